@@ -1,0 +1,19 @@
+// telvar-engine: the tests' door into the engine's JSON interface. Each verb reads standard input
+// and prints its answer; with no verb (or an unknown one) it prints its usage and exits 2.
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int usage() {
+  std::fputs("usage: telvar-engine VERB < input\n", stderr);
+  std::fputs("verbs are added as the engine grows\n", stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  return usage();
+}
