@@ -1,0 +1,32 @@
+// The payload of BigInt values (an integer that does not fit in 64 bits) and the few portable
+// bridges between GMP integers and int64_t: GMP's *_si functions take `long`, which is 32 bits on
+// 64-bit Windows.
+#pragma once
+
+#include <gmp.h>
+
+#include <cstdint>
+
+#include "py/heap.h"
+
+namespace telvar {
+
+void bigint_set_i64(mpz_ptr z, std::int64_t v);
+void bigint_set_u64(mpz_ptr z, std::uint64_t v);
+bool bigint_fits_i64(mpz_srcptr z);
+// The value of z, which must fit (bigint_fits_i64).
+std::int64_t bigint_get_i64(mpz_srcptr z);
+
+// Immutable once built; never holds a number that fits in a signed 64-bit integer (so never zero).
+// Made only through py_int_from_bigint (value.h).
+struct PyBigInt : PyHeap {
+  PyBigInt() : PyHeap(PyHeapKind::BigInt) { mpz_init(z); }
+  ~PyBigInt() { mpz_clear(z); }
+
+  mpz_srcptr get() const { return z; }
+  int sign() const { return mpz_sgn(z); }
+
+  mpz_t z;
+};
+
+}  // namespace telvar
