@@ -1,0 +1,106 @@
+#include "platform_fs.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform_env.h"
+#include "platform_internal.h"
+
+namespace telvar::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// --- Per-user base folder ---
+
+std::optional<fs::path> usable_base(const std::optional<std::string>& value) {
+  if (!value || value->empty() || value->front() != '/') return std::nullopt;
+  return fs::path(*value);
+}
+
+std::optional<fs::path> home_folder() {
+  if (auto home = usable_base(env_get("HOME"))) return home;
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr)
+    return std::nullopt;
+  return usable_base(std::string(found->pw_dir));
+}
+
+std::optional<fs::path> per_user_base() {
+  for (const char* name : {"LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME"})
+    if (auto base = usable_base(env_get(name))) return base;
+  if (auto home = home_folder()) return *home / ".local" / "share";
+  return std::nullopt;
+}
+
+// --- Folder creation ---
+
+// Makes `folder` and its missing parents with mode 0700; gives 0 or the errno of the failure.
+int make_folders(const fs::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  fs::path prefix;
+  for (const fs::path& part : folder) {
+    prefix /= part;
+    // An existing part is fine; one that is not a folder makes the next mkdir fail with ENOTDIR.
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  if (::stat(folder.c_str(), &info) != 0) return errno;
+  return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+Error refusal(const fs::path& folder, const char* reason) {
+  return detail::os_error(fmt::format("refusing folder {}: {}", folder.string(), reason));
+}
+
+}  // namespace
+
+// --- Public entry points ---
+
+Result<fs::path> make_private_folder(const fs::path& folder) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return detail::os_error(fmt::format("cannot create folder {}: {}", folder.string(), detail::errno_text(errno)));
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0)
+    return detail::os_error(fmt::format("cannot inspect folder {}: {}", folder.string(), detail::errno_text(errno)));
+  if (S_ISLNK(info.st_mode)) return refusal(folder, "it is a symbolic link");
+  if (!S_ISDIR(info.st_mode)) return refusal(folder, "it is not a directory");
+  if (info.st_uid != ::geteuid()) return refusal(folder, "it belongs to another user");
+  if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) return refusal(folder, "other users have access to it");
+  return folder;
+}
+
+Result<fs::path> data_folder() {
+  const std::optional<fs::path> base = per_user_base();
+  if (!base) return make_private_folder(temp_folder() / fmt::format("telvar-{}", ::geteuid()));
+  fs::path folder = *base / "TELVAR";
+  if (int err = make_folders(folder); err != 0)
+    return detail::os_error(fmt::format("cannot create data folder {}: {}", folder.string(), detail::errno_text(err)));
+  return folder;
+}
+
+fs::path temp_folder() {
+  std::optional<std::string> tmpdir = env_get("TMPDIR");
+  if (tmpdir && !tmpdir->empty()) return fs::path(*tmpdir);
+  return fs::path("/tmp");
+}
+
+Result<fs::path> own_executable_path() {
+  std::error_code ec;
+  fs::path path = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return detail::os_error(fmt::format("cannot find the program's own path: {}", ec.message()));
+  return path;
+}
+
+}  // namespace telvar::platform
