@@ -1,0 +1,71 @@
+// Python's ==, is, < and <= over runtime values, the three-way ordering behind sorting and the
+// comparison of sequences, sorted() and list.sort(), and the container operations that rest on
+// equality: membership, item assignment, dict update and the building of sets. Containers find
+// keys and members by a linear search with py_eq, which never fails.
+//
+// --- Orderings ---
+// --- Equality and identity ---
+// --- Ordering ---
+// --- Sorting ---
+// --- Containers ---
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "py/value.h"
+
+namespace telvar {
+
+// --- Orderings ---
+
+// Unordered (a NaN took part, or a side did not convert) never leaves this module as such.
+enum class PyOrdering : std::uint8_t { Less, Equal, Greater, Unordered };
+
+// --- Equality and identity ---
+
+// Python equality; never fails. Functions, patterns and matches equal nothing, themselves
+// included; an int and a float compare as doubles.
+bool py_eq(const PyValue& a, const PyValue& b);
+// Python's `is`: the same shared payload, equal Bools, or equal Ints from -5 to 256.
+bool py_is(const PyValue& a, const PyValue& b);
+
+// --- Ordering ---
+
+// a < b and a <= b as Bool values; each counts one unit of work. Between Sets: (proper) subset.
+PyResult py_lt(const PyValue& a, const PyValue& b);
+PyResult py_le(const PyValue& a, const PyValue& b);
+// Less, Equal or Greater; kinds without an order fail with Type "'<' not supported", a NaN with
+// Unsupported "nan" (or "nan or not a number" against an mpf). Counts no work.
+Result<PyOrdering, PyError> py_compare(const PyValue& a, const PyValue& b);
+// Exact comparison when one side is a BigInt or a Fraction (floats by their exact value); a side
+// with no exact value fails with Type "unsupported operand for <".
+Result<PyOrdering, PyError> py_compare_exact(const PyValue& a, const PyValue& b);
+// Both sides as multi-precision numbers; Unordered for NaN or a side that is not a real number.
+PyOrdering py_compare_mpf(const PyValue& a, const PyValue& b);
+
+// --- Sorting ---
+
+// The items of an iterable in a new List, in ascending py_compare order (stable); with `reverse`
+// the sorted vector is reversed, so equal items end in the reverse of their order.
+PyResult py_sorted(const PyValue& iterable, bool reverse);
+// Sorts a List in place (Type "sort of a non-list" otherwise); on an error the list is unchanged.
+PyResult py_list_sort(const PyValue& list);
+
+// --- Containers ---
+
+// Whether every item of `a` is equal to some item of `b` (the items of two Sets).
+bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b);
+// `item in container` as a Bool value.
+PyResult py_contains(const PyValue& container, const PyValue& item);
+// container[key] = value for a List or a Dict; gives None.
+PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value);
+// Stores the pairs of a Dict, or of a List or Tuple of pairs, into the Dict `target`; gives None.
+PyResult py_dict_update(const PyValue& target, const PyValue& source);
+// A new Set of the distinct items of an iterable, first occurrences kept.
+PyResult py_set_from_iterable(const PyValue& iterable);
+// The values without repeats (by py_eq), the first of equal items kept, in order.
+std::vector<PyValue> py_unique_values(std::vector<PyValue> values);
+
+}  // namespace telvar
