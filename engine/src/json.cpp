@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "num.h"
+
 namespace telvar {
 
 namespace {
@@ -24,36 +26,38 @@ namespace {
 
 bool text_is_integer(std::string_view text) { return text.find_first_of(".eE") == std::string_view::npos; }
 
-// Beyond the double range from_chars reports out_of_range and leaves the value alone; only the extremes get
-// there, so the side (overflow or underflow) follows from the decimal exponent of the first significant digit.
-double out_of_range_double(std::string_view text) {
-  const bool negative = !text.empty() && text.front() == '-';
-  std::size_t i = negative ? 1 : 0;
-  long long position = 0;  // power of ten just above the first significant digit, before the exponent
-  bool seen_digit = false, after_point = false;
-  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-    const char c = text[i];
-    if (c == '.') {
-      after_point = true;
-    } else if (!seen_digit && c == '0') {
-      if (after_point) --position;
-    } else if (!seen_digit) {
-      seen_digit = true;
-      if (!after_point) ++position;
-    } else if (!after_point) {
-      ++position;
-    }
-  }
-  long long exponent = 0;
-  if (i < text.size()) {
+// The JSON number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view t) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i < t.size() && t[i] == '0') {
     ++i;
-    bool exponent_negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
-    for (; i < text.size(); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000'000LL);
-    if (exponent_negative) exponent = -exponent;
+  } else if (digits() == 0) {
+    return false;
   }
-  const double magnitude = position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  return negative ? -magnitude : magnitude;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (digits() == 0) return false;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == t.size();
+}
+
+// The double of a JSON number text (±inf and ±0.0 beyond the range); nothing for other text.
+std::optional<double> number_text_double(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::optional<double> x = num_read_decimal(negative ? text.substr(1) : text);
+  if (!x) return std::nullopt;
+  return negative ? -*x : *x;
 }
 
 }  // namespace
@@ -148,10 +152,9 @@ bool Json::is_integer() const { return kind_ == JsonKind::Number && flag_; }
 
 double Json::as_double() const {
   if (kind_ != JsonKind::Number) wrong_kind("as_double on a value that is not a number");
-  double x = 0.0;
-  const auto r = std::from_chars(text_.data(), text_.data() + text_.size(), x);
-  if (r.ec == std::errc::result_out_of_range) return out_of_range_double(text_);
-  return x;
+  const std::optional<double> x = number_text_double(text_);
+  if (!x) throw Defect("Json: a number holds the text " + text_);
+  return *x;
 }
 
 std::optional<std::int64_t> Json::as_int64() const {
@@ -451,10 +454,8 @@ std::vector<NumberOverride> replace_overflowing_numbers(std::string& text) {
     const std::size_t start = i;
     while (i < text.size() && std::string_view("0123456789+-.eE").find(text[i]) != std::string_view::npos) ++i;
     const std::string_view token(text.data() + start, i - start);
-    double x = 0.0;
-    const auto r = std::from_chars(token.data(), token.data() + token.size(), x);
-    if (r.ec == std::errc::result_out_of_range && r.ptr == token.data() + token.size() &&
-        std::isinf(out_of_range_double(token)) && token.size() >= 3) {
+    const std::optional<double> x = is_json_number(token) ? number_text_double(token) : std::nullopt;
+    if (x && std::isinf(*x) && token.size() >= 3) {
       overrides.push_back({ordinal, std::string(token)});
       text.replace(start, token.size(), "0e" + std::string(token.size() - 2, '0'));
     }

@@ -77,6 +77,8 @@ TEST(JsonParse, NumbersBeyondTheDoubleRangeKeepTheirTextAndPlace) {
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().message.substr(0, 29), "parse error at line 1, column");
   EXPECT_NE(bad.error().message.find("column 9:"), std::string::npos) << bad.error().message;
+  EXPECT_FALSE(json_parse("[1e400, 1.e999]"));  // the second token is no JSON number
+  EXPECT_FALSE(json_parse("[1e400, 01e999]"));
   EXPECT_EQ(json_parse("[1e400e]").error().message,
             "parse error at line 1, column 6: number overflow parsing '1e400'");
 }

@@ -1,0 +1,35 @@
+// Number texts shared by the runtime, the format-spec module and the solve pipeline: the repr of a float,
+// the parts of a complex repr, %g-style significant digits, and the reading of a float from text.
+// All of it is locale-free (std::to_chars / std::from_chars).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace telvar {
+
+// repr() of a float: shortest round-trip digits, fixed notation with ".0" on whole values for decimal
+// exponents from -4 to 15, otherwise "d.ddde±XX" with at least two exponent digits; "nan", "inf", "-inf".
+std::string py_float_repr(double x);
+// The same text appended to `out` (no allocation beyond out's growth).
+void py_float_repr_to(std::string& out, double x);
+
+// One part of a complex repr: py_float_repr without a final ".0" (3.0 gives "3", -0.0 gives "-0").
+std::string py_complex_part_text(double x);
+
+// %g with n significant digits (0 counts as 1), correctly rounded with ties to even: "nan", "inf", "-inf",
+// "0", "-0"; exponent form when the rounded decimal exponent is below -4 or not below n.
+std::string num_format_sig(double x, unsigned n);
+
+// float() of a text: Unicode White_Space trimmed from both ends, one optional sign, then "inf", "infinity"
+// or "nan" in any letter case, or a decimal literal whose "_" stand only between two ASCII digits.
+// Nothing when the text is no number.
+std::optional<double> coerce_parse_float(std::string_view text);
+
+// A plain unsigned decimal literal (digits with at most one point, at least one digit, an optional exponent
+// "e"/"E" with an optional sign) read to the nearest double; beyond the double range it gives inf or 0.0.
+// Nothing for any other text (signs, blanks, underscores, "inf" and "nan" included).
+std::optional<double> num_read_decimal(std::string_view text);
+
+}  // namespace telvar
