@@ -183,7 +183,8 @@ double beyond_range(std::string_view literal) {
     ++i;
     const bool exponent_negative = literal[i] == '-';
     if (literal[i] == '+' || literal[i] == '-') ++i;
-    for (; i < literal.size(); ++i) exponent = std::min(exponent * 10 + (literal[i] - '0'), 1'000'000'000'000LL);
+    constexpr long long k_cap = 1'000'000'000'000LL;  // far past any double, and no overflow
+    for (; i < literal.size(); ++i) exponent = std::min(exponent * 10 + (literal[i] - '0'), k_cap);
     if (exponent_negative) exponent = -exponent;
   }
   return position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
