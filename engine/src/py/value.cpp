@@ -170,6 +170,14 @@ PyValue py_str_new(std::string_view utf8) {
   return PyValue::adopt(PyKind::Str, s);
 }
 
+PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
+  void* block = ::operator new(sizeof(PyStr) + bytes + 1);
+  auto* s = new (block) PyStr(bytes, chars, ascii);
+  *out = reinterpret_cast<char*>(s + 1);
+  (*out)[bytes] = '\0';
+  return PyValue::adopt(PyKind::Str, s);
+}
+
 PyValue py_list_new(std::vector<PyValue> items) {
   return PyValue::adopt(PyKind::List, new PyList(std::move(items)));
 }

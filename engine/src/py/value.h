@@ -445,6 +445,9 @@ inline PyValue py_complex(double re, double im) noexcept { return PyValue::make_
 inline PyValue py_no_value() noexcept { return PyValue::no_value(); }
 
 PyValue py_str_new(std::string_view utf8);
+// A Str of `bytes` bytes (`chars` code points, `ascii` when all are ASCII) whose bytes the caller
+// writes into `*out` before the value is used; for texts assembled from known pieces in one copy.
+PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out);
 PyValue py_list_new(std::vector<PyValue> items);
 PyValue py_tuple_new(std::vector<PyValue> items);
 // The caller guarantees that no two keys are equal (and, for a set, no two items).
