@@ -316,6 +316,27 @@ TEST(PyValueMpf, NearestDouble) {
   EXPECT_TRUE(std::isnan(mp_to_f64(nan)));
 }
 
+TEST(PyValueSymStubs, WhatTheRuntimeReliesOn) {
+  EXPECT_FALSE(sym_binop(py_int(1), py_float(2.0), "+").has_value());  // not handled: the operator goes on
+  const PyValue x = sym_value(sym_symbol("x"));
+  const auto r = sym_binop(py_int(1), x, "*");
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->error(), py_unsupported("symbolic algebra"));
+
+  const ExprRef half = py_to_expr(py_float(0.5));  // a float by its exact ratio
+  ASSERT_TRUE(half);
+  EXPECT_EQ(sym_expr_str(*half), "1/2");
+  EXPECT_TRUE(sym_expr_eq(*half, *sym_number(ExactRational(1, 2))));
+  EXPECT_FALSE(py_to_expr(py_str_new("x")));
+  EXPECT_TRUE(sym_expr_eq(*sym_node(SymKind::Pow, {sym_symbol("x"), sym_number(ExactRational(2))}),
+                          *sym_node(SymKind::Pow, {sym_symbol("x"), sym_number(ExactRational(2))})));
+  EXPECT_FALSE(sym_expr_eq(*sym_symbol("x"), *sym_symbol("y")));
+  EXPECT_EQ(sym_from_value(py_bool(true)).error(), py_type_error("cannot use bool as an expression"));
+  EXPECT_EQ(sym_rational_cmp(ExactRational(1, 3), ExactRational(1, 2)), std::strong_ordering::less);
+  EXPECT_EQ(sym_expr_eval_f64(*sym_func(SymFuncKind::Exp, sym_number(ExactRational(0)))), 1.0);
+  EXPECT_FALSE(sym_expr_eval_f64(*sym_symbol("x")).has_value());
+}
+
 TEST(PyValueNames, TypeNames) {
   EXPECT_STREQ(py_type_name(PyKind::None), "NoneType");
   EXPECT_STREQ(py_type_name(PyKind::BigInt), "int");
