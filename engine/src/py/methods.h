@@ -14,6 +14,10 @@
 
 namespace telvar {
 
+// Methods that would grow a container beyond this many items fail with Other "MemoryError" before
+// anything is allocated.
+inline constexpr std::size_t k_method_max_items = std::size_t{1} << 28;
+
 // --- Dispatch ---
 
 // receiver.name(args). A name the receiver's kind lacks fails with Unsupported "method .{name}"

@@ -7,6 +7,8 @@
 // --- Conversions ---
 // --- Evaluation ---
 // --- Operations awaiting the algebra ---
+// --- Services of the expression methods ---
+// --- Polynomials with rational coefficients ---
 
 #include <cmath>
 #include <numbers>
@@ -324,6 +326,197 @@ PyError sym_eval_needs_point() { return py_type_error("eval() needs a point"); }
 
 PyResult sym_module_call(std::string_view name, std::span<const PyValue> args) {
   return py_unsupported("symbolic algebra");
+}
+
+// --- Services of the expression methods ---
+
+Result<PyValue, PyError> sym_value_as_variable(const PyValue& v) {
+  if (v.is_str()) return v;
+  if (v.is_expr() && py_as_expr(v).kind == SymKind::Symbol) return py_as_expr(v).name;
+  return py_type_error("a variable is expected");
+}
+
+Result<std::vector<SymSubsPair>, PyError> sym_subs_pairs(const PyValue& dict) {
+  const std::vector<PyPair> entries = *dict.dict_read();
+  std::vector<SymSubsPair> pairs;
+  pairs.reserve(entries.size());
+  for (const PyPair& entry : entries) {
+    auto name = sym_value_as_variable(entry.first);
+    if (!name) return name.error();
+    auto value = sym_from_value(entry.second);
+    if (!value) return value.error();
+    pairs.push_back({std::move(*name), std::move(*value)});
+  }
+  return pairs;
+}
+
+bool sym_has(const SymExpr& e, const SymExpr& target) {
+  if (sym_expr_eq(e, target)) return true;
+  for (const ExprRef& a : e.args)
+    if (sym_has(*a, target)) return true;
+  return false;
+}
+
+// Substitution and expansion rebuild through the canonical constructors, which are not here yet.
+Result<ExprRef, PyError> sym_subs(const SymExpr& e, std::span<const SymSubsPair> pairs) {
+  return py_unsupported("symbolic algebra");
+}
+
+Result<ExprRef, PyError> sym_expand(const SymExpr& e) { return py_unsupported("symbolic algebra"); }
+
+PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args) { return py_unsupported("symbolic algebra"); }
+
+// --- Polynomials with rational coefficients ---
+
+namespace {
+
+using Coeffs = std::vector<ExactRational>;
+
+// The zero polynomial has no coefficients; no other one ends in a zero.
+void trim(Coeffs& c) {
+  while (!c.empty() && c.back().is_zero()) c.pop_back();
+}
+
+PolyRef make_poly(Coeffs c, const PyValue& gen) {
+  trim(c);
+  auto* p = new SymPoly();
+  p->coeffs = std::move(c);
+  p->gen = gen;
+  return PolyRef::adopt(p);
+}
+
+ExactRational mul(const ExactRational& a, const ExactRational& b) {
+  ExactRational r;
+  mpq_mul(r.raw(), a.get(), b.get());
+  return r;
+}
+
+Coeffs monic(Coeffs c) {
+  if (c.empty()) return c;
+  ExactRational inv;
+  mpq_inv(inv.raw(), c.back().get());
+  for (ExactRational& x : c) x = mul(x, inv);
+  return c;
+}
+
+Coeffs derivative(const Coeffs& c) {
+  Coeffs d;
+  for (std::size_t k = 1; k < c.size(); ++k) d.push_back(mul(c[k], ExactRational(static_cast<std::int64_t>(k))));
+  trim(d);
+  return d;
+}
+
+Coeffs subtract(Coeffs a, const Coeffs& b) {
+  if (a.size() < b.size()) a.resize(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) mpq_sub(a[k].raw(), a[k].get(), b[k].get());
+  trim(a);
+  return a;
+}
+
+// Long division by a non-zero b: (quotient, remainder).
+std::pair<Coeffs, Coeffs> divmod(const Coeffs& a, const Coeffs& b) {
+  const std::size_t m = b.size();
+  if (a.size() < m) return {Coeffs(), a};
+  Coeffs r = a;
+  Coeffs q(a.size() - m + 1);
+  for (std::size_t k = a.size() - m + 1; k-- > 0;) {
+    ExactRational c;
+    mpq_div(c.raw(), r[k + m - 1].get(), b.back().get());
+    for (std::size_t j = 0; j < m; ++j) {
+      const ExactRational t = mul(c, b[j]);
+      mpq_sub(r[k + j].raw(), r[k + j].get(), t.get());
+    }
+    q[k] = std::move(c);
+  }
+  trim(q);
+  trim(r);
+  return {std::move(q), std::move(r)};
+}
+
+Coeffs quotient(const Coeffs& a, const Coeffs& b) { return divmod(a, b).first; }
+
+// Monic greatest common divisor (Euclid with exact remainders).
+Coeffs gcd(Coeffs a, Coeffs b) {
+  while (!b.empty()) {
+    Coeffs r = divmod(a, b).second;
+    a = std::move(b);
+    b = std::move(r);
+  }
+  return monic(std::move(a));
+}
+
+}  // namespace
+
+PolyRef sym_poly_diff(const SymPoly& a) { return make_poly(derivative(a.coeffs), a.gen); }
+
+PolyRef sym_poly_integrate(const SymPoly& a) {
+  Coeffs c;
+  if (!a.coeffs.empty()) c.emplace_back();
+  for (std::size_t k = 0; k < a.coeffs.size(); ++k) {
+    ExactRational x;
+    mpq_div(x.raw(), a.coeffs[k].get(), ExactRational(static_cast<std::int64_t>(k + 1)).get());
+    c.push_back(std::move(x));
+  }
+  return make_poly(std::move(c), a.gen);
+}
+
+PolyRef sym_poly_monic(const SymPoly& a) { return make_poly(monic(a.coeffs), a.gen); }
+
+PolyRef sym_poly_sqf_part(const SymPoly& a) {
+  if (a.coeffs.size() <= 1) return make_poly(monic(a.coeffs), a.gen);
+  return make_poly(monic(quotient(a.coeffs, gcd(a.coeffs, derivative(a.coeffs)))), a.gen);
+}
+
+SymSqfList sym_poly_sqf_list(const SymPoly& a) {
+  SymSqfList out;
+  if (a.coeffs.empty()) return out;
+  out.coeff = a.coeffs.back();
+  if (a.coeffs.size() == 1) return out;
+  // Yun's algorithm on the monic f: each step splits off the factors of the next multiplicity.
+  const Coeffs f = monic(a.coeffs);
+  const Coeffs df = derivative(f);
+  const Coeffs g = gcd(f, df);
+  Coeffs w = quotient(f, g);
+  Coeffs y = quotient(df, g);
+  Coeffs z = subtract(y, derivative(w));
+  for (std::uint32_t i = 1; w.size() >= 2; ++i) {
+    Coeffs h = gcd(w, z);
+    w = quotient(w, h);
+    y = quotient(z, h);
+    z = subtract(y, derivative(w));
+    if (h.size() >= 2) out.factors.push_back({make_poly(std::move(h), a.gen), i});
+  }
+  return out;
+}
+
+std::vector<PyValue> sym_sqf_list_value(std::span<const SymSqfFactor> factors) {
+  std::vector<PyValue> out;
+  out.reserve(factors.size());
+  for (const SymSqfFactor& f : factors)
+    out.push_back(py_tuple_new({sym_poly_value(f.poly), py_int(static_cast<std::int64_t>(f.multiplicity))}));
+  return out;
+}
+
+std::vector<ExactRational> sym_poly_all_coeffs(std::span<const ExactRational> coeffs) {
+  if (coeffs.empty()) return std::vector<ExactRational>(1);
+  return std::vector<ExactRational>(coeffs.rbegin(), coeffs.rend());
+}
+
+std::vector<PyValue> sym_coeffs_to_list(std::span<const ExactRational> coeffs) {
+  std::vector<PyValue> out;
+  out.reserve(coeffs.size());
+  for (const ExactRational& c : coeffs)
+    out.push_back(c.is_integer() ? py_int_from_bigint(c.num()) : py_fraction(c));
+  return out;
+}
+
+ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, const ExactRational& x) {
+  ExactRational acc;
+  for (auto c = coeffs.rbegin(); c != coeffs.rend(); ++c) {
+    mpq_mul(acc.raw(), acc.get(), x.get());
+    mpq_add(acc.raw(), acc.get(), c->get());
+  }
+  return acc;
 }
 
 }  // namespace telvar

@@ -6,9 +6,11 @@
 // --- Node and polynomial types ---
 // --- Building nodes ---
 // --- Services the runtime calls ---
+// --- Services of the expression and polynomial methods ---
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -107,5 +109,55 @@ PyError sym_type_error(std::string message);
 PyError sym_eval_needs_point();
 // The symbolic module's function `name` over `args`.
 PyResult sym_module_call(std::string_view name, std::span<const PyValue> args);
+
+// --- Services of the expression and polynomial methods ---
+
+// A variable name (a shared Str) and the expression that replaces the symbol of that name.
+struct SymSubsPair {
+  PyValue name;
+  ExprRef value;
+};
+
+// A Str as its text, or an Expr that is a single symbol as its name (both as a shared Str); else
+// Type "a variable is expected".
+Result<PyValue, PyError> sym_value_as_variable(const PyValue& v);
+// The entries of a Dict, in order, as pairs: each key a variable, each value through
+// sym_from_value; the first error is returned.
+Result<std::vector<SymSubsPair>, PyError> sym_subs_pairs(const PyValue& dict);
+// Whether `target` occurs in `e`: structurally equal to it, or inside a member of a sum or
+// product, either side of a power or a function's argument.
+bool sym_has(const SymExpr& e, const SymExpr& target);
+// Symbols replaced by name (the first matching pair), rebuilt canonically.
+Result<ExprRef, PyError> sym_subs(const SymExpr& e, std::span<const SymSubsPair> pairs);
+// Products and integer powers of sums multiplied out.
+Result<ExprRef, PyError> sym_expand(const SymExpr& e);
+// The antiderivative (or definite integral) of `e` in the variables given by `args`.
+PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args);
+
+// Polynomials with rational coefficients; results take the generator of their operand.
+PolyRef sym_poly_diff(const SymPoly& a);
+PolyRef sym_poly_integrate(const SymPoly& a);  // constant of integration 0
+PolyRef sym_poly_monic(const SymPoly& a);      // the zero polynomial stays zero
+PolyRef sym_poly_sqf_part(const SymPoly& a);
+
+struct SymSqfFactor {
+  PolyRef poly;  // monic and square-free
+  std::uint32_t multiplicity;
+};
+struct SymSqfList {
+  ExactRational coeff;
+  std::vector<SymSqfFactor> factors;  // increasing multiplicity
+};
+// Square-free decomposition (Yun): a = coeff * prod(factor ** multiplicity).
+SymSqfList sym_poly_sqf_list(const SymPoly& a);
+// Each factor as a 2-Tuple (Poly, Int multiplicity).
+std::vector<PyValue> sym_sqf_list_value(std::span<const SymSqfFactor> factors);
+
+// Coefficients from the highest power down; the zero polynomial gives one zero.
+std::vector<ExactRational> sym_poly_all_coeffs(std::span<const ExactRational> coeffs);
+// Each coefficient as an Int when it is whole (a BigInt when large), else as a Fraction.
+std::vector<PyValue> sym_coeffs_to_list(std::span<const ExactRational> coeffs);
+// The exact value at x by Horner's rule from the highest coefficient.
+ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, const ExactRational& x);
 
 }  // namespace telvar
