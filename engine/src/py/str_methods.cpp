@@ -17,7 +17,9 @@
 #include "py/str_methods.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,61 @@ std::size_t first_char_len(std::string_view s) {
   unicode::utf8_next(s, p);
   return p;
 }
+
+// A Str of known size and character count written in place: one allocation, no second scan.
+class StrBuilder {
+ public:
+  StrBuilder(std::size_t bytes, std::size_t chars, bool ascii)
+      : value_(py_str_new_uninit(bytes, chars, ascii, &p_)), end_(p_ + bytes) {}
+  void append(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  void append_repeated(std::string_view unit, std::size_t count) {
+    if (unit.size() == 1) {
+      std::memset(p_, unit[0], count);
+      p_ += count;
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) append(unit);
+  }
+  void append_char(char32_t c) {
+    char buf[4];
+    std::size_t n;
+    if (c < 0x80) {
+      buf[0] = static_cast<char>(c);
+      n = 1;
+    } else if (c < 0x800) {
+      buf[0] = static_cast<char>(0xC0 | (c >> 6));
+      buf[1] = static_cast<char>(0x80 | (c & 0x3F));
+      n = 2;
+    } else if (c < 0x10000) {
+      buf[0] = static_cast<char>(0xE0 | (c >> 12));
+      buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[2] = static_cast<char>(0x80 | (c & 0x3F));
+      n = 3;
+    } else {
+      buf[0] = static_cast<char>(0xF0 | (c >> 18));
+      buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[3] = static_cast<char>(0x80 | (c & 0x3F));
+      n = 4;
+    }
+    append({buf, n});
+  }
+  PyValue take() {
+    assert(p_ == end_ && "the size given up front matches what was written");
+    return std::move(value_);
+  }
+
+ private:
+  char* p_ = nullptr;
+  PyValue value_;
+  const char* end_;
+};
+
+// UTF-8 length of a scalar value.
+std::size_t utf8_len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 // --- Arguments ---
 
@@ -319,10 +376,12 @@ PyValue str_splitlines(std::string_view s) {
 PyResult join_items(const Text& sep, std::span<const PyValue> items) {
   std::size_t bytes = 0;
   std::size_t chars = 0;
+  bool ascii = sep.ascii;
   for (const PyValue& item : items) {
     if (!item.is_str()) return py_type_error("a str is required");
     bytes += item.as_str().len;
     chars += item.as_str().char_count;
+    ascii = ascii && item.as_str().is_ascii;
   }
   if (items.empty()) return py_str_new({});
   if (items.size() == 1) return items[0];
@@ -330,13 +389,12 @@ PyResult join_items(const Text& sep, std::span<const PyValue> items) {
   if (sep.n != 0 && gaps > k_str_max_chars / sep.n) return memory_error();
   chars += gaps * sep.n;
   if (chars > k_str_max_chars) return memory_error();
-  std::string out;
-  out.reserve(bytes + gaps * sep.s.size());
+  StrBuilder out(bytes + gaps * sep.s.size(), chars, ascii);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i != 0) out.append(sep.s);
     out.append(items[i].str_view());
   }
-  return py_str_new(out);
+  return out.take();
 }
 
 PyResult str_join(const Text& sep, std::span<const PyValue> args) {
@@ -362,8 +420,7 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     const std::size_t slots = t.n + 1;
     if (repl.n != 0 && slots > k_str_max_chars / repl.n) return memory_error();
     if (t.n + slots * repl.n > k_str_max_chars) return memory_error();
-    std::string out;
-    out.reserve(t.s.size() + slots * repl.s.size());
+    StrBuilder out(t.s.size() + slots * repl.s.size(), t.n + slots * repl.n, t.ascii && repl.ascii);
     out.append(repl.s);
     for (std::size_t p = 0; p < t.s.size();) {
       const std::size_t from = p;
@@ -371,7 +428,7 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
       out.append(t.s.substr(from, p - from));
       out.append(repl.s);
     }
-    return py_str_new(out);
+    return out.take();
   }
   std::size_t hits = 0;
   for (std::size_t at = t.s.find(old_s); at != std::string_view::npos; at = t.s.find(old_s, at + old_s.size()))
@@ -382,8 +439,8 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     const std::size_t growth = repl.n - old_n;
     if (hits > k_str_max_chars / growth || t.n + hits * growth > k_str_max_chars) return memory_error();
   }
-  std::string out;
-  out.reserve(t.s.size() - hits * old_s.size() + hits * repl.s.size());
+  StrBuilder out(t.s.size() - hits * old_s.size() + hits * repl.s.size(), t.n - hits * old_n + hits * repl.n,
+                 t.ascii && repl.ascii);
   std::size_t from = 0;
   for (std::size_t at = t.s.find(old_s); at != std::string_view::npos; at = t.s.find(old_s, from)) {
     out.append(t.s.substr(from, at - from));
@@ -391,20 +448,12 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     from = at + old_s.size();
   }
   out.append(t.s.substr(from));
-  return py_str_new(out);
+  return out.take();
 }
 
 // --- Padding: center, ljust, rjust, zfill ---
 
 enum class Pad { center, left_just, right_just };
-
-void append_repeated(std::string& out, std::string_view unit, std::size_t count) {
-  if (unit.size() == 1) {
-    out.append(count, unit[0]);
-    return;
-  }
-  for (std::size_t i = 0; i < count; ++i) out.append(unit);
-}
 
 PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> args, Pad how) {
   auto width = width_arg(args, "width");
@@ -432,12 +481,11 @@ PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> ar
       left = pad;
       break;
   }
-  std::string out;
-  out.reserve(t.s.size() + pad * fill.size());
-  append_repeated(out, fill, left);
+  StrBuilder out(t.s.size() + pad * fill.size(), w, t.ascii && fill.size() == 1);  // one byte: ASCII
+  out.append_repeated(fill, left);
   out.append(t.s);
-  append_repeated(out, fill, pad - left);
-  return py_str_new(out);
+  out.append_repeated(fill, pad - left);
+  return out.take();
 }
 
 PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> args) {
@@ -447,12 +495,11 @@ PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> 
   if (static_cast<std::uint64_t>(*width) > k_str_max_chars) return memory_error();
   const std::size_t zeros = static_cast<std::size_t>(*width) - t.n;
   const std::size_t sign = !t.s.empty() && (t.s[0] == '+' || t.s[0] == '-') ? 1 : 0;
-  std::string out;
-  out.reserve(t.s.size() + zeros);
+  StrBuilder out(t.s.size() + zeros, t.n + zeros, t.ascii);
   out.append(t.s.substr(0, sign));
-  out.append(zeros, '0');
+  out.append_repeated("0", zeros);
   out.append(t.s.substr(sign));
-  return py_str_new(out);
+  return out.take();
 }
 
 // --- Prefix and suffix ---
@@ -672,6 +719,7 @@ PyResult py_str_translate(const PyValue& self, const PyValue& table) {
   // result fails before it is built.
   std::size_t bytes = 0;
   std::size_t chars = 0;
+  bool ascii = true;
   for (std::size_t p = 0; p < s.size();) {
     const std::size_t from = p;
     const char32_t c = unicode::utf8_next(s, p);
@@ -681,22 +729,24 @@ PyResult py_str_translate(const PyValue& self, const PyValue& table) {
       case Mapped::Kind::keep:
         bytes += p - from;
         chars += 1;
+        ascii = ascii && c < 0x80;
         break;
       case Mapped::Kind::drop:
         break;
       case Mapped::Kind::text:
         bytes += m->text->len;
         chars += m->text->char_count;
+        ascii = ascii && m->text->is_ascii;
         break;
       case Mapped::Kind::code:
-        bytes += 4;
+        bytes += utf8_len(m->code);
         chars += 1;
+        ascii = ascii && m->code < 0x80;
         break;
     }
     if (chars > k_str_max_chars) return memory_error();
   }
-  std::string out;
-  out.reserve(bytes);
+  StrBuilder out(bytes, chars, ascii);
   for (std::size_t p = 0; p < s.size();) {
     const std::size_t from = p;
     const char32_t c = unicode::utf8_next(s, p);
@@ -711,11 +761,11 @@ PyResult py_str_translate(const PyValue& self, const PyValue& table) {
         out.append(m.text->view());
         break;
       case Mapped::Kind::code:
-        unicode::utf8_append(out, m.code);
+        out.append_char(m.code);
         break;
     }
   }
-  return py_str_new(out);
+  return out.take();
 }
 
 }  // namespace telvar
