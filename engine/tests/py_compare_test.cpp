@@ -1,0 +1,428 @@
+// Equality, identity, ordering, sorting and the container operations built on equality. Rows
+// marked "differs from CPython" follow the runtime's own rules on purpose.
+#include "py/compare.h"
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "py/convert.h"
+#include "py/meter.h"
+#include "py/payloads.h"
+#include "py/text.h"
+#include "sym/sym.h"
+
+namespace telvar {
+namespace {
+
+// --- Builders ---
+
+PyValue I(std::int64_t i) { return py_int(i); }
+PyValue F(double x) { return py_float(x); }
+PyValue S(const char* s) { return py_str_new(s); }
+PyValue L(std::vector<PyValue> items) { return py_list_new(std::move(items)); }
+PyValue T(std::vector<PyValue> items) { return py_tuple_new(std::move(items)); }
+PyValue Set(std::vector<PyValue> items) { return py_set_new(std::move(items)); }
+PyValue D(std::vector<PyPair> pairs) { return py_dict_new(std::move(pairs)); }
+PyValue frac(std::int64_t n, std::int64_t d) { return py_fraction(ExactRational(n, d)); }
+PyValue big(const char* decimal) {
+  Mpz z;
+  mpz_set_str(z.raw(), decimal, 10);
+  return py_int_from_bigint(z.get());
+}
+PyValue mpf(double x) {
+  MpFloat f(100);
+  mpfr_set_d(f.raw(), x, MPFR_RNDN);
+  return py_mpf_value(std::move(f));
+}
+PyValue sym_x() { return sym_value(sym_symbol("x")); }
+PyValue poly(std::vector<std::int64_t> coeffs, const char* gen = "x") {
+  auto* p = new SymPoly();
+  for (std::int64_t c : coeffs) p->coeffs.emplace_back(c);
+  p->gen = py_str_new(gen);
+  return sym_poly_value(PolyRef::adopt(p));
+}
+PyValue fn() {
+  return py_function_new([](std::span<const PyValue>) -> PyResult { return py_none(); });
+}
+
+const double nan = std::nan("");
+
+std::string show(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
+std::string show(const Result<PyOrdering, PyError>& r) {
+  if (!r) return py_error_debug_fmt(r.error());
+  switch (*r) {
+    case PyOrdering::Less: return "Less";
+    case PyOrdering::Equal: return "Equal";
+    case PyOrdering::Greater: return "Greater";
+    case PyOrdering::Unordered: return "Unordered";
+  }
+  return "?";
+}
+
+struct Pair {
+  PyValue a, b;
+  const char* expected;
+};
+
+// --- Equality ---
+
+TEST(PyEq, FollowsTheRules) {
+  const PyValue f = fn();
+  const Pair rows[] = {
+      {I(1), F(1.0), "1"},
+      {py_bool(true), I(1), "1"},
+      {F(nan), F(nan), "0"},
+      {L({I(1), I(2)}), T({I(1), I(2)}), "0"},
+      {L({I(1), L({F(2.0)})}), L({I(1), L({I(2)})}), "1"},
+      {L({I(1)}), L({I(1), I(2)}), "0"},
+      {Set({I(1), I(2)}), Set({I(2), I(1)}), "1"},
+      {Set({I(1), I(2)}), Set({I(1), I(3)}), "0"},
+      {D({{S("a"), I(1)}, {S("b"), I(2)}}), D({{S("b"), I(2)}, {S("a"), F(1.0)}}), "1"},
+      {D({{S("a"), I(1)}}), D({{S("a"), I(2)}}), "0"},
+      {D({{S("a"), I(1)}}), D({{S("a"), I(1)}, {S("b"), I(1)}}), "0"},
+      {f, f, "0"},  // functions equal nothing, themselves included
+      {py_none(), py_none(), "1"},
+      {py_none(), I(0), "0"},
+      {S("ab"), S("ab"), "1"},
+      {S("ab"), S("abc"), "0"},
+      {S("1"), I(1), "0"},
+      {I(9007199254740993), F(9007199254740992.0), "1"},  // differs from CPython: compared as doubles
+      {big("18446744073709551616"), F(18446744073709551616.0), "1"},
+      {big("18446744073709551617"), F(18446744073709551616.0), "0"},  // exact against a BigInt
+      {big("18446744073709551617"), big("18446744073709551617"), "1"},
+      {frac(1, 2), F(0.5), "1"},
+      {frac(1, 3), F(1.0 / 3), "0"},
+      {frac(2, 1), I(2), "1"},
+      {frac(1, 2), F(nan), "0"},
+      {frac(1, 2), S("x"), "0"},
+      {py_complex(1, 0), I(1), "1"},
+      {py_complex(1, 0), frac(1, 1), "1"},
+      {py_complex(0, 1), py_complex(0, 1), "1"},
+      {py_complex(nan, 0), py_complex(nan, 0), "0"},
+      {py_complex(1, 0), S("1"), "0"},
+      {mpf(0.5), F(0.5), "1"},
+      {mpf(0.5), frac(1, 2), "1"},
+      {mpf(0.5), S("0.5"), "0"},
+      {mpf(nan), mpf(nan), "0"},
+      {sym_x(), sym_x(), "1"},
+      {sym_value(sym_number(ExactRational(2))), I(2), "1"},
+      {sym_x(), py_complex(1, 0), "0"},
+      {poly({1, 2}), poly({1, 2}), "1"},
+      {poly({1, 2}), poly({1, 2}, "y"), "0"},
+      {poly({1, 2}), poly({1, 3}), "0"},
+      {poly({1}), I(1), "0"},
+  };
+  for (const Pair& row : rows) {
+    EXPECT_EQ(py_eq(row.a, row.b) ? "1" : "0", std::string(row.expected)) << py_repr(row.a) << " == " << py_repr(row.b);
+    EXPECT_EQ(py_eq(row.b, row.a) ? "1" : "0", std::string(row.expected)) << py_repr(row.b) << " == " << py_repr(row.a);
+  }
+}
+
+// A container that holds itself must not overflow the stack: equality gives up ("not equal") and
+// the ordering fails as CPython's does.
+TEST(PyEq, SelfContainingContainersEnd) {
+  const PyValue a = L({I(1)});
+  a.items_write()->push_back(a);
+  const PyValue b = L({I(1)});
+  b.items_write()->push_back(b);
+  EXPECT_FALSE(py_eq(a, a));
+  EXPECT_FALSE(py_eq(a, b));
+  EXPECT_EQ(show(py_compare(a, b)), "Other(\"RecursionError: maximum recursion depth exceeded in comparison\")");
+  const PyValue d = D({});
+  py_setitem(d, S("self"), d).value();
+  EXPECT_FALSE(py_eq(d, d));
+  // Two members that both lead back to the set: without giving up at once the walk would branch
+  // at every level.
+  const PyValue s = Set({});
+  s.items_write()->push_back(L({s, I(1)}));
+  s.items_write()->push_back(L({s, I(2)}));
+  EXPECT_FALSE(py_eq(s, s));
+  EXPECT_EQ(show(py_contains(s, L({s, I(2)}))), "False");
+  // Guard state is per call: a plain comparison afterwards works.
+  EXPECT_TRUE(py_eq(L({I(1)}), L({I(1)})));
+  a.items_write()->clear();  // break the cycles so the lists are freed
+  b.items_write()->clear();
+  d.dict_write()->clear();
+  s.items_write()->clear();
+}
+
+TEST(PyIs, SmallIntsAndSharedPayloads) {
+  const PyValue list = L({});
+  const PyValue str = S("s");
+  const Pair rows[] = {
+      {I(256), I(256), "1"},
+      {I(257), I(257), "0"},
+      {I(-5), I(-5), "1"},
+      {I(-6), I(-6), "0"},
+      {py_bool(true), py_bool(true), "1"},
+      {py_bool(true), I(1), "0"},
+      {py_none(), py_none(), "1"},
+      {list, list, "1"},
+      {L({}), L({}), "0"},
+      {str, str, "1"},
+      {S("s"), S("s"), "0"},
+      {F(1.5), F(1.5), "0"},
+      {big("18446744073709551617"), big("18446744073709551617"), "0"},
+  };
+  for (const Pair& row : rows)
+    EXPECT_EQ(py_is(row.a, row.b) ? "1" : "0", std::string(row.expected)) << py_repr(row.a) << " is " << py_repr(row.b);
+  const PyValue f = fn();
+  EXPECT_FALSE(py_is(f, f));
+}
+
+// --- Ordering ---
+
+TEST(PyLt, FollowsTheRules) {
+  const Pair rows[] = {
+      {I(2), F(2.5), "True"},
+      {I(3), I(3), "False"},
+      {py_bool(false), I(1), "True"},
+      {I(1), S("a"), "Type(\"'<' not supported\")"},
+      {frac(1, 2), S("a"), "Type(\"unsupported operand for <\")"},
+      {frac(1, 2), F(nan), "Unsupported(\"nan\")"},
+      {F(1.0), F(nan), "False"},
+      {I(1), F(nan), "False"},
+      {mpf(1.0), F(nan), "False"},
+      {mpf(1.0), F(2.0), "True"},
+      {mpf(1.0), S("a"), "False"},
+      {L({I(1), I(2)}), L({I(1), I(3)}), "True"},
+      {L({I(1), I(2)}), L({I(1), I(2), I(0)}), "True"},
+      {L({I(1), I(2)}), L({I(1), I(2)}), "False"},
+      {T({I(1), S("a")}), T({I(1), I(2)}), "Type(\"'<' not supported\")"},
+      {L({I(1)}), T({I(2)}), "Type(\"'<' not supported\")"},
+      {Set({I(1)}), Set({I(1), I(2)}), "True"},
+      {Set({I(1), I(2)}), Set({I(1), I(2)}), "False"},
+      {Set({I(1)}), L({I(1)}), "Type(\"unsupported operand for <\")"},
+      {frac(1, 3), F(1.0 / 3), "False"},  // exact: the double 1/3 is a little below a third
+      {F(1.0 / 3), frac(1, 3), "True"},
+      {frac(1, 3), F(INFINITY), "True"},
+      {F(-INFINITY), big("-18446744073709551617"), "True"},
+      {big("18446744073709551617"), big("18446744073709551618"), "True"},
+      {big("-18446744073709551617"), I(INT64_MIN), "True"},
+      {I(INT64_MAX), big("18446744073709551617"), "True"},
+      {big("18446744073709551617"), F(1.8446744073709552e19), "False"},
+      {S("abc"), S("abd"), "True"},
+      {S("ab"), S("abc"), "True"},
+      {S("\u00e9"), S("\u20ac"), "True"},  // code-point order
+      {S("\u20ac"), S("\U0001F600"), "True"},
+      {sym_value(sym_number(ExactRational(1, 2))), I(1), "True"},
+      {sym_x(), I(1), "Type(\"Cannot convert expression to float\")"},
+      {sym_value(sym_number(ExactRational(1))), S("a"), "Type(\"a number is required\")"},
+      {py_complex(1, 0), I(2), "Type(\"'<' not supported\")"},
+      {py_none(), py_none(), "Type(\"'<' not supported\")"},
+  };
+  for (const Pair& row : rows) EXPECT_EQ(show(py_lt(row.a, row.b)), row.expected) << py_repr(row.a) << " < " << py_repr(row.b);
+}
+
+TEST(PyLe, FollowsTheRules) {
+  const Pair rows[] = {
+      {I(2), I(2), "True"},
+      {I(2), F(2.0), "True"},
+      {F(nan), F(nan), "False"},
+      {mpf(2.0), F(2.0), "True"},
+      {mpf(1.0), F(nan), "False"},
+      {Set({I(1), I(2)}), Set({I(2), I(1)}), "True"},
+      {Set({I(1), I(3)}), Set({I(2), I(1)}), "False"},
+      {Set({I(1)}), T({I(1)}), "Type(\"unsupported operand for <=\")"},
+      {L({I(1), I(2)}), L({I(1), I(2)}), "True"},
+      {frac(1, 2), frac(1, 2), "True"},
+      {S("b"), S("a"), "False"},
+      {I(1), S("a"), "Type(\"'<' not supported\")"},
+  };
+  for (const Pair& row : rows) EXPECT_EQ(show(py_le(row.a, row.b)), row.expected) << py_repr(row.a) << " <= " << py_repr(row.b);
+}
+
+TEST(PyCompare, ThreeWayAndItsErrors) {
+  const Pair rows[] = {
+      {I(1), F(1.0), "Equal"},
+      {F(2.0), I(1), "Greater"},
+      {mpf(1.0), F(nan), "Unsupported(\"nan or not a number\")"},
+      {mpf(1.0), S("a"), "Unsupported(\"nan or not a number\")"},
+      {mpf(1.0), big("18446744073709551617"), "Less"},
+      {F(1.0), F(nan), "Unsupported(\"nan\")"},
+      {frac(1, 2), F(nan), "Unsupported(\"nan\")"},
+      {F(nan), frac(1, 2), "Unsupported(\"nan\")"},
+      {frac(3, 2), I(1), "Greater"},
+      {T({I(1), I(2)}), T({I(1), I(2)}), "Equal"},
+      {T({}), T({I(0)}), "Less"},
+      {L({F(nan)}), L({F(1.0)}), "Unsupported(\"nan\")"},
+      {S(""), S(""), "Equal"},
+      {D({}), D({}), "Type(\"'<' not supported\")"},
+  };
+  for (const Pair& row : rows) EXPECT_EQ(show(py_compare(row.a, row.b)), row.expected) << py_repr(row.a) << " cmp " << py_repr(row.b);
+}
+
+TEST(PyCompareExact, InfinitiesNanAndMissingRatios) {
+  const Pair rows[] = {
+      {S("x"), F(INFINITY), "Less"},  // the right-hand infinity decides before anything is read
+      {F(INFINITY), frac(1, 2), "Greater"},
+      {F(-INFINITY), frac(1, 2), "Less"},
+      {F(nan), frac(1, 2), "Unordered"},
+      {F(nan), S("x"), "Type(\"unsupported operand for <\")"},
+      {frac(1, 2), py_complex(1, 0), "Type(\"unsupported operand for <\")"},
+      {frac(1, 2), F(0.5), "Equal"},
+      {frac(-1, 2), py_bool(false), "Less"},
+  };
+  for (const Pair& row : rows) EXPECT_EQ(show(py_compare_exact(row.a, row.b)), row.expected) << py_repr(row.a) << " vs " << py_repr(row.b);
+  EXPECT_EQ(py_compare_mpf(mpf(1.0), frac(1, 3)), PyOrdering::Greater);
+  EXPECT_EQ(py_compare_mpf(py_str_new("1"), mpf(1.0)), PyOrdering::Unordered);
+}
+
+TEST(PyLt, CountsWorkOnceButCompareDoesNot) {
+  const std::uint64_t before = py_work_count();
+  ASSERT_TRUE(py_lt(I(1), I(2)));
+  ASSERT_TRUE(py_le(S("a"), S("b")));
+  EXPECT_EQ(py_work_count() - before, 2u);
+  ASSERT_TRUE(py_compare(I(1), I(2)));
+  ASSERT_TRUE(py_sorted(L({I(3), I(1), I(2)}), false));
+  EXPECT_EQ(py_work_count() - before, 2u);
+
+  py_work_set_limit(py_work_count());
+  EXPECT_EQ(show(py_lt(I(1), I(2))), "Unsupported(\"work limit\")");
+  EXPECT_EQ(show(py_le(I(1), I(2))), "Unsupported(\"work limit\")");
+  py_work_set_limit(UINT64_MAX);
+  EXPECT_TRUE(py_work_take_limit_hit());
+}
+
+// --- Sorting ---
+
+TEST(PySorted, OrdersAndReports) {
+  struct Row {
+    PyValue iterable;
+    bool reverse;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {L({I(3), I(1), I(2)}), false, "[1, 2, 3]"},
+      {L({I(3), I(1), I(2)}), true, "[3, 2, 1]"},
+      {L({I(1), S("a")}), false, "Type(\"'<' not supported\")"},
+      {L({I(1), F(1.0)}), true, "[1.0, 1]"},  // differs from CPython: equal items end reversed
+      {L({I(1), F(1.0), frac(1, 1)}), false, "[1, 1.0, Fraction(1, 1)]"},
+      {S("b\u20aca\u00e9"), false, "['a', 'b', '\u00e9', '\u20ac']"},
+      {T({}), false, "[]"},
+      {D({{I(2), I(0)}, {I(1), I(0)}}), false, "[1, 2]"},
+      {Set({F(2.5), I(-1)}), false, "[-1, 2.5]"},
+      {L({L({I(2)}), L({I(1), I(5)}), L({I(1)})}), false, "[[1], [1, 5], [2]]"},
+      {L({F(1.0), F(nan)}), false, "Unsupported(\"nan\")"},
+      {I(5), false, "Type(\"object is not iterable\")"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(show(py_sorted(row.iterable, row.reverse)), row.expected) << py_repr(row.iterable);
+}
+
+// Many equal keys across the insertion runs and merges: the order of equal items must be kept.
+TEST(PySorted, StableLikeAStableSort) {
+  std::mt19937 rng(11);
+  for (const int n : {2, 15, 16, 17, 33, 100, 1000, 4099}) {
+    std::vector<std::pair<int, int>> keyed;  // (key, position)
+    std::vector<PyValue> keys;
+    for (int i = 0; i < n; ++i) {
+      const int key = static_cast<int>(rng() % 20);
+      keyed.emplace_back(key, i);
+      // Equal keys alternate between Int and Float, so the kinds show whether the order was kept.
+      keys.push_back(i % 2 ? F(key) : I(key));
+    }
+    const auto sorted = py_sorted(py_list_new(keys), false);
+    ASSERT_TRUE(sorted);
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    const auto got = sorted->items_read();
+    ASSERT_EQ(got.size(), keyed.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(py_to_f64(got[i]).value(), keyed[i].first) << n << " at " << i;
+      EXPECT_EQ(got[i].is_float(), keyed[i].second % 2 == 1) << n << " at " << i;
+    }
+  }
+}
+
+TEST(PyListSort, InPlaceOrUnchangedOnError) {
+  const PyValue list = L({I(2), I(1)});
+  const PyValue alias = list;
+  EXPECT_EQ(show(py_list_sort(list)), "None");
+  EXPECT_EQ(py_repr(alias), "[1, 2]");
+  const PyValue mixed = L({I(2), S("a"), I(1)});
+  EXPECT_EQ(show(py_list_sort(mixed)), "Type(\"'<' not supported\")");
+  EXPECT_EQ(py_repr(mixed), "[2, 'a', 1]");
+  EXPECT_EQ(show(py_list_sort(T({I(2), I(1)}))), "Type(\"sort of a non-list\")");
+}
+
+// --- Containers ---
+
+TEST(PyContains, ByContainerKind) {
+  const Pair rows[] = {
+      {S("abc"), S("b"), "True"},
+      {S("abc"), S(""), "True"},
+      {S("abc"), S("ac"), "False"},
+      {S("abc"), I(1), "Type(\"a str is required\")"},
+      {L({I(1), I(2)}), F(1.0), "True"},
+      {T({I(1), I(2)}), I(3), "False"},
+      {Set({S("a")}), S("a"), "True"},
+      {D({{I(2), S("x")}}), I(2), "True"},
+      {D({{I(2), S("x")}}), S("x"), "False"},
+      {I(7), I(5), "Type(\"object is not iterable\")"},
+  };
+  for (const Pair& row : rows) EXPECT_EQ(show(py_contains(row.a, row.b)), row.expected) << py_repr(row.b) << " in " << py_repr(row.a);
+}
+
+TEST(PySetitem, ListsAndDicts) {
+  struct Row {
+    PyValue key;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {I(-1), "[1, 9]"},
+      {I(0), "[9, 2]"},
+      {py_bool(true), "[1, 9]"},
+      {I(2), "Index"},
+      {I(-3), "Index"},
+      {big("18446744073709551616"), "Unsupported(\"an integer beyond 64 bits\")"},
+      {F(1.0), "Type(\"an integer is required\")"},
+  };
+  for (const Row& row : rows) {
+    const PyValue list = L({I(1), I(2)});
+    const auto r = py_setitem(list, row.key, I(9));
+    EXPECT_EQ(r ? py_repr(list) : show(r), row.expected) << py_repr(row.key);
+  }
+  const PyValue dict = D({{I(1), S("a")}, {S("k"), S("b")}});
+  ASSERT_TRUE(py_setitem(dict, F(1.0), S("c")));  // the stored key and its place stay
+  ASSERT_TRUE(py_setitem(dict, T({}), S("d")));
+  EXPECT_EQ(py_repr(dict), "{1: 'c', 'k': 'b', (): 'd'}");
+  EXPECT_EQ(show(py_setitem(T({I(1)}), I(0), I(2))), "Type(\"object does not support item assignment\")");
+  EXPECT_EQ(show(py_setitem(S("ab"), I(0), I(2))), "Type(\"object does not support item assignment\")");
+}
+
+TEST(PyDictUpdate, FromMappingsAndPairs) {
+  const PyValue d = D({});
+  EXPECT_EQ(show(py_dict_update(d, L({T({S("a"), I(1)}), S("bc")}))), "None");
+  EXPECT_EQ(py_repr(d), "{'a': 1, 'b': 'c'}");
+
+  const PyValue e = D({});
+  EXPECT_EQ(show(py_dict_update(e, L({T({S("a"), I(1)}), T({I(1), I(2), I(3)})}))),
+            "Value(\"dictionary update sequence element has length 3; 2 is required\")");
+  EXPECT_EQ(py_repr(e), "{'a': 1}");  // pairs stored before the failing item stay
+  EXPECT_EQ(show(py_dict_update(e, T({I(5)}))), "Type(\"object is not iterable\")");
+  EXPECT_EQ(show(py_dict_update(e, I(5))), "Type(\"'object' is not a mapping\")");
+
+  const PyValue f = D({{I(1), S("x")}});
+  ASSERT_TRUE(py_dict_update(f, D({{F(1.0), S("y")}, {I(2), S("z")}})));
+  EXPECT_EQ(py_repr(f), "{1: 'y', 2: 'z'}");
+  ASSERT_TRUE(py_dict_update(f, f));  // from itself: the pairs are copied before any store
+  EXPECT_EQ(py_repr(f), "{1: 'y', 2: 'z'}");
+}
+
+TEST(PySetFromIterable, FirstOfEqualItemsKept) {
+  EXPECT_EQ(show(py_set_from_iterable(L({I(1), F(1.0), py_bool(true)}))), "{1}");
+  EXPECT_EQ(show(py_set_from_iterable(S("abca"))), "{'a', 'b', 'c'}");
+  EXPECT_EQ(show(py_set_from_iterable(L({}))), "set()");
+  EXPECT_EQ(show(py_set_from_iterable(I(3))), "Type(\"object is not iterable\")");
+  const PyValue s = *py_set_from_iterable(L({F(2.0), I(2), I(3)}));
+  EXPECT_TRUE(s.is_set());
+  EXPECT_TRUE(s.items_read()[0].is_float());
+}
+
+}  // namespace
+}  // namespace telvar
