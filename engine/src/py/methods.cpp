@@ -200,12 +200,15 @@ Result<bool, PyError> list_remove_first(const PyValue& list, std::span<const PyV
 }
 
 // Appends x when no item equals it.
-void list_add_new(const PyValue& list, PyValue x) {
+PyResult list_add_new(const PyValue& list, PyValue x) {
   {
     auto items = list.items_read();
-    if (find_item(*items, x) != items.size()) return;
+    if (find_item(*items, x) != items.size()) return py_none();
   }
-  list.items_write()->push_back(std::move(x));
+  auto items = list.items_write();
+  if (items.size() >= k_method_max_items) return memory_error();
+  items->push_back(std::move(x));
+  return py_none();
 }
 
 PyResult list_update(const PyValue& list, std::span<const PyValue> args) {
@@ -213,8 +216,10 @@ PyResult list_update(const PyValue& list, std::span<const PyValue> args) {
   if (!source) return source;
   auto more = py_iter(*source);
   if (!more) return more.error();
-  if (more->size() > k_method_max_items - list.items_read().size()) return memory_error();
-  for (PyValue& x : *more) list_add_new(list, std::move(x));
+  for (PyValue& x : *more) {
+    PyResult added = list_add_new(list, std::move(x));
+    if (!added) return added;
+  }
   return py_none();
 }
 
@@ -282,8 +287,7 @@ PyResult py_list_method(const PyValue& list, std::string_view name, std::span<co
   if (name == "add") {
     PyResult x = py_method_arg(args, 0, name);
     if (!x) return x;
-    list_add_new(list, std::move(*x));
-    return py_none();
+    return list_add_new(list, std::move(*x));
   }
   if (name == "update") return list_update(list, args);
   if (name == "discard") {
@@ -299,17 +303,21 @@ PyResult py_list_method(const PyValue& list, std::string_view name, std::span<co
 namespace {
 
 // Stores value under key: an equal key keeps its place and its own key value.
-void dict_store(const PyValue& dict, PyValue key, PyValue value) {
+PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
   std::size_t at;
   {
     auto pairs = dict.dict_read();
     at = find_key(*pairs, key);
   }
+  PyValue old;  // released after the borrow ends
   auto pairs = dict.dict_write();
-  if (at < pairs.size())
-    (*pairs)[at].second = std::move(value);
-  else
+  if (at < pairs.size()) {
+    old = std::exchange((*pairs)[at].second, std::move(value));
+  } else {
+    if (pairs.size() >= k_method_max_items) return memory_error();
     pairs->emplace_back(std::move(key), std::move(value));
+  }
+  return py_none();
 }
 
 PyResult dict_get(const PyValue& dict, std::span<const PyValue> args) {
@@ -365,8 +373,10 @@ PyResult dict_update(const PyValue& dict, std::span<const PyValue> args) {
   if (!other->is_dict()) return py_unsupported("dict.update with a non-dict");
   // A copy of the entries first: the argument may be the receiver itself.
   std::vector<PyPair> entries = *other->dict_read();
-  if (entries.size() > k_method_max_items - dict.dict_read().size()) return memory_error();
-  for (PyPair& entry : entries) dict_store(dict, std::move(entry.first), std::move(entry.second));
+  for (PyPair& entry : entries) {
+    PyResult stored = dict_store(dict, std::move(entry.first), std::move(entry.second));
+    if (!stored) return stored;
+  }
   return py_none();
 }
 

@@ -63,10 +63,15 @@ Result<bool, PyError> remove_equal(const PyValue& set, const std::vector<PyValue
   return true;
 }
 
-std::vector<PyValue> set_union(std::vector<PyValue> result, const std::vector<std::vector<PyValue>>& others) {
-  for (const auto& other : others)
-    for (const PyValue& x : other)
-      if (!contains(result, x)) result.push_back(x);
+Result<std::vector<PyValue>, PyError> set_union(std::vector<PyValue> result,
+                                                const std::vector<std::vector<PyValue>>& others) {
+  for (const auto& other : others) {
+    for (const PyValue& x : other) {
+      if (contains(result, x)) continue;
+      if (result.size() >= k_method_max_items) return py_other_error("MemoryError");
+      result.push_back(x);
+    }
+  }
   return result;
 }
 
@@ -112,11 +117,9 @@ PyResult py_set_method(const PyValue& set, std::string_view name, std::span<cons
   // Every other method collects all its arguments first, even one it does not read.
   std::vector<std::vector<PyValue>> others;
   others.reserve(args.size());
-  std::size_t total = snapshot.size();
   for (const PyValue& arg : args) {
     auto items = py_iter(arg);
     if (!items) return items.error();
-    total += items->size();
     others.push_back(std::move(*items));
   }
 
@@ -136,10 +139,10 @@ PyResult py_set_method(const PyValue& set, std::string_view name, std::span<cons
     return py_none();
   }
   if (name == "union" || name == "update") {
-    if (total > k_method_max_items) return py_other_error("MemoryError");
-    std::vector<PyValue> result = set_union(std::move(snapshot), others);
-    if (name == "union") return py_set_new(std::move(result));
-    replace_items(set, std::move(result));
+    auto result = set_union(std::move(snapshot), others);
+    if (!result) return result.error();
+    if (name == "union") return py_set_new(std::move(*result));
+    replace_items(set, std::move(*result));
     return py_none();
   }
   if (name == "difference" || name == "difference_update" || name == "intersection" ||
