@@ -325,6 +325,11 @@ Result<PyOrdering, PyError> compare_sequences(const PyValue& a, const PyValue& b
 
 Result<PyOrdering, PyError> py_compare(const PyValue& a, const PyValue& b) {
   if (is_small_int(a) && is_small_int(b)) return order_of_values(a.as_int(), b.as_int());
+  if (a.is_float() && b.is_float()) {
+    const PyOrdering order = order_of_doubles(a.as_float(), b.as_float());
+    if (order == PyOrdering::Unordered) return py_unsupported("nan");
+    return order;
+  }
   if (a.is_mpf() || b.is_mpf()) {
     const PyOrdering order = py_compare_mpf(a, b);
     if (order == PyOrdering::Unordered) return py_unsupported("nan or not a number");
@@ -432,6 +437,10 @@ class Sorter {
  private:
   // Whether x goes before y; false with the error kept when the comparison fails.
   bool before(const PyValue& x, const PyValue& y, bool& failed) {
+    // The common kinds without building a result.
+    if (is_small_int(x) && is_small_int(y)) return x.as_int() < y.as_int();
+    if (x.is_float() && y.is_float() && !std::isnan(x.as_float()) && !std::isnan(y.as_float()))
+      return x.as_float() < y.as_float();
     auto order = py_compare(x, y);
     if (!order) {
       error = std::move(order).error();
