@@ -26,9 +26,7 @@ PyError no_such_method(std::string_view name) {
   return py_unsupported(std::move(message));
 }
 
-// --- Dispatch --- (helpers)
-
-// Position of the first item equal to x (item first, as the container's order of comparison).
+// Linear searches with Python equality, the container's item first.
 std::size_t find_item(const std::vector<PyValue>& items, const PyValue& x) {
   for (std::size_t i = 0; i < items.size(); ++i)
     if (py_eq(items[i], x)) return i;
