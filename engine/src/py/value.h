@@ -149,21 +149,25 @@ class PyValue {
     return adopt(kind, ref.release());
   }
 
-  PyValue(const PyValue& o) : u_(o.u_), tag_(o.tag_) {
+  PyValue(const PyValue& o) : tag_(o.tag_) {
+    copy_payload(o);
     if (is_shared()) py_heap_retain(u_.h);
   }
-  PyValue(PyValue&& o) noexcept : u_(o.u_), tag_(o.tag_) { o.tag_ = PyKind::None; }
+  PyValue(PyValue&& o) noexcept : tag_(o.tag_) {
+    copy_payload(o);
+    o.tag_ = PyKind::None;
+  }
   PyValue& operator=(const PyValue& o) {
     if (o.is_shared()) py_heap_retain(o.u_.h);
     release();
-    u_ = o.u_;
+    copy_payload(o);
     tag_ = o.tag_;
     return *this;
   }
   PyValue& operator=(PyValue&& o) noexcept {
     if (this != &o) {
       release();
-      u_ = o.u_;
+      copy_payload(o);
       tag_ = o.tag_;
       o.tag_ = PyKind::None;
     }
@@ -242,8 +246,17 @@ class PyValue {
     double f;
     ComplexParts c;
     const PyHeap* h;
+    std::uint64_t w[2];
   } u_;
   PyKind tag_;
+
+  // Only a Complex uses the second word. Copying it apart keeps each load the size of the store
+  // that wrote it: a 16-byte load of a freshly stored 8-byte int stalls store forwarding, which
+  // tripled the cost of an Int + Int in a loop.
+  void copy_payload(const PyValue& o) noexcept {
+    u_.w[0] = o.u_.w[0];
+    u_.w[1] = o.tag_ == PyKind::Complex ? o.u_.w[1] : 0;
+  }
 };
 
 static_assert(sizeof(PyValue) == 24);
