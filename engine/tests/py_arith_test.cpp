@@ -15,6 +15,7 @@
 #include "py/meter.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "sym/sym.h"
 
 namespace telvar {
 namespace {
@@ -236,6 +237,22 @@ TEST(PyArithDiv, FloatDivmod) {
   EXPECT_TRUE(std::signbit(qm->first));
   EXPECT_TRUE(std::signbit(qm->second));
   EXPECT_FALSE(py_float_divmod(1.0, 0.0));
+}
+
+// Floor division and remainder take an mpf as a plain number (a double) and refuse expressions;
+// an mpf meets a complex number in the complex rule.
+TEST(PyArithDiv, MpfAndExprOperands) {
+  MpFloat m(100);
+  mpfr_set_d(m.raw(), 7.5, MPFR_RNDN);
+  const PyValue mpf = py_mpf_value(std::move(m));
+  const PyValue x = sym_value(sym_symbol("x"));
+  check_rows({
+      {py_floordiv(mpf, I(2)), "3.0"},
+      {py_mod(mpf, I(2)), "1.5"},
+      {py_add(mpf, C(0, 1)), "(7.5+1j)"},
+      {py_floordiv(x, I(1)), "Type(\"unsupported operand for //\")"},
+      {py_mod(I(1), x), "Type(\"unsupported operand for %\")"},
+  });
 }
 
 // --- Unary minus ---
