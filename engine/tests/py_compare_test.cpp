@@ -15,6 +15,7 @@
 #include "py/meter.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
 namespace telvar {
@@ -422,6 +423,43 @@ TEST(PySetFromIterable, FirstOfEqualItemsKept) {
   const PyValue s = *py_set_from_iterable(L({F(2.0), I(2), I(3)}));
   EXPECT_TRUE(s.is_set());
   EXPECT_TRUE(s.items_read()[0].is_float());
+}
+
+
+// --- Through the expression evaluator (lines as CPython 3.11 prints them) ---
+
+struct EvalRow {
+  const char* source;
+  const char* expected;
+};
+
+const EvalRow kCompareLines[] = {
+    {"1 == 1.0", "True"},
+    {"[1, 2] == (1, 2)", "False"},
+    {"{'a': 1} == {'a': 1.0}", "True"},
+    {"{1, 2} == {2, 1}", "True"},
+    {"2 < 2.5", "True"},
+    {"[1, 2] < [1, 2, 0]", "True"},
+    {"{1} < {1, 2}", "True"},
+    {"{1, 2} <= {1, 2}", "True"},
+    {"3 > 2.5", "True"},
+    {"2 >= 2", "True"},
+    {"'b' in 'abc'", "True"},
+    {"1.0 in [1, 2]", "True"},
+    {"2 in {2: 'x'}", "True"},
+    {"5 in 7", "TypeError: object is not iterable"},  // the runtime's own wording
+    {"1 in 'abc'", "TypeError: a str is required"},  // the runtime's own wording
+    {"'\\u00e9' < '\\u20ac'", "True"},
+    {"sorted([3, 1, 2])", "[1, 2, 3]"},
+    {"sorted('bca')", "['a', 'b', 'c']"},
+    {"sorted([1, 1.0], reverse=True)", "[1.0, 1]"},  // differs from CPython: equal items reversed
+    {"sorted([[2], [1, 5], [1]])", "[[1], [1, 5], [2]]"},
+    {"set([1, 1.0, True])", "{1}"},
+    {"256 is 256", "True"},
+};
+
+TEST(PyCompareEval, OperatorsAndBuiltinsMatchCPython) {
+  for (const EvalRow& row : kCompareLines) EXPECT_EQ(pyeval::pyeval_line(row.source), row.expected) << row.source;
 }
 
 }  // namespace

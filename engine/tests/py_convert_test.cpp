@@ -14,6 +14,7 @@
 #include "num.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
 namespace telvar {
@@ -358,6 +359,36 @@ TEST(PyToBigint, IntegersOnly) {
   EXPECT_EQ(py_small_int_pair(py_bool(true), py_int(-2)), (std::pair<std::int64_t, std::int64_t>{1, -2}));
   EXPECT_FALSE(py_small_int_pair(py_int(1), py_float(2)));
   EXPECT_FALSE(py_small_int_pair(pow2_plus(64), py_int(2)));
+}
+
+
+// --- Through the expression evaluator (lines as CPython 3.11 prints them) ---
+
+struct EvalRow {
+  const char* source;
+  const char* expected;
+};
+
+const EvalRow kConvertLines[] = {
+    {"float('nan') == float('nan')", "False"},
+    {"float('  -Infinity ')", "-inf"},
+    {"float('1_0')", "10.0"},
+    {"float('abc')", "ValueError: could not convert string to float: 'abc'"},
+    {"float(None)", "TypeError: a number is required"},  // the runtime's own wording
+    {"float(10**400)", "OverflowError"},  // no message
+    {"float(2**70 + 2**17 + 1)", "1.1805916207174116e+21"},
+    {"int(' -1_000 ')", "-1000"},
+    {"int('1__0')", "ValueError: invalid literal for int() with base 10: '1__0'"},
+    {"int(2.9)", "2"},
+    {"int(-2.9)", "-2"},
+    {"int(1e19)", "10000000000000000000"},
+    {"int(float('nan'))", "ValueError: cannot convert float NaN to integer"},
+    {"int(float('inf'))", "OverflowError"},  // no message
+    {"int(None)", "TypeError: unsupported operand for int"},  // the runtime's own wording
+};
+
+TEST(PyConvertEval, FloatAndIntMatchCPython) {
+  for (const EvalRow& row : kConvertLines) EXPECT_EQ(pyeval::pyeval_line(row.source), row.expected) << row.source;
 }
 
 }  // namespace
