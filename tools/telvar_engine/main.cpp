@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "verbs.h"
+
 namespace {
 
 int usage() {
   std::fputs("usage: telvar-engine VERB < input\n", stderr);
-  std::fputs("verbs are added as the engine grows\n", stderr);
+  std::fputs("verbs: eval\n", stderr);
   return 2;
 }
 
@@ -15,5 +17,6 @@ int usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  if (std::strcmp(argv[1], "eval") == 0) return run_eval_verb();
   return usage();
 }
