@@ -97,7 +97,7 @@ class Evaluator {
   const Node& node(int index) const { return ast_->at(index); }
 
   const PyValue* local(std::string_view name) const;
-  bool is_module_name(const Node& n) const;
+  std::string module_path(const Node& n) const;
   PyResult bound_value(std::string_view name);
   Result<std::vector<PyValue>, PyError> eval_all(const std::vector<int>& kids, std::size_t first, std::size_t last);
   Result<std::optional<std::int64_t>, PyError> slice_bound(int index);
@@ -152,9 +152,21 @@ const PyValue* Evaluator::local(std::string_view name) const {
   return nullptr;
 }
 
-// A Name node naming a registered module (and no lambda parameter).
-bool Evaluator::is_module_name(const Node& n) const {
-  return n.kind == NodeKind::Name && !local(n.text) && bindings().is_module(n.text);
+// The dotted name of a registered module ("math", or "mpmath.mp" when a module registers one
+// inside it) when `n` names one (and no lambda parameter hides it); empty otherwise.
+std::string Evaluator::module_path(const Node& n) const {
+  std::string path;
+  if (n.kind == NodeKind::Name) {
+    if (local(n.text)) return {};
+    path = n.text;
+  } else if (n.kind == NodeKind::Attribute) {
+    path = module_path(node(n.kids[0]));
+    if (path.empty()) return {};
+    path += "." + n.text;
+  } else {
+    return {};
+  }
+  return bindings().is_module(path) ? path : std::string{};
 }
 
 // A bound name used as a value: a constant, or a function wrapped as a Function value.
@@ -300,8 +312,8 @@ PyResult Evaluator::subscript(const Node& n) {
 }
 
 PyResult Evaluator::attribute(const Node& n) {
-  const Node& owner = node(n.kids[0]);
-  if (is_module_name(owner)) return bound_value(owner.text + "." + n.text);
+  const std::string owner = module_path(node(n.kids[0]));
+  if (!owner.empty()) return bound_value(owner + "." + n.text);
   auto value = eval(n.kids[0]);
   if (!value) return value;
   const AttributeAdapter adapter = bindings().find_attribute(n.text);
@@ -320,9 +332,12 @@ PyResult Evaluator::call(const Node& n) {
   std::string qualified;
   if (callee.kind == NodeKind::Name && !local(callee.text)) {
     qualified = callee.text;
-  } else if (callee.kind == NodeKind::Attribute && is_module_name(node(callee.kids[0]))) {
-    qualified = node(callee.kids[0]).text + "." + callee.text;
-    if (!table.find(qualified)) return py_unsupported(qualified);
+  } else if (callee.kind == NodeKind::Attribute) {
+    const std::string owner = module_path(node(callee.kids[0]));
+    if (!owner.empty()) {
+      qualified = owner + "." + callee.text;
+      if (!table.find(qualified)) return py_unsupported(qualified);
+    }
   }
   const Binding* binding = qualified.empty() ? nullptr : table.find(qualified);
   if (binding && binding->call) {
