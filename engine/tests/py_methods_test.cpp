@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
 namespace telvar {
@@ -259,6 +260,36 @@ TEST(PyMethodsSet, ReceiverAsArgumentAndCopies) {
   ASSERT_TRUE(call(s, "difference_update", {s}));
   EXPECT_EQ(py_repr(s), "set()");
   EXPECT_EQ(py_repr(*copy), "{1, 2}");
+}
+
+// --- Through the expression evaluator, against CPython's lines ---
+
+TEST(PyMethodsEval, MatchesCPython) {
+  struct Line {
+    const char* source;
+    const char* expected;
+  };
+  // Where the runtime departs from CPython on purpose (dict views as lists, sets in insertion
+  // order, Index errors without a message) the tables above hold the runtime's own answers.
+  const Line lines[] = {
+      {"[1, 2, 3].pop(0)", "1"},
+      {"[1, 2].remove(5)", "ValueError: list.remove(x): x not in list"},
+      {"[1, 2].index(5)", "ValueError: 5 is not in list"},
+      {"[1, 1.0, True].count(1)", "3"},
+      {"{}.pop('x')", "KeyError: 'x'"},
+      {"{}.get('x', 0)", "0"},
+      {"{}.setdefault('k', [])", "[]"},
+      {"{1, 2, 3}.union([3, 4], (4, 5))", "{1, 2, 3, 4, 5}"},
+      {"{1, 2, 3}.symmetric_difference([3, 4, 4])", "{1, 2, 4}"},
+      {"{'a', 'b', 'c'}.issuperset('ab')", "True"},
+      {"{1, 2, 3}.remove('a')", "KeyError: 'a'"},
+      {"set().pop()", "KeyError: 'pop from an empty set'"},
+      {"(2**70).bit_length()", "71"},
+      {"float('inf').is_integer()", "False"},
+      {"(3+4j).conjugate()", "(3-4j)"},
+      {"{1: 'a', 2: 'b'}.copy()", "{1: 'a', 2: 'b'}"},
+  };
+  for (const Line& l : lines) EXPECT_EQ(pyeval::pyeval_line(l.source), l.expected) << l.source;
 }
 
 // --- Expressions and polynomials ---
