@@ -319,6 +319,8 @@ TEST(PyMethodsPoly, RationalForm) {
       {x2p1, "eval", {I(2)}, "5", nullptr},
       {x2p1, "eval", {F(2.0)}, "5.0", nullptr},
       {x2p1, "eval", {Frac(1, 2)}, "5/4", nullptr},
+      {x2p1, "eval", {sym_value(sym_atom(SymKind::Pi))}, "10.869604401089358", nullptr},  // no exact value
+      {x2p1, "eval", {Pow2(70)}, "1393796574908163946345982392040522594123777", nullptr},
       {x2p1, "eval", {}, "Type(\"eval() needs a point\")", nullptr},
       {x2p1, "eval", {py_complex(1, 1)}, "Type(\"a number is required\")", nullptr},
       {zero, "eval", {F(3.0)}, "0.0", nullptr},
