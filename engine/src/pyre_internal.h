@@ -1,0 +1,65 @@
+// Helpers shared only by the regular-expression module's own files (pyre.cpp, pyre_ops.cpp,
+// pyre_sub.cpp).
+//
+// --- Compiling ---
+// --- Running the engine ---
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pyre.h"
+
+namespace telvar {
+
+// --- Compiling ---
+
+// The pattern text in the engine's dialect: \Z becomes \z, $ the end of the text or the place before
+// a final newline, literal brackets and braces are escaped where Python reads them literally, and
+// {,n} becomes {0,n}. Fails only for a trailing lone backslash.
+Result<std::string, PyError> pyre_rewrite(std::string_view pattern);
+
+// Makes sure this thread's pattern cache exists.
+void pyre_cache_init();
+// Stores `compiled` under `pattern`, releasing a payload stored there before.
+void pyre_cache_insert(std::string_view pattern, PyRef<PyPattern> compiled);
+
+// One compiled form (UTF, UCP); the engine's rejection becomes Other "re.error: {message}".
+Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form);
+// The named groups of a compiled form, in ascending group number.
+PyGroupNames pyre_group_names(const pcre2_real_code_8* code);
+
+// --- Running the engine ---
+
+// One search of `code` in `text` from byte `start`; `anchored` allows a match only at `start`. On a
+// match the record's spans (group count + 1 of them) are filled and the answer is true. The first
+// search of a text checks its UTF-8; later ones over the same text may set `text_checked`.
+Result<bool, PyError> pyre_search(const pcre2_real_code_8* code, std::string_view text, std::size_t start,
+                                  bool anchored, bool text_checked, PyMatchSpan* record, std::size_t width);
+
+// The state of a walk over successive matches.
+struct PyreScan {
+  std::size_t next = 0;                    // byte where the next search starts
+  std::optional<std::size_t> last_end;     // end of the last reported match
+  bool text_checked = false;               // the text's UTF-8 has been checked once
+};
+
+// The step of pyre_captures_all: appends the next reported match to `out` and answers true, or
+// answers false at the end of the text.
+Result<bool, PyError> pyre_next_captures(const PyPattern& pattern, std::string_view text, PyreScan& scan,
+                                         PyreCaptures& out);
+
+// The byte after the character that starts at `at` (at + 1 at the end of the text).
+inline std::size_t pyre_next_char(std::string_view text, std::size_t at) {
+  ++at;
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+
+// The number of characters before byte `offset` of a Str.
+std::int64_t pyre_char_index(const PyStr& text, std::size_t offset);
+
+}  // namespace telvar
