@@ -12,6 +12,7 @@
 
 #include "py/bigint.h"
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 
 namespace telvar {
 namespace {
@@ -404,6 +405,33 @@ TEST(PyBuiltinsHeapq, HeapHoldingItselfDoesNotCrash) {
   ASSERT_TRUE(py_heapq_call("heapify", std::span(&h, 1)));
   // Break the cycle so the list is freed.
   h.items_write()->clear();
+}
+
+
+// --- Through the expression evaluator ---
+
+struct EvalCase {
+  const char* source;
+  const char* expected;  // CPython 3.11's line
+};
+
+// Key functions, keyword arguments and heaps driven by lambdas, end to end.
+const EvalCase kEvalCases[] = {
+    {"min(['bb', 'a', 'ccc'], key=len)", "'a'"},
+    {"max(['bb', 'a', 'ccc', 'ddd'], key=len)", "'ccc'"},
+    {"max({'x': 3, 'y': 5}, key=lambda k: -len(k))", "'x'"},
+    {"sum([1, 2], start=10)", "13"},
+    {"list(map(lambda x: x * 2, 'ab'))", "['aa', 'bb']"},
+    {"list(zip([1, 2, 3], 'ab', (True, None)))", "[(1, 'a', True), (2, 'b', None)]"},
+    {"dict(zip('ab', [1, 2]), c=3)", "{'a': 1, 'b': 2, 'c': 3}"},
+    {"(lambda h: (heapq.heappush(h, 3), heapq.heappush(h, 1), heapq.heappush(h, 2), h)[3])([])", "[1, 3, 2]"},
+    {"(lambda h: (heapq.heapify(h), heapq.heappop(h), h)[1:])([5, 2, 8, 1])", "(1, [2, 5, 8])"},
+    {"list(itertools.combinations('abc', 2))", "[('a', 'b'), ('a', 'c'), ('b', 'c')]"},
+    {"{(1, 2): 'p'}[(1.0, 2)]", "'p'"},
+};
+
+TEST(PyBuiltinsEval, MatchesCPython) {
+  for (const EvalCase& c : kEvalCases) EXPECT_EQ(pyeval::pyeval_line(c.source), c.expected) << c.source;
 }
 
 }  // namespace
