@@ -11,6 +11,7 @@
 
 #include "py/bigint.h"
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 
 namespace telvar {
 namespace {
@@ -682,6 +683,48 @@ TEST(PyCmath, EdgesAndErrors) {
       {pycmath_call1("rect", I(1)), "Unsupported(\"cmath.rect\")"},
       {pycmath_call1("Exp", I(1)), "Unsupported(\"cmath.Exp\")"},
   });
+}
+
+// --- Through the expression evaluator ---
+
+struct EvalRow {
+  const char* source;
+  const char* expected;
+};
+
+const EvalRow kMathLines[] = {
+    {"math.sqrt(2)", "1.4142135623730951"},
+    {"math.floor(-2.5)", "-3"},
+    {"math.ceil(10**30 + 0.5)", "1000000000000000019884624838656"},
+    {"math.log10(10**400)", "400.0"},
+    {"math.trunc(-7.9)", "-7"},
+    {"round(2.5)", "2"},
+    {"round(-3.5)", "-4"},
+    {"round(7)", "7"},
+    {"math.comb(70, 35)", "112186277816662845432"},
+    {"math.comb(5, -1)", "ValueError: k must be a non-negative integer"},
+    {"math.gamma(-2)", "ValueError: math domain error"},
+    {"math.hypot(3, 4)", "5.0"},
+    {"math.atan2(-0.0, -1)", "-3.141592653589793"},
+    {"math.fmod(-7, 3)", "-1.0"},
+    {"math.fmod(5, 0)", "ValueError: math domain error"},
+    {"math.isfinite(1e308 * 10)", "False"},
+    {"math.exp(-math.inf)", "0.0"},
+    {"math.degrees(math.pi)", "180.0"},
+    {"math.fsum([0.1] * 10)", "1.0"},
+    {"cmath.sqrt(-1)", "1j"},
+    {"cmath.log(-1)", "3.141592653589793j"},
+    {"cmath.phase(-(1+0j))", "-3.141592653589793"},
+    {"cmath.polar(3 + 4j)", "(5.0, 0.9272952180016122)"},
+    {"cmath.atanh(1)", "ValueError: math domain error"},
+    {"cmath.isnan(math.nan * 1j)", "True"},
+    // Deliberately unlike CPython: range errors carry no message, and one message for a missing argument.
+    {"math.exp(1000)", "OverflowError"},
+    {"math.sqrt()", "TypeError: sqrt() missing an argument"},
+};
+
+TEST(PyMathEval, MatchesCPythonLines) {
+  for (const EvalRow& row : kMathLines) EXPECT_EQ(pyeval::pyeval_line(row.source), row.expected) << row.source;
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ const Bindings& bindings() {
   static const Bindings table = [] {
     Bindings b;
     bind_core(b);
+    bind_math(b);
     return b;
   }();
   return table;

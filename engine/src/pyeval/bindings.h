@@ -84,6 +84,8 @@ const Bindings& bindings();
 
 // Built-in functions over the core runtime (len, sorted, int, ...), .real/.imag, heapq, itertools.
 void bind_core(Bindings& b);
+// The math and cmath modules and round().
+void bind_math(Bindings& b);
 
 // --- Helpers for adapters ---
 
