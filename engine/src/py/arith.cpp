@@ -20,6 +20,7 @@
 #include "py/compare.h"
 #include "py/convert.h"
 #include "py/iter.h"
+#include "pympf/pympf.h"
 #include "sym/sym.h"
 
 namespace telvar {
@@ -58,10 +59,7 @@ Result<PyComplexParts, PyError> complex_div(double a, double b, double c, double
 }
 
 std::optional<PyResult> hand_off(const PyValue& a, const PyValue& b, const char* op) {
-  // Multi-precision operands join when that module lands; until then they are refused here,
-  // except beside a Complex, which the complex rule takes.
-  if ((a.is_mpf() || b.is_mpf()) && !a.is_complex() && !b.is_complex())
-    return PyResult(py_unsupported(std::string("mpf operand for ") + op));
+  if (auto r = mp_binop(a, b, op)) return r;
   if (a.is_expr() || a.is_poly() || b.is_expr() || b.is_poly()) return sym_binop(a, b, op);
   return std::nullopt;
 }
@@ -451,10 +449,11 @@ PyResult py_neg(const PyValue& v) {
     }
     case PyKind::Expr: return sym_value(sym_neg(ExprRef::share(&py_as_expr(v))));
     case PyKind::Poly: return sym_poly_value(sym_poly_neg(py_as_poly(v)));
-    case PyKind::Mpf:
-      // Multi-precision operands join when that module lands (the result depends on its working
-      // precision).
-      return py_unsupported("mpf operand for unary -");
+    case PyKind::Mpf: {
+      MpFloat x = py_as_mpf(v).value;
+      mpfr_neg(x.raw(), x.get(), MPFR_RNDN);
+      return mp_value_from_bigfloat(std::move(x));
+    }
     default: return unsupported_operand("unary -");
   }
 }

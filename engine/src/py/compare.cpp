@@ -1,7 +1,6 @@
 #include "py/compare.h"
 
 // --- Nesting guard ---
-// --- Multi-precision operands ---
 // --- Equality ---
 // --- Identity ---
 // --- Exact and multi-precision orderings ---
@@ -25,6 +24,7 @@
 #include "py/iter.h"
 #include "py/meter.h"
 #include "py/payloads.h"
+#include "pympf/pympf.h"
 #include "sym/sym.h"
 
 namespace telvar {
@@ -88,41 +88,6 @@ PyOrdering order_of_texts(std::string_view a, std::string_view b) {
   const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
   if (c != 0) return c < 0 ? PyOrdering::Less : PyOrdering::Greater;
   return order_of_values(a.size(), b.size());
-}
-
-// --- Multi-precision operands ---
-
-// A real number as a multi-precision number at `precision` bits (integers and doubles exactly);
-// none for any other kind. An Mpf keeps its own bits.
-std::optional<MpFloat> mp_operand(const PyValue& v, mpfr_prec_t precision) {
-  switch (v.kind()) {
-    case PyKind::Bool:
-    case PyKind::Int: {
-      MpFloat x(precision);
-      mpfr_set_sj(x.raw(), v.as_int(), MPFR_RNDN);
-      return x;
-    }
-    case PyKind::Float: {
-      MpFloat x(precision);
-      mpfr_set_d(x.raw(), v.as_float(), MPFR_RNDN);
-      return x;
-    }
-    case PyKind::BigInt: {
-      MpFloat x(precision);
-      mpfr_set_z(x.raw(), v.as_mpz(), MPFR_RNDN);
-      return x;
-    }
-    case PyKind::Fraction: {
-      // Numerator and denominator each rounded, then divided, all at the same precision.
-      MpFloat x(precision), d(precision);
-      mpfr_set_z(x.raw(), v.as_fraction().num(), MPFR_RNDN);
-      mpfr_set_z(d.raw(), v.as_fraction().den(), MPFR_RNDN);
-      mpfr_div(x.raw(), x.get(), d.get(), MPFR_RNDN);
-      return x;
-    }
-    case PyKind::Mpf: return py_as_mpf(v).value;
-    default: return std::nullopt;
-  }
 }
 
 // --- Equality ---
@@ -292,14 +257,9 @@ Result<PyOrdering, PyError> py_compare_exact(const PyValue& a, const PyValue& b)
 }
 
 PyOrdering py_compare_mpf(const PyValue& a, const PyValue& b) {
-  // The working precision: at least 64 bits (integers and doubles convert exactly), and the
-  // precision of the mpf operands, which are rounded to the working precision when made.
-  mpfr_prec_t precision = 64;
-  if (a.is_mpf()) precision = std::max(precision, py_as_mpf(a).value.precision());
-  if (b.is_mpf()) precision = std::max(precision, py_as_mpf(b).value.precision());
-  const auto x = mp_operand(a, precision);
+  const auto x = mp_from_value(a);
   if (!x) return PyOrdering::Unordered;
-  const auto y = mp_operand(b, precision);
+  const auto y = mp_from_value(b);
   if (!y) return PyOrdering::Unordered;
   if (mpfr_unordered_p(x->get(), y->get())) return PyOrdering::Unordered;
   const int c = mpfr_cmp(x->get(), y->get());
