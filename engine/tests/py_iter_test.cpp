@@ -7,6 +7,7 @@
 
 #include "py/iter.h"
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 
 namespace {
 
@@ -228,6 +229,25 @@ TEST(PyCopysign, PassesOnTheFirstConversionError) {
     ASSERT_FALSE(r) << py_repr(c.x) << ", " << py_repr(c.y);
     EXPECT_EQ(r.error(), c.error) << py_repr(c.x) << ", " << py_repr(c.y);
   }
+}
+
+// Through the evaluator, as CPython prints it, except that a value that is not a number fails with
+// the runtime's own conversion error and overflow carries no message.
+TEST(PyCopysign, ThroughTheEvaluator) {
+  struct EvalCase {
+    const char* source;
+    const char* expected;
+  };
+  const EvalCase cases[] = {
+      {"math.copysign(3, -0.0)", "-3.0"},
+      {"math.copysign(-2.5, 1)", "2.5"},
+      {"math.copysign(float('-inf'), 1)", "inf"},
+      {"math.copysign(2, float('nan'))", "2.0"},
+      {"math.copysign(True, -1)", "-1.0"},
+      {"math.copysign('x', 1)", "TypeError: a number is required"},
+      {"math.copysign(1, 10**400)", "OverflowError"},
+  };
+  for (const EvalCase& c : cases) EXPECT_EQ(pyeval::pyeval_line(c.source), c.expected) << c.source;
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ const Bindings& bindings() {
     Bindings b;
     bind_core(b);
     bind_math(b);
+    bind_re(b);
+    bind_iter(b);
     return b;
   }();
   return table;

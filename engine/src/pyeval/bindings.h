@@ -86,6 +86,10 @@ const Bindings& bindings();
 void bind_core(Bindings& b);
 // The math and cmath modules and round().
 void bind_math(Bindings& b);
+// The re module: compile, match, search, fullmatch, findall, split and sub.
+void bind_re(Bindings& b);
+// math.copysign (the runtime's own copysign).
+void bind_iter(Bindings& b);
 
 // --- Helpers for adapters ---
 
