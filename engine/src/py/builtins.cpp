@@ -24,6 +24,7 @@
 #include "py/convert.h"
 #include "py/iter.h"
 #include "py/text.h"
+#include "pyre.h"
 #include "unicode.h"
 
 namespace telvar {
@@ -84,9 +85,7 @@ PyResult py_getitem(const PyValue& container, const PyValue& key) {
       }
       return py_key_error(py_repr(key));
     }
-    case PyKind::Match:
-      // The group lookup belongs to the regular-expression module, which joins later.
-      return py_unsupported("re.Match group");
+    case PyKind::Match: return pyre_match_group(py_as_match(container), key);
     default:
       return py_type_error("object is not subscriptable");
   }

@@ -15,6 +15,7 @@
 #include "py/iter.h"
 #include "py/str_methods.h"
 #include "py/text.h"
+#include "pyre.h"
 
 namespace telvar {
 
@@ -72,9 +73,8 @@ PyResult py_call_method(const PyValue& receiver, std::string_view name, std::spa
     case PyKind::List:
     case PyKind::Tuple: return py_list_method(receiver, name, args);
     case PyKind::Dict: return py_dict_method(receiver, name, args);
-    // The regular-expression module is not there yet: its methods answer the plain fallback.
-    case PyKind::Pattern:
-    case PyKind::Match:
+    case PyKind::Pattern: return pyre_call(py_as_pattern(receiver), name, args);
+    case PyKind::Match: return pyre_match_method(py_as_match(receiver), name, args);
     default: return no_such_method(name);
   }
 }
