@@ -14,6 +14,7 @@
 #include "py/arith.h"
 #include "py/compare.h"
 #include "py/convert.h"
+#include "py/text.h"
 #include "pympf/pympf.h"
 #include "sym/sym.h"
 
@@ -497,6 +498,132 @@ TEST_F(Mpf, Fx256MatchesBigIntegers) {
   Mpz over;
   mpz_setbit(over.raw(), 256);
   EXPECT_FALSE(fx256_from_int(over.get()).has_value());
+}
+
+}  // namespace
+}  // namespace telvar
+
+namespace telvar {
+namespace {
+
+// --- Module dispatch ---
+
+// Bits of an Mpf, the repr of any other value, or the error's debug text.
+std::string show(const PyResult& r) {
+  if (!r) return py_error_debug_fmt(r.error());
+  if (r->is_mpf()) return bits(r);
+  return py_repr(*r);
+}
+
+PyResult call(const char* name, std::vector<PyValue> args, std::vector<MpKwarg> kw = {}) {
+  return mp_call(name, args, kw);
+}
+
+TEST_F(Mpf, ModuleExtendedPathMatchesMpmath) {
+  mp_prec_set(100);
+  struct Case {
+    const char* name;
+    double x;
+    const char* expected;
+  };
+  // mpmath at prec 100.
+  const Case cases[] = {
+      {"log", 2, "0x162e42fefa39ef35793c7673p-93"},
+      {"sqrt", 2, "0xb504f333f9de6484597d89b37p-99"},
+      {"atan", 1, "0x1921fb54442d18469898cc517p-97"},
+      {"tan", 1, "0x63ac9172fb8e96e2b31f504c9p-98"},
+      {"sinh", 1, "0x12cd9fc44eb9825a80249487fp-96"},
+      {"expm1", 1e-300, "0x156e1fc2f8f359p-1049"},
+      {"log1p", 1e-20, "0xbce50864921117ffee93d9d89p-166"},
+      // cos/sin of the rounded sine and cosine: one unit above mpmath's 0x148c05d04e1cfd83453b2b743p-97.
+      {"cot", 1, "0xa4602e8270e7ec1a29d95ba19p-100"},
+      {"sec", 2, "-0x4ce55bfb3e7920df2607210e1p-97"},
+      {"csc", 3, "0xe2c1e2205586c9222f0b88b01p-97"},
+      {"asin", 0.5, "0x860a91c16b9b2c232dd99707bp-100"},
+      {"acos", -0.25, "0x74b3d71f1c3c2e38bf6d0b73dp-98"},
+      {"cosh", 3, "0xa11524beb0c2f251cb107aa83p-96"},
+      {"tanh", 0.5, "0xec9a9ebab4579b28947710e33p-101"},
+      {"exp", 1, "0x56fc2a2c515da54d57ee2b101p-97"},
+      {"ln", 10, "0x126bb1bbb5551582dd4adac57p-95"},
+      {"expm1", 0.5, "0x53094c70f034de4b96ff7d5b7p-99"},
+      {"log1p", 3, "0x162e42fefa39ef35793c7673p-92"},
+      {"fabs", -3.25, "0xdp-2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(show(call(c.name, {py_float(c.x)})), c.expected) << c.name << " " << c.x;
+}
+
+TEST_F(Mpf, ModuleDispatch) {
+  struct Case {
+    std::uint64_t prec;
+    const char* name;
+    std::vector<PyValue> args;
+    const char* expected;
+  };
+  const PyValue list123 = py_list_new({py_int(1), py_int(2), py_int(3)});
+  const Case cases[] = {
+      {53, "nsum", {py_int(1)}, "Unsupported(\"mpmath.nsum\")"},
+      {53, "Sin", {py_int(1)}, "Unsupported(\"mpmath.Sin\")"},
+      {53, "log", {py_int(-1)}, "3.141592653589793j"},
+      {53, "log", {py_int(0)}, "-inf"},
+      {100, "log", {py_int(-1)}, "Unsupported(\"mpc\")"},
+      {100, "log", {py_int(0)}, "special"},
+      {100, "sqrt", {py_int(-4)}, "Unsupported(\"mpc\")"},
+      {53, "sqrt", {py_int(-4)}, "2j"},
+      {53, "asin", {py_int(2)}, "(1.5707963267948966+1.3169578969248166j)"},
+      {100, "asin", {py_int(2)}, "Unsupported(\"mpc\")"},
+      {100, "exp", {py_int(1), py_int(2)}, "2.718281828459045"},
+      {100, "exp", {py_str_new("1")}, "Type(\"a number is required\")"},
+      {100, "log1p", {py_int(-1)}, "special"},
+      {100, "log1p", {py_int(-2)}, "Unsupported(\"mpc\")"},
+      {100, "expm1", {py_int(0)}, "0"},
+      {100, "cot", {py_int(0)}, "ZeroDivision"},
+      {53, "sec", {py_int(0)}, "1.0"},
+      {53, "cot", {py_int(0)}, "ZeroDivision"},
+      {53, "floor", {py_float(2.5)}, "2.0"},
+      {53, "ceil", {py_float(2.5)}, "3.0"},
+      {53, "fabs", {py_int(-3)}, "3.0"},
+      {53, "gamma", {py_int(0)}, "Value(\"gamma\")"},
+      {53, "factorial", {py_int(-1)}, "Value(\"factorial\")"},
+      {53, "factorial", {py_int(5)}, "120.0"},
+      {53, "beta", {py_int(2), py_int(3)}, "0.08333333333333337"},  // exp(lgamma sums), as CPython's math gives
+      {53, "beta", {py_int(1)}, "Type(\"beta() missing an argument\")"},
+      {53, "beta", {py_int(0), py_int(1)}, "Value(\"beta\")"},
+      {53, "besselj", {py_float(0.5), py_int(1)}, "Unsupported(\"mpmath.besselj of a non-integer order\")"},
+      {53, "besselj", {py_int(2000000), py_int(1)}, "Unsupported(\"mpmath.besselj of a non-integer order\")"},
+      {53, "besselj", {py_int(0), py_int(0)}, "1.0"},
+      {53, "polyval", {list123, py_int(2)}, "11.0"},
+      {53, "linspace", {py_int(0), py_int(1), py_int(5)}, "[0.0, 0.25, 0.5, 0.75, 1.0]"},
+      {53, "linspace", {py_int(0), py_int(1), py_int(0)}, "[]"},
+      {53, "linspace", {py_int(2), py_int(1), py_int(1)}, "[2.0]"},
+      {53, "linspace", {py_int(0), py_int(1)}, "Type(\"linspace() missing an argument\")"},
+      {53, "linspace", {py_int(0), py_int(1), py_float(1e300)}, "Other(\"MemoryError\")"},
+      {53, "mpc", {py_int(1), py_int(2)}, "(1+2j)"},
+      {53, "mpc", {py_complex(0, 1), py_complex(0, 1)}, "(-1+1j)"},
+      {53, "mpc", {py_int(1), py_float(-0.0)}, "(1-0j)"},
+      {53, "mpc", {}, "Type(\"unsupported operand for complex\")"},
+      {53, "mpc", {py_int(1), py_int(2), py_int(3)}, "Type(\"unsupported operand for complex\")"},
+      {53, "mpf", {py_str_new(" 2.5 ")}, "2.5"},
+      {100, "mpf", {py_str_new("0.5")}, "0x1p-1"},
+      {53, "atan2", {py_int(1), py_int(1)}, "0.7853981633974483"},
+      {53, "atan2", {py_int(1)}, "Type(\"atan2() missing an argument\")"},
+      {53, "power", {py_int(2), py_int(10)}, "1024.0"},
+      {53, "re", {py_complex(3, 4)}, "3.0"},
+      {53, "im", {py_complex(3, 4)}, "4.0"},
+      {53, "erf", {py_int(0)}, "0.0"},
+      {53, "exp", {py_complex(0, 0)}, "(1+0j)"},
+  };
+  for (const Case& c : cases) {
+    mp_prec_set(c.prec);
+    EXPECT_EQ(show(call(c.name, c.args)), c.expected) << c.name << " at " << c.prec;
+  }
+}
+
+TEST_F(Mpf, ModuleKeywordLookup) {
+  const std::vector<MpKwarg> kw = {{"error", py_bool(true)}, {"maxsteps", py_int(3)}, {"error", py_int(0)}};
+  ASSERT_NE(mp_kwarg(kw, "maxsteps"), nullptr);
+  EXPECT_EQ(mp_kwarg(kw, "maxsteps")->as_int(), 3);
+  EXPECT_TRUE(mp_kwarg(kw, "error")->is_bool());  // the first of two
+  EXPECT_EQ(mp_kwarg(kw, "Error"), nullptr);
 }
 
 }  // namespace
