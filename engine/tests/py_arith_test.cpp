@@ -15,6 +15,7 @@
 #include "py/meter.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
 namespace telvar {
@@ -518,6 +519,46 @@ TEST(PyArithSlice, Bounds) {
   EXPECT_EQ(py_slice(S("h\xc3\xa9llo"), 1, 3)->as_str().char_count, 2u);
   EXPECT_EQ(py_str_text(S("ab")), "ab");
   EXPECT_EQ(py_str_text(I(1)), "");
+}
+
+// --- Through the expression evaluator (lines as CPython 3.11 prints them) ---
+
+struct EvalRow {
+  const char* source;
+  const char* expected;
+};
+
+const EvalRow kArithLines[] = {
+    {"4611686018427387904 + 4611686018427387904", "9223372036854775808"},
+    {"9223372036854775808 - 1", "9223372036854775807"},
+    {"(1+2j) * (3+4j)", "(-5+10j)"},
+    {"10**20 / 3", "3.333333333333333e+19"},
+    {"-9223372036854775808 // -1", "9223372036854775808"},
+    {"6.0 % -3.0", "-0.0"},
+    {"-(-9223372036854775808)", "9223372036854775808"},
+    {"(-2) ** 63", "-9223372036854775808"},
+    {"(-8.0) ** (1/3)", "(1.0000000000000002+1.7320508075688772j)"},
+    {"1j ** 101", "(4.408109496293883e-15+1j)"},
+    {"-(2**70) | 1", "-1180591620717411303423"},
+    {"{'a': 1, 'b': 2} | {'b': 3, 'c': 4}", "{'a': 1, 'b': 3, 'c': 4}"},
+    {"(2**100) >> 98", "4"},
+    {"'h\\u00e9llo'[1:2]", "'\xc3\xa9'"},
+    {"(1, 2, 3)[:-1]", "(1, 2)"},
+    {"max(1, True)", "1"},
+    // The runtime's own wording and deliberate departures from CPython.
+    {"1 / 0", "ZeroDivisionError"},
+    {"10**400 + 1.0", "OverflowError"},
+    {"(1, 2) * 2", "TypeError: unsupported operand for *"},
+    {"'ab' * True", "TypeError: unsupported operand for *"},
+    {"[1, 1, 2] - [2]", "{1}"},
+    {"[1, 2] | [2, 3]", "{1, 2, 3}"},
+    {"max([])", "ValueError: min() arg is an empty sequence"},
+    {"2 ** (10**20)", "Unsupported: an integer beyond 64 bits"},
+    {"5 >> (10**30)", "0"},
+};
+
+TEST(PyArithEval, OperatorsMatchCPython) {
+  for (const EvalRow& row : kArithLines) EXPECT_EQ(pyeval::pyeval_line(row.source), row.expected) << row.source;
 }
 
 }  // namespace
