@@ -152,11 +152,11 @@ std::string engine_message(int code) {
 
 }  // namespace
 
-Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form) {
+Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std::uint32_t anchoring) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(form.data()), form.size(), k_compile_options, &error,
-                                   &offset, nullptr);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(form.data()), form.size(),
+                                   k_compile_options | anchoring, &error, &offset, nullptr);
   if (!code) return pyre_error(engine_message(error));
   return code;
 }
@@ -224,14 +224,23 @@ PyResult pyre_compile(std::string_view pattern) {
   const std::string& t = *rewritten;
 
   // The payload owns each form as soon as it is compiled, so a later failure frees the earlier ones.
+  // The anchored forms are the same text with the engine's anchoring options: they mean \A(?:T),
+  // \A(?:T)\z and (?:T)\z where they are used (the first two only from the start of the text), and
+  // unlike a textual wrapper they survive a verbose pattern that ends in a # comment.
   PyRef<PyPattern> compiled = py_make<PyPattern>();
-  pcre2_real_code_8* PyPattern::*const forms[] = {&PyPattern::search, &PyPattern::match, &PyPattern::fullmatch,
-                                                   &PyPattern::end_anchored};
-  const std::string texts[] = {t, "\\A(?:" + t + ")", "\\A(?:" + t + ")\\z", "(?:" + t + ")\\z"};
-  for (std::size_t k = 0; k < 4; ++k) {
-    auto code = pyre_compile_form(texts[k]);
+  const struct {
+    pcre2_real_code_8* PyPattern::*form;
+    std::uint32_t anchoring;
+  } forms[] = {
+      {&PyPattern::search, 0},
+      {&PyPattern::match, PCRE2_ANCHORED},
+      {&PyPattern::fullmatch, PCRE2_ANCHORED | PCRE2_ENDANCHORED},
+      {&PyPattern::end_anchored, PCRE2_ENDANCHORED},
+  };
+  for (const auto& f : forms) {
+    auto code = pyre_compile_form(t, f.anchoring);
     if (!code) return std::move(code).error();
-    (*compiled).*forms[k] = *code;
+    (*compiled).*f.form = *code;
   }
   compiled->text.assign(pattern);
   compiled->group_names = pyre_group_names(compiled->search);

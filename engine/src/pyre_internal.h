@@ -27,8 +27,9 @@ void pyre_cache_init();
 // Stores `compiled` under `pattern`, releasing a payload stored there before.
 void pyre_cache_insert(std::string_view pattern, PyRef<PyPattern> compiled);
 
-// One compiled form (UTF, UCP); the engine's rejection becomes Other "re.error: {message}".
-Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form);
+// One compiled form (UTF, UCP, plus `anchoring`: PCRE2_ANCHORED and/or PCRE2_ENDANCHORED); the
+// engine's rejection becomes Other "re.error: {message}".
+Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std::uint32_t anchoring = 0);
 // The named groups of a compiled form, in ascending group number.
 PyGroupNames pyre_group_names(const pcre2_real_code_8* code);
 
