@@ -148,6 +148,15 @@ TEST(PyArithMul, ProductSizeLimit) {
   EXPECT_EQ(show(py_mul(pow2(4194303), I(-3))), k_beyond);
 }
 
+// Sums and differences are integer results too: past 4194304 bits they are refused like products.
+TEST(PyArithAdd, SumSizeLimit) {
+  EXPECT_EQ(show(py_add(pow2(4194304), I(1))), k_beyond);
+  EXPECT_EQ(show(py_sub(pow2(4194303), pow2(4194303, true))), k_beyond);
+  const PyResult edge = py_add(pow2(4194303), pow2(4194302));
+  ASSERT_TRUE(edge);
+  EXPECT_EQ(mpz_sizeinbase(edge->as_mpz(), 2), 4194304u);
+}
+
 // Integer results that fit in 64 bits are always Ints, whichever rule made them.
 TEST(PyArithKinds, FittingResultsAreInts) {
   EXPECT_EQ(kind_of(py_sub(pow2(63), I(1))), PyKind::Int);
