@@ -60,7 +60,8 @@ struct CallCase {
 };
 
 void expect_calls(const std::vector<CallCase>& cases) {
-  for (const CallCase& c : cases) EXPECT_EQ(call(c.pattern, c.method, c.args), c.expected) << c.pattern << " " << c.method;
+  for (const CallCase& c : cases)
+    EXPECT_EQ(call(c.pattern, c.method, c.args), c.expected) << c.pattern << " " << c.method;
 }
 
 // --- Compiling ---
@@ -201,7 +202,8 @@ TEST(PyreMatchObject, GroupsSpansAndDicts) {
       {"x(?P<e>é+)", "aéxéé!", "start", {s("e")}, "3"},
       {"a", "a", "expand", {s("x")}, "Unsupported: Match.expand"},
   };
-  for (const Row& r : rows) EXPECT_EQ(on_match(r.pattern, r.text, r.method, r.args), r.expected) << r.pattern << " " << r.method;
+  for (const Row& r : rows)
+    EXPECT_EQ(on_match(r.pattern, r.text, r.method, r.args), r.expected) << r.pattern << " " << r.method;
 }
 
 TEST(PyreMatchObject, SubscriptAndMethodDispatch) {
@@ -268,7 +270,8 @@ TEST(PyreSub, Templates) {
       {R"((\w+)-(\w+))", "sub", {s(R"(\g<name>)"), s("ab-cd")}, "re.error: unknown group name 'name'"},
       {R"((\w+)-(\w+))", "sub", {s(R"(\3)"), s("ab-cd")}, "re.error: invalid group reference 3"},
       {R"((\w+)-(\w+))", "sub", {s(R"(\g<12>)"), s("ab-cd")}, "re.error: invalid group reference 12"},
-      {"a", "sub", {s(R"(\g<99999999999999999999999>)"), s("a")}, "re.error: unknown group name '99999999999999999999999'"},
+      {"a", "sub", {s(R"(\g<99999999999999999999999>)"), s("a")},
+       "re.error: unknown group name '99999999999999999999999'"},
       {"a", "sub", {s(R"(\g<1)"), s("a")}, "re.error: missing >"},
       {"a", "sub", {s(R"(\g>)"), s("a")}, "re.error: missing >"},
       {"a", "sub", {n(5), s("bbb")}, "'bbb'"},
