@@ -340,6 +340,34 @@ TEST(PySorted, StableLikeAStableSort) {
   }
 }
 
+// Lists of Ints only, Floats only or Strs only take shorter paths; the order must stay the general one.
+TEST(PySorted, UniformListsKeepTheGeneralOrder) {
+  const std::pair<PyValue, const char*> rows[] = {
+      {L({F(0.0), F(-0.0), F(-1.5), F(0.0)}), "[-1.5, 0.0, -0.0, 0.0]"},  // equal floats keep their order
+      {L({F(2.0), F(1.0), F(nan)}), "Unsupported(\"nan\")"},
+      {L({I(1), py_bool(true), I(0)}), "[0, 1, True]"},  // a Bool among Ints: stable by the general path
+      {L({py_bool(true), I(1), I(0)}), "[0, True, 1]"},
+      {L({I(INT64_MAX), I(-3), I(INT64_MIN), I(-3)}), "[-9223372036854775808, -3, -3, 9223372036854775807]"},
+      {L({I(2), F(1.5), I(1)}), "[1, 1.5, 2]"},
+      {L({S("b"), S("\u00e9"), S("ab"), S("a"), S("")}), "['', 'a', 'ab', 'b', '\u00e9']"},
+  };
+  for (const auto& [list, expected] : rows) EXPECT_EQ(show(py_sorted(list, false)), expected) << py_repr(list);
+
+  std::mt19937_64 rng(5);
+  std::vector<std::int64_t> ints(3000);
+  std::vector<PyValue> items;
+  for (std::int64_t& v : ints) {
+    v = static_cast<std::int64_t>(rng()) >> (rng() % 64);
+    items.push_back(I(v));
+  }
+  const auto sorted = py_sorted(py_list_new(items), false);
+  ASSERT_TRUE(sorted);
+  std::sort(ints.begin(), ints.end());
+  const auto got = sorted->items_read();
+  ASSERT_EQ(got.size(), ints.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].as_int(), ints[i]) << i;
+}
+
 TEST(PyListSort, InPlaceOrUnchangedOnError) {
   const PyValue list = L({I(2), I(1)});
   const PyValue alias = list;

@@ -333,8 +333,7 @@ bool doubles_lt(const PyValue& a, const PyValue& b, bool or_equal) {
 
 }  // namespace
 
-PyResult py_lt(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) return py_work_limit_error();
+PyResult py_lt_rules(const PyValue& a, const PyValue& b) {
   if (is_small_int(a) && is_small_int(b)) [[likely]]
     return py_bool(a.as_int() < b.as_int());
   if (a.is_set() || b.is_set()) {
@@ -350,8 +349,7 @@ PyResult py_lt(const PyValue& a, const PyValue& b) {
   return py_bool(*order == PyOrdering::Less);
 }
 
-PyResult py_le(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) return py_work_limit_error();
+PyResult py_le_rules(const PyValue& a, const PyValue& b) {
   if (is_small_int(a) && is_small_int(b)) [[likely]]
     return py_bool(a.as_int() <= b.as_int());
   if (a.is_set() || b.is_set()) {
@@ -380,6 +378,7 @@ class Sorter {
   std::optional<PyError> error;
 
   bool sort(std::vector<PyValue>& items) {
+    if (sort_plain_numbers(items)) return true;
     const std::size_t n = items.size();
     PyValue* v = items.data();
     // Short runs by insertion, then merges of doubling width.
@@ -395,12 +394,41 @@ class Sorter {
   }
 
  private:
+  // Only Ints, or only Floats without a NaN, sorted as plain numbers: the order the merge sort
+  // gives (equal Ints cannot be told apart, equal Floats such as 0.0 and -0.0 keep their order)
+  // without a comparison call per pair. False, with the items untouched, for any other list.
+  static bool sort_plain_numbers(std::vector<PyValue>& items) {
+    const std::size_t n = items.size();
+    if (items.front().is_int()) {
+      std::vector<std::int64_t> keys(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!items[i].is_int()) return false;
+        keys[i] = items[i].as_int();
+      }
+      std::sort(keys.begin(), keys.end());
+      for (std::size_t i = 0; i < n; ++i) items[i] = py_int(keys[i]);
+      return true;
+    }
+    if (items.front().is_float()) {
+      std::vector<double> keys(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!items[i].is_float() || std::isnan(items[i].as_float())) return false;
+        keys[i] = items[i].as_float();
+      }
+      std::stable_sort(keys.begin(), keys.end());
+      for (std::size_t i = 0; i < n; ++i) items[i] = py_float(keys[i]);
+      return true;
+    }
+    return false;
+  }
+
   // Whether x goes before y; false with the error kept when the comparison fails.
   bool before(const PyValue& x, const PyValue& y, bool& failed) {
     // The common kinds without building a result.
     if (is_small_int(x) && is_small_int(y)) return x.as_int() < y.as_int();
     if (x.is_float() && y.is_float() && !std::isnan(x.as_float()) && !std::isnan(y.as_float()))
       return x.as_float() < y.as_float();
+    if (x.is_str() && y.is_str()) return order_of_texts(x.str_view(), y.str_view()) == PyOrdering::Less;
     auto order = py_compare(x, y);
     if (!order) {
       error = std::move(order).error();

@@ -8,12 +8,14 @@
 // --- Ordering ---
 // --- Sorting ---
 // --- Containers ---
+// --- Inline fast paths ---
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "py/meter.h"
 #include "py/value.h"
 
 namespace telvar {
@@ -34,8 +36,12 @@ bool py_is(const PyValue& a, const PyValue& b);
 // --- Ordering ---
 
 // a < b and a <= b as Bool values; each counts one unit of work. Between Sets: (proper) subset.
-PyResult py_lt(const PyValue& a, const PyValue& b);
-PyResult py_le(const PyValue& a, const PyValue& b);
+// Two Ints or two Floats are compared inline (a call and its result cost as much as the comparison).
+inline PyResult py_lt(const PyValue& a, const PyValue& b);
+inline PyResult py_le(const PyValue& a, const PyValue& b);
+// The rules after the inline fast paths (the work unit already counted).
+PyResult py_lt_rules(const PyValue& a, const PyValue& b);
+PyResult py_le_rules(const PyValue& a, const PyValue& b);
 // Less, Equal or Greater; kinds without an order fail with Type "'<' not supported", a NaN with
 // Unsupported "nan" (or "nan or not a number" against an mpf). Counts no work.
 Result<PyOrdering, PyError> py_compare(const PyValue& a, const PyValue& b);
@@ -67,5 +73,25 @@ PyResult py_dict_update(const PyValue& target, const PyValue& source);
 PyResult py_set_from_iterable(const PyValue& iterable);
 // The values without repeats (by py_eq), the first of equal items kept, in order.
 std::vector<PyValue> py_unique_values(std::vector<PyValue> values);
+
+// --- Inline fast paths ---
+
+inline PyResult py_lt(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (a.is_int() && b.is_int()) [[likely]]
+    return py_bool(a.as_int() < b.as_int());
+  if (a.is_float() && b.is_float()) return py_bool(a.as_float() < b.as_float());
+  return py_lt_rules(a, b);
+}
+
+inline PyResult py_le(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (a.is_int() && b.is_int()) [[likely]]
+    return py_bool(a.as_int() <= b.as_int());
+  if (a.is_float() && b.is_float()) return py_bool(a.as_float() <= b.as_float());
+  return py_le_rules(a, b);
+}
 
 }  // namespace telvar
