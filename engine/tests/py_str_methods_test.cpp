@@ -99,6 +99,8 @@ TEST(PyStrMethods, CaseMappings) {
   expect_cases({
       {"Hello World", "upper", {}, "'HELLO WORLD'"},
       {"Hello World", "lower", {}, "'hello world'"},
+      {"@AZ[`az{", "lower", {}, "'@az[`az{'"},  // the neighbours of the letter ranges stay
+      {"@AZ[`az{", "upper", {}, "'@AZ[`AZ{'"},
       {"stra\u00dfe", "upper", {}, "'STRASSE'"},
       {"\u00df", "upper", {}, "'SS'"},
       {"\u0130X", "lower", {}, "'i\u0307x'"},

@@ -189,6 +189,20 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
 
 // --- Case: upper, lower, capitalize, title ---
 
+// upper() or lower() of a text: an ASCII one is mapped straight into the new Str (one allocation,
+// no second scan for non-ASCII bytes).
+PyValue change_case(const Text& t, bool to_upper) {
+  if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
+  char* out;
+  PyValue result = py_str_new_uninit(t.s.size(), t.n, true, &out);
+  const unsigned char from = to_upper ? 'a' : 'A';
+  for (std::size_t i = 0; i < t.s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t.s[i]);
+    out[i] = static_cast<char>(static_cast<unsigned char>(c - from) < 26 ? c ^ 0x20 : c);
+  }
+  return result;
+}
+
 // First character in upper case, the rest in lower case, appended to `out`.
 void capitalize_to(std::string& out, std::string_view word) {
   if (word.empty()) return;
@@ -589,8 +603,8 @@ PyResult py_str_method(const PyValue& self, std::string_view name, std::span<con
     case 5:
       if (name == "index") return str_index(t, args);
       if (name == "count") return str_count(t, args);
-      if (name == "upper") return py_str_new(unicode::upper(t.s));
-      if (name == "lower") return py_str_new(unicode::lower(t.s));
+      if (name == "upper") return change_case(t, true);
+      if (name == "lower") return change_case(t, false);
       if (name == "title") return str_title(self);
       if (name == "strip") return str_strip(self, args, Ends::both);
       if (name == "split") return str_split(t, args);
