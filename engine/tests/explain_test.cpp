@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "explain.h"
+#include "json.h"
+
+namespace {
+
+using telvar::explain_fill;
+using telvar::explain_format_value;
+using telvar::Json;
+using telvar::json_literal_text;
+
+Json parse(const std::string& text) {
+  auto j = telvar::json_parse(text);
+  if (!j) throw std::runtime_error("bad JSON in test: " + text);
+  return std::move(*j);
+}
+
+// Expected texts are CPython 3.11's repr() of the same values.
+TEST(JsonLiteralText, WritesRuntimeLiterals) {
+  struct Case {
+    const char* json;
+    const char* text;
+  };
+  const Case cases[] = {
+      {R"([1, 2.5, "x", null, true])", "[1, 2.5, 'x', None, True]"},
+      {R"({"a": [], "b": {}})", "{'a': [], 'b': {}}"},
+      {R"({"b": 1, "a": false})", "{'b': 1, 'a': False}"},  // the object's own order
+      {"[]", "[]"},
+      {"{}", "{}"},
+      {"0", "0"},
+      {"-0", "0"},
+      {"-7", "-7"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"18446744073709551615", "1.8446744073709552e+19"},
+      {"0.1", "0.1"},
+      {"2.50", "2.5"},
+      {"1e3", "1000.0"},
+      {"1e-5", "1e-05"},
+      {"1.0", "1.0"},
+      {"-0.0", "-0.0"},
+      {"1e400", "nan"},
+      {"-1e400", "nan"},
+      {R"("abc")", "'abc'"},
+      {R"("it's")", "\"it's\""},
+      {R"("say \"hi\" it's")", R"('say "hi" it\'s')"},
+      {R"("tab\there\n\u00e9\u0001")", R"('tab\there\né\x01')"},
+      {R"([[1, [null]], {"k": {"z": "v"}}])", "[[1, [None]], {'k': {'z': 'v'}}]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_literal_text(parse(c.json)), c.text) << c.json;
+  EXPECT_EQ(telvar::json_entry_literal_text("it's", Json(2.5)), "\"it's\": 2.5");
+}
+
+TEST(ExplainFormatValue, TextsOfAnswerValues) {
+  struct Case {
+    const char* json;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"true", "yes"},
+      {"false", "no"},
+      {"5", "5"},
+      {"-0", "0"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"2.50", "2.5"},
+      {"1234567.0", "1.23457e+06"},
+      {"-0.0", "-0"},
+      {"1e400", "inf"},
+      {R"({"re": 1.5, "im": -0.0})", "1.5 - 0i"},
+      {R"({"re": 3, "im": -4})", "3 - 4i"},
+      {R"({"im": 2, "re": 0.5})", "0.5 + 2i"},
+      {R"({"re": 1, "im": "x"})", std::nullopt},
+      {R"({"re": 1, "im": 2, "x": 3})", "{re: 1, im: 2, x: 3}"},
+      {R"(["a", 1])", "[a, 1]"},
+      {R"({"k": "v"})", "{k: v}"},
+      {"null", std::nullopt},
+      {R"([1, null])", std::nullopt},
+      {R"({"k": null})", std::nullopt},
+      {R"("text as is")", "text as is"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(explain_format_value(parse(c.json)), c.text) << c.json;
+}
+
+TEST(ExplainParsePlaceholder, ReadsKindNameAndLength) {
+  auto ph = telvar::explain_parse_placeholder("out:d_1} rest");
+  ASSERT_TRUE(ph);
+  EXPECT_EQ(ph->kind, "out");
+  EXPECT_EQ(ph->name, "d_1");
+  EXPECT_EQ(ph->length, 8u);
+  for (const char* bad : {"foo:x}", "in:}", "in:2x}", "in:x y}", "in:x", "inx}", "in :x}", "in:_x-}"})
+    EXPECT_FALSE(telvar::explain_parse_placeholder(bad)) << bad;
+  EXPECT_TRUE(telvar::explain_parse_placeholder("unit:_x9}"));
+}
+
+TEST(ExplainFill, ReplacesPlaceholdersOrGivesNothing) {
+  const Json answer = parse(R"({
+    "inputs": {"x": {"value": 2, "unit": "m"}, "only_in": {"value": 1.5, "unit": "s"},
+               "n": {"value": 3}, "bad": 7},
+    "outputs": {"x": {"value": 40.0, "unit": "km"}, "r": {"value": 0.5, "unit": "1"},
+                "c": {"value": {"re": 1, "im": -2}, "unit": null}, "u": {"value": 1, "unit": {"a": 1}},
+                "nul": {"value": null}, "lst": {"value": [1, null]}, "novalue": {"unit": "m"}}
+  })");
+  struct Case {
+    const char* tmpl;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"From {in:x} to {out:x}.", "From 2 m to 40 km."},
+      {"{val:x} in {unit:x}", "40 km in km"},              // outputs first
+      {"{val:only_in}", "1.5 s"},                          // then inputs
+      {"ratio {val:r}", "ratio 0.5"},                      // unit "1" is no unit
+      {"{val:c}", "1 - 2i"},
+      {"{val:u}", "1 {\"a\":1}"},                           // a unit that is no string: its JSON
+      {"{val:n} items", "3 items"},
+      {"{foo:x} {in:} {in:2x} {in:x y} {in:x", "{foo:x} {in:} {in:2x} {in:x y} {in:x"},
+      {"{{in:x}}", "{2 m}"},
+      {"no placeholders", "no placeholders"},
+      {"", ""},
+      {"{in:only_out}", std::nullopt},
+      {"{in:r}", std::nullopt},                            // "in" never looks at outputs
+      {"{unit:r}", std::nullopt},
+      {"{unit:n}", std::nullopt},
+      {"{unit:c}", std::nullopt},
+      {"{val:nul}", std::nullopt},
+      {"{val:lst}", std::nullopt},
+      {"{val:novalue}", std::nullopt},
+      {"{in:bad}", std::nullopt},
+      {"ok {in:x} then {out:missing}", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(explain_fill(c.tmpl, answer), c.text) << c.tmpl;
+  // "in" finds x among the inputs even though the outputs also have it, and fails when only outputs do.
+  const Json only_out = parse(R"({"outputs": {"x": {"value": 1}}})");
+  EXPECT_EQ(explain_fill("{in:x}", only_out), std::nullopt);
+  EXPECT_EQ(explain_fill("{out:x}", only_out), "1");
+  EXPECT_EQ(explain_fill("{val:x}", parse(R"({"inputs": 3, "outputs": {"x": {"value": 1}}})")), "1");
+}
+
+}  // namespace
