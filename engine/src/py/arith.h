@@ -50,11 +50,7 @@ class PyIntView {
   explicit PyIntView(std::int64_t i) noexcept { set_small(i); }
 
   mpz_srcptr get() const noexcept {
-    if (big_) return big_;
-    z_._mp_alloc = 1;
-    z_._mp_size = size_;
-    z_._mp_d = &limb_;
-    return &z_;
+    return big_ ? big_ : mpz_roinit_n(&z_, &limb_, size_);
   }
   int sign() const noexcept { return big_ ? mpz_sgn(big_) : (size_ > 0) - (size_ < 0); }
 
@@ -81,10 +77,9 @@ class PyRatioView {
 
   mpq_srcptr get() const noexcept {
     if (frac_) return frac_;
+    // GMP has no read-only rational initialiser: the two parts are read-only integers.
     q_._mp_num = *num_.get();
-    q_._mp_den._mp_alloc = 1;
-    q_._mp_den._mp_size = 1;
-    q_._mp_den._mp_d = &one_;
+    q_._mp_den = *mpz_roinit_n(&den_, &one_, 1);
     return &q_;
   }
 
@@ -92,6 +87,7 @@ class PyRatioView {
   mpq_srcptr frac_;
   PyIntView num_;
   mutable mp_limb_t one_ = 1;
+  mutable __mpz_struct den_{};
   mutable __mpq_struct q_{};
 };
 
