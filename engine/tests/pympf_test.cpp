@@ -15,6 +15,7 @@
 #include "py/compare.h"
 #include "py/convert.h"
 #include "py/text.h"
+#include "pyeval/pyeval.h"
 #include "pympf/pympf.h"
 #include "sym/sym.h"
 
@@ -624,6 +625,34 @@ TEST_F(Mpf, ModuleKeywordLookup) {
   EXPECT_EQ(mp_kwarg(kw, "maxsteps")->as_int(), 3);
   EXPECT_TRUE(mp_kwarg(kw, "error")->is_bool());  // the first of two
   EXPECT_EQ(mp_kwarg(kw, "Error"), nullptr);
+}
+
+}  // namespace
+}  // namespace telvar
+
+namespace telvar {
+namespace {
+
+// Through the expression evaluator, as CPython with mpmath prints the same lines at 53 bits.
+TEST_F(Mpf, EvaluatorBindings) {
+  struct Row {
+    const char* source;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"mpmath.sqrt(2)", "1.4142135623730951"},
+      {"mpmath.exp(1) * 2", "5.43656365691809"},
+      {"mpmath.pi", "3.141592653589793"},
+      {"mpmath.mpf('0.1') + 1", "1.1"},
+      {"mpmath.floor(-2.5)", "-3.0"},
+      {"mpmath.atan2(1, -1)", "2.356194490192345"},
+      {"mpmath.linspace(0, 1, 5)", "[0.0, 0.25, 0.5, 0.75, 1.0]"},
+      {"mpmath.mpc(1j, 1j)", "(-1+1j)"},
+      {"mpmath.beta(1)", "TypeError: beta() missing an argument"},
+      {"mpmath.cot(0)", "ZeroDivisionError"},
+      {"-mpmath.mpf(2)", "-2.0"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(pyeval::pyeval_line(r.source), r.expected) << r.source;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ const Bindings& bindings() {
     bind_math(b);
     bind_re(b);
     bind_iter(b);
+    bind_mpmath(b);
     return b;
   }();
   return table;

@@ -90,6 +90,8 @@ void bind_math(Bindings& b);
 void bind_re(Bindings& b);
 // math.copysign (the runtime's own copysign).
 void bind_iter(Bindings& b);
+// The mpmath-like module: its functions and constants.
+void bind_mpmath(Bindings& b);
 
 // --- Helpers for adapters ---
 
