@@ -59,6 +59,7 @@ const Bindings& bindings() {
     bind_re(b);
     bind_iter(b);
     bind_mpmath(b);
+    bind_frac(b);
     return b;
   }();
   return table;

@@ -92,6 +92,8 @@ void bind_re(Bindings& b);
 void bind_iter(Bindings& b);
 // The mpmath-like module: its functions and constants.
 void bind_mpmath(Bindings& b);
+// Fraction() and format().
+void bind_frac(Bindings& b);
 
 // --- Helpers for adapters ---
 
