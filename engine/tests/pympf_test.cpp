@@ -441,6 +441,25 @@ TEST_F(Mpf, KernelRangesAndFallbacks) {
   }
 }
 
+// Arguments next to a multiple of pi/2 are reduced again with more fraction bits; beyond 2048
+// extra bits the kernel declines and the platform serves.
+TEST_F(Mpf, KernelReductionNearMultiplesOfHalfPi) {
+  MpConstBorrow borrow;
+  MpConsts& k = borrow.get();
+  const auto x = [](double d) { return big(py_float(d)); };
+  // mpmath at prec 200.
+  EXPECT_EQ(bits(mp_cos(x(1.5707963267948966), 200, k)), "0x8d313198a2e03707344a40938220cfd409bb5ff3807a0ac315p-253");
+  EXPECT_EQ(bits(mp_sin(x(3 * 1.5707963267948966), 200, k)), "-0x3fffffffffffffffffffffffffea1937a9c4570f0de0f1ef55p-198");
+  EXPECT_EQ(bits(mp_cos(x(1e14), 200, k)), "-0xfa52f465edb34ed32200b876185d72fe27fc24a8579f706d9dp-200");
+  MpFloat half_pi(3000);
+  mpfr_const_pi(half_pi.raw(), MPFR_RNDN);
+  mpfr_div_2ui(half_pi.raw(), half_pi.get(), 1, MPFR_RNDN);
+  EXPECT_FALSE(mp_sincos_kernel(half_pi, 200, k, 1).has_value());
+  MpFloat want(200);
+  mpfr_cos(want.raw(), half_pi.get(), MPFR_RNDN);
+  EXPECT_EQ(bits(mp_round_to_prec(mp_cos(half_pi, 200, k), 200)), bits(want));
+}
+
 TEST_F(Mpf, FixedPointConversions) {
   const auto to_fixed = [](double d, std::uint64_t f) {
     auto r = mp_to_fixed(big(py_float(d)), f);
