@@ -15,6 +15,7 @@
 #include "py/meter.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
@@ -23,38 +24,16 @@ namespace {
 
 // --- Builders ---
 
-PyValue I(std::int64_t i) { return py_int(i); }
-PyValue F(double x) { return py_float(x); }
-PyValue S(const char* s) { return py_str_new(s); }
-PyValue L(std::vector<PyValue> items) { return py_list_new(std::move(items)); }
-PyValue T(std::vector<PyValue> items) { return py_tuple_new(std::move(items)); }
-PyValue Set(std::vector<PyValue> items) { return py_set_new(std::move(items)); }
-PyValue D(std::vector<PyPair> pairs) { return py_dict_new(std::move(pairs)); }
-PyValue frac(std::int64_t n, std::int64_t d) { return py_fraction(ExactRational(n, d)); }
-PyValue big(const char* decimal) {
-  Mpz z;
-  mpz_set_str(z.raw(), decimal, 10);
-  return py_int_from_bigint(z.get());
-}
-PyValue mpf(double x) {
-  MpFloat f(100);
-  mpfr_set_d(f.raw(), x, MPFR_RNDN);
-  return py_mpf_value(std::move(f));
-}
+using namespace test_support;
+using test_support::show;
+
 PyValue sym_x() { return sym_value(sym_symbol("x")); }
-PyValue poly(std::vector<std::int64_t> coeffs, const char* gen = "x") {
-  auto* p = new SymPoly();
-  for (std::int64_t c : coeffs) p->coeffs.emplace_back(c);
-  p->gen = py_str_new(gen);
-  return sym_poly_value(PolyRef::adopt(p));
-}
 PyValue fn() {
   return py_function_new([](std::span<const PyValue>) -> PyResult { return py_none(); });
 }
 
 const double nan = std::nan("");
 
-std::string show(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
 std::string show(const Result<PyOrdering, PyError>& r) {
   if (!r) return py_error_debug_fmt(r.error());
   switch (*r) {
@@ -97,20 +76,22 @@ TEST(PyEq, FollowsTheRules) {
       {big("18446744073709551616"), F(18446744073709551616.0), "1"},
       {big("18446744073709551617"), F(18446744073709551616.0), "0"},  // exact against a BigInt
       {big("18446744073709551617"), big("18446744073709551617"), "1"},
-      {frac(1, 2), F(0.5), "1"},
-      {frac(1, 3), F(1.0 / 3), "0"},
-      {frac(2, 1), I(2), "1"},
-      {frac(1, 2), F(nan), "0"},
-      {frac(1, 2), S("x"), "0"},
+      {Fr(1, 2), F(0.5), "1"},
+      {Fr(1, 3), F(1.0 / 3), "0"},
+      {Fr(2, 1), I(2), "1"},
+      {Fr(1, 2), Fr(2, 4), "1"},
+      {Fr(1, 2), Fr(1, 3), "0"},
+      {Fr(1, 2), F(nan), "0"},
+      {Fr(1, 2), S("x"), "0"},
       {py_complex(1, 0), I(1), "1"},
-      {py_complex(1, 0), frac(1, 1), "1"},
+      {py_complex(1, 0), Fr(1, 1), "1"},
       {py_complex(0, 1), py_complex(0, 1), "1"},
       {py_complex(nan, 0), py_complex(nan, 0), "0"},
       {py_complex(1, 0), S("1"), "0"},
-      {mpf(0.5), F(0.5), "1"},
-      {mpf(0.5), frac(1, 2), "1"},
-      {mpf(0.5), S("0.5"), "0"},
-      {mpf(nan), mpf(nan), "0"},
+      {mpf_of(0.5), F(0.5), "1"},
+      {mpf_of(0.5), Fr(1, 2), "1"},
+      {mpf_of(0.5), S("0.5"), "0"},
+      {mpf_of(nan), mpf_of(nan), "0"},
       {sym_x(), sym_x(), "1"},
       {sym_value(sym_number(ExactRational(2))), I(2), "1"},
       {sym_x(), py_complex(1, 0), "0"},
@@ -185,13 +166,13 @@ TEST(PyLt, FollowsTheRules) {
       {I(3), I(3), "False"},
       {py_bool(false), I(1), "True"},
       {I(1), S("a"), "Type(\"'<' not supported\")"},
-      {frac(1, 2), S("a"), "Type(\"unsupported operand for <\")"},
-      {frac(1, 2), F(nan), "Unsupported(\"nan\")"},
+      {Fr(1, 2), S("a"), "Type(\"unsupported operand for <\")"},
+      {Fr(1, 2), F(nan), "Unsupported(\"nan\")"},
       {F(1.0), F(nan), "False"},
       {I(1), F(nan), "False"},
-      {mpf(1.0), F(nan), "False"},
-      {mpf(1.0), F(2.0), "True"},
-      {mpf(1.0), S("a"), "False"},
+      {mpf_of(1.0), F(nan), "False"},
+      {mpf_of(1.0), F(2.0), "True"},
+      {mpf_of(1.0), S("a"), "False"},
       {L({I(1), I(2)}), L({I(1), I(3)}), "True"},
       {L({I(1), I(2)}), L({I(1), I(2), I(0)}), "True"},
       {L({I(1), I(2)}), L({I(1), I(2)}), "False"},
@@ -200,9 +181,14 @@ TEST(PyLt, FollowsTheRules) {
       {Set({I(1)}), Set({I(1), I(2)}), "True"},
       {Set({I(1), I(2)}), Set({I(1), I(2)}), "False"},
       {Set({I(1)}), L({I(1)}), "Type(\"unsupported operand for <\")"},
-      {frac(1, 3), F(1.0 / 3), "False"},  // exact: the double 1/3 is a little below a third
-      {F(1.0 / 3), frac(1, 3), "True"},
-      {frac(1, 3), F(INFINITY), "True"},
+      {Fr(1, 3), F(1.0 / 3), "False"},  // exact: the double 1/3 is a little below a third
+      {F(1.0 / 3), Fr(1, 3), "True"},
+      {Fr(1, 3), F(INFINITY), "True"},
+      {Fr(1, 3), Fr(1, 2), "True"},
+      {Fr(-1, 2), py_bool(false), "True"},
+      {Fr(7, 2), I(3), "False"},
+      {Fr(1, 2), big("18446744073709551617"), "True"},
+      {big("-18446744073709551617"), Fr(-7, 2), "True"},
       {F(-INFINITY), big("-18446744073709551617"), "True"},
       {big("18446744073709551617"), big("18446744073709551618"), "True"},
       {big("-18446744073709551617"), I(INT64_MIN), "True"},
@@ -226,13 +212,13 @@ TEST(PyLe, FollowsTheRules) {
       {I(2), I(2), "True"},
       {I(2), F(2.0), "True"},
       {F(nan), F(nan), "False"},
-      {mpf(2.0), F(2.0), "True"},
-      {mpf(1.0), F(nan), "False"},
+      {mpf_of(2.0), F(2.0), "True"},
+      {mpf_of(1.0), F(nan), "False"},
       {Set({I(1), I(2)}), Set({I(2), I(1)}), "True"},
       {Set({I(1), I(3)}), Set({I(2), I(1)}), "False"},
       {Set({I(1)}), T({I(1)}), "Type(\"unsupported operand for <=\")"},
       {L({I(1), I(2)}), L({I(1), I(2)}), "True"},
-      {frac(1, 2), frac(1, 2), "True"},
+      {Fr(1, 2), Fr(1, 2), "True"},
       {S("b"), S("a"), "False"},
       {I(1), S("a"), "Type(\"'<' not supported\")"},
   };
@@ -243,13 +229,13 @@ TEST(PyCompare, ThreeWayAndItsErrors) {
   const Pair rows[] = {
       {I(1), F(1.0), "Equal"},
       {F(2.0), I(1), "Greater"},
-      {mpf(1.0), F(nan), "Unsupported(\"nan or not a number\")"},
-      {mpf(1.0), S("a"), "Unsupported(\"nan or not a number\")"},
-      {mpf(1.0), big("18446744073709551617"), "Less"},
+      {mpf_of(1.0), F(nan), "Unsupported(\"nan or not a number\")"},
+      {mpf_of(1.0), S("a"), "Unsupported(\"nan or not a number\")"},
+      {mpf_of(1.0), big("18446744073709551617"), "Less"},
       {F(1.0), F(nan), "Unsupported(\"nan\")"},
-      {frac(1, 2), F(nan), "Unsupported(\"nan\")"},
-      {F(nan), frac(1, 2), "Unsupported(\"nan\")"},
-      {frac(3, 2), I(1), "Greater"},
+      {Fr(1, 2), F(nan), "Unsupported(\"nan\")"},
+      {F(nan), Fr(1, 2), "Unsupported(\"nan\")"},
+      {Fr(3, 2), I(1), "Greater"},
       {T({I(1), I(2)}), T({I(1), I(2)}), "Equal"},
       {T({}), T({I(0)}), "Less"},
       {L({F(nan)}), L({F(1.0)}), "Unsupported(\"nan\")"},
@@ -262,17 +248,17 @@ TEST(PyCompare, ThreeWayAndItsErrors) {
 TEST(PyCompareExact, InfinitiesNanAndMissingRatios) {
   const Pair rows[] = {
       {S("x"), F(INFINITY), "Less"},  // the right-hand infinity decides before anything is read
-      {F(INFINITY), frac(1, 2), "Greater"},
-      {F(-INFINITY), frac(1, 2), "Less"},
-      {F(nan), frac(1, 2), "Unordered"},
+      {F(INFINITY), Fr(1, 2), "Greater"},
+      {F(-INFINITY), Fr(1, 2), "Less"},
+      {F(nan), Fr(1, 2), "Unordered"},
       {F(nan), S("x"), "Type(\"unsupported operand for <\")"},
-      {frac(1, 2), py_complex(1, 0), "Type(\"unsupported operand for <\")"},
-      {frac(1, 2), F(0.5), "Equal"},
-      {frac(-1, 2), py_bool(false), "Less"},
+      {Fr(1, 2), py_complex(1, 0), "Type(\"unsupported operand for <\")"},
+      {Fr(1, 2), F(0.5), "Equal"},
+      {Fr(-1, 2), py_bool(false), "Less"},
   };
   for (const Pair& row : rows) EXPECT_EQ(show(py_compare_exact(row.a, row.b)), row.expected) << py_repr(row.a) << " vs " << py_repr(row.b);
-  EXPECT_EQ(py_compare_mpf(mpf(1.0), frac(1, 3)), PyOrdering::Greater);
-  EXPECT_EQ(py_compare_mpf(py_str_new("1"), mpf(1.0)), PyOrdering::Unordered);
+  EXPECT_EQ(py_compare_mpf(mpf_of(1.0), Fr(1, 3)), PyOrdering::Greater);
+  EXPECT_EQ(py_compare_mpf(py_str_new("1"), mpf_of(1.0)), PyOrdering::Unordered);
 }
 
 TEST(PyLt, CountsWorkOnceButCompareDoesNot) {
@@ -304,7 +290,7 @@ TEST(PySorted, OrdersAndReports) {
       {L({I(3), I(1), I(2)}), true, "[3, 2, 1]"},
       {L({I(1), S("a")}), false, "Type(\"'<' not supported\")"},
       {L({I(1), F(1.0)}), true, "[1.0, 1]"},  // differs from CPython: equal items end reversed
-      {L({I(1), F(1.0), frac(1, 1)}), false, "[1, 1.0, Fraction(1, 1)]"},
+      {L({I(1), F(1.0), Fr(1, 1)}), false, "[1, 1.0, Fraction(1, 1)]"},
       {S("b\u20aca\u00e9"), false, "['a', 'b', '\u00e9', '\u20ac']"},
       {T({}), false, "[]"},
       {D({{I(2), I(0)}, {I(1), I(0)}}), false, "[1, 2]"},

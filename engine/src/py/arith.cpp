@@ -165,6 +165,8 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
 }  // namespace
 
 PyResult py_add_rules(const PyValue& a, const PyValue& b) {
+  // Before the numeric pairings, none of which a text can meet.
+  if (a.is_str() && b.is_str()) return concat_str(a, b);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) + simple_f64(b));
   if (needs_hand_off(a, b))
     if (auto r = hand_off(a, b, "+")) return std::move(*r);
@@ -188,7 +190,6 @@ PyResult py_add_rules(const PyValue& a, const PyValue& b) {
     if (!xy) return xy.error();
     return PyValue::make_float(xy->first + xy->second);
   }
-  if (a.is_str() && b.is_str()) return concat_str(a, b);
   if ((a.is_list() && b.is_list()) || (a.is_tuple() && b.is_tuple())) return concat_items(a, b);
   return unsupported_operand("+");
 }

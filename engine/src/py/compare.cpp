@@ -20,6 +20,7 @@
 #include <string_view>
 #include <utility>
 
+#include "py/arith.h"
 #include "py/convert.h"
 #include "py/iter.h"
 #include "py/meter.h"
@@ -179,7 +180,7 @@ bool eq_slow(const PyValue& a, const PyValue& b) {
 
 }  // namespace
 
-bool py_eq(const PyValue& a, const PyValue& b) {
+bool py_eq_rules(const PyValue& a, const PyValue& b) {
   if (is_small_int(a) && is_small_int(b)) [[likely]]
     return a.as_int() == b.as_int();
   if (a.is_float() && b.is_float()) return a.as_float() == b.as_float();
@@ -247,6 +248,9 @@ std::optional<PyOrdering> integer_order(const PyValue& a, const PyValue& b) {
 Result<PyOrdering, PyError> py_compare_exact(const PyValue& a, const PyValue& b) {
   if (b.is_float() && std::isinf(b.as_float())) return b.as_float() > 0 ? PyOrdering::Less : PyOrdering::Greater;
   if (const auto order = integer_order(a, b)) return *order;
+  // Two exact numbers, one a Fraction: compared in place, without copying either.
+  if (const auto pair = py_exact_ratio_pair(a, b))
+    return order_of_values(mpq_cmp(pair->first.get(), pair->second.get()), 0);
   auto left = exact_side(a, true);
   if (!left) return left.error();
   if (left->decided) return *left->decided;

@@ -28,8 +28,11 @@ enum class PyOrdering : std::uint8_t { Less, Equal, Greater, Unordered };
 // --- Equality and identity ---
 
 // Python equality; never fails. Functions, patterns and matches equal nothing, themselves
-// included; an int and a float compare as doubles.
-bool py_eq(const PyValue& a, const PyValue& b);
+// included; an int and a float compare as doubles. Two Ints or two Strs are compared inline:
+// containers call this once per item or key in their linear searches.
+inline bool py_eq(const PyValue& a, const PyValue& b);
+// The rules after the inline fast paths.
+bool py_eq_rules(const PyValue& a, const PyValue& b);
 // Python's `is`: the same shared payload, equal Bools, or equal Ints from -5 to 256.
 bool py_is(const PyValue& a, const PyValue& b);
 
@@ -75,6 +78,13 @@ PyResult py_set_from_iterable(const PyValue& iterable);
 std::vector<PyValue> py_unique_values(std::vector<PyValue> values);
 
 // --- Inline fast paths ---
+
+inline bool py_eq(const PyValue& a, const PyValue& b) {
+  if (a.is_int() && b.is_int()) [[likely]]
+    return a.as_int() == b.as_int();
+  if (a.is_str() && b.is_str()) return a.same_object(b) || a.str_view() == b.str_view();
+  return py_eq_rules(a, b);
+}
 
 inline PyResult py_lt(const PyValue& a, const PyValue& b) {
   if (!py_work_tick()) [[unlikely]]
