@@ -18,34 +18,19 @@
 
 #include "py/text.h"
 #include "py/value.h"
+#include "py_test_builders.h"
 
 namespace telvar {
 namespace {
 
 // --- Helpers ---
 
-PyValue S(std::string_view s) { return py_str_new(s); }
-PyValue I(std::int64_t i) { return py_int(i); }
-PyValue B(bool b) { return py_bool(b); }
-PyValue F(double f) { return py_float(f); }
-PyValue N() { return py_none(); }
-PyValue L(std::vector<PyValue> items) { return py_list_new(std::move(items)); }
-PyValue T(std::vector<PyValue> items) { return py_tuple_new(std::move(items)); }
-PyValue D(std::vector<PyPair> pairs) { return py_dict_new(std::move(pairs)); }
-PyValue big_pow2(unsigned long bits) {
-  mpz_t z;
-  mpz_init(z);
-  mpz_ui_pow_ui(z, 2, bits);
-  PyValue v = py_int_from_bigint(z);
-  mpz_clear(z);
-  return v;
-}
+using namespace test_support;
 
-// The repr of the result, or the debug text of the error: Type("a str is required").
-std::string shown(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
+PyValue N() { return py_none(); }
 
 std::string call(std::string_view receiver, std::string_view name, const std::vector<PyValue>& args) {
-  return shown(py_str_method(S(receiver), name, args));
+  return show(py_str_method(S(receiver), name, args));
 }
 
 struct Case {
@@ -91,7 +76,7 @@ TEST(PyStrMethods, FindIndexCountCountCharactersFromStart) {
       {"abc", "find", {S("a"), S("x")}, "Type(\"an integer is required\")"},
       {"abc", "find", {S("a"), I(0), S("ignored"), I(7)}, "0"},
   });
-  EXPECT_EQ(call("abc", "find", {S("a"), big_pow2(70)}), "Unsupported(\"an integer beyond 64 bits\")");
+  EXPECT_EQ(call("abc", "find", {S("a"), pow2(70)}), "Unsupported(\"an integer beyond 64 bits\")");
   EXPECT_EQ(call("abc", "count", {S("a"), I(INT64_MIN)}), "1");
 }
 
@@ -152,6 +137,8 @@ TEST(PyStrMethods, SplitAndSplitlines) {
       {"", "split", {}, "[]"},
       {"  a\t\nb\u3000c\u00a0 ", "split", {}, "['a', 'b', 'c']"},
       {"a\x1f""b", "split", {}, "['a\\x1fb']"},
+      {" \t\x0b\x0c\ra\r\nbc  ", "split", {}, "['a', 'bc']"},
+      {"a\x08""b\x0e""c", "split", {}, "['a\\x08b\\x0ec']"},  // just outside '\t' to '\r'
       {"a,,b", "split", {S(",")}, "['a', '', 'b']"},
       {",a,", "split", {S(",")}, "['', 'a', '']"},
       {"", "split", {S(",")}, "['']"},
@@ -187,6 +174,8 @@ TEST(PyStrMethods, JoinAndReplace) {
       {"-", "join", {I(5)}, "Type(\"object is not iterable\")"},
       {"-", "join", {}, "Type(\"join\")"},
       {"aaa", "replace", {S("a"), S("bb")}, "'bbbbbb'"},
+      {"oxo", "replace", {S("o"), S("")}, "'x'"},
+      {"\u00e9o\u00e9o", "replace", {S("o"), S("\u20ac")}, "'\u00e9\u20ac\u00e9\u20ac'"},
       {"aaaa", "replace", {S("aa"), S("x")}, "'xx'"},
       {"abc", "replace", {S(""), S("-")}, "'-a-b-c-'"},
       {"", "replace", {S(""), S("-")}, "'-'"},
@@ -232,7 +221,7 @@ TEST(PyStrMethods, Padding) {
       {"ab", "zfill", {}, "Type(\"zfill\")"},
       {"ab", "zfill", {N()}, "Type(\"an integer is required\")"},
   });
-  EXPECT_EQ(call("ab", "center", {big_pow2(64)}), "Unsupported(\"an integer beyond 64 bits\")");
+  EXPECT_EQ(call("ab", "center", {pow2(64)}), "Unsupported(\"an integer beyond 64 bits\")");
 }
 
 TEST(PyStrMethods, PrefixAndSuffix) {
@@ -331,7 +320,7 @@ TEST(PyStrMethods, EnormousResultsFailBeforeAllocating) {
   EXPECT_EQ(call(std::string(1023, 'a'), "replace", {S(""), S(std::string(1u << 18, 'c'))}), memory);
   EXPECT_EQ(call(",", "join", {L(std::vector<PyValue>(300, S(big)))}), memory);
   EXPECT_EQ(call(big, "join", {L(std::vector<PyValue>(300, S("")))}), memory);
-  EXPECT_EQ(shown(py_str_translate(S(thousand), D({{I('a'), S(big)}}))), memory);
+  EXPECT_EQ(show(py_str_translate(S(thousand), D({{I('a'), S(big)}}))), memory);
 
   // Just inside the limit nothing fails.
   const std::vector<PyValue> width = {I(1 << 20)};
@@ -363,12 +352,12 @@ TEST(PyStrTranslate, MapsDropsAndInserts) {
       {"a", D({{I(97), I(0x110000)}}), "Value(\"chr() arg not in range\")"},
       {"a", D({{I(97), I(-1)}}), "Value(\"chr() arg not in range\")"},
       {"a", D({{I(97), I(0xD800)}}), "Value(\"chr() arg not in range\")"},
-      {"a", D({{I(97), big_pow2(80)}}), "Value(\"chr() arg not in range\")"},
+      {"a", D({{I(97), pow2(80)}}), "Value(\"chr() arg not in range\")"},
       // The first error in character order decides.
       {"ab", D({{I(98), B(true)}, {I(97), I(-1)}}), "Value(\"chr() arg not in range\")"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(shown(py_str_translate(S(c.receiver), c.table)), c.expected) << c.receiver << " " << py_repr(c.table);
+    EXPECT_EQ(show(py_str_translate(S(c.receiver), c.table)), c.expected) << c.receiver << " " << py_repr(c.table);
 }
 
 TEST(PyStrTranslate, LongTextUsesEachMappingConsistently) {

@@ -316,6 +316,24 @@ PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends
 
 // --- Split, splitlines ---
 
+// The same for an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
+// every piece is ASCII.
+PyValue split_ascii_whitespace(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; };
+  std::vector<PyValue> parts;
+  std::size_t pos = 0;
+  while (true) {
+    while (pos < s.size() && space(s[pos])) ++pos;
+    if (pos == s.size()) break;
+    const std::size_t start = pos;
+    while (pos < s.size() && !space(s[pos])) ++pos;
+    char* out;
+    parts.push_back(py_str_new_uninit(pos - start, pos - start, true, &out));
+    std::memcpy(out, s.data() + start, pos - start);
+  }
+  return py_list_new(std::move(parts));
+}
+
 PyValue split_whitespace(std::string_view s) {
   std::vector<PyValue> parts;
   std::size_t pos = 0;
@@ -352,7 +370,7 @@ PyValue split_chars(const Text& t) {
 }
 
 PyResult str_split(const Text& t, std::span<const PyValue> args) {
-  if (args.empty()) return split_whitespace(t.s);
+  if (args.empty()) return t.ascii ? split_ascii_whitespace(t.s) : split_whitespace(t.s);
   auto sep = py_str_arg(args, 0);
   if (!sep) return sep.error();
   const std::string_view needle = (*sep)->view();
@@ -444,9 +462,12 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     }
     return out.take();
   }
+  // A one-byte pattern is found by a byte search alone, without comparing the rest of a match.
+  const auto find = [&](std::size_t from) {
+    return old_s.size() == 1 ? t.s.find(old_s[0], from) : t.s.find(old_s, from);
+  };
   std::size_t hits = 0;
-  for (std::size_t at = t.s.find(old_s); at != std::string_view::npos; at = t.s.find(old_s, at + old_s.size()))
-    ++hits;
+  for (std::size_t at = find(0); at != std::string_view::npos; at = find(at + old_s.size())) ++hits;
   if (hits == 0) return self;
   const std::size_t old_n = (*old_arg)->char_count;
   if (repl.n > old_n) {
@@ -456,7 +477,7 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
   StrBuilder out(t.s.size() - hits * old_s.size() + hits * repl.s.size(), t.n - hits * old_n + hits * repl.n,
                  t.ascii && repl.ascii);
   std::size_t from = 0;
-  for (std::size_t at = t.s.find(old_s); at != std::string_view::npos; at = t.s.find(old_s, from)) {
+  for (std::size_t at = find(0); at != std::string_view::npos; at = find(from)) {
     out.append(t.s.substr(from, at - from));
     out.append(repl.s);
     from = at + old_s.size();
