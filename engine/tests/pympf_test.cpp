@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -133,6 +134,16 @@ TEST_F(Mpf, RoundToPrecTiesToEvenAndCarries) {
     EXPECT_EQ(mpfr_get_d(r.get(), MPFR_RNDN), c.out) << c.in << " to " << c.bits;
   }
   EXPECT_TRUE(mpfr_nan_p(mp_round_to_prec(MpFloat(64), 4).get()));
+  // Binary exponents are 32-bit: a carry out of the largest one is infinity.
+  MpFloat top = big(py_int(-1));
+  mpfr_set_ui(top.raw(), 1, MPFR_RNDN);
+  mpfr_mul_2ui(top.raw(), top.get(), 64, MPFR_RNDN);
+  mpfr_sub_ui(top.raw(), top.get(), 1, MPFR_RNDN);  // 64 one bits
+  mpfr_mul_2si(top.raw(), top.get(), std::numeric_limits<std::int32_t>::max() - 64, MPFR_RNDN);
+  ASSERT_TRUE(mpfr_regular_p(top.get()));
+  EXPECT_EQ(mpfr_get_exp(top.get()), std::numeric_limits<std::int32_t>::max());
+  const MpFloat carried = mp_round_to_prec(top, 4);
+  EXPECT_TRUE(mpfr_inf_p(carried.get()) && !mpfr_signbit(carried.get()));
 }
 
 TEST_F(Mpf, ResultsAreFloatsAtOrBelow53Bits) {

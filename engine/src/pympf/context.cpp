@@ -30,7 +30,17 @@ using unicode::utf8_next;
 
 namespace {
 
-thread_local std::uint64_t t_prec = 53;
+// Made on a thread's first use of the layer. Binary exponents are signed 32-bit numbers, as the
+// layer's numbers are defined; MPFR keeps its exponent range per thread.
+struct MpContext {
+  MpContext() {
+    mpfr_set_emax(std::numeric_limits<std::int32_t>::max());
+    mpfr_set_emin(std::numeric_limits<std::int32_t>::min());
+  }
+  std::uint64_t bits = 53;
+};
+
+thread_local MpContext t_context;
 
 // NaN and negatives to 0, 2^64 and beyond saturate, otherwise cut toward zero.
 std::uint64_t clamp64(double x) {
@@ -52,21 +62,21 @@ std::uint64_t dps_bits(double v) {
 
 }  // namespace
 
-std::uint64_t mp_prec_get() { return t_prec; }
+std::uint64_t mp_prec_get() { return t_context.bits; }
 
 void mp_prec_set(std::uint64_t bits) {
   if (bits > k_max_prec) throw Defect("working precision beyond the platform's range");
-  t_prec = bits;
+  t_context.bits = bits;
 }
 
 void mp_prec_restore(std::uint64_t bits) { mp_prec_set(bits); }
 
-bool mp_prec_is_extended() { return t_prec >= 54; }
+bool mp_prec_is_extended() { return t_context.bits >= 54; }
 
 Result<std::uint64_t, PyError> mp_prec_enter(std::string_view keyword, const PyValue& value) {
   const auto v = py_to_f64(value);
   if (!v) return v.error();
-  const std::uint64_t w = t_prec;
+  const std::uint64_t w = t_context.bits;
   std::uint64_t next;
   if (keyword == "workdps") {
     next = dps_bits(*v);
@@ -81,7 +91,7 @@ Result<std::uint64_t, PyError> mp_prec_enter(std::string_view keyword, const PyV
   if (next < 1) next = 1;
   // MPFR cannot hold such a precision; refusing beats aborting inside the library.
   if (next > k_max_prec) return py_value_error("precision out of range");
-  t_prec = next;
+  t_context.bits = next;
   return w;
 }
 
@@ -101,6 +111,7 @@ thread_local ConstCell t_consts;
 }  // namespace
 
 MpConstBorrow::MpConstBorrow() {
+  (void)t_context.bits;  // the exponent range is set before any platform call
   ConstCell& cell = t_consts;
   if (cell.borrowed) throw Defect("mpmath constants");
   if (!cell.consts) {
@@ -116,6 +127,7 @@ MpConstBorrow::~MpConstBorrow() { t_consts.borrowed = false; }
 // --- Values and conversions ---
 
 MpFloat mp_round_to_prec(const MpFloat& x, std::uint64_t bits) {
+  (void)t_context.bits;
   mpfr_srcptr f = x.get();
   if (!mpfr_regular_p(f) || bits == 0 || bits >= static_cast<std::uint64_t>(x.precision())) return x;
   MpFloat r(static_cast<mpfr_prec_t>(bits));
@@ -124,7 +136,7 @@ MpFloat mp_round_to_prec(const MpFloat& x, std::uint64_t bits) {
 }
 
 PyValue mp_value_from_bigfloat(MpFloat x) {
-  const std::uint64_t w = t_prec;
+  const std::uint64_t w = t_context.bits;
   if (w <= 53) return PyValue::make_float(mp_to_f64(x));
   if (static_cast<std::uint64_t>(x.precision()) > w) return py_mpf_value(mp_round_to_prec(x, w));
   return py_mpf_value(std::move(x));
@@ -132,7 +144,7 @@ PyValue mp_value_from_bigfloat(MpFloat x) {
 
 std::optional<MpFloat> mp_from_value(const PyValue& v) {
   // Never fewer than 64 bits, so that integers and doubles enter exactly.
-  const std::uint64_t p = t_prec < 64 ? 64 : t_prec;
+  const std::uint64_t p = t_context.bits < 64 ? 64 : t_context.bits;
   switch (v.kind()) {
     case PyKind::Bool:
     case PyKind::Int: {
@@ -196,13 +208,13 @@ std::string_view strip_white_space(std::string_view s) {
 }  // namespace
 
 PyResult mp_mpf_new(const PyValue& x) {
-  if (t_prec <= 53) {
+  if (t_context.bits <= 53) {
     const auto d = py_to_f64(x);
     if (!d) return d.error();
     return PyValue::make_float(*d);
   }
   if (x.is_str()) {
-    MpFloat r = mp_parse_decimal(strip_white_space(x.str_view()), t_prec);
+    MpFloat r = mp_parse_decimal(strip_white_space(x.str_view()), t_context.bits);
     if (mpfr_nan_p(r.get())) return py_value_error("cannot create mpf from " + py_repr(x));
     return mp_value_from_bigfloat(std::move(r));
   }
@@ -270,7 +282,7 @@ std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string
   Operand x, y;
   if (!to_operand(a, x) || !to_operand(b, y))
     return PyResult(py_type_error("unsupported operand type(s) for " + std::string(op)));
-  const std::uint64_t w = t_prec;
+  const std::uint64_t w = t_context.bits;
   MpFloat r = mp_new((w < 53 ? 53 : w) + 64);
   if (op == "+") {
     mpfr_add(r.raw(), x.f, y.f, MPFR_RNDN);
