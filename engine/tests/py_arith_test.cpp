@@ -15,51 +15,18 @@
 #include "py/meter.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
 namespace telvar {
 namespace {
 
-// --- Value builders and the text of an outcome ---
+// --- Helpers ---
 
-PyValue I(std::int64_t i) { return PyValue::make_int(i); }
-PyValue F(double f) { return PyValue::make_float(f); }
-PyValue B(bool b) { return py_bool(b); }
-PyValue C(double re, double im) { return py_complex(re, im); }
-PyValue S(std::string_view s) { return py_str_new(s); }
-PyValue L(std::initializer_list<PyValue> items) { return py_list_new(std::vector<PyValue>(items)); }
-PyValue T(std::initializer_list<PyValue> items) { return py_tuple_new(std::vector<PyValue>(items)); }
-PyValue St(std::initializer_list<PyValue> items) { return py_set_new(std::vector<PyValue>(items)); }
-PyValue D(std::initializer_list<PyPair> pairs) { return py_dict_new(std::vector<PyPair>(pairs)); }
-PyValue Fr(std::int64_t n, std::int64_t d) { return py_fraction(ExactRational(n, d)); }
-// An integer from its decimal text.
-PyValue N(const char* digits) {
-  Mpz z;
-  mpz_set_str(z.raw(), digits, 10);
-  return py_int_from_bigint(z.get());
-}
-// ±2 ** bits.
-PyValue pow2(unsigned bits, bool negative = false) {
-  Mpz z(1);
-  mpz_mul_2exp(z.raw(), z.get(), bits);
-  if (negative) mpz_neg(z.raw(), z.get());
-  return py_int_from_bigint(z.get());
-}
+using namespace test_support;
+
 const PyValue k_big = pow2(70);  // 1180591620717411303424
-
-// repr of the value, or the error's debug text.
-std::string show(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
-
-struct Row {
-  PyResult got;
-  const char* expected;
-};
-
-void check_rows(std::initializer_list<Row> rows) {
-  int n = 0;
-  for (const Row& row : rows) EXPECT_EQ(show(row.got), row.expected) << "row " << n++;
-}
 
 PyKind kind_of(const PyResult& r) { return r ? r->kind() : PyKind::NoValue; }
 
@@ -86,7 +53,7 @@ TEST(PyArithAdd, Rules) {
       {py_add(L({I(1)}), L({I(2)})), "[1, 2]"},
       {py_add(L({I(1)}), T({I(2)})), "Type(\"unsupported operand for +\")"},
       {py_add(S("a"), I(1)), "Type(\"unsupported operand for +\")"},
-      {py_add(St({I(1)}), St({I(2)})), "Type(\"unsupported operand for +\")"},
+      {py_add(Set({I(1)}), Set({I(2)})), "Type(\"unsupported operand for +\")"},
       {py_add(py_none(), I(1)), "Type(\"unsupported operand for +\")"},
       {py_add(C(1, 0), S("a")), "Type(\"unsupported operand for +\")"},
   });
@@ -101,9 +68,9 @@ TEST(PyArithSub, Rules) {
       {py_sub(B(true), F(2.0)), "-1.0"},
       {py_sub(Fr(1, 2), I(1)), "Fraction(-1, 2)"},
       {py_sub(C(1, 2), C(1, 2)), "0j"},
-      {py_sub(St({I(1), I(2)}), St({I(2)})), "{1}"},
+      {py_sub(Set({I(1), I(2)}), Set({I(2)})), "{1}"},
       {py_sub(L({I(1), I(1), I(2)}), L({I(2)})), "{1}"},  // a Set, also from two Lists
-      {py_sub(St({I(1)}), I(1)), "Type(\"unsupported operand for -\")"},
+      {py_sub(Set({I(1)}), I(1)), "Type(\"unsupported operand for -\")"},
       {py_sub(D({}), D({})), "Type(\"unsupported operand for -\")"},
       {py_sub(S("a"), S("a")), "Type(\"unsupported operand for -\")"},
   });
@@ -184,7 +151,7 @@ TEST(PyArithDiv, TrueDivision) {
       {py_truediv(I(1), C(0, 0)), "ZeroDivision"},
       {py_truediv(C(1, 2), C(3, 4)), "(0.44+0.08j)"},
       {py_truediv(C(1, 2), C(NAN, 0)), "(nan+nanj)"},
-      {py_truediv(N("100000000000000000000"), I(3)), "3.333333333333333e+19"},
+      {py_truediv(big("100000000000000000000"), I(3)), "3.333333333333333e+19"},
       {py_truediv(pow2(70), I(3)), "3.935305402391371e+20"},
       {py_truediv(py_add(pow2(70), I(1)).value(), pow2(70)), "1.0"},
       {py_truediv(pow2(1400), I(1)), "Overflow"},
@@ -252,9 +219,7 @@ TEST(PyArithDiv, FloatDivmod) {
 // Floor division and remainder take an mpf as a plain number (a double) and refuse expressions;
 // an mpf meets a complex number in the complex rule.
 TEST(PyArithDiv, MpfAndExprOperands) {
-  MpFloat m(100);
-  mpfr_set_d(m.raw(), 7.5, MPFR_RNDN);
-  const PyValue mpf = py_mpf_value(std::move(m));
+  const PyValue mpf = mpf_of(7.5);
   const PyValue x = sym_value(sym_symbol("x"));
   check_rows({
       {py_floordiv(mpf, I(2)), "3.0"},
@@ -285,9 +250,9 @@ TEST(PyArithNeg, ByKind) {
 
 TEST(PyArithSets, SetAndDictOperators) {
   check_rows({
-      {py_bitop(St({I(1), I(2), I(3)}), St({I(2), I(3), I(4)}), '&'), "{2, 3}"},
+      {py_bitop(Set({I(1), I(2), I(3)}), Set({I(2), I(3), I(4)}), '&'), "{2, 3}"},
       {py_bitop(L({I(1), I(2)}), L({I(2), I(3)}), '|'), "{1, 2, 3}"},
-      {py_bitop(L({I(3), I(1), I(3)}), St({F(1.0), I(5)}), '|'), "{3, 1, 5}"},  // left order, repeats dropped
+      {py_bitop(L({I(3), I(1), I(3)}), Set({F(1.0), I(5)}), '|'), "{3, 1, 5}"},  // left order, repeats dropped
       {py_bitop(D({{S("a"), I(1)}, {S("b"), I(2)}}), D({{S("b"), I(3)}, {S("c"), I(4)}}), '|'),
        "{'a': 1, 'b': 3, 'c': 4}"},
       {py_bitop(D({}), D({}), '&'), "Type(\"unsupported operand for &\")"},
@@ -383,8 +348,8 @@ TEST(PyArithPow, Integers) {
       {py_pow(I(2), pow2(66)), k_beyond},
       {py_pow(I(-1), py_add(pow2(66), I(1)).value()), "-1"},
       {py_pow(I(0), pow2(66)), "0"},
-      {py_pow(N("100000000000000000000"), I(2)), "10000000000000000000000000000000000000000"},
-      {py_pow(N("100000000000000000000"), I(-1)), "1e-20"},
+      {py_pow(big("100000000000000000000"), I(2)), "10000000000000000000000000000000000000000"},
+      {py_pow(big("100000000000000000000"), I(-1)), "1e-20"},
       {py_pow(k_big, I(0)), "1"},
       {py_pow(pow2(1400), I(-1)), "Overflow"},
       {py_pow(I(2), I(4194305)), k_beyond},
@@ -486,8 +451,8 @@ TEST(PyArithBitwise, Shifts) {
       {py_lshift(B(true), B(true)), "2"},
       {py_lshift(k_big, I(2)), "4722366482869645213696"},
       {py_lshift(I(1), I(4194304)), k_beyond},
-      {py_lshift(I(0), N("1000000000000000000000000000000")), "0"},
-      {py_lshift(I(1), N("1000000000000000000000000000000")), k_beyond},
+      {py_lshift(I(0), big("1000000000000000000000000000000")), "0"},
+      {py_lshift(I(1), big("1000000000000000000000000000000")), k_beyond},
       {py_lshift(I(1), I(-1)), "Value(\"negative shift count\")"},
       {py_lshift(I(1), pow2(70, true)), "Value(\"negative shift count\")"},
       {py_lshift(I(1), F(2.0)), "Type(\"unsupported operand for <<\")"},
@@ -499,7 +464,7 @@ TEST(PyArithBitwise, Shifts) {
       {py_rshift(pow2(100), I(98)), "4"},
       {py_rshift(pow2(100, true), I(99)), "-2"},
       {py_rshift(pow2(100, true), I(100)), "-1"},
-      {py_rshift(I(5), N("1000000000000000000000000000000")), "0"},
+      {py_rshift(I(5), big("1000000000000000000000000000000")), "0"},
       {py_rshift(I(5), I(-1)), "Value(\"negative shift count\")"},
       {py_rshift(S("a"), I(1)), "Type(\"unsupported operand for >>\")"},
   });
@@ -522,7 +487,7 @@ TEST(PyArithSlice, Bounds) {
       {py_slice(T({I(1), I(2), I(3)}), none, -1), "(1, 2)"},
       {py_slice(L({I(1), I(2), I(3)}), 2, 1), "[]"},
       {py_slice(D({{S("a"), I(1)}, {S("b"), I(2)}}), none, none), "['a', 'b']"},
-      {py_slice(St({I(1), I(2)}), 1, none), "[2]"},
+      {py_slice(Set({I(1), I(2)}), 1, none), "[2]"},
       {py_slice(I(5), 0, 1), "Type(\"object is not iterable\")"},
   });
   EXPECT_EQ(py_slice(S("h\xc3\xa9llo"), 1, 3)->as_str().char_count, 2u);

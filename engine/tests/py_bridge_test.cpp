@@ -9,26 +9,16 @@
 #include "py/bridge.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "sym/sym.h"
 
 namespace {
 
 using namespace telvar;
+using namespace telvar::test_support;
 
 const double k_inf = std::numeric_limits<double>::infinity();
 const double k_nan = std::numeric_limits<double>::quiet_NaN();
-
-PyValue pow_int(unsigned long base, unsigned long exp, bool negative = false) {
-  mpz_t z;
-  mpz_init(z);
-  mpz_ui_pow_ui(z, base, exp);
-  if (negative) mpz_neg(z, z);
-  PyValue v = py_int_from_bigint(z);
-  mpz_clear(z);
-  return v;
-}
-
-PyValue dict(std::vector<PyPair> pairs) { return py_dict_new(std::move(pairs)); }
 
 std::string json_of(const PyValue& v) { return json_write(py_to_json(v)); }
 
@@ -77,9 +67,9 @@ TEST(PyToJson, ScalarsAndContainers) {
       {py_tuple_new({py_int(1), py_str_new("a")}), R"([1,"a"])"},
       {py_list_new({py_list_new({}), py_tuple_new({py_none()}), py_set_new({py_float(2.0)})}), "[[],[null],[2.0]]"},
       {py_function_new([](std::span<const PyValue>) -> PyResult { return py_none(); }), "null"},
-      {dict({{py_str_new("a"), py_int(1)}, {py_tuple_new({py_int(1), py_int(2)}), py_float(0.5)}}),
+      {D({{py_str_new("a"), py_int(1)}, {py_tuple_new({py_int(1), py_int(2)}), py_float(0.5)}}),
        R"j({"a":1,"(1, 2)":0.5})j"},
-      {dict({}), "{}"},
+      {D({}), "{}"},
   };
   for (const Case& c : cases) EXPECT_EQ(json_of(c.value), c.json) << py_repr(c.value);
 }
@@ -93,9 +83,9 @@ TEST(PyToJson, IntegersStayIntegersAndFloatsFloats) {
 
 TEST(PyToJson, KeysEqualAsTextShareTheFirstPlace) {
   // 1 and '1' are different keys but the same text: the later value, in the earlier key's place.
-  const PyValue d = dict({{py_int(1), py_str_new("first")},
-                          {py_str_new("b"), py_int(2)},
-                          {py_str_new("1"), py_str_new("second")}});
+  const PyValue d = D({{py_int(1), py_str_new("first")},
+                       {py_str_new("b"), py_int(2)},
+                       {py_str_new("1"), py_str_new("second")}});
   EXPECT_EQ(json_of(d), R"({"1":"second","b":2})");
 }
 
@@ -111,7 +101,7 @@ TEST(PyToJson, CyclesBecomeNull) {
   list.items_write()->push_back(list);
   EXPECT_EQ(json_of(list), "[1,null]");
 
-  const PyValue d = dict({{py_str_new("a"), py_int(1)}});
+  const PyValue d = D({{py_str_new("a"), py_int(1)}});
   d.dict_write()->emplace_back(py_str_new("self"), d);
   d.dict_write()->emplace_back(py_str_new("in_list"), py_list_new({d}));
   EXPECT_EQ(json_of(d), R"({"a":1,"self":null,"in_list":[null]})");

@@ -12,50 +12,21 @@
 
 #include "py/bigint.h"
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 
 namespace telvar {
 namespace {
 
-// --- Value builders and the text of an outcome ---
+// --- Helpers ---
 
-PyValue I(std::int64_t i) { return py_int(i); }
-PyValue F(double f) { return py_float(f); }
-PyValue B(bool b) { return py_bool(b); }
-PyValue S(std::string_view s) { return py_str_new(s); }
-PyValue L(std::initializer_list<PyValue> items) { return py_list_new(std::vector<PyValue>(items)); }
-PyValue T(std::initializer_list<PyValue> items) { return py_tuple_new(std::vector<PyValue>(items)); }
-PyValue D(std::initializer_list<PyPair> pairs) { return py_dict_new(std::vector<PyPair>(pairs)); }
-PyValue Fr(std::int64_t n, std::int64_t d) { return py_fraction(ExactRational(n, d)); }
-// 2 ** bits (+ 0), a BigInt for bits >= 63.
-PyValue pow2(unsigned bits, bool negative = false) {
-  Mpz z(1);
-  mpz_mul_2exp(z.raw(), z.get(), bits);
-  if (negative) mpz_neg(z.raw(), z.get());
-  return py_int_from_bigint(z.get());
-}
+using namespace test_support;
 
 PyValue identity_fn() {
   return py_function_new([](std::span<const PyValue> args) -> PyResult { return args[0]; });
 }
 PyValue failing_fn() {
   return py_function_new([](std::span<const PyValue>) -> PyResult { return py_value_error("boom"); });
-}
-
-// repr of the value, or the error's debug text.
-std::string show(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
-
-struct Row {
-  PyResult got;
-  const char* expected;
-};
-
-void check_rows(std::initializer_list<Row> rows) {
-  int n = 0;
-  for (const Row& row : rows) {
-    EXPECT_EQ(show(row.got), row.expected) << "row " << n;
-    ++n;
-  }
 }
 
 // --- Calls and subscripts ---

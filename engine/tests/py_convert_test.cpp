@@ -14,6 +14,7 @@
 #include "num.h"
 #include "py/payloads.h"
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
@@ -22,11 +23,9 @@ namespace {
 
 // --- Builders ---
 
-PyValue big(const char* decimal) {
-  Mpz z;
-  mpz_set_str(z.raw(), decimal, 10);
-  return py_int_from_bigint(z.get());
-}
+using test_support::big;
+using test_support::mpf_of;
+using test_support::show;
 
 // sign * (2^e + extra)
 PyValue pow2_plus(unsigned long e, long extra = 0, int sign = 1) {
@@ -59,13 +58,6 @@ ExactRational over_pow2(long n, unsigned long e) {
   return q;
 }
 
-PyValue mpf_of(double x) {
-  MpFloat f(100);
-  mpfr_set_d(f.raw(), x, MPFR_RNDN);
-  return py_mpf_value(std::move(f));
-}
-
-std::string show(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
 std::string show(const Result<double, PyError>& r) {
   return r ? py_float_repr(*r) : py_error_debug_fmt(r.error());
 }

@@ -7,11 +7,13 @@
 
 #include "py/iter.h"
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 
 namespace {
 
 using namespace telvar;
+using telvar::test_support::pow_int;
 
 std::string reprs(const std::vector<PyValue>& items) {
   std::string out;
@@ -210,11 +212,7 @@ TEST(PyCopysign, MagnitudeOfXSignOfY) {
 }
 
 TEST(PyCopysign, PassesOnTheFirstConversionError) {
-  mpz_t big;
-  mpz_init(big);
-  mpz_ui_pow_ui(big, 10, 400);
-  const PyValue too_big = py_int_from_bigint(big);  // beyond the double range
-  mpz_clear(big);
+  const PyValue too_big = pow_int(10, 400);  // beyond the double range
   struct Case {
     PyValue x, y;
     PyError error;

@@ -11,34 +11,20 @@
 #include <vector>
 
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 #include "sym/sym.h"
 
 namespace telvar {
 namespace {
 
-// --- Value builders ---
+// --- Helpers ---
 
-PyValue I(std::int64_t i) { return py_int(i); }
-PyValue F(double f) { return py_float(f); }
-PyValue S(const char* s) { return py_str_new(s); }
-PyValue L(std::vector<PyValue> items) { return py_list_new(std::move(items)); }
-PyValue T(std::vector<PyValue> items) { return py_tuple_new(std::move(items)); }
-PyValue Set(std::vector<PyValue> items) { return py_set_new(std::move(items)); }
-PyValue D(std::vector<PyPair> pairs) { return py_dict_new(std::move(pairs)); }
-PyValue Frac(std::int64_t n, std::int64_t d) { return py_fraction(ExactRational(n, d)); }
-PyValue Pow2(unsigned e, bool negative = false) {
-  Mpz z;
-  mpz_setbit(z.raw(), e);
-  if (negative) mpz_neg(z.raw(), z.get());
-  return py_int_from_bigint(z.get());
-}
+using namespace test_support;
 
 PyResult call(const PyValue& receiver, const char* name, std::vector<PyValue> args = {}) {
   return py_call_method(receiver, name, args);
 }
-
-std::string show(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
 
 struct MethodCase {
   PyValue receiver;
@@ -65,22 +51,22 @@ TEST(PyMethodsNumber, MethodsByKind) {
       {I(0), "bit_length", {}, "0", nullptr},
       {I(-8), "bit_length", {}, "4", nullptr},
       {I(std::numeric_limits<std::int64_t>::min()), "bit_length", {}, "64", nullptr},
-      {Pow2(70), "bit_length", {}, "71", nullptr},
-      {Pow2(70, true), "bit_length", {}, "71", nullptr},
+      {pow2(70), "bit_length", {}, "71", nullptr},
+      {pow2(70, true), "bit_length", {}, "71", nullptr},
       {py_bool(true), "bit_length", {}, "1", nullptr},
       {F(2.0), "is_integer", {}, "True", nullptr},
       {F(2.5), "is_integer", {}, "False", nullptr},
       {F(inf), "is_integer", {}, "False", nullptr},
       {F(std::nan("")), "is_integer", {}, "False", nullptr},
-      {Frac(4, 2), "is_integer", {}, "True", nullptr},
-      {Frac(1, 2), "is_integer", {}, "False", nullptr},
+      {Fr(4, 2), "is_integer", {}, "True", nullptr},
+      {Fr(1, 2), "is_integer", {}, "False", nullptr},
       {I(5), "is_integer", {}, "True", nullptr},
-      {Pow2(70), "is_integer", {}, "True", nullptr},
+      {pow2(70), "is_integer", {}, "True", nullptr},
       {py_bool(false), "is_integer", {}, "True", nullptr},
       {py_complex(3, 4), "conjugate", {}, "(3-4j)", nullptr},
       {py_bool(true), "conjugate", {}, "1", nullptr},
       {F(2.5), "conjugate", {}, "2.5", nullptr},
-      {Frac(1, 2), "conjugate", {}, "Fraction(1, 2)", nullptr},
+      {Fr(1, 2), "conjugate", {}, "Fraction(1, 2)", nullptr},
       {F(2.5), "bit_length", {}, "Unsupported(\"method .bit_length\")", nullptr},
       {py_complex(1, 2), "is_integer", {}, "Unsupported(\"method .is_integer\")", nullptr},
       {I(1), "real", {}, "Unsupported(\"method .real\")", nullptr},
@@ -114,7 +100,7 @@ TEST(PyMethodsList, TableOfCases) {
       {L({I(1), I(2)}), "pop", {I(2)}, "Index", "[1, 2]"},
       {L({I(1), I(2)}), "pop", {I(-3)}, "Index", "[1, 2]"},
       {L({I(1), I(2)}), "pop", {F(1.0)}, "Type(\"an integer is required\")", "[1, 2]"},
-      {L({I(1), I(2)}), "pop", {Pow2(70)}, "Unsupported(\"an integer beyond 64 bits\")", "[1, 2]"},
+      {L({I(1), I(2)}), "pop", {pow2(70)}, "Unsupported(\"an integer beyond 64 bits\")", "[1, 2]"},
       {L({I(1)}), "append", {I(2)}, "None", "[1, 2]"},
       {L({I(1)}), "append", {}, "Type(\"append() missing an argument\")", "[1]"},
       {L({I(1)}), "appendleft", {I(0)}, "None", "[0, 1]"},
@@ -318,9 +304,9 @@ TEST(PyMethodsPoly, RationalForm) {
       {x2p1, "degree", {}, "2", nullptr},
       {x2p1, "eval", {I(2)}, "5", nullptr},
       {x2p1, "eval", {F(2.0)}, "5.0", nullptr},
-      {x2p1, "eval", {Frac(1, 2)}, "5/4", nullptr},
+      {x2p1, "eval", {Fr(1, 2)}, "5/4", nullptr},
       {x2p1, "eval", {sym_value(sym_atom(SymKind::Pi))}, "10.869604401089358", nullptr},  // no exact value
-      {x2p1, "eval", {Pow2(70)}, "1393796574908163946345982392040522594123777", nullptr},
+      {x2p1, "eval", {pow2(70)}, "1393796574908163946345982392040522594123777", nullptr},
       {x2p1, "eval", {}, "Type(\"eval() needs a point\")", nullptr},
       {x2p1, "eval", {py_complex(1, 1)}, "Type(\"a number is required\")", nullptr},
       {zero, "eval", {F(3.0)}, "0.0", nullptr},

@@ -5,31 +5,13 @@
 #include <limits>
 
 #include "py/payloads.h"
+#include "py_test_builders.h"
 #include "sym/sym.h"
 
 namespace telvar {
 namespace {
 
-PyValue big(const char* decimal) {
-  mpz_t z;
-  mpz_init_set_str(z, decimal, 10);
-  PyValue v = py_int_from_bigint_take(z);
-  mpz_clear(z);
-  return v;
-}
-
-// b ** e as a value.
-PyValue power(unsigned long b, unsigned long e, int sign = 1) {
-  mpz_t z;
-  mpz_init(z);
-  mpz_ui_pow_ui(z, b, e);
-  if (sign < 0) mpz_neg(z, z);
-  PyValue v = py_int_from_bigint_take(z);
-  mpz_clear(z);
-  return v;
-}
-
-PyValue s(const char* text) { return py_str_new(text); }
+using namespace test_support;
 
 struct ReprCase {
   const char* what;
@@ -87,8 +69,8 @@ TEST(PyRepr, StringsQuoteAndEscape) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(py_str_repr(c.text), c.repr) << c.text;
-    EXPECT_EQ(py_repr(s(c.text)), c.repr) << c.text;
-    EXPECT_EQ(py_str(s(c.text)), c.text);
+    EXPECT_EQ(py_repr(S(c.text)), c.repr) << c.text;
+    EXPECT_EQ(py_str(S(c.text)), c.text);
   }
 }
 
@@ -96,14 +78,14 @@ TEST(PyRepr, Containers) {
   const PyValue inner = py_list_new({py_float(1.5), py_none(), py_bool(true)});
   const ReprCase cases[] = {
       {"[]", py_list_new({}), "[]"},
-      {"list", py_list_new({py_int(1), s("a")}), "[1, 'a']"},
+      {"list", py_list_new({py_int(1), S("a")}), "[1, 'a']"},
       {"(5,)", py_tuple_new({py_int(5)}), "(5,)"},
       {"()", py_tuple_new({}), "()"},
       {"pair", py_tuple_new({py_int(1), py_int(2)}), "(1, 2)"},
       {"set()", py_set_new({}), "set()"},
       {"set", py_set_new({py_int(3), py_int(1)}), "{3, 1}"},
       {"{}", py_dict_new({}), "{}"},
-      {"dict", py_dict_new({{py_int(1), s("a")}, {s("k"), inner}}), "{1: 'a', 'k': [1.5, None, True]}"},
+      {"dict", py_dict_new({{py_int(1), S("a")}, {S("k"), inner}}), "{1: 'a', 'k': [1.5, None, True]}"},
       {"shared twice", py_list_new({inner, inner}), "[[1.5, None, True], [1.5, None, True]]"},
       {"function", py_function_new([](std::span<const PyValue>) -> PyResult { return py_none(); }), "<function>"},
   };
@@ -111,7 +93,7 @@ TEST(PyRepr, Containers) {
     EXPECT_EQ(py_repr(c.value), c.repr) << c.what;
     EXPECT_EQ(py_str(c.value), c.repr) << c.what;  // str of a container is its repr
   }
-  EXPECT_EQ(py_repr_each(std::vector<PyValue>{s("x"), py_int(2)}), (std::vector<std::string>{"'x'", "2"}));
+  EXPECT_EQ(py_repr_each(std::vector<PyValue>{S("x"), py_int(2)}), (std::vector<std::string>{"'x'", "2"}));
 }
 
 TEST(PyRepr, ContainersMetAgainPrintAsEllipsis) {
@@ -119,7 +101,7 @@ TEST(PyRepr, ContainersMetAgainPrintAsEllipsis) {
   l.items_write()->push_back(l);
   EXPECT_EQ(py_repr(l), "[[...]]");
   const PyValue d = py_dict_new({});
-  d.dict_write()->emplace_back(s("a"), d);
+  d.dict_write()->emplace_back(S("a"), d);
   EXPECT_EQ(py_repr(d), "{'a': {...}}");
   const PyValue l2 = py_list_new({});
   const PyValue t = py_tuple_new({l2});
@@ -143,21 +125,21 @@ TEST(PyRepr, BigIntegersAtTheDigitLimit) {
   const std::string limit_error =
       "Exceeds the limit (4300 digits) for integer string conversion; use sys.set_int_max_str_digits() to increase "
       "the limit";
-  const std::string r4299 = py_repr(power(10, 4299));  // 14281 bits, 4300 digits
+  const std::string r4299 = py_repr(pow_int(10, 4299));  // 14281 bits, 4300 digits
   EXPECT_EQ(r4299.size(), 4300u);
   EXPECT_EQ(r4299.substr(0, 3), "100");
-  EXPECT_EQ(py_repr(power(10, 4299, -1)).size(), 4301u);  // the sign is not a digit
-  const std::string r2 = py_repr(power(2, 14284));         // 14285 bits, 4300 digits
+  EXPECT_EQ(py_repr(pow_int(10, 4299, true)).size(), 4301u);  // the sign is not a digit
+  const std::string r2 = py_repr(pow_int(2, 14284));          // 14285 bits, 4300 digits
   EXPECT_EQ(r2.size(), 4300u);
   EXPECT_EQ(r2.substr(0, 4), "8174");
 
-  const PyValue over = power(10, 4300);  // 14285 bits, 4301 digits
+  const PyValue over = pow_int(10, 4300);  // 14285 bits, 4301 digits
   EXPECT_EQ(py_repr(over), "<int of 14285 bits>");
   EXPECT_EQ(py_str(over), "<int of 14285 bits>");
   EXPECT_EQ(py_bigint_to_decimal(over.as_bigint()).error(), py_value_error(limit_error));
-  EXPECT_EQ(py_repr(power(10, 4300, -1)), "<int of 14285 bits>");
-  EXPECT_EQ(py_repr(power(2, 14288)), "<int of 14289 bits>");  // refused before any conversion
-  EXPECT_EQ(py_bigint_to_decimal(power(2, 20000).as_bigint()).error(), py_value_error(limit_error));
+  EXPECT_EQ(py_repr(pow_int(10, 4300, true)), "<int of 14285 bits>");
+  EXPECT_EQ(py_repr(pow_int(2, 14288)), "<int of 14289 bits>");  // refused before any conversion
+  EXPECT_EQ(py_bigint_to_decimal(pow_int(2, 20000).as_bigint()).error(), py_value_error(limit_error));
   EXPECT_EQ(py_int_to_decimal(INT64_MAX), "9223372036854775807");
 }
 

@@ -7,33 +7,13 @@
 #include <memory>
 
 #include "py/payloads.h"
+#include "py_test_builders.h"
 #include "sym/sym.h"
 
 namespace telvar {
 namespace {
 
-PyValue big_pow2(unsigned long e, int sign = 1) {
-  mpz_t z;
-  mpz_init(z);
-  mpz_ui_pow_ui(z, 2, e);
-  if (sign < 0) mpz_neg(z, z);
-  PyValue v = py_int_from_bigint(z);
-  mpz_clear(z);
-  return v;
-}
-
-PyValue mpf_of(double x) {
-  MpFloat f(100);
-  mpfr_set_d(f.raw(), x, MPFR_RNDN);
-  return py_mpf_value(std::move(f));
-}
-
-PyValue poly_of(std::vector<std::int64_t> coeffs) {
-  auto* p = new SymPoly();
-  for (std::int64_t c : coeffs) p->coeffs.emplace_back(c);
-  p->gen = py_str_new("x");
-  return sym_poly_value(PolyRef::adopt(p));
-}
+using namespace test_support;
 
 TEST(PyValueTruth, MatchesTheTable) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -48,7 +28,7 @@ TEST(PyValueTruth, MatchesTheTable) {
       {"False", py_bool(false), false},
       {"0", py_int(0), false},
       {"-3", py_int(-3), true},
-      {"2**70", big_pow2(70), true},
+      {"2**70", pow2(70), true},
       {"0.0", py_float(0.0), false},
       {"-0.0", py_float(-0.0), false},
       {"nan", py_float(nan), true},
@@ -68,8 +48,8 @@ TEST(PyValueTruth, MatchesTheTable) {
       {"set()", py_set_new({}), false},
       {"{0}", py_set_new({py_int(0)}), true},
       {"function", py_function_new([](std::span<const PyValue>) -> PyResult { return py_none(); }), true},
-      {"Poly with no coefficients", poly_of({}), false},
-      {"Poly 1", poly_of({1}), true},
+      {"Poly with no coefficients", poly({}), false},
+      {"Poly 1", poly({1}), true},
       {"Expr 0", sym_value(sym_number(ExactRational(0))), false},
       {"Expr x", sym_value(sym_symbol("x")), true},
       {"mpf 0", mpf_of(0.0), false},
@@ -82,7 +62,7 @@ TEST(PyValueTruth, MatchesTheTable) {
 TEST(PyValueAsI64, ConvertsIntsAndRefusesTheRest) {
   EXPECT_EQ(*py_as_i64(py_bool(true)), 1);
   EXPECT_EQ(*py_as_i64(py_int(INT64_MIN)), INT64_MIN);
-  EXPECT_EQ(py_as_i64(big_pow2(70)).error(), py_unsupported("an integer beyond 64 bits"));
+  EXPECT_EQ(py_as_i64(pow2(70)).error(), py_unsupported("an integer beyond 64 bits"));
   EXPECT_EQ(py_as_i64(py_float(1.0)).error(), py_type_error("an integer is required"));
   EXPECT_EQ(py_as_i64(py_str_new("3")).error(), py_type_error("an integer is required"));
   EXPECT_EQ(py_as_i64(py_none()).error(), py_type_error("an integer is required"));

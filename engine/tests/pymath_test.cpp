@@ -11,46 +11,15 @@
 
 #include "py/bigint.h"
 #include "py/text.h"
+#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 
 namespace telvar {
 namespace {
 
-// --- Value builders and the text of an outcome ---
+// --- Helpers ---
 
-PyValue I(std::int64_t i) { return py_int(i); }
-PyValue F(double f) { return py_float(f); }
-PyValue S(std::string_view s) { return py_str_new(s); }
-PyValue Fr(std::int64_t n, std::int64_t d) { return py_fraction(ExactRational(n, d)); }
-PyValue big(const char* decimal) {
-  Mpz z;
-  mpz_set_str(z.raw(), decimal, 10);
-  return py_int_from_bigint(z.get());
-}
-// ±10 ** e.
-PyValue pow10(unsigned e, bool negative = false) {
-  Mpz z;
-  mpz_ui_pow_ui(z.raw(), 10, e);
-  if (negative) mpz_neg(z.raw(), z.get());
-  return py_int_from_bigint(z.get());
-}
-PyValue pow2(unsigned e) {
-  Mpz z(1);
-  mpz_mul_2exp(z.raw(), z.get(), e);
-  return py_int_from_bigint(z.get());
-}
-
-// repr of the value, or the error's debug text.
-std::string show(const PyResult& r) { return r ? py_repr(*r) : py_error_debug_fmt(r.error()); }
-
-struct Row {
-  PyResult got;
-  const char* expected;
-};
-
-void check_rows(const std::vector<Row>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(show(rows[i].got), rows[i].expected) << "row " << i;
-}
+using namespace test_support;
 
 // Within a few units in the last place; zeros and non-finite values must match exactly (sign too).
 void expect_close(double got, double expected, const std::string& what) {
@@ -112,7 +81,7 @@ TEST(PyMathCall1, DomainsRangesAndExactResults) {
       {pymath_call1("isinf", F(-inf)), "True"},
       {pymath_call1("isfinite", F(inf)), "False"},
       {pymath_call1("isfinite", F(nan)), "False"},
-      {pymath_call1("isfinite", pow10(400)), "Overflow"},  // converted like float()
+      {pymath_call1("isfinite", pow_int(10, 400)), "Overflow"},  // converted like float()
       {pymath_call1("isfinite", I(7)), "True"},
       {pymath_call1("radians", I(180)), "3.141592653589793"},
       {pymath_call1("degrees", I(1)), "57.29577951308232"},
@@ -131,12 +100,12 @@ TEST(PyMathCall1, ArgumentsAndUnknownNames) {
       {pymath_call1("sqrt", S("4")), "Type(\"a number is required\")"},
       {pymath_call1("sqrt", py_complex(4.0, 0.0)), "Type(\"a number is required\")"},
       {pymath_call1("cos", py_none()), "Type(\"a number is required\")"},
-      {pymath_call1("sqrt", pow10(400)), "Overflow"},
+      {pymath_call1("sqrt", pow_int(10, 400)), "Overflow"},
   });
 }
 
 TEST(PyMathCall1, IntegerRounding) {
-  const PyValue huge = pow10(400);
+  const PyValue huge = pow_int(10, 400);
   check_rows({
       {pymath_call1("floor", F(2.5)), "2"},
       {pymath_call1("floor", F(-2.5)), "-3"},
@@ -166,10 +135,10 @@ TEST(PyMathCall1, IntegerRounding) {
 // Logarithms of integers beyond the double range come from the bit length.
 TEST(PyMathCall1, LogarithmsOfHugeIntegers) {
   check_rows({
-      {pymath_call1("log10", pow10(400)), "400.0"},
+      {pymath_call1("log10", pow_int(10, 400)), "400.0"},
       {pymath_call1("log2", pow2(2000)), "2000.0"},
-      {pymath_call1("log", pow10(400, true)), "Value(\"math domain error\")"},
-      {pymath_call1("log2", pow10(400, true)), "Value(\"math domain error\")"},
+      {pymath_call1("log", pow_int(10, 400, true)), "Value(\"math domain error\")"},
+      {pymath_call1("log2", pow_int(10, 400, true)), "Value(\"math domain error\")"},
   });
   struct Case {
     const char* name;
@@ -177,7 +146,7 @@ TEST(PyMathCall1, LogarithmsOfHugeIntegers) {
     double expected;
   };
   const Case cases[] = {
-      {"log", pow10(400), 921.0340371976182},
+      {"log", pow_int(10, 400), 921.0340371976182},
       {"log2", big("114813069527425452423283320117768198402231770208869520047764273682576626139237031385665948631650626991844596463898746277344711896086305533142593135616665318539129989145312280000688779148240044871428926990063486244781615463646388363947317026040466353970904996558162398808944629605623311649536164221970332681344168908984458505602379484807914058900934776500429002716706625830522008132236281291761267883317206598995396418127021779858404042159853183251540889433902091920554957783589672039160081957216630582755380425583726015528348786419432054508915275783882625175435528800822842770817965453762184851149029376"), 2000.0},
       // The largest integer below the range's end and the first one beyond it.
       {"log", big("179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368"), 709.782712893384},
@@ -290,7 +259,7 @@ TEST(PyMathTwoArguments, Atan2FmodHypot) {
       {pymath_atan2(F(-0.0), I(-1)), "-3.141592653589793"},
       {pymath_atan2(I(1), F(-INFINITY)), "3.141592653589793"},
       {pymath_atan2(S("a"), py_none()), "Type(\"a number is required\")"},
-      {pymath_atan2(I(1), pow10(400)), "Overflow"},
+      {pymath_atan2(I(1), pow_int(10, 400)), "Overflow"},
       {pymath_fmod(I(5), I(0)), "Value(\"math domain error\")"},
       {pymath_fmod(I(5), F(-0.0)), "Value(\"math domain error\")"},
       {pymath_fmod(I(5), F(INFINITY)), "5.0"},
@@ -679,7 +648,7 @@ TEST(PyCmath, EdgesAndErrors) {
       {pycmath_call1("polar", z(1.7e308, 1.7e308)), "Overflow"},
       {pycmath_call1("exp", S("1")), "Type(\"unsupported operand for exp\")"},
       {pycmath_call1("rect", S("1")), "Type(\"unsupported operand for rect\")"},
-      {pycmath_call1("sqrt", pow10(400)), "Type(\"unsupported operand for sqrt\")"},
+      {pycmath_call1("sqrt", pow_int(10, 400)), "Type(\"unsupported operand for sqrt\")"},
       {pycmath_call1("rect", I(1)), "Unsupported(\"cmath.rect\")"},
       {pycmath_call1("Exp", I(1)), "Unsupported(\"cmath.Exp\")"},
   });
