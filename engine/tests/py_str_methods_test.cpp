@@ -86,6 +86,8 @@ TEST(PyStrMethods, CaseMappings) {
       {"Hello World", "lower", {}, "'hello world'"},
       {"@AZ[`az{", "lower", {}, "'@az[`az{'"},  // the neighbours of the letter ranges stay
       {"@AZ[`az{", "upper", {}, "'@AZ[`AZ{'"},
+      {" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", "upper", {}, "' !\"#$%&\\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\\\]^_`ABCDEFGHIJKLMNOPQRSTUVWXYZ{|}~'"},
+      {" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~", "lower", {}, "' !\"#$%&\\'()*+,-./0123456789:;<=>?@abcdefghijklmnopqrstuvwxyz[\\\\]^_`abcdefghijklmnopqrstuvwxyz{|}~'"},
       {"stra\u00dfe", "upper", {}, "'STRASSE'"},
       {"\u00df", "upper", {}, "'SS'"},
       {"\u0130X", "lower", {}, "'i\u0307x'"},

@@ -196,7 +196,22 @@ PyValue change_case(const Text& t, bool to_upper) {
   char* out;
   PyValue result = py_str_new_uninit(t.s.size(), t.n, true, &out);
   const unsigned char from = to_upper ? 'a' : 'A';
-  for (std::size_t i = 0; i < t.s.size(); ++i) {
+  const std::size_t n = t.s.size();
+  std::size_t i = 0;
+  // Eight bytes at a time: every byte is below 0x80, so adding 0x80 - from sets a byte's high bit
+  // when it is at least `from`, adding 0x80 - (from + 26) when it is past the last letter, and no
+  // sum carries into the next byte. The letters' high bits, moved to 0x20, flip the case.
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  const std::uint64_t at_least_first = (0x80u - from) * k_ones;
+  const std::uint64_t past_last = (0x80u - from - 26u) * k_ones;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.s.data() + i, 8);
+    const std::uint64_t letters = (w + at_least_first) & ~(w + past_last) & (0x80 * k_ones);
+    w ^= letters >> 2;
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(t.s[i]);
     out[i] = static_cast<char>(static_cast<unsigned char>(c - from) < 26 ? c ^ 0x20 : c);
   }
