@@ -73,6 +73,11 @@ PyResult py_getitem(const PyValue& container, const PyValue& key) {
     case PyKind::List:
     case PyKind::Tuple: {
       auto items = container.items_read();
+      if (key.is_int()) {  // the common case, without an index result in between
+        const auto n = static_cast<std::int64_t>(items.size());
+        const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
+        if (i >= 0 && i < n) return items[static_cast<std::size_t>(i)];
+      }
       auto index = sequence_index(key, items.size());
       if (!index) return index.error();
       return items[*index];

@@ -159,7 +159,7 @@ PyResult list_insert(const PyValue& list, std::span<const PyValue> args) {
 // append and appendleft hold the receiver exclusively while they fetch their argument.
 PyResult list_push(const PyValue& list, std::span<const PyValue> args, bool front) {
   auto items = list.items_write();
-  PyResult x = py_method_arg(args, 0, front ? "appendleft" : "append");
+  PyResult x = py_method_arg(args, 0, front ? std::string_view("appendleft") : std::string_view("append"));
   if (!x) return x;
   if (items.size() >= k_method_max_items) return memory_error();
   if (front)
