@@ -477,6 +477,14 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     }
     return out.take();
   }
+  if (old_s.size() == 1 && repl.s.size() == 1) {  // one byte for another: same length, one pass
+    const char from = old_s[0], to = repl.s[0];
+    if (t.s.find(from) == std::string_view::npos) return self;
+    char* out;
+    PyValue result = py_str_new_uninit(t.s.size(), t.n, t.ascii, &out);
+    for (std::size_t i = 0; i < t.s.size(); ++i) out[i] = t.s[i] == from ? to : t.s[i];
+    return result;
+  }
   // A one-byte pattern is found by a byte search alone, without comparing the rest of a match.
   const auto find = [&](std::size_t from) {
     return old_s.size() == 1 ? t.s.find(old_s[0], from) : t.s.find(old_s, from);
