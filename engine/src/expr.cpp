@@ -8,9 +8,11 @@
 // --- Bounded evaluation ---
 // --- Magnitude and sign ---
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -526,14 +528,20 @@ Result<BoundedValue> bounded_call(const ExprNode& node, const CallNode& call, co
 }
 
 Result<BoundedValue> bounded_product(const ProductNode& prod, const Bindings& bindings) {
-  std::vector<BoundedValue> parts;
-  parts.reserve(prod.factors.size());
+  // Products in formulas are short: keep their parts on the stack, the heap only for long ones.
+  constexpr std::size_t k_inline_parts = 16;
+  std::array<BoundedValue, k_inline_parts> inline_parts;
+  std::vector<BoundedValue> heap_parts;
+  const std::size_t n = prod.factors.size();
+  if (n > k_inline_parts) heap_parts.resize(n);
+  const std::span<BoundedValue> parts = n > k_inline_parts ? std::span<BoundedValue>(heap_parts)
+                                                           : std::span<BoundedValue>(inline_parts.data(), n);
   ComplexPair value{1.0, 0.0};
-  for (const ExprNode& f : prod.factors) {
-    auto b = expr_eval_bounded(f, bindings);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto b = expr_eval_bounded(prod.factors[i], bindings);
     if (!b) return b;
     value = complex_mul(value, {b->re, b->im});
-    parts.push_back(*b);
+    parts[i] = *b;
   }
   double relative = k_eps, from_zeros = 0.0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
