@@ -336,8 +336,15 @@ TEST(PySorted, UniformListsKeepTheGeneralOrder) {
       {L({I(INT64_MAX), I(-3), I(INT64_MIN), I(-3)}), "[-9223372036854775808, -3, -3, 9223372036854775807]"},
       {L({I(2), F(1.5), I(1)}), "[1, 1.5, 2]"},
       {L({S("b"), S("\u00e9"), S("ab"), S("a"), S("")}), "['', 'a', 'ab', 'b', '\u00e9']"},
+      {L({S("b"), S("a"), I(1)}), "Type(\"'<' not supported\")"},
   };
   for (const auto& [list, expected] : rows) EXPECT_EQ(show(py_sorted(list, false)), expected) << py_repr(list);
+
+  const PyValue first = S("b"), second = S("b");  // equal texts, two objects: kept in order
+  const auto texts = py_sorted(L({first, S("a"), second}), false);
+  ASSERT_TRUE(texts);
+  EXPECT_TRUE(texts->items_read()[1].same_object(first));
+  EXPECT_TRUE(texts->items_read()[2].same_object(second));
 
   std::mt19937_64 rng(5);
   std::vector<std::int64_t> ints(3000);

@@ -382,7 +382,7 @@ class Sorter {
   std::optional<PyError> error;
 
   bool sort(std::vector<PyValue>& items) {
-    if (sort_plain_numbers(items)) return true;
+    if (sort_plain_keys(items)) return true;
     const std::size_t n = items.size();
     PyValue* v = items.data();
     // Short runs by insertion, then merges of doubling width.
@@ -398,10 +398,11 @@ class Sorter {
   }
 
  private:
-  // Only Ints, or only Floats without a NaN, sorted as plain numbers: the order the merge sort
-  // gives (equal Ints cannot be told apart, equal Floats such as 0.0 and -0.0 keep their order)
-  // without a comparison call per pair. False, with the items untouched, for any other list.
-  static bool sort_plain_numbers(std::vector<PyValue>& items) {
+  // Only Ints, only Floats without a NaN, or only Strs, sorted as plain keys: the order the merge
+  // sort gives (equal Ints cannot be told apart, equal Floats such as 0.0 and -0.0 and equal Strs
+  // keep their order) without a comparison call per pair. False, with the items untouched, for any
+  // other list.
+  static bool sort_plain_keys(std::vector<PyValue>& items) {
     const std::size_t n = items.size();
     if (items.front().is_int()) {
       std::vector<std::int64_t> keys(n);
@@ -421,6 +422,20 @@ class Sorter {
       }
       std::stable_sort(keys.begin(), keys.end());
       for (std::size_t i = 0; i < n; ++i) items[i] = py_float(keys[i]);
+      return true;
+    }
+    if (items.front().is_str()) {
+      // Texts in code-point order (their UTF-8 bytes); the items move once, at the end.
+      std::vector<std::pair<std::string_view, std::size_t>> keys(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!items[i].is_str()) return false;
+        keys[i] = {items[i].str_view(), i};
+      }
+      std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::vector<PyValue> sorted;
+      sorted.reserve(n);
+      for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+      items.swap(sorted);
       return true;
     }
     return false;
