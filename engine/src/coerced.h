@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,5 +53,9 @@ struct Coerced {
 
   Value value;
 };
+
+// The inputs of one solve by symbol, one entry per symbol (a later value replaces an earlier one). Lookups
+// are by exact name; a few entries at most, so an ordered map serves.
+using CoercedInputs = std::map<std::string, Coerced, std::less<>>;
 
 }  // namespace telvar
