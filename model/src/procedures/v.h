@@ -17,6 +17,8 @@
 //   the runtime's mixed arithmetic expects; a bare V() is None.
 // - Comparisons return bool through py_lt/py_le (each counts one unit of work); a > b is b < a and
 //   a >= b is b <= a. == and != are py_eq, which never fails.
+// - C++ leaves the order of the two operands of one operator open: where a formula reads a value
+//   whose failure must come first, name it in a local before the expression.
 // - Python operators without a C++ spelling are functions: floordiv (//), pow (**).
 //
 // --- Raising ---
