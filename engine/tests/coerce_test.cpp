@@ -52,11 +52,16 @@ std::string outcome(const InputSpec& s, const InputValue& v) {
   if (!r) return r.error().is_unreadable() ? "Unreadable" : r.error().message;
   const Coerced& c = *r;
   switch (c.kind()) {
-    case CoercedKind::Number: return "number " + telvar::py_float_repr(c.as_number());
-    case CoercedKind::Integer: return "int " + std::to_string(c.as_integer());
-    case CoercedKind::Text: return "text <" + c.as_text() + ">";
-    case CoercedKind::Boolean: return c.as_boolean() ? "bool true" : "bool false";
-    case CoercedKind::Vector: return "vector " + numbers_text(c.as_vector());
+    case CoercedKind::Number:
+      return "number " + telvar::py_float_repr(c.as_number());
+    case CoercedKind::Integer:
+      return "int " + std::to_string(c.as_integer());
+    case CoercedKind::Text:
+      return "text <" + c.as_text() + ">";
+    case CoercedKind::Boolean:
+      return c.as_boolean() ? "bool true" : "bool false";
+    case CoercedKind::Vector:
+      return "vector " + numbers_text(c.as_vector());
     case CoercedKind::Matrix: {
       std::string out = "matrix ";
       for (const auto& row : c.as_matrix()) out += numbers_text(row);
@@ -97,9 +102,14 @@ TEST(CoerceInput, RefusesTypesItDoesNotRead) {
 
 TEST(CoerceValueText, WritesEachVariantInTheRuntimesForms) {
   const Case cases[] = {
-      {text("it's"), "\"it's\""},  {text("abc"), "'abc'"},       {integer(-42), "-42"},
-      {real(2.0), "2.0"},          {real(1e-5), "1e-05"},         {json("null"), "None"},
-      {json("true"), "True"},      {json("[1, \"a\", 2.5]"), "[1, 'a', 2.5]"},
+      {text("it's"), "\"it's\""},
+      {text("abc"), "'abc'"},
+      {integer(-42), "-42"},
+      {real(2.0), "2.0"},
+      {real(1e-5), "1e-05"},
+      {json("null"), "None"},
+      {json("true"), "True"},
+      {json("[1, \"a\", 2.5]"), "[1, 'a', 2.5]"},
       {json(R"({"k": false})"), "{'k': False}"},
   };
   for (const Case& c : cases) EXPECT_EQ(telvar::coerce_value_display(c.value), c.expected);
@@ -114,7 +124,7 @@ TEST(CoerceSplitItems, CutsAtCommasSemicolonsAndWhiteSpace) {
   EXPECT_EQ(telvar::coerce_split_items("1;2;3"), (V{"1", "2", "3"}));
   EXPECT_EQ(telvar::coerce_split_items("1,000"), (V{"1", "000"}));
   EXPECT_EQ(telvar::coerce_split_items("1\u20032\u00a0;3"), (V{"1", "2", "3"}));  // Unicode white space
-  EXPECT_EQ(telvar::coerce_split_items("[[1, 2]]"), (V{"[1", "2]"}));          // one pair only
+  EXPECT_EQ(telvar::coerce_split_items("[[1, 2]]"), (V{"[1", "2]"}));             // one pair only
   EXPECT_EQ(telvar::coerce_split_items("[]"), V{});
   EXPECT_EQ(telvar::coerce_split_items("["), (V{"["}));
 }
@@ -124,7 +134,8 @@ TEST(CoerceJsonItems, GivesArrayItemsAndObjectKeys) {
   ASSERT_TRUE(items);
   EXPECT_EQ(*items, (std::vector<InputValue>{integer(3), real(2.5), text("x"), json("[1]"), json("null")}));
   EXPECT_EQ(telvar::coerce_json_items(json(R"({"b": 1, "a": 2})")), (std::vector<InputValue>{text("b"), text("a")}));
-  for (const char* scalar : {"null", "true", "3", "2.5", "\"[1]\""}) EXPECT_FALSE(telvar::coerce_json_items(json(scalar)));
+  for (const char* scalar : {"null", "true", "3", "2.5", "\"[1]\""})
+    EXPECT_FALSE(telvar::coerce_json_items(json(scalar)));
 }
 
 TEST(CoerceReadNumber, ReadsFiniteNumbersOnly) {
@@ -187,7 +198,7 @@ TEST(CoerceChoice, MatchesTheChoicesIgnoringCaseAndSpaces) {
                            {integer(2), "text <2>"},
                            {real(2.0), "k: one of 2, \u00c9t\u00e9, none; got 2.0"},
                            {text("\u00e9T\u00c9"), "text <\u00c9t\u00e9>"},  // full Unicode lowercase
-                           {json("null"), "text <none>"},                     // None lowercased
+                           {json("null"), "text <none>"},                    // None lowercased
                        });
 }
 
@@ -213,35 +224,36 @@ TEST(CoerceBoolean, ReadsWordsAndJsonBooleans) {
 // --- integer ---
 
 TEST(CoerceInteger, ReadsWholeNumbersExactly) {
-  expect_cases(spec("n", "integer"),
-               {
-                   {text("12"), "int 12"},
-                   {text("+7"), "int 7"},
-                   {text("-0"), "int 0"},
-                   {text(" 1,000 "), "int 1000"},
-                   {text("1_000"), "int 1000"},
-                   {text("\u221212"), "int -12"},
-                   {text("-9223372036854775808"), "int -9223372036854775808"},
-                   {text("9223372036854775807"), "int 9223372036854775807"},
-                   {text("9223372036854775808"), "n: expected a whole number written exactly, got '9223372036854775808'"},
-                   {text("99999999999999999999"), "n: expected a whole number written exactly, got '99999999999999999999'"},
-                   {text("7.5"), "n: expected a whole number written exactly, got '7.5'"},
-                   {text("3.0"), "int 3"},
-                   {text("1e3"), "int 1000"},
-                   {text("1e20"), "n: expected a whole number written exactly, got '1e20'"},
-                   {text("abc"), "n: 'abc' is not a number"},
-                   {text("_1"), "n: '_1' is not a number"},
-                   {text("inf"), "n: 'inf' is not a finite number"},
-                   {integer(INT64_MIN), "int -9223372036854775808"},
-                   {real(3.0), "int 3"},
-                   {real(2.5), "n: expected a whole number written exactly, got 2.5"},
-                   {real(9.1e15), "n: expected a whole number written exactly, got 9100000000000000.0"},
-                   {real(9007199254740992.0), "int 9007199254740992"},
-                   {real(-9007199254740992.0), "int -9007199254740992"},
-                   {json("true"), "n: expected a whole number, got True"},
-                   {json("null"), "n: None is not a number"},
-                   {json("[3]"), "n: [3] is not a number"},
-               });
+  expect_cases(
+      spec("n", "integer"),
+      {
+          {text("12"), "int 12"},
+          {text("+7"), "int 7"},
+          {text("-0"), "int 0"},
+          {text(" 1,000 "), "int 1000"},
+          {text("1_000"), "int 1000"},
+          {text("\u221212"), "int -12"},
+          {text("-9223372036854775808"), "int -9223372036854775808"},
+          {text("9223372036854775807"), "int 9223372036854775807"},
+          {text("9223372036854775808"), "n: expected a whole number written exactly, got '9223372036854775808'"},
+          {text("99999999999999999999"), "n: expected a whole number written exactly, got '99999999999999999999'"},
+          {text("7.5"), "n: expected a whole number written exactly, got '7.5'"},
+          {text("3.0"), "int 3"},
+          {text("1e3"), "int 1000"},
+          {text("1e20"), "n: expected a whole number written exactly, got '1e20'"},
+          {text("abc"), "n: 'abc' is not a number"},
+          {text("_1"), "n: '_1' is not a number"},
+          {text("inf"), "n: 'inf' is not a finite number"},
+          {integer(INT64_MIN), "int -9223372036854775808"},
+          {real(3.0), "int 3"},
+          {real(2.5), "n: expected a whole number written exactly, got 2.5"},
+          {real(9.1e15), "n: expected a whole number written exactly, got 9100000000000000.0"},
+          {real(9007199254740992.0), "int 9007199254740992"},
+          {real(-9007199254740992.0), "int -9007199254740992"},
+          {json("true"), "n: expected a whole number, got True"},
+          {json("null"), "n: None is not a number"},
+          {json("[3]"), "n: [3] is not a number"},
+      });
 }
 
 TEST(CoerceInteger, ChecksBoundsAsFloats) {
@@ -320,37 +332,39 @@ TEST(CoerceMatrix, ReadsRowsFromTextAndJson) {
 // --- edges ---
 
 TEST(CoerceEdges, ReadsDashAndSpaceForms) {
-  expect_cases(spec("edges", "edges"),
-               {
-                   {text("0-1 4.5; 1-2 3"), "edges <0|1|4.5> <1|2|3.0>"},
-                   {text("0 1 4.5, 1 2 3"), "edges <0|1|4.5> <1|2|3.0>"},
-                   {text("A\u2013B"), "edges <A|B>"},
-                   {text("0-1; 1-2; "), "edges <0|1> <1|2>"},
-                   {text("0 \u2013 1 2.5"), "edges <0|1|2.5>"},
-                   {text("0-1 \u22123"), "edges <0|1|-3.0>"},
-                   {text("a-b 1e3, c-d 0"), "edges <a|b|1000.0> <c|d|0.0>"},
-                   {text("A-B x"), "edges <A-B|x>"},  // the space form takes what the dash form cannot
-                   {text(""), "edges"},
-                   {text("0-1 1,5"), "edges: cannot read the edge '5'; write 'A-B 4' or 'A B 4'"},
-                   {text("0-1-2"), "edges: cannot read the edge '0-1-2'; write 'A-B 4' or 'A B 4'"},
-                   {text("A B C D"), "edges: cannot read the edge 'A B C D'; write 'A-B 4' or 'A B 4'"},
-                   {text("0-1 2.5.5"), "edges: '2.5.5' is not a number"},
-                   {text("0-1 2; 1-2"), "edges: give a weight for every edge or for none"},
-                   {json("[[0, 1, 4.5], [1, 2, 3]]"), "edges <0|1|4.5> <1|2|3.0>"},
-                   {json(R"([["A", "B"], "CD", [1.5, " x "]])"), "edges <A|B> <C|D> <1.5|x>"},
-                   {json(R"([["0", "1", "x"]])"), "edges: 'x' is not a number"},
-                   {json(R"([["0", "1", -2]])"), "edges <0|1|-2.0>"},
-                   {json(R"([["0", " "]])"), "edges: an edge needs two node names; got ['0', ' ']"},
-                   {json(R"([["0"]])"), "edges: each edge is (u, v) or (u, v, weight); got ['0']"},
-                   {json(R"([["A", "B", 4, 5]])"), "edges: each edge is (u, v) or (u, v, weight); got ['A', 'B', 4, 5]"},
-                   {json(R"([[null, 2]])"), "edges <None|2>"},
-                   {json("[[1, 2], 3]"), "Unreadable"},
-                   {json("[[1, 2], true]"), "Unreadable"},
-                   {integer(1), "Unreadable"},
-                   {json("null"), "Unreadable"},
-               });
-  expect_cases(with_length(spec("edges", "edges"), 2, std::nullopt),
-               {{text("0-1"), "edges: needs at least 2 entries, got 1"}, {text("0-1 1; 1-2 2"), "edges <0|1|1.0> <1|2|2.0>"}});
+  expect_cases(
+      spec("edges", "edges"),
+      {
+          {text("0-1 4.5; 1-2 3"), "edges <0|1|4.5> <1|2|3.0>"},
+          {text("0 1 4.5, 1 2 3"), "edges <0|1|4.5> <1|2|3.0>"},
+          {text("A\u2013B"), "edges <A|B>"},
+          {text("0-1; 1-2; "), "edges <0|1> <1|2>"},
+          {text("0 \u2013 1 2.5"), "edges <0|1|2.5>"},
+          {text("0-1 \u22123"), "edges <0|1|-3.0>"},
+          {text("a-b 1e3, c-d 0"), "edges <a|b|1000.0> <c|d|0.0>"},
+          {text("A-B x"), "edges <A-B|x>"},  // the space form takes what the dash form cannot
+          {text(""), "edges"},
+          {text("0-1 1,5"), "edges: cannot read the edge '5'; write 'A-B 4' or 'A B 4'"},
+          {text("0-1-2"), "edges: cannot read the edge '0-1-2'; write 'A-B 4' or 'A B 4'"},
+          {text("A B C D"), "edges: cannot read the edge 'A B C D'; write 'A-B 4' or 'A B 4'"},
+          {text("0-1 2.5.5"), "edges: '2.5.5' is not a number"},
+          {text("0-1 2; 1-2"), "edges: give a weight for every edge or for none"},
+          {json("[[0, 1, 4.5], [1, 2, 3]]"), "edges <0|1|4.5> <1|2|3.0>"},
+          {json(R"([["A", "B"], "CD", [1.5, " x "]])"), "edges <A|B> <C|D> <1.5|x>"},
+          {json(R"([["0", "1", "x"]])"), "edges: 'x' is not a number"},
+          {json(R"([["0", "1", -2]])"), "edges <0|1|-2.0>"},
+          {json(R"([["0", " "]])"), "edges: an edge needs two node names; got ['0', ' ']"},
+          {json(R"([["0"]])"), "edges: each edge is (u, v) or (u, v, weight); got ['0']"},
+          {json(R"([["A", "B", 4, 5]])"), "edges: each edge is (u, v) or (u, v, weight); got ['A', 'B', 4, 5]"},
+          {json(R"([[null, 2]])"), "edges <None|2>"},
+          {json("[[1, 2], 3]"), "Unreadable"},
+          {json("[[1, 2], true]"), "Unreadable"},
+          {integer(1), "Unreadable"},
+          {json("null"), "Unreadable"},
+      });
+  expect_cases(
+      with_length(spec("edges", "edges"), 2, std::nullopt),
+      {{text("0-1"), "edges: needs at least 2 entries, got 1"}, {text("0-1 1; 1-2 2"), "edges <0|1|1.0> <1|2|2.0>"}});
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "request.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "json.h"
 #include "pack.h"
-#include "request.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ TEST(RequestInputValue, FromJsonKeepsIntegersExactAndStringsAsText) {
       {"null", InputValue::json(Json())},
       {"true", InputValue::json(Json(true))},
   };
-  for (const FromJsonCase& c : cases) EXPECT_EQ(telvar::engine_input_value_from_json(parse(c.json)), c.expected) << c.json;
+  for (const FromJsonCase& c : cases)
+    EXPECT_EQ(telvar::engine_input_value_from_json(parse(c.json)), c.expected) << c.json;
 }
 
 TEST(RequestInputValue, FromJsonNumbersBeyondTheDoubleRangeAreNaN) {
@@ -103,7 +105,8 @@ TEST(RequestSplitQuantity, ReadsTheLeadingNumberAndTheUnitAfterIt) {
   };
   for (const SplitCase& c : cases) {
     const auto split = telvar::engine_split_quantity(c.value, "DEF");
-    const std::string shown = telvar::json_write(Json(c.value.is_text() ? c.value.as_text() : std::string("<non-text>")));
+    const std::string shown =
+        telvar::json_write(Json(c.value.is_text() ? c.value.as_text() : std::string("<non-text>")));
     ASSERT_EQ(split.has_value(), c.number.has_value()) << shown;
     if (!split) continue;
     EXPECT_EQ(split->number, *c.number) << shown;
@@ -150,18 +153,18 @@ TEST(RequestResolveInputName, FollowsNameKindLabelAndDescriptionInTurn) {
   const std::vector<RelationSymbol> label_named = {symbol("wavelength", "time"), symbol("lam", "length", "wavelength")};
   const ResolveCase cases[] = {
       {label_named, "wavelength", "wavelength"},  // an exact symbol name beats a label phrase
-      {lengths, "length/", "d"},                   // an empty role is "plain"
+      {lengths, "length/", "d"},                  // an empty role is "plain"
       {lengths, "length/wavelength", "lam"},
-      {two_plain, "length/plain", std::nullopt},   // several: no fallback to labels
-      {lengths, "distance/plain", std::nullopt},   // kind/role compares kinds exactly
-      {one_length, "Length ", "d"},                // trimmed, lowercased, then compared with the kinds
+      {two_plain, "length/plain", std::nullopt},  // several: no fallback to labels
+      {lengths, "distance/plain", std::nullopt},  // kind/role compares kinds exactly
+      {one_length, "Length ", "d"},               // trimmed, lowercased, then compared with the kinds
       {lengths, "wavelength", "lam"},
-      {one_length, "wavelength", "d"},             // no symbol has the role: the only symbol of the kind
-      {two_plain, "height", std::nullopt},         // kind shared, role held by none
-      {two_plain, "distance", std::nullopt},       // two symbols with the label's kind and role
+      {one_length, "wavelength", "d"},        // no symbol has the role: the only symbol of the kind
+      {two_plain, "height", std::nullopt},    // kind shared, role held by none
+      {two_plain, "distance", std::nullopt},  // two symbols with the label's kind and role
       {lengths, "Acceleration_due_to_gravity", "g"},
       {lengths, "  ACCELERATION DUE TO GRAVITY", "g"},
-      {two_plain, "mass of body", "m"},            // description, lowercased
+      {two_plain, "mass of body", "m"},  // description, lowercased
       {two_plain, "mass_of_body", "m"},
       {two_plain, "nothing", std::nullopt},
       {{}, "d", std::nullopt},
