@@ -1,23 +1,19 @@
-#include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
 
-#include "identity.h"
+#include "main/command_line.h"
+#include "main/log.h"
 #include "platform_init.h"
 #include "platform_thread.h"
-
-using namespace telvar::desktop;
 
 int main(int argc, char** argv) {
   telvar::platform::platform_init();
   telvar::platform::set_current_thread_name("main");
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
-      std::printf("%s %s (model %s)\n", app_name().c_str(), k_version, k_model_id);
-      return 0;
-    }
-  }
-  // The window and the automation modes are not built yet: say so rather than pretend success.
-  std::fprintf(stderr, "%s: the window is not available in this build\n", app_id_text().c_str());
-  return 1;
+  const telvar::desktop::Args args(argv + 1, argv + argc);
+  // A panic that reaches main is reported (once the handlers are installed) and ends the program with
+  // the status a panicked program has.
+  constexpr int k_panic_status = 101;
+  int status = k_panic_status;
+  telvar::desktop::app_panic_guard([&] { status = telvar::desktop::app_main(args); });
+  return status;
 }

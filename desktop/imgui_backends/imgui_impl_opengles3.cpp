@@ -1,0 +1,14 @@
+// Builds the package's OpenGL 3 backend for OpenGL ES 3 under names of its own (see the header).
+#define IMGUI_IMPL_OPENGL_ES3
+#define ImGui_ImplOpenGL3_CreateDeviceObjects ImGui_ImplOpenGLES3_CreateDeviceObjects
+#define ImGui_ImplOpenGL3_CreateFontsTexture ImGui_ImplOpenGLES3_CreateFontsTexture
+#define ImGui_ImplOpenGL3_Data ImGui_ImplOpenGLES3_Data
+#define ImGui_ImplOpenGL3_DestroyDeviceObjects ImGui_ImplOpenGLES3_DestroyDeviceObjects
+#define ImGui_ImplOpenGL3_DestroyFontsTexture ImGui_ImplOpenGLES3_DestroyFontsTexture
+#define ImGui_ImplOpenGL3_GetBackendData ImGui_ImplOpenGLES3_GetBackendData
+#define ImGui_ImplOpenGL3_Init ImGui_ImplOpenGLES3_Init
+#define ImGui_ImplOpenGL3_NewFrame ImGui_ImplOpenGLES3_NewFrame
+#define ImGui_ImplOpenGL3_RenderDrawData ImGui_ImplOpenGLES3_RenderDrawData
+#define ImGui_ImplOpenGL3_SetupRenderState ImGui_ImplOpenGLES3_SetupRenderState
+#define ImGui_ImplOpenGL3_Shutdown ImGui_ImplOpenGLES3_Shutdown
+#include "imgui_impl_opengl3.cpp"

@@ -1,0 +1,30 @@
+#include "automation/automation_entry.h"
+
+#include <cstdio>
+
+#include "identity.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+int not_built(const char* what) {
+  std::fprintf(stderr, "%s: %s is not available in this build\n", app_id_text().c_str(), what);
+  return 1;
+}
+
+}  // namespace
+
+int selftest_run() { return not_built("the self-test"); }
+
+int course_run(const std::filesystem::path&, const std::filesystem::path&, const std::vector<std::string>&, bool) {
+  return not_built("the course mode");
+}
+
+Result<Script, std::string> script_parse(std::string_view) {
+  return std::string("scripts are not available in this build");
+}
+
+std::optional<std::string> automation_unavailable() { return "the automation is not available in this build"; }
+
+}  // namespace telvar::desktop

@@ -1,0 +1,71 @@
+// The program's entry: its command line, its modes and what main hands to the window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "automation/automation_entry.h"
+
+namespace telvar::desktop {
+
+using Args = std::vector<std::string>;
+
+// What the automation runs in the window.
+struct AutomationStart {
+  std::optional<Script> script;  // absent: the --control stream drives the window
+  std::string out_folder = ".";  // relative output paths are resolved against it
+  bool automated = true;         // false for the screenshot-only mode
+};
+
+// What main hands to the window start and the application state.
+struct LaunchOptions {
+  std::optional<std::uint64_t> enlarge;
+  std::optional<std::string> open;
+  std::optional<std::string> theme;
+  std::optional<std::string> ask;
+  std::optional<std::string> renderer;
+  std::optional<AutomationStart> automation;
+  std::optional<float> scale;
+  std::optional<std::pair<float, float>> size;
+};
+
+// The status main exits with after the window has closed normally; the application state and the
+// end of a script replace it.
+extern std::atomic<std::int32_t> app_exit_status;
+
+// The argument after the first one equal to `flag`; nothing when there is none or it is the last.
+std::optional<std::string> app_arg_value(const Args& args, std::string_view flag);
+bool app_has_flag(const Args& args, std::string_view flag);
+// The values of every "--only", in order.
+std::vector<std::string> app_only_args(const Args& args);
+RecordSettings app_record_settings(const Args& args, const std::string& video_file);
+
+// "WxH" (split at the first x or X, halves trimmed); nothing when it does not read.
+std::optional<std::pair<float, float>> app_parse_size(std::string_view text);
+// A decimal float from 0.5 to 4 inclusive, read untrimmed; nothing otherwise.
+std::optional<float> app_parse_scale(std::string_view text);
+// An unsigned 64-bit integer, a leading "+" allowed.
+std::optional<std::uint64_t> app_parse_index(std::string_view text);
+
+// A script whose only step is a screenshot to `picture_file`.
+Script app_screenshot_script(const std::string& picture_file);
+
+// What main decided before the window: a status to exit with at once, or the options of the window.
+struct LaunchPlan {
+  std::optional<int> exit_status;
+  LaunchOptions options;
+};
+
+// Steps 1 to 10 of main: prints what the printing modes print and runs the modes without a window.
+// Crash handlers are installed only on the way to the window.
+LaunchPlan app_plan_launch(const Args& args);
+
+// The program's main: the plan, then the window. Gives the process's exit status.
+int app_main(const Args& args);
+
+}  // namespace telvar::desktop
