@@ -387,9 +387,9 @@ PyResult general(std::string_view name, std::span<const PyValue> args) {
 // --- Entry point ---
 
 PyResult mp_call(std::string_view name, std::span<const PyValue> args, MpKwargs kwargs) {
-  (void)kwargs;  // none of the functions served here reads a keyword
   if (args.empty()) return name == "mpc" ? mp_mpc_new(args) : PyResult(missing(name));
   if (auto r = try_extended(name, args)) return std::move(*r);
+  if (name == "polyroots") return mp_polyroots_call(args[0], kwargs);
   return general(name, args);
 }
 

@@ -13,6 +13,7 @@
 // --- Kernels ---
 // --- 256-bit fixed point ---
 // --- Module dispatch ---
+// --- Polynomial roots ---
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "py/bigint.h"
 #include "py/payloads.h"
@@ -163,5 +165,44 @@ const PyValue* mp_kwarg(MpKwargs kwargs, std::string_view name);
 PyResult mp_mpc_new(std::span<const PyValue> args);
 // The module function `name` of the mpmath-like module.
 PyResult mp_call(std::string_view name, std::span<const PyValue> args, MpKwargs kwargs);
+
+// --- Polynomial roots ---
+
+// Coefficients come highest power first; roots come back in the root order: ascending |imag|,
+// then ascending real part, ties kept in the order of the search. A real root is a Float (an Mpf
+// from the extended search), any other a Complex; with `error` the result is (roots, bound).
+
+// Every keyword name is "error", "extraprec" or "maxsteps".
+bool mp_polyroots_kw_ok(MpKwargs kwargs);
+// The search on complex doubles (any working precision).
+PyResult mp_polyroots_f64(std::span<const PyValue> coeffs, std::int64_t maxsteps, bool error);
+// The search at the working precision plus `extraprec` bits; nullopt (not handled) outside its
+// limits or for a coefficient it cannot convert, and the double search answers instead.
+std::optional<PyResult> mp_polyroots_ext(std::span<const PyValue> coeffs, std::uint64_t maxsteps,
+                                         std::uint64_t extraprec, bool error);
+// polyroots(coefficients, maxsteps=, extraprec=, error=) of the module: picks the search.
+PyResult mp_polyroots_call(const PyValue& coeffs, MpKwargs kwargs);
+// f(Float(x)) read back as a double.
+Result<double, PyError> mp_call_float_fn(const PyValue& f, double x);
+
+struct MpComplex {
+  MpFloat re, im;
+};
+// `is_complex` marks a coefficient that came from a Complex value; a real one has a zero im.
+struct MpCoefficient {
+  MpFloat re, im;
+  bool is_complex = false;
+};
+
+// The Durand-Kerner search itself, for n >= 2 coefficients, at wp bits; p sets the tolerance
+// 2^(1-p) and the precision of the results.
+PyResult mp_polyroots_search(std::uint64_t p, std::vector<MpCoefficient> coeffs, std::uint64_t wp,
+                             std::uint64_t maxsteps, bool error);
+// x / y at q bits; nullopt when y is zero.
+std::optional<MpComplex> mp_cdiv(const MpComplex& x, const MpComplex& y, std::uint64_t q);
+// |z| at q bits.
+MpFloat mp_cabs(const MpComplex& z, std::uint64_t q);
+// The first of the largest values; NaN never replaces the running maximum. `xs` is not empty.
+const MpFloat& mp_bigfloat_max(std::span<const MpFloat> xs);
 
 }  // namespace telvar
