@@ -17,8 +17,10 @@
 #include "py/convert.h"
 #include "py/iter.h"
 #include "pymath.h"
+#include "pymp/pymp.h"
 #include "pympf/internal.h"
 #include "pympf/pympf.h"
+#include "sym/sym.h"
 
 namespace telvar {
 
@@ -320,12 +322,88 @@ PyResult mpf_entry(const PyValue& v) {
 
 PyResult unknown(std::string_view name) { return py_unsupported("mpmath." + std::string(name)); }
 
+PyResult zeta_f64(const PyValue& v) {
+  auto s = py_to_f64(v);
+  if (!s) return s.error();
+  return mp_zeta(*s);
+}
+
+// gammainc(s, a=0, b=inf, regularized=False): a is read from two arguments on, b only from three.
+PyResult gammainc_f64(std::span<const PyValue> args, MpKwargs kwargs) {
+  auto s = py_to_f64(args[0]);
+  if (!s) return s.error();
+  double a = 0, b = std::numeric_limits<double>::infinity();
+  if (args.size() > 1) {
+    auto av = py_to_f64(args[1]);
+    if (!av) return av.error();
+    a = *av;
+  }
+  if (args.size() == 3) {
+    auto bv = py_to_f64(args[2]);
+    if (!bv) return bv.error();
+    b = *bv;
+  }
+  const PyValue* regularized = mp_kwarg(kwargs, "regularized");
+  return mp_gammainc(*s, a, b, regularized && py_truthy(*regularized));
+}
+
+// The degree is checked before x is read; x enters exactly, so the recurrence adds no rounding.
+PyResult orthopoly_f64(std::string_view name, std::span<const PyValue> args) {
+  if (args.size() < 2) return missing(name);
+  auto n = py_to_f64(args[0]);
+  if (!n) return n.error();
+  if (!(std::trunc(*n) == *n && *n >= 0 && *n <= 5000))
+    return py_unsupported("mpmath.orthogonal polynomial of this degree");
+  auto x = py_to_f64(args[1]);
+  if (!x) return x.error();
+  auto q = py_float_to_ratio(*x);
+  if (!q) return q.error();
+  const MpOrthoKind kind = name == "legendre" ? MpOrthoKind::Legendre : MpOrthoKind::Chebyshev;
+  return py_float(mp_orthopoly(kind, static_cast<std::uint64_t>(*n), *q));
+}
+
+PyResult fsum_entry(const PyValue& items) {
+  if (auto r = mp_fsum(items)) return std::move(*r);
+  return py_fsum(items);
+}
+
+// t -> (x0, 1) for the one parameter, nothing for any other name.
+struct TaylorLine {
+  std::string_view name;
+  double x0;
+};
+
+std::optional<std::pair<double, double>> taylor_bind(const void* env, std::string_view name) {
+  const auto& line = *static_cast<const TaylorLine*>(env);
+  if (name != line.name) return std::nullopt;
+  return std::pair{line.x0, 1.0};
+}
+
+// taylor(f, x0, n): the coefficients f(x0), f'(x0), f''(x0)/2!, ... of f's known expression.
+PyResult taylor_f64(std::span<const PyValue> args) {
+  if (args.size() < 2) return py_type_error("taylor() needs a point");
+  auto x0 = py_to_f64(args[1]);
+  if (!x0) return x0.error();
+  if (args.size() != 3) return py_type_error("taylor() needs an order");
+  auto nv = py_to_f64(args[2]);
+  if (!nv) return nv.error();
+  const std::uint64_t n = count_of(*nv);
+  const auto lambda = sym_lambda_expr(args[0]);
+  if (!lambda) return py_unsupported("mpmath.taylor of a function with no expression");
+  if (lambda->names.size() != 1) return py_unsupported("mpmath.taylor of several variables");
+  const TaylorLine line{lambda->names[0].str_view(), *x0};
+  auto series = sym_taylor_series(*lambda->expr, SeriesBinder{taylor_bind, &line}, n);
+  if (!series) return sym_eval_error(series.error());
+  return py_list_new(sym_collect_values(*series));
+}
+
 // The general table, switched on the name's length first.
-PyResult general(std::string_view name, std::span<const PyValue> args) {
+PyResult general(std::string_view name, std::span<const PyValue> args, MpKwargs kwargs) {
   const PyValue& x = args[0];
   switch (name.size()) {
     case 2:
       if (name == "ln") return log_f64(x);
+      if (name == "e1") return mp_e1(x);
       if (name == "re") return py_attr_real(x);
       if (name == "im") return py_attr_imag(x);
       break;
@@ -352,6 +430,10 @@ PyResult general(std::string_view name, std::span<const PyValue> args) {
         return py_float(std::erfc(*v));
       }
       if (name == "beta") return beta_f64(args);
+      if (name == "zeta") return zeta_f64(x);
+      if (name == "fsum") return fsum_entry(x);
+      if (name == "quad") return args.size() < 2 ? PyResult(missing(name)) : mp_quad(x, args[1], kwargs);
+      if (name == "diff") return sym_mpmath_diff(args, kwargs);
       break;
     case 5:
       if (name == "expm1" || name == "log1p" || name == "log10" || name == "floor") return plain_f64(name, x);
@@ -367,12 +449,19 @@ PyResult general(std::string_view name, std::span<const PyValue> args) {
       }
       if (name == "gamma") return gamma_f64(name, x);
       break;
+    case 6:
+      if (name == "chebyt") return orthopoly_f64(name, args);
+      if (name == "taylor") return taylor_f64(args);
+      break;
     case 7:
       if (name == "besselj") return besselj_f64(args);
       if (name == "polyval") return polyval_f64(args);
       break;
     case 8:
       if (name == "linspace") return linspace_f64(args);
+      if (name == "legendre") return orthopoly_f64(name, args);
+      if (name == "gammainc") return gammainc_f64(args, kwargs);
+      if (name == "findroot") return args.size() < 2 ? PyResult(missing(name)) : mp_findroot(x, args[1]);
       break;
     case 9:
       if (name == "factorial") return gamma_f64(name, x);
@@ -390,7 +479,7 @@ PyResult mp_call(std::string_view name, std::span<const PyValue> args, MpKwargs 
   if (args.empty()) return name == "mpc" ? mp_mpc_new(args) : PyResult(missing(name));
   if (auto r = try_extended(name, args)) return std::move(*r);
   if (name == "polyroots") return mp_polyroots_call(args[0], kwargs);
-  return general(name, args);
+  return general(name, args, kwargs);
 }
 
 }  // namespace telvar

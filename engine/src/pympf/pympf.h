@@ -12,6 +12,7 @@
 // --- Constants and expression evaluation ---
 // --- Kernels ---
 // --- 256-bit fixed point ---
+// --- Root finding and special functions ---
 // --- Module dispatch ---
 // --- Polynomial roots ---
 #pragma once
@@ -153,6 +154,24 @@ std::optional<Fx256> fx256_mul_shift(const Fx256& a, const Fx256& b, unsigned s)
 Fx256 fx256_add(const Fx256& a, const Fx256& b);
 // The magnitude divided by d > 0, truncated.
 Fx256 fx256_div_small(const Fx256& a, std::uint64_t d);
+
+// --- Root finding and special functions ---
+
+// A root of f in a two-item bracket by bisection on doubles (Float), or the error of f, of the
+// bracket's conversion, or the refusal of a bracket without a sign change or without a root.
+PyResult mp_findroot(const PyValue& f, const PyValue& bracket);
+// The Riemann zeta function for real s > 1 (Float).
+PyResult mp_zeta(double s);
+// The exponential integral E1 at the working precision (up to 300 bits).
+PyResult mp_e1(const PyValue& x);
+// The integral of t^(s-1) e^-t from a to b (Float), divided by Gamma(s) when `regularized`.
+PyResult mp_gammainc(double s, double a, double b, bool regularized);
+// The regularized pair (P(s, x), Q(s, x)); refused where its series or fraction runs out of terms.
+Result<std::pair<double, double>, PyError> mp_gamma_pq(double s, double x);
+
+enum class MpOrthoKind : std::uint8_t { Legendre, Chebyshev };
+// P_n(x) or T_n(x), computed exactly and rounded to the nearest double.
+double mp_orthopoly(MpOrthoKind kind, std::uint64_t n, const ExactRational& x);
 
 // --- Module dispatch ---
 

@@ -7,6 +7,7 @@
 // --- Building nodes ---
 // --- Services the runtime calls ---
 // --- Services of the expression and polynomial methods ---
+// --- Services of the mpmath-like module ---
 #pragma once
 
 #include <compare>
@@ -159,5 +160,33 @@ std::vector<ExactRational> sym_poly_all_coeffs(std::span<const ExactRational> co
 std::vector<PyValue> sym_coeffs_to_list(std::span<const ExactRational> coeffs);
 // The exact value at x by Horner's rule from the highest coefficient.
 ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, const ExactRational& x);
+
+// --- Services of the mpmath-like module ---
+
+// Why a numeric evaluation of an expression has no value.
+enum class SymEvalError : std::uint8_t { ZeroDivision, Overflow, Value, NotReal };
+
+// The expression behind a function value and its parameter names (shared Strs).
+struct SymLambda {
+  ExprRef expr;
+  std::vector<PyValue> names;
+};
+// The expression of a function value made from one; nothing for any other value.
+std::optional<SymLambda> sym_lambda_expr(const PyValue& f);
+
+// Binds a symbol to the line value + slope * t, or answers nothing for an unknown name.
+struct SeriesBinder {
+  std::optional<std::pair<double, double>> (*bind)(const void* env, std::string_view name);
+  const void* env;
+};
+// The n + 1 Taylor coefficients in t of the expression along the binder's line, on doubles.
+Result<std::vector<double>, SymEvalError> sym_taylor_series(const SymExpr& e, const SeriesBinder& binder,
+                                                           std::uint64_t n);
+// The runtime error of an evaluation failure.
+PyError sym_eval_error(SymEvalError kind);
+// Each double as a Float, in order.
+std::vector<PyValue> sym_collect_values(std::span<const double> values);
+// mpmath's diff(f, x[, n], n=): the whole call, positional values and keyword pairs.
+PyResult sym_mpmath_diff(std::span<const PyValue> args, std::span<const std::pair<std::string, PyValue>> kwargs);
 
 }  // namespace telvar
