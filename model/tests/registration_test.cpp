@@ -216,10 +216,15 @@ TEST(ModelRunner, FindsTheRowAndItsInputsOrIsNotHandled) {
     EXPECT_TRUE(run.result.is_not_handled()) << c.id;
     EXPECT_EQ(t_runs, 0) << c.id;  // the compute did not run
   }
-  // The model's own table: an unknown id, and a capability whose compute is not built yet.
+  // The model's own table: an unknown id, and a capability whose compute is not built yet (while any is).
   EXPECT_TRUE(model_run_procedure("nope", xs).is_not_handled());
-  EXPECT_TRUE(
-      model_run_procedure("orv_utm_zone", {{"lat", Coerced::number(1)}, {"lon", Coerced::number(2)}}).is_not_handled());
+  for (const Procedure& row : model_procedure_table()) {
+    if (row.compute) continue;
+    CoercedInputs all;
+    for (const ProcedureArg& arg : row.arg_list()) all.emplace(std::string(arg.name), Coerced::number(1.0));
+    EXPECT_TRUE(model_run_procedure(std::string(row.id), all).is_not_handled()) << row.id;
+    break;
+  }
   EXPECT_EQ(model_arg_lookup(xs, "x"), &xs.at("x"));
   EXPECT_EQ(model_arg_lookup(xs, "x "), nullptr);
 }
