@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "procedures/coordinates_frames.h"
+#include "procedures/coordinates_utm_zone.h"
+#include "procedures/geodesy_authalic.h"
 #include "py/bridge.h"
 
 // --- Procedure table ---
@@ -25,7 +28,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_albers_equal_area_inverse",
      nullptr,
      {{"x"}, {"y"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
-    {"orv_auxiliary_latitudes", nullptr, {{"lat"}, {"ellipsoid"}}},
+    {"orv_auxiliary_latitudes", guarded_compute<orv_auxiliary_latitudes_compute>, {{"lat"}, {"ellipsoid"}}},
     {"orv_azimuthal_equidistant_forward",
      nullptr,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
@@ -43,21 +46,27 @@ constexpr Procedure k_procedures[] = {
     {"orv_distance_band_weights", nullptr, {{"x"}, {"y"}, {"threshold"}}},
     {"orv_dms_to_decimal", nullptr, {{"degrees"}, {"minutes"}, {"seconds"}, {"hemisphere"}}},
     {"orv_douglas_peucker_simplification", nullptr, {{"x"}, {"y"}, {"tolerance"}}},
-    {"orv_ecef_to_geodetic", nullptr, {{"X"}, {"Y"}, {"Z"}, {"ellipsoid"}}},
+    {"orv_ecef_to_geodetic", guarded_compute<orv_ecef_to_geodetic_compute>, {{"X"}, {"Y"}, {"Z"}, {"ellipsoid"}}},
     {"orv_empirical_semivariogram", nullptr, {{"x"}, {"y"}, {"z"}, {"bin_edges"}}},
-    {"orv_enu_to_geodetic", nullptr, {{"lat0"}, {"lon0"}, {"h0"}, {"e"}, {"n"}, {"u"}, {"ellipsoid"}}},
+    {"orv_enu_to_geodetic",
+     guarded_compute<orv_enu_to_geodetic_compute>,
+     {{"lat0"}, {"lon0"}, {"h0"}, {"e"}, {"n"}, {"u"}, {"ellipsoid"}}},
     {"orv_equirectangular_forward", nullptr, {{"lat"}, {"lon"}, {"lat_ts"}, {"lat0"}, {"lon0"}, {"R"}}},
     {"orv_gearys_c", nullptr, {{"y"}, {"W"}, {"transform"}}},
     {"orv_geodesic_destination", nullptr, {{"lat1"}, {"lon1"}, {"azimuth"}, {"distance"}, {"ellipsoid"}}},
     {"orv_geodesic_midpoint", nullptr, {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
     {"orv_geodesic_polygon_area", nullptr, {{"lats"}, {"lons"}, {"ellipsoid"}}},
-    {"orv_geodetic_to_ecef", nullptr, {{"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
-    {"orv_geodetic_to_enu", nullptr, {{"lat0"}, {"lon0"}, {"h0"}, {"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
+    {"orv_geodetic_to_ecef", guarded_compute<orv_geodetic_to_ecef_compute>, {{"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
+    {"orv_geodetic_to_enu",
+     guarded_compute<orv_geodetic_to_enu_compute>,
+     {{"lat0"}, {"lon0"}, {"h0"}, {"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
     {"orv_geohash_decode", nullptr, {{"geohash"}}},
     {"orv_geohash_encode", nullptr, {{"lat"}, {"lon"}, {"precision"}}},
     {"orv_getis_ord_general_g", nullptr, {{"y"}, {"W"}}},
     {"orv_gnomonic_forward", nullptr, {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"R"}}},
-    {"orv_graticule_cell_area", nullptr, {{"lat1"}, {"lat2"}, {"lon1"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_graticule_cell_area",
+     guarded_compute<orv_graticule_cell_area_compute>,
+     {{"lat1"}, {"lat2"}, {"lon1"}, {"lon2"}, {"ellipsoid"}}},
     {"orv_gravity_accessibility", nullptr, {{"edges"}, {"opportunities"}, {"beta"}, {"impedance"}}},
     {"orv_gravity_model_poisson_fit", nullptr, {{"T"}, {"O"}, {"D"}, {"d"}}},
     {"orv_ground_sample_distance", nullptr, {{"pixel_pitch"}, {"focal_length"}, {"altitude"}, {"pixels"}}},
@@ -79,7 +88,9 @@ constexpr Procedure k_procedures[] = {
     {"orv_line_of_sight_profile", nullptr, {{"d"}, {"z"}, {"observer_height"}, {"target_height"}, {"curvature"}}},
     {"orv_local_getis_ord_gi", nullptr, {{"y"}, {"W"}, {"statistic"}}},
     {"orv_local_morans_i", nullptr, {{"y"}, {"W"}}},
-    {"orv_look_angles", nullptr, {{"lat0"}, {"lon0"}, {"h0"}, {"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
+    {"orv_look_angles",
+     guarded_compute<orv_look_angles_compute>,
+     {{"lat0"}, {"lon0"}, {"h0"}, {"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
     {"orv_map_scale_from_distances", nullptr, {{"map_distance"}, {"ground_distance"}}},
     {"orv_map_scale_ground_distance", nullptr, {{"map_distance"}, {"scale"}}},
     {"orv_maximal_covering_location", nullptr, {{"edges"}, {"demand"}, {"candidates"}, {"p"}, {"coverage"}}},
@@ -129,7 +140,7 @@ constexpr Procedure k_procedures[] = {
      {{"edges"}, {"population"}, {"supply_nodes"}, {"capacity"}, {"threshold"}}},
     {"orv_utm_forward", nullptr, {{"lat"}, {"lon"}, {"ellipsoid"}}},
     {"orv_utm_inverse", nullptr, {{"easting"}, {"northing"}, {"zone"}, {"hemisphere"}, {"ellipsoid"}}},
-    {"orv_utm_zone", nullptr, {{"lat"}, {"lon"}}},
+    {"orv_utm_zone", guarded_compute<orv_utm_zone_compute>, {{"lat"}, {"lon"}}},
     {"orv_variogram_model_fit", nullptr, {{"h"}, {"gamma"}, {"model"}}},
     {"orv_vegetation_indices", nullptr, {{"red"}, {"nir"}, {"blue"}, {"L"}}},
     {"orv_water_burn_built_indices", nullptr, {{"green"}, {"nir"}, {"swir1"}, {"swir2"}}},
