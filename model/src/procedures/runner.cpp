@@ -4,7 +4,10 @@
 
 #include "procedures/coordinates_frames.h"
 #include "procedures/coordinates_utm_zone.h"
+#include "procedures/geodesy_arcs.h"
 #include "procedures/geodesy_authalic.h"
+#include "procedures/geodesy_geodesics.h"
+#include "procedures/geodesy_rhumb.h"
 #include "py/bridge.h"
 
 // --- Procedure table ---
@@ -53,9 +56,15 @@ constexpr Procedure k_procedures[] = {
      {{"lat0"}, {"lon0"}, {"h0"}, {"e"}, {"n"}, {"u"}, {"ellipsoid"}}},
     {"orv_equirectangular_forward", nullptr, {{"lat"}, {"lon"}, {"lat_ts"}, {"lat0"}, {"lon0"}, {"R"}}},
     {"orv_gearys_c", nullptr, {{"y"}, {"W"}, {"transform"}}},
-    {"orv_geodesic_destination", nullptr, {{"lat1"}, {"lon1"}, {"azimuth"}, {"distance"}, {"ellipsoid"}}},
-    {"orv_geodesic_midpoint", nullptr, {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
-    {"orv_geodesic_polygon_area", nullptr, {{"lats"}, {"lons"}, {"ellipsoid"}}},
+    {"orv_geodesic_destination",
+     guarded_compute<orv_geodesic_destination_compute>,
+     {{"lat1"}, {"lon1"}, {"azimuth"}, {"distance"}, {"ellipsoid"}}},
+    {"orv_geodesic_midpoint",
+     guarded_compute<orv_geodesic_midpoint_compute>,
+     {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_geodesic_polygon_area",
+     guarded_compute<orv_geodesic_polygon_area_compute>,
+     {{"lats"}, {"lons"}, {"ellipsoid"}}},
     {"orv_geodetic_to_ecef", guarded_compute<orv_geodetic_to_ecef_compute>, {{"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
     {"orv_geodetic_to_enu",
      guarded_compute<orv_geodetic_to_enu_compute>,
@@ -97,7 +106,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_mean_center_standard_distance", nullptr, {{"x"}, {"y"}}},
     {"orv_mercator_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
     {"orv_mercator_inverse", nullptr, {{"x"}, {"y"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
-    {"orv_meridian_arc", nullptr, {{"lat1"}, {"lat2"}, {"ellipsoid"}}},
+    {"orv_meridian_arc", guarded_compute<orv_meridian_arc_compute>, {{"lat1"}, {"lat2"}, {"ellipsoid"}}},
     {"orv_mgrs_encode", nullptr, {{"lat"}, {"lon"}, {"WGS84", kText}}},
     {"orv_mollweide_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"R"}}},
     {"orv_morans_i", nullptr, {{"y"}, {"W"}, {"transform"}}},
@@ -108,16 +117,20 @@ constexpr Procedure k_procedures[] = {
      {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"model"}, {"nugget"}, {"sill"}, {"range"}}},
     {"orv_orthographic_forward", nullptr, {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"R"}}},
     {"orv_p_median", nullptr, {{"edges"}, {"demand"}, {"candidates"}, {"p"}}},
-    {"orv_parallel_arc", nullptr, {{"lat"}, {"lon1"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_parallel_arc", guarded_compute<orv_parallel_arc_compute>, {{"lat"}, {"lon1"}, {"lon2"}, {"ellipsoid"}}},
     {"orv_polar_stereographic_forward",
      nullptr,
      {{"lat"}, {"lon"}, {"pole"}, {"lat_ts"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_polygon_compactness", nullptr, {{"x"}, {"y"}}},
     {"orv_quadrat_test", nullptr, {{"x"}, {"y"}, {"nx"}, {"ny"}}},
-    {"orv_radii_of_curvature", nullptr, {{"lat"}, {"ellipsoid"}}},
+    {"orv_radii_of_curvature", guarded_compute<orv_radii_of_curvature_compute>, {{"lat"}, {"ellipsoid"}}},
     {"orv_rank_size_rule", nullptr, {{"populations"}}},
-    {"orv_rhumb_line_destination", nullptr, {{"lat1"}, {"lon1"}, {"bearing"}, {"distance"}, {"ellipsoid"}}},
-    {"orv_rhumb_line_inverse", nullptr, {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_rhumb_line_destination",
+     guarded_compute<orv_rhumb_line_destination_compute>,
+     {{"lat1"}, {"lon1"}, {"bearing"}, {"distance"}, {"ellipsoid"}}},
+    {"orv_rhumb_line_inverse",
+     guarded_compute<orv_rhumb_line_inverse_compute>,
+     {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
     {"orv_ripley_k", nullptr, {{"x"}, {"y"}, {"d"}}},
     {"orv_segregation_evenness", nullptr, {{"x"}, {"t"}}},
     {"orv_segregation_exposure", nullptr, {{"x"}, {"t"}}},

@@ -1,0 +1,202 @@
+// The geodesic capabilities through the procedure runner: destination, midpoint and polygon area.
+// Reference values: the destinations and midpoints from Vincenty's direct and inverse formulas
+// (T. Vincenty, Survey Review 23(176), 1975), the polygon's geodesic edge by integrating the geodesic
+// equations in longitude with mpmath at 25 digits; each computed once with python3.
+//
+// --- Destination ---
+// --- Midpoint ---
+// --- Polygon area ---
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "geodesy_solve_support.h"
+
+namespace telvar::model {
+namespace {
+
+using namespace testing_support;
+
+constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double k_inf = std::numeric_limits<double>::infinity();
+
+// --- Destination ---
+
+ProcedureResult destination(double lat1, double lon1, double azimuth, double distance,
+                            const char* ellipsoid = "WGS84") {
+  return run("orv_geodesic_destination", {{"lat1", num(lat1)},
+                                          {"lon1", num(lon1)},
+                                          {"azimuth", num(azimuth)},
+                                          {"distance", num(distance)},
+                                          {"ellipsoid", text(ellipsoid)}});
+}
+
+TEST(GeodesyDestination, SolvesTheDocumentedQuestions) {
+  struct Case {
+    double lat1, lon1, azimuth, distance;
+    const char* ellipsoid;
+    double lat2, lon2, azimuth2;
+  };
+  const Case cases[] = {
+      {52.2, 0.12, 45, 100000, "WGS84", 52.8308364667696, 1.1691459505318846, 45.832536554000356},
+      {-33.87, 151.21, 240, 2000000, "GRS80", -41.18543194416212, 130.45031442296028, 252.7593959541622},
+  };
+  for (const Case& c : cases) {
+    const ProcedureResult r = destination(c.lat1, c.lon1, c.azimuth, c.distance, c.ellipsoid);
+    ASSERT_EQ(output_names(r), "lat2 lon2 azimuth2") << c.lat1;
+    EXPECT_EQ(residual(r), 0.0);
+    EXPECT_TRUE(near_rel(out(r, "lat2"), c.lat2, 1e-10)) << c.lat1;
+    EXPECT_TRUE(near_rel(out(r, "lon2"), c.lon2, 1e-10)) << c.lat1;
+    EXPECT_TRUE(near_rel(out(r, "azimuth2"), c.azimuth2, 1e-10)) << c.lat1;
+  }
+  // The worked example's stated figures.
+  const ProcedureResult r = destination(52.2, 0.12, 45, 100000);
+  EXPECT_NEAR(out(r, "lat2"), 52.8308, 5e-5);
+  EXPECT_NEAR(out(r, "lon2"), 1.1691, 5e-5);
+  EXPECT_NEAR(out(r, "azimuth2"), 45.8325, 5e-5);
+}
+
+TEST(GeodesyDestination, WholeTurnsOfLongitudeAndAzimuthGiveTheSamePoint) {
+  const ProcedureResult base = destination(10, 180, 45, 500000);
+  for (double lon1 : {540.0, -540.0}) {
+    const ProcedureResult r = destination(10, lon1, 45, 500000);
+    EXPECT_EQ(out(r, "lat2"), out(base, "lat2")) << lon1;
+    EXPECT_EQ(out(r, "lon2"), out(base, "lon2")) << lon1;
+    EXPECT_GT(out(r, "lon2"), -180.0);
+    EXPECT_LE(out(r, "lon2"), 180.0);
+  }
+  const ProcedureResult r45 = destination(52.2, 0.12, 45, 100000);
+  const ProcedureResult r405 = destination(52.2, 0.12, 405, 100000);
+  EXPECT_NEAR(out(r405, "lat2"), out(r45, "lat2"), 1e-10);
+  EXPECT_NEAR(out(r405, "lon2"), out(r45, "lon2"), 1e-10);
+  // The longest distance accepted is exactly 15000 km.
+  EXPECT_EQ(output_names(destination(0, 0, 30, 15000000)), "lat2 lon2 azimuth2");
+}
+
+TEST(GeodesyDestination, RefusesInputsInOrder) {
+  struct Case {
+    double lat1, lon1, azimuth, distance;
+    const char* ellipsoid;
+    const char* message;
+  };
+  const Case cases[] = {
+      {95, 0.12, 45, 100000, "Clarke", "the ellipsoid must be WGS84 or GRS80"},  // the ellipsoid first
+      {95, 0.12, 45, 100000, "WGS84", "lat1 must lie strictly between -90 and 90 degrees"},
+      {90, 0.12, 45, 100000, "WGS84", "lat1 must lie strictly between -90 and 90 degrees"},
+      {k_nan, 0.12, 45, 100000, "WGS84", "lat1 must be a finite number"},
+      {52.2, 540.5, 45, 100000, "WGS84", "lon1 must be a longitude in degrees (-540 to 540)"},
+      {52.2, 0.12, k_nan, 100000, "WGS84", "azimuth must be a finite number"},
+      {52.2, 0.12, k_inf, 100000, "WGS84", "azimuth must be a finite number"},
+      {52.2, 0.12, 45, 0, "WGS84", "the distance must be a positive number"},
+      {52.2, 0.12, 45, -1, "WGS84", "the distance must be a positive number"},
+      {52.2, 0.12, 45, 15000000.000000002, "WGS84", "the distance must be at most 15000 km"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(destination(c.lat1, c.lon1, c.azimuth, c.distance, c.ellipsoid)), c.message) << c.message;
+}
+
+// --- Midpoint ---
+
+ProcedureResult midpoint(double lat1, double lon1, double lat2, double lon2, const char* ellipsoid = "WGS84") {
+  return run("orv_geodesic_midpoint", {{"lat1", num(lat1)},
+                                       {"lon1", num(lon1)},
+                                       {"lat2", num(lat2)},
+                                       {"lon2", num(lon2)},
+                                       {"ellipsoid", text(ellipsoid)}});
+}
+
+TEST(GeodesyMidpoint, SolvesTheDocumentedQuestions) {
+  struct Case {
+    double lat1, lon1, lat2, lon2;
+    const char* ellipsoid;
+    double lat_mid, lon_mid, distance;
+  };
+  const Case cases[] = {
+      {51.5, -0.13, 40.71, -74.01, "WGS84", 52.38495523563504, -41.278590470813754, 5585806.318355407},
+      {35.68, 139.69, -33.87, 151.21, "GRS80", 0.912597287723169, 145.51314973667473, 7792095.153195966},
+  };
+  for (const Case& c : cases) {
+    const ProcedureResult r = midpoint(c.lat1, c.lon1, c.lat2, c.lon2, c.ellipsoid);
+    ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << c.lat1;
+    EXPECT_EQ(residual(r), 0.0);
+    EXPECT_NEAR(out(r, "lat_mid"), c.lat_mid, 1e-9) << c.lat1;
+    EXPECT_NEAR(out(r, "lon_mid"), c.lon_mid, 1e-9) << c.lat1;
+    EXPECT_TRUE(near_rel(out(r, "distance"), c.distance, 1e-10)) << c.lat1;
+  }
+}
+
+TEST(GeodesyMidpoint, RefusesInputsInOrder) {
+  struct Case {
+    double lat1, lon1, lat2, lon2;
+    const char* ellipsoid;
+    const char* message;
+  };
+  const Case cases[] = {
+      {51.5, -0.13, 40.71, -74.01, "Clarke", "the ellipsoid must be WGS84 or GRS80"},
+      {10, 20, 10, 20, "WGS84", "the two points must be distinct"},
+      {10, 20, 10, 380, "WGS84", "the two points must be distinct"},
+      {0, 0, 0, 160, "WGS84",
+       "the points must be at most 150 degrees apart (the iteration converges slowly towards antipodes)"},
+      {10, 20, 90, 20, "WGS84", "lat2 must lie strictly between -90 and 90 degrees"},
+      {10, 20, 11, k_inf, "WGS84", "lon2 must be a finite number"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(midpoint(c.lat1, c.lon1, c.lat2, c.lon2, c.ellipsoid)), c.message) << c.message;
+}
+
+// --- Polygon area ---
+
+ProcedureResult polygon(std::vector<double> lats, std::vector<double> lons, const char* ellipsoid = "WGS84") {
+  return run("orv_geodesic_polygon_area",
+             {{"lats", vec(std::move(lats))}, {"lons", vec(std::move(lons))}, {"ellipsoid", text(ellipsoid)}});
+}
+
+TEST(GeodesyPolygonArea, SolvesTheWorkedExample) {
+  const ProcedureResult r = polygon({0, 0, 1, 1}, {0, 1, 1, 0});
+  ASSERT_EQ(output_names(r), "area perimeter");
+  EXPECT_EQ(residual(r), 0.0);
+  EXPECT_TRUE(near_rel(out(r, "area"), 12308778361.4695, 1e-10));
+  EXPECT_TRUE(near_rel(out(r, "perimeter"), 443770.917248257, 1e-10));
+  // Either orientation, and a ring across the 180th meridian, give the area of their box.
+  const ProcedureResult reversed = polygon({1, 1, 0, 0}, {0, 1, 1, 0});
+  EXPECT_TRUE(near_rel(out(reversed, "area"), out(r, "area"), 1e-11));
+  EXPECT_TRUE(near_rel(out(reversed, "perimeter"), out(r, "perimeter"), 1e-11));
+  const ProcedureResult across = polygon({0, 0, 1, 1}, {179, -179, -179, 179});
+  EXPECT_TRUE(near_rel(out(across, "area"), 2 * out(r, "area"), 1e-4));
+  // Clockwise vertices on GRS80: the area is the magnitude of the negative sum.
+  const ProcedureResult cw = polygon({48, 49.5, 47.2}, {2, 4.5, 6.1}, "GRS80");
+  EXPECT_EQ(output_names(cw), "area perimeter");
+  EXPECT_GT(out(cw, "area"), 0.0);
+}
+
+TEST(GeodesyPolygonArea, RefusesRingsInOrder) {
+  struct Case {
+    std::vector<double> lats, lons;
+    const char* message;
+  };
+  const std::vector<double> many(51, 1.0);
+  const Case cases[] = {
+      {{0, 0, 1}, {0, 1}, "give one longitude per latitude"},
+      {{0, 1}, {0, 1}, "a polygon needs 3 to 50 vertices"},
+      {many, many, "a polygon needs 3 to 50 vertices"},
+      {{0, 88.5, 1},
+       {0, 1, 900},
+       "vertices must lie within 88 degrees of the equator (polygons around a pole are not supported)"},
+      {{0, 90, 1}, {0, 1, 1}, "each latitude must lie strictly between -90 and 90 degrees"},
+      {{0, k_nan, 1}, {0, 1, 1}, "each latitude must be a finite number"},
+      {{0, 1, 1}, {0, 1, 541}, "each longitude must be a longitude in degrees (-540 to 540)"},
+      {{0, 0, 1, 1, 0}, {0, 1, 1, 0, 0}, "consecutive vertices must be distinct"},
+      {{0, 0, 10}, {0, 100, 50}, "each edge must span at most 90 degrees"},
+      {{80, 80, 80, 80}, {0, 90, 180, 270}, "the polygon must not enclose a pole"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(polygon(c.lats, c.lons)), c.message) << c.message;
+  // 88 itself is allowed.
+  EXPECT_EQ(output_names(polygon({88, 88, 87}, {0, 10, 5})), "area perimeter");
+  EXPECT_EQ(error_of(polygon({0, 0, 1}, {0, 1, 1}, "grs80")), "the ellipsoid must be WGS84 or GRS80");
+}
+
+}  // namespace
+}  // namespace telvar::model

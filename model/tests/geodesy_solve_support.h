@@ -1,0 +1,65 @@
+// Running a capability of the model through its procedure runner in tests: inputs as the solve's
+// coercion leaves them, and readers of the result.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "coerced.h"
+#include "procedure_result.h"
+#include "procedures/runner.h"
+
+namespace telvar::model::testing_support {
+
+inline Coerced num(double x) { return Coerced::number(x); }
+inline Coerced text(std::string s) { return Coerced::text(std::move(s)); }
+inline Coerced vec(std::vector<double> v) { return Coerced::vector(std::move(v)); }
+
+inline ProcedureResult run(std::string_view id, std::initializer_list<std::pair<const char*, Coerced>> in) {
+  CoercedInputs inputs;
+  for (const auto& [name, value] : in) inputs.insert_or_assign(name, value);
+  return model_run_procedure(std::string(id), inputs);
+}
+
+// The names of the outputs in order, or a description of what came back instead.
+inline std::string output_names(const ProcedureResult& r) {
+  if (r.is_error()) return "error: " + r.as_error().message;
+  if (r.is_not_handled()) return "not handled";
+  std::string names;
+  for (const auto& [name, value] : r.as_outputs().outputs) names += (names.empty() ? "" : " ") + name;
+  return names;
+}
+
+// One output as a double (NaN when absent or not a number, which fails any comparison).
+inline double out(const ProcedureResult& r, std::string_view name) {
+  if (!r.is_outputs()) return std::numeric_limits<double>::quiet_NaN();
+  for (const auto& [n, value] : r.as_outputs().outputs)
+    if (n == name && value.is_number()) return value.as_double();
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+// The refusal message, or a description of what came back instead.
+inline std::string error_of(const ProcedureResult& r) {
+  return r.is_error() ? r.as_error().message : "<" + output_names(r) + ">";
+}
+
+// The outputs' residual; NaN unless the run gave outputs.
+inline double residual(const ProcedureResult& r) {
+  return r.is_outputs() ? r.as_outputs().residual : std::numeric_limits<double>::quiet_NaN();
+}
+
+// |got − want| within rel × |want| (or within rel when want is 0).
+inline ::testing::AssertionResult near_rel(double got, double want, double rel) {
+  const double tol = want == 0 ? rel : rel * std::abs(want);
+  if (std::abs(got - want) <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << got << " is not within " << rel << " (relative) of " << want;
+}
+
+}  // namespace telvar::model::testing_support
