@@ -1,9 +1,12 @@
-// telvar-assemble: builds the embedded model pack from the authored model data and writes it into a C++
-// source that the model library compiles. The authored source is one JSON file per capability under
-// <data>/capabilities/<id>.json ({"pack": record, "forms": [...], "catalog": {...}}) and the shared files
-// pack.json (model id, distribution, version, relations, skipped, terms), kinds.json, labels.json and
-// forms.json (documented questions that name no capability). A malformed source stops the build with a
-// message naming the file; the counts the model promises are checked too, and stop the build under --strict.
+// telvar-assemble: builds the embedded model pack, catalog and model index from the authored model data and
+// writes them into a C++ source that the model library compiles. The authored source is one JSON file per
+// capability under <data>/capabilities/<id>.json ({"pack": record, "forms": [...], "catalog": {...}}) and the
+// shared files pack.json (model id, distribution, version, relations, skipped, terms), kinds.json, labels.json,
+// forms.json (documented questions that name no capability), catalog.json (the catalog's model fields) and
+// model_index.json (the family's models with their topics and capabilities in display order). A malformed
+// source stops the build with a message naming the file; the counts the model promises are checked too, and
+// stop the build under --strict. An empty catalog record ({}) is accepted and leaves the capability out of
+// the catalog; any other is checked strictly.
 //
 // usage: telvar-assemble --data DIR --out FILE.cpp [--strict]
 //
@@ -11,6 +14,8 @@
 // --- Forms ---
 // --- Checks of the counts ---
 // --- Pack text ---
+// --- Model index ---
+// --- Catalog ---
 // --- Embedding ---
 // --- Entry ---
 #include <algorithm>
@@ -20,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -69,6 +75,7 @@ struct CapabilityFile {
   fs::path path;
   Json record;  // the "pack" object
   std::vector<Json> forms;
+  Json catalog = Json::object();  // the "catalog" object; empty when the capability has no catalog entry yet
 };
 
 // Every capability file, in the order of their ids (the pack's order).
@@ -92,6 +99,10 @@ std::vector<CapabilityFile> read_capabilities(const fs::path& folder) {
     if (const Json* forms = file.find("forms")) {
       if (!forms->is_array()) throw DataFault{path.string() + ": \"forms\" must be a list"};
       cap.forms = forms->items();
+    }
+    if (const Json* catalog = file.find("catalog")) {
+      if (!catalog->is_object()) throw DataFault{path.string() + ": \"catalog\" must be an object"};
+      cap.catalog = *catalog;
     }
     out.push_back(std::move(cap));
   }
@@ -250,21 +261,241 @@ void write_pack_value(std::string& out, const Json& v) {
   }
 }
 
+// --- Model index ---
+
+const Json& require_text_list(const Json& value, std::size_t size, const std::string& what, const fs::path& path) {
+  bool ok = value.is_array() && value.size() == size;
+  for (std::size_t i = 0; ok && i < size; ++i) ok = value.items()[i].is_string();
+  if (!ok) throw DataFault{path.string() + ": " + what + " must be a list of " + std::to_string(size) + " texts"};
+  return value;
+}
+
+// The index is a list of the family's models; the entry of this program's model (the pack's "model") must
+// list every capability exactly once, under the topic of its pack record, with the pack's name as title.
+// Returns that entry.
+const Json& check_model_index(const Json& index, const std::vector<CapabilityFile>& caps, const Json& pack,
+                              const fs::path& path) {
+  if (!index.is_array()) throw DataFault{path.string() + ": must hold a list"};
+  const std::string& own_id = require(pack, "model", JsonKind::String, path).as_string();
+  const Json* own = nullptr;
+  for (const Json& model : index.items()) {
+    if (!model.is_object()) throw DataFault{path.string() + ": every model must be an object"};
+    for (const char* key : {"id", "display", "field", "summary", "version"}) require(model, key, JsonKind::String, path);
+    for (const Json& topic : require(model, "topics", JsonKind::Array, path).items()) {
+      if (!topic.is_object()) throw DataFault{path.string() + ": every topic must be an object"};
+      const std::string& name = require(topic, "name", JsonKind::String, path).as_string();
+      for (const Json& triple : require(topic, "caps", JsonKind::Array, path).items())
+        require_text_list(triple, 3, "every capability of the topic \"" + name + "\"", path);
+    }
+    if (model.find("id")->as_string() != own_id) continue;
+    if (own) throw DataFault{path.string() + ": the model \"" + own_id + "\" is listed twice"};
+    own = &model;
+  }
+  if (!own) throw DataFault{path.string() + ": the model \"" + own_id + "\" is missing"};
+  const Json* version = pack.find("version");
+  if (!version || *own->find("version") != *version)
+    throw DataFault{path.string() + ": the version of \"" + own_id + "\" must equal the pack's"};
+
+  std::map<std::string, const CapabilityFile*, std::less<>> by_id;
+  for (const CapabilityFile& cap : caps) by_id.emplace(cap.id, &cap);
+  std::set<std::string, std::less<>> listed;
+  for (const Json& topic : own->find("topics")->items()) {
+    std::string lower = topic.find("name")->as_string();
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const Json& triple : topic.find("caps")->items()) {
+      const std::string& id = triple.items()[0].as_string();
+      auto it = by_id.find(id);
+      if (it == by_id.end()) throw DataFault{path.string() + ": \"" + id + "\" has no capability file"};
+      if (!listed.insert(id).second) throw DataFault{path.string() + ": \"" + id + "\" is listed twice"};
+      const Json& record = it->second->record;
+      const Json* name = record.find("name");
+      if (!name || *name != triple.items()[1])
+        throw DataFault{path.string() + ": the title of \"" + id + "\" must equal the name in its pack record"};
+      if (triple.items()[2].as_string() != "procedure")
+        throw DataFault{path.string() + ": the kind of \"" + id + "\" must be \"procedure\""};
+      const Json* pack_topic = record.find("topic");
+      if (!pack_topic || !pack_topic->is_string() || pack_topic->as_string() != lower)
+        throw DataFault{path.string() + ": \"" + id + "\" is listed under a topic other than its pack record's"};
+    }
+  }
+  for (const CapabilityFile& cap : caps)
+    if (!listed.count(cap.id)) throw DataFault{path.string() + ": \"" + cap.id + "\" is not listed"};
+  return *own;
+}
+
+// --- Catalog ---
+
+// A catalog fault names the capability file and the field.
+[[noreturn]] void catalog_fault(const fs::path& path, const std::string& what) {
+  throw DataFault{path.string() + ": catalog: " + what};
+}
+
+// Math trees are lists whose first item is the tag; every list in a tree that starts with a text is a node.
+void check_math_tree(const Json& tree, const std::string& field, const fs::path& path) {
+  static const std::set<std::string, std::less<>> k_tags = {"g", "i", "n", "o", "p", "r", "k", "t", "s",
+                                                            "^", "_", "^_", "f", "d", "q", "L", "a", "m"};
+  if (tree.is_object()) {
+    for (const telvar::JsonPair& p : tree.pairs()) check_math_tree(p.second, field, path);
+    return;
+  }
+  if (!tree.is_array()) return;
+  if (tree.size() > 0 && tree.items()[0].is_string() && !k_tags.count(tree.items()[0].as_string()))
+    catalog_fault(path, "\"" + field + "\" holds the unknown tag \"" + tree.items()[0].as_string() + "\"");
+  for (const Json& item : tree.items()) check_math_tree(item, field, path);
+}
+
+void check_math_node(const Json& tree, const std::string& field, const fs::path& path) {
+  if (!tree.is_array() || tree.size() == 0 || !tree.items()[0].is_string())
+    catalog_fault(path, "\"" + field + "\" must be a math tree: a list that begins with its tag");
+  check_math_tree(tree, field, path);
+}
+
+std::set<std::string, std::less<>> symbols_of(const Json& record, std::string_view list) {
+  std::set<std::string, std::less<>> out;
+  for (const Json& item : record.find(list)->items())
+    if (const Json* symbol = item.find("symbol"); symbol && symbol->is_string()) out.insert(symbol->as_string());
+  return out;
+}
+
+const Json& catalog_text(const Json& catalog, std::string_view key, bool non_empty, const fs::path& path) {
+  const Json* v = catalog.find(key);
+  if (!v || !v->is_string() || (non_empty && v->as_string().empty()))
+    catalog_fault(path, "\"" + std::string(key) + "\" must be a" + (non_empty ? " non-empty" : "") + " text");
+  return *v;
+}
+
+// One capability's catalog record: the fields the desktop reads, in the shapes it reads them, written for
+// this capability (its name, inputs and outputs), plus "explain" with the explanation templates.
+void check_catalog_record(const CapabilityFile& cap) {
+  const Json& c = cap.catalog;
+  const fs::path& path = cap.path;
+  static const std::set<std::string, std::less<>> k_fields = {
+      "name", "kind", "purpose", "eq", "conditions", "cond_math", "outputs", "question", "math", "target",
+      "example", "explain"};
+  for (const telvar::JsonPair& p : c.pairs())
+    if (!k_fields.count(p.first)) catalog_fault(path, "\"" + p.first + "\" is no field of a catalog record");
+
+  if (catalog_text(c, "name", true, path) != *cap.record.find("name"))
+    catalog_fault(path, "\"name\" must equal the name in the pack record");
+  if (catalog_text(c, "kind", true, path).as_string() != "procedure")
+    catalog_fault(path, "\"kind\" must be \"procedure\"");
+  catalog_text(c, "purpose", true, path);
+  catalog_text(c, "question", true, path);
+
+  const Json* eq = c.find("eq");
+  if (!eq || !eq->is_array() || eq->size() == 0) catalog_fault(path, "\"eq\" must be a non-empty list of runs");
+  for (const Json& run : eq->items()) {
+    const bool ok = run.is_array() && run.size() == 2 && run.items()[0].is_string() &&
+                    run.items()[1].is_number() && run.items()[1].is_integer() && run.items()[1].as_int64() &&
+                    *run.items()[1].as_int64() >= 0 && *run.items()[1].as_int64() <= 255;
+    if (!ok) catalog_fault(path, "every run of \"eq\" must be a text and a style from 0 to 255");
+  }
+
+  std::size_t conditions = 0;
+  if (const Json* list = c.find("conditions")) {
+    if (!list->is_array()) catalog_fault(path, "\"conditions\" must be a list of texts");
+    for (const Json& item : list->items())
+      if (!item.is_string()) catalog_fault(path, "\"conditions\" must be a list of texts");
+    conditions = list->size();
+  }
+  if (const Json* list = c.find("cond_math")) {
+    if (!list->is_array() || list->size() != conditions)
+      catalog_fault(path, "\"cond_math\" must be a list with one entry per condition");
+    for (const Json& item : list->items())
+      if (!item.is_null()) check_math_node(item, "cond_math", path);
+  }
+
+  const Json* math = c.find("math");
+  if (!math) catalog_fault(path, "\"math\" is missing");
+  check_math_node(*math, "math", path);
+
+  const auto outputs = symbols_of(cap.record, "outputs");
+  if (const Json* list = c.find("outputs")) {
+    if (!list->is_array()) catalog_fault(path, "\"outputs\" must be a list");
+    for (const Json& out : list->items()) {
+      if (!out.is_object()) catalog_fault(path, "every output must be an object");
+      for (const telvar::JsonPair& p : out.pairs())
+        if ((p.first != "symbol" && p.first != "meaning" && p.first != "unit") || !p.second.is_string())
+          catalog_fault(path, "an output holds the texts symbol, meaning and unit only");
+      const Json* symbol = out.find("symbol");
+      if (!symbol || !outputs.count(symbol->as_string()))
+        catalog_fault(path, "every output's symbol must name an output of the pack record");
+    }
+  }
+  if (const Json* target = c.find("target"); target && !target->is_null())
+    if (!target->is_string() || !outputs.count(target->as_string()))
+      catalog_fault(path, "\"target\" must name an output of the pack record");
+
+  if (const Json* example = c.find("example")) {
+    if (!example->is_object()) catalog_fault(path, "\"example\" must be an object");
+    const auto inputs = symbols_of(cap.record, "inputs");
+    for (const telvar::JsonPair& p : example->pairs()) {
+      if (!inputs.count(p.first)) catalog_fault(path, "the example's \"" + p.first + "\" is no input");
+      const Json& pair = p.second;
+      if (!pair.is_array() || pair.size() != 2 || !pair.items()[0].is_string() || !pair.items()[1].is_string())
+        catalog_fault(path, "the example's \"" + p.first + "\" must be a list of 2 texts");
+      // Example values are plain numbers and names in the input's own unit.
+      if (!p.second.items()[1].as_string().empty())
+        catalog_fault(path, "the example's \"" + p.first + "\" must have an empty unit");
+    }
+  }
+
+  if (const Json* explain = c.find("explain")) {
+    if (!explain->is_object()) catalog_fault(path, "\"explain\" must be an object");
+    for (const telvar::JsonPair& p : explain->pairs())
+      if ((p.first != "short" && p.first != "standard") || !(p.second.is_string() || p.second.is_null()))
+        catalog_fault(path, "\"explain\" holds the texts short and standard only");
+  }
+}
+
+// The catalog's shared fields come from catalog.json and must agree with the index entry and the pack.
+Json assemble_catalog(const std::vector<CapabilityFile>& caps, const Json& shared, const Json& own_index,
+                      const Json& pack, const fs::path& path) {
+  if (!shared.is_object()) throw DataFault{path.string() + ": must hold an object"};
+  static const char* const k_shared[] = {"id", "dist", "display", "field", "summary", "version"};
+  for (const telvar::JsonPair& p : shared.pairs())
+    if (std::find_if(std::begin(k_shared), std::end(k_shared), [&](const char* k) { return p.first == k; }) ==
+        std::end(k_shared))
+      throw DataFault{path.string() + ": \"" + p.first + "\" is no shared field of the catalog"};
+  Json catalog = Json::object();
+  for (const char* key : k_shared) {
+    const Json& v = require(shared, key, JsonKind::String, path);
+    const Json* expected = std::string_view(key) == "dist" ? pack.find("distribution") : own_index.find(key);
+    if (!expected || v != *expected)
+      throw DataFault{path.string() + ": \"" + key + "\" must equal the " +
+                      (std::string_view(key) == "dist" ? "pack's distribution" : "model index's")};
+    catalog.set(key, v);
+  }
+  catalog.set("topics", *own_index.find("topics"));
+  Json entries = Json::object();
+  Json explain = Json::object();
+  for (const CapabilityFile& cap : caps) {
+    if (cap.catalog.size() == 0) continue;
+    check_catalog_record(cap);
+    Json entry = Json::object();
+    for (const telvar::JsonPair& p : cap.catalog.pairs())
+      if (p.first != "explain") entry.set(p.first, p.second);
+    entries.set(cap.id, std::move(entry));
+    if (const Json* templates = cap.catalog.find("explain")) explain.set(cap.id, *templates);
+  }
+  catalog.set("caps", std::move(entries));
+  catalog.set("explain", std::move(explain));
+  return catalog;
+}
+
 // --- Embedding ---
 
-// The text as chunked string literals; every byte outside printable ASCII is an octal escape of three
+// A text as chunked string literals; every byte outside printable ASCII is an octal escape of three
 // digits, so that no escape can run into the digit after it.
-std::string embed_source(std::string_view pack) {
-  std::string out =
-      "// Generated by telvar-assemble from model/data; edit the data, not this file.\n"
-      "#include \"model_data.h\"\n\n"
-      "namespace telvar {\n\n"
-      "namespace {\n\n"
-      "const char k_pack_text[] =\n";
+void append_literal(std::string& out, const char* name, std::string_view text) {
+  out += "const char ";
+  out += name;
+  out += "[] =\n";
   constexpr std::size_t k_chunk = 96;  // source bytes of one literal line, before escapes
-  for (std::size_t at = 0; at < pack.size(); at += k_chunk) {
+  for (std::size_t at = 0; at < text.size(); at += k_chunk) {
     out += "    \"";
-    for (char ch : pack.substr(at, k_chunk)) {
+    for (char ch : text.substr(at, k_chunk)) {
       const unsigned char c = static_cast<unsigned char>(ch);
       if (c == '"' || c == '\\') {
         out.push_back('\\');
@@ -279,11 +510,26 @@ std::string embed_source(std::string_view pack) {
     }
     out += "\"\n";
   }
-  if (pack.empty()) out += "    \"\"\n";
+  if (text.empty()) out += "    \"\"\n";
+  out += "    ;\n\n";
+}
+
+std::string embed_source(std::string_view pack, std::string_view catalog, std::string_view index) {
+  std::string out =
+      "// Generated by telvar-assemble from model/data; edit the data, not this file.\n"
+      "#include \"model_data.h\"\n\n"
+      "namespace telvar {\n\n"
+      "namespace {\n\n";
+  append_literal(out, "k_pack_text", pack);
+  append_literal(out, "k_catalog_text", catalog);
+  append_literal(out, "k_model_index_text", index);
   out +=
-      "    ;\n\n"
       "}  // namespace\n\n"
-      "std::string_view embedded_pack_text() { return {k_pack_text, sizeof(k_pack_text) - 1}; }\n\n"
+      "std::string_view embedded_pack_text() { return {k_pack_text, sizeof(k_pack_text) - 1}; }\n"
+      "std::string_view embedded_catalog_text() { return {k_catalog_text, sizeof(k_catalog_text) - 1}; }\n"
+      "std::string_view embedded_model_index_text() {\n"
+      "  return {k_model_index_text, sizeof(k_model_index_text) - 1};\n"
+      "}\n\n"
       "}  // namespace telvar\n";
   return out;
 }
@@ -343,12 +589,25 @@ int assemble(const Options& opt) {
   Json shared_forms = read_json(forms_path);
   if (!shared_forms.is_array()) throw DataFault{forms_path.string() + ": must hold a list"};
 
+  // The index and the catalog first: their faults are faults of the data whatever --strict says.
+  const fs::path index_path = opt.data / "model_index.json";
+  const Json index = read_json(index_path);
+  const Json& own_index = check_model_index(index, caps, pack, index_path);
+  const fs::path catalog_path = opt.data / "catalog.json";
+  const Json catalog = assemble_catalog(caps, read_json(catalog_path), own_index, pack, catalog_path);
+  const std::string catalog_text = telvar::json_write(catalog);
+  const std::string index_text = telvar::json_write(index);
+
   std::vector<std::string> problems;
   std::vector<Json> forms = order_forms(caps, shared_forms.items(), forms_path, problems);
 
   for (const CountCheck& c : count_checks(caps, kinds, labels))
     if (c.found != c.expected)
       problems.push_back(c.what + ": " + std::to_string(c.found) + " of " + std::to_string(c.expected));
+  // Catalog records are written capability by capability; until every one is, their count is a note.
+  const std::size_t catalog_entries = catalog.find("caps")->size();
+  if (catalog_entries != caps.size())
+    std::fprintf(stderr, "telvar-assemble: note: catalog entries: %zu of %zu\n", catalog_entries, caps.size());
   for (const CountCheck& c : form_counts(forms))
     if (c.found != c.expected)
       std::fprintf(stderr, "telvar-assemble: note: %s: %zu of %zu\n", c.what.c_str(), c.found, c.expected);
@@ -373,7 +632,7 @@ int assemble(const Options& opt) {
     std::fprintf(stderr, "telvar-assemble: the model data is incomplete (TELVAR_STRICT_MODEL_DATA is ON)\n");
     return 1;
   }
-  write_file(opt.out, embed_source(text));
+  write_file(opt.out, embed_source(text, catalog_text, index_text));
   return 0;
 }
 
