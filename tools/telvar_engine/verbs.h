@@ -3,3 +3,5 @@
 
 // One Python expression per line in, one result line out; always 0.
 int run_eval_verb();
+// One solve request in, its answer JSON out; 0 whatever the outcome, 2 when the input is not JSON.
+int run_solve_verb();
