@@ -10,9 +10,9 @@ namespace telvar::model {
 // Fixed-point iteration on the latitude, with p = √(X² + Y²):
 //   φ ← atan2(Z + e² N(φ) sin φ, p),   h = p cos φ + Z sin φ − a²/N(φ),   λ = atan2(Y, X).
 // Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS – Global Navigation Satellite
-// Systems" (Springer, 2008), eqs. 2.24-2.26. The iteration is the model's frames kernel. The
-// distance from the centre is bounded so that the iteration starts from a sensible latitude and no
-// square overflows.
+// Systems" (Springer, 2008), ch. 2 (reference systems). The iteration is the model's frames kernel.
+// The distance from the centre is bounded to where the iteration converges quickly; a square that
+// overflows gives an infinite distance, refused like any other out of range.
 
 V orv_ecef_to_geodetic_compute(const V& X, const V& Y, const V& Z, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);

@@ -11,8 +11,8 @@ namespace telvar::model {
 //   X = X0 + Rᵀ(φ0, λ0) [e n u]ᵀ,
 // then geodetic coordinates by the fixed-point iteration of the ECEF conversion.
 // Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS – Global Navigation Satellite
-// Systems" (Springer, 2008), eqs. 2.30-2.33 and 2.24-2.26. Each component is bounded by 50000 km and
-// the result must stay 6200 km from the centre, where the iteration is well started.
+// Systems" (Springer, 2008), ch. 2 (local-level systems). Each component is bounded by 50000 km and
+// the result must stay 6200 km from the centre, where the iteration converges quickly.
 
 V orv_enu_to_geodetic_compute(const V& lat0, const V& lon0, const V& h0, const V& e, const V& n, const V& u,
                               const V& ellipsoid) {

@@ -8,8 +8,8 @@ namespace telvar::model {
 
 // X = (N + h) cos φ cos λ,  Y = (N + h) cos φ sin λ,  Z = (N (1 − e²) + h) sin φ,
 // with N = a / √(1 − e² sin²φ). Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS –
-// Global Navigation Satellite Systems" (Springer, 2008), eq. 2.23. The conversion itself is the model's
-// frames kernel, shared with the local frame.
+// Global Navigation Satellite Systems" (Springer, 2008), ch. 2 (reference systems). The conversion is
+// the model's frames kernel, shared with the local frame.
 
 V orv_geodetic_to_ecef_compute(const V& lat, const V& lon, const V& h, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);

@@ -10,7 +10,7 @@ namespace telvar::model {
 // Local east-north-up coordinates of a point: its ECEF offset from the origin rotated into the
 // origin's frame,  [e n u]ᵀ = R(φ0, λ0) (X − X0),  with the rows of R east, north and up.
 // Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS – Global Navigation Satellite
-// Systems" (Springer, 2008), eqs. 2.30-2.33. Each component is an exactly rounded sum of three
+// Systems" (Springer, 2008), ch. 2 (local-level systems). Each component is an exactly rounded sum of three
 // products, and the slant range comes from the ECEF offset, so neither depends on the order of terms.
 
 V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h) {

@@ -11,7 +11,7 @@ namespace telvar::model {
 // Look angles from the target's local coordinates (e, n, u) at the observer:
 //   azimuth = atan2(e, n) clockwise from north in [0, 360),   elevation = atan2(u, √(e² + n²)).
 // Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS – Global Navigation Satellite
-// Systems" (Springer, 2008), eq. 2.35. The observer and target are checked, and the slant range
+// Systems" (Springer, 2008), ch. 2 (local-level systems). The observer and target are checked, and the slant range
 // taken, by the geodetic-to-ENU compute; the angles come from its unrounded e, n, u.
 
 V orv_look_angles_compute(const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h,

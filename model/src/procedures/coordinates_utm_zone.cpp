@@ -9,7 +9,7 @@ namespace telvar::model {
 // Svalbard exceptions; bands are 8 degrees of latitude from 80 S, lettered C to X without I and O, the
 // last band X stretched to 84 N; the central meridian is 6·zone − 183 degrees.
 // Source: NGA.SIG.0012_2.0.0_UTMUPS, "The Universal Grids and the Transverse Mercator and Polar
-// Stereographic Map Projections" (2014), sections 2.1 and 4.2.
+// Stereographic Map Projections" (2014).
 
 V orv_utm_zone_compute(const V& lat, const V& lon) {
   orv_check_latitude("lat", lat, true);

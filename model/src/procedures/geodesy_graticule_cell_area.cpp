@@ -11,7 +11,7 @@ namespace telvar::model {
 // Area of the cell between the parallels φ1 < φ2 and the meridians λ1 < λ2 on the ellipsoid:
 //   A = (a²/2) (q(φ2) − q(φ1)) (λ2 − λ1),   whole surface S = 2π a² q(π/2),
 // with the authalic function q(φ) = (1 − e²) (sin φ / (1 − e² sin²φ) + atanh(e sin φ) / e).
-// Source: J. P. Snyder, "Map Projections: A Working Manual", USGS PP 1395 (1987), eqs. 3-12 and 3-14.
+// Source: J. P. Snyder, "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 3 (authalic latitude).
 // Degrees at the interface, metres for a; q is odd, so mirrored cells have equal areas.
 
 namespace {
