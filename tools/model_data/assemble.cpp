@@ -280,7 +280,8 @@ const Json& check_model_index(const Json& index, const std::vector<CapabilityFil
   const Json* own = nullptr;
   for (const Json& model : index.items()) {
     if (!model.is_object()) throw DataFault{path.string() + ": every model must be an object"};
-    for (const char* key : {"id", "display", "field", "summary", "version"}) require(model, key, JsonKind::String, path);
+    for (const char* key : {"id", "display", "field", "summary", "version"})
+      require(model, key, JsonKind::String, path);
     for (const Json& topic : require(model, "topics", JsonKind::Array, path).items()) {
       if (!topic.is_object()) throw DataFault{path.string() + ": every topic must be an object"};
       const std::string& name = require(topic, "name", JsonKind::String, path).as_string();

@@ -20,9 +20,8 @@ namespace {
 
 constexpr std::array<std::string_view, 6> k_catalog_fields = {"id", "dist", "display", "version", "caps",
                                                              "explain"};
-constexpr std::array<std::string_view, 11> k_cap_fields = {"name",    "kind",     "purpose", "eq",
-                                                          "conditions", "cond_math", "outputs", "question",
-                                                          "math",    "target",   "example"};
+constexpr std::array<std::string_view, 11> k_cap_fields = {
+    "name", "kind", "purpose", "eq", "conditions", "cond_math", "outputs", "question", "math", "target", "example"};
 constexpr std::array<std::string_view, 3> k_output_fields = {"symbol", "meaning", "unit"};
 constexpr std::array<std::string_view, 2> k_explain_fields = {"short", "standard"};
 
@@ -75,8 +74,10 @@ CapData read_cap(const RawJson& raw, const std::string& where) {
   cap.kind = record_text(f[1], where + ".kind", false);
   cap.purpose = record_text(f[2], where + ".purpose", false);
   cap.eq = read_eq(f[3], where + ".eq");
-  for (const RawJson& item : record_list(f[4], where + ".conditions").items) cap.conditions.push_back(raw_to_json(item));
-  for (const RawJson& item : record_list(f[5], where + ".cond_math").items) cap.cond_math.push_back(optional_math(&item));
+  for (const RawJson& item : record_list(f[4], where + ".conditions").items)
+    cap.conditions.push_back(raw_to_json(item));
+  for (const RawJson& item : record_list(f[5], where + ".cond_math").items)
+    cap.cond_math.push_back(optional_math(&item));
   const RawJson& outputs = record_list(f[6], where + ".outputs");
   cap.outputs.reserve(outputs.items.size());
   for (std::size_t i = 0; i < outputs.items.size(); ++i)
@@ -112,7 +113,8 @@ Result<Catalog> read_catalog(std::string_view text) {
     catalog.version = record_text(f[3], "version", false);
     if (!f[4]) record_fault("caps", "a required map is missing");
     // In a map a key given twice keeps the later value.
-    for (const auto& [id, cap] : record_map(f[4], "caps").pairs) catalog.caps.insert_or_assign(id, read_cap(cap, "caps." + id));
+    for (const auto& [id, cap] : record_map(f[4], "caps").pairs)
+      catalog.caps.insert_or_assign(id, read_cap(cap, "caps." + id));
     for (const auto& [id, templates] : record_map(f[5], "explain").pairs)
       catalog.explain.insert_or_assign(id, read_explain(templates, "explain." + id));
     return catalog;
