@@ -9,16 +9,20 @@
 // --- Earth-centred coordinates ---
 // --- Local east-north-up coordinates and look angles ---
 // --- UTM zone ---
+// --- Through the solve ---
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine.h"
 #include "json.h"
+#include "lib.h"
 #include "procedures/runner.h"
 
 namespace telvar::model {
@@ -377,6 +381,64 @@ TEST(GeodesyUtmZone, ZonesBandsAndExceptions) {
   for (const Row& r : rows)
     EXPECT_EQ(solve("orv_utm_zone", {{"lat", r.lat}, {"lon", r.lon}}), r.expected) << r.lat << ", " << r.lon;
   EXPECT_EQ(solve("orv_utm_zone", {{"lon", -0.13}}), "not handled");
+}
+
+// --- Through the solve ---
+
+// The answer to {"key": key, "inputs": inputs} from the embedded model, as its outcome and message.
+std::string solve_answer(const std::string& key, const Json& inputs) {
+  Json request = Json::object();
+  request.set("key", Json(key));
+  request.set("inputs", inputs);
+  const Result<Json> answer = json_parse(engine_solve_json(model_get(), request));
+  if (!answer) return "unreadable answer";
+  const Json* message = answer->find("message");
+  return answer->find("outcome")->as_string() + (message && message->is_string() && !message->as_string().empty()
+                                                     ? " " + message->as_string()
+                                                     : "");
+}
+
+TEST(GeodesyCoordinatesSolve, DocumentedQuestionsAndTheirVariantsSolve) {
+  const std::set<std::string> keys = {"orv_graticule_cell_area", "orv_auxiliary_latitudes", "orv_geodetic_to_ecef",
+                                      "orv_ecef_to_geodetic",    "orv_geodetic_to_enu",     "orv_enu_to_geodetic",
+                                      "orv_look_angles",         "orv_utm_zone"};
+  // The variants of the cell area that move one side onto the other are refused by design.
+  const std::set<std::string> refused = {
+      "Graticule cell area: lat1 = 1, lat2 = 1, lon1 = 0, lon2 = 1, ellipsoid = WGS84",
+      "Graticule cell area: lat1 = 0, lat2 = 1, lon1 = 1, lon2 = 1, ellipsoid = WGS84",
+      "Graticule cell area: lat1 = 51, lat2 = 51, lon1 = 4, lon2 = 5, ellipsoid = GRS80",
+      "Graticule cell area: lat1 = 50, lat2 = 51, lon1 = 5, lon2 = 5, ellipsoid = GRS80"};
+  std::set<std::string> solved_keys;
+  for (const Json& form : model_get().forms) {
+    const Json* key = form.find("key");
+    if (!key || !keys.count(key->as_string())) continue;
+    solved_keys.insert(key->as_string());
+    EXPECT_EQ(solve_answer(key->as_string(), *form.find("inputs")), "SOLVED") << form.find("q")->as_string();
+    for (const Json& check : form.find("checks")->items()) {
+      const std::string& q = check.find("q")->as_string();
+      const std::string answer = solve_answer(key->as_string(), *check.find("inputs"));
+      if (refused.count(q))
+        EXPECT_EQ(answer.rfind("INVALID_INPUT", 0), 0u) << q;
+      else
+        EXPECT_EQ(answer, "SOLVED") << q;
+    }
+  }
+  EXPECT_EQ(solved_keys, keys);
+}
+
+TEST(GeodesyCoordinatesSolve, RefusalsCarryTheMessage) {
+  const Result<Json> utm = json_parse(R"({"lat": 85, "lon": 10})");
+  ASSERT_TRUE(utm);
+  EXPECT_EQ(solve_answer("orv_utm_zone", *utm),
+            "INVALID_INPUT UTM zone, latitude band and central meridian: UTM covers latitudes from 80 S to 84 N "
+            "(polar regions use UPS).");
+  const Result<Json> look = json_parse(
+      R"({"lat0": 46.017, "lon0": 7.75, "h0": "1673 m", "lat": 46.017, "lon": 7.75, "h": "1.673 km",)"
+      R"( "ellipsoid": "WGS84"})");
+  ASSERT_TRUE(look);
+  EXPECT_EQ(solve_answer("orv_look_angles", *look),
+            "INVALID_INPUT Look angles: azimuth, elevation and range from an observer to a target: the target must "
+            "differ from the observer.");
 }
 
 }  // namespace
