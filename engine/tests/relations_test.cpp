@@ -31,12 +31,13 @@ constexpr const char* k_kinds = R"({
   "ratio": {"unit": "1", "dim": ["0", "0", "0", "0", "0", "0", "0", "0"]}
 })";
 
-// v = d / t, written for v; t must be positive.
+// v = d / t, written for v; t must be positive, and its default has a unit that does not read (never used).
 constexpr const char* k_speed = R"({"key": "rel_speed", "name": "Average speed", "equation": "v = d / t", "lhs": "v",
   "order": ["v", "d", "t"], "assumptions": ["constant speed"], "requires": ["steady_motion", "flat_road"],
   "dimensions_consistent": true,
   "symbols": {"v": {"kind": "speed"}, "d": {"kind": "length", "desc": "distance travelled"},
-              "t": {"kind": "time", "desc": "travel time", "sign": "positive"}},
+              "t": {"kind": "time", "desc": "travel time", "sign": "positive",
+                    "default": {"value": 1, "unit": "fortnights"}}},
   "forms": {"v": [{"terms": [], "bounded_terms": [], "form": {"*": [{"s": "d"}, {"^": [{"s": "t"}, {"n": -1}]}]}}],
             "d": [{"terms": [], "bounded_terms": [], "form": {"*": [{"s": "v"}, {"s": "t"}]}}],
             "t": [{"terms": [], "bounded_terms": [], "form": {"*": [{"s": "d"}, {"^": [{"s": "v"}, {"n": -1}]}]}}]},
@@ -91,7 +92,7 @@ std::string cancel_relation(const std::string& key, const std::string& kind) {
 // T2 = T1 + dT: a temperature and a temperature difference.
 constexpr const char* k_warm = R"({"key": "rel_warm", "name": "Warming", "equation": "T2 = T1 + dT", "lhs": "T2",
   "order": ["T2", "T1", "dT"], "dimensions_consistent": true,
-  "symbols": {"T2": {"kind": "temperature"}, "T1": {"kind": "temperature"},
+  "symbols": {"T2": {"kind": "temperature", "role": "final"}, "T1": {"kind": "temperature"},
               "dT": {"kind": "temperature_difference"}},
   "forms": {"T2": [{"terms": [], "bounded_terms": [], "form": {"+": [{"s": "T1"}, {"s": "dT"}]}}]},
   "residual_terms": [{"s": "T2"}, {"*": [{"n": -1}, {"s": "T1"}]}, {"*": [{"n": -1}, {"s": "dT"}]}],
@@ -439,6 +440,9 @@ TEST(RelationRequest, RequestFaults) {
        "rel_speed needs d (distance travelled, m). Example: solve('rel_speed', v='... m/s', d='... m')."},
       {"rel_square", {}, "x", Outcome::NeedsInput,
        "rel_square needs y (ratio, 1). Example: solve('rel_square', y='... 1')."},
+      {"rel_warm", inputs({{"T", "1 K"}}), std::nullopt, Outcome::InvalidInput,
+       "'T' is not an input of rel_warm. It takes: T2 (temperature/final, K), T1 (temperature, K), "
+       "dT (temperature difference, K)."},
       {"rel_warm", inputs({{"dT", "1 K"}}), std::nullopt, Outcome::NeedsInput,
        "rel_warm needs T1 (temperature, K). Example: solve('rel_warm', T1='... K', dT='... K')."},
   };
