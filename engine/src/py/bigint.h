@@ -54,6 +54,7 @@ class Mpz {
 // Immutable once built; never holds a number that fits in a signed 64-bit integer (so never zero).
 // Made only through py_int_from_bigint (value.h).
 struct PyBigInt : PyHeap {
+  TELVAR_PY_POOLED
   PyBigInt() : PyHeap(PyHeapKind::BigInt) { mpz_init(z); }
   ~PyBigInt() { mpz_clear(z); }
 

@@ -62,7 +62,7 @@ PyResult py_call(const PyValue& function, std::span<const PyValue> args) {
   return function.as_function().call(args);
 }
 
-PyResult py_getitem(const PyValue& container, const PyValue& key) {
+PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {
   switch (container.kind()) {
     case PyKind::Str: {
       const PyStr& s = container.as_str();

@@ -28,8 +28,10 @@ PyResult py_call(const PyValue& function, std::span<const PyValue> args);
 
 // container[key] for Str, List, Tuple (integer index, negative from the end), Dict (Key error
 // holding the key's repr when missing) and Match (a group); Type "object is not subscriptable"
-// for any other kind. Slices are not taken here.
-PyResult py_getitem(const PyValue& container, const PyValue& key);
+// for any other kind. Slices are not taken here. An Int index into a List or Tuple is inline below.
+inline PyResult py_getitem(const PyValue& container, const PyValue& key);
+// The rules after the inline fast path.
+PyResult py_getitem_rules(const PyValue& container, const PyValue& key);
 
 // --- Reductions ---
 
@@ -85,5 +87,28 @@ PyResult py_iadd(const PyValue& target, const PyValue& operand);
 // heapq.heappush(heap, item), heapq.heappop(heap) and heapq.heapify(heap) on a List (a min-heap
 // ordered by py_lt); None, or the popped item. Other names: Unsupported "heapq.{name}".
 PyResult py_heapq_call(std::string_view name, std::span<const PyValue> args);
+
+// --- Inline fast paths ---
+
+// The item is copied out at once, so no borrow is held: a List being written to goes to the rules,
+// which report the conflict.
+inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
+  if (key.is_int() && py_is_sequence(container)) [[likely]] {
+    const std::vector<PyValue>* items;
+    if (container.is_tuple()) {
+      items = &container.tuple_items();
+    } else {
+      const PyList& cell = container.payload<PyList>();
+      if (cell.borrow < 0) [[unlikely]]
+        return py_getitem_rules(container, key);
+      items = &cell.items;
+    }
+    const auto n = static_cast<std::int64_t>(items->size());
+    const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
+    if (static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]]
+      return (*items)[static_cast<std::size_t>(i)];
+  }
+  return py_getitem_rules(container, key);
+}
 
 }  // namespace telvar

@@ -68,8 +68,10 @@ PyResult py_list_sort(const PyValue& list);
 bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b);
 // `item in container` as a Bool value.
 PyResult py_contains(const PyValue& container, const PyValue& item);
-// container[key] = value for a List or a Dict; gives None.
-PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value);
+// container[key] = value for a List or a Dict; gives None. An Int index into a List is inline below.
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value);
+// The rules after the inline fast path.
+PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue value);
 // Stores the pairs of a Dict, or of a List or Tuple of pairs, into the Dict `target`; gives None.
 PyResult py_dict_update(const PyValue& target, const PyValue& source);
 // A new Set of the distinct items of an iterable, first occurrences kept.
@@ -102,6 +104,21 @@ inline PyResult py_le(const PyValue& a, const PyValue& b) {
     return py_bool(a.as_int() <= b.as_int());
   if (a.is_float() && b.is_float()) return py_bool(a.as_float() <= b.as_float());
   return py_le_rules(a, b);
+}
+
+// No borrow is needed for a swap that runs no other code; a List borrowed elsewhere goes to the
+// rules, which report the conflict. The old item leaves with `value`.
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value) {
+  if (container.is_list() && key.is_int()) [[likely]] {
+    auto& cell = const_cast<PyList&>(container.payload<PyList>());
+    const auto n = static_cast<std::int64_t>(cell.items.size());
+    const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
+    if (cell.borrow == 0 && static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]] {
+      swap(cell.items[static_cast<std::size_t>(i)], value);
+      return py_none();
+    }
+  }
+  return py_setitem_rules(container, key, std::move(value));
 }
 
 }  // namespace telvar

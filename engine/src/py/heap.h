@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "py/pool.h"
+
 namespace telvar {
 
 // --- Heap header ---
@@ -120,6 +122,11 @@ class PyRef {
  private:
   T* p_ = nullptr;
 };
+
+// The allocation of the small payloads that are made and dropped at a high rate: the thread's pool.
+#define TELVAR_PY_POOLED                                                                       \
+  static void* operator new(std::size_t bytes) { return py_pool_alloc(bytes); }                 \
+  static void operator delete(void* block, std::size_t bytes) noexcept { py_pool_free(block, bytes); }
 
 template <class T, class... Args>
 PyRef<T> py_make(Args&&... args) {

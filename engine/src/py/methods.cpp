@@ -159,13 +159,13 @@ PyResult list_insert(const PyValue& list, std::span<const PyValue> args) {
 // append and appendleft hold the receiver exclusively while they fetch their argument.
 PyResult list_push(const PyValue& list, std::span<const PyValue> args, bool front) {
   auto items = list.items_write();
-  PyResult x = py_method_arg(args, 0, front ? std::string_view("appendleft") : std::string_view("append"));
-  if (!x) return x;
+  if (args.empty()) [[unlikely]]
+    return py_method_arg(args, 0, front ? std::string_view("appendleft") : std::string_view("append"));
   if (items.size() >= k_method_max_items) return memory_error();
   if (front)
-    items->insert(items->begin(), std::move(*x));
+    items->insert(items->begin(), args[0]);
   else
-    items->push_back(std::move(*x));
+    items->push_back(args[0]);
   return py_none();
 }
 
@@ -243,55 +243,85 @@ PyResult sequence_count(const PyValue& seq, std::span<const PyValue> args) {
   return py_int(n);
 }
 
+PyResult list_remove(const PyValue& list, std::span<const PyValue> args) {
+  auto found = list_remove_first(list, args, "remove");
+  if (!found) return found.error();
+  if (!*found) return py_value_error("list.remove(x): x not in list");
+  return py_none();
+}
+
+PyResult list_discard(const PyValue& list, std::span<const PyValue> args) {
+  auto found = list_remove_first(list, args, "discard");
+  if (!found) return found.error();
+  return py_none();
+}
+
+PyResult list_add(const PyValue& list, std::span<const PyValue> args) {
+  PyResult x = py_method_arg(args, 0, "add");
+  if (!x) return x;
+  return list_add_new(list, std::move(*x));
+}
+
+PyValue list_copy(const PyValue& list) {
+  std::vector<PyValue> copy = *list.items_read();
+  return py_list_new(std::move(copy));
+}
+
+PyValue list_clear(const PyValue& list) {
+  std::vector<PyValue> old;
+  old.swap(*list.items_write());
+  return py_none();  // the items are released after the borrow ends
+}
+
+PyValue list_reverse(const PyValue& list) {
+  auto items = list.items_write();
+  std::reverse(items.begin(), items.end());
+  return py_none();
+}
+
+PyResult list_popleft(const PyValue& list) {
+  auto items = list.items_write();
+  if (items.empty()) return py_index_error();
+  PyValue first = std::move((*items)[0]);
+  items->erase(items->begin());
+  return first;
+}
+
 }  // namespace
 
 PyResult py_list_method(const PyValue& list, std::string_view name, std::span<const PyValue> args) {
-  if (name == "index") return sequence_index(list, args);
-  if (name == "count") return sequence_count(list, args);
-  if (list.is_tuple()) return no_such_method(name);
-
-  if (name == "pop") return list_pop(list, args);
-  if (name == "append") return list_push(list, args, false);
-  if (name == "extend") return list_extend(list, args);
-  if (name == "insert") return list_insert(list, args);
-  if (name == "remove") {
-    auto found = list_remove_first(list, args, name);
-    if (!found) return found.error();
-    if (!*found) return py_value_error("list.remove(x): x not in list");
-    return py_none();
-  }
-  if (name == "copy") {
-    std::vector<PyValue> copy = *list.items_read();
-    return py_list_new(std::move(copy));
-  }
-  if (name == "clear") {
-    std::vector<PyValue> old;
-    old.swap(*list.items_write());
-    return py_none();  // the items are released after the borrow ends
-  }
-  if (name == "reverse") {
-    auto items = list.items_write();
-    std::reverse(items.begin(), items.end());
-    return py_none();
-  }
-  if (name == "popleft") {
-    auto items = list.items_write();
-    if (items.empty()) return py_index_error();
-    PyValue first = std::move((*items)[0]);
-    items->erase(items->begin());
-    return first;
-  }
-  if (name == "appendleft") return list_push(list, args, true);
-  if (name == "add") {
-    PyResult x = py_method_arg(args, 0, name);
-    if (!x) return x;
-    return list_add_new(list, std::move(*x));
-  }
-  if (name == "update") return list_update(list, args);
-  if (name == "discard") {
-    auto found = list_remove_first(list, args, name);
-    if (!found) return found.error();
-    return py_none();
+  // One switch on the length picks the candidates; append, the hot one, is tested first.
+  const bool is_list = !list.is_tuple();
+  switch (name.size()) {
+    case 3:
+      if (is_list && name == "pop") return list_pop(list, args);
+      if (is_list && name == "add") return list_add(list, args);
+      break;
+    case 4:
+      if (is_list && name == "copy") return list_copy(list);
+      break;
+    case 5:
+      if (name == "index") return sequence_index(list, args);
+      if (name == "count") return sequence_count(list, args);
+      if (is_list && name == "clear") return list_clear(list);
+      break;
+    case 6:
+      if (is_list && name == "append") return list_push(list, args, false);
+      if (is_list && name == "extend") return list_extend(list, args);
+      if (is_list && name == "insert") return list_insert(list, args);
+      if (is_list && name == "remove") return list_remove(list, args);
+      if (is_list && name == "update") return list_update(list, args);
+      break;
+    case 7:
+      if (is_list && name == "reverse") return list_reverse(list);
+      if (is_list && name == "popleft") return list_popleft(list);
+      if (is_list && name == "discard") return list_discard(list, args);
+      break;
+    case 10:
+      if (is_list && name == "appendleft") return list_push(list, args, true);
+      break;
+    default:
+      break;
   }
   return no_such_method(name);
 }
@@ -319,11 +349,11 @@ PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
 }
 
 PyResult dict_get(const PyValue& dict, std::span<const PyValue> args) {
-  PyResult key = py_method_arg(args, 0, "get");
-  if (!key) return key;
+  if (args.empty()) [[unlikely]]
+    return py_method_arg(args, 0, "get");
   {
     auto pairs = dict.dict_read();
-    const std::size_t at = find_key(*pairs, *key);
+    const std::size_t at = find_key(*pairs, args[0]);
     if (at < pairs.size()) return pairs[at].second;
   }
   return args.size() > 1 ? args[1] : py_none();

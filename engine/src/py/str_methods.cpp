@@ -335,7 +335,11 @@ PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends
 // every piece is ASCII.
 PyValue split_ascii_whitespace(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; };
+  // Words counted first, so the list is allocated once.
+  std::size_t words = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) words += !space(s[i]) && (i == 0 || space(s[i - 1]));
   std::vector<PyValue> parts;
+  parts.reserve(words);
   std::size_t pos = 0;
   while (true) {
     while (pos < s.size() && space(s[pos])) ++pos;
@@ -390,7 +394,11 @@ PyResult str_split(const Text& t, std::span<const PyValue> args) {
   if (!sep) return sep.error();
   const std::string_view needle = (*sep)->view();
   if (needle.empty()) return split_chars(t);
+  std::size_t pieces = 1;
+  for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, at + needle.size()))
+    ++pieces;
   std::vector<PyValue> parts;
+  parts.reserve(pieces);
   std::size_t from = 0;
   for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, from)) {
     parts.push_back(py_str_new(t.s.substr(from, at - from)));
@@ -479,10 +487,29 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
   }
   if (old_s.size() == 1 && repl.s.size() == 1) {  // one byte for another: same length, one pass
     const char from = old_s[0], to = repl.s[0];
-    if (t.s.find(from) == std::string_view::npos) return self;
+    const std::size_t first = t.s.find(from);
+    if (first == std::string_view::npos) return self;
     char* out;
     PyValue result = py_str_new_uninit(t.s.size(), t.n, t.ascii, &out);
-    for (std::size_t i = 0; i < t.s.size(); ++i) out[i] = t.s[i] == from ? to : t.s[i];
+    char* const dst = out;
+    const char* const src = t.s.data();
+    const std::size_t n = t.s.size();
+    std::memcpy(dst, src, first);
+    std::size_t i = first;
+    // Eight bytes at a time: a byte of w ^ from is zero exactly where `from` is; its low seven bits
+    // plus 0x7F set the high bit of every non-zero byte without a carry into the next byte.
+    constexpr std::uint64_t k_ones = 0x0101010101010101u, k_low7 = 0x7F * k_ones;
+    const std::uint64_t from_w = static_cast<unsigned char>(from) * k_ones;
+    const std::uint64_t flip_w = static_cast<unsigned char>(from ^ to) * k_ones;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, src + i, 8);
+      const std::uint64_t x = w ^ from_w;
+      const std::uint64_t hits = ~(((x & k_low7) + k_low7) | x) & ~k_low7;
+      w ^= (hits >> 7) * 0xFF & flip_w;
+      std::memcpy(dst + i, &w, 8);
+    }
+    for (; i < n; ++i) dst[i] = src[i] == from ? to : src[i];
     return result;
   }
   // A one-byte pattern is found by a byte search alone, without comparing the rest of a match.

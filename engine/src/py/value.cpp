@@ -132,8 +132,9 @@ void py_heap_free(PyHeap* heap) noexcept {
     case PyHeapKind::Fraction: delete static_cast<PyFraction*>(heap); return;
     case PyHeapKind::Str: {
       auto* s = static_cast<PyStr*>(heap);
+      const std::size_t block = sizeof(PyStr) + s->len + 1;
       s->~PyStr();
-      ::operator delete(static_cast<void*>(s));
+      py_pool_free(s, block);
       return;
     }
     case PyHeapKind::List: delete static_cast<PyList*>(heap); return;
@@ -162,7 +163,7 @@ void py_heap_free(PyHeap* heap) noexcept {
 PyValue py_str_new(std::string_view utf8) {
   const bool ascii = unicode::is_ascii(utf8);
   const std::size_t chars = ascii ? utf8.size() : unicode::utf8_count(utf8);
-  void* block = ::operator new(sizeof(PyStr) + utf8.size() + 1);
+  void* block = py_pool_alloc(sizeof(PyStr) + utf8.size() + 1);
   auto* s = new (block) PyStr(utf8.size(), chars, ascii);
   char* bytes = reinterpret_cast<char*>(s + 1);
   if (!utf8.empty()) std::memcpy(bytes, utf8.data(), utf8.size());
@@ -171,7 +172,7 @@ PyValue py_str_new(std::string_view utf8) {
 }
 
 PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
-  void* block = ::operator new(sizeof(PyStr) + bytes + 1);
+  void* block = py_pool_alloc(sizeof(PyStr) + bytes + 1);
   auto* s = new (block) PyStr(bytes, chars, ascii);
   *out = reinterpret_cast<char*>(s + 1);
   (*out)[bytes] = '\0';

@@ -226,6 +226,17 @@ class PyValue {
   PyReadBorrow<std::vector<PyPair>> dict_read() const;
   PyWriteBorrow<std::vector<PyPair>> dict_write() const;
 
+  // Exchanges two values without touching any count.
+  friend void swap(PyValue& a, PyValue& b) noexcept {
+    PyValue t(a.tag_);
+    t.copy_payload(a);
+    a.copy_payload(b);
+    a.tag_ = b.tag_;
+    b.copy_payload(t);
+    b.tag_ = t.tag_;
+    t.tag_ = PyKind::None;
+  }
+
   // The same heap object (Python's `is` for shared kinds); false for inline kinds.
   bool same_object(const PyValue& o) const noexcept { return is_shared() && tag_ == o.tag_ && u_.h == o.u_.h; }
 
@@ -281,29 +292,34 @@ struct PyStr : PyHeap {
 };
 
 struct PyFraction : PyHeap {
+  TELVAR_PY_POOLED
   explicit PyFraction(ExactRational v) : PyHeap(PyHeapKind::Fraction), value(std::move(v)) {}
   const ExactRational value;
 };
 
 // The cell of a List or a Set (only the value's tag tells them apart).
 struct PyList : PyMutableHeap {
+  TELVAR_PY_POOLED
   explicit PyList(std::vector<PyValue> v) : PyMutableHeap(PyHeapKind::List), items(std::move(v)) {}
   std::vector<PyValue> items;
 };
 
 struct PyTuple : PyHeap {
+  TELVAR_PY_POOLED
   explicit PyTuple(std::vector<PyValue> v) : PyHeap(PyHeapKind::Tuple), items(std::move(v)) {}
   const std::vector<PyValue> items;
 };
 
 // Pairs in insertion order; keys are found by a linear search with Python equality.
 struct PyDict : PyMutableHeap {
+  TELVAR_PY_POOLED
   explicit PyDict(std::vector<PyPair> p) : PyMutableHeap(PyHeapKind::Dict), pairs(std::move(p)) {}
   std::vector<PyPair> pairs;
 };
 
 // A shared variable cell: one value, or NoValue while unset.
 struct PyCell : PyMutableHeap {
+  TELVAR_PY_POOLED
   explicit PyCell(PyValue v) : PyMutableHeap(PyHeapKind::Cell), value(std::move(v)) {}
   PyValue value;
 };

@@ -1,0 +1,82 @@
+// Per-thread free lists of the runtime's small payload blocks (strings, lists, tuples, dicts, big
+// integers, fractions, cells). Short texts and containers are made and dropped at a high rate, and
+// a pop from a thread-local list is far cheaper than a trip through malloc. Values never cross
+// threads, so no list needs a lock; each list is bounded, and a block freed after its thread's
+// pool was drained (late thread-exit or static destructors) goes straight back to the allocator.
+//
+// --- Limits ---
+// --- The pool ---
+// --- Allocation ---
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace telvar {
+
+// --- Limits ---
+
+inline constexpr std::size_t k_pool_granule = 16;
+inline constexpr std::size_t k_pool_max_bytes = 128;
+inline constexpr std::size_t k_pool_classes = k_pool_max_bytes / k_pool_granule;
+// Free blocks kept per size class: at most 64 KiB per thread in all.
+inline constexpr std::uint32_t k_pool_max_free = 64;
+
+// --- The pool ---
+
+struct PyPoolBlock {
+  PyPoolBlock* next;
+};
+
+enum class PyPoolState : std::uint8_t { Unused, Live, Drained };
+
+// Trivially destructible and constant-initialised, so an access is a plain thread-local load; the
+// blocks are given back by a separate thread-exit hook registered on the first free.
+struct PyPool {
+  PyPoolBlock* head[k_pool_classes] = {};
+  std::uint32_t count[k_pool_classes] = {};
+  PyPoolState state = PyPoolState::Unused;
+};
+
+extern constinit thread_local PyPool t_py_pool;
+
+// The cases the inline free does not take: registers the exit hook on first use, or gives the
+// block (of size class `cls`) back to the allocator once the list is full or the pool is drained.
+void py_pool_free_slow(void* block, std::size_t cls) noexcept;
+
+// --- Allocation ---
+
+// A block of at least `bytes` bytes (bytes > 0), aligned as ::operator new aligns.
+inline void* py_pool_alloc(std::size_t bytes) {
+  if (bytes > k_pool_max_bytes) return ::operator new(bytes);
+  const std::size_t cls = (bytes - 1) / k_pool_granule;
+  PyPool& pool = t_py_pool;
+  if (PyPoolBlock* b = pool.head[cls]) {
+    pool.head[cls] = b->next;
+    --pool.count[cls];
+    return b;
+  }
+  // Every small block has its class's full size, so any block may serve any request of its class.
+  return ::operator new((cls + 1) * k_pool_granule);
+}
+
+// Frees a block from py_pool_alloc(bytes), with the same `bytes`.
+inline void py_pool_free(void* block, std::size_t bytes) noexcept {
+  if (bytes > k_pool_max_bytes) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t cls = (bytes - 1) / k_pool_granule;
+  PyPool& pool = t_py_pool;
+  if (pool.state == PyPoolState::Live && pool.count[cls] < k_pool_max_free) [[likely]] {
+    auto* b = static_cast<PyPoolBlock*>(block);
+    b->next = pool.head[cls];
+    pool.head[cls] = b;
+    ++pool.count[cls];
+    return;
+  }
+  py_pool_free_slow(block, cls);
+}
+
+}  // namespace telvar

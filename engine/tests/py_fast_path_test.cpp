@@ -1,0 +1,210 @@
+// The inline fast paths of the runtime and the per-thread block pool: each fast branch must give
+// what the general rules give, including at its edges (index bounds, kinds it does not take,
+// borrowed cells), and pooled blocks must stay sound across sizes and threads.
+//
+// --- Subscripts ---
+// --- Method dispatch ---
+// --- Texts built in place ---
+// --- Block pool ---
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "py/builtins.h"
+#include "py/compare.h"
+#include "py/methods.h"
+#include "py/pool.h"
+#include "py/text.h"
+#include "py_test_builders.h"
+
+namespace telvar {
+namespace {
+
+using namespace test_support;
+
+// --- Subscripts ---
+
+TEST(PyFastPathSubscript, IntIndexEdgesOfListsAndTuples) {
+  struct Row {
+    PyValue key;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {I(0), "10"},
+      {I(2), "30"},
+      {I(-1), "30"},
+      {I(-3), "10"},
+      {I(3), "Index"},
+      {I(-4), "Index"},
+      {I(INT64_MAX), "Index"},
+      {I(INT64_MIN), "Index"},
+      {pow2(64), "Unsupported(\"an integer beyond 64 bits\")"},
+      {F(0.0), "Type(\"an integer is required\")"},
+      {S("0"), "Type(\"an integer is required\")"},
+  };
+  for (const PyValue& seq : {L({I(10), I(20), I(30)}), T({I(10), I(20), I(30)})}) {
+    for (const Row& row : rows) EXPECT_EQ(show(py_getitem(seq, row.key)), row.expected) << py_repr(seq) << "[" << py_repr(row.key) << "]";
+  }
+  EXPECT_EQ(show(py_getitem(L({}), I(0))), "Index");
+  EXPECT_EQ(show(py_getitem(T({}), I(-1))), "Index");
+}
+
+TEST(PyFastPathSubscript, SetItemEdges) {
+  struct Row {
+    PyValue key;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {I(INT64_MAX), "Index"},
+      {I(INT64_MIN), "Index"},
+      {I(-2), "[9, 2]"},
+      {pow2(64, true), "Unsupported(\"an integer beyond 64 bits\")"},
+      {S("0"), "Type(\"an integer is required\")"},
+  };
+  for (const Row& row : rows) {
+    const PyValue list = L({I(1), I(2)});
+    const auto r = py_setitem(list, row.key, I(9));
+    EXPECT_EQ(r ? py_repr(list) : show(r), row.expected) << py_repr(row.key);
+  }
+  EXPECT_EQ(show(py_setitem(L({}), I(0), I(1))), "Index");
+}
+
+TEST(PyFastPathSubscript, ReplacedItemIsReleasedAndStoredOneIsHeld) {
+  const PyValue old_item = S("old"), new_item = S("new");
+  const PyValue list = L({old_item});
+  EXPECT_EQ(old_item.heap()->refs, 2u);
+  ASSERT_TRUE(py_setitem(list, I(0), new_item));
+  EXPECT_EQ(old_item.heap()->refs, 1u);
+  EXPECT_EQ(new_item.heap()->refs, 2u);
+  PyResult got = py_getitem(list, I(-1));
+  ASSERT_TRUE(got);
+  EXPECT_TRUE(got->same_object(new_item));
+  EXPECT_EQ(new_item.heap()->refs, 3u);
+}
+
+TEST(PyFastPathSubscript, BorrowConflictsStillAreDefects) {
+  const PyValue list = L({I(1), I(2)});
+  {
+    auto writing = list.items_write();
+    EXPECT_THROW((void)py_getitem(list, I(0)), Defect);
+  }
+  {
+    auto reading = list.items_read();
+    EXPECT_THROW((void)py_setitem(list, I(0), I(5)), Defect);
+    EXPECT_EQ(show(py_getitem(list, I(1))), "2");  // readers share
+  }
+  EXPECT_EQ(py_repr(list), "[1, 2]");
+}
+
+// --- Method dispatch ---
+
+TEST(PyFastPathMethods, ListAndTupleNamesAndMissingArguments) {
+  const PyValue list = L({I(1), I(2)});
+  const PyValue tuple = T({I(1), I(2), I(1)});
+  const PyValue one[] = {I(1)};
+  check_rows({
+      {py_call_method(list, "append", {}), "Type(\"append() missing an argument\")"},
+      {py_call_method(list, "appendleft", {}), "Type(\"appendleft() missing an argument\")"},
+      {py_call_method(list, "appendleft", one), "None"},
+      {py_call_method(list, "append", one), "None"},
+      {py_call_method(list, "popleft", {}), "1"},
+      {py_call_method(list, "pop", {}), "1"},
+      {py_call_method(list, "reverse", {}), "None"},
+      {py_call_method(list, "add", one), "None"},
+      {py_call_method(list, "discard", one), "None"},
+      {py_call_method(list, "remove", one), "Value(\"list.remove(x): x not in list\")"},
+      {py_call_method(list, "appendx", one), "Unsupported(\"method .appendx\")"},
+      {py_call_method(list, "", one), "Unsupported(\"method .\")"},
+      {py_call_method(tuple, "count", one), "2"},
+      {py_call_method(tuple, "index", one), "0"},
+      {py_call_method(tuple, "append", one), "Unsupported(\"method .append\")"},
+      {py_call_method(tuple, "copy", {}), "Unsupported(\"method .copy\")"},
+      {py_call_method(D({{S("k"), I(1)}}), "get", {}), "Type(\"get() missing an argument\")"},
+  });
+  EXPECT_EQ(py_repr(list), "[2]");
+}
+
+// --- Texts built in place ---
+
+TEST(PyFastPathText, OneByteReplaceAtEveryPositionAndLength) {
+  const PyValue o = S("o"), zero = S("0");
+  const PyValue args[] = {o, zero};
+  for (std::size_t n = 0; n <= 19; ++n) {
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string text(n, 'x');
+      text[at] = 'o';
+      if (n > 3) text[n - 1] = 'o';
+      std::string expected = text;
+      for (char& c : expected)
+        if (c == 'o') c = '0';
+      PyResult r = py_call_method(S(text), "replace", args);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->str_view(), expected) << text;
+    }
+  }
+  // Bytes with the high bit set are never taken for the pattern, and the character count stays.
+  const PyValue e_acute[] = {S("e"), S("E")};
+  PyResult r = py_call_method(S("\xC3\xA9t\xC3\xA9 e\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "e"), "replace", e_acute);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->str_view(), "\xC3\xA9t\xC3\xA9 E\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" "E");
+  EXPECT_EQ(show(py_len(*r)), "11");
+}
+
+TEST(PyFastPathText, SplitSizesItsListUpFront) {
+  const PyValue comma[] = {S(",")};
+  const PyValue dash2[] = {S("--")};
+  check_rows({
+      {py_call_method(S("  a  bc\td\n"), "split", {}), "['a', 'bc', 'd']"},
+      {py_call_method(S("a"), "split", {}), "['a']"},
+      {py_call_method(S(""), "split", {}), "[]"},
+      {py_call_method(S(" \t "), "split", {}), "[]"},
+      {py_call_method(S("a,,b,"), "split", comma), "['a', '', 'b', '']"},
+      {py_call_method(S(""), "split", comma), "['']"},
+      {py_call_method(S("---a--"), "split", dash2), "['', '-a', '']"},
+  });
+}
+
+// --- Block pool ---
+
+// Texts of every length across the pooled sizes and past them, made and dropped in waves so that
+// blocks are reused by other sizes of the same class.
+TEST(PyPool, ReusedBlocksHoldTheirTexts) {
+  for (int wave = 0; wave < 3; ++wave) {
+    std::vector<PyValue> texts;
+    for (std::size_t n = 0; n < 160; ++n) texts.push_back(S(std::string(n, static_cast<char>('a' + (n + wave) % 26))));
+    for (std::size_t n = 0; n < texts.size(); ++n) {
+      ASSERT_EQ(texts[n].str_view().size(), n);
+      ASSERT_EQ(texts[n].str_view(), std::string(n, static_cast<char>('a' + (n + wave) % 26)));
+      ASSERT_EQ(texts[n].str_view().data()[n], '\0');
+    }
+  }
+  EXPECT_EQ(t_py_pool.state, PyPoolState::Live);
+  for (std::size_t cls = 0; cls < k_pool_classes; ++cls) EXPECT_LE(t_py_pool.count[cls], k_pool_max_free);
+}
+
+// A value released by a thread-exit destructor that runs after the pool was drained goes back to
+// the allocator (the value's holder was made before the pool's first use, so it dies after it).
+TEST(PyPool, ReleaseAfterThePoolIsDrainedBypassesIt) {
+  static std::atomic<int> state_at_release{-1};
+  struct LateHolder {
+    PyValue value;
+    ~LateHolder() {
+      state_at_release = static_cast<int>(t_py_pool.state);
+      value = py_none();
+    }
+  };
+  std::thread worker([] {
+    static thread_local LateHolder holder;
+    { const PyValue scratch = L({S("first use of the pool")}); }
+    holder.value = L({S("released after the drain"), T({I(1)})});
+  });
+  worker.join();
+  EXPECT_EQ(state_at_release.load(), static_cast<int>(PyPoolState::Drained));
+}
+
+}  // namespace
+}  // namespace telvar
