@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -84,7 +85,19 @@ std::vector<PyValue> py_unique_values(std::vector<PyValue> values);
 inline bool py_eq(const PyValue& a, const PyValue& b) {
   if (a.is_int() && b.is_int()) [[likely]]
     return a.as_int() == b.as_int();
-  if (a.is_str() && b.is_str()) return a.same_object(b) || a.str_view() == b.str_view();
+  if (a.is_str() && b.is_str()) {
+    const PyStr& x = a.as_str();
+    const PyStr& y = b.as_str();
+    if (&x == &y) return true;
+    if (x.len != y.len) return false;
+    // Keys of dicts are mostly short: a byte loop stops at the first difference without a call.
+    if (x.len <= 16) {
+      for (std::size_t i = 0; i < x.len; ++i)
+        if (x.data()[i] != y.data()[i]) return false;
+      return true;
+    }
+    return std::memcmp(x.data(), y.data(), x.len) == 0;
+  }
   return py_eq_rules(a, b);
 }
 
