@@ -100,6 +100,29 @@ TEST(PyFastPathSubscript, BorrowConflictsStillAreDefects) {
   EXPECT_EQ(py_repr(list), "[1, 2]");
 }
 
+TEST(PyFastPathEq, TextsAroundTheInlineLength) {
+  const std::string sixteen = "abcdefghijklmnop", seventeen = sixteen + "q";
+  struct Row {
+    std::string a, b;
+    bool equal;
+  };
+  const Row rows[] = {
+      {"", "", true},
+      {"k25", "k25", true},
+      {"k25", "k15", false},
+      {"k25", "k2", false},
+      {sixteen, sixteen, true},
+      {sixteen, "abcdefghijklmnoP", false},
+      {seventeen, seventeen, true},
+      {seventeen, sixteen + "Q", false},
+      {"\xC3\xA9", "\xC3\xA8", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(py_eq(S(row.a), S(row.b)), row.equal) << row.a << " == " << row.b;
+    EXPECT_EQ(py_eq(S(row.b), S(row.a)), row.equal) << row.b << " == " << row.a;
+  }
+}
+
 // --- Method dispatch ---
 
 TEST(PyFastPathMethods, ListAndTupleNamesAndMissingArguments) {
