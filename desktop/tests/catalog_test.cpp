@@ -175,6 +175,15 @@ TEST(Catalog, MalformedTextsDoNotRead) {
   EXPECT_NE(place.error().message.find("caps.orv_a.eq[1]"), std::string::npos) << place.error().message;
 }
 
+TEST(Catalog, ABundledTextThatDoesNotReadIsADefect) {
+  try {
+    (void)bundled_catalog(R"({"id": "orvalis", "display": "Orvalis", "caps": {"orv_a": {}}})");
+    FAIL() << "no defect";
+  } catch (const Defect& d) {
+    EXPECT_EQ(std::string(d.what()), "the bundled catalog is valid: caps.orv_a.name: a required text is missing");
+  }
+}
+
 // --- Worked-example question ---
 
 TEST(Catalog, ExampleQuestionPassesOverMissingAndEmptyEntriesAcrossTopics) {
@@ -214,6 +223,22 @@ TEST(ModelIndex, ReadingRules) {
       R"([] [])",
   };
   for (const char* text : faults) EXPECT_FALSE(read_model_index(text)) << text;
+}
+
+TEST(ModelIndex, KeepsOnlyThisModelAndTreatsAnUnreadableTextAsADefect) {
+  const std::vector<IndexModel> own = own_model_index(R"([
+      ["orvalis_x", "X", "f", "s", "1", []], ["orvalis", "Orvalis", "f", "s", "1.5.0", []],
+      ["Orvalis", "O", "f", "s", "1", []]])");
+  ASSERT_EQ(own.size(), 1u);
+  EXPECT_EQ(own[0].display, "Orvalis");
+  try {
+    (void)own_model_index("[\n  {\"id\": }");
+    FAIL() << "no defect";
+  } catch (const Defect& d) {
+    const std::string message = d.what();
+    EXPECT_EQ(message.rfind("the bundled index is valid: ", 0), 0u) << message;
+    EXPECT_NE(message.find("line 2, column"), std::string::npos) << message;
+  }
 }
 
 }  // namespace

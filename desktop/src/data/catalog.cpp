@@ -123,14 +123,16 @@ Result<Catalog> read_catalog(std::string_view text) {
   }
 }
 
+Catalog bundled_catalog(std::string_view text) {
+  auto read = read_catalog(text);
+  if (!read) throw Defect("the bundled catalog is valid: " + read.error().message);
+  return std::move(*read);
+}
+
 // --- Lookups ---
 
 const Catalog& data_own_catalog() {
-  static const Catalog catalog = [] {
-    auto read = read_catalog(embedded_catalog_text());
-    if (!read) throw Defect("the bundled catalog is valid: " + read.error().message);
-    return std::move(*read);
-  }();
+  static const Catalog catalog = bundled_catalog(embedded_catalog_text());
   return catalog;
 }
 

@@ -86,13 +86,15 @@ struct Catalog {
 // One catalog text; the error names the place of the fault. The keys field, summary and topics are skipped.
 Result<Catalog> read_catalog(std::string_view text);
 
+// A catalog text that the build made and checked, so one that does not read is a defect: throws
+// Defect("the bundled catalog is valid: ..."), rather than hide every capability behind an empty catalog.
+Catalog bundled_catalog(std::string_view text);
+
 // --- Lookups ---
 
 // The catalog of the model `model_id` (byte for byte "orvalis"), or nullptr for any other id.
 const Catalog* data_catalog(std::string_view model_id);
-// This program's catalog, built on first use. The build refuses a malformed catalog, so an embedded text
-// that does not read is a defect: the call throws Defect("the bundled catalog is valid: ..."), rather than
-// hide every capability behind an empty catalog.
+// This program's catalog, read with bundled_catalog on first use; after a defect a later call tries again.
 const Catalog& data_own_catalog();
 
 const CapData* catalog_cap(const Catalog& catalog, std::string_view cap_id);

@@ -45,15 +45,6 @@ IndexModel read_model(const RawJson& raw, const std::string& where) {
   return model;
 }
 
-std::vector<IndexModel> build_index() {
-  auto index = read_model_index(embedded_model_index_text());
-  if (!index) throw Defect("the bundled index is valid: " + index.error().message);
-  std::vector<IndexModel> own;
-  for (IndexModel& model : *index)
-    if (model.id == k_model_id) own.push_back(std::move(model));
-  return own;
-}
-
 }  // namespace
 
 Result<std::vector<IndexModel>> read_model_index(std::string_view text) {
@@ -71,10 +62,19 @@ Result<std::vector<IndexModel>> read_model_index(std::string_view text) {
   }
 }
 
+std::vector<IndexModel> own_model_index(std::string_view text) {
+  auto index = read_model_index(text);
+  if (!index) throw Defect("the bundled index is valid: " + index.error().message);
+  std::vector<IndexModel> own;
+  for (IndexModel& model : *index)
+    if (model.id == k_model_id) own.push_back(std::move(model));
+  return own;
+}
+
 const std::vector<IndexModel>& data_model_index() {
   // A static whose initialiser throws stays unbuilt, so the next call reads the text again; threads that
   // ask meanwhile wait for the first.
-  static const std::vector<IndexModel> index = build_index();
+  static const std::vector<IndexModel> index = own_model_index(embedded_model_index_text());
   return index;
 }
 

@@ -34,6 +34,10 @@ struct IndexModel {
 // The whole index text as a list of models, every model kept; the error names the place of the fault.
 Result<std::vector<IndexModel>> read_model_index(std::string_view text);
 
+// An index text read with only this program's model ("orvalis") left, in text order. The text is one the
+// build made, so a text that does not read is a defect: throws Defect("the bundled index is valid: ...").
+std::vector<IndexModel> own_model_index(std::string_view text);
+
 // The embedded index with only this program's model ("orvalis") left, built on the first call and shared
 // read-only afterwards. An embedded text that does not read is a defect of the build: the call throws
 // Defect("the bundled index is valid: ...") and a later call tries again.
