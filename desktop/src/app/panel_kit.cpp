@@ -1,0 +1,267 @@
+// --- Index ---
+// Layout and colours   chip_size, chip_colours, primary_button_colours, list_row_layout, elide_to_width
+// Widgets              chip, section heading, outline and primary buttons, list row, elided text
+// Adaptations          ui_animate_toward, ui_begin_modal / ui_end_modal
+#include "app/panel_kit.h"
+
+#include <algorithm>
+#include <cfloat>
+
+#include "imgui_internal.h"
+#include "theme/fonts.h"
+#include "unicode.h"
+
+namespace telvar::desktop {
+
+// --- Layout and colours ---
+
+ImVec2 chip_size(ImVec2 text_size) {
+  return ImVec2(text_size.x + 2 * k_chip_padding_x, std::max(k_chip_height, text_size.y + 2 * 6.0f));
+}
+
+ChipColours chip_colours(const Palette& p, bool selected) {
+  if (selected)
+    return {p[PaletteColour::accent], p[PaletteColour::accent_soft], colour_faded(p[PaletteColour::accent], 0.5f)};
+  return {p[PaletteColour::text], p[PaletteColour::raised], p[PaletteColour::border]};
+}
+
+PrimaryColours primary_button_colours(const Palette& p, bool enabled) {
+  if (enabled) return {rgb_hex(0xe02a6f), rgba(255, 255, 255)};
+  return {p[PaletteColour::accent_soft], colour_faded(p[PaletteColour::accent], 0.75f)};
+}
+
+std::string section_heading_text(std::string_view text) { return unicode::upper(text); }
+
+ListRowLayout list_row_layout(ImVec2 top_left, float width) {
+  ListRowLayout row;
+  row.min = top_left;
+  row.max = ImVec2(top_left.x + width, top_left.y + k_list_row_height);
+  row.bar_min = ImVec2(top_left.x, top_left.y + 6);
+  row.bar_max = ImVec2(top_left.x + 3, top_left.y + 6 + 15);
+  row.text_position = ImVec2(top_left.x + 10, top_left.y + k_list_row_height / 2 - 9);
+  row.text_max_width = width - 18;
+  return row;
+}
+
+namespace {
+
+constexpr std::string_view k_ellipsis = "\xE2\x80\xA6";  // "…"
+
+float text_width(const FontAt& at, std::string_view text) {
+  return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+}
+
+// The byte length of the UTF-8 sequence that starts with `lead`.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+std::string elide_to_width(std::string_view text, float size, float max_width, bool bold) {
+  const FontAt at = ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size);
+  const float limit = std::max(max_width, 10.0f);
+  if (text_width(at, text) <= limit) return std::string(text);
+  const float room = limit - text_width(at, k_ellipsis);
+  // Widths grow with every character: keep the longest prefix that fits beside the ellipsis.
+  std::size_t kept = 0;
+  while (kept < text.size()) {
+    const std::size_t next = std::min(text.size(), kept + sequence_length(static_cast<unsigned char>(text[kept])));
+    if (text_width(at, text.substr(0, next)) > room) break;
+    kept = next;
+  }
+  std::string out(text.substr(0, kept));
+  out += k_ellipsis;
+  return out;
+}
+
+// --- Widgets ---
+
+namespace {
+
+void pointing_hand_when_hovered(bool hovered) {
+  if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+}
+
+ImVec2 text_size(const FontAt& at, std::string_view text) {
+  return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, text.data(), text.data() + text.size());
+}
+
+void paint_text(ImDrawList& draw, const FontAt& at, ImVec2 position, Colour colour, std::string_view text) {
+  draw.AddText(at.font, at.size, position, colour, text.data(), text.data() + text.size());
+}
+
+ImVec2 centred(ImVec2 min, ImVec2 max, ImVec2 size) {
+  return ImVec2(IM_FLOOR(min.x + (max.x - min.x - size.x) / 2 + 0.5f),
+                IM_FLOOR(min.y + (max.y - min.y - size.y) / 2 + 0.5f));
+}
+
+UiResponse response_of_last_item(bool clicked) {
+  return {ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ImGui::IsItemHovered(), clicked};
+}
+
+}  // namespace
+
+UiResponse app_chip_button(const Palette& palette, std::string_view text, bool selected) {
+  const FontAt at = ui_font(FontFamily::Proportional, k_chip_text_size);
+  const ImVec2 label = text_size(at, text);
+  const ImVec2 size = chip_size(label);
+  ImGui::PushID(text.data(), text.data() + text.size());
+  const bool clicked = ImGui::InvisibleButton("chip", size);
+  ImGui::PopID();
+  UiResponse r = response_of_last_item(clicked);
+  const ChipColours c = chip_colours(palette, selected);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const float pill = std::min(255.0f, size.y / 2);  // every corner fully rounded
+  draw.AddRectFilled(r.min, r.max, c.fill, pill);
+  draw.AddRect(r.min, r.max, c.outline, pill, 0, 1.0f);
+  paint_text(draw, at, centred(r.min, r.max, label), c.text, text);
+  pointing_hand_when_hovered(r.hovered);
+  return r;
+}
+
+void app_section_heading(Colour colour, std::string_view text) {
+  const std::string upper = section_heading_text(text);
+  FontScope font(FontFamily::Bold, 11.5f);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextUnformatted(upper.data(), upper.data() + upper.size());
+  ImGui::PopStyleColor();
+}
+
+bool app_outline_button(Colour border, Colour text_colour, std::string_view text) {
+  constexpr float k_size = 13, k_min_height = 28;
+  FontScope font(FontFamily::Proportional, k_size);
+  ImGui::PushStyleColor(ImGuiCol_Text, text_colour);
+  ImGui::PushStyleColor(ImGuiCol_Border, border);
+  ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
+  const float pad_y = std::max(ImGui::GetStyle().FramePadding.y, (k_min_height - k_size) / 2);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, pad_y));
+  const std::string label(text);
+  const bool clicked = ImGui::Button(label.c_str());
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(3);
+  return clicked;
+}
+
+UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled) {
+  const FontAt at = ui_font(FontFamily::Bold, 14.5f);
+  const ImVec2 text = text_size(at, label);
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 size(std::max(min_size.x, text.x + 2 * padding.x), std::max(min_size.y, text.y + 2 * padding.y));
+  if (!enabled) {
+    // A disabled widget that ignores clicks, drawn in its own colours rather than the toolkit's dimming.
+    ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
+    ImGui::BeginDisabled();
+  }
+  ImGui::PushID(label.data(), label.data() + label.size());
+  const bool pressed = ImGui::InvisibleButton("primary", size);
+  ImGui::PopID();
+  UiResponse r = response_of_last_item(pressed && enabled);
+  if (!enabled) {
+    r.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
+    ImGui::EndDisabled();
+    ImGui::PopStyleVar();
+  }
+  const PrimaryColours c = primary_button_colours(palette, enabled);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddRectFilled(r.min, r.max, c.fill, 10.0f);
+  paint_text(draw, at, centred(r.min, r.max, text), c.label, label);
+  pointing_hand_when_hovered(r.hovered);
+  return r;
+}
+
+UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent) {
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const ListRowLayout row = list_row_layout(top_left, width);
+  ImGui::PushID(text.data(), text.data() + text.size());
+  const bool clicked = ImGui::InvisibleButton("row", ImVec2(width, k_list_row_height));
+  ImGui::PopID();
+  UiResponse r = response_of_last_item(clicked);
+  if (ImGui::IsItemVisible()) {
+    ImDrawList& draw = *ImGui::GetWindowDrawList();
+    if (selected) draw.AddRectFilled(row.min, row.max, palette[PaletteColour::accent_soft], 7.0f);
+    else if (r.hovered) draw.AddRectFilled(row.min, row.max, palette[PaletteColour::hover], 7.0f);
+    if (selected) draw.AddRectFilled(row.bar_min, row.bar_max, palette[PaletteColour::accent], 2.0f);
+    const Colour colour = selected || accent ? palette[PaletteColour::accent] : palette[PaletteColour::text];
+    ui_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false);
+  }
+  pointing_hand_when_hovered(r.hovered);
+  return r;
+}
+
+void ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
+                          bool bold) {
+  const std::string shown = elide_to_width(text, size, max_width, bold);
+  paint_text(*ImGui::GetWindowDrawList(), ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size),
+             position, colour, shown);
+}
+
+// --- Adaptations ---
+
+float ui_animate_toward(ImGuiID id, bool target, float seconds) {
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const float goal = target ? 1.0f : 0.0f;
+  // A value seen for the first time starts where it is going: nothing slides in on the first frame.
+  float* value = storage.GetFloatRef(id, -1.0f);
+  if (*value < 0 || seconds <= 0) {
+    *value = goal;
+    return goal;
+  }
+  const float step = ImGui::GetIO().DeltaTime / seconds;
+  *value = goal > *value ? std::min(goal, *value + step) : std::max(goal, *value - step);
+  return *value;
+}
+
+namespace {
+
+// The frame that ui_begin_modal opened, so that ui_end_modal can close its styles.
+struct OpenModal {
+  bool shown = false;
+};
+thread_local OpenModal t_modal;
+
+}  // namespace
+
+void ui_begin_modal(const char* id, const ModalFrame& frame) {
+  // The backdrop is drawn when the frame is rendered, from the style then in force: set, not pushed.
+  ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(frame.backdrop);
+  if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, frame.fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, frame.border);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(frame.padding, frame.padding));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  t_modal.shown = ImGui::BeginPopupModal(id, nullptr,
+                                         ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                             ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+}
+
+ModalResult ui_end_modal() {
+  ModalResult result;
+  if (!t_modal.shown) return result;
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  result.min = window->Pos;
+  result.max = ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y);
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  const bool inside = mouse.x >= result.min.x && mouse.x < result.max.x && mouse.y >= result.min.y &&
+                      mouse.y < result.max.y;
+  const bool on_top = !g.OpenPopupStack.empty() && g.OpenPopupStack.back().Window == window;
+  if (on_top && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !inside) result.close_asked = true;
+  if (on_top && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) result.close_asked = true;
+  ImGui::EndPopup();
+  t_modal.shown = false;
+  return result;
+}
+
+}  // namespace telvar::desktop

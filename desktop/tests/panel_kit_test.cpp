@@ -1,0 +1,174 @@
+// The shared widgets of the panels: their layout maths and colours, and their behaviour in frames
+// run without a window (clicks, disabled buttons, elided text, the modal overlay, animation).
+#include "app/panel_kit.h"
+#include "theme/palette.h"
+#include "ui_test_support.h"
+
+namespace telvar::desktop {
+namespace {
+
+using testing::HeadlessUi;
+
+const char* const k_ellipsis = "\xE2\x80\xA6";
+
+TEST(PanelKitLayout, ColoursOfChipsAndPrimaryButtons) {
+  for (bool dark : {false, true}) {
+    const Palette p = app_palette(dark);
+    const ChipColours on = chip_colours(p, true), off = chip_colours(p, false);
+    EXPECT_EQ(on.text, p[PaletteColour::accent]);
+    EXPECT_EQ(on.fill, p[PaletteColour::accent_soft]);
+    EXPECT_EQ(on.outline, (p[PaletteColour::accent] & 0xFFFFFFu) | 128u << 24);  // half opacity, rounded
+    EXPECT_EQ(off.text, p[PaletteColour::text]);
+    EXPECT_EQ(off.fill, p[PaletteColour::raised]);
+    EXPECT_EQ(off.outline, p[PaletteColour::border]);
+    const PrimaryColours enabled = primary_button_colours(p, true), disabled = primary_button_colours(p, false);
+    EXPECT_EQ(enabled.fill, rgba(0xe0, 0x2a, 0x6f));
+    EXPECT_EQ(enabled.label, rgba(255, 255, 255));
+    EXPECT_EQ(disabled.fill, p[PaletteColour::accent_soft]);
+    EXPECT_EQ(disabled.label, (p[PaletteColour::accent] & 0xFFFFFFu) | 191u << 24);  // 0.75 of 255, rounded
+  }
+}
+
+TEST(PanelKitLayout, ListRowGeometry) {
+  const ListRowLayout row = list_row_layout(ImVec2(100, 40), 200);
+  EXPECT_EQ(row.max.x, 300);
+  EXPECT_EQ(row.max.y, 67);  // 27 high
+  EXPECT_EQ(row.bar_min.x, 100);
+  EXPECT_EQ(row.bar_min.y, 46);
+  EXPECT_EQ(row.bar_max.x, 103);
+  EXPECT_EQ(row.bar_max.y, 61);
+  EXPECT_EQ(row.text_position.x, 110);
+  EXPECT_EQ(row.text_position.y, 40 + 13.5f - 9);
+  EXPECT_EQ(row.text_max_width, 182);
+  EXPECT_EQ(chip_size(ImVec2(40, 15)).y, 28);
+}
+
+TEST(PanelKitLayout, SectionHeadingsInCapitals) {
+  EXPECT_EQ(section_heading_text("Holds when"), "HOLDS WHEN");
+  EXPECT_EQ(section_heading_text("straße"), "STRASSE");  // full Unicode mapping
+  EXPECT_EQ(section_heading_text("élan"), "ÉLAN");
+}
+
+class PanelKit : public HeadlessUi {};
+
+TEST_F(PanelKit, ElidedTextFitsAndEndsWithAnEllipsis) {
+  const std::string text = "Geodesic destination on the ellipsoid by Gauss-Legendre quadrature";
+  const FontAt at = ui_font(FontFamily::Proportional, 13.5f);
+  auto width = [&](const std::string& s) { return at.font->CalcTextSizeA(at.size, 1e9f, 0, s.c_str()).x; };
+  EXPECT_EQ(elide_to_width("Short", 13.5f, 200, false), "Short");
+  const std::string cut = elide_to_width(text, 13.5f, 120, false);
+  EXPECT_LE(width(cut), 120);
+  EXPECT_GT(width(cut), 100);  // as much of the text as fits
+  EXPECT_EQ(cut.substr(cut.size() - 3), k_ellipsis);
+  EXPECT_EQ(text.rfind(cut.substr(0, cut.size() - 3), 0), 0u);
+  // Cut at a character, never inside one.
+  const std::string greek = elide_to_width("αβγδεζηθικλμνξοπρστυφχψω", 13.5f, 60, false);
+  EXPECT_EQ(greek.size() % 2, 1u);  // two bytes a letter, three for the ellipsis
+  // A row narrower than 28 points still gets a text row of 10 points.
+  EXPECT_EQ(elide_to_width(text, 13.5f, 2, false), elide_to_width(text, 13.5f, 10, false));
+  EXPECT_NE(elide_to_width(text, 13.5f, 100, true), elide_to_width(text, 13.5f, 100, false));
+}
+
+TEST_F(PanelKit, ChipsHaveOneSizeWhateverTheirSelection) {
+  const Palette p = app_palette(false);
+  UiResponse on, off;
+  frame([&] {
+    on = app_chip_button(p, "Figures", true);
+    off = app_chip_button(p, "Figures", false);
+  });
+  EXPECT_FLOAT_EQ(on.max.x - on.min.x, off.max.x - off.min.x);
+  EXPECT_FLOAT_EQ(on.max.y - on.min.y, 28);
+  EXPECT_FLOAT_EQ(off.max.y - off.min.y, 28);
+}
+
+TEST_F(PanelKit, DisabledPrimaryButtonIgnoresClicks) {
+  const Palette p = app_palette(true);
+  for (bool enabled : {true, false}) {
+    UiResponse r;
+    bool clicked = false;
+    auto draw = [&] {
+      r = app_primary_button(p, "Compute", ImVec2(120, 34), enabled);
+      clicked = clicked || r.clicked;
+    };
+    frame(draw);
+    EXPECT_GE(r.max.x - r.min.x, 120);
+    EXPECT_GE(r.max.y - r.min.y, 34);
+    const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+    pointer(centre, false);
+    frame(draw);
+    EXPECT_TRUE(r.hovered) << enabled;
+    pointer(centre, true);
+    frame(draw);
+    pointer(centre, false);
+    frame(draw);
+    EXPECT_EQ(clicked, enabled);
+  }
+}
+
+TEST_F(PanelKit, ListRowClicksAndElides) {
+  const Palette p = app_palette(false);
+  UiResponse r;
+  bool clicked = false;
+  auto draw = [&] {
+    r = ui_list_row(p, "Geodesic destination", true, false);
+    clicked = clicked || r.clicked;
+  };
+  frame(draw);
+  EXPECT_FLOAT_EQ(r.max.y - r.min.y, 27);
+  const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+  pointer(centre, true);
+  frame(draw);
+  pointer(centre, false);
+  frame(draw);
+  EXPECT_TRUE(clicked);
+}
+
+TEST_F(PanelKit, AnimatedValueMovesOverItsTime) {
+  std::vector<float> values;
+  auto step = [&](bool target) { frame([&] { values.push_back(ui_animate_toward(ImGui::GetID("nav"), target, 0.1f)); }); };
+  step(true);   // first sight: already there
+  step(false);  // 1/60 s of 0.1 s per frame
+  step(false);
+  for (int i = 0; i < 10; ++i) step(false);
+  ASSERT_EQ(values.size(), 13u);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_NEAR(values[1], 1 - 1.0 / 6, 1e-5);
+  EXPECT_NEAR(values[2], 1 - 2.0 / 6, 1e-5);
+  EXPECT_EQ(values.back(), 0);
+}
+
+TEST_F(PanelKit, ModalAsksToCloseOnBackdropClickOrEscape) {
+  ModalResult result;
+  auto draw = [&] {
+    ModalFrame f;
+    f.backdrop = rgba(0, 0, 0, 190);
+    f.fill = app_palette(true)[PaletteColour::card];
+    ui_begin_modal("enlarged", f);
+    ImGui::Dummy(ImVec2(200, 100));
+    result = ui_end_modal();
+  };
+  for (int i = 0; i < 3; ++i) frame(draw);  // auto-sized frames settle after their first frame
+  EXPECT_NEAR((result.min.x + result.max.x) / 2, 500, 1);  // centred in the 1000 x 700 window
+  EXPECT_NEAR((result.min.y + result.max.y) / 2, 350, 1);
+  EXPECT_FALSE(result.close_asked);
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg]), rgba(0, 0, 0, 190));
+
+  const ImVec2 inside(500, 350), outside(20, 20);
+  pointer(inside, true);
+  frame(draw);
+  EXPECT_FALSE(result.close_asked);
+  pointer(inside, false);
+  frame(draw);
+  pointer(outside, true);
+  frame(draw);
+  EXPECT_TRUE(result.close_asked);
+  pointer(outside, false);
+  frame(draw);
+  EXPECT_FALSE(result.close_asked);
+  escape(true);
+  frame(draw);
+  EXPECT_TRUE(result.close_asked);
+}
+
+}  // namespace
+}  // namespace telvar::desktop
