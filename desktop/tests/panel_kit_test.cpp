@@ -137,6 +137,26 @@ TEST_F(PanelKit, AnimatedValueMovesOverItsTime) {
   EXPECT_EQ(values.back(), 0);
 }
 
+TEST_F(PanelKit, DropDownListsStopAtTheComboHeight) {
+  ImVec2 list_size(0, 0);
+  bool opened = false;
+  auto draw = [&] {
+    if (ui_begin_combo("ellipsoid", "WGS84")) {
+      opened = true;
+      for (int i = 0; i < 60; ++i) ImGui::Selectable(("choice " + std::to_string(i)).c_str());
+      list_size = ImGui::GetWindowSize();
+      ImGui::EndCombo();
+    }
+  };
+  frame(draw);
+  pointer(ImVec2(40, 20), true);  // on the combo box at the window's top left
+  frame(draw);
+  pointer(ImVec2(40, 20), false);
+  for (int i = 0; i < 3; ++i) frame(draw);
+  ASSERT_TRUE(opened);
+  EXPECT_FLOAT_EQ(list_size.y, 320);
+}
+
 TEST_F(PanelKit, ModalAsksToCloseOnBackdropClickOrEscape) {
   ModalResult result;
   auto draw = [&] {

@@ -1,7 +1,7 @@
 // --- Index ---
 // Layout and colours   chip_size, chip_colours, primary_button_colours, list_row_layout, elide_to_width
 // Widgets              chip, section heading, outline and primary buttons, list row, elided text
-// Adaptations          ui_animate_toward, ui_begin_modal / ui_end_modal
+// Adaptations          ui_animate_toward, ui_begin_combo, ui_begin_modal / ui_end_modal
 #include "app/panel_kit.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "imgui_internal.h"
 #include "theme/fonts.h"
+#include "theme/theme.h"
 #include "unicode.h"
 
 namespace telvar::desktop {
@@ -51,15 +52,6 @@ float text_width(const FontAt& at, std::string_view text) {
   return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
-// The byte length of the UTF-8 sequence that starts with `lead`.
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 }  // namespace
 
 std::string elide_to_width(std::string_view text, float size, float max_width, bool bold) {
@@ -67,14 +59,19 @@ std::string elide_to_width(std::string_view text, float size, float max_width, b
   const float limit = std::max(max_width, 10.0f);
   if (text_width(at, text) <= limit) return std::string(text);
   const float room = limit - text_width(at, k_ellipsis);
-  // Widths grow with every character: keep the longest prefix that fits beside the ellipsis.
-  std::size_t kept = 0;
-  while (kept < text.size()) {
-    const std::size_t next = std::min(text.size(), kept + sequence_length(static_cast<unsigned char>(text[kept])));
-    if (text_width(at, text.substr(0, next)) > room) break;
-    kept = next;
+  // One pass over the characters, adding advances as the toolkit's own measuring does.
+  const float scale = at.size / at.font->FontSize;
+  const char* const end = text.data() + text.size();
+  const char* cursor = text.data();
+  float width = 0;
+  while (cursor < end) {
+    unsigned int c = 0;
+    const int length = ImTextCharFromUtf8(&c, cursor, end);
+    width += at.font->GetCharAdvance(static_cast<ImWchar>(c)) * scale;
+    if (width > room) break;
+    cursor += length > 0 ? length : 1;
   }
-  std::string out(text.substr(0, kept));
+  std::string out(text.data(), cursor);
   out += k_ellipsis;
   return out;
 }
@@ -217,6 +214,11 @@ float ui_animate_toward(ImGuiID id, bool target, float seconds) {
   const float step = ImGui::GetIO().DeltaTime / seconds;
   *value = goal > *value ? std::min(goal, *value + step) : std::max(goal, *value - step);
   return *value;
+}
+
+bool ui_begin_combo(const char* label, const char* preview) {
+  ImGui::SetNextWindowSizeConstraints(ImVec2(ImGui::CalcItemWidth(), 0), ImVec2(FLT_MAX, Spacing{}.combo_height));
+  return ImGui::BeginCombo(label, preview);
 }
 
 namespace {

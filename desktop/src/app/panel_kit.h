@@ -71,6 +71,10 @@ std::string elide_to_width(std::string_view text, float size, float max_width, b
 // storage; gives the current value, 0..1. Zero seconds jumps at once.
 float ui_animate_toward(ImGuiID id, bool target, float seconds);
 
+// A drop-down whose list is at most the theme's combo height tall (the toolkit counts items instead).
+// Call ImGui::EndCombo() when it returns true.
+bool ui_begin_combo(const char* label, const char* preview);
+
 // A modal overlay: a backdrop over the whole window that takes the pointer, and a centred frame
 // holding the contents. `ui_begin_modal` returns false when the overlay is not shown this frame.
 struct ModalFrame {
