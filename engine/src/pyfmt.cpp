@@ -387,6 +387,9 @@ Result<std::string, PyError> format_float_direct(double x, std::string_view spec
 
 Result<std::string, PyError> pyfmt_format_float(double x, std::string_view text) {
   if (text.empty()) return py_float_repr(x);
+  // ".6g" and the like (a precision and a type letter, nothing to pad) need no full parse.
+  if (text.size() >= 3 && text[0] == '.' && is_ascii_letter(text.back()) && digit_run(text, 1) == text.size() - 1)
+    return format_float_direct(x, text);
   const auto spec = pyfmt_parse_spec(text);
   if (!spec || (spec->width == 0 && spec->align == '\0' && spec->sign != ' ')) return format_float_direct(x, text);
 

@@ -20,6 +20,7 @@
 #include "py/pool.h"
 #include "py/text.h"
 #include "py_test_builders.h"
+#include "pyfmt.h"
 
 namespace telvar {
 namespace {
@@ -189,6 +190,24 @@ TEST(PyFastPathText, SplitSizesItsListUpFront) {
       {py_call_method(S(""), "split", comma), "['']"},
       {py_call_method(S("---a--"), "split", dash2), "['', '-a', '']"},
   });
+}
+
+// A precision and a type letter skip the full parse of the spec; anything else takes it.
+TEST(PyFastPathText, FloatFormatOfPrecisionAndType) {
+  const PyValue x = F(3.141592653589793 * 1234.5);
+  struct Row {
+    const char* spec;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {".6g", "'3878.3'"},   {".0f", "'3878'"},  {".2e", "'3.88e+03'"},
+      {".12G", "'3878.29613086'"}, {".1F", "'3878.3'"}, {".0e", "'4e+03'"},
+      {".20g", "'3878.2961308565995751'"}, {".3%", "'387829.613%'"},  // '%' is no letter: the full parse
+      {"10.2f", "'   3878.30'"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(show(pyfmt_format(x, row.spec)), row.expected) << row.spec;
+  EXPECT_EQ(show(pyfmt_format(F(-0.0), ".3g")), "'-0'");
+  EXPECT_EQ(show(pyfmt_format(F(1.0 / 0.0), ".2f")), "'inf'");
 }
 
 // --- Block pool ---
