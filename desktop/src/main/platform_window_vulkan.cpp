@@ -282,9 +282,9 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   init.CheckVkResultFn = note_vk_result;
   vk.renderer = ImGui_ImplVulkan_Init(&init, vk.window_data.RenderPass);
   if (!vk.renderer) return std::string("the Vulkan backend could not start");
-  if (auto uploaded = upload_fonts(vk); !uploaded) return uploaded.error();
-
+  // The created hook installs the program's fonts into the atlas, so the atlas goes to the GPU after it.
   if (hooks.created) hooks.created();
+  if (auto uploaded = upload_fonts(vk); !uploaded) return uploaded.error();
   while (!glfwWindowShouldClose(vk.window)) {
     wait_for_events();
     if (vk.rebuild) {
