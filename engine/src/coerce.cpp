@@ -18,7 +18,6 @@
 #include "py/iter.h"
 #include "py/text.h"
 #include "pyre.h"
-#include "request_text.h"
 #include "unicode.h"
 
 namespace telvar {
@@ -90,7 +89,7 @@ std::optional<CoerceError> check_length(const InputSpec& spec, std::size_t n) {
 }
 
 // The text trimmed and fully lowercased: the key that choices and boolean words are compared with.
-std::string folded_key(const InputValue& value) { return unicode::lower(request_trim(coerce_value_text(value))); }
+std::string folded_key(const InputValue& value) { return unicode::lower(unicode::trim_white_space(coerce_value_text(value))); }
 
 }  // namespace
 
@@ -114,7 +113,7 @@ std::optional<std::vector<InputValue>> coerce_json_items(const InputValue& value
 }
 
 std::vector<std::string> coerce_split_items(std::string_view text) {
-  std::string_view s = request_trim(text);
+  std::string_view s = unicode::trim_white_space(text);
   if (s.size() >= 2 && s.front() == '[' && s.back() == ']') s = s.substr(1, s.size() - 2);
   std::vector<std::string> pieces;
   std::size_t start = 0;
@@ -125,7 +124,7 @@ std::vector<std::string> coerce_split_items(std::string_view text) {
     const std::size_t at = pos;
     if (s[pos] == ',' || s[pos] == ';') {
       ++pos;
-    } else if (!request_skip_white_space(s, pos)) {
+    } else if (!unicode::skip_white_space(s, pos)) {
       unicode::utf8_next(s, pos);
       continue;
     }
@@ -253,7 +252,7 @@ CoerceResult coerce_boolean(const InputSpec& spec, const InputValue& value) {
 // The trimmed text when it has the shape of an integer: an optional sign ("+", "-" or "−"), an ASCII digit,
 // then only ASCII digits, "," and "_".
 std::optional<std::string_view> integer_shape(std::string_view text) {
-  const std::string_view s = request_trim(text);
+  const std::string_view s = unicode::trim_white_space(text);
   std::size_t pos = 0;
   if (s.starts_with(k_minus_sign))
     pos = k_minus_sign.size();
@@ -339,8 +338,8 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
 // The "]" at `pos` when it closes one row and opens the next: followed by optional white space, an optional
 // ",", optional white space and "[". Gives the position after that "[".
 std::optional<std::size_t> row_break_end(std::string_view s, std::size_t pos) {
-  pos = request_skip_white_spaces(s, pos + 1);
-  if (pos < s.size() && s[pos] == ',') pos = request_skip_white_spaces(s, pos + 1);
+  pos = unicode::skip_white_spaces(s, pos + 1);
+  if (pos < s.size() && s[pos] == ',') pos = unicode::skip_white_spaces(s, pos + 1);
   if (pos < s.size() && s[pos] == '[') return pos + 1;
   return std::nullopt;
 }
@@ -348,10 +347,10 @@ std::optional<std::size_t> row_break_end(std::string_view s, std::size_t pos) {
 // The row texts of a typed matrix: "[[1, 2], [3, 4]]" or "[[1 2] [3 4]]" by brackets, else "1 2; 3 4" by
 // ";". Blank rows are dropped.
 std::vector<std::string_view> matrix_row_texts(std::string_view text) {
-  std::string_view s = request_trim(text);
+  std::string_view s = unicode::trim_white_space(text);
   std::vector<std::string_view> rows;
   const auto keep = [&rows](std::string_view row) {
-    if (!request_trim(row).empty()) rows.push_back(row);
+    if (!unicode::trim_white_space(row).empty()) rows.push_back(row);
   };
   if (s.starts_with("[[")) {
     while (!s.empty() && s.front() == '[') s.remove_prefix(1);
@@ -433,14 +432,14 @@ Result<std::optional<Items>, CoerceError> match_edge(const PyValue& piece) {
 Result<std::vector<Items>, CoerceError> edge_text_items(const InputSpec& spec, std::string_view text) {
   PyResult separator = pyre_compile(k_edge_separator);
   if (!separator) return CoerceError::unreadable();
-  PyResult split = pyre_split(py_as_pattern(*separator), request_trim(text));
+  PyResult split = pyre_split(py_as_pattern(*separator), unicode::trim_white_space(text));
   if (!split) return CoerceError::unreadable();
   auto pieces = py_iter(*split);
   if (!pieces) return CoerceError::unreadable();
   std::vector<Items> edges;
   for (const PyValue& piece : *pieces) {
     if (!piece.is_str()) return CoerceError::unreadable();
-    const std::string_view trimmed = request_trim(piece.str_view());
+    const std::string_view trimmed = unicode::trim_white_space(piece.str_view());
     if (trimmed.empty()) continue;
     auto items = match_edge(piece);
     if (!items) return std::move(items).error();
@@ -470,8 +469,8 @@ CoerceResult coerce_edges(const InputSpec& spec, const InputValue& value) {
     if (items.size() != 2 && items.size() != 3)
       return message(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " + list_display(items));
     CoercedEdge edge;
-    edge.from = request_trim(coerce_value_text(items[0]));
-    edge.to = request_trim(coerce_value_text(items[1]));
+    edge.from = unicode::trim_white_space(coerce_value_text(items[0]));
+    edge.to = unicode::trim_white_space(coerce_value_text(items[1]));
     if (edge.from.empty() || edge.to.empty())
       return message(spec.symbol + ": an edge needs two node names; got " + list_display(items));
     if (items.size() == 3) {

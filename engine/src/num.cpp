@@ -190,30 +190,6 @@ double beyond_range(std::string_view literal) {
   return position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
-bool is_ascii_white_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The text without the Unicode White_Space at both ends.
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = std::string_view::npos, end = 0, pos = 0;
-  while (pos < text.size()) {
-    const std::size_t at = pos;
-    const unsigned char b = static_cast<unsigned char>(text[pos]);
-    bool space;
-    if (b < 0x80) {
-      space = is_ascii_white_space(b);
-      ++pos;
-    } else {
-      space = unicode::is_white_space(unicode::utf8_next(text, pos));
-    }
-    if (!space) {
-      if (begin == std::string_view::npos) begin = at;
-      end = pos;
-    }
-  }
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, end - begin);
-}
-
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
   if (text.size() != lower_word.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -251,7 +227,7 @@ std::optional<double> num_read_decimal(std::string_view text) {
 }
 
 std::optional<double> coerce_parse_float(std::string_view text) {
-  std::string_view rest = trim_white_space(text);
+  std::string_view rest = unicode::trim_white_space(text);
   bool negative = false;
   if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
     negative = rest.front() == '-';

@@ -12,7 +12,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "num.h"
@@ -110,54 +109,14 @@ std::optional<std::uint64_t> read_length(const Json& value, std::string_view key
   return n;
 }
 
-std::string_view trim_white_space(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t next = begin;
-    if (!unicode::is_white_space(unicode::utf8_next(s, next))) break;
-    begin = next;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::size_t pos = start;
-    if (!unicode::is_white_space(unicode::utf8_next(s, pos))) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
-// A default value written as text: trimmed, then one optional sign and a decimal literal, or "inf",
-// "infinity" or "nan" in any letter case.
+// A default value written as text: what float() reads, but without "_" between digits.
 Result<double> read_float_text(std::string_view text) {
-  std::string_view t = trim_white_space(text);
+  const std::string_view t = unicode::trim_white_space(text);
   if (t.empty()) return pack_error("cannot parse float from empty string");
-  bool negative = false;
-  std::string_view body = t;
-  if (body.front() == '+' || body.front() == '-') {
-    negative = body.front() == '-';
-    body.remove_prefix(1);
-  }
   std::optional<double> x;
-  if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity"))
-    x = std::numeric_limits<double>::infinity();
-  else if (equals_ignoring_ascii_case(body, "nan"))
-    x = std::numeric_limits<double>::quiet_NaN();
-  else
-    x = num_read_decimal(body);
+  if (t.find('_') == std::string_view::npos) x = coerce_parse_float(t);
   if (!x) return pack_error("invalid float literal");
-  return negative ? -*x : *x;
+  return *x;
 }
 
 // --- Kinds ---

@@ -1,6 +1,5 @@
 #include "request.h"
 
-// --- White space ---
 // --- InputValue ---
 // --- Number and unit ---
 // --- Input names ---
@@ -11,45 +10,9 @@
 
 #include "num.h"
 #include "pack.h"
-#include "request_text.h"
 #include "unicode.h"
 
 namespace telvar {
-
-// --- White space ---
-
-bool request_skip_white_space(std::string_view text, std::size_t& pos) {
-  const unsigned char b = static_cast<unsigned char>(text[pos]);
-  if (b < 0x80) {
-    // ASCII White_Space: tab, line feed, vertical tab, form feed, carriage return, space.
-    if (b == ' ' || (b >= '\t' && b <= '\r')) {
-      ++pos;
-      return true;
-    }
-    return false;
-  }
-  std::size_t next = pos;
-  if (!unicode::is_white_space(unicode::utf8_next(text, next))) return false;
-  pos = next;
-  return true;
-}
-
-std::size_t request_skip_white_spaces(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && request_skip_white_space(text, pos)) {
-  }
-  return pos;
-}
-
-std::string_view request_trim(std::string_view text) {
-  std::size_t begin = request_skip_white_spaces(text, 0);
-  std::size_t end = begin;  // just past the last character that is not white space
-  for (std::size_t pos = begin; pos < text.size();) {
-    if (request_skip_white_space(text, pos)) continue;
-    unicode::utf8_next(text, pos);
-    end = pos;
-  }
-  return text.substr(begin, end - begin);
-}
 
 // --- InputValue ---
 
@@ -91,7 +54,7 @@ std::optional<SplitQuantity> engine_split_quantity(const InputValue& value, std:
     case InputValueKind::Text: break;
   }
   const std::string_view s = value.as_text();
-  std::size_t pos = request_skip_white_spaces(s, 0);
+  std::size_t pos = unicode::skip_white_spaces(s, 0);
   if (pos == s.size()) return std::nullopt;
 
   bool negative = false;
@@ -116,7 +79,7 @@ std::optional<SplitQuantity> engine_split_quantity(const InputValue& value, std:
   const std::optional<double> x = num_read_decimal(s.substr(digits_begin, pos - digits_begin));
   if (!x) return std::nullopt;
 
-  const std::string_view unit = request_trim(s.substr(pos));
+  const std::string_view unit = unicode::trim_white_space(s.substr(pos));
   return SplitQuantity{negative ? -*x : *x, std::string(unit.empty() ? default_unit : unit)};
 }
 
@@ -126,7 +89,7 @@ namespace {
 
 // The name trimmed, fully lowercased and with every "_" made a space.
 std::string normalise_name(std::string_view name) {
-  std::string out = unicode::lower(request_trim(name));
+  std::string out = unicode::lower(unicode::trim_white_space(name));
   for (char& c : out)
     if (c == '_') c = ' ';
   return out;

@@ -2,6 +2,7 @@
 //
 // --- UTF-8 ---
 // --- Properties of one code point ---
+// --- White space ---
 // --- Case mapping ---
 // --- Normalisation ---
 #include "unicode.h"
@@ -266,6 +267,35 @@ bool is_identifier_start(char32_t c) {
 bool is_identifier_continue(char32_t c) {
   if (c < 0x80) return ascii_letter(c) || ascii_digit(c) || c == '_';
   return has_property(c, UCHAR_XID_CONTINUE);
+}
+
+// --- White space ---
+
+bool skip_white_space(std::string_view text, std::size_t& pos) {
+  std::size_t next = pos;
+  if (!is_white_space(utf8_next(text, next))) return false;
+  pos = next;
+  return true;
+}
+
+std::size_t skip_white_spaces(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && skip_white_space(text, pos)) {
+  }
+  return pos;
+}
+
+std::string_view trim_white_space(std::string_view text) {
+  const std::size_t begin = skip_white_spaces(text, 0);
+  std::size_t end = text.size();
+  // Backwards one character at a time: to the lead byte, then read it forwards.
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    std::size_t pos = start;
+    if (!skip_white_space(text, pos)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
 }
 
 // --- Case mapping ---

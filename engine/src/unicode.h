@@ -4,6 +4,7 @@
 //
 // --- UTF-8 ---
 // --- Properties of one code point ---
+// --- White space ---
 // --- Case mapping ---
 // --- Normalisation ---
 #pragma once
@@ -78,6 +79,19 @@ bool is_printable(char32_t c);             // not Cc, Cf, Cs, Co, Cn, Zl, Zp, no
 int decimal_value(char32_t c);             // the digit value of an Nd character, else -1
 bool is_identifier_start(char32_t c);      // XID_Start or "_"
 bool is_identifier_continue(char32_t c);   // XID_Continue
+
+// --- White space ---
+// Unicode White_Space in valid texts.
+
+// Whether a white-space character starts at byte `pos` (pos < text.size()); when it does, `pos` moves
+// past it.
+bool skip_white_space(std::string_view text, std::size_t& pos);
+
+// Byte position of the first character at or after `pos` that is not white space (text.size() if none).
+std::size_t skip_white_spaces(std::string_view text, std::size_t pos);
+
+// The text without white space at either end.
+std::string_view trim_white_space(std::string_view text);
 
 // --- Case mapping ---
 // Full mappings of the root locale: one code point may become several ("ß" upper-cases to "SS").

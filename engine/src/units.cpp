@@ -28,24 +28,6 @@ std::uint64_t gcd_u64(std::uint64_t a, std::uint64_t b) {
   return a;
 }
 
-std::string_view trim_white(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t next = begin;
-    if (!unicode::is_white_space(unicode::utf8_next(s, next))) break;
-    begin = next;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::size_t pos = start;
-    if (!unicode::is_white_space(unicode::utf8_next(s, pos))) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
-
 // An optional "+" or "-" then ASCII digits only, within 64 signed bits.
 std::optional<std::int64_t> parse_int64(std::string_view s) {
   bool negative = false;
@@ -111,10 +93,10 @@ std::optional<Ratio> ratio_make(std::int64_t num, std::int64_t den) {
 }
 
 std::optional<Ratio> units_ratio_parse(std::string_view text) {
-  text = trim_white(text);
+  text = unicode::trim_white_space(text);
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
-    const auto p = parse_int64(trim_white(text.substr(0, slash)));
-    const auto q = parse_int64(trim_white(text.substr(slash + 1)));
+    const auto p = parse_int64(unicode::trim_white_space(text.substr(0, slash)));
+    const auto q = parse_int64(unicode::trim_white_space(text.substr(slash + 1)));
     if (!p || !q) return std::nullopt;
     return ratio_make(*p, *q);
   }

@@ -177,6 +177,35 @@ TEST(UnicodeProperties, CasedIgnorableAlphabeticAndIdentifierContinue) {
     EXPECT_FALSE(u::is_identifier_continue(c)) << static_cast<unsigned>(c);
 }
 
+// --- White space ---
+
+TEST(UnicodeWhiteSpace, TrimAndSkip) {
+  struct Case {
+    std::string_view text, trimmed;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\n\v\f\r", ""},
+      {"  a b  ", "a b"},
+      {"\u00a0\u3000x\u2028\u0085", "x"},  // two-, three-byte and NEL white space
+      {"\u200bx\ufeff", "\u200bx\ufeff"},  // zero-width space and BOM are no White_Space
+      {"\u00e9 \u00e9", "\u00e9 \u00e9"},  // a multi-byte character at either end stays whole
+      {"\x1f" "1\x1f", "\x1f" "1\x1f"},  // not White_Space, though Python's strip() drops it
+      {"\u2009\u2009", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(u::trim_white_space(c.text), c.trimmed) << c.text;
+
+  const std::string_view text = "a\u3000 \u00a0b";
+  std::size_t pos = 0;
+  EXPECT_FALSE(u::skip_white_space(text, pos));
+  EXPECT_EQ(pos, 0u);
+  pos = 1;
+  EXPECT_TRUE(u::skip_white_space(text, pos));
+  EXPECT_EQ(pos, 4u);
+  EXPECT_EQ(u::skip_white_spaces(text, 1), text.size() - 1);
+  EXPECT_EQ(u::skip_white_spaces(text, text.size()), text.size());
+}
+
 // --- Case mapping ---
 
 TEST(UnicodeCase, FullMappingsOfOneCharacter) {
