@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "mp_test_support.h"
 #include "py/convert.h"
 #include "py/text.h"
-#include "py_test_builders.h"
 #include "pyeval/pyeval.h"
 #include "pympf/pympf.h"
 
@@ -21,11 +21,7 @@ namespace {
 
 using namespace test_support;
 
-class Polyroots : public ::testing::Test {
- protected:
-  void SetUp() override { mp_prec_set(53); }
-  void TearDown() override { mp_prec_set(53); }
-};
+using Polyroots = MpDefaultPrecision;
 
 struct Line {
   const char* source;
@@ -34,23 +30,6 @@ struct Line {
 
 void expect_lines(std::initializer_list<Line> lines) {
   for (const Line& l : lines) EXPECT_EQ(pyeval::pyeval_line(l.source), l.expected) << l.source;
-}
-
-// "[-]0x<odd mantissa>p<exponent>" as mpmath's _mpf_ prints; "0" for zero.
-std::string bits(const MpFloat& x) {
-  if (mpfr_zero_p(x.get())) return "0";
-  if (!mpfr_number_p(x.get())) return "special";
-  Mpz m;
-  long e = mpfr_get_z_2exp(m.raw(), x.get());
-  const mp_bitcnt_t tz = mpz_scan1(m.get(), 0);
-  mpz_tdiv_q_2exp(m.raw(), m.get(), tz);
-  e += static_cast<long>(tz);
-  std::string out = mpz_sgn(m.get()) < 0 ? "-0x" : "0x";
-  mpz_abs(m.raw(), m.get());
-  char* hex = mpz_get_str(nullptr, 16, m.get());
-  out += hex;
-  free(hex);
-  return out + "p" + std::to_string(e);
 }
 
 // The items of a List as bits (Mpf) or repr (any other kind), joined by spaces.

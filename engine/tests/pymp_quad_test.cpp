@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mp_test_support.h"
 #include "py/convert.h"
-#include "py_test_builders.h"
 #include "pymp/pymp.h"
 #include "pympf/pympf.h"
 
@@ -18,24 +18,7 @@ namespace {
 
 using namespace test_support;
 
-class PympQuad : public ::testing::Test {
- protected:
-  void SetUp() override { mp_prec_set(53); }
-  void TearDown() override { mp_prec_set(53); }
-};
-
-PyResult call(std::string_view name, std::vector<PyValue> args, std::vector<MpKwarg> kwargs = {}) {
-  return mp_call(name, args, kwargs);
-}
-
-PyValue fn(double (*f)(double), int* calls = nullptr) {
-  return py_function_new([f, calls](std::span<const PyValue> args) -> PyResult {
-    if (calls) ++*calls;
-    auto x = py_to_f64(args[0]);
-    if (!x) return x.error();
-    return py_float(f(*x));
-  });
-}
+using PympQuad = MpDefaultPrecision;
 
 PyValue cfn(std::complex<double> (*f)(double)) {
   return py_function_new([f](std::span<const PyValue> args) -> PyResult {
@@ -44,11 +27,6 @@ PyValue cfn(std::complex<double> (*f)(double)) {
     const std::complex<double> z = f(*x);
     return py_complex(z.real(), z.imag());
   });
-}
-
-double as_double(const PyResult& r) {
-  EXPECT_TRUE(r.ok() && r->is_float()) << show(r);
-  return r.ok() && r->is_float() ? r->as_float() : NAN;
 }
 
 double square(double x) { return x * x; }

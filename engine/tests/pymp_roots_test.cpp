@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mp_test_support.h"
 #include "py/convert.h"
-#include "py_test_builders.h"
 #include "pympf/pympf.h"
 
 namespace telvar {
@@ -17,30 +17,7 @@ namespace {
 
 using namespace test_support;
 
-class PympRoots : public ::testing::Test {
- protected:
-  void SetUp() override { mp_prec_set(53); }
-  void TearDown() override { mp_prec_set(53); }
-};
-
-PyResult call(std::string_view name, std::vector<PyValue> args, std::vector<MpKwarg> kwargs = {}) {
-  return mp_call(name, args, kwargs);
-}
-
-// A one-argument function of doubles that counts its calls.
-PyValue fn(double (*f)(double), int* calls = nullptr) {
-  return py_function_new([f, calls](std::span<const PyValue> args) -> PyResult {
-    if (calls) ++*calls;
-    auto x = py_to_f64(args[0]);
-    if (!x) return x.error();
-    return py_float(f(*x));
-  });
-}
-
-double as_double(const PyResult& r) {
-  EXPECT_TRUE(r.ok() && r->is_float()) << show(r);
-  return r.ok() && r->is_float() ? r->as_float() : std::numeric_limits<double>::quiet_NaN();
-}
+using PympRoots = MpDefaultPrecision;
 
 // Within `ulps` units in the last place of `expected`.
 void expect_near_ulps(double got, double expected, int ulps, const char* what) {

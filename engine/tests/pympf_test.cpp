@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "mp_test_support.h"
 #include "py/arith.h"
 #include "py/compare.h"
 #include "py/convert.h"
@@ -24,29 +25,12 @@ namespace telvar {
 namespace {
 
 // Every test starts and ends at the thread's default precision.
-class Mpf : public ::testing::Test {
+class Mpf : public test_support::MpDefaultPrecision {
  protected:
-  void SetUp() override { mp_prec_set(53); }
-  void TearDown() override { mp_prec_set(53); }
   static void dps(int digits) { ASSERT_TRUE(mp_prec_enter("workdps", py_int(digits)).ok()); }
 };
 
-// "[-]0x<odd mantissa>p<exponent>", as mpmath's (sign, man, exp) prints; "0" for zero.
-std::string bits(const MpFloat& x) {
-  if (mpfr_zero_p(x.get())) return "0";
-  if (!mpfr_number_p(x.get())) return "special";
-  Mpz m;
-  long e = mpfr_get_z_2exp(m.raw(), x.get());
-  const mp_bitcnt_t tz = mpz_scan1(m.get(), 0);
-  mpz_tdiv_q_2exp(m.raw(), m.get(), tz);
-  e += static_cast<long>(tz);
-  std::string out = mpz_sgn(m.get()) < 0 ? "-0x" : "0x";
-  mpz_abs(m.raw(), m.get());
-  char* hex = mpz_get_str(nullptr, 16, m.get());
-  out += hex;
-  free(hex);
-  return out + "p" + std::to_string(e);
-}
+using test_support::bits;
 
 std::string bits(const PyResult& r) {
   if (!r) return "error " + py_error_debug_fmt(r.error());
