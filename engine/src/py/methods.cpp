@@ -42,6 +42,8 @@ std::size_t find_key(const std::vector<PyPair>& pairs, const PyValue& key) {
 
 PyError memory_error() { return py_other_error("MemoryError"); }
 
+PyResult list_push(const PyValue& list, std::span<const PyValue> args, bool front);
+
 }  // namespace
 
 // --- Dispatch ---
@@ -54,6 +56,9 @@ PyResult py_method_arg(std::span<const PyValue> args, std::size_t i, std::string
 }
 
 PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
+  // The one call of loops that build lists, straight to its work.
+  if (receiver.is_list() && name == "append")
+    return list_push(receiver, args, false);
   switch (receiver.kind()) {
     case PyKind::Str: {
       if (name != "translate") return py_str_method(receiver, name, args);
