@@ -10,6 +10,9 @@ namespace telvar::model {
 // π/180, the one factor between degrees and radians: multiply to go to radians, divide to come back.
 inline V orv_deg() { return V(0.017453292519943295); }
 
+// π as the nearest double.
+inline V orv_pi() { return V(3.141592653589793); }
+
 // The slot of a module constant: `build` runs on the first read in the calling thread. The build
 // functions make their values from literals and cannot fail.
 template <PyValue (*Build)()>

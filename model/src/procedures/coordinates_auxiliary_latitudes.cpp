@@ -18,10 +18,6 @@ namespace telvar::model {
 // "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 3. Degrees in and out; ψ and β through
 // atan2 of scaled sine and cosine, which stays exact in sign and quadrant.
 
-namespace {
-const V k_pi = 3.141592653589793;
-}  // namespace
-
 V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_latitude("lat", lat, false);
@@ -31,12 +27,12 @@ V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
   const V beta = atan2((1 - E["f"]) * sin(phi), cos(phi));
   const V chi = atan(orv_conformal_tau(E, tan(phi)));
   const V q = orv_authalic_q(E, phi);
-  const V q_p = orv_authalic_q(E, k_pi / 2);
+  const V q_p = orv_authalic_q(E, orv_pi() / 2);
   // Rounding can put |q| a hair above q_p next to a pole; the arcsine needs the ratio within [-1, 1].
   const V xi = asin(max(V(-1.0), min(V(1.0), q / q_p)));
   const V m = orv_meridian_distance(E, phi);
-  const V m_p = orv_meridian_distance(E, k_pi / 2);
-  const V mu = (k_pi / 2) * m / m_p;
+  const V m_p = orv_meridian_distance(E, orv_pi() / 2);
+  const V mu = (orv_pi() / 2) * m / m_p;
 
   return orv_round_outputs(dict_of({{"geocentric", psi / orv_deg()},
                                     {"reduced", beta / orv_deg()},

@@ -15,10 +15,6 @@ namespace telvar::model {
 //   s/b = ∫[σ1, σ] √(1 + k² sin²σ′) dσ′,   λ12 = ω12 − f sin α0 ∫[σ1, σ2] (2 − f)/(1 + (1 − f)√(1 + k² sin²σ′)) dσ′
 // with the integrals evaluated by quadrature and the first solved for σ by Newton's method.
 
-namespace {
-const V k_pi = 3.141592653589793;
-}  // namespace
-
 // --- Direct problem ---
 
 V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth1, const V& s) {
@@ -63,7 +59,7 @@ V orv_geodesic_longitude(const V& E, const V& sa0, const V& k2, const V& sigma1,
 // answer modulo 2π, the one nearest to σ.
 V orv_spherical_longitude(const V& sa0, const V& sigma) {
   V omega = atan2(abs(sa0) * sin(sigma), cos(sigma));
-  const V two_pi = 2 * k_pi;
+  const V two_pi = 2 * orv_pi();
   const V k = round((sigma - omega) / two_pi);
   omega = omega + two_pi * k;
   if (!(sa0 == 0)) return copysign(1.0, sa0) * omega;

@@ -67,11 +67,12 @@ V orv_geodesic_distance_integrand(const V& k2) {
   });
 }
 
+// The quadrature calls it at every node: what does not depend on σ is worked out once.
 V orv_geodesic_longitude_integrand(const V& f, const V& k2) {
-  return make_function([f, k2](std::span<const PyValue> args) {
+  const V two_minus_f = 2 - f;
+  const V one_minus_f = 1 - f;
+  return make_function([two_minus_f, one_minus_f, k2](std::span<const PyValue> args) {
     const V sigma = arg(args, 0);
-    const V two_minus_f = 2 - f;
-    const V one_minus_f = 1 - f;
     const V root = sqrt(1 + k2 * pow(sin(sigma), 2));
     return two_minus_f / (1 + one_minus_f * root);
   });

@@ -14,10 +14,6 @@ namespace telvar::model {
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 3 (authalic latitude).
 // Degrees at the interface, metres for a; q is odd, so mirrored cells have equal areas.
 
-namespace {
-const V k_pi = 3.141592653589793;
-}  // namespace
-
 V orv_graticule_cell_area_compute(const V& lat1, const V& lat2, const V& lon1, const V& lon2, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_latitude("lat1", lat1, true);
@@ -33,8 +29,8 @@ V orv_graticule_cell_area_compute(const V& lat1, const V& lat2, const V& lon1, c
   const V q2 = orv_authalic_q(E, lat2 * orv_deg());
   const V q1 = orv_authalic_q(E, lat1 * orv_deg());
   const V k = (pow(a, 2) / 2) * (q2 - q1);
-  const V q_p = orv_authalic_q(E, k_pi / 2);
-  const V S = 2 * k_pi * pow(a, 2) / 2 * q_p * 2;
+  const V q_p = orv_authalic_q(E, orv_pi() / 2);
+  const V S = 2 * orv_pi() * pow(a, 2) / 2 * q_p * 2;
   const V area = k * dlon * orv_deg();
   const V fraction_of_ellipsoid = area / S;
   return orv_round_outputs(dict_of({{"area", area}, {"fraction_of_ellipsoid", fraction_of_ellipsoid}}));

@@ -34,8 +34,6 @@ PyValue build_weights() {
   return py_list_new(std::move(items));
 }
 
-const V k_pi = 3.141592653589793;
-
 }  // namespace
 
 V orv_gl16_nodes() { return V(orv_module_constant<build_nodes>()); }
@@ -43,7 +41,7 @@ V orv_gl16_weights() { return V(orv_module_constant<build_weights>()); }
 
 V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   if (a == b) return V(0.0);
-  const V n = max(V(1), int_of(ceil(abs(b - a) / (k_pi / 4))));
+  const V n = max(V(1), int_of(ceil(abs(b - a) / (orv_pi() / 4))));
   const V h = (b - a) / n;
   const std::int64_t panels = as_i64(n);
   const V nodes = orv_gl16_nodes();

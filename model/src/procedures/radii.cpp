@@ -8,10 +8,6 @@ namespace telvar::model {
 // --- Meridian distance ---
 // --- Mercator scale ---
 
-namespace {
-const V k_pi = 3.141592653589793;
-}  // namespace
-
 // --- Radii of curvature ---
 // N = a / √(1 − e²s²),  M = a(1 − e²) / (1 − e²s²)^(3/2),  s = sin φ.
 
@@ -50,8 +46,8 @@ V orv_meridian_distance(const V& E, const V& phi) {
 // Newton's method with M as the derivative of m, from the latitude that the quarter meridian mq
 // would give on a sphere; the test follows each correction.
 V orv_latitude_from_meridian_distance(const V& E, const V& m) {
-  const V mq = orv_meridian_distance(E, k_pi / 2);
-  V phi = ((m / mq) * k_pi) / 2;
+  const V mq = orv_meridian_distance(E, orv_pi() / 2);
+  V phi = ((m / mq) * orv_pi()) / 2;
   for (int i = 0; i < 50; ++i) {
     const V delta = (orv_meridian_distance(E, phi) - m) / orv_meridional_radius(E, phi);
     phi = phi - delta;

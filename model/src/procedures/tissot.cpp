@@ -19,8 +19,6 @@ namespace telvar::model {
 
 namespace {
 
-constexpr double k_pi = 3.141592653589793;
-
 // The runtime's equality of the projection with a name: only a Str can equal a Str, by its bytes.
 bool is_named(const V& projection, std::string_view name) {
   return projection.py().is_str() && projection.py().str_view() == name;
@@ -56,7 +54,7 @@ V orv_tissot_core(const V& projection, const V& phi, const V& lam) {
 
   // Mollweide: Newton's method on 2 theta + sin 2 theta = pi sin phi from theta = phi; the step is
   // applied before it is tested, and the last theta stands after 100 passes.
-  const V pi = k_pi;
+  const V pi = orv_pi();
   V theta = phi;
   for (int i = 0; i < 100; ++i) {
     const V f = (2 * theta + sin(2 * theta)) - pi * sin(phi);
