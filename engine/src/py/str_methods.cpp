@@ -335,20 +335,39 @@ PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends
 // every piece is ASCII.
 PyValue split_ascii_whitespace(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; };
-  // Words counted first, so the list is allocated once.
+  const auto piece = [&](std::size_t start, std::size_t end) {
+    char* out;
+    PyValue part = py_str_new_uninit(end - start, end - start, true, &out);
+    std::memcpy(out, s.data() + start, end - start);
+    return part;
+  };
+  // The bounds of the first words are noted in one pass, so the list is allocated once at its size.
+  constexpr std::size_t k_noted = 32;
+  std::size_t starts[k_noted], ends[k_noted];
   std::size_t words = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) words += !space(s[i]) && (i == 0 || space(s[i - 1]));
-  std::vector<PyValue> parts;
-  parts.reserve(words);
-  std::size_t pos = 0;
-  while (true) {
+  for (std::size_t pos = 0;;) {
     while (pos < s.size() && space(s[pos])) ++pos;
     if (pos == s.size()) break;
     const std::size_t start = pos;
     while (pos < s.size() && !space(s[pos])) ++pos;
-    char* out;
-    parts.push_back(py_str_new_uninit(pos - start, pos - start, true, &out));
-    std::memcpy(out, s.data() + start, pos - start);
+    if (words < k_noted) {
+      starts[words] = start;
+      ends[words] = pos;
+    }
+    ++words;
+  }
+  std::vector<PyValue> parts;
+  parts.reserve(words);
+  if (words <= k_noted) {
+    for (std::size_t i = 0; i < words; ++i) parts.push_back(piece(starts[i], ends[i]));
+    return py_list_new(std::move(parts));
+  }
+  for (std::size_t pos = 0;;) {
+    while (pos < s.size() && space(s[pos])) ++pos;
+    if (pos == s.size()) break;
+    const std::size_t start = pos;
+    while (pos < s.size() && !space(s[pos])) ++pos;
+    parts.push_back(piece(start, pos));
   }
   return py_list_new(std::move(parts));
 }
