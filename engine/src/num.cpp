@@ -226,6 +226,24 @@ std::optional<double> num_read_decimal(std::string_view text) {
   return x;
 }
 
+std::optional<std::int64_t> num_read_int64(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  for (const char c : text)
+    if (!is_digit(c)) return std::nullopt;
+  // The magnitude as unsigned, so that -9223372036854775808 fits.
+  std::uint64_t magnitude = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (r.ec != std::errc{}) return std::nullopt;
+  constexpr std::uint64_t k_max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (magnitude > k_max + (negative ? 1 : 0)) return std::nullopt;
+  return negative ? static_cast<std::int64_t>(std::uint64_t{0} - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
 std::optional<double> coerce_parse_float(std::string_view text) {
   std::string_view rest = unicode::trim_white_space(text);
   bool negative = false;

@@ -3,6 +3,7 @@
 // All of it is locale-free (std::to_chars / std::from_chars).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +32,9 @@ std::optional<double> coerce_parse_float(std::string_view text);
 // "e"/"E" with an optional sign) read to the nearest double; beyond the double range it gives inf or 0.0.
 // Nothing for any other text (signs, blanks, underscores, "inf" and "nan" included).
 std::optional<double> num_read_decimal(std::string_view text);
+
+// An optional "+" or "-" then ASCII digits only (leading zeros allowed), within 64 signed bits; nothing for
+// any other text or a value that does not fit.
+std::optional<std::int64_t> num_read_int64(std::string_view text);
 
 }  // namespace telvar

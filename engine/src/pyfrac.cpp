@@ -3,11 +3,11 @@
 // --- Reading a text ---
 // --- The constructor ---
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "num.h"
 #include "py/arith.h"
 #include "py/convert.h"
 #include "py/text.h"
@@ -26,45 +26,10 @@ bool all_ascii_digits(std::string_view s) {
   return true;
 }
 
-// The text between leading and trailing Unicode white space.
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = text.size(), end = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t at = pos;
-    if (!unicode::is_white_space(unicode::utf8_next(text, pos))) {
-      if (begin == text.size()) begin = at;
-      end = pos;
-    }
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view{};
-}
-
 // A run of ASCII digits as a GMP integer (leading zeros allowed).
 void set_digits(mpz_ptr z, std::string_view digits) {
   const std::string nul_terminated(digits);
   mpz_set_str(z, nul_terminated.c_str(), 10);
-}
-
-// "[+|-]digits" as a signed 64-bit number; nothing when it is malformed or does not fit.
-std::optional<std::int64_t> read_exponent(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || !all_ascii_digits(s)) return std::nullopt;
-  // Read the magnitude as unsigned so that -9223372036854775808 fits.
-  std::uint64_t magnitude = 0;
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), magnitude);
-  if (r.ec != std::errc{}) return std::nullopt;
-  constexpr std::uint64_t k_max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (negative) {
-    if (magnitude > k_max + 1) return std::nullopt;
-    return magnitude == k_max + 1 ? std::numeric_limits<std::int64_t>::min()
-                                  : -static_cast<std::int64_t>(magnitude);
-  }
-  if (magnitude > k_max) return std::nullopt;
-  return static_cast<std::int64_t>(magnitude);
 }
 
 PyError invalid_literal(std::string_view text) {
@@ -102,7 +67,7 @@ Result<ExactRational, PyError> read_decimal(std::string_view text, std::string_v
     return invalid_literal(text);
   std::int64_t exponent = 0;
   if (has_exponent) {
-    const auto e = read_exponent(exponent_text);
+    const auto e = num_read_int64(exponent_text);
     if (!e) return invalid_literal(text);
     exponent = *e;
   }
@@ -133,7 +98,7 @@ Result<ExactRational, PyError> read_decimal(std::string_view text, std::string_v
 }  // namespace
 
 Result<ExactRational, PyError> pyfrac_parse_decimal(std::string_view text) {
-  std::string_view rest = trim_white_space(text);
+  std::string_view rest = unicode::trim_white_space(text);
   bool negative = false;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
     negative = rest[0] == '-';

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "num.h"
 #include "unicode.h"
 
 namespace telvar {
@@ -26,28 +27,6 @@ std::uint64_t magnitude(std::int64_t v) {
 std::uint64_t gcd_u64(std::uint64_t a, std::uint64_t b) {
   while (b != 0) a = std::exchange(b, a % b);
   return a;
-}
-
-// An optional "+" or "-" then ASCII digits only, within 64 signed bits.
-std::optional<std::int64_t> parse_int64(std::string_view s) {
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return std::nullopt;
-  std::uint64_t acc = 0;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    if (acc > (UINT64_MAX - 9) / 10) return std::nullopt;
-    acc = acc * 10 + static_cast<std::uint64_t>(ch - '0');
-  }
-  if (negative) {
-    if (acc > std::uint64_t{1} << 63) return std::nullopt;
-    return static_cast<std::int64_t>(std::uint64_t{0} - acc);
-  }
-  if (acc > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-  return static_cast<std::int64_t>(acc);
 }
 
 std::optional<Ratio> ratio_add(Ratio a, Ratio b, bool subtract) {
@@ -95,8 +74,8 @@ std::optional<Ratio> ratio_make(std::int64_t num, std::int64_t den) {
 std::optional<Ratio> units_ratio_parse(std::string_view text) {
   text = unicode::trim_white_space(text);
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
-    const auto p = parse_int64(unicode::trim_white_space(text.substr(0, slash)));
-    const auto q = parse_int64(unicode::trim_white_space(text.substr(slash + 1)));
+    const auto p = num_read_int64(unicode::trim_white_space(text.substr(0, slash)));
+    const auto q = num_read_int64(unicode::trim_white_space(text.substr(slash + 1)));
     if (!p || !q) return std::nullopt;
     return ratio_make(*p, *q);
   }
@@ -107,7 +86,7 @@ std::optional<Ratio> units_ratio_parse(std::string_view text) {
     if (fraction.size() > 18) return std::nullopt;
     std::string digits(whole);
     digits += fraction;
-    const auto n = parse_int64(digits);
+    const auto n = num_read_int64(digits);
     if (!n) return std::nullopt;
     std::int64_t den = 1;
     for (std::size_t i = 0; i < fraction.size(); ++i) den *= 10;
@@ -115,7 +94,7 @@ std::optional<Ratio> units_ratio_parse(std::string_view text) {
     if (*n == INT64_MIN) return std::nullopt;
     return ratio_make(-*n, den);
   }
-  const auto n = parse_int64(text);
+  const auto n = num_read_int64(text);
   if (!n) return std::nullopt;
   return Ratio{*n, 1};
 }

@@ -11,6 +11,7 @@ namespace {
 
 using telvar::coerce_parse_float;
 using telvar::num_format_sig;
+using telvar::num_read_int64;
 using telvar::py_complex_part_text;
 using telvar::py_float_repr;
 
@@ -189,6 +190,32 @@ TEST(CoerceParseFloat, ReadsLongLiteralsCorrectlyRounded) {
   EXPECT_EQ(coerce_parse_float("9007199254740993." + std::string(300, '0') + "1"), 9007199254740994.0);
   EXPECT_EQ(coerce_parse_float(std::string(400, '9')), k_inf);
   EXPECT_EQ(coerce_parse_float("1" + std::string(300, '0')), 1e300);
+}
+
+TEST(NumReadInt64, SignDigitsAndRange) {
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> value;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"+7", 7},
+      {"-0", 0},
+      {"007", 7},
+      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"+-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1_000", std::nullopt},
+      {"1e3", std::nullopt},
+      {"\u0661", std::nullopt},  // a digit, but not ASCII
+  };
+  for (const Case& c : cases) EXPECT_EQ(num_read_int64(c.text), c.value) << c.text;
 }
 
 }  // namespace
