@@ -32,13 +32,6 @@ std::optional<double> finite_number(const Json& value) {
   return x;
 }
 
-std::string underscores_to_blanks(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '_') c = ' ';
-  return out;
-}
-
 // The kind of the capability's first declared output (or input) of that symbol; empty when none.
 template <class Spec>
 std::string_view first_kind_of(const std::vector<Spec>& specs, std::string_view symbol) {
@@ -118,7 +111,7 @@ Answer engine_invalid_input_answer(const InputValue& value, std::string_view kin
                                    std::string_view name) {
   return engine_answer_new(Outcome::InvalidInput,
                            fmt::format("cannot read {}={}: give a number and a unit of {} (e.g. '3 {}').", name,
-                                       coerce_value_display(value), underscores_to_blanks(kind_name), si_unit));
+                                       coerce_value_display(value), pack_display_name(kind_name), si_unit));
 }
 
 Answer engine_procedure_error_answer(const Capability& cap, std::span<const SiValue> si, std::string_view message) {

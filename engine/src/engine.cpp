@@ -35,13 +35,6 @@ constexpr double k_smallest_exponent = -307.0;
 
 // --- Texts ---
 
-std::string kind_display_name(std::string_view kind) {
-  std::string out(kind);
-  for (char& c : out)
-    if (c == '_') c = ' ';
-  return out;
-}
-
 std::string inputs_listing(const Capability& cap) {
   std::string out;
   for (const InputSpec& spec : cap.inputs) {
@@ -116,7 +109,7 @@ Result<double, Answer> engine_read_number_input(const Model& model, const InputS
   auto unit = units_parse(split->unit);
   if (!unit) return engine_invalid_input_answer(value, kind.name, kind.unit, name);
   if (unit->dimension != kind.dim)
-    return invalid(fmt::format("{} is a {}: its unit must be like {}, not '{}'.", name, kind_display_name(kind.name),
+    return invalid(fmt::format("{} is a {}: its unit must be like {}, not '{}'.", name, pack_display_name(kind.name),
                                kind.unit, split->unit));
   return units_to_si(split->number, *unit, kind.difference);
 }

@@ -33,6 +33,13 @@ std::string pack_kind_unit(const Model& model, std::string_view kind) {
   return it == model.kinds.end() ? std::string() : it->second.unit;
 }
 
+std::string pack_display_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == '_') c = ' ';
+  return out;
+}
+
 std::string pack_string(const Json& value, std::string_view key) {
   const Json* v = value.find(key);
   return v && v->is_string() ? v->as_string() : std::string();

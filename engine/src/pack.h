@@ -194,6 +194,8 @@ Result<Model> pack_load(std::string_view text);
 
 // The kind's SI unit text; empty for "number" and for a kind the model lacks.
 std::string pack_kind_unit(const Model& model, std::string_view kind);
+// A pack name (a kind, a symbol) as shown to people: every "_" a space.
+std::string pack_display_name(std::string_view name);
 // The text under `key`; empty when `value` is not an object, the key is missing or not a string.
 std::string pack_string(const Json& value, std::string_view key);
 // The texts of the list under `key`, in order, skipping items that are not strings; empty when `value` is

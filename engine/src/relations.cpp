@@ -45,12 +45,6 @@ bool breaks_sign(SignRule rule, double v) {
 
 bool finite_pair(const ComplexPair& z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
-std::string underscores_to_blanks(std::string_view s) {
-  std::string out(s);
-  std::replace(out.begin(), out.end(), '_', ' ');
-  return out;
-}
-
 const RelationSymbol* find_symbol(std::span<const RelationSymbol> symbols, std::string_view name) {
   for (const RelationSymbol& s : symbols)
     if (s.name == name) return &s;
@@ -440,7 +434,7 @@ std::string relation_failure_text(std::span<const RelationSymbol> symbols, const
   const std::string_view name = outcome_symbol(outcome);
   const RelationSymbol* symbol = name.empty() ? nullptr : find_symbol(symbols, name);
   if (symbol == nullptr) return {};
-  const std::string label = symbol->desc.empty() ? underscores_to_blanks(symbol->name) : symbol->desc;
+  const std::string label = symbol->desc.empty() ? pack_display_name(symbol->name) : symbol->desc;
   std::string_view unit = kind_unit(kinds, symbol->kind);
   if (unit == "1") unit = {};
   const std::string suffix = unit.empty() ? std::string() : fmt::format(" {}", unit);
@@ -504,7 +498,7 @@ namespace {
 // "d (length, m)": the symbol with its kind (and role unless plain) and the kind's SI unit.
 std::string symbol_description(const RelationSymbol& s, const PackMap<Kind>& kinds) {
   const std::string role = s.role == "plain" ? std::string() : "/" + s.role;
-  return fmt::format("{} ({}{}, {})", s.name, underscores_to_blanks(s.kind), role, kind_unit(kinds, s.kind));
+  return fmt::format("{} ({}{}, {})", s.name, pack_display_name(s.kind), role, kind_unit(kinds, s.kind));
 }
 
 std::string description_list(std::span<const RelationSymbol> symbols, const PackMap<Kind>& kinds) {
@@ -517,7 +511,7 @@ std::string description_list(std::span<const RelationSymbol> symbols, const Pack
 }
 
 std::string symbol_phrase(const RelationSymbol& s) {
-  return s.desc.empty() ? underscores_to_blanks(s.kind) : s.desc;
+  return s.desc.empty() ? pack_display_name(s.kind) : s.desc;
 }
 
 std::string trim_blanks(std::string s) {
@@ -540,7 +534,7 @@ Result<GivenQuantity, Answer> read_quantity(const Kind& kind, std::string_view n
   if (unit->dimension != kind.dim)
     return engine_answer_new(Outcome::InvalidInput,
                              fmt::format("{} is a {}: its unit must be like {}, not '{}'.", name,
-                                         underscores_to_blanks(kind.name), kind.unit, split->unit));
+                                         pack_display_name(kind.name), kind.unit, split->unit));
   return GivenQuantity{units_to_si(split->number, *unit, kind.difference),
                        trim_blanks(fmt::format("{} {}", num_format_sig(split->number, 6), split->unit))};
 }
@@ -735,7 +729,7 @@ Answer engine_solve_relation(const Model& model, const Relation& relation, std::
     std::string situation;
     for (const std::string& r : relation.requires_) {
       if (!situation.empty()) situation += ", ";
-      situation += underscores_to_blanks(r);
+      situation += pack_display_name(r);
     }
     assumptions.push_back("the situation is: " + situation);
   }
