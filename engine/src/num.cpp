@@ -61,6 +61,32 @@ void append_exponent(std::string& out, int exponent) {
   out.append(buf, r.ptr);
 }
 
+// The digits d1…dn × 10^e written out: in exponent form when e < -4 or e >= exponent_from, else
+// positionally; a whole number ends in `whole_suffix`.
+void append_placed(std::string& out, const char* digits, int count, int e, long long exponent_from,
+                   std::string_view whole_suffix) {
+  if (e < -4 || e >= exponent_from) {
+    out.push_back(digits[0]);
+    if (count > 1) {
+      out.push_back('.');
+      out.append(digits + 1, static_cast<std::size_t>(count - 1));
+    }
+    append_exponent(out, e);
+  } else if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out.append(digits, static_cast<std::size_t>(count));
+  } else if (count > e + 1) {
+    out.append(digits, static_cast<std::size_t>(e + 1));
+    out.push_back('.');
+    out.append(digits + e + 1, static_cast<std::size_t>(count - e - 1));
+  } else {
+    out.append(digits, static_cast<std::size_t>(count));
+    out.append(static_cast<std::size_t>(e + 1 - count), '0');
+    out += whole_suffix;
+  }
+}
+
 }  // namespace
 
 // --- Float repr ---
@@ -75,28 +101,8 @@ void py_float_repr_to(std::string& out, double x) {
     return;
   }
   const ShortestDigits d = shortest_digits(x);
-  const int n = d.count, e = d.exponent;
   if (d.negative) out.push_back('-');
-  if (e < -4 || e > 15) {
-    out.push_back(d.digits[0]);
-    if (n > 1) {
-      out.push_back('.');
-      out.append(d.digits + 1, static_cast<std::size_t>(n - 1));
-    }
-    append_exponent(out, e);
-  } else if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(d.digits, static_cast<std::size_t>(n));
-  } else if (e + 1 < n) {
-    out.append(d.digits, static_cast<std::size_t>(e + 1));
-    out.push_back('.');
-    out.append(d.digits + e + 1, static_cast<std::size_t>(n - e - 1));
-  } else {
-    out.append(d.digits, static_cast<std::size_t>(n));
-    out.append(static_cast<std::size_t>(e + 1 - n), '0');
-    out += ".0";
-  }
+  append_placed(out, d.digits, d.count, d.exponent, 16, ".0");
 }
 
 std::string py_float_repr(double x) {
@@ -133,25 +139,7 @@ std::string num_format_sig(double x, unsigned n) {
 
   std::string out;
   if (negative) out.push_back('-');
-  if (e < -4 || e >= wanted) {
-    out.push_back(digits[0]);
-    if (count > 1) {
-      out.push_back('.');
-      out.append(digits + 1, static_cast<std::size_t>(count - 1));
-    }
-    append_exponent(out, e);
-  } else if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(digits, static_cast<std::size_t>(count));
-  } else if (count > e + 1) {
-    out.append(digits, static_cast<std::size_t>(e + 1));
-    out.push_back('.');
-    out.append(digits + e + 1, static_cast<std::size_t>(count - e - 1));
-  } else {
-    out.append(digits, static_cast<std::size_t>(count));
-    out.append(static_cast<std::size_t>(e + 1 - count), '0');
-  }
+  append_placed(out, digits, count, e, wanted, "");
   return out;
 }
 
