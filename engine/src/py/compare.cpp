@@ -584,8 +584,12 @@ PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue 
     std::optional<std::size_t> found;
     {
       const auto pairs = container.dict_read();
-      for (std::size_t i = 0; i < pairs.size() && !found; ++i)
-        if (py_eq(pairs[i].first, key)) found = i;
+      const std::size_t n = pairs.size();  // read once: the out-of-line equality would reload it
+      for (std::size_t i = 0; i < n; ++i)
+        if (py_eq(pairs[i].first, key)) {
+          found = i;
+          break;
+        }
     }
     {
       const auto pairs = container.dict_write();

@@ -27,17 +27,22 @@ PyError no_such_method(std::string_view name) {
   return py_unsupported(std::move(message));
 }
 
-// Linear searches with Python equality, the container's item first.
+// Linear searches with Python equality, the container's item first. The caller holds a borrow,
+// so the bounds are read once (the out-of-line equality would otherwise reload them per item).
 std::size_t find_item(const std::vector<PyValue>& items, const PyValue& x) {
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (py_eq(items[i], x)) return i;
-  return items.size();
+  const PyValue* const p = items.data();
+  const std::size_t n = items.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (py_eq(p[i], x)) return i;
+  return n;
 }
 
 std::size_t find_key(const std::vector<PyPair>& pairs, const PyValue& key) {
-  for (std::size_t i = 0; i < pairs.size(); ++i)
-    if (py_eq(pairs[i].first, key)) return i;
-  return pairs.size();
+  const PyPair* const p = pairs.data();
+  const std::size_t n = pairs.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (py_eq(p[i].first, key)) return i;
+  return n;
 }
 
 PyError memory_error() { return py_other_error("MemoryError"); }
