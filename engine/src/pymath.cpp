@@ -16,7 +16,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "py/arith.h"
@@ -30,66 +32,66 @@ namespace {
 
 // --- Names ---
 
-enum class Fn1 : std::uint8_t {
-  Exp, Log, Sin, Cos, Tan, Erf,
-  Sqrt, Log2, Asin, Acos, Atan, Sinh, Cosh, Tanh, Fabs, Ceil, Erfc,
-  Expm1, Log10, Log1p, Asinh, Acosh, Atanh, Isnan, Isinf, Floor, Trunc, Gamma,
-  Lgamma,
-  Radians, Degrees,
-  Isfinite,
-  Unknown,
-};
+using Fn1 = PyMath1;
 
-// By length first, then by the bytes: a call costs a handful of comparisons.
-Fn1 find_fn1(std::string_view name) {
-  switch (name.size()) {
-    case 3:
-      if (name == "exp") return Fn1::Exp;
-      if (name == "log") return Fn1::Log;
-      if (name == "sin") return Fn1::Sin;
-      if (name == "cos") return Fn1::Cos;
-      if (name == "tan") return Fn1::Tan;
-      if (name == "erf") return Fn1::Erf;
-      break;
-    case 4:
-      if (name == "sqrt") return Fn1::Sqrt;
-      if (name == "log2") return Fn1::Log2;
-      if (name == "asin") return Fn1::Asin;
-      if (name == "acos") return Fn1::Acos;
-      if (name == "atan") return Fn1::Atan;
-      if (name == "sinh") return Fn1::Sinh;
-      if (name == "cosh") return Fn1::Cosh;
-      if (name == "tanh") return Fn1::Tanh;
-      if (name == "fabs") return Fn1::Fabs;
-      if (name == "ceil") return Fn1::Ceil;
-      if (name == "erfc") return Fn1::Erfc;
-      break;
-    case 5:
-      if (name == "expm1") return Fn1::Expm1;
-      if (name == "log10") return Fn1::Log10;
-      if (name == "log1p") return Fn1::Log1p;
-      if (name == "asinh") return Fn1::Asinh;
-      if (name == "acosh") return Fn1::Acosh;
-      if (name == "atanh") return Fn1::Atanh;
-      if (name == "isnan") return Fn1::Isnan;
-      if (name == "isinf") return Fn1::Isinf;
-      if (name == "floor") return Fn1::Floor;
-      if (name == "trunc") return Fn1::Trunc;
-      if (name == "gamma") return Fn1::Gamma;
-      break;
-    case 6:
-      if (name == "lgamma") return Fn1::Lgamma;
-      break;
-    case 7:
-      if (name == "radians") return Fn1::Radians;
-      if (name == "degrees") return Fn1::Degrees;
-      break;
-    case 8:
-      if (name == "isfinite") return Fn1::Isfinite;
-      break;
-    default: break;
+// Each function's name, in the order of PyMath1.
+constexpr std::string_view k_fn1_names[] = {
+    "exp",   "log",   "sin",   "cos",   "tan",   "erf",   "sqrt",  "log2",  "asin",   "acos",    "atan",
+    "sinh",  "cosh",  "tanh",  "fabs",  "ceil",  "erfc",  "expm1", "log10", "log1p",  "asinh",   "acosh",
+    "atanh", "isnan", "isinf", "floor", "trunc", "gamma", "lgamma", "radians", "degrees", "isfinite",
+};
+static_assert(std::size(k_fn1_names) == static_cast<std::size_t>(Fn1::Isfinite) + 1);
+
+// The bytes of a name of at most eight bytes as one little-endian word, so that finding a name is
+// one integer switch rather than a run of string comparisons.
+constexpr std::uint64_t name_word(std::string_view name) {
+  std::uint64_t w = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) w |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  return w;
+}
+
+std::optional<Fn1> find_fn1(std::string_view name) {
+  if (name.empty() || name.size() > 8) return std::nullopt;
+  Fn1 fn;
+  switch (name_word(name)) {
+    // The model's most frequent calls first.
+    case name_word("sin"): fn = Fn1::Sin; break;
+    case name_word("cos"): fn = Fn1::Cos; break;
+    case name_word("sqrt"): fn = Fn1::Sqrt; break;
+    case name_word("atan"): fn = Fn1::Atan; break;
+    case name_word("tan"): fn = Fn1::Tan; break;
+    case name_word("asin"): fn = Fn1::Asin; break;
+    case name_word("acos"): fn = Fn1::Acos; break;
+    case name_word("exp"): fn = Fn1::Exp; break;
+    case name_word("log"): fn = Fn1::Log; break;
+    case name_word("atanh"): fn = Fn1::Atanh; break;
+    case name_word("floor"): fn = Fn1::Floor; break;
+    case name_word("ceil"): fn = Fn1::Ceil; break;
+    case name_word("isfinite"): fn = Fn1::Isfinite; break;
+    case name_word("erf"): fn = Fn1::Erf; break;
+    case name_word("log2"): fn = Fn1::Log2; break;
+    case name_word("sinh"): fn = Fn1::Sinh; break;
+    case name_word("cosh"): fn = Fn1::Cosh; break;
+    case name_word("tanh"): fn = Fn1::Tanh; break;
+    case name_word("fabs"): fn = Fn1::Fabs; break;
+    case name_word("erfc"): fn = Fn1::Erfc; break;
+    case name_word("expm1"): fn = Fn1::Expm1; break;
+    case name_word("log10"): fn = Fn1::Log10; break;
+    case name_word("log1p"): fn = Fn1::Log1p; break;
+    case name_word("asinh"): fn = Fn1::Asinh; break;
+    case name_word("acosh"): fn = Fn1::Acosh; break;
+    case name_word("isnan"): fn = Fn1::Isnan; break;
+    case name_word("isinf"): fn = Fn1::Isinf; break;
+    case name_word("trunc"): fn = Fn1::Trunc; break;
+    case name_word("gamma"): fn = Fn1::Gamma; break;
+    case name_word("lgamma"): fn = Fn1::Lgamma; break;
+    case name_word("radians"): fn = Fn1::Radians; break;
+    case name_word("degrees"): fn = Fn1::Degrees; break;
+    default: return std::nullopt;
   }
-  return Fn1::Unknown;
+  // Equal words with other lengths differ only by trailing NUL bytes ("sin\0").
+  if (name.size() != k_fn1_names[static_cast<std::size_t>(fn)].size()) return std::nullopt;
+  return fn;
 }
 
 bool is_integer_rounding(Fn1 fn) { return fn == Fn1::Floor || fn == Fn1::Ceil || fn == Fn1::Trunc; }
@@ -162,7 +164,7 @@ PyResult from_gamma(Result<double, PyError> r) {
   return py_float(*r);
 }
 
-PyResult apply_fn1(Fn1 fn, std::string_view name, const PyValue& v, double x) {
+PyResult apply_fn1(Fn1 fn, const PyValue& v, double x) {
   switch (fn) {
     case Fn1::Exp: return pymath_guarded_result(x, std::exp(x));
     case Fn1::Log:
@@ -218,30 +220,39 @@ PyResult apply_fn1(Fn1 fn, std::string_view name, const PyValue& v, double x) {
     case Fn1::Lgamma: return from_gamma(pymath_lgamma(x));
     case Fn1::Radians: return py_float(x * 0.017453292519943295);
     case Fn1::Degrees: return py_float(x * 57.29577951308232);
-    case Fn1::Unknown: break;
   }
-  std::string message = "math.";
-  message += name;
-  return py_unsupported(std::move(message));
+  throw Defect("apply_fn1: not a math function");
 }
 
 }  // namespace
 
-PyResult pymath_call1(std::string_view name, const PyValue& x) {
-  const Fn1 fn = find_fn1(name);
+PyResult pymath_call1(Fn1 fn, const PyValue& x) {
+  if (x.is_float()) [[likely]]
+    return apply_fn1(fn, x, x.as_float());
   if (x.is_bigint()) {
     if (is_integer_rounding(fn)) return x;
     if (is_logarithm(fn)) {
       const auto d = py_bigint_to_f64(x.as_mpz());
       if (!d) return exact_big_log(fn, x.as_mpz());
-      return apply_fn1(fn, name, x, *d);
+      return apply_fn1(fn, x, *d);
     }
   } else if (x.is_fraction() && is_integer_rounding(fn)) {
     return fraction_rounding(fn, x.as_fraction());
   }
   const auto d = py_to_f64(x);
   if (!d) return d.error();
-  return apply_fn1(fn, name, x, *d);
+  return apply_fn1(fn, x, *d);
+}
+
+PyResult pymath_call1(std::string_view name, const PyValue& x) {
+  if (const auto fn = find_fn1(name)) [[likely]]
+    return pymath_call1(*fn, x);
+  // The argument's conversion error comes before the unknown name.
+  const auto d = py_to_f64(x);
+  if (!d) return d.error();
+  std::string message = "math.";
+  message += name;
+  return py_unsupported(std::move(message));
 }
 
 // --- Two-argument functions ---

@@ -27,6 +27,17 @@ namespace telvar {
 // first (its error wins over an unknown name); floor, ceil, trunc and the logarithms treat big
 // integers and fractions exactly.
 PyResult pymath_call1(std::string_view name, const PyValue& x);
+
+// The same functions for callers that name them in code: no text to match on each call.
+enum class PyMath1 : std::uint8_t {
+  Exp, Log, Sin, Cos, Tan, Erf,
+  Sqrt, Log2, Asin, Acos, Atan, Sinh, Cosh, Tanh, Fabs, Ceil, Erfc,
+  Expm1, Log10, Log1p, Asinh, Acosh, Atanh, Isnan, Isinf, Floor, Trunc, Gamma,
+  Lgamma,
+  Radians, Degrees,
+  Isfinite,
+};
+PyResult pymath_call1(PyMath1 fn, const PyValue& x);
 // math.atan2(y, x) as a Float; y is converted first.
 PyResult pymath_atan2(const PyValue& y, const PyValue& x);
 // math.hypot(x, y) as a Float, through the runtime's scaled vector norm (an infinity beats NaN).

@@ -406,6 +406,18 @@ TEST(PyArithPow, Floats) {
       {py_pow(S("a"), I(2)), "Type(\"unsupported operand for **\")"},
       {py_pow(L({I(1)}), I(2)), "Type(\"unsupported operand for **\")"},
       {py_pow(I(2), py_none()), "Type(\"unsupported operand for **\")"},
+      // A Float with an Int or Bool on either side takes the same C pow as two Floats.
+      {py_pow(F(1.1), I(2)), "1.2100000000000002"},
+      {py_pow(F(-2.5), I(3)), "-15.625"},
+      {py_pow(F(0.1), I(-2)), "99.99999999999999"},
+      {py_pow(F(-1e-300), I(5)), "-0.0"},
+      {py_pow(F(0.0), I(-1)), "ZeroDivision"},
+      {py_pow(F(1e200), I(2)), "Overflow"},
+      {py_pow(F(2.0), B(true)), "2.0"},
+      {py_pow(B(true), F(0.5)), "1.0"},
+      {py_pow(I(3), F(-0.5)), "0.5773502691896257"},
+      {py_pow(I(0), F(-1.0)), "ZeroDivision"},
+      {py_pow(I(-8), F(1.0 / 3.0)), "(1.0000000000000002+1.7320508075688772j)"},
   });
 }
 

@@ -139,7 +139,15 @@ TEST(PyBuiltinsFsum, CorrectlyRounded) {
       {py_fsum(L({F(NAN), F(1.0)})), "nan"},
       {py_fsum(L({I(1), S("a")})), "Type(\"a number is required\")"},
       {py_fsum(I(1)), "Type(\"object is not iterable\")"},
+      {py_fsum(T({F(0.1), F(0.2), F(0.3)})), "0.6"},
+      {py_fsum(S("ab")), "Type(\"a number is required\")"},  // collected, then converted
   });
+  // More partials than the stack holds: 41 non-overlapping powers of two, then the top 20 taken
+  // back, leave 1 + 2^-50 + 2^-100 + ...
+  std::vector<PyValue> spread;
+  for (int k = -20; k <= 20; ++k) spread.push_back(F(std::ldexp(1.0, 50 * k)));
+  for (int k = 20; k >= 1; --k) spread.push_back(F(-std::ldexp(1.0, 50 * k)));
+  EXPECT_EQ(show(py_fsum(py_list_new(spread))), "1.0000000000000009");
 }
 
 // --- Sequences built from iterables ---

@@ -95,6 +95,7 @@ TEST(PyMathCall1, ArgumentsAndUnknownNames) {
       {pymath_call1("Sqrt", F(4.0)), "Unsupported(\"math.Sqrt\")"},
       {pymath_call1("", F(4.0)), "Unsupported(\"math.\")"},
       {pymath_call1("isfinitex", F(4.0)), "Unsupported(\"math.isfinitex\")"},
+      {pymath_call1("si", F(4.0)), "Unsupported(\"math.si\")"},
       // The conversion comes before the name is looked at.
       {pymath_call1("cbrt", S("8")), "Type(\"a number is required\")"},
       {pymath_call1("sqrt", S("4")), "Type(\"a number is required\")"},
@@ -102,6 +103,37 @@ TEST(PyMathCall1, ArgumentsAndUnknownNames) {
       {pymath_call1("cos", py_none()), "Type(\"a number is required\")"},
       {pymath_call1("sqrt", pow_int(10, 400)), "Overflow"},
   });
+  // A known name but for NUL bytes is unknown.
+  for (const std::string_view name : {std::string_view("sin\0", 4), std::string_view("\0sin", 4)}) {
+    const PyResult r = pymath_call1(name, F(4.0));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, PyErrorKind::Unsupported);
+    EXPECT_EQ(r.error().message, "math." + std::string(name));
+  }
+}
+
+// Every name reaches the function its identity does, for each kind of argument.
+TEST(PyMathCall1, NamesAndIdentitiesAgree) {
+  const std::pair<const char*, PyMath1> names[] = {
+      {"exp", PyMath1::Exp},       {"log", PyMath1::Log},         {"sin", PyMath1::Sin},
+      {"cos", PyMath1::Cos},       {"tan", PyMath1::Tan},         {"erf", PyMath1::Erf},
+      {"sqrt", PyMath1::Sqrt},     {"log2", PyMath1::Log2},       {"asin", PyMath1::Asin},
+      {"acos", PyMath1::Acos},     {"atan", PyMath1::Atan},       {"sinh", PyMath1::Sinh},
+      {"cosh", PyMath1::Cosh},     {"tanh", PyMath1::Tanh},       {"fabs", PyMath1::Fabs},
+      {"ceil", PyMath1::Ceil},     {"erfc", PyMath1::Erfc},       {"expm1", PyMath1::Expm1},
+      {"log10", PyMath1::Log10},   {"log1p", PyMath1::Log1p},     {"asinh", PyMath1::Asinh},
+      {"acosh", PyMath1::Acosh},   {"atanh", PyMath1::Atanh},     {"isnan", PyMath1::Isnan},
+      {"isinf", PyMath1::Isinf},   {"floor", PyMath1::Floor},     {"trunc", PyMath1::Trunc},
+      {"gamma", PyMath1::Gamma},   {"lgamma", PyMath1::Lgamma},   {"radians", PyMath1::Radians},
+      {"degrees", PyMath1::Degrees}, {"isfinite", PyMath1::Isfinite},
+  };
+  // sin(0.25) and friends differ from function to function, so a crossed name shows.
+  const PyValue args[] = {F(0.25), F(-0.75), I(3), Fr(7, 2), pow_int(10, 400), S("x")};
+  for (const auto& [name, fn] : names)
+    for (const PyValue& x : args)
+      EXPECT_EQ(show(pymath_call1(fn, x)), show(pymath_call1(name, x))) << name << " of " << show(x);
+  EXPECT_EQ(show(pymath_call1(PyMath1::Atan, F(0.25))), "0.24497866312686414");
+  EXPECT_EQ(show(pymath_call1(PyMath1::Asin, F(0.25))), "0.25268025514207865");
 }
 
 TEST(PyMathCall1, IntegerRounding) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +191,59 @@ PyResult py_sum(const PyValue& iterable, const PyValue& start) {
   return acc;
 }
 
+namespace {
+
+// The running partials of fsum: a handful for the sums formulas make, so they start on the stack
+// and move to the heap only past that.
+class FsumPartials {
+ public:
+  FsumPartials() = default;
+  FsumPartials(const FsumPartials&) = delete;
+  FsumPartials& operator=(const FsumPartials&) = delete;
+
+  std::size_t size() const noexcept { return n_; }
+  double& operator[](std::size_t i) noexcept { return data_[i]; }
+  void shrink_to(std::size_t n) noexcept { n_ = n; }
+  void push_back(double x) {
+    if (n_ == cap_) [[unlikely]]
+      grow();
+    data_[n_++] = x;
+  }
+
+ private:
+  void grow() {
+    std::vector<double> next(cap_ * 2);
+    std::copy(data_, data_ + n_, next.begin());
+    heap_ = std::move(next);
+    data_ = heap_.data();
+    cap_ = heap_.size();
+  }
+
+  static constexpr std::size_t k_local = 32;
+  double local_[k_local];
+  std::vector<double> heap_;
+  double* data_ = local_;
+  std::size_t n_ = 0;
+  std::size_t cap_ = k_local;
+};
+
+// Adds the finite x to the partials, keeping them non-overlapping.
+void fsum_add(FsumPartials& partials, double x) {
+  std::size_t i = 0;
+  for (std::size_t j = 0, n = partials.size(); j < n; ++j) {
+    double y = partials[j];
+    if (std::fabs(y) > std::fabs(x)) std::swap(x, y);
+    const double hi = x + y;
+    const double lo = y - (hi - x);
+    if (lo != 0.0) partials[i++] = lo;  // a NaN lo is kept too
+    x = hi;
+  }
+  partials.shrink_to(i);
+  partials.push_back(x);
+}
+
+}  // namespace
+
 // Shewchuk's exact summation with non-overlapping partials, rounded once at the end with the
 // half-way correction of the last two partials.
 // Source: J. R. Shewchuk, "Adaptive Precision Floating-Point Arithmetic and Fast Robust Geometric
@@ -198,30 +252,31 @@ PyResult py_sum(const PyValue& iterable, const PyValue& start) {
 // finite items would otherwise turn the partials into NaN); an overflow inside the partials gives
 // an infinity or NaN, not an error.
 PyResult py_fsum(const PyValue& iterable) {
-  auto items = py_iter(iterable);
-  if (!items) return items.error();
-  std::vector<double> partials;
+  FsumPartials partials;
   double special_sum = 0.0;
   bool special_seen = false;
-  for (const PyValue& item : *items) {
+  const auto add = [&](const PyValue& item) -> std::optional<PyError> {
     auto xr = py_to_f64(item);
-    if (!xr) return xr.error();
-    double x = *xr;
+    if (!xr) return std::move(xr).error();
+    const double x = *xr;
     if (!std::isfinite(x)) {
       special_sum += x;  // inf + -inf gives NaN
       special_seen = true;
-      continue;
+    } else {
+      fsum_add(partials, x);
     }
-    std::size_t i = 0;
-    for (double y : partials) {
-      if (std::fabs(y) > std::fabs(x)) std::swap(x, y);
-      const double hi = x + y;
-      const double lo = y - (hi - x);
-      if (lo != 0.0) partials[i++] = lo;  // a NaN lo is kept too
-      x = hi;
-    }
-    partials.resize(i);
-    partials.push_back(x);
+    return std::nullopt;
+  };
+  // Lists, sets and tuples are read in place (the conversions change nothing); other iterables
+  // are collected first.
+  if (iterable.is_list() || iterable.is_set() || iterable.is_tuple()) {
+    for (const PyValue& item : iterable.items_read())
+      if (auto e = add(item)) return std::move(*e);
+  } else {
+    auto items = py_iter(iterable);
+    if (!items) return items.error();
+    for (const PyValue& item : *items)
+      if (auto e = add(item)) return std::move(*e);
   }
 
   if (special_seen) return py_float(special_sum);

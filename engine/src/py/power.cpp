@@ -186,7 +186,14 @@ PyResult small_int_power(std::int64_t f, std::int64_t e) {
 }  // namespace
 
 PyResult py_pow(const PyValue& x, const PyValue& y) {
-  if (x.is_float() && y.is_float()) return py_float_pow(x.as_float(), y.as_float());
+  if (x.is_float()) {
+    if (y.is_float()) return py_float_pow(x.as_float(), y.as_float());
+    // A Float with an Int or Bool: no other rule takes the pair, and the fallback converts the
+    // integer exactly as this does (x ** 2 of the formulas).
+    if (is_small_int(y)) return py_float_pow(x.as_float(), static_cast<double>(y.as_int()));
+  } else if (y.is_float() && is_small_int(x)) {
+    return py_float_pow(static_cast<double>(x.as_int()), y.as_float());
+  }
   if (auto r = arith_detail::hand_off(x, y, "**")) return std::move(*r);
   if (x.is_complex() || y.is_complex()) {
     const auto a = py_to_complex(x);

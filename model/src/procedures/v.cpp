@@ -43,7 +43,23 @@ V operator-(const V& a) { return V::take(py_neg(a.py())); }
 // --- Math module and built-ins ---
 
 V math1(std::string_view name, const V& x) { return V::take(pymath_call1(name, x.py())); }
-bool isfinite(const V& x) { return math1("isfinite", x).py().as_bool(); }
+V sin(const V& x) { return V::take(pymath_call1(PyMath1::Sin, x.py())); }
+V cos(const V& x) { return V::take(pymath_call1(PyMath1::Cos, x.py())); }
+V tan(const V& x) { return V::take(pymath_call1(PyMath1::Tan, x.py())); }
+V asin(const V& x) { return V::take(pymath_call1(PyMath1::Asin, x.py())); }
+V acos(const V& x) { return V::take(pymath_call1(PyMath1::Acos, x.py())); }
+V atan(const V& x) { return V::take(pymath_call1(PyMath1::Atan, x.py())); }
+V sinh(const V& x) { return V::take(pymath_call1(PyMath1::Sinh, x.py())); }
+V cosh(const V& x) { return V::take(pymath_call1(PyMath1::Cosh, x.py())); }
+V tanh(const V& x) { return V::take(pymath_call1(PyMath1::Tanh, x.py())); }
+V asinh(const V& x) { return V::take(pymath_call1(PyMath1::Asinh, x.py())); }
+V atanh(const V& x) { return V::take(pymath_call1(PyMath1::Atanh, x.py())); }
+V sqrt(const V& x) { return V::take(pymath_call1(PyMath1::Sqrt, x.py())); }
+V exp(const V& x) { return V::take(pymath_call1(PyMath1::Exp, x.py())); }
+V log(const V& x) { return V::take(pymath_call1(PyMath1::Log, x.py())); }
+V floor(const V& x) { return V::take(pymath_call1(PyMath1::Floor, x.py())); }
+V ceil(const V& x) { return V::take(pymath_call1(PyMath1::Ceil, x.py())); }
+bool isfinite(const V& x) { return V::take(pymath_call1(PyMath1::Isfinite, x.py())).py().as_bool(); }
 V atan2(const V& y, const V& x) { return V::take(pymath_atan2(y.py(), x.py())); }
 V hypot(const V& x, const V& y) { return V::take(pymath_hypot(x.py(), y.py())); }
 V fmod(const V& x, const V& y) { return V::take(pymath_fmod(x.py(), y.py())); }

@@ -2,7 +2,7 @@
 // formulas while every step is the runtime's own operation, in the written order and grouping.
 //
 //   V central(const V& E, const V& phi) {                 // E: an Ellipsoid dict, phi: radians
-//     const V s = sin(phi);                                // pymath_call1("sin", phi)
+//     const V s = sin(phi);                                // pymath_call1(PyMath1::Sin, phi)
 //     const V w = sqrt(1 - E["e2"] * s * s);               // Int 1, py_getitem, py_mul, py_mul, py_sub
 //     if (w <= 0.0) raise(py_value_error("flat"));        // py_le, then a Value error
 //     return tuple_of(E["a"] / w, pow(w, 2));              // py_truediv, py_pow, a new Tuple
@@ -124,25 +124,26 @@ inline V& V::operator*=(const V& o) { return *this = *this * o; }
 inline V& V::operator/=(const V& o) { return *this = *this / o; }
 
 // --- Math module and built-ins ---
-// One-argument functions go through pymath_call1 by name; the result kinds are the module's.
+// One-argument functions go through pymath_call1 by the function's identity (math1 by its name);
+// the result kinds are the module's.
 
 V math1(std::string_view name, const V& x);
-inline V sin(const V& x) { return math1("sin", x); }
-inline V cos(const V& x) { return math1("cos", x); }
-inline V tan(const V& x) { return math1("tan", x); }
-inline V asin(const V& x) { return math1("asin", x); }
-inline V acos(const V& x) { return math1("acos", x); }
-inline V atan(const V& x) { return math1("atan", x); }
-inline V sinh(const V& x) { return math1("sinh", x); }
-inline V cosh(const V& x) { return math1("cosh", x); }
-inline V tanh(const V& x) { return math1("tanh", x); }
-inline V asinh(const V& x) { return math1("asinh", x); }
-inline V atanh(const V& x) { return math1("atanh", x); }
-inline V sqrt(const V& x) { return math1("sqrt", x); }
-inline V exp(const V& x) { return math1("exp", x); }
-inline V log(const V& x) { return math1("log", x); }
-inline V floor(const V& x) { return math1("floor", x); }  // an Int
-inline V ceil(const V& x) { return math1("ceil", x); }    // an Int
+V sin(const V& x);
+V cos(const V& x);
+V tan(const V& x);
+V asin(const V& x);
+V acos(const V& x);
+V atan(const V& x);
+V sinh(const V& x);
+V cosh(const V& x);
+V tanh(const V& x);
+V asinh(const V& x);
+V atanh(const V& x);
+V sqrt(const V& x);
+V exp(const V& x);
+V log(const V& x);
+V floor(const V& x);  // an Int
+V ceil(const V& x);   // an Int
 bool isfinite(const V& x);                                 // math.isfinite; a non-number raises
 
 V atan2(const V& y, const V& x);      // pymath_atan2
