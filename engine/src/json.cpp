@@ -288,6 +288,14 @@ std::string float_text(F x) {
 
 }  // namespace
 
+std::string json_library_message(std::string_view what) {
+  if (!what.empty() && what.front() == '[') {
+    const std::size_t close = what.find("] ");
+    if (close != std::string_view::npos) what.remove_prefix(close + 2);
+  }
+  return std::string(what);
+}
+
 std::string json_float_text(double x) { return float_text(x); }
 std::string json_float_text(float x) { return float_text(x); }
 
@@ -362,13 +370,7 @@ class JsonSaxBuilder {
       return false;
     }
     stop_ = ParseStop::Error;
-    // Drop the library's "[json.exception.parse_error.101] " tag: the rest names the place and the fault.
-    std::string_view what = ex.what();
-    if (!what.empty() && what.front() == '[') {
-      const std::size_t close = what.find("] ");
-      if (close != std::string_view::npos) what.remove_prefix(close + 2);
-    }
-    message_ = what;
+    message_ = json_library_message(ex.what());
     return false;
   }
 

@@ -48,13 +48,7 @@ class RawJsonBuilder {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    // Drop the library's "[json.exception.parse_error.101] " tag: the rest names the place and the fault.
-    std::string_view what = ex.what();
-    if (!what.empty() && what.front() == '[') {
-      const std::size_t close = what.find("] ");
-      if (close != std::string_view::npos) what.remove_prefix(close + 2);
-    }
-    message_ = what;
+    message_ = json_library_message(ex.what());
     return false;
   }
 
