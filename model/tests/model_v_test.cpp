@@ -68,6 +68,50 @@ TEST(ModelV, ComparisonsCountWork) {
   EXPECT_EQ(py_work_count() - before, 2u);
 }
 
+// Each of + - * / < <= is one unit of work and the runtime's own result, whether the pair takes
+// the inline path (two Ints, two Floats) or the rules (mixed kinds, an Int overflow, a zero
+// divisor); at the work limit the step fails before computing anything.
+TEST(ModelV, ArithmeticMatchesTheRuntimeAndCountsWork) {
+  using Op = V (*)(const V&, const V&);
+  using PyOp = PyResult (*)(const PyValue&, const PyValue&);
+  struct Case {
+    Op op;
+    PyOp py_op;
+    V a, b;
+  };
+  const auto lt = [](const V& a, const V& b) { return V::boolean(a < b); };
+  const auto le = [](const V& a, const V& b) { return V::boolean(a <= b); };
+  const V big = V(INT64_MAX);
+  const Case cases[] = {
+      {[](const V& a, const V& b) { return a + b; }, py_add, V(2), V(3)},
+      {[](const V& a, const V& b) { return a + b; }, py_add, big, V(1)},
+      {[](const V& a, const V& b) { return a - b; }, py_sub, V(0.1), V(0.3)},
+      {[](const V& a, const V& b) { return a - b; }, py_sub, V(2), V(0.5)},
+      {[](const V& a, const V& b) { return a * b; }, py_mul, big, big},
+      {[](const V& a, const V& b) { return a * b; }, py_mul, V(1.1), V(3)},
+      {[](const V& a, const V& b) { return a * b; }, py_mul, V(1.1), V(1.1)},
+      {[](const V& a, const V& b) { return a / b; }, py_truediv, V(1), V(3)},
+      {[](const V& a, const V& b) { return a / b; }, py_truediv, V(1.0), V(0.0)},
+      {[](const V& a, const V& b) { return a / b; }, py_truediv, V(7), V(0.5)},
+      {lt, py_lt, V(1), V(2)},
+      {lt, py_lt, V(2.5), V(2)},
+      {lt, py_lt, V::str("a"), V(2)},
+      {le, py_le, V(2.0), V(2.0)},
+      {le, py_le, big, V(1e300)},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = py_work_count();
+    const std::string got = outcome(run_guarded([&] { return c.op(c.a, c.b); }));
+    EXPECT_EQ(py_work_count() - before, 1u) << got;
+    EXPECT_EQ(got, outcome(c.py_op(c.a.py(), c.b.py()))) << got;
+
+    py_work_set_limit(py_work_count());
+    EXPECT_EQ(outcome(run_guarded([&] { return c.op(c.a, c.b); })), "Unsupported(\"work limit\")");
+    py_work_set_limit(UINT64_MAX);
+    (void)py_work_take_limit_hit();
+  }
+}
+
 TEST(ModelV, FunctionsCatchInsideTheirBody) {
   const V k = 0.5;
   const V g = make_function([k](std::span<const PyValue> args) { return sqrt(1 + k * pow(sin(arg(args, 0)), 2)); });

@@ -162,10 +162,11 @@ PyResult py_float_pow(double x, double y);
 Result<PyComplexParts, PyError> py_complex_pow(double a, double b, double c, double d);
 
 // --- Inline fast paths ---
+// The two-Int and two-Float cases of + - * / alone, before any work is counted: the result, or
+// nothing when the pair needs the rules. The operators and the model's formula wrapper share them,
+// so both give the same values.
 
-inline PyResult py_add(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+inline std::optional<PyValue> py_add_fast(const PyValue& a, const PyValue& b) noexcept {
   if (a.is_int() && b.is_int()) [[likely]] {
     std::int64_t r;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
@@ -173,12 +174,10 @@ inline PyResult py_add(const PyValue& a, const PyValue& b) {
   } else if (a.is_float() && b.is_float()) {
     return PyValue::make_float(a.as_float() + b.as_float());
   }
-  return py_add_rules(a, b);
+  return std::nullopt;
 }
 
-inline PyResult py_sub(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+inline std::optional<PyValue> py_sub_fast(const PyValue& a, const PyValue& b) noexcept {
   if (a.is_int() && b.is_int()) [[likely]] {
     std::int64_t r;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
@@ -186,12 +185,10 @@ inline PyResult py_sub(const PyValue& a, const PyValue& b) {
   } else if (a.is_float() && b.is_float()) {
     return PyValue::make_float(a.as_float() - b.as_float());
   }
-  return py_sub_rules(a, b);
+  return std::nullopt;
 }
 
-inline PyResult py_mul(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+inline std::optional<PyValue> py_mul_fast(const PyValue& a, const PyValue& b) noexcept {
   if (a.is_int() && b.is_int()) [[likely]] {
     std::int64_t r;
     if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
@@ -199,12 +196,10 @@ inline PyResult py_mul(const PyValue& a, const PyValue& b) {
   } else if (a.is_float() && b.is_float()) {
     return PyValue::make_float(a.as_float() * b.as_float());
   }
-  return py_mul_rules(a, b);
+  return std::nullopt;
 }
 
-inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b) noexcept {
   if (a.is_float() && b.is_float()) [[likely]] {
     if (b.as_float() != 0.0) [[likely]]
       return PyValue::make_float(a.as_float() / b.as_float());
@@ -212,6 +207,38 @@ inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
     if (b.as_int() != 0) [[likely]]
       return PyValue::make_float(static_cast<double>(a.as_int()) / static_cast<double>(b.as_int()));
   }
+  return std::nullopt;
+}
+
+inline PyResult py_add(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (auto r = py_add_fast(a, b)) [[likely]]
+    return std::move(*r);
+  return py_add_rules(a, b);
+}
+
+inline PyResult py_sub(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (auto r = py_sub_fast(a, b)) [[likely]]
+    return std::move(*r);
+  return py_sub_rules(a, b);
+}
+
+inline PyResult py_mul(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (auto r = py_mul_fast(a, b)) [[likely]]
+    return std::move(*r);
+  return py_mul_rules(a, b);
+}
+
+inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (auto r = py_truediv_fast(a, b)) [[likely]]
+    return std::move(*r);
   return py_truediv_rules(a, b);
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -101,21 +102,35 @@ inline bool py_eq(const PyValue& a, const PyValue& b) {
   return py_eq_rules(a, b);
 }
 
+// The two-Int and two-Float cases of < and <= alone, before any work is counted; nothing when the
+// pair needs the rules. Shared with the model's formula wrapper.
+inline std::optional<bool> py_lt_fast(const PyValue& a, const PyValue& b) noexcept {
+  if (a.is_int() && b.is_int()) [[likely]]
+    return a.as_int() < b.as_int();
+  if (a.is_float() && b.is_float()) return a.as_float() < b.as_float();
+  return std::nullopt;
+}
+
+inline std::optional<bool> py_le_fast(const PyValue& a, const PyValue& b) noexcept {
+  if (a.is_int() && b.is_int()) [[likely]]
+    return a.as_int() <= b.as_int();
+  if (a.is_float() && b.is_float()) return a.as_float() <= b.as_float();
+  return std::nullopt;
+}
+
 inline PyResult py_lt(const PyValue& a, const PyValue& b) {
   if (!py_work_tick()) [[unlikely]]
     return py_work_limit_error();
-  if (a.is_int() && b.is_int()) [[likely]]
-    return py_bool(a.as_int() < b.as_int());
-  if (a.is_float() && b.is_float()) return py_bool(a.as_float() < b.as_float());
+  if (const auto r = py_lt_fast(a, b)) [[likely]]
+    return py_bool(*r);
   return py_lt_rules(a, b);
 }
 
 inline PyResult py_le(const PyValue& a, const PyValue& b) {
   if (!py_work_tick()) [[unlikely]]
     return py_work_limit_error();
-  if (a.is_int() && b.is_int()) [[likely]]
-    return py_bool(a.as_int() <= b.as_int());
-  if (a.is_float() && b.is_float()) return py_bool(a.as_float() <= b.as_float());
+  if (const auto r = py_le_fast(a, b)) [[likely]]
+    return py_bool(*r);
   return py_le_rules(a, b);
 }
 

@@ -37,6 +37,18 @@ V& V::operator+=(const V& o) { return *this = take(py_iadd(v_, o.v_)); }
 
 // --- Operators ---
 
+namespace detail {
+
+[[gnu::cold, gnu::noinline]] void raise_work_limit() { raise(py_work_limit_error()); }
+V add_rules(const V& a, const V& b) { return V::take(py_add_rules(a.py(), b.py())); }
+V sub_rules(const V& a, const V& b) { return V::take(py_sub_rules(a.py(), b.py())); }
+V mul_rules(const V& a, const V& b) { return V::take(py_mul_rules(a.py(), b.py())); }
+V truediv_rules(const V& a, const V& b) { return V::take(py_truediv_rules(a.py(), b.py())); }
+bool lt_rules(const V& a, const V& b) { return V::take(py_lt_rules(a.py(), b.py())).py().as_bool(); }
+bool le_rules(const V& a, const V& b) { return V::take(py_le_rules(a.py(), b.py())).py().as_bool(); }
+
+}  // namespace detail
+
 V pow(const V& base, const V& exponent) { return V::take(py_pow(base.py(), exponent.py())); }
 V operator-(const V& a) { return V::take(py_neg(a.py())); }
 

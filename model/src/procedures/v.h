@@ -104,17 +104,66 @@ class V {
 
 // --- Operators ---
 
-inline V operator+(const V& a, const V& b) { return V::take(py_add(a.py(), b.py())); }
-inline V operator-(const V& a, const V& b) { return V::take(py_sub(a.py(), b.py())); }
-inline V operator*(const V& a, const V& b) { return V::take(py_mul(a.py(), b.py())); }
-inline V operator/(const V& a, const V& b) { return V::take(py_truediv(a.py(), b.py())); }
+// + - * / < <= count their unit of work, take the two-Int and two-Float cases inline and leave
+// everything else, the failures included, to calls out of line: the inline part needs no stack
+// frame, so it costs a caller little more than the arithmetic itself.
+namespace detail {
+[[noreturn]] void raise_work_limit();
+V add_rules(const V& a, const V& b);  // the runtime's rules after the fast paths (py_add_rules ...)
+V sub_rules(const V& a, const V& b);
+V mul_rules(const V& a, const V& b);
+V truediv_rules(const V& a, const V& b);
+bool lt_rules(const V& a, const V& b);
+bool le_rules(const V& a, const V& b);
+}  // namespace detail
+
+inline V operator+(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_add_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::add_rules(a, b);
+}
+inline V operator-(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_sub_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::sub_rules(a, b);
+}
+inline V operator*(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_mul_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::mul_rules(a, b);
+}
+inline V operator/(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_truediv_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::truediv_rules(a, b);
+}
 inline V operator%(const V& a, const V& b) { return V::take(py_mod(a.py(), b.py())); }
 inline V floordiv(const V& a, const V& b) { return V::take(py_floordiv(a.py(), b.py())); }
 V pow(const V& base, const V& exponent);  // py_pow
 V operator-(const V& a);                  // py_neg
 
-inline bool operator<(const V& a, const V& b) { return V::take(py_lt(a.py(), b.py())).py().as_bool(); }
-inline bool operator<=(const V& a, const V& b) { return V::take(py_le(a.py(), b.py())).py().as_bool(); }
+inline bool operator<(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (const auto r = py_lt_fast(a.py(), b.py())) [[likely]]
+    return *r;
+  return detail::lt_rules(a, b);
+}
+inline bool operator<=(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (const auto r = py_le_fast(a.py(), b.py())) [[likely]]
+    return *r;
+  return detail::le_rules(a, b);
+}
 inline bool operator>(const V& a, const V& b) { return b < a; }
 inline bool operator>=(const V& a, const V& b) { return b <= a; }
 inline bool operator==(const V& a, const V& b) { return py_eq(a.py(), b.py()); }
