@@ -99,8 +99,14 @@ Result<std::pair<double, double>, PyError> plain_pair(const PyValue& a, const Py
   return std::pair{*x, *y};
 }
 
-// Sums, differences and products of big integers are integer results: the bit limit applies.
-PyResult checked(Mpz& z) { return py_int_from_bigint_checked(z.raw()); }
+// Sums, differences and products of big integers are integer results: the bit limit applies. A
+// result of at most k_max_int_bits / 64 limbs is within it whatever its top limb holds, so only a
+// longer one needs its bits counted.
+PyResult checked(Mpz& z) {
+  if (mpz_size(z.get()) <= k_max_int_bits / GMP_NUMB_BITS) [[likely]]
+    return py_int_from_bigint_take(z.raw());
+  return py_int_from_bigint_checked(z.raw());
+}
 
 }  // namespace
 
