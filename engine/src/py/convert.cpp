@@ -164,20 +164,6 @@ namespace {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The text without Unicode White_Space at both ends.
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = std::string_view::npos, end = 0, pos = 0;
-  while (pos < text.size()) {
-    const std::size_t at = pos;
-    if (!unicode::is_white_space(unicode::utf8_next(text, pos))) {
-      if (begin == std::string_view::npos) begin = at;
-      end = pos;
-    }
-  }
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, end - begin);
-}
-
 PyError invalid_int_literal(const PyValue& text) {
   std::string message = "invalid literal for int() with base 10: ";
   py_repr_to(message, text);
@@ -186,7 +172,7 @@ PyError invalid_int_literal(const PyValue& text) {
 
 // int() of a text: base 10, "_" only between digits, at most 4300 digits.
 PyResult int_from_text(const PyValue& text) {
-  const std::string_view trimmed = trim_white_space(text.str_view());
+  const std::string_view trimmed = unicode::trim_white_space(text.str_view());
   const bool signed_text = !trimmed.empty() && (trimmed[0] == '-' || trimmed[0] == '+');
   const std::string_view digits = trimmed.substr(signed_text ? 1 : 0);
   if (digits.empty() || digits.front() == '_' || digits.back() == '_') return invalid_int_literal(text);
