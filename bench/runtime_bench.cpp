@@ -22,22 +22,22 @@
 #include <string_view>
 #include <vector>
 
-#include "py/arith.h"
-#include "py/bigint.h"
-#include "py/builtins.h"
-#include "py/compare.h"
-#include "py/meter.h"
-#include "py/methods.h"
-#include "py/text.h"
-#include "py/value.h"
+#include "runtime/arith.h"
+#include "runtime/bigint.h"
+#include "runtime/builtins.h"
+#include "runtime/compare.h"
+#include "runtime/meter.h"
+#include "runtime/methods.h"
+#include "runtime/text.h"
+#include "runtime/value.h"
 #ifdef TELVAR_BENCH_FORMAT
-#include "pyfmt.h"
+#include "runtime/modules/pyfmt.h"
 #endif
 #ifdef TELVAR_BENCH_REGEX
-#include "pyre.h"
+#include "runtime/modules/pyre.h"
 #endif
 #ifdef TELVAR_BENCH_MPF
-#include "pympf/pympf.h"
+#include "mpmath/pympf.h"
 #endif
 
 namespace telvar::bench {

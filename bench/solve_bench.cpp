@@ -14,11 +14,11 @@
 #include <string_view>
 #include <utility>
 
-#include "engine.h"
-#include "json.h"
-#include "lib.h"
-#include "pack.h"
-#include "procedures/runner.h"
+#include "solve/engine.h"
+#include "base/json.h"
+#include "runner/registration.h"
+#include "solve/pack.h"
+#include "runner/runner.h"
 
 namespace telvar::bench {
 namespace {

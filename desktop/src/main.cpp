@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "main/command_line.h"
-#include "main/log.h"
-#include "platform_init.h"
-#include "platform_thread.h"
+#include "launch/command_line.h"
+#include "diagnostics/log.h"
+#include "platform/platform_init.h"
+#include "platform/platform_thread.h"
 
 int main(int argc, char** argv) {
   telvar::platform::platform_init();

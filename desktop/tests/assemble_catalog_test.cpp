@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "desktop_test_support.h"
-#include "json.h"
+#include "base/json.h"
 
 namespace telvar::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "compute/clamp_number.h"
+#include "figures/clamp_number.h"
 
 #include <gtest/gtest.h>
 

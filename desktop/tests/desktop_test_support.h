@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform_env.h"
-#include "platform_fs.h"
-#include "platform_process.h"
+#include "platform/platform_env.h"
+#include "platform/platform_fs.h"
+#include "platform/platform_process.h"
 
 namespace telvar::desktop::testing {
 

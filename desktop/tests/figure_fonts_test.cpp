@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "data/figure_fonts.h"
+#include "theme/figure_fonts.h"
 #include "desktop_test_support.h"
 
 namespace telvar::desktop {

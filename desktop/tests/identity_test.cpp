@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "identity.h"
+#include "launch/identity.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "main/log.h"
+#include "diagnostics/log.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "data/data_folder.h"
 #include "desktop_test_support.h"
-#include "main/renderer.h"
-#include "platform_thread.h"
+#include "platform/renderer.h"
+#include "platform/platform_thread.h"
 
 namespace telvar::desktop {
 namespace {

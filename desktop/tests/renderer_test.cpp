@@ -1,10 +1,10 @@
-#include "main/renderer.h"
+#include "platform/renderer.h"
 
 #include <gtest/gtest.h>
 
 #include "desktop_test_support.h"
-#include "main/window_start.h"
-#include "platform_env.h"
+#include "launch/window_start.h"
+#include "platform/platform_env.h"
 
 namespace telvar::desktop {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "data/embedded_fonts.h"
+#include "theme/embedded_fonts.h"
 #include "theme/palette.h"
 #include "ui_test_support.h"
 

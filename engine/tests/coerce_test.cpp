@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "coerce.h"
-#include "json.h"
-#include "num.h"
-#include "pack.h"
-#include "request.h"
+#include "solve/coerce.h"
+#include "base/json.h"
+#include "base/num.h"
+#include "solve/pack.h"
+#include "solve/request.h"
 
 namespace {
 

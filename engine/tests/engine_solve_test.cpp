@@ -1,7 +1,7 @@
 // The solve entry on small models made here: key lookup, reading and coercing inputs, required inputs,
 // whole-number kinds, conditions, the procedure runner's three results, outputs computed from expressions,
 // the answer's JSON form, the per-thread answer memo, the figure re-solve helpers and the driver.
-#include "engine.h"
+#include "solve/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "answer.h"
-#include "answer_memo.h"
-#include "coerce.h"
-#include "figure_context.h"
-#include "num.h"
-#include "pack.h"
-#include "platform_process.h"
-#include "procedure_result.h"
-#include "units.h"
+#include "solve/answer.h"
+#include "solve/answer_memo.h"
+#include "solve/coerce.h"
+#include "solve/figure_context.h"
+#include "base/num.h"
+#include "solve/pack.h"
+#include "platform/platform_process.h"
+#include "solve/procedure_result.h"
+#include "solve/units.h"
 
 namespace telvar {
 namespace {

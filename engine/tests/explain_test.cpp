@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "explain.h"
-#include "json.h"
+#include "solve/explain.h"
+#include "base/json.h"
 
 namespace {
 

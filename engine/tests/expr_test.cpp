@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "expr.h"
-#include "json.h"
+#include "solve/expr.h"
+#include "base/json.h"
 
 namespace {
 

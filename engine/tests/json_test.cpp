@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "json.h"
+#include "base/json.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "py/bigint.h"
-#include "py/convert.h"
+#include "runtime/bigint.h"
+#include "runtime/convert.h"
 #include "py_test_builders.h"
-#include "pympf/pympf.h"
+#include "mpmath/pympf.h"
 
 namespace telvar::test_support {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "num.h"
+#include "base/num.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The pack loader on small packs: what it tolerates, what it refuses and with which message, and how it
 // reads numbers (bounds, length limits, relation defaults).
-#include "pack.h"
+#include "solve/pack.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform_clock.h"
-#include "platform_env.h"
-#include "platform_fs.h"
-#include "platform_init.h"
-#include "platform_process.h"
-#include "platform_thread.h"
+#include "platform/platform_clock.h"
+#include "platform/platform_env.h"
+#include "platform/platform_fs.h"
+#include "platform/platform_init.h"
+#include "platform/platform_process.h"
+#include "platform/platform_thread.h"
 
 // --- Fixtures ---
 // --- Environment and folders ---

@@ -1,7 +1,7 @@
 // Arithmetic, powers, bitwise operators, shifts and slices over runtime values. Expected texts are
 // CPython 3.11's reprs where the runtime follows it; error rows carry the runtime's own wording, and
 // the deliberate departures ('ab' * True, (1, 2) * 2, sets from lists) say so.
-#include "py/arith.h"
+#include "runtime/arith.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "py/bitwise.h"
-#include "py/convert.h"
-#include "py/meter.h"
-#include "py/payloads.h"
-#include "py/text.h"
+#include "runtime/bitwise.h"
+#include "runtime/convert.h"
+#include "runtime/meter.h"
+#include "runtime/payloads.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyeval/pyeval.h"
-#include "sym/sym.h"
+#include "evaluator/pyeval.h"
+#include "symbolic/sym.h"
 
 namespace telvar {
 namespace {

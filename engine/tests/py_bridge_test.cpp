@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "json.h"
-#include "py/bridge.h"
-#include "py/payloads.h"
-#include "py/text.h"
+#include "base/json.h"
+#include "solve/bridge.h"
+#include "runtime/payloads.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "sym/sym.h"
+#include "symbolic/sym.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Built-in functions over runtime values. Expected texts are CPython 3.11's where the runtime
 // follows it; the deliberate departures (compensated sum(), lists for lazy iterators, message
 // wording) say so in the rows.
-#include "py/builtins.h"
+#include "runtime/builtins.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "py/bigint.h"
-#include "py/text.h"
+#include "runtime/bigint.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyeval/pyeval.h"
+#include "evaluator/pyeval.h"
 
 namespace telvar {
 namespace {

@@ -1,6 +1,6 @@
 // Equality, identity, ordering, sorting and the container operations built on equality. Rows
 // marked "differs from CPython" follow the runtime's own rules on purpose.
-#include "py/compare.h"
+#include "runtime/compare.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "py/convert.h"
-#include "py/meter.h"
-#include "py/payloads.h"
-#include "py/text.h"
+#include "runtime/convert.h"
+#include "runtime/meter.h"
+#include "runtime/payloads.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyeval/pyeval.h"
-#include "sym/sym.h"
+#include "evaluator/pyeval.h"
+#include "symbolic/sym.h"
 
 namespace telvar {
 namespace {

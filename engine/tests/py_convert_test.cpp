@@ -1,7 +1,7 @@
 // Numeric conversions: to doubles (correct rounding of big integers and rationals), exact ratios,
 // float() and int(), and the big-integer doors. Expected texts were made once with CPython 3.11;
 // rows marked "differs from CPython" follow the runtime's own rules.
-#include "py/convert.h"
+#include "runtime/convert.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -11,12 +11,12 @@
 #include <random>
 #include <string>
 
-#include "num.h"
-#include "py/payloads.h"
-#include "py/text.h"
+#include "base/num.h"
+#include "runtime/payloads.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyeval/pyeval.h"
-#include "sym/sym.h"
+#include "evaluator/pyeval.h"
+#include "symbolic/sym.h"
 
 namespace telvar {
 namespace {

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "py/builtins.h"
-#include "py/compare.h"
-#include "py/methods.h"
-#include "py/pool.h"
-#include "py/text.h"
+#include "runtime/builtins.h"
+#include "runtime/compare.h"
+#include "runtime/methods.h"
+#include "runtime/pool.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyfmt.h"
+#include "runtime/modules/pyfmt.h"
 
 namespace telvar {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "py/iter.h"
-#include "py/text.h"
+#include "runtime/iter.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyeval/pyeval.h"
+#include "evaluator/pyeval.h"
 
 namespace {
 

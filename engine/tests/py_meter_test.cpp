@@ -1,4 +1,4 @@
-#include "py/meter.h"
+#include "runtime/meter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Method calls: dispatch, numbers, lists, tuples, dicts, sets, expressions and polynomials.
 // Expected texts were produced once with CPython 3.11 where CPython has the method.
-#include "py/methods.h"
+#include "runtime/methods.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "py/text.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyeval/pyeval.h"
-#include "sym/sym.h"
+#include "evaluator/pyeval.h"
+#include "symbolic/sym.h"
 
 namespace telvar {
 namespace {

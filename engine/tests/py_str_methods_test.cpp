@@ -8,7 +8,7 @@
 // --- Arguments and names ---
 // --- Result sizes ---
 // --- translate ---
-#include "py/str_methods.h"
+#include "runtime/str_methods.h"
 
 #include <gmp.h>
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "py/text.h"
-#include "py/value.h"
+#include "runtime/text.h"
+#include "runtime/value.h"
 #include "py_test_builders.h"
 
 namespace telvar {

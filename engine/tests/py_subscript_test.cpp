@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "py/builtins.h"
-#include "py/text.h"
-#include "py/value.h"
+#include "runtime/builtins.h"
+#include "runtime/text.h"
+#include "runtime/value.h"
 
 namespace telvar {
 namespace {

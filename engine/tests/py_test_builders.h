@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "py/bigint.h"
-#include "py/payloads.h"
-#include "py/text.h"
-#include "py/value.h"
-#include "sym/sym.h"
+#include "runtime/bigint.h"
+#include "runtime/payloads.h"
+#include "runtime/text.h"
+#include "runtime/value.h"
+#include "symbolic/sym.h"
 
 namespace telvar::test_support {
 

@@ -1,12 +1,12 @@
-#include "py/text.h"
+#include "runtime/text.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "py/payloads.h"
+#include "runtime/payloads.h"
 #include "py_test_builders.h"
-#include "sym/sym.h"
+#include "symbolic/sym.h"
 
 namespace telvar {
 namespace {

@@ -1,4 +1,4 @@
-#include "py/value.h"
+#include "runtime/value.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <limits>
 #include <memory>
 
-#include "py/payloads.h"
+#include "runtime/payloads.h"
 #include "py_test_builders.h"
-#include "sym/sym.h"
+#include "symbolic/sym.h"
 
 namespace telvar {
 namespace {

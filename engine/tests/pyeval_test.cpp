@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform_process.h"
-#include "pyeval/parser.h"
-#include "pyeval/pyeval.h"
+#include "platform/platform_process.h"
+#include "evaluator/parser.h"
+#include "evaluator/pyeval.h"
 
 namespace telvar::pyeval {
 namespace {

@@ -2,15 +2,15 @@
 // marked "here" are this runtime's own reductions and fall-backs (an unknown float type prints the
 // repr, a spec without a type prints 12 significant digits, 'E' and 'F' write lower case, 'c'
 // ignores the sign, an explicit alignment keeps the blank fill, fractions have an exact fixed form).
-#include "pyfmt.h"
+#include "runtime/modules/pyfmt.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "py/bigint.h"
-#include "py/text.h"
-#include "pyeval/pyeval.h"
+#include "runtime/bigint.h"
+#include "runtime/text.h"
+#include "evaluator/pyeval.h"
 
 namespace telvar {
 namespace {

@@ -1,13 +1,13 @@
 // Exact fractions: the reader of decimal and fraction texts and the Fraction constructor. Expected
 // values are CPython 3.11's unless a row says otherwise ("here": this runtime's own rules).
-#include "pyfrac.h"
+#include "runtime/modules/pyfrac.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "py/bigint.h"
-#include "pyeval/pyeval.h"
+#include "runtime/bigint.h"
+#include "evaluator/pyeval.h"
 
 namespace telvar {
 namespace {

@@ -1,7 +1,7 @@
 // The math and cmath modules. Expected values and texts are CPython 3.11's unless a row says
 // otherwise; values of the C runtime's functions carry a tolerance (the last bits may differ from
 // platform to platform), exact results and errors are compared as texts.
-#include "pymath.h"
+#include "runtime/modules/pymath.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "py/bigint.h"
-#include "py/text.h"
+#include "runtime/bigint.h"
+#include "runtime/text.h"
 #include "py_test_builders.h"
-#include "pyeval/pyeval.h"
+#include "evaluator/pyeval.h"
 
 namespace telvar {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "mp_test_support.h"
-#include "py/convert.h"
-#include "py/text.h"
-#include "pyeval/pyeval.h"
-#include "pympf/pympf.h"
+#include "runtime/convert.h"
+#include "runtime/text.h"
+#include "evaluator/pyeval.h"
+#include "mpmath/pympf.h"
 
 namespace telvar {
 namespace {

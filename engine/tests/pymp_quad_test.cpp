@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "mp_test_support.h"
-#include "py/convert.h"
-#include "pymp/pymp.h"
-#include "pympf/pympf.h"
+#include "runtime/convert.h"
+#include "mpmath/pymp.h"
+#include "mpmath/pympf.h"
 
 namespace telvar {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mp_test_support.h"
-#include "py/convert.h"
-#include "pympf/pympf.h"
+#include "runtime/convert.h"
+#include "mpmath/pympf.h"
 
 namespace telvar {
 namespace {

@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "mp_test_support.h"
-#include "py/arith.h"
-#include "py/compare.h"
-#include "py/convert.h"
-#include "py/text.h"
-#include "pyeval/pyeval.h"
-#include "pympf/pympf.h"
-#include "sym/sym.h"
+#include "runtime/arith.h"
+#include "runtime/compare.h"
+#include "runtime/convert.h"
+#include "runtime/text.h"
+#include "evaluator/pyeval.h"
+#include "mpmath/pympf.h"
+#include "symbolic/sym.h"
 
 namespace telvar {
 namespace {

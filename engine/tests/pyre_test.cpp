@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "py/builtins.h"
-#include "py/methods.h"
-#include "py/text.h"
-#include "pyeval/pyeval.h"
-#include "pyre.h"
+#include "runtime/builtins.h"
+#include "runtime/methods.h"
+#include "runtime/text.h"
+#include "evaluator/pyeval.h"
+#include "runtime/modules/pyre.h"
 
 namespace telvar {
 namespace {

@@ -1,7 +1,7 @@
 // The relation solver and the relation branch of the solve on a small pack of relations: choice of the
 // target, defaults, every outcome and its message, the solver's guards (signs, several roots, complex,
 // overflow, underflow, cancellation) and the failure sentences.
-#include "relations.h"
+#include "solve/relations.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "answer.h"
-#include "num.h"
-#include "request.h"
+#include "solve/answer.h"
+#include "base/num.h"
+#include "solve/request.h"
 
 namespace telvar {
 namespace {

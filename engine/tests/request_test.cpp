@@ -1,4 +1,4 @@
-#include "request.h"
+#include "solve/request.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "json.h"
-#include "pack.h"
+#include "base/json.h"
+#include "solve/pack.h"
 
 namespace {
 

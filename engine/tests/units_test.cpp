@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "units.h"
+#include "solve/units.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "json.h"
-#include "lib.h"
-#include "procedures/runner.h"
+#include "solve/engine.h"
+#include "base/json.h"
+#include "runner/registration.h"
+#include "runner/runner.h"
 
 namespace telvar::model {
 namespace {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "coerced.h"
-#include "procedure_result.h"
-#include "procedures/runner.h"
+#include "solve/coerced.h"
+#include "solve/procedure_result.h"
+#include "runner/runner.h"
 
 namespace telvar::model::testing_support {
 

@@ -7,19 +7,19 @@
 #include <string>
 #include <thread>
 
-#include "procedures/constants.h"
-#include "procedures/ellipsoid.h"
-#include "procedures/geodesic_direct.h"
-#include "procedures/geodesic_inverse.h"
-#include "procedures/geodesic_line.h"
-#include "procedures/latitudes.h"
-#include "procedures/quadrature.h"
-#include "procedures/radii.h"
-#include "procedures/range_ints.h"
-#include "procedures/rounding.h"
-#include "procedures/validators.h"
-#include "py/builtins.h"
-#include "py/text.h"
+#include "formula/constants.h"
+#include "kernels/ellipsoid.h"
+#include "kernels/geodesic_direct.h"
+#include "kernels/geodesic_inverse.h"
+#include "kernels/geodesic_line.h"
+#include "kernels/latitudes.h"
+#include "kernels/quadrature.h"
+#include "kernels/radii.h"
+#include "formula/range_ints.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "runtime/builtins.h"
+#include "runtime/text.h"
 
 namespace telvar::model {
 namespace {

@@ -1,6 +1,6 @@
 // The embedded model pack as the program will read it: it loads, holds what the model promises, and its
 // quantity kinds agree with the units module.
-#include "model_data.h"
+#include "runner/model_data.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "pack.h"
-#include "units.h"
+#include "solve/pack.h"
+#include "solve/units.h"
 
 namespace telvar {
 namespace {

@@ -1,10 +1,10 @@
-#include "procedures/v.h"
+#include "formula/v.h"
 
 #include <gtest/gtest.h>
 
-#include "py/builtins.h"
-#include "py/meter.h"
-#include "py/text.h"
+#include "runtime/builtins.h"
+#include "runtime/meter.h"
+#include "runtime/text.h"
 
 namespace telvar::model {
 namespace {

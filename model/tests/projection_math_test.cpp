@@ -19,16 +19,16 @@
 #include <thread>
 #include <vector>
 
-#include "procedures/conic.h"
-#include "procedures/constants.h"
-#include "procedures/ellipsoid.h"
-#include "procedures/frames.h"
-#include "procedures/latitudes.h"
-#include "procedures/radii.h"
-#include "procedures/tissot.h"
-#include "procedures/tm.h"
-#include "procedures/utm.h"
-#include "pympf/pympf.h"
+#include "kernels/conic.h"
+#include "formula/constants.h"
+#include "kernels/ellipsoid.h"
+#include "kernels/frames.h"
+#include "kernels/latitudes.h"
+#include "kernels/radii.h"
+#include "kernels/tissot.h"
+#include "kernels/transverse_mercator.h"
+#include "kernels/utm.h"
+#include "mpmath/pympf.h"
 
 namespace telvar::model {
 namespace {

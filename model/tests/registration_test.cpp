@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "json.h"
-#include "lib.h"
-#include "platform_env.h"
-#include "procedures/check.h"
-#include "procedures/runner.h"
-#include "py/meter.h"
-#include "py/text.h"
+#include "base/json.h"
+#include "runner/registration.h"
+#include "platform/platform_env.h"
+#include "runner/run_and_check.h"
+#include "runner/runner.h"
+#include "runtime/meter.h"
+#include "runtime/text.h"
 
 namespace telvar::model {
 namespace {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "pyeval/pyeval.h"
+#include "evaluator/pyeval.h"
 #include "verbs.h"
 
 int run_eval_verb() {

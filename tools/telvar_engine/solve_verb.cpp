@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
-#include "engine.h"
-#include "json.h"
-#include "lib.h"
+#include "solve/engine.h"
+#include "base/json.h"
+#include "runner/registration.h"
 #include "verbs.h"
 
 int run_solve_verb() {

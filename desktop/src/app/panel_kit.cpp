@@ -10,7 +10,7 @@
 #include "imgui_internal.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
-#include "unicode.h"
+#include "base/unicode.h"
 
 namespace telvar::desktop {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "identity.h"
+#include "launch/identity.h"
 
 namespace telvar::desktop {
 

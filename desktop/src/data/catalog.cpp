@@ -7,8 +7,8 @@
 
 #include <array>
 
-#include "identity.h"
-#include "model_data.h"
+#include "launch/identity.h"
+#include "runner/model_data.h"
 #include "model_index.h"
 #include "record_reader.h"
 

@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "json.h"
-#include "result.h"
+#include "base/json.h"
+#include "base/result.h"
 
 namespace telvar::desktop {
 

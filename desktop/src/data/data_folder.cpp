@@ -1,6 +1,6 @@
 #include "data/data_folder.h"
 
-#include "platform_fs.h"
+#include "platform/platform_fs.h"
 
 namespace telvar::desktop {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "identity.h"
-#include "model_data.h"
+#include "launch/identity.h"
+#include "runner/model_data.h"
 #include "record_reader.h"
 
 namespace telvar::desktop {

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "data/embedded_fonts.h"
+#include "theme/embedded_fonts.h"
 
 struct ImFont;
 struct ImGuiContext;

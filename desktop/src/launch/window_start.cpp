@@ -1,0 +1,67 @@
+#include "launch/window_start.h"
+
+#include <fmt/format.h>
+
+#include "launch/identity.h"
+#include "diagnostics/log.h"
+#include "platform/platform_window.h"
+#include "platform/platform_env.h"
+
+namespace telvar::desktop {
+
+std::vector<Renderer> app_renderers_to_try(const std::optional<std::string>& requested_name) {
+  std::optional<std::string> name = requested_name;
+  if (!name) name = platform::env_get("TELVAR_RENDERER");
+  const std::optional<Renderer> requested = name ? app_renderer_parse(*name) : std::nullopt;
+  bool reset_avoid_file = false;
+  std::vector<Renderer> list = renderer_try_list(requested, log_read_avoid_renderers(), reset_avoid_file);
+  if (reset_avoid_file) log_write_avoid_renderers({});
+  return list;
+}
+
+void app_window_created(const LaunchOptions& options, Renderer renderer) {
+  // The application state is built here once it exists; for now the window opens empty.
+  (void)options;
+  log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
+  const auto crash_test = platform::env_get("TELVAR_CRASH_TEST");
+  if (crash_test == "panic") app_panic("crash test (TELVAR_CRASH_TEST=panic)");
+  if (crash_test == "native") {
+    // A write through a null pointer: the crash reporter's own test of a native fault.
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+}
+
+Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
+  const std::vector<Renderer> list = app_renderers_to_try(options.renderer);
+  std::string names;
+  for (Renderer r : list) names += (names.empty() ? "" : ", ") + std::string(renderer_name(r));
+  log_line(fmt::format("start {} {}; renderers to try: {}", app_name(), k_version, names));
+
+  WindowSpec spec;
+  spec.title = app_name();
+  spec.app_id = app_id_text();
+  if (options.size) {
+    spec.width = options.size->first;
+    spec.height = options.size->second;
+  }
+  std::optional<std::string> last_error;
+  for (Renderer renderer : list) {
+    app_set_renderer_in_use(renderer);
+    // Each attempt creates its application state from its own copy of the options.
+    LaunchOptions attempt = options;
+    WindowHooks hooks;
+    hooks.created = [&attempt, renderer] { app_window_created(attempt, renderer); };
+    auto ran = platform_window_run(renderer, spec, hooks);
+    if (ran) {
+      log_line(fmt::format("closed normally (renderer {})", renderer_name(renderer)));
+      return std::monostate{};
+    }
+    log_line(fmt::format("renderer {} did not start: {}", renderer_name(renderer), ran.error()));
+    last_error = ran.error();
+  }
+  if (last_error) return *last_error;
+  return std::string("no renderer could start");
+}
+
+}  // namespace telvar::desktop

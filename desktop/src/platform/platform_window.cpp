@@ -1,0 +1,213 @@
+// --- Index ---
+// GLFW session        start, errors, window creation
+// OpenGL renderers    gl (OpenGL ES 3), glow (OpenGL 3.3, else OpenGL 2)
+// Dispatch            platform_window_run
+#include "platform/platform_window.h"
+
+#include <string>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
+#include "imgui.h"
+#include "imgui_impl_glfw.h"
+#include "imgui_impl_opengl2.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_opengles3.h"
+#include "platform/platform_window_internal.h"
+
+namespace telvar::desktop::detail {
+
+// --- GLFW session ---
+
+namespace {
+
+// GLFW runs on the main thread only, so its last error needs no guard.
+std::string g_glfw_error;
+
+void on_glfw_error(int code, const char* description) {
+  g_glfw_error = description != nullptr ? description : "GLFW error " + std::to_string(code);
+}
+
+}  // namespace
+
+GlfwSession::GlfwSession() {
+  g_glfw_error.clear();
+  glfwSetErrorCallback(on_glfw_error);
+  ok_ = glfwInit() == GLFW_TRUE;
+}
+
+GlfwSession::~GlfwSession() {
+  if (ok_) glfwTerminate();
+}
+
+std::string GlfwSession::last_error(const char* fallback) {
+  return g_glfw_error.empty() ? std::string(fallback) : g_glfw_error;
+}
+
+GLFWwindow* create_window(const WindowSpec& spec, std::string& error) {
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, spec.app_id.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, spec.app_id.c_str());
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  g_glfw_error.clear();
+  GLFWwindow* window = glfwCreateWindow(static_cast<int>(spec.width), static_cast<int>(spec.height),
+                                        spec.title.c_str(), nullptr, nullptr);
+  if (window == nullptr) {
+    error = GlfwSession::last_error("the window could not be created");
+    return nullptr;
+  }
+  glfwSetWindowSizeLimits(window, static_cast<int>(spec.min_width), static_cast<int>(spec.min_height),
+                          GLFW_DONT_CARE, GLFW_DONT_CARE);
+  return window;
+}
+
+void wait_for_events() {
+  // Other threads' results arrive without input; a short timeout lets the frame pick them up.
+  constexpr double k_idle_seconds = 0.1;
+  glfwWaitEventsTimeout(k_idle_seconds);
+}
+
+// --- OpenGL renderers ---
+
+namespace {
+
+enum class GlFlavour { Es3, Gl33, Gl2 };
+
+void hint_flavour(GlFlavour flavour) {
+  glfwDefaultWindowHints();
+  switch (flavour) {
+    case GlFlavour::Es3:
+      glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+      break;
+    case GlFlavour::Gl33:
+      glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+      glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+      break;
+    case GlFlavour::Gl2:
+      glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+      break;
+  }
+}
+
+bool init_backend(GlFlavour flavour) {
+  switch (flavour) {
+    case GlFlavour::Es3: return ImGui_ImplOpenGLES3_Init("#version 300 es");
+    case GlFlavour::Gl33: return ImGui_ImplOpenGL3_Init("#version 330");
+    case GlFlavour::Gl2: return ImGui_ImplOpenGL2_Init();
+  }
+  return false;
+}
+
+void backend_new_frame(GlFlavour flavour) {
+  switch (flavour) {
+    case GlFlavour::Es3: ImGui_ImplOpenGLES3_NewFrame(); break;
+    case GlFlavour::Gl33: ImGui_ImplOpenGL3_NewFrame(); break;
+    case GlFlavour::Gl2: ImGui_ImplOpenGL2_NewFrame(); break;
+  }
+}
+
+void backend_render(GlFlavour flavour, ImDrawData* data) {
+  switch (flavour) {
+    case GlFlavour::Es3: ImGui_ImplOpenGLES3_RenderDrawData(data); break;
+    case GlFlavour::Gl33: ImGui_ImplOpenGL3_RenderDrawData(data); break;
+    case GlFlavour::Gl2: ImGui_ImplOpenGL2_RenderDrawData(data); break;
+  }
+}
+
+void backend_shutdown(GlFlavour flavour) {
+  switch (flavour) {
+    case GlFlavour::Es3: ImGui_ImplOpenGLES3_Shutdown(); break;
+    case GlFlavour::Gl33: ImGui_ImplOpenGL3_Shutdown(); break;
+    case GlFlavour::Gl2: ImGui_ImplOpenGL2_Shutdown(); break;
+  }
+}
+
+// Tears down what one GL attempt set up, in reverse order, also when a hook throws.
+struct GlTeardown {
+  GLFWwindow* window = nullptr;
+  GlFlavour flavour = GlFlavour::Gl33;
+  bool context = false, platform = false, renderer = false;
+  ~GlTeardown() {
+    if (renderer) backend_shutdown(flavour);
+    if (platform) ImGui_ImplGlfw_Shutdown();
+    if (context) ImGui::DestroyContext();
+    if (window != nullptr) glfwDestroyWindow(window);
+  }
+};
+
+}  // namespace
+
+Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& spec, const WindowHooks& hooks) {
+  GlfwSession glfw;
+  if (!glfw.ok()) return "GLFW could not start: " + GlfwSession::last_error("no display");
+  // glow falls back to an OpenGL 2 context when the driver has no OpenGL 3.3: the last resort.
+  const std::vector<GlFlavour> flavours =
+      renderer == Renderer::Gl ? std::vector{GlFlavour::Es3} : std::vector{GlFlavour::Gl33, GlFlavour::Gl2};
+  GlTeardown down;
+  std::string error;
+  for (GlFlavour flavour : flavours) {
+    hint_flavour(flavour);
+    down.window = create_window(spec, error);
+    if (down.window != nullptr) {
+      down.flavour = flavour;
+      break;
+    }
+  }
+  if (down.window == nullptr) return error;
+  glfwMakeContextCurrent(down.window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  down.context = true;
+  ImGui::GetIO().IniFilename = nullptr;  // the window keeps no layout file
+  down.platform = ImGui_ImplGlfw_InitForOpenGL(down.window, true);
+  if (!down.platform) return std::string("the GLFW backend could not start");
+  down.renderer = init_backend(down.flavour);
+  if (!down.renderer) return std::string("the OpenGL backend could not start");
+
+  if (hooks.created) hooks.created();
+  while (!glfwWindowShouldClose(down.window)) {
+    wait_for_events();
+    backend_new_frame(down.flavour);
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    if (hooks.frame) hooks.frame();
+    ImGui::Render();
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(down.window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    backend_render(down.flavour, ImGui::GetDrawData());
+    glfwSwapBuffers(down.window);
+  }
+  return std::monostate{};
+}
+
+}  // namespace telvar::desktop::detail
+
+namespace telvar::desktop {
+
+// --- Dispatch ---
+
+Result<std::monostate, std::string> platform_window_run(Renderer renderer, const WindowSpec& spec,
+                                                        const WindowHooks& hooks) {
+  switch (renderer) {
+    case Renderer::Dx12: return std::string("Direct3D 12 is not available on this platform");
+    case Renderer::Vulkan: return detail::run_vulkan(spec, hooks);
+    case Renderer::Gl:
+    case Renderer::Glow: return detail::run_gl(renderer, spec, hooks);
+  }
+  return std::string("unknown renderer");
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,31 @@
+// Folders the program keeps its files in, and the path of its own executable.
+#pragma once
+
+#include <filesystem>
+
+#include "base/result.h"
+
+namespace telvar::platform {
+
+// The program's data folder (log, crash reports, renderer file), made on first use with mode 0700 and
+// any missing parents. It is the folder "TELVAR" under the first per-user base found: LOCALAPPDATA,
+// else APPDATA (as on Windows), else XDG_DATA_HOME, else ~/.local/share (HOME, else the password
+// database). Empty or relative values are skipped, as they would put the folder wherever the program
+// was started. Only when no per-user base exists at all is it the private folder "telvar-<uid>" in
+// the temp folder, made and checked by make_private_folder.
+Result<std::filesystem::path> data_folder();
+
+// Makes `folder` (its parent must exist) with mode 0700, or takes the one already there, and checks
+// without following a symbolic link that it is a directory owned by the current user with no group or
+// other permissions. Anything else is refused: in a shared folder such as /tmp another user could have
+// put it there first.
+Result<std::filesystem::path> make_private_folder(const std::filesystem::path& folder);
+
+// TMPDIR when set and not empty, else /tmp. Shared between users: keep private files in a
+// make_private_folder folder.
+std::filesystem::path temp_folder();
+
+// The absolute path of the running program.
+Result<std::filesystem::path> own_executable_path();
+
+}  // namespace telvar::platform

@@ -1,0 +1,114 @@
+// The built-in functions that are neither operators nor methods: calling a function value,
+// subscripting, min/max with a key, abs, len, map, sum, zip, fsum, +=, .real/.imag, the heapq
+// functions, reversed, dict(), enumerate and itertools.combinations.
+//
+// Where Python hands back a lazy iterator (map, zip, reversed, enumerate, combinations) these give
+// a List that already holds every item. Every one that walks an iterable collects it first with
+// py_iter, so a failure to iterate comes before anything else.
+//
+// --- Calls and subscripts ---
+// --- Reductions ---
+// --- Sequences built from iterables ---
+// --- Numbers ---
+// --- In-place operations ---
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace telvar {
+
+// --- Calls and subscripts ---
+
+// Calls a Function value with `args`; any other kind fails with Type "object is not callable".
+PyResult py_call(const PyValue& function, std::span<const PyValue> args);
+
+// container[key] for Str, List, Tuple (integer index, negative from the end), Dict (Key error
+// holding the key's repr when missing) and Match (a group); Type "object is not subscriptable"
+// for any other kind. Slices are not taken here. An Int index into a List or Tuple is inline below.
+inline PyResult py_getitem(const PyValue& container, const PyValue& key);
+// The rules after the inline fast path.
+PyResult py_getitem_rules(const PyValue& container, const PyValue& key);
+
+// --- Reductions ---
+
+// The item of `iterable` whose key (key_fn(item), called once per item) is least, or greatest
+// when `want_max`; ties keep the earlier item. Empty: Value "min() arg is an empty sequence".
+PyResult py_min_max_key(const PyValue& iterable, const PyValue& key_fn, bool want_max);
+
+// sum(iterable, start); `start` absent (NoValue) means Int 0. Exact while the items are integers,
+// compensated on doubles once a Float (or Mpf) takes part, py_add for everything else.
+PyResult py_sum(const PyValue& iterable, const PyValue& start = PyValue::no_value());
+
+// math.fsum: the correctly rounded Float sum of the items (each through py_to_f64).
+PyResult py_fsum(const PyValue& iterable);
+
+// --- Sequences built from iterables ---
+
+// List of function(item) for each item.
+PyResult py_map_list(const PyValue& function, const PyValue& iterable);
+
+// List of Tuples as long as the shortest iterable; no iterables give an empty List.
+PyResult py_zip(std::span<const PyValue> iterables);
+
+PyResult py_reversed(const PyValue& iterable);
+
+// List of (Int start + i, item) Tuples.
+PyResult py_enumerate(const PyValue& iterable, std::int64_t start = 0);
+
+// dict(source, **kwargs): a new Dict filled from a Dict's entries or from an iterable of
+// two-item iterables, then from the keyword pairs, in order.
+PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs = {});
+
+// itertools.combinations(iterable, r) as a List of r-Tuples in CPython's order; `args` holds the
+// iterable and r.
+PyResult py_combinations(std::span<const PyValue> args);
+
+// --- Numbers ---
+
+PyResult py_abs(const PyValue& v);
+
+// Int: characters of a Str, items of a List, Tuple, Dict or Set; Type "object has no len()".
+PyResult py_len(const PyValue& v);
+
+// x.real and x.imag of Bool, Int, BigInt, Float and Complex.
+PyResult py_attr_real(const PyValue& v);
+PyResult py_attr_imag(const PyValue& v);
+
+// --- In-place operations ---
+
+// target += operand: a List target with a List or Tuple operand is extended in place and is the
+// result (every holder sees it); anything else is py_add and gives a new value.
+PyResult py_iadd(const PyValue& target, const PyValue& operand);
+
+// heapq.heappush(heap, item), heapq.heappop(heap) and heapq.heapify(heap) on a List (a min-heap
+// ordered by py_lt); None, or the popped item. Other names: Unsupported "heapq.{name}".
+PyResult py_heapq_call(std::string_view name, std::span<const PyValue> args);
+
+// --- Inline fast paths ---
+
+// The item is copied out at once, so no borrow is held: a List being written to goes to the rules,
+// which report the conflict.
+inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
+  if (key.is_int() && py_is_sequence(container)) [[likely]] {
+    const std::vector<PyValue>* items;
+    if (container.is_tuple()) {
+      items = &container.tuple_items();
+    } else {
+      const PyList& cell = container.payload<PyList>();
+      if (cell.borrow < 0) [[unlikely]]
+        return py_getitem_rules(container, key);
+      items = &cell.items;
+    }
+    const auto n = static_cast<std::int64_t>(items->size());
+    const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
+    if (static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]]
+      return (*items)[static_cast<std::size_t>(i)];
+  }
+  return py_getitem_rules(container, key);
+}
+
+}  // namespace telvar

@@ -1,0 +1,654 @@
+#include "runtime/compare.h"
+
+// --- Nesting guard ---
+// --- Equality ---
+// --- Identity ---
+// --- Exact and multi-precision orderings ---
+// --- Three-way ordering ---
+// --- Less than, less or equal ---
+// --- Sorting ---
+// --- Membership ---
+// --- Item assignment and dict update ---
+// --- Sets from iterables ---
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "runtime/arith.h"
+#include "runtime/convert.h"
+#include "runtime/iter.h"
+#include "runtime/meter.h"
+#include "runtime/payloads.h"
+#include "mpmath/pympf.h"
+#include "symbolic/sym.h"
+
+namespace telvar {
+
+namespace {
+
+// --- Nesting guard ---
+
+// Containers that hold themselves would recurse without end; past this depth py_eq answers "not
+// equal" and the ordering fails as CPython does. Once tripped, every container comparison of the
+// same outermost call gives up at once, so containers that branch back to themselves cannot turn
+// the walk exponential.
+constexpr int k_max_compare_depth = 1000;
+constinit thread_local int t_compare_depth = 0;
+constinit thread_local bool t_compare_tripped = false;
+
+class DepthGuard {
+ public:
+  DepthGuard() noexcept : ok_(++t_compare_depth <= k_max_compare_depth && !t_compare_tripped) {
+    if (!ok_) t_compare_tripped = true;
+  }
+  ~DepthGuard() {
+    if (--t_compare_depth == 0) t_compare_tripped = false;
+  }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool ok() const noexcept { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+PyError recursion_error() { return py_other_error("RecursionError: maximum recursion depth exceeded in comparison"); }
+
+bool is_small_int(const PyValue& v) noexcept { return v.is_int() || v.is_bool(); }
+bool is_int_like_or_float(const PyValue& v) noexcept { return is_small_int(v) || v.is_float(); }
+
+PyOrdering order_of(std::strong_ordering c) {
+  if (c < 0) return PyOrdering::Less;
+  if (c > 0) return PyOrdering::Greater;
+  return PyOrdering::Equal;
+}
+
+template <class T>
+PyOrdering order_of_values(T a, T b) {
+  if (a < b) return PyOrdering::Less;
+  if (b < a) return PyOrdering::Greater;
+  return PyOrdering::Equal;
+}
+
+// NaN gives Unordered.
+PyOrdering order_of_doubles(double a, double b) {
+  if (a < b) return PyOrdering::Less;
+  if (a > b) return PyOrdering::Greater;
+  if (a == b) return PyOrdering::Equal;
+  return PyOrdering::Unordered;
+}
+
+// Bytes in order, the first difference decides, a prefix is less: code-point order for UTF-8.
+PyOrdering order_of_texts(std::string_view a, std::string_view b) {
+  const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (c != 0) return c < 0 ? PyOrdering::Less : PyOrdering::Greater;
+  return order_of_values(a.size(), b.size());
+}
+
+// --- Equality ---
+
+bool sequences_eq(const PyValue& a, const PyValue& b) {
+  const DepthGuard guard;
+  if (!guard.ok()) return false;
+  const auto left = a.items_read();
+  const auto right = b.items_read();
+  if (left.size() != right.size()) return false;
+  for (std::size_t i = 0; i < left.size(); ++i)
+    if (!py_eq(left[i], right[i])) return false;
+  return true;
+}
+
+bool contains_equal(std::span<const PyValue> items, const PyValue& wanted) {
+  for (const PyValue& item : items)
+    if (py_eq(item, wanted)) return true;
+  return false;
+}
+
+bool sets_eq(const PyValue& a, const PyValue& b) {
+  const DepthGuard guard;
+  if (!guard.ok()) return false;
+  const auto left = a.items_read();
+  const auto right = b.items_read();
+  return left.size() == right.size() && py_set_is_subset(*left, *right);
+}
+
+bool dicts_eq(const PyValue& a, const PyValue& b) {
+  const DepthGuard guard;
+  if (!guard.ok()) return false;
+  const auto left = a.dict_read();
+  const auto right = b.dict_read();
+  if (left.size() != right.size()) return false;
+  for (const PyPair& l : left) {
+    const bool found = std::any_of(right.begin(), right.end(), [&](const PyPair& r) {
+      return py_eq(l.first, r.first) && py_eq(l.second, r.second);
+    });
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool polys_eq(const SymPoly& a, const SymPoly& b) {
+  if (&a == &b) return true;
+  if (a.gen.str_view() != b.gen.str_view() || a.coeffs.size() != b.coeffs.size()) return false;
+  for (std::size_t i = 0; i < a.coeffs.size(); ++i)
+    if (sym_rational_cmp(a.coeffs[i], b.coeffs[i]) != 0) return false;
+  if (!a.expr_coeffs || !b.expr_coeffs) return !a.expr_coeffs && !b.expr_coeffs;
+  const auto& x = *a.expr_coeffs;
+  const auto& y = *b.expr_coeffs;
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (x[i] != y[i] && !sym_expr_eq(*x[i], *y[i])) return false;
+  return true;
+}
+
+bool eq_slow(const PyValue& a, const PyValue& b) {
+  const PyKind ka = a.kind(), kb = b.kind();
+  if (ka == PyKind::Mpf || kb == PyKind::Mpf) return py_compare_mpf(a, b) == PyOrdering::Equal;
+  if (ka == PyKind::None && kb == PyKind::None) return true;
+  if (ka == PyKind::Str && kb == PyKind::Str) return a.same_object(b) || a.str_view() == b.str_view();
+  if (ka == kb && (ka == PyKind::List || ka == PyKind::Tuple)) return sequences_eq(a, b);
+  if (ka == PyKind::Set && kb == PyKind::Set) return sets_eq(a, b);
+  if (ka == PyKind::Dict && kb == PyKind::Dict) return dicts_eq(a, b);
+  if (ka == PyKind::Poly || kb == PyKind::Poly)
+    return ka == kb && polys_eq(py_as_poly(a), py_as_poly(b));
+  if (ka == PyKind::Expr || kb == PyKind::Expr) {
+    const ExprRef x = py_to_expr(a);
+    const ExprRef y = x ? py_to_expr(b) : ExprRef();
+    return x && y && sym_expr_eq(*x, *y);
+  }
+  if (ka == PyKind::Complex || kb == PyKind::Complex) {
+    const auto x = py_to_complex(a);
+    const auto y = x ? py_to_complex(b) : std::nullopt;
+    if (x && y) return x->first == y->first && x->second == y->second;
+  }
+  if (ka == PyKind::BigInt || kb == PyKind::BigInt || ka == PyKind::Fraction || kb == PyKind::Fraction) {
+    const auto order = py_compare_exact(a, b);
+    return order && *order == PyOrdering::Equal;
+  }
+  if (!is_int_like_or_float(a) || !is_int_like_or_float(b)) return false;
+  if (is_small_int(a) && is_small_int(b)) return a.as_int() == b.as_int();
+  const auto x = py_to_f64(a);
+  const auto y = py_to_f64(b);
+  return x && y && *x == *y;
+}
+
+}  // namespace
+
+bool py_eq_rules(const PyValue& a, const PyValue& b) {
+  if (is_small_int(a) && is_small_int(b)) [[likely]]
+    return a.as_int() == b.as_int();
+  if (a.is_float() && b.is_float()) return a.as_float() == b.as_float();
+  return eq_slow(a, b);
+}
+
+// --- Identity ---
+
+bool py_is(const PyValue& a, const PyValue& b) {
+  switch (a.kind()) {
+    case PyKind::None: return b.is_none();
+    case PyKind::Bool: return b.is_bool() && a.as_bool() == b.as_bool();
+    // CPython caches the small ints; larger ones are separate objects.
+    case PyKind::Int: return b.is_int() && a.as_int() == b.as_int() && a.as_int() >= -5 && a.as_int() <= 256;
+    case PyKind::Str:
+    case PyKind::List:
+    case PyKind::Tuple:
+    case PyKind::Dict:
+    case PyKind::Set: return a.same_object(b);
+    default: return false;
+  }
+}
+
+// --- Exact and multi-precision orderings ---
+
+namespace {
+
+// The exact rational of one side: Unordered for NaN; an infinity decides at once.
+struct ExactSide {
+  std::optional<ExactRational> ratio;
+  std::optional<PyOrdering> decided;  // the order of the whole comparison, seen from the left
+  bool nan = false;
+};
+
+Result<ExactSide, PyError> exact_side(const PyValue& v, bool left) {
+  ExactSide side;
+  if (v.is_float()) {
+    const double x = v.as_float();
+    if (std::isnan(x)) {
+      side.nan = true;
+    } else if (std::isinf(x)) {
+      side.decided = (x > 0) == left ? PyOrdering::Greater : PyOrdering::Less;
+    } else {
+      side.ratio = std::move(*py_float_to_ratio(x));
+    }
+    return side;
+  }
+  side.ratio = py_to_exact_ratio(v);
+  if (!side.ratio) return py_type_error("unsupported operand for <");
+  return side;
+}
+
+// Both Bool, Int or BigInt: compared without building rationals.
+std::optional<PyOrdering> integer_order(const PyValue& a, const PyValue& b) {
+  if (!py_is_int_like(a) || !py_is_int_like(b)) return std::nullopt;
+  if (a.is_bigint() && b.is_bigint()) return order_of_values(mpz_cmp(a.as_mpz(), b.as_mpz()), 0);
+  // A BigInt lies beyond every 64-bit integer, on the side of its sign.
+  if (a.is_bigint()) return a.as_bigint().sign() < 0 ? PyOrdering::Less : PyOrdering::Greater;
+  if (b.is_bigint()) return b.as_bigint().sign() < 0 ? PyOrdering::Greater : PyOrdering::Less;
+  return order_of_values(a.as_int(), b.as_int());
+}
+
+}  // namespace
+
+Result<PyOrdering, PyError> py_compare_exact(const PyValue& a, const PyValue& b) {
+  if (b.is_float() && std::isinf(b.as_float())) return b.as_float() > 0 ? PyOrdering::Less : PyOrdering::Greater;
+  if (const auto order = integer_order(a, b)) return *order;
+  // Two exact numbers, one a Fraction: compared in place, without copying either.
+  if (const auto pair = py_exact_ratio_pair(a, b))
+    return order_of_values(mpq_cmp(pair->first.get(), pair->second.get()), 0);
+  auto left = exact_side(a, true);
+  if (!left) return left.error();
+  if (left->decided) return *left->decided;
+  auto right = exact_side(b, false);
+  if (!right) return right.error();
+  if (left->nan || right->nan) return PyOrdering::Unordered;
+  return order_of(sym_rational_cmp(*left->ratio, *right->ratio));
+}
+
+PyOrdering py_compare_mpf(const PyValue& a, const PyValue& b) {
+  const auto x = mp_from_value(a);
+  if (!x) return PyOrdering::Unordered;
+  const auto y = mp_from_value(b);
+  if (!y) return PyOrdering::Unordered;
+  if (mpfr_unordered_p(x->get(), y->get())) return PyOrdering::Unordered;
+  const int c = mpfr_cmp(x->get(), y->get());
+  return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal;
+}
+
+// --- Three-way ordering ---
+
+namespace {
+
+Result<PyOrdering, PyError> compare_sequences(const PyValue& a, const PyValue& b) {
+  const DepthGuard guard;
+  if (!guard.ok()) return recursion_error();
+  const auto left = a.items_read();
+  const auto right = b.items_read();
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (!py_eq(left[i], right[i])) return py_compare(left[i], right[i]);
+  return order_of_values(left.size(), right.size());
+}
+
+}  // namespace
+
+Result<PyOrdering, PyError> py_compare(const PyValue& a, const PyValue& b) {
+  if (is_small_int(a) && is_small_int(b)) return order_of_values(a.as_int(), b.as_int());
+  if (a.is_float() && b.is_float()) {
+    const PyOrdering order = order_of_doubles(a.as_float(), b.as_float());
+    if (order == PyOrdering::Unordered) return py_unsupported("nan");
+    return order;
+  }
+  if (a.is_mpf() || b.is_mpf()) {
+    const PyOrdering order = py_compare_mpf(a, b);
+    if (order == PyOrdering::Unordered) return py_unsupported("nan or not a number");
+    return order;
+  }
+  const bool any_expr = a.is_expr() || b.is_expr();
+  if (!any_expr) {
+    if (a.is_bigint() || b.is_bigint() || a.is_fraction() || b.is_fraction()) {
+      const auto order = py_compare_exact(a, b);
+      if (order && *order == PyOrdering::Unordered) return py_unsupported("nan");
+      return order;
+    }
+    if (!is_int_like_or_float(a) || !is_int_like_or_float(b)) {
+      if (a.is_str() && b.is_str()) return order_of_texts(a.str_view(), b.str_view());
+      if (a.kind() == b.kind() && py_is_sequence(a)) return compare_sequences(a, b);
+      return py_type_error("'<' not supported");
+    }
+  }
+  const auto x = py_to_f64(a);
+  if (!x) return x.error();
+  const auto y = py_to_f64(b);
+  if (!y) return y.error();
+  const PyOrdering order = order_of_doubles(*x, *y);
+  if (order == PyOrdering::Unordered) return py_unsupported("nan");
+  return order;
+}
+
+// --- Less than, less or equal ---
+
+namespace {
+
+bool is_float_pair(const PyValue& a, const PyValue& b) {
+  return (a.is_float() && is_int_like_or_float(b)) || (b.is_float() && is_small_int(a));
+}
+
+// Both converted to doubles; only Bools, Ints, Floats and Mpfs come here, so neither fails.
+bool doubles_lt(const PyValue& a, const PyValue& b, bool or_equal) {
+  const double x = *py_to_f64(a), y = *py_to_f64(b);
+  return or_equal ? x <= y : x < y;
+}
+
+}  // namespace
+
+PyResult py_lt_rules(const PyValue& a, const PyValue& b) {
+  if (is_small_int(a) && is_small_int(b)) [[likely]]
+    return py_bool(a.as_int() < b.as_int());
+  if (a.is_set() || b.is_set()) {
+    if (!a.is_set() || !b.is_set()) return py_type_error("unsupported operand for <");
+    const auto left = a.items_read();
+    const auto right = b.items_read();
+    return py_bool(py_set_is_subset(*left, *right) && !py_set_is_subset(*right, *left));
+  }
+  if (a.is_mpf() || b.is_mpf()) return py_bool(py_compare_mpf(a, b) == PyOrdering::Less);
+  if (is_float_pair(a, b)) return py_bool(doubles_lt(a, b, false));
+  const auto order = py_compare(a, b);
+  if (!order) return order.error();
+  return py_bool(*order == PyOrdering::Less);
+}
+
+PyResult py_le_rules(const PyValue& a, const PyValue& b) {
+  if (is_small_int(a) && is_small_int(b)) [[likely]]
+    return py_bool(a.as_int() <= b.as_int());
+  if (a.is_set() || b.is_set()) {
+    if (!a.is_set() || !b.is_set()) return py_type_error("unsupported operand for <=");
+    const auto left = a.items_read();
+    const auto right = b.items_read();
+    return py_bool(py_set_is_subset(*left, *right));
+  }
+  // An mpf meets a double or a small integer at double precision here, unlike in py_lt.
+  const bool a_double = a.is_float() || a.is_mpf(), b_double = b.is_float() || b.is_mpf();
+  if ((a_double && (b_double || is_small_int(b))) || (b_double && is_small_int(a)))
+    return py_bool(doubles_lt(a, b, true));
+  const auto order = py_compare(a, b);
+  if (!order) return order.error();
+  return py_bool(*order != PyOrdering::Greater);
+}
+
+// --- Sorting ---
+
+namespace {
+
+// A stable merge sort over "x goes before y" = py_compare(x, y) gives Less. The first failed
+// comparison stops it; the caller then drops the items, so their order no longer matters.
+class Sorter {
+ public:
+  std::optional<PyError> error;
+
+  bool sort(std::vector<PyValue>& items) {
+    if (sort_plain_keys(items)) return true;
+    const std::size_t n = items.size();
+    PyValue* v = items.data();
+    // Short runs by insertion, then merges of doubling width.
+    constexpr std::size_t k_run = 16;
+    for (std::size_t start = 0; start < n; start += k_run)
+      if (!insertion_sort(v + start, v + std::min(n, start + k_run))) return false;
+    std::vector<PyValue> buffer;
+    for (std::size_t width = k_run; width < n; width *= 2) {
+      for (std::size_t start = 0; start + width < n; start += 2 * width)
+        if (!merge(v + start, v + start + width, v + std::min(n, start + 2 * width), buffer)) return false;
+    }
+    return true;
+  }
+
+ private:
+  // Only Ints, only Floats without a NaN, or only Strs, sorted as plain keys: the order the merge
+  // sort gives (equal Ints cannot be told apart, equal Floats such as 0.0 and -0.0 and equal Strs
+  // keep their order) without a comparison call per pair. False, with the items untouched, for any
+  // other list.
+  static bool sort_plain_keys(std::vector<PyValue>& items) {
+    const std::size_t n = items.size();
+    if (items.front().is_int()) {
+      std::vector<std::int64_t> keys(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!items[i].is_int()) return false;
+        keys[i] = items[i].as_int();
+      }
+      std::sort(keys.begin(), keys.end());
+      for (std::size_t i = 0; i < n; ++i) items[i] = py_int(keys[i]);
+      return true;
+    }
+    if (items.front().is_float()) {
+      std::vector<double> keys(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!items[i].is_float() || std::isnan(items[i].as_float())) return false;
+        keys[i] = items[i].as_float();
+      }
+      std::stable_sort(keys.begin(), keys.end());
+      for (std::size_t i = 0; i < n; ++i) items[i] = py_float(keys[i]);
+      return true;
+    }
+    if (items.front().is_str()) {
+      // Texts in code-point order (their UTF-8 bytes); the items move once, at the end.
+      std::vector<std::pair<std::string_view, std::size_t>> keys(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!items[i].is_str()) return false;
+        keys[i] = {items[i].str_view(), i};
+      }
+      std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::vector<PyValue> sorted;
+      sorted.reserve(n);
+      for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+      items.swap(sorted);
+      return true;
+    }
+    return false;
+  }
+
+  // Whether x goes before y; false with the error kept when the comparison fails.
+  bool before(const PyValue& x, const PyValue& y, bool& failed) {
+    // The common kinds without building a result.
+    if (is_small_int(x) && is_small_int(y)) return x.as_int() < y.as_int();
+    if (x.is_float() && y.is_float() && !std::isnan(x.as_float()) && !std::isnan(y.as_float()))
+      return x.as_float() < y.as_float();
+    if (x.is_str() && y.is_str()) return order_of_texts(x.str_view(), y.str_view()) == PyOrdering::Less;
+    auto order = py_compare(x, y);
+    if (!order) {
+      error = std::move(order).error();
+      failed = true;
+      return false;
+    }
+    return *order == PyOrdering::Less;
+  }
+
+  bool insertion_sort(PyValue* first, PyValue* last) {
+    bool failed = false;
+    for (PyValue* i = first + 1; i < last; ++i) {
+      if (!before(*i, *(i - 1), failed)) {
+        if (failed) return false;
+        continue;
+      }
+      PyValue moving = std::move(*i);
+      PyValue* j = i;
+      do {
+        *j = std::move(*(j - 1));
+        --j;
+      } while (j > first && before(moving, *(j - 1), failed));
+      *j = std::move(moving);
+      if (failed) return false;
+    }
+    return true;
+  }
+
+  // Merges the sorted runs [first, middle) and [middle, last); on a tie the left run goes first.
+  bool merge(PyValue* first, PyValue* middle, PyValue* last, std::vector<PyValue>& buffer) {
+    bool failed = false;
+    if (!before(*middle, *(middle - 1), failed)) return !failed;  // already in order
+    buffer.assign(std::make_move_iterator(first), std::make_move_iterator(middle));
+    PyValue* out = first;
+    auto left = buffer.begin();
+    PyValue* right = middle;
+    while (left != buffer.end() && right != last) {
+      if (before(*right, *left, failed))
+        *out++ = std::move(*right++);
+      else if (failed)
+        return false;
+      else
+        *out++ = std::move(*left++);
+    }
+    while (left != buffer.end()) *out++ = std::move(*left++);
+    return true;
+  }
+};
+
+PyResult sorted_list(std::vector<PyValue> items, bool reverse) {
+  if (items.size() >= 2) {
+    Sorter sorter;
+    if (!sorter.sort(items)) return std::move(*sorter.error);
+  }
+  if (reverse) std::reverse(items.begin(), items.end());
+  return py_list_new(std::move(items));
+}
+
+}  // namespace
+
+PyResult py_sorted(const PyValue& iterable, bool reverse) {
+  auto items = py_iter(iterable);
+  if (!items) return std::move(items).error();
+  return sorted_list(std::move(*items), reverse);
+}
+
+PyResult py_list_sort(const PyValue& list) {
+  if (!list.is_list()) return py_type_error("sort of a non-list");
+  std::vector<PyValue> items;
+  {
+    const auto read = list.items_read();
+    items.assign(read.begin(), read.end());
+  }
+  if (items.size() >= 2) {
+    Sorter sorter;
+    if (!sorter.sort(items)) return std::move(*sorter.error);
+  }
+  {
+    const auto write = list.items_write();
+    std::swap(*write, items);
+  }
+  // `items` now holds the old vector; released here, after the borrow has ended.
+  return py_none();
+}
+
+// --- Membership ---
+
+bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b) {
+  return std::all_of(a.begin(), a.end(), [&](const PyValue& x) {
+    return std::any_of(b.begin(), b.end(), [&](const PyValue& y) { return py_eq(x, y); });
+  });
+}
+
+PyResult py_contains(const PyValue& container, const PyValue& item) {
+  switch (container.kind()) {
+    case PyKind::Str:
+      if (!item.is_str()) return py_type_error("a str is required");
+      return py_bool(container.str_view().find(item.str_view()) != std::string_view::npos);
+    case PyKind::Dict: {
+      const auto pairs = container.dict_read();
+      return py_bool(std::any_of(pairs.begin(), pairs.end(), [&](const PyPair& p) { return py_eq(p.first, item); }));
+    }
+    case PyKind::List:
+    case PyKind::Set:
+    case PyKind::Tuple: {
+      const auto items = container.items_read();
+      return py_bool(contains_equal(*items, item));
+    }
+    default: {
+      auto items = py_iter(container);  // the error of a value that is not iterable
+      if (!items) return std::move(items).error();
+      return py_bool(contains_equal(*items, item));
+    }
+  }
+}
+
+// --- Item assignment and dict update ---
+
+PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue value) {
+  if (container.is_list()) {
+    const auto index = py_as_i64(key);
+    if (!index) return index.error();
+    {
+      const auto items = container.items_write();
+      const auto n = static_cast<std::int64_t>(items.size());
+      const std::int64_t i = *index < 0 ? *index + n : *index;
+      if (i < 0 || i >= n) return py_index_error();
+      std::swap(items[static_cast<std::size_t>(i)], value);
+    }
+    return py_none();  // the old item, now in `value`, is released after the borrow
+  }
+  if (container.is_dict()) {
+    // Search under a read borrow: the comparison may read this very dict (a key that holds it).
+    std::optional<std::size_t> found;
+    {
+      const auto pairs = container.dict_read();
+      const std::size_t n = pairs.size();  // read once: the out-of-line equality would reload it
+      for (std::size_t i = 0; i < n; ++i)
+        if (py_eq(pairs[i].first, key)) {
+          found = i;
+          break;
+        }
+    }
+    {
+      const auto pairs = container.dict_write();
+      if (found)
+        std::swap(pairs[*found].second, value);
+      else
+        pairs->emplace_back(key, std::move(value));
+    }
+    return py_none();
+  }
+  return py_type_error("object does not support item assignment");
+}
+
+PyResult py_dict_update(const PyValue& target, const PyValue& source) {
+  if (source.is_dict()) {
+    std::vector<PyPair> pairs;
+    {
+      const auto read = source.dict_read();
+      pairs.assign(read.begin(), read.end());
+    }
+    for (PyPair& p : pairs) {
+      auto stored = py_setitem(target, p.first, std::move(p.second));
+      if (!stored) return stored;
+    }
+    return py_none();
+  }
+  if (!source.is_list() && !source.is_tuple()) return py_type_error("'object' is not a mapping");
+  auto items = py_iter(source);
+  if (!items) return std::move(items).error();
+  for (const PyValue& item : *items) {
+    auto pair = py_iter(item);
+    if (!pair) return std::move(pair).error();
+    if (pair->size() != 2) {
+      return py_value_error("dictionary update sequence element has length " + std::to_string(pair->size()) +
+                            "; 2 is required");
+    }
+    auto stored = py_setitem(target, (*pair)[0], std::move((*pair)[1]));
+    if (!stored) return stored;
+  }
+  return py_none();
+}
+
+// --- Sets from iterables ---
+
+std::vector<PyValue> py_unique_values(std::vector<PyValue> values) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (contains_equal(std::span<const PyValue>(values.data(), kept), values[i])) continue;
+    if (kept != i) values[kept] = std::move(values[i]);
+    ++kept;
+  }
+  values.resize(kept);
+  return values;
+}
+
+PyResult py_set_from_iterable(const PyValue& iterable) {
+  auto items = py_iter(iterable);
+  if (!items) return std::move(items).error();
+  return py_set_new(py_unique_values(std::move(*items)));
+}
+
+}  // namespace telvar

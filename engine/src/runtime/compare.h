@@ -1,0 +1,152 @@
+// Python's ==, is, < and <= over runtime values, the three-way ordering behind sorting and the
+// comparison of sequences, sorted() and list.sort(), and the container operations that rest on
+// equality: membership, item assignment, dict update and the building of sets. Containers find
+// keys and members by a linear search with py_eq, which never fails.
+//
+// --- Orderings ---
+// --- Equality and identity ---
+// --- Ordering ---
+// --- Sorting ---
+// --- Containers ---
+// --- Inline fast paths ---
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "runtime/meter.h"
+#include "runtime/value.h"
+
+namespace telvar {
+
+// --- Orderings ---
+
+// Unordered (a NaN took part, or a side did not convert) never leaves this module as such.
+enum class PyOrdering : std::uint8_t { Less, Equal, Greater, Unordered };
+
+// --- Equality and identity ---
+
+// Python equality; never fails. Functions, patterns and matches equal nothing, themselves
+// included; an int and a float compare as doubles. Two Ints or two Strs are compared inline:
+// containers call this once per item or key in their linear searches.
+inline bool py_eq(const PyValue& a, const PyValue& b);
+// The rules after the inline fast paths.
+bool py_eq_rules(const PyValue& a, const PyValue& b);
+// Python's `is`: the same shared payload, equal Bools, or equal Ints from -5 to 256.
+bool py_is(const PyValue& a, const PyValue& b);
+
+// --- Ordering ---
+
+// a < b and a <= b as Bool values; each counts one unit of work. Between Sets: (proper) subset.
+// Two Ints or two Floats are compared inline (a call and its result cost as much as the comparison).
+inline PyResult py_lt(const PyValue& a, const PyValue& b);
+inline PyResult py_le(const PyValue& a, const PyValue& b);
+// The rules after the inline fast paths (the work unit already counted).
+PyResult py_lt_rules(const PyValue& a, const PyValue& b);
+PyResult py_le_rules(const PyValue& a, const PyValue& b);
+// Less, Equal or Greater; kinds without an order fail with Type "'<' not supported", a NaN with
+// Unsupported "nan" (or "nan or not a number" against an mpf). Counts no work.
+Result<PyOrdering, PyError> py_compare(const PyValue& a, const PyValue& b);
+// Exact comparison when one side is a BigInt or a Fraction (floats by their exact value); a side
+// with no exact value fails with Type "unsupported operand for <".
+Result<PyOrdering, PyError> py_compare_exact(const PyValue& a, const PyValue& b);
+// Both sides as multi-precision numbers; Unordered for NaN or a side that is not a real number.
+PyOrdering py_compare_mpf(const PyValue& a, const PyValue& b);
+
+// --- Sorting ---
+
+// The items of an iterable in a new List, in ascending py_compare order (stable); with `reverse`
+// the sorted vector is reversed, so equal items end in the reverse of their order.
+PyResult py_sorted(const PyValue& iterable, bool reverse);
+// Sorts a List in place (Type "sort of a non-list" otherwise); on an error the list is unchanged.
+PyResult py_list_sort(const PyValue& list);
+
+// --- Containers ---
+
+// Whether every item of `a` is equal to some item of `b` (the items of two Sets).
+bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b);
+// `item in container` as a Bool value.
+PyResult py_contains(const PyValue& container, const PyValue& item);
+// container[key] = value for a List or a Dict; gives None. An Int index into a List is inline below.
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value);
+// The rules after the inline fast path.
+PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue value);
+// Stores the pairs of a Dict, or of a List or Tuple of pairs, into the Dict `target`; gives None.
+PyResult py_dict_update(const PyValue& target, const PyValue& source);
+// A new Set of the distinct items of an iterable, first occurrences kept.
+PyResult py_set_from_iterable(const PyValue& iterable);
+// The values without repeats (by py_eq), the first of equal items kept, in order.
+std::vector<PyValue> py_unique_values(std::vector<PyValue> values);
+
+// --- Inline fast paths ---
+
+inline bool py_eq(const PyValue& a, const PyValue& b) {
+  if (a.is_int() && b.is_int()) [[likely]]
+    return a.as_int() == b.as_int();
+  if (a.is_str() && b.is_str()) {
+    const PyStr& x = a.as_str();
+    const PyStr& y = b.as_str();
+    if (&x == &y) return true;
+    if (x.len != y.len) return false;
+    // Keys of dicts are mostly short: a byte loop stops at the first difference without a call.
+    if (x.len <= 16) {
+      for (std::size_t i = 0; i < x.len; ++i)
+        if (x.data()[i] != y.data()[i]) return false;
+      return true;
+    }
+    return std::memcmp(x.data(), y.data(), x.len) == 0;
+  }
+  return py_eq_rules(a, b);
+}
+
+// The two-Int and two-Float cases of < and <= alone, before any work is counted; nothing when the
+// pair needs the rules. Shared with the model's formula wrapper.
+inline std::optional<bool> py_lt_fast(const PyValue& a, const PyValue& b) noexcept {
+  if (a.is_int() && b.is_int()) [[likely]]
+    return a.as_int() < b.as_int();
+  if (a.is_float() && b.is_float()) return a.as_float() < b.as_float();
+  return std::nullopt;
+}
+
+inline std::optional<bool> py_le_fast(const PyValue& a, const PyValue& b) noexcept {
+  if (a.is_int() && b.is_int()) [[likely]]
+    return a.as_int() <= b.as_int();
+  if (a.is_float() && b.is_float()) return a.as_float() <= b.as_float();
+  return std::nullopt;
+}
+
+inline PyResult py_lt(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (const auto r = py_lt_fast(a, b)) [[likely]]
+    return py_bool(*r);
+  return py_lt_rules(a, b);
+}
+
+inline PyResult py_le(const PyValue& a, const PyValue& b) {
+  if (!py_work_tick()) [[unlikely]]
+    return py_work_limit_error();
+  if (const auto r = py_le_fast(a, b)) [[likely]]
+    return py_bool(*r);
+  return py_le_rules(a, b);
+}
+
+// No borrow is needed for a swap that runs no other code; a List borrowed elsewhere goes to the
+// rules, which report the conflict. The old item leaves with `value`.
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value) {
+  if (container.is_list() && key.is_int()) [[likely]] {
+    auto& cell = const_cast<PyList&>(container.payload<PyList>());
+    const auto n = static_cast<std::int64_t>(cell.items.size());
+    const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
+    if (cell.borrow == 0 && static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]] {
+      swap(cell.items[static_cast<std::size_t>(i)], value);
+      return py_none();
+    }
+  }
+  return py_setitem_rules(container, key, std::move(value));
+}
+
+}  // namespace telvar

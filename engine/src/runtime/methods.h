@@ -1,0 +1,45 @@
+// Method calls, receiver.name(args): the dispatcher and the methods of numbers, Lists, Tuples,
+// Dicts, Sets, expressions and polynomials. Arguments are positional only; those a method does not
+// read are ignored. Str receivers go to the string methods (str_methods.h).
+//
+// --- Dispatch ---
+// --- Methods by receiver kind ---
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace telvar {
+
+// Methods that would grow a container beyond this many items fail with Other "MemoryError" before
+// anything is allocated.
+inline constexpr std::size_t k_method_max_items = std::size_t{1} << 28;
+
+// --- Dispatch ---
+
+// receiver.name(args). A name the receiver's kind lacks fails with Unsupported "method .{name}"
+// (Sets, expressions and polynomials have fallback texts of their own).
+PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+
+// A copy of argument i, or Type "{name}() missing an argument".
+PyResult py_method_arg(std::span<const PyValue> args, std::size_t i, std::string_view name);
+
+// --- Methods by receiver kind ---
+
+// Bool, Int, BigInt, Float, Complex, Fraction: conjugate, is_integer, bit_length.
+PyResult py_number_method(const PyValue& number, std::string_view name, std::span<const PyValue> args);
+// List (and the index and count of a Tuple).
+PyResult py_list_method(const PyValue& list, std::string_view name, std::span<const PyValue> args);
+PyResult py_dict_method(const PyValue& dict, std::string_view name, std::span<const PyValue> args);
+// Unknown names fail with Unsupported "method set.{name}".
+PyResult py_set_method(const PyValue& set, std::string_view name, std::span<const PyValue> args);
+// Unknown names fail with Unsupported "expression method .{name}".
+PyResult py_expr_method(const PyValue& expr, std::string_view name, std::span<const PyValue> args);
+// Unknown names fail with Unsupported "polynomial method .{name}" (or, for a polynomial with
+// irrational coefficients, "method .{name} of a polynomial with irrational coefficients").
+PyResult py_poly_method(const PyValue& poly, std::string_view name, std::span<const PyValue> args);
+
+}  // namespace telvar

@@ -1,0 +1,108 @@
+// Payloads of the Pattern, Match and Mpf kinds. The operations that make and use them live with
+// the regular-expression and multi-precision modules; the runtime itself needs their text forms
+// and `mp_to_f64`.
+//
+// --- Patterns and matches ---
+// --- Multi-precision floats ---
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/value.h"
+
+// PCRE2's compiled program, declared as pcre2.h declares it so that this header stays light.
+struct pcre2_real_code_8;
+
+namespace telvar {
+
+// --- Patterns and matches ---
+
+using PyGroupNames = std::vector<std::pair<std::string, std::uint32_t>>;  // (name, group number)
+
+// Shared by a Pattern value and the per-thread pattern cache. The four compiled forms are owned
+// and freed with the payload.
+struct PyPattern : PyHeap {
+  PyPattern() : PyHeap(PyHeapKind::Pattern) {}
+  ~PyPattern();
+
+  pcre2_real_code_8* search = nullptr;        // the rewritten pattern as it stands
+  pcre2_real_code_8* match = nullptr;         // anchored at the start
+  pcre2_real_code_8* fullmatch = nullptr;     // anchored at both ends
+  pcre2_real_code_8* end_anchored = nullptr;  // anchored at the end only
+  std::string text;                           // as the caller gave it, before rewriting
+  PyGroupNames group_names;                   // ascending group number
+  std::uint32_t group_count = 0;              // capture groups, not counting the whole match
+};
+
+struct PyMatchSpan {
+  bool matched = false;
+  std::size_t start = 0;  // byte offsets into the subject
+  std::size_t end = 0;
+};
+
+// Keeps its subject alive (a shared Str) and nothing else; no reference to the pattern.
+struct PyMatch : PyHeap {
+  PyMatch() : PyHeap(PyHeapKind::Match) {}
+
+  std::vector<PyMatchSpan> spans;  // group 0 first, then groups 1 .. group count
+  PyGroupNames group_names;
+  PyValue subject;                 // the Str that was searched
+};
+
+inline const PyPattern& py_as_pattern(const PyValue& v) { return v.payload<PyPattern>(); }
+inline const PyMatch& py_as_match(const PyValue& v) { return v.payload<PyMatch>(); }
+
+// --- Multi-precision floats ---
+
+// One MPFR number with value semantics: a copy duplicates the digits at the source's precision.
+class MpFloat {
+ public:
+  explicit MpFloat(mpfr_prec_t precision) { mpfr_init2(f_, precision); }
+  MpFloat(const MpFloat& o) {
+    mpfr_init2(f_, mpfr_get_prec(o.f_));
+    mpfr_set(f_, o.f_, MPFR_RNDN);
+  }
+  MpFloat(MpFloat&& o) noexcept {
+    mpfr_init2(f_, MPFR_PREC_MIN);
+    mpfr_swap(f_, o.f_);
+  }
+  MpFloat& operator=(const MpFloat& o) {
+    if (this != &o) {
+      mpfr_set_prec(f_, mpfr_get_prec(o.f_));
+      mpfr_set(f_, o.f_, MPFR_RNDN);
+    }
+    return *this;
+  }
+  MpFloat& operator=(MpFloat&& o) noexcept {
+    mpfr_swap(f_, o.f_);
+    return *this;
+  }
+  ~MpFloat() { mpfr_clear(f_); }
+
+  mpfr_srcptr get() const { return f_; }
+  mpfr_ptr raw() { return f_; }
+  mpfr_prec_t precision() const { return mpfr_get_prec(f_); }
+
+ private:
+  mpfr_t f_;
+};
+
+// Immutable once built; made only at a working precision above 53 bits.
+struct PyMpf : PyHeap {
+  explicit PyMpf(MpFloat v) : PyHeap(PyHeapKind::Mpf), value(std::move(v)) {}
+  const MpFloat value;
+};
+
+inline const PyMpf& py_as_mpf(const PyValue& v) { return v.payload<PyMpf>(); }
+PyValue py_mpf_value(MpFloat value);
+
+// The nearest double (ties to even); a zero of either sign gives +0.0, NaN a quiet NaN.
+double mp_to_f64(const MpFloat& x);
+
+}  // namespace telvar

@@ -1,0 +1,875 @@
+// Methods of Str values. ASCII texts (flagged on the payload) index bytes directly and never
+// decode; other texts walk their UTF-8 with the helpers of unicode.h. Searches run on bytes: UTF-8
+// is self-synchronising, so a byte match of a well-formed needle always starts on a character.
+//
+// --- Text views and errors ---
+// --- Arguments ---
+// --- Search: find, index, count ---
+// --- Case: upper, lower, capitalize, title ---
+// --- Strip ---
+// --- Split, splitlines ---
+// --- Join, replace ---
+// --- Padding: center, ljust, rjust, zfill ---
+// --- Prefix and suffix ---
+// --- Character classes ---
+// --- Dispatch ---
+// --- translate ---
+#include "runtime/str_methods.h"
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/compare.h"
+#include "runtime/iter.h"
+#include "base/unicode.h"
+
+namespace telvar {
+
+namespace {
+
+// --- Text views and errors ---
+
+// The receiver's bytes with its cached character count.
+struct Text {
+  std::string_view s;
+  std::size_t n;  // characters
+  bool ascii;
+
+  explicit Text(const PyStr& p) : s(p.view()), n(p.char_count), ascii(p.is_ascii) {}
+  Text(std::string_view bytes, std::size_t chars, bool is_ascii) : s(bytes), n(chars), ascii(is_ascii) {}
+
+  // Byte offset of character i (i <= n).
+  std::size_t offset(std::size_t i) const { return ascii ? i : unicode::utf8_offset(s, i); }
+  // Character index of byte offset b (a character boundary).
+  std::size_t index_of(std::size_t b) const { return ascii ? b : unicode::utf8_count(s.substr(0, b)); }
+  // The text from character `start` on.
+  Text tail(std::size_t start) const {
+    if (start == 0) return *this;
+    return {s.substr(offset(start)), n - start, ascii};
+  }
+};
+
+PyError memory_error() { return py_other_error("MemoryError"); }
+
+bool is_continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+
+// Byte offset of the character that ends at byte `end` (end > 0).
+std::size_t prev_char_start(std::string_view s, std::size_t end) {
+  std::size_t p = end - 1;
+  while (p > 0 && is_continuation(s[p])) --p;
+  return p;
+}
+
+// The UTF-8 length of the first character of a non-empty text.
+std::size_t first_char_len(std::string_view s) {
+  std::size_t p = 0;
+  unicode::utf8_next(s, p);
+  return p;
+}
+
+// A Str of known size and character count written in place: one allocation, no second scan.
+class StrBuilder {
+ public:
+  StrBuilder(std::size_t bytes, std::size_t chars, bool ascii)
+      : value_(py_str_new_uninit(bytes, chars, ascii, &p_)), end_(p_ + bytes) {}
+  void append(std::string_view s) {
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  void append_repeated(std::string_view unit, std::size_t count) {
+    if (unit.size() == 1) {
+      std::memset(p_, unit[0], count);
+      p_ += count;
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) append(unit);
+  }
+  void append_char(char32_t c) {
+    char buf[4];
+    std::size_t n;
+    if (c < 0x80) {
+      buf[0] = static_cast<char>(c);
+      n = 1;
+    } else if (c < 0x800) {
+      buf[0] = static_cast<char>(0xC0 | (c >> 6));
+      buf[1] = static_cast<char>(0x80 | (c & 0x3F));
+      n = 2;
+    } else if (c < 0x10000) {
+      buf[0] = static_cast<char>(0xE0 | (c >> 12));
+      buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[2] = static_cast<char>(0x80 | (c & 0x3F));
+      n = 3;
+    } else {
+      buf[0] = static_cast<char>(0xF0 | (c >> 18));
+      buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      buf[3] = static_cast<char>(0x80 | (c & 0x3F));
+      n = 4;
+    }
+    append({buf, n});
+  }
+  PyValue take() {
+    assert(p_ == end_ && "the size given up front matches what was written");
+    return std::move(value_);
+  }
+
+ private:
+  char* p_ = nullptr;
+  PyValue value_;
+  const char* end_;
+};
+
+// UTF-8 length of a scalar value.
+std::size_t utf8_len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// --- Arguments ---
+
+// Width of center, ljust, rjust and zfill: `missing` names the Type error of an absent width.
+Result<std::int64_t, PyError> width_arg(std::span<const PyValue> args, const char* missing) {
+  if (args.empty()) return py_type_error(missing);
+  return py_as_i64(args[0]);
+}
+
+// The optional start argument (position 1) of the searches; n + 1 means past the end.
+Result<std::size_t, PyError> start_arg(const Text& t, std::span<const PyValue> args) {
+  if (args.size() < 2) return std::size_t{0};
+  return py_str_tail_from(t.n, args[1]);
+}
+
+// --- Search: find, index, count ---
+
+constexpr std::size_t k_not_found = static_cast<std::size_t>(-1);
+
+// Character index of the first occurrence of `sub` at or after the start argument, else
+// k_not_found.
+Result<std::size_t, PyError> find_index(const Text& t, std::span<const PyValue> args) {
+  auto sub = py_str_arg(args, 0);
+  if (!sub) return sub.error();
+  auto start = start_arg(t, args);
+  if (!start) return start.error();
+  if (*start > t.n) return k_not_found;
+  const Text tail = t.tail(*start);
+  const std::size_t at = tail.s.find((*sub)->view());
+  if (at == std::string_view::npos) return k_not_found;
+  return *start + tail.index_of(at);
+}
+
+PyResult str_find(const Text& t, std::span<const PyValue> args) {
+  auto at = find_index(t, args);
+  if (!at) return at.error();
+  return py_int(*at == k_not_found ? -1 : static_cast<std::int64_t>(*at));
+}
+
+PyResult str_index(const Text& t, std::span<const PyValue> args) {
+  auto at = find_index(t, args);
+  if (!at) return at.error();
+  if (*at == k_not_found) return py_value_error("substring not found");
+  return py_int(static_cast<std::int64_t>(*at));
+}
+
+PyResult str_count(const Text& t, std::span<const PyValue> args) {
+  auto sub = py_str_arg(args, 0);
+  if (!sub) return sub.error();
+  auto start = start_arg(t, args);
+  if (!start) return start.error();
+  if (*start > t.n) return py_int(0);
+  const Text tail = t.tail(*start);
+  const std::string_view needle = (*sub)->view();
+  if (needle.empty()) return py_int(static_cast<std::int64_t>(tail.n + 1));
+  std::int64_t count = 0;
+  for (std::size_t at = tail.s.find(needle); at != std::string_view::npos;
+       at = tail.s.find(needle, at + needle.size()))
+    ++count;
+  return py_int(count);
+}
+
+// --- Case: upper, lower, capitalize, title ---
+
+// upper() or lower() of a text: an ASCII one is mapped straight into the new Str (one allocation,
+// no second scan for non-ASCII bytes).
+PyValue change_case(const Text& t, bool to_upper) {
+  if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
+  char* out;
+  PyValue result = py_str_new_uninit(t.s.size(), t.n, true, &out);
+  const unsigned char from = to_upper ? 'a' : 'A';
+  const std::size_t n = t.s.size();
+  std::size_t i = 0;
+  // Eight bytes at a time: every byte is below 0x80, so adding 0x80 - from sets a byte's high bit
+  // when it is at least `from`, adding 0x80 - (from + 26) when it is past the last letter, and no
+  // sum carries into the next byte. The letters' high bits, moved to 0x20, flip the case.
+  constexpr std::uint64_t k_ones = 0x0101010101010101u;
+  const std::uint64_t at_least_first = (0x80u - from) * k_ones;
+  const std::uint64_t past_last = (0x80u - from - 26u) * k_ones;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.s.data() + i, 8);
+    const std::uint64_t letters = (w + at_least_first) & ~(w + past_last) & (0x80 * k_ones);
+    w ^= letters >> 2;
+    std::memcpy(out + i, &w, 8);
+  }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(t.s[i]);
+    out[i] = static_cast<char>(static_cast<unsigned char>(c - from) < 26 ? c ^ 0x20 : c);
+  }
+  return result;
+}
+
+// First character in upper case, the rest in lower case, appended to `out`.
+void capitalize_to(std::string& out, std::string_view word) {
+  if (word.empty()) return;
+  if (unicode::is_ascii(word)) {
+    const std::size_t from = out.size();
+    out.append(word);
+    char* p = out.data() + from;
+    if (*p >= 'a' && *p <= 'z') *p ^= 0x20;
+    for (std::size_t i = 1; i < word.size(); ++i)
+      if (p[i] >= 'A' && p[i] <= 'Z') p[i] ^= 0x20;
+    return;
+  }
+  std::size_t pos = 0;
+  const char32_t first = unicode::utf8_next(word, pos);
+  for (char32_t c : unicode::char_upper(first)) unicode::utf8_append(out, c);
+  // Lowering the whole word keeps the context of a final sigma; its head is the first
+  // character's own lower mapping, which is dropped again.
+  const std::string lowered = unicode::lower(word);
+  const std::string head = unicode::utf8_encode(unicode::char_lower(first));
+  if (lowered.compare(0, head.size(), head) == 0)
+    out.append(lowered, head.size());
+  else
+    out.append(unicode::lower(word.substr(pos)));
+}
+
+PyResult str_capitalize(const PyValue& self) {
+  const std::string_view s = self.str_view();
+  if (s.empty()) return self;
+  std::string out;
+  out.reserve(s.size());
+  capitalize_to(out, s);
+  return py_str_new(out);
+}
+
+// Words are cut at U+0020 only, so every run of spaces is kept as it stands.
+PyResult str_title(const PyValue& self) {
+  const std::string_view s = self.str_view();
+  std::string out;
+  out.reserve(s.size());
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t space = s.find(' ', from);
+    capitalize_to(out, s.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from));
+    if (space == std::string_view::npos) break;
+    out.push_back(' ');
+    from = space + 1;
+  }
+  return py_str_new(out);
+}
+
+// --- Strip ---
+
+enum class Ends { both, left, right };
+
+// The characters of a strip argument: a byte table for ASCII, a list for the rest.
+class CharSet {
+ public:
+  explicit CharSet(std::string_view chars) {
+    for (std::size_t p = 0; p < chars.size();) {
+      const char32_t c = unicode::utf8_next(chars, p);
+      if (c < 0x80)
+        ascii_[c] = true;
+      else
+        other_.push_back(c);
+    }
+  }
+  bool contains(char32_t c) const {
+    if (c < 0x80) return ascii_[c];
+    for (char32_t o : other_)
+      if (o == c) return true;
+    return false;
+  }
+
+ private:
+  std::array<bool, 128> ascii_{};
+  std::u32string other_;
+};
+
+template <class Pred>
+PyValue strip_by(const PyValue& self, Ends ends, Pred pred) {
+  const std::string_view s = self.str_view();
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  if (ends != Ends::right) {
+    while (b < e) {
+      std::size_t p = b;
+      if (!pred(unicode::utf8_next(s, p))) break;
+      b = p;
+    }
+  }
+  if (ends != Ends::left) {
+    while (e > b) {
+      const std::size_t p = prev_char_start(s, e);
+      std::size_t q = p;
+      if (!pred(unicode::utf8_next(s, q))) break;
+      e = p;
+    }
+  }
+  if (b == 0 && e == s.size()) return self;
+  return py_str_new(s.substr(b, e - b));
+}
+
+PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends) {
+  if (args.empty()) return strip_by(self, ends, [](char32_t c) { return unicode::is_white_space(c); });
+  auto chars = py_str_arg(args, 0);
+  if (!chars) return chars.error();
+  if ((*chars)->len == 0) return self;
+  const CharSet set((*chars)->view());
+  return strip_by(self, ends, [&set](char32_t c) { return set.contains(c); });
+}
+
+// --- Split, splitlines ---
+
+// The same for an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
+// every piece is ASCII.
+PyValue split_ascii_whitespace(std::string_view s) {
+  const auto space = [](char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; };
+  const auto piece = [&](std::size_t start, std::size_t end) {
+    char* out;
+    PyValue part = py_str_new_uninit(end - start, end - start, true, &out);
+    std::memcpy(out, s.data() + start, end - start);
+    return part;
+  };
+  // The bounds of the first words are noted in one pass, so the list is allocated once at its size.
+  constexpr std::size_t k_noted = 32;
+  std::size_t starts[k_noted], ends[k_noted];
+  std::size_t words = 0;
+  for (std::size_t pos = 0;;) {
+    while (pos < s.size() && space(s[pos])) ++pos;
+    if (pos == s.size()) break;
+    const std::size_t start = pos;
+    while (pos < s.size() && !space(s[pos])) ++pos;
+    if (words < k_noted) {
+      starts[words] = start;
+      ends[words] = pos;
+    }
+    ++words;
+  }
+  std::vector<PyValue> parts;
+  parts.reserve(words);
+  if (words <= k_noted) {
+    for (std::size_t i = 0; i < words; ++i) parts.push_back(piece(starts[i], ends[i]));
+    return py_list_new(std::move(parts));
+  }
+  for (std::size_t pos = 0;;) {
+    while (pos < s.size() && space(s[pos])) ++pos;
+    if (pos == s.size()) break;
+    const std::size_t start = pos;
+    while (pos < s.size() && !space(s[pos])) ++pos;
+    parts.push_back(piece(start, pos));
+  }
+  return py_list_new(std::move(parts));
+}
+
+PyValue split_whitespace(std::string_view s) {
+  std::vector<PyValue> parts;
+  std::size_t pos = 0;
+  while (true) {
+    while (pos < s.size()) {  // skip a run of white space
+      std::size_t p = pos;
+      if (!unicode::is_white_space(unicode::utf8_next(s, p))) break;
+      pos = p;
+    }
+    if (pos == s.size()) break;
+    const std::size_t start = pos;
+    while (pos < s.size()) {
+      std::size_t p = pos;
+      if (unicode::is_white_space(unicode::utf8_next(s, p))) break;
+      pos = p;
+    }
+    parts.push_back(py_str_new(s.substr(start, pos - start)));
+  }
+  return py_list_new(std::move(parts));
+}
+
+// An empty separator cuts between every two characters, with an empty text first and last.
+PyValue split_chars(const Text& t) {
+  std::vector<PyValue> parts;
+  parts.reserve(t.n + 2);
+  parts.push_back(py_str_new({}));
+  for (std::size_t p = 0; p < t.s.size();) {
+    const std::size_t from = p;
+    unicode::utf8_next(t.s, p);
+    parts.push_back(py_str_new(t.s.substr(from, p - from)));
+  }
+  parts.push_back(py_str_new({}));
+  return py_list_new(std::move(parts));
+}
+
+PyResult str_split(const Text& t, std::span<const PyValue> args) {
+  if (args.empty()) return t.ascii ? split_ascii_whitespace(t.s) : split_whitespace(t.s);
+  auto sep = py_str_arg(args, 0);
+  if (!sep) return sep.error();
+  const std::string_view needle = (*sep)->view();
+  if (needle.empty()) return split_chars(t);
+  std::size_t pieces = 1;
+  for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, at + needle.size()))
+    ++pieces;
+  std::vector<PyValue> parts;
+  parts.reserve(pieces);
+  std::size_t from = 0;
+  for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, from)) {
+    parts.push_back(py_str_new(t.s.substr(from, at - from)));
+    from = at + needle.size();
+  }
+  parts.push_back(py_str_new(t.s.substr(from)));
+  return py_list_new(std::move(parts));
+}
+
+// Lines end at a line feed only; a carriage return right before it goes with it.
+PyValue str_splitlines(std::string_view s) {
+  std::vector<PyValue> lines;
+  std::size_t from = 0;
+  while (from < s.size()) {
+    const std::size_t nl = s.find('\n', from);
+    if (nl == std::string_view::npos) {
+      lines.push_back(py_str_new(s.substr(from)));
+      break;
+    }
+    std::size_t end = nl;
+    if (end > from && s[end - 1] == '\r') --end;
+    lines.push_back(py_str_new(s.substr(from, end - from)));
+    from = nl + 1;
+  }
+  return py_list_new(std::move(lines));
+}
+
+// --- Join, replace ---
+
+PyResult join_items(const Text& sep, std::span<const PyValue> items) {
+  std::size_t bytes = 0;
+  std::size_t chars = 0;
+  bool ascii = sep.ascii;
+  for (const PyValue& item : items) {
+    if (!item.is_str()) return py_type_error("a str is required");
+    bytes += item.as_str().len;
+    chars += item.as_str().char_count;
+    ascii = ascii && item.as_str().is_ascii;
+  }
+  if (items.empty()) return py_str_new({});
+  if (items.size() == 1) return items[0];
+  const std::size_t gaps = items.size() - 1;
+  if (sep.n != 0 && gaps > k_str_max_chars / sep.n) return memory_error();
+  chars += gaps * sep.n;
+  if (chars > k_str_max_chars) return memory_error();
+  StrBuilder out(bytes + gaps * sep.s.size(), chars, ascii);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) out.append(sep.s);
+    out.append(items[i].str_view());
+  }
+  return out.take();
+}
+
+PyResult str_join(const Text& sep, std::span<const PyValue> args) {
+  if (args.empty()) return py_type_error("join");
+  const PyValue& iterable = args[0];
+  if (iterable.is_list() || iterable.is_tuple()) {  // no copy of the items
+    auto items = iterable.items_read();
+    return join_items(sep, *items);
+  }
+  auto items = py_iter(iterable);
+  if (!items) return items.error();
+  return join_items(sep, *items);
+}
+
+PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
+  auto old_arg = py_str_arg(args, 0);
+  if (!old_arg) return old_arg.error();
+  auto new_arg = py_str_arg(args, 1);
+  if (!new_arg) return new_arg.error();
+  const std::string_view old_s = (*old_arg)->view();
+  const Text repl(**new_arg);
+  if (old_s.empty()) {  // `repl` before every character and at the end
+    const std::size_t slots = t.n + 1;
+    if (repl.n != 0 && slots > k_str_max_chars / repl.n) return memory_error();
+    if (t.n + slots * repl.n > k_str_max_chars) return memory_error();
+    StrBuilder out(t.s.size() + slots * repl.s.size(), t.n + slots * repl.n, t.ascii && repl.ascii);
+    out.append(repl.s);
+    for (std::size_t p = 0; p < t.s.size();) {
+      const std::size_t from = p;
+      unicode::utf8_next(t.s, p);
+      out.append(t.s.substr(from, p - from));
+      out.append(repl.s);
+    }
+    return out.take();
+  }
+  if (old_s.size() == 1 && repl.s.size() == 1) {  // one byte for another: same length, one pass
+    const char from = old_s[0], to = repl.s[0];
+    const std::size_t first = t.s.find(from);
+    if (first == std::string_view::npos) return self;
+    char* out;
+    PyValue result = py_str_new_uninit(t.s.size(), t.n, t.ascii, &out);
+    char* const dst = out;
+    const char* const src = t.s.data();
+    const std::size_t n = t.s.size();
+    std::memcpy(dst, src, first);
+    std::size_t i = first;
+    // Eight bytes at a time: a byte of w ^ from is zero exactly where `from` is; its low seven bits
+    // plus 0x7F set the high bit of every non-zero byte without a carry into the next byte.
+    constexpr std::uint64_t k_ones = 0x0101010101010101u, k_low7 = 0x7F * k_ones;
+    const std::uint64_t from_w = static_cast<unsigned char>(from) * k_ones;
+    const std::uint64_t flip_w = static_cast<unsigned char>(from ^ to) * k_ones;
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, src + i, 8);
+      const std::uint64_t x = w ^ from_w;
+      const std::uint64_t hits = ~(((x & k_low7) + k_low7) | x) & ~k_low7;
+      w ^= (hits >> 7) * 0xFF & flip_w;
+      std::memcpy(dst + i, &w, 8);
+    }
+    for (; i < n; ++i) dst[i] = src[i] == from ? to : src[i];
+    return result;
+  }
+  // A one-byte pattern is found by a byte search alone, without comparing the rest of a match.
+  const auto find = [&](std::size_t from) {
+    return old_s.size() == 1 ? t.s.find(old_s[0], from) : t.s.find(old_s, from);
+  };
+  std::size_t hits = 0;
+  for (std::size_t at = find(0); at != std::string_view::npos; at = find(at + old_s.size())) ++hits;
+  if (hits == 0) return self;
+  const std::size_t old_n = (*old_arg)->char_count;
+  if (repl.n > old_n) {
+    const std::size_t growth = repl.n - old_n;
+    if (hits > k_str_max_chars / growth || t.n + hits * growth > k_str_max_chars) return memory_error();
+  }
+  StrBuilder out(t.s.size() - hits * old_s.size() + hits * repl.s.size(), t.n - hits * old_n + hits * repl.n,
+                 t.ascii && repl.ascii);
+  std::size_t from = 0;
+  for (std::size_t at = find(0); at != std::string_view::npos; at = find(from)) {
+    out.append(t.s.substr(from, at - from));
+    out.append(repl.s);
+    from = at + old_s.size();
+  }
+  out.append(t.s.substr(from));
+  return out.take();
+}
+
+// --- Padding: center, ljust, rjust, zfill ---
+
+enum class Pad { center, left_just, right_just };
+
+PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> args, Pad how) {
+  auto width = width_arg(args, "width");
+  if (!width) return width.error();
+  std::string_view fill = " ";
+  if (args.size() >= 2) {
+    auto fill_arg = py_str_arg(args, 1);
+    if (!fill_arg) return fill_arg.error();
+    const std::string_view f = (*fill_arg)->view();
+    if (!f.empty()) fill = f.substr(0, first_char_len(f));
+  }
+  if (*width <= 0 || static_cast<std::uint64_t>(*width) <= t.n) return self;
+  if (static_cast<std::uint64_t>(*width) > k_str_max_chars) return memory_error();
+  const std::size_t w = static_cast<std::size_t>(*width);
+  const std::size_t pad = w - t.n;
+  std::size_t left = 0;
+  switch (how) {
+    case Pad::center:
+      left = pad / 2 + (pad & w & 1);
+      break;
+    case Pad::left_just:
+      left = 0;
+      break;
+    case Pad::right_just:
+      left = pad;
+      break;
+  }
+  StrBuilder out(t.s.size() + pad * fill.size(), w, t.ascii && fill.size() == 1);  // one byte: ASCII
+  out.append_repeated(fill, left);
+  out.append(t.s);
+  out.append_repeated(fill, pad - left);
+  return out.take();
+}
+
+PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> args) {
+  auto width = width_arg(args, "zfill");
+  if (!width) return width.error();
+  if (*width <= 0 || static_cast<std::uint64_t>(*width) <= t.n) return self;
+  if (static_cast<std::uint64_t>(*width) > k_str_max_chars) return memory_error();
+  const std::size_t zeros = static_cast<std::size_t>(*width) - t.n;
+  const std::size_t sign = !t.s.empty() && (t.s[0] == '+' || t.s[0] == '-') ? 1 : 0;
+  StrBuilder out(t.s.size() + zeros, t.n + zeros, t.ascii);
+  out.append(t.s.substr(0, sign));
+  out.append_repeated("0", zeros);
+  out.append(t.s.substr(sign));
+  return out.take();
+}
+
+// --- Prefix and suffix ---
+
+bool has_affix(std::string_view tail, std::string_view affix, bool at_start) {
+  if (affix.size() > tail.size()) return false;
+  return at_start ? tail.substr(0, affix.size()) == affix : tail.substr(tail.size() - affix.size()) == affix;
+}
+
+PyResult str_affix(const Text& t, std::span<const PyValue> args, bool at_start) {
+  if (args.empty()) return py_type_error("missing argument");
+  const PyValue& what = args[0];
+  if (!what.is_tuple()) {
+    auto one = py_str_arg(args, 0);
+    if (!one) return one.error();
+    if (args.size() < 2) return py_bool(has_affix(t.s, (*one)->view(), at_start));
+  }
+  auto start = start_arg(t, args);
+  if (!start) return start.error();
+  if (*start > t.n) return py_bool(false);
+  const std::string_view tail = t.tail(*start).s;
+  if (!what.is_tuple()) return py_bool(has_affix(tail, what.str_view(), at_start));
+  for (const PyValue& candidate : what.tuple_items()) {
+    if (!candidate.is_str()) return py_type_error("a str is required");
+    if (has_affix(tail, candidate.str_view(), at_start)) return py_bool(true);
+  }
+  return py_bool(false);
+}
+
+// --- Character classes ---
+
+// Whether every character satisfies `pred`; false for the empty text.
+template <class Pred>
+bool all_chars(const Text& t, Pred pred) {
+  if (t.s.empty()) return false;
+  if (t.ascii) {
+    for (char ch : t.s)
+      if (!pred(static_cast<char32_t>(static_cast<unsigned char>(ch)))) return false;
+    return true;
+  }
+  for (std::size_t p = 0; p < t.s.size();)
+    if (!pred(unicode::utf8_next(t.s, p))) return false;
+  return true;
+}
+
+// isupper and islower: some character alphabetic and none of the opposite case.
+bool cased_only(const Text& t, bool (*opposite)(char32_t)) {
+  bool alphabetic = false;
+  for (std::size_t p = 0; p < t.s.size();) {
+    const char32_t c = unicode::utf8_next(t.s, p);
+    if (opposite(c)) return false;
+    if (!alphabetic && unicode::is_alphabetic(c)) alphabetic = true;
+  }
+  return alphabetic;
+}
+
+bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// --- Arguments ---
+
+Result<const PyStr*, PyError> py_str_arg(std::span<const PyValue> args, std::size_t i) {
+  if (i >= args.size()) return py_type_error("missing argument");
+  if (!args[i].is_str()) return py_type_error("a str is required");
+  return &args[i].as_str();
+}
+
+Result<std::size_t, PyError> py_str_tail_from(std::size_t n, const PyValue& start) {
+  if (start.is_no_value() || start.is_none()) return std::size_t{0};
+  auto s = py_as_i64(start);
+  if (!s) return s.error();
+  if (*s >= 0) return std::min(static_cast<std::uint64_t>(*s), static_cast<std::uint64_t>(n) + 1);
+  const std::uint64_t back = 0 - static_cast<std::uint64_t>(*s);
+  return back >= n ? std::size_t{0} : n - static_cast<std::size_t>(back);
+}
+
+// --- Dispatch ---
+
+PyResult py_str_method(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
+  const Text t(self.as_str());
+  switch (name.size()) {
+    case 4:
+      if (name == "join") return str_join(t, args);
+      if (name == "find") return str_find(t, args);
+      break;
+    case 5:
+      if (name == "index") return str_index(t, args);
+      if (name == "count") return str_count(t, args);
+      if (name == "upper") return change_case(t, true);
+      if (name == "lower") return change_case(t, false);
+      if (name == "title") return str_title(self);
+      if (name == "strip") return str_strip(self, args, Ends::both);
+      if (name == "split") return str_split(t, args);
+      if (name == "ljust") return str_pad(self, t, args, Pad::left_just);
+      if (name == "rjust") return str_pad(self, t, args, Pad::right_just);
+      if (name == "zfill") return str_zfill(self, t, args);
+      break;
+    case 6:
+      if (name == "lstrip") return str_strip(self, args, Ends::left);
+      if (name == "rstrip") return str_strip(self, args, Ends::right);
+      if (name == "center") return str_pad(self, t, args, Pad::center);
+      break;
+    case 7:
+      if (name == "replace") return str_replace(self, t, args);
+      if (name == "isdigit") return py_bool(all_chars(t, is_ascii_digit));
+      if (name == "isascii") return py_bool(t.ascii);
+      if (name == "isalpha") return py_bool(all_chars(t, unicode::is_alphabetic));
+      if (name == "isupper") return py_bool(cased_only(t, unicode::is_lower));
+      if (name == "islower") return py_bool(cased_only(t, unicode::is_upper));
+      if (name == "isspace") return py_bool(all_chars(t, unicode::is_white_space));
+      break;
+    case 8:
+      if (name == "endswith") return str_affix(t, args, false);
+      break;
+    case 10:
+      if (name == "capitalize") return str_capitalize(self);
+      if (name == "splitlines") return str_splitlines(t.s);
+      if (name == "startswith") return str_affix(t, args, true);
+      break;
+    default:
+      break;
+  }
+  std::string message = "str.";
+  message.append(name);
+  return py_unsupported(std::move(message));
+}
+
+// --- translate ---
+
+namespace {
+
+// Index of the first entry whose key equals the code point c (Python equality, so True, 1.0 and
+// Fraction(1) match U+0001), or -1.
+std::ptrdiff_t translate_entry(const std::vector<PyPair>& table, char32_t c) {
+  const PyValue code = py_int(static_cast<std::int64_t>(c));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const PyValue& key = table[i].first;
+    bool equal = false;
+    switch (key.kind()) {
+      case PyKind::Bool:
+      case PyKind::Int:
+        equal = key.as_int() == static_cast<std::int64_t>(c);
+        break;
+      case PyKind::Float:
+        equal = key.as_float() == static_cast<double>(c);
+        break;
+      case PyKind::None:
+      case PyKind::Str:
+        break;  // never equal to an int
+      default:
+        equal = py_eq(key, code);
+        break;
+    }
+    if (equal) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+bool is_scalar_value(std::int64_t v) { return v >= 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF); }
+
+// What one character becomes: kept, dropped, a text or a character.
+struct Mapped {
+  enum class Kind { keep, drop, text, code } kind = Kind::keep;
+  const PyStr* text = nullptr;
+  char32_t code = 0;
+};
+
+Result<Mapped, PyError> map_value(const PyValue& v) {
+  switch (v.kind()) {
+    case PyKind::None:
+      return Mapped{Mapped::Kind::drop, nullptr, 0};
+    case PyKind::Str:
+      return Mapped{Mapped::Kind::text, &v.as_str(), 0};
+    case PyKind::Int:
+      if (!is_scalar_value(v.as_int())) return py_value_error("chr() arg not in range");
+      return Mapped{Mapped::Kind::code, nullptr, static_cast<char32_t>(v.as_int())};
+    case PyKind::BigInt:  // an integer all the same, and always out of range
+      return py_value_error("chr() arg not in range");
+    default:
+      return py_type_error("character mapping must return integer, None or str");
+  }
+}
+
+// Looks characters up once each for ASCII (a memo) and on every occurrence otherwise.
+class Translator {
+ public:
+  explicit Translator(const std::vector<PyPair>& table) : table_(table) { memo_.fill(k_unknown); }
+
+  Result<Mapped, PyError> map(char32_t c) {
+    std::ptrdiff_t entry;
+    if (c < 0x80) {
+      if (memo_[c] == k_unknown) memo_[c] = translate_entry(table_, c);
+      entry = memo_[c];
+    } else {
+      entry = translate_entry(table_, c);
+    }
+    if (entry < 0) return Mapped{Mapped::Kind::keep, nullptr, c};
+    return map_value(table_[static_cast<std::size_t>(entry)].second);
+  }
+
+ private:
+  static constexpr std::ptrdiff_t k_unknown = -2;
+  const std::vector<PyPair>& table_;
+  std::array<std::ptrdiff_t, 128> memo_;
+};
+
+}  // namespace
+
+PyResult py_str_translate(const PyValue& self, const PyValue& table) {
+  const std::string_view s = self.str_view();
+  if (s.empty()) return self;
+  if (!table.is_dict()) return py_type_error("unsupported operand for translate");
+  auto pairs = table.dict_read();
+  Translator tr(*pairs);
+  // First pass: errors in character order and the size of the result, so that an enormous
+  // result fails before it is built.
+  std::size_t bytes = 0;
+  std::size_t chars = 0;
+  bool ascii = true;
+  for (std::size_t p = 0; p < s.size();) {
+    const std::size_t from = p;
+    const char32_t c = unicode::utf8_next(s, p);
+    auto m = tr.map(c);
+    if (!m) return m.error();
+    switch (m->kind) {
+      case Mapped::Kind::keep:
+        bytes += p - from;
+        chars += 1;
+        ascii = ascii && c < 0x80;
+        break;
+      case Mapped::Kind::drop:
+        break;
+      case Mapped::Kind::text:
+        bytes += m->text->len;
+        chars += m->text->char_count;
+        ascii = ascii && m->text->is_ascii;
+        break;
+      case Mapped::Kind::code:
+        bytes += utf8_len(m->code);
+        chars += 1;
+        ascii = ascii && m->code < 0x80;
+        break;
+    }
+    if (chars > k_str_max_chars) return memory_error();
+  }
+  StrBuilder out(bytes, chars, ascii);
+  for (std::size_t p = 0; p < s.size();) {
+    const std::size_t from = p;
+    const char32_t c = unicode::utf8_next(s, p);
+    const Mapped m = *tr.map(c);
+    switch (m.kind) {
+      case Mapped::Kind::keep:
+        out.append(s.substr(from, p - from));
+        break;
+      case Mapped::Kind::drop:
+        break;
+      case Mapped::Kind::text:
+        out.append(m.text->view());
+        break;
+      case Mapped::Kind::code:
+        out.append_char(m.code);
+        break;
+    }
+  }
+  return out.take();
+}
+
+}  // namespace telvar

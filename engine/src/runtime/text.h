@@ -1,0 +1,42 @@
+// The two text forms of every value: repr (reads back where possible, strings quoted) and str (a
+// string's own text, otherwise mostly the repr), and the number texts they are made of. The float
+// forms (py_float_repr, py_complex_part_text) live in num.h.
+//
+// A container already being printed on this thread prints as "[...]" / "{...}" (like CPython), so a
+// list that holds itself ends.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace telvar {
+
+// Never fail: a big integer past the digit limit prints as "<int of {} bits>".
+std::string py_repr(const PyValue& v);
+std::string py_str(const PyValue& v);
+// Appending forms, for building texts without temporaries.
+void py_repr_to(std::string& out, const PyValue& v);
+void py_str_to(std::string& out, const PyValue& v);
+
+std::string py_int_to_decimal(std::int64_t i);
+void py_int_to_decimal_to(std::string& out, std::int64_t i);
+
+// The limit on digits of integer text conversion.
+inline constexpr int k_int_max_str_digits = 4300;
+// Decimal text, or Value "Exceeds the limit (4300 digits) for integer string conversion; use
+// sys.set_int_max_str_digits() to increase the limit". Bit lengths above 14288 fail before any work.
+Result<std::string, PyError> py_bigint_to_decimal(mpz_srcptr z);
+inline Result<std::string, PyError> py_bigint_to_decimal(const PyBigInt& b) { return py_bigint_to_decimal(b.get()); }
+
+// The quoted repr of a text: single quotes unless it holds a single quote and no double quote.
+std::string py_str_repr(std::string_view text);
+void py_str_repr_to(std::string& out, std::string_view text);
+
+std::vector<std::string> py_repr_each(std::span<const PyValue> values);
+
+}  // namespace telvar

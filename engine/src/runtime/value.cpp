@@ -1,0 +1,274 @@
+#include "runtime/value.h"
+
+// --- Names ---
+// --- Errors and their debug text ---
+// --- Defects ---
+// --- Freeing payloads ---
+// --- Constructors ---
+// --- Weak function references ---
+// --- Questions about one value ---
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "runtime/payloads.h"
+#include "symbolic/sym.h"
+#include "base/unicode.h"
+
+namespace telvar {
+
+// --- Names ---
+
+const char* py_type_name(PyKind kind) {
+  switch (kind) {
+    case PyKind::None: return "NoneType";
+    case PyKind::Bool: return "bool";
+    case PyKind::Int:
+    case PyKind::BigInt: return "int";
+    case PyKind::Float: return "float";
+    case PyKind::Complex: return "complex";
+    case PyKind::Fraction: return "Fraction";
+    case PyKind::Str: return "str";
+    case PyKind::List: return "list";
+    case PyKind::Tuple: return "tuple";
+    case PyKind::Dict: return "dict";
+    case PyKind::Set: return "set";
+    case PyKind::Function: return "function";
+    case PyKind::Pattern: return "re.Pattern";
+    case PyKind::Match: return "re.Match";
+    case PyKind::Expr: return "Expr";
+    case PyKind::Poly: return "Poly";
+    case PyKind::Mpf: return "mpf";
+    case PyKind::NoValue: break;
+  }
+  return "NoValue";
+}
+
+// --- Errors and their debug text ---
+
+const char* py_error_kind_name(PyErrorKind kind) {
+  switch (kind) {
+    case PyErrorKind::Value: return "Value";
+    case PyErrorKind::ZeroDivision: return "ZeroDivision";
+    case PyErrorKind::Overflow: return "Overflow";
+    case PyErrorKind::Type: return "Type";
+    case PyErrorKind::Key: return "Key";
+    case PyErrorKind::Index: return "Index";
+    case PyErrorKind::Unsupported: return "Unsupported";
+    case PyErrorKind::Other: return "Other";
+  }
+  return "Other";
+}
+
+namespace {
+
+bool error_has_message(PyErrorKind kind) {
+  return kind != PyErrorKind::ZeroDivision && kind != PyErrorKind::Overflow && kind != PyErrorKind::Index;
+}
+
+// A double-quoted literal; control characters (C0, DEL, C1) as \u{hex}.
+void append_quoted(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t start = pos;
+    const char32_t c = unicode::utf8_next(text, pos);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case 0: out += "\\0"; break;
+      default:
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+          out += buf;
+        } else {
+          out.append(text.substr(start, pos - start));
+        }
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void py_error_debug_fmt(std::string& out, const PyError& error, bool alternate) {
+  out += py_error_kind_name(error.kind);
+  if (!error_has_message(error.kind)) return;
+  if (alternate) {
+    out += "(\n    ";
+    append_quoted(out, error.message);
+    out += ",\n)";
+    return;
+  }
+  out += '(';
+  append_quoted(out, error.message);
+  out += ')';
+}
+
+std::string py_error_debug_fmt(const PyError& error, bool alternate) {
+  std::string out;
+  py_error_debug_fmt(out, error, alternate);
+  return out;
+}
+
+// --- Defects ---
+
+void py_refcount_overflow() { throw Defect("reference count overflow"); }
+
+void py_borrow_conflict(bool want_write) {
+  throw Defect(want_write ? "cell already borrowed: cannot write" : "cell borrowed for writing: cannot read");
+}
+
+// --- Freeing payloads ---
+
+void py_heap_free(PyHeap* heap) noexcept {
+  switch (heap->heap_kind) {
+    case PyHeapKind::BigInt: delete static_cast<PyBigInt*>(heap); return;
+    case PyHeapKind::Fraction: delete static_cast<PyFraction*>(heap); return;
+    case PyHeapKind::Str: {
+      auto* s = static_cast<PyStr*>(heap);
+      const std::size_t block = sizeof(PyStr) + s->len + 1;
+      s->~PyStr();
+      py_pool_free(s, block);
+      return;
+    }
+    case PyHeapKind::List: delete static_cast<PyList*>(heap); return;
+    case PyHeapKind::Tuple: delete static_cast<PyTuple*>(heap); return;
+    case PyHeapKind::Dict: delete static_cast<PyDict*>(heap); return;
+    case PyHeapKind::Function: {
+      auto* f = static_cast<PyFunction*>(heap);
+      // The closure may hold a weak handle on its own function: keep the block until it is done.
+      ++f->weak;
+      f->drop_fn(f->state);
+      f->state = nullptr;
+      if (--f->weak == 0) delete f;
+      return;
+    }
+    case PyHeapKind::Pattern: delete static_cast<PyPattern*>(heap); return;
+    case PyHeapKind::Match: delete static_cast<PyMatch*>(heap); return;
+    case PyHeapKind::Expr: delete static_cast<SymExpr*>(heap); return;
+    case PyHeapKind::Poly: delete static_cast<SymPoly*>(heap); return;
+    case PyHeapKind::Mpf: delete static_cast<PyMpf*>(heap); return;
+    case PyHeapKind::Cell: delete static_cast<PyCell*>(heap); return;
+  }
+}
+
+// --- Constructors ---
+
+PyValue py_str_new(std::string_view utf8) {
+  const bool ascii = unicode::is_ascii(utf8);
+  const std::size_t chars = ascii ? utf8.size() : unicode::utf8_count(utf8);
+  void* block = py_pool_alloc(sizeof(PyStr) + utf8.size() + 1);
+  auto* s = new (block) PyStr(utf8.size(), chars, ascii);
+  char* bytes = reinterpret_cast<char*>(s + 1);
+  if (!utf8.empty()) std::memcpy(bytes, utf8.data(), utf8.size());
+  bytes[utf8.size()] = '\0';
+  return PyValue::adopt(PyKind::Str, s);
+}
+
+PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
+  void* block = py_pool_alloc(sizeof(PyStr) + bytes + 1);
+  auto* s = new (block) PyStr(bytes, chars, ascii);
+  *out = reinterpret_cast<char*>(s + 1);
+  (*out)[bytes] = '\0';
+  return PyValue::adopt(PyKind::Str, s);
+}
+
+PyValue py_list_new(std::vector<PyValue> items) {
+  return PyValue::adopt(PyKind::List, new PyList(std::move(items)));
+}
+
+PyValue py_set_new(std::vector<PyValue> items) { return PyValue::adopt(PyKind::Set, new PyList(std::move(items))); }
+
+PyValue py_tuple_new(std::vector<PyValue> items) {
+  return PyValue::adopt(PyKind::Tuple, new PyTuple(std::move(items)));
+}
+
+PyValue py_dict_new(std::vector<PyPair> pairs) { return PyValue::adopt(PyKind::Dict, new PyDict(std::move(pairs))); }
+
+PyValue py_list_from_f64s(std::span<const double> values) {
+  std::vector<PyValue> items;
+  items.reserve(values.size());
+  for (double x : values) items.push_back(py_float(x));
+  return py_list_new(std::move(items));
+}
+
+PyValue py_fraction(ExactRational value) {
+  return PyValue::adopt(PyKind::Fraction, new PyFraction(std::move(value)));
+}
+
+PyValue py_int_from_bigint(mpz_srcptr z) {
+  if (bigint_fits_i64(z)) return py_int(bigint_get_i64(z));
+  auto* b = new PyBigInt();
+  mpz_set(b->z, z);
+  return PyValue::adopt(PyKind::BigInt, b);
+}
+
+PyValue py_int_from_bigint_take(mpz_ptr z) {
+  if (bigint_fits_i64(z)) {
+    const std::int64_t i = bigint_get_i64(z);
+    mpz_set_ui(z, 0);
+    return py_int(i);
+  }
+  auto* b = new PyBigInt();
+  mpz_swap(b->z, z);
+  return PyValue::adopt(PyKind::BigInt, b);
+}
+
+PyRef<PyCell> py_cell_new(PyValue initial) { return py_make<PyCell>(std::move(initial)); }
+
+// --- Weak function references ---
+
+PyWeakFunction::PyWeakFunction(const PyValue& function) : f_(&function.as_function()) {
+  if (f_->weak == UINT32_MAX) py_refcount_overflow();
+  ++f_->weak;
+}
+
+PyWeakFunction::PyWeakFunction(const PyWeakFunction& o) : f_(o.f_) {
+  if (!f_) return;
+  if (f_->weak == UINT32_MAX) py_refcount_overflow();
+  ++f_->weak;
+}
+
+PyWeakFunction::~PyWeakFunction() {
+  if (f_ && --f_->weak == 0 && f_->refs == 0) delete f_;
+}
+
+PyValue PyWeakFunction::lock() const {
+  if (!f_ || !f_->alive()) return py_no_value();
+  return PyValue::share(PyKind::Function, f_);
+}
+
+// --- Questions about one value ---
+
+bool py_truthy_shared(const PyValue& v) {
+  switch (v.kind()) {
+    case PyKind::BigInt: return true;
+    case PyKind::Fraction: return !v.as_fraction().is_zero();
+    case PyKind::Str: return v.as_str().len != 0;
+    case PyKind::List:
+    case PyKind::Set: return !v.items_read().empty();
+    case PyKind::Tuple: return !v.tuple_items().empty();
+    case PyKind::Dict: return !v.dict_read().empty();
+    case PyKind::Poly: return !py_as_poly(v).coeffs.empty();
+    case PyKind::Expr: return !py_as_expr(v).is_zero();
+    case PyKind::Mpf: return !mpfr_zero_p(py_as_mpf(v).value.get());
+    case PyKind::Function:
+    case PyKind::Pattern:
+    case PyKind::Match: return true;
+    default: return py_truthy(v);
+  }
+}
+
+Result<std::int64_t, PyError> py_as_i64_slow(const PyValue& v) {
+  if (v.is_int() || v.is_bool()) return v.as_int();
+  if (v.is_bigint()) return py_unsupported("an integer beyond 64 bits");
+  return py_type_error("an integer is required");
+}
+
+}  // namespace telvar

@@ -1,0 +1,544 @@
+// The runtime value and the runtime error. A PyValue is a one-byte kind tag and a payload of at
+// most two machine words (24 bytes), passed by value. Small ints, bools, None, floats and complex
+// numbers are inline; every other kind holds a counted handle on a heap payload: copying shares
+// (count + 1), moving steals, destruction releases. Lists, dicts and sets are shared mutable cells
+// read and written through borrow guards.
+//
+// --- Kinds ---
+// --- Errors ---
+// --- PyValue ---
+// --- Payloads of the core kinds ---
+// --- Borrow guards ---
+// --- Functions ---
+// --- Inline accessors ---
+// --- Constructors ---
+// --- Questions about one value ---
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "runtime/bigint.h"
+#include "runtime/heap.h"
+#include "runtime/rational.h"
+#include "base/result.h"
+
+namespace telvar {
+
+// --- Kinds ---
+
+// The tag is the position (0 to 17); NoValue marks an absent optional value (the end of an
+// iteration, an empty cell) and is never the value of a variable.
+enum class PyKind : std::uint8_t {
+  None,
+  Bool,
+  Int,
+  BigInt,
+  Float,
+  Complex,
+  Fraction,
+  Str,
+  List,
+  Tuple,
+  Dict,
+  Set,
+  Function,
+  Pattern,
+  Match,
+  Expr,
+  Poly,
+  Mpf,
+  NoValue,
+};
+
+// The name messages print for a kind: "NoneType", "bool", "int" (Int and BigInt), "float", ...
+const char* py_type_name(PyKind kind);
+
+// --- Errors ---
+
+enum class PyErrorKind : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
+
+// ZeroDivision, Overflow and Index carry no message (it stays empty).
+struct PyError {
+  PyErrorKind kind;
+  std::string message;
+
+  friend bool operator==(const PyError&, const PyError&) = default;
+};
+
+inline PyError py_value_error(std::string message) { return {PyErrorKind::Value, std::move(message)}; }
+inline PyError py_zero_division() { return {PyErrorKind::ZeroDivision, {}}; }
+inline PyError py_overflow() { return {PyErrorKind::Overflow, {}}; }
+inline PyError py_type_error(std::string message) { return {PyErrorKind::Type, std::move(message)}; }
+inline PyError py_key_error(std::string message) { return {PyErrorKind::Key, std::move(message)}; }
+inline PyError py_index_error() { return {PyErrorKind::Index, {}}; }
+inline PyError py_unsupported(std::string message) { return {PyErrorKind::Unsupported, std::move(message)}; }
+inline PyError py_other_error(std::string message) { return {PyErrorKind::Other, std::move(message)}; }
+
+// "Value", "ZeroDivision", ...
+const char* py_error_kind_name(PyErrorKind kind);
+
+// The debug text of an error: Kind, or Kind("message") with the message quoted and escaped; the
+// alternate form puts the quoted message on its own line, indented by four spaces, followed by ",".
+void py_error_debug_fmt(std::string& out, const PyError& error, bool alternate);
+std::string py_error_debug_fmt(const PyError& error, bool alternate = false);
+
+// --- PyValue ---
+
+struct PyStr;
+struct PyList;
+struct PyTuple;
+struct PyDict;
+struct PyFunction;
+class PyValue;
+using PyPair = std::pair<PyValue, PyValue>;
+
+template <class T>
+class PyReadBorrow;
+template <class T>
+class PyWriteBorrow;
+
+class PyValue {
+ public:
+  PyValue() noexcept : tag_(PyKind::None) { u_.i = 0; }
+
+  static PyValue make_bool(bool b) noexcept {
+    PyValue v(PyKind::Bool);
+    v.u_.i = b ? 1 : 0;
+    return v;
+  }
+  static PyValue make_int(std::int64_t i) noexcept {
+    PyValue v(PyKind::Int);
+    v.u_.i = i;
+    return v;
+  }
+  static PyValue make_float(double f) noexcept {
+    PyValue v(PyKind::Float);
+    v.u_.f = f;
+    return v;
+  }
+  static PyValue make_complex(double re, double im) noexcept {
+    PyValue v(PyKind::Complex);
+    v.u_.c = {re, im};
+    return v;
+  }
+  static PyValue no_value() noexcept {
+    PyValue v(PyKind::NoValue);
+    v.u_.i = 0;
+    return v;
+  }
+  // A value of a shared kind over a payload fresh from `new`; takes over its count.
+  static PyValue adopt(PyKind kind, const PyHeap* fresh) noexcept {
+    PyValue v(kind);
+    v.u_.h = fresh;
+    return v;
+  }
+  // A value of a shared kind over a payload held elsewhere; raises its count.
+  static PyValue share(PyKind kind, const PyHeap* held) {
+    py_heap_retain(held);
+    return adopt(kind, held);
+  }
+  template <class T>
+  static PyValue from_ref(PyKind kind, PyRef<T> ref) noexcept {
+    return adopt(kind, ref.release());
+  }
+
+  PyValue(const PyValue& o) : tag_(o.tag_) {
+    copy_payload(o);
+    if (is_shared()) py_heap_retain(u_.h);
+  }
+  PyValue(PyValue&& o) noexcept : tag_(o.tag_) {
+    copy_payload(o);
+    o.tag_ = PyKind::None;
+  }
+  PyValue& operator=(const PyValue& o) {
+    if (o.is_shared()) py_heap_retain(o.u_.h);
+    release();
+    copy_payload(o);
+    tag_ = o.tag_;
+    return *this;
+  }
+  PyValue& operator=(PyValue&& o) noexcept {
+    if (this != &o) {
+      release();
+      copy_payload(o);
+      tag_ = o.tag_;
+      o.tag_ = PyKind::None;
+    }
+    return *this;
+  }
+  ~PyValue() { release(); }
+
+  // Tag tests.
+  PyKind kind() const noexcept { return tag_; }
+  bool is_none() const noexcept { return tag_ == PyKind::None; }
+  bool is_bool() const noexcept { return tag_ == PyKind::Bool; }
+  bool is_int() const noexcept { return tag_ == PyKind::Int; }
+  bool is_bigint() const noexcept { return tag_ == PyKind::BigInt; }
+  bool is_float() const noexcept { return tag_ == PyKind::Float; }
+  bool is_complex() const noexcept { return tag_ == PyKind::Complex; }
+  bool is_fraction() const noexcept { return tag_ == PyKind::Fraction; }
+  bool is_str() const noexcept { return tag_ == PyKind::Str; }
+  bool is_list() const noexcept { return tag_ == PyKind::List; }
+  bool is_tuple() const noexcept { return tag_ == PyKind::Tuple; }
+  bool is_dict() const noexcept { return tag_ == PyKind::Dict; }
+  bool is_set() const noexcept { return tag_ == PyKind::Set; }
+  bool is_function() const noexcept { return tag_ == PyKind::Function; }
+  bool is_pattern() const noexcept { return tag_ == PyKind::Pattern; }
+  bool is_match() const noexcept { return tag_ == PyKind::Match; }
+  bool is_expr() const noexcept { return tag_ == PyKind::Expr; }
+  bool is_poly() const noexcept { return tag_ == PyKind::Poly; }
+  bool is_mpf() const noexcept { return tag_ == PyKind::Mpf; }
+  bool is_no_value() const noexcept { return tag_ == PyKind::NoValue; }
+  bool has_value() const noexcept { return tag_ != PyKind::NoValue; }
+  bool is_shared() const noexcept { return (k_shared_mask >> static_cast<unsigned>(tag_)) & 1u; }
+
+  // Payload accessors; the kind must match (a mismatch is our own bug).
+  bool as_bool() const noexcept { return u_.i != 0; }
+  std::int64_t as_int() const noexcept { return u_.i; }
+  double as_float() const noexcept { return u_.f; }
+  double complex_re() const noexcept { return u_.c.re; }
+  double complex_im() const noexcept { return u_.c.im; }
+  const PyBigInt& as_bigint() const noexcept { return *static_cast<const PyBigInt*>(u_.h); }
+  mpz_srcptr as_mpz() const noexcept { return as_bigint().get(); }
+  const ExactRational& as_fraction() const noexcept;
+  const PyStr& as_str() const noexcept;
+  std::string_view str_view() const noexcept;
+  const std::vector<PyValue>& tuple_items() const noexcept;
+  const PyFunction& as_function() const noexcept;
+  // The payload of the kinds whose types live in other headers (payloads.h, sym/sym.h).
+  template <class T>
+  const T& payload() const noexcept {
+    return *static_cast<const T*>(u_.h);
+  }
+  const PyHeap* heap() const noexcept { return is_shared() ? u_.h : nullptr; }
+
+  // Items of a List or Set (a Tuple too, which needs no borrow), under a read borrow.
+  PyReadBorrow<std::vector<PyValue>> items_read() const;
+  // Items of a List or Set under a write borrow (the cell is shared: const handle, mutable cell).
+  PyWriteBorrow<std::vector<PyValue>> items_write() const;
+  PyReadBorrow<std::vector<PyPair>> dict_read() const;
+  PyWriteBorrow<std::vector<PyPair>> dict_write() const;
+
+  // Exchanges two values without touching any count.
+  friend void swap(PyValue& a, PyValue& b) noexcept {
+    PyValue t(a.tag_);
+    t.copy_payload(a);
+    a.copy_payload(b);
+    a.tag_ = b.tag_;
+    b.copy_payload(t);
+    b.tag_ = t.tag_;
+    t.tag_ = PyKind::None;
+  }
+
+  // The same heap object (Python's `is` for shared kinds); false for inline kinds.
+  bool same_object(const PyValue& o) const noexcept { return is_shared() && tag_ == o.tag_ && u_.h == o.u_.h; }
+
+ private:
+  // BigInt, Fraction to Mpf (3 and 6..17).
+  static constexpr std::uint32_t k_shared_mask = (1u << 3) | (((1u << 18) - 1) & ~((1u << 6) - 1));
+
+  explicit PyValue(PyKind tag) noexcept : tag_(tag) {}
+  void release() noexcept {
+    if (is_shared()) py_heap_release(u_.h);
+  }
+
+  struct ComplexParts {
+    double re, im;
+  };
+  union Payload {
+    std::int64_t i;
+    double f;
+    ComplexParts c;
+    const PyHeap* h;
+    std::uint64_t w[2];
+  } u_;
+  PyKind tag_;
+
+  // Only a Complex uses the second word. Copying it apart keeps each load the size of the store
+  // that wrote it: a 16-byte load of a freshly stored 8-byte int stalls store forwarding, which
+  // tripled the cost of an Int + Int in a loop.
+  void copy_payload(const PyValue& o) noexcept {
+    u_.w[0] = o.u_.w[0];
+    u_.w[1] = o.tag_ == PyKind::Complex ? o.u_.w[1] : 0;
+  }
+};
+
+static_assert(sizeof(PyValue) == 24);
+
+using PyResult = Result<PyValue, PyError>;
+
+// --- Payloads of the core kinds ---
+
+// Immutable UTF-8 text; the bytes follow the header in the same block (one allocation), with a
+// terminating NUL for C interfaces. The code-point count and whether the text is ASCII are kept
+// because character indexing is hot.
+struct PyStr : PyHeap {
+  PyStr(std::size_t bytes, std::size_t chars, bool ascii)
+      : PyHeap(PyHeapKind::Str), len(bytes), char_count(chars), is_ascii(ascii) {}
+
+  const char* data() const noexcept { return reinterpret_cast<const char*>(this + 1); }
+  std::string_view view() const noexcept { return {data(), len}; }
+
+  const std::size_t len;         // bytes
+  const std::size_t char_count;  // code points
+  const bool is_ascii;
+};
+
+struct PyFraction : PyHeap {
+  TELVAR_PY_POOLED
+  explicit PyFraction(ExactRational v) : PyHeap(PyHeapKind::Fraction), value(std::move(v)) {}
+  const ExactRational value;
+};
+
+// The cell of a List or a Set (only the value's tag tells them apart).
+struct PyList : PyMutableHeap {
+  TELVAR_PY_POOLED
+  explicit PyList(std::vector<PyValue> v) : PyMutableHeap(PyHeapKind::List), items(std::move(v)) {}
+  std::vector<PyValue> items;
+};
+
+struct PyTuple : PyHeap {
+  TELVAR_PY_POOLED
+  explicit PyTuple(std::vector<PyValue> v) : PyHeap(PyHeapKind::Tuple), items(std::move(v)) {}
+  const std::vector<PyValue> items;
+};
+
+// Pairs in insertion order; keys are found by a linear search with Python equality.
+struct PyDict : PyMutableHeap {
+  TELVAR_PY_POOLED
+  explicit PyDict(std::vector<PyPair> p) : PyMutableHeap(PyHeapKind::Dict), pairs(std::move(p)) {}
+  std::vector<PyPair> pairs;
+};
+
+// A shared variable cell: one value, or NoValue while unset.
+struct PyCell : PyMutableHeap {
+  TELVAR_PY_POOLED
+  explicit PyCell(PyValue v) : PyMutableHeap(PyHeapKind::Cell), value(std::move(v)) {}
+  PyValue value;
+};
+
+PyRef<PyCell> py_cell_new(PyValue initial = PyValue::no_value());
+
+// --- Borrow guards ---
+
+// A read borrow of a mutable cell's contents for the guard's lifetime; `cell` may be null for an
+// immutable payload (a Tuple). Guards cannot be made from a temporary value (it would die first).
+template <class T>
+class PyReadBorrow {
+ public:
+  PyReadBorrow(const PyMutableHeap* cell, const T& data) : cell_(cell), data_(&data) {
+    if (cell_) py_borrow_read(cell_);
+  }
+  ~PyReadBorrow() {
+    if (cell_) py_unborrow_read(cell_);
+  }
+  PyReadBorrow(const PyReadBorrow&) = delete;
+  PyReadBorrow& operator=(const PyReadBorrow&) = delete;
+
+  const T& operator*() const noexcept { return *data_; }
+  const T* operator->() const noexcept { return data_; }
+  auto begin() const noexcept { return data_->begin(); }
+  auto end() const noexcept { return data_->end(); }
+  std::size_t size() const noexcept { return data_->size(); }
+  bool empty() const noexcept { return data_->empty(); }
+  const auto& operator[](std::size_t i) const noexcept { return (*data_)[i]; }
+
+ private:
+  const PyMutableHeap* cell_;
+  const T* data_;
+};
+
+template <class T>
+class PyWriteBorrow {
+ public:
+  PyWriteBorrow(const PyMutableHeap* cell, T& data) : cell_(cell), data_(&data) { py_borrow_write(cell_); }
+  ~PyWriteBorrow() { py_unborrow_write(cell_); }
+  PyWriteBorrow(const PyWriteBorrow&) = delete;
+  PyWriteBorrow& operator=(const PyWriteBorrow&) = delete;
+
+  T& operator*() const noexcept { return *data_; }
+  T* operator->() const noexcept { return data_; }
+  auto begin() const noexcept { return data_->begin(); }
+  auto end() const noexcept { return data_->end(); }
+  std::size_t size() const noexcept { return data_->size(); }
+  bool empty() const noexcept { return data_->empty(); }
+  auto& operator[](std::size_t i) const noexcept { return (*data_)[i]; }
+
+ private:
+  const PyMutableHeap* cell_;
+  T* data_;
+};
+
+// --- Functions ---
+
+// A shared closure called with a read-only slice of arguments. The block has a strong count (the
+// heap count) and a weak count: when the last strong handle goes the closure state is dropped,
+// and the block itself goes with the last weak handle. Identity is the block's address.
+struct PyFunction : PyHeap {
+  using CallFn = PyResult (*)(void* state, std::span<const PyValue> args);
+  using DropFn = void (*)(void* state) noexcept;
+
+  PyFunction(CallFn c, DropFn d, void* s) : PyHeap(PyHeapKind::Function), call_fn(c), drop_fn(d), state(s) {}
+
+  PyResult call(std::span<const PyValue> args) const { return call_fn(state, args); }
+  bool alive() const noexcept { return refs != 0; }
+
+  CallFn call_fn;
+  DropFn drop_fn;
+  void* state;
+  mutable std::uint32_t weak = 0;
+};
+
+// A non-owning reference to a Function that can be upgraded while the function lives.
+class PyWeakFunction {
+ public:
+  PyWeakFunction() noexcept = default;
+  explicit PyWeakFunction(const PyValue& function);  // a Function value
+  PyWeakFunction(const PyWeakFunction& o);
+  PyWeakFunction& operator=(PyWeakFunction o) noexcept {
+    std::swap(f_, o.f_);
+    return *this;
+  }
+  ~PyWeakFunction();
+
+  // The Function value while it lives, else NoValue.
+  PyValue lock() const;
+  bool expired() const noexcept { return !f_ || !f_->alive(); }
+  // Whether this refers to the same function object as `function`.
+  bool refers_to(const PyValue& function) const noexcept { return f_ && function.heap() == f_; }
+
+ private:
+  const PyFunction* f_ = nullptr;
+};
+
+// A Function value over any callable `PyResult(std::span<const PyValue>)`.
+template <class F>
+PyValue py_function_new(F f) {
+  using Fn = std::decay_t<F>;
+  PyFunction* block;
+  if constexpr (std::is_empty_v<Fn> && std::is_default_constructible_v<Fn>) {
+    block = new PyFunction([](void*, std::span<const PyValue> args) -> PyResult { return Fn{}(args); },
+                           [](void*) noexcept {}, nullptr);
+  } else {
+    block = new PyFunction(
+        [](void* s, std::span<const PyValue> args) -> PyResult { return (*static_cast<Fn*>(s))(args); },
+        [](void* s) noexcept { delete static_cast<Fn*>(s); }, new Fn(std::move(f)));
+  }
+  return PyValue::adopt(PyKind::Function, block);
+}
+
+// --- Inline accessors ---
+
+inline const ExactRational& PyValue::as_fraction() const noexcept {
+  return static_cast<const PyFraction*>(u_.h)->value;
+}
+inline const PyStr& PyValue::as_str() const noexcept { return *static_cast<const PyStr*>(u_.h); }
+inline std::string_view PyValue::str_view() const noexcept { return as_str().view(); }
+inline const std::vector<PyValue>& PyValue::tuple_items() const noexcept {
+  return static_cast<const PyTuple*>(u_.h)->items;
+}
+inline const PyFunction& PyValue::as_function() const noexcept { return *static_cast<const PyFunction*>(u_.h); }
+
+inline PyReadBorrow<std::vector<PyValue>> PyValue::items_read() const {
+  if (tag_ == PyKind::Tuple) return {nullptr, static_cast<const PyTuple*>(u_.h)->items};
+  const auto* cell = static_cast<const PyList*>(u_.h);
+  return {cell, cell->items};
+}
+inline PyWriteBorrow<std::vector<PyValue>> PyValue::items_write() const {
+  auto* cell = const_cast<PyList*>(static_cast<const PyList*>(u_.h));
+  return {cell, cell->items};
+}
+inline PyReadBorrow<std::vector<PyPair>> PyValue::dict_read() const {
+  const auto* cell = static_cast<const PyDict*>(u_.h);
+  return {cell, cell->pairs};
+}
+inline PyWriteBorrow<std::vector<PyPair>> PyValue::dict_write() const {
+  auto* cell = const_cast<PyDict*>(static_cast<const PyDict*>(u_.h));
+  return {cell, cell->pairs};
+}
+
+// --- Constructors ---
+
+inline PyValue py_none() noexcept { return PyValue(); }
+inline PyValue py_bool(bool b) noexcept { return PyValue::make_bool(b); }
+inline PyValue py_int(std::int64_t i) noexcept { return PyValue::make_int(i); }
+inline PyValue py_float(double f) noexcept { return PyValue::make_float(f); }
+inline PyValue py_complex(double re, double im) noexcept { return PyValue::make_complex(re, im); }
+inline PyValue py_no_value() noexcept { return PyValue::no_value(); }
+
+PyValue py_str_new(std::string_view utf8);
+// A Str of `bytes` bytes (`chars` code points, `ascii` when all are ASCII) whose bytes the caller
+// writes into `*out` before the value is used; for texts assembled from known pieces in one copy.
+PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out);
+PyValue py_list_new(std::vector<PyValue> items);
+PyValue py_tuple_new(std::vector<PyValue> items);
+// The caller guarantees that no two keys are equal (and, for a set, no two items).
+PyValue py_dict_new(std::vector<PyPair> pairs);
+PyValue py_set_new(std::vector<PyValue> items);
+PyValue py_list_from_f64s(std::span<const double> values);
+// A Fraction stays a Fraction even when its denominator is 1.
+PyValue py_fraction(ExactRational value);
+
+// The one door from a big integer to a value: Int when it fits in 64 bits, else BigInt (copied).
+PyValue py_int_from_bigint(mpz_srcptr z);
+// The same, taking the digits out of `z` without copying (z is left 0).
+PyValue py_int_from_bigint_take(mpz_ptr z);
+
+// A second handle on the same payload (a bit copy for the inline kinds).
+inline PyValue py_clone(const PyValue& v) { return v; }
+
+// --- Questions about one value ---
+
+bool py_truthy_shared(const PyValue& v);
+inline bool py_truthy(const PyValue& v) {
+  switch (v.kind()) {
+    case PyKind::None:
+    case PyKind::NoValue:
+      return false;
+    case PyKind::Bool:
+    case PyKind::Int:
+      return v.as_int() != 0;
+    case PyKind::Float:
+      return v.as_float() != 0.0;
+    case PyKind::Complex:
+      return v.complex_re() != 0.0 || v.complex_im() != 0.0;
+    default:
+      return py_truthy_shared(v);
+  }
+}
+
+Result<std::int64_t, PyError> py_as_i64_slow(const PyValue& v);
+// Bool and Int as themselves; BigInt fails with Unsupported "an integer beyond 64 bits", any other
+// kind with Type "an integer is required".
+inline Result<std::int64_t, PyError> py_as_i64(const PyValue& v) {
+  if (v.is_int() || v.is_bool()) [[likely]]
+    return v.as_int();
+  return py_as_i64_slow(v);
+}
+
+// isinstance-style tests.
+inline bool py_is_int_like(const PyValue& v) noexcept {
+  return v.kind() == PyKind::Bool || v.kind() == PyKind::Int || v.kind() == PyKind::BigInt;
+}
+// int-like, Float or Fraction.
+inline bool py_is_real(const PyValue& v) noexcept {
+  return py_is_int_like(v) || v.kind() == PyKind::Float || v.kind() == PyKind::Fraction;
+}
+// real, or Complex.
+inline bool py_is_number(const PyValue& v) noexcept { return py_is_real(v) || v.kind() == PyKind::Complex; }
+// List or Set (one representation).
+inline bool py_is_list_or_set(const PyValue& v) noexcept {
+  return v.kind() == PyKind::List || v.kind() == PyKind::Set;
+}
+inline bool py_is_sequence(const PyValue& v) noexcept {
+  return v.kind() == PyKind::List || v.kind() == PyKind::Tuple;
+}
+
+}  // namespace telvar

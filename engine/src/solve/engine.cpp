@@ -1,0 +1,309 @@
+#include "engine.h"
+
+// --- Texts ---
+// --- Reading number inputs ---
+// --- Procedure path ---
+// --- Computing outputs ---
+// --- Solve entry ---
+// --- Request text ---
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "answer_memo.h"
+#include "coerce.h"
+#include "expr.h"
+#include "base/num.h"
+#include "pack.h"
+#include "procedure_result.h"
+#include "runtime/meter.h"
+#include "relations.h"
+#include "base/unicode.h"
+#include "units.h"
+
+namespace telvar {
+
+namespace {
+
+// Conditions and output expressions count an imaginary part as real noise up to this share of the value.
+constexpr double k_imaginary_tolerance = 1e-12;
+// Below this decimal exponent an output is no longer representable as a double.
+constexpr double k_smallest_exponent = -307.0;
+
+// --- Texts ---
+
+std::string inputs_listing(const Capability& cap) {
+  std::string out;
+  for (const InputSpec& spec : cap.inputs) {
+    if (!out.empty()) out += ", ";
+    fmt::format_to(std::back_inserter(out), "{} ({})", spec.symbol, spec.meaning);
+  }
+  return out;
+}
+
+Answer invalid(std::string message) { return engine_answer_new(Outcome::InvalidInput, std::move(message)); }
+
+// --- Reading number inputs ---
+
+// A decimal number with one optional sign; no blanks, underscores, infinities or NaN words.
+std::optional<double> read_signed_decimal(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  auto x = num_read_decimal(text);
+  if (!x) return std::nullopt;
+  return negative ? -*x : *x;
+}
+
+// A text number: white space anywhere dropped, then "a/b" as a quotient or a plain decimal number.
+std::optional<double> read_number_text(std::string_view text) {
+  std::string packed;
+  packed.reserve(text.size());
+  bool has_letter = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = unicode::utf8_next(text, pos);
+    if (unicode::is_white_space(c)) continue;
+    if (c != 'e' && c != 'E' && (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : unicode::is_alphabetic(c)))
+      has_letter = true;
+    packed.append(text.substr(start, pos - start));
+  }
+  if (const std::size_t slash = packed.find('/'); slash != std::string::npos) {
+    auto numerator = read_signed_decimal(std::string_view(packed).substr(0, slash));
+    auto denominator = read_signed_decimal(std::string_view(packed).substr(slash + 1));
+    if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
+    return *numerator / *denominator;
+  }
+  if (packed.empty() || has_letter) return std::nullopt;
+  return read_signed_decimal(packed);
+}
+
+Result<double, Answer> read_plain_number(std::string_view name, const InputValue& value) {
+  std::optional<double> x;
+  switch (value.kind()) {
+    case InputValueKind::Int: x = static_cast<double>(value.as_int()); break;
+    case InputValueKind::Float: x = value.as_float(); break;
+    case InputValueKind::Json:
+      if (value.as_json().is_bool()) x = value.as_json().as_bool() ? 1.0 : 0.0;
+      break;
+    case InputValueKind::Text: x = read_number_text(value.as_text()); break;
+  }
+  if (x) return *x;
+  return invalid(fmt::format("{}={} is not a number.", name, coerce_value_display(value)));
+}
+
+}  // namespace
+
+Result<double, Answer> engine_read_number_input(const Model& model, const InputSpec& spec, std::string_view name,
+                                                const InputValue& value) {
+  const auto kind_it = spec.kind == "number" ? model.kinds.end() : model.kinds.find(spec.kind);
+  if (kind_it == model.kinds.end()) return read_plain_number(name, value);
+  const Kind& kind = kind_it->second;
+  auto split = engine_split_quantity(value, kind.unit);
+  if (!split) return engine_invalid_input_answer(value, kind.name, kind.unit, name);
+  auto unit = units_parse(split->unit);
+  if (!unit) return engine_invalid_input_answer(value, kind.name, kind.unit, name);
+  if (unit->dimension != kind.dim)
+    return invalid(fmt::format("{} is a {}: its unit must be like {}, not '{}'.", name, pack_display_name(kind.name),
+                               kind.unit, split->unit));
+  return units_to_si(split->number, *unit, kind.difference);
+}
+
+namespace {
+
+// --- Procedure path ---
+
+const InputSpec* find_input(const Capability& cap, std::string_view symbol) {
+  for (const InputSpec& spec : cap.inputs)
+    if (spec.symbol == symbol) return &spec;
+  return nullptr;
+}
+
+// The value of a condition's difference: NaN when it fails or is not real.
+double condition_value(const ExprNode& diff, const Bindings& numbers) {
+  auto value = expr_eval(diff, numbers);
+  if (!value) return std::nan("");
+  if (std::fabs(value->im) > k_imaginary_tolerance * std::max(std::fabs(value->re), 1.0)) return std::nan("");
+  return value->re;
+}
+
+bool condition_holds(std::string_view op, double value) {
+  if (op == ">") return value > 0;
+  if (op == "<") return value < 0;
+  if (op == ">=") return value >= 0;
+  if (op == "<=") return value <= 0;
+  if (op == "!=") return std::fabs(value) > k_imaginary_tolerance;
+  return false;  // NaN fails every comparison above
+}
+
+// --- Computing outputs ---
+
+// The outputs of a capability computed from its output expressions, with the residual of its equations.
+Answer solve_by_expressions(const Capability& cap, std::vector<SiValue> si, const SolveNumbers& numbers,
+                            const SolveTexts& texts, const Model& model) {
+  std::vector<AnswerValue> outputs;
+  outputs.reserve(cap.outputs.size());
+  SolveNumbers bound = numbers;
+  for (const OutputSpec& out : cap.outputs) {
+    if (!out.expr) return engine_internal_error_answer();
+    auto value = expr_eval(*out.expr, numbers);
+    if (!value || !std::isfinite(value->re) || !std::isfinite(value->im)) return engine_internal_error_answer();
+    if (std::fabs(value->im) > k_imaginary_tolerance * std::max(std::fabs(value->re), 1.0))
+      return engine_procedure_error_answer(cap, si, fmt::format("{} has no real value for these inputs", out.symbol));
+    const int cls = std::fpclassify(value->re);
+    if (cls == FP_ZERO || cls == FP_SUBNORMAL) {
+      auto e = expr_log10_magnitude(*out.expr, numbers);
+      if (e && std::isfinite(*e) && *e < k_smallest_exponent)
+        return engine_procedure_error_answer(
+            cap, si,
+            fmt::format("with these inputs, {} comes out at about 1e{}, smaller than the smallest number this program "
+                        "can represent (about 1e-308): it is effectively zero",
+                        out.symbol, static_cast<long long>(std::floor(*e))));
+    }
+    const double re = value->re + 0.0;  // no negative zero in an answer
+    bound[out.symbol] = re;
+    outputs.push_back(AnswerValue{out.symbol, Json(re), pack_kind_unit(model, out.kind)});
+  }
+  double residual = 0.0;
+  for (const Equation& eq : cap.equations) {
+    auto lhs = expr_eval(eq.lhs, bound);
+    auto rhs = expr_eval(eq.rhs, bound);
+    double ratio = INFINITY;
+    if (lhs && rhs) {
+      const double gap = complex_abs(ComplexPair{lhs->re - rhs->re, lhs->im - rhs->im});
+      ratio = gap / std::max(complex_abs(*lhs) + complex_abs(*rhs), 1.0);
+    }
+    if (!std::isnan(ratio)) residual = std::max(residual, ratio);
+  }
+  return engine_finish_answer(cap, std::move(outputs), residual, std::move(si), texts, model);
+}
+
+}  // namespace
+
+Answer engine_solve_capability(const Model& model, const Capability& cap, std::string_view key,
+                               std::span<const NamedInput> inputs) {
+  SolveNumbers numbers;
+  std::vector<std::string_view> number_order;
+  SolveTexts texts;
+  CoercedInputs coerced;
+
+  for (const NamedInput& input : inputs) {
+    const InputSpec* spec = find_input(cap, input.name);
+    if (!spec)
+      return invalid(fmt::format("'{}' is not an input of {}. It takes: {}.", input.name, key, inputs_listing(cap)));
+    if (spec->type.empty() || spec->type == "number") {
+      auto v = engine_read_number_input(model, *spec, input.name, input.value);
+      if (!v) return std::move(v).error();
+      if (!numbers.contains(input.name)) number_order.push_back(spec->symbol);
+      numbers.insert_or_assign(input.name, *v);
+      coerced.insert_or_assign(input.name, Coerced::number(*v));
+      continue;
+    }
+    if (spec->type != "choice" && !cap.native)
+      return invalid(fmt::format("{}: a {} input is not supported by this build.", input.name, spec->type));
+    auto c = coerce_input(*spec, input.value);
+    if (!c) {
+      if (c.error().is_unreadable())
+        return invalid(
+            fmt::format("{}: expected a {}, got {}.", input.name, spec->type, coerce_value_display(input.value)));
+      return invalid(c.error().message + ".");
+    }
+    if (c->kind() == CoercedKind::Text) texts.insert_or_assign(input.name, c->as_text());
+    coerced.insert_or_assign(input.name, std::move(*c));
+  }
+
+  std::string missing_symbols;
+  std::string missing_meanings;
+  for (const InputSpec& spec : cap.inputs) {
+    if (!spec.required || coerced.contains(spec.symbol)) continue;
+    if (!missing_symbols.empty()) {
+      missing_symbols += ", ";
+      missing_meanings += "; ";
+    }
+    missing_symbols += spec.symbol;
+    missing_meanings += spec.meaning;
+  }
+  if (!missing_symbols.empty())
+    return engine_answer_new(Outcome::NeedsInput, fmt::format("{} needs {} ({}). Example: {}.", key, missing_symbols,
+                                                              missing_meanings, cap.structured_example));
+
+  std::vector<SiValue> si;
+  si.reserve(number_order.size());
+  for (std::string_view name : number_order) si.push_back(SiValue{std::string(name), numbers.find(name)->second});
+
+  for (const InputSpec& spec : cap.inputs) {
+    if (spec.kind != "integer") continue;
+    auto it = numbers.find(spec.symbol);
+    if (it != numbers.end() && !(it->second == std::trunc(it->second)))  // NaN is no whole number
+      return engine_procedure_error_answer(cap, si, fmt::format("{} must be a whole number", spec.symbol));
+  }
+
+  for (const Condition& cond : cap.conditions)
+    if (!condition_holds(cond.op, condition_value(cond.diff, numbers)))
+      return engine_procedure_error_answer(cap, si,
+                                           fmt::format("the condition {} does not hold for these inputs", cond.text));
+
+  if (!cap.native) return solve_by_expressions(cap, std::move(si), numbers, texts, model);
+  if (!model.procedure_runner) return engine_internal_error_answer();
+  ProcedureResult result = model.procedure_runner(cap.key, coerced);
+  if (result.is_error()) return engine_procedure_error_answer(cap, si, result.as_error().message);
+  if (!result.is_outputs()) return engine_internal_error_answer();
+  ProcedureResult::Outputs& outs = result.as_outputs();
+  return engine_finish_answer(cap, engine_procedure_outputs_read(std::move(outs.outputs), cap, model), outs.residual,
+                              std::move(si), texts, model);
+}
+
+// --- Solve entry ---
+
+Answer engine_solve(const Model& model, std::string_view key, std::span<const NamedInput> inputs,
+                    const std::optional<std::string>& target) {
+  for (const Capability& cap : model.procedures)
+    if (cap.key == key) return engine_solve_capability(model, cap, key, inputs);
+  for (const Relation& relation : model.relations)
+    if (relation.key == key) return engine_solve_relation(model, relation, key, inputs, target);
+  return invalid(fmt::format("unknown capability '{}'", key));
+}
+
+Answer engine_solve(const Model& model, const SolveRequest& request) {
+  return engine_solve(model, request.key, request.inputs, request.target);
+}
+
+// --- Request text ---
+
+SolveRequest engine_request_read(const Json& request) {
+  SolveRequest out;
+  if (const Json* key = request.find("key"); key && key->is_string()) out.key = key->as_string();
+  if (const Json* target = request.find("target"); target && target->is_string()) out.target = target->as_string();
+  const Json* inputs = request.find("inputs");
+  if (!inputs) return out;
+  if (inputs->is_object()) {
+    out.inputs.reserve(inputs->size());
+    for (const auto& [name, value] : inputs->pairs())
+      out.inputs.push_back(NamedInput{name, engine_input_value_from_json(value)});
+  } else if (inputs->is_array()) {
+    out.inputs.reserve(inputs->size());
+    for (const Json& item : inputs->items()) {
+      const bool pair = item.is_array() && item.size() >= 2;
+      std::string name;
+      if (item.is_array() && item.size() >= 1 && item.items()[0].is_string()) name = item.items()[0].as_string();
+      out.inputs.push_back(NamedInput{std::move(name), engine_input_value_from_json(pair ? item.items()[1] : Json())});
+    }
+  }
+  return out;
+}
+
+std::string engine_solve_json(const Model& model, const Json& request) {
+  const SolveRequest read = engine_request_read(request);
+  const std::uint64_t before = py_work_count();
+  Answer answer = engine_solve(model, read);
+  const std::uint64_t work = py_work_count() - before;
+  engine_answer_memo_store(answer, engine_request_memo_key(request), work);
+  return engine_answer_json_text(answer);
+}
+
+}  // namespace telvar

@@ -1,0 +1,243 @@
+#include "explain.h"
+
+// --- Literal text of JSON values ---
+// --- Values of an answer ---
+// --- Placeholders ---
+// --- Filling ---
+
+#include <cmath>
+#include <limits>
+
+#include "base/json.h"
+#include "base/num.h"
+#include "runtime/text.h"
+
+namespace telvar {
+
+// --- Literal text of JSON values ---
+
+namespace {
+
+void literal_to(std::string& out, const Json& value);
+
+void entry_literal_to(std::string& out, const std::string& key, const Json& value) {
+  py_str_repr_to(out, key);
+  out += ": ";
+  literal_to(out, value);
+}
+
+void literal_to(std::string& out, const Json& value) {
+  switch (value.kind()) {
+    case JsonKind::Null: out += "None"; return;
+    case JsonKind::Bool: out += value.as_bool() ? "True" : "False"; return;
+    case JsonKind::Number: {
+      if (const auto i = value.as_int64()) {
+        py_int_to_decimal_to(out, *i);
+        return;
+      }
+      double x = value.as_double();
+      if (std::isinf(x)) x = std::numeric_limits<double>::quiet_NaN();
+      py_float_repr_to(out, x);
+      return;
+    }
+    case JsonKind::String: py_str_repr_to(out, value.as_string()); return;
+    case JsonKind::Array: {
+      out += '[';
+      bool first = true;
+      for (const Json& item : value.items()) {
+        if (!first) out += ", ";
+        first = false;
+        literal_to(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case JsonKind::Object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.pairs()) {
+        if (!first) out += ", ";
+        first = false;
+        entry_literal_to(out, key, item);
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string json_literal_text(const Json& value) {
+  std::string out;
+  literal_to(out, value);
+  return out;
+}
+
+std::string json_entry_literal_text(const std::string& key, const Json& value) {
+  std::string out;
+  entry_literal_to(out, key, value);
+  return out;
+}
+
+// --- Values of an answer ---
+
+namespace {
+
+constexpr unsigned k_value_digits = 6;
+
+bool has_any_of(std::string_view text, std::string_view chars) { return text.find_first_of(chars) != text.npos; }
+
+}  // namespace
+
+std::optional<std::string> explain_complex_text(const Json& value) {
+  if (!value.is_object() || value.size() != 2) return std::nullopt;
+  const Json* re = value.find("re");
+  const Json* im = value.find("im");
+  if (re == nullptr || im == nullptr || !re->is_number() || !im->is_number()) return std::nullopt;
+  const double a = re->as_double(), b = im->as_double();
+  std::string out = num_format_sig(a, k_value_digits);
+  out += std::signbit(b) && !std::isnan(b) ? " - " : " + ";
+  out += num_format_sig(std::abs(b), k_value_digits);
+  out += 'i';
+  return out;
+}
+
+std::optional<std::string> explain_format_value(const Json& value) {
+  switch (value.kind()) {
+    case JsonKind::Null: return std::nullopt;
+    case JsonKind::Bool: return std::string(value.as_bool() ? "yes" : "no");
+    case JsonKind::Number: {
+      const std::string& text = value.number_text();
+      if (!has_any_of(text, ".eE")) return text == "-0" ? std::string("0") : text;
+      return num_format_sig(value.as_double(), k_value_digits);
+    }
+    case JsonKind::String: return value.as_string();
+    case JsonKind::Array: {
+      std::string out = "[";
+      bool first = true;
+      for (const Json& item : value.items()) {
+        auto text = explain_format_value(item);
+        if (!text) return std::nullopt;
+        if (!first) out += ", ";
+        first = false;
+        out += *text;
+      }
+      out += ']';
+      return out;
+    }
+    case JsonKind::Object: {
+      if (value.size() == 2 && value.find("re") != nullptr && value.find("im") != nullptr)
+        return explain_complex_text(value);
+      std::string out = "{";
+      bool first = true;
+      for (const auto& [key, item] : value.pairs()) {
+        auto text = explain_format_value(item);
+        if (!text) return std::nullopt;
+        if (!first) out += ", ";
+        first = false;
+        out += key;
+        out += ": ";
+        out += *text;
+      }
+      out += '}';
+      return out;
+    }
+  }
+  return std::nullopt;
+}
+
+// --- Placeholders ---
+
+namespace {
+
+bool is_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool is_name_char(char c) { return is_name_start(c) || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+std::optional<Placeholder> explain_parse_placeholder(std::string_view after_brace) {
+  const std::size_t colon = after_brace.find(':');
+  if (colon == after_brace.npos) return std::nullopt;
+  const std::string_view kind = after_brace.substr(0, colon);
+  if (kind != "in" && kind != "out" && kind != "val" && kind != "unit") return std::nullopt;
+  const std::size_t close = after_brace.find('}', colon + 1);
+  if (close == after_brace.npos) return std::nullopt;
+  const std::string_view name = after_brace.substr(colon + 1, close - colon - 1);
+  if (name.empty() || !is_name_start(name[0])) return std::nullopt;
+  for (char c : name)
+    if (!is_name_char(c)) return std::nullopt;
+  return Placeholder{kind, name, close + 1};
+}
+
+// --- Filling ---
+
+namespace {
+
+// The entry object of a symbol in one side of the answer view, or nullptr.
+const Json* side_entry(const Json& answer, std::string_view side, std::string_view name) {
+  const Json* members = answer.find(side);
+  if (members == nullptr || !members->is_object()) return nullptr;
+  return members->find(name);
+}
+
+// Absent or null gives "", a string itself, anything else its compact JSON; "1" (dimensionless) gives "".
+std::string unit_text(const Json& entry) {
+  const Json* unit = entry.find("unit");
+  if (unit == nullptr || unit->is_null()) return {};
+  std::string text = unit->is_string() ? unit->as_string() : json_write(*unit);
+  if (text == "1") text.clear();
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> explain_fill(std::string_view template_text, const Json& answer) {
+  std::string out;
+  out.reserve(template_text.size());
+  std::size_t pos = 0;
+  while (pos < template_text.size()) {
+    const std::size_t brace = template_text.find('{', pos);
+    if (brace == template_text.npos) {
+      out += template_text.substr(pos);
+      break;
+    }
+    out += template_text.substr(pos, brace - pos);
+    const auto ph = explain_parse_placeholder(template_text.substr(brace + 1));
+    if (!ph) {
+      out += '{';
+      pos = brace + 1;
+      continue;
+    }
+    pos = brace + 1 + ph->length;
+    const Json* entry = nullptr;
+    if (ph->kind == "in") {
+      entry = side_entry(answer, "inputs", ph->name);
+    } else if (ph->kind == "out") {
+      entry = side_entry(answer, "outputs", ph->name);
+    } else {
+      entry = side_entry(answer, "outputs", ph->name);
+      if (entry == nullptr) entry = side_entry(answer, "inputs", ph->name);
+    }
+    // A placeholder that cannot be filled spoils the whole text; the caller shows something else.
+    if (entry == nullptr || !entry->is_object()) return std::nullopt;
+    const std::string unit = unit_text(*entry);
+    if (ph->kind == "unit") {
+      if (unit.empty()) return std::nullopt;
+      out += unit;
+      continue;
+    }
+    const Json* value = entry->find("value");
+    if (value == nullptr) return std::nullopt;
+    auto text = explain_format_value(*value);
+    if (!text) return std::nullopt;
+    out += *text;
+    if (!unit.empty()) {
+      out += ' ';
+      out += unit;
+    }
+  }
+  return out;
+}
+
+}  // namespace telvar

@@ -1,0 +1,411 @@
+// The pack loader: tolerant of what it does not need, strict only about the structure that the solve
+// pipeline and the relation solver rely on.
+//
+// --- Small readers ---
+// --- Numbers ---
+// --- Kinds ---
+// --- Relations ---
+// --- Procedures ---
+// --- Labels ---
+// --- Entry ---
+#include "pack.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "base/num.h"
+#include "base/unicode.h"
+
+namespace telvar {
+
+namespace {
+
+Error pack_error(std::string message) { return Error{"PackError", std::move(message)}; }
+
+}  // namespace
+
+// --- Small readers ---
+
+std::string pack_kind_unit(const Model& model, std::string_view kind) {
+  if (kind == "number") return {};
+  auto it = model.kinds.find(kind);
+  return it == model.kinds.end() ? std::string() : it->second.unit;
+}
+
+std::string pack_display_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == '_') c = ' ';
+  return out;
+}
+
+std::string pack_string(const Json& value, std::string_view key) {
+  const Json* v = value.find(key);
+  return v && v->is_string() ? v->as_string() : std::string();
+}
+
+std::vector<std::string> pack_string_list(const Json& value, std::string_view key) {
+  std::vector<std::string> out;
+  const Json* v = value.find(key);
+  if (!v || !v->is_array()) return out;
+  out.reserve(v->size());
+  for (const Json& item : v->items())
+    if (item.is_string()) out.push_back(item.as_string());
+  return out;
+}
+
+Result<std::vector<ExprNode>> pack_expr_list(const Json& value) {
+  if (!value.is_array()) return pack_error("expected a list");
+  std::vector<ExprNode> out;
+  out.reserve(value.size());
+  for (const Json& item : value.items()) {
+    auto node = expr_from_json(item);
+    if (!node) return pack_error(node.error().message);
+    out.push_back(std::move(*node));
+  }
+  return out;
+}
+
+namespace {
+
+const Json k_null;
+
+// The value under `key`, or null when it is missing (or `value` is not an object).
+const Json& member(const Json& value, std::string_view key) {
+  const Json* v = value.find(key);
+  return v ? *v : k_null;
+}
+
+bool bool_or(const Json& value, std::string_view key, bool fallback) {
+  const Json* v = value.find(key);
+  return v && v->is_bool() ? v->as_bool() : fallback;
+}
+
+Result<ExprNode> read_expr(const Json& value) {
+  auto node = expr_from_json(value);
+  if (!node) return pack_error(node.error().message);
+  return std::move(*node);
+}
+
+// --- Numbers ---
+
+// A bound of a number input: an integer text keeps its digits as the display text, any other number shows
+// its float repr; a number that is not finite, or any other JSON kind, is no bound.
+std::optional<InputBound> read_bound(const Json& value, std::string_view key) {
+  const Json* v = value.find(key);
+  if (!v || !v->is_number()) return std::nullopt;
+  if (auto n = v->as_int64()) return InputBound{static_cast<double>(*n), std::to_string(*n)};
+  const double x = v->as_double();
+  if (!std::isfinite(x)) return std::nullopt;
+  return InputBound{x, py_float_repr(x)};
+}
+
+// A list-length limit: an optional "+" and ASCII digits that fit in 64 unsigned bits; nothing else counts.
+std::optional<std::uint64_t> read_length(const Json& value, std::string_view key) {
+  const Json* v = value.find(key);
+  if (!v || !v->is_number()) return std::nullopt;
+  std::string_view text = v->number_text();
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  for (char c : text)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::uint64_t n = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+// A default value written as text: what float() reads, but without "_" between digits.
+Result<double> read_float_text(std::string_view text) {
+  const std::string_view t = unicode::trim_white_space(text);
+  if (t.empty()) return pack_error("cannot parse float from empty string");
+  std::optional<double> x;
+  if (t.find('_') == std::string_view::npos) x = coerce_parse_float(t);
+  if (!x) return pack_error("invalid float literal");
+  return *x;
+}
+
+// --- Kinds ---
+
+Result<PackMap<Kind>> read_kinds(const Json& root) {
+  const Json* kinds = root.find("kinds");
+  if (!kinds || !kinds->is_object()) return pack_error("no kinds");
+  PackMap<Kind> out;
+  out.reserve(kinds->size());
+  for (const auto& [name, value] : kinds->pairs()) {
+    Kind kind;
+    kind.name = name;
+    const std::vector<std::string> dim = pack_string_list(value, "dim");
+    for (std::size_t i = 0; i < dim.size() && i < k_base_dim_count; ++i) {
+      auto exponent = units_ratio_parse(dim[i]);
+      if (!exponent) return pack_error("bad dimension of " + name);
+      kind.dim.exps[i] = *exponent;
+    }
+    kind.unit = pack_string(value, "unit");
+    kind.difference = bool_or(value, "difference", false);
+    out.insert_or_assign(name, std::move(kind));
+  }
+  return out;
+}
+
+// --- Relations ---
+
+Result<SymbolDefault> read_symbol_default(const Json& value, const Json& relation) {
+  SymbolDefault out;
+  const Json* v = value.find("value");
+  if (v && v->is_number()) {
+    const double x = v->as_double();
+    out.value = std::isfinite(x) ? x : 0.0;
+  } else if (v && v->is_string()) {
+    auto x = read_float_text(v->as_string());
+    if (!x) return x.error();
+    out.value = *x;
+  } else {
+    return pack_error(pack_string(relation, "key") + ": bad default");
+  }
+  out.unit = pack_string(value, "unit");
+  if (const Json* a = value.find("assumption"); a && a->is_string()) out.assumption = a->as_string();
+  out.unless = pack_string_list(value, "unless");
+  return out;
+}
+
+Result<std::vector<RelationSymbol>> read_relation_symbols(const Json& relation) {
+  const Json* symbols = relation.find("symbols");
+  if (!symbols || !symbols->is_object()) return pack_error("no symbols");
+  std::vector<RelationSymbol> out;
+  for (std::string& name : pack_string_list(relation, "order")) {
+    const Json* entry = symbols->find(name);
+    // An order name without its entry is a fault of the pack; it fails the load like the others.
+    if (!entry) return pack_error("no entry found for key");
+    RelationSymbol symbol;
+    if (const Json* d = entry->find("default"); d && d->is_object()) {
+      auto value = read_symbol_default(*d, relation);
+      if (!value) return value.error();
+      symbol.default_ = std::move(*value);
+    }
+    symbol.role = pack_string(*entry, "role");
+    if (symbol.role.empty()) symbol.role = "plain";
+    symbol.sign = pack_string(*entry, "sign");
+    if (symbol.sign.empty()) symbol.sign = "any";
+    symbol.name = std::move(name);
+    symbol.kind = pack_string(*entry, "kind");
+    symbol.desc = pack_string(*entry, "desc");
+    out.push_back(std::move(symbol));
+  }
+  return out;
+}
+
+Result<RelationForm> read_relation_form(const Json& item) {
+  RelationForm out;
+  if (const Json* alt = item.find("alt"); alt && alt->is_object()) {
+    auto node = read_expr(*alt);
+    if (!node) return node.error();
+    out.alt = std::move(*node);
+  }
+  if (const Json* variants = item.find("variants"); variants && variants->is_array()) {
+    auto nodes = pack_expr_list(*variants);
+    if (!nodes) return nodes.error();
+    out.variants = std::move(*nodes);
+  }
+  auto form = read_expr(member(item, "form"));
+  if (!form) return form.error();
+  out.form = std::move(*form);
+  auto terms = pack_expr_list(member(item, "terms"));
+  if (!terms) return terms.error();
+  out.terms = std::move(*terms);
+  auto bounded = pack_expr_list(member(item, "bounded_terms"));
+  if (!bounded) return bounded.error();
+  out.bounded_terms = std::move(*bounded);
+  return out;
+}
+
+Result<Relation> read_relation(const Json& value) {
+  Relation out;
+  auto symbols = read_relation_symbols(value);
+  if (!symbols) return symbols.error();
+  out.symbols = std::move(*symbols);
+
+  const Json* forms = value.find("forms");
+  if (!forms || !forms->is_object()) return pack_error("no forms");
+  for (const auto& [target, list] : forms->pairs()) {
+    if (!list.is_array()) return pack_error("bad forms");
+    std::vector<RelationForm> target_forms;
+    target_forms.reserve(list.size());
+    for (const Json& item : list.items()) {
+      auto form = read_relation_form(item);
+      if (!form) return form.error();
+      target_forms.push_back(std::move(*form));
+    }
+    out.forms.insert_or_assign(target, std::move(target_forms));
+  }
+
+  out.key = pack_string(value, "key");
+  out.name = pack_string(value, "name");
+  out.equation = pack_string(value, "equation");
+  out.lhs = pack_string(value, "lhs");
+  out.assumptions = pack_string_list(value, "assumptions");
+  out.requires_ = pack_string_list(value, "requires");
+  out.excludes = pack_string_list(value, "excludes");
+  out.dimensions_consistent = bool_or(value, "dimensions_consistent", false);
+  auto residual = pack_expr_list(member(value, "residual_terms"));
+  if (!residual) return residual.error();
+  out.residual_terms = std::move(*residual);
+  auto bounded = pack_expr_list(member(value, "residual_bounded"));
+  if (!bounded) return bounded.error();
+  out.residual_bounded = std::move(*bounded);
+  out.family = pack_string(value, "family");
+  out.examples = pack_string_list(value, "examples");
+  return out;
+}
+
+Result<std::vector<Relation>> read_relations(const Json& root) {
+  const Json* relations = root.find("relations");
+  if (!relations || !relations->is_array()) return pack_error("no relations");
+  std::vector<Relation> out;
+  out.reserve(relations->size());
+  for (const Json& item : relations->items()) {
+    auto relation = read_relation(item);
+    if (!relation) return relation.error();
+    out.push_back(std::move(*relation));
+  }
+  return out;
+}
+
+// --- Procedures ---
+
+InputSpec read_input(const Json& value) {
+  InputSpec in;
+  in.symbol = pack_string(value, "symbol");
+  in.kind = pack_string(value, "kind");
+  in.meaning = pack_string(value, "meaning");
+  in.required = bool_or(value, "required", true);
+  in.type = pack_string(value, "type");
+  in.choices = pack_string_list(value, "choices");
+  in.min = read_bound(value, "min");
+  in.max = read_bound(value, "max");
+  in.min_length = read_length(value, "min_length");
+  in.max_length = read_length(value, "max_length");
+  return in;
+}
+
+Result<OutputSpec> read_output(const Json& value) {
+  OutputSpec out;
+  if (const Json* e = value.find("expr"); e && !e->is_null()) {
+    auto node = read_expr(*e);
+    if (!node) return node.error();
+    out.expr = std::move(*node);
+  }
+  out.symbol = pack_string(value, "symbol");
+  out.kind = pack_string(value, "kind");
+  out.meaning = pack_string(value, "meaning");
+  return out;
+}
+
+Result<Capability> read_capability(const Json& value) {
+  Capability cap;
+  if (const Json* inputs = value.find("inputs"); inputs && inputs->is_array()) {
+    cap.inputs.reserve(inputs->size());
+    for (const Json& item : inputs->items()) cap.inputs.push_back(read_input(item));
+  }
+  if (const Json* outputs = value.find("outputs"); outputs && outputs->is_array()) {
+    cap.outputs.reserve(outputs->size());
+    for (const Json& item : outputs->items()) {
+      auto out = read_output(item);
+      if (!out) return out.error();
+      cap.outputs.push_back(std::move(*out));
+    }
+  }
+  if (const Json* conditions = value.find("conditions"); conditions && conditions->is_array()) {
+    for (const Json& item : conditions->items()) {
+      auto diff = read_expr(member(item, "diff"));
+      if (!diff) return diff.error();
+      cap.conditions.push_back(Condition{pack_string(item, "text"), std::move(*diff), pack_string(item, "op")});
+    }
+  }
+  if (const Json* equations = value.find("equations"); equations && equations->is_array()) {
+    for (const Json& item : equations->items()) {
+      auto lhs = read_expr(member(item, "lhs"));
+      if (!lhs) return lhs.error();
+      auto rhs = read_expr(member(item, "rhs"));
+      if (!rhs) return rhs.error();
+      cap.equations.push_back(Equation{std::move(*lhs), std::move(*rhs)});
+    }
+  }
+  cap.key = pack_string(value, "key");
+  cap.name = pack_string(value, "name");
+  cap.method = pack_string(value, "method");
+  cap.primary = pack_string(value, "primary");
+  cap.assumptions = pack_string_list(value, "assumptions");
+  cap.structured_example = pack_string(value, "structured_example");
+  cap.native = bool_or(value, "native", false);
+  cap.topic = pack_string(value, "topic");
+  cap.keywords = pack_string_list(value, "keywords");
+  cap.templates = pack_string_list(value, "templates");
+  cap.questions = pack_string_list(value, "questions");
+  return cap;
+}
+
+Result<std::vector<Capability>> read_procedures(const Json& root) {
+  std::vector<Capability> out;
+  const Json* procedures = root.find("procedures");
+  if (!procedures || !procedures->is_array()) return out;
+  out.reserve(procedures->size());
+  for (const Json& item : procedures->items()) {
+    auto cap = read_capability(item);
+    if (!cap) return cap.error();
+    out.push_back(std::move(*cap));
+  }
+  return out;
+}
+
+// --- Labels ---
+
+PackMap<Label> read_labels(const Json& root) {
+  PackMap<Label> out;
+  const Json* labels = root.find("labels");
+  if (!labels || !labels->is_object()) return out;
+  out.reserve(labels->size());
+  for (const auto& [phrase, value] : labels->pairs()) {
+    if (!value.is_array() || value.size() != 2) continue;
+    const Json& kind = value.items()[0];
+    const Json& role = value.items()[1];
+    out.insert_or_assign(phrase, Label{kind.is_string() ? kind.as_string() : std::string(),
+                                       role.is_string() ? role.as_string() : std::string()});
+  }
+  return out;
+}
+
+}  // namespace
+
+// --- Entry ---
+
+Result<Model> pack_load(std::string_view text) {
+  auto parsed = json_parse(text);
+  if (!parsed) return pack_error(parsed.error().message);
+  Json& root = *parsed;
+
+  Model model;
+  auto kinds = read_kinds(root);
+  if (!kinds) return kinds.error();
+  model.kinds = std::move(*kinds);
+
+  auto relations = read_relations(root);
+  if (!relations) return relations.error();
+  model.relations = std::move(*relations);
+
+  auto procedures = read_procedures(root);
+  if (!procedures) return procedures.error();
+  model.procedures = std::move(*procedures);
+
+  model.labels = read_labels(root);
+  model.model = pack_string(root, "model");
+  model.distribution = pack_string(root, "distribution");
+  model.version = pack_string(root, "version");
+  // The question reader interprets these; they are taken over unchanged.
+  if (Json* terms = root.find("terms")) model.terms = std::move(*terms);
+  if (Json* forms = root.find("forms"); forms && forms->is_array()) model.forms = std::move(forms->items());
+  return model;
+}
+
+}  // namespace telvar

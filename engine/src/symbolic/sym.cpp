@@ -1,0 +1,553 @@
+#include "symbolic/sym.h"
+
+// --- Names ---
+// --- Building nodes ---
+// --- Printing ---
+// --- Comparing ---
+// --- Conversions ---
+// --- Evaluation ---
+// --- Operations awaiting the algebra ---
+// --- Services of the expression methods ---
+// --- Polynomials with rational coefficients ---
+// --- Services of the mpmath-like module ---
+
+#include <cmath>
+#include <numbers>
+
+namespace telvar {
+
+// --- Names ---
+
+const char* sym_func_name(SymFuncKind kind) {
+  static constexpr const char* k_names[] = {"sin",  "cos",  "tan",  "sec", "csc", "cot", "asin", "acos",
+                                            "atan", "sinh", "cosh", "tanh", "exp", "log", "Abs"};
+  return k_names[static_cast<int>(kind)];
+}
+
+// --- Building nodes ---
+
+ExprRef sym_number(ExactRational value) {
+  auto* e = new SymExpr(SymKind::Number);
+  e->number = std::move(value);
+  return ExprRef::adopt(e);
+}
+
+ExprRef sym_symbol(std::string_view name) {
+  auto* e = new SymExpr(SymKind::Symbol);
+  e->name = py_str_new(name);
+  return ExprRef::adopt(e);
+}
+
+ExprRef sym_atom(SymKind kind) { return ExprRef::adopt(new SymExpr(kind)); }
+
+ExprRef sym_node(SymKind kind, std::vector<ExprRef> args) {
+  auto* e = new SymExpr(kind);
+  e->args = std::move(args);
+  return ExprRef::adopt(e);
+}
+
+ExprRef sym_func(SymFuncKind func, ExprRef arg) {
+  auto* e = new SymExpr(SymKind::Func);
+  e->func = func;
+  e->args.push_back(std::move(arg));
+  return ExprRef::adopt(e);
+}
+
+// --- Printing ---
+
+namespace {
+
+// Binding strength: sums bind loosest, atoms tightest.
+enum Prec { k_prec_add = 1, k_prec_mul = 2, k_prec_pow = 3, k_prec_atom = 4 };
+
+int prec_of(const SymExpr& e) {
+  switch (e.kind) {
+    case SymKind::Number: return e.number.is_integer() && e.number.sign() >= 0 ? k_prec_atom : k_prec_mul;
+    case SymKind::Add: return e.args.size() > 1 ? k_prec_add : prec_of(*e.args[0]);
+    case SymKind::Mul: return e.args.size() > 1 ? k_prec_mul : prec_of(*e.args[0]);
+    case SymKind::Pow: return k_prec_pow;
+    default: return k_prec_atom;
+  }
+}
+
+void print(std::string& out, const SymExpr& e);
+
+void print_wrapped(std::string& out, const SymExpr& e, bool parens) {
+  if (parens) out += '(';
+  print(out, e);
+  if (parens) out += ')';
+}
+
+void print(std::string& out, const SymExpr& e) {
+  switch (e.kind) {
+    case SymKind::Number: out += e.number.to_string(); return;
+    case SymKind::Pi: out += "pi"; return;
+    case SymKind::E: out += "E"; return;
+    case SymKind::Symbol: out += e.name.str_view(); return;
+    case SymKind::ComplexInfinity: out += "zoo"; return;
+    case SymKind::NaN: out += "nan"; return;
+    case SymKind::Func:
+      out += sym_func_name(e.func);
+      out += '(';
+      print(out, *e.args[0]);
+      out += ')';
+      return;
+    case SymKind::Pow:
+      print_wrapped(out, *e.args[0], prec_of(*e.args[0]) <= k_prec_pow);
+      out += "**";
+      print_wrapped(out, *e.args[1], prec_of(*e.args[1]) < k_prec_pow);
+      return;
+    case SymKind::Mul: {
+      std::size_t first = 0;
+      const SymExpr& lead = *e.args[0];
+      if (e.args.size() > 1 && lead.is_number() && mpz_cmp_si(lead.number.num(), -1) == 0 && lead.number.is_integer()) {
+        out += '-';  // -1*x prints as -x
+        first = 1;
+      }
+      for (std::size_t i = first; i < e.args.size(); ++i) {
+        if (i > first) out += '*';
+        print_wrapped(out, *e.args[i], e.args.size() > 1 && prec_of(*e.args[i]) < k_prec_mul);
+      }
+      return;
+    }
+    case SymKind::Add:
+      for (std::size_t i = 0; i < e.args.size(); ++i) {
+        std::string term;
+        print(term, *e.args[i]);
+        if (i == 0) {
+          out += term;
+        } else if (term.starts_with('-')) {
+          out += " - ";
+          out.append(term, 1);
+        } else {
+          out += " + ";
+          out += term;
+        }
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+std::string sym_expr_str(const SymExpr& e) {
+  std::string out;
+  print(out, e);
+  return out;
+}
+
+ExprRef sym_poly_as_expr(const SymPoly& p) {
+  const std::size_t n = p.expr_coeffs ? p.expr_coeffs->size() : p.coeffs.size();
+  auto* gen = new SymExpr(SymKind::Symbol);
+  gen->name = p.gen;  // shares the generator's text
+  const ExprRef x = ExprRef::adopt(gen);
+  std::vector<ExprRef> terms;
+  for (std::size_t k = 0; k < n; ++k) {
+    ExprRef c;
+    if (p.expr_coeffs) {
+      c = (*p.expr_coeffs)[k];
+      if (c->is_zero()) continue;
+    } else {
+      if (p.coeffs[k].is_zero()) continue;
+      c = sym_number(p.coeffs[k]);
+    }
+    if (k == 0) {
+      terms.push_back(std::move(c));
+      continue;
+    }
+    ExprRef power = k == 1 ? x : sym_node(SymKind::Pow, {x, sym_number(ExactRational(static_cast<std::int64_t>(k)))});
+    const bool unit = c->is_number() && mpq_cmp_ui(c->number.get(), 1, 1) == 0;
+    terms.push_back(unit ? std::move(power) : sym_node(SymKind::Mul, {std::move(c), std::move(power)}));
+  }
+  if (terms.empty()) return sym_number(ExactRational());
+  if (terms.size() == 1) return std::move(terms[0]);
+  return sym_node(SymKind::Add, std::move(terms));
+}
+
+// --- Comparing ---
+
+bool sym_expr_eq(const SymExpr& a, const SymExpr& b) {
+  if (&a == &b) return true;
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case SymKind::Number: return mpq_equal(a.number.get(), b.number.get()) != 0;
+    case SymKind::Symbol: return a.name.str_view() == b.name.str_view();
+    case SymKind::Func:
+      if (a.func != b.func) return false;
+      break;
+    default: break;
+  }
+  if (a.args.size() != b.args.size()) return false;
+  for (std::size_t i = 0; i < a.args.size(); ++i)
+    if (!sym_expr_eq(*a.args[i], *b.args[i])) return false;
+  return true;
+}
+
+std::strong_ordering sym_rational_cmp(const ExactRational& a, const ExactRational& b) {
+  const int c = mpq_cmp(a.get(), b.get());
+  return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+}
+
+// --- Conversions ---
+
+ExprRef py_to_expr(const PyValue& v) {
+  switch (v.kind()) {
+    case PyKind::Bool:
+    case PyKind::Int: return sym_number(ExactRational(v.as_int()));
+    case PyKind::BigInt: {
+      mpz_t one;
+      mpz_init_set_ui(one, 1);
+      ExprRef e = sym_number(ExactRational(v.as_mpz(), one));
+      mpz_clear(one);
+      return e;
+    }
+    case PyKind::Float: {
+      if (!std::isfinite(v.as_float())) return {};
+      ExactRational q;
+      mpq_set_d(q.raw(), v.as_float());
+      return sym_number(std::move(q));
+    }
+    case PyKind::Fraction: return sym_number(v.as_fraction());
+    case PyKind::Expr: return ExprRef::share(&py_as_expr(v));
+    default: return {};
+  }
+}
+
+Result<ExprRef, PyError> sym_from_value(const PyValue& v) {
+  switch (v.kind()) {
+    case PyKind::Int:
+    case PyKind::BigInt:
+    case PyKind::Fraction:
+    case PyKind::Float:
+    case PyKind::Expr:
+      if (ExprRef e = py_to_expr(v)) return e;
+      break;
+    case PyKind::Poly: return sym_poly_as_expr(py_as_poly(v));
+    default: break;
+  }
+  return py_type_error(std::string("cannot use ") + py_type_name(v.kind()) + " as an expression");
+}
+
+PyValue sym_value(ExprRef e) { return PyValue::from_ref(PyKind::Expr, std::move(e)); }
+PyValue sym_poly_value(PolyRef p) { return PyValue::from_ref(PyKind::Poly, std::move(p)); }
+
+void sym_expr_free_symbols(const SymExpr& e, std::vector<PyValue>& out) {
+  if (e.kind == SymKind::Symbol) {
+    for (const PyValue& seen : out)
+      if (seen.str_view() == e.name.str_view()) return;
+    out.push_back(e.name);
+    return;
+  }
+  for (const ExprRef& a : e.args) sym_expr_free_symbols(*a, out);
+}
+
+// --- Evaluation ---
+
+std::optional<double> sym_expr_eval_f64(const SymExpr& e, std::span<const SymBinding> bindings) {
+  switch (e.kind) {
+    case SymKind::Number: return mpq_get_d(e.number.get());
+    case SymKind::Pi: return std::numbers::pi;
+    case SymKind::E: return std::numbers::e;
+    case SymKind::Symbol:
+      for (const SymBinding& b : bindings)
+        if (b.first == e.name.str_view()) return b.second;
+      return std::nullopt;
+    case SymKind::ComplexInfinity:
+    case SymKind::NaN: return std::nullopt;
+    case SymKind::Add:
+    case SymKind::Mul: {
+      double acc = e.kind == SymKind::Add ? 0.0 : 1.0;
+      for (const ExprRef& a : e.args) {
+        const auto x = sym_expr_eval_f64(*a, bindings);
+        if (!x) return std::nullopt;
+        acc = e.kind == SymKind::Add ? acc + *x : acc * *x;
+      }
+      return acc;
+    }
+    case SymKind::Pow: {
+      const auto b = sym_expr_eval_f64(*e.args[0], bindings);
+      const auto x = b ? sym_expr_eval_f64(*e.args[1], bindings) : std::nullopt;
+      if (!x) return std::nullopt;
+      return std::pow(*b, *x);
+    }
+    case SymKind::Func: {
+      const auto a = sym_expr_eval_f64(*e.args[0], bindings);
+      if (!a) return std::nullopt;
+      const double x = *a;
+      switch (e.func) {
+        case SymFuncKind::Sin: return std::sin(x);
+        case SymFuncKind::Cos: return std::cos(x);
+        case SymFuncKind::Tan: return std::tan(x);
+        case SymFuncKind::Sec: return 1.0 / std::cos(x);
+        case SymFuncKind::Csc: return 1.0 / std::sin(x);
+        case SymFuncKind::Cot: return 1.0 / std::tan(x);
+        case SymFuncKind::Asin: return std::asin(x);
+        case SymFuncKind::Acos: return std::acos(x);
+        case SymFuncKind::Atan: return std::atan(x);
+        case SymFuncKind::Sinh: return std::sinh(x);
+        case SymFuncKind::Cosh: return std::cosh(x);
+        case SymFuncKind::Tanh: return std::tanh(x);
+        case SymFuncKind::Exp: return std::exp(x);
+        case SymFuncKind::Log: return std::log(x);
+        case SymFuncKind::Abs: return std::fabs(x);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// --- Operations awaiting the algebra ---
+
+std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op) {
+  const auto symbolic = [](const PyValue& v) { return v.is_expr() || v.is_poly(); };
+  if (!symbolic(a) && !symbolic(b)) return std::nullopt;
+  return PyResult(py_unsupported("symbolic algebra"));
+}
+
+ExprRef sym_neg(const ExprRef& e) { return sym_node(SymKind::Mul, {sym_number(ExactRational(-1)), e}); }
+
+PolyRef sym_poly_neg(const SymPoly& p) {
+  auto* q = new SymPoly();
+  q->gen = p.gen;
+  q->coeffs.reserve(p.coeffs.size());
+  for (const ExactRational& c : p.coeffs) {
+    ExactRational n = c;
+    mpq_neg(n.raw(), n.get());
+    q->coeffs.push_back(std::move(n));
+  }
+  if (p.expr_coeffs) {
+    q->expr_coeffs.emplace();
+    for (const ExprRef& c : *p.expr_coeffs) q->expr_coeffs->push_back(sym_neg(c));
+  }
+  return PolyRef::adopt(q);
+}
+
+PyError sym_type_error(std::string message) { return py_type_error(std::move(message)); }
+PyError sym_eval_needs_point() { return py_type_error("eval() needs a point"); }
+
+PyResult sym_module_call(std::string_view name, std::span<const PyValue> args) {
+  return py_unsupported("symbolic algebra");
+}
+
+// --- Services of the expression methods ---
+
+Result<PyValue, PyError> sym_value_as_variable(const PyValue& v) {
+  if (v.is_str()) return v;
+  if (v.is_expr() && py_as_expr(v).kind == SymKind::Symbol) return py_as_expr(v).name;
+  return py_type_error("a variable is expected");
+}
+
+Result<std::vector<SymSubsPair>, PyError> sym_subs_pairs(const PyValue& dict) {
+  const std::vector<PyPair> entries = *dict.dict_read();
+  std::vector<SymSubsPair> pairs;
+  pairs.reserve(entries.size());
+  for (const PyPair& entry : entries) {
+    auto name = sym_value_as_variable(entry.first);
+    if (!name) return name.error();
+    auto value = sym_from_value(entry.second);
+    if (!value) return value.error();
+    pairs.push_back({std::move(*name), std::move(*value)});
+  }
+  return pairs;
+}
+
+bool sym_has(const SymExpr& e, const SymExpr& target) {
+  if (sym_expr_eq(e, target)) return true;
+  for (const ExprRef& a : e.args)
+    if (sym_has(*a, target)) return true;
+  return false;
+}
+
+// Substitution and expansion rebuild through the canonical constructors, which are not here yet.
+Result<ExprRef, PyError> sym_subs(const SymExpr& e, std::span<const SymSubsPair> pairs) {
+  return py_unsupported("symbolic algebra");
+}
+
+Result<ExprRef, PyError> sym_expand(const SymExpr& e) { return py_unsupported("symbolic algebra"); }
+
+PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args) { return py_unsupported("symbolic algebra"); }
+
+// --- Polynomials with rational coefficients ---
+
+namespace {
+
+using Coeffs = std::vector<ExactRational>;
+
+// The zero polynomial has no coefficients; no other one ends in a zero.
+void trim(Coeffs& c) {
+  while (!c.empty() && c.back().is_zero()) c.pop_back();
+}
+
+PolyRef make_poly(Coeffs c, const PyValue& gen) {
+  trim(c);
+  auto* p = new SymPoly();
+  p->coeffs = std::move(c);
+  p->gen = gen;
+  return PolyRef::adopt(p);
+}
+
+ExactRational mul(const ExactRational& a, const ExactRational& b) {
+  ExactRational r;
+  mpq_mul(r.raw(), a.get(), b.get());
+  return r;
+}
+
+Coeffs monic(Coeffs c) {
+  if (c.empty()) return c;
+  ExactRational inv;
+  mpq_inv(inv.raw(), c.back().get());
+  for (ExactRational& x : c) x = mul(x, inv);
+  return c;
+}
+
+Coeffs derivative(const Coeffs& c) {
+  Coeffs d;
+  for (std::size_t k = 1; k < c.size(); ++k) d.push_back(mul(c[k], ExactRational(static_cast<std::int64_t>(k))));
+  trim(d);
+  return d;
+}
+
+Coeffs subtract(Coeffs a, const Coeffs& b) {
+  if (a.size() < b.size()) a.resize(b.size());
+  for (std::size_t k = 0; k < b.size(); ++k) mpq_sub(a[k].raw(), a[k].get(), b[k].get());
+  trim(a);
+  return a;
+}
+
+// Long division by a non-zero b: (quotient, remainder).
+std::pair<Coeffs, Coeffs> divmod(const Coeffs& a, const Coeffs& b) {
+  const std::size_t m = b.size();
+  if (a.size() < m) return {Coeffs(), a};
+  Coeffs r = a;
+  Coeffs q(a.size() - m + 1);
+  for (std::size_t k = a.size() - m + 1; k-- > 0;) {
+    ExactRational c;
+    mpq_div(c.raw(), r[k + m - 1].get(), b.back().get());
+    for (std::size_t j = 0; j < m; ++j) {
+      const ExactRational t = mul(c, b[j]);
+      mpq_sub(r[k + j].raw(), r[k + j].get(), t.get());
+    }
+    q[k] = std::move(c);
+  }
+  trim(q);
+  trim(r);
+  return {std::move(q), std::move(r)};
+}
+
+Coeffs quotient(const Coeffs& a, const Coeffs& b) { return divmod(a, b).first; }
+
+// Monic greatest common divisor (Euclid with exact remainders).
+Coeffs gcd(Coeffs a, Coeffs b) {
+  while (!b.empty()) {
+    Coeffs r = divmod(a, b).second;
+    a = std::move(b);
+    b = std::move(r);
+  }
+  return monic(std::move(a));
+}
+
+}  // namespace
+
+PolyRef sym_poly_diff(const SymPoly& a) { return make_poly(derivative(a.coeffs), a.gen); }
+
+PolyRef sym_poly_integrate(const SymPoly& a) {
+  Coeffs c;
+  if (!a.coeffs.empty()) c.emplace_back();
+  for (std::size_t k = 0; k < a.coeffs.size(); ++k) {
+    ExactRational x;
+    mpq_div(x.raw(), a.coeffs[k].get(), ExactRational(static_cast<std::int64_t>(k + 1)).get());
+    c.push_back(std::move(x));
+  }
+  return make_poly(std::move(c), a.gen);
+}
+
+PolyRef sym_poly_monic(const SymPoly& a) { return make_poly(monic(a.coeffs), a.gen); }
+
+PolyRef sym_poly_sqf_part(const SymPoly& a) {
+  if (a.coeffs.size() <= 1) return make_poly(monic(a.coeffs), a.gen);
+  return make_poly(monic(quotient(a.coeffs, gcd(a.coeffs, derivative(a.coeffs)))), a.gen);
+}
+
+SymSqfList sym_poly_sqf_list(const SymPoly& a) {
+  SymSqfList out;
+  if (a.coeffs.empty()) return out;
+  out.coeff = a.coeffs.back();
+  if (a.coeffs.size() == 1) return out;
+  // Yun's algorithm on the monic f: each step splits off the factors of the next multiplicity.
+  const Coeffs f = monic(a.coeffs);
+  const Coeffs df = derivative(f);
+  const Coeffs g = gcd(f, df);
+  Coeffs w = quotient(f, g);
+  Coeffs y = quotient(df, g);
+  Coeffs z = subtract(y, derivative(w));
+  for (std::uint32_t i = 1; w.size() >= 2; ++i) {
+    Coeffs h = gcd(w, z);
+    w = quotient(w, h);
+    y = quotient(z, h);
+    z = subtract(y, derivative(w));
+    if (h.size() >= 2) out.factors.push_back({make_poly(std::move(h), a.gen), i});
+  }
+  return out;
+}
+
+std::vector<PyValue> sym_sqf_list_value(std::span<const SymSqfFactor> factors) {
+  std::vector<PyValue> out;
+  out.reserve(factors.size());
+  for (const SymSqfFactor& f : factors)
+    out.push_back(py_tuple_new({sym_poly_value(f.poly), py_int(static_cast<std::int64_t>(f.multiplicity))}));
+  return out;
+}
+
+std::vector<ExactRational> sym_poly_all_coeffs(std::span<const ExactRational> coeffs) {
+  if (coeffs.empty()) return std::vector<ExactRational>(1);
+  return std::vector<ExactRational>(coeffs.rbegin(), coeffs.rend());
+}
+
+std::vector<PyValue> sym_coeffs_to_list(std::span<const ExactRational> coeffs) {
+  std::vector<PyValue> out;
+  out.reserve(coeffs.size());
+  for (const ExactRational& c : coeffs)
+    out.push_back(c.is_integer() ? py_int_from_bigint(c.num()) : py_fraction(c));
+  return out;
+}
+
+ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, const ExactRational& x) {
+  ExactRational acc;
+  for (auto c = coeffs.rbegin(); c != coeffs.rend(); ++c) {
+    mpq_mul(acc.raw(), acc.get(), x.get());
+    mpq_add(acc.raw(), acc.get(), c->get());
+  }
+  return acc;
+}
+
+// --- Services of the mpmath-like module ---
+
+// No function value carries an expression until the algebra makes expression functions.
+std::optional<SymLambda> sym_lambda_expr(const PyValue&) { return std::nullopt; }
+
+Result<std::vector<double>, SymEvalError> sym_taylor_series(const SymExpr&, const SeriesBinder&, std::uint64_t) {
+  return SymEvalError::Value;
+}
+
+PyError sym_eval_error(SymEvalError kind) {
+  switch (kind) {
+    case SymEvalError::ZeroDivision: return py_zero_division();
+    case SymEvalError::Overflow: return py_value_error("the expression is not defined there (OverflowError)");
+    case SymEvalError::Value: return py_value_error("the expression is not defined there (ValueError)");
+    case SymEvalError::NotReal: return py_value_error("the expression is not real there");
+  }
+  return py_value_error("the expression is not defined there (ValueError)");
+}
+
+std::vector<PyValue> sym_collect_values(std::span<const double> values) {
+  std::vector<PyValue> out;
+  out.reserve(values.size());
+  for (double v : values) out.push_back(py_float(v));
+  return out;
+}
+
+PyResult sym_mpmath_diff(std::span<const PyValue>, std::span<const std::pair<std::string, PyValue>>) {
+  return py_unsupported("symbolic algebra");
+}
+
+}  // namespace telvar

@@ -1,0 +1,192 @@
+// Symbolic expressions and polynomials as the value runtime sees them: the node and polynomial
+// types held by Expr and Poly values, and the services the runtime calls. The algebra itself
+// (canonical sums and products, simplification, calculus) is not here yet: services that need it
+// answer Unsupported "symbolic algebra".
+//
+// --- Node and polynomial types ---
+// --- Building nodes ---
+// --- Services the runtime calls ---
+// --- Services of the expression and polynomial methods ---
+// --- Services of the mpmath-like module ---
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace telvar {
+
+// --- Node and polynomial types ---
+
+enum class SymKind : std::uint8_t { Number, Pi, E, Symbol, Add, Mul, Pow, Func, ComplexInfinity, NaN };
+
+enum class SymFuncKind : std::uint8_t {
+  Sin, Cos, Tan, Sec, Csc, Cot, Asin, Acos, Atan, Sinh, Cosh, Tanh, Exp, Log, Abs,
+};
+
+// "sin", "cos", ..., "exp", "log", "Abs".
+const char* sym_func_name(SymFuncKind kind);
+
+struct SymExpr;
+using ExprRef = PyRef<const SymExpr>;
+
+// Shared and immutable once built; an Expr value holds a counted handle on its root.
+struct SymExpr : PyHeap {
+  explicit SymExpr(SymKind k) : PyHeap(PyHeapKind::Expr), kind(k) {}
+
+  const SymKind kind;
+  SymFuncKind func = SymFuncKind::Sin;  // Func
+  ExactRational number;                  // Number
+  PyValue name;                          // Symbol: a shared Str, compared byte for byte
+  std::vector<ExprRef> args;             // Add: terms; Mul: factors; Pow: base, exponent; Func: argument
+
+  bool is_number() const { return kind == SymKind::Number; }
+  bool is_zero() const { return kind == SymKind::Number && number.is_zero(); }
+};
+
+// Exact rational coefficients by ascending power; with `expr_coeffs` it is the form with
+// irrational coefficients.
+struct SymPoly : PyHeap {
+  SymPoly() : PyHeap(PyHeapKind::Poly) {}
+
+  std::vector<ExactRational> coeffs;
+  PyValue gen;  // the generator's name, a shared Str
+  std::optional<std::vector<ExprRef>> expr_coeffs;
+};
+
+using PolyRef = PyRef<const SymPoly>;
+
+inline const SymExpr& py_as_expr(const PyValue& v) { return v.payload<SymExpr>(); }
+inline const SymPoly& py_as_poly(const PyValue& v) { return v.payload<SymPoly>(); }
+
+// --- Building nodes ---
+// Plain node builders: they keep what they are given, without ordering or simplifying.
+
+ExprRef sym_number(ExactRational value);
+ExprRef sym_symbol(std::string_view name);
+ExprRef sym_atom(SymKind kind);  // Pi, E, ComplexInfinity or NaN
+ExprRef sym_node(SymKind kind, std::vector<ExprRef> args);  // Add, Mul or Pow
+ExprRef sym_func(SymFuncKind func, ExprRef arg);
+
+// --- Services the runtime calls ---
+
+// The text of an expression (sums, products, "**" powers, calls, rational coefficients).
+std::string sym_expr_str(const SymExpr& e);
+// The expression of a polynomial: one term per nonzero coefficient, ascending power.
+ExprRef sym_poly_as_expr(const SymPoly& p);
+// Structural equality (numbers, symbol names, sums, products, powers, function kind and argument).
+bool sym_expr_eq(const SymExpr& a, const SymExpr& b);
+// A numeric or symbolic value as an expression (Bool, Int, BigInt, Float by its exact ratio,
+// Fraction, Expr); null for any other kind.
+ExprRef py_to_expr(const PyValue& v);
+std::strong_ordering sym_rational_cmp(const ExactRational& a, const ExactRational& b);
+
+using SymBinding = std::pair<std::string_view, double>;
+// The value under bindings; nothing when a symbol is unbound or a node cannot be evaluated.
+std::optional<double> sym_expr_eval_f64(const SymExpr& e, std::span<const SymBinding> bindings = {});
+// Appends the distinct free symbol names (shared Str values) in order of first appearance.
+void sym_expr_free_symbols(const SymExpr& e, std::vector<PyValue>& out);
+
+// `op` is "+", "-", "*", "/" or "**". Nothing (not handled) when neither side is an Expr or a Poly.
+std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op);
+
+ExprRef sym_neg(const ExprRef& e);
+PolyRef sym_poly_neg(const SymPoly& p);
+// Int, BigInt, Fraction, Float, Expr, or a Poly as its expression; else Type
+// "cannot use {} as an expression" with the type name.
+Result<ExprRef, PyError> sym_from_value(const PyValue& v);
+
+PyValue sym_value(ExprRef e);
+PyValue sym_poly_value(PolyRef p);
+
+PyError sym_type_error(std::string message);
+PyError sym_eval_needs_point();
+// The symbolic module's function `name` over `args`.
+PyResult sym_module_call(std::string_view name, std::span<const PyValue> args);
+
+// --- Services of the expression and polynomial methods ---
+
+// A variable name (a shared Str) and the expression that replaces the symbol of that name.
+struct SymSubsPair {
+  PyValue name;
+  ExprRef value;
+};
+
+// A Str as its text, or an Expr that is a single symbol as its name (both as a shared Str); else
+// Type "a variable is expected".
+Result<PyValue, PyError> sym_value_as_variable(const PyValue& v);
+// The entries of a Dict, in order, as pairs: each key a variable, each value through
+// sym_from_value; the first error is returned.
+Result<std::vector<SymSubsPair>, PyError> sym_subs_pairs(const PyValue& dict);
+// Whether `target` occurs in `e`: structurally equal to it, or inside a member of a sum or
+// product, either side of a power or a function's argument.
+bool sym_has(const SymExpr& e, const SymExpr& target);
+// Symbols replaced by name (the first matching pair), rebuilt canonically.
+Result<ExprRef, PyError> sym_subs(const SymExpr& e, std::span<const SymSubsPair> pairs);
+// Products and integer powers of sums multiplied out.
+Result<ExprRef, PyError> sym_expand(const SymExpr& e);
+// The antiderivative (or definite integral) of `e` in the variables given by `args`.
+PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args);
+
+// Polynomials with rational coefficients; results take the generator of their operand.
+PolyRef sym_poly_diff(const SymPoly& a);
+PolyRef sym_poly_integrate(const SymPoly& a);  // constant of integration 0
+PolyRef sym_poly_monic(const SymPoly& a);      // the zero polynomial stays zero
+PolyRef sym_poly_sqf_part(const SymPoly& a);
+
+struct SymSqfFactor {
+  PolyRef poly;  // monic and square-free
+  std::uint32_t multiplicity;
+};
+struct SymSqfList {
+  ExactRational coeff;
+  std::vector<SymSqfFactor> factors;  // increasing multiplicity
+};
+// Square-free decomposition (Yun): a = coeff * prod(factor ** multiplicity).
+SymSqfList sym_poly_sqf_list(const SymPoly& a);
+// Each factor as a 2-Tuple (Poly, Int multiplicity).
+std::vector<PyValue> sym_sqf_list_value(std::span<const SymSqfFactor> factors);
+
+// Coefficients from the highest power down; the zero polynomial gives one zero.
+std::vector<ExactRational> sym_poly_all_coeffs(std::span<const ExactRational> coeffs);
+// Each coefficient as an Int when it is whole (a BigInt when large), else as a Fraction.
+std::vector<PyValue> sym_coeffs_to_list(std::span<const ExactRational> coeffs);
+// The exact value at x by Horner's rule from the highest coefficient.
+ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, const ExactRational& x);
+
+// --- Services of the mpmath-like module ---
+
+// Why a numeric evaluation of an expression has no value.
+enum class SymEvalError : std::uint8_t { ZeroDivision, Overflow, Value, NotReal };
+
+// The expression behind a function value and its parameter names (shared Strs).
+struct SymLambda {
+  ExprRef expr;
+  std::vector<PyValue> names;
+};
+// The expression of a function value made from one; nothing for any other value.
+std::optional<SymLambda> sym_lambda_expr(const PyValue& f);
+
+// Binds a symbol to the line value + slope * t, or answers nothing for an unknown name.
+struct SeriesBinder {
+  std::optional<std::pair<double, double>> (*bind)(const void* env, std::string_view name);
+  const void* env;
+};
+// The n + 1 Taylor coefficients in t of the expression along the binder's line, on doubles.
+Result<std::vector<double>, SymEvalError> sym_taylor_series(const SymExpr& e, const SeriesBinder& binder,
+                                                           std::uint64_t n);
+// The runtime error of an evaluation failure.
+PyError sym_eval_error(SymEvalError kind);
+// Each double as a Float, in order.
+std::vector<PyValue> sym_collect_values(std::span<const double> values);
+// mpmath's diff(f, x[, n], n=): the whole call, positional values and keyword pairs.
+PyResult sym_mpmath_diff(std::span<const PyValue> args, std::span<const std::pair<std::string, PyValue>> kwargs);
+
+}  // namespace telvar

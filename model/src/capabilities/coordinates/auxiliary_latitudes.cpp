@@ -1,0 +1,44 @@
+#include "capabilities/geodesy/authalic.h"
+
+#include "formula/constants.h"
+#include "kernels/ellipsoid.h"
+#include "kernels/latitudes.h"
+#include "kernels/radii.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// The auxiliary latitudes of the geodetic latitude φ:
+//   geocentric ψ:  tan ψ = (1 − e²) tan φ        reduced β:     tan β = (1 − f) tan φ
+//   conformal χ:   tan χ = τ′(tan φ)              authalic ξ:    sin ξ = q(φ) / q(π/2)
+//   rectifying μ:  μ = (π/2) m(φ) / m(π/2)
+// with τ′ the conformal tangent, q the authalic function and m the meridian distance.
+// Source: C. F. F. Karney, "On auxiliary latitudes", Survey Review 56 (2024), sec. 1; J. P. Snyder,
+// "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 3. Degrees in and out; ψ and β through
+// atan2 of scaled sine and cosine, which stays exact in sign and quadrant.
+
+V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_latitude("lat", lat, false);
+  const V phi = lat * orv_deg();
+
+  const V psi = atan2((1 - E["e2"]) * sin(phi), cos(phi));
+  const V beta = atan2((1 - E["f"]) * sin(phi), cos(phi));
+  const V chi = atan(orv_conformal_tau(E, tan(phi)));
+  const V q = orv_authalic_q(E, phi);
+  const V q_p = orv_authalic_q(E, orv_pi() / 2);
+  // Rounding can put |q| a hair above q_p next to a pole; the arcsine needs the ratio within [-1, 1].
+  const V xi = asin(max(V(-1.0), min(V(1.0), q / q_p)));
+  const V m = orv_meridian_distance(E, phi);
+  const V m_p = orv_meridian_distance(E, orv_pi() / 2);
+  const V mu = (orv_pi() / 2) * m / m_p;
+
+  return orv_round_outputs(dict_of({{"geocentric", psi / orv_deg()},
+                                    {"reduced", beta / orv_deg()},
+                                    {"conformal", chi / orv_deg()},
+                                    {"authalic", xi / orv_deg()},
+                                    {"rectifying", mu / orv_deg()}}));
+}
+
+}  // namespace telvar::model

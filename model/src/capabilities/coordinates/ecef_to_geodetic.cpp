@@ -1,0 +1,27 @@
+#include "capabilities/coordinates/frames.h"
+
+#include "kernels/ellipsoid.h"
+#include "kernels/frames.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// Fixed-point iteration on the latitude, with p = √(X² + Y²):
+//   φ ← atan2(Z + e² N(φ) sin φ, p),   h = p cos φ + Z sin φ − a²/N(φ),   λ = atan2(Y, X).
+// Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS – Global Navigation Satellite
+// Systems" (Springer, 2008), ch. 2 (reference systems). The iteration is the model's frames kernel.
+// The distance from the centre is bounded to where the iteration converges quickly; a square that
+// overflows gives an infinite distance, refused like any other out of range.
+
+V orv_ecef_to_geodetic_compute(const V& X, const V& Y, const V& Z, const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_finite("X, Y and Z", tuple_of(X, Y, Z));
+  const V r = sqrt((X * X + Y * Y) + Z * Z);
+  orv_require(V(6200000.0) <= r && r <= V(100000000.0),
+              "the point must lie between 6200 km and 100000 km from the Earth's centre");
+  const auto [lat, lon, h] = unpack<3>(orv_geodetic_from_ecef(E, X, Y, Z));
+  return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}, {"h", h}}));
+}
+
+}  // namespace telvar::model

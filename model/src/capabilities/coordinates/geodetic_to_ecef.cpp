@@ -1,0 +1,21 @@
+#include "capabilities/coordinates/frames.h"
+
+#include "kernels/ellipsoid.h"
+#include "kernels/frames.h"
+#include "formula/rounding.h"
+
+namespace telvar::model {
+
+// X = (N + h) cos φ cos λ,  Y = (N + h) cos φ sin λ,  Z = (N (1 − e²) + h) sin φ,
+// with N = a / √(1 − e² sin²φ). Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS –
+// Global Navigation Satellite Systems" (Springer, 2008), ch. 2 (reference systems). The conversion is
+// the model's frames kernel, shared with the local frame.
+
+V orv_geodetic_to_ecef_compute(const V& lat, const V& lon, const V& h, const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_geodetic_point(lat, lon, h, "");
+  const auto [X, Y, Z] = unpack<3>(orv_ecef_from_geodetic(E, lat, lon, h));
+  return orv_round_outputs(dict_of({{"X", X}, {"Y", Y}, {"Z", Z}}));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,53 @@
+#include "capabilities/coordinates/frames.h"
+
+#include "kernels/ellipsoid.h"
+#include "kernels/frames.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// Local east-north-up coordinates of a point: its ECEF offset from the origin rotated into the
+// origin's frame,  [e n u]ᵀ = R(φ0, λ0) (X − X0),  with the rows of R east, north and up.
+// Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS – Global Navigation Satellite
+// Systems" (Springer, 2008), ch. 2 (local-level systems). Each component is an exactly rounded sum of three
+// products, and the slant range comes from the ECEF offset, so neither depends on the order of terms.
+
+V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h) {
+  const V X0 = orv_ecef_from_geodetic(E, lat0, lon0, h0);
+  const V X1 = orv_ecef_from_geodetic(E, lat, lon, h);
+  const V dx = X1[0] - X0[0];
+  const V dy = X1[1] - X0[1];
+  const V dz = X1[2] - X0[2];
+  const V R = orv_enu_rotation(lat0, lon0);
+  const auto row_times_d = [&](int i) {
+    const V Ri = R[i];
+    const V px = Ri[0] * dx;
+    const V py = Ri[1] * dy;
+    const V pz = Ri[2] * dz;
+    return fsum(list_of(px, py, pz));
+  };
+  const V e = row_times_d(0);
+  const V n = row_times_d(1);
+  const V u = row_times_d(2);
+  return tuple_of(e, n, u, tuple_of(dx, dy, dz));
+}
+
+V orv_geodetic_to_enu_compute(const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h,
+                              const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_geodetic_point(lat0, lon0, h0, "the origin's ");
+  orv_check_geodetic_point(lat, lon, h, "");
+  // At a pole east and north have no direction.
+  orv_require(abs(lat0) < V(90), "the origin must not be a pole");
+
+  const auto [e, n, u, d] = unpack<4>(orv_enu_offset(E, lat0, lon0, h0, lat, lon, h));
+  const auto [dx, dy, dz] = unpack<3>(d);
+  const V xx = dx * dx;
+  const V yy = dy * dy;
+  const V zz = dz * dz;
+  const V slant_range = sqrt(fsum(list_of(xx, yy, zz)));
+  return orv_round_outputs(dict_of({{"e", e}, {"n", n}, {"u", u}, {"slant_range", slant_range}}));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,89 @@
+#include "formula/constants.h"
+#include "kernels/ellipsoid.h"
+#include "kernels/geodesic_direct.h"
+#include "kernels/geodesic_inverse.h"
+#include "kernels/geodesic_line.h"
+#include "capabilities/geodesy/geodesics.h"
+#include "kernels/latitudes.h"
+#include "kernels/quadrature.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// --- Validation of the ring ---
+// --- Area by Green's theorem ---
+//
+// The area of a ring on the ellipsoid by Green's theorem with the authalic function q:
+//   S = −Σ_edges ∫ (a²/2) (q(φ) − q(φc)) dλ,
+// each edge integrated along its geodesic in the arc σ of the auxiliary sphere (16-point Gauss-Legendre
+// panels), φc the latitude of the first vertex. The q(φc) terms cancel round a ring that encloses no pole.
+// S > 0 for vertices counter-clockwise seen from outside. Source: the authalic strip a²q(φ)/2 of
+// J. P. Snyder, "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 3 (authalic latitude); the geodesic
+// along an edge after C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 43–55 (2013).
+
+namespace {
+
+// --- Validation of the ring ---
+
+void check_ring(const V& lats, const V& lons) {
+  const V n = len(lats);
+  orv_require(n == len(lons), "give one longitude per latitude");
+  orv_require(V(3) <= n && n <= 50, "a polygon needs 3 to 50 vertices");
+  const std::int64_t count = as_i64(n);
+  // Every latitude before any longitude, so the first fault in this order is the one reported.
+  for (std::int64_t k = 0; k < count; ++k) {
+    const V lat = lats[V(k)];
+    orv_check_latitude("each latitude", lat, false);
+    orv_require(abs(lat) <= 88,
+                "vertices must lie within 88 degrees of the equator (polygons around a pole are not supported)");
+  }
+  for (std::int64_t k = 0; k < count; ++k) orv_check_longitude("each longitude", lons[V(k)]);
+}
+
+}  // namespace
+
+// --- Area by Green's theorem ---
+
+V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  check_ring(lats, lons);
+
+  const V n = len(lats);
+  const V a2 = pow(E["a"], 2);
+  const V q_c = orv_authalic_q(E, lats[0] * orv_deg());
+  const V f = E["f"];
+  const V terms = list_of();
+  const V lengths = list_of();
+  V dlon_sum = 0.0;
+
+  const std::int64_t count = as_i64(n);
+  for (std::int64_t k = 0; k < count; ++k) {
+    const V i = k;
+    const V j = (i + 1) % n;
+    const V c = orv_central_angle(lats[i], lons[i], lats[j], lons[j]);
+    orv_require(V(1e-7) < c, "consecutive vertices must be distinct");
+    orv_require(orv_central_angle(lats[i], lons[i], lats[j], lons[j]) <= 90, "each edge must span at most 90 degrees");
+
+    const V inv = orv_geodesic_inverse(E, lats[i], lons[i], lats[j], lons[j]);
+    lengths.method("append", inv["s"]);
+    const V sa0 = inv["sa0"];
+    const V ca0 = inv["ca0"];
+    const V s1 = inv["s1"];
+    const V k2 = inv["k2"];
+    const V sig = inv["sig"];
+
+    const V g = orv_polygon_area_integrand(ca0, sa0, f, k2, a2, E, q_c);
+    terms.method("append", orv_gauss_legendre_integrate(g, s1, s1 + sig));
+    dlon_sum = dlon_sum + orv_wrap_longitude(lons[j] - lons[i]);
+  }
+
+  // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
+  // round a pole.
+  orv_require(abs(dlon_sum) < 1.0, "the polygon must not enclose a pole");
+  const V S = -fsum(terms);
+  orv_require(V(0) < abs(S), "the polygon has no area");
+  return orv_round_outputs(dict_of({{"area", abs(S)}, {"perimeter", fsum(lengths)}}));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,24 @@
+#include "formula/constants.h"
+#include "kernels/ellipsoid.h"
+#include "capabilities/geodesy/arcs.h"
+#include "kernels/radii.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// The arc along a meridian between two latitudes, |m(φ2) − m(φ1)|, from the signed meridian distance
+// m of Helmert's series in the third flattening (see radii.h); m1 and m2 follow their own latitudes.
+V orv_meridian_arc_compute(const V& lat1, const V& lat2, const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_latitude("lat1", lat1, true);
+  orv_check_latitude("lat2", lat2, true);
+  orv_require(!(lat1 == lat2), "the two latitudes must differ");
+
+  const V m1 = orv_meridian_distance(E, lat1 * orv_deg());
+  const V m2 = orv_meridian_distance(E, lat2 * orv_deg());
+  const V distance = abs(m2 - m1);
+  return orv_round_outputs(dict_of({{"distance", distance}, {"m1", m1}, {"m2", m2}}));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,28 @@
+// Module constants of the model and the longitude wrap. Each constant lives in a per-thread slot
+// built on its first read in that thread (runtime values never cross threads) and is read-only
+// afterwards; a read is one reference count, not a copy.
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// π/180, the one factor between degrees and radians: multiply to go to radians, divide to come back.
+inline V orv_deg() { return V(0.017453292519943295); }
+
+// π as the nearest double.
+inline V orv_pi() { return V(3.141592653589793); }
+
+// The slot of a module constant: `build` runs on the first read in the calling thread. The build
+// functions make their values from literals and cannot fail.
+template <PyValue (*Build)()>
+const PyValue& orv_module_constant() {
+  thread_local const PyValue slot = Build();
+  return slot;
+}
+
+// A longitude in degrees brought into (-180, 180]; a value that is not a number raises the
+// runtime's Type error, an infinity or NaN gives NaN.
+V orv_wrap_longitude(const V& x);
+
+}  // namespace telvar::model

@@ -1,0 +1,303 @@
+// The model's formula layer: a thin value wrapper over the runtime so that a procedure reads like its
+// formulas while every step is the runtime's own operation, in the written order and grouping.
+//
+//   V central(const V& E, const V& phi) {                 // E: an Ellipsoid dict, phi: radians
+//     const V s = sin(phi);                                // pymath_call1(PyMath1::Sin, phi)
+//     const V w = sqrt(1 - E["e2"] * s * s);               // Int 1, py_getitem, py_mul, py_mul, py_sub
+//     if (w <= 0.0) raise(py_value_error("flat"));        // py_le, then a Value error
+//     return tuple_of(E["a"] / w, pow(w, 2));              // py_truediv, py_pow, a new Tuple
+//   }
+//   PyResult r = run_guarded([&] { return central(E, phi); });   // the one catch: value or PyError
+//
+// - A failing step throws PyRaise carrying the runtime's PyError unchanged. Kernels of the model take
+//   and return V and let it pass; each procedure boundary catches it exactly once with run_guarded.
+//   PyRaise never leaves the model layer, and never crosses a runtime frame: functions made with
+//   make_function catch inside their body.
+// - Whole numbers written in formulas (1, 2) are Int constants and decimals (1.0, 1e-15) Floats, as
+//   the runtime's mixed arithmetic expects; a bare V() is None.
+// - Comparisons return bool through py_lt/py_le (each counts one unit of work); a > b is b < a and
+//   a >= b is b <= a. == and != are py_eq, which never fails.
+// - C++ leaves the order of the two operands of one operator open: where a formula reads a value
+//   whose failure must come first, name it in a local before the expression.
+// - Python operators without a C++ spelling are functions: floordiv (//), pow (**).
+//
+// --- Raising ---
+// --- The value wrapper ---
+// --- Operators ---
+// --- Math module and built-ins ---
+// --- Containers and calls ---
+// --- The procedure boundary ---
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/arith.h"
+#include "runtime/compare.h"
+#include "runtime/value.h"
+
+namespace telvar::model {
+
+// --- Raising ---
+
+// The runtime error of a failed step, in flight between the step and the procedure boundary.
+struct PyRaise {
+  PyError error;
+};
+
+[[noreturn]] void raise(PyError error);
+
+// --- The value wrapper ---
+
+class V {
+ public:
+  V() noexcept = default;  // None
+  V(PyValue v) noexcept : v_(std::move(v)) {}
+  V(int i) noexcept : v_(PyValue::make_int(i)) {}
+  V(long i) noexcept : v_(PyValue::make_int(i)) {}
+  V(long long i) noexcept : v_(PyValue::make_int(static_cast<std::int64_t>(i))) {}
+  V(double f) noexcept : v_(PyValue::make_float(f)) {}
+
+  static V boolean(bool b) noexcept { return V(PyValue::make_bool(b)); }
+  static V str(std::string_view text) { return V(py_str_new(text)); }
+
+  // The value of a runtime result, or the raise of its error.
+  static V take(PyResult&& r) {
+    if (!r) [[unlikely]]
+      raise(std::move(r).error());
+    return V(std::move(r).value());
+  }
+
+  const PyValue& py() const& noexcept { return v_; }
+  PyValue py() && noexcept { return std::move(v_); }
+
+  // Python's truth of the value (py_truthy); never fails.
+  explicit operator bool() const noexcept { return py_truthy(v_); }
+
+  // Subscripts (py_getitem): a dict by a str key, a list or tuple by an integer index.
+  V operator[](std::string_view key) const;
+  V operator[](int index) const;
+  V operator[](const V& key) const;
+
+  // Calls a function value with positional arguments (py_call).
+  template <class... A>
+  V operator()(const A&... args) const;
+
+  // receiver.name(args) (py_call_method).
+  template <class... A>
+  V method(std::string_view name, const A&... args) const;
+
+  V& operator+=(const V& o);  // py_iadd
+  V& operator-=(const V& o);
+  V& operator*=(const V& o);
+  V& operator/=(const V& o);
+
+ private:
+  PyValue v_;
+};
+
+// --- Operators ---
+
+// + - * / < <= count their unit of work, take the two-Int and two-Float cases inline and leave
+// everything else, the failures included, to calls out of line: the inline part needs no stack
+// frame, so it costs a caller little more than the arithmetic itself.
+namespace detail {
+[[noreturn]] void raise_work_limit();
+V add_rules(const V& a, const V& b);  // the runtime's rules after the fast paths (py_add_rules ...)
+V sub_rules(const V& a, const V& b);
+V mul_rules(const V& a, const V& b);
+V truediv_rules(const V& a, const V& b);
+bool lt_rules(const V& a, const V& b);
+bool le_rules(const V& a, const V& b);
+}  // namespace detail
+
+inline V operator+(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_add_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::add_rules(a, b);
+}
+inline V operator-(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_sub_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::sub_rules(a, b);
+}
+inline V operator*(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_mul_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::mul_rules(a, b);
+}
+inline V operator/(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (auto r = py_truediv_fast(a.py(), b.py())) [[likely]]
+    return V(std::move(*r));
+  return detail::truediv_rules(a, b);
+}
+inline V operator%(const V& a, const V& b) { return V::take(py_mod(a.py(), b.py())); }
+inline V floordiv(const V& a, const V& b) { return V::take(py_floordiv(a.py(), b.py())); }
+V pow(const V& base, const V& exponent);  // py_pow
+V operator-(const V& a);                  // py_neg
+
+inline bool operator<(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (const auto r = py_lt_fast(a.py(), b.py())) [[likely]]
+    return *r;
+  return detail::lt_rules(a, b);
+}
+inline bool operator<=(const V& a, const V& b) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  if (const auto r = py_le_fast(a.py(), b.py())) [[likely]]
+    return *r;
+  return detail::le_rules(a, b);
+}
+inline bool operator>(const V& a, const V& b) { return b < a; }
+inline bool operator>=(const V& a, const V& b) { return b <= a; }
+inline bool operator==(const V& a, const V& b) { return py_eq(a.py(), b.py()); }
+
+inline V& V::operator-=(const V& o) { return *this = *this - o; }
+inline V& V::operator*=(const V& o) { return *this = *this * o; }
+inline V& V::operator/=(const V& o) { return *this = *this / o; }
+
+// --- Math module and built-ins ---
+// One-argument functions go through pymath_call1 by the function's identity (math1 by its name);
+// the result kinds are the module's.
+
+V math1(std::string_view name, const V& x);
+V sin(const V& x);
+V cos(const V& x);
+V tan(const V& x);
+V asin(const V& x);
+V acos(const V& x);
+V atan(const V& x);
+V sinh(const V& x);
+V cosh(const V& x);
+V tanh(const V& x);
+V asinh(const V& x);
+V atanh(const V& x);
+V sqrt(const V& x);
+V exp(const V& x);
+V log(const V& x);
+V floor(const V& x);  // an Int
+V ceil(const V& x);   // an Int
+bool isfinite(const V& x);                                 // math.isfinite; a non-number raises
+
+V atan2(const V& y, const V& x);      // pymath_atan2
+V hypot(const V& x, const V& y);      // pymath_hypot
+V fmod(const V& x, const V& y);       // pymath_fmod
+V copysign(const V& x, const V& y);   // py_copysign
+V round(const V& x);                  // round(x): an Int, ties to even
+V abs(const V& x);                    // py_abs
+V max(const V& a, const V& b);        // py_min_max: b replaces a only when greater
+V min(const V& a, const V& b);
+V max_of(const V& iterable);          // max(iterable)
+V min_of(const V& iterable);
+V float_of(const V& x);               // float(x)
+V int_of(const V& x);                 // int(x)
+V len(const V& x);                    // an Int
+V fsum(const V& iterable);            // math.fsum
+std::int64_t as_i64(const V& x);      // py_as_i64
+double to_f64(const V& x);            // py_to_f64
+V format(const V& x, std::string_view spec);  // format(x, spec), a Str
+
+// --- Containers and calls ---
+
+template <class... A>
+V tuple_of(const A&... items);
+template <class... A>
+V list_of(const A&... items);
+// A dict of str keys in the order given.
+V dict_of(std::initializer_list<std::pair<std::string_view, V>> entries);
+// container[key] = value (py_setitem).
+void setitem(const V& container, const V& key, const V& value);
+void setitem(const V& container, std::string_view key, const V& value);
+// item in container (py_contains).
+bool contains(const V& container, const V& item);
+
+// The items of an iterable unpacked into exactly N names; another count raises Value "unpack".
+template <std::size_t N>
+std::array<V, N> unpack(const V& iterable);
+
+// A function value whose body is `V body(std::span<const PyValue> args)`; a raise inside the body
+// comes back to the caller as the call's error (the runtime never sees the exception).
+template <class F>
+V make_function(F body);
+// Argument i of a function's arguments, or None when the call gave fewer.
+inline V arg(std::span<const PyValue> args, std::size_t i) { return i < args.size() ? V(args[i]) : V(); }
+
+// --- The procedure boundary ---
+
+// Runs `body` (returning V) and gives its value, or the PyError of the step that failed.
+template <class F>
+PyResult run_guarded(F&& body) {
+  try {
+    return V(body()).py();
+  } catch (PyRaise& e) {
+    return std::move(e.error);
+  }
+}
+
+// --- Out-of-line parts of the templates ---
+
+namespace detail {
+V call(const V& f, std::span<const PyValue> args);
+V call_method(const V& receiver, std::string_view name, std::span<const PyValue> args);
+void unpack_into(const V& iterable, std::span<V> out);
+}  // namespace detail
+
+template <class... A>
+V V::operator()(const A&... args) const {
+  const std::array<PyValue, sizeof...(A)> a{V(args).py()...};
+  return detail::call(*this, a);
+}
+
+template <class... A>
+V V::method(std::string_view name, const A&... args) const {
+  const std::array<PyValue, sizeof...(A)> a{V(args).py()...};
+  return detail::call_method(*this, name, a);
+}
+
+template <class... A>
+V tuple_of(const A&... items) {
+  std::vector<PyValue> v;
+  v.reserve(sizeof...(A));
+  (v.push_back(V(items).py()), ...);
+  return V(py_tuple_new(std::move(v)));
+}
+
+template <class... A>
+V list_of(const A&... items) {
+  std::vector<PyValue> v;
+  v.reserve(sizeof...(A));
+  (v.push_back(V(items).py()), ...);
+  return V(py_list_new(std::move(v)));
+}
+
+template <std::size_t N>
+std::array<V, N> unpack(const V& iterable) {
+  std::array<V, N> out;
+  detail::unpack_into(iterable, out);
+  return out;
+}
+
+template <class F>
+V make_function(F body) {
+  return V(py_function_new([body = std::move(body)](std::span<const PyValue> args) -> PyResult {
+    return run_guarded([&] { return body(args); });
+  }));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,22 @@
+// Set-ups of the two conic projections: the checks of their parallels and the constants of the cone
+// with the functions of latitude (runtime callables of phi in radians) that their formulas need.
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// Albers equal-area: the tuple (n, C, rho, m, q) of the standard parallels lat1, lat2 and the origin
+// latitude lat0 (degrees; lat0 is only checked) on the ellipsoid E.
+V orv_albers_setup(const V& E, const V& lat1, const V& lat2, const V& lat0);
+
+// Lambert conformal conic: the tuple (n, F, rho, m).
+V orv_lcc_setup(const V& E, const V& lat1, const V& lat2, const V& lat0);
+
+// The callables, each of one latitude phi in radians:
+V orv_parallel_radius_closure(const V& E);  // m(phi) = cos phi / sqrt(1 - e2 sin^2 phi)
+V orv_authalic_q_closure(const V& E);       // q(phi), the authalic function
+V orv_albers_rho_closure(const V& E, const V& C, const V& n, const V& q);  // a sqrt(C - n q(phi)) / n
+V orv_lcc_rho_closure(const V& E, const V& F, const V& n);                 // a F exp(-n psi(phi))
+
+}  // namespace telvar::model

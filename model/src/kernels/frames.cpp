@@ -1,0 +1,114 @@
+// Geodetic <-> ECEF and the local ENU frame. With N = a / sqrt(1 - e2 sin^2 phi):
+//   X = (N + h) cos phi cos lam,  Y = (N + h) cos phi sin lam,  Z = (N (1 - e2) + h) sin phi
+// and back by the fixed-point iteration phi = atan2(Z + e2 N sin phi, p), p = hypot(X, Y),
+//   h = p cos phi + Z sin phi - a^2 / N.
+// ENU rows: east (-sin lam, cos lam, 0), north (-sin phi cos lam, -sin phi sin lam, cos phi),
+//           up (cos phi cos lam, cos phi sin lam, sin phi).
+// Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS - Global Navigation Satellite
+// Systems" (Springer, 2008), chapter on reference frames. Metres and degrees at the interface.
+// The sines and cosines of the forward conversions are taken at 30 digits so that multiples of
+// 90 degrees give components that vanish to that precision, not to double rounding of pi/2.
+//
+// --- Point check ---
+// --- Precise sine and cosine ---
+// --- Conversions ---
+// --- ENU rotation ---
+#include "kernels/frames.h"
+
+#include <string>
+
+#include "formula/constants.h"
+#include "kernels/radii.h"
+#include "formula/validators.h"
+#include "mpmath/pympf.h"
+
+namespace telvar::model {
+
+// --- Point check ---
+
+void orv_check_geodetic_point(const V& lat, const V& lon, const V& h, std::string_view prefix) {
+  std::string name(prefix);
+  orv_check_latitude((name += "lat"), lat, true);
+  name.resize(prefix.size());
+  orv_check_longitude((name += "lon"), lon);
+  name.resize(prefix.size());
+  orv_check_finite((name += "h"), tuple_of(h));
+  const bool within = -V(100000.0) <= h && h <= V(100000000.0);
+  orv_require(within, "the height must lie between -100 km and 100000 km");
+}
+
+// --- Precise sine and cosine ---
+
+namespace {
+
+V mp_function(std::string_view name, const V& x) { return V::take(mp_call(name, {&x.py(), 1}, {})); }
+
+// Puts the thread's working precision back on every way out of a multi-precision step.
+class PrecisionRestore {
+ public:
+  explicit PrecisionRestore(std::uint64_t bits) : bits_(bits) {}
+  ~PrecisionRestore() { mp_prec_restore(bits_); }
+  PrecisionRestore(const PrecisionRestore&) = delete;
+  PrecisionRestore& operator=(const PrecisionRestore&) = delete;
+
+ private:
+  std::uint64_t bits_;
+};
+
+}  // namespace
+
+V orv_sincos_degrees_precise(const V& x) {
+  auto previous = mp_prec_enter("workdps", py_int(30));
+  if (!previous) raise(std::move(previous).error());
+  const PrecisionRestore restore(*previous);
+  const V X = mp_function("mpf", x);
+  const V P = V::take(mp_constant("pi"));
+  const V r = X * P / 180;
+  const V s = float_of(mp_function("sin", r));
+  const V c = float_of(mp_function("cos", r));
+  return tuple_of(s, c);
+}
+
+// --- Conversions ---
+
+V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h) {
+  const auto [s_phi, c_phi] = unpack<2>(orv_sincos_degrees_precise(lat));
+  const auto [s_lam, c_lam] = unpack<2>(orv_sincos_degrees_precise(lon));
+  const V N = E["a"] / sqrt(1 - (E["e2"] * s_phi) * s_phi);
+  const V X = ((N + h) * c_phi) * c_lam;
+  const V Y = ((N + h) * c_phi) * s_lam;
+  const V Z = (N * (1 - E["e2"]) + h) * s_phi;
+  return tuple_of(X, Y, Z);
+}
+
+V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z) {
+  const V p = hypot(X, Y);
+  orv_require(V(0.001) < p, "the point lies on the polar axis: its longitude is undefined");
+  V phi = atan2(Z, p * (1 - E["e2"]));
+  // Each pass applies its step before testing it; after 100 passes the last phi stands.
+  for (int i = 0; i < 100; ++i) {
+    const V N = orv_prime_vertical_radius(E, phi);
+    const V next = atan2(Z + (E["e2"] * N) * sin(phi), p);
+    const V d = next - phi;
+    phi = next;
+    if (abs(d) < V(1e-16)) break;
+  }
+  const V N = orv_prime_vertical_radius(E, phi);
+  const V h = (p * cos(phi) + Z * sin(phi)) - pow(E["a"], 2) / N;
+  const V latitude = phi / orv_deg();
+  const V longitude = atan2(Y, X) / orv_deg() + 0.0;  // + 0.0 turns -0.0 into 0.0
+  return tuple_of(latitude, longitude, h);
+}
+
+// --- ENU rotation ---
+
+V orv_enu_rotation(const V& lat0, const V& lon0) {
+  const auto [s_phi, c_phi] = unpack<2>(orv_sincos_degrees_precise(lat0));
+  const auto [s_lam, c_lam] = unpack<2>(orv_sincos_degrees_precise(lon0));
+  const V east = list_of(-s_lam, c_lam, 0.0);
+  const V north = list_of((-s_phi) * c_lam, (-s_phi) * s_lam, c_phi);
+  const V up = list_of(c_phi * c_lam, c_phi * s_lam, s_phi);
+  return list_of(east, north, up);
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,29 @@
+// Earth-centred, Earth-fixed (ECEF) and local east-north-up (ENU) frames: conversions from and to
+// geodetic coordinates, the ENU rotation at an origin, and the check of a geodetic point.
+#pragma once
+
+#include <string_view>
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// Checks, in this order: prefix + "lat" a latitude from -90 to 90 (poles allowed), prefix + "lon" a
+// longitude, prefix + "h" finite, and h from -100 km to 100000 km. Raises the first failure.
+void orv_check_geodetic_point(const V& lat, const V& lon, const V& h, std::string_view prefix);
+
+// (sin x, cos x) of x degrees, evaluated at 30 significant digits and rounded to Floats; the
+// thread's working precision is restored on every exit.
+V orv_sincos_degrees_precise(const V& x);
+
+// (X, Y, Z) in metres of latitude and longitude (degrees) and ellipsoidal height h (metres).
+V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h);
+
+// (latitude, longitude, h): degrees, degrees, metres. A point within 1 mm of the polar axis raises
+// "the point lies on the polar axis: its longitude is undefined".
+V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z);
+
+// The rows east, north, up (each a list of three Floats in ECEF axes) at the origin lat0, lon0.
+V orv_enu_rotation(const V& lat0, const V& lon0);
+
+}  // namespace telvar::model

@@ -1,0 +1,87 @@
+#include "kernels/geodesic_direct.h"
+
+#include "formula/constants.h"
+#include "kernels/geodesic_line.h"
+#include "kernels/latitudes.h"
+#include "kernels/quadrature.h"
+
+namespace telvar::model {
+
+// --- Direct problem ---
+// --- Longitude along the line ---
+// --- Polygon-area integrand ---
+//
+// Source: C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 43–55 (2013), section 2:
+//   s/b = ∫[σ1, σ] √(1 + k² sin²σ′) dσ′,   λ12 = ω12 − f sin α0 ∫[σ1, σ2] (2 − f)/(1 + (1 − f)√(1 + k² sin²σ′)) dσ′
+// with the integrals evaluated by quadrature and the first solved for σ by Newton's method.
+
+// --- Direct problem ---
+
+V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth1, const V& s) {
+  const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
+  const V alpha1 = azimuth1 * orv_deg();
+  const auto [sa0, ca0, sigma1, k2] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, alpha1));
+  const V g = orv_geodesic_distance_integrand(k2);
+  const V t = s / E["b"];
+  V sigma = sigma1 + t;
+  // Newton's method on F(σ) = ∫[σ1, σ] g − t, F′ = g(σ) ≥ 1; the test follows each update.
+  for (int i = 0; i < 60; ++i) {
+    const V I = orv_gauss_legendre_integrate(g, sigma1, sigma);
+    const V F = I - t;
+    const V delta = F / g(sigma);
+    sigma = sigma - delta;
+    if (abs(delta) <= 1e-15 * max(V(1.0), abs(sigma))) break;
+  }
+  const V sin_beta2 = ca0 * sin(sigma);
+  const V cos_beta2 = hypot(sa0, ca0 * cos(sigma));
+  const V f = E["f"];
+  const V phi2 = atan2(sin_beta2, (1 - f) * cos_beta2);
+  const V lat2 = phi2 / orv_deg();
+  const V alpha2 = atan2(sa0, ca0 * cos(sigma));
+  const V dlam = orv_geodesic_longitude(E, sa0, k2, sigma1, sigma);
+  const V lon2 = orv_wrap_longitude(lon1 + dlam / orv_deg());
+  const V azimuth2 = orv_normalize_azimuth(alpha2 / orv_deg());
+  return tuple_of(lat2, lon2, azimuth2);
+}
+
+// --- Longitude along the line ---
+
+V orv_geodesic_longitude(const V& E, const V& sa0, const V& k2, const V& sigma1, const V& sigma2) {
+  const V f = E["f"];
+  const V h = orv_geodesic_longitude_integrand(f, k2);
+  const V I = orv_gauss_legendre_integrate(h, sigma1, sigma2);
+  const V omega2 = orv_spherical_longitude(sa0, sigma2);
+  const V omega1 = orv_spherical_longitude(sa0, sigma1);
+  return (omega2 - omega1) - (f * sa0) * I;
+}
+
+// tan ω = sin α0 tan σ, continued across whole turns: among the values congruent to atan2's
+// answer modulo 2π, the one nearest to σ.
+V orv_spherical_longitude(const V& sa0, const V& sigma) {
+  V omega = atan2(abs(sa0) * sin(sigma), cos(sigma));
+  const V two_pi = 2 * orv_pi();
+  const V k = round((sigma - omega) / two_pi);
+  omega = omega + two_pi * k;
+  if (!(sa0 == 0)) return copysign(1.0, sa0) * omega;
+  return V(0.0);
+}
+
+// --- Polygon-area integrand ---
+// At arc σ: sin β = cos α0 sin σ, cos²β = sin²α0 + (cos α0 cos σ)², φ = atan2(sin β, (1 − f) cos β),
+// dλ/dσ = sin α0 / cos²β − f sin α0 (2 − f) / (1 + (1 − f)√(1 + k² sin²σ)).
+
+V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
+                             const V& q0) {
+  return make_function([ca0, sa0, f, k2, a2, E, q0](std::span<const PyValue> args) {
+    const V sigma = arg(args, 0);
+    const V sin_beta = ca0 * sin(sigma);
+    const V cos2_beta = sa0 * sa0 + pow(ca0 * cos(sigma), 2);
+    const V phi = atan2(sin_beta, (1 - f) * sqrt(cos2_beta));
+    const V domega = sa0 / cos2_beta;
+    const V fsa0 = f * sa0;
+    const V dlam = domega - fsa0 * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin(sigma), 2)));
+    return (a2 / 2) * (orv_authalic_q(E, phi) - q0) * dlam;
+  });
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,27 @@
+// The geodesic direct problem (the end of a geodesic of given start, azimuth and length) and the
+// integrand of the polygon area along one geodesic edge.
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// The Tuple (lat2, lon2, azimuth2) in degrees reached from (lat1, lon1) along azimuth1 (degrees)
+// after s metres; lon2 in (−180, 180], azimuth2 the forward azimuth there, in [0, 360).
+V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth1, const V& s);
+
+// The change of geodetic longitude (radians) along the geodesic of constants sa0, k2 from arc σ1
+// to arc σ2.
+V orv_geodesic_longitude(const V& E, const V& sa0, const V& k2, const V& sigma1, const V& sigma2);
+
+// The longitude ω on the auxiliary sphere from the equator crossing to arc σ (radians), following
+// σ across whole turns; 0.0 for every σ when sa0 is 0.
+V orv_spherical_longitude(const V& sa0, const V& sigma);
+
+// The function of σ (a2/2)·(q(φ(σ)) − q0)·dλ/dσ along the geodesic of constants ca0, sa0, k2 on E
+// (flattening f, a2 = a²): integrated over an edge it gives the signed area between the edge and
+// the parallel whose authalic function is q0.
+V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
+                             const V& q0);
+
+}  // namespace telvar::model

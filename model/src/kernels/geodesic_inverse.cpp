@@ -1,0 +1,78 @@
+#include "kernels/geodesic_inverse.h"
+
+#include "formula/constants.h"
+#include "kernels/geodesic_line.h"
+#include "kernels/quadrature.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
+  orv_check_latitude("lat1", lat1, false);
+  orv_check_latitude("lat2", lat2, false);
+  orv_check_longitude("lon1", lon1);
+  orv_check_longitude("lon2", lon2);
+  const V d = orv_central_angle(lat1, lon1, lat2, lon2);
+  orv_require(V(1e-7) < d, "the two points must be distinct");
+  orv_require(d <= 150, "the points must be at most 150 degrees apart (the iteration converges slowly towards antipodes)");
+}
+
+// On the auxiliary sphere the longitude ω and the geodetic longitude difference L are related by
+//   L = ω − f sin α0 ∫[σ1, σ1+σ] (2 − f) / (1 + (1 − f)√(1 + k² sin²σ′)) dσ′,
+// iterated as ω ← L + f sin α0 I(ω) until the change is at most 1e-15 rad; then
+//   s = b ∫[σ1, σ1+σ] √(1 + k² sin²σ′) dσ′.
+// Source: C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 43–55 (2013), section 2;
+// the fixed-point iteration on ω is the one of T. Vincenty, Survey Review 23(176) (1975).
+V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
+  const V L = orv_wrap_longitude(lon2 - lon1) * orv_deg();
+  const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
+  const auto [sin_beta2, cos_beta2] = unpack<2>(orv_reduced_latitude(E, lat2));
+  const V f = E["f"];
+
+  V sl, cl, x, y, sin_sigma, cos_sigma, sigma, alpha1, sa0, ca0, sigma1, k2;
+  // One evaluation on the sphere for the current ω: everything but the distinctness test.
+  auto evaluate = [&](const V& omega, bool test_distinct) {
+    sl = sin(omega);
+    cl = cos(omega);
+    x = cos_beta2 * sl;
+    y = cos_beta1 * sin_beta2 - (sin_beta1 * cos_beta2) * cl;
+    sin_sigma = hypot(x, y);
+    cos_sigma = sin_beta1 * sin_beta2 + (cos_beta1 * cos_beta2) * cl;
+    sigma = atan2(sin_sigma, cos_sigma);
+    if (test_distinct) orv_require(V(0) < sin_sigma, "the two points must be distinct");
+    alpha1 = atan2(x, y);
+    auto [a0, c0, s1, kk] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, alpha1));
+    sa0 = a0;
+    ca0 = c0;
+    sigma1 = s1;
+    k2 = kk;
+  };
+
+  V omega = L;
+  bool converged = false;
+  for (int i = 0; i < 300; ++i) {
+    evaluate(omega, true);
+    const V h = orv_geodesic_longitude_integrand(f, k2);
+    const V I = orv_gauss_legendre_integrate(h, sigma1, sigma1 + sigma);
+    const V omega_next = L + (f * sa0) * I;
+    const bool done = abs(omega_next - omega) <= 1e-15;
+    omega = omega_next;
+    if (done) {
+      converged = true;
+      break;
+    }
+  }
+  if (!converged) raise(py_value_error("the geodesic iteration did not converge (points nearly antipodal)"));
+
+  evaluate(omega, false);
+  const V b = E["b"];
+  const V g = orv_geodesic_distance_integrand(k2);
+  const V s = b * orv_gauss_legendre_integrate(g, sigma1, sigma1 + sigma);
+  const V alpha2 = atan2(cos_beta1 * sl, (-sin_beta1) * cos_beta2 + (cos_beta1 * sin_beta2) * cl);
+  const V az1 = orv_normalize_azimuth(alpha1 / orv_deg());
+  const V az2 = orv_normalize_azimuth(alpha2 / orv_deg());
+  return dict_of({{"s", s}, {"az1", az1}, {"az2", az2}, {"sa0", sa0}, {"ca0", ca0}, {"s1", sigma1}, {"k2", k2},
+                  {"sig", sigma}});
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,20 @@
+// The geodesic inverse problem: length and azimuths of the geodesic between two points given in
+// degrees, and the constants of its line, by a fixed-point iteration on the longitude of the
+// auxiliary sphere with the longitude and distance integrals taken by quadrature.
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// Refuses points that the inverse cannot serve well: latitudes at the poles or out of range,
+// longitudes out of range, the same point twice (central angle not above 1e-7 degrees) and points
+// more than 150 degrees apart. The inverse itself does not call this.
+void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, const V& lon2);
+
+// The GeodesicInverse dict {s (m), az1, az2 (degrees, [0, 360)), sa0, ca0, s1, k2, sig}. Raises
+// Value "the two points must be distinct" for coincident points and "the geodesic iteration did
+// not converge (points nearly antipodal)" after 300 iterations.
+V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2);
+
+}  // namespace telvar::model

@@ -1,0 +1,44 @@
+#include "kernels/latitudes.h"
+
+namespace telvar::model {
+
+// Conformal latitude from the geodetic one, in tangents (no loss near the poles):
+//   σ = sinh(e·atanh(e τ / √(1 + τ²))),  τ′ = τ √(1 + σ²) − σ √(1 + τ²)
+// Source: C. F. F. Karney, "Transverse Mercator with an accuracy of a few nanometers",
+// J. Geodesy 85, 475–485 (2011), eqs. (7)–(9).
+V orv_conformal_tau(const V& E, const V& tau) {
+  const V e = E["e"];
+  const V sigma = sinh(e * atanh((e * tau) / sqrt(1 + tau * tau)));
+  return tau * sqrt(1 + sigma * sigma) - sigma * sqrt(1 + tau * tau);
+}
+
+// Newton's method on τ′(τ) as in Karney (2011), with
+//   dτ′/dτ = (1 − e²) √(1 + τ²) √(1 + τ′²) / (1 + (1 − e²) τ²),
+// from the start τ′/(1 − e²); the test follows each correction.
+V orv_tau_from_conformal_tau(const V& E, const V& tau_prime) {
+  const V e2 = E["e2"];
+  V tau = tau_prime / (1 - e2);
+  for (int i = 0; i < 50; ++i) {
+    const V tau_i = orv_conformal_tau(E, tau);
+    const V delta = ((tau_prime - tau_i) / sqrt(1 + tau_i * tau_i)) * (1 + ((1 - e2) * tau) * tau) /
+                    ((1 - e2) * sqrt(1 + tau * tau));
+    tau = tau + delta;
+    if (abs(delta) <= 1e-15 * max(V(1.0), abs(tau))) break;
+  }
+  return tau;
+}
+
+V orv_isometric_latitude(const V& E, const V& phi) {
+  return asinh(tan(phi)) - E["e"] * atanh(E["e"] * sin(phi));
+}
+
+// The authalic function of the equal-area projections; the authalic latitude is asin(q/q_p).
+// Source: J. P. Snyder, Map Projections: A Working Manual, USGS PP 1395 (1987), eq. (3-12).
+V orv_authalic_q(const V& E, const V& phi) {
+  const V s = sin(phi);
+  const V e2 = E["e2"];
+  const V e = E["e"];
+  return (1 - e2) * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,18 @@
+// Auxiliary latitudes on an Ellipsoid dict (keys e and e2 read on every call): the conformal
+// latitude through its tangent, the isometric latitude and the authalic function q.
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// τ′ = tan χ of the conformal latitude χ, from τ = tan φ.
+V orv_conformal_tau(const V& E, const V& tau);
+// τ with orv_conformal_tau(τ) = τ′ (Newton's method; the last iterate after 50).
+V orv_tau_from_conformal_tau(const V& E, const V& tau_prime);
+// ψ(φ) = asinh(tan φ) − e·atanh(e sin φ), φ in radians.
+V orv_isometric_latitude(const V& E, const V& phi);
+// q(φ) = (1 − e²)·(s/(1 − e²s²) + atanh(e s)/e), s = sin φ, φ in radians.
+V orv_authalic_q(const V& E, const V& phi);
+
+}  // namespace telvar::model

@@ -1,0 +1,68 @@
+#include "kernels/quadrature.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "formula/constants.h"
+
+namespace telvar::model {
+
+namespace {
+
+// The roots of the Legendre polynomial P16 and the weights 2/((1 − x²) P16′(x)²), to double
+// precision. Source: M. Abramowitz and I. A. Stegun, Handbook of Mathematical Functions (1964),
+// table 25.4, n = 16.
+constexpr double k_nodes[8] = {0.9894009349916499, 0.9445750230732326,  0.8656312023878318, 0.755404408355003,
+                               0.6178762444026438, 0.45801677765722737, 0.2816035507792589, 0.09501250983763744};
+constexpr double k_weights[8] = {0.027152459411754058, 0.062253523938647776, 0.0951585116824929,
+                                 0.12462897125553395,  0.14959598881657682,  0.16915651939500256,
+                                 0.1826034150449236,   0.18945061045506847};
+
+PyValue build_nodes() {
+  std::vector<PyValue> items;
+  items.reserve(16);
+  for (double x : k_nodes) items.push_back(PyValue::make_float(x));
+  for (int i = 7; i >= 0; --i) items.push_back(PyValue::make_float(-k_nodes[i]));
+  return py_list_new(std::move(items));
+}
+
+PyValue build_weights() {
+  std::vector<PyValue> items;
+  items.reserve(16);
+  for (double w : k_weights) items.push_back(PyValue::make_float(w));
+  for (int i = 7; i >= 0; --i) items.push_back(PyValue::make_float(k_weights[i]));
+  return py_list_new(std::move(items));
+}
+
+}  // namespace
+
+V orv_gl16_nodes() { return V(orv_module_constant<build_nodes>()); }
+V orv_gl16_weights() { return V(orv_module_constant<build_weights>()); }
+
+V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
+  if (a == b) return V(0.0);
+  const V n = max(V(1), int_of(ceil(abs(b - a) / (orv_pi() / 4))));
+  const V h = (b - a) / n;
+  const std::int64_t panels = as_i64(n);
+  const V nodes = orv_gl16_nodes();
+  const V weights = orv_gl16_weights();
+  // zip(nodes, weights): the tables are only read, by everyone.
+  const auto xs = nodes.py().items_read();
+  const auto ws = weights.py().items_read();
+  std::vector<PyValue> terms;
+  // The callers' bounds are a few radians apart; a far wider interval grows the list as it goes
+  // (and meets the work limit) rather than asking for all of its memory at once.
+  terms.reserve(static_cast<std::size_t>(std::min<std::int64_t>(panels, 64)) * 16);
+  for (std::int64_t j = 0; j < panels; ++j) {
+    const V lo = a + V(static_cast<long>(j)) * h;
+    const V c = lo + h / 2;
+    const V r = h / 2;
+    for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
+      const V wr = V(ws[i]) * r;
+      terms.push_back((wr * g(c + r * V(xs[i]))).py());
+    }
+  }
+  return fsum(V(py_list_new(std::move(terms))));
+}
+
+}  // namespace telvar::model

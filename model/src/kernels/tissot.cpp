@@ -1,0 +1,75 @@
+// Partial derivatives of world projections on the unit sphere, for the Tissot indicatrix:
+//   Mercator              x = lam,              y = ln tan(pi/4 + phi/2)
+//   equirectangular       x = lam,              y = phi
+//   cylindrical equal-area x = lam,             y = sin phi
+//   sinusoidal            x = lam cos phi,      y = phi
+//   Mollweide             x = c lam cos theta,  y = sqrt2 sin theta,  c = 2 sqrt2 / pi,
+//                         2 theta + sin 2 theta = pi sin phi,
+//                         dtheta/dphi = pi cos phi / (4 cos^2 theta)
+// Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
+// pp. 20-26 (distortion) and 249-252 (Mollweide).
+//
+// --- Projection list ---
+// --- Derivatives ---
+#include "kernels/tissot.h"
+
+#include "formula/constants.h"
+
+namespace telvar::model {
+
+namespace {
+
+// The runtime's equality of the projection with a name: only a Str can equal a Str, by its bytes.
+bool is_named(const V& projection, std::string_view name) {
+  return projection.py().is_str() && projection.py().str_view() == name;
+}
+
+}  // namespace
+
+// --- Projection list ---
+
+namespace {
+
+PyValue build_tissot_projections() {
+  return py_list_new({py_str_new("mercator"), py_str_new("equirectangular"), py_str_new("cylindrical_equal_area"),
+                      py_str_new("sinusoidal"), py_str_new("mollweide")});
+}
+
+}  // namespace
+
+V orv_tissot_projections() { return V(orv_module_constant<build_tissot_projections>()); }
+
+// --- Derivatives ---
+
+V orv_tissot_core(const V& projection, const V& phi, const V& lam) {
+  if (is_named(projection, "mercator")) return tuple_of(1.0, 0.0, 0.0, 1 / cos(phi));
+  if (is_named(projection, "equirectangular")) return tuple_of(1.0, 0.0, 0.0, 1.0);
+  if (is_named(projection, "cylindrical_equal_area")) return tuple_of(1.0, 0.0, 0.0, cos(phi));
+  if (is_named(projection, "sinusoidal")) {
+    const V x_lam = cos(phi);
+    const V minus_lam = -lam;
+    const V x_phi = minus_lam * sin(phi);
+    return tuple_of(x_lam, 0.0, x_phi, 1.0);
+  }
+
+  // Mollweide: Newton's method on 2 theta + sin 2 theta = pi sin phi from theta = phi; the step is
+  // applied before it is tested, and the last theta stands after 100 passes.
+  const V pi = orv_pi();
+  V theta = phi;
+  for (int i = 0; i < 100; ++i) {
+    const V f = (2 * theta + sin(2 * theta)) - pi * sin(phi);
+    const V d = 2 + 2 * cos(2 * theta);
+    const V delta = f / d;
+    theta = theta - delta;
+    if (abs(delta) < V(1e-15)) break;
+  }
+  const V dtheta = (pi * cos(phi)) / (4 * pow(cos(theta), 2));
+  const V c = (2 * sqrt(2)) / pi;
+  const V x_lam = c * cos(theta);
+  const V x_phi = (((-c) * lam) * sin(theta)) * dtheta;
+  const V root2 = sqrt(2);
+  const V y_phi = (root2 * cos(theta)) * dtheta;
+  return tuple_of(x_lam, 0.0, x_phi, y_phi);
+}
+
+}  // namespace telvar::model

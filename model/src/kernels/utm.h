@@ -1,0 +1,20 @@
+// UTM zones with the Norway and Svalbard exceptions, and the fixed letter tables and radius of the
+// grid notations (UTM latitude bands, MGRS 100 km squares, geohash, web Mercator).
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// The UTM zone (an Int from 1 to 60) of latitude lat and longitude lon, both in degrees. The
+// longitude is wrapped here; the latitude is taken as the caller checked it (-80 to 84).
+V orv_utm_zone_number(const V& lat, const V& lon);
+
+// Per-thread constants; each read is a new reference to the thread's one value.
+V orv_utm_band_letters();    // "CDEFGHJKLMNPQRSTUVWXX": band of lat at int((lat + 80) // 8)
+V orv_mgrs_column_sets();    // ["ABCDEFGH", "JKLMNPQR", "STUVWXYZ"]: set (zone - 1) mod 3
+V orv_mgrs_row_letters();    // "ABCDEFGHJKLMNPQRSTUV"
+V orv_geohash_alphabet();    // "0123456789bcdefghjkmnpqrstuvwxyz"
+V orv_web_mercator_radius();  // 6378137.0 metres
+
+}  // namespace telvar::model

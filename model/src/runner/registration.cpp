@@ -1,0 +1,34 @@
+#include "registration.h"
+
+#include <string>
+
+#include "model_data.h"
+#include "solve/procedure_result.h"
+#include "runner.h"
+#include "runtime/value.h"
+
+namespace telvar::model {
+
+Model model_build(std::string_view pack_text) {
+  Result<Model> loaded = pack_load(pack_text);
+  if (!loaded) {
+    // The loader's message in the runtime's debug quoting: Other("...") without its kind.
+    const std::string quoted = py_error_debug_fmt(py_other_error(loaded.error().message));
+    throw Defect("the bundled model data is valid: " + quoted.substr(6, quoted.size() - 7));
+  }
+  Model model = std::move(loaded).value();
+  model.procedure_runner = model_run_procedure;
+  // The figure dispatcher stays empty until the model's figures are built: the planner then draws
+  // only its own figures.
+  return model;
+}
+
+Model model_init() { return model_build(embedded_pack_text()); }
+
+const Model& model_get() {
+  // A build that throws leaves the cell empty, and the next call tries again.
+  static const Model model = model_init();
+  return model;
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,22 @@
+// The model's registration with the engine: the one Model record of the process, built on first use from
+// the embedded pack, with the model's procedure runner set as its entry point.
+#pragma once
+
+#include <string_view>
+
+#include "solve/pack.h"
+
+namespace telvar::model {
+
+// The Model record. The first call builds it (model_init); calls from other threads meanwhile wait and
+// receive the same record, which stays read-only until the process ends.
+const Model& model_get();
+
+// The record from the embedded pack with the entry points set. The pack is part of the program, so a
+// pack that does not load is a defect of the build: Defect "the bundled model data is valid: \"...\"".
+Model model_init();
+
+// model_init over another pack text.
+Model model_build(std::string_view pack_text);
+
+}  // namespace telvar::model

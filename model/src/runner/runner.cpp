@@ -1,0 +1,215 @@
+#include "runner/runner.h"
+
+#include <vector>
+
+#include "capabilities/coordinates/frames.h"
+#include "capabilities/coordinates/utm_zone.h"
+#include "capabilities/geodesy/arcs.h"
+#include "capabilities/geodesy/authalic.h"
+#include "capabilities/geodesy/geodesics.h"
+#include "capabilities/geodesy/rhumb.h"
+#include "solve/bridge.h"
+
+// --- Procedure table ---
+// --- Running a procedure ---
+
+namespace telvar::model {
+
+namespace {
+
+// --- Procedure table ---
+
+constexpr ArgSource kOpt = ArgSource::Optional;
+constexpr ArgSource kText = ArgSource::Text;
+
+// Arguments in the order of each compute's parameters. FE and FN (false easting and northing) default to
+// 0.0; the grid of MGRS is always WGS84, which the pack does not ask for.
+constexpr Procedure k_procedures[] = {
+    {"orv_albers_equal_area_forward",
+     nullptr,
+     {{"lat"}, {"lon"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_albers_equal_area_inverse",
+     nullptr,
+     {{"x"}, {"y"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_auxiliary_latitudes", guarded_compute<orv_auxiliary_latitudes_compute>, {{"lat"}, {"ellipsoid"}}},
+    {"orv_azimuthal_equidistant_forward",
+     nullptr,
+     {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_bivariate_morans_i", nullptr, {{"x"}, {"y"}, {"W"}}},
+    {"orv_brightness_temperature", nullptr, {{"radiance"}, {"K1"}, {"K2"}}},
+    {"orv_classification_accuracy", nullptr, {{"matrix"}}},
+    {"orv_closest_facility", nullptr, {{"edges"}, {"facilities"}}},
+    {"orv_cylindrical_equal_area_forward", nullptr, {{"lat"}, {"lon"}, {"lat_ts"}, {"lon0"}, {"R"}}},
+    {"orv_d8_flow_accumulation", nullptr, {{"dem"}, {"cell_size"}}},
+    {"orv_d8_flow_direction", nullptr, {{"dem"}, {"cell_size"}}},
+    {"orv_decimal_to_dms", nullptr, {{"decimal"}, {"axis"}}},
+    {"orv_density_gradient", nullptr, {{"r"}, {"D"}}},
+    {"orv_detour_index", nullptr, {{"coords"}, {"edges"}, {"origin"}, {"destination"}}},
+    {"orv_discrete_frechet_distance", nullptr, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}},
+    {"orv_distance_band_weights", nullptr, {{"x"}, {"y"}, {"threshold"}}},
+    {"orv_dms_to_decimal", nullptr, {{"degrees"}, {"minutes"}, {"seconds"}, {"hemisphere"}}},
+    {"orv_douglas_peucker_simplification", nullptr, {{"x"}, {"y"}, {"tolerance"}}},
+    {"orv_ecef_to_geodetic", guarded_compute<orv_ecef_to_geodetic_compute>, {{"X"}, {"Y"}, {"Z"}, {"ellipsoid"}}},
+    {"orv_empirical_semivariogram", nullptr, {{"x"}, {"y"}, {"z"}, {"bin_edges"}}},
+    {"orv_enu_to_geodetic",
+     guarded_compute<orv_enu_to_geodetic_compute>,
+     {{"lat0"}, {"lon0"}, {"h0"}, {"e"}, {"n"}, {"u"}, {"ellipsoid"}}},
+    {"orv_equirectangular_forward", nullptr, {{"lat"}, {"lon"}, {"lat_ts"}, {"lat0"}, {"lon0"}, {"R"}}},
+    {"orv_gearys_c", nullptr, {{"y"}, {"W"}, {"transform"}}},
+    {"orv_geodesic_destination",
+     guarded_compute<orv_geodesic_destination_compute>,
+     {{"lat1"}, {"lon1"}, {"azimuth"}, {"distance"}, {"ellipsoid"}}},
+    {"orv_geodesic_midpoint",
+     guarded_compute<orv_geodesic_midpoint_compute>,
+     {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_geodesic_polygon_area",
+     guarded_compute<orv_geodesic_polygon_area_compute>,
+     {{"lats"}, {"lons"}, {"ellipsoid"}}},
+    {"orv_geodetic_to_ecef", guarded_compute<orv_geodetic_to_ecef_compute>, {{"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
+    {"orv_geodetic_to_enu",
+     guarded_compute<orv_geodetic_to_enu_compute>,
+     {{"lat0"}, {"lon0"}, {"h0"}, {"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
+    {"orv_geohash_decode", nullptr, {{"geohash"}}},
+    {"orv_geohash_encode", nullptr, {{"lat"}, {"lon"}, {"precision"}}},
+    {"orv_getis_ord_general_g", nullptr, {{"y"}, {"W"}}},
+    {"orv_gnomonic_forward", nullptr, {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"R"}}},
+    {"orv_graticule_cell_area",
+     guarded_compute<orv_graticule_cell_area_compute>,
+     {{"lat1"}, {"lat2"}, {"lon1"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_gravity_accessibility", nullptr, {{"edges"}, {"opportunities"}, {"beta"}, {"impedance"}}},
+    {"orv_gravity_model_poisson_fit", nullptr, {{"T"}, {"O"}, {"D"}, {"d"}}},
+    {"orv_ground_sample_distance", nullptr, {{"pixel_pitch"}, {"focal_length"}, {"altitude"}, {"pixels"}}},
+    {"orv_hillshade", nullptr, {{"window"}, {"cell_size"}, {"sun_azimuth"}, {"sun_altitude"}}},
+    {"orv_huff_model", nullptr, {{"edges"}, {"origin"}, {"stores"}, {"attractiveness"}, {"alpha"}, {"beta"}}},
+    {"orv_idw_interpolation", nullptr, {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"power"}}},
+    {"orv_join_counts", nullptr, {{"y"}, {"W"}}},
+    {"orv_kernel_density", nullptr, {{"x"}, {"y"}, {"px"}, {"py"}, {"bandwidth"}, {"kernel"}}},
+    {"orv_knn_weights", nullptr, {{"x"}, {"y"}, {"k"}}},
+    {"orv_lambert_azimuthal_equal_area_forward",
+     nullptr,
+     {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_lambert_conformal_conic_forward",
+     nullptr,
+     {{"lat"}, {"lon"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_lambert_conformal_conic_inverse",
+     nullptr,
+     {{"x"}, {"y"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_line_of_sight_profile", nullptr, {{"d"}, {"z"}, {"observer_height"}, {"target_height"}, {"curvature"}}},
+    {"orv_local_getis_ord_gi", nullptr, {{"y"}, {"W"}, {"statistic"}}},
+    {"orv_local_morans_i", nullptr, {{"y"}, {"W"}}},
+    {"orv_look_angles",
+     guarded_compute<orv_look_angles_compute>,
+     {{"lat0"}, {"lon0"}, {"h0"}, {"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
+    {"orv_map_scale_from_distances", nullptr, {{"map_distance"}, {"ground_distance"}}},
+    {"orv_map_scale_ground_distance", nullptr, {{"map_distance"}, {"scale"}}},
+    {"orv_maximal_covering_location", nullptr, {{"edges"}, {"demand"}, {"candidates"}, {"p"}, {"coverage"}}},
+    {"orv_mean_center_standard_distance", nullptr, {{"x"}, {"y"}}},
+    {"orv_mercator_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
+    {"orv_mercator_inverse", nullptr, {{"x"}, {"y"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
+    {"orv_meridian_arc", guarded_compute<orv_meridian_arc_compute>, {{"lat1"}, {"lat2"}, {"ellipsoid"}}},
+    {"orv_mgrs_encode", nullptr, {{"lat"}, {"lon"}, {"WGS84", kText}}},
+    {"orv_mollweide_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"R"}}},
+    {"orv_morans_i", nullptr, {{"y"}, {"W"}, {"transform"}}},
+    {"orv_nearest_neighbour_index", nullptr, {{"x"}, {"y"}, {"area"}}},
+    {"orv_network_connectivity_indices", nullptr, {{"edges"}}},
+    {"orv_ordinary_kriging",
+     nullptr,
+     {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"model"}, {"nugget"}, {"sill"}, {"range"}}},
+    {"orv_orthographic_forward", nullptr, {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"R"}}},
+    {"orv_p_median", nullptr, {{"edges"}, {"demand"}, {"candidates"}, {"p"}}},
+    {"orv_parallel_arc", guarded_compute<orv_parallel_arc_compute>, {{"lat"}, {"lon1"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_polar_stereographic_forward",
+     nullptr,
+     {{"lat"}, {"lon"}, {"pole"}, {"lat_ts"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_polygon_compactness", nullptr, {{"x"}, {"y"}}},
+    {"orv_quadrat_test", nullptr, {{"x"}, {"y"}, {"nx"}, {"ny"}}},
+    {"orv_radii_of_curvature", guarded_compute<orv_radii_of_curvature_compute>, {{"lat"}, {"ellipsoid"}}},
+    {"orv_rank_size_rule", nullptr, {{"populations"}}},
+    {"orv_rhumb_line_destination",
+     guarded_compute<orv_rhumb_line_destination_compute>,
+     {{"lat1"}, {"lon1"}, {"bearing"}, {"distance"}, {"ellipsoid"}}},
+    {"orv_rhumb_line_inverse",
+     guarded_compute<orv_rhumb_line_inverse_compute>,
+     {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
+    {"orv_ripley_k", nullptr, {{"x"}, {"y"}, {"d"}}},
+    {"orv_segregation_evenness", nullptr, {{"x"}, {"t"}}},
+    {"orv_segregation_exposure", nullptr, {{"x"}, {"t"}}},
+    {"orv_service_area", nullptr, {{"edges"}, {"source"}, {"cutoff"}}},
+    {"orv_shimbel_index", nullptr, {{"edges"}}},
+    {"orv_sinusoidal_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"ellipsoid"}}},
+    {"orv_slope_aspect_horn", nullptr, {{"window"}, {"cell_size"}}},
+    {"orv_spatial_lag", nullptr, {{"y"}, {"W"}, {"transform"}}},
+    {"orv_standard_deviational_ellipse", nullptr, {{"x"}, {"y"}}},
+    {"orv_terrain_curvature", nullptr, {{"window"}, {"cell_size"}}},
+    {"orv_terrain_ruggedness", nullptr, {{"window"}}},
+    {"orv_tissot_indicatrix", nullptr, {{"projection"}, {"lat"}, {"lon"}}},
+    {"orv_toa_reflectance", nullptr, {{"radiance"}, {"esun"}, {"doy"}, {"sun_elevation"}}},
+    {"orv_transverse_mercator_forward",
+     nullptr,
+     {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"k0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
+    {"orv_trend_surface", nullptr, {{"x"}, {"y"}, {"z"}, {"order"}}},
+    {"orv_two_step_floating_catchment",
+     nullptr,
+     {{"edges"}, {"population"}, {"supply_nodes"}, {"capacity"}, {"threshold"}}},
+    {"orv_utm_forward", nullptr, {{"lat"}, {"lon"}, {"ellipsoid"}}},
+    {"orv_utm_inverse", nullptr, {{"easting"}, {"northing"}, {"zone"}, {"hemisphere"}, {"ellipsoid"}}},
+    {"orv_utm_zone", guarded_compute<orv_utm_zone_compute>, {{"lat"}, {"lon"}}},
+    {"orv_variogram_model_fit", nullptr, {{"h"}, {"gamma"}, {"model"}}},
+    {"orv_vegetation_indices", nullptr, {{"red"}, {"nir"}, {"blue"}, {"L"}}},
+    {"orv_water_burn_built_indices", nullptr, {{"green"}, {"nir"}, {"swir1"}, {"swir2"}}},
+    {"orv_watershed_delineation", nullptr, {{"dem"}, {"cell_size"}, {"row"}, {"col"}}},
+    {"orv_web_map_tile", nullptr, {{"lat"}, {"lon"}, {"zoom"}}},
+    {"orv_web_mercator_forward", nullptr, {{"lat"}, {"lon"}}},
+    {"orv_web_mercator_inverse", nullptr, {{"x"}, {"y"}}},
+    {"orv_weighted_mean_center", nullptr, {{"x"}, {"y"}, {"w"}}},
+};
+
+}  // namespace
+
+std::span<const Procedure> model_procedure_table() { return k_procedures; }
+
+// --- Running a procedure ---
+
+const Coerced* model_arg_lookup(const CoercedInputs& inputs, std::string_view name) {
+  const auto it = inputs.find(name);
+  return it == inputs.end() ? nullptr : &it->second;
+}
+
+ProcedureResult model_run_procedure_in(std::span<const Procedure> table, std::string_view id,
+                                       const CoercedInputs& inputs) {
+  const Procedure* procedure = nullptr;
+  for (const Procedure& row : table) {
+    if (row.id == id) {
+      procedure = &row;
+      break;
+    }
+  }
+  if (!procedure || !procedure->compute) return ProcedureResult::not_handled();
+
+  const std::span<const ProcedureArg> args = procedure->arg_list();
+  std::vector<PyValue> values;
+  values.reserve(args.size());
+  for (const ProcedureArg& arg : args) {
+    if (arg.source == ArgSource::Text) {
+      values.push_back(py_str_new(arg.name));
+      continue;
+    }
+    const Coerced* input = model_arg_lookup(inputs, arg.name);
+    if (input) {
+      values.push_back(py_value_from_input(*input));
+    } else if (arg.source == ArgSource::Optional) {
+      values.push_back(py_float(0.0));
+    } else {
+      return ProcedureResult::not_handled();
+    }
+  }
+  PyResult first = procedure->compute(values);
+  values.clear();  // what the compute left behind goes before the second run
+  return orv_run_and_check(*procedure, std::move(first), inputs);
+}
+
+ProcedureResult model_run_procedure(const std::string& id, const CoercedInputs& inputs) {
+  return model_run_procedure_in(k_procedures, id, inputs);
+}
+
+}  // namespace telvar::model
