@@ -10,6 +10,12 @@ namespace telvar::model {
 // π/180, the one factor between degrees and radians: multiply to go to radians, divide to come back.
 inline V orv_deg() { return V(0.017453292519943295); }
 
+// Degrees to radians and back, one runtime step each: x * orv_deg() and x / orv_deg(), with that
+// step's results and errors. degrees() divides, as the model always has: Python's math.degrees
+// multiplies by 180/π instead and can differ in the last bit.
+inline V radians(const V& x) { return x * orv_deg(); }
+inline V degrees(const V& x) { return x / orv_deg(); }
+
 // π as the nearest double.
 inline V orv_pi() { return V(3.141592653589793); }
 

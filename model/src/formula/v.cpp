@@ -119,6 +119,8 @@ V dict_of(std::initializer_list<std::pair<std::string_view, V>> entries) {
   return V(py_dict_new(std::move(pairs)));
 }
 
+V enumerate(const V& iterable, std::int64_t start) { return V::take(py_enumerate(iterable.py(), start)); }
+
 void setitem(const V& container, const V& key, const V& value) {
   V::take(py_setitem(container.py(), key.py(), value.py()));
 }

@@ -221,6 +221,9 @@ template <class... A>
 V list_of(const A&... items);
 // A dict of str keys in the order given.
 V dict_of(std::initializer_list<std::pair<std::string_view, V>> entries);
+// enumerate(iterable, start) (py_enumerate): a new List of (Int index, item) Tuples, the index
+// counted up from start; the items are collected before the List is built.
+V enumerate(const V& iterable, std::int64_t start = 0);
 // container[key] = value (py_setitem).
 void setitem(const V& container, const V& key, const V& value);
 void setitem(const V& container, std::string_view key, const V& value);

@@ -88,9 +88,17 @@ void orv_check_nonnegative(std::string_view label, const V& values) {
   check_items(label, values, Bound::Nonnegative);
 }
 
-void orv_check_radius(const V& R) {
-  if (!item_passes(R, Bound::Positive)) fail("the radius R", suffix_of(Bound::Positive));
+void orv_check_finite_value(std::string_view label, const V& value) {
+  if (!item_passes(value, Bound::None)) fail(label, suffix_of(Bound::None));
 }
+void orv_check_positive_value(std::string_view label, const V& value) {
+  if (!item_passes(value, Bound::Positive)) fail(label, suffix_of(Bound::Positive));
+}
+void orv_check_nonnegative_value(std::string_view label, const V& value) {
+  if (!item_passes(value, Bound::Nonnegative)) fail(label, suffix_of(Bound::Nonnegative));
+}
+
+void orv_check_radius(const V& R) { orv_check_positive_value("the radius R", R); }
 
 // --- Latitudes and longitudes ---
 // A single value is checked as the one item of a tuple would be, without making the tuple.

@@ -20,6 +20,11 @@ void orv_check_finite(std::string_view label, const V& values);
 void orv_check_positive(std::string_view label, const V& values);
 void orv_check_nonnegative(std::string_view label, const V& values);
 
+// The same checks of one value, with the message and the work of a one-item tuple but no tuple.
+void orv_check_finite_value(std::string_view label, const V& value);
+void orv_check_positive_value(std::string_view label, const V& value);
+void orv_check_nonnegative_value(std::string_view label, const V& value);
+
 // R is a finite number > 0, else "the radius R must be a positive number".
 void orv_check_radius(const V& R);
 

@@ -59,6 +59,11 @@ V orv_lcc_rho_closure(const V& E, const V& F, const V& n) {
 
 namespace {
 
+// Degrees: |lat1 + lat2| above the first (the parallels are not symmetric about the equator);
+// |lat1 - lat2| below the second makes the cone tangent (one standard parallel).
+constexpr double k_symmetry_tolerance_deg = 1e-6;
+constexpr double k_tangent_tolerance_deg = 1e-10;
+
 // Each latitude strictly inside the poles and within 89 degrees of the equator, in the order
 // lat1, lat2, lat0; then the parallels not symmetric about the equator (n would vanish).
 void check_conic_latitudes(const V& lat1, const V& lat2, const V& lat0) {
@@ -67,10 +72,10 @@ void check_conic_latitudes(const V& lat1, const V& lat2, const V& lat0) {
     orv_check_latitude(name, *value, false);
     if (!(abs(*value) <= V(89))) orv_require(false, std::string(name) + " must lie within 89 degrees of the equator");
   }
-  orv_require(abs(lat1 + lat2) > V(1e-6), "the standard parallels must not be symmetric about the equator");
+  orv_require(abs(lat1 + lat2) > V(k_symmetry_tolerance_deg), "the standard parallels must not be symmetric about the equator");
 }
 
-bool is_tangent(const V& lat1, const V& lat2) { return abs(lat1 - lat2) < V(1e-10); }
+bool is_tangent(const V& lat1, const V& lat2) { return abs(lat1 - lat2) < V(k_tangent_tolerance_deg); }
 
 }  // namespace
 
@@ -80,8 +85,8 @@ V orv_albers_setup(const V& E, const V& lat1, const V& lat2, const V& lat0) {
   check_conic_latitudes(lat1, lat2, lat0);
   const V m = orv_parallel_radius_closure(E);
   const V q = orv_authalic_q_closure(E);
-  const V phi1 = lat1 * orv_deg();
-  const V phi2 = lat2 * orv_deg();
+  const V phi1 = radians(lat1);
+  const V phi2 = radians(lat2);
   V n;
   if (is_tangent(lat1, lat2)) {
     n = sin(phi1);
@@ -102,8 +107,8 @@ V orv_albers_setup(const V& E, const V& lat1, const V& lat2, const V& lat0) {
 V orv_lcc_setup(const V& E, const V& lat1, const V& lat2, const V& lat0) {
   check_conic_latitudes(lat1, lat2, lat0);
   const V m = orv_parallel_radius_closure(E);
-  const V phi1 = lat1 * orv_deg();
-  const V phi2 = lat2 * orv_deg();
+  const V phi1 = radians(lat1);
+  const V phi2 = radians(lat2);
   V n;
   if (is_tangent(lat1, lat2)) {
     n = sin(phi1);

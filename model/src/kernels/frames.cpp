@@ -26,14 +26,20 @@ namespace telvar::model {
 
 // --- Point check ---
 
+namespace {
+// Heights in metres: at most 100 km below the ellipsoid and 100000 km above it.
+constexpr double k_max_depth_m = 100000.0;
+constexpr double k_max_height_m = 100000000.0;
+}  // namespace
+
 void orv_check_geodetic_point(const V& lat, const V& lon, const V& h, std::string_view prefix) {
   std::string name(prefix);
   orv_check_latitude((name += "lat"), lat, true);
   name.resize(prefix.size());
   orv_check_longitude((name += "lon"), lon);
   name.resize(prefix.size());
-  orv_check_finite((name += "h"), tuple_of(h));
-  const bool within = -V(100000.0) <= h && h <= V(100000000.0);
+  orv_check_finite_value((name += "h"), h);
+  const bool within = -V(k_max_depth_m) <= h && h <= V(k_max_height_m);
   orv_require(within, "the height must lie between -100 km and 100000 km");
 }
 
@@ -81,22 +87,31 @@ V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h) {
   return tuple_of(X, Y, Z);
 }
 
+namespace {
+// Closer than this to the polar axis (metres) the longitude is undefined.
+constexpr double k_polar_axis_distance_m = 0.001;
+// The latitude iteration: at most this many passes, done once a pass moves φ by less than the
+// tolerance (radians).
+constexpr int k_ecef_latitude_passes = 100;
+constexpr double k_ecef_latitude_tolerance = 1e-16;
+}  // namespace
+
 V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z) {
   const V p = hypot(X, Y);
-  orv_require(V(0.001) < p, "the point lies on the polar axis: its longitude is undefined");
+  orv_require(V(k_polar_axis_distance_m) < p, "the point lies on the polar axis: its longitude is undefined");
   V phi = atan2(Z, p * (1 - E["e2"]));
-  // Each pass applies its step before testing it; after 100 passes the last phi stands.
-  for (int i = 0; i < 100; ++i) {
+  // Each pass applies its step before testing it; after the last pass its phi stands.
+  for (int i = 0; i < k_ecef_latitude_passes; ++i) {
     const V N = orv_prime_vertical_radius(E, phi);
     const V next = atan2(Z + (E["e2"] * N) * sin(phi), p);
     const V d = next - phi;
     phi = next;
-    if (abs(d) < V(1e-16)) break;
+    if (abs(d) < V(k_ecef_latitude_tolerance)) break;
   }
   const V N = orv_prime_vertical_radius(E, phi);
   const V h = (p * cos(phi) + Z * sin(phi)) - pow(E["a"], 2) / N;
-  const V latitude = phi / orv_deg();
-  const V longitude = atan2(Y, X) / orv_deg() + 0.0;  // + 0.0 turns -0.0 into 0.0
+  const V latitude = degrees(phi);
+  const V longitude = degrees(atan2(Y, X)) + 0.0;  // + 0.0 turns -0.0 into 0.0
   return tuple_of(latitude, longitude, h);
 }
 

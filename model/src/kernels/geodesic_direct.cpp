@@ -17,30 +17,37 @@ namespace telvar::model {
 
 // --- Direct problem ---
 
+namespace {
+// Newton's method on σ stops after this many steps, or once a step is at most the tolerance
+// (radians) times max(1, |σ|).
+constexpr int k_direct_newton_steps = 60;
+constexpr double k_direct_sigma_tolerance = 1e-15;
+}  // namespace
+
 V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth1, const V& s) {
   const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
-  const V alpha1 = azimuth1 * orv_deg();
+  const V alpha1 = radians(azimuth1);
   const auto [sa0, ca0, sigma1, k2] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, alpha1));
   const V g = orv_geodesic_distance_integrand(k2);
   const V t = s / E["b"];
   V sigma = sigma1 + t;
   // Newton's method on F(σ) = ∫[σ1, σ] g − t, F′ = g(σ) ≥ 1; the test follows each update.
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < k_direct_newton_steps; ++i) {
     const V I = orv_gauss_legendre_integrate(g, sigma1, sigma);
     const V F = I - t;
     const V delta = F / g(sigma);
     sigma = sigma - delta;
-    if (abs(delta) <= 1e-15 * max(V(1.0), abs(sigma))) break;
+    if (abs(delta) <= k_direct_sigma_tolerance * max(V(1.0), abs(sigma))) break;
   }
   const V sin_beta2 = ca0 * sin(sigma);
   const V cos_beta2 = hypot(sa0, ca0 * cos(sigma));
   const V f = E["f"];
   const V phi2 = atan2(sin_beta2, (1 - f) * cos_beta2);
-  const V lat2 = phi2 / orv_deg();
+  const V lat2 = degrees(phi2);
   const V alpha2 = atan2(sa0, ca0 * cos(sigma));
   const V dlam = orv_geodesic_longitude(E, sa0, k2, sigma1, sigma);
-  const V lon2 = orv_wrap_longitude(lon1 + dlam / orv_deg());
-  const V azimuth2 = orv_normalize_azimuth(alpha2 / orv_deg());
+  const V lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
+  const V azimuth2 = orv_normalize_azimuth(degrees(alpha2));
   return tuple_of(lat2, lon2, azimuth2);
 }
 

@@ -7,14 +7,24 @@
 
 namespace telvar::model {
 
+namespace {
+// The endpoints' central angle in degrees: above the first (distinct points), at most the second
+// (the iteration on ω converges slowly towards antipodes).
+constexpr double k_min_separation_deg = 1e-7;
+constexpr int k_max_separation_deg = 150;
+// The iteration on ω: at most this many passes, done once ω changes by at most the tolerance (radians).
+constexpr int k_inverse_omega_passes = 300;
+constexpr double k_inverse_omega_tolerance = 1e-15;
+}  // namespace
+
 void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
   orv_check_latitude("lat1", lat1, false);
   orv_check_latitude("lat2", lat2, false);
   orv_check_longitude("lon1", lon1);
   orv_check_longitude("lon2", lon2);
   const V d = orv_central_angle(lat1, lon1, lat2, lon2);
-  orv_require(V(1e-7) < d, "the two points must be distinct");
-  orv_require(d <= 150, "the points must be at most 150 degrees apart (the iteration converges slowly towards antipodes)");
+  orv_require(V(k_min_separation_deg) < d, "the two points must be distinct");
+  orv_require(d <= k_max_separation_deg, "the points must be at most 150 degrees apart (the iteration converges slowly towards antipodes)");
 }
 
 // On the auxiliary sphere the longitude ω and the geodetic longitude difference L are related by
@@ -24,7 +34,7 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 // Source: C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 43–55 (2013), section 2;
 // the fixed-point iteration on ω is the one of T. Vincenty, Survey Review 23(176) (1975).
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
-  const V L = orv_wrap_longitude(lon2 - lon1) * orv_deg();
+  const V L = radians(orv_wrap_longitude(lon2 - lon1));
   const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
   const auto [sin_beta2, cos_beta2] = unpack<2>(orv_reduced_latitude(E, lat2));
   const V f = E["f"];
@@ -50,12 +60,12 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
 
   V omega = L;
   bool converged = false;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < k_inverse_omega_passes; ++i) {
     evaluate(omega, true);
     const V h = orv_geodesic_longitude_integrand(f, k2);
     const V I = orv_gauss_legendre_integrate(h, sigma1, sigma1 + sigma);
     const V omega_next = L + (f * sa0) * I;
-    const bool done = abs(omega_next - omega) <= 1e-15;
+    const bool done = abs(omega_next - omega) <= k_inverse_omega_tolerance;
     omega = omega_next;
     if (done) {
       converged = true;
@@ -69,8 +79,8 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
   const V g = orv_geodesic_distance_integrand(k2);
   const V s = b * orv_gauss_legendre_integrate(g, sigma1, sigma1 + sigma);
   const V alpha2 = atan2(cos_beta1 * sl, (-sin_beta1) * cos_beta2 + (cos_beta1 * sin_beta2) * cl);
-  const V az1 = orv_normalize_azimuth(alpha1 / orv_deg());
-  const V az2 = orv_normalize_azimuth(alpha2 / orv_deg());
+  const V az1 = orv_normalize_azimuth(degrees(alpha1));
+  const V az2 = orv_normalize_azimuth(degrees(alpha2));
   return dict_of({{"s", s}, {"az1", az1}, {"az2", az2}, {"sa0", sa0}, {"ca0", ca0}, {"s1", sigma1}, {"k2", k2},
                   {"sig", sigma}});
 }

@@ -15,7 +15,7 @@ namespace telvar::model {
 // --- Auxiliary sphere ---
 
 V orv_reduced_latitude(const V& E, const V& phi) {
-  const V phi_r = phi * orv_deg();
+  const V phi_r = radians(phi);
   const V f = E["f"];
   const V x = (1 - f) * sin(phi_r);
   const V y = cos(phi_r);
@@ -49,13 +49,13 @@ V orv_normalize_azimuth(const V& x) {
 //   d = atan2(√(x² + y²), z)
 // Source: the spherical case of T. Vincenty's formulas, Survey Review 23(176), 88–93 (1975).
 V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
-  const V phi1 = lat1 * orv_deg();
-  const V phi2 = lat2 * orv_deg();
-  const V dlam = (lon2 - lon1) * orv_deg();
+  const V phi1 = radians(lat1);
+  const V phi2 = radians(lat2);
+  const V dlam = radians(lon2 - lon1);
   const V x = cos(phi2) * sin(dlam);
   const V y = cos(phi1) * sin(phi2) - (sin(phi1) * cos(phi2)) * cos(dlam);
   const V z = sin(phi1) * sin(phi2) + (cos(phi1) * cos(phi2)) * cos(dlam);
-  return atan2(hypot(x, y), z) / orv_deg();
+  return degrees(atan2(hypot(x, y), z));
 }
 
 // --- Integrands ---

@@ -15,15 +15,21 @@ V orv_conformal_tau(const V& E, const V& tau) {
 // Newton's method on τ′(τ) as in Karney (2011), with
 //   dτ′/dτ = (1 − e²) √(1 + τ²) √(1 + τ′²) / (1 + (1 − e²) τ²),
 // from the start τ′/(1 − e²); the test follows each correction.
+namespace {
+// At most this many corrections; done once one is at most the tolerance times max(1, |τ|).
+constexpr int k_tau_newton_steps = 50;
+constexpr double k_tau_tolerance = 1e-15;
+}  // namespace
+
 V orv_tau_from_conformal_tau(const V& E, const V& tau_prime) {
   const V e2 = E["e2"];
   V tau = tau_prime / (1 - e2);
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < k_tau_newton_steps; ++i) {
     const V tau_i = orv_conformal_tau(E, tau);
     const V delta = ((tau_prime - tau_i) / sqrt(1 + tau_i * tau_i)) * (1 + ((1 - e2) * tau) * tau) /
                     ((1 - e2) * sqrt(1 + tau * tau));
     tau = tau + delta;
-    if (abs(delta) <= 1e-15 * max(V(1.0), abs(tau))) break;
+    if (abs(delta) <= k_tau_tolerance * max(V(1.0), abs(tau))) break;
   }
   return tau;
 }

@@ -43,15 +43,21 @@ V orv_meridian_distance(const V& E, const V& phi) {
   return A * S;
 }
 
+namespace {
+// At most this many corrections; done once one is below the tolerance (radians).
+constexpr int k_meridian_newton_steps = 50;
+constexpr double k_meridian_phi_tolerance = 1e-16;
+}  // namespace
+
 // Newton's method with M as the derivative of m, from the latitude that the quarter meridian mq
 // would give on a sphere; the test follows each correction.
 V orv_latitude_from_meridian_distance(const V& E, const V& m) {
   const V mq = orv_meridian_distance(E, orv_pi() / 2);
   V phi = ((m / mq) * orv_pi()) / 2;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < k_meridian_newton_steps; ++i) {
     const V delta = (orv_meridian_distance(E, phi) - m) / orv_meridional_radius(E, phi);
     phi = phi - delta;
-    if (abs(delta) < 1e-16) break;
+    if (abs(delta) < k_meridian_phi_tolerance) break;
   }
   return phi;
 }
@@ -60,7 +66,7 @@ V orv_latitude_from_meridian_distance(const V& E, const V& m) {
 // k0 = cos φ / √(1 − e² sin²φ) at the true-scale parallel φ.
 
 V orv_mercator_k0(const V& E, const V& phi_ts) {
-  return cos(phi_ts * orv_deg()) / sqrt(1 - E["e2"] * pow(sin(phi_ts * orv_deg()), 2));
+  return cos(radians(phi_ts)) / sqrt(1 - E["e2"] * pow(sin(radians(phi_ts)), 2));
 }
 
 }  // namespace telvar::model

@@ -24,6 +24,10 @@ bool is_named(const V& projection, std::string_view name) {
   return projection.py().is_str() && projection.py().str_view() == name;
 }
 
+// Mollweide's θ: at most this many Newton steps; done once a step is below the tolerance (radians).
+constexpr int k_mollweide_newton_steps = 100;
+constexpr double k_mollweide_theta_tolerance = 1e-15;
+
 }  // namespace
 
 // --- Projection list ---
@@ -53,15 +57,15 @@ V orv_tissot_core(const V& projection, const V& phi, const V& lam) {
   }
 
   // Mollweide: Newton's method on 2 theta + sin 2 theta = pi sin phi from theta = phi; the step is
-  // applied before it is tested, and the last theta stands after 100 passes.
+  // applied before it is tested, and the last theta stands after the last pass.
   const V pi = orv_pi();
   V theta = phi;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < k_mollweide_newton_steps; ++i) {
     const V f = (2 * theta + sin(2 * theta)) - pi * sin(phi);
     const V d = 2 + 2 * cos(2 * theta);
     const V delta = f / d;
     theta = theta - delta;
-    if (abs(delta) < V(1e-15)) break;
+    if (abs(delta) < V(k_mollweide_theta_tolerance)) break;
   }
   const V dtheta = (pi * cos(phi)) / (4 * pow(cos(theta), 2));
   const V c = (2 * sqrt(2)) / pi;

@@ -21,7 +21,7 @@ namespace telvar::model {
 V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_latitude("lat", lat, false);
-  const V phi = lat * orv_deg();
+  const V phi = radians(lat);
 
   const V psi = atan2((1 - E["e2"]) * sin(phi), cos(phi));
   const V beta = atan2((1 - E["f"]) * sin(phi), cos(phi));
@@ -34,11 +34,11 @@ V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
   const V m_p = orv_meridian_distance(E, orv_pi() / 2);
   const V mu = (orv_pi() / 2) * m / m_p;
 
-  return orv_round_outputs(dict_of({{"geocentric", psi / orv_deg()},
-                                    {"reduced", beta / orv_deg()},
-                                    {"conformal", chi / orv_deg()},
-                                    {"authalic", xi / orv_deg()},
-                                    {"rectifying", mu / orv_deg()}}));
+  return orv_round_outputs(dict_of({{"geocentric", degrees(psi)},
+                                    {"reduced", degrees(beta)},
+                                    {"conformal", degrees(chi)},
+                                    {"authalic", degrees(xi)},
+                                    {"rectifying", degrees(mu)}}));
 }
 
 }  // namespace telvar::model

@@ -14,11 +14,16 @@ namespace telvar::model {
 // The distance from the centre is bounded to where the iteration converges quickly; a square that
 // overflows gives an infinite distance, refused like any other out of range.
 
+namespace {
+constexpr double k_min_centre_distance_m = 6200000.0;    // 6200 km
+constexpr double k_max_centre_distance_m = 100000000.0;  // 100000 km
+}  // namespace
+
 V orv_ecef_to_geodetic_compute(const V& X, const V& Y, const V& Z, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_finite("X, Y and Z", tuple_of(X, Y, Z));
   const V r = sqrt((X * X + Y * Y) + Z * Z);
-  orv_require(V(6200000.0) <= r && r <= V(100000000.0),
+  orv_require(V(k_min_centre_distance_m) <= r && r <= V(k_max_centre_distance_m),
               "the point must lie between 6200 km and 100000 km from the Earth's centre");
   const auto [lat, lon, h] = unpack<3>(orv_geodetic_from_ecef(E, X, Y, Z));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}, {"h", h}}));

@@ -14,6 +14,11 @@ namespace telvar::model {
 // Systems" (Springer, 2008), ch. 2 (local-level systems). Each component is bounded by 50000 km and
 // the result must stay 6200 km from the centre, where the iteration converges quickly.
 
+namespace {
+constexpr double k_max_local_component_m = 50000000.0;  // 50000 km
+constexpr double k_min_centre_distance_m = 6200000.0;   // 6200 km
+}  // namespace
+
 V orv_enu_to_geodetic_compute(const V& lat0, const V& lon0, const V& h0, const V& e, const V& n, const V& u,
                               const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
@@ -21,7 +26,7 @@ V orv_enu_to_geodetic_compute(const V& lat0, const V& lon0, const V& h0, const V
   orv_require(abs(lat0) < V(90), "the origin must not be a pole");
   orv_check_finite("e, n and u", tuple_of(e, n, u));
   const V largest = max_of(tuple_of(abs(e), abs(n), abs(u)));
-  orv_require(largest <= V(50000000.0), "the local coordinates must be at most 50000 km");
+  orv_require(largest <= V(k_max_local_component_m), "the local coordinates must be at most 50000 km");
 
   const V X0 = orv_ecef_from_geodetic(E, lat0, lon0, h0);
   const V R = orv_enu_rotation(lat0, lon0);
@@ -36,7 +41,7 @@ V orv_enu_to_geodetic_compute(const V& lat0, const V& lon0, const V& h0, const V
   const V Y = column_times_v(1);
   const V Z = column_times_v(2);
   const V r = sqrt((X * X + Y * Y) + Z * Z);
-  orv_require(V(6200000.0) <= r, "the point would lie deep inside the Earth");
+  orv_require(V(k_min_centre_distance_m) <= r, "the point would lie deep inside the Earth");
 
   const auto [lat, lon, h] = unpack<3>(orv_geodetic_from_ecef(E, X, Y, Z));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}, {"h", h}}));

@@ -22,8 +22,8 @@ V orv_look_angles_compute(const V& lat0, const V& lon0, const V& h0, const V& la
   const V E = orv_ellipsoid(ellipsoid);
   const auto [e, n, u, d] = unpack<4>(orv_enu_offset(E, lat0, lon0, h0, lat, lon, h));
 
-  const V azimuth = orv_normalize_azimuth(atan2(e, n) / orv_deg());
-  const V elevation = atan2(u, hypot(e, n)) / orv_deg();
+  const V azimuth = orv_normalize_azimuth(degrees(atan2(e, n)));
+  const V elevation = degrees(atan2(u, hypot(e, n)));
   const V slant_range = L["slant_range"];
   return orv_round_outputs(dict_of({{"azimuth", azimuth}, {"elevation", elevation}, {"slant_range", slant_range}}));
 }

@@ -9,14 +9,18 @@ namespace telvar::model {
 // The direct problem: from (lat1, lon1), along the geodesic of initial azimuth α1, after s metres.
 // The start may not be a pole (its azimuth would be undefined) and s is kept within 15000 km, where
 // the Newton steps on the arc-length integral converge fast.
+namespace {
+constexpr double k_max_distance_m = 15000000.0;  // 15000 km
+}  // namespace
+
 V orv_geodesic_destination_compute(const V& lat1, const V& lon1, const V& azimuth, const V& distance,
                                    const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_latitude("lat1", lat1, false);
   orv_check_longitude("lon1", lon1);
-  orv_check_finite("azimuth", tuple_of(azimuth));
-  orv_check_positive("the distance", tuple_of(distance));
-  orv_require(distance <= V(15000000.0), "the distance must be at most 15000 km");
+  orv_check_finite_value("azimuth", azimuth);
+  orv_check_positive_value("the distance", distance);
+  orv_require(distance <= V(k_max_distance_m), "the distance must be at most 15000 km");
 
   const auto [lat2, lon2, azimuth2] = unpack<3>(orv_geodesic_direct(E, lat1, lon1, azimuth, distance));
   return orv_round_outputs(dict_of({{"lat2", lat2}, {"lon2", lon2}, {"azimuth2", azimuth2}}));

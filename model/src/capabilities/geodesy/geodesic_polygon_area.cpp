@@ -51,7 +51,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
 
   const V n = len(lats);
   const V a2 = pow(E["a"], 2);
-  const V q_c = orv_authalic_q(E, lats[0] * orv_deg());
+  const V q_c = orv_authalic_q(E, radians(lats[0]));
   const V f = E["f"];
   const V terms = list_of();
   const V lengths = list_of();

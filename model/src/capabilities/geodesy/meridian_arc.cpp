@@ -15,8 +15,8 @@ V orv_meridian_arc_compute(const V& lat1, const V& lat2, const V& ellipsoid) {
   orv_check_latitude("lat2", lat2, true);
   orv_require(!(lat1 == lat2), "the two latitudes must differ");
 
-  const V m1 = orv_meridian_distance(E, lat1 * orv_deg());
-  const V m2 = orv_meridian_distance(E, lat2 * orv_deg());
+  const V m1 = orv_meridian_distance(E, radians(lat1));
+  const V m2 = orv_meridian_distance(E, radians(lat2));
   const V distance = abs(m2 - m1);
   return orv_round_outputs(dict_of({{"distance", distance}, {"m1", m1}, {"m2", m2}}));
 }

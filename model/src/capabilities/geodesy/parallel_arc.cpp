@@ -18,7 +18,7 @@ V orv_parallel_arc_compute(const V& lat, const V& lon1, const V& lon2, const V& 
   // Longitudes a whole number of turns apart are the same meridian.
   orv_require(V(0) < dlon, "the two longitudes must differ");
 
-  const V phi = lat * orv_deg();
+  const V phi = radians(lat);
   const V radius = orv_prime_vertical_radius(E, phi) * cos(phi);
   const V distance = radius * dlon * orv_deg();
   return orv_round_outputs(dict_of({{"distance", distance}, {"radius", radius}}));

@@ -14,7 +14,7 @@ V orv_radii_of_curvature_compute(const V& lat, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_latitude("lat", lat, true);
 
-  const V phi = lat * orv_deg();
+  const V phi = radians(lat);
   const V M = orv_meridional_radius(E, phi);
   const V N = orv_prime_vertical_radius(E, phi);
   const V R_gauss = sqrt(M * N);

@@ -30,9 +30,9 @@ V orv_rhumb_line_inverse_compute(const V& lat1, const V& lon1, const V& lat2, co
   orv_check_longitude("lon2", lon2);
   orv_require(abs(lat1) <= 89 && abs(lat2) <= 89, "latitudes must lie within 89 degrees of the equator");
 
-  const V dlam = orv_wrap_longitude(lon2 - lon1) * orv_deg();
-  const V phi1 = lat1 * orv_deg();
-  const V phi2 = lat2 * orv_deg();
+  const V dlam = radians(orv_wrap_longitude(lon2 - lon1));
+  const V phi1 = radians(lat1);
+  const V phi2 = radians(lat2);
 
   if (lat1 == lat2) {
     // Longitudes a whole number of turns apart name the same point.
@@ -46,7 +46,7 @@ V orv_rhumb_line_inverse_compute(const V& lat1, const V& lon1, const V& lat2, co
   const V dpsi = psi2 - orv_isometric_latitude(E, phi1);
   const V m2 = orv_meridian_distance(E, phi2);
   const V dm = m2 - orv_meridian_distance(E, phi1);
-  const V bearing = orv_normalize_azimuth(atan2(dlam, dpsi) / orv_deg());
+  const V bearing = orv_normalize_azimuth(degrees(atan2(dlam, dpsi)));
   V distance;
   if (abs(dpsi) < k_limit_dpsi) {
     const V phi_mean = (phi1 + phi2) / 2;
