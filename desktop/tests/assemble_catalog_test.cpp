@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::make_temp_folder;
 
-const fs::path k_data = fs::path(__FILE__).parent_path().parent_path().parent_path() / "model" / "data";
+// From the source root: __FILE__ may be relative to the build folder, not to where the test runs.
+const fs::path k_data = fs::path(TELVAR_SOURCE_DIR) / "model" / "data";
 const char* const k_cap = "orv_geodesic_destination";
 
 struct ToolRun {
