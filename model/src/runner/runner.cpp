@@ -8,6 +8,8 @@
 #include "capabilities/geodesy/authalic.h"
 #include "capabilities/geodesy/geodesics.h"
 #include "capabilities/geodesy/rhumb.h"
+#include "capabilities/projections/mercator.h"
+#include "capabilities/projections/transverse_mercator.h"
 #include "solve/bridge.h"
 
 // --- Procedure table ---
@@ -104,8 +106,12 @@ constexpr Procedure k_procedures[] = {
     {"orv_map_scale_ground_distance", nullptr, {{"map_distance"}, {"scale"}}},
     {"orv_maximal_covering_location", nullptr, {{"edges"}, {"demand"}, {"candidates"}, {"p"}, {"coverage"}}},
     {"orv_mean_center_standard_distance", nullptr, {{"x"}, {"y"}}},
-    {"orv_mercator_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
-    {"orv_mercator_inverse", nullptr, {{"x"}, {"y"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
+    {"orv_mercator_forward",
+     guarded_compute<orv_mercator_forward_compute>,
+     {{"lat"}, {"lon"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
+    {"orv_mercator_inverse",
+     guarded_compute<orv_mercator_inverse_compute>,
+     {{"x"}, {"y"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
     {"orv_meridian_arc", guarded_compute<orv_meridian_arc_compute>, {{"lat1"}, {"lat2"}, {"ellipsoid"}}},
     {"orv_mgrs_encode", nullptr, {{"lat"}, {"lon"}, {"WGS84", kText}}},
     {"orv_mollweide_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"R"}}},
@@ -145,22 +151,24 @@ constexpr Procedure k_procedures[] = {
     {"orv_tissot_indicatrix", nullptr, {{"projection"}, {"lat"}, {"lon"}}},
     {"orv_toa_reflectance", nullptr, {{"radiance"}, {"esun"}, {"doy"}, {"sun_elevation"}}},
     {"orv_transverse_mercator_forward",
-     nullptr,
+     guarded_compute<orv_transverse_mercator_forward_compute>,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"k0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_trend_surface", nullptr, {{"x"}, {"y"}, {"z"}, {"order"}}},
     {"orv_two_step_floating_catchment",
      nullptr,
      {{"edges"}, {"population"}, {"supply_nodes"}, {"capacity"}, {"threshold"}}},
-    {"orv_utm_forward", nullptr, {{"lat"}, {"lon"}, {"ellipsoid"}}},
-    {"orv_utm_inverse", nullptr, {{"easting"}, {"northing"}, {"zone"}, {"hemisphere"}, {"ellipsoid"}}},
+    {"orv_utm_forward", guarded_compute<orv_utm_forward_compute>, {{"lat"}, {"lon"}, {"ellipsoid"}}},
+    {"orv_utm_inverse",
+     guarded_compute<orv_utm_inverse_compute>,
+     {{"easting"}, {"northing"}, {"zone"}, {"hemisphere"}, {"ellipsoid"}}},
     {"orv_utm_zone", guarded_compute<orv_utm_zone_compute>, {{"lat"}, {"lon"}}},
     {"orv_variogram_model_fit", nullptr, {{"h"}, {"gamma"}, {"model"}}},
     {"orv_vegetation_indices", nullptr, {{"red"}, {"nir"}, {"blue"}, {"L"}}},
     {"orv_water_burn_built_indices", nullptr, {{"green"}, {"nir"}, {"swir1"}, {"swir2"}}},
     {"orv_watershed_delineation", nullptr, {{"dem"}, {"cell_size"}, {"row"}, {"col"}}},
-    {"orv_web_map_tile", nullptr, {{"lat"}, {"lon"}, {"zoom"}}},
-    {"orv_web_mercator_forward", nullptr, {{"lat"}, {"lon"}}},
-    {"orv_web_mercator_inverse", nullptr, {{"x"}, {"y"}}},
+    {"orv_web_map_tile", guarded_compute<orv_web_map_tile_compute>, {{"lat"}, {"lon"}, {"zoom"}}},
+    {"orv_web_mercator_forward", guarded_compute<orv_web_mercator_forward_compute>, {{"lat"}, {"lon"}}},
+    {"orv_web_mercator_inverse", guarded_compute<orv_web_mercator_inverse_compute>, {{"x"}, {"y"}}},
     {"orv_weighted_mean_center", nullptr, {{"x"}, {"y"}, {"w"}}},
 };
 

@@ -1,0 +1,51 @@
+#include "capabilities/projections/transverse_mercator.h"
+
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/ellipsoid.h"
+#include "kernels/transverse_mercator.h"
+
+namespace telvar::model {
+
+// The inverse of UTM: the false origin removed and the central scale divided out,
+//   y′ = (N − FN)/k0,   x′ = (E − 500000)/k0,   (φ, Δλ) = TM⁻¹(y′, x′),   λ = (6·zone − 183°) + Δλ,
+// with the model's inverse of Krüger's series. Source: NGA.SIG.0012_2.0.0_UTMUPS, "The Universal Grids
+// and the Transverse Mercator and Polar Stereographic Map Projections" (2014). Eastings from 100 to
+// 900 km and northings within one hemisphere's band are taken; beyond 85 degrees the grid is refused.
+
+namespace {
+const V k_utm_k0 = 0.9996;
+const V k_false_easting = 500000.0;           // metres
+const V k_false_northing_south = 10000000.0;  // metres
+const V k_min_easting = 100000.0;             // metres
+const V k_max_easting = 900000.0;             // metres
+const V k_max_lat = 85;                       // degrees from the equator
+
+bool is_integer(const V& x) {
+  const PyValue& v = x.py();
+  return v.is_bool() || v.is_int() || v.is_bigint();
+}
+}  // namespace
+
+V orv_utm_inverse_compute(const V& easting, const V& northing, const V& zone, const V& hemisphere,
+                          const V& ellipsoid) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_finite("easting and northing", tuple_of(easting, northing));
+  orv_require(is_integer(zone) && V(1) <= zone && zone <= V(60), "the zone must be a whole number from 1 to 60");
+  orv_require(hemisphere == V::str("N") || hemisphere == V::str("S"), "the hemisphere must be N or S");
+  orv_require(k_min_easting <= easting && easting <= k_max_easting, "the easting must lie between 100 km and 900 km");
+  orv_require(V(0) <= northing && northing <= k_false_northing_south, "the northing must lie between 0 and 10000 km");
+
+  const V FN = hemisphere == V::str("N") ? V(0.0) : k_false_northing_south;
+  const V y = (northing - FN) / k_utm_k0;
+  const V x = (easting - k_false_easting) / k_utm_k0;
+  const auto [phi, dlam] = unpack<2>(orv_tm_inverse(E, y, x));
+  orv_require(abs(phi / orv_deg()) <= k_max_lat, "the coordinates lie outside the UTM latitude range");
+
+  const V lat = phi / orv_deg();
+  const V lon = orv_wrap_longitude((6 * zone - 183) + dlam / orv_deg());
+  return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
+}
+
+}  // namespace telvar::model

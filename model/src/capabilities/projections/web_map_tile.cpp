@@ -1,0 +1,57 @@
+#include "capabilities/projections/mercator.h"
+
+#include <string>
+#include <vector>
+
+#include "formula/constants.h"
+#include "formula/validators.h"
+#include "runtime/bitwise.h"
+#include "runtime/text.h"
+
+namespace telvar::model {
+
+// The web-map tile (XYZ) of a point at zoom z: with n = 2^z tiles a side and the square's fractions
+//   fx = (λ + 180°)/360°,   fy = 1/2 − asinh(tan φ)/(2π),
+// the column is ⌊fx·n⌋ and the row ⌊fy·n⌋, clamped to 0 … n − 1. The quadkey has one digit per level,
+// coarsest first: the column's bit of that level plus twice the row's.
+// Source: OpenStreetMap wiki, "Slippy map tilenames"; Microsoft, "Bing Maps Tile System".
+// A point on a tile edge belongs to the tile east or south of it; the wrap takes -180 to 180, so both
+// fall in the last column.
+
+namespace {
+
+constexpr std::string_view k_zoom_message = "the zoom must be a whole number from 0 to 24";
+const V k_max_zoom = 24;
+
+bool is_integer(const V& x) {
+  const PyValue& v = x.py();
+  return v.is_bool() || v.is_int() || v.is_bigint();
+}
+
+V tile_index(const V& fraction, const V& n) { return min(max(V(0), int_of(floor(fraction * n))), n - 1); }
+
+bool has_bit(const V& tile, const V& mask) { return bool(V::take(py_bitop(tile.py(), mask.py(), '&'))); }
+
+}  // namespace
+
+V orv_web_map_tile_compute(const V& lat, const V& lon, const V& zoom) {
+  orv_check_latitude_within(lat, lon, 85.0511);
+  orv_require(is_integer(zoom) && V(0) <= zoom && zoom <= k_max_zoom, k_zoom_message);
+
+  const V n = pow(V(2), zoom);
+  const V fx = (orv_wrap_longitude(lon) + 180.0) / 360.0;
+  const V fy = 0.5 - asinh(tan(lat * orv_deg())) / (2 * orv_pi());
+  const V tile_x = tile_index(fx, n);
+  const V tile_y = tile_index(fy, n);
+
+  std::vector<PyValue> digits;
+  for (V i = zoom; V(0) < i; i = i - 1) {
+    const V mask = V::take(py_lshift(V(1).py(), (i - 1).py()));
+    const V digit = V(has_bit(tile_x, mask) ? 1 : 0) + V(has_bit(tile_y, mask) ? 2 : 0);
+    digits.push_back(py_str_new(py_str(digit.py())));
+  }
+  const V quadkey = V::str("").method("join", V(py_list_new(std::move(digits))));
+  return dict_of({{"tile_x", tile_x}, {"tile_y", tile_y}, {"quadkey", quadkey}});
+}
+
+}  // namespace telvar::model
