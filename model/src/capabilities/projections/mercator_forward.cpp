@@ -16,16 +16,21 @@ namespace telvar::model {
 // (1987), ch. 7, the formulas for the ellipsoid. Angles in degrees at the interface, lengths in metres.
 // Beyond 89.5 degrees y grows past the inverse's reach; the standard parallel is kept within 85 degrees.
 
+namespace {
+constexpr double k_max_lat_deg = 89.5;
+constexpr int k_max_lat_ts_deg = 85;
+}  // namespace
+
 V orv_mercator_forward_compute(const V& lat, const V& lon, const V& lon0, const V& lat_ts, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
-  orv_check_latitude_within(lat, lon, 89.5);
+  orv_check_latitude_within(lat, lon, k_max_lat_deg);
   orv_check_longitude("lon0", lon0);
   orv_check_latitude("lat_ts", lat_ts, false);
-  orv_require(abs(lat_ts) <= 85, "the standard parallel must lie within 85 degrees of the equator");
+  orv_require(abs(lat_ts) <= k_max_lat_ts_deg, "the standard parallel must lie within 85 degrees of the equator");
 
   const V k0 = orv_mercator_k0(E, lat_ts);
-  const V phi = lat * orv_deg();
-  const V x = ((k0 * E["a"]) * orv_wrap_longitude(lon - lon0)) * orv_deg();
+  const V phi = radians(lat);
+  const V x = radians((k0 * E["a"]) * orv_wrap_longitude(lon - lon0));
   const V y = (k0 * E["a"]) * orv_isometric_latitude(E, phi);
   const V k = (k0 * sqrt(1 - E["e2"] * pow(sin(phi), 2))) / cos(phi);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}}));

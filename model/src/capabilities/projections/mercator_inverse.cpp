@@ -16,8 +16,9 @@ namespace telvar::model {
 // degrees, the forward's limit.
 
 namespace {
-const V k_max_psi = 6;     // isometric latitude, radians
-const V k_max_dlon = 540;  // degrees of longitude from the central meridian
+constexpr int k_max_lat_ts_deg = 85;
+constexpr int k_max_psi = 6;        // isometric latitude, radians
+constexpr int k_max_dlon_deg = 540;  // longitude from the central meridian
 }  // namespace
 
 V orv_mercator_inverse_compute(const V& x, const V& y, const V& lon0, const V& lat_ts, const V& ellipsoid) {
@@ -25,16 +26,16 @@ V orv_mercator_inverse_compute(const V& x, const V& y, const V& lon0, const V& l
   orv_check_finite("x and y", tuple_of(x, y));
   orv_check_longitude("lon0", lon0);
   orv_check_latitude("lat_ts", lat_ts, false);
-  orv_require(abs(lat_ts) <= 85, "the standard parallel must lie within 85 degrees of the equator");
+  orv_require(abs(lat_ts) <= k_max_lat_ts_deg, "the standard parallel must lie within 85 degrees of the equator");
 
   const V k0 = orv_mercator_k0(E, lat_ts);
   const V psi = y / (k0 * E["a"]);
   orv_require(abs(psi) <= k_max_psi, "the northing lies too far from the equator");
-  const V dlon = (x / (k0 * E["a"])) / orv_deg();
-  orv_require(abs(dlon) <= k_max_dlon, "the easting lies outside the projection");
+  const V dlon = degrees(x / (k0 * E["a"]));
+  orv_require(abs(dlon) <= k_max_dlon_deg, "the easting lies outside the projection");
 
   const V tau = orv_tau_from_conformal_tau(E, sinh(psi));
-  const V lat = atan(tau) / orv_deg();
+  const V lat = degrees(atan(tau));
   const V lon = orv_wrap_longitude(lon0 + dlon);
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }

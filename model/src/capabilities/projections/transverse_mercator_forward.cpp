@@ -16,8 +16,8 @@ namespace telvar::model {
 // hence the limit; within 89 degrees of the equator for the point (the origin may lie nearer a pole).
 
 namespace {
-const V k_max_lat = 89;   // degrees from the equator
-const V k_max_dlon = 10;  // degrees of longitude from the central meridian
+constexpr int k_max_lat_deg = 89;
+constexpr int k_max_dlon_deg = 10;  // longitude from the central meridian
 }  // namespace
 
 V orv_transverse_mercator_forward_compute(const V& lat, const V& lon, const V& lat0, const V& lon0, const V& k0,
@@ -27,18 +27,18 @@ V orv_transverse_mercator_forward_compute(const V& lat, const V& lon, const V& l
   orv_check_latitude("lat0", lat0, false);
   orv_check_longitude("lon", lon);
   orv_check_longitude("lon0", lon0);
-  orv_check_positive("k0", tuple_of(k0));
+  orv_check_positive_value("k0", k0);
   orv_check_finite("the false easting and northing", tuple_of(FE, FN));
-  orv_require(abs(lat) <= k_max_lat, "the latitude must lie within 89 degrees of the equator");
+  orv_require(abs(lat) <= k_max_lat_deg, "the latitude must lie within 89 degrees of the equator");
   const V dlon = orv_wrap_longitude(lon - lon0);
-  orv_require(abs(dlon) <= k_max_dlon, "the point must lie within 10 degrees of longitude of the central meridian");
+  orv_require(abs(dlon) <= k_max_dlon_deg, "the point must lie within 10 degrees of longitude of the central meridian");
 
-  const auto [ns, es, gs, ks] = unpack<4>(orv_tm_forward(E, lat * orv_deg(), dlon * orv_deg()));
-  const V ns0 = orv_tm_forward(E, lat0 * orv_deg(), 0.0)[0];
+  const auto [ns, es, gs, ks] = unpack<4>(orv_tm_forward(E, radians(lat), radians(dlon)));
+  const V ns0 = orv_tm_forward(E, radians(lat0), 0.0)[0];
   const V x = FE + k0 * es;
   const V y = FN + k0 * (ns - ns0);
   const V k = k0 * ks;
-  const V gamma = gs / orv_deg();
+  const V gamma = degrees(gs);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"gamma", gamma}}));
 }
 

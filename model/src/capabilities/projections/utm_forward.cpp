@@ -5,6 +5,7 @@
 #include "formula/rounding.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/transverse_mercator.h"
+#include "kernels/utm.h"
 
 namespace telvar::model {
 
@@ -15,24 +16,19 @@ namespace telvar::model {
 // Stereographic Map Projections" (2014). The zone compute validates the point and keeps it within
 // 6 degrees of its central meridian.
 
-namespace {
-const V k_utm_k0 = 0.9996;
-const V k_false_easting = 500000.0;              // metres
-const V k_false_northing_south = 10000000.0;     // metres
-}  // namespace
-
 V orv_utm_forward_compute(const V& lat, const V& lon, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   const V zone = orv_utm_zone_compute(lat, lon);
 
-  const V phi = lat * orv_deg();
-  const V dlam = orv_wrap_longitude(lon - zone["central_meridian"]) * orv_deg();
+  const V phi = radians(lat);
+  const V dlam = radians(orv_wrap_longitude(lon - zone["central_meridian"]));
   const auto [ns, es, gs, ks] = unpack<4>(orv_tm_forward(E, phi, dlam));
-  const V FN = V(0) <= lat ? V(0.0) : k_false_northing_south;  // the latitude decides, as for the zone
-  const V easting = k_false_easting + k_utm_k0 * es;
+  // The latitude decides the false northing, as it decides the zone's hemisphere.
+  const V FN = V(0) <= lat ? V(0.0) : V(k_utm_false_northing_south_m);
+  const V easting = k_utm_false_easting_m + k_utm_k0 * es;
   const V northing = FN + k_utm_k0 * ns;
   const V k = k_utm_k0 * ks;
-  const V gamma = gs / orv_deg();
+  const V gamma = degrees(gs);
   const V result =
       orv_round_outputs(dict_of({{"easting", easting}, {"northing", northing}, {"k", k}, {"gamma", gamma}}));
   setitem(result, "zone", zone["zone"]);

@@ -5,6 +5,7 @@
 #include "formula/validators.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/transverse_mercator.h"
+#include "kernels/utm.h"
 
 namespace telvar::model {
 
@@ -15,36 +16,33 @@ namespace telvar::model {
 // 900 km and northings within one hemisphere's band are taken; beyond 85 degrees the grid is refused.
 
 namespace {
-const V k_utm_k0 = 0.9996;
-const V k_false_easting = 500000.0;           // metres
-const V k_false_northing_south = 10000000.0;  // metres
-const V k_min_easting = 100000.0;             // metres
-const V k_max_easting = 900000.0;             // metres
-const V k_max_lat = 85;                       // degrees from the equator
-
-bool is_integer(const V& x) {
-  const PyValue& v = x.py();
-  return v.is_bool() || v.is_int() || v.is_bigint();
-}
+constexpr double k_min_easting_m = 100000.0;
+constexpr double k_max_easting_m = 900000.0;
+constexpr int k_max_lat_deg = 85;
+constexpr int k_first_zone = 1;
+constexpr int k_last_zone = 60;
 }  // namespace
 
 V orv_utm_inverse_compute(const V& easting, const V& northing, const V& zone, const V& hemisphere,
                           const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_finite("easting and northing", tuple_of(easting, northing));
-  orv_require(is_integer(zone) && V(1) <= zone && zone <= V(60), "the zone must be a whole number from 1 to 60");
+  orv_require(py_is_int_like(zone.py()) && V(k_first_zone) <= zone && zone <= V(k_last_zone),
+              "the zone must be a whole number from 1 to 60");
   orv_require(hemisphere == V::str("N") || hemisphere == V::str("S"), "the hemisphere must be N or S");
-  orv_require(k_min_easting <= easting && easting <= k_max_easting, "the easting must lie between 100 km and 900 km");
-  orv_require(V(0) <= northing && northing <= k_false_northing_south, "the northing must lie between 0 and 10000 km");
+  orv_require(V(k_min_easting_m) <= easting && easting <= V(k_max_easting_m),
+              "the easting must lie between 100 km and 900 km");
+  orv_require(V(0) <= northing && northing <= V(k_utm_false_northing_south_m),
+              "the northing must lie between 0 and 10000 km");
 
-  const V FN = hemisphere == V::str("N") ? V(0.0) : k_false_northing_south;
+  const V FN = hemisphere == V::str("N") ? V(0.0) : V(k_utm_false_northing_south_m);
   const V y = (northing - FN) / k_utm_k0;
-  const V x = (easting - k_false_easting) / k_utm_k0;
+  const V x = (easting - k_utm_false_easting_m) / k_utm_k0;
   const auto [phi, dlam] = unpack<2>(orv_tm_inverse(E, y, x));
-  orv_require(abs(phi / orv_deg()) <= k_max_lat, "the coordinates lie outside the UTM latitude range");
+  orv_require(abs(degrees(phi)) <= k_max_lat_deg, "the coordinates lie outside the UTM latitude range");
 
-  const V lat = phi / orv_deg();
-  const V lon = orv_wrap_longitude((6 * zone - 183) + dlam / orv_deg());
+  const V lat = degrees(phi);
+  const V lon = orv_wrap_longitude((6 * zone - 183) + degrees(dlam));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 

@@ -21,12 +21,8 @@ namespace telvar::model {
 namespace {
 
 constexpr std::string_view k_zoom_message = "the zoom must be a whole number from 0 to 24";
-const V k_max_zoom = 24;
-
-bool is_integer(const V& x) {
-  const PyValue& v = x.py();
-  return v.is_bool() || v.is_int() || v.is_bigint();
-}
+constexpr double k_max_lat_deg = 85.0511;
+constexpr int k_max_zoom = 24;
 
 V tile_index(const V& fraction, const V& n) { return min(max(V(0), int_of(floor(fraction * n))), n - 1); }
 
@@ -35,12 +31,12 @@ bool has_bit(const V& tile, const V& mask) { return bool(V::take(py_bitop(tile.p
 }  // namespace
 
 V orv_web_map_tile_compute(const V& lat, const V& lon, const V& zoom) {
-  orv_check_latitude_within(lat, lon, 85.0511);
-  orv_require(is_integer(zoom) && V(0) <= zoom && zoom <= k_max_zoom, k_zoom_message);
+  orv_check_latitude_within(lat, lon, k_max_lat_deg);
+  orv_require(py_is_int_like(zoom.py()) && V(0) <= zoom && zoom <= V(k_max_zoom), k_zoom_message);
 
   const V n = pow(V(2), zoom);
   const V fx = (orv_wrap_longitude(lon) + 180.0) / 360.0;
-  const V fy = 0.5 - asinh(tan(lat * orv_deg())) / (2 * orv_pi());
+  const V fy = 0.5 - asinh(tan(radians(lat))) / (2 * orv_pi());
   const V tile_x = tile_index(fx, n);
   const V tile_y = tile_index(fy, n);
 

@@ -10,14 +10,18 @@ namespace telvar::model {
 // Web Mercator (EPSG:3857): WGS84 latitude and longitude put on the spherical Mercator of radius R,
 //   x = R·λ,   y = R·asinh(tan φ).
 // Source: IOGP Publication 373-7-2, "Geomatics Guidance Note 7, part 2", EPSG method 1024 (Popular
-// Visualisation Pseudo Mercator). R = 6378137 m; the square of half-width R·π ends near 85.0511 degrees, and the forward
-// takes points a little beyond it, up to 85.06.
+// Visualisation Pseudo Mercator). R = 6378137 m; the square of half-width R·π ends near 85.0511
+// degrees, and the forward takes points a little beyond it, up to 85.06.
+
+namespace {
+constexpr double k_max_lat_deg = 85.06;
+}  // namespace
 
 V orv_web_mercator_forward_compute(const V& lat, const V& lon) {
-  orv_check_latitude_within(lat, lon, 85.06);
+  orv_check_latitude_within(lat, lon, k_max_lat_deg);
   const V R = orv_web_mercator_radius();
-  const V x = (R * orv_wrap_longitude(lon)) * orv_deg();
-  const V y = R * asinh(tan(lat * orv_deg()));
+  const V x = radians(R * orv_wrap_longitude(lon));
+  const V y = R * asinh(tan(radians(lat)));
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 

@@ -15,8 +15,8 @@ namespace telvar::model {
 // given back as x/R, unwrapped.
 
 namespace {
-const V k_x_slack = 1 + 1e-12;  // x at the square's edge, after rounding
-const V k_y_slack = 1.0001;
+constexpr double k_x_slack = 1 + 1e-12;  // x at the square's edge, after rounding
+constexpr double k_y_slack = 1.0001;
 }  // namespace
 
 V orv_web_mercator_inverse_compute(const V& x, const V& y) {
@@ -25,8 +25,8 @@ V orv_web_mercator_inverse_compute(const V& x, const V& y) {
   const V h = R * orv_pi();
   orv_require(abs(x) <= h * k_x_slack && abs(y) <= h * k_y_slack,
               "x and y must lie within the web-map square (about 20037.5 km)");
-  const V lat = atan(sinh(y / R)) / orv_deg();
-  const V lon = (x / R) / orv_deg();
+  const V lat = degrees(atan(sinh(y / R)));
+  const V lon = degrees(x / R);
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 
