@@ -121,6 +121,7 @@ TEST(Projections1TransverseMercator, RefusesInputsInOrder) {
       {{10, k_nan, 0, 1000, 0, "WGS84", 0, 0}, "lon must be a finite number"},
       {{10, 0, 0, 1000, 0, "WGS84", 0, 0}, "lon0 must be a longitude in degrees (-540 to 540)"},
       {{89.5, 0, 0, 0, 0, "WGS84", k_nan, 0}, "k0 must be a positive number"},
+      {{89.5, 0, 0, 0, 0, "WGS84", 0, 0}, "k0 must be a positive number"},
       {{89.5, 0, 0, 0, -1, "WGS84", 0, 0}, "k0 must be a positive number"},
       {{89.5, 0, 0, 0, k_inf, "WGS84", 0, 0}, "k0 must be a positive number"},
       {{89.5, 0, 0, 0, 1, "WGS84", 0, k_nan}, "the false easting and northing must be a finite number"},
