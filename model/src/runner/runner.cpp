@@ -10,6 +10,7 @@
 #include "capabilities/geodesy/rhumb.h"
 #include "capabilities/projections/mercator.h"
 #include "capabilities/projections/transverse_mercator.h"
+#include "capabilities/spatial_statistics/spatial_statistics.h"
 #include "solve/bridge.h"
 
 // --- Procedure table ---
@@ -144,7 +145,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_shimbel_index", nullptr, {{"edges"}}},
     {"orv_sinusoidal_forward", nullptr, {{"lat"}, {"lon"}, {"lon0"}, {"ellipsoid"}}},
     {"orv_slope_aspect_horn", nullptr, {{"window"}, {"cell_size"}}},
-    {"orv_spatial_lag", nullptr, {{"y"}, {"W"}, {"transform"}}},
+    {"orv_spatial_lag", guarded_compute<orv_spatial_lag_compute>, {{"y"}, {"W"}, {"transform"}}},
     {"orv_standard_deviational_ellipse", nullptr, {{"x"}, {"y"}}},
     {"orv_terrain_curvature", nullptr, {{"window"}, {"cell_size"}}},
     {"orv_terrain_ruggedness", nullptr, {{"window"}}},

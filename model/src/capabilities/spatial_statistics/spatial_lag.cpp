@@ -1,0 +1,37 @@
+#include "capabilities/spatial_statistics/spatial_statistics.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/statistics.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace telvar::model {
+
+// The spatial lag of y under the weights W:
+//   [Wy]_i = Σ_j w_ij y_j,
+// with w_ij / Σ_j w_ij in place of w_ij under the transform "row", so that the lag is the weighted mean
+// of i's neighbours; under "none" it is their weighted sum. Source: L. Anselin, "Spatial Econometrics:
+// Methods and Models", Kluwer (1988), §3.2. The values may all be equal; an island has no lag.
+V orv_spatial_lag_compute(const V& y, const V& W, const V& transform) {
+  const V n = len(y);
+  orv_require(V(2) <= n, "give at least 2 observations");
+  orv_check_finite("each value", y);
+  orv_require(contains(tuple_of(V::str("row"), V::str("none")), transform), "the transform must be row or none");
+  const V Wm = orv_weights_matrix(W, n, transform, false, false, false);
+
+  const std::int64_t count = as_i64(n);
+  std::vector<PyValue> lags;
+  lags.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    const V row = Wm[V(i)];
+    std::vector<PyValue> products;
+    products.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t j = 0; j < count; ++j) products.push_back((row[V(j)] * y[V(j)]).py());
+    lags.push_back(fsum(V(py_list_new(std::move(products)))).py());
+  }
+  return dict_of({{"lag", orv_round12(V(py_list_new(std::move(lags))))}});
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,247 @@
+#include "kernels/statistics.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formula/range_ints.h"
+#include "formula/validators.h"
+#include "runtime/iter.h"
+
+namespace telvar::model {
+
+// --- Helpers ---
+// --- Variable and weights checks ---
+// --- Weight moments and p-value ---
+// --- Straight-line fit ---
+// --- Linear system ---
+
+namespace {
+
+// --- Helpers ---
+
+// The items of an iterable in order (a list's items, a dict's keys ...), or its Type error.
+std::vector<PyValue> items_of(const V& iterable) {
+  auto items = py_iter(iterable.py());
+  if (!items) raise(std::move(items).error());
+  return std::move(*items);
+}
+
+V list_from(std::vector<PyValue> items) { return V(py_list_new(std::move(items))); }
+
+// prefix + str(value) + suffix, as the model's messages insert a count.
+std::string message_with(std::string_view prefix, const V& value, std::string_view suffix) {
+  const V text = format(value, "");
+  std::string out(prefix);
+  out.append(text.py().str_view()).append(suffix);
+  return out;
+}
+
+// Values that vary: the computed spread must be positive and, since a spread of rounding residues is
+// positive too (six values 0.1 have the mean 0.10000000000000002), the values must not all be equal.
+bool varies(const V& spread, const V& values) { return V(0) < spread && !(max_of(values) == min_of(values)); }
+
+}  // namespace
+
+// --- Variable and weights checks ---
+
+void orv_statistic_values(const V& values, const V& least_count) {
+  const std::string too_few = message_with("give at least ", least_count, " observations");
+  orv_require(least_count <= len(values), too_few);
+  orv_check_finite("each value", values);
+
+  const V m = fsum(values) / len(values);
+  std::vector<PyValue> squares;
+  for (const PyValue& v : items_of(values)) squares.push_back(pow(V(v) - m, 2).py());
+  const V s = fsum(list_from(std::move(squares)));
+  orv_require(varies(s, values), "the values must not all be equal");
+}
+
+V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
+                     bool islands_allowed) {
+  const std::string shape = message_with("the weights matrix must be ", n, "") + message_with(" x ", n, "") +
+                            " (one row and column per observation)";
+  bool square = len(W) == n;
+  if (square) {
+    // Every row is measured before the verdict, so a row without a length fails here with its Type error.
+    for (const PyValue& row : items_of(W)) square = (len(V(row)) == n) && square;
+  }
+  orv_require(square, shape);
+
+  const std::int64_t count = as_i64(n);
+  const V zero_or_one = tuple_of(0, 1);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const V row = W[V(i)];
+    orv_require(row[V(i)] == 0, "the weights matrix must have a zero diagonal");
+    for (std::int64_t j = 0; j < count; ++j) {
+      const V w = row[V(j)];
+      orv_check_finite("each weight", tuple_of(w));
+      orv_require(V(0) <= w, "weights must be zero or positive");
+      if (binary) orv_require(contains(zero_or_one, w), "the weights must be binary (0 or 1)");
+      if (symmetric) orv_require(w == W[V(j)][V(i)], "the weights matrix must be symmetric");
+    }
+  }
+
+  std::vector<PyValue> sums;
+  for (const PyValue& row : items_of(W)) sums.push_back(fsum(V(row)).py());
+  if (!islands_allowed) {
+    bool all_linked = true;
+    for (const PyValue& r : sums) all_linked = (V(0) < V(r)) && all_linked;
+    orv_require(all_linked, "every observation needs at least one neighbour (no islands)");
+  }
+
+  const bool row_standardise = transform == V::str("row");
+  std::vector<PyValue> rows;
+  rows.reserve(sums.size());
+  for (std::int64_t i = 0; i < count; ++i) {
+    std::vector<PyValue> out;
+    out.reserve(static_cast<std::size_t>(count));
+    for (const PyValue& w : items_of(W[V(i)]))
+      out.push_back(row_standardise ? (V(w) / V(sums[static_cast<std::size_t>(i)])).py() : float_of(V(w)).py());
+    rows.push_back(list_from(std::move(out)).py());
+  }
+  return list_from(std::move(rows));
+}
+
+// --- Weight moments and p-value ---
+
+// The weight sums of the Cliff-Ord variance formulas of the global statistics:
+//   S0 = Σ_i Σ_j w_ij,   S1 = ½ Σ_i Σ_j (w_ij + w_ji)²,   S2 = Σ_i (w_i· + w_·i)²,
+// with w_i· the sum of row i and w_·i the sum of column i. S0 is the sum of the rounded row sums.
+// Source: A. D. Cliff and J. K. Ord, "Spatial Processes: Models & Applications", Pion (1981), §2.3.
+V orv_weights_moments(const V& W) {
+  const V n = len(W);
+  std::vector<PyValue> row_sums;
+  for (const PyValue& row : items_of(W)) row_sums.push_back(fsum(V(row)).py());
+  const V S0 = fsum(list_from(std::move(row_sums)));
+
+  const std::int64_t count = as_i64(n);
+  std::vector<PyValue> pair_terms;
+  pair_terms.reserve(static_cast<std::size_t>(count * count));
+  for (std::int64_t i = 0; i < count; ++i)
+    for (std::int64_t j = 0; j < count; ++j) pair_terms.push_back(pow(W[V(i)][V(j)] + W[V(j)][V(i)], 2).py());
+  const V S1 = V(0.5) * fsum(list_from(std::move(pair_terms)));
+
+  std::vector<PyValue> margin_terms;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const V r = fsum(W[V(i)]);
+    std::vector<PyValue> column;
+    column.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t j = 0; j < count; ++j) column.push_back(W[V(j)][V(i)].py());
+    const V c = fsum(list_from(std::move(column)));
+    margin_terms.push_back(pow(r + c, 2).py());
+  }
+  const V S2 = fsum(list_from(std::move(margin_terms)));
+  return tuple_of(S0, S1, S2);
+}
+
+// p = erfc(|z| / √2) = 2 (1 − Φ(|z|)), Φ the standard normal distribution function; the division by
+// √2 (not a product with 1/√2) fixes the last bit.
+V orv_normal_p_value(const V& z) {
+  const V a = abs(z);
+  const V r = sqrt(V(2.0));
+  return math1("erfc", a / r);
+}
+
+// --- Straight-line fit ---
+
+// Ordinary least squares for y = intercept + slope·x with centred sums:
+//   Sxx = Σ (x − x̄)²,  Syy = Σ (y − ȳ)²,  Sxy = Σ (x − x̄)(y − ȳ),
+//   slope = Sxy / Sxx,  intercept = ȳ − slope·x̄,  r² = Sxy² / (Sxx·Syy)  (1 when Syy = 0).
+// Source: N. R. Draper and H. Smith, "Applied Regression Analysis", 3rd ed., Wiley (1998), ch. 1.
+V orv_linear_fit(const V& x, const V& y) {
+  const V n = len(x);
+  const V mean_x = fsum(x) / n;
+  const V mean_y = fsum(y) / n;
+
+  const std::vector<PyValue> xs = items_of(x);
+  const std::vector<PyValue> ys = items_of(y);
+  std::vector<PyValue> terms;
+  for (const PyValue& v : xs) terms.push_back(pow(V(v) - mean_x, 2).py());
+  const V Sxx = fsum(list_from(std::move(terms)));
+  terms = {};
+  for (const PyValue& v : ys) terms.push_back(pow(V(v) - mean_y, 2).py());
+  const V Syy = fsum(list_from(std::move(terms)));
+  terms = {};
+  for (std::size_t k = 0; k < xs.size() && k < ys.size(); ++k)
+    terms.push_back(((V(xs[k]) - mean_x) * (V(ys[k]) - mean_y)).py());
+  const V Sxy = fsum(list_from(std::move(terms)));
+
+  orv_require(varies(Sxx, x), "the x values must not all be equal");
+  const V slope = Sxy / Sxx;
+  const V r_squared = V(0) < Syy ? (Sxy * Sxy) / (Sxx * Syy) : V(1.0);
+  const V intercept = mean_y - slope * mean_x;
+  return tuple_of(intercept, slope, r_squared);
+}
+
+// --- Linear system ---
+
+// Gaussian elimination with partial pivoting on the augmented matrix M = [A | b] (Floats), then back
+// substitution. The pivot of a column is the first row from the diagonal down with the largest |entry|;
+// it must exceed k_singular_ratio · max|a_ij| (one threshold for the whole system).
+// Source: G. H. Golub and C. F. Van Loan, "Matrix Computations", 4th ed., Johns Hopkins (2013), §3.4.
+V orv_solve_linear(const V& A, const V& b) {
+  const V k_singular_ratio = 1e-13;
+  const V n = len(A);
+
+  std::vector<PyValue> augmented;
+  std::vector<PyValue> magnitudes;
+  {
+    std::int64_t i = 0;
+    for (const PyValue& row : items_of(A)) {
+      std::vector<PyValue> entries;
+      for (const PyValue& a : items_of(V(row))) entries.push_back(float_of(V(a)).py());
+      entries.push_back(float_of(b[V(i)]).py());
+      augmented.push_back(list_from(std::move(entries)).py());
+      ++i;
+    }
+    for (const PyValue& row : items_of(A))
+      for (const PyValue& a : items_of(V(row))) magnitudes.push_back(abs(V(a)).py());
+  }
+  const V M = list_from(std::move(augmented));
+  V scale = magnitudes.empty() ? V(1.0) : max_of(list_from(std::move(magnitudes)));
+  if (!scale) scale = 1.0;
+
+  const std::int64_t count = as_i64(n);
+  for (std::int64_t c = 0; c < count; ++c) {
+    const V col = c;
+    // Among equal magnitudes the lowest row wins: a later candidate replaces the best only when larger.
+    V p = col;
+    V best = abs(M[col][col]);
+    for (const PyValue& r : items_of(orv_range_ints(c + 1, count))) {
+      const V key = abs(M[V(r)][col]);
+      if (best < key) {
+        p = V(r);
+        best = key;
+      }
+    }
+    orv_require(k_singular_ratio * scale < abs(M[p][col]),
+                "the equations are singular (the data do not determine the parameters)");
+    const V pivot_row = M[p];
+    const V col_row = M[col];
+    setitem(M, col, pivot_row);
+    setitem(M, p, col_row);
+
+    for (std::int64_t r = c + 1; r < count; ++r) {
+      const V row = M[V(r)];
+      const V factor = row[col] / M[col][col];
+      if (factor == 0) continue;
+      for (std::int64_t k = c; k <= count; ++k) setitem(row, V(k), row[V(k)] - factor * pivot_row[V(k)]);
+    }
+  }
+
+  std::vector<PyValue> zeros(static_cast<std::size_t>(count < 0 ? 0 : count), py_float(0.0));
+  const V x = list_from(std::move(zeros));
+  for (std::int64_t c = count - 1; c >= 0; --c) {
+    const V i = c;
+    const V row = M[i];
+    std::vector<PyValue> products;
+    for (std::int64_t k = c + 1; k < count; ++k) products.push_back((row[V(k)] * x[V(k)]).py());
+    const V s = fsum(list_from(std::move(products)));
+    setitem(x, i, (row[n] - s) / row[i]);
+  }
+  return x;
+}
+
+}  // namespace telvar::model

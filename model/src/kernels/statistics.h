@@ -1,0 +1,42 @@
+// The model's shared statistics routines: the checks of a variable and of a spatial weights matrix, the
+// weight sums of the variance formulas, the two-sided normal p-value, the straight-line least-squares fit
+// and the solver of a square linear system. They compute with the runtime's operations (exactly rounded
+// sums, true division) so that every caller gets the same last bits, raise the model's Value errors,
+// whose messages reach the user unchanged, and pass any other runtime error on.
+//
+// A spatial weights matrix W is a list of n rows of n numbers; w_ij (row i, column j) is the weight that
+// observation i gives to observation j, zero when j is no neighbour of i.
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// Refuses a variable with fewer than `least_count` values ("give at least 4 observations"), a value that
+// is no finite number ("each value must be a finite number"), or values that do not vary ("the values
+// must not all be equal").
+void orv_statistic_values(const V& values, const V& least_count);
+
+// Checks W against the n observations (shape, zero diagonal, finite weights >= 0, and on request binary
+// weights, symmetry and no island) and returns a new matrix of Floats: each row divided by its exactly
+// rounded sum under the transform "row", otherwise the weights as given.
+V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
+                     bool islands_allowed);
+
+// The tuple (S0, S1, S2) of the weight sums of W: the sum of the weights, half the sum of (w_ij + w_ji)²
+// over all pairs, and the sum of (row sum + column sum)² over the observations.
+V orv_weights_moments(const V& W);
+
+// The two-sided p-value erfc(|z| / √2) of a standard normal z score.
+V orv_normal_p_value(const V& z);
+
+// The tuple (intercept, slope, r_squared) of the least-squares line y = intercept + slope·x; refuses x
+// values that do not vary ("the x values must not all be equal").
+V orv_linear_fit(const V& x, const V& y);
+
+// The list of Floats x with A·x = b, by Gaussian elimination with partial pivoting; refuses a system with
+// a pivot not above 1e-13 times the largest |coefficient| ("the equations are singular (the data do not
+// determine the parameters)"). A and b are left unchanged.
+V orv_solve_linear(const V& A, const V& b);
+
+}  // namespace telvar::model
