@@ -50,19 +50,20 @@ TEST(SpatialStats1Lag, ComputesTheLagUnderBothTransforms) {
     std::vector<double> y;
     Rows W;
     const char* transform;
-    std::vector<double> expected;  // exact, or spdep rows to 1e-12 relative after rounding to 12 digits
+    std::vector<double> expected;
+    double tolerance;  // relative; 0 for exact values (the outputs are rounded to 12 significant digits)
     const char* source;
   };
   const Case cases[] = {
-      {{8, 6, 6, 3}, ring, "row", {4.5, 7.0, 4.5, 7.0}, "worked example"},
-      {{1, 2, 3}, star, "none", {5.0, 1.0, 1.0}, "star"},
-      {{1, 2, 3}, star, "row", {2.5, 1.0, 1.0}, "star"},
-      {{1, 1, 1, 1}, ring, "none", {2.0, 2.0, 2.0, 2.0}, "equal values"},
-      {{4, -4}, {{0, 1}, {1, 0}}, "none", {-4.0, 4.0}, "two locations"},
-      {{1, 2, 4}, {{0, 1, 2}, {1, 0, 0}, {1, 0, 0}}, "row", {3.33333333333, 1.0, 1.0}, "12 digits"},
-      {y5, binary, "none", {5.75, 4.0, 2.0, 9.75, 4.0}, "spdep B"},
+      {{8, 6, 6, 3}, ring, "row", {4.5, 7.0, 4.5, 7.0}, 0, "worked example"},
+      {{1, 2, 3}, star, "none", {5.0, 1.0, 1.0}, 0, "star"},
+      {{1, 2, 3}, star, "row", {2.5, 1.0, 1.0}, 0, "star"},
+      {{1, 1, 1, 1}, ring, "none", {2.0, 2.0, 2.0, 2.0}, 0, "equal values"},
+      {{4, -4}, {{0, 1}, {1, 0}}, "none", {-4.0, 4.0}, 0, "two locations"},
+      {{1, 2, 4}, {{0, 1, 2}, {1, 0, 0}, {1, 0, 0}}, "row", {3.33333333333, 1.0, 1.0}, 0, "12 significant digits"},
+      {y5, binary, "none", {5.75, 4.0, 2.0, 9.75, 4.0}, 0, "spdep B"},
       {y5, weighted, "row", {-0.17857142857142855, 6.125, 0.84523809523809512, 4.66666666666666607, 0.4285714285714286},
-       "spdep W"},
+       1e-11, "spdep W"},
   };
   for (const Case& c : cases) {
     const ProcedureResult r = lag(c.y, c.W, c.transform);
@@ -71,7 +72,7 @@ TEST(SpatialStats1Lag, ComputesTheLagUnderBothTransforms) {
     const std::vector<double> got = lag_of(r);
     ASSERT_EQ(got.size(), c.expected.size()) << c.source;
     for (std::size_t i = 0; i < got.size(); ++i)
-      EXPECT_TRUE(near_rel(got[i], c.expected[i], 1e-11)) << c.source << " location " << i;
+      EXPECT_TRUE(near_rel(got[i], c.expected[i], c.tolerance)) << c.source << " location " << i;
   }
 }
 
