@@ -1,11 +1,12 @@
 #include "capabilities/spatial_statistics/spatial_statistics.h"
-#include "formula/rounding.h"
-#include "formula/validators.h"
-#include "kernels/statistics.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/statistics.h"
 
 namespace telvar::model {
 
