@@ -76,7 +76,7 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
     orv_require(row[V(i)] == 0, "the weights matrix must have a zero diagonal");
     for (std::int64_t j = 0; j < count; ++j) {
       const V w = row[V(j)];
-      orv_check_finite("each weight", tuple_of(w));
+      orv_check_finite_value("each weight", w);
       orv_require(V(0) <= w, "weights must be zero or positive");
       if (binary) orv_require(contains(zero_or_one, w), "the weights must be binary (0 or 1)");
       if (symmetric) orv_require(w == W[V(j)][V(i)], "the weights matrix must be symmetric");
@@ -188,13 +188,12 @@ V orv_solve_linear(const V& A, const V& b) {
   std::vector<PyValue> augmented;
   std::vector<PyValue> magnitudes;
   {
-    std::int64_t i = 0;
-    for (const PyValue& row : items_of(A)) {
+    for (const PyValue& pair : items_of(enumerate(A))) {
+      const auto [i, row] = unpack<2>(V(pair));
       std::vector<PyValue> entries;
-      for (const PyValue& a : items_of(V(row))) entries.push_back(float_of(V(a)).py());
-      entries.push_back(float_of(b[V(i)]).py());
+      for (const PyValue& a : items_of(row)) entries.push_back(float_of(V(a)).py());
+      entries.push_back(float_of(b[i]).py());
       augmented.push_back(list_from(std::move(entries)).py());
-      ++i;
     }
     for (const PyValue& row : items_of(A))
       for (const PyValue& a : items_of(V(row))) magnitudes.push_back(abs(V(a)).py());
