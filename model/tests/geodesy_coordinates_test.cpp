@@ -24,6 +24,7 @@
 #include "base/json.h"
 #include "runner/registration.h"
 #include "runner/runner.h"
+#include "geodesy_solve_support.h"
 
 namespace telvar::model {
 namespace {
@@ -385,18 +386,7 @@ TEST(GeodesyUtmZone, ZonesBandsAndExceptions) {
 
 // --- Through the solve ---
 
-// The answer to {"key": key, "inputs": inputs} from the embedded model, as its outcome and message.
-std::string solve_answer(const std::string& key, const Json& inputs) {
-  Json request = Json::object();
-  request.set("key", Json(key));
-  request.set("inputs", inputs);
-  const Result<Json> answer = json_parse(engine_solve_json(model_get(), request));
-  if (!answer) return "unreadable answer";
-  const Json* message = answer->find("message");
-  return answer->find("outcome")->as_string() + (message && message->is_string() && !message->as_string().empty()
-                                                     ? " " + message->as_string()
-                                                     : "");
-}
+using testing_support::solve_answer;
 
 TEST(GeodesyCoordinatesSolve, DocumentedQuestionsAndTheirVariantsSolve) {
   const std::set<std::string> keys = {"orv_graticule_cell_area", "orv_auxiliary_latitudes", "orv_geodetic_to_ecef",

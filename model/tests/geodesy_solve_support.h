@@ -1,5 +1,5 @@
-// Running a capability of the model through its procedure runner in tests: inputs as the solve's
-// coercion leaves them, and readers of the result.
+// Running a capability of the model in tests: through its procedure runner with inputs as the solve's
+// coercion leaves them, and readers of the result; or through the whole solve of the embedded model.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
 #include "solve/coerced.h"
+#include "solve/engine.h"
 #include "solve/procedure_result.h"
+#include "runner/registration.h"
 #include "runner/runner.h"
 
 namespace telvar::model::testing_support {
@@ -60,6 +63,19 @@ inline ::testing::AssertionResult near_rel(double got, double want, double rel) 
   const double tol = want == 0 ? rel : rel * std::abs(want);
   if (std::abs(got - want) <= tol) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << got << " is not within " << rel << " (relative) of " << want;
+}
+
+// The answer to {"key": key, "inputs": inputs} from the embedded model: its outcome, then its message
+// when it has one.
+inline std::string solve_answer(const std::string& key, const Json& inputs) {
+  Json request = Json::object();
+  request.set("key", Json(key));
+  request.set("inputs", inputs);
+  const Result<Json> answer = json_parse(engine_solve_json(model_get(), request));
+  if (!answer) return "unreadable answer";
+  const Json* message = answer->find("message");
+  return answer->find("outcome")->as_string() +
+         (message && message->is_string() && !message->as_string().empty() ? " " + message->as_string() : "");
 }
 
 }  // namespace telvar::model::testing_support

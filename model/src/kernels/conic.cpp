@@ -77,7 +77,15 @@ void check_conic_latitudes(const V& lat1, const V& lat2, const V& lat0) {
 
 bool is_tangent(const V& lat1, const V& lat2) { return abs(lat1 - lat2) < V(k_tangent_tolerance_deg); }
 
+// Relative margin of the sector test: rounding x and y to 12 digits moves theta by about 1e-12 of it.
+constexpr double k_sector_margin = 1e-9;
+
 }  // namespace
+
+void orv_check_cone_sector(const V& theta, const V& n) {
+  const V half_sector = (orv_pi() * abs(n)) * V(1.0 + k_sector_margin);
+  orv_require(abs(theta) <= half_sector, "the point lies outside the projected area");
+}
 
 // --- Set-ups ---
 

@@ -19,4 +19,10 @@ V orv_authalic_q_closure(const V& E);       // q(phi), the authalic function
 V orv_albers_rho_closure(const V& E, const V& C, const V& n, const V& q);  // a sqrt(C - n q(phi)) / n
 V orv_lcc_rho_closure(const V& E, const V& F, const V& n);                 // a F exp(-n psi(phi))
 
+// The inverses' test that a grid point lies on the developed cone: its polar angle theta (radians,
+// from atan2) within pi |n|, the image of the meridians 180 degrees either side of the central one.
+// The relative margin 1e-9 lets the 12-digit rounding of a forward result on that meridian back in.
+// Raises Value "the point lies outside the projected area" otherwise.
+void orv_check_cone_sector(const V& theta, const V& n);
+
 }  // namespace telvar::model

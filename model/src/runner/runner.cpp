@@ -8,6 +8,7 @@
 #include "capabilities/geodesy/authalic.h"
 #include "capabilities/geodesy/geodesics.h"
 #include "capabilities/geodesy/rhumb.h"
+#include "capabilities/projections/conic_azimuthal.h"
 #include "capabilities/projections/mercator.h"
 #include "capabilities/projections/transverse_mercator.h"
 #include "capabilities/spatial_statistics/spatial_statistics.h"
@@ -92,10 +93,10 @@ constexpr Procedure k_procedures[] = {
      nullptr,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_lambert_conformal_conic_forward",
-     nullptr,
+     guarded_compute<orv_lambert_conformal_conic_forward_compute>,
      {{"lat"}, {"lon"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_lambert_conformal_conic_inverse",
-     nullptr,
+     guarded_compute<orv_lambert_conformal_conic_inverse_compute>,
      {{"x"}, {"y"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_line_of_sight_profile", nullptr, {{"d"}, {"z"}, {"observer_height"}, {"target_height"}, {"curvature"}}},
     {"orv_local_getis_ord_gi", nullptr, {{"y"}, {"W"}, {"statistic"}}},

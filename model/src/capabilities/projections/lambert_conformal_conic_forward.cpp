@@ -1,0 +1,39 @@
+#include "capabilities/projections/conic_azimuthal.h"
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/conic.h"
+#include "kernels/ellipsoid.h"
+
+namespace telvar::model {
+
+// Lambert conformal conic, forward, with D = π/180 and the cone (n, F, ρ(φ), m(φ)) of orv_lcc_setup:
+//   θ = n Δλ D,  x = FE + ρ sin θ,  y = FN + ρ0 − ρ cos θ,  k = ρ n / (a m),  γ = θ / D (degrees)
+// with ρ = ρ(φ), ρ0 = ρ(φ0) and Δλ = λ − λ0 wrapped into (−180, 180] so that the antimeridian needs
+// no special case. Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper
+// 1395 (1987), equations 15-1 to 15-11. For a southern cone n, F, ρ and ρ0 are negative and the same
+// formulas hold (k stays positive). Points beyond 80 degrees towards the pole away from the apex are
+// refused: ρ grows without bound there.
+V orv_lambert_conformal_conic_forward_compute(const V& lat, const V& lon, const V& lat1, const V& lat2, const V& lat0,
+                                              const V& lon0, const V& ellipsoid, const V& FE, const V& FN) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_latitude_within(lat, lon, V(89));
+  orv_check_longitude("lon0", lon0);
+  orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+  const auto [n, F, rho, m] = unpack<4>(orv_lcc_setup(E, lat1, lat2, lat0));
+  const V opposite_limit = V(-80) * abs(n);
+  orv_require(opposite_limit < lat * n, "the point lies too close to the pole opposite the cone's apex");
+
+  const V D = orv_deg();
+  const V phi = lat * D;
+  const V rho_p = rho(phi);
+  const V rho0 = rho(lat0 * D);
+  const V theta = (n * orv_wrap_longitude(lon - lon0)) * D;
+  const V x = FE + rho_p * sin(theta);
+  const V y = (FN + rho0) - rho_p * cos(theta);
+  const V k = (rho_p * n) / (E["a"] * m(phi));
+  const V gamma = theta / D;
+  return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"gamma", gamma}}));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,43 @@
+#include "capabilities/projections/conic_azimuthal.h"
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/conic.h"
+#include "kernels/ellipsoid.h"
+#include "kernels/latitudes.h"
+
+namespace telvar::model {
+
+// Lambert conformal conic, inverse, on the cone (n, F, ρ(φ)) of orv_lcc_setup, with s = sign n:
+//   dx = x − FE,  dy = ρ0 − (y − FN),  ρ = s hypot(dx, dy),  θ = atan2(s dx, s dy),
+//   ψ = −ln(ρ / (a F)) / n,  φ = atan τ with τ′(τ) = sinh ψ,  λ = λ0 + θ / n
+// where τ′(τ) = tan χ is the conformal latitude's tangent, inverted by Newton's method. Source:
+// J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987), equations
+// 14-10 and 15-8 to 15-11 (with ψ in place of ln t). Refused: the apex (ρ = 0), latitudes beyond 89
+// degrees, and points off the developed cone (|θ| > π|n|), which no latitude and longitude map to.
+V orv_lambert_conformal_conic_inverse_compute(const V& x, const V& y, const V& lat1, const V& lat2, const V& lat0,
+                                              const V& lon0, const V& ellipsoid, const V& FE, const V& FN) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_finite("x and y", tuple_of(x, y));
+  orv_check_longitude("lon0", lon0);
+  orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+  const auto [n, F, rho, m] = unpack<4>(orv_lcc_setup(E, lat1, lat2, lat0));
+
+  const V D = orv_deg();
+  const V rho0 = rho(lat0 * D);
+  const V dx = x - FE;
+  const V dy = rho0 - (y - FN);
+  const V s = V(0) < n ? V(1.0) : -V(1.0);
+  const V r = s * hypot(dx, dy);
+  orv_require(V(0) < r * s, "the point is the apex of the cone");
+  const V theta = atan2(s * dx, s * dy);
+  const V psi = -log(r / (E["a"] * F)) / n;
+  const V tau = orv_tau_from_conformal_tau(E, sinh(psi));
+  const V lat = atan(tau) / D;
+  orv_require(abs(lat) <= V(89), "the point lies too close to a pole");
+  orv_check_cone_sector(theta, n);
+  const V lon = orv_wrap_longitude(lon0 + (theta / n) / D);
+  return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
+}
+
+}  // namespace telvar::model

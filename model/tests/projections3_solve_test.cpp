@@ -1,0 +1,53 @@
+// The conic and azimuthal projections through the whole solve: every documented form of their pack
+// and each of its checks solves, the coercion of the ellipsoid's name comes before the compute, and
+// a refusal reaches the answer with the capability's name.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "geodesy_solve_support.h"
+
+namespace telvar::model {
+namespace {
+
+const std::set<std::string> k_keys = {
+    "orv_lambert_conformal_conic_forward",
+    "orv_lambert_conformal_conic_inverse",
+};
+
+using testing_support::solve_answer;
+
+std::string solve_text(const std::string& key, const char* inputs) {
+  const Result<Json> parsed = json_parse(inputs);
+  return parsed ? solve_answer(key, *parsed) : "unreadable inputs";
+}
+
+TEST(Projections3Solve, DocumentedFormsAndTheirChecksSolve) {
+  std::set<std::string> seen;
+  for (const Json& form : model_get().forms) {
+    const Json* key = form.find("key");
+    if (!key || !k_keys.count(key->as_string())) continue;
+    seen.insert(key->as_string());
+    EXPECT_EQ(solve_answer(key->as_string(), *form.find("inputs")), "SOLVED") << form.find("q")->as_string();
+    for (const Json& check : form.find("checks")->items())
+      EXPECT_EQ(solve_answer(key->as_string(), *check.find("inputs")), "SOLVED") << check.find("q")->as_string();
+  }
+  EXPECT_EQ(seen, k_keys);
+}
+
+TEST(Projections3Solve, NamesAreCoercedBeforeTheComputeAndRefusalsCarryTheMessage) {
+  // The choice's coercion matches the name without regard to case; the compute itself does not.
+  EXPECT_EQ(solve_text("orv_lambert_conformal_conic_forward",
+                       R"({"lat": 40, "lon": -100, "lat1": 33, "lat2": 45, "lat0": 23, "lon0": -96,)"
+                       R"( "ellipsoid": "grs80"})"),
+            "SOLVED");
+  EXPECT_EQ(solve_text("orv_lambert_conformal_conic_inverse",
+                       R"({"x": 0, "y": "10615816.7304 m", "lat1": 33, "lat2": 45, "lat0": 23, "lon0": -96,)"
+                       R"( "ellipsoid": "GRS80"})"),
+            "INVALID_INPUT Inverse Lambert conformal conic projection (two standard parallels): the point lies "
+            "outside the projected area.");
+}
+
+}  // namespace
+}  // namespace telvar::model
