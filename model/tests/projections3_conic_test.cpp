@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "formula/constants.h"
@@ -76,6 +77,67 @@ double rho0_of(const Cone& c, bool albers) {
   return r ? r->as_float() : k_nan;
 }
 
+// One forward reference row: the point, its grid coordinates, k and the fourth output (the Lambert's
+// convergence gamma, the Albers's h).
+struct ForwardRow {
+  const char* source;
+  Cone cone;
+  double lat, lon, x, y, k, fourth;
+};
+
+// Each row through the forward `id`, whose outputs are `names`: x and y within 1e-5 m, k and the fourth
+// within 1e-9, and a second run that agrees exactly.
+void expect_forward_rows(const char* id, const char* names, const char* fourth, std::span<const ForwardRow> rows) {
+  for (const ForwardRow& r : rows) {
+    const ProcedureResult got = conic(id, "lat", r.lat, "lon", r.lon, r.cone);
+    const std::string where = std::string(r.source) + " " + std::to_string(r.lat) + ", " + std::to_string(r.lon);
+    ASSERT_EQ(output_names(got), names) << where;
+    EXPECT_EQ(residual(got), 0.0) << where;
+    EXPECT_NEAR(out(got, "x"), r.x, 1e-5) << where;
+    EXPECT_NEAR(out(got, "y"), r.y, 1e-5) << where;
+    EXPECT_NEAR(out(got, "k"), r.k, 1e-9) << where;
+    EXPECT_NEAR(out(got, fourth), r.fourth, 1e-9) << where;
+  }
+}
+
+// A point for a round trip through a forward and its inverse.
+struct TripRow {
+  const char* what;
+  Cone cone;
+  double lat, lon;
+};
+
+// The inverse of each point's rounded forward comes back within 1e-9 degrees, its longitude in
+// (-180, 180], and a second run of the inverse agrees exactly.
+void expect_round_trips(const char* forward_id, const char* inverse_id, std::span<const TripRow> rows) {
+  for (const TripRow& r : rows) {
+    const ProcedureResult fwd = conic(forward_id, "lat", r.lat, "lon", r.lon, r.cone);
+    const ProcedureResult inv = conic(inverse_id, "x", out(fwd, "x"), "y", out(fwd, "y"), r.cone);
+    ASSERT_EQ(output_names(inv), "lat lon") << r.what;
+    EXPECT_EQ(residual(inv), 0.0) << r.what;
+    EXPECT_NEAR(out(inv, "lat"), r.lat, 1e-9) << r.what;
+    EXPECT_NEAR(std::remainder(out(inv, "lon") - r.lon, 360.0), 0.0, 1e-9) << r.what;
+    EXPECT_GT(out(inv, "lon"), -180.0) << r.what;
+    EXPECT_LE(out(inv, "lon"), 180.0) << r.what;
+  }
+}
+
+// One refused request: the point (lat, lon) of a forward or (x, y) of an inverse, the cone, the false
+// easting, and the message of the check that must fail first.
+struct RefusalRow {
+  double a, b, lat1, lat2, lat0, lon0;
+  const char* ellipsoid;
+  double FE;
+  const char* message;
+};
+
+void expect_refusals(const char* id, const char* a_name, const char* b_name, std::span<const RefusalRow> rows) {
+  for (const RefusalRow& r : rows) {
+    const Cone c{r.lat1, r.lat2, r.lat0, r.lon0, r.ellipsoid, r.FE};
+    EXPECT_EQ(error_of(conic(id, a_name, r.a, b_name, r.b, c)), r.message) << r.message;
+  }
+}
+
 // The documented cones.
 const Cone k_lcc_example{33, 45, 23, -96};
 const Cone k_lcc_south{-20, -40, -30, 135, "WGS84"};
@@ -85,13 +147,8 @@ const Cone k_aea_south{-18, -36, 0, 132};
 // --- Lambert conformal conic ---
 
 TEST(Projections3Lambert, ForwardMatchesTheWorkedExampleAndProj) {
-  struct Row {
-    const char* source;
-    Cone cone;
-    double lat, lon, x, y, k, gamma;
-  };
   const Cone france{44, 49, 46.5, 3, "GRS80", 700000.0, 6600000.0};
-  const Row rows[] = {
+  const ForwardRow rows[] = {
       // The worked example: the Part's figures at 12 digits.
       {"worked example", k_lcc_example, 40, -100, -339643.77848, 1904595.04641, 0.994666043649, -2.52198500557},
       {"pyproj", k_lcc_example, 25, -80, 1644428.2793174225, 372780.7847623872, 1.0233740735419246,
@@ -116,15 +173,7 @@ TEST(Projections3Lambert, ForwardMatchesTheWorkedExampleAndProj) {
       {"pyproj", {30, 60, 45, 170, "WGS84"}, 50, -175, 1035538.9251438179, 634609.6464847439, 0.9685580875472037,
        10.735066469162126},
   };
-  for (const Row& r : rows) {
-    const ProcedureResult got = lcc_forward(r.lat, r.lon, r.cone);
-    ASSERT_EQ(output_names(got), "x y k gamma") << r.lat << ", " << r.lon;
-    EXPECT_EQ(residual(got), 0.0);
-    EXPECT_NEAR(out(got, "x"), r.x, 1e-5) << r.source << " " << r.lat << ", " << r.lon;
-    EXPECT_NEAR(out(got, "y"), r.y, 1e-5) << r.source << " " << r.lat << ", " << r.lon;
-    EXPECT_TRUE(near_rel(out(got, "k"), r.k, 1e-9)) << r.source << " " << r.lat << ", " << r.lon;
-    EXPECT_NEAR(out(got, "gamma"), r.gamma, 1e-9) << r.source << " " << r.lat << ", " << r.lon;
-  }
+  expect_forward_rows("orv_lambert_conformal_conic_forward", "x y k gamma", "gamma", rows);
   // The worked example's figures digit for digit, and the false origin shifts x and y only.
   const ProcedureResult plain = lcc_forward(40, -100, k_lcc_example);
   EXPECT_EQ(out(plain, "x"), -339643.77848);
@@ -156,12 +205,7 @@ TEST(Projections3Lambert, OriginAndWrappedLongitudes) {
 }
 
 TEST(Projections3Lambert, InverseUndoesTheForward) {
-  struct Row {
-    const char* what;
-    Cone cone;
-    double lat, lon;
-  };
-  const Row rows[] = {
+  const TripRow rows[] = {
       {"north", k_lcc_example, 40, -100},
       {"north, far east", k_lcc_example, 25, -80},
       {"north, false origin", {44, 49, 46.5, 3, "GRS80", 700000.0, 6600000.0}, 48.85, 2.35},
@@ -172,17 +216,7 @@ TEST(Projections3Lambert, InverseUndoesTheForward) {
       {"the meridian opposite the central one", k_lcc_example, 40, 84},
       {"the same, from the west", k_lcc_example, 40, -276},
   };
-  for (const Row& r : rows) {
-    const ProcedureResult fwd = lcc_forward(r.lat, r.lon, r.cone);
-    const ProcedureResult inv = lcc_inverse(out(fwd, "x"), out(fwd, "y"), r.cone);
-    ASSERT_EQ(output_names(inv), "lat lon") << r.what;
-    EXPECT_EQ(residual(inv), 0.0) << r.what;
-    EXPECT_NEAR(out(inv, "lat"), r.lat, 1e-9) << r.what;
-    const double dlon = std::remainder(out(inv, "lon") - r.lon, 360.0);
-    EXPECT_NEAR(dlon, 0.0, 1e-9) << r.what;
-    EXPECT_GT(out(inv, "lon"), -180.0) << r.what;
-    EXPECT_LE(out(inv, "lon"), 180.0) << r.what;
-  }
+  expect_round_trips("orv_lambert_conformal_conic_forward", "orv_lambert_conformal_conic_inverse", rows);
   // The worked example comes back exactly after the rounding.
   const ProcedureResult back = lcc_inverse(-339643.77848, 1904595.04641, k_lcc_example);
   EXPECT_EQ(out(back, "lat"), 40.0);
@@ -211,13 +245,7 @@ TEST(Projections3Lambert, InverseAtTheApexAndOffTheCone) {
 }
 
 TEST(Projections3Lambert, ForwardRefusesInputsInOrder) {
-  struct Row {
-    double lat, lon, lat1, lat2, lat0, lon0;
-    const char* ellipsoid;
-    double FE;
-    const char* message;
-  };
-  const Row rows[] = {
+  const RefusalRow rows[] = {
       {95, 0, 33, 45, 23, -96, "grs80", 0, "the ellipsoid must be WGS84 or GRS80"},  // case-sensitive, first
       {k_nan, -100, 33, 45, 23, -96, "GRS80", 0, "lat must be a finite number"},
       {90, -100, 33, 45, 23, -96, "GRS80", 0, "lat must lie strictly between -90 and 90 degrees"},
@@ -235,10 +263,7 @@ TEST(Projections3Lambert, ForwardRefusesInputsInOrder) {
       {-80, -100, 33, 45, 23, -96, "GRS80", 0, "the point lies too close to the pole opposite the cone's apex"},
       {80, 140, -20, -40, -30, 135, "WGS84", 0, "the point lies too close to the pole opposite the cone's apex"},
   };
-  for (const Row& r : rows) {
-    const Cone c{r.lat1, r.lat2, r.lat0, r.lon0, r.ellipsoid, r.FE};
-    EXPECT_EQ(error_of(lcc_forward(r.lat, r.lon, c)), r.message) << r.message;
-  }
+  expect_refusals("orv_lambert_conformal_conic_forward", "lat", "lon", rows);
   // The limits themselves pass: lat 89, lat -79.999 on a northern cone, an origin at -89.
   EXPECT_EQ(output_names(lcc_forward(89, -100, k_lcc_example)), "x y k gamma");
   EXPECT_EQ(output_names(lcc_forward(-79.999, -100, k_lcc_example)), "x y k gamma");
@@ -246,26 +271,155 @@ TEST(Projections3Lambert, ForwardRefusesInputsInOrder) {
 }
 
 TEST(Projections3Lambert, InverseRefusesInputsInOrder) {
-  struct Row {
-    double x, y, lat1, lat0, lon0;
-    const char* ellipsoid;
-    double FN;
-    const char* message;
+  const RefusalRow rows[] = {
+      {k_nan, 0, 33, 45, 23, -96, "WGS 84", 0, "the ellipsoid must be WGS84 or GRS80"},
+      {k_nan, 0, 33, 45, 23, -96, "GRS80", 0, "x and y must be a finite number"},
+      {0, -k_inf, 33, 45, 23, -96, "GRS80", 0, "x and y must be a finite number"},
+      {0, 0, 33, 45, 23, k_nan, "GRS80", 0, "lon0 must be a finite number"},
+      {0, 0, 33, 45, 23, -96, "GRS80", k_nan, "the false easting and northing must be a finite number"},
+      {0, 0, 95, 45, 23, -96, "GRS80", 0, "lat1 must lie strictly between -90 and 90 degrees"},
+      {0, 0, 33, 45, 89.5, -96, "GRS80", 0, "lat0 must lie within 89 degrees of the equator"},
+      {0, 0, -45, 45, 23, -96, "GRS80", 0, "the standard parallels must not be symmetric about the equator"},
   };
-  const Row rows[] = {
-      {k_nan, 0, 33, 23, -96, "WGS 84", 0, "the ellipsoid must be WGS84 or GRS80"},
-      {k_nan, 0, 33, 23, -96, "GRS80", 0, "x and y must be a finite number"},
-      {0, -k_inf, 33, 23, -96, "GRS80", 0, "x and y must be a finite number"},
-      {0, 0, 33, 23, k_nan, "GRS80", 0, "lon0 must be a finite number"},
-      {0, 0, 33, 23, -96, "GRS80", k_nan, "the false easting and northing must be a finite number"},
-      {0, 0, 95, 23, -96, "GRS80", 0, "lat1 must lie strictly between -90 and 90 degrees"},
-      {0, 0, 33, 89.5, -96, "GRS80", 0, "lat0 must lie within 89 degrees of the equator"},
-      {0, 0, -45, 23, -96, "GRS80", 0, "the standard parallels must not be symmetric about the equator"},
+  expect_refusals("orv_lambert_conformal_conic_inverse", "x", "y", rows);
+}
+
+// --- Albers equal-area ---
+
+TEST(Projections3Albers, ForwardMatchesTheDocumentedValuesAndProj) {
+  const ForwardRow rows[] = {
+      // The two documented questions: the Part's figures at 12 digits.
+      {"documented", k_aea_example, 40, -100, -338390.587551, 1894100.14004, 0.990968602864, 1.00911370664},
+      {"documented", k_aea_south, -25, 135, 299362.220846, -2706085.97953, 0.988573442887, 1.01155863249},
+      {"pyproj", k_aea_example, 25, -80, 1627221.6676271658, 355425.773584545, 1.0122171849501191, 0.9879302730978092},
+      {"pyproj", k_aea_example, 49, -123, -1973543.5656160659, 3170476.218370211, 1.0125062346411446,
+       0.9876482393447678},
+      {"pyproj", k_aea_south, -12.4, 130.8, -132855.82146225552, -1308327.4974731165, 1.0181660607711889,
+       0.9821580570087525},
+      {"pyproj", k_aea_south, -42.9, 147.3, 1285927.1684046988, -4765986.3491652915, 1.0315366279364415,
+       0.9694275247964586},
+      // Tangent cone.
+      {"pyproj", {50, 50, 45, 10, "WGS84"}, 60, 25, 847819.6528249526, 1747040.7961191174, 1.0197487083049364,
+       0.9806337500008901},
+      {"pyproj", {50, 50, 45, 10, "WGS84"}, 40, -5, -1288651.1856538288, -421523.52249724744, 1.0128208742667315,
+       0.9873414197306822},
+      // Across the antimeridian from the central meridian.
+      {"pyproj", {40, 60, 50, -170, "WGS84"}, 55, 175, -941655.3585626076, 657867.1442302294, 0.9873891666961939,
+       1.0127718975274314},
   };
-  for (const Row& r : rows) {
-    const Cone c{r.lat1, 45, r.lat0, r.lon0, r.ellipsoid, 0.0, r.FN};
-    EXPECT_EQ(error_of(lcc_inverse(r.x, r.y, c)), r.message) << r.message;
+  expect_forward_rows("orv_albers_equal_area_forward", "x y k h", "h", rows);
+  // Equal area: k h = 1 but for the rounding of each to 12 digits.
+  for (const ForwardRow& r : rows) {
+    const ProcedureResult got = aea_forward(r.lat, r.lon, r.cone);
+    EXPECT_NEAR(out(got, "k") * out(got, "h"), 1.0, 1e-11) << r.lat << ", " << r.lon;
   }
+  const ProcedureResult doc = aea_forward(40, -100, k_aea_example);
+  EXPECT_EQ(out(doc, "x"), -338390.587551);
+  EXPECT_EQ(out(doc, "y"), 1894100.14004);
+  EXPECT_EQ(out(doc, "k"), 0.990968602864);
+  EXPECT_EQ(out(doc, "h"), 1.00911370664);
+  // lon 260 is lon -100.
+  EXPECT_EQ(out(aea_forward(40, 260, k_aea_example), "x"), out(doc, "x"));
+}
+
+TEST(Projections3Albers, OriginAndStandardParallels) {
+  Cone shifted = k_aea_example;
+  shifted.FE = 1000000.0;
+  shifted.FN = -500000.0;
+  const ProcedureResult origin = aea_forward(23, -96, shifted);
+  EXPECT_EQ(out(origin, "x"), 1000000.0);
+  EXPECT_EQ(out(origin, "y"), -500000.0);
+  const ProcedureResult plain = aea_forward(23, -96, k_aea_example);
+  EXPECT_EQ(out(plain, "x"), 0.0);
+  EXPECT_FALSE(std::signbit(out(plain, "x")));
+  EXPECT_EQ(out(plain, "y"), 0.0);
+  // True scale along the standard parallels, and along the one parallel of a tangent cone.
+  for (double lat : {29.5, 45.5}) {
+    const ProcedureResult r = aea_forward(lat, -90, k_aea_example);
+    EXPECT_EQ(out(r, "k"), 1.0) << lat;
+    EXPECT_EQ(out(r, "h"), 1.0) << lat;
+  }
+  EXPECT_EQ(out(aea_forward(50, 30, {50, 50, 45, 10, "WGS84"}), "k"), 1.0);
+}
+
+TEST(Projections3Albers, InverseMatchesProjAndUndoesTheForward) {
+  struct Row {
+    const char* source;
+    Cone cone;
+    double x, y, lat, lon;
+  };
+  const Row documented[] = {
+      {"documented", k_aea_example, -338796.0, 1952260.0, 40.5185245587, -100.033951495},
+      {"documented", k_aea_south, 300000, -2700000, -24.9455667384, 135.00495475},
+      {"pyproj", k_aea_example, -338796.0, 1952260.0, 40.51852455866965, -100.03395149537268},
+      {"pyproj", k_aea_south, 300000, -2700000, -24.945566738392657, 135.00495474979252},
+  };
+  for (const Row& r : documented) {
+    const ProcedureResult got = aea_inverse(r.x, r.y, r.cone);
+    ASSERT_EQ(output_names(got), "lat lon") << r.x;
+    EXPECT_EQ(residual(got), 0.0);
+    EXPECT_NEAR(out(got, "lat"), r.lat, 1e-9) << r.source << " " << r.x;
+    EXPECT_NEAR(out(got, "lon"), r.lon, 1e-9) << r.source << " " << r.x;
+  }
+  const TripRow trips[] = {
+      {"north", k_aea_example, 40, -100},
+      {"north, false origin", {29.5, 45.5, 23, -96, "GRS80", 1000000.0, -500000.0}, 49, -123},
+      {"south", k_aea_south, -25, 135},
+      {"south, near its apex", k_aea_south, -88, 60},
+      {"tangent", {50, 50, 45, 10, "WGS84"}, 40, -5},
+      {"antimeridian", {29.5, 45.5, 23, -170}, 40, 179},
+      {"the meridian opposite the central one", k_aea_example, 40, 84},
+  };
+  expect_round_trips("orv_albers_equal_area_forward", "orv_albers_equal_area_inverse", trips);
+  // The documented forwards come back exactly after the rounding.
+  const ProcedureResult back = aea_inverse(-338390.587551, 1894100.14004, k_aea_example);
+  EXPECT_EQ(out(back, "lat"), 40.0);
+  EXPECT_EQ(out(back, "lon"), -100.0);
+  const ProcedureResult back_south = aea_inverse(299362.220846, -2706085.97953, k_aea_south);
+  EXPECT_EQ(out(back_south, "lat"), -25.0);
+  EXPECT_EQ(out(back_south, "lon"), 135.0);
+}
+
+TEST(Projections3Albers, InverseOutsideTheProjectedArea) {
+  const double rho0 = rho0_of(k_aea_example, true);
+  // The apex side: the image of the north pole is a circle about the apex; its centre and the ring
+  // inside it are outside, as is everything beyond the image of the south pole.
+  EXPECT_EQ(error_of(aea_inverse(0, rho0, k_aea_example)), "the point lies outside the projected area");
+  EXPECT_EQ(error_of(aea_inverse(0, rho0 - 30000000, k_aea_example)), "the point lies outside the projected area");
+  // Beyond the apex on the central meridian, at the radius of latitude 40: no point maps there.
+  EXPECT_EQ(error_of(aea_inverse(0, 17970896.44, k_aea_example)), "the point lies outside the projected area");
+  // Near the stretched pole away from a southern cone's apex, the rounded forward of latitude 89
+  // resolves just beyond 89; that of 88.99 comes back within a hair.
+  const ProcedureResult r89 = aea_forward(89, -100, k_aea_south);
+  EXPECT_EQ(error_of(aea_inverse(out(r89, "x"), out(r89, "y"), k_aea_south)), "the point lies too close to a pole");
+  const ProcedureResult r8899 = aea_forward(88.99, -100, k_aea_south);
+  EXPECT_NEAR(out(aea_inverse(out(r8899, "x"), out(r8899, "y"), k_aea_south), "lat"), 88.99, 1e-7);
+}
+
+TEST(Projections3Albers, RefusesInputsInOrder) {
+  const RefusalRow rows[] = {
+      {95, 0, 29.5, 45.5, 23, -96, "grs80", 0, "the ellipsoid must be WGS84 or GRS80"},
+      {90, -100, 29.5, 45.5, 23, -96, "GRS80", 0, "lat must lie strictly between -90 and 90 degrees"},
+      {89.5, -100, 29.5, 45.5, 23, -96, "GRS80", 0, "the latitude must lie within 89 degrees of the equator"},
+      {40, 541, 29.5, 45.5, 23, -96, "GRS80", 0, "lon must be a longitude in degrees (-540 to 540)"},
+      {40, -100, 29.5, 45.5, 23, k_inf, "GRS80", 0, "lon0 must be a finite number"},
+      {40, -100, 29.5, 45.5, 23, -96, "GRS80", k_nan, "the false easting and northing must be a finite number"},
+      {40, -100, 89.5, 45.5, 23, -96, "GRS80", 0, "lat1 must lie within 89 degrees of the equator"},
+      {40, -100, 29.5, 45.5, 91, -96, "GRS80", 0, "lat0 must lie strictly between -90 and 90 degrees"},
+      {40, -100, 30, -30, 23, -96, "GRS80", 0, "the standard parallels must not be symmetric about the equator"},
+  };
+  expect_refusals("orv_albers_equal_area_forward", "lat", "lon", rows);
+  EXPECT_EQ(output_names(aea_forward(89, -100, k_aea_example)), "x y k h");
+  EXPECT_EQ(output_names(aea_forward(40, -100, {30.000002, -30, 23, -96})), "x y k h");  // |sum| 2e-6 passes
+
+  const RefusalRow inverse_rows[] = {
+      {0, 0, 29.5, 45.5, 23, -96, "WGS 84", 0, "the ellipsoid must be WGS84 or GRS80"},
+      {k_nan, 0, 29.5, 45.5, 23, -96, "GRS80", 0, "x and y must be a finite number"},
+      {0, 0, 29.5, 45.5, 23, 600, "GRS80", 0, "lon0 must be a longitude in degrees (-540 to 540)"},
+      {0, 0, 29.5, 45.5, 23, -96, "GRS80", -k_inf, "the false easting and northing must be a finite number"},
+      {0, 0, 29.5, k_nan, 23, -96, "GRS80", 0, "lat2 must be a finite number"},
+  };
+  expect_refusals("orv_albers_equal_area_inverse", "x", "y", inverse_rows);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace {
 const std::set<std::string> k_keys = {
     "orv_lambert_conformal_conic_forward",
     "orv_lambert_conformal_conic_inverse",
+    "orv_albers_equal_area_forward",
+    "orv_albers_equal_area_inverse",
 };
 
 using testing_support::solve_answer;
@@ -47,6 +49,10 @@ TEST(Projections3Solve, NamesAreCoercedBeforeTheComputeAndRefusalsCarryTheMessag
                        R"( "ellipsoid": "GRS80"})"),
             "INVALID_INPUT Inverse Lambert conformal conic projection (two standard parallels): the point lies "
             "outside the projected area.");
+  EXPECT_EQ(solve_text("orv_albers_equal_area_inverse",
+                       R"({"x": 0, "y": "17970896.44 m", "lat1": 29.5, "lat2": 45.5, "lat0": 23, "lon0": -96,)"
+                       R"( "ellipsoid": "GRS80"})"),
+            "INVALID_INPUT Inverse Albers equal-area conic projection: the point lies outside the projected area.");
 }
 
 }  // namespace

@@ -82,6 +82,26 @@ constexpr double k_sector_margin = 1e-9;
 
 }  // namespace
 
+void orv_check_conic_point(const V& lat, const V& lon, const V& lon0, const V& FE, const V& FN) {
+  orv_check_latitude_within(lat, lon, V(89));
+  orv_check_longitude("lon0", lon0);
+  orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+}
+
+void orv_check_conic_grid_point(const V& x, const V& y, const V& lon0, const V& FE, const V& FN) {
+  orv_check_finite("x and y", tuple_of(x, y));
+  orv_check_longitude("lon0", lon0);
+  orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+}
+
+V orv_cone_polar(const V& x, const V& y, const V& FE, const V& FN, const V& rho0, const V& n) {
+  const V dx = x - FE;
+  const V dy = rho0 - (y - FN);
+  const V s = V(0) < n ? V(1.0) : -V(1.0);
+  const V r = hypot(dx, dy);
+  return tuple_of(r, atan2(s * dx, s * dy), s);
+}
+
 void orv_check_cone_sector(const V& theta, const V& n) {
   const V half_sector = (orv_pi() * abs(n)) * V(1.0 + k_sector_margin);
   orv_require(abs(theta) <= half_sector, "the point lies outside the projected area");

@@ -19,6 +19,18 @@ V orv_authalic_q_closure(const V& E);       // q(phi), the authalic function
 V orv_albers_rho_closure(const V& E, const V& C, const V& n, const V& q);  // a sqrt(C - n q(phi)) / n
 V orv_lcc_rho_closure(const V& E, const V& F, const V& n);                 // a F exp(-n psi(phi))
 
+// The checks of a conic forward before its cone is set up, in this order: the point (lat, lon) strictly
+// inside the poles, a longitude and within 89 degrees of the equator; the central meridian lon0; the
+// false easting and northing FE, FN finite.
+void orv_check_conic_point(const V& lat, const V& lon, const V& lon0, const V& FE, const V& FN);
+// The same of a conic inverse: the grid point x, y finite, then lon0, FE and FN.
+void orv_check_conic_grid_point(const V& x, const V& y, const V& lon0, const V& FE, const V& FN);
+
+// A grid point (x, y) in polar coordinates about the apex of a cone of constant n whose origin lies ρ0
+// from the apex: with dx = x − FE, dy = ρ0 − (y − FN) and s = 1.0 for n > 0, else −1.0, the tuple
+// (r, θ, s) of r = hypot(dx, dy) and θ = atan2(s dx, s dy), the angle from the central meridian.
+V orv_cone_polar(const V& x, const V& y, const V& FE, const V& FN, const V& rho0, const V& n);
+
 // The inverses' test that a grid point lies on the developed cone: its polar angle theta (radians,
 // from atan2) within pi |n|, the image of the meridians 180 degrees either side of the central one.
 // The relative margin 1e-9 lets the 12-digit rounding of a forward result on that meridian back in.

@@ -30,10 +30,10 @@ constexpr ArgSource kText = ArgSource::Text;
 // 0.0; the grid of MGRS is always WGS84, which the pack does not ask for.
 constexpr Procedure k_procedures[] = {
     {"orv_albers_equal_area_forward",
-     nullptr,
+     guarded_compute<orv_albers_equal_area_forward_compute>,
      {{"lat"}, {"lon"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_albers_equal_area_inverse",
-     nullptr,
+     guarded_compute<orv_albers_equal_area_inverse_compute>,
      {{"x"}, {"y"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_auxiliary_latitudes", guarded_compute<orv_auxiliary_latitudes_compute>, {{"lat"}, {"ellipsoid"}}},
     {"orv_azimuthal_equidistant_forward",

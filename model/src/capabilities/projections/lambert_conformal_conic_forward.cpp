@@ -17,9 +17,7 @@ namespace telvar::model {
 V orv_lambert_conformal_conic_forward_compute(const V& lat, const V& lon, const V& lat1, const V& lat2, const V& lat0,
                                               const V& lon0, const V& ellipsoid, const V& FE, const V& FN) {
   const V E = orv_ellipsoid(ellipsoid);
-  orv_check_latitude_within(lat, lon, V(89));
-  orv_check_longitude("lon0", lon0);
-  orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+  orv_check_conic_point(lat, lon, lon0, FE, FN);
   const auto [n, F, rho, m] = unpack<4>(orv_lcc_setup(E, lat1, lat2, lat0));
   const V opposite_limit = V(-80) * abs(n);
   orv_require(opposite_limit < lat * n, "the point lies too close to the pole opposite the cone's apex");

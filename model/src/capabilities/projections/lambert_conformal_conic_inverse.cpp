@@ -18,20 +18,15 @@ namespace telvar::model {
 V orv_lambert_conformal_conic_inverse_compute(const V& x, const V& y, const V& lat1, const V& lat2, const V& lat0,
                                               const V& lon0, const V& ellipsoid, const V& FE, const V& FN) {
   const V E = orv_ellipsoid(ellipsoid);
-  orv_check_finite("x and y", tuple_of(x, y));
-  orv_check_longitude("lon0", lon0);
-  orv_check_finite("the false easting and northing", tuple_of(FE, FN));
-  const auto [n, F, rho, m] = unpack<4>(orv_lcc_setup(E, lat1, lat2, lat0));
+  orv_check_conic_grid_point(x, y, lon0, FE, FN);
+  const auto [n, F, rho_of, m] = unpack<4>(orv_lcc_setup(E, lat1, lat2, lat0));
 
   const V D = orv_deg();
-  const V rho0 = rho(lat0 * D);
-  const V dx = x - FE;
-  const V dy = rho0 - (y - FN);
-  const V s = V(0) < n ? V(1.0) : -V(1.0);
-  const V r = s * hypot(dx, dy);
-  orv_require(V(0) < r * s, "the point is the apex of the cone");
-  const V theta = atan2(s * dx, s * dy);
-  const V psi = -log(r / (E["a"] * F)) / n;
+  const V rho0 = rho_of(lat0 * D);
+  const auto [r, theta, s] = unpack<3>(orv_cone_polar(x, y, FE, FN, rho0, n));
+  const V rho = s * r;
+  orv_require(V(0) < rho * s, "the point is the apex of the cone");
+  const V psi = -log(rho / (E["a"] * F)) / n;
   const V tau = orv_tau_from_conformal_tau(E, sinh(psi));
   const V lat = atan(tau) / D;
   orv_require(abs(lat) <= V(89), "the point lies too close to a pole");

@@ -1,0 +1,33 @@
+#include "capabilities/projections/conic_azimuthal.h"
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "kernels/conic.h"
+#include "kernels/ellipsoid.h"
+
+namespace telvar::model {
+
+// Albers equal-area conic, forward, with D = π/180 and the cone (n, C, ρ(φ), m(φ), q(φ)) of
+// orv_albers_setup, ρ(φ) = a √(C − n q(φ)) / n:
+//   θ = n Δλ D,  x = FE + ρ sin θ,  y = FN + ρ0 − ρ cos θ,  k = ρ n / (a m),  h = 1 / k
+// with ρ = ρ(φ), ρ0 = ρ(φ0) and Δλ = λ − λ0 wrapped into (−180, 180]. Source: J. P. Snyder, "Map
+// Projections: A Working Manual", USGS Professional Paper 1395 (1987), equations 14-1 to 14-7 and
+// 14-15. Equal area: h k = 1 before the rounding.
+V orv_albers_equal_area_forward_compute(const V& lat, const V& lon, const V& lat1, const V& lat2, const V& lat0,
+                                        const V& lon0, const V& ellipsoid, const V& FE, const V& FN) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_conic_point(lat, lon, lon0, FE, FN);
+  const auto [n, C, rho, m, q] = unpack<5>(orv_albers_setup(E, lat1, lat2, lat0));
+
+  const V D = orv_deg();
+  const V phi = lat * D;
+  const V rho_p = rho(phi);
+  const V rho0 = rho(lat0 * D);
+  const V theta = (n * orv_wrap_longitude(lon - lon0)) * D;
+  const V k = (rho_p * n) / (E["a"] * m(phi));
+  const V x = FE + rho_p * sin(theta);
+  const V y = (FN + rho0) - rho_p * cos(theta);
+  const V h = V(1) / k;
+  return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"h", h}}));
+}
+
+}  // namespace telvar::model
