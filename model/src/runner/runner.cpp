@@ -90,7 +90,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_kernel_density", nullptr, {{"x"}, {"y"}, {"px"}, {"py"}, {"bandwidth"}, {"kernel"}}},
     {"orv_knn_weights", nullptr, {{"x"}, {"y"}, {"k"}}},
     {"orv_lambert_azimuthal_equal_area_forward",
-     nullptr,
+     guarded_compute<orv_lambert_azimuthal_equal_area_forward_compute>,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_lambert_conformal_conic_forward",
      guarded_compute<orv_lambert_conformal_conic_forward_compute>,
