@@ -16,6 +16,8 @@ const std::set<std::string> k_keys = {
     "orv_lambert_conformal_conic_inverse",
     "orv_albers_equal_area_forward",
     "orv_albers_equal_area_inverse",
+    "orv_lambert_azimuthal_equal_area_forward",
+    "orv_azimuthal_equidistant_forward",
 };
 
 using testing_support::solve_answer;

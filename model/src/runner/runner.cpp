@@ -37,7 +37,7 @@ constexpr Procedure k_procedures[] = {
      {{"x"}, {"y"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_auxiliary_latitudes", guarded_compute<orv_auxiliary_latitudes_compute>, {{"lat"}, {"ellipsoid"}}},
     {"orv_azimuthal_equidistant_forward",
-     nullptr,
+     guarded_compute<orv_azimuthal_equidistant_forward_compute>,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_bivariate_morans_i", nullptr, {{"x"}, {"y"}, {"W"}}},
     {"orv_brightness_temperature", nullptr, {{"radiance"}, {"K1"}, {"K2"}}},
