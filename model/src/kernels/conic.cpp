@@ -77,13 +77,16 @@ void check_conic_latitudes(const V& lat1, const V& lat2, const V& lat0) {
 
 bool is_tangent(const V& lat1, const V& lat2) { return abs(lat1 - lat2) < V(k_tangent_tolerance_deg); }
 
+// The latitudes of the cones' forwards and inverses stay this far from the poles.
+constexpr int k_latitude_limit_deg = 89;
+
 // Relative margin of the sector test: rounding x and y to 12 digits moves theta by about 1e-12 of it.
 constexpr double k_sector_margin = 1e-9;
 
 }  // namespace
 
 void orv_check_conic_point(const V& lat, const V& lon, const V& lon0, const V& FE, const V& FN) {
-  orv_check_latitude_within(lat, lon, V(89));
+  orv_check_latitude_within(lat, lon, V(k_latitude_limit_deg));
   orv_check_longitude("lon0", lon0);
   orv_check_finite("the false easting and northing", tuple_of(FE, FN));
 }
@@ -92,6 +95,10 @@ void orv_check_conic_grid_point(const V& x, const V& y, const V& lon0, const V& 
   orv_check_finite("x and y", tuple_of(x, y));
   orv_check_longitude("lon0", lon0);
   orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+}
+
+void orv_check_off_the_poles(const V& lat) {
+  orv_require(abs(lat) <= V(k_latitude_limit_deg), "the point lies too close to a pole");
 }
 
 V orv_cone_polar(const V& x, const V& y, const V& FE, const V& FN, const V& rho0, const V& n) {

@@ -26,6 +26,10 @@ void orv_check_conic_point(const V& lat, const V& lon, const V& lon0, const V& F
 // The same of a conic inverse: the grid point x, y finite, then lon0, FE and FN.
 void orv_check_conic_grid_point(const V& x, const V& y, const V& lon0, const V& FE, const V& FN);
 
+// The latitude (degrees) that an inverse found within 89 degrees of the equator, else Value "the point
+// lies too close to a pole".
+void orv_check_off_the_poles(const V& lat);
+
 // A grid point (x, y) in polar coordinates about the apex of a cone of constant n whose origin lies ρ0
 // from the apex: with dx = x − FE, dy = ρ0 − (y − FN) and s = 1.0 for n > 0, else −1.0, the tuple
 // (r, θ, s) of r = hypot(dx, dy) and θ = atan2(s dx, s dy), the angle from the central meridian.

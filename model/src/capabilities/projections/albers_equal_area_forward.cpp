@@ -18,11 +18,10 @@ V orv_albers_equal_area_forward_compute(const V& lat, const V& lon, const V& lat
   orv_check_conic_point(lat, lon, lon0, FE, FN);
   const auto [n, C, rho, m, q] = unpack<5>(orv_albers_setup(E, lat1, lat2, lat0));
 
-  const V D = orv_deg();
-  const V phi = lat * D;
+  const V phi = radians(lat);
   const V rho_p = rho(phi);
-  const V rho0 = rho(lat0 * D);
-  const V theta = (n * orv_wrap_longitude(lon - lon0)) * D;
+  const V rho0 = rho(radians(lat0));
+  const V theta = radians(n * orv_wrap_longitude(lon - lon0));
   const V k = (rho_p * n) / (E["a"] * m(phi));
   const V x = FE + rho_p * sin(theta);
   const V y = (FN + rho0) - rho_p * cos(theta);

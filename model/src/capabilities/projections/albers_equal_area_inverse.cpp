@@ -35,10 +35,9 @@ V orv_albers_equal_area_inverse_compute(const V& x, const V& y, const V& lat1, c
   orv_check_conic_grid_point(x, y, lon0, FE, FN);
   const auto [n, C, rho, m, q] = unpack<5>(orv_albers_setup(E, lat1, lat2, lat0));
 
-  const V D = orv_deg();
   const V a = E["a"];
   const V e2 = E["e2"];
-  const V rho0 = rho(lat0 * D);
+  const V rho0 = rho(radians(lat0));
   const auto [r, theta, s] = unpack<3>(orv_cone_polar(x, y, FE, FN, rho0, n));
   const V qv = (C - pow((r * n) / a, 2)) / n;
   const V qp = orv_authalic_q(E, orv_pi() / 2);
@@ -53,10 +52,10 @@ V orv_albers_equal_area_inverse_compute(const V& x, const V& y, const V& lat1, c
     phi = phi - d;
     if (abs(d) < V(k_newton_tolerance)) break;
   }
-  const V lat = phi / D;
-  orv_require(abs(lat) <= V(89), "the point lies too close to a pole");
+  const V lat = degrees(phi);
+  orv_check_off_the_poles(lat);
   orv_check_cone_sector(theta, n);
-  const V lon = orv_wrap_longitude(lon0 + (theta / n) / D);
+  const V lon = orv_wrap_longitude(lon0 + degrees(theta / n));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 

@@ -10,6 +10,8 @@ namespace telvar::model {
 
 namespace {
 
+// The point's latitude limit: the clamp of β keeps asin in its domain up to there.
+constexpr double k_latitude_limit_deg = 89.9;
 // The polar aspect is not offered: cos β1 must stay well away from zero.
 constexpr int k_centre_limit_deg = 89;
 // Beyond this the point nears the antipode of the centre, where the denominator of B vanishes.
@@ -28,7 +30,7 @@ constexpr int k_reach_deg = 120;
 V orv_lambert_azimuthal_equal_area_forward_compute(const V& lat, const V& lon, const V& lat0, const V& lon0,
                                                    const V& ellipsoid, const V& FE, const V& FN) {
   const V E = orv_ellipsoid(ellipsoid);
-  orv_check_latitude_within(lat, lon, V(89.9));
+  orv_check_latitude_within(lat, lon, V(k_latitude_limit_deg));
   orv_check_latitude("lat0", lat0, false);
   orv_require(abs(lat0) <= V(k_centre_limit_deg),
               "the centre must lie within 89 degrees of the equator (the polar aspect is not supported)");
@@ -37,18 +39,17 @@ V orv_lambert_azimuthal_equal_area_forward_compute(const V& lat, const V& lon, c
   orv_require(orv_central_angle(lat0, lon0, lat, lon) <= V(k_reach_deg),
               "the point must lie within 120 degrees of the centre");
 
-  const V deg = orv_deg();
   const V a = E["a"];
   const V e2 = E["e2"];
   const V q = orv_authalic_q_closure(E);
   const V qp = q(orv_pi() / 2);
   const V Rq = a * sqrt(qp / 2);
-  const V phi1 = lat0 * deg;
+  const V phi1 = radians(lat0);
   const V beta1 = asin(q(phi1) / qp);
-  const V beta = asin(max(V(-1.0), min(V(1.0), q(lat * deg) / qp)));
+  const V beta = asin(max(V(-1.0), min(V(1.0), q(radians(lat)) / qp)));
   const V m1 = cos(phi1) / sqrt(1 - e2 * pow(sin(phi1), 2));
   const V D = (a * m1) / (Rq * cos(beta1));
-  const V dlam = orv_wrap_longitude(lon - lon0) * deg;
+  const V dlam = radians(orv_wrap_longitude(lon - lon0));
   const V sin_b1 = sin(beta1);
   const V cos_b1 = cos(beta1);
   const V sin_b = sin(beta);

@@ -7,6 +7,13 @@
 
 namespace telvar::model {
 
+namespace {
+
+// Degrees from the pole away from the apex within which ρ grows too large to be of use.
+constexpr int k_opposite_pole_limit_deg = 80;
+
+}  // namespace
+
 // Lambert conformal conic, forward, with D = π/180 and the cone (n, F, ρ(φ), m(φ)) of orv_lcc_setup:
 //   θ = n Δλ D,  x = FE + ρ sin θ,  y = FN + ρ0 − ρ cos θ,  k = ρ n / (a m),  γ = θ / D (degrees)
 // with ρ = ρ(φ), ρ0 = ρ(φ0) and Δλ = λ − λ0 wrapped into (−180, 180] so that the antimeridian needs
@@ -19,18 +26,17 @@ V orv_lambert_conformal_conic_forward_compute(const V& lat, const V& lon, const 
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_conic_point(lat, lon, lon0, FE, FN);
   const auto [n, F, rho, m] = unpack<4>(orv_lcc_setup(E, lat1, lat2, lat0));
-  const V opposite_limit = V(-80) * abs(n);
+  const V opposite_limit = V(-k_opposite_pole_limit_deg) * abs(n);
   orv_require(opposite_limit < lat * n, "the point lies too close to the pole opposite the cone's apex");
 
-  const V D = orv_deg();
-  const V phi = lat * D;
+  const V phi = radians(lat);
   const V rho_p = rho(phi);
-  const V rho0 = rho(lat0 * D);
-  const V theta = (n * orv_wrap_longitude(lon - lon0)) * D;
+  const V rho0 = rho(radians(lat0));
+  const V theta = radians(n * orv_wrap_longitude(lon - lon0));
   const V x = FE + rho_p * sin(theta);
   const V y = (FN + rho0) - rho_p * cos(theta);
   const V k = (rho_p * n) / (E["a"] * m(phi));
-  const V gamma = theta / D;
+  const V gamma = degrees(theta);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"gamma", gamma}}));
 }
 

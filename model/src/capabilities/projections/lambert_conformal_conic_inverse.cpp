@@ -21,17 +21,16 @@ V orv_lambert_conformal_conic_inverse_compute(const V& x, const V& y, const V& l
   orv_check_conic_grid_point(x, y, lon0, FE, FN);
   const auto [n, F, rho_of, m] = unpack<4>(orv_lcc_setup(E, lat1, lat2, lat0));
 
-  const V D = orv_deg();
-  const V rho0 = rho_of(lat0 * D);
+  const V rho0 = rho_of(radians(lat0));
   const auto [r, theta, s] = unpack<3>(orv_cone_polar(x, y, FE, FN, rho0, n));
   const V rho = s * r;
   orv_require(V(0) < rho * s, "the point is the apex of the cone");
   const V psi = -log(rho / (E["a"] * F)) / n;
   const V tau = orv_tau_from_conformal_tau(E, sinh(psi));
-  const V lat = atan(tau) / D;
-  orv_require(abs(lat) <= V(89), "the point lies too close to a pole");
+  const V lat = degrees(atan(tau));
+  orv_check_off_the_poles(lat);
   orv_check_cone_sector(theta, n);
-  const V lon = orv_wrap_longitude(lon0 + (theta / n) / D);
+  const V lon = orv_wrap_longitude(lon0 + degrees(theta / n));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 
