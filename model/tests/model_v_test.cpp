@@ -28,19 +28,15 @@ TEST(ModelV, OperatorsAreRuntimeStepsInOrder) {
       {run_guarded([&] { return -V(0.0); }), "-0.0"},
       {run_guarded([&] { return V(1) / 0; }), "ZeroDivision"},
       {run_guarded([&] { return sqrt(-1.0); }), "Value(\"math domain error\")"},
-      {run_guarded([&] { return V::str("a") + 1; }), ""},  // filled below: the runtime's own Type text
       {run_guarded([&] { return tuple_of(1, 2.5, V::str("x")); }), "(1, 2.5, 'x')"},
       {run_guarded([&] { return round(V(2.5)); }), "2"},
       {run_guarded([&] { return max(V(1), V(1.0)); }), "1"},  // the first of equals wins
       {run_guarded([&] { return atan2(V(1), V(1)) * 4; }), "3.141592653589793"},
   };
-  for (const Case& c : cases) {
-    if (*c.expected == '\0') {
-      EXPECT_FALSE(c.got);
-      continue;
-    }
-    EXPECT_EQ(outcome(c.got), c.expected);
-  }
+  for (const Case& c : cases) EXPECT_EQ(outcome(c.got), c.expected);
+  // A failing step raises the runtime's own error, its Type text included.
+  EXPECT_EQ(outcome(run_guarded([&] { return V::str("a") + 1; })),
+            outcome(py_add(py_str_new("a"), PyValue::make_int(1))));
 }
 
 TEST(ModelV, SubscriptsUnpackAndComparisons) {

@@ -76,7 +76,9 @@ float ui_animate_toward(ImGuiID id, bool target, float seconds);
 bool ui_begin_combo(const char* label, const char* preview);
 
 // A modal overlay: a backdrop over the whole window that takes the pointer, and a centred frame
-// holding the contents. `ui_begin_modal` returns false when the overlay is not shown this frame.
+// holding the contents. Call both in every frame the overlay is up, with its contents between them:
+// `ui_begin_modal` opens the overlay when it is not yet open; `ui_end_modal` reports the frame's
+// rectangle and whether the user asked to close it, and the caller decides whether to show it again.
 struct ModalFrame {
   Colour backdrop = rgba(0, 0, 0, 100);
   Colour fill = 0;

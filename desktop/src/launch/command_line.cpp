@@ -14,8 +14,9 @@
 
 #include <fmt/format.h>
 
-#include "launch/identity.h"
+#include "base/unicode.h"
 #include "diagnostics/log.h"
+#include "launch/identity.h"
 #include "launch/window_start.h"
 
 namespace telvar::desktop {
@@ -47,14 +48,6 @@ std::vector<std::string> app_only_args(const Args& args) {
 }
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The whole text as a decimal float, a leading sign allowed.
 std::optional<float> read_float(std::string_view text) {
@@ -92,8 +85,8 @@ std::uint32_t fps_of(const Args& args) {
 std::optional<std::pair<float, float>> app_parse_size(std::string_view text) {
   const std::size_t x = text.find_first_of("xX");
   if (x == std::string_view::npos) return std::nullopt;
-  const auto width = read_float(trimmed(text.substr(0, x)));
-  const auto height = read_float(trimmed(text.substr(x + 1)));
+  const auto width = read_float(unicode::trim_white_space(text.substr(0, x)));
+  const auto height = read_float(unicode::trim_white_space(text.substr(x + 1)));
   if (!width || !height) return std::nullopt;
   return std::pair{*width, *height};
 }
@@ -164,7 +157,8 @@ struct WindowArgs {
   std::string out_folder;
 };
 
-// The script mode (step 9.1): a status on failure, else the automation start with the script.
+// A script file read and parsed, with --record replacing its recording and the command line's window
+// options winning over its own; an exit status when the file cannot be read or parsed.
 Result<AutomationStart, int> script_start(const Args& args, const std::string& file, const WindowArgs& window,
                                           const std::optional<std::string>& record_file) {
   std::string text, error;
@@ -199,7 +193,7 @@ Result<AutomationStart, int> script_start(const Args& args, const std::string& f
 
 LaunchPlan app_plan_launch(const Args& args) {
   LaunchPlan plan;
-  // 1-2: version wins over help.
+  // The version, then the help: printed, and nothing else runs.
   if (app_has_flag(args, "--version") || app_has_flag(args, "-V")) {
     attach_parent_console();
     std::printf("%s %s (model %s)\n", app_name().c_str(), k_version, k_model_id);
@@ -213,7 +207,7 @@ LaunchPlan app_plan_launch(const Args& args) {
     plan.exit_status = 0;
     return plan;
   }
-  // 3-4: the modes without a window.
+  // The self-test and the course run without a window and end the program.
   if (app_has_flag(args, "--selftest")) {
     attach_parent_console();
     plan.exit_status = selftest_run();
@@ -225,7 +219,7 @@ LaunchPlan app_plan_launch(const Args& args) {
     plan.exit_status = course_run(*course, out, app_only_args(args), app_has_flag(args, "--headless"));
     return plan;
   }
-  // 5-6: the automation options.
+  // The automation options; when any is given, output goes to the console that started the program.
   const auto script_file = app_arg_value(args, "--script");
   const bool control = app_has_flag(args, "--control");
   const auto screenshot = app_arg_value(args, "--screenshot");
@@ -234,7 +228,7 @@ LaunchPlan app_plan_launch(const Args& args) {
   const auto record_file = app_arg_value(args, "--record");
   if (script_file || control || screenshot || sentence) attach_parent_console();
 
-  // 8: the window options.
+  // The window options; an invalid size or scale counts as absent.
   WindowArgs window;
   if (const auto size = app_arg_value(args, "--size")) window.size = app_parse_size(*size);
   window.theme = app_arg_value(args, "--theme");
@@ -248,7 +242,7 @@ LaunchPlan app_plan_launch(const Args& args) {
   options.scale = window.scale;
   options.renderer = window.renderer;
 
-  // 9: the automation, by precedence.
+  // The automation: a script file, else the control channel, else a sentence, else a screenshot.
   if (script_file) {
     auto start = script_start(args, *script_file, window, record_file);
     if (!start) {
@@ -275,7 +269,7 @@ LaunchPlan app_plan_launch(const Args& args) {
     options.automation = AutomationStart{app_screenshot_script(*screenshot), ".", false};
   }
 
-  // 10: what the window opens with.
+  // What the window opens with.
   options.open = app_arg_value(args, "--open");
   options.ask = app_arg_value(args, "--ask");
   if (const auto enlarge = app_arg_value(args, "--enlarge")) options.enlarge = app_parse_index(*enlarge);

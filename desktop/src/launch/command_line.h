@@ -61,8 +61,9 @@ struct LaunchPlan {
   LaunchOptions options;
 };
 
-// Steps 1 to 10 of main: prints what the printing modes print and runs the modes without a window.
-// Crash handlers are installed only on the way to the window.
+// Everything main decides before the window: prints what the printing modes print, runs the modes
+// without a window, reads the window options and chooses the automation. Installs no crash handlers:
+// app_main does that on the way to the window.
 LaunchPlan app_plan_launch(const Args& args);
 
 // The program's main: the plan, then the window. Gives the process's exit status.

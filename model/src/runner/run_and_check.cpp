@@ -31,7 +31,12 @@ constexpr double k_residual_limit = 1e-9;
 
 // --- Traces ---
 
-// Looked up at every decision, so that setting or removing the variable takes effect at once.
+// The debugging switch: while KO_DEBUG is in the environment, with any value or none, the wrapper
+// writes to standard error why a procedure gave no trusted outputs: "internal error: " and the
+// error of a compute that failed other than with a Value error, "check error: " and the error of a
+// second run that could not be measured, "check failed: residual " and a residual not within the limit.
+// Nothing else changes. Looked up at every decision, so that setting or removing the variable takes
+// effect at once.
 bool ko_debug() { return platform::env_get("KO_DEBUG").has_value(); }
 
 // One write per line: stdio locks the stream for the call, so lines of solves on different threads

@@ -4,8 +4,8 @@
 // A procedure's compute runs twice per solve: once by the runner on the request's inputs, and once here
 // on copies converted afresh from the same coerced inputs. The wrapper sorts the first outcome into the
 // three forms of ProcedureResult and measures how far the second run departs from the first; the solve
-// shows the outputs only when that residual is at most 1e-9. With KO_DEBUG present in the environment
-// (any value, empty included) it traces what went wrong to standard error.
+// shows the outputs only when that residual is at most 1e-9. A debugging switch in the environment makes
+// it trace what went wrong (see ko_debug in run_and_check.cpp).
 //
 // --- Registration record ---
 // --- Computes over the formula layer ---
