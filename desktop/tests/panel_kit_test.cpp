@@ -14,14 +14,14 @@ const char* const k_ellipsis = "\xE2\x80\xA6";
 TEST(PanelKitLayout, ColoursOfChipsAndPrimaryButtons) {
   for (bool dark : {false, true}) {
     const Palette p = app_palette(dark);
-    const ChipColours on = chip_colours(p, true), off = chip_colours(p, false);
+    const ChipColours on = app_chip_colours(p, true), off = app_chip_colours(p, false);
     EXPECT_EQ(on.text, p[PaletteColour::accent]);
     EXPECT_EQ(on.fill, p[PaletteColour::accent_soft]);
     EXPECT_EQ(on.outline, (p[PaletteColour::accent] & 0xFFFFFFu) | 128u << 24);  // half opacity, rounded
     EXPECT_EQ(off.text, p[PaletteColour::text]);
     EXPECT_EQ(off.fill, p[PaletteColour::raised]);
     EXPECT_EQ(off.outline, p[PaletteColour::border]);
-    const PrimaryColours enabled = primary_button_colours(p, true), disabled = primary_button_colours(p, false);
+    const PrimaryColours enabled = app_primary_button_colours(p, true), disabled = app_primary_button_colours(p, false);
     EXPECT_EQ(enabled.fill, rgba(0xe0, 0x2a, 0x6f));
     EXPECT_EQ(enabled.label, rgba(255, 255, 255));
     EXPECT_EQ(disabled.fill, p[PaletteColour::accent_soft]);
@@ -30,7 +30,7 @@ TEST(PanelKitLayout, ColoursOfChipsAndPrimaryButtons) {
 }
 
 TEST(PanelKitLayout, ListRowGeometry) {
-  const ListRowLayout row = list_row_layout(ImVec2(100, 40), 200);
+  const ListRowLayout row = app_list_row_layout(ImVec2(100, 40), 200);
   EXPECT_EQ(row.max.x, 300);
   EXPECT_EQ(row.max.y, 67);  // 27 high
   EXPECT_EQ(row.bar_min.x, 100);
@@ -40,13 +40,13 @@ TEST(PanelKitLayout, ListRowGeometry) {
   EXPECT_EQ(row.text_position.x, 110);
   EXPECT_EQ(row.text_position.y, 40 + 13.5f - 9);
   EXPECT_EQ(row.text_max_width, 182);
-  EXPECT_EQ(chip_size(ImVec2(40, 15)).y, 28);
+  EXPECT_EQ(app_chip_size(ImVec2(40, 15)).y, 28);
 }
 
 TEST(PanelKitLayout, SectionHeadingsInCapitals) {
-  EXPECT_EQ(section_heading_text("Holds when"), "HOLDS WHEN");
-  EXPECT_EQ(section_heading_text("straße"), "STRASSE");  // full Unicode mapping
-  EXPECT_EQ(section_heading_text("élan"), "ÉLAN");
+  EXPECT_EQ(app_section_heading_text("Holds when"), "HOLDS WHEN");
+  EXPECT_EQ(app_section_heading_text("straße"), "STRASSE");  // full Unicode mapping
+  EXPECT_EQ(app_section_heading_text("élan"), "ÉLAN");
 }
 
 class PanelKit : public HeadlessUi {};
@@ -55,18 +55,18 @@ TEST_F(PanelKit, ElidedTextFitsAndEndsWithAnEllipsis) {
   const std::string text = "Geodesic destination on the ellipsoid by Gauss-Legendre quadrature";
   const FontAt at = ui_font(FontFamily::Proportional, 13.5f);
   auto width = [&](const std::string& s) { return at.font->CalcTextSizeA(at.size, 1e9f, 0, s.c_str()).x; };
-  EXPECT_EQ(elide_to_width("Short", 13.5f, 200, false), "Short");
-  const std::string cut = elide_to_width(text, 13.5f, 120, false);
+  EXPECT_EQ(app_elide_to_width("Short", 13.5f, 200, false), "Short");
+  const std::string cut = app_elide_to_width(text, 13.5f, 120, false);
   EXPECT_LE(width(cut), 120);
   EXPECT_GT(width(cut), 100);  // as much of the text as fits
   EXPECT_EQ(cut.substr(cut.size() - 3), k_ellipsis);
   EXPECT_EQ(text.rfind(cut.substr(0, cut.size() - 3), 0), 0u);
   // Cut at a character, never inside one.
-  const std::string greek = elide_to_width("αβγδεζηθικλμνξοπρστυφχψω", 13.5f, 60, false);
+  const std::string greek = app_elide_to_width("αβγδεζηθικλμνξοπρστυφχψω", 13.5f, 60, false);
   EXPECT_EQ(greek.size() % 2, 1u);  // two bytes a letter, three for the ellipsis
   // A row narrower than 28 points still gets a text row of 10 points.
-  EXPECT_EQ(elide_to_width(text, 13.5f, 2, false), elide_to_width(text, 13.5f, 10, false));
-  EXPECT_NE(elide_to_width(text, 13.5f, 100, true), elide_to_width(text, 13.5f, 100, false));
+  EXPECT_EQ(app_elide_to_width(text, 13.5f, 2, false), app_elide_to_width(text, 13.5f, 10, false));
+  EXPECT_NE(app_elide_to_width(text, 13.5f, 100, true), app_elide_to_width(text, 13.5f, 100, false));
 }
 
 TEST_F(PanelKit, ChipsHaveOneSizeWhateverTheirSelection) {
@@ -110,7 +110,7 @@ TEST_F(PanelKit, ListRowClicksAndElides) {
   UiResponse r;
   bool clicked = false;
   auto draw = [&] {
-    r = ui_list_row(p, "Geodesic destination", true, false);
+    r = app_list_row(p, "Geodesic destination", true, false);
     clicked = clicked || r.clicked;
   };
   frame(draw);
@@ -125,7 +125,9 @@ TEST_F(PanelKit, ListRowClicksAndElides) {
 
 TEST_F(PanelKit, AnimatedValueMovesOverItsTime) {
   std::vector<float> values;
-  auto step = [&](bool target) { frame([&] { values.push_back(ui_animate_toward(ImGui::GetID("nav"), target, 0.1f)); }); };
+  auto step = [&](bool target) {
+    frame([&] { values.push_back(app_animate_toward(ImGui::GetID("nav"), target, 0.1f)); });
+  };
   step(true);   // first sight: already there
   step(false);  // 1/60 s of 0.1 s per frame
   step(false);
@@ -141,7 +143,7 @@ TEST_F(PanelKit, DropDownListsStopAtTheComboHeight) {
   ImVec2 list_size(0, 0);
   bool opened = false;
   auto draw = [&] {
-    if (ui_begin_combo("ellipsoid", "WGS84")) {
+    if (app_begin_combo("ellipsoid", "WGS84")) {
       opened = true;
       for (int i = 0; i < 60; ++i) ImGui::Selectable(("choice " + std::to_string(i)).c_str());
       list_size = ImGui::GetWindowSize();
@@ -163,9 +165,9 @@ TEST_F(PanelKit, ModalAsksToCloseOnBackdropClickOrEscape) {
     ModalFrame f;
     f.backdrop = rgba(0, 0, 0, 190);
     f.fill = app_palette(true)[PaletteColour::card];
-    ui_begin_modal("enlarged", f);
+    app_begin_modal("enlarged", f);
     ImGui::Dummy(ImVec2(200, 100));
-    result = ui_end_modal();
+    result = app_end_modal();
   };
   for (int i = 0; i < 3; ++i) frame(draw);  // auto-sized frames settle after their first frame
   EXPECT_NEAR((result.min.x + result.max.x) / 2, 500, 1);  // centred in the 1000 x 700 window

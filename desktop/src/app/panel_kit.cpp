@@ -1,7 +1,8 @@
 // --- Index ---
-// Layout and colours   chip_size, chip_colours, primary_button_colours, list_row_layout, elide_to_width
+// Layout and colours   app_chip_size, app_chip_colours, app_primary_button_colours, app_list_row_layout,
+//                      app_elide_to_width
 // Widgets              chip, section heading, outline and primary buttons, list row, elided text
-// Adaptations          ui_animate_toward, ui_begin_combo, ui_begin_modal / ui_end_modal
+// Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal
 #include "app/panel_kit.h"
 
 #include <algorithm>
@@ -16,24 +17,24 @@ namespace telvar::desktop {
 
 // --- Layout and colours ---
 
-ImVec2 chip_size(ImVec2 text_size) {
+ImVec2 app_chip_size(ImVec2 text_size) {
   return ImVec2(text_size.x + 2 * k_chip_padding_x, std::max(k_chip_height, text_size.y + 2 * 6.0f));
 }
 
-ChipColours chip_colours(const Palette& p, bool selected) {
+ChipColours app_chip_colours(const Palette& p, bool selected) {
   if (selected)
     return {p[PaletteColour::accent], p[PaletteColour::accent_soft], colour_faded(p[PaletteColour::accent], 0.5f)};
   return {p[PaletteColour::text], p[PaletteColour::raised], p[PaletteColour::border]};
 }
 
-PrimaryColours primary_button_colours(const Palette& p, bool enabled) {
+PrimaryColours app_primary_button_colours(const Palette& p, bool enabled) {
   if (enabled) return {rgb_hex(0xe02a6f), rgba(255, 255, 255)};
   return {p[PaletteColour::accent_soft], colour_faded(p[PaletteColour::accent], 0.75f)};
 }
 
-std::string section_heading_text(std::string_view text) { return unicode::upper(text); }
+std::string app_section_heading_text(std::string_view text) { return unicode::upper(text); }
 
-ListRowLayout list_row_layout(ImVec2 top_left, float width) {
+ListRowLayout app_list_row_layout(ImVec2 top_left, float width) {
   ListRowLayout row;
   row.min = top_left;
   row.max = ImVec2(top_left.x + width, top_left.y + k_list_row_height);
@@ -54,7 +55,7 @@ float text_width(const FontAt& at, std::string_view text) {
 
 }  // namespace
 
-std::string elide_to_width(std::string_view text, float size, float max_width, bool bold) {
+std::string app_elide_to_width(std::string_view text, float size, float max_width, bool bold) {
   const FontAt at = ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size);
   const float limit = std::max(max_width, 10.0f);
   if (text_width(at, text) <= limit) return std::string(text);
@@ -106,12 +107,12 @@ UiResponse response_of_last_item(bool clicked) {
 UiResponse app_chip_button(const Palette& palette, std::string_view text, bool selected) {
   const FontAt at = ui_font(FontFamily::Proportional, k_chip_text_size);
   const ImVec2 label = text_size(at, text);
-  const ImVec2 size = chip_size(label);
+  const ImVec2 size = app_chip_size(label);
   ImGui::PushID(text.data(), text.data() + text.size());
   const bool clicked = ImGui::InvisibleButton("chip", size);
   ImGui::PopID();
   UiResponse r = response_of_last_item(clicked);
-  const ChipColours c = chip_colours(palette, selected);
+  const ChipColours c = app_chip_colours(palette, selected);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const float pill = std::min(255.0f, size.y / 2);  // every corner fully rounded
   draw.AddRectFilled(r.min, r.max, c.fill, pill);
@@ -122,7 +123,7 @@ UiResponse app_chip_button(const Palette& palette, std::string_view text, bool s
 }
 
 void app_section_heading(Colour colour, std::string_view text) {
-  const std::string upper = section_heading_text(text);
+  const std::string upper = app_section_heading_text(text);
   FontScope font(FontFamily::Bold, 11.5f);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(upper.data(), upper.data() + upper.size());
@@ -165,7 +166,7 @@ UiResponse app_primary_button(const Palette& palette, std::string_view label, Im
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
   }
-  const PrimaryColours c = primary_button_colours(palette, enabled);
+  const PrimaryColours c = app_primary_button_colours(palette, enabled);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(r.min, r.max, c.fill, 10.0f);
   paint_text(draw, at, centred(r.min, r.max, text), c.label, label);
@@ -173,10 +174,10 @@ UiResponse app_primary_button(const Palette& palette, std::string_view label, Im
   return r;
 }
 
-UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent) {
+UiResponse app_list_row(const Palette& palette, std::string_view text, bool selected, bool accent) {
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  const ListRowLayout row = list_row_layout(top_left, width);
+  const ListRowLayout row = app_list_row_layout(top_left, width);
   ImGui::PushID(text.data(), text.data() + text.size());
   const bool clicked = ImGui::InvisibleButton("row", ImVec2(width, k_list_row_height));
   ImGui::PopID();
@@ -187,22 +188,22 @@ UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selec
     else if (r.hovered) draw.AddRectFilled(row.min, row.max, palette[PaletteColour::hover], 7.0f);
     if (selected) draw.AddRectFilled(row.bar_min, row.bar_max, palette[PaletteColour::accent], 2.0f);
     const Colour colour = selected || accent ? palette[PaletteColour::accent] : palette[PaletteColour::text];
-    ui_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false);
+    app_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false);
   }
   pointing_hand_when_hovered(r.hovered);
   return r;
 }
 
-void ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
+void app_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
                           bool bold) {
-  const std::string shown = elide_to_width(text, size, max_width, bold);
+  const std::string shown = app_elide_to_width(text, size, max_width, bold);
   paint_text(*ImGui::GetWindowDrawList(), ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size),
              position, colour, shown);
 }
 
 // --- Adaptations ---
 
-float ui_animate_toward(ImGuiID id, bool target, float seconds) {
+float app_animate_toward(ImGuiID id, bool target, float seconds) {
   ImGuiStorage& storage = *ImGui::GetStateStorage();
   const float goal = target ? 1.0f : 0.0f;
   // A value seen for the first time starts where it is going: nothing slides in on the first frame.
@@ -216,14 +217,14 @@ float ui_animate_toward(ImGuiID id, bool target, float seconds) {
   return *value;
 }
 
-bool ui_begin_combo(const char* label, const char* preview) {
+bool app_begin_combo(const char* label, const char* preview) {
   ImGui::SetNextWindowSizeConstraints(ImVec2(ImGui::CalcItemWidth(), 0), ImVec2(FLT_MAX, Spacing{}.combo_height));
   return ImGui::BeginCombo(label, preview);
 }
 
 namespace {
 
-// The frame that ui_begin_modal opened, so that ui_end_modal can close its styles.
+// The frame that app_begin_modal opened, so that app_end_modal can close its styles.
 struct OpenModal {
   bool shown = false;
 };
@@ -231,7 +232,7 @@ thread_local OpenModal t_modal;
 
 }  // namespace
 
-void ui_begin_modal(const char* id, const ModalFrame& frame) {
+void app_begin_modal(const char* id, const ModalFrame& frame) {
   // The backdrop is drawn when the frame is rendered, from the style then in force: set, not pushed.
   ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(frame.backdrop);
   if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
@@ -248,7 +249,7 @@ void ui_begin_modal(const char* id, const ModalFrame& frame) {
   ImGui::PopStyleColor(2);
 }
 
-ModalResult ui_end_modal() {
+ModalResult app_end_modal() {
   ModalResult result;
   if (!t_modal.shown) return result;
   ImGuiContext& g = *ImGui::GetCurrentContext();
