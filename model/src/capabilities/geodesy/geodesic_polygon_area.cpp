@@ -24,6 +24,11 @@ namespace telvar::model {
 
 namespace {
 
+// Degrees: consecutive vertices closer than the first (central angle) are one point; wrapped longitude
+// steps that add up to less than the second in size go round no pole (a pole makes them a whole turn).
+constexpr double k_distinct_vertices_deg = 1e-7;
+constexpr double k_no_turn_deg = 1.0;
+
 // --- Validation of the ring ---
 
 void check_ring(const V& lats, const V& lons) {
@@ -62,7 +67,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     const V i = k;
     const V j = (i + 1) % n;
     const V c = orv_central_angle(lats[i], lons[i], lats[j], lons[j]);
-    orv_require(V(1e-7) < c, "consecutive vertices must be distinct");
+    orv_require(V(k_distinct_vertices_deg) < c, "consecutive vertices must be distinct");
     orv_require(orv_central_angle(lats[i], lons[i], lats[j], lons[j]) <= 90, "each edge must span at most 90 degrees");
 
     const V inv = orv_geodesic_inverse(E, lats[i], lons[i], lats[j], lons[j]);
@@ -80,7 +85,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
 
   // The wrapped longitude steps of a ring add up to a whole number of turns: none unless it goes
   // round a pole.
-  orv_require(abs(dlon_sum) < 1.0, "the polygon must not enclose a pole");
+  orv_require(abs(dlon_sum) < k_no_turn_deg, "the polygon must not enclose a pole");
   const V S = -fsum(terms);
   orv_require(V(0) < abs(S), "the polygon has no area");
   return orv_round_outputs(dict_of({{"area", abs(S)}, {"perimeter", fsum(lengths)}}));
