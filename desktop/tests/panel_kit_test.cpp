@@ -110,7 +110,7 @@ TEST_F(PanelKit, ListRowClicksAndElides) {
   UiResponse r;
   bool clicked = false;
   auto draw = [&] {
-    r = app_list_row(p, "Geodesic destination", true, false);
+    r = ui_list_row(p, "Geodesic destination", true, false);
     clicked = clicked || r.clicked;
   };
   frame(draw);

@@ -174,7 +174,7 @@ UiResponse app_primary_button(const Palette& palette, std::string_view label, Im
   return r;
 }
 
-UiResponse app_list_row(const Palette& palette, std::string_view text, bool selected, bool accent) {
+UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent) {
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ListRowLayout row = app_list_row_layout(top_left, width);
@@ -188,13 +188,13 @@ UiResponse app_list_row(const Palette& palette, std::string_view text, bool sele
     else if (r.hovered) draw.AddRectFilled(row.min, row.max, palette[PaletteColour::hover], 7.0f);
     if (selected) draw.AddRectFilled(row.bar_min, row.bar_max, palette[PaletteColour::accent], 2.0f);
     const Colour colour = selected || accent ? palette[PaletteColour::accent] : palette[PaletteColour::text];
-    app_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false);
+    ui_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false);
   }
   pointing_hand_when_hovered(r.hovered);
   return r;
 }
 
-void app_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
+void ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
                           bool bold) {
   const std::string shown = app_elide_to_width(text, size, max_width, bold);
   paint_text(*ImGui::GetWindowDrawList(), ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size),

@@ -27,8 +27,8 @@ UiResponse app_chip_button(const Palette& palette, std::string_view text, bool s
 void app_section_heading(Colour colour, std::string_view text);
 bool app_outline_button(Colour border, Colour text_colour, std::string_view text);
 UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled);
-UiResponse app_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);
-void app_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
+UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);
+void ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
                           bool bold);
 
 // --- Layout and colours of the widgets (pure, for the panels and the tests) ---
