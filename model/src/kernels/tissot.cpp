@@ -14,6 +14,7 @@
 #include "kernels/tissot.h"
 
 #include "formula/constants.h"
+#include "kernels/mollweide.h"
 
 namespace telvar::model {
 
@@ -23,10 +24,6 @@ namespace {
 bool is_named(const V& projection, std::string_view name) {
   return projection.py().is_str() && projection.py().str_view() == name;
 }
-
-// Mollweide's θ: at most this many Newton steps; done once a step is below the tolerance (radians).
-constexpr int k_mollweide_newton_steps = 100;
-constexpr double k_mollweide_theta_tolerance = 1e-15;
 
 }  // namespace
 
@@ -56,17 +53,9 @@ V orv_tissot_core(const V& projection, const V& phi, const V& lam) {
     return tuple_of(x_lam, 0.0, x_phi, 1.0);
   }
 
-  // Mollweide: Newton's method on 2 theta + sin 2 theta = pi sin phi from theta = phi; the step is
-  // applied before it is tested, and the last theta stands after the last pass.
+  // Mollweide, with the auxiliary angle theta of its forward mapping.
   const V pi = orv_pi();
-  V theta = phi;
-  for (int i = 0; i < k_mollweide_newton_steps; ++i) {
-    const V f = (2 * theta + sin(2 * theta)) - pi * sin(phi);
-    const V d = 2 + 2 * cos(2 * theta);
-    const V delta = f / d;
-    theta = theta - delta;
-    if (abs(delta) < V(k_mollweide_theta_tolerance)) break;
-  }
+  const V theta = orv_mollweide_theta(phi);
   const V dtheta = (pi * cos(phi)) / (4 * pow(cos(theta), 2));
   const V c = (2 * sqrt(2)) / pi;
   const V x_lam = c * cos(theta);

@@ -1,0 +1,27 @@
+#include "capabilities/projections/projections_world_maps.h"
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// The equidistant cylindrical projection on the sphere of radius R:
+//   x = R Δλ cos φ_ts,   y = R (φ − φ0)
+// Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
+// chapter 12 (equidistant cylindrical). Δλ is lon − lon0 brought into (-180, 180] degrees; the latitude
+// difference is not wrapped.
+V orv_equirectangular_forward_compute(const V& lat, const V& lon, const V& lat_ts, const V& lat0, const V& lon0,
+                                      const V& R) {
+  orv_check_latitude_within(lat, lon, 90);
+  orv_check_latitude("lat_ts", lat_ts, false);
+  orv_check_latitude("lat0", lat0, true);
+  orv_check_longitude("lon0", lon0);
+  orv_check_radius(R);
+
+  const V d = orv_wrap_longitude(lon - lon0);
+  const V x = ((R * d) * orv_deg()) * cos(lat_ts * orv_deg());
+  const V y = (R * (lat - lat0)) * orv_deg();
+  return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,48 @@
+#include "capabilities/projections/projections_perspective.h"
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/conic.h"
+#include "kernels/ellipsoid.h"
+#include "kernels/latitudes.h"
+
+namespace telvar::model {
+
+// The polar stereographic projection of the ellipsoid with a standard parallel φc, on the pole's side
+// (a south-polar projection works on the mirrored latitudes, s = -1):
+//   t(φ) = exp(−ψ(φ)) = tan(π/4 − φ/2)·((1 + e sin φ)/(1 − e sin φ))^(e/2),   m(φ) = cos φ/√(1 − e² sin² φ),
+//   ρ = a m(φc) t(φ)/t(φc),   x = FE + ρ sin Δλ,   y = FN − s ρ cos Δλ,   k = ρ/(a m(φ))
+// with ψ the isometric latitude. Source: J. P. Snyder, "Map Projections: A Working Manual", USGS
+// Professional Paper 1395 (1987), chapter 21 (stereographic, polar aspect); k is 1 on φc.
+V orv_polar_stereographic_forward_compute(const V& lat, const V& lon, const V& pole, const V& lat_ts, const V& lon0,
+                                          const V& ellipsoid, const V& FE, const V& FN) {
+  const V E = orv_ellipsoid(ellipsoid);
+  orv_check_latitude("lat", lat, false);
+  orv_check_longitude("lon", lon);
+  orv_check_longitude("lon0", lon0);
+  orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+  const bool north = pole == V::str("north");
+  orv_require(north || pole == V::str("south"), "the pole must be north or south");
+  const V s = north ? V(1.0) : V(-1.0);
+  const V s_lat = s * lat;
+  orv_require(V(0) < s_lat && s_lat < V(90), "the point must lie in the hemisphere of the pole");
+  orv_check_latitude("lat_ts", lat_ts, false);
+  const V s_lat_ts = s * lat_ts;
+  orv_require(V(30) <= s_lat_ts && s_lat_ts <= V(89.99),
+              "the standard parallel must lie 30 to 89.99 degrees from the equator in the pole's hemisphere");
+
+  const V m = orv_parallel_radius_closure(E);
+  const V phi_c = s_lat_ts * orv_deg();
+  const V phi = s_lat * orv_deg();
+  const V a = E["a"];
+  const V t = exp(-orv_isometric_latitude(E, phi));
+  const V t_c = exp(-orv_isometric_latitude(E, phi_c));
+  const V rho = ((a * m(phi_c)) * t) / t_c;
+  const V dlam = orv_wrap_longitude(lon - lon0) * orv_deg();
+  const V x = FE + rho * sin(dlam);
+  const V y = FN - (s * rho) * cos(dlam);
+  const V k = rho / (a * m(phi));
+  return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}}));
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,29 @@
+// A point of the sphere of radius R seen from infinitely far above the centre (φ0, λ0):
+//   cos c = sin φ0 sin φ + cos φ0 cos φ cos Δλ,
+//   x = R cos φ sin Δλ,   y = R (cos φ0 sin φ − sin φ0 cos φ cos Δλ)
+// with c the angular distance from the centre and Δλ = λ − λ0 brought into (-180, 180] degrees.
+// Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
+// chapters 5 (angular distance) and 20 (orthographic).
+#include "kernels/sphere_view.h"
+
+#include "formula/constants.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+V orv_sphere_view(const V& lat, const V& lon, const V& lat0, const V& lon0, const V& R) {
+  orv_check_latitude_within(lat, lon, 90);
+  orv_check_latitude("lat0", lat0, true);
+  orv_check_longitude("lon0", lon0);
+  orv_check_radius(R);
+
+  const V phi = lat * orv_deg();
+  const V phi0 = lat0 * orv_deg();
+  const V dlam = orv_wrap_longitude(lon - lon0) * orv_deg();
+  const V cos_c = sin(phi0) * sin(phi) + (cos(phi0) * cos(phi)) * cos(dlam);
+  const V x = (R * cos(phi)) * sin(dlam);
+  const V y = R * (cos(phi0) * sin(phi) - (sin(phi0) * cos(phi)) * cos(dlam));
+  return tuple_of(cos_c, x, y);
+}
+
+}  // namespace telvar::model
