@@ -535,7 +535,10 @@ TEST(TissotCore, EqualAreaProjectionsKeepArea) {
 }
 
 TEST(TissotCore, PolesAndTheProjectionList) {
-  EXPECT_EQ(fails([] { return orv_tissot_core(V::str("mollweide"), k_pi / 2, 0.0); }).kind, PyErrorKind::ZeroDivision);
+  // Mollweide's auxiliary angle reaches pi/2 at the pole instead of dividing by a zero Newton denominator.
+  const std::vector<double> pole = floats(ok([] { return orv_tissot_core(V::str("mollweide"), k_pi / 2, 0.0); }));
+  for (const double d : pole) EXPECT_TRUE(std::isfinite(d));
+  EXPECT_NEAR(pole[0], 0.0, 1e-15);  // x_lam = c cos(theta)
   EXPECT_GT(f64(ok([] { return orv_tissot_core(V::str("mercator"), k_pi / 2, 0.0); })[3]), 1e16);
   EXPECT_EQ(fails([] { return orv_tissot_core(V::str("sinusoidal"), 0.5, V()); }).kind, PyErrorKind::Type);
 
