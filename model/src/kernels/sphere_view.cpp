@@ -11,15 +11,22 @@
 
 namespace telvar::model {
 
+namespace {
+
+// The point may come as near a pole as a float allows, the centre may be one.
+constexpr int k_pole_deg = 90;
+
+}  // namespace
+
 V orv_sphere_view(const V& lat, const V& lon, const V& lat0, const V& lon0, const V& R) {
-  orv_check_latitude_within(lat, lon, 90);
+  orv_check_latitude_within(lat, lon, k_pole_deg);
   orv_check_latitude("lat0", lat0, true);
   orv_check_longitude("lon0", lon0);
   orv_check_radius(R);
 
-  const V phi = lat * orv_deg();
-  const V phi0 = lat0 * orv_deg();
-  const V dlam = orv_wrap_longitude(lon - lon0) * orv_deg();
+  const V phi = radians(lat);
+  const V phi0 = radians(lat0);
+  const V dlam = radians(orv_wrap_longitude(lon - lon0));
   const V cos_c = sin(phi0) * sin(phi) + (cos(phi0) * cos(phi)) * cos(dlam);
   const V x = (R * cos(phi)) * sin(dlam);
   const V y = R * (cos(phi0) * sin(phi) - (sin(phi0) * cos(phi)) * cos(dlam));

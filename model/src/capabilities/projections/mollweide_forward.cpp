@@ -6,20 +6,27 @@
 
 namespace telvar::model {
 
+namespace {
+
+// A point at a pole is refused; the bound of the latitude check adds nothing more.
+constexpr int k_pole_deg = 90;
+
+}  // namespace
+
 // Mollweide's equal-area ellipse on the sphere of radius R, with the auxiliary angle θ of
 // 2θ + sin 2θ = π sin φ:
 //   x = (2√2/π) R Δλ cos θ,   y = √2 R sin θ
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
 // chapter 31 (Mollweide). Δλ is lon − lon0 brought into (-180, 180] degrees, in radians.
 V orv_mollweide_forward_compute(const V& lat, const V& lon, const V& lon0, const V& R) {
-  orv_check_latitude_within(lat, lon, 90);
+  orv_check_latitude_within(lat, lon, k_pole_deg);
   orv_check_longitude("lon0", lon0);
   orv_check_radius(R);
 
-  const V phi = lat * orv_deg();
+  const V phi = radians(lat);
   const V theta = orv_mollweide_theta(phi);
   const V w = orv_wrap_longitude(lon - lon0);
-  const V x = (((((R * 2) * sqrt(2)) / orv_pi()) * w) * orv_deg()) * cos(theta);
+  const V x = radians((((R * 2) * sqrt(2)) / orv_pi()) * w) * cos(theta);
   const V y = (R * sqrt(2)) * sin(theta);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }

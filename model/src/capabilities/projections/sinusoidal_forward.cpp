@@ -7,6 +7,13 @@
 
 namespace telvar::model {
 
+namespace {
+
+// Towards the poles the parallels shrink to points and the map says little: a limit of the model.
+constexpr double k_max_lat_deg = 89.9;
+
+}  // namespace
+
 // The sinusoidal projection on the ellipsoid: each parallel keeps its true length and the central
 // meridian its true distances,
 //   x = N(φ) cos φ Δλ,   N(φ) = a / √(1 − e² sin² φ),   y = m(φ), the meridian distance from the equator
@@ -14,13 +21,13 @@ namespace telvar::model {
 // chapter 30 (sinusoidal, ellipsoidal form). Δλ is lon − lon0 brought into (-180, 180] degrees, in radians.
 V orv_sinusoidal_forward_compute(const V& lat, const V& lon, const V& lon0, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
-  orv_check_latitude_within(lat, lon, 89.9);
+  orv_check_latitude_within(lat, lon, k_max_lat_deg);
   orv_check_longitude("lon0", lon0);
 
-  const V phi = lat * orv_deg();
+  const V phi = radians(lat);
   const V w = orv_wrap_longitude(lon - lon0);
   const V s = pow(sin(phi), 2);
-  const V x = (((E["a"] * w) * orv_deg()) * cos(phi)) / sqrt(1 - E["e2"] * s);
+  const V x = (radians(E["a"] * w) * cos(phi)) / sqrt(1 - E["e2"] * s);
   const V y = orv_meridian_distance(E, phi);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }

@@ -21,6 +21,10 @@ namespace {
 // An indicatrix whose axes agree to this relative difference is a circle to the 12 digits shown.
 constexpr double k_circle_tolerance = 1e-12;
 
+// The distortion grows without bound towards the poles; the longitude is from the central meridian.
+constexpr int k_max_lat_deg = 80;
+constexpr int k_max_lon_deg = 180;
+
 }  // namespace
 
 V orv_tissot_indicatrix_compute(const V& projection, const V& lat, const V& lon) {
@@ -28,13 +32,13 @@ V orv_tissot_indicatrix_compute(const V& projection, const V& lat, const V& lon)
   if (!contains(projections, projection))  // the message is made only for a refusal
     orv_require(V::boolean(false), V::str("the projection must be one of ") + V::str(", ").method("join", projections));
   orv_check_latitude("lat", lat, false);
-  orv_require(abs(lat) <= V(80), "the latitude must lie within 80 degrees of the equator");
-  orv_check_finite("lon", tuple_of(lon));
-  orv_require(V(-180) <= lon && lon <= V(180),
+  orv_require(abs(lat) <= V(k_max_lat_deg), "the latitude must lie within 80 degrees of the equator");
+  orv_check_finite_value("lon", lon);
+  orv_require(-V(k_max_lon_deg) <= lon && lon <= V(k_max_lon_deg),
               "the longitude from the central meridian must lie between -180 and 180");
 
-  const V phi = lat * orv_deg();
-  const V lam = lon * orv_deg();
+  const V phi = radians(lat);
+  const V lam = radians(lon);
   const auto [x_lam, y_lam, x_phi, y_phi] = unpack<4>(orv_tissot_core(projection, phi, lam));
   const V h = hypot(x_phi, y_phi);
   const V k = hypot(x_lam, y_lam) / cos(phi);
@@ -56,10 +60,10 @@ V orv_tissot_indicatrix_compute(const V& projection, const V& lat, const V& lon)
   }
   return orv_round_outputs(dict_of({{"h", h},
                                     {"k", k},
-                                    {"theta_prime", theta_prime / orv_deg()},
+                                    {"theta_prime", degrees(theta_prime)},
                                     {"a", a},
                                     {"b", b},
-                                    {"omega", omega / orv_deg()},
+                                    {"omega", degrees(omega)},
                                     {"s", (h * k) * st}}));
 }
 
