@@ -73,6 +73,10 @@ TEST(Projections2Solve, AnswersOfTheWorkedRequests) {
       {R"({"key": "orv_orthographic_forward", "inputs": {"lat": 0, "lon": 90.0000001, "lat0": 0, "lon0": 0, "R": 1}})",
        "INVALID_INPUT Orthographic projection (sphere): the point lies on the far side of the globe (not visible in "
        "the orthographic view)."},
+      {R"({"key": "orv_orthographic_forward", "inputs": {"lat": -45, "lon": 180, "lat0": 45, "lon0": 0,)"
+       R"( "R": "6371000 m"}})",
+       "INVALID_INPUT Orthographic projection (sphere): the point lies on the far side of the globe (not visible in "
+       "the orthographic view)."},
       {R"({"key": "orv_gnomonic_forward", "inputs": {"lat": 60, "lon": -30, "lat0": 90, "lon0": 0, "R": 1}})",
        "x=-0.288675134595 y=-0.5"},
       {R"({"key": "orv_gnomonic_forward", "inputs": {"lat": 85, "lon": 0, "lat0": 0, "lon0": 0, "R": 1}})",

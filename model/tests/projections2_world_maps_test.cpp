@@ -175,7 +175,8 @@ TEST(Projections2Sinusoidal, RefusesInputsInOrder) {
       {-89.95, 0, 0, "WGS84", "the latitude must lie within 89.9 degrees of the equator"},
       {0, 0, k_inf, "WGS84", "lon0 must be a finite number"},
   };
-  for (const Case& c : cases) EXPECT_EQ(error_of(sinusoidal(c.lat, c.lon, c.lon0, c.ellipsoid)), c.message) << c.message;
+  for (const Case& c : cases)
+    EXPECT_EQ(error_of(sinusoidal(c.lat, c.lon, c.lon0, c.ellipsoid)), c.message) << c.message;
   EXPECT_EQ(output_names(sinusoidal(89.9, 0, 0)), "x y");
 }
 

@@ -12,7 +12,7 @@ namespace telvar::model {
 //   A = √(h² + k² + 2hk sin θ′),   B = √(h² + k² − 2hk sin θ′),   a = (A + B)/2,   b = (A − B)/2,
 //   ω = 2 asin((a − b)/(a + b)),   s = h k sin θ′
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
-// pp. 20-26, eqs. (4-9) to (4-12) and (4-15) to (4-17) on the unit sphere.
+// pp. 20-26 (distortion), on the unit sphere.
 // θ′ is folded into [0, π/2] by taking |cos θ′|, and B is written as
 // √((h − k)² + 2hk cos² θ′/(1 + sin θ′)), equal to the form above without its cancellation when h ≈ k
 // and θ′ ≈ 90°.
@@ -29,8 +29,10 @@ constexpr int k_max_lon_deg = 180;
 
 V orv_tissot_indicatrix_compute(const V& projection, const V& lat, const V& lon) {
   const V projections = orv_tissot_projections();
-  if (!contains(projections, projection))  // the message is made only for a refusal
-    orv_require(V::boolean(false), V::str("the projection must be one of ") + V::str(", ").method("join", projections));
+  if (!contains(projections, projection)) {  // the message is made only for a refusal
+    const V names = V::str(", ").method("join", projections);
+    orv_require(V::boolean(false), V::str("the projection must be one of ") + names);
+  }
   orv_check_latitude("lat", lat, false);
   orv_require(abs(lat) <= V(k_max_lat_deg), "the latitude must lie within 80 degrees of the equator");
   orv_check_finite_value("lon", lon);
