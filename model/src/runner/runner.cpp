@@ -4,10 +4,12 @@
 
 #include "capabilities/coordinates/frames.h"
 #include "capabilities/coordinates/utm_zone.h"
+#include "capabilities/facility_location/facility_location.h"
 #include "capabilities/geodesy/arcs.h"
 #include "capabilities/geodesy/authalic.h"
 #include "capabilities/geodesy/geodesics.h"
 #include "capabilities/geodesy/rhumb.h"
+#include "capabilities/networks/networks.h"
 #include "capabilities/projections/conic_azimuthal.h"
 #include "capabilities/projections/mercator.h"
 #include "capabilities/projections/projections_perspective.h"
@@ -44,7 +46,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_bivariate_morans_i", nullptr, {{"x"}, {"y"}, {"W"}}},
     {"orv_brightness_temperature", nullptr, {{"radiance"}, {"K1"}, {"K2"}}},
     {"orv_classification_accuracy", nullptr, {{"matrix"}}},
-    {"orv_closest_facility", nullptr, {{"edges"}, {"facilities"}}},
+    {"orv_closest_facility", guarded_compute<orv_closest_facility_compute>, {{"edges"}, {"facilities"}}},
     {"orv_cylindrical_equal_area_forward",
      guarded_compute<orv_cylindrical_equal_area_forward_compute>,
      {{"lat"}, {"lon"}, {"lat_ts"}, {"lon0"}, {"R"}}},
@@ -152,8 +154,8 @@ constexpr Procedure k_procedures[] = {
     {"orv_ripley_k", nullptr, {{"x"}, {"y"}, {"d"}}},
     {"orv_segregation_evenness", nullptr, {{"x"}, {"t"}}},
     {"orv_segregation_exposure", nullptr, {{"x"}, {"t"}}},
-    {"orv_service_area", nullptr, {{"edges"}, {"source"}, {"cutoff"}}},
-    {"orv_shimbel_index", nullptr, {{"edges"}}},
+    {"orv_service_area", guarded_compute<orv_service_area_compute>, {{"edges"}, {"source"}, {"cutoff"}}},
+    {"orv_shimbel_index", guarded_compute<orv_shimbel_index_compute>, {{"edges"}}},
     {"orv_sinusoidal_forward",
      guarded_compute<orv_sinusoidal_forward_compute>,
      {{"lat"}, {"lon"}, {"lon0"}, {"ellipsoid"}}},

@@ -1,0 +1,64 @@
+#include <cstdint>
+
+#include "capabilities/facility_location/facility_location.h"
+#include "formula/range_ints.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/network.h"
+#include "runtime/builtins.h"
+#include "runtime/compare.h"
+
+namespace telvar::model {
+
+// Each node i takes the facility f*(i) = arg min over f ∈ F of d(i, f), d the shortest-path distance: one
+// Dijkstra search from every facility, then the smallest of the facilities' distances at each node. A node
+// that two facilities reach at exactly the same distance has no unique nearest and is refused rather than
+// settled by the lower node number.
+
+V orv_closest_facility_compute(const V& edges, const V& facilities) {
+  const V network = orv_parse_edges(edges, V());
+  const V n = len(network);
+
+  const std::int64_t count = as_i64(len(facilities));
+  const V F = list_of();
+  for (std::int64_t k = 0; k < count; ++k) F.method("append", int_of(facilities[V(k)]));
+  // Every pair is tested before the verdict, as all() over the list of tests.
+  bool all_nodes = true;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const V f = F[V(k)];
+    const bool node = float_of(facilities[V(k)]) == f && V(0) <= f && f < n;
+    all_nodes = all_nodes && node;
+  }
+  orv_require(count > 0 && all_nodes, "the facilities must be nodes of the network");
+  orv_require(len(V::take(py_set_from_iterable(F.py()))) == len(F), "each facility may be listed once");
+
+  const V D = list_of();
+  for (std::int64_t k = 0; k < count; ++k) D.method("append", orv_shortest_paths(network, F[V(k)]));
+
+  const V nearest = list_of();
+  const V distance = list_of();
+  const V indices = orv_range_ints(0, count);
+  const std::int64_t nodes = as_i64(n);
+  for (std::int64_t node = 0; node < nodes; ++node) {
+    const V i = node;
+    // The nearest facility, and between equal distances the lower node number.
+    const V key = make_function([D, F, i](std::span<const PyValue> args) {
+      const V k = arg(args, 0);
+      return tuple_of(D[k][i], F[k]);
+    });
+    const V j = V::take(py_min_max_key(indices.py(), key.py(), false));
+    const V best = D[j][i];
+    orv_require(isfinite(best), "every node must be able to reach a facility");
+    const V at_node = list_of();
+    for (std::int64_t k = 0; k < count; ++k) at_node.method("append", D[V(k)][i]);
+    const V ds = V::take(py_sorted(at_node.py(), false));
+    orv_require(count == 1 || ds[0] < ds[1], "two facilities are equally near a node: the nearest is not unique");
+    nearest.method("append", float_of(F[j]));
+    distance.method("append", best);
+  }
+  return dict_of({{"nearest", nearest},
+                  {"distance", orv_round12(distance)},
+                  {"mean_distance", orv_round12(fsum(distance) / n)}});
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,44 @@
+#include <cstdint>
+
+#include "capabilities/networks/networks.h"
+#include "formula/range_ints.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/network.h"
+#include "runtime/builtins.h"
+
+namespace telvar::model {
+
+// The Shimbel index of node i is the sum of its shortest-path distances to every node, A_i = Σ_j d_ij, and
+// the network's dispersion is D(G) = Σ_i A_i. Source: A. Shimbel, "Structural parameters of communication
+// networks", Bull. Math. Biophys. 15, 501–507 (1953). Sums are exactly rounded (fsum); the total and the
+// choice of the most accessible node use the unrounded indices.
+
+V orv_shimbel_index_compute(const V& edges) {
+  const V network = orv_parse_edges(edges, V());
+  const V n = len(network);
+  const V D = orv_all_pairs_distances(network);
+
+  const std::int64_t nodes = as_i64(n);
+  bool connected = true;
+  for (std::int64_t i = 0; i < nodes && connected; ++i) {
+    const V row = D[V(i)];
+    for (std::int64_t j = 0; j < nodes && connected; ++j) connected = isfinite(row[V(j)]);
+  }
+  orv_require(connected, "the network must be connected (every node numbered 0 .. n-1 must be reachable)");
+
+  const V S = list_of();
+  for (std::int64_t i = 0; i < nodes; ++i) S.method("append", fsum(D[V(i)]));
+
+  // The smallest index wins, and between equal indices the lower node number.
+  const V key = make_function([S](std::span<const PyValue> args) {
+    const V i = arg(args, 0);
+    return tuple_of(S[i], i);
+  });
+  const V most = V::take(py_min_max_key(orv_range_ints(0, nodes).py(), key.py(), false));
+  return dict_of({{"shimbel", orv_round12(S)},
+                  {"total", orv_round12(fsum(S))},
+                  {"most_accessible", float_of(most)}});
+}
+
+}  // namespace telvar::model

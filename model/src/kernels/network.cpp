@@ -1,0 +1,122 @@
+#include "kernels/network.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "formula/validators.h"
+#include "runtime/builtins.h"
+#include "runtime/modules/pyre.h"
+#include "runtime/text.h"
+
+namespace telvar::model {
+
+// --- Reading the edge list ---
+// --- Shortest paths ---
+
+namespace {
+
+constexpr std::int64_t k_max_nodes = 500;
+
+void heappush(const V& heap, const V& item) {
+  const std::array<PyValue, 2> args{heap.py(), item.py()};
+  V::take(py_heapq_call("heappush", args));
+}
+
+V heappop(const V& heap) {
+  const std::array<PyValue, 1> args{heap.py()};
+  return V::take(py_heapq_call("heappop", args));
+}
+
+}  // namespace
+
+// --- Reading the edge list ---
+
+V orv_node_number(const V& value, std::string_view label) {
+  const V text = V::str(py_str(value.py())).method("strip");
+  // Python's \d: any Unicode decimal digit, which int() reads as well.
+  const V pattern = V::take(pyre_compile("\\d+"));
+  if (pattern.method("fullmatch", text).py().is_none())
+    raise(py_value_error(std::string(label) + " must be a whole number (nodes are numbered 0 .. n-1)"));
+  return int_of(text);
+}
+
+V orv_parse_edges(const V& edges, const V& node_count) {
+  orv_require(V(1) <= len(edges), "give at least one edge");
+
+  struct Edge {
+    V a, b, w;
+  };
+  const std::int64_t count = as_i64(len(edges));
+  std::vector<Edge> accepted;
+  accepted.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t k = 0; k < count; ++k) {
+    const V e = edges[V(k)];
+    const V a = orv_node_number(e[0], "a node");
+    const V b = orv_node_number(e[1], "a node");
+    orv_require(len(e) == V(3), "every edge needs a length ('0-1 4.5')");
+    const V w = float_of(e[2]);
+    // An infinite length gets the same message; the comparison runs only on a finite one.
+    orv_require(isfinite(w) && V(0) < w, "edge lengths must be positive");
+    orv_require(!(a == b), "an edge must join two different nodes");
+    accepted.push_back({a, b, w});
+  }
+
+  const V largest = list_of();
+  for (const Edge& e : accepted) largest.method("append", max(e.a, e.b));
+  const V needed = 1 + max_of(largest);
+  const V n = node_count.py().is_none() ? needed : node_count;
+  const V last_used = needed - 1;
+  const V last_node = n - 1;
+  if (!(needed <= n))
+    raise(py_value_error("the edges use node " + py_str(format(last_used, "").py()) + ", but only nodes 0 .. " +
+                         py_str(format(last_node, "").py()) + " exist"));
+  orv_require(n <= V(k_max_nodes), "the network may have at most 500 nodes");
+
+  std::vector<PyValue> lists;
+  const std::int64_t nodes = as_i64(n);
+  lists.reserve(static_cast<std::size_t>(nodes));
+  for (std::int64_t i = 0; i < nodes; ++i) lists.push_back(py_list_new({}));
+  const V network = V(py_list_new(std::move(lists)));
+  for (const Edge& e : accepted) {
+    network[e.a].method("append", tuple_of(e.b, e.w));
+    network[e.b].method("append", tuple_of(e.a, e.w));
+  }
+  return network;
+}
+
+// --- Shortest paths ---
+
+// Dijkstra's algorithm with a lazy heap: a node may sit in the heap several times, and only the pop that
+// matches its settled distance relaxes its edges. A relaxation needs a strictly shorter distance.
+V orv_shortest_paths(const V& network, const V& source) {
+  const V dist = list_of(std::numeric_limits<double>::infinity()) * len(network);
+  setitem(dist, source, 0.0);
+  const V heap = list_of(tuple_of(0.0, source));
+  while (heap) {
+    const auto [d, u] = unpack<2>(heappop(heap));
+    if (dist[u] < d) continue;
+    const V neighbours = network[u];
+    const std::int64_t degree = as_i64(len(neighbours));
+    for (std::int64_t k = 0; k < degree; ++k) {
+      const auto [v, w] = unpack<2>(neighbours[V(k)]);
+      const V nd = d + w;
+      if (nd < dist[v]) {
+        setitem(dist, v, nd);
+        heappush(heap, tuple_of(nd, v));
+      }
+    }
+  }
+  return dist;
+}
+
+V orv_all_pairs_distances(const V& network) {
+  const std::int64_t n = as_i64(len(network));
+  const V rows = list_of();
+  for (std::int64_t i = 0; i < n; ++i) rows.method("append", orv_shortest_paths(network, V(i)));
+  return rows;
+}
+
+}  // namespace telvar::model

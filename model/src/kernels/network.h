@@ -1,0 +1,35 @@
+// Road networks for the network capabilities: reading an edge list into a network, reading one node
+// number, and shortest-path distances along the network (Dijkstra's algorithm on a binary heap).
+//
+// A network is a List with one entry per node 0 .. n-1; each entry is the node's neighbour List of
+// (Int neighbour, Float length) Tuples, one per edge end, in the order of the edges. Parallel edges stay
+// separate and a node that no edge names has an empty List. A distance list holds one Float per node,
+// +infinity where no path reaches.
+#pragma once
+
+#include <string_view>
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// The node number (an Int) written in `value`: str(value), stripped, must be decimal digits only, so the
+// Int 7 and the text "007" read as 7 while the Float 7.0, True, "-1" and "+7" are refused with
+// label + " must be a whole number (nodes are numbered 0 .. n-1)". No range is checked.
+V orv_node_number(const V& value, std::string_view label);
+
+// The network of an edge list: a List of (node text, node text, Float length) Tuples as the input
+// coercion gives it. `node_count` is None (as many nodes as the largest number used, plus one) or an Int
+// that fixes the count. Raises the first fault met, edge by edge: "give at least one edge", the
+// node-number message, "every edge needs a length ('0-1 4.5')", "edge lengths must be positive",
+// "an edge must join two different nodes"; then "the edges use node {}, but only nodes 0 .. {} exist"
+// and "the network may have at most 500 nodes".
+V orv_parse_edges(const V& edges, const V& node_count);
+
+// The distance list from `source`, an Int node of the network that the caller has checked.
+V orv_shortest_paths(const V& network, const V& source);
+
+// The distance matrix: row i is orv_shortest_paths from node i.
+V orv_all_pairs_distances(const V& network);
+
+}  // namespace telvar::model
