@@ -15,14 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "base/json.h"
 #include "geodesy_solve_support.h"
-#include "runner/registration.h"
-#include "solve/engine.h"
 
 namespace telvar::model {
 namespace {
@@ -269,23 +268,21 @@ TEST(Networks1Shimbel, Refusals) {
 
 // --- Through the solve ---
 
-// The answer to a request {"key": ..., "inputs": {...}} given as JSON text.
-Json solve(const std::string& request) {
+// The answer to {"key": ..., "inputs": ...} given as JSON text: outcome and message, and the values as JSON
+// when it has them.
+std::string verdict(const char* request) {
   const Result<Json> parsed = json_parse(request);
-  if (!parsed) return Json();
-  const Result<Json> answer = json_parse(engine_solve_json(model_get(), *parsed));
-  return answer ? *answer : Json();
-}
-
-// "OUTCOME message" and, when solved, the values as JSON.
-std::string verdict(const Json& answer) {
-  const Json* outcome = answer.find("outcome");
-  if (!outcome) return "no answer";
-  std::string text = outcome->as_string();
-  if (const Json* message = answer.find("message"); message && message->is_string() && !message->as_string().empty())
-    text += " " + message->as_string();
-  if (const Json* values = answer.find("values")) text += " " + json_write(*values);
-  return text;
+  if (!parsed) return "unreadable request";
+  const Json& key = *parsed->find("key");
+  const Json& inputs = *parsed->find("inputs");
+  std::string text = solve_answer(key.as_string(), inputs);
+  if (text != "SOLVED") return text;
+  // Solved: run once more for the values.
+  Json again = Json::object();
+  again.set("key", key);
+  again.set("inputs", inputs);
+  const Result<Json> answer = json_parse(engine_solve_json(model_get(), again));
+  return answer ? text + " " + json_write(*answer->find("values")) : "unreadable answer";
 }
 
 TEST(Networks1Solve, AnswersAndMessages) {
@@ -319,28 +316,22 @@ TEST(Networks1Solve, AnswersAndMessages) {
       {R"({"key":"orv_shimbel_index","inputs":{"edges":"0-1 2; 1-2"}})",
        "INVALID_INPUT edges: give a weight for every edge or for none."},
   };
-  for (const Case& c : cases) EXPECT_EQ(verdict(solve(c.request)), c.verdict) << c.request;
+  for (const Case& c : cases) EXPECT_EQ(verdict(c.request), c.verdict) << c.request;
 }
 
 TEST(Networks1Solve, DocumentedFormsAndTheirChecksSolve) {
-  const std::vector<std::string> keys = {"orv_closest_facility", "orv_service_area", "orv_shimbel_index"};
-  for (const std::string& key : keys) {
-    int solved_forms = 0;
-    for (const Json& form : model_get().forms) {
-      const Json* form_key = form.find("key");
-      if (!form_key || form_key->as_string() != key) continue;
-      ++solved_forms;
-      std::vector<const Json*> all_inputs = {form.find("inputs")};
-      for (const Json& check : form.find("checks")->items()) all_inputs.push_back(check.find("inputs"));
-      for (const Json* inputs : all_inputs) {
-        Json request = Json::object();
-        request.set("key", Json(key));
-        request.set("inputs", *inputs);
-        EXPECT_EQ(verdict(solve(json_write(request))).substr(0, 6), "SOLVED") << json_write(*inputs);
-      }
-    }
-    EXPECT_EQ(solved_forms, 2) << key;
+  const std::set<std::string> keys = {"orv_closest_facility", "orv_service_area", "orv_shimbel_index"};
+  std::map<std::string, int> solved_forms;
+  for (const Json& form : model_get().forms) {
+    const Json* key = form.find("key");
+    if (!key || !keys.count(key->as_string())) continue;
+    ++solved_forms[key->as_string()];
+    EXPECT_EQ(solve_answer(key->as_string(), *form.find("inputs")), "SOLVED") << form.find("q")->as_string();
+    for (const Json& check : form.find("checks")->items())
+      EXPECT_EQ(solve_answer(key->as_string(), *check.find("inputs")), "SOLVED") << check.find("q")->as_string();
   }
+  EXPECT_EQ(solved_forms, (std::map<std::string, int>{{"orv_closest_facility", 2}, {"orv_service_area", 2},
+                                                      {"orv_shimbel_index", 2}}));
 }
 
 }  // namespace
