@@ -12,7 +12,7 @@
 #include "base/json.h"
 #include "geodesy_solve_support.h"
 #include "runner/registration.h"
-#include "solve/engine.h"
+#include "spatial_statistics_solve_support.h"
 
 namespace telvar::model {
 namespace {
@@ -108,27 +108,7 @@ TEST(SpatialStats1Lag, RefusesInputsInOrder) {
 
 // --- Through the solve ---
 
-// The answer to {"key": "orv_spatial_lag", "inputs": inputs}: its outcome, then its message or its lag.
-std::string solve_lag(const Json& inputs) {
-  Json request = Json::object();
-  request.set("key", Json(std::string("orv_spatial_lag")));
-  request.set("inputs", inputs);
-  const Result<Json> answer = json_parse(engine_solve_json(model_get(), request));
-  if (!answer) return "unreadable answer";
-  std::string out = answer->find("outcome")->as_string();
-  if (const Json* message = answer->find("message"); message && message->is_string() && !message->as_string().empty())
-    out += " " + message->as_string();
-  if (const Json* values = answer->find("values"); values && values->is_array())
-    for (const Json& entry : values->items())  // [name, value, unit]
-      if (entry.items()[0].as_string() == "lag") out += " " + json_write(entry.items()[1]);
-  return out;
-}
-
-Json parsed(const char* text) {
-  Result<Json> j = json_parse(text);
-  EXPECT_TRUE(j) << text;
-  return j ? std::move(*j) : Json::object();
-}
+std::string solve_lag(const Json& inputs) { return solve_text("orv_spatial_lag", inputs); }
 
 TEST(SpatialStats1LagSolve, AnswersWithTheLagOrTheMessage) {
   struct Case {
@@ -137,9 +117,9 @@ TEST(SpatialStats1LagSolve, AnswersWithTheLagOrTheMessage) {
   };
   const Case cases[] = {
       {R"({"y": [8, 6, 6, 3], "W": [[0, 1, 0, 1], [1, 0, 1, 0], [0, 1, 0, 1], [1, 0, 1, 0]], "transform": "row"})",
-       "SOLVED [4.5,7.0,4.5,7.0]"},
-      {R"({"y": [1, 2, 3], "W": [[0, 1, 1], [1, 0, 0], [1, 0, 0]], "transform": "none"})", "SOLVED [5.0,1.0,1.0]"},
-      {R"({"y": [1, 2, 3], "W": [[0, 1, 1], [1, 0, 0], [1, 0, 0]], "transform": "row"})", "SOLVED [2.5,1.0,1.0]"},
+       "SOLVED lag=[4.5,7.0,4.5,7.0]"},
+      {R"({"y": [1, 2, 3], "W": [[0, 1, 1], [1, 0, 0], [1, 0, 0]], "transform": "none"})", "SOLVED lag=[5.0,1.0,1.0]"},
+      {R"({"y": [1, 2, 3], "W": [[0, 1, 1], [1, 0, 0], [1, 0, 0]], "transform": "row"})", "SOLVED lag=[2.5,1.0,1.0]"},
       {R"({"y": [1, 2, 3], "W": [[0, 1, 1], [0, 0, 0], [1, 0, 0]], "transform": "row"})",
        "INVALID_INPUT Spatial lag of a variable: every observation needs at least one neighbour (no islands)."},
   };
