@@ -65,17 +65,40 @@ inline ::testing::AssertionResult near_rel(double got, double want, double rel) 
   return ::testing::AssertionFailure() << got << " is not within " << rel << " (relative) of " << want;
 }
 
-// The answer to {"key": key, "inputs": inputs} from the embedded model: its outcome, then its message
-// when it has one.
-inline std::string solve_answer(const std::string& key, const Json& inputs) {
+// The answer of the embedded model to {"key": key, "inputs": inputs}, read back as JSON.
+inline Result<Json> solve_json(const std::string& key, const Json& inputs) {
   Json request = Json::object();
   request.set("key", Json(key));
   request.set("inputs", inputs);
-  const Result<Json> answer = json_parse(engine_solve_json(model_get(), request));
+  return json_parse(engine_solve_json(model_get(), request));
+}
+
+// The answer to {"key": key, "inputs": inputs} from the embedded model: its outcome, then its message
+// when it has one.
+inline std::string solve_answer(const std::string& key, const Json& inputs) {
+  const Result<Json> answer = solve_json(key, inputs);
   if (!answer) return "unreadable answer";
   const Json* message = answer->find("message");
   return answer->find("outcome")->as_string() +
          (message && message->is_string() && !message->as_string().empty() ? " " + message->as_string() : "");
+}
+
+// solve_answer followed by each value of the answer as name=value, the value as JSON text.
+inline std::string solve_values(const std::string& key, const Json& inputs) {
+  const Result<Json> answer = solve_json(key, inputs);
+  if (!answer) return "unreadable answer";
+  std::string out = solve_answer(key, inputs);
+  if (const Json* values = answer->find("values"); values && values->is_array())
+    for (const Json& entry : values->items())  // [name, value, unit]
+      out += " " + entry.items()[0].as_string() + "=" + json_write(entry.items()[1]);
+  return out;
+}
+
+// JSON text as a value (an empty object, and a failure, when it does not read).
+inline Json parsed(const std::string& text) {
+  Result<Json> j = json_parse(text);
+  EXPECT_TRUE(j) << text;
+  return j ? std::move(*j) : Json::object();
 }
 
 }  // namespace telvar::model::testing_support

@@ -19,7 +19,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -28,7 +27,6 @@
 #include "base/json.h"
 #include "geodesy_solve_support.h"
 #include "runner/registration.h"
-#include "spatial_statistics_solve_support.h"
 
 namespace telvar::model {
 namespace {
@@ -463,7 +461,7 @@ TEST(SpatialStats2Solve, AnswersTheDocumentedQuestions) {
     cases.push_back({"orv_gearys_c", R"({"y":[3,1,4,1,5,9,2,6,5,3],"W":)" + k10 + tail,
                      "INVALID_INPUT " + geary + "with every pair of locations neighbours C" + constant});
   }
-  for (const Case& c : cases) EXPECT_EQ(solve_text(c.key, parsed(c.inputs)), c.expected) << c.key << " " << c.inputs;
+  for (const Case& c : cases) EXPECT_EQ(solve_values(c.key, parsed(c.inputs)), c.expected) << c.key << " " << c.inputs;
 }
 
 // A matrix written "0, 1; 1, 0" (rows split by ';', entries by ',') or a list written "[1, 0]", as numbers.
@@ -509,14 +507,14 @@ TEST(SpatialStats2Solve, DocumentedFormsAndTheirChecksSolve) {
       const Json* k = form.find("key");
       if (!k || k->as_string() != key) continue;
       ++forms;
-      EXPECT_EQ(solve_text(key, *form.find("inputs")).rfind("SOLVED", 0), 0u) << form.find("q")->as_string();
+      EXPECT_EQ(solve_values(key, *form.find("inputs")).rfind("SOLVED", 0), 0u) << form.find("q")->as_string();
       const auto& checks = form.find("checks")->items();
       EXPECT_EQ(checks.size(), 12u) << key;
       for (const Json& check : checks) {
         const Json& inputs = *check.find("inputs");
         const bool refuse =
             refused(key, read_rows(inputs.find("y")->as_string())[0], read_rows(inputs.find("W")->as_string()));
-        EXPECT_EQ(solve_text(key, inputs).rfind(refuse ? "INVALID_INPUT" : "SOLVED", 0), 0u)
+        EXPECT_EQ(solve_values(key, inputs).rfind(refuse ? "INVALID_INPUT" : "SOLVED", 0), 0u)
             << check.find("q")->as_string();
       }
     }

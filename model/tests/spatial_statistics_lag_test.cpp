@@ -12,7 +12,6 @@
 #include "base/json.h"
 #include "geodesy_solve_support.h"
 #include "runner/registration.h"
-#include "spatial_statistics_solve_support.h"
 
 namespace telvar::model {
 namespace {
@@ -108,7 +107,7 @@ TEST(SpatialStats1Lag, RefusesInputsInOrder) {
 
 // --- Through the solve ---
 
-std::string solve_lag(const Json& inputs) { return solve_text("orv_spatial_lag", inputs); }
+std::string solve_lag(const Json& inputs) { return solve_values("orv_spatial_lag", inputs); }
 
 TEST(SpatialStats1LagSolve, AnswersWithTheLagOrTheMessage) {
   struct Case {
