@@ -42,8 +42,8 @@ V orv_gearys_c_compute(const V& y, const V& W, const V& transform) {
 
   // With every pair of locations neighbours under one common weight C = 1 for any y: both variances are
   // zero but for rounding residues, whose square roots would make z a quotient of noise.
-  const V floor = V(1e-12);
-  orv_require(floor < VC_norm && floor < VC_rand,
+  const V bound = V(1e-12);
+  orv_require(bound < VC_norm && bound < VC_rand,
               "with every pair of locations neighbours C is constant (variance zero, z undefined)");
   const V z_norm = (C - 1) / sqrt(VC_norm);
   const V z_rand = (C - 1) / sqrt(VC_rand);

@@ -41,8 +41,8 @@ V orv_morans_i_compute(const V& y, const V& W, const V& transform) {
 
   // With every pair of locations neighbours under one common weight I = E[I] for any y: both variances
   // are zero but for rounding residues, whose square roots would make z a quotient of noise.
-  const V floor = (V(1e-12) * EI) * EI;
-  orv_require(floor < VI_norm && floor < VI_rand,
+  const V bound = (V(1e-12) * EI) * EI;
+  orv_require(bound < VI_norm && bound < VI_rand,
               "with every pair of locations neighbours I is constant (variance zero, z undefined)");
   const V z_norm = (I - EI) / sqrt(VI_norm);
   const V z_rand = (I - EI) / sqrt(VI_rand);
