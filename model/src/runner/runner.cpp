@@ -15,6 +15,7 @@
 #include "capabilities/projections/projections_perspective.h"
 #include "capabilities/projections/projections_world_maps.h"
 #include "capabilities/projections/transverse_mercator.h"
+#include "capabilities/remote_sensing/remote_sensing.h"
 #include "capabilities/spatial_statistics/spatial_statistics.h"
 #include "solve/bridge.h"
 
@@ -44,8 +45,10 @@ constexpr Procedure k_procedures[] = {
      guarded_compute<orv_azimuthal_equidistant_forward_compute>,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_bivariate_morans_i", nullptr, {{"x"}, {"y"}, {"W"}}},
-    {"orv_brightness_temperature", nullptr, {{"radiance"}, {"K1"}, {"K2"}}},
-    {"orv_classification_accuracy", nullptr, {{"matrix"}}},
+    {"orv_brightness_temperature",
+     guarded_compute<orv_brightness_temperature_compute>,
+     {{"radiance"}, {"K1"}, {"K2"}}},
+    {"orv_classification_accuracy", guarded_compute<orv_classification_accuracy_compute>, {{"matrix"}}},
     {"orv_closest_facility", guarded_compute<orv_closest_facility_compute>, {{"edges"}, {"facilities"}}},
     {"orv_cylindrical_equal_area_forward",
      guarded_compute<orv_cylindrical_equal_area_forward_compute>,
@@ -92,7 +95,9 @@ constexpr Procedure k_procedures[] = {
      {{"lat1"}, {"lat2"}, {"lon1"}, {"lon2"}, {"ellipsoid"}}},
     {"orv_gravity_accessibility", nullptr, {{"edges"}, {"opportunities"}, {"beta"}, {"impedance"}}},
     {"orv_gravity_model_poisson_fit", nullptr, {{"T"}, {"O"}, {"D"}, {"d"}}},
-    {"orv_ground_sample_distance", nullptr, {{"pixel_pitch"}, {"focal_length"}, {"altitude"}, {"pixels"}}},
+    {"orv_ground_sample_distance",
+     guarded_compute<orv_ground_sample_distance_compute>,
+     {{"pixel_pitch"}, {"focal_length"}, {"altitude"}, {"pixels"}}},
     {"orv_hillshade", nullptr, {{"window"}, {"cell_size"}, {"sun_azimuth"}, {"sun_altitude"}}},
     {"orv_huff_model", nullptr, {{"edges"}, {"origin"}, {"stores"}, {"attractiveness"}, {"alpha"}, {"beta"}}},
     {"orv_idw_interpolation", nullptr, {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"power"}}},
@@ -165,7 +170,9 @@ constexpr Procedure k_procedures[] = {
     {"orv_terrain_curvature", nullptr, {{"window"}, {"cell_size"}}},
     {"orv_terrain_ruggedness", nullptr, {{"window"}}},
     {"orv_tissot_indicatrix", guarded_compute<orv_tissot_indicatrix_compute>, {{"projection"}, {"lat"}, {"lon"}}},
-    {"orv_toa_reflectance", nullptr, {{"radiance"}, {"esun"}, {"doy"}, {"sun_elevation"}}},
+    {"orv_toa_reflectance",
+     guarded_compute<orv_toa_reflectance_compute>,
+     {{"radiance"}, {"esun"}, {"doy"}, {"sun_elevation"}}},
     {"orv_transverse_mercator_forward",
      guarded_compute<orv_transverse_mercator_forward_compute>,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"k0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
@@ -179,8 +186,10 @@ constexpr Procedure k_procedures[] = {
      {{"easting"}, {"northing"}, {"zone"}, {"hemisphere"}, {"ellipsoid"}}},
     {"orv_utm_zone", guarded_compute<orv_utm_zone_compute>, {{"lat"}, {"lon"}}},
     {"orv_variogram_model_fit", nullptr, {{"h"}, {"gamma"}, {"model"}}},
-    {"orv_vegetation_indices", nullptr, {{"red"}, {"nir"}, {"blue"}, {"L"}}},
-    {"orv_water_burn_built_indices", nullptr, {{"green"}, {"nir"}, {"swir1"}, {"swir2"}}},
+    {"orv_vegetation_indices", guarded_compute<orv_vegetation_indices_compute>, {{"red"}, {"nir"}, {"blue"}, {"L"}}},
+    {"orv_water_burn_built_indices",
+     guarded_compute<orv_water_burn_built_indices_compute>,
+     {{"green"}, {"nir"}, {"swir1"}, {"swir2"}}},
     {"orv_watershed_delineation", nullptr, {{"dem"}, {"cell_size"}, {"row"}, {"col"}}},
     {"orv_web_map_tile", guarded_compute<orv_web_map_tile_compute>, {{"lat"}, {"lon"}, {"zoom"}}},
     {"orv_web_mercator_forward", guarded_compute<orv_web_mercator_forward_compute>, {{"lat"}, {"lon"}}},

@@ -1,0 +1,44 @@
+#include "capabilities/remote_sensing/remote_sensing.h"
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// Top-of-atmosphere (planetary) reflectance of a reflective band,
+//   ρ = π L d² / (ESUN sin(sun elevation)),
+// the sine of the elevation being the cosine of the solar zenith angle. Source:
+// G. Chander, B. L. Markham and D. L. Helder, "Summary of current radiometric
+// calibration coefficients for Landsat MSS, TM, ETM+ and EO-1 ALI sensors",
+// Remote Sensing of Environment 113 (2009) 893-903, eq. 3.
+namespace {
+
+// (r0/r)², the eccentricity correction of the day of year, by Spencer's Fourier
+// series on the day angle Γ = 2π (doy - 1) / 365. Source: J. W. Spencer,
+// "Fourier series representation of the position of the sun", Search 2 (1971)
+// 172. Day 366 comes back to day 1's value.
+V orv_eccentricity_factor(const V &doy) {
+  const V G = ((V(2) * orv_pi()) * (doy - V(1))) / V(365.0);
+  return V(1.00011) + V(0.034221) * cos(G) + V(0.00128) * sin(G) + V(0.000719) * cos(V(2) * G) +
+         V(0.000077) * sin(V(2) * G);
+}
+
+}  // namespace
+
+V orv_toa_reflectance_compute(const V &radiance, const V &esun, const V &doy, const V &sun_elevation) {
+  orv_check_nonnegative_value("the radiance", radiance);
+  orv_check_positive_value("ESUN", esun);
+  orv_require(py_is_int_like(doy.py()) && V(1) <= doy && doy <= V(366),
+              "the day of year must be a whole number from 1 to 366");
+  orv_check_finite_value("the sun elevation", sun_elevation);
+  orv_require(V(0) < sun_elevation && sun_elevation <= V(90),
+              "the sun must be above the horizon (elevation 0-90 degrees)");
+
+  const V d2 = V(1.0) / orv_eccentricity_factor(doy);
+  const V numerator = (orv_pi() * radiance) * d2;
+  const V denominator = esun * sin(radians(sun_elevation));
+  const V reflectance = numerator / denominator;
+  return orv_round_outputs(dict_of({{"earth_sun_distance", sqrt(d2)}, {"reflectance", reflectance}}));
+}
+
+}  // namespace telvar::model
