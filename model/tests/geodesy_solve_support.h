@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -99,6 +100,21 @@ inline Json parsed(const std::string& text) {
   Result<Json> j = json_parse(text);
   EXPECT_TRUE(j) << text;
   return j ? std::move(*j) : Json::object();
+}
+
+// Every documented SOLVED form of the capabilities `keys`, and each of its checks, solves; and each of the
+// keys has such a form.
+inline void expect_documented_forms_solve(const std::set<std::string>& keys) {
+  std::set<std::string> seen;
+  for (const Json& form : model_get().forms) {
+    const Json* key = form.find("key");
+    if (!key || !keys.count(key->as_string())) continue;
+    seen.insert(key->as_string());
+    EXPECT_EQ(solve_answer(key->as_string(), *form.find("inputs")), "SOLVED") << form.find("q")->as_string();
+    for (const Json& check : form.find("checks")->items())
+      EXPECT_EQ(solve_answer(key->as_string(), *check.find("inputs")), "SOLVED") << check.find("q")->as_string();
+  }
+  EXPECT_EQ(seen, keys);
 }
 
 }  // namespace telvar::model::testing_support

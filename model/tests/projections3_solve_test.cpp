@@ -27,18 +27,7 @@ std::string solve_text(const std::string& key, const char* inputs) {
   return parsed ? solve_answer(key, *parsed) : "unreadable inputs";
 }
 
-TEST(Projections3Solve, DocumentedFormsAndTheirChecksSolve) {
-  std::set<std::string> seen;
-  for (const Json& form : model_get().forms) {
-    const Json* key = form.find("key");
-    if (!key || !k_keys.count(key->as_string())) continue;
-    seen.insert(key->as_string());
-    EXPECT_EQ(solve_answer(key->as_string(), *form.find("inputs")), "SOLVED") << form.find("q")->as_string();
-    for (const Json& check : form.find("checks")->items())
-      EXPECT_EQ(solve_answer(key->as_string(), *check.find("inputs")), "SOLVED") << check.find("q")->as_string();
-  }
-  EXPECT_EQ(seen, k_keys);
-}
+TEST(Projections3Solve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
 
 TEST(Projections3Solve, NamesAreCoercedBeforeTheComputeAndRefusalsCarryTheMessage) {
   // The choice's coercion matches the name without regard to case; the compute itself does not.
