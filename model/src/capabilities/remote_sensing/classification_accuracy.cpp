@@ -9,21 +9,20 @@
 
 namespace telvar::model {
 
-// The accuracy of a classified map from its error matrix m (m[i][j]: samples
-// mapped as class i whose reference class is j, N samples in all):
-//   overall = Σ m[i][i] / N,   kappa = (po - pe)/(1 - pe),   pe = Σ row_i col_i
-//   / N², producer's_j = m[j][j] / col_j,   user's_i = m[i][i] / row_i.
-// Source: R. G. Congalton and K. Green, "Assessing the Accuracy of Remotely
-// Sensed Data", 3rd ed., CRC Press (2019), chapter 5; J. Cohen, Educational and
-// Psychological Measurement 20 (1960) 37-46. Every sum is exactly rounded
-// (fsum), so the order of the counts does not matter.
+// The accuracy of a classified map from its error matrix m (m[i][j]: samples mapped as class i whose
+// reference class is j; row_i and col_j the totals, N samples in all):
+//   overall = po = Σ m[i][i] / N,   kappa = (po - pe)/(1 - pe),   pe = Σ row_i col_i / N²,
+//   producer's_j = m[j][j] / col_j,   user's_i = m[i][i] / row_i.
+// Source: R. G. Congalton and K. Green, "Assessing the Accuracy of Remotely Sensed Data", CRC Press;
+// J. Cohen, "A coefficient of agreement for nominal scales", Educational and Psychological Measurement 20
+// (1960) 37-46. Every sum is exactly rounded (fsum), so the order of the counts does not matter.
 namespace {
 
-V float_list(std::vector<PyValue> &&items) { return V(py_list_new(std::move(items))); }
+V float_list(std::vector<PyValue>&& items) { return V(py_list_new(std::move(items))); }
 
 }  // namespace
 
-V orv_classification_accuracy_compute(const V &matrix) {
+V orv_classification_accuracy_compute(const V& matrix) {
   const V n = len(matrix);
   bool square = V(2) <= n;
   const std::int64_t k = square ? as_i64(n) : 0;
@@ -35,17 +34,16 @@ V orv_classification_accuracy_compute(const V &matrix) {
     square = (len(rows_of[i]) == n) && square;
   }
   orv_require(square, "the confusion matrix must be square with at least 2 classes");
-  for (const V &row : rows_of)
+  for (const V& row : rows_of)
     for (std::int64_t j = 0; j < k; ++j) {
-      // An infinite entry is no whole count either; int() would have no value
-      // for it.
+      // An infinite entry is no whole count either; int() would have no value for it.
       const V x = row[V(j)];
       orv_require(V(0) <= x && isfinite(x) && float_of(x) == int_of(x), "the matrix entries must be whole counts");
     }
 
   std::vector<PyValue> row_totals;
   row_totals.reserve(size);
-  for (const V &row : rows_of) row_totals.push_back(fsum(row).py());
+  for (const V& row : rows_of) row_totals.push_back(fsum(row).py());
   const V rows = float_list(std::move(row_totals));
   const V N = fsum(rows);
   orv_require(V(0) < N, "the matrix must contain samples");
@@ -55,7 +53,7 @@ V orv_classification_accuracy_compute(const V &matrix) {
   for (std::int64_t j = 0; j < k; ++j) {
     std::vector<PyValue> column;
     column.reserve(size);
-    for (const V &row : rows_of) column.push_back(row[V(j)].py());
+    for (const V& row : rows_of) column.push_back(row[V(j)].py());
     col_totals.push_back(fsum(float_list(std::move(column))).py());
   }
   const V cols = float_list(std::move(col_totals));

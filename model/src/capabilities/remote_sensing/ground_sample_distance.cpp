@@ -4,13 +4,13 @@
 
 namespace telvar::model {
 
-// The ground footprint of one detector pixel of a camera looking straight down
-// on flat ground, by similar triangles, and the swath of a line of pixels:
+// The ground footprint of one detector pixel of a camera looking straight down on flat ground, by similar
+// triangles, and the swath of a line of pixels across track:
 //   GSD = p H / f,   W = GSD N
-// Source: T. M. Lillesand, R. W. Kiefer and J. W. Chipman, "Remote Sensing and
-// Image Interpretation", 7th ed., Wiley (2015), §3.3 (scale of a vertical
-// photograph).
-V orv_ground_sample_distance_compute(const V &pixel_pitch, const V &focal_length, const V &altitude, const V &pixels) {
+// with p the pixel pitch, f the focal length and H the height above the ground (metres), N the pixels.
+// Source: T. M. Lillesand, R. W. Kiefer and J. W. Chipman, "Remote Sensing and Image Interpretation",
+// Wiley (the scale of a vertical photograph).
+V orv_ground_sample_distance_compute(const V& pixel_pitch, const V& focal_length, const V& altitude, const V& pixels) {
   orv_check_positive("the pixel pitch, focal length and altitude", tuple_of(pixel_pitch, focal_length, altitude));
   orv_require(py_is_int_like(pixels.py()) && V(1) <= pixels, "the number of pixels across must be a whole number >= 1");
   const V gsd = (pixel_pitch * altitude) / focal_length;

@@ -7,17 +7,17 @@ namespace telvar::model {
 
 // Top-of-atmosphere (planetary) reflectance of a reflective band,
 //   ρ = π L d² / (ESUN sin(sun elevation)),
-// the sine of the elevation being the cosine of the solar zenith angle. Source:
-// G. Chander, B. L. Markham and D. L. Helder, "Summary of current radiometric
-// calibration coefficients for Landsat MSS, TM, ETM+ and EO-1 ALI sensors",
-// Remote Sensing of Environment 113 (2009) 893-903, eq. 3.
+// with L the at-sensor spectral radiance, d the Earth-Sun distance in astronomical units and ESUN the band's
+// mean exoatmospheric solar irradiance; the sine of the elevation is the cosine of the solar zenith angle.
+// Source: G. Chander, B. L. Markham and D. L. Helder, "Summary of current radiometric calibration
+// coefficients for Landsat MSS, TM, ETM+ and EO-1 ALI sensors", Remote Sensing of Environment 113 (2009)
+// 893-903.
 namespace {
 
-// (r0/r)², the eccentricity correction of the day of year, by Spencer's Fourier
-// series on the day angle Γ = 2π (doy - 1) / 365. Source: J. W. Spencer,
-// "Fourier series representation of the position of the sun", Search 2 (1971)
-// 172. Day 366 comes back to day 1's value.
-V orv_eccentricity_factor(const V &doy) {
+// (r0/r)², the eccentricity correction of the day of year, by Spencer's Fourier series on the day angle
+// Γ = 2π (doy - 1) / 365. Source: J. W. Spencer, "Fourier series representation of the position of the
+// sun", Search 2 (1971) 172. Day 366 comes back to day 1's value.
+V orv_eccentricity_factor(const V& doy) {
   const V G = ((V(2) * orv_pi()) * (doy - V(1))) / V(365.0);
   return V(1.00011) + V(0.034221) * cos(G) + V(0.00128) * sin(G) + V(0.000719) * cos(V(2) * G) +
          V(0.000077) * sin(V(2) * G);
@@ -25,7 +25,7 @@ V orv_eccentricity_factor(const V &doy) {
 
 }  // namespace
 
-V orv_toa_reflectance_compute(const V &radiance, const V &esun, const V &doy, const V &sun_elevation) {
+V orv_toa_reflectance_compute(const V& radiance, const V& esun, const V& doy, const V& sun_elevation) {
   orv_check_nonnegative_value("the radiance", radiance);
   orv_check_positive_value("ESUN", esun);
   orv_require(py_is_int_like(doy.py()) && V(1) <= doy && doy <= V(366),

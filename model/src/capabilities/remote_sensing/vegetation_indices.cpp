@@ -5,15 +5,14 @@
 
 namespace telvar::model {
 
-// Six vegetation indices of one pixel from its surface reflectances (R red, N
-// near infrared, B blue):
-//   NDVI  = (N - R)/(N + R)                                   Rouse et al.
-//   (1974) EVI   = 2.5 (N - R)/(N + 6R - 7.5B + 1)                   Huete et
-//   al. (2002) SAVI  = (1 + L)(N - R)/(N + R + L)                        Huete
-//   (1988) OSAVI = (N - R)/(N + R + 0.16)                            Rondeaux,
-//   Steven and Baret (1996) MSAVI = (2N + 1 - sqrt((2N + 1)² - 8(N - R)))/2 Qi
-//   et al. (1994) EVI2  = 2.5 (N - R)/(N + 2.4R + 1) Jiang et al. (2008)
-V orv_vegetation_indices_compute(const V &red, const V &nir, const V &blue, const V &L) {
+// Six vegetation indices of one pixel from its surface reflectances (R red, N near infrared, B blue):
+//   NDVI  = (N - R)/(N + R)                              Rouse et al. (1974)
+//   EVI   = 2.5 (N - R)/(N + 6R - 7.5B + 1)              Huete et al. (2002)
+//   SAVI  = (1 + L)(N - R)/(N + R + L)                   Huete (1988)
+//   OSAVI = (N - R)/(N + R + 0.16)                       Rondeaux, Steven and Baret (1996)
+//   MSAVI = (2N + 1 - sqrt((2N + 1)² - 8(N - R)))/2      Qi et al. (1994)
+//   EVI2  = 2.5 (N - R)/(N + 2.4R + 1)                   Jiang et al. (2008)
+V orv_vegetation_indices_compute(const V& red, const V& nir, const V& blue, const V& L) {
   orv_band_reflectances("each band", {red, nir, blue});
   orv_check_finite_value("L", L);
   orv_require(V(0) <= L && L <= V(1), "the soil adjustment factor L must lie between 0 and 1");
@@ -21,9 +20,8 @@ V orv_vegetation_indices_compute(const V &red, const V &nir, const V &blue, cons
   orv_require(V(0) < evi_denominator, "the EVI denominator must be positive");
   orv_require(V(0) < (nir + red) + L && V(0) < (nir + red) + V(0.16), "the band sums must be positive");
 
-  // The discriminant equals (2N - 1)² + 8R, never negative; evaluated in this
-  // order it can round a few units below zero when R = 0 and N is close to 0.5,
-  // where its root is 0.
+  // The discriminant equals (2N - 1)² + 8R, never negative; evaluated in this order it can round a few units
+  // below zero when R = 0 and N is close to 0.5, where its root is 0.
   V Q = pow(V(2) * nir + V(1), V(2)) - V(8) * (nir - red);
   if (Q < V(0)) Q = V(0.0);
 

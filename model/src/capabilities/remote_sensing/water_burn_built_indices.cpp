@@ -4,14 +4,13 @@
 
 namespace telvar::model {
 
-// Five normalized differences ND(a, b) = (a - b)/(a + b) of one pixel's
-// reflectances:
+// Five normalized differences ND(a, b) = (a - b)/(a + b) of one pixel's reflectances:
 //   NDWI  = ND(green, NIR)     open water, McFeeters (1996)
 //   MNDWI = ND(green, SWIR1)   open water, Xu (2006)
 //   NDMI  = ND(NIR, SWIR1)     vegetation moisture, Gao (1996)
 //   NBR   = ND(NIR, SWIR2)     burn severity, Key and Benson (2006)
 //   NDBI  = ND(SWIR1, NIR)     built-up land, Zha, Gao and Ni (2003)
-V orv_water_burn_built_indices_compute(const V &green, const V &nir, const V &swir1, const V &swir2) {
+V orv_water_burn_built_indices_compute(const V& green, const V& nir, const V& swir1, const V& swir2) {
   orv_band_reflectances("each band", {green, nir, swir1, swir2});
   return orv_round_outputs(dict_of({
       {"NDWI", orv_normalized_difference(green, nir)},
