@@ -10,6 +10,7 @@
 #include "capabilities/geodesy/geodesics.h"
 #include "capabilities/geodesy/rhumb.h"
 #include "capabilities/networks/networks.h"
+#include "capabilities/point_patterns/point_patterns.h"
 #include "capabilities/projections/conic_azimuthal.h"
 #include "capabilities/projections/mercator.h"
 #include "capabilities/projections/projections_perspective.h"
@@ -122,7 +123,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_map_scale_from_distances", nullptr, {{"map_distance"}, {"ground_distance"}}},
     {"orv_map_scale_ground_distance", nullptr, {{"map_distance"}, {"scale"}}},
     {"orv_maximal_covering_location", nullptr, {{"edges"}, {"demand"}, {"candidates"}, {"p"}, {"coverage"}}},
-    {"orv_mean_center_standard_distance", nullptr, {{"x"}, {"y"}}},
+    {"orv_mean_center_standard_distance", guarded_compute<orv_mean_center_standard_distance_compute>, {{"x"}, {"y"}}},
     {"orv_mercator_forward",
      guarded_compute<orv_mercator_forward_compute>,
      {{"lat"}, {"lon"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
@@ -133,7 +134,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_mgrs_encode", nullptr, {{"lat"}, {"lon"}, {"WGS84", kText}}},
     {"orv_mollweide_forward", guarded_compute<orv_mollweide_forward_compute>, {{"lat"}, {"lon"}, {"lon0"}, {"R"}}},
     {"orv_morans_i", guarded_compute<orv_morans_i_compute>, {{"y"}, {"W"}, {"transform"}}},
-    {"orv_nearest_neighbour_index", nullptr, {{"x"}, {"y"}, {"area"}}},
+    {"orv_nearest_neighbour_index", guarded_compute<orv_nearest_neighbour_index_compute>, {{"x"}, {"y"}, {"area"}}},
     {"orv_network_connectivity_indices", nullptr, {{"edges"}}},
     {"orv_ordinary_kriging",
      nullptr,
@@ -147,7 +148,7 @@ constexpr Procedure k_procedures[] = {
      guarded_compute<orv_polar_stereographic_forward_compute>,
      {{"lat"}, {"lon"}, {"pole"}, {"lat_ts"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
     {"orv_polygon_compactness", nullptr, {{"x"}, {"y"}}},
-    {"orv_quadrat_test", nullptr, {{"x"}, {"y"}, {"nx"}, {"ny"}}},
+    {"orv_quadrat_test", guarded_compute<orv_quadrat_test_compute>, {{"x"}, {"y"}, {"nx"}, {"ny"}}},
     {"orv_radii_of_curvature", guarded_compute<orv_radii_of_curvature_compute>, {{"lat"}, {"ellipsoid"}}},
     {"orv_rank_size_rule", nullptr, {{"populations"}}},
     {"orv_rhumb_line_destination",
@@ -156,7 +157,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_rhumb_line_inverse",
      guarded_compute<orv_rhumb_line_inverse_compute>,
      {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
-    {"orv_ripley_k", nullptr, {{"x"}, {"y"}, {"d"}}},
+    {"orv_ripley_k", guarded_compute<orv_ripley_k_compute>, {{"x"}, {"y"}, {"d"}}},
     {"orv_segregation_evenness", nullptr, {{"x"}, {"t"}}},
     {"orv_segregation_exposure", nullptr, {{"x"}, {"t"}}},
     {"orv_service_area", guarded_compute<orv_service_area_compute>, {{"edges"}, {"source"}, {"cutoff"}}},
@@ -166,7 +167,7 @@ constexpr Procedure k_procedures[] = {
      {{"lat"}, {"lon"}, {"lon0"}, {"ellipsoid"}}},
     {"orv_slope_aspect_horn", nullptr, {{"window"}, {"cell_size"}}},
     {"orv_spatial_lag", guarded_compute<orv_spatial_lag_compute>, {{"y"}, {"W"}, {"transform"}}},
-    {"orv_standard_deviational_ellipse", nullptr, {{"x"}, {"y"}}},
+    {"orv_standard_deviational_ellipse", guarded_compute<orv_standard_deviational_ellipse_compute>, {{"x"}, {"y"}}},
     {"orv_terrain_curvature", nullptr, {{"window"}, {"cell_size"}}},
     {"orv_terrain_ruggedness", nullptr, {{"window"}}},
     {"orv_tissot_indicatrix", guarded_compute<orv_tissot_indicatrix_compute>, {{"projection"}, {"lat"}, {"lon"}}},
@@ -194,7 +195,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_web_map_tile", guarded_compute<orv_web_map_tile_compute>, {{"lat"}, {"lon"}, {"zoom"}}},
     {"orv_web_mercator_forward", guarded_compute<orv_web_mercator_forward_compute>, {{"lat"}, {"lon"}}},
     {"orv_web_mercator_inverse", guarded_compute<orv_web_mercator_inverse_compute>, {{"x"}, {"y"}}},
-    {"orv_weighted_mean_center", nullptr, {{"x"}, {"y"}, {"w"}}},
+    {"orv_weighted_mean_center", guarded_compute<orv_weighted_mean_center_compute>, {{"x"}, {"y"}, {"w"}}},
 };
 
 }  // namespace

@@ -1,0 +1,60 @@
+#include "capabilities/point_patterns/point_patterns.h"
+
+#include <utility>
+#include <vector>
+
+#include "formula/constants.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/point_patterns.h"
+
+namespace telvar::model {
+
+// Ripley's K function of n points without edge correction, the window being their bounding rectangle
+// of area A, and its variance-stabilised form L:
+//   K(d) = A · #{(i, j) : i ≠ j, d_ij < d} / n²,   L(d) = √(K(d)/π).
+// Source: B. D. Ripley, "Modelling spatial patterns", J. R. Statist. Soc. B 39(2), 172-212 (1977).
+// Each unordered pair is measured once and counted twice; a pair exactly d apart does not count.
+V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
+  const V n = orv_point_count_at_least(x, y, 3);
+  orv_require(V(1) <= len(d), "give at least one distance");
+  const std::vector<PyValue> distances = orv_items_of(d);
+  for (const PyValue& r : distances) orv_check_positive_value("each distance", V(r));
+  const V width = max_of(x) - min_of(x);
+  const V height = max_of(y) - min_of(y);
+  const V area = width * height;
+  orv_require(V(0) < area, "the points must span a rectangle");
+
+  const std::vector<PyValue> xs = orv_items_of(x);
+  const std::vector<PyValue> ys = orv_items_of(y);
+  const std::size_t count = xs.size();
+  std::vector<V> pairs;
+  pairs.reserve(count * (count - 1) / 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const V xi(xs[i]);
+    const V yi(ys[i]);
+    for (std::size_t j = i + 1; j < count; ++j) {
+      const V dx = xi - V(xs[j]);
+      pairs.push_back(hypot(dx, yi - V(ys[j])));
+    }
+  }
+
+  std::vector<PyValue> K;
+  K.reserve(distances.size());
+  for (const PyValue& r_item : distances) {
+    const V r(r_item);
+    const V t = area * 2;
+    V close = 0;
+    for (const V& pair : pairs)
+      if (pair < r) close = close + 1;
+    K.push_back(((t * close) / (n * n)).py());
+  }
+  std::vector<PyValue> L;
+  L.reserve(K.size());
+  for (const PyValue& k : K) L.push_back(sqrt(V(k) / orv_pi()).py());
+  return dict_of({{"K", orv_round12(orv_list_from(std::move(K)))},
+                  {"L", orv_round12(orv_list_from(std::move(L)))},
+                  {"area", orv_round12(area)}});
+}
+
+}  // namespace telvar::model

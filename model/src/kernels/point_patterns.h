@@ -1,0 +1,26 @@
+// Shared parts of the point-pattern and surface capabilities: the checks of a pair of coordinate lists
+// x, y (one planar point per index) and reading their items. Coordinates carry no unit; every distance
+// and area is in the units of the coordinates given.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// n = len(x) as an Int; refuses lists of different lengths, or empty ones, with "give one y per x".
+V orv_point_count(const V& x, const V& y);
+
+// n = len(x) as an Int; refuses lists of different lengths with "give one y per x", then fewer than
+// `least` points with "give at least {least} points".
+V orv_point_count_at_least(const V& x, const V& y, std::int64_t least);
+
+// The items of an iterable in order (a list's items), or its Type error.
+std::vector<PyValue> orv_items_of(const V& iterable);
+
+// A new List of the given items.
+V orv_list_from(std::vector<PyValue> items);
+
+}  // namespace telvar::model
