@@ -5,6 +5,7 @@
 
 #include "formula/validators.h"
 #include "runtime/iter.h"
+#include "runtime/meter.h"
 
 namespace telvar::model {
 
@@ -20,6 +21,16 @@ V orv_point_count_at_least(const V& x, const V& y, std::int64_t least) {
   const V least_v(static_cast<long long>(least));
   if (!(least_v <= n)) orv_require(false, "give at least " + std::to_string(least) + " points");
   return n;
+}
+
+void orv_charge_work(std::uint64_t k) {
+  WorkMeter& meter = t_work_meter;
+  if (meter.count <= meter.limit && meter.limit - meter.count >= k) [[likely]] {
+    meter.count += k;
+    return;
+  }
+  for (; k > 0; --k)
+    if (!py_work_tick()) raise(py_work_limit_error());
 }
 
 std::vector<PyValue> orv_items_of(const V& iterable) {

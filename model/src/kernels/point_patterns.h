@@ -17,6 +17,10 @@ V orv_point_count(const V& x, const V& y);
 // `least` points with "give at least {least} points".
 V orv_point_count_at_least(const V& x, const V& y, std::int64_t least);
 
+// Counts k units on the work meter, as k runtime operations would, and fails as the first of them past
+// the meter's limit would: for loops over plain doubles that stand for runtime comparisons and sums.
+void orv_charge_work(std::uint64_t k);
+
 // The items of an iterable in order (a list's items), or its Type error.
 std::vector<PyValue> orv_items_of(const V& iterable);
 

@@ -1,5 +1,6 @@
 #include "capabilities/point_patterns/point_patterns.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,27 @@
 #include "kernels/point_patterns.h"
 
 namespace telvar::model {
+
+namespace {
+
+// The number of pair distances strictly below r, as an Int, with the work of one comparison per pair and
+// one addition per pair that counts (the sum of a list of Int 1s). The distances are Floats (hypot's), so
+// against a Float r each comparison is the double comparison, made here without runtime values.
+V close_pairs(const std::vector<double>& pairs, const V& r) {
+  if (!r.py().is_float()) {
+    V close = 0;
+    for (const double pair : pairs)
+      if (V(pair) < r) close = close + 1;
+    return close;
+  }
+  const double limit = r.py().as_float();
+  std::uint64_t close = 0;
+  for (const double pair : pairs) close += pair < limit ? 1 : 0;
+  orv_charge_work(pairs.size() + close);
+  return V(static_cast<long long>(close));
+}
+
+}  // namespace
 
 // Ripley's K function of n points without edge correction, the window being their bounding rectangle
 // of area A, and its variance-stabilised form L:
@@ -28,14 +50,14 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
   const std::vector<PyValue> xs = orv_items_of(x);
   const std::vector<PyValue> ys = orv_items_of(y);
   const std::size_t count = xs.size();
-  std::vector<V> pairs;
+  std::vector<double> pairs;
   pairs.reserve(count * (count - 1) / 2);
   for (std::size_t i = 0; i < count; ++i) {
     const V xi(xs[i]);
     const V yi(ys[i]);
     for (std::size_t j = i + 1; j < count; ++j) {
       const V dx = xi - V(xs[j]);
-      pairs.push_back(hypot(dx, yi - V(ys[j])));
+      pairs.push_back(to_f64(hypot(dx, yi - V(ys[j]))));
     }
   }
 
@@ -44,9 +66,7 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
   for (const PyValue& r_item : distances) {
     const V r(r_item);
     const V t = area * 2;
-    V close = 0;
-    for (const V& pair : pairs)
-      if (pair < r) close = close + 1;
+    const V close = close_pairs(pairs, r);
     K.push_back(((t * close) / (n * n)).py());
   }
   std::vector<PyValue> L;
