@@ -431,13 +431,28 @@ const std::set<std::string> k_keys = {
 
 TEST(PointPatterns1Solve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
 
-TEST(PointPatterns1Solve, RefusalsCarryTheCapabilityNameAndBoundsComeFirst) {
+TEST(PointPatterns1Solve, AnswersWithTheValuesInPackOrderOrTheNamedRefusal) {
   struct Case {
     const char* key;
     const char* inputs;
     const char* expected;
   };
   const Case cases[] = {
+      {"orv_mean_center_standard_distance", R"({"x": [0, 4, 4, 0], "y": [0, 0, 3, 3]})",
+       "SOLVED mean_x=2.0 mean_y=1.5 std_distance=2.5"},
+      {"orv_weighted_mean_center", R"({"x": [0, 10, 20], "y": [0, 0, 10], "w": [100, 50, 50]})",
+       "SOLVED wmean_x=7.5 wmean_y=2.5 weighted_std_distance=9.35414346693"},
+      {"orv_standard_deviational_ellipse", R"({"x": [-2, 2, 0, 0], "y": [0, 0, -1, 1]})",
+       "SOLVED sx=2.82842712475 sy=1.41421356237 orientation=90.0"},
+      {"orv_nearest_neighbour_index", R"({"x": [1, 2, 8, 9, 5], "y": [1, 2, 8, 9, 5], "area": 100})",
+       "SOLVED d_obs=1.97989898732 d_exp=2.2360679775 R=0.885437744847 z=-0.490069234346 p_value=0.62408490773"},
+      {"orv_quadrat_test", R"({"x": [1, 2, 3, 8, 9, 2, 1, 7, 8, 9], "y": [1, 1, 2, 8, 9, 8, 9, 1, 2, 1], "nx": 2,)"
+                           R"( "ny": 2})",
+       "SOLVED chi2=0.4 df=3.0 p_value=0.940242494839 vmr=0.133333333333 counts=[3.0,3.0,2.0,2.0]"},
+      {"orv_ripley_k", R"({"x": [0, 1, 2, 8, 9, 10], "y": [0, 1, 0, 9, 10, 9], "d": [1.5, 3, 12]})",
+       "SOLVED K=[22.2222222222,33.3333333333,44.4444444444] L=[2.65961520268,3.25735007935,3.76126389032] "
+       "area=100.0"},
+      // A refusal carries the capability's name; the pack's bounds are the coercion's, before the compute.
       {"orv_standard_deviational_ellipse", R"({"x": [0, 1, 1, 0], "y": [0, 0, 1, 1]})",
        "INVALID_INPUT Standard deviational ellipse of a point pattern: the points must not be collinear or "
        "circularly symmetric (the axes are undefined)."},
@@ -445,18 +460,13 @@ TEST(PointPatterns1Solve, RefusalsCarryTheCapabilityNameAndBoundsComeFirst) {
        "INVALID_INPUT Nearest-neighbour index (Clark-Evans ratio) of a point pattern: the points must be distinct."},
       {"orv_mean_center_standard_distance", R"({"x": [1, 2], "y": [1]})",
        "INVALID_INPUT Mean centre and standard distance of a point pattern: give one y per x."},
-      // The pack's bounds are the coercion's, before the compute runs.
       {"orv_quadrat_test", R"({"x": [1, 2, 3], "y": [1, 2, 3], "nx": 51, "ny": 2})",
        "INVALID_INPUT nx: must be at most 50, got 51."},
       {"orv_quadrat_test", R"({"x": [1, 2, 3], "y": [1, 5, 3], "nx": 1, "ny": 1})",
        "INVALID_INPUT Quadrat analysis: chi-square test of complete spatial randomness: the grid needs at least 2 "
        "cells."},
   };
-  for (const Case& c : cases) {
-    const Result<Json> inputs = json_parse(c.inputs);
-    ASSERT_TRUE(inputs) << c.inputs;
-    EXPECT_EQ(solve_answer(c.key, *inputs), c.expected) << c.inputs;
-  }
+  for (const Case& c : cases) EXPECT_EQ(solve_values(c.key, parsed(c.inputs)), c.expected) << c.inputs;
 }
 
 }  // namespace
