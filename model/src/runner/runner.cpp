@@ -18,6 +18,7 @@
 #include "capabilities/projections/transverse_mercator.h"
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "capabilities/spatial_statistics/spatial_statistics.h"
+#include "capabilities/terrain/terrain_flow.h"
 #include "solve/bridge.h"
 
 // --- Procedure table ---
@@ -54,8 +55,8 @@ constexpr Procedure k_procedures[] = {
     {"orv_cylindrical_equal_area_forward",
      guarded_compute<orv_cylindrical_equal_area_forward_compute>,
      {{"lat"}, {"lon"}, {"lat_ts"}, {"lon0"}, {"R"}}},
-    {"orv_d8_flow_accumulation", nullptr, {{"dem"}, {"cell_size"}}},
-    {"orv_d8_flow_direction", nullptr, {{"dem"}, {"cell_size"}}},
+    {"orv_d8_flow_accumulation", guarded_compute<orv_d8_flow_accumulation_compute>, {{"dem"}, {"cell_size"}}},
+    {"orv_d8_flow_direction", guarded_compute<orv_d8_flow_direction_compute>, {{"dem"}, {"cell_size"}}},
     {"orv_decimal_to_dms", nullptr, {{"decimal"}, {"axis"}}},
     {"orv_density_gradient", nullptr, {{"r"}, {"D"}}},
     {"orv_detour_index", nullptr, {{"coords"}, {"edges"}, {"origin"}, {"destination"}}},
@@ -114,7 +115,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_lambert_conformal_conic_inverse",
      guarded_compute<orv_lambert_conformal_conic_inverse_compute>,
      {{"x"}, {"y"}, {"lat1"}, {"lat2"}, {"lat0"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
-    {"orv_line_of_sight_profile", nullptr, {{"d"}, {"z"}, {"observer_height"}, {"target_height"}, {"curvature"}}},
+    {"orv_line_of_sight_profile", guarded_compute<orv_line_of_sight_profile_compute>, {{"d"}, {"z"}, {"observer_height"}, {"target_height"}, {"curvature"}}},
     {"orv_local_getis_ord_gi", nullptr, {{"y"}, {"W"}, {"statistic"}}},
     {"orv_local_morans_i", nullptr, {{"y"}, {"W"}}},
     {"orv_look_angles",
@@ -191,7 +192,9 @@ constexpr Procedure k_procedures[] = {
     {"orv_water_burn_built_indices",
      guarded_compute<orv_water_burn_built_indices_compute>,
      {{"green"}, {"nir"}, {"swir1"}, {"swir2"}}},
-    {"orv_watershed_delineation", nullptr, {{"dem"}, {"cell_size"}, {"row"}, {"col"}}},
+    {"orv_watershed_delineation",
+     guarded_compute<orv_watershed_delineation_compute>,
+     {{"dem"}, {"cell_size"}, {"row"}, {"col"}}},
     {"orv_web_map_tile", guarded_compute<orv_web_map_tile_compute>, {{"lat"}, {"lon"}, {"zoom"}}},
     {"orv_web_mercator_forward", guarded_compute<orv_web_mercator_forward_compute>, {{"lat"}, {"lon"}}},
     {"orv_web_mercator_inverse", guarded_compute<orv_web_mercator_inverse_compute>, {{"x"}, {"y"}}},
