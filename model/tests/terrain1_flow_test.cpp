@@ -24,8 +24,6 @@
 
 #include "base/json.h"
 #include "geodesy_solve_support.h"
-#include "runner/registration.h"
-#include "solve/engine.h"
 
 namespace telvar::model {
 namespace {
@@ -339,23 +337,6 @@ TEST(Terrain1LineOfSight, RefusesInOrder) {
 
 // --- Through the solve ---
 
-std::string solve_text(const std::string& key, const char* inputs) {
-  const Result<Json> parsed = json_parse(inputs);
-  if (!parsed) return "unreadable inputs";
-  Json request = Json::object();
-  request.set("key", Json(key));
-  request.set("inputs", *parsed);
-  const Result<Json> answer = json_parse(engine_solve_json(model_get(), request));
-  if (!answer) return "unreadable answer";
-  std::string text = answer->find("outcome")->as_string();
-  if (const Json* message = answer->find("message"); message && message->is_string() && !message->as_string().empty())
-    text += " " + message->as_string();
-  if (const Json* values = answer->find("values"); values && values->is_array())
-    for (const Json& entry : values->items())  // [name, value, unit]
-      text += " " + entry.items()[0].as_string() + "=" + json_write(entry.items()[1]);
-  return text;
-}
-
 TEST(Terrain1Solve, AnswersWithTheOutputsOrTheMessage) {
   const char* dem = R"("dem": [[78, 72, 69, 71], [74, 67, 56, 49], [69, 53, 44, 37], [64, 58, 55, 22]])";
   struct Case {
@@ -389,7 +370,7 @@ TEST(Terrain1Solve, AnswersWithTheOutputsOrTheMessage) {
        R"( "curvature": "earth_refraction"})",
        "SOLVED visible=[1.0,1.0,0.0] n_visible=1.0"},  // CPython floats
   };
-  for (const Case& c : cases) EXPECT_EQ(solve_text(c.key, c.inputs.c_str()), c.expected) << c.inputs;
+  for (const Case& c : cases) EXPECT_EQ(solve_values(c.key, parsed(c.inputs)), c.expected) << c.inputs;
 }
 
 TEST(Terrain1Solve, DocumentedFormsAndTheirChecksSolve) {
