@@ -5,7 +5,8 @@
 // orthogonal drop a as b² / 2 against a²; ties to the first of E, SE, S, SW, W, NW, N, NE), the
 // accumulation as the number of cells whose path of receivers passes through a cell, the catchment by
 // following every cell's receivers to the outlet, and visibility by comparing each intermediate ground
-// height with the sight line in Fractions. All values are whole numbers or flags: exact.
+// height with the sight line in Fractions. All values are whole numbers or flags: exact. One raster is
+// also checked against R's terra (see AgreesWithTerraOnInnerCells).
 //
 // --- Helpers ---
 // --- Flow direction ---
@@ -119,6 +120,25 @@ TEST(Terrain1FlowDirection, CodesOfTheSteepestDrop) {
     EXPECT_EQ(json_of(r, "direction"), c.codes) << c.source;
     EXPECT_EQ(residual(r), 0.0) << c.source;
   }
+}
+
+// terra 1.7.3, terrain(rast(m), "flowdir") on 10 m cells, computed once: it leaves the edge cells out
+// and gives pits a direction of its own, so only the inner cells that have a lower neighbour compare.
+TEST(Terrain1FlowDirection, AgreesWithTerraOnInnerCells) {
+  const Rows dem = {{52.2, 95.0, 42.7, 42.4, 94.5, 45.2},
+                    {83.3, 17.3, 93.4, 24.3, 32.8, 83.0},
+                    {65.2, 1.4, 82.1, 11.5, 10.1, 47.4},
+                    {23.2, 10.8, 14.3, 56.7, 36.8, 47.9},
+                    {56.8, 4.9, 14.8, 81.5, 16.1, 7.0}};
+  const double pit = -1;  // a pit of this raster, where terra's rule departs
+  const Rows terra = {{4, 16, 4, 4}, {pit, 16, 1, pit}, {64, 32, 64, 64}};
+  const ProcedureResult r = raster_run("orv_d8_flow_direction", dem, 10);
+  ASSERT_EQ(output_names(r), "direction");
+  const Json& codes = r.as_outputs().outputs[0].second;
+  for (std::size_t i = 0; i < terra.size(); ++i)
+    for (std::size_t j = 0; j < terra[i].size(); ++j)
+      EXPECT_EQ(codes.items()[i + 1].items()[j + 1].as_double(), terra[i][j] == pit ? 0.0 : terra[i][j])
+          << i + 1 << ", " << j + 1;
 }
 
 TEST(Terrain1FlowDirection, EveryRasterCapabilityRefusesInTheSameOrder) {
