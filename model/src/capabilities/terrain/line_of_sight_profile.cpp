@@ -32,9 +32,9 @@ V orv_line_of_sight_profile_compute(const V& d, const V& z, const V& observer_he
                                     const V& curvature) {
   const V n = len(d);
   orv_require(n == len(z) && V(2) <= n, "give one elevation per distance (at least 2 points)");
-  const std::int64_t count = as_i64(n);
+  const int count = static_cast<int>(as_i64(n));
   bool increasing = d[0] == V(0);
-  for (std::int64_t i = 1; increasing && i < count; ++i) increasing = d[static_cast<int>(i - 1)] < d[static_cast<int>(i)];
+  for (int i = 1; increasing && i < count; ++i) increasing = d[i - 1] < d[i];
   orv_require(increasing, "distances must start at 0 (the observer) and increase");
   orv_check_finite("each elevation", z);
   orv_check_positive("the observer and target heights", tuple_of(observer_height, target_height));
@@ -47,10 +47,10 @@ V orv_line_of_sight_profile_compute(const V& d, const V& z, const V& observer_he
   ground.reserve(static_cast<std::size_t>(count));
   const V k = orv_los_refraction_coefficient();
   const V R = orv_los_earth_radius();
-  for (std::int64_t p = 0; p < count; ++p) {
-    const V dp = d[static_cast<int>(p)];
+  for (int p = 0; p < count; ++p) {
+    const V dp = d[p];
     const V drop = refracted ? ((dp * dp) * (1 - k)) / (2 * R) : V(0.0);
-    ground.push_back(z[static_cast<int>(p)] - drop);
+    ground.push_back(z[p] - drop);
     distance.push_back(dp);
   }
 
