@@ -519,7 +519,9 @@ Result<Json> run_parse(std::string_view text, const std::vector<NumberOverride>&
 
 }  // namespace
 
-Result<Json> json_parse(std::string_view text) {
+namespace {
+
+Result<Json> parse_with_overflow(std::string_view text) {
   static const std::vector<NumberOverride> k_none;
   bool overflow = false;
   Result<Json> first = run_parse(text, k_none, overflow);
@@ -528,6 +530,20 @@ Result<Json> json_parse(std::string_view text) {
   const std::vector<NumberOverride> overrides = replace_overflowing_numbers(patched);
   // Only a token that the reader cuts differently (invalid JSON such as "1e400e") still overflows here.
   return run_parse(patched, overrides, overflow);
+}
+
+}  // namespace
+
+Result<Json> json_parse(std::string_view text) {
+  Result<Json> parsed = parse_with_overflow(text);
+  if (!parsed) return parsed;
+  // The library's reader takes a NUL byte for the end of the input, so a value followed by a NUL and
+  // anything else would pass. A NUL inside the value fails on its own (it is no JSON character), so
+  // one found here lies after the value.
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return parsed;
+  return Error{"JSONError", "parse error at " + place_text(text, nul) +
+                                ": syntax error while parsing value - unexpected NUL byte; expected end of input"};
 }
 
 // --- Writing ---

@@ -364,7 +364,9 @@ PyResult orthopoly_f64(std::string_view name, std::span<const PyValue> args) {
 
 PyResult fsum_entry(const PyValue& items) {
   if (auto r = mp_fsum(items)) return std::move(*r);
-  return py_fsum(items);
+  PyResult r = py_fsum(items);
+  if (!r && r.error() == py_fsum_overflow()) return mp_fsum_doubles(items);
+  return r;
 }
 
 // t -> (x0, 1) for the one parameter, nothing for any other name.

@@ -6,6 +6,7 @@
 // --- quad ---
 // --- fsum ---
 
+#include <algorithm>
 #include <cmath>
 #include <compare>
 #include <limits>
@@ -299,6 +300,14 @@ std::uint64_t count_of(double n) {
 
 }  // namespace
 
+// The deepest tanh-sinh level, whatever the keyword or the precision asks. Nodes and sums are doubles at
+// any working precision, and the integrands on which the rule converges (smooth, peaked, oscillating,
+// log-singular at an end) give the same double from level 9 or 10 on. A result that still changes past
+// there gains about one bit per level (an integral that diverges, or a power singularity cut off at the
+// node bound), while each level doubles the calls of f: up to level 16 an interval takes some 440 000
+// calls at 53 bits and at most about 800 000 at any precision.
+constexpr std::uint64_t k_quad_max_degree = 16;
+
 PyResult mp_quad(const PyValue& f, const PyValue& points, MpKwargs kwargs) {
   auto items = py_iter(points);
   if (!items) return items.error();
@@ -318,7 +327,7 @@ PyResult mp_quad(const PyValue& f, const PyValue& points, MpKwargs kwargs) {
     if (!d) return d.error();
     maxdegree = count_of(*d);
   }
-  if (maxdegree < 1) maxdegree = 1;
+  maxdegree = std::clamp<std::uint64_t>(maxdegree, 1, k_quad_max_degree);
   const PyValue* method = mp_kwarg(kwargs, "method");
   const bool tanh_sinh_method = !method || (method->is_str() && method->str_view() == "tanh-sinh");
   const PyValue* error_kw = mp_kwarg(kwargs, "error");
@@ -355,6 +364,23 @@ std::optional<PyResult> mp_fsum(const PyValue& items) {
     mpfr_add(sum.raw(), sum.get(), x->get(), MPFR_RNDN);
   }
   return PyResult(mp_value_from_bigfloat(mp_round_to_prec(sum, p)));
+}
+
+// Doubles are multiples of 2^-1074 below 2^1024, so a running sum of fewer than 2^64 of them is exact
+// with this many bits.
+constexpr mpfr_prec_t k_exact_double_sum_bits = 1074 + 1024 + 64;
+
+PyResult mp_fsum_doubles(const PyValue& items) {
+  auto list = py_iter(items);
+  if (!list) return list.error();
+  MpFloat sum = mp_new(k_exact_double_sum_bits);
+  mpfr_set_zero(sum.raw(), 1);
+  for (const PyValue& v : *list) {
+    auto x = py_to_f64(v);
+    if (!x) return x.error();
+    mpfr_add_d(sum.raw(), sum.get(), *x, MPFR_RNDN);
+  }
+  return py_float(mpfr_get_d(sum.get(), MPFR_RNDN));
 }
 
 }  // namespace telvar

@@ -60,5 +60,9 @@ MpQuadResult mp_gk15(const MpIntegrand& g, double a, double b);
 // fsum(items) above 53 bits: the Mpf sum at the working precision plus 64 guard bits. nullopt at
 // 53 bits or less, where the math module's exact fsum answers instead.
 std::optional<PyResult> mp_fsum(const PyValue& items);
+// The items as doubles (each through py_to_f64), summed exactly without any bound on the exponent and
+// rounded once to a Float: mpmath's answer at 53 bits where math.fsum's running sum overflows
+// ([1e308, 1e308, -1e308] gives 1e308; a total past the largest double gives inf).
+PyResult mp_fsum_doubles(const PyValue& items);
 
 }  // namespace telvar

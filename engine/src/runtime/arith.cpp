@@ -12,6 +12,7 @@
 // --- Vector norm ---
 // --- min and max ---
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -147,6 +148,7 @@ PyResult concat_str(const PyValue& a, const PyValue& b) {
   const PyStr& x = a.as_str();
   const PyStr& y = b.as_str();
   if (x.char_count + y.char_count > k_arith_max_items) return memory_error();
+  if (!py_mem_fits(py_mem_text_bytes(x.len + y.len))) return memory_error();
   char* out;
   PyValue r = py_str_new_uninit(x.len + y.len, x.char_count + y.char_count, x.is_ascii && y.is_ascii, &out);
   std::memcpy(out, x.data(), x.len);
@@ -161,6 +163,7 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
     auto x = a.items_read();
     auto y = b.items_read();
     if (x.size() + y.size() > k_arith_max_items) return memory_error();
+    if (!py_mem_fits(py_mem_items_bytes(x.size() + y.size()))) return memory_error();
     out.reserve(x.size() + y.size());
     out.insert(out.end(), x.begin(), x.end());
     out.insert(out.end(), y.begin(), y.end());
@@ -243,9 +246,18 @@ PyResult repeat_str(const PyStr& s, std::int64_t n) {
   if (n <= 0 || s.len == 0) return py_str_new({});
   const auto count = static_cast<std::uint64_t>(n);
   if (count > k_arith_max_items / s.char_count) return memory_error();
+  if (!py_mem_fits(py_mem_text_bytes(s.len * count))) return memory_error();
   char* out;
-  PyValue r = py_str_new_uninit(s.len * count, s.char_count * count, s.is_ascii, &out);
-  for (std::uint64_t i = 0; i < count; ++i, out += s.len) std::memcpy(out, s.data(), s.len);
+  const std::size_t total = s.len * count;
+  PyValue r = py_str_new_uninit(total, s.char_count * count, s.is_ascii, &out);
+  // Copies of what is written so far, doubling each time: short units repeated many times would
+  // otherwise cost one small copy per unit.
+  std::memcpy(out, s.data(), s.len);
+  for (std::size_t done = s.len; done < total;) {
+    const std::size_t n = std::min(done, total - done);
+    std::memcpy(out + done, out, n);
+    done += n;
+  }
   return r;
 }
 
@@ -259,6 +271,7 @@ PyResult repeat_list(const PyValue& list, std::int64_t n) {
   if (n <= 0 || items.empty()) return py_list_new({});
   const auto count = static_cast<std::uint64_t>(n);
   if (count > k_arith_max_items / items.size()) return memory_error();
+  if (!py_mem_fits(py_mem_items_bytes(items.size() * count))) return memory_error();
   std::vector<PyValue> out;
   out.reserve(items.size() * count);
   for (std::uint64_t i = 0; i < count; ++i) out.insert(out.end(), items.begin(), items.end());

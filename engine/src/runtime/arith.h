@@ -26,8 +26,8 @@ namespace telvar {
 
 // --- Limits and small types ---
 
-// Results of more items or characters than this fail with Other "MemoryError" before anything is
-// allocated (repetition, concatenation).
+// Results of more items or characters than this, or past the thread's byte bound (runtime/memory.h),
+// fail with Other "MemoryError" before anything is allocated (repetition, concatenation).
 inline constexpr std::size_t k_arith_max_items = std::size_t{1} << 28;
 
 // The real and imaginary part of a complex number.

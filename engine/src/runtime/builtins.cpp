@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -161,6 +162,57 @@ PyResult neumaier_sum(const PyValue& acc, const std::vector<PyValue>& items, std
   return py_float(std::isfinite(c) && c != 0.0 ? s + c : s);
 }
 
+// Texts after a text, or lists after a list, put together in one allocation: adding them one at a
+// time copies the sum so far at every step, which grows with the square of the item count. The run
+// ends before the first item of another kind; each item counts one unit of work, as its + would.
+// Gives the position after the run.
+Result<std::size_t, PyError> concat_run(PyValue& acc, const std::vector<PyValue>& items, std::size_t from) {
+  std::size_t end = from;
+  if (acc.is_str()) {
+    std::size_t bytes = acc.as_str().len, chars = acc.as_str().char_count;
+    bool ascii = acc.as_str().is_ascii;
+    for (; end < items.size() && items[end].is_str(); ++end) {
+      if (!py_work_tick()) return py_work_limit_error();
+      const PyStr& s = items[end].as_str();
+      bytes += s.len;
+      chars += s.char_count;
+      ascii = ascii && s.is_ascii;
+      if (chars > k_arith_max_items) return py_other_error("MemoryError");
+    }
+    if (end == from) return end;
+    if (!py_mem_fits(py_mem_text_bytes(bytes))) return py_other_error("MemoryError");
+    char* out;
+    PyValue sum = py_str_new_uninit(bytes, chars, ascii, &out);
+    const auto put = [&out](const PyStr& s) {
+      std::memcpy(out, s.data(), s.len);
+      out += s.len;
+    };
+    put(acc.as_str());
+    for (std::size_t i = from; i < end; ++i) put(items[i].as_str());
+    acc = std::move(sum);
+    return end;
+  }
+  if (!acc.is_list()) return end;
+  std::size_t count = acc.items_read().size();
+  for (; end < items.size() && items[end].is_list(); ++end) {
+    if (!py_work_tick()) return py_work_limit_error();
+    count += items[end].items_read().size();
+    if (count > k_arith_max_items) return py_other_error("MemoryError");
+  }
+  if (end == from) return end;
+  if (!py_mem_fits(py_mem_items_bytes(count))) return py_other_error("MemoryError");
+  std::vector<PyValue> sum;
+  sum.reserve(count);
+  const auto put = [&sum](const PyValue& list) {
+    auto part = list.items_read();
+    sum.insert(sum.end(), part.begin(), part.end());
+  };
+  put(acc);
+  for (std::size_t i = from; i < end; ++i) put(items[i]);
+  acc = py_list_new(std::move(sum));
+  return end;
+}
+
 }  // namespace
 
 PyResult py_sum(const PyValue& iterable, const PyValue& start) {
@@ -183,10 +235,15 @@ PyResult py_sum(const PyValue& iterable, const PyValue& start) {
   for (std::size_t j = i; all_plain && j < items.size(); ++j) all_plain = is_float_phase_kind(items[j]);
   if (all_plain) return neumaier_sum(acc, items, i);
 
-  for (; i < items.size(); ++i) {
+  while (i < items.size()) {
+    auto after = concat_run(acc, items, i);
+    if (!after) return after.error();
+    i = *after;
+    if (i == items.size()) break;
     PyResult r = py_add(acc, items[i]);
     if (!r) return r.error();
     acc = *std::move(r);
+    ++i;
   }
   return acc;
 }
@@ -227,8 +284,9 @@ class FsumPartials {
   std::size_t cap_ = k_local;
 };
 
-// Adds the finite x to the partials, keeping them non-overlapping.
-void fsum_add(FsumPartials& partials, double x) {
+// Adds the finite x to the partials, keeping them non-overlapping; false when the sum overflowed
+// (the partials are then left as they were before the overflowing step's last store).
+bool fsum_add(FsumPartials& partials, double x) {
   std::size_t i = 0;
   for (std::size_t j = 0, n = partials.size(); j < n; ++j) {
     double y = partials[j];
@@ -238,8 +296,11 @@ void fsum_add(FsumPartials& partials, double x) {
     if (lo != 0.0) partials[i++] = lo;  // a NaN lo is kept too
     x = hi;
   }
+  if (!std::isfinite(x)) [[unlikely]]
+    return false;
   partials.shrink_to(i);
   partials.push_back(x);
+  return true;
 }
 
 }  // namespace
@@ -249,8 +310,11 @@ void fsum_add(FsumPartials& partials, double x) {
 // Source: J. R. Shewchuk, "Adaptive Precision Floating-Point Arithmetic and Fast Robust Geometric
 // Predicates", Discrete & Computational Geometry 18 (1997), 305-363.
 // Items that are infinities or NaNs are summed apart and that sum is the result (an infinity among
-// finite items would otherwise turn the partials into NaN); an overflow inside the partials gives
-// an infinity or NaN, not an error.
+// finite items would otherwise turn the partials into NaN). Finite items whose running sum passes the
+// largest double fail as CPython's does: a NaN partial would otherwise stay and grow the list by one
+// per item, and the answer would be NaN.
+PyError py_fsum_overflow() { return {PyErrorKind::Overflow, "intermediate overflow in fsum"}; }
+
 PyResult py_fsum(const PyValue& iterable) {
   FsumPartials partials;
   double special_sum = 0.0;
@@ -262,8 +326,8 @@ PyResult py_fsum(const PyValue& iterable) {
     if (!std::isfinite(x)) {
       special_sum += x;  // inf + -inf gives NaN
       special_seen = true;
-    } else {
-      fsum_add(partials, x);
+    } else if (!fsum_add(partials, x)) {
+      return py_fsum_overflow();
     }
     return std::nullopt;
   };
@@ -442,6 +506,7 @@ PyResult py_combinations(std::span<const PyValue> args) {
   if (count > k_max_combinations) return py_err_int_beyond_64_bits();
   // Tuples of many items each: refuse before allocating what cannot be held.
   if (r != 0 && count > k_arith_max_items / r) return py_other_error("MemoryError");
+  if (!py_mem_fits(py_mem_items_bytes(count * (r + 1)))) return py_other_error("MemoryError");
 
   out.reserve(count);
   std::vector<std::size_t> index(r);
@@ -557,9 +622,9 @@ PyResult py_iadd(const PyValue& target, const PyValue& operand) {
   if (!extra) return extra.error();
   {
     auto items = target.items_write();
-    if (extra->size() > k_arith_max_items - std::min(items.size(), k_arith_max_items))
+    if (extra->size() > k_arith_max_items - std::min(items.size(), k_arith_max_items) ||
+        !py_items_reserve(target, extra->size()))
       return py_other_error("MemoryError");
-    items->reserve(items.size() + extra->size());
     for (PyValue& item : *extra) items->push_back(std::move(item));
   }
   return target;

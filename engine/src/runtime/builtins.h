@@ -44,7 +44,10 @@ PyResult py_min_max_key(const PyValue& iterable, const PyValue& key_fn, bool wan
 PyResult py_sum(const PyValue& iterable, const PyValue& start = PyValue::no_value());
 
 // math.fsum: the correctly rounded Float sum of the items (each through py_to_f64).
+// A running sum of finite items past the largest double fails with py_fsum_overflow(), Overflow
+// "intermediate overflow in fsum", as in CPython.
 PyResult py_fsum(const PyValue& iterable);
+PyError py_fsum_overflow();
 
 // --- Sequences built from iterables ---
 

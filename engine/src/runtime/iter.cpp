@@ -50,19 +50,26 @@ std::vector<PyValue> str_chars(const PyStr& s) {
 
 }  // namespace
 
+// The collected items are a copy: a long one must fit under the byte bound too (a text of 2^28
+// characters becomes 6 GB of items).
 Result<std::vector<PyValue>, PyError> py_iter(const PyValue& value) {
+  const auto memory_error = [] { return py_other_error("MemoryError"); };
   switch (value.kind()) {
     case PyKind::Str:
+      if (!py_mem_fits(py_mem_items_bytes(value.as_str().char_count))) return memory_error();
       return str_chars(value.as_str());
     case PyKind::List:
     case PyKind::Set: {
       const auto items = value.items_read();
+      if (!py_mem_fits(py_mem_items_bytes(items.size()))) return memory_error();
       return std::vector<PyValue>(items.begin(), items.end());
     }
     case PyKind::Tuple:
+      if (!py_mem_fits(py_mem_items_bytes(value.tuple_items().size()))) return memory_error();
       return value.tuple_items();
     case PyKind::Dict: {
       const auto pairs = value.dict_read();
+      if (!py_mem_fits(py_mem_items_bytes(pairs.size()))) return memory_error();
       std::vector<PyValue> keys;
       keys.reserve(pairs.size());
       for (const PyPair& p : pairs) keys.push_back(p.first);

@@ -162,6 +162,7 @@ PyResult list_insert(const PyValue& list, std::span<const PyValue> args) {
   std::int64_t i = *index;
   if (i < 0) i = std::max<std::int64_t>(i + len, 0);
   i = std::min(i, len);
+  if (items.size() >= k_method_max_items || !py_items_reserve(list, 1)) return memory_error();
   items->insert(items->begin() + i, std::move(*x));
   return py_none();
 }
@@ -171,7 +172,7 @@ PyResult list_push(const PyValue& list, std::span<const PyValue> args, bool fron
   auto items = list.items_write();
   if (args.empty()) [[unlikely]]
     return py_method_arg(args, 0, front ? std::string_view("appendleft") : std::string_view("append"));
-  if (items.size() >= k_method_max_items) return memory_error();
+  if (items.size() >= k_method_max_items || !py_items_reserve(list, 1)) return memory_error();
   if (front)
     items->insert(items->begin(), args[0]);
   else
@@ -187,6 +188,7 @@ PyResult list_extend(const PyValue& list, std::span<const PyValue> args) {
   if (!more) return more.error();
   auto items = list.items_write();
   if (more->size() > k_method_max_items - items.size()) return memory_error();
+  if (!py_items_reserve(list, more->size())) return memory_error();
   items->insert(items->end(), std::make_move_iterator(more->begin()), std::make_move_iterator(more->end()));
   return py_none();
 }
@@ -214,7 +216,7 @@ PyResult list_add_new(const PyValue& list, PyValue x) {
     if (find_item(*items, x) != items.size()) return py_none();
   }
   auto items = list.items_write();
-  if (items.size() >= k_method_max_items) return memory_error();
+  if (items.size() >= k_method_max_items || !py_items_reserve(list, 1)) return memory_error();
   items->push_back(std::move(x));
   return py_none();
 }
@@ -352,7 +354,7 @@ PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
   if (at < pairs.size()) {
     old = std::exchange((*pairs)[at].second, std::move(value));
   } else {
-    if (pairs.size() >= k_method_max_items) return memory_error();
+    if (pairs.size() >= k_method_max_items || !py_pairs_reserve(dict, 1)) return memory_error();
     pairs->emplace_back(std::move(key), std::move(value));
   }
   return py_none();
@@ -401,7 +403,9 @@ PyResult dict_setdefault(const PyValue& dict, std::span<const PyValue> args) {
   // A missing key without a default fails rather than storing None.
   PyResult fallback = py_method_arg(args, 1, "setdefault");
   if (!fallback) return fallback;
-  dict.dict_write()->emplace_back(std::move(*key), *fallback);
+  auto pairs = dict.dict_write();
+  if (pairs.size() >= k_method_max_items || !py_pairs_reserve(dict, 1)) return memory_error();
+  pairs->emplace_back(std::move(*key), *fallback);
   return fallback;
 }
 

@@ -104,7 +104,7 @@ PyResult py_set_method(const PyValue& set, std::string_view name, std::span<cons
     if (!x) return x;
     if (contains(snapshot, *x)) return py_none();
     auto items = set.items_write();
-    if (items.size() >= k_method_max_items) return py_other_error("MemoryError");
+    if (items.size() >= k_method_max_items || !py_items_reserve(set, 1)) return py_other_error("MemoryError");
     items->push_back(std::move(*x));
     return py_none();
   }

@@ -16,6 +16,7 @@
 // --- translate ---
 #include "runtime/str_methods.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstdint>
@@ -54,6 +55,15 @@ struct Text {
 };
 
 PyError memory_error() { return py_other_error("MemoryError"); }
+
+// Whether a text of `bytes` bytes fits under the thread's byte bound.
+bool text_fits(std::size_t bytes) { return py_mem_fits(py_mem_text_bytes(bytes)); }
+
+// Whether `count` pieces cut from a text of `bytes` bytes, and the list holding them, fit under the
+// byte bound.
+bool pieces_fit(std::size_t count, std::size_t bytes) {
+  return py_mem_fits(count * (py_mem_text_bytes(0) + k_py_mem_item_bytes) + bytes);
+}
 
 bool is_continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
 
@@ -333,7 +343,7 @@ PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends
 
 // The same for an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
 // every piece is ASCII.
-PyValue split_ascii_whitespace(std::string_view s) {
+PyResult split_ascii_whitespace(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; };
   const auto piece = [&](std::size_t start, std::size_t end) {
     char* out;
@@ -356,6 +366,7 @@ PyValue split_ascii_whitespace(std::string_view s) {
     }
     ++words;
   }
+  if (!pieces_fit(words, s.size())) return memory_error();
   std::vector<PyValue> parts;
   parts.reserve(words);
   if (words <= k_noted) {
@@ -372,7 +383,7 @@ PyValue split_ascii_whitespace(std::string_view s) {
   return py_list_new(std::move(parts));
 }
 
-PyValue split_whitespace(std::string_view s) {
+PyResult split_whitespace(std::string_view s) {
   std::vector<PyValue> parts;
   std::size_t pos = 0;
   while (true) {
@@ -388,13 +399,15 @@ PyValue split_whitespace(std::string_view s) {
       if (unicode::is_white_space(unicode::utf8_next(s, p))) break;
       pos = p;
     }
+    if (!pieces_fit(parts.size() + 1, pos - start)) return memory_error();
     parts.push_back(py_str_new(s.substr(start, pos - start)));
   }
   return py_list_new(std::move(parts));
 }
 
 // An empty separator cuts between every two characters, with an empty text first and last.
-PyValue split_chars(const Text& t) {
+PyResult split_chars(const Text& t) {
+  if (!pieces_fit(t.n + 2, t.s.size())) return memory_error();
   std::vector<PyValue> parts;
   parts.reserve(t.n + 2);
   parts.push_back(py_str_new({}));
@@ -414,8 +427,12 @@ PyResult str_split(const Text& t, std::span<const PyValue> args) {
   const std::string_view needle = (*sep)->view();
   if (needle.empty()) return split_chars(t);
   std::size_t pieces = 1;
-  for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, at + needle.size()))
-    ++pieces;
+  if (needle.size() == 1)
+    pieces += static_cast<std::size_t>(std::count(t.s.begin(), t.s.end(), needle[0]));
+  else
+    for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, at + needle.size()))
+      ++pieces;
+  if (!pieces_fit(pieces, t.s.size())) return memory_error();
   std::vector<PyValue> parts;
   parts.reserve(pieces);
   std::size_t from = 0;
@@ -428,10 +445,11 @@ PyResult str_split(const Text& t, std::span<const PyValue> args) {
 }
 
 // Lines end at a line feed only; a carriage return right before it goes with it.
-PyValue str_splitlines(std::string_view s) {
+PyResult str_splitlines(std::string_view s) {
   std::vector<PyValue> lines;
   std::size_t from = 0;
   while (from < s.size()) {
+    if (!pieces_fit(lines.size() + 1, s.size() - from)) return memory_error();
     const std::size_t nl = s.find('\n', from);
     if (nl == std::string_view::npos) {
       lines.push_back(py_str_new(s.substr(from)));
@@ -462,7 +480,7 @@ PyResult join_items(const Text& sep, std::span<const PyValue> items) {
   const std::size_t gaps = items.size() - 1;
   if (sep.n != 0 && gaps > k_str_max_chars / sep.n) return memory_error();
   chars += gaps * sep.n;
-  if (chars > k_str_max_chars) return memory_error();
+  if (chars > k_str_max_chars || !text_fits(bytes + gaps * sep.s.size())) return memory_error();
   StrBuilder out(bytes + gaps * sep.s.size(), chars, ascii);
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i != 0) out.append(sep.s);
@@ -494,6 +512,7 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     const std::size_t slots = t.n + 1;
     if (repl.n != 0 && slots > k_str_max_chars / repl.n) return memory_error();
     if (t.n + slots * repl.n > k_str_max_chars) return memory_error();
+    if (!text_fits(t.s.size() + slots * repl.s.size())) return memory_error();
     StrBuilder out(t.s.size() + slots * repl.s.size(), t.n + slots * repl.n, t.ascii && repl.ascii);
     out.append(repl.s);
     for (std::size_t p = 0; p < t.s.size();) {
@@ -508,6 +527,7 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     const char from = old_s[0], to = repl.s[0];
     const std::size_t first = t.s.find(from);
     if (first == std::string_view::npos) return self;
+    if (!text_fits(t.s.size())) return memory_error();
     char* out;
     PyValue result = py_str_new_uninit(t.s.size(), t.n, t.ascii, &out);
     char* const dst = out;
@@ -543,6 +563,7 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     const std::size_t growth = repl.n - old_n;
     if (hits > k_str_max_chars / growth || t.n + hits * growth > k_str_max_chars) return memory_error();
   }
+  if (!text_fits(t.s.size() - hits * old_s.size() + hits * repl.s.size())) return memory_error();
   StrBuilder out(t.s.size() - hits * old_s.size() + hits * repl.s.size(), t.n - hits * old_n + hits * repl.n,
                  t.ascii && repl.ascii);
   std::size_t from = 0;
@@ -573,6 +594,7 @@ PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> ar
   if (static_cast<std::uint64_t>(*width) > k_str_max_chars) return memory_error();
   const std::size_t w = static_cast<std::size_t>(*width);
   const std::size_t pad = w - t.n;
+  if (!text_fits(t.s.size() + pad * fill.size())) return memory_error();
   std::size_t left = 0;
   switch (how) {
     case Pad::center:
@@ -599,6 +621,7 @@ PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> 
   if (static_cast<std::uint64_t>(*width) > k_str_max_chars) return memory_error();
   const std::size_t zeros = static_cast<std::size_t>(*width) - t.n;
   const std::size_t sign = !t.s.empty() && (t.s[0] == '+' || t.s[0] == '-') ? 1 : 0;
+  if (!text_fits(t.s.size() + zeros)) return memory_error();
   StrBuilder out(t.s.size() + zeros, t.n + zeros, t.ascii);
   out.append(t.s.substr(0, sign));
   out.append_repeated("0", zeros);
@@ -850,6 +873,7 @@ PyResult py_str_translate(const PyValue& self, const PyValue& table) {
     }
     if (chars > k_str_max_chars) return memory_error();
   }
+  if (!text_fits(bytes)) return memory_error();
   StrBuilder out(bytes, chars, ascii);
   for (std::size_t p = 0; p < s.size();) {
     const std::size_t from = p;

@@ -8,6 +8,7 @@
 // --- Weak function references ---
 // --- Questions about one value ---
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -132,7 +133,8 @@ void py_heap_free(PyHeap* heap) noexcept {
     case PyHeapKind::Fraction: delete static_cast<PyFraction*>(heap); return;
     case PyHeapKind::Str: {
       auto* s = static_cast<PyStr*>(heap);
-      const std::size_t block = sizeof(PyStr) + s->len + 1;
+      const std::size_t block = py_mem_text_bytes(s->len);
+      py_mem_refund(block);
       s->~PyStr();
       py_pool_free(s, block);
       return;
@@ -163,7 +165,9 @@ void py_heap_free(PyHeap* heap) noexcept {
 PyValue py_str_new(std::string_view utf8) {
   const bool ascii = unicode::is_ascii(utf8);
   const std::size_t chars = ascii ? utf8.size() : unicode::utf8_count(utf8);
-  void* block = py_pool_alloc(sizeof(PyStr) + utf8.size() + 1);
+  const std::size_t block_bytes = py_mem_text_bytes(utf8.size());
+  void* block = py_pool_alloc(block_bytes);
+  py_mem_charge(block_bytes);
   auto* s = new (block) PyStr(utf8.size(), chars, ascii);
   char* bytes = reinterpret_cast<char*>(s + 1);
   if (!utf8.empty()) std::memcpy(bytes, utf8.data(), utf8.size());
@@ -172,11 +176,38 @@ PyValue py_str_new(std::string_view utf8) {
 }
 
 PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
-  void* block = py_pool_alloc(sizeof(PyStr) + bytes + 1);
+  const std::size_t block_bytes = py_mem_text_bytes(bytes);
+  void* block = py_pool_alloc(block_bytes);
+  py_mem_charge(block_bytes);
   auto* s = new (block) PyStr(bytes, chars, ascii);
   *out = reinterpret_cast<char*>(s + 1);
   (*out)[bytes] = '\0';
   return PyValue::adopt(PyKind::Str, s);
+}
+
+bool py_items_grow(PyList& cell, std::size_t extra) {
+  std::vector<PyValue>& items = cell.items;
+  if (extra > items.max_size() - items.size()) return false;
+  // The vector's own doubling, so that a run of appends stays linear.
+  const std::size_t capacity = std::max(items.size() + extra, 2 * items.capacity());
+  const std::size_t more = py_mem_items_bytes(capacity) - std::min(cell.charged, py_mem_items_bytes(capacity));
+  if (!py_mem_fits(more)) return false;
+  items.reserve(capacity);
+  py_mem_charge(more);
+  cell.charged += more;
+  return true;
+}
+
+bool py_pairs_grow(PyDict& cell, std::size_t extra) {
+  std::vector<PyPair>& pairs = cell.pairs;
+  if (extra > pairs.max_size() - pairs.size()) return false;
+  const std::size_t capacity = std::max(pairs.size() + extra, 2 * pairs.capacity());
+  const std::size_t more = py_mem_items_bytes(2 * capacity) - std::min(cell.charged, py_mem_items_bytes(2 * capacity));
+  if (!py_mem_fits(more)) return false;
+  pairs.reserve(capacity);
+  py_mem_charge(more);
+  cell.charged += more;
+  return true;
 }
 
 PyValue py_list_new(std::vector<PyValue> items) {

@@ -26,6 +26,7 @@
 
 #include "runtime/bigint.h"
 #include "runtime/heap.h"
+#include "runtime/memory.h"
 #include "runtime/rational.h"
 #include "base/result.h"
 
@@ -64,7 +65,8 @@ const char* py_type_name(PyKind kind);
 
 enum class PyErrorKind : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
 
-// ZeroDivision, Overflow and Index carry no message (it stays empty).
+// ZeroDivision, Overflow and Index carry no message (it stays empty), but for fsum's Overflow
+// "intermediate overflow in fsum", which CPython words.
 struct PyError {
   PyErrorKind kind;
   std::string message;
@@ -270,7 +272,7 @@ class PyValue {
   }
 };
 
-static_assert(sizeof(PyValue) == 24);
+static_assert(sizeof(PyValue) == 24 && sizeof(PyValue) == k_py_mem_item_bytes);
 
 using PyResult = Result<PyValue, PyError>;
 
@@ -291,31 +293,68 @@ struct PyStr : PyHeap {
   const bool is_ascii;
 };
 
+// The bytes a text of `len` bytes takes, as the byte bound counts them.
+inline constexpr std::size_t py_mem_text_bytes(std::size_t len) { return sizeof(PyStr) + len + 1; }
+
 struct PyFraction : PyHeap {
   TELVAR_PY_POOLED
   explicit PyFraction(ExactRational v) : PyHeap(PyHeapKind::Fraction), value(std::move(v)) {}
   const ExactRational value;
 };
 
+// Containers charge their item storage to the byte bound when made and give back what they were
+// charged when freed; growth through py_items_reserve / py_pairs_reserve charges the difference.
+
 // The cell of a List or a Set (only the value's tag tells them apart).
 struct PyList : PyMutableHeap {
   TELVAR_PY_POOLED
-  explicit PyList(std::vector<PyValue> v) : PyMutableHeap(PyHeapKind::List), items(std::move(v)) {}
+  explicit PyList(std::vector<PyValue> v)
+      : PyMutableHeap(PyHeapKind::List), items(std::move(v)), charged(py_mem_items_bytes(items.capacity())) {
+    py_mem_charge(charged);
+  }
+  ~PyList() { py_mem_refund(charged); }
   std::vector<PyValue> items;
+  std::size_t charged;  // bytes of item storage charged to the bound
 };
 
 struct PyTuple : PyHeap {
   TELVAR_PY_POOLED
-  explicit PyTuple(std::vector<PyValue> v) : PyHeap(PyHeapKind::Tuple), items(std::move(v)) {}
+  explicit PyTuple(std::vector<PyValue> v) : PyHeap(PyHeapKind::Tuple), items(std::move(v)) {
+    py_mem_charge(py_mem_items_bytes(items.capacity()));
+  }
+  ~PyTuple() { py_mem_refund(py_mem_items_bytes(items.capacity())); }
   const std::vector<PyValue> items;
 };
 
 // Pairs in insertion order; keys are found by a linear search with Python equality.
 struct PyDict : PyMutableHeap {
   TELVAR_PY_POOLED
-  explicit PyDict(std::vector<PyPair> p) : PyMutableHeap(PyHeapKind::Dict), pairs(std::move(p)) {}
+  explicit PyDict(std::vector<PyPair> p)
+      : PyMutableHeap(PyHeapKind::Dict), pairs(std::move(p)), charged(py_mem_items_bytes(2 * pairs.capacity())) {
+    py_mem_charge(charged);
+  }
+  ~PyDict() { py_mem_refund(charged); }
   std::vector<PyPair> pairs;
+  std::size_t charged;  // bytes of pair storage charged to the bound
 };
+
+bool py_items_grow(PyList& cell, std::size_t extra);
+bool py_pairs_grow(PyDict& cell, std::size_t extra);
+
+// Room for `extra` more items in a List or Set, or pairs in a Dict, charged to the byte bound; false
+// (and nothing changed) when that would pass the bound. May be called under the cell's write borrow.
+inline bool py_items_reserve(const PyValue& list, std::size_t extra) {
+  auto& cell = *const_cast<PyList*>(static_cast<const PyList*>(list.heap()));
+  if (extra <= cell.items.capacity() - cell.items.size()) [[likely]]
+    return true;
+  return py_items_grow(cell, extra);
+}
+inline bool py_pairs_reserve(const PyValue& dict, std::size_t extra) {
+  auto& cell = *const_cast<PyDict*>(static_cast<const PyDict*>(dict.heap()));
+  if (extra <= cell.pairs.capacity() - cell.pairs.size()) [[likely]]
+    return true;
+  return py_pairs_grow(cell, extra);
+}
 
 // A shared variable cell: one value, or NoValue while unset.
 struct PyCell : PyMutableHeap {

@@ -51,7 +51,9 @@ std::size_t digit_run(std::string_view s, std::size_t from) {
 
 // --- Parsing a spec ---
 
-std::optional<FormatSpec> pyfmt_parse_spec(std::string_view text) {
+PyError pyfmt_too_many_digits() { return py_value_error("Too many decimal digits in format string"); }
+
+Result<std::optional<FormatSpec>, PyError> pyfmt_parse_spec(std::string_view text) {
   FormatSpec spec;
   std::size_t pos = 0;
   if (!text.empty()) {
@@ -83,28 +85,28 @@ std::optional<FormatSpec> pyfmt_parse_spec(std::string_view text) {
   const std::size_t width_end = digit_run(text, pos);
   if (width_end > pos) {
     const auto width = read_u64(text.substr(pos, width_end - pos));
-    if (!width || *width > k_pyfmt_max_width) return std::nullopt;
+    if (!width || *width > k_pyfmt_max_width) return pyfmt_too_many_digits();
     spec.width = *width;
     pos = width_end;
   }
   if (pos < text.size() && (text[pos] == ',' || text[pos] == '_')) spec.grouping = text[pos++];
   if (take('.')) {
     const std::size_t end = digit_run(text, pos);
-    if (end == pos) return std::nullopt;
+    if (end == pos) return std::optional<FormatSpec>();
     const auto precision = read_u64(text.substr(pos, end - pos));
-    if (!precision) return std::nullopt;
+    if (!precision || *precision > k_pyfmt_max_precision) return pyfmt_too_many_digits();
     spec.has_precision = true;
     spec.precision = *precision;
     pos = end;
   }
   const std::string_view type = text.substr(pos);
-  if (unicode::utf8_count(type) > 1) return std::nullopt;
+  if (unicode::utf8_count(type) > 1) return std::optional<FormatSpec>();
   spec.type = type;
   if (spec.zero && spec.align == '\0') {
     spec.fill = U'0';
     spec.align = '=';
   }
-  return spec;
+  return std::optional<FormatSpec>(std::move(spec));
 }
 
 // --- Pieces ---
@@ -224,8 +226,9 @@ std::string group_digits(std::string_view digits, char separator, std::size_t ev
 
 FormatIntOutcome pyfmt_format_int(mpz_srcptr value, std::string_view text) {
   const auto parsed = pyfmt_parse_spec(text);
-  if (!parsed) return {};
-  const FormatSpec& spec = *parsed;
+  if (!parsed) return int_error(parsed.error().message);
+  if (!*parsed) return {};
+  const FormatSpec& spec = **parsed;
   if (spec.type.size() > 1) return {};  // one character of several bytes: no integer type
   const char type = spec.type.empty() ? '\0' : spec.type[0];
   int radix = 0;
@@ -328,7 +331,10 @@ Result<std::string, PyError> format_float_direct(double x, std::string_view spec
   if (part.size() >= 2 && part[0] == '.') {
     part.remove_prefix(1);
     if (part[0] == '+') part.remove_prefix(1);
-    if (!part.empty() && digit_run(part, 0) == part.size()) precision = read_u64(part);
+    if (!part.empty() && digit_run(part, 0) == part.size()) {
+      precision = read_u64(part);
+      if (!precision || *precision > k_pyfmt_max_precision) return pyfmt_too_many_digits();
+    }
   }
   const auto fixed_digits = [&](double value) -> Result<std::string, PyError> {
     const std::uint64_t p = precision.value_or(6);
@@ -390,7 +396,9 @@ Result<std::string, PyError> pyfmt_format_float(double x, std::string_view text)
   // ".6g" and the like (a precision and a type letter, nothing to pad) need no full parse.
   if (text.size() >= 3 && text[0] == '.' && is_ascii_letter(text.back()) && digit_run(text, 1) == text.size() - 1)
     return format_float_direct(x, text);
-  const auto spec = pyfmt_parse_spec(text);
+  const auto parsed = pyfmt_parse_spec(text);
+  if (!parsed) return parsed.error();
+  const std::optional<FormatSpec>& spec = *parsed;
   if (!spec || (spec->width == 0 && spec->align == '\0' && spec->sign != ' ')) return format_float_direct(x, text);
 
   // Wrap mode: format by the spec's sign, grouping, precision and type alone, then pad. The inner

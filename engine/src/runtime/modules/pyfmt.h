@@ -22,8 +22,10 @@ namespace telvar {
 
 // --- The parsed spec ---
 
-// Widths above this make a spec invalid.
+// Widths above this, and precisions beyond a signed 64-bit count, fail with CPython's Value "Too many
+// decimal digits in format string".
 inline constexpr std::uint64_t k_pyfmt_max_width = 1048576;
+inline constexpr std::uint64_t k_pyfmt_max_precision = INT64_MAX;
 // Precisions above this fail with Value "precision too big" where digits must be written out (fixed
 // and exponent forms of floats).
 inline constexpr std::uint64_t k_pyfmt_max_float_precision = 65535;
@@ -43,8 +45,11 @@ struct FormatSpec {
   bool zero = false;            // '0' before the width
 };
 
-// The spec, or nothing when it is invalid (not an error: each formatter decides what that means).
-std::optional<FormatSpec> pyfmt_parse_spec(std::string_view spec);
+// The spec, or nothing when it is invalid (not an error: each formatter decides what that means). A
+// width or precision past its bound is an error, never an invalid spec: a fall-back to another form
+// would answer with a text that ignores it.
+Result<std::optional<FormatSpec>, PyError> pyfmt_parse_spec(std::string_view spec);
+PyError pyfmt_too_many_digits();
 
 // --- Entry ---
 

@@ -1,0 +1,238 @@
+// Bounds on what one request or expression may cost, and failures that must not pass for answers:
+// the per-thread byte bound of runtime values, sums that stay linear, the tanh-sinh degree cap, format
+// widths past the reader's bound, fsum's overflow, the JSON reader's end of input and the cut of
+// echoed input in messages. Error lines are CPython 3.11's unless a row says "here".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "evaluator/pyeval.h"
+#include "platform/platform_process.h"
+#include "runtime/builtins.h"
+#include "runtime/memory.h"
+#include "runtime/meter.h"
+#include "runtime/methods.h"
+#include "runtime/modules/pyfmt.h"
+#include "solve/coerce.h"
+
+namespace telvar {
+namespace {
+
+struct Case {
+  const char* source;
+  const char* expected;
+};
+
+template <std::size_t N>
+void check(const Case (&cases)[N]) {
+  for (const Case& c : cases) EXPECT_EQ(pyeval::pyeval_line(c.source), c.expected) << c.source;
+}
+
+// A smaller byte bound for this thread while the guard lives.
+class MemLimit {
+ public:
+  explicit MemLimit(std::uint64_t bytes) : saved_(py_mem_limit()) { py_mem_set_limit(bytes); }
+  ~MemLimit() { py_mem_set_limit(saved_); }
+  MemLimit(const MemLimit&) = delete;
+  MemLimit& operator=(const MemLimit&) = delete;
+
+ private:
+  std::uint64_t saved_;
+};
+
+// --- The byte bound ---
+
+TEST(ReliabilityMemory, LimitFromTheEnvironmentText) {
+  const std::pair<std::optional<std::string_view>, std::uint64_t> cases[] = {
+      {std::nullopt, std::uint64_t{1} << 30},
+      {"2048", 2048},
+      {" 4096\t", 4096},
+      {"", std::uint64_t{1} << 30},
+      {"1e9", std::uint64_t{1} << 30},
+      {"-5", std::uint64_t{1} << 30},
+      {"12 MB", std::uint64_t{1} << 30},
+      {"99999999999999999999", std::uint64_t{1} << 30},
+  };
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(py_mem_limit_from_text(text), bytes) << text.value_or("unset");
+}
+
+// The lines that took gigabytes fail at once under the default bound, before anything is allocated.
+TEST(ReliabilityMemory, GigabyteValuesFailBeforeAllocating) {
+  const Case cases[] = {
+      {"len([0]*(2**28-1))", "MemoryError"},
+      {"len([0]*2**27 + [0]*2**27)", "MemoryError"},
+      {"len(''.join(['ab']*(2**27)))", "MemoryError"},
+      {"len(('a,'*2**25).split(','))", "MemoryError"},  // 64 MB of text, 2^25 pieces
+      {"len(list('ab'*2**26))", "MemoryError"},          // 128 MB of text, 2^27 items
+      {"len([0]*2**20)", "1048576"},                     // 24 MB: well inside
+  };
+  check(cases);
+}
+
+// Each place where a value grows asks the bound; a smaller bound shows it without gigabytes.
+TEST(ReliabilityMemory, EveryGrowthPlaceAsksTheBound) {
+  const MemLimit limit(1 << 20);
+  const Case cases[] = {
+      {"len([0]*100000)", "MemoryError"},                       // list repetition: 2.4 MB
+      {"len([0]*1000)", "1000"},
+      {"len('ab'*600000)", "MemoryError"},                      // text repetition
+      {"len('ab'*300000 + 'cd'*300000)", "MemoryError"},        // concatenation of two halves
+      {"len([0]*30000 + [1]*30000)", "MemoryError"},
+      {"len(''.join(['x'*2000]*600))", "MemoryError"},          // join: 1.2 MB
+      {"len(('a,'*100000).split(','))", "MemoryError"},         // 100 001 pieces
+      {"len(('a b '*60000).split())", "MemoryError"},
+      {"len(('a\\n'*100000).splitlines())", "MemoryError"},
+      {"len(('ab'*30000).split(''))", "MemoryError"},  // here: an empty separator cuts every character
+      {"len(sum([[0]*1000]*100, []))", "MemoryError"},          // sum of lists
+      {"len(sum(['x'*1000]*1100, ''))", "MemoryError"},         // sum of texts
+      {"len(list('a'*100000))", "MemoryError"},                 // collecting a text's characters
+      {"len('x'.ljust(2000000))", "MemoryError"},
+      {"len('x'.zfill(2000000))", "MemoryError"},
+      {"len(('ab'*1000).replace('a', 'x'*1100))", "MemoryError"},
+      {"len(itertools.combinations([0]*30, 4))", "MemoryError"},  // 27 405 tuples of 4
+  };
+  check(cases);
+}
+
+TEST(ReliabilityMemory, AppendsStopAtTheBoundAndDropsGiveTheBytesBack) {
+  const MemLimit limit(1 << 20);
+  const std::int64_t before = py_mem_live();
+  {
+    const PyValue list = py_list_new({});
+    const PyValue item = py_str_new("x");
+    PyResult r = py_none();
+    std::size_t n = 0;
+    for (; n < 100000 && r; ++n) r = py_list_method(list, "append", std::span(&item, 1));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), py_other_error("MemoryError"));
+    EXPECT_LT(n, 1u << 16);  // 2^16 items take 1.5 MB of storage
+    EXPECT_LE(py_mem_live(), std::int64_t{1} << 20);
+
+    const PyValue dict = py_dict_new({});
+    for (int i = 0; i < 100; ++i) {
+      const PyValue kv[] = {py_int(i), item};
+      ASSERT_TRUE(py_call_method(dict, "setdefault", kv));
+    }
+    const PyValue more = py_list_new({py_int(1), py_int(2)});
+    ASSERT_TRUE(py_iadd(py_list_new({}), more));
+    ASSERT_TRUE(pyeval::pyeval("len(('a,'*1000).split(',')) + len(sum(['ab']*100, ''))"));
+  }
+  EXPECT_EQ(py_mem_live(), before);  // every charge was given back
+}
+
+// --- Work that grew with the square of the input ---
+
+TEST(ReliabilitySum, TextsAndListsAreJoinedOnce) {
+  const Case cases[] = {
+      {"len(sum(['a']*10**6, ''))", "1000000"},
+      {"len(sum([[0]]*10**5, []))", "100000"},
+      {"sum(['ab', 'c', '\u00e9'], 'x')", "'xabc\u00e9'"},
+      {"sum([[1], [2, 3]], [0])", "[0, 1, 2, 3]"},
+      {"sum([[1], [], [2]], [])", "[1, 2]"},
+      {"sum(['a', 1], '')", "TypeError: unsupported operand for +"},  // here: the runtime's own words
+      {"sum([[1], (2,)], [])", "TypeError: unsupported operand for +"},
+      {"sum([1, 'a'])", "TypeError: unsupported operand for +"},
+  };
+  check(cases);
+
+  // Each item counts one unit of work, as its + did.
+  const std::uint64_t start = py_work_count();
+  ASSERT_TRUE(py_sum(py_list_new({py_str_new("a"), py_str_new("b"), py_str_new("c")}), py_str_new("")));
+  EXPECT_EQ(py_work_count() - start, 3u);
+}
+
+TEST(ReliabilityQuad, MaxdegreeIsCappedAtSixteen) {
+  const std::string capped = pyeval::pyeval_line("mpmath.quad(lambda x: 1/x, [0, 1], maxdegree=10**9)");
+  EXPECT_EQ(capped, pyeval::pyeval_line("mpmath.quad(lambda x: 1/x, [0, 1], maxdegree=16)"));
+  EXPECT_NE(capped, pyeval::pyeval_line("mpmath.quad(lambda x: 1/x, [0, 1], maxdegree=15)"));
+  // A converging integral is the same double from level 9 on.
+  for (const char* f : {"x**2", "math.sin(400*x)", "1/(1+1e4*(x-0.3)**2)", "math.log(x)"}) {
+    const std::string deep = pyeval::pyeval_line(std::string("mpmath.quad(lambda x: ") + f + ", [0, 1], maxdegree=10**9)");
+    EXPECT_EQ(deep, pyeval::pyeval_line(std::string("mpmath.quad(lambda x: ") + f + ", [0, 1], maxdegree=9)")) << f;
+  }
+}
+
+// --- Failures that answered ---
+
+TEST(ReliabilityFormat, WidthOrPrecisionPastTheBoundIsAnError) {
+  const Case cases[] = {
+      {"format(1, '1048577d')", "ValueError: Too many decimal digits in format string"},  // here: CPython pads
+      {"format(1.5, '99999999999.3f')", "ValueError: Too many decimal digits in format string"},  // CPython: MemoryError
+      {"format(1, '>99999999999')", "ValueError: Too many decimal digits in format string"},
+      {"format(5, '1048577')", "ValueError: Too many decimal digits in format string"},
+      {"format(1.0, '.99999999999999999999f')", "ValueError: Too many decimal digits in format string"},
+      {"format(1.5, '.9223372036854775808f')", "ValueError: Too many decimal digits in format string"},
+      {"format(1.5, '9223372036854775808')", "ValueError: Too many decimal digits in format string"},
+      {"format(1j, '1048577')", "ValueError: Too many decimal digits in format string"},
+      {"format(Fraction(1, 3), '.99999999999999999999f')", "ValueError: Too many decimal digits in format string"},
+      {"format(1.5, '.9223372036854775807f')", "ValueError: precision too big"},
+      {"len(format(1, '1048576d'))", "1048576"},
+  };
+  check(cases);
+  EXPECT_FALSE(pyfmt_parse_spec("1048577"));
+  EXPECT_FALSE(pyfmt_parse_spec(".18446744073709551616"));
+  Mpz z(1);
+  EXPECT_EQ(pyfmt_format_int(z.get(), "1048577").kind, FormatIntOutcome::Kind::Error);
+}
+
+TEST(ReliabilityFsum, OverflowFailsInMathAndSumsExactlyInMpmath) {
+  // mpmath rows: float(mpmath.fsum(...)) with python3-mpmath 1.3.0.
+  const Case cases[] = {
+      {"math.fsum([1e308, 1e308])", "OverflowError: intermediate overflow in fsum"},
+      {"math.fsum([1e308]*10**6)", "OverflowError: intermediate overflow in fsum"},
+      {"math.fsum([1e308, -1e308, 1e308])", "1e+308"},
+      {"math.fsum([float('inf'), 1.0])", "inf"},
+      {"mpmath.fsum([1e308, 1e308, -1e308])", "1e+308"},
+      {"mpmath.fsum([1e308, 1e308, -1e308, -1e308, 5e-324])", "5e-324"},
+      {"mpmath.fsum([1e308]*1000 + [-1e308]*999)", "1e+308"},
+      {"mpmath.fsum([1e308, 1e308, -1e308, 1e-300])", "1e+308"},
+      {"mpmath.fsum([float('inf'), 1e308, 1e308])", "inf"},
+      {"mpmath.fsum([1e308, 1e308])", "inf"},  // here: a Float at 53 bits (mpmath: mpf 2e308)
+      {"mpmath.fsum([1e308, 1e308, 'a'])", "TypeError: a number is required"},  // here: the runtime's words
+  };
+  check(cases);
+  EXPECT_EQ(py_fsum(py_list_new({py_float(1e308), py_float(1e308)})).error(), py_fsum_overflow());
+}
+
+TEST(ReliabilityJson, NothingMayFollowTheValue) {
+  auto nul = json_parse(std::string_view("{\"key\":\"nope\"}\0x", 16));
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(nul.error().message,
+            "parse error at line 1, column 15: syntax error while parsing value - unexpected NUL byte; expected end "
+            "of input");
+  EXPECT_FALSE(json_parse(std::string_view("[1]\0", 4)));
+  EXPECT_FALSE(json_parse(std::string_view("\"a\0b\"", 5)));  // inside a text: no JSON character
+  EXPECT_FALSE(json_parse(std::string_view("\0[1]", 4)));
+  EXPECT_TRUE(json_parse("[1] \n"));
+
+  auto child = platform::process_spawn(std::string(TELVAR_BIN_DIR) + "/telvar-engine", {"solve"});
+  ASSERT_TRUE(child) << child.error().message;
+  auto out = child->communicate(std::string("{\"key\":\"nope\",\"inputs\":{}}\0x", 29));
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->status, 2);
+  EXPECT_EQ(out->out, "");
+}
+
+// --- Echoed input ---
+
+TEST(ReliabilityEcho, MessagesCutEchoedInput) {
+  const std::string two_hundred(200, 'k');
+  EXPECT_EQ(coerce_echo(two_hundred), two_hundred);
+  EXPECT_EQ(coerce_echo(two_hundred + "kk"), two_hundred + "\u2026");
+  std::string accents;
+  for (int i = 0; i < 201; ++i) accents += "\u00e9";
+  EXPECT_EQ(coerce_echo(accents), accents.substr(0, 400) + "\u2026");  // characters, never half of one
+
+  Json list = Json::array();
+  for (int i = 0; i < 100000; ++i) list.push_back(Json::integer_text(std::to_string(i)));
+  const std::string display = coerce_value_display(InputValue::json(list));
+  EXPECT_EQ(display.substr(0, 12), "[0, 1, 2, 3,");
+  EXPECT_EQ(display.substr(display.size() - 3), "\u2026");
+  EXPECT_LE(display.size(), 203u);
+  EXPECT_EQ(coerce_value_display(InputValue::text(std::string(300, 'x'))), "'" + std::string(200, 'x') + "\u2026'");
+}
+
+}  // namespace
+}  // namespace telvar
