@@ -148,10 +148,11 @@ TEST(ReliabilityQuad, MaxdegreeIsCappedAtSixteen) {
   EXPECT_EQ(capped, pyeval::pyeval_line("mpmath.quad(lambda x: 1/x, [0, 1], maxdegree=16)"));
   EXPECT_NE(capped, pyeval::pyeval_line("mpmath.quad(lambda x: 1/x, [0, 1], maxdegree=15)"));
   // A converging integral is the same double from level 9 on.
-  for (const char* f : {"x**2", "math.sin(400*x)", "1/(1+1e4*(x-0.3)**2)", "math.log(x)"}) {
-    const std::string deep = pyeval::pyeval_line(std::string("mpmath.quad(lambda x: ") + f + ", [0, 1], maxdegree=10**9)");
-    EXPECT_EQ(deep, pyeval::pyeval_line(std::string("mpmath.quad(lambda x: ") + f + ", [0, 1], maxdegree=9)")) << f;
-  }
+  const auto quad = [](const char* f, const char* degree) {
+    return pyeval::pyeval_line(std::string("mpmath.quad(lambda x: ") + f + ", [0, 1], maxdegree=" + degree + ")");
+  };
+  for (const char* f : {"x**2", "math.sin(400*x)", "1/(1+1e4*(x-0.3)**2)", "math.log(x)"})
+    EXPECT_EQ(quad(f, "10**9"), quad(f, "9")) << f;
 }
 
 // --- Failures that answered ---
@@ -159,7 +160,8 @@ TEST(ReliabilityQuad, MaxdegreeIsCappedAtSixteen) {
 TEST(ReliabilityFormat, WidthOrPrecisionPastTheBoundIsAnError) {
   const Case cases[] = {
       {"format(1, '1048577d')", "ValueError: Too many decimal digits in format string"},  // here: CPython pads
-      {"format(1.5, '99999999999.3f')", "ValueError: Too many decimal digits in format string"},  // CPython: MemoryError
+      // CPython: MemoryError.
+      {"format(1.5, '99999999999.3f')", "ValueError: Too many decimal digits in format string"},
       {"format(1, '>99999999999')", "ValueError: Too many decimal digits in format string"},
       {"format(5, '1048577')", "ValueError: Too many decimal digits in format string"},
       {"format(1.0, '.99999999999999999999f')", "ValueError: Too many decimal digits in format string"},

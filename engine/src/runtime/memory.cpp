@@ -39,7 +39,9 @@ std::uint64_t py_mem_limit() {
   return static_cast<std::uint64_t>(t_py_mem.limit);
 }
 
-void py_mem_set_limit(std::uint64_t bytes) { t_py_mem.limit = static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, INT64_MAX)); }
+void py_mem_set_limit(std::uint64_t bytes) {
+  t_py_mem.limit = static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, INT64_MAX));
+}
 
 bool py_mem_fits_slow(std::size_t bytes) {
   const auto limit = static_cast<std::int64_t>(py_mem_limit());
