@@ -92,6 +92,7 @@ TEST(ReliabilityMemory, EveryGrowthPlaceAsksTheBound) {
       {"len('x'.zfill(2000000))", "MemoryError"},
       {"len(('ab'*1000).replace('a', 'x'*1100))", "MemoryError"},
       {"len(itertools.combinations([0]*30, 4))", "MemoryError"},  // 27 405 tuples of 4
+      {"len(mpmath.linspace(0, 1, 100000))", "MemoryError"},
   };
   check(cases);
 }

@@ -304,7 +304,9 @@ PyResult linspace_f64(std::span<const PyValue> args) {
   auto nv = py_to_f64(args[2]);
   if (!nv) return nv.error();
   const std::uint64_t n = count_of(*nv);
-  if (n > k_arith_max_items) return py_other_error("MemoryError");  // rather than abort on allocation
+  // Rather than abort on allocation; the doubles are made before the list and live beside it.
+  if (n > k_arith_max_items || !py_mem_fits(py_mem_items_bytes(n) + n * sizeof(double)))
+    return py_other_error("MemoryError");
   if (n == 1) return py_list_from_f64s(std::span<const double>(&*a, 1));
   std::vector<double> out(n);
   const double step = (*b - *a) / static_cast<double>(n - 1);

@@ -7,9 +7,10 @@
 namespace telvar::model {
 
 namespace {
-// A list past the runtime's item limit fails as the runtime's own containers do, before allocating.
+// A list past the runtime's item or byte bound fails as the runtime's own containers do, before
+// allocating.
 void check_count(std::uint64_t n) {
-  if (n > k_arith_max_items) raise(py_other_error("MemoryError"));
+  if (n > k_arith_max_items || !py_mem_fits(py_mem_items_bytes(n))) raise(py_other_error("MemoryError"));
 }
 }  // namespace
 
