@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/unicode.h"
 #include "evaluator/pyeval.h"
 #include "platform/platform_process.h"
 #include "runtime/builtins.h"
@@ -222,11 +223,11 @@ TEST(ReliabilityJson, NothingMayFollowTheValue) {
 
 TEST(ReliabilityEcho, MessagesCutEchoedInput) {
   const std::string two_hundred(200, 'k');
-  EXPECT_EQ(coerce_echo(two_hundred), two_hundred);
-  EXPECT_EQ(coerce_echo(two_hundred + "kk"), two_hundred + "\u2026");
+  EXPECT_EQ(unicode::echo_cut(two_hundred), two_hundred);
+  EXPECT_EQ(unicode::echo_cut(two_hundred + "kk"), two_hundred + "\u2026");
   std::string accents;
   for (int i = 0; i < 201; ++i) accents += "\u00e9";
-  EXPECT_EQ(coerce_echo(accents), accents.substr(0, 400) + "\u2026");  // characters, never half of one
+  EXPECT_EQ(unicode::echo_cut(accents), accents.substr(0, 400) + "\u2026");  // characters, never half of one
 
   Json list = Json::array();
   for (int i = 0; i < 100000; ++i) list.push_back(Json::integer_text(std::to_string(i)));
@@ -235,6 +236,15 @@ TEST(ReliabilityEcho, MessagesCutEchoedInput) {
   EXPECT_EQ(display.substr(display.size() - 3), "\u2026");
   EXPECT_LE(display.size(), 203u);
   EXPECT_EQ(coerce_value_display(InputValue::text(std::string(300, 'x'))), "'" + std::string(200, 'x') + "\u2026'");
+
+  // The JSON reader quotes the token it stopped in: a text that never closes is most of the input.
+  const std::string open_text = "{\"key\": \"" + std::string(100000, 'x');
+  EXPECT_EQ(json_parse(open_text).error().message,
+            "parse error at line 1, column 100010: syntax error while parsing value - invalid string: missing closing "
+            "quote; last read: '\"" + std::string(199, 'x') + "\u2026'");
+  EXPECT_EQ(json_parse("[1] x").error().message,
+            "parse error at line 1, column 5: syntax error while parsing value - invalid literal; last read: '1] x'; "
+            "expected end of input");
 }
 
 }  // namespace

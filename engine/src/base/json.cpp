@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "num.h"
+#include "unicode.h"
 
 namespace telvar {
 
@@ -293,7 +294,18 @@ std::string json_library_message(std::string_view what) {
     const std::size_t close = what.find("] ");
     if (close != std::string_view::npos) what.remove_prefix(close + 2);
   }
-  return std::string(what);
+  // The library quotes the whole token it stopped in, which may be most of the input (a text that
+  // never closes): the token is cut as echoed input is.
+  constexpr std::string_view k_last_read = "last read: '";
+  const std::size_t open = what.find(k_last_read);
+  if (open == std::string_view::npos) return std::string(what);
+  const std::size_t from = open + k_last_read.size();
+  std::size_t close = what.rfind("'; expected ");
+  if (close == std::string_view::npos || close < from) close = what.back() == '\'' ? what.size() - 1 : what.size();
+  std::string out(what.substr(0, from));
+  out += unicode::echo_cut(what.substr(from, close - from));
+  out += what.substr(close);
+  return out;
 }
 
 std::string json_float_text(double x) { return float_text(x); }

@@ -131,7 +131,8 @@ std::string json_write(const Json& value, JsonStyle style = JsonStyle::Compact);
 // The JSON text of a finite double: its shortest round-trip digits, always with a "." or an exponent
 // ("40.0", "0.00001", "1e+16", "1.5e-7"). A non-finite value gives "null".
 // The JSON library's error text without its "[json.exception.parse_error.101] " tag: the rest names the
-// place and the fault. For readers that drive the library themselves.
+// place and the fault, with the token it quotes cut as unicode::echo_cut cuts. For readers that drive
+// the library themselves.
 std::string json_library_message(std::string_view what);
 
 std::string json_float_text(double x);

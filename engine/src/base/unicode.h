@@ -3,6 +3,7 @@
 // ICU stays inside unicode.cpp so that this header is cheap to include.
 //
 // --- UTF-8 ---
+// --- Echoed text ---
 // --- Properties of one code point ---
 // --- White space ---
 // --- Case mapping ---
@@ -60,6 +61,14 @@ std::size_t utf8_offset(std::string_view s, std::size_t index);
 
 // Whether every byte is below 0x80 (true for the empty text).
 bool is_ascii(std::string_view s);
+
+// --- Echoed text ---
+
+// Input that a message echoes (a value, a key, an input name, a unit, the token a reader stopped on)
+// is cut after this many characters, so that a huge input never makes a huge message.
+inline constexpr std::size_t k_echo_max_chars = 200;
+// The text with everything past k_echo_max_chars characters replaced by "…"; never half a character.
+std::string echo_cut(std::string_view text);
 
 // --- Properties of one code point ---
 

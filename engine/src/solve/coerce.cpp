@@ -56,30 +56,21 @@ std::string coerce_value_text(const InputValue& value) {
 }
 
 std::string coerce_value_display(const InputValue& value) {
-  if (value.is_text()) return py_str_repr(coerce_echo(value.as_text()));
-  return coerce_echo(coerce_value_text(value));
-}
-
-std::string coerce_echo(std::string_view text) {
-  std::size_t chars = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
-    if (chars++ == k_echo_max_chars) return std::string(text.substr(0, i)) + "\u2026";
-  }
-  return std::string(text);
+  if (value.is_text()) return py_str_repr(unicode::echo_cut(value.as_text()));
+  return unicode::echo_cut(coerce_value_text(value));
 }
 
 namespace {
 
-// "[a, b, c]" of the items' displays, cut as coerce_echo cuts (the items past the cut are not read).
+// "[a, b, c]" of the items' displays, cut as unicode::echo_cut cuts (the items past the cut are not read).
 std::string list_display(const Items& items) {
   std::string out = "[";
-  for (std::size_t i = 0; i < items.size() && out.size() <= 4 * k_echo_max_chars; ++i) {
+  for (std::size_t i = 0; i < items.size() && out.size() <= 4 * unicode::k_echo_max_chars; ++i) {
     if (i) out += ", ";
     out += coerce_value_display(items[i]);
   }
   out += ']';
-  return coerce_echo(out);
+  return unicode::echo_cut(out);
 }
 
 bool is_json_bool(const InputValue& value) { return value.is_json() && value.as_json().is_bool(); }

@@ -54,15 +54,9 @@ Result<double, std::string> coerce_read_number(const InputValue& value, std::str
 
 // Text as it is, Int in decimal, Float as its repr, Json in the runtime's literal notation.
 std::string coerce_value_text(const InputValue& value);
-// The same with a Text quoted as repr() quotes it, cut as coerce_echo cuts: the "got ..." part of
+// The same with a Text quoted as repr() quotes it, cut as unicode::echo_cut cuts: the "got ..." part of
 // messages.
 std::string coerce_value_display(const InputValue& value);
-
-// Input that a message echoes (a value, an unknown key, input name or unit) is cut after this many
-// characters, so that a huge request never makes a huge answer.
-inline constexpr std::size_t k_echo_max_chars = 200;
-// The text with everything past k_echo_max_chars characters replaced by "…".
-std::string coerce_echo(std::string_view text);
 
 // The items of a Json array (each turned as a request value is) or the keys of a Json object as Texts;
 // nothing for any other value.

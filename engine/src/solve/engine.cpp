@@ -110,7 +110,7 @@ Result<double, Answer> engine_read_number_input(const Model& model, const InputS
   if (!unit) return engine_invalid_input_answer(value, kind.name, kind.unit, name);
   if (unit->dimension != kind.dim)
     return invalid(fmt::format("{} is a {}: its unit must be like {}, not '{}'.", name, pack_display_name(kind.name),
-                               kind.unit, coerce_echo(split->unit)));
+                               kind.unit, unicode::echo_cut(split->unit)));
   return units_to_si(split->number, *unit, kind.difference);
 }
 
@@ -195,7 +195,7 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
   for (const NamedInput& input : inputs) {
     const InputSpec* spec = find_input(cap, input.name);
     if (!spec)
-      return invalid(fmt::format("'{}' is not an input of {}. It takes: {}.", coerce_echo(input.name), key,
+      return invalid(fmt::format("'{}' is not an input of {}. It takes: {}.", unicode::echo_cut(input.name), key,
                                  inputs_listing(cap)));
     if (spec->type.empty() || spec->type == "number") {
       auto v = engine_read_number_input(model, *spec, input.name, input.value);
@@ -267,7 +267,7 @@ Answer engine_solve(const Model& model, std::string_view key, std::span<const Na
     if (cap.key == key) return engine_solve_capability(model, cap, key, inputs);
   for (const Relation& relation : model.relations)
     if (relation.key == key) return engine_solve_relation(model, relation, key, inputs, target);
-  return invalid(fmt::format("unknown capability '{}'", coerce_echo(key)));
+  return invalid(fmt::format("unknown capability '{}'", unicode::echo_cut(key)));
 }
 
 Answer engine_solve(const Model& model, const SolveRequest& request) {

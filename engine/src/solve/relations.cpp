@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "answer.h"
+#include "base/unicode.h"
 #include "coerce.h"
 #include "base/num.h"
 #include "runtime/text.h"
@@ -535,7 +536,7 @@ Result<GivenQuantity, Answer> read_quantity(const Kind& kind, std::string_view n
   if (unit->dimension != kind.dim)
     return engine_answer_new(Outcome::InvalidInput,
                              fmt::format("{} is a {}: its unit must be like {}, not '{}'.", name,
-                                         pack_display_name(kind.name), kind.unit, coerce_echo(split->unit)));
+                                         pack_display_name(kind.name), kind.unit, unicode::echo_cut(split->unit)));
   return GivenQuantity{units_to_si(split->number, *unit, kind.difference),
                        trim_blanks(fmt::format("{} {}", num_format_sig(split->number, 6), split->unit))};
 }
@@ -655,7 +656,7 @@ Answer engine_solve_relation(const Model& model, const Relation& relation, std::
     const auto symbol = engine_resolve_input_name(relation.symbols, model, input.name);
     if (!symbol)
       return engine_answer_new(Outcome::InvalidInput, fmt::format("'{}' is not an input of {}. It takes: {}.",
-                                                                  coerce_echo(input.name), key, descriptions));
+                                                                  unicode::echo_cut(input.name), key, descriptions));
     // A symbol of a kind the table lacks is a fault of the pack that no request can repair.
     const Kind* kind = find_kind(kinds, find_symbol(relation.symbols, *symbol)->kind);
     if (kind == nullptr) return engine_internal_error_answer();
@@ -669,7 +670,7 @@ Answer engine_solve_relation(const Model& model, const Relation& relation, std::
     auto symbol = engine_resolve_input_name(relation.symbols, model, *target);
     if (!symbol)
       return engine_answer_new(Outcome::InvalidInput, fmt::format("target '{}' is not a quantity of {}. It has: {}.",
-                                                                  coerce_echo(*target), key, descriptions));
+                                                                  unicode::echo_cut(*target), key, descriptions));
     if (tables.values.find(*symbol) != tables.values.end())
       return engine_answer_new(Outcome::InvalidInput,
                                fmt::format("{} is given as an input and asked for as the target.", *symbol));
