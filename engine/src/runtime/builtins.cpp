@@ -284,8 +284,8 @@ class FsumPartials {
   std::size_t cap_ = k_local;
 };
 
-// Adds the finite x to the partials, keeping them non-overlapping; false when the sum overflowed
-// (the partials are then left as they were before the overflowing step's last store).
+// Adds the finite x to the partials, keeping them non-overlapping; false when the running sum
+// overflowed (the partials are then of no further use).
 bool fsum_add(FsumPartials& partials, double x) {
   std::size_t i = 0;
   for (std::size_t j = 0, n = partials.size(); j < n; ++j) {
@@ -305,6 +305,8 @@ bool fsum_add(FsumPartials& partials, double x) {
 
 }  // namespace
 
+PyError py_fsum_overflow() { return {PyErrorKind::Overflow, "intermediate overflow in fsum"}; }
+
 // Shewchuk's exact summation with non-overlapping partials, rounded once at the end with the
 // half-way correction of the last two partials.
 // Source: J. R. Shewchuk, "Adaptive Precision Floating-Point Arithmetic and Fast Robust Geometric
@@ -313,8 +315,6 @@ bool fsum_add(FsumPartials& partials, double x) {
 // finite items would otherwise turn the partials into NaN). Finite items whose running sum passes the
 // largest double fail as CPython's does: a NaN partial would otherwise stay and grow the list by one
 // per item, and the answer would be NaN.
-PyError py_fsum_overflow() { return {PyErrorKind::Overflow, "intermediate overflow in fsum"}; }
-
 PyResult py_fsum(const PyValue& iterable) {
   FsumPartials partials;
   double special_sum = 0.0;

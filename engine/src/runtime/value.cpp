@@ -190,7 +190,8 @@ bool py_items_grow(PyList& cell, std::size_t extra) {
   if (extra > items.max_size() - items.size()) return false;
   // The vector's own doubling, so that a run of appends stays linear.
   const std::size_t capacity = std::max(items.size() + extra, 2 * items.capacity());
-  const std::size_t more = py_mem_items_bytes(capacity) - std::min(cell.charged, py_mem_items_bytes(capacity));
+  const std::size_t bytes = py_mem_items_bytes(capacity);
+  const std::size_t more = bytes - std::min(cell.charged, bytes);
   if (!py_mem_fits(more)) return false;
   items.reserve(capacity);
   py_mem_charge(more);
@@ -202,7 +203,8 @@ bool py_pairs_grow(PyDict& cell, std::size_t extra) {
   std::vector<PyPair>& pairs = cell.pairs;
   if (extra > pairs.max_size() - pairs.size()) return false;
   const std::size_t capacity = std::max(pairs.size() + extra, 2 * pairs.capacity());
-  const std::size_t more = py_mem_items_bytes(2 * capacity) - std::min(cell.charged, py_mem_items_bytes(2 * capacity));
+  const std::size_t bytes = py_mem_items_bytes(2 * capacity);  // a pair is two values
+  const std::size_t more = bytes - std::min(cell.charged, bytes);
   if (!py_mem_fits(more)) return false;
   pairs.reserve(capacity);
   py_mem_charge(more);
