@@ -8,6 +8,7 @@
 
 #include "formula/validators.h"
 #include "runtime/builtins.h"
+#include "runtime/compare.h"
 #include "runtime/modules/pyre.h"
 #include "runtime/text.h"
 
@@ -85,6 +86,22 @@ V orv_parse_edges(const V& edges, const V& node_count) {
     network[e.b].method("append", tuple_of(e.a, e.w));
   }
   return network;
+}
+
+V orv_distinct_nodes(const V& values, const V& n, std::string_view not_nodes, std::string_view repeated) {
+  const std::int64_t count = as_i64(len(values));
+  const V K = list_of();
+  for (std::int64_t c = 0; c < count; ++c) K.method("append", int_of(values[V(c)]));
+  // Every value is tested before the verdict, as all() over the list of tests.
+  bool all_nodes = true;
+  for (std::int64_t c = 0; c < count; ++c) {
+    const V k = K[V(c)];
+    const bool node = float_of(values[V(c)]) == k && V(0) <= k && k < n;
+    all_nodes = all_nodes && node;
+  }
+  orv_require(count >= 1 && all_nodes, not_nodes);
+  orv_require(len(V::take(py_set_from_iterable(K.py()))) == len(K), repeated);
+  return K;
 }
 
 // --- Shortest paths ---

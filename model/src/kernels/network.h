@@ -26,6 +26,11 @@ V orv_node_number(const V& value, std::string_view label);
 // and "the network may have at most 500 nodes".
 V orv_parse_edges(const V& edges, const V& node_count);
 
+// The node numbers (Ints, in order) written in the list `values` of a network of n nodes: int() of every
+// value first (one that int() refuses fails with its own error); then at least one value, each a whole
+// number k with 0 <= k < n, else `not_nodes`; then no number twice, else `repeated`.
+V orv_distinct_nodes(const V& values, const V& n, std::string_view not_nodes, std::string_view repeated);
+
 // The distance list from `source`, an Int node of the network that the caller has checked.
 V orv_shortest_paths(const V& network, const V& source);
 

@@ -19,19 +19,9 @@ V orv_closest_facility_compute(const V& edges, const V& facilities) {
   const V network = orv_parse_edges(edges, V());
   const V n = len(network);
 
-  const std::int64_t count = as_i64(len(facilities));
-  const V F = list_of();
-  for (std::int64_t k = 0; k < count; ++k) F.method("append", int_of(facilities[V(k)]));
-  // Every pair is tested before the verdict, as all() over the list of tests.
-  bool all_nodes = true;
-  for (std::int64_t k = 0; k < count; ++k) {
-    const V f = F[V(k)];
-    const bool node = float_of(facilities[V(k)]) == f && V(0) <= f && f < n;
-    all_nodes = all_nodes && node;
-  }
-  orv_require(count > 0 && all_nodes, "the facilities must be nodes of the network");
-  orv_require(len(V::take(py_set_from_iterable(F.py()))) == len(F), "each facility may be listed once");
-
+  const V F = orv_distinct_nodes(facilities, n, "the facilities must be nodes of the network",
+                                 "each facility may be listed once");
+  const std::int64_t count = as_i64(len(F));
   const V D = list_of();
   for (std::int64_t k = 0; k < count; ++k) D.method("append", orv_shortest_paths(network, F[V(k)]));
 

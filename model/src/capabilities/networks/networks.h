@@ -15,4 +15,15 @@ V orv_service_area_compute(const V& edges, const V& source, const V& cutoff);
 // with the smallest sum (the lowest number on ties). The network must be connected.
 V orv_shimbel_index_compute(const V& edges);
 
+// {accessibility}: for every node the Hansen sum of the opportunities at the other nodes it reaches,
+// each times d^-beta ("power") or exp(-beta d) ("exponential") of its shortest-path distance d. The
+// length of `opportunities` fixes the number of nodes.
+V orv_gravity_accessibility_compute(const V& edges, const V& opportunities, const V& beta, const V& impedance);
+
+// {accessibility, ratios}: two-step floating catchment. Each site's capacity over the population within
+// `threshold` of it (0 when none), and for every node the sum of the ratios of the sites within
+// `threshold`. The length of `population` fixes the number of nodes; `capacity` follows `supply_nodes`.
+V orv_two_step_floating_catchment_compute(const V& edges, const V& population, const V& supply_nodes,
+                                          const V& capacity, const V& threshold);
+
 }  // namespace telvar::model

@@ -1,0 +1,44 @@
+#include <cstdint>
+
+#include "capabilities/networks/networks.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/network.h"
+
+namespace telvar::model {
+
+// Hansen accessibility of node i: A_i = Σ_{j ≠ i} O_j f(d_ij), with d_ij the shortest-path distance, O_j
+// the opportunities at node j, and the impedance f(d) = d^−β ("power") or e^−βd ("exponential").
+// Source: W. G. Hansen, "How accessibility shapes land use", J. Am. Inst. Planners 25(2), 73–76 (1959).
+// A node's own opportunities never count (d_ii = 0 would make the power form infinite) and a node out of
+// reach adds nothing. The sums are exactly rounded (fsum). A power that overflows (a very short distance
+// with a large β) fails with the runtime's Overflow error; e^−βd never overflows, its argument being ≤ 0.
+
+V orv_gravity_accessibility_compute(const V& edges, const V& opportunities, const V& beta, const V& impedance) {
+  const V n = len(opportunities);
+  const V network = orv_parse_edges(edges, n);
+  orv_check_nonnegative("each opportunity", opportunities);
+  orv_check_positive_value("beta", beta);
+  orv_require(contains(tuple_of(V::str("power"), V::str("exponential")), impedance),
+              "the impedance function must be power or exponential");
+
+  const bool power = impedance == V::str("power");
+  const V minus_beta = -beta;
+  const std::int64_t nodes = as_i64(n);
+  const V A = list_of();
+  for (std::int64_t i = 0; i < nodes; ++i) {
+    const V d = orv_shortest_paths(network, V(i));
+    const V terms = list_of();
+    for (std::int64_t j = 0; j < nodes; ++j) {
+      if (j == i) continue;
+      const V d_ij = d[V(j)];
+      if (!isfinite(d_ij)) continue;
+      const V f = power ? pow(d_ij, minus_beta) : exp(minus_beta * d_ij);
+      terms.method("append", opportunities[V(j)] * f);
+    }
+    A.method("append", fsum(terms));
+  }
+  return dict_of({{"accessibility", orv_round12(A)}});
+}
+
+}  // namespace telvar::model
