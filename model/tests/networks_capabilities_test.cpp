@@ -21,30 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "geodesy_solve_support.h"
+#include "networks_support.h"
 
 namespace telvar::model {
 namespace {
 
 using namespace testing_support;
+using namespace networks_support;
 
 // --- Networks ---
-
-// "0-1 2; 1-2 3": edges with their lengths, in the text form of the documented questions.
-Coerced edges(const std::string& text) {
-  Coerced::Edges out;
-  std::istringstream items(text);
-  std::string item;
-  while (std::getline(items, item, ';')) {
-    std::istringstream parts(item);
-    std::string pair;
-    double length = 0;
-    parts >> pair >> length;
-    const auto dash = pair.find('-');
-    out.push_back({pair.substr(0, dash), pair.substr(dash + 1), length});
-  }
-  return Coerced::edges(std::move(out));
-}
 
 const char* const k_five = "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4";
 
@@ -56,31 +41,9 @@ const char* const k_net_a =
 // Network B: a ring of forty nodes (lengths 5 to 6.5) with chords (lengths 1 to 10.6), parallel edges among
 // them; the reference script builds the same list.
 Coerced net_b() {
-  Coerced::Edges out;
-  for (int i = 0; i < 40; ++i) out.push_back({std::to_string(i), std::to_string((i + 1) % 40), 5 + (i % 7) / 4.0});
-  for (int k = 0; k < 100; ++k) {
-    const int u = (7 * k + 3) % 40;
-    const int v = (13 * k + 11) % 40;
-    if (u != v) out.push_back({std::to_string(u), std::to_string(v), 1 + ((k * 37) % 97) / 10.0});
-  }
-  return Coerced::edges(std::move(out));
-}
-
-// One output as its JSON text, or what came back instead.
-std::string json_out(const ProcedureResult& r, std::string_view name) {
-  if (!r.is_outputs()) return "<" + output_names(r) + ">";
-  for (const auto& [n, value] : r.as_outputs().outputs)
-    if (n == name) return json_write(value);
-  return "<no " + std::string(name) + ">";
-}
-
-// All outputs as "name=json" in order, then the residual when it is not 0.
-std::string all_out(const ProcedureResult& r) {
-  if (!r.is_outputs()) return "<" + output_names(r) + ">";
-  std::string text;
-  for (const auto& [n, value] : r.as_outputs().outputs) text += (text.empty() ? "" : " ") + n + "=" + json_write(value);
-  if (r.as_outputs().residual != 0.0) text += " residual=" + std::to_string(r.as_outputs().residual);
-  return text;
+  return ring_with_chords(
+      40, [](int i) { return 5 + (i % 7) / 4.0; }, 100,
+      [](int k) { return Chord{(7 * k + 3) % 40, (13 * k + 11) % 40, 1 + ((k * 37) % 97) / 10.0}; });
 }
 
 // --- Closest facility ---
@@ -268,23 +231,6 @@ TEST(Networks1Shimbel, Refusals) {
 
 // --- Through the solve ---
 
-// The answer to {"key": ..., "inputs": ...} given as JSON text: outcome and message, and the values as JSON
-// when it has them.
-std::string verdict(const char* request) {
-  const Result<Json> parsed = json_parse(request);
-  if (!parsed) return "unreadable request";
-  const Json& key = *parsed->find("key");
-  const Json& inputs = *parsed->find("inputs");
-  std::string text = solve_answer(key.as_string(), inputs);
-  if (text != "SOLVED") return text;
-  // Solved: run once more for the values.
-  Json again = Json::object();
-  again.set("key", key);
-  again.set("inputs", inputs);
-  const Result<Json> answer = json_parse(engine_solve_json(model_get(), again));
-  return answer ? text + " " + json_write(*answer->find("values")) : "unreadable answer";
-}
-
 TEST(Networks1Solve, AnswersAndMessages) {
   struct Case {
     const char* request;
@@ -320,18 +266,9 @@ TEST(Networks1Solve, AnswersAndMessages) {
 }
 
 TEST(Networks1Solve, DocumentedFormsAndTheirChecksSolve) {
-  const std::set<std::string> keys = {"orv_closest_facility", "orv_service_area", "orv_shimbel_index"};
-  std::map<std::string, int> solved_forms;
-  for (const Json& form : model_get().forms) {
-    const Json* key = form.find("key");
-    if (!key || !keys.count(key->as_string())) continue;
-    ++solved_forms[key->as_string()];
-    EXPECT_EQ(solve_answer(key->as_string(), *form.find("inputs")), "SOLVED") << form.find("q")->as_string();
-    for (const Json& check : form.find("checks")->items())
-      EXPECT_EQ(solve_answer(key->as_string(), *check.find("inputs")), "SOLVED") << check.find("q")->as_string();
-  }
-  EXPECT_EQ(solved_forms, (std::map<std::string, int>{{"orv_closest_facility", 2}, {"orv_service_area", 2},
-                                                      {"orv_shimbel_index", 2}}));
+  EXPECT_EQ(solve_documented_forms({"orv_closest_facility", "orv_service_area", "orv_shimbel_index"}),
+            (std::map<std::string, int>{{"orv_closest_facility", 2}, {"orv_service_area", 2},
+                                        {"orv_shimbel_index", 2}}));
 }
 
 }  // namespace
