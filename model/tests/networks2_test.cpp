@@ -97,7 +97,8 @@ TEST(Networks2Gravity, WorkedCases) {
   o1_isolated.push_back(500);
   const GravityCase cases[] = {
       // Node 0: 50/2 + 80/5 + 20/6.
-      {k_four, {100, 50, 80, 20}, 1, "power", "accessibility=[44.3333333333,81.6666666667,56.6666666667,109.166666667]"},
+      {k_four, {100, 50, 80, 20}, 1, "power",
+       "accessibility=[44.3333333333,81.6666666667,56.6666666667,109.166666667]"},
       {"0-1 5; 1-2 5; 2-3 5; 3-0 5", {10, 20, 30, 40}, 0.1, "exponential",
        "accessibility=[47.4282228179,38.9764040354,40.0706339945,31.6188152119]"},
       // Each node reaches only its partner.
@@ -255,6 +256,175 @@ TEST(Networks2Catchment, RefusalsInTheirOrder) {
   for (const CatchmentCase& c : cases)
     EXPECT_EQ(error_of(catchment(edges(c.edges), c.population, c.sites, c.capacity, c.threshold)), c.expected)
         << c.sites.size() << " sites, threshold " << c.threshold;
+}
+
+// --- P-median ---
+
+ProcedureResult p_median(const Coerced& network, std::vector<double> demand, std::vector<double> candidates,
+                         std::int64_t p) {
+  return run("orv_p_median", {{"edges", network},
+                              {"demand", vec(std::move(demand))},
+                              {"candidates", vec(std::move(candidates))},
+                              {"p", Coerced::integer(p)}});
+}
+
+struct LocationCase {
+  const char* edges;
+  std::vector<double> demand, candidates;
+  std::int64_t p;
+  const char* expected;
+};
+
+const std::vector<double> k_six_demand = {10, 20, 15, 30, 5, 25};
+const std::vector<double> k_n1_demand = {35, 10, 60, 25, 5, 40, 80, 15, 20, 50};
+
+TEST(Networks2PMedian, WorkedCases) {
+  const LocationCase cases[] = {
+      // The second-best set {3, 5} totals 165.
+      {k_six, k_six_demand, iota(6), 2, "objective=150.0 facilities=[2.0,5.0] mean_distance=1.42857142857"},
+      // Totals 45, 35, 33 and 35.
+      {k_path6, {5, 1, 1, 1, 1, 7}, {0, 2, 3, 5}, 1, "objective=33.0 facilities=[3.0] mean_distance=2.0625"},
+      // The set is reported ascending whatever the order of the candidates.
+      {k_six, k_six_demand, {5, 2, 0}, 3, "objective=80.0 facilities=[0.0,2.0,5.0] mean_distance=0.761904761905"},
+      // One set only: no second total to compare, so no demand is no tie.
+      {k_four, {0, 0, 0, 0}, {3, 1}, 2, "objective=0.0 facilities=[1.0,3.0] mean_distance=0.0"},
+      // Totals 100 and 100 + 2e-7: apart by more than 1e-9 of the best.
+      {"0-1 1; 1-2 1", {50 + 1e-7, 0, 50}, {0, 2}, 1, "objective=100.0 facilities=[0.0] mean_distance=0.999999999"},
+      // Totals 0.5 and 0.5 + 2e-9: apart by more than the floor of 1e-9.
+      {"0-1 1; 1-2 1", {0.25 + 1e-9, 0, 0.25}, {0, 2}, 1, "objective=0.5 facilities=[0.0] mean_distance=0.999999998"},
+      // networkx and the brute force
+      {k_n1, k_n1_demand, iota(10), 1, "objective=1561.25 facilities=[5.0] mean_distance=4.59191176471"},
+      {k_n1, k_n1_demand, iota(10), 2, "objective=738.75 facilities=[2.0,6.0] mean_distance=2.17279411765"},
+      {k_n1, k_n1_demand, {9, 1, 4, 7, 2}, 3,
+       "objective=478.75 facilities=[2.0,4.0,9.0] mean_distance=1.40808823529"},
+  };
+  for (const LocationCase& c : cases)
+    EXPECT_EQ(all_out(p_median(edges(c.edges), c.demand, c.candidates, c.p)), c.expected) << c.edges;
+}
+
+TEST(Networks2PMedian, NineteenThousandSixHundredSetsOnSixtyNodes) {
+  // networkx and the brute force: the best of C(50, 3) sets, 4030.75, lies 2 apart from the second.
+  EXPECT_EQ(all_out(p_median(net_n2(), n2_demand(), n2_candidates(), 3)),
+            "objective=4030.75 facilities=[8.0,20.0,39.0] mean_distance=5.77471346705");
+}
+
+TEST(Networks2PMedian, RefusalsInTheirOrder) {
+  const std::vector<double> d = {1, 2, 3, 4};
+  const char* const nodes = "the candidates must be nodes of the network";
+  const char* const twice = "each candidate may be listed once";
+  const char* const p = "p must be a whole number from 1 to the number of candidates";
+  const char* const too_many = "too many candidate combinations (at most 20000)";
+  const char* const tie = "two facility sets are equally good: the p-median is not unique";
+  std::vector<double> ones52(52, 1.0);
+  const LocationCase cases[] = {
+      {"0-1 1; 1-4 1", {1, -1, 1, 1}, {9}, 0, "the edges use node 4, but only nodes 0 .. 3 exist"},
+      {k_four, {1, -1, 1, 1}, {9}, 0, "each demand must be zero or positive"},
+      {k_four, {1, 2, k_inf, 1}, {9}, 0, "each demand must be zero or positive"},
+      {k_four, d, {}, 1, nodes},
+      {k_four, d, {2.5}, 1, nodes},
+      {k_four, d, {-1}, 1, nodes},
+      {k_four, d, {4}, 1, nodes},
+      {k_four, d, {-0.5}, 1, nodes},
+      {k_four, d, {0, 0, 9}, 1, nodes},
+      {k_four, d, {0, 0}, 0, twice},
+      {k_four, d, {0, 1}, 0, p},
+      {k_four, d, {0, 1}, 3, p},
+      // The limit comes before the distances: 51 candidates are refused on a network of two components.
+      {"0-1 1", ones52, iota(51), 0, p},
+      {"0-1 1", ones52, iota(51), 3, too_many},
+      {"0-1 1", ones52, iota(50), 3, "the network must be connected"},
+      // Node 4 is named by no edge.
+      {k_four, {1, 2, 3, 4, 5}, {0, 1}, 1, "the network must be connected"},
+      {"0-1 1; 1-2 1", {1, 0, 1}, {0, 2}, 1, tie},
+      {k_four, {0, 0, 0, 0}, {0, 1, 2}, 2, tie},
+      // Totals 100 and 100 + 5e-8, within 1e-9 of the best; 0.5 and 0.5 + 8e-10, within the floor.
+      {"0-1 1; 1-2 1", {50 + 2.5e-8, 0, 50}, {0, 2}, 1, tie},
+      {"0-1 1; 1-2 1", {0.25 + 4e-10, 0, 0.25}, {0, 2}, 1, tie},
+      // int() of every candidate comes before the candidate checks, and its own error passes through.
+      {k_four, d, {9, k_nan}, 1, "cannot convert float NaN to integer"},
+  };
+  for (const LocationCase& c : cases)
+    EXPECT_EQ(error_of(p_median(edges(c.edges), c.demand, c.candidates, c.p)), c.expected)
+        << c.candidates.size() << " candidates, p " << c.p;
+  // int() of an infinity overflows, an error other than a refusal: not handled.
+  EXPECT_EQ(output_names(p_median(edges(k_four), d, {k_inf}, 1)), "not handled");
+}
+
+// --- Maximal covering location ---
+
+ProcedureResult covering(const Coerced& network, std::vector<double> demand, std::vector<double> candidates,
+                         std::int64_t p, double coverage) {
+  return run("orv_maximal_covering_location", {{"edges", network},
+                                               {"demand", vec(std::move(demand))},
+                                               {"candidates", vec(std::move(candidates))},
+                                               {"p", Coerced::integer(p)},
+                                               {"coverage", num(coverage)}});
+}
+
+struct CoveringCase {
+  LocationCase location;
+  double coverage;
+};
+
+TEST(Networks2Covering, WorkedCases) {
+  const CoveringCase cases[] = {
+      // {2, 4} and {2, 5} both cover nodes 1 to 5.
+      {{k_six, k_six_demand, iota(6), 2, "covered=95.0 fraction=0.904761904762"}, 3},
+      // The candidates cover 7, 9, 11 and 9.
+      {{k_path6, {5, 1, 1, 1, 1, 7}, {0, 2, 3, 5}, 1, "covered=11.0 fraction=0.6875"}, 2},
+      // A facility covers itself and both neighbours at exactly the coverage distance.
+      {{k_path6, {1, 2, 4, 8, 16, 32}, {2}, 1, "covered=14.0 fraction=0.222222222222"}, 1},
+      // Node 2 lies at 0.1 + 0.2 = 0.30000000000000004, past the coverage 0.3.
+      {{"0-1 0.1; 1-2 0.2", {1, 2, 4}, {0}, 1, "covered=3.0 fraction=0.428571428571"}, 0.3},
+      // Node 2 is named by no edge: only a facility there covers it.
+      {{"0-1 1", {1, 2, 4}, {0, 2}, 1, "covered=4.0 fraction=0.571428571429"}, 5},
+      {{k_four, {0, 0, 0, 0}, {0, 1}, 1, "covered=0.0 fraction=0.0"}, 1},
+      {{k_four, {1, 2, 3, 4}, {2}, 1, "covered=10.0 fraction=1.0"}, 5},
+      // One set: both candidates open.
+      {{k_six, k_six_demand, {3, 0}, 2, "covered=75.0 fraction=0.714285714286"}, 2},
+      // networkx and the brute force
+      {{k_n1, k_n1_demand, iota(10), 2, "covered=320.0 fraction=0.941176470588"}, 4},
+      {{k_n1, k_n1_demand, {9, 1, 4, 7, 2}, 1, "covered=210.0 fraction=0.617647058824"}, 5.5},
+      {{k_n1, k_n1_demand, iota(10), 3, "covered=315.0 fraction=0.926470588235"}, 3},
+  };
+  for (const CoveringCase& c : cases) {
+    const LocationCase& l = c.location;
+    EXPECT_EQ(all_out(covering(edges(l.edges), l.demand, l.candidates, l.p, c.coverage)), l.expected) << l.edges;
+  }
+  // networkx and the brute force over C(50, 3) sets.
+  EXPECT_EQ(all_out(covering(net_n2(), n2_demand(), n2_candidates(), 3, 6)), "covered=399.0 fraction=0.571633237822");
+}
+
+TEST(Networks2Covering, RefusalsInTheirOrder) {
+  const std::vector<double> d = {1, 2, 3, 4};
+  const char* const nodes = "the candidates must be nodes of the network";
+  const char* const p = "p must be a whole number from 1 to the number of candidates";
+  const char* const coverage = "the coverage distance must be a positive number";
+  std::vector<double> ones52(52, 1.0);
+  const CoveringCase cases[] = {
+      {{"0-1 1; 1-4 1", {1, -1, 1, 1}, {9}, 0, "the edges use node 4, but only nodes 0 .. 3 exist"}, 0},
+      {{k_four, {1, -1, 1, 1}, {9}, 0, "each demand must be zero or positive"}, 0},
+      {{k_four, d, {}, 0, nodes}, 0},
+      {{k_four, d, {2.5}, 0, nodes}, 0},
+      {{k_four, d, {4}, 0, nodes}, 0},
+      {{k_four, d, {1, 1}, 0, "each candidate may be listed once"}, 0},
+      {{k_four, d, {0, 1}, 0, p}, 0},
+      {{k_four, d, {0, 1}, 3, p}, 0},
+      {{k_four, d, {0, 1}, 1, coverage}, 0},
+      {{k_four, d, {0, 1}, 1, coverage}, -2},
+      {{k_four, d, {0, 1}, 1, coverage}, k_inf},
+      // The coverage comes before the limit, the limit before any distance.
+      {{"0-1 1", ones52, iota(51), 3, coverage}, 0},
+      {{"0-1 1", ones52, iota(51), 3, "too many candidate combinations (at most 20000)"}, 1},
+      {{k_four, d, {9, k_nan}, 1, "cannot convert float NaN to integer"}, 1},
+  };
+  for (const CoveringCase& c : cases) {
+    const LocationCase& l = c.location;
+    EXPECT_EQ(error_of(covering(edges(l.edges), l.demand, l.candidates, l.p, c.coverage)), l.expected)
+        << l.candidates.size() << " candidates, p " << l.p << ", coverage " << c.coverage;
+  }
+  // Fifty candidates pass the limit, on a network of two components too: {0, a, b} covers 0, 1, a and b.
+  EXPECT_EQ(all_out(covering(edges("0-1 1"), ones52, iota(50), 3, 1)), "covered=4.0 fraction=0.0769230769231");
 }
 
 }  // namespace
