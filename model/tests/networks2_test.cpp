@@ -427,5 +427,75 @@ TEST(Networks2Covering, RefusalsInTheirOrder) {
   EXPECT_EQ(all_out(covering(edges("0-1 1"), ones52, iota(50), 3, 1)), "covered=4.0 fraction=0.0769230769231");
 }
 
+// --- Through the solve ---
+
+// {"key": key, "inputs": {"edges": "0-1 1", "demand": [1, ... 52 times], "candidates": [0 .. m-1], "p": 3} + more}.
+std::string location_request(const char* key, int m, const char* more) {
+  std::string demand, candidates;
+  for (int i = 0; i < 52; ++i) demand += (i ? ",1" : "1");
+  for (int i = 0; i < m; ++i) candidates += (i ? "," : "") + std::to_string(i);
+  return std::string(R"({"key":")") + key + R"(","inputs":{"edges":"0-1 1","demand":[)" + demand +
+         "],\"candidates\":[" + candidates + "],\"p\":3" + more + "}}";
+}
+
+TEST(Networks2Solve, AnswersAndMessages) {
+  struct Case {
+    std::string request;
+    const char* verdict;
+  };
+  const Case cases[] = {
+      {R"({"key":"orv_gravity_accessibility","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1",)"
+       R"("opportunities":[100,50,80,20],"beta":1,"impedance":"power"}})",
+       R"(SOLVED [["accessibility",[44.3333333333,81.6666666667,56.6666666667,109.166666667],""]])"},
+      {R"({"key":"orv_gravity_accessibility","inputs":{"edges":"0-1 2; 1-2 3","opportunities":[1,2,3],"beta":0,)"
+       R"("impedance":"power"}})",
+       "INVALID_INPUT Gravity-based (Hansen) accessibility on a road network: beta must be a positive number."},
+      // (1e-300) ** -2 overflows: an error of the runtime, answered, never a crash.
+      {R"({"key":"orv_gravity_accessibility","inputs":{"edges":"0-1 1e-300","opportunities":[1,1],"beta":2,)"
+       R"("impedance":"power"}})",
+       "INTERNAL_ERROR Internal error: this is a defect in the engine, not a property of your question. Please "
+       "report it with the question."},
+      {R"({"key":"orv_two_step_floating_catchment","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1",)"
+       R"("population":[1000,500,800,200],"supply_nodes":[1,3],"capacity":[5,2],"threshold":3}})",
+       R"(SOLVED [["accessibility",[0.00217391304348,0.00217391304348,0.00417391304348,0.002],""],)"
+       R"(["ratios",[0.00217391304348,0.002],""]])"},
+      {R"({"key":"orv_two_step_floating_catchment","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1",)"
+       R"("population":[1000,500,800,200],"supply_nodes":[1,3],"capacity":[5],"threshold":3}})",
+       "INVALID_INPUT Two-step floating catchment area (2SFCA) accessibility: give one capacity per supply site."},
+      {R"({"key":"orv_p_median","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4; 4-5 2; 1-5 7",)"
+       R"("demand":[10,20,15,30,5,25],"candidates":[0,1,2,3,4,5],"p":2}})",
+       R"(SOLVED [["objective",150.0,""],["facilities",[2.0,5.0],""],["mean_distance",1.42857142857,""]])"},
+      {R"({"key":"orv_p_median","inputs":{"edges":"0-1 1; 1-2 1","demand":[1,0,1],"candidates":[0,2],"p":1}})",
+       "INVALID_INPUT p-median facility location on a network: two facility sets are equally good: the p-median is "
+       "not unique."},
+      {R"({"key":"orv_maximal_covering_location","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4; 4-5 2; )"
+       R"(1-5 7","demand":[10,20,15,30,5,25],"candidates":[0,1,2,3,4,5],"p":2,"coverage":3}})",
+       R"(SOLVED [["covered",95.0,""],["fraction",0.904761904762,""]])"},
+      // 51 candidates make 20825 sets of three, 50 make 19600.
+      {location_request("orv_maximal_covering_location", 51, R"(,"coverage":1)"),
+       "INVALID_INPUT Maximal covering location problem (MCLP) on a network: too many candidate combinations (at "
+       "most 20000)."},
+      {location_request("orv_maximal_covering_location", 50, R"(,"coverage":1)"),
+       R"(SOLVED [["covered",4.0,""],["fraction",0.0769230769231,""]])"},
+      {location_request("orv_p_median", 51, ""),
+       "INVALID_INPUT p-median facility location on a network: too many candidate combinations (at most 20000)."},
+      {location_request("orv_p_median", 50, ""),
+       "INVALID_INPUT p-median facility location on a network: the network must be connected."},
+      // The declared bounds of p are the coercion's, before the model runs.
+      {R"({"key":"orv_p_median","inputs":{"edges":"0-1 1; 1-2 1","demand":[1,0,1],"candidates":[0,2],"p":0}})",
+       "INVALID_INPUT p: must be at least 1, got 0."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(verdict(c.request.c_str()), c.verdict) << c.request;
+}
+
+TEST(Networks2Solve, DocumentedFormsAndTheirChecksSolve) {
+  EXPECT_EQ(solve_documented_forms({"orv_gravity_accessibility", "orv_two_step_floating_catchment", "orv_p_median",
+                                    "orv_maximal_covering_location"}),
+            (std::map<std::string, int>{{"orv_gravity_accessibility", 2},
+                                        {"orv_maximal_covering_location", 2},
+                                        {"orv_p_median", 2},
+                                        {"orv_two_step_floating_catchment", 2}}));
+}
+
 }  // namespace
 }  // namespace telvar::model
