@@ -19,6 +19,7 @@
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "capabilities/spatial_statistics/spatial_statistics.h"
 #include "capabilities/terrain/terrain_flow.h"
+#include "capabilities/vector/vector.h"
 #include "solve/bridge.h"
 
 // --- Procedure table ---
@@ -60,10 +61,14 @@ constexpr Procedure k_procedures[] = {
     {"orv_decimal_to_dms", nullptr, {{"decimal"}, {"axis"}}},
     {"orv_density_gradient", nullptr, {{"r"}, {"D"}}},
     {"orv_detour_index", nullptr, {{"coords"}, {"edges"}, {"origin"}, {"destination"}}},
-    {"orv_discrete_frechet_distance", nullptr, {{"x1"}, {"y1"}, {"x2"}, {"y2"}}},
+    {"orv_discrete_frechet_distance",
+     guarded_compute<orv_discrete_frechet_distance_compute>,
+     {{"x1"}, {"y1"}, {"x2"}, {"y2"}}},
     {"orv_distance_band_weights", nullptr, {{"x"}, {"y"}, {"threshold"}}},
     {"orv_dms_to_decimal", nullptr, {{"degrees"}, {"minutes"}, {"seconds"}, {"hemisphere"}}},
-    {"orv_douglas_peucker_simplification", nullptr, {{"x"}, {"y"}, {"tolerance"}}},
+    {"orv_douglas_peucker_simplification",
+     guarded_compute<orv_douglas_peucker_simplification_compute>,
+     {{"x"}, {"y"}, {"tolerance"}}},
     {"orv_ecef_to_geodetic", guarded_compute<orv_ecef_to_geodetic_compute>, {{"X"}, {"Y"}, {"Z"}, {"ellipsoid"}}},
     {"orv_empirical_semivariogram", nullptr, {{"x"}, {"y"}, {"z"}, {"bin_edges"}}},
     {"orv_enu_to_geodetic",
@@ -154,7 +159,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_polar_stereographic_forward",
      guarded_compute<orv_polar_stereographic_forward_compute>,
      {{"lat"}, {"lon"}, {"pole"}, {"lat_ts"}, {"lon0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
-    {"orv_polygon_compactness", nullptr, {{"x"}, {"y"}}},
+    {"orv_polygon_compactness", guarded_compute<orv_polygon_compactness_compute>, {{"x"}, {"y"}}},
     {"orv_quadrat_test", guarded_compute<orv_quadrat_test_compute>, {{"x"}, {"y"}, {"nx"}, {"ny"}}},
     {"orv_radii_of_curvature", guarded_compute<orv_radii_of_curvature_compute>, {{"lat"}, {"ellipsoid"}}},
     {"orv_rank_size_rule", nullptr, {{"populations"}}},
