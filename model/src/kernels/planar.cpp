@@ -89,6 +89,8 @@ std::vector<V> hull_chain(const std::vector<V>& points) {
 
 }  // namespace
 
+// Source: A. M. Andrew, "Another efficient algorithm for convex hulls in two dimensions", Information
+// Processing Letters 9 (1979).
 V orv_convex_hull(const V& pts) {
   const V distinct = V::take(py_set_from_iterable(pts.py()));
   const V sorted = V::take(py_sorted(distinct.py(), false));
@@ -142,6 +144,8 @@ bool orv_circle_contains(const V& c, const V& p) {
 
 // Welzl's construction without shuffling: every point that falls outside restarts the circle on it, and
 // every radius built while it is added is measured from it.
+// Source: E. Welzl, "Smallest enclosing disks (balls and ellipsoids)", New Results and New Trends in
+// Computer Science, Lecture Notes in Computer Science 555 (1991).
 V orv_min_enclosing_circle(const V& pts) {
   const std::int64_t n = as_i64(len(pts));
   V c;
