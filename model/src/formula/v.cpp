@@ -95,6 +95,7 @@ V float_of(const V& x) { return V::take(py_float(x.py())); }
 V int_of(const V& x) { return V::take(py_int(x.py())); }
 V len(const V& x) { return V::take(py_len(x.py())); }
 V fsum(const V& iterable) { return V::take(py_fsum(iterable.py())); }
+V sorted(const V& iterable) { return V::take(py_sorted(iterable.py(), false)); }
 
 std::int64_t as_i64(const V& x) {
   auto r = py_as_i64(x.py());

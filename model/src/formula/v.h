@@ -209,6 +209,7 @@ V float_of(const V& x);               // float(x)
 V int_of(const V& x);                 // int(x)
 V len(const V& x);                    // an Int
 V fsum(const V& iterable);            // math.fsum
+V sorted(const V& iterable);          // sorted(iterable), ascending
 std::int64_t as_i64(const V& x);      // py_as_i64
 double to_f64(const V& x);            // py_to_f64
 V format(const V& x, std::string_view spec);  // format(x, spec), a Str

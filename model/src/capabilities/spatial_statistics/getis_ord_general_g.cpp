@@ -23,10 +23,7 @@ V orv_getis_ord_general_g_compute(const V& y, const V& W) {
   const V n = len(y);
   orv_statistic_values(y, 4);
   const std::int64_t count = as_i64(n);
-  const std::vector<V> values = orv_items_by_index(y, count);
-  bool all_positive = true;
-  for (const V& v : values) all_positive = (V(0) < v) && all_positive;
-  orv_require(all_positive, "the values must be positive");
+  const std::vector<V> values = orv_positive_values(y, count);
   const V Wm = orv_weights_matrix(W, n, V::str("none"), true, false, false);
 
   const auto [S0, S1, S2] = unpack<3>(orv_weights_moments(Wm));

@@ -27,6 +27,28 @@ std::vector<V> orv_items_by_index(const V& list, std::int64_t count) {
   return items;
 }
 
+std::vector<V> orv_positive_values(const V& y, std::int64_t count) {
+  std::vector<V> values = orv_items_by_index(y, count);
+  bool all_positive = true;
+  for (const V& v : values) all_positive = (V(0) < v) && all_positive;
+  orv_require(all_positive, "the values must be positive");
+  return values;
+}
+
+V orv_row_product_sum(const V& row, const std::vector<V>& values) {
+  std::vector<PyValue> products;
+  products.reserve(values.size());
+  for (std::size_t j = 0; j < values.size(); ++j) products.push_back((row[V(static_cast<std::int64_t>(j))] * values[j]).py());
+  return fsum(V(py_list_new(std::move(products))));
+}
+
+std::vector<V> orv_row_product_sums(const V& W, std::int64_t count, const std::vector<V>& values) {
+  std::vector<V> sums;
+  sums.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) sums.push_back(orv_row_product_sum(W[V(i)], values));
+  return sums;
+}
+
 V orv_deviation_square_sum(const std::vector<V>& z) {
   std::vector<PyValue> squares;
   squares.reserve(z.size());

@@ -31,6 +31,16 @@ V orv_sample_kurtosis(const std::vector<V>& z, const V& m2, const V& n);
 // The values of a list in order, each read by its index.
 std::vector<V> orv_items_by_index(const V& list, std::int64_t count);
 
+// The values of y in order after requiring every one of them above zero ("the values must be
+// positive"); all comparisons are made before the verdict.
+std::vector<V> orv_positive_values(const V& y, std::int64_t count);
+
+// Σ_j row_j · values_j, every product formed (zero weights included) and summed once, exactly rounded.
+V orv_row_product_sum(const V& row, const std::vector<V>& values);
+
+// The weighted sums Σ_j w_ij · values_j of every row i of W: the spatial lag of the values.
+std::vector<V> orv_row_product_sums(const V& W, std::int64_t count, const std::vector<V>& values);
+
 // The exactly rounded sum of term(w_ij, i, j) over all ordered pairs, i outer and j inner, the diagonal
 // included; the n² terms are gathered before the one sum.
 template <class Term>

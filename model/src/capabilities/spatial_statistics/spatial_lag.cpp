@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "capabilities/spatial_statistics/global_autocorrelation.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
@@ -25,13 +26,7 @@ V orv_spatial_lag_compute(const V& y, const V& W, const V& transform) {
   const std::int64_t count = as_i64(n);
   std::vector<PyValue> lags;
   lags.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i) {
-    const V row = Wm[V(i)];
-    std::vector<PyValue> products;
-    products.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t j = 0; j < count; ++j) products.push_back((row[V(j)] * y[V(j)]).py());
-    lags.push_back(fsum(V(py_list_new(std::move(products)))).py());
-  }
+  for (V& lag : orv_row_product_sums(Wm, count, orv_items_by_index(y, count))) lags.push_back(std::move(lag).py());
   return dict_of({{"lag", orv_round12(V(py_list_new(std::move(lags))))}});
 }
 

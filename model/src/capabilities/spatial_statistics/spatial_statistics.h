@@ -27,4 +27,25 @@ V orv_getis_ord_general_g_compute(const V& y, const V& W);
 // symmetric weights, and their total.
 V orv_join_counts_compute(const V& y, const V& W);
 
+// {Is, quadrant}: the local Moran's I of every location under row-standardised W and its Moran
+// scatterplot quadrant (1 high-high, 2 low-high, 3 low-low, 4 high-low, 0 when z_i or its lag is zero).
+V orv_local_morans_i_compute(const V& y, const V& W);
+
+// {Gs, Zs}: the local Getis-Ord G of every location of positive values under binary W and its z score,
+// the location included ("gi_star") or left out ("gi").
+V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic);
+
+// {I_xy}: the bivariate Moran's I of x against the row-standardised spatial lag of y, both standardised.
+V orv_bivariate_morans_i_compute(const V& x, const V& y, const V& W);
+
+// The weights builders take planar points (x_i, y_i) and give a matrix of the Floats 0.0 and 1.0 of the
+// form the statistics take as W, unrounded and without the statistics' weights checks.
+
+// {W, s0, symmetric}: the k-nearest-neighbour weights, their total n·k and whether W is symmetric.
+V orv_knn_weights_compute(const V& x, const V& y, const V& k);
+
+// {W, neighbours, s0, islands}: the weights of the points within the threshold distance of each other,
+// each point's neighbour count, the total weight and the number of points without a neighbour.
+V orv_distance_band_weights_compute(const V& x, const V& y, const V& threshold);
+
 }  // namespace telvar::model

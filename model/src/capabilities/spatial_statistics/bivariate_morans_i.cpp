@@ -1,0 +1,52 @@
+#include "capabilities/spatial_statistics/spatial_statistics.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "capabilities/spatial_statistics/global_autocorrelation.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/statistics.h"
+
+namespace telvar::model {
+
+namespace {
+
+// The values of a variable standardised by its mean and its sample standard deviation (divisor n − 1).
+std::vector<V> standardised(const V& values, const V& mean, const V& n) {
+  std::vector<V> z = orv_items_by_index(values, as_i64(n));
+  std::vector<PyValue> squares;
+  squares.reserve(z.size());
+  for (V& v : z) {
+    v = v - mean;
+    squares.push_back(pow(v, 2).py());
+  }
+  const V s = sqrt(fsum(V(py_list_new(std::move(squares)))) / (n - 1));
+  for (V& v : z) v = v / s;
+  return z;
+}
+
+}  // namespace
+
+// The bivariate Moran's I of x against the spatial lag of y under row-standardised weights w*, with zx
+// and zy the variables standardised by their sample standard deviations:
+//   I_xy = Σ_i Σ_j zx_i w*_ij zy_j / (n − 1).
+// Source: L. Anselin, I. Syabri and O. Smirnov, "Visualizing multivariate spatial correlation with
+// dynamically linked windows", CSISS workshop on new tools for spatial data analysis (2002).
+V orv_bivariate_morans_i_compute(const V& x, const V& y, const V& W) {
+  const V n = len(y);
+  orv_require(len(x) == n, "give one x per y");
+  orv_statistic_values(y, 4);
+  orv_statistic_values(x, 4);
+  const V Wm = orv_weights_matrix(W, n, V::str("row"), false, false, false);
+
+  const V mx = fsum(x) / n;
+  const V my = fsum(y) / n;
+  const std::vector<V> zx = standardised(x, mx, n);
+  const std::vector<V> zy = standardised(y, my, n);
+  const V S =
+      orv_pair_sum(Wm, as_i64(n), [&](const V& w, std::size_t i, std::size_t j) { return (zx[i] * w) * zy[j]; });
+  return orv_round_outputs(dict_of({{"I_xy", S / (n - 1)}}));
+}
+
+}  // namespace telvar::model
