@@ -38,7 +38,8 @@ std::vector<V> orv_positive_values(const V& y, std::int64_t count) {
 V orv_row_product_sum(const V& row, const std::vector<V>& values) {
   std::vector<PyValue> products;
   products.reserve(values.size());
-  for (std::size_t j = 0; j < values.size(); ++j) products.push_back((row[V(static_cast<std::int64_t>(j))] * values[j]).py());
+  for (std::size_t j = 0; j < values.size(); ++j)
+    products.push_back((row[V(static_cast<std::int64_t>(j))] * values[j]).py());
   return fsum(V(py_list_new(std::move(products))));
 }
 

@@ -30,7 +30,8 @@ V orv_knn_weights_compute(const V& x, const V& y, const V& k) {
   const bool test_tie = k < n - 1;
   std::vector<PyValue> rows;
   rows.reserve(xs.size());
-  for (std::int64_t i = 0; i < count; ++i) rows.push_back(py_list_new(std::vector<PyValue>(xs.size(), PyValue::make_float(0.0))));
+  for (std::int64_t i = 0; i < count; ++i)
+    rows.push_back(py_list_new(std::vector<PyValue>(xs.size(), PyValue::make_float(0.0))));
   const V Wm(py_list_new(std::move(rows)));
   const V one(1.0);
   for (std::int64_t i = 0; i < count; ++i) {
