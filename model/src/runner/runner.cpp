@@ -19,6 +19,7 @@
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "capabilities/spatial_statistics/spatial_statistics.h"
 #include "capabilities/terrain/terrain_flow.h"
+#include "capabilities/terrain/terrain_window.h"
 #include "capabilities/vector/vector.h"
 #include "solve/bridge.h"
 
@@ -109,7 +110,9 @@ constexpr Procedure k_procedures[] = {
     {"orv_ground_sample_distance",
      guarded_compute<orv_ground_sample_distance_compute>,
      {{"pixel_pitch"}, {"focal_length"}, {"altitude"}, {"pixels"}}},
-    {"orv_hillshade", nullptr, {{"window"}, {"cell_size"}, {"sun_azimuth"}, {"sun_altitude"}}},
+    {"orv_hillshade",
+     guarded_compute<orv_hillshade_compute>,
+     {{"window"}, {"cell_size"}, {"sun_azimuth"}, {"sun_altitude"}}},
     {"orv_huff_model", nullptr, {{"edges"}, {"origin"}, {"stores"}, {"attractiveness"}, {"alpha"}, {"beta"}}},
     {"orv_idw_interpolation", nullptr, {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"power"}}},
     {"orv_join_counts", guarded_compute<orv_join_counts_compute>, {{"y"}, {"W"}}},
@@ -181,11 +184,11 @@ constexpr Procedure k_procedures[] = {
     {"orv_sinusoidal_forward",
      guarded_compute<orv_sinusoidal_forward_compute>,
      {{"lat"}, {"lon"}, {"lon0"}, {"ellipsoid"}}},
-    {"orv_slope_aspect_horn", nullptr, {{"window"}, {"cell_size"}}},
+    {"orv_slope_aspect_horn", guarded_compute<orv_slope_aspect_horn_compute>, {{"window"}, {"cell_size"}}},
     {"orv_spatial_lag", guarded_compute<orv_spatial_lag_compute>, {{"y"}, {"W"}, {"transform"}}},
     {"orv_standard_deviational_ellipse", guarded_compute<orv_standard_deviational_ellipse_compute>, {{"x"}, {"y"}}},
-    {"orv_terrain_curvature", nullptr, {{"window"}, {"cell_size"}}},
-    {"orv_terrain_ruggedness", nullptr, {{"window"}}},
+    {"orv_terrain_curvature", guarded_compute<orv_terrain_curvature_compute>, {{"window"}, {"cell_size"}}},
+    {"orv_terrain_ruggedness", guarded_compute<orv_terrain_ruggedness_compute>, {{"window"}}},
     {"orv_tissot_indicatrix", guarded_compute<orv_tissot_indicatrix_compute>, {{"projection"}, {"lat"}, {"lon"}}},
     {"orv_toa_reflectance",
      guarded_compute<orv_toa_reflectance_compute>,
