@@ -6,7 +6,7 @@
 
 namespace telvar::model {
 
-void orv_elevation_window(const V &window) {
+void orv_elevation_window(const V& window) {
   // Every row's length is compared before any is judged, so a row that is no
   // list fails even after a short one.
   bool ok = len(window) == V(3);
@@ -19,11 +19,9 @@ void orv_elevation_window(const V &window) {
   for (std::int64_t r = 0; r < 3; ++r) orv_check_finite("each elevation", window[V(r)]);
 }
 
-// B. K. P. Horn, "Hill shading and the reflectance map", Proceedings of the
-// IEEE 69 (1981) 14-47:
-//   dz/dx = ((c + 2f + i) − (a + 2d + g)) / 8Δ,   dz/dy = ((a + 2b + c) − (g +
-//   2h + i)) / 8Δ.
-V orv_horn_gradient(const V &window, const V &cell_size) {
+// B. K. P. Horn, "Hill shading and the reflectance map", Proceedings of the IEEE 69 (1981) 14-47:
+//   dz/dx = ((c + 2f + i) − (a + 2d + g)) / 8Δ,   dz/dy = ((a + 2b + c) − (g + 2h + i)) / 8Δ.
+V orv_horn_gradient(const V& window, const V& cell_size) {
   const V north_row = window[0];
   const V middle_row = window[1];
   const V south_row = window[2];

@@ -8,9 +8,8 @@ namespace telvar::model {
 
 // Lambertian shading of the centre with no cast shadows, after Horn (1981):
 //   cos i = cos Z cos S + sin Z sin S cos(A − α),   H = 255 max(0, cos i),
-// Z the sun's zenith angle, A its azimuth, S the slope and α the downslope
-// aspect.
-V orv_hillshade_compute(const V &window, const V &cell_size, const V &sun_azimuth, const V &sun_altitude) {
+// Z the sun's zenith angle, A its azimuth, S the slope and α the downslope aspect.
+V orv_hillshade_compute(const V& window, const V& cell_size, const V& sun_azimuth, const V& sun_altitude) {
   orv_elevation_window(window);
   orv_check_positive_value("the cell size", cell_size);
   orv_check_finite("the sun azimuth and altitude", tuple_of(sun_azimuth, sun_altitude));

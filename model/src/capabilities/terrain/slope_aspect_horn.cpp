@@ -7,9 +7,9 @@
 
 namespace telvar::model {
 
-// Slope S = atan ‖∇z‖ and aspect atan2(−∂z/∂x, −∂z/∂y), the downslope direction
-// clockwise from north, from Horn's gradient.
-V orv_slope_aspect_horn_compute(const V &window, const V &cell_size) {
+// Slope S = atan ‖∇z‖ and aspect atan2(−∂z/∂x, −∂z/∂y), the downslope direction clockwise from north, from
+// Horn's gradient.
+V orv_slope_aspect_horn_compute(const V& window, const V& cell_size) {
   orv_elevation_window(window);
   orv_check_positive_value("the cell size", cell_size);
   const auto [gx, gy] = unpack<2>(orv_horn_gradient(window, cell_size));

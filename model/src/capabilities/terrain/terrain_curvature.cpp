@@ -7,14 +7,12 @@
 
 namespace telvar::model {
 
-// The partial quartic surface through the nine cells: L. W. Zevenbergen and C.
-// R. Thorne, "Quantitative analysis of land surface topography", Earth Surface
-// Processes and Landforms 12 (1987) 47-56. With G, H the gradient and D, E, F
-// the second-order terms,
-//   K = −2(D + E),  K_prof = −2(DG² + EH² + FGH)/(G² + H²),  K_plan = 2(DH² +
-//   EG² − FGH)/(G² + H²),
+// The partial quartic surface through the nine cells: L. W. Zevenbergen and C. R. Thorne, "Quantitative
+// analysis of land surface topography", Earth Surface Processes and Landforms 12 (1987) 47-56. With G, H
+// the gradient and D, E, F the second-order terms,
+//   K = −2(D + E),  K_prof = −2(DG² + EH² + FGH)/(G² + H²),  K_plan = 2(DH² + EG² − FGH)/(G² + H²),
 // in 1/m, without the factor 100 of per-100-m conventions.
-V orv_terrain_curvature_compute(const V &window, const V &cell_size) {
+V orv_terrain_curvature_compute(const V& window, const V& cell_size) {
   orv_elevation_window(window);
   orv_check_positive_value("the cell size", cell_size);
   std::vector<V> z;
@@ -23,7 +21,7 @@ V orv_terrain_curvature_compute(const V &window, const V &cell_size) {
     const V row = window[r];
     for (int c = 0; c < 3; ++c) z.push_back(row[c]);
   }
-  const V &L = cell_size;
+  const V& L = cell_size;
   const V D = ((z[3] + z[5]) / 2 - z[4]) / pow(L, 2);
   const V E = ((z[1] + z[7]) / 2 - z[4]) / pow(L, 2);
   const V F = (((-z[0]) + z[2]) + z[6] - z[8]) / (4 * pow(L, 2));

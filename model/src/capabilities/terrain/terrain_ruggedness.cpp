@@ -7,9 +7,8 @@
 
 namespace telvar::model {
 
-// TRI = √Σ (z_i − z₀)² over the eight neighbours, TPI = z₀ − mean(z_i), relief
-// = max − min of all nine.
-V orv_terrain_ruggedness_compute(const V &window) {
+// TRI = √Σ (z_i − z₀)² over the eight neighbours, TPI = z₀ − mean(z_i), relief = max − min of all nine.
+V orv_terrain_ruggedness_compute(const V& window) {
   orv_elevation_window(window);
   const V z0 = window[1][1];
   std::vector<PyValue> nb;
