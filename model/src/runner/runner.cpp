@@ -20,6 +20,7 @@
 #include "capabilities/spatial_statistics/spatial_statistics.h"
 #include "capabilities/terrain/terrain_flow.h"
 #include "capabilities/terrain/terrain_window.h"
+#include "capabilities/urban/urban_interaction.h"
 #include "capabilities/vector/vector.h"
 #include "solve/bridge.h"
 
@@ -61,7 +62,9 @@ constexpr Procedure k_procedures[] = {
     {"orv_d8_flow_direction", guarded_compute<orv_d8_flow_direction_compute>, {{"dem"}, {"cell_size"}}},
     {"orv_decimal_to_dms", nullptr, {{"decimal"}, {"axis"}}},
     {"orv_density_gradient", nullptr, {{"r"}, {"D"}}},
-    {"orv_detour_index", nullptr, {{"coords"}, {"edges"}, {"origin"}, {"destination"}}},
+    {"orv_detour_index",
+     guarded_compute<orv_detour_index_compute>,
+     {{"coords"}, {"edges"}, {"origin"}, {"destination"}}},
     {"orv_discrete_frechet_distance",
      guarded_compute<orv_discrete_frechet_distance_compute>,
      {{"x1"}, {"y1"}, {"x2"}, {"y2"}}},
@@ -106,14 +109,18 @@ constexpr Procedure k_procedures[] = {
     {"orv_gravity_accessibility",
      guarded_compute<orv_gravity_accessibility_compute>,
      {{"edges"}, {"opportunities"}, {"beta"}, {"impedance"}}},
-    {"orv_gravity_model_poisson_fit", nullptr, {{"T"}, {"O"}, {"D"}, {"d"}}},
+    {"orv_gravity_model_poisson_fit",
+     guarded_compute<orv_gravity_model_poisson_fit_compute>,
+     {{"T"}, {"O"}, {"D"}, {"d"}}},
     {"orv_ground_sample_distance",
      guarded_compute<orv_ground_sample_distance_compute>,
      {{"pixel_pitch"}, {"focal_length"}, {"altitude"}, {"pixels"}}},
     {"orv_hillshade",
      guarded_compute<orv_hillshade_compute>,
      {{"window"}, {"cell_size"}, {"sun_azimuth"}, {"sun_altitude"}}},
-    {"orv_huff_model", nullptr, {{"edges"}, {"origin"}, {"stores"}, {"attractiveness"}, {"alpha"}, {"beta"}}},
+    {"orv_huff_model",
+     guarded_compute<orv_huff_model_compute>,
+     {{"edges"}, {"origin"}, {"stores"}, {"attractiveness"}, {"alpha"}, {"beta"}}},
     {"orv_idw_interpolation", nullptr, {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"power"}}},
     {"orv_join_counts", guarded_compute<orv_join_counts_compute>, {{"y"}, {"W"}}},
     {"orv_kernel_density", nullptr, {{"x"}, {"y"}, {"px"}, {"py"}, {"bandwidth"}, {"kernel"}}},
@@ -154,7 +161,9 @@ constexpr Procedure k_procedures[] = {
     {"orv_mollweide_forward", guarded_compute<orv_mollweide_forward_compute>, {{"lat"}, {"lon"}, {"lon0"}, {"R"}}},
     {"orv_morans_i", guarded_compute<orv_morans_i_compute>, {{"y"}, {"W"}, {"transform"}}},
     {"orv_nearest_neighbour_index", guarded_compute<orv_nearest_neighbour_index_compute>, {{"x"}, {"y"}, {"area"}}},
-    {"orv_network_connectivity_indices", nullptr, {{"edges"}}},
+    {"orv_network_connectivity_indices",
+     guarded_compute<orv_network_connectivity_indices_compute>,
+     {{"edges"}}},
     {"orv_ordinary_kriging",
      nullptr,
      {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"model"}, {"nugget"}, {"sill"}, {"range"}}},

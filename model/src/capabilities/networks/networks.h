@@ -26,4 +26,14 @@ V orv_gravity_accessibility_compute(const V& edges, const V& opportunities, cons
 V orv_two_step_floating_catchment_compute(const V& edges, const V& population, const V& supply_nodes,
                                           const V& capacity, const V& threshold);
 
+// {vertices, edges, components, cyclomatic, alpha, beta, gamma}: the counts of distinct nodes, distinct
+// node pairs and connected components of the edge list (lengths ignored), the cyclomatic number and the
+// planar alpha and gamma indices with beta = e/v. At least 3 nodes.
+V orv_network_connectivity_indices_compute(const V& edges);
+
+// {network_distance, euclidean_distance, detour_index}: the shortest path from `origin` to `destination`
+// over segments as long as the straight lines between their nodes' `coords` (one x, y row per node),
+// the straight line between the two ends, and their ratio.
+V orv_detour_index_compute(const V& coords, const V& edges, const V& origin, const V& destination);
+
 }  // namespace telvar::model
