@@ -61,7 +61,8 @@ void expect_near(const std::string& key, const std::string& inputs,
   for (const auto& [name, reference] : want) {
     const std::vector<double> got = numbers(key, inputs, name);
     ASSERT_EQ(got.size(), reference.size()) << name << " of " << inputs;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near_rel(got[i], reference[i], rel)) << name << " of " << inputs;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      EXPECT_TRUE(near_rel(got[i], reference[i], rel)) << name << " of " << inputs;
   }
 }
 
@@ -88,7 +89,8 @@ TEST(Networks3Connectivity, CountsAndIndices) {
     std::string want;
   } cases[] = {
       {"0-1; 1-2; 2-3; 3-0; 0-2", conn_values("4.0", "5.0", "1.0", "2.0", "0.666666666667", "1.25", "0.833333333333")},
-      {"0-1; 1-2; 3-4; 4-5; 5-3", conn_values("6.0", "5.0", "2.0", "1.0", "0.142857142857", "0.833333333333", "0.416666666667")},
+      {"0-1; 1-2; 3-4; 4-5; 5-3",
+       conn_values("6.0", "5.0", "2.0", "1.0", "0.142857142857", "0.833333333333", "0.416666666667")},
       // A pair written twice, in either direction, is one edge.
       {"0-1; 1-2; 2-3; 3-0; 1-2", conn_values("4.0", "4.0", "1.0", "1.0", "0.333333333333", "1.0", "0.666666666667")},
       {"0-1; 1-2; 3-4; 4-5; 5-4", conn_values("6.0", "4.0", "2.0", "0.0", "0.0", "0.666666666667", "0.333333333333")},
@@ -236,7 +238,8 @@ TEST(Networks3Detour, AgreesWithNetworkx) {
 // --- Huff model ---
 
 const std::string k_huff = "orv_huff_model";
-const std::string k_huff_name = "Huff model: probabilities of shopping at each store from an origin (network distances): ";
+const std::string k_huff_name =
+    "Huff model: probabilities of shopping at each store from an origin (network distances): ";
 const char* const k_huff_net = "0-1 2; 1-2 3; 0-2 6; 2-3 1; 1-3 5";
 
 std::string huff_inputs(const std::string& edges, const std::string& origin, const std::string& stores,
@@ -321,8 +324,10 @@ TEST(Networks3Huff, AgreesWithTheFormulaOverNetworkxDistances) {
   } cases[] = {
       {"0", "[2, 3, 5, 6]", "[1200, 800, 3000, 450]", "1", "2",
        {0.328564604128, 0.152113242652, 0.462043974556, 0.0572781786639}, {3.75, 4.5, 5.0, 5.5}},
-      {"4", "[1, 5, 6]", "[250, 900, 600]", "0.8", "1.5", {0.413711491781, 0.291628236867, 0.294660271352}, {2.0, 5.0, 4.0}},
-      {"6", "[0, 2, 4]", "[1000, 1000, 1000]", "1.3", "3", {0.0288655760878, 0.8960952017, 0.0750392222126}, {5.5, 1.75, 4.0}},
+      {"4", "[1, 5, 6]", "[250, 900, 600]", "0.8", "1.5", {0.413711491781, 0.291628236867, 0.294660271352},
+       {2.0, 5.0, 4.0}},
+      {"6", "[0, 2, 4]", "[1000, 1000, 1000]", "1.3", "3", {0.0288655760878, 0.8960952017, 0.0750392222126},
+       {5.5, 1.75, 4.0}},
   };
   for (const auto& c : cases)
     expect_near(k_huff, huff_inputs(net, c.origin, c.stores, c.attractiveness, c.alpha, c.beta),

@@ -20,7 +20,8 @@ V orv_huff_model_compute(const V& edges, const V& origin, const V& stores, const
   // int() first: an origin that it refuses fails with the runtime's own error.
   const V o = int_of(origin);
   orv_require(V(0) <= o && o < n && float_of(origin) == o, "the origin must be a node of the network");
-  const V S = orv_distinct_nodes(stores, n, "the stores must be nodes of the network", "each store node may be listed once");
+  const V S =
+      orv_distinct_nodes(stores, n, "the stores must be nodes of the network", "each store node may be listed once");
   orv_require(len(attractiveness) == len(S), "give one attractiveness per store");
   const std::int64_t count = as_i64(len(S));
   for (std::int64_t i = 0; i < count; ++i) orv_check_positive_value("each attractiveness", attractiveness[V(i)]);
