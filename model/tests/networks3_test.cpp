@@ -100,6 +100,9 @@ TEST(Networks3Connectivity, CountsAndIndices) {
       {"0-1 4.5; 1-2 -7; 2-0 0", conn_values("3.0", "3.0", "1.0", "1.0", "1.0", "1.0", "1.0")},
       // "00" is node 0.
       {"0-1; 1-2; 2-00", conn_values("3.0", "3.0", "1.0", "1.0", "1.0", "1.0", "1.0")},
+      // No bound on a node number: one past 64 bits, written once with a leading zero, is one node.
+      {"0-1; 1-99999999999999999999999; 099999999999999999999999-0",
+       conn_values("3.0", "3.0", "1.0", "1.0", "1.0", "1.0", "1.0")},
       {"0-1; 1-2", conn_values("3.0", "2.0", "1.0", "0.0", "0.0", "0.666666666667", "0.666666666667")},
       {"0-1; 2-3; 4-5", conn_values("6.0", "3.0", "3.0", "0.0", "0.0", "0.5", "0.25")},
       // Reordered edges of the first case.
