@@ -248,63 +248,6 @@ PyResult py_sum(const PyValue& iterable, const PyValue& start) {
   return acc;
 }
 
-namespace {
-
-// The running partials of fsum: a handful for the sums formulas make, so they start on the stack
-// and move to the heap only past that.
-class FsumPartials {
- public:
-  FsumPartials() = default;
-  FsumPartials(const FsumPartials&) = delete;
-  FsumPartials& operator=(const FsumPartials&) = delete;
-
-  std::size_t size() const noexcept { return n_; }
-  double& operator[](std::size_t i) noexcept { return data_[i]; }
-  void shrink_to(std::size_t n) noexcept { n_ = n; }
-  void push_back(double x) {
-    if (n_ == cap_) [[unlikely]]
-      grow();
-    data_[n_++] = x;
-  }
-
- private:
-  void grow() {
-    std::vector<double> next(cap_ * 2);
-    std::copy(data_, data_ + n_, next.begin());
-    heap_ = std::move(next);
-    data_ = heap_.data();
-    cap_ = heap_.size();
-  }
-
-  static constexpr std::size_t k_local = 32;
-  double local_[k_local];
-  std::vector<double> heap_;
-  double* data_ = local_;
-  std::size_t n_ = 0;
-  std::size_t cap_ = k_local;
-};
-
-// Adds the finite x to the partials, keeping them non-overlapping; false when the running sum
-// overflowed (the partials are then of no further use).
-bool fsum_add(FsumPartials& partials, double x) {
-  std::size_t i = 0;
-  for (std::size_t j = 0, n = partials.size(); j < n; ++j) {
-    double y = partials[j];
-    if (std::fabs(y) > std::fabs(x)) std::swap(x, y);
-    const double hi = x + y;
-    const double lo = y - (hi - x);
-    if (lo != 0.0) partials[i++] = lo;  // a NaN lo is kept too
-    x = hi;
-  }
-  if (!std::isfinite(x)) [[unlikely]]
-    return false;
-  partials.shrink_to(i);
-  partials.push_back(x);
-  return true;
-}
-
-}  // namespace
-
 PyError py_fsum_overflow() { return {PyErrorKind::Overflow, "intermediate overflow in fsum"}; }
 
 // Shewchuk's exact summation with non-overlapping partials, rounded once at the end with the
@@ -316,53 +259,84 @@ PyError py_fsum_overflow() { return {PyErrorKind::Overflow, "intermediate overfl
 // largest double fail as CPython's does: a NaN partial would otherwise stay and grow the list by one
 // per item, and the answer would be NaN.
 PyResult py_fsum(const PyValue& iterable) {
-  FsumPartials partials;
-  double special_sum = 0.0;
-  bool special_seen = false;
-  const auto add = [&](const PyValue& item) -> std::optional<PyError> {
-    auto xr = py_to_f64(item);
-    if (!xr) return std::move(xr).error();
-    const double x = *xr;
-    if (!std::isfinite(x)) {
-      special_sum += x;  // inf + -inf gives NaN
-      special_seen = true;
-    } else if (!fsum_add(partials, x)) {
-      return py_fsum_overflow();
-    }
-    return std::nullopt;
-  };
+  PyFsum sum;
   // Lists, sets and tuples are read in place (the conversions change nothing); other iterables
   // are collected first.
   if (iterable.is_list() || iterable.is_set() || iterable.is_tuple()) {
     for (const PyValue& item : iterable.items_read())
-      if (auto e = add(item)) return std::move(*e);
+      if (auto e = sum.add(item)) return std::move(*e);
   } else {
     auto items = py_iter(iterable);
     if (!items) return items.error();
     for (const PyValue& item : *items)
-      if (auto e = add(item)) return std::move(*e);
+      if (auto e = sum.add(item)) return std::move(*e);
   }
+  return sum.total();
+}
 
-  if (special_seen) return py_float(special_sum);
-  std::size_t n = partials.size();
-  if (n == 0) return py_float(0.0);
-  double hi = partials[--n];
+std::optional<PyError> PyFsum::add(const PyValue& item) {
+  auto xr = py_to_f64(item);
+  if (!xr) return std::move(xr).error();
+  const double x = *xr;
+  if (!std::isfinite(x)) {
+    special_sum_ += x;  // inf + -inf gives NaN
+    special_seen_ = true;
+  } else if (!add_finite(x)) {
+    return py_fsum_overflow();
+  }
+  return std::nullopt;
+}
+
+// Adds the finite x to the partials, keeping them non-overlapping; false when the running sum
+// overflowed (the partials are then of no further use).
+bool PyFsum::add_finite(double x) {
+  std::size_t i = 0;
+  for (std::size_t j = 0; j < n_; ++j) {
+    double y = data_[j];
+    if (std::fabs(y) > std::fabs(x)) std::swap(x, y);
+    const double hi = x + y;
+    const double lo = y - (hi - x);
+    if (lo != 0.0) data_[i++] = lo;  // a NaN lo is kept too
+    x = hi;
+  }
+  if (!std::isfinite(x)) [[unlikely]]
+    return false;
+  n_ = i;
+  if (n_ == cap_) [[unlikely]]
+    grow();
+  data_[n_++] = x;
+  return true;
+}
+
+void PyFsum::grow() {
+  std::vector<double> next(cap_ * 2);
+  std::copy(data_, data_ + n_, next.begin());
+  heap_ = std::move(next);
+  data_ = heap_.data();
+  cap_ = heap_.size();
+}
+
+PyValue PyFsum::total() const {
+  if (special_seen_) return PyValue::make_float(special_sum_);
+  std::size_t n = n_;
+  if (n == 0) return PyValue::make_float(0.0);
+  double hi = data_[--n];
   double lo = 0.0;
   while (n > 0) {
     const double x = hi;
-    const double y = partials[--n];
+    const double y = data_[--n];
     hi = x + y;
     lo = y - (hi - x);
     if (lo != 0.0) break;
   }
   // Round half to even across the remaining partials: when lo is exactly half an ulp and the
   // next partial pushes the same way, the true sum lies beyond the half-way point.
-  if (n > 0 && ((lo < 0.0 && partials[n - 1] < 0.0) || (lo > 0.0 && partials[n - 1] > 0.0))) {
+  if (n > 0 && ((lo < 0.0 && data_[n - 1] < 0.0) || (lo > 0.0 && data_[n - 1] > 0.0))) {
     const double y = lo * 2.0;
     const double x = hi + y;
     if (x - hi == y) hi = x;
   }
-  return py_float(hi);
+  return PyValue::make_float(hi);
 }
 
 // --- map, zip, reversed, enumerate ---

@@ -13,9 +13,12 @@
 // --- In-place operations ---
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -48,6 +51,35 @@ PyResult py_sum(const PyValue& iterable, const PyValue& start = PyValue::no_valu
 // "intermediate overflow in fsum", as in CPython.
 PyResult py_fsum(const PyValue& iterable);
 PyError py_fsum_overflow();
+
+// math.fsum fed one item at a time, for sums whose terms are too many to collect first (a sum over
+// the pairs of n items has n² terms): the same partials and the same final rounding as py_fsum.
+class PyFsum {
+ public:
+  PyFsum() = default;
+  PyFsum(const PyFsum&) = delete;  // data_ may point into local_
+  PyFsum& operator=(const PyFsum&) = delete;
+
+  // Adds one item (through py_to_f64); fails as py_fsum fails on it, after which the sum is spent.
+  std::optional<PyError> add(const PyValue& item);
+  // The correctly rounded sum of the items added so far: py_fsum of them.
+  PyValue total() const;
+
+ private:
+  bool add_finite(double x);
+  void grow();
+
+  // The running partials: a handful for the sums formulas make, so they start on the stack.
+  static constexpr std::size_t k_local = 32;
+  double local_[k_local];
+  std::vector<double> heap_;
+  double* data_ = local_;
+  std::size_t n_ = 0;
+  std::size_t cap_ = k_local;
+  // Infinities and NaNs are summed apart: among finite items they would turn the partials into NaN.
+  double special_sum_ = 0.0;
+  bool special_seen_ = false;
+};
 
 // --- Sequences built from iterables ---
 

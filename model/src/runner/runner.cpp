@@ -20,6 +20,7 @@
 #include "capabilities/spatial_statistics/spatial_statistics.h"
 #include "capabilities/terrain/terrain_flow.h"
 #include "capabilities/terrain/terrain_window.h"
+#include "capabilities/urban/urban_indices.h"
 #include "capabilities/urban/urban_interaction.h"
 #include "capabilities/vector/vector.h"
 #include "solve/bridge.h"
@@ -61,7 +62,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_d8_flow_accumulation", guarded_compute<orv_d8_flow_accumulation_compute>, {{"dem"}, {"cell_size"}}},
     {"orv_d8_flow_direction", guarded_compute<orv_d8_flow_direction_compute>, {{"dem"}, {"cell_size"}}},
     {"orv_decimal_to_dms", nullptr, {{"decimal"}, {"axis"}}},
-    {"orv_density_gradient", nullptr, {{"r"}, {"D"}}},
+    {"orv_density_gradient", guarded_compute<orv_density_gradient_compute>, {{"r"}, {"D"}}},
     {"orv_detour_index",
      guarded_compute<orv_detour_index_compute>,
      {{"coords"}, {"edges"}, {"origin"}, {"destination"}}},
@@ -178,7 +179,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_polygon_compactness", guarded_compute<orv_polygon_compactness_compute>, {{"x"}, {"y"}}},
     {"orv_quadrat_test", guarded_compute<orv_quadrat_test_compute>, {{"x"}, {"y"}, {"nx"}, {"ny"}}},
     {"orv_radii_of_curvature", guarded_compute<orv_radii_of_curvature_compute>, {{"lat"}, {"ellipsoid"}}},
-    {"orv_rank_size_rule", nullptr, {{"populations"}}},
+    {"orv_rank_size_rule", guarded_compute<orv_rank_size_rule_compute>, {{"populations"}}},
     {"orv_rhumb_line_destination",
      guarded_compute<orv_rhumb_line_destination_compute>,
      {{"lat1"}, {"lon1"}, {"bearing"}, {"distance"}, {"ellipsoid"}}},
@@ -186,8 +187,8 @@ constexpr Procedure k_procedures[] = {
      guarded_compute<orv_rhumb_line_inverse_compute>,
      {{"lat1"}, {"lon1"}, {"lat2"}, {"lon2"}, {"ellipsoid"}}},
     {"orv_ripley_k", guarded_compute<orv_ripley_k_compute>, {{"x"}, {"y"}, {"d"}}},
-    {"orv_segregation_evenness", nullptr, {{"x"}, {"t"}}},
-    {"orv_segregation_exposure", nullptr, {{"x"}, {"t"}}},
+    {"orv_segregation_evenness", guarded_compute<orv_segregation_evenness_compute>, {{"x"}, {"t"}}},
+    {"orv_segregation_exposure", guarded_compute<orv_segregation_exposure_compute>, {{"x"}, {"t"}}},
     {"orv_service_area", guarded_compute<orv_service_area_compute>, {{"edges"}, {"source"}, {"cutoff"}}},
     {"orv_shimbel_index", guarded_compute<orv_shimbel_index_compute>, {{"edges"}}},
     {"orv_sinusoidal_forward",

@@ -1,0 +1,36 @@
+// Computes of the urban indices: the exposure and evenness dimensions of the residential segregation of
+// one group over areal units, the rank-size rule of a settlement system and the density gradient of a
+// city. Each takes its inputs in the pack's order and gives the dict of its outputs rounded to 12
+// significant digits, or raises a Value error that names what it refuses.
+#pragma once
+
+#include "formula/v.h"
+
+namespace telvar::model {
+
+// The checks shared by both segregation capabilities, unit by unit: x_i a count >= 0, t_i a total > 0,
+// x_i <= t_i; then the tuple (X, T, P) of the group total, the population total and the group's share
+// P = X / T, which must lie strictly between 0 and 1.
+V orv_segregation_inputs(const V& x, const V& t);
+
+// {isolation, exposure, correlation_ratio}: the isolation index xPx, the interaction index xPy and the
+// correlation ratio eta² of the group with counts x in units of totals t.
+V orv_segregation_exposure_compute(const V& x, const V& t);
+
+// {dissimilarity, gini, theil_h}: the index of dissimilarity, the segregation Gini index and Theil's
+// entropy index H of the group with counts x in units of totals t.
+V orv_segregation_evenness_compute(const V& x, const V& t);
+
+// The entropy of a split into the shares q and 1 − q in natural units, 0 at q = 0 and q = 1: a function
+// value of one argument.
+V orv_segregation_entropy_closure();
+
+// {q, P1_fit, r_squared, primacy}: the rank-size exponent and fitted first size of P_r = P_1 r^-q, the R²
+// of the log-log fit, and the ratio of the two largest populations.
+V orv_rank_size_rule_compute(const V& populations);
+
+// {D0, b, r_squared, half_distance}: Clark's model D(r) = D0 e^(−b r) fitted to the densities D at the
+// distances r, the R² of the log-linear fit and ln 2 / b (None unless b > 0).
+V orv_density_gradient_compute(const V& r, const V& D);
+
+}  // namespace telvar::model
