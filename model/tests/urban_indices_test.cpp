@@ -59,7 +59,8 @@ void expect_outputs(const ProcedureResult& r, const std::vector<const char*>& na
   for (const char* name : names) expected_names += (expected_names.empty() ? "" : " ") + std::string(name);
   ASSERT_EQ(output_names(r), expected_names) << label;
   EXPECT_EQ(residual(r), 0.0) << label;
-  for (std::size_t k = 0; k < names.size(); ++k) EXPECT_TRUE(near_rel(out(r, names[k]), want[k], rel)) << label << " " << names[k];
+  for (std::size_t k = 0; k < names.size(); ++k)
+    EXPECT_TRUE(near_rel(out(r, names[k]), want[k], rel)) << label << " " << names[k];
 }
 
 V list_of_floats(const Values& values) {
@@ -140,7 +141,8 @@ TEST(UrbanSegregation, GiniPairSumEqualsTheListOfAllPairs) {
       t.push_back(std::pow(10.0, magnitude(random)));
       x.push_back(trial % 5 == 0 && i % 3 == 0 ? 0.0 : t.back() * unit(random));
     }
-    const PyResult got = run_guarded([&] { return orv_segregation_evenness_compute(list_of_floats(x), list_of_floats(t)); });
+    const PyResult got =
+        run_guarded([&] { return orv_segregation_evenness_compute(list_of_floats(x), list_of_floats(t)); });
     ASSERT_TRUE(got) << trial;
 
     const PyResult want = run_guarded([&] {

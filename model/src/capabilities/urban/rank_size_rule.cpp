@@ -27,10 +27,15 @@ V orv_rank_size_rule_compute(const V& populations) {
     const auto ranked = P.py().items_read();
     log_ranks.reserve(ranked.size());
     log_sizes.reserve(ranked.size());
-    for (std::size_t j = 0; j < ranked.size(); ++j) log_ranks.push_back(log(V(static_cast<std::int64_t>(j)) + 1).py());
+    for (std::size_t j = 0; j < ranked.size(); ++j) {
+      const V rank = V(static_cast<std::int64_t>(j)) + 1;
+      log_ranks.push_back(log(rank).py());
+    }
     for (const PyValue& p : ranked) log_sizes.push_back(log(V(p)).py());
   }
-  const auto [a, b, r2] = unpack<3>(orv_linear_fit(V(py_list_new(std::move(log_ranks))), V(py_list_new(std::move(log_sizes)))));
+  const V x = V(py_list_new(std::move(log_ranks)));
+  const V y = V(py_list_new(std::move(log_sizes)));
+  const auto [a, b, r2] = unpack<3>(orv_linear_fit(x, y));
   const V q = -b;
   const V P1_fit = exp(a);
   const V primacy = P[0] / P[1];
