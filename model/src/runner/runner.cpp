@@ -9,6 +9,7 @@
 #include "capabilities/geodesy/authalic.h"
 #include "capabilities/geodesy/geodesics.h"
 #include "capabilities/geodesy/rhumb.h"
+#include "capabilities/geostatistics/geostatistics.h"
 #include "capabilities/networks/networks.h"
 #include "capabilities/point_patterns/point_patterns.h"
 #include "capabilities/projections/conic_azimuthal.h"
@@ -77,7 +78,9 @@ constexpr Procedure k_procedures[] = {
      guarded_compute<orv_douglas_peucker_simplification_compute>,
      {{"x"}, {"y"}, {"tolerance"}}},
     {"orv_ecef_to_geodetic", guarded_compute<orv_ecef_to_geodetic_compute>, {{"X"}, {"Y"}, {"Z"}, {"ellipsoid"}}},
-    {"orv_empirical_semivariogram", nullptr, {{"x"}, {"y"}, {"z"}, {"bin_edges"}}},
+    {"orv_empirical_semivariogram",
+     guarded_compute<orv_empirical_semivariogram_compute>,
+     {{"x"}, {"y"}, {"z"}, {"bin_edges"}}},
     {"orv_enu_to_geodetic",
      guarded_compute<orv_enu_to_geodetic_compute>,
      {{"lat0"}, {"lon0"}, {"h0"}, {"e"}, {"n"}, {"u"}, {"ellipsoid"}}},
@@ -122,9 +125,13 @@ constexpr Procedure k_procedures[] = {
     {"orv_huff_model",
      guarded_compute<orv_huff_model_compute>,
      {{"edges"}, {"origin"}, {"stores"}, {"attractiveness"}, {"alpha"}, {"beta"}}},
-    {"orv_idw_interpolation", nullptr, {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"power"}}},
+    {"orv_idw_interpolation",
+     guarded_compute<orv_idw_interpolation_compute>,
+     {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"power"}}},
     {"orv_join_counts", guarded_compute<orv_join_counts_compute>, {{"y"}, {"W"}}},
-    {"orv_kernel_density", nullptr, {{"x"}, {"y"}, {"px"}, {"py"}, {"bandwidth"}, {"kernel"}}},
+    {"orv_kernel_density",
+     guarded_compute<orv_kernel_density_compute>,
+     {{"x"}, {"y"}, {"px"}, {"py"}, {"bandwidth"}, {"kernel"}}},
     {"orv_knn_weights", guarded_compute<orv_knn_weights_compute>, {{"x"}, {"y"}, {"k"}}},
     {"orv_lambert_azimuthal_equal_area_forward",
      guarded_compute<orv_lambert_azimuthal_equal_area_forward_compute>,
@@ -206,7 +213,7 @@ constexpr Procedure k_procedures[] = {
     {"orv_transverse_mercator_forward",
      guarded_compute<orv_transverse_mercator_forward_compute>,
      {{"lat"}, {"lon"}, {"lat0"}, {"lon0"}, {"k0"}, {"ellipsoid"}, {"FE", kOpt}, {"FN", kOpt}}},
-    {"orv_trend_surface", nullptr, {{"x"}, {"y"}, {"z"}, {"order"}}},
+    {"orv_trend_surface", guarded_compute<orv_trend_surface_compute>, {{"x"}, {"y"}, {"z"}, {"order"}}},
     {"orv_two_step_floating_catchment",
      guarded_compute<orv_two_step_floating_catchment_compute>,
      {{"edges"}, {"population"}, {"supply_nodes"}, {"capacity"}, {"threshold"}}},

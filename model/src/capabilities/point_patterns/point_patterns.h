@@ -1,8 +1,8 @@
 // Computes of the point-pattern capabilities: centrography (mean centre and standard distance, weighted
-// mean centre, standard deviational ellipse) and the tests of a pattern against complete spatial
-// randomness (nearest-neighbour index, quadrat test, Ripley's K and L). Each takes the coordinate lists
-// x and y and its other inputs in the pack's order and gives the dict of its outputs rounded to 12
-// significant digits, or raises a Value error that names what it refuses.
+// mean centre, standard deviational ellipse), the tests of a pattern against complete spatial randomness
+// (nearest-neighbour index, quadrat test, Ripley's K and L) and the kernel density of a pattern. Each
+// takes the coordinate lists x and y and its other inputs in the pack's order and gives the dict of its
+// outputs rounded to 12 significant digits, or raises a Value error that names what it refuses.
 #pragma once
 
 #include "formula/v.h"
@@ -28,5 +28,10 @@ V orv_quadrat_test_compute(const V& x, const V& y, const V& nx, const V& ny);
 
 // {K, L, area}: Ripley's K and L at each distance of d, in the bounding rectangle of the points.
 V orv_ripley_k_compute(const V& x, const V& y, const V& d);
+
+// {density, intensity}: the kernel density (integrating to 1) and the sum of the kernel values of the
+// events at (px, py), for the kernel "gaussian" (sd h), "epanechnikov" or "uniform" (radius h).
+V orv_kernel_density_compute(const V& x, const V& y, const V& px, const V& py, const V& bandwidth,
+                             const V& kernel);
 
 }  // namespace telvar::model
