@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "base/json.h"
+#include "formula/v.h"
+#include "runtime/meter.h"
 #include "solve/coerced.h"
 #include "solve/engine.h"
 #include "solve/procedure_result.h"
@@ -49,6 +51,16 @@ inline double out(const ProcedureResult& r, std::string_view name) {
   return std::numeric_limits<double>::quiet_NaN();
 }
 
+// A list output as doubles, or empty when the run gave none.
+inline std::vector<double> list_out(const ProcedureResult& r, std::string_view name) {
+  std::vector<double> v;
+  if (!r.is_outputs()) return v;
+  for (const auto& [n, value] : r.as_outputs().outputs)
+    if (n == name)
+      for (const Json& item : value.items()) v.push_back(item.as_double());
+  return v;
+}
+
 // The refusal message, or a description of what came back instead.
 inline std::string error_of(const ProcedureResult& r) {
   return r.is_error() ? r.as_error().message : "<" + output_names(r) + ">";
@@ -64,6 +76,38 @@ inline ::testing::AssertionResult near_rel(double got, double want, double rel) 
   const double tol = want == 0 ? rel : rel * std::abs(want);
   if (std::abs(got - want) <= tol) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << got << " is not within " << rel << " (relative) of " << want;
+}
+
+// Each item of `got` within `rel` (relative) of the item of `want`, and as many items.
+inline void expect_list(const std::vector<double>& got, const std::vector<double>& want, double rel,
+                        const std::string& source) {
+  ASSERT_EQ(got.size(), want.size()) << source;
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near_rel(got[i], want[i], rel)) << source << " item " << i;
+}
+
+// A runtime List of Floats.
+inline V float_list(std::initializer_list<double> v) {
+  std::vector<PyValue> items;
+  for (const double d : v) items.push_back(py_float(d));
+  return V(py_list_new(std::move(items)));
+}
+
+// `compute` (a runtime call that takes `work` units of the work meter) succeeds under a limit of `work`
+// units and fails with the work limit under each smaller limit of `allowed`.
+template <class F>
+void expect_work_limit(F compute, std::uint64_t work, std::initializer_list<std::uint64_t> allowed) {
+  for (const std::uint64_t a : allowed) {
+    py_work_set_limit(py_work_count() + a);
+    const PyResult r = run_guarded(compute);
+    py_work_set_limit(UINT64_MAX);
+    py_work_take_limit_hit();
+    if (a == work) {
+      EXPECT_TRUE(r) << a;
+    } else {
+      ASSERT_FALSE(r) << a;
+      EXPECT_EQ(r.error().message, "work limit") << a;
+    }
+  }
 }
 
 // The answer of the embedded model to {"key": key, "inputs": inputs}, read back as JSON.

@@ -48,16 +48,6 @@ constexpr double k_ref = 1e-11;  // relative tolerance against full-precision re
 const double k_inf = std::numeric_limits<double>::infinity();
 const double k_nan = std::numeric_limits<double>::quiet_NaN();
 
-// A list output as doubles, or empty when the run gave none.
-Values list_out(const ProcedureResult& r, std::string_view name) {
-  Values v;
-  if (!r.is_outputs()) return v;
-  for (const auto& [n, value] : r.as_outputs().outputs)
-    if (n == name)
-      for (const Json& item : value.items()) v.push_back(item.as_double());
-  return v;
-}
-
 // Every named output within `rel` of its expected value, and the second run equal to the first.
 void expect_outputs(const ProcedureResult& r, const char* names, std::initializer_list<double> expected, double rel,
                     const std::string& source) {
@@ -69,11 +59,6 @@ void expect_outputs(const ProcedureResult& r, const char* names, std::initialize
     const double want = expected.begin()[i++];
     if (!std::isnan(want)) EXPECT_TRUE(near_rel(out(r, name), want, rel)) << source << ": " << name;
   }
-}
-
-void expect_list(const Values& got, const Values& want, double rel, const std::string& source) {
-  ASSERT_EQ(got.size(), want.size()) << source;
-  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(near_rel(got[i], want[i], rel)) << source << " item " << i;
 }
 
 ProcedureResult of_points(const char* key, Values x, Values y) {
@@ -390,13 +375,8 @@ TEST(PointPatterns1RipleyK, RefusesInOrder) {
 // additions would: as much as the count over runtime values (a list of Int distances takes that path),
 // and a limit reached inside it fails with the work limit.
 TEST(PointPatterns1RipleyK, CountingChargesTheWorkOfTheRuntime) {
-  const auto floats = [](std::initializer_list<double> v) {
-    std::vector<PyValue> items;
-    for (const double d : v) items.push_back(py_float(d));
-    return V(py_list_new(std::move(items)));
-  };
-  const V x = floats({0, 1, 2, 8, 9, 10}), y = floats({0, 1, 0, 9, 10, 9});
-  const V d_floats = floats({3, 12});
+  const V x = float_list({0, 1, 2, 8, 9, 10}), y = float_list({0, 1, 0, 9, 10, 9});
+  const V d_floats = float_list({3, 12});
   const V d_ints(py_list_new({py_int(3), py_int(12)}));
   const auto work_of = [&](const V& d) {
     const std::uint64_t before = py_work_count();
@@ -408,18 +388,7 @@ TEST(PointPatterns1RipleyK, CountingChargesTheWorkOfTheRuntime) {
 
   // 15 pairs: the count at 12 is 15 comparisons and 15 additions, followed by 5 units (K's three
   // operations, then the two divisions of L), so these limits fall on its last and its first unit.
-  for (const std::uint64_t allowed : {work - 6, work - 35, work}) {
-    py_work_set_limit(py_work_count() + allowed);
-    const PyResult r = run_guarded([&] { return orv_ripley_k_compute(x, y, d_floats); });
-    py_work_set_limit(UINT64_MAX);
-    py_work_take_limit_hit();
-    if (allowed == work) {
-      EXPECT_TRUE(r) << allowed;
-    } else {
-      ASSERT_FALSE(r) << allowed;
-      EXPECT_EQ(r.error().message, "work limit") << allowed;
-    }
-  }
+  expect_work_limit([&] { return orv_ripley_k_compute(x, y, d_floats); }, work, {work - 6, work - 35, work});
 }
 
 // --- Through the solve ---
