@@ -64,7 +64,9 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
     float_edges.reserve(edges.size());
     for (const PyValue& e : edges) float_edges.push_back(e.as_float());
   }
-  std::vector<std::vector<PyValue>> squares(B);
+  // The squares as doubles, which is how fsum takes each of them: a bin's list of runtime values is made
+  // once, at its full length, rather than grown pair by pair.
+  std::vector<std::vector<double>> squares(B);
   std::vector<V> counts(B, V(0));
 
   const std::vector<PyValue> xs = orv_items_of(x);
@@ -79,7 +81,7 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
       const V h = hypot(dx, yi - V(ys[j]));
       const std::size_t k = bin_of(edges, float_edges, h);
       if (k == B) continue;
-      squares[k].push_back(pow(V(zs[i]) - V(zs[j]), 2).py());
+      squares[k].push_back(to_f64(pow(V(zs[i]) - V(zs[j]), 2)));
       counts[k] += V(1);
     }
   }
@@ -95,7 +97,10 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
   gamma.reserve(B);
   pair_counts.reserve(B);
   for (std::size_t k = 0; k < B; ++k) {
-    gamma.push_back((fsum(orv_list_from(std::move(squares[k]))) / (V(2) * counts[k])).py());
+    std::vector<PyValue> bin;
+    bin.reserve(squares[k].size());
+    for (const double square : squares[k]) bin.push_back(py_float(square));
+    gamma.push_back((fsum(orv_list_from(std::move(bin))) / (V(2) * counts[k])).py());
     pair_counts.push_back(float_of(counts[k]).py());
   }
   return dict_of({{"gamma", orv_round12(orv_list_from(std::move(gamma)))},
