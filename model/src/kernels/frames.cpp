@@ -18,6 +18,7 @@
 #include <string>
 
 #include "formula/constants.h"
+#include "formula/precision.h"
 #include "kernels/radii.h"
 #include "formula/validators.h"
 #include "mpmath/pympf.h"
@@ -44,24 +45,6 @@ void orv_check_geodetic_point(const V& lat, const V& lon, const V& h, std::strin
 }
 
 // --- Precise sine and cosine ---
-
-namespace {
-
-V mp_function(std::string_view name, const V& x) { return V::take(mp_call(name, {&x.py(), 1}, {})); }
-
-// Puts the thread's working precision back on every way out of a multi-precision step.
-class PrecisionRestore {
- public:
-  explicit PrecisionRestore(std::uint64_t bits) : bits_(bits) {}
-  ~PrecisionRestore() { mp_prec_restore(bits_); }
-  PrecisionRestore(const PrecisionRestore&) = delete;
-  PrecisionRestore& operator=(const PrecisionRestore&) = delete;
-
- private:
-  std::uint64_t bits_;
-};
-
-}  // namespace
 
 V orv_sincos_degrees_precise(const V& x) {
   auto previous = mp_prec_enter("workdps", py_int(30));

@@ -5,6 +5,7 @@
 #include "capabilities/coordinates/frames.h"
 #include "capabilities/coordinates/utm_zone.h"
 #include "capabilities/facility_location/facility_location.h"
+#include "capabilities/geostatistics/kriging.h"
 #include "capabilities/geodesy/arcs.h"
 #include "capabilities/geodesy/authalic.h"
 #include "capabilities/geodesy/geodesics.h"
@@ -173,7 +174,7 @@ constexpr Procedure k_procedures[] = {
      guarded_compute<orv_network_connectivity_indices_compute>,
      {{"edges"}}},
     {"orv_ordinary_kriging",
-     nullptr,
+     guarded_compute<orv_ordinary_kriging_compute>,
      {{"x"}, {"y"}, {"z"}, {"px"}, {"py"}, {"model"}, {"nugget"}, {"sill"}, {"range"}}},
     {"orv_orthographic_forward",
      guarded_compute<orv_orthographic_forward_compute>,
@@ -222,7 +223,9 @@ constexpr Procedure k_procedures[] = {
      guarded_compute<orv_utm_inverse_compute>,
      {{"easting"}, {"northing"}, {"zone"}, {"hemisphere"}, {"ellipsoid"}}},
     {"orv_utm_zone", guarded_compute<orv_utm_zone_compute>, {{"lat"}, {"lon"}}},
-    {"orv_variogram_model_fit", nullptr, {{"h"}, {"gamma"}, {"model"}}},
+    {"orv_variogram_model_fit",
+     guarded_compute<orv_variogram_model_fit_compute>,
+     {{"h"}, {"gamma"}, {"model"}}},
     {"orv_vegetation_indices", guarded_compute<orv_vegetation_indices_compute>, {{"red"}, {"nir"}, {"blue"}, {"L"}}},
     {"orv_water_burn_built_indices",
      guarded_compute<orv_water_burn_built_indices_compute>,

@@ -1,0 +1,250 @@
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "capabilities/geostatistics/kriging.h"
+#include "formula/precision.h"
+#include "formula/range_ints.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+#include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
+#include "kernels/variogram.h"
+#include "runtime/text.h"
+
+namespace telvar::model {
+
+namespace {
+
+// Grid of trial ranges: 401 points spaced geometrically from min(h)/20 to 20·max(h).
+constexpr std::int64_t k_grid_steps = 400;
+constexpr std::int64_t k_grid_factor = 20;
+// A model column flatter than this cannot separate the partial sill from the nugget.
+constexpr double k_flat_column = 1e-9;
+constexpr int k_float_bisections = 200;
+constexpr int k_precise_bisections = 80;
+
+// The floating-point phase: for a trial range a, the nugget and partial sill are the straight line of
+// the semivariances on the model's shapes, and SSE(a) and its derivative follow from the residuals.
+class FloatFit {
+ public:
+  FloatFit(const V& h, const V& gamma, const V& model)
+      : model_(model), h_(orv_items_of(h)), gamma_(gamma), gammas_(orv_items_of(gamma)) {}
+
+  V column(const V& a) const {
+    std::vector<PyValue> X;
+    X.reserve(h_.size());
+    for (const PyValue& hk : h_) X.push_back(orv_variogram_model_value(model_, V(hk), a).py());
+    return orv_list_from(std::move(X));
+  }
+
+  // (c0, c, residuals) at the range a.
+  std::pair<std::pair<V, V>, std::vector<PyValue>> residuals(const V& a) const {
+    const V X = column(a);
+    const auto [c0, c, unused] = unpack<3>(orv_linear_fit(X, gamma_));
+    const std::vector<PyValue> xs = orv_items_of(X);
+    std::vector<PyValue> r;
+    r.reserve(xs.size());
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      const V lhs = V(gammas_[k]) - c0;
+      r.push_back((lhs - c * V(xs[k])).py());
+    }
+    return {{c0, c}, std::move(r)};
+  }
+
+  V sse(const V& a) const {
+    const V X = column(a);
+    const V top = max_of(X);
+    if (top - min_of(X) < V(k_flat_column)) return V(std::numeric_limits<double>::infinity());
+    std::vector<PyValue> r = residuals(a).second;
+    for (PyValue& rk : r) rk = (V(rk) * V(rk)).py();
+    return fsum(orv_list_from(std::move(r)));
+  }
+
+  // dSSE/da = −2·c·Σ r_k·∂shape(h_k; a)/∂a, valid because c0 and c are least squares at every a.
+  V sse_slope(const V& a) const {
+    static const V exponential = V::str("exponential");
+    const auto [line, r] = residuals(a);
+    const V& c = line.second;
+    const V m = -V(2);
+    const bool is_exponential = model_ == exponential;
+    std::vector<PyValue> terms;
+    terms.reserve(r.size());
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      const V hk(h_[k]);
+      const V t = V(r[k]) * c;
+      V d;
+      if (is_exponential) {
+        const V e = exp(-V(3) * hk / a);
+        d = -e * 3 * hk / (a * a);
+      } else {
+        const V q = V(4.0) / V(7.0);
+        const V u = hk / (a * q);
+        const V E = exp(-pow(u, 2));
+        d = -E * 2 * hk * hk / (q * q * pow(a, 3));
+      }
+      terms.push_back((t * d).py());
+    }
+    return m * fsum(orv_list_from(std::move(terms)));
+  }
+
+ private:
+  V model_;
+  std::vector<PyValue> h_;
+  V gamma_;
+  std::vector<PyValue> gammas_;
+};
+
+// The 30-digit phase: the same line and derivative on the lags and semivariances taken as the
+// decimals they are written as.
+class PreciseFit {
+ public:
+  PreciseFit(const std::vector<PyValue>& h, const std::vector<PyValue>& gamma, const V& model)
+      : exponential_(model == V::str("exponential")),
+        q_(mp_function("mpf", V(4)) / V(7)),
+        n_(static_cast<long long>(h.size())) {
+    H_.reserve(h.size());
+    G_.reserve(gamma.size());
+    for (const PyValue& hk : h) H_.push_back(decimal(V(hk)));
+    for (const PyValue& gk : gamma) G_.push_back(decimal(V(gk)));
+  }
+
+  static V decimal(const V& x) { return mp_function("mpf", V::str(py_repr(float_of(x).py()))); }
+
+  V shape(const V& hh, const V& a) const {
+    if (exponential_) return 1 - mp_function("exp", -V(3) * hh / a);
+    return 1 - mp_function("exp", -pow(hh / (a * q_), 2));
+  }
+
+  V shape_slope(const V& hh, const V& a) const {
+    if (exponential_) return -mp_function("exp", -V(3) * hh / a) * 3 * hh / pow(a, 2);
+    return -mp_function("exp", -pow(hh / (a * q_), 2)) * 2 * hh * hh / (q_ * q_ * pow(a, 3));
+  }
+
+  // (c0, c, shape column) at the range a.
+  std::pair<std::pair<V, V>, std::vector<V>> line(const V& a) const {
+    std::vector<V> X;
+    X.reserve(H_.size());
+    for (const V& hk : H_) X.push_back(shape(hk, a));
+    const V mx = fsum(X) / n_;
+    const V my = fsum(G_) / n_;
+    std::vector<V> products;
+    std::vector<V> squares;
+    products.reserve(X.size());
+    squares.reserve(X.size());
+    for (std::size_t k = 0; k < X.size(); ++k) products.push_back((X[k] - mx) * (G_[k] - my));
+    for (const V& xk : X) squares.push_back(pow(xk - mx, 2));
+    const V sxy = fsum(products);
+    const V sxx = fsum(squares);
+    const V c = sxy / sxx;
+    const V c0 = my - c * mx;
+    return {{c0, c}, std::move(X)};
+  }
+
+  V sse_slope(const V& a) const {
+    const auto [coefficients, X] = line(a);
+    const auto& [c0, c] = coefficients;
+    std::vector<V> terms;
+    terms.reserve(X.size());
+    for (std::size_t k = 0; k < X.size(); ++k) {
+      const V r = G_[k] - c0 - c * X[k];
+      terms.push_back(r * c * shape_slope(H_[k], a));
+    }
+    return -V(2) * fsum(terms);
+  }
+
+ private:
+  V fsum(const std::vector<V>& values) const {
+    std::vector<PyValue> items;
+    items.reserve(values.size());
+    for (const V& v : values) items.push_back(v.py());
+    return mp_function("fsum", orv_list_from(std::move(items)));
+  }
+
+  bool exponential_;
+  V q_;
+  V n_;
+  std::vector<V> H_;
+  std::vector<V> G_;
+};
+
+}  // namespace
+
+// Variable projection: for a fixed practical range a the model γ(h) = c0 + c·shape(h; a) is linear in
+// c0 and c, so they are the least-squares line of γ̂ on the shapes and SSE depends on a alone. The range
+// is the root of dSSE/da: a geometric grid finds the smallest SSE, the derivative must change sign
+// across its neighbours, and bisection closes that bracket in floating point, then at 30 digits.
+// Source: G. H. Golub and V. Pereyra, "The differentiation of pseudo-inverses and nonlinear least
+// squares problems whose variables separate", SIAM J. Numer. Anal. 10(2), 413-432 (1973).
+// Nugget and partial sill are unconstrained: a negative nugget is what least squares gives.
+V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
+  const V n = len(h);
+  orv_require(n == len(gamma) && V(4) <= n, "give one semivariance per lag (at least 4)");
+  static const V models = tuple_of(V::str("exponential"), V::str("gaussian"));
+  orv_require(contains(models, model), "the model must be exponential or gaussian");
+  const std::vector<PyValue> hs = orv_items_of(h);
+  const std::vector<PyValue> gs = orv_items_of(gamma);
+  for (const PyValue& hk : hs) orv_check_positive("each lag", tuple_of(V(hk)));
+  for (const PyValue& gk : gs) orv_check_finite("each semivariance", tuple_of(V(gk)));
+
+  const FloatFit fit(h, gamma, model);
+  const V lo0 = min_of(h) / k_grid_factor;
+  const V hi0 = max_of(h) * k_grid_factor;
+  std::vector<V> grid;
+  std::vector<V> sse;
+  grid.reserve(k_grid_steps + 1);
+  sse.reserve(k_grid_steps + 1);
+  for (std::int64_t i = 0; i <= k_grid_steps; ++i) {
+    const V ratio = hi0 / lo0;
+    grid.push_back(lo0 * pow(ratio, V(static_cast<long long>(i)) / V(static_cast<long long>(k_grid_steps))));
+  }
+  for (const V& a : grid) sse.push_back(fit.sse(a));
+  // min(range(len(grid)), key=SSE): only a strictly smaller SSE displaces the best, so ties keep the
+  // lowest index.
+  const std::vector<PyValue> indices = orv_items_of(orv_range_ints(0, static_cast<std::int64_t>(grid.size())));
+  std::size_t k = 0;
+  for (const PyValue& index : indices) {
+    const auto i = static_cast<std::size_t>(as_i64(V(index)));
+    if (sse[i] < sse[k]) k = i;
+  }
+  orv_require(0 < k && k < grid.size() - 1, "the fit does not determine the range (no interior minimum)");
+
+  V lo = grid[k - 1];
+  V hi = grid[k + 1];
+  const V dlo = fit.sse_slope(lo);
+  const V dhi = fit.sse_slope(hi);
+  orv_require(dlo < V(0) && V(0) < dhi, "the fit does not determine the range");
+  for (int step = 0; step < k_float_bisections; ++step) {
+    const V mid = V(0.5) * (lo + hi);
+    if (mid == lo || mid == hi) break;
+    if (fit.sse_slope(mid) < V(0))
+      lo = mid;
+    else
+      hi = mid;
+  }
+
+  auto previous = mp_prec_enter("workdps", py_int(30));
+  if (!previous) raise(std::move(previous).error());
+  const PrecisionRestore restore(*previous);
+  const PreciseFit precise(hs, gs, model);
+  V alo = PreciseFit::decimal(lo);
+  V ahi = PreciseFit::decimal(hi);
+  if (precise.sse_slope(alo) < V(0) && V(0) < precise.sse_slope(ahi)) {
+    for (int step = 0; step < k_precise_bisections; ++step) {
+      const V mid = (alo + ahi) / 2;
+      if (precise.sse_slope(mid) < V(0))
+        alo = mid;
+      else
+        ahi = mid;
+    }
+  }
+  const V a = (alo + ahi) / 2;
+  const auto [coefficients, unused] = precise.line(a);
+  const auto& [c0, c] = coefficients;
+  return orv_round_outputs(dict_of(
+      {{"nugget", float_of(c0)}, {"psill", float_of(c)}, {"range", float_of(a)}, {"sill", float_of(c0 + c)}}));
+}
+
+}  // namespace telvar::model
