@@ -6,6 +6,7 @@
 #include "capabilities/geostatistics/kriging.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "kernels/geostatistics.h"
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 #include "kernels/variogram.h"
@@ -63,12 +64,8 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
   rows.push_back(orv_list_from(std::move(last)).py());
   const V A = orv_list_from(std::move(rows));
 
-  std::vector<PyValue> gamma0;
-  gamma0.reserve(count + 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const V dx = V(xs[i]) - px;
-    gamma0.push_back(gamma(hypot(dx, V(ys[i]) - py)).py());
-  }
+  std::vector<PyValue> gamma0 = orv_distances_from(x, y, px, py);
+  for (PyValue& d : gamma0) d = gamma(V(d)).py();
   gamma0.push_back(V(1.0).py());
   const V b = orv_list_from(gamma0);
 
