@@ -1,0 +1,200 @@
+#include "ask/token.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/num.h"
+#include "base/unicode.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
+
+// Typographic characters folded to the ASCII that the rules below know.
+std::u32string fold(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  std::size_t count = 0;
+  while (pos < text.size() && count < k_ask_max_chars) {
+    const char32_t c = unicode::utf8_next(text, pos);
+    ++count;
+    switch (c) {
+      case 0x00A0: out.push_back(U' '); break;
+      case 0x00B7: case 0x00D7: case 0x22C5: out.push_back(U'*'); break;
+      case 0x2013: case 0x2014: case 0x2212: out.push_back(U'-'); break;
+      case 0x2018: case 0x2019: out.push_back(U'\''); break;
+      case 0x201C: case 0x201D: out.push_back(U'"'); break;
+      case 0x2264: out += U"<="; break;
+      case 0x2265: out += U">="; break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool is_letter(char32_t c) { return unicode::is_alphabetic(c); }
+bool is_word_char(char32_t c) { return c == U'_' || unicode::is_alphabetic(c) || unicode::is_numeric(c); }
+
+struct Cutter {
+  const std::u32string& s;
+  std::vector<AskToken>& out;
+
+  char32_t at(std::size_t i) const { return i < s.size() ? s[i] : 0; }
+
+  void push(std::size_t from, std::size_t to, AskTokenKind kind, bool blank) {
+    std::string text = unicode::utf8_encode(std::u32string_view(s).substr(from, to - from));
+    double value = k_nan;
+    if (kind == AskTokenKind::Number) {
+      std::string_view digits(text);
+      const bool negative = digits.front() == '-';
+      if (digits.front() == '+' || negative) digits.remove_prefix(1);
+      value = num_read_decimal(digits).value_or(k_nan);
+      if (negative) value = -value;
+    }
+    std::string low = unicode::lower(text);
+    out.push_back({std::move(text), std::move(low), value, blank, kind});
+  }
+
+  // A '(' whose content up to the first ')' is 2 to 2000 comma-separated numbers.
+  bool paren_group(std::size_t open, bool blank, std::size_t& next) {
+    std::size_t close = open + 1;
+    while (close < s.size() && s[close] != U'(' && s[close] != U')') ++close;
+    if (close >= s.size() || s[close] != U')') return false;
+    const std::string inner = unicode::utf8_encode(std::u32string_view(s).substr(open + 1, close - open - 1));
+    std::string text = "(";
+    std::size_t pos = 0;
+    std::size_t pieces = 0;
+    std::string_view piece;
+    while (ask_str_split_next(inner, ',', pos, piece)) {
+      if (++pieces > 2000 || piece.empty()) return false;
+      bool digit = false;
+      for (char c : piece) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if (c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') return false;
+      }
+      if (!digit || !coerce_parse_float(piece)) return false;
+      if (pieces > 1) text += ", ";
+      text += piece;
+    }
+    if (pieces < 2) return false;
+    text += ')';
+    out.push_back({text, text, k_nan, blank, AskTokenKind::Group});
+    next = close + 1;
+    return true;
+  }
+
+  bool bracket_group(std::size_t open, bool blank, std::size_t& next) {
+    std::size_t depth = 0;
+    for (std::size_t i = open; i < s.size(); ++i) {
+      if (s[i] == U'[') ++depth;
+      else if (s[i] == U']' && --depth == 0) {
+        std::string text = unicode::utf8_encode(std::u32string_view(s).substr(open, i + 1 - open));
+        std::string low = unicode::lower(text);
+        out.push_back({std::move(text), std::move(low), k_nan, blank, AskTokenKind::Group});
+        next = i + 1;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool sign_may_start_number(std::size_t i) const {
+    const char32_t n = at(i + 1);
+    if (!(is_ascii_digit(n) || (n == U'.' && is_ascii_digit(at(i + 2))))) return false;
+    if (i == 0) return true;
+    const char32_t b = s[i - 1];
+    return unicode::is_white_space(b) || std::u32string_view(U"([{,=:;<>").find(b) != std::u32string_view::npos;
+  }
+
+  // The end of a number starting at `i` (after any sign).
+  std::size_t number_end(std::size_t i) const {
+    while (is_ascii_digit(at(i))) ++i;
+    if (at(i) == U'.' && is_ascii_digit(at(i + 1))) {
+      ++i;
+      while (is_ascii_digit(at(i))) ++i;
+    }
+    if (at(i) == U'e' || at(i) == U'E') {
+      std::size_t j = i + 1;
+      if (at(j) == U'+' || at(j) == U'-') ++j;
+      if (is_ascii_digit(at(j))) {
+        while (is_ascii_digit(at(j))) ++j;
+        if (j >= s.size() || !is_letter(s[j])) i = j;
+      }
+    }
+    return i;
+  }
+
+  std::size_t word_end(std::size_t i) const {
+    ++i;
+    while (i < s.size()) {
+      const char32_t c = s[i];
+      if (is_word_char(c)) ++i;
+      else if ((c == U'-' || c == U'\'') && i + 1 < s.size() && is_letter(s[i + 1])) i += 2;
+      else break;
+    }
+    return i;
+  }
+
+  void run() {
+    std::size_t i = 0;
+    while (i < s.size() && out.size() < k_ask_max_tokens) {
+      const char32_t c = s[i];
+      if (unicode::is_white_space(c)) {
+        ++i;
+        continue;
+      }
+      const bool blank = i == 0 || unicode::is_white_space(s[i - 1]);
+      std::size_t next = 0;
+      if (c == U'(' && i + 1 < s.size() && paren_group(i, blank, next)) {
+        i = next;
+        continue;
+      }
+      if (c == U'[') {
+        if (bracket_group(i, blank, next)) {
+          i = next;
+        } else {
+          push(i, i + 1, AskTokenKind::Sign, blank);
+          ++i;
+        }
+        continue;
+      }
+      const bool signed_number = (c == U'+' || c == U'-') && sign_may_start_number(i);
+      if (signed_number || is_ascii_digit(c) || (c == U'.' && is_ascii_digit(at(i + 1)))) {
+        const std::size_t end = number_end(signed_number ? i + 1 : i);
+        push(i, end, AskTokenKind::Number, blank);
+        i = end;
+      } else if (c == U'_' || is_letter(c)) {
+        const std::size_t end = word_end(i);
+        push(i, end, AskTokenKind::Word, blank);
+        i = end;
+      } else {
+        push(i, i + 1, AskTokenKind::Sign, blank);
+        ++i;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+bool ask_str_split_next(std::string_view text, char sep, std::size_t& pos, std::string_view& piece) {
+  if (pos > text.size()) return false;
+  std::size_t end = text.find(sep, pos);
+  if (end == std::string_view::npos) end = text.size();
+  piece = unicode::trim_white_space(text.substr(pos, end - pos));
+  pos = end + 1;
+  return true;
+}
+
+std::vector<AskToken> ask_tokenize(std::string_view text) {
+  const std::u32string folded = fold(text);
+  std::vector<AskToken> out;
+  Cutter{folded, out}.run();
+  return out;
+}
+
+}  // namespace telvar

@@ -1,0 +1,33 @@
+// Tokens of typed text: every question and search text is cut into words, numbers, groups (written lists)
+// and one-character signs before anything else reads it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvar {
+
+enum class AskTokenKind : std::uint8_t { Word = 0, Number = 1, Group = 2, Sign = 3 };
+
+struct AskToken {
+  std::string text;   // as written (a parenthesised group is rebuilt as "(1, 2)")
+  std::string lower;  // Unicode lower case of text; a parenthesised group keeps its text
+  double value;       // a number's value; NaN for every other kind
+  bool blank_before;  // first in the text, or whitespace just before it
+  AskTokenKind kind;
+};
+
+// Only this much of a text is read, and no more tokens are made: typed text is never long, and the
+// readers above stay bounded whatever arrives.
+inline constexpr std::size_t k_ask_max_chars = 2000;
+inline constexpr std::size_t k_ask_max_tokens = 400;
+
+std::vector<AskToken> ask_tokenize(std::string_view text);
+
+// The next piece of `text` up to `sep` (or its end), trimmed of whitespace at both ends; `pos` moves past
+// the separator. Returns false when `pos` is already past the end.
+bool ask_str_split_next(std::string_view text, char sep, std::size_t& pos, std::string_view& piece);
+
+}  // namespace telvar

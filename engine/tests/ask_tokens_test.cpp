@@ -1,0 +1,102 @@
+#include "ask/token.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace telvar;
+
+namespace {
+
+// Tokens written compactly: W:word N:number G:group S:sign, a '_' prefix when no blank stands before.
+std::string show(std::string_view text) {
+  std::string out;
+  for (const AskToken& t : ask_tokenize(text)) {
+    if (!out.empty()) out += ' ';
+    out += "WNGS"[static_cast<int>(t.kind)];
+    out += t.blank_before ? ":" : "_";
+    out += t.text;
+  }
+  return out;
+}
+
+struct TokCase {
+  const char* text;
+  const char* tokens;
+};
+
+const TokCase k_cases[] = {
+    {"", ""},
+    {" \t\u3000 ", ""},
+    {"\u22125 \u2264 x", "N:-5 S:< S_= W:x"},
+    {"x-5", "W:x S_- N_5"},
+    {"x -5", "W:x N:-5"},
+    {"x - 5", "W:x S:- N:5"},
+    {"=-3", "S:= N_-3"},
+    {"(-2", "S:( N_-2"},
+    {"2e3 3E-2", "N:2e3 N:3E-2"},
+    {"5e3kg", "N:5 W_e3kg"},
+    {"1e", "N:1 W_e"},
+    {"1e5.", "N:1e5 S_."},
+    {".5 5.", "N:.5 N:5 S_."},
+    {"3.14.15", "N:3.14 N_.15"},
+    {"1,000", "N:1 S_, N_000"},
+    {"(1,2)", "G:(1, 2)"},
+    {"( 1 , 2 )", "G:(1, 2)"},
+    {"(5)", "S:( N_5 S_)"},
+    {"f(x, y)", "W:f S_( W_x S_, W:y S_)"},
+    {"(1 2, 3)", "S:( N_1 N:2 S_, N:3 S_)"},
+    {"((1,2),(3,4))", "S:( G_(1, 2) S_, G_(3, 4) S_)"},
+    {"[[1, 2], [3, 4]]", "G:[[1, 2], [3, 4]]"},
+    {"[1, 2", "S:[ N_1 S_, N:2"},
+    {"don\u2019t x-coordinate", "W:don't W:x-coordinate"},
+    {"a-1", "W:a S_- N_1"},
+    {"it's-", "W:it's S_-"},
+    {"lat1 2x _x", "W:lat1 N:2 W_x W:_x"},
+    {"m\u00B2 \u00B2", "W:m\u00B2 S:\u00B2"},
+    {"3\u00D74 \u201Cq\u201D", "N:3 S_* N_4 S:\" W_q S_\""},
+    {"a\u00A0b", "W:a W:b"},
+};
+
+TEST(AskTokens, CutsTextIntoWordsNumbersGroupsAndSigns) {
+  for (const TokCase& c : k_cases) EXPECT_EQ(show(c.text), c.tokens) << c.text;
+}
+
+TEST(AskTokens, ValuesAndLowerCase) {
+  auto t = ask_tokenize("\u22125 2e3 3E-2 .5 000 1e999 1e-999 \u0394 ABC (1,2) [A]");
+  ASSERT_EQ(t.size(), 11u);
+  EXPECT_EQ(t[0].value, -5.0);
+  EXPECT_TRUE(t[0].blank_before);
+  EXPECT_EQ(t[1].value, 2000.0);
+  EXPECT_DOUBLE_EQ(t[2].value, 0.03);
+  EXPECT_EQ(t[3].value, 0.5);
+  EXPECT_EQ(t[4].value, 0.0);
+  EXPECT_EQ(t[5].value, INFINITY);  // an exponent too large gives infinity, too small zero
+  EXPECT_EQ(t[6].value, 0.0);
+  EXPECT_EQ(t[7].lower, "\u03B4");
+  EXPECT_TRUE(std::isnan(t[7].value));
+  EXPECT_EQ(t[8].lower, "abc");
+  EXPECT_EQ(t[9].lower, "(1, 2)");
+  EXPECT_EQ(t[10].lower, "[a]");
+  EXPECT_TRUE(std::isnan(t[10].value));
+}
+
+TEST(AskTokens, LimitsCharactersAndTokens) {
+  // 2500 characters: only the first 2000 are read, a fold into two characters still counting once.
+  std::string text(1998, 'a');
+  text += "\u2264b";
+  text += std::string(500, 'c');
+  auto t = ask_tokenize(text);
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0].text.size(), 1998u);
+  EXPECT_EQ(t[1].text, "<");
+  EXPECT_EQ(t[2].text, "=");
+  EXPECT_EQ(t[3].text, "b");
+
+  std::string many;
+  for (int i = 0; i < 600; ++i) many += "x ";
+  EXPECT_EQ(ask_tokenize(many).size(), 400u);
+}
+
+}  // namespace
