@@ -102,6 +102,37 @@ TEST(AskFormPatterns, RefusesUnreadableDocumentedQuestions) {
   EXPECT_EQ(bare->tokens.size(), 1u);
 }
 
+// Formula questions state values in SI under "si"; a number with a unit of the symbol's kind places a slot.
+TEST(AskFormPatterns, FormulaQuestionsCompareInSI) {
+  const char* pack = R"pack({"model": "ask-test-formula", "version": "1",
+  "kinds": {"length": {"unit": "m", "dim": ["0", "1", "0", "0", "0", "0", "0", "0"]},
+            "time": {"unit": "s", "dim": ["0", "0", "1", "0", "0", "0", "0", "0"]},
+            "speed": {"unit": "m/s", "dim": ["0", "1", "-1", "0", "0", "0", "0", "0"]}},
+  "relations": [{"key": "t_speed", "name": "Average speed", "equation": "v = d / t", "lhs": "v",
+    "order": ["v", "d", "t"], "dimensions_consistent": true,
+    "symbols": {"v": {"kind": "speed"}, "d": {"kind": "length"}, "t": {"kind": "time"}},
+    "forms": {"v": [{"terms": [], "bounded_terms": [], "form": {"*": [{"s": "d"}, {"^": [{"s": "t"}, {"n": -1}]}]}}]},
+    "residual_terms": [{"s": "v"}, {"*": [{"n": -1}, {"s": "d"}, {"^": [{"s": "t"}, {"n": -1}]}]}],
+    "residual_bounded": []}]})pack";
+  Result<Model> model = pack_load(pack);
+  ASSERT_TRUE(model) << model.error().message;
+  const Json form = *json_parse(R"({"q": "Speed over d = 3 km in t = -20 s", "outcome": "SOLVED", "key": "t_speed",
+    "inputs": {"d": {"si": 3000}, "t": {"si": 20}, "v": {"si": 150}},
+    "checks": [{"q": "Speed over d = 4 km in t = -20 s", "inputs": {"d": {"si": 4000}, "t": {"si": 20}, "v": {"si": 150}}},
+               {"q": "Speed over d = 3 km in t = -30 s", "inputs": {"d": {"si": 3000}, "t": {"si": 30}, "v": {"si": 150}}}]})");
+  const std::optional<AskFormPattern> p = ask_index_add_form(*model, form);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(slots(*p), (Slots{{"d", "3:NumberUnitText/km"}, {"t", "-20:NumberUnitText/s"}, {"v", "fixed:150"}}));
+  EXPECT_TRUE(p->slots[1].reading.negate);
+  EXPECT_EQ(match(*p, "Speed over d = 5 km in t = -10 s"), "d=\"5 km\"; t=\"10 s\"; v=150");
+  EXPECT_EQ(match(*p, "Speed over d = 5 m in t = -10 s"), "no match");
+
+  // An unplaced input without a number under "si" leaves the question out.
+  const Json bad = *json_parse(R"({"q": "Speed over d = 3 km", "outcome": "SOLVED", "key": "t_speed",
+    "inputs": {"d": 3000}})");
+  EXPECT_FALSE(ask_index_add_form(*model, bad));
+}
+
 TEST(AskFormMatch, ReadsSlotsFromATypedQuestion) {
   const std::pair<const char*, const char*> box[] = {
       {"Box: a = 1, b = 2, c = 3, d = 4, e = 5, f = 6e1", "a=1.0f; b=2.0f; c=3.0f; d=4.0f; e=5.0f; f=60.0f"},

@@ -277,9 +277,8 @@ std::optional<AskFormPattern> ask_index_add_form(const Model& model, const Json&
             pattern.exact_text[placed->token + k] = true;
       pattern.slots.push_back({name, std::nullopt, placed->token, r});
     } else if (relation) {
-      const std::optional<double> si = si_number(value);
-      if (!si) return std::nullopt;
-      pattern.slots.push_back({name, Json(*si), 0, {}});
+      if (!si_number(value)) return std::nullopt;
+      pattern.slots.push_back({name, *value.find("si"), 0, {}});
     } else {
       pattern.slots.push_back({name, value, 0, {}});
     }
