@@ -84,6 +84,12 @@ TEST(AskFormPatterns, PlacesSlotsTheChecksConfirm) {
                                                  {"weights", "[[0, 1], [1, 0]]:ListText/bracketed"}}));
   EXPECT_EQ(slots(pattern_of("t_geary")), (Slots{{"values", "(4, 7, 9):ListItem/int/1"},
                                                  {"weights", "fixed:\"[[0, 1], [1, 0]]\""}}));
+  // The exponent of "m^2" is no value, so it neither takes nor blocks the slot.
+  const std::optional<AskFormPattern> square = ask_index_add_form(ask_test::test_pack(), *json_parse(
+      R"({"q": "Sphere with R = 2 m^2", "outcome": "SOLVED", "key": "t_radius", "inputs": {"R": 2},
+          "checks": [{"q": "Sphere with R = 3 m^2", "inputs": {"R": 3}}]})"));
+  ASSERT_TRUE(square);
+  EXPECT_EQ(slots(*square), (Slots{{"R", "2:Number/int"}}));
   const AskFormPattern& needs = pattern_of("NEEDS_INPUT");
   EXPECT_TRUE(needs.slots.empty());
   EXPECT_EQ(needs.tokens.size(), 3u);  // "area of it"
