@@ -311,7 +311,8 @@ TEST(PyValueSymStubs, WhatTheRuntimeReliesOn) {
   EXPECT_TRUE(sym_expr_eq(*sym_node(SymKind::Pow, {sym_symbol("x"), sym_number(ExactRational(2))}),
                           *sym_node(SymKind::Pow, {sym_symbol("x"), sym_number(ExactRational(2))})));
   EXPECT_FALSE(sym_expr_eq(*sym_symbol("x"), *sym_symbol("y")));
-  EXPECT_EQ(sym_from_value(py_bool(true)).error(), py_type_error("cannot use bool as an expression"));
+  EXPECT_TRUE(sym_expr_eq(**sym_from_value(py_bool(true)), *sym_number(ExactRational(1))));  // a bool is a number
+  EXPECT_EQ(sym_from_value(py_none()).error(), py_type_error("cannot use NoneType as an expression"));
   EXPECT_EQ(sym_rational_cmp(ExactRational(1, 3), ExactRational(1, 2)), std::strong_ordering::less);
   EXPECT_EQ(sym_expr_eval_f64(*sym_func(SymFuncKind::Exp, sym_number(ExactRational(0)))), 1.0);
   EXPECT_FALSE(sym_expr_eval_f64(*sym_symbol("x")).has_value());

@@ -109,11 +109,7 @@ PyResult poly_sqf_list(const SymPoly& p) {
 PyResult irrational_poly_method(const SymPoly& p, std::string_view name) {
   const std::vector<ExprRef>& coeffs = *p.expr_coeffs;
   if (name == "degree") return py_int(static_cast<std::int64_t>(coeffs.size()) - 1);
-  if (name == "as_expr") {
-    // Until the canonical sum, product and power constructors exist, the plain polynomial-to-
-    // expression form stands in for the sum of c_i * gen**i.
-    return sym_value(sym_poly_as_expr(p));
-  }
+  if (name == "as_expr") return sym_value(sym_poly_as_expr(p));
   if (name == "all_coeffs") {
     std::vector<PyValue> out;
     out.reserve(coeffs.size());

@@ -22,7 +22,7 @@ Json json_float(double x) { return Json(x + 0.0); }
 
 Json expr_json(const SymExpr& e) {
   std::vector<PyValue> symbols;
-  sym_expr_free_symbols(e, symbols);
+  sym_free_symbols(e, symbols);
   if (symbols.empty())
     if (const std::optional<double> x = sym_expr_eval_f64(e)) return json_float(*x);
   return Json(sym_expr_str(e));

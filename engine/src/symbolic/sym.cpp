@@ -2,8 +2,6 @@
 
 // --- Names ---
 // --- Building nodes ---
-// --- Printing ---
-// --- Comparing ---
 // --- Conversions ---
 // --- Evaluation ---
 // --- Operations awaiting the algebra ---
@@ -46,148 +44,6 @@ ExprRef sym_node(SymKind kind, std::vector<ExprRef> args) {
   return ExprRef::adopt(e);
 }
 
-ExprRef sym_func(SymFuncKind func, ExprRef arg) {
-  auto* e = new SymExpr(SymKind::Func);
-  e->func = func;
-  e->args.push_back(std::move(arg));
-  return ExprRef::adopt(e);
-}
-
-// --- Printing ---
-
-namespace {
-
-// Binding strength: sums bind loosest, atoms tightest.
-enum Prec { k_prec_add = 1, k_prec_mul = 2, k_prec_pow = 3, k_prec_atom = 4 };
-
-int prec_of(const SymExpr& e) {
-  switch (e.kind) {
-    case SymKind::Number: return e.number.is_integer() && e.number.sign() >= 0 ? k_prec_atom : k_prec_mul;
-    case SymKind::Add: return e.args.size() > 1 ? k_prec_add : prec_of(*e.args[0]);
-    case SymKind::Mul: return e.args.size() > 1 ? k_prec_mul : prec_of(*e.args[0]);
-    case SymKind::Pow: return k_prec_pow;
-    default: return k_prec_atom;
-  }
-}
-
-void print(std::string& out, const SymExpr& e);
-
-void print_wrapped(std::string& out, const SymExpr& e, bool parens) {
-  if (parens) out += '(';
-  print(out, e);
-  if (parens) out += ')';
-}
-
-void print(std::string& out, const SymExpr& e) {
-  switch (e.kind) {
-    case SymKind::Number: out += e.number.to_string(); return;
-    case SymKind::Pi: out += "pi"; return;
-    case SymKind::E: out += "E"; return;
-    case SymKind::Symbol: out += e.name.str_view(); return;
-    case SymKind::ComplexInfinity: out += "zoo"; return;
-    case SymKind::NaN: out += "nan"; return;
-    case SymKind::Func:
-      out += sym_func_name(e.func);
-      out += '(';
-      print(out, *e.args[0]);
-      out += ')';
-      return;
-    case SymKind::Pow:
-      print_wrapped(out, *e.args[0], prec_of(*e.args[0]) <= k_prec_pow);
-      out += "**";
-      print_wrapped(out, *e.args[1], prec_of(*e.args[1]) < k_prec_pow);
-      return;
-    case SymKind::Mul: {
-      std::size_t first = 0;
-      const SymExpr& lead = *e.args[0];
-      if (e.args.size() > 1 && lead.is_number() && mpz_cmp_si(lead.number.num(), -1) == 0 && lead.number.is_integer()) {
-        out += '-';  // -1*x prints as -x
-        first = 1;
-      }
-      for (std::size_t i = first; i < e.args.size(); ++i) {
-        if (i > first) out += '*';
-        print_wrapped(out, *e.args[i], e.args.size() > 1 && prec_of(*e.args[i]) < k_prec_mul);
-      }
-      return;
-    }
-    case SymKind::Add:
-      for (std::size_t i = 0; i < e.args.size(); ++i) {
-        std::string term;
-        print(term, *e.args[i]);
-        if (i == 0) {
-          out += term;
-        } else if (term.starts_with('-')) {
-          out += " - ";
-          out.append(term, 1);
-        } else {
-          out += " + ";
-          out += term;
-        }
-      }
-      return;
-  }
-}
-
-}  // namespace
-
-std::string sym_expr_str(const SymExpr& e) {
-  std::string out;
-  print(out, e);
-  return out;
-}
-
-ExprRef sym_poly_as_expr(const SymPoly& p) {
-  const std::size_t n = p.expr_coeffs ? p.expr_coeffs->size() : p.coeffs.size();
-  auto* gen = new SymExpr(SymKind::Symbol);
-  gen->name = p.gen;  // shares the generator's text
-  const ExprRef x = ExprRef::adopt(gen);
-  std::vector<ExprRef> terms;
-  for (std::size_t k = 0; k < n; ++k) {
-    ExprRef c;
-    if (p.expr_coeffs) {
-      c = (*p.expr_coeffs)[k];
-      if (c->is_zero()) continue;
-    } else {
-      if (p.coeffs[k].is_zero()) continue;
-      c = sym_number(p.coeffs[k]);
-    }
-    if (k == 0) {
-      terms.push_back(std::move(c));
-      continue;
-    }
-    ExprRef power = k == 1 ? x : sym_node(SymKind::Pow, {x, sym_number(ExactRational(static_cast<std::int64_t>(k)))});
-    const bool unit = c->is_number() && mpq_cmp_ui(c->number.get(), 1, 1) == 0;
-    terms.push_back(unit ? std::move(power) : sym_node(SymKind::Mul, {std::move(c), std::move(power)}));
-  }
-  if (terms.empty()) return sym_number(ExactRational());
-  if (terms.size() == 1) return std::move(terms[0]);
-  return sym_node(SymKind::Add, std::move(terms));
-}
-
-// --- Comparing ---
-
-bool sym_expr_eq(const SymExpr& a, const SymExpr& b) {
-  if (&a == &b) return true;
-  if (a.kind != b.kind) return false;
-  switch (a.kind) {
-    case SymKind::Number: return mpq_equal(a.number.get(), b.number.get()) != 0;
-    case SymKind::Symbol: return a.name.str_view() == b.name.str_view();
-    case SymKind::Func:
-      if (a.func != b.func) return false;
-      break;
-    default: break;
-  }
-  if (a.args.size() != b.args.size()) return false;
-  for (std::size_t i = 0; i < a.args.size(); ++i)
-    if (!sym_expr_eq(*a.args[i], *b.args[i])) return false;
-  return true;
-}
-
-std::strong_ordering sym_rational_cmp(const ExactRational& a, const ExactRational& b) {
-  const int c = mpq_cmp(a.get(), b.get());
-  return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
-}
-
 // --- Conversions ---
 
 ExprRef py_to_expr(const PyValue& v) {
@@ -215,6 +71,7 @@ ExprRef py_to_expr(const PyValue& v) {
 
 Result<ExprRef, PyError> sym_from_value(const PyValue& v) {
   switch (v.kind()) {
+    case PyKind::Bool:
     case PyKind::Int:
     case PyKind::BigInt:
     case PyKind::Fraction:
@@ -230,16 +87,6 @@ Result<ExprRef, PyError> sym_from_value(const PyValue& v) {
 
 PyValue sym_value(ExprRef e) { return PyValue::from_ref(PyKind::Expr, std::move(e)); }
 PyValue sym_poly_value(PolyRef p) { return PyValue::from_ref(PyKind::Poly, std::move(p)); }
-
-void sym_expr_free_symbols(const SymExpr& e, std::vector<PyValue>& out) {
-  if (e.kind == SymKind::Symbol) {
-    for (const PyValue& seen : out)
-      if (seen.str_view() == e.name.str_view()) return;
-    out.push_back(e.name);
-    return;
-  }
-  for (const ExprRef& a : e.args) sym_expr_free_symbols(*a, out);
-}
 
 // --- Evaluation ---
 
@@ -303,8 +150,6 @@ std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::strin
   if (!symbolic(a) && !symbolic(b)) return std::nullopt;
   return PyResult(py_unsupported("symbolic algebra"));
 }
-
-ExprRef sym_neg(const ExprRef& e) { return sym_node(SymKind::Mul, {sym_number(ExactRational(-1)), e}); }
 
 PolyRef sym_poly_neg(const SymPoly& p) {
   auto* q = new SymPoly();

@@ -1,10 +1,13 @@
 // Symbolic expressions and polynomials as the value runtime sees them: the node and polynomial
-// types held by Expr and Poly values, and the services the runtime calls. The algebra itself
-// (canonical sums and products, simplification, calculus) is not here yet: services that need it
-// answer Unsupported "symbolic algebra".
+// types held by Expr and Poly values, the canonical constructors, and the services the runtime
+// calls. Operators, simplification and calculus are not here yet: services that need them answer
+// Unsupported "symbolic algebra".
 //
 // --- Node and polynomial types ---
 // --- Building nodes ---
+// --- Canonical constructors ---
+// --- Node order and reading nodes ---
+// --- Collection into a polynomial ---
 // --- Services the runtime calls ---
 // --- Services of the expression and polynomial methods ---
 // --- Services of the mpmath-like module ---
@@ -19,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/bigint.h"
 #include "runtime/value.h"
 
 namespace telvar {
@@ -73,13 +77,59 @@ ExprRef sym_number(ExactRational value);
 ExprRef sym_symbol(std::string_view name);
 ExprRef sym_atom(SymKind kind);  // Pi, E, ComplexInfinity or NaN
 ExprRef sym_node(SymKind kind, std::vector<ExprRef> args);  // Add, Mul or Pow
+ExprRef sym_func_node(SymFuncKind func, ExprRef arg);
+
+// --- Canonical constructors ---
+// They consume their operands and never fail: undefined results are NaN, infinite ones
+// ComplexInfinity, and values without an exact form stay Pow or Func nodes.
+
+ExprRef sym_add(std::vector<ExprRef> terms);    // the empty list gives 0
+ExprRef sym_mul(std::vector<ExprRef> factors);  // the empty list gives 1
+ExprRef sym_mul2(ExprRef a, ExprRef b);
+ExprRef sym_pow(ExprRef base, ExprRef exponent);
 ExprRef sym_func(SymFuncKind func, ExprRef arg);
+ExprRef sym_div(ExprRef a, ExprRef b);
+ExprRef sym_neg(ExprRef x);
+// The exact value of b**e, or nothing when it has no exact form or would pass the runtime's
+// integer size limit.
+std::optional<ExprRef> sym_pow_number(const ExactRational& b, const ExactRational& e);
+// (a, c) with m = a**q * c, q-th power factors taken out of m (not negative) as far as found.
+std::pair<Mpz, Mpz> sym_split_power(const Mpz& m, std::uint32_t q);
+// A Number coefficient and the rest of a term (the rest is the Number 1 for a Number).
+std::pair<ExactRational, ExprRef> sym_term_split_coeff(const SymExpr& term);
+// The canonical product c * rest.
+ExprRef sym_term_from_coeff(ExactRational c, ExprRef rest);
+ExprRef sym_number_abs(const ExactRational& q);
+// The exact sine of c*pi at multiples of pi/6 and pi/4, or nothing.
+std::optional<ExprRef> sym_sin_pi(const ExactRational& c);
+
+// --- Node order and reading nodes ---
+
+// A total order: kind first, then numbers by value, names by bytes, lists lexicographically.
+std::strong_ordering sym_expr_cmp(const SymExpr& a, const SymExpr& b);
+ExprRef sym_expr_clone(const SymExpr& e);
+// Appends the distinct symbol names (shared Strs) in order of first appearance, depth first.
+void sym_free_symbols(const SymExpr& e, std::vector<PyValue>& out);
+bool sym_is_constant(const SymExpr& e);  // no Symbol inside
+bool sym_is_one(const SymExpr& e);
+// Whether the term's coefficient (a sum's first non-number term's) is negative.
+bool sym_is_negative(const SymExpr& x);
+// -x when that is the preferred sign of x, else nothing.
+std::optional<ExprRef> sym_negated_if_negative(const SymExpr& x);
+// The degree that orders the terms of a sum for printing.
+ExactRational sym_print_degree(const SymExpr& e);
+
+// --- Collection into a polynomial ---
+
+// The coefficients of e in gen by ascending power (untrimmed), or nothing when e is not a
+// polynomial in gen (negative, fractional or symbolic powers, powers above 512, functions of it).
+std::optional<std::vector<ExprRef>> sym_to_poly(const SymExpr& e, std::string_view gen);
 
 // --- Services the runtime calls ---
 
-// The text of an expression (sums, products, "**" powers, calls, rational coefficients).
+// The text form of an expression.
 std::string sym_expr_str(const SymExpr& e);
-// The expression of a polynomial: one term per nonzero coefficient, ascending power.
+// The canonical sum of the terms c_i * gen**i of a polynomial.
 ExprRef sym_poly_as_expr(const SymPoly& p);
 // Structural equality (numbers, symbol names, sums, products, powers, function kind and argument).
 bool sym_expr_eq(const SymExpr& a, const SymExpr& b);
@@ -91,15 +141,12 @@ std::strong_ordering sym_rational_cmp(const ExactRational& a, const ExactRationa
 using SymBinding = std::pair<std::string_view, double>;
 // The value under bindings; nothing when a symbol is unbound or a node cannot be evaluated.
 std::optional<double> sym_expr_eval_f64(const SymExpr& e, std::span<const SymBinding> bindings = {});
-// Appends the distinct free symbol names (shared Str values) in order of first appearance.
-void sym_expr_free_symbols(const SymExpr& e, std::vector<PyValue>& out);
 
 // `op` is "+", "-", "*", "/" or "**". Nothing (not handled) when neither side is an Expr or a Poly.
 std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op);
 
-ExprRef sym_neg(const ExprRef& e);
 PolyRef sym_poly_neg(const SymPoly& p);
-// Int, BigInt, Fraction, Float, Expr, or a Poly as its expression; else Type
+// Bool, Int, BigInt, Fraction, Float, Expr, or a Poly as its expression; else Type
 // "cannot use {} as an expression" with the type name.
 Result<ExprRef, PyError> sym_from_value(const PyValue& v);
 
