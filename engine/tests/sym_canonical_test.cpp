@@ -3,12 +3,13 @@
 #include <chrono>
 
 #include "symbolic/sym.h"
+#include "sym_test_builders.h"
 
 namespace telvar {
 namespace {
 
-ExprRef n(std::int64_t p, std::int64_t q = 1) { return sym_number(ExactRational(p, q)); }
-ExprRef s(const char* name) { return sym_symbol(name); }
+using sym_test::n;
+using sym_test::s;
 ExprRef pi() { return sym_atom(SymKind::Pi); }
 ExprRef zoo() { return sym_atom(SymKind::ComplexInfinity); }
 ExprRef nan() { return sym_atom(SymKind::NaN); }

@@ -279,6 +279,16 @@ std::pair<Coeffs, Coeffs> divmod(const Coeffs& a, const Coeffs& b) {
   return {std::move(q), std::move(r)};
 }
 
+// Schoolbook product; either factor zero gives zero.
+Coeffs times(const Coeffs& a, const Coeffs& b) {
+  if (a.empty() || b.empty()) return Coeffs();
+  Coeffs out(a.size() + b.size() - 1);
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = 0; j < b.size(); ++j) mpq_add(out[i + j].raw(), out[i + j].get(), mul(a[i], b[j]).get());
+  trim(out);
+  return out;
+}
+
 Coeffs quotient(const Coeffs& a, const Coeffs& b) { return divmod(a, b).first; }
 
 // Monic greatest common divisor (Euclid with exact remainders).
@@ -292,6 +302,32 @@ Coeffs gcd(Coeffs a, Coeffs b) {
 }
 
 }  // namespace
+
+PolyRef sym_poly_from_coeffs(std::vector<ExactRational> coeffs, const PyValue& gen) {
+  return make_poly(std::move(coeffs), gen);
+}
+
+PolyRef sym_poly_add(const SymPoly& a, const SymPoly& b) {
+  Coeffs c = a.coeffs;
+  if (c.size() < b.coeffs.size()) c.resize(b.coeffs.size());
+  for (std::size_t k = 0; k < b.coeffs.size(); ++k) mpq_add(c[k].raw(), c[k].get(), b.coeffs[k].get());
+  return make_poly(std::move(c), a.gen);
+}
+
+PolyRef sym_poly_mul(const SymPoly& a, const SymPoly& b) { return make_poly(times(a.coeffs, b.coeffs), a.gen); }
+
+PolyRef sym_poly_pow(const SymPoly& a, std::uint32_t n) {
+  Coeffs c{ExactRational(1)};
+  for (std::uint32_t i = 0; i < n; ++i) c = times(c, a.coeffs);
+  return make_poly(std::move(c), a.gen);
+}
+
+std::pair<PolyRef, PolyRef> sym_poly_divmod(const SymPoly& a, const SymPoly& b) {
+  auto [q, r] = divmod(a.coeffs, b.coeffs);
+  return {make_poly(std::move(q), a.gen), make_poly(std::move(r), a.gen)};
+}
+
+PolyRef sym_poly_gcd(const SymPoly& a, const SymPoly& b) { return make_poly(gcd(a.coeffs, b.coeffs), a.gen); }
 
 PolyRef sym_poly_diff(const SymPoly& a) { return make_poly(derivative(a.coeffs), a.gen); }
 

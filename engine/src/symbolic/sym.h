@@ -182,7 +182,14 @@ Result<ExprRef, PyError> sym_expand(const SymExpr& e);
 // The antiderivative (or definite integral) of `e` in the variables given by `args`.
 PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args);
 
-// Polynomials with rational coefficients; results take the generator of their operand.
+// Polynomials with rational coefficients; results take the generator of their (first) operand.
+PolyRef sym_poly_from_coeffs(std::vector<ExactRational> coeffs, const PyValue& gen);  // trailing zeros removed
+PolyRef sym_poly_add(const SymPoly& a, const SymPoly& b);
+PolyRef sym_poly_mul(const SymPoly& a, const SymPoly& b);
+PolyRef sym_poly_pow(const SymPoly& a, std::uint32_t n);  // repeated products; a**0 is 1
+// Quotient and remainder; b is not the zero polynomial.
+std::pair<PolyRef, PolyRef> sym_poly_divmod(const SymPoly& a, const SymPoly& b);
+PolyRef sym_poly_gcd(const SymPoly& a, const SymPoly& b);  // monic
 PolyRef sym_poly_diff(const SymPoly& a);
 PolyRef sym_poly_integrate(const SymPoly& a);  // constant of integration 0
 PolyRef sym_poly_monic(const SymPoly& a);      // the zero polynomial stays zero
