@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,17 @@ FontAt ui_font(FontFamily family, float size) {
   ImFont* font = find_baked(atlas, family, index);
   if (font == nullptr) font = ImGui::GetFont();  // fonts not installed: still draws
   return {font, size};
+}
+
+float ui_text_extent(const FontAt& at, std::string_view text) {
+  if (text.empty()) return 0;  // an empty view may have no data, which the toolkit takes as a C string
+  return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+}
+
+std::optional<float> ui_first_baseline(const FontAt& at, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  // Glyphs are baked relative to the top of the line: the baseline lies the font's ascent below it.
+  return at.font->Ascent * (at.size / at.font->FontSize);
 }
 
 FontScope::FontScope(FontFamily family, float size) {

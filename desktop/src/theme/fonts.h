@@ -6,6 +6,7 @@
 // one gave), baked at a few sizes; text at another size scales the nearest baked size at or above it.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -60,6 +61,11 @@ inline FontAt ui_font(TextStyle style) {
   const TextStyleSpec spec = text_style(style);
   return ui_font(spec.family, spec.size);
 }
+
+// One run of text on one line, unbounded: its horizontal extent, and how far below the top of the laid-out
+// text the baseline of its first glyph lies (nothing for a text without glyphs).
+float ui_text_extent(const FontAt& at, std::string_view text);
+std::optional<float> ui_first_baseline(const FontAt& at, std::string_view text);
 
 // Widgets drawn while it lives use the family at the size (a scope, as ImGui's own font push).
 class FontScope {
