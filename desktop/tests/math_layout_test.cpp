@@ -261,7 +261,7 @@ TEST_F(MathLayout, TallFenceShapes) {
   EXPECT_TRUE(std::holds_alternative<MathText>(glyph.pieces[0]));
 }
 
-TEST_F(MathLayout, ParenCurveBulgesAwayFromTheBody) {
+TEST(MathParenCurve, BulgesAwayFromTheBody) {
   const auto open = math_paren_curve(-10, 10, 9, false);
   const auto close = math_paren_curve(-10, 10, 9, true);
   EXPECT_NEAR(open[0].x, 6.3f, 1e-5);
