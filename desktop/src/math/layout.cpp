@@ -291,11 +291,7 @@ MathBox math_layout_fraction(const Json& num, const Json& den, bool bar, const M
   const float dx = (W - d.width) / 2, dy = g + t / 2 - 0.3f * F + d.ascent;
   math_place(box, std::move(n), nx, ny);
   math_place(box, std::move(d), dx, dy);
-  if (bar) {
-    MathBox rule;
-    rule.pieces.push_back(MathRect{{p / 2, -0.3f * F - t / 2}, {W - p / 2, -0.3f * F + t / 2}});
-    box.pieces.push_back(std::move(rule.pieces[0]));
-  }
+  if (bar) box.pieces.push_back(MathRect{{p / 2, -0.3f * F - t / 2}, {W - p / 2, -0.3f * F + t / 2}});
   box.width = W;
   return box;
 }
