@@ -9,6 +9,8 @@
 
 int run_eval_verb() {
   std::ios::sync_with_stdio(false);
+  // A tied cout is flushed before every read: one write per line. Nothing here is interactive.
+  std::cin.tie(nullptr);
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a CRLF line end
