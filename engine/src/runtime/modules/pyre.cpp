@@ -330,12 +330,11 @@ PyError search_error(int code) {
 }  // namespace
 
 Result<bool, PyError> pyre_search(const pcre2_real_code_8* code, std::string_view text, std::size_t start,
-                                  bool anchored, bool text_checked, PyMatchSpan* record, std::size_t width) {
+                                  bool anchored, PyMatchSpan* record, std::size_t width) {
   Engine& e = engine();
   pcre2_match_data* data = e.data(static_cast<std::uint32_t>(width));
-  std::uint32_t options = 0;
+  std::uint32_t options = PCRE2_NO_UTF_CHECK;
   if (anchored) options |= PCRE2_ANCHORED;
-  if (text_checked) options |= PCRE2_NO_UTF_CHECK;
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
   const int rc = pcre2_match(code, subject, text.size(), start, options, data, e.context());
   if (rc == PCRE2_ERROR_NOMATCH) {

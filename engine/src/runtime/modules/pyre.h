@@ -4,7 +4,8 @@
 // steps and reports it as re.error.
 //
 // Positions that callers pass in and get back count characters; the engine works in byte offsets
-// of the UTF-8 text, and spans are stored as bytes.
+// of the UTF-8 text, and spans are stored as bytes. Every text searched must be well-formed UTF-8, as
+// every Str is: the engine does not check it again on each search.
 //
 // --- Compiling ---
 // --- Matching ---

@@ -36,16 +36,15 @@ PyGroupNames pyre_group_names(const pcre2_real_code_8* code);
 // --- Running the engine ---
 
 // One search of `code` in `text` from byte `start`; `anchored` allows a match only at `start`. On a
-// match the record's spans (group count + 1 of them) are filled and the answer is true. The first
-// search of a text checks its UTF-8; later ones over the same text may set `text_checked`.
+// match the record's spans (group count + 1 of them) are filled and the answer is true. `text` must
+// be well-formed UTF-8 (every Str is): the engine does not check it again on each search.
 Result<bool, PyError> pyre_search(const pcre2_real_code_8* code, std::string_view text, std::size_t start,
-                                  bool anchored, bool text_checked, PyMatchSpan* record, std::size_t width);
+                                  bool anchored, PyMatchSpan* record, std::size_t width);
 
 // The state of a walk over successive matches.
 struct PyreScan {
   std::size_t next = 0;                    // byte where the next search starts
   std::optional<std::size_t> last_end;     // end of the last reported match
-  bool text_checked = false;               // the text's UTF-8 has been checked once
 };
 
 // The step of pyre_captures_all: appends the next reported match to `out` and answers true, or

@@ -67,7 +67,7 @@ PyResult pyre_match(const PyPattern& pattern, std::string_view mode, const PyVal
   auto* m = new PyMatch();
   PyValue value = PyValue::adopt(PyKind::Match, m);  // frees the payload on every early return
   m->spans.resize(std::size_t{pattern.group_count} + 1);
-  auto found = pyre_search(code, text, start, anchored, false, m->spans.data(), m->spans.size());
+  auto found = pyre_search(code, text, start, anchored, m->spans.data(), m->spans.size());
   if (!found) return std::move(found).error();
   if (!*found || (anchored && m->spans[0].start != start)) return py_none();
   m->group_names = pattern.group_names;
@@ -176,14 +176,13 @@ Result<bool, PyError> pyre_next_captures(const PyPattern& pattern, std::string_v
                                          PyreCaptures& out) {
   while (scan.next <= text.size()) {
     PyMatchSpan* record = out.append();
-    auto found = pyre_search(pattern.search, text, scan.next, false, scan.text_checked, record, out.width());
+    auto found = pyre_search(pattern.search, text, scan.next, false, record, out.width());
     if (!found || !*found) {
       out.drop_last();
       if (!found) return std::move(found).error();
       scan.next = text.size() + 1;
       return false;
     }
-    scan.text_checked = true;
     const std::size_t start = record[0].start;
     const std::size_t end = record[0].end;
     if (end > start) {
@@ -221,16 +220,14 @@ namespace {
 Result<PyreCaptures, PyError> captures_from(const PyPattern& pattern, std::string_view text, std::size_t start) {
   PyreCaptures records(std::size_t{pattern.group_count} + 1);
   std::size_t at = start;
-  bool checked = false;
   for (;;) {
     PyMatchSpan* record = records.append();
-    auto found = pyre_search(pattern.search, text, at, false, checked, record, records.width());
+    auto found = pyre_search(pattern.search, text, at, false, record, records.width());
     if (!found || !*found) {
       records.drop_last();
       if (!found) return std::move(found).error();
       return records;
     }
-    checked = true;
     at = record[0].end > record[0].start ? record[0].end : pyre_next_char(text, record[0].end);
     if (at > text.size()) return records;
   }
