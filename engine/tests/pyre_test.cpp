@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include "runtime/builtins.h"
 #include "runtime/methods.h"
 #include "runtime/text.h"
@@ -305,6 +308,24 @@ TEST(PyreBudget, RunawayBacktrackingFailsInsteadOfHanging) {
   });
   // The thread's engine state is sound afterwards.
   EXPECT_EQ(call("(a+)+$", "search", {s("aaa")}), "<re.Match object; span=(0, 3), match='aaa'>");
+}
+
+// The compiled (JIT) search runs first; one it gives up on, for its step count or its bounded
+// stack, is run again by the interpreter, whose budget and error hold.
+TEST(SpeedRegex, CompiledSearchFallsBackToTheInterpreter) {
+  std::uint32_t jit = 0;
+  pcre2_config(PCRE2_CONFIG_JIT, &jit);
+  if (!jit) GTEST_SKIP() << "PCRE2 built without JIT";
+  // Past the compiled search's stack, well inside the interpreter's memory: the answer stands.
+  std::string long_text;
+  for (int k = 0; k < 20000; ++k) long_text += "ab";
+  long_text += "c";
+  EXPECT_EQ(call(R"((a|b)*c)", "match", {s(long_text)}).substr(0, 34), "<re.Match object; span=(0, 40001),");
+  // runtime: the compiled search finishes this one within its own count where the interpreter alone
+  // would stop for the budget, so it answers (CPython agrees); a longer run still hits the budget.
+  EXPECT_EQ(call("(a+)+$", "match", {s(std::string(18, 'a') + "b")}), "None");
+  EXPECT_EQ(call("(a+)+$", "match", {s(std::string(19, 'a') + "b")}),
+            "re.error: Error executing regex: Max limit for backtracking count exceeded");
 }
 
 TEST(PyreBudget, LongTextsAndOtherThreads) {

@@ -34,6 +34,10 @@ constexpr std::uint32_t k_heap_limit_kib = 128 * 1024;
 // A thread keeps the engine's frame memory between searches up to this size; a search that needed
 // more gets a fresh block afterwards, so one deep search does not pin its memory to the thread.
 constexpr std::size_t k_kept_frame_bytes = std::size_t{1} << 20;
+// The compiled search's own stack: it starts small and may grow to the bound; a search that needs
+// more is run again by the interpreter.
+constexpr std::size_t k_jit_stack_start = 32 * 1024;
+constexpr std::size_t k_jit_stack_bound = 1024 * 1024;
 
 constexpr std::uint32_t k_compile_options = PCRE2_UTF | PCRE2_UCP | PCRE2_NEVER_BACKSLASH_C;
 
@@ -158,6 +162,8 @@ Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std
   pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(form.data()), form.size(),
                                    k_compile_options | anchoring, &error, &offset, nullptr);
   if (!code) return pyre_error(engine_message(error));
+  // Machine code for the form where the platform allows it; without it the interpreter runs alone.
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   return code;
 }
 
@@ -267,9 +273,12 @@ class Engine {
     context_ = pcre2_match_context_create(general_);
     pcre2_set_match_limit(context_, k_match_limit);
     pcre2_set_heap_limit(context_, k_heap_limit_kib);
+    jit_stack_ = pcre2_jit_stack_create(k_jit_stack_start, k_jit_stack_bound, general_);
+    if (jit_stack_) pcre2_jit_stack_assign(context_, nullptr, jit_stack_);
   }
   ~Engine() {
     pcre2_match_data_free(data_);
+    pcre2_jit_stack_free(jit_stack_);
     pcre2_match_context_free(context_);
     pcre2_general_context_free(general_);
   }
@@ -307,6 +316,7 @@ class Engine {
 
   pcre2_general_context* general_ = nullptr;
   pcre2_match_context* context_ = nullptr;
+  pcre2_jit_stack* jit_stack_ = nullptr;
   pcre2_match_data* data_ = nullptr;
   std::uint32_t pairs_ = 0;
   std::size_t largest_ = 0;
@@ -336,7 +346,12 @@ Result<bool, PyError> pyre_search(const pcre2_real_code_8* code, std::string_vie
   std::uint32_t options = PCRE2_NO_UTF_CHECK;
   if (anchored) options |= PCRE2_ANCHORED;
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
-  const int rc = pcre2_match(code, subject, text.size(), start, options, data, e.context());
+  int rc = pcre2_match(code, subject, text.size(), start, options, data, e.context());
+  // The compiled search counts its steps in its own way and has a smaller stack: one it gave up on is
+  // run again by the interpreter, so the budget and its error stay the interpreter's.
+  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+      rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY)
+    rc = pcre2_match(code, subject, text.size(), start, options | PCRE2_NO_JIT, data, e.context());
   if (rc == PCRE2_ERROR_NOMATCH) {
     e.trim();
     return false;
