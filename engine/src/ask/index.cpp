@@ -1,0 +1,160 @@
+#include "ask/index.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "base/unicode.h"
+#include "solve/pack.h"
+
+namespace telvar {
+
+namespace {
+
+std::string underscores_to_blanks(std::string_view text) {
+  std::string out{text};
+  std::replace(out.begin(), out.end(), '_', ' ');
+  return out;
+}
+
+void add_field(std::vector<AskIndexField>& fields, float weight, std::initializer_list<std::string> texts) {
+  ask_index_add_field(fields, weight, std::vector<std::string>(texts));
+}
+
+AskIndexEntry formula_entry(const Relation& relation) {
+  AskIndexEntry entry;
+  add_field(entry.fields, 4.0f, {relation.name});
+  add_field(entry.fields, 3.5f, {underscores_to_blanks(relation.key)});
+  add_field(entry.fields, 2.0f, {underscores_to_blanks(relation.family)});
+  std::vector<std::string> described;
+  for (const RelationSymbol& symbol : relation.symbols)
+    described.push_back(symbol.desc + " " + underscores_to_blanks(symbol.kind));
+  ask_index_add_field(entry.fields, 1.5f, described);
+  ask_index_add_field(entry.fields, 1.0f, relation.examples);
+  ask_index_add_field(entry.fields, 0.7f, relation.assumptions);
+  entry.phrases = relation.examples;
+  entry.phrases.push_back(relation.equation);
+  entry.key = relation.key;
+  entry.name = relation.name;
+  entry.topic = relation.family.empty() ? "formulas" : underscores_to_blanks(relation.family);
+  entry.method = relation.equation;
+  entry.kind = "formula";
+  return entry;
+}
+
+AskIndexEntry procedure_entry(const Capability& capability) {
+  AskIndexEntry entry;
+  add_field(entry.fields, 4.0f, {capability.name});
+  add_field(entry.fields, 3.5f, {underscores_to_blanks(capability.key)});
+  ask_index_add_field(entry.fields, 3.0f, capability.keywords);
+  add_field(entry.fields, 2.0f, {underscores_to_blanks(capability.topic)});
+  std::vector<std::string> meanings;
+  for (const InputSpec& input : capability.inputs) meanings.push_back(input.meaning);
+  for (const OutputSpec& output : capability.outputs) meanings.push_back(output.meaning);
+  ask_index_add_field(entry.fields, 1.5f, meanings);
+  std::vector<std::string> examples = capability.templates;
+  examples.insert(examples.end(), capability.questions.begin(), capability.questions.end());
+  ask_index_add_field(entry.fields, 1.0f, examples);
+  add_field(entry.fields, 0.7f, {capability.method});
+  entry.phrases = std::move(examples);
+  entry.phrases.push_back(capability.method);
+  entry.key = capability.key;
+  entry.name = capability.name;
+  entry.topic = capability.topic.empty() ? "other" : underscores_to_blanks(capability.topic);
+  entry.method = capability.method;
+  entry.kind = "procedure";
+  return entry;
+}
+
+}  // namespace
+
+std::size_t AskSignatureHash::operator()(const AskInputSignature& signature) const noexcept {
+  std::size_t h = signature.size();
+  for (const auto& [type, kind] : signature) {
+    h = h * 1000003u ^ std::hash<std::string>{}(type);
+    h = h * 1000003u ^ std::hash<std::string>{}(kind);
+  }
+  return h;
+}
+
+void ask_index_add_field(std::vector<AskIndexField>& fields, float weight, std::span<const std::string> texts) {
+  AskIndexField field{weight, {}};
+  for (const std::string& text : texts) ask_word_set_extend(field.words, ask_content_words(text));
+  fields.push_back(std::move(field));
+}
+
+AskInputSignature ask_input_signature(std::span<const InputSpec> inputs, bool required_only) {
+  AskInputSignature signature;
+  for (const InputSpec& input : inputs) {
+    if (required_only && !input.required) continue;
+    signature.emplace_back(input.type.empty() ? "number" : input.type, input.kind);
+  }
+  std::sort(signature.begin(), signature.end());
+  return signature;
+}
+
+std::vector<std::string> ask_same_input_capabilities(const AskIndex& index, std::span<const InputSpec> inputs) {
+  AskInputSignature all = ask_input_signature(inputs, false);
+  all.emplace_back("*", "all");
+  std::vector<std::string> keys;
+  AskWordSet seen;
+  for (const AskInputSignature& signature : {all, ask_input_signature(inputs, true)}) {
+    auto found = index.signatures.find(signature);
+    if (found == index.signatures.end()) continue;
+    for (const std::string& key : found->second)
+      if (!ask_word_set_insert(seen, key)) keys.push_back(key);
+  }
+  return keys;
+}
+
+AskIndex ask_index_build(const Model& model) {
+  AskIndex index;
+  for (const Relation& relation : model.relations) index.entries.push_back(formula_entry(relation));
+  for (const Capability& capability : model.procedures) index.entries.push_back(procedure_entry(capability));
+
+  std::unordered_map<std::string, std::uint32_t> counts;
+  for (const AskIndexEntry& entry : index.entries) {
+    AskWordSet distinct;
+    for (const AskIndexField& field : entry.fields)
+      for (const std::string& word : field.words)
+        if (!ask_word_set_insert(distinct, word)) ++counts[word];
+  }
+  // Rounded once per step to 32-bit floats: scores decide ties, so every platform must agree on them.
+  const float n = index.entries.empty() ? 1.0f : static_cast<float>(index.entries.size());
+  for (const auto& [word, count] : counts) {
+    const float ratio = 1.0f + n / static_cast<float>(count);
+    index.vocabulary.emplace(word, static_cast<float>(std::log(static_cast<double>(ratio))));
+    index.vocabulary_words.push_back(word);
+  }
+  std::sort(index.vocabulary_words.begin(), index.vocabulary_words.end());
+
+  for (const Json& form : model.forms)
+    if (auto pattern = ask_index_add_form(model, form)) index.form_patterns.push_back(std::move(*pattern));
+
+  for (const Relation& relation : model.relations)
+    for (const RelationSymbol& symbol : relation.symbols) index.symbols.insert(unicode::lower(symbol.name));
+  for (const Capability& capability : model.procedures)
+    for (const InputSpec& input : capability.inputs) index.symbols.insert(unicode::lower(input.symbol));
+
+  for (const AskIndexEntry& entry : index.entries) {
+    AskNameWords names;
+    names.words = ask_content_words(entry.name);
+    std::sort(names.words.begin(), names.words.end());
+    names.words.erase(std::unique(names.words.begin(), names.words.end()), names.words.end());
+    for (const std::string& word : names.words) {
+      auto found = index.vocabulary.find(word);
+      names.weight_total += found == index.vocabulary.end() ? 0.0f : found->second;
+    }
+    index.name_words.push_back(std::move(names));
+  }
+
+  for (const Capability& capability : model.procedures) {
+    index.signatures[ask_input_signature(capability.inputs, true)].push_back(capability.key);
+    AskInputSignature all = ask_input_signature(capability.inputs, false);
+    all.emplace_back("*", "all");
+    index.signatures[std::move(all)].push_back(capability.key);
+  }
+  return index;
+}
+
+}  // namespace telvar
