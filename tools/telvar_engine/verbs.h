@@ -5,3 +5,5 @@
 int run_eval_verb();
 // One solve request in, its answer JSON out; 0 whatever the outcome, 2 when the input is not JSON.
 int run_solve_verb();
+// {"text": ..., "limit": n} in, the ranked search hits out as a JSON array; 2 when the input is not JSON.
+int run_search_verb();
