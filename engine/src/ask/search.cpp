@@ -41,6 +41,8 @@ const std::string& snippet_source(const AskIndexEntry& entry, const AskWordSet& 
 
 }  // namespace
 
+double ask_search_score(float score) { return std::round(static_cast<double>(score) * 1000.0) / 1000.0; }
+
 std::string ask_take_chars(std::string_view text, std::size_t n) {
   return std::string{text.substr(0, unicode::utf8_offset(text, n))};
 }
@@ -110,7 +112,6 @@ std::string ask_search(const Model& model, std::string_view text, std::size_t li
   Json result = Json::array();
   for (std::size_t i = 0; i < std::min(limit, hits.size()); ++i) {
     const AskIndexEntry& entry = index.entries[hits[i].index];
-    const double score = std::round(static_cast<double>(hits[i].score) * 1000.0) / 1000.0;
     const std::string& source = snippet_source(entry, matched);
     std::string snippet = ask_take_chars(source, k_snippet_chars);
     if (snippet.size() < source.size()) snippet += "\u2026";
@@ -118,7 +119,7 @@ std::string ask_search(const Model& model, std::string_view text, std::size_t li
                                    {"name", entry.name},
                                    {"kind", entry.kind},
                                    {"topic", entry.topic},
-                                   {"score", score},
+                                   {"score", ask_search_score(hits[i].score)},
                                    {"snippet", std::move(snippet)}}));
   }
   return json_write(result);

@@ -13,6 +13,9 @@ struct Model;
 // A compact JSON array of {"key", "name", "kind", "topic", "score", "snippet"}; never fails.
 std::string ask_search(const Model& model, std::string_view text, std::size_t limit);
 
+// A score as shown: widened, rounded half away from zero to three decimals.
+double ask_search_score(float score);
+
 // The first n characters of a text, or all of it.
 std::string ask_take_chars(std::string_view text, std::size_t n);
 
