@@ -53,6 +53,17 @@ TEST(AskSearch, RanksWithBonuses) {
   // Finished, it is still a prefix, but a weaker one.
   EXPECT_LT(search(pack, "ellips ", 3).items()[0].find("score")->as_double(),
             search(pack, "ellips", 3).items()[0].find("score")->as_double());
+  // A hyphenated word also searches for its pieces of two or more bytes.
+  EXPECT_EQ(keys(search(pack, "sphere-area ", 5)).front(), "t_radius");
+  EXPECT_EQ(keys(search(pack, "x-sphere ", 5)), (std::vector<std::string>{"t_radius"}));
+
+  // Only the first 12 words count; the 12th is being typed when nothing follows it.
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) eleven += "zzz ";
+  EXPECT_EQ(keys(search(pack, eleven + "sphe", 5)), (std::vector<std::string>{"t_radius"}));
+  EXPECT_EQ(ask_search(pack, eleven + "zzz sphere", 5), "[]");
+  EXPECT_EQ(ask_search(pack, "\xff\xfesph", 5).front(), '[');  // bytes that are not UTF-8 do no harm
+
   // The limit cuts the list.
   EXPECT_EQ(search(pack, "global", 1).size(), 1u);
 }
