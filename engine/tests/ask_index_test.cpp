@@ -53,6 +53,38 @@ TEST(AskIndex, FieldsOfAProcedure) {
   EXPECT_EQ(index.vocabulary_words.size(), index.vocabulary.size());
 }
 
+TEST(AskIndex, FormulasComeFirst) {
+  Model model;
+  Relation r;
+  r.key = "ohm_law";
+  r.name = "Ohm law";
+  r.equation = "V = I*R";
+  r.family = "";
+  r.examples = {"Voltage across a resistor"};
+  r.assumptions = {"linear conductor"};
+  RelationSymbol v;
+  v.name = "V";
+  v.kind = "electric_potential";
+  v.desc = "voltage";
+  r.symbols = {v};
+  model.relations.push_back(r);
+  model.procedures.push_back(capability("p_first", "First"));
+  const AskIndex index = ask_index_build(model);
+  ASSERT_EQ(index.entries.size(), 2u);
+  const AskIndexEntry& e = index.entries[0];
+  EXPECT_EQ(e.kind, "formula");
+  EXPECT_EQ(e.topic, "formulas");
+  ASSERT_EQ(e.fields.size(), 6u);
+  const float weights[] = {4.0f, 3.5f, 2.0f, 1.5f, 1.0f, 0.7f};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(e.fields[i].weight, weights[i]);
+  EXPECT_EQ(e.fields[3].words, (AskWordSet{"voltage", "electric", "potential"}));
+  EXPECT_EQ(e.fields[5].words, (AskWordSet{"linear", "conductor"}));
+  EXPECT_EQ(e.phrases, (std::vector<std::string>{"Voltage across a resistor", "V = I*R"}));
+  EXPECT_EQ(e.method, "V = I*R");
+  EXPECT_EQ(index.entries[1].key, "p_first");
+  EXPECT_TRUE(index.symbols.contains("v"));
+}
+
 TEST(AskIndex, WordWeightsFollowRarity) {
   Model many;
   for (int i = 0; i < 99; ++i)
