@@ -143,6 +143,26 @@ std::string num_format_sig(double x, unsigned n) {
   return out;
 }
 
+void num_format_fixed_to(std::string& out, double x, int decimals) {
+  if (std::isnan(x)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(x)) {
+    out += x < 0 ? "-inf" : "inf";
+    return;
+  }
+  char buf[400];  // the largest double has 309 integer digits; the figures ask for at most a few decimals
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, std::clamp(decimals, 0, 40));
+  out.append(buf, r.ptr);
+}
+
+std::string num_format_fixed(double x, int decimals) {
+  std::string out;
+  num_format_fixed_to(out, x, decimals);
+  return out;
+}
+
 // --- Reading ---
 
 namespace {

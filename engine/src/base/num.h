@@ -23,6 +23,13 @@ std::string py_complex_part_text(double x);
 // "0", "-0"; exponent form when the rounded decimal exponent is below -4 or not below n.
 std::string num_format_sig(double x, unsigned n);
 
+// Fixed notation with exactly `decimals` digits after the point (none: no point), rounded to nearest as
+// printf's %.Nf does; "NaN", "inf", "-inf" for values that are not finite. Figure documents write their
+// coordinates (1 decimal), opacities (2) and font sizes (0) this way, and a figure is judged unusable by
+// exactly those special texts.
+std::string num_format_fixed(double x, int decimals);
+void num_format_fixed_to(std::string& out, double x, int decimals);
+
 // float() of a text: Unicode White_Space trimmed from both ends, one optional sign, then "inf", "infinity"
 // or "nan" in any letter case, or a decimal literal whose "_" stand only between two ASCII digits.
 // Nothing when the text is no number.

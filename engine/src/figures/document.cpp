@@ -1,0 +1,255 @@
+#include "document.h"
+
+// --- Document ---
+// --- Records from sketches ---
+// --- Caption texts ---
+
+#include <cmath>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "runtime/text.h"
+#include "solve/answer.h"
+#include "solve/figure_context.h"
+
+namespace telvar {
+
+using unicode::is_white_space;
+using unicode::utf8_count;
+using unicode::utf8_next;
+using unicode::utf8_offset;
+
+// --- Document ---
+
+namespace {
+
+constexpr std::string_view k_style_sheet =
+    ".kop-g{stroke:#8a879455;stroke-width:1}"
+    ".kop-f{fill:none;stroke:#8a8794}"
+    ".kop-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
+    ".kop-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
+    ".kop-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
+    ".kop-c2,.kop-c3,.kop-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
+    ".kop-c2{stroke:#18a874}"
+    ".kop-c3{stroke:#7a5cf0}"
+    ".kop-c4{stroke:#8a8794;stroke-width:1.8}"
+    ".kop-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
+    ".kop-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
+    ".kop-d{fill:#e0306f}"
+    ".kop-d2{fill:#18a874}"
+    ".kop-d3{fill:#7a5cf0}"
+    ".kop-d4{fill:#8a8794}"
+    ".kop-b{fill:#e0306f99}"
+    ".kop-b2{fill:#18a87499}"
+    ".kop-b3{fill:#7a5cf099}"
+    ".kop-b4{fill:#8a879473}"
+    ".kop-s{fill:#e0306f40}"
+    ".kop-s2{fill:#18a87440}"
+    ".kop-s3{fill:#7a5cf040}"
+    ".kop-s4{fill:#8a879440}"
+    ".kop-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
+    ".kop-lt{fill:#7f7c8a;font-size:13px}"
+    ".kop-k{fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
+    ".kop-kd{fill:#8a8794}"
+    ".kop-ka{fill:#8a879424}"
+    ".kop-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
+    ".kop-hp{fill:#e0306f}"
+    ".kop-hn{fill:#7a5cf0}"
+    ".kop-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
+
+void replace_all_to(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = text.find(from, pos)) != std::string_view::npos; pos = hit + from.size()) {
+    out.append(text, pos, hit - pos);
+    out += to;
+  }
+  out.append(text, pos);
+}
+
+}  // namespace
+
+std::string_view fig_style_sheet() { return k_style_sheet; }
+
+void fig_xml_escape_to(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out.push_back(c);
+    }
+  }
+}
+
+std::string fig_xml_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  fig_xml_escape_to(out, text);
+  return out;
+}
+
+std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
+                             std::string_view body, double height) {
+  const std::string h = num_format_fixed(std::round(height), 0);
+  std::string clip(id);
+  clip += "-k";
+  std::string out;
+  out.reserve(body.size() + k_style_sheet.size() + title.size() + caption.size() + 400);
+  out += "<svg class=\"kop\" viewBox=\"0 0 520 ";
+  out += h;
+  out += "\" role=\"img\" aria-labelledby=\"";
+  out += id;
+  out += "-t\" aria-describedby=\"";
+  out += id;
+  out += "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" font-size=\"12\" "
+         "width=\"520\" height=\"";
+  out += h;
+  out += "\"><style>";
+  out += k_style_sheet;
+  out += "</style><title id=\"";
+  out += id;
+  out += "-t\">";
+  fig_xml_escape_to(out, title);
+  out += "</title><desc id=\"";
+  out += id;
+  out += "-d\">";
+  fig_xml_escape_to(out, caption);
+  out += "</desc>";
+  replace_all_to(out, body, "CLIPID", clip);
+  out += "</svg>";
+  return out;
+}
+
+void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords) {
+  const double* next = coords.begin();
+  std::size_t pos = 0;
+  for (std::size_t hit; (hit = pattern.find("{}", pos)) != std::string_view::npos; pos = hit + 2) {
+    out.append(pattern, pos, hit - pos);
+    num_format_fixed_to(out, next != coords.end() ? *next++ : 0.0, 1);
+  }
+  out.append(pattern, pos);
+}
+
+std::string fig_hyphen_key(std::string_view key) {
+  std::string out(key);
+  for (char& c : out)
+    if (c == '_') c = '-';
+  return out;
+}
+
+// --- Records from sketches ---
+
+void fig_push(std::string_view inputs_sentence, std::string_view key, std::vector<Figure>& figures,
+              std::string_view kind, std::optional<FigSketch> sketch) {
+  if (!sketch || figures.size() >= 4) return;
+  const std::string n = std::to_string(figures.size() + 1);
+  std::string caption = std::move(sketch->caption);
+  caption += inputs_sentence;
+  const std::string id = "kor-" + std::string(key) + "-" + n;
+  Figure figure;
+  figure.slug = std::string(key) + "-live-" + n;
+  figure.kind = kind;
+  figure.svg = fig_svg_document(id, sketch->title, caption, sketch->body, 340);
+  figure.title = std::move(sketch->title);
+  figure.caption = std::move(caption);
+  figures.push_back(std::move(figure));
+}
+
+Figure figkit_model_figure(const FigureContext& context, std::string_view kind, std::string_view title,
+                           std::string_view caption, std::string_view body, double height) {
+  const std::string cap = fig_hyphen_key(context.key);
+  std::string text(caption);
+  if (const Answer* answer = context.answer; answer && answer->value && std::isfinite(*answer->value)) {
+    const std::optional<std::string>& name = answer->target ? answer->target : answer->solved_for;
+    if (name) {
+      const std::string v = num_format_sig(*answer->value, 4);
+      if (text.find(v) == std::string::npos) {
+        text += " In SI units: ";
+        text += *name;
+        text += " = ";
+        text += v;
+        if (answer->unit && !answer->unit->empty() && *answer->unit != "1") {
+          text += ' ';
+          text += *answer->unit;
+        }
+        text += '.';
+      }
+    }
+  }
+  text += fig_input_list_text(context.inputs);
+  Figure figure;
+  figure.slug = cap + "-" + std::string(kind);
+  figure.kind = kind;
+  figure.title = title;
+  figure.svg = fig_svg_document("kom-" + figure.slug, title, text, body, height);
+  figure.caption = std::move(text);
+  return figure;
+}
+
+std::pair<std::string, double> figkit_stack_panels(std::span<const std::string> panels) {
+  std::string body;
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const std::string n = std::to_string(i);
+    body += "<g transform=\"translate(0,";
+    body += std::to_string(340 * i);
+    body += ")\">";
+    replace_all_to(body, panels[i], "CLIPID", "CLIPID" + n);
+    body += "</g>";
+  }
+  return {std::move(body), 340.0 * static_cast<double>(panels.size())};
+}
+
+// --- Caption texts ---
+
+std::optional<std::string> fig_input_value_text(const InputValue& value) {
+  if (value.is_int()) return py_int_to_decimal(value.as_int());
+  if (value.is_float()) return py_float_repr(value.as_float());
+  if (value.is_text()) return value.as_text();
+  const Json& json = value.as_json();
+  if (json.is_bool()) return std::string(json.as_bool() ? "true" : "false");
+  if (json.is_string()) return json.as_string();
+  return std::nullopt;
+}
+
+std::string fig_input_list_text(std::span<const NamedInput> inputs) {
+  if (inputs.empty()) return {};
+  std::string out = " Your inputs: ";
+  const std::size_t n = std::min<std::size_t>(inputs.size(), 8);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ", ";
+    out += inputs[i].name;
+    out += " = ";
+    const std::optional<std::string> text = fig_input_value_text(inputs[i].value);
+    out += fig_cut_text(text ? *text : "(list)", 28);
+  }
+  out += '.';
+  return out;
+}
+
+std::string fig_cut_text(std::string_view text, std::size_t n) {
+  if (utf8_count(text) <= n) return std::string(text);
+  const std::size_t keep = n >= 3 ? n - 3 : 0;
+  std::string out(text.substr(0, utf8_offset(text, keep)));
+  // Trailing white space, by whole characters.
+  while (!out.empty()) {
+    std::size_t start = out.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(out[start]) & 0xC0) == 0x80) --start;
+    std::size_t pos = start;
+    if (!is_white_space(utf8_next(out, pos))) break;
+    out.resize(start);
+  }
+  out += "...";
+  return out;
+}
+
+std::string fig_cut_text_head(std::string_view text, std::size_t n) {
+  const std::size_t count = utf8_count(text);
+  if (count <= n) return std::string(text);
+  const std::size_t keep = n >= 2 ? n - 2 : 0;
+  std::string out = "..";
+  out += text.substr(utf8_offset(text, count - keep));
+  return out;
+}
+
+}  // namespace telvar

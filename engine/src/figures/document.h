@@ -1,0 +1,89 @@
+// The figure records and the one SVG document frame around every figure body: the style sheet of `kop-`
+// classes, element ids, escaping, the caption sentences, stacking of panels and the cutting of labels.
+//
+// --- Records ---
+// --- Document ---
+// --- Records from sketches ---
+// --- Caption texts ---
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "solve/request.h"
+
+namespace telvar {
+
+struct FigureContext;
+
+// --- Records ---
+
+// One finished figure; `svg` is a complete document, `title` and `caption` are not escaped.
+struct Figure {
+  std::string slug;
+  std::string kind;
+  std::string title;
+  std::string svg;
+  std::string caption;
+};
+
+// What an answer-figure builder yields: the body may hold "CLIPID" for its clip path.
+struct FigSketch {
+  std::string title;
+  std::string body;
+  std::string caption;
+};
+
+// --- Document ---
+
+// The 32 rules every document carries.
+std::string_view fig_style_sheet();
+
+// "&", "<", ">" and the double quote; the apostrophe stays (every attribute is double-quoted).
+std::string fig_xml_escape(std::string_view text);
+void fig_xml_escape_to(std::string& out, std::string_view text);
+
+// The document 520 wide and `height` high (rounded, halves away from zero); "CLIPID" in the body becomes
+// the id followed by "-k".
+std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
+                             std::string_view body, double height);
+
+// Appends the pattern with each "{}" replaced by the next number written with one decimal, the form of
+// every coordinate ("NaN" or "inf" when not finite).
+void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords);
+
+// The capability key with every "_" made "-", as ids and slugs carry it.
+std::string fig_hyphen_key(std::string_view key);
+
+// --- Records from sketches ---
+
+// Appends answer figure n (counting from 1) unless the sketch is absent or four figures are there already.
+void fig_push(std::string_view inputs_sentence, std::string_view key, std::vector<Figure>& figures,
+              std::string_view kind, std::optional<FigSketch> sketch);
+
+// One model figure: the caption gains the answer's value in SI units (unless it shows it already) and the
+// inputs sentence.
+Figure figkit_model_figure(const FigureContext& context, std::string_view kind, std::string_view title,
+                           std::string_view caption, std::string_view body, double height);
+
+// Panels stacked top to bottom, 340 each, each with its own clip id; the body and its height.
+std::pair<std::string, double> figkit_stack_panels(std::span<const std::string> panels);
+
+// --- Caption texts ---
+
+// " Your inputs: a = 1, b = x." over the first eight inputs; empty without inputs.
+std::string fig_input_list_text(std::span<const NamedInput> inputs);
+// An integer, a float's repr, a text, a JSON boolean or string; nothing for other JSON values.
+std::optional<std::string> fig_input_value_text(const InputValue& value);
+
+// At most n characters (Unicode scalar values): the first n - 3, less trailing white space, and "...".
+std::string fig_cut_text(std::string_view text, std::size_t n);
+// At most n characters (n at least 2): ".." and the last n - 2.
+std::string fig_cut_text_head(std::string_view text, std::size_t n);
+
+}  // namespace telvar

@@ -1,0 +1,302 @@
+#include "plot_kit.h"
+
+// --- Axes ---
+// --- Marks and texts ---
+// --- Heat grid ---
+// --- Answer values ---
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "document.h"
+
+namespace telvar {
+
+using unicode::utf8_count;
+
+// --- Axes ---
+
+double fig_axis_map(const FigAxis& axis, double v) {
+  double low = axis.low, high = axis.high;
+  if (axis.logarithmic) {
+    v = std::log10(v);
+    low = std::log10(low);
+    high = std::log10(high);
+  }
+  return axis.from + (axis.to - axis.from) * (v - low) / (high - low);
+}
+
+namespace {
+
+int exponent_as_int(double e) {
+  if (std::isnan(e)) return 0;
+  return static_cast<int>(std::clamp(e, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+}  // namespace
+
+std::vector<double> figkit_axis_ticks(const FigAxis& axis) {
+  std::vector<double> ticks;
+  if (axis.logarithmic) {
+    const int e0 = exponent_as_int(std::ceil(std::log10(axis.low)));
+    const int e1 = exponent_as_int(std::floor(std::log10(axis.high)));
+    if (e1 < e0) {
+      ticks.push_back(std::sqrt(axis.high / axis.low) * axis.low);
+      return ticks;
+    }
+    long long n = static_cast<long long>(e1) - e0 + 1;
+    if (n < 2) n = 1;
+    const long long s = std::max<long long>(1, (n + 5) / 6);
+    for (long long e = e0; e <= e1; e += s) ticks.push_back(std::pow(10.0, static_cast<double>(e)));
+    return ticks;
+  }
+  const double span = axis.high - axis.low;
+  if (!(span > 0) || !std::isfinite(span)) {
+    ticks.push_back(axis.low);
+    return ticks;
+  }
+  const double raw = span / 5;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  const double r = raw / p;
+  const double step = p * (r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10);
+  for (double t = std::ceil(axis.low / step) * step; t <= axis.high + 1e-9 * step && ticks.size() < 12;
+       t += step)
+    ticks.push_back(std::fabs(t) < 1e-9 * step ? 0.0 : t);
+  return ticks;
+}
+
+void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
+                 std::string_view x_label, std::string_view y_label, std::string_view note) {
+  if (x) {
+    for (const double t : figkit_axis_ticks(*x)) {
+      const double px = fig_axis_map(*x, t);
+      fig_fragment(body,
+                   "<line class=\"kop-g\" x1=\"{}\" y1=\"44\" x2=\"{}\" y2=\"278\"/>"
+                   "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
+                   {px, px, px});
+      fig_xml_escape_to(body, num_format_sig(t, 4));
+      body += "</text>";
+    }
+  }
+  if (y) {
+    for (const double t : figkit_axis_ticks(*y)) {
+      const double py = fig_axis_map(*y, t);
+      fig_fragment(body,
+                   "<line class=\"kop-g\" x1=\"96\" y1=\"{}\" x2=\"504\" y2=\"{}\"/>"
+                   "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\">",
+                   {py, py, py + 5});
+      fig_xml_escape_to(body, num_format_sig(t, 4));
+      body += "</text>";
+    }
+  }
+  body += "<rect class=\"kop-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  if (!x_label.empty()) {
+    body += "<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
+    fig_xml_escape_to(body, fig_cut_text(x_label, 62));
+    body += "</text>";
+  }
+  if (!y_label.empty()) {
+    body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
+    fig_xml_escape_to(body, fig_cut_text(y_label, 34));
+    body += "</text>";
+  }
+  figkit_top_note(body, note);
+}
+
+// --- Marks and texts ---
+
+void figkit_top_note(std::string& body, std::string_view note) {
+  if (note.empty()) return;
+  body += "<text class=\"kop-mt\" x=\"96\" y=\"20\">";
+  fig_xml_escape_to(body, note);
+  body += "</text>";
+}
+
+void figkit_key_dot(std::string& body, double x, double y) {
+  fig_fragment(body, "<circle class=\"kop-kd\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {x, y});
+}
+
+void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2) {
+  fig_fragment(body, "<path class=\"kop-k\" d=\"M{},{} L{},{}\"/>", {x1, y1, x2, y2});
+}
+
+void figkit_dashed_link(std::string& body, double x1, double x2) {
+  fig_fragment(body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},84.0 L{},170.0\"/>", {x1, x2});
+}
+
+void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
+                           std::string_view class_name, std::string_view text) {
+  if (text.empty()) return;
+  const bool wide = class_name == "kop-vt" || class_name == "kop-mt";
+  const double w = static_cast<double>(utf8_count(text)) * (wide ? 7.9 : 7.2);
+  const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
+  double shift = 0;
+  if (left < 4)
+    shift = 4 - left;
+  else if (left + w > canvas.width - 4)
+    shift = (canvas.width - 4) - (left + w);
+  y = std::max(14.0, std::min(y, canvas.height - 4));
+  std::string& body = canvas.body;
+  body += "<text class=\"";
+  body += class_name;
+  fig_fragment(body, "\" x=\"{}\" y=\"{}\" text-anchor=\"", {x + shift, y});
+  body += anchor;
+  body += "\">";
+  fig_xml_escape_to(body, text);
+  body += "</text>";
+}
+
+std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool geometric) {
+  std::vector<double> out;
+  out.reserve(n);
+  const double last = n > 1 ? static_cast<double>(n - 1) : 1.0;
+  const bool geo = geometric && a > 0 && b > 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double f = static_cast<double>(i) / last;
+    out.push_back(geo ? a * std::pow(b / a, f) : a + (b - a) * f);
+  }
+  if (n > 1) {
+    out.front() = a;
+    out.back() = b;
+  }
+  return out;
+}
+
+// --- Heat grid ---
+
+namespace {
+
+FigAxis padded_axis(std::span<const double> grid, double from, double to) {
+  double low = grid.front(), high = grid.back();
+  if (low >= high || !std::isfinite(high - low)) {
+    const double d = low == 0 ? 1.0 : std::fabs(low) * 0.1;
+    low -= d;
+    high += d;
+  }
+  return FigAxis{low, high, from, to, false};
+}
+
+// The cell's bounds around grid value i: midpoints to its neighbours, the end values at the ends.
+std::pair<double, double> cell_bounds(std::span<const double> grid, std::size_t i) {
+  const double lo = i == 0 ? grid[0] : (grid[i - 1] + grid[i]) / 2;
+  const double hi = i + 1 == grid.size() ? grid[i] : (grid[i] + grid[i + 1]) / 2;
+  return {lo, hi};
+}
+
+}  // namespace
+
+std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const double> y_grid,
+                             std::span<const std::vector<std::optional<double>>> rows, double marker_x,
+                             double marker_y, std::string_view x_label, std::string_view y_label,
+                             std::string_view note) {
+  if (x_grid.size() < 2 || y_grid.size() < 2) return {};
+  const std::size_t nx = std::min(rows.size(), x_grid.size());
+  bool any = false;
+  double m = 0, big = 0;
+  for (std::size_t i = 0; i < nx; ++i) {
+    const std::size_t ny = std::min(rows[i].size(), y_grid.size());
+    for (std::size_t j = 0; j < ny; ++j) {
+      const std::optional<double>& v = rows[i][j];
+      if (!v || std::isnan(*v)) continue;
+      if (!any) {
+        m = big = *v;
+        any = true;
+      } else {
+        m = std::min(m, *v);
+        big = std::max(big, *v);
+      }
+    }
+  }
+  // Present entries that are not numbers still count as present, but never set the range.
+  bool present = any;
+  for (std::size_t i = 0; i < nx && !present; ++i)
+    for (std::size_t j = 0; j < std::min(rows[i].size(), y_grid.size()) && !present; ++j)
+      present = rows[i][j].has_value();
+  if (!present) return {};
+  const double e = std::fabs(m) < std::fabs(big) * 1e-12 ? 0.0 : m;
+
+  const FigAxis xa = padded_axis(x_grid, 96, 504);
+  const FigAxis ya = padded_axis(y_grid, 278, 44);
+  std::string body;
+  for (std::size_t i = 0; i < nx; ++i) {
+    const auto [x0, x1] = cell_bounds(x_grid, i);
+    const double left = fig_axis_map(xa, x0);
+    const double w = std::fabs(fig_axis_map(xa, x1) - left) + 0.6;
+    const std::size_t ny = std::min(rows[i].size(), y_grid.size());
+    for (std::size_t j = 0; j < ny; ++j) {
+      const std::optional<double>& v = rows[i][j];
+      if (!v) continue;
+      const auto [y0, y1] = cell_bounds(y_grid, j);
+      const double top = fig_axis_map(ya, y1);
+      const double h = std::fabs(fig_axis_map(ya, y0) - top) + 0.6;
+      const double o = big > e ? (*v - e) * 0.82 / (big - e) + 0.08 : 0.5;
+      fig_fragment(body, "<rect class=\"kop-hp\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
+                   {left, top, w, h});
+      num_format_fixed_to(body, o, 2);
+      body += "\"/>";
+    }
+  }
+  figkit_axes(body, xa, ya, x_label, y_label, note);
+  const double mx = fig_axis_map(xa, marker_x), my = fig_axis_map(ya, marker_y);
+  fig_fragment(body,
+               "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"8\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" "
+               "r=\"4\"/>",
+               {mx, my, mx, my});
+  body += "<text class=\"kop-lt\" x=\"504\" y=\"37\" text-anchor=\"end\">";
+  fig_xml_escape_to(body, "light " + num_format_sig(e, 4) + " to dark " + num_format_sig(big, 4));
+  body += "</text>";
+  return body;
+}
+
+// --- Answer values ---
+
+std::optional<double> fig_json_finite(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const std::optional<double> x = coerce_parse_float(value.number_text());
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  return x;
+}
+
+namespace {
+
+const AnswerValue* find_value(std::span<const AnswerValue> values, std::string_view name) {
+  for (const AnswerValue& v : values)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> figkit_value_numbers(std::span<const AnswerValue> values,
+                                                        std::string_view name) {
+  const AnswerValue* found = find_value(values, name);
+  if (!found || !found->value.is_array() || found->value.size() == 0) return std::nullopt;
+  std::vector<double> out;
+  out.reserve(found->value.size());
+  for (const Json& item : found->value.items()) {
+    const std::optional<double> x = fig_json_finite(item);
+    if (!x) return std::nullopt;
+    out.push_back(*x);
+  }
+  return out;
+}
+
+std::optional<std::string> figkit_value_text(std::span<const AnswerValue> values, std::string_view name) {
+  const AnswerValue* found = find_value(values, name);
+  if (!found) return std::nullopt;
+  const Json& v = found->value;
+  if (v.is_null()) return std::nullopt;
+  if (v.is_bool()) return std::string(v.as_bool() ? "yes" : "no");
+  if (v.is_number()) {
+    const std::optional<double> x = fig_json_finite(v);
+    if (!x) return std::nullopt;
+    return num_format_sig(*x, 6);
+  }
+  if (v.is_string()) return v.as_string();
+  return json_write(v);
+}
+
+}  // namespace telvar

@@ -1,0 +1,84 @@
+// The small drawing operations of every figure body on the 520-wide canvas: axes of the standard plot
+// area (x 96 to 504, y 278 up to 44) with ticks, grid, frame and labels; the note above the plot; single
+// marks; text kept inside the canvas; sampled ranges; the heat grid; and readers of the answer's values.
+// Each appends to a body the caller owns or returns values.
+//
+// --- Axes ---
+// --- Marks and texts ---
+// --- Heat grid ---
+// --- Answer values ---
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "solve/answer.h"
+
+namespace telvar {
+
+// --- Axes ---
+
+// A value v maps to from + (to - from) * (v - low) / (high - low), in log10 on a logarithmic axis.
+struct FigAxis {
+  double low = 0.0;
+  double high = 1.0;
+  double from = 0.0;
+  double to = 0.0;
+  bool logarithmic = false;
+};
+
+double fig_axis_map(const FigAxis& axis, double v);
+
+// Steps of 1, 2 or 5 times a power of ten, about five of them, at most 12 ticks; powers of ten on a
+// logarithmic axis.
+std::vector<double> figkit_axis_ticks(const FigAxis& axis);
+
+// Grid lines and tick labels of the given axes, the frame, the axis labels and the note.
+void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
+                 std::string_view x_label, std::string_view y_label, std::string_view note);
+
+// --- Marks and texts ---
+
+void figkit_top_note(std::string& body, std::string_view note);
+void figkit_key_dot(std::string& body, double x, double y);
+void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);
+void figkit_dashed_link(std::string& body, double x1, double x2);
+
+// The drawing surface of a model figure.
+struct FigCanvas {
+  std::string body;
+  double width = 520.0;
+  double height = 340.0;
+};
+
+// One text element shifted sideways (by an estimate of its width) and clamped in y to stay on the canvas.
+void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
+                           std::string_view class_name, std::string_view text);
+
+// n values from a to b, evenly or (when asked and both are positive) geometrically spaced.
+std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool geometric);
+
+// --- Heat grid ---
+
+// rows[i][j] is the value at x_grid[i], y_grid[j]; empty when nothing is present or a grid has fewer than
+// two values. The note is drawn above the plot, the marker as a ringed dot.
+std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const double> y_grid,
+                             std::span<const std::vector<std::optional<double>>> rows, double marker_x,
+                             double marker_y, std::string_view x_label, std::string_view y_label,
+                             std::string_view note);
+
+// --- Answer values ---
+
+// The first value of that name as a list of finite numbers (a non-empty array of them only).
+std::optional<std::vector<double>> figkit_value_numbers(std::span<const AnswerValue> values,
+                                                        std::string_view name);
+// The first value of that name as text: yes/no, 6 significant digits, the string, compact JSON of a list.
+std::optional<std::string> figkit_value_text(std::span<const AnswerValue> values, std::string_view name);
+
+// A JSON number whose text reads as a finite float.
+std::optional<double> fig_json_finite(const Json& value);
+
+}  // namespace telvar

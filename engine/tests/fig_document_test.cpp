@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/num.h"
+#include "fig_render.h"
+#include "figures/document.h"
+#include "solve/answer.h"
+#include "solve/figure_context.h"
+
+namespace telvar {
+namespace {
+
+using test::fig_renders;
+
+TEST(FigNumberForms, FixedDecimalsAndSpecialTexts) {
+  struct Case {
+    double x;
+    int decimals;
+    const char* text;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {96, 1, "96.0"},       {177.55, 1, "177.6"},  {0.9, 2, "0.90"},     {0.08, 2, "0.08"},
+      {13.4, 0, "13"},       {-0.04, 1, "-0.0"},    {nan, 1, "NaN"},      {inf, 1, "inf"},
+      {-inf, 2, "-inf"},     {-2.5, 0, "-2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(num_format_fixed(c.x, c.decimals), c.text) << c.text;
+}
+
+TEST(FigFrame, StyleSheetHasItsFixedLength) {
+  EXPECT_EQ(fig_style_sheet().size(), 1317u);
+  EXPECT_EQ(fig_style_sheet().find_first_of(" \n"), std::string_view::npos);
+}
+
+TEST(FigFrame, DocumentEscapesTextAndPlacesClipIds) {
+  const std::string svg = fig_svg_document("kor-k-1", "a<b & c", "say \"it's\"",
+                                           "<clipPath id=\"CLIPID\"><rect width=\"1\" height=\"1\"/></clipPath>"
+                                           "<g clip-path=\"url(#CLIPID)\"/>",
+                                           340.4);
+  EXPECT_NE(svg.find("<title id=\"kor-k-1-t\">a&lt;b &amp; c</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<desc id=\"kor-k-1-d\">say &quot;it's&quot;</desc>"), std::string::npos);
+  EXPECT_NE(svg.find("id=\"kor-k-1-k\""), std::string::npos);
+  EXPECT_NE(svg.find("url(#kor-k-1-k)"), std::string::npos);
+  EXPECT_EQ(svg.find("CLIPID"), std::string::npos);
+  EXPECT_EQ(svg.rfind("<svg class=\"kop\" viewBox=\"0 0 520 340\" role=\"img\" aria-labelledby=\"kor-k-1-t\"", 0),
+            0u);
+  EXPECT_NE(svg.find("width=\"520\" height=\"340\"><style>"), std::string::npos);
+  EXPECT_TRUE(fig_renders(svg));
+
+  EXPECT_NE(fig_svg_document("i", "", "", "", 340.5).find("viewBox=\"0 0 520 341\""), std::string::npos);
+  // Title and caption are never searched for the placeholder.
+  EXPECT_NE(fig_svg_document("i", "CLIPID", "", "", 10).find(">CLIPID</title>"), std::string::npos);
+  EXPECT_EQ(fig_xml_escape("&lt;"), "&amp;lt;");
+  // The renderer check itself refuses a body with an unclosed element.
+  EXPECT_FALSE(fig_renders(fig_svg_document("i", "", "", "<g>", 10)));
+}
+
+TEST(FigFrame, PushNumbersFiguresAndStopsAtFour) {
+  std::vector<Figure> figures;
+  fig_push(" Your inputs: a = 1.", "orv-k", figures, "curve", std::nullopt);
+  EXPECT_TRUE(figures.empty());
+  for (int i = 0; i < 5; ++i)
+    fig_push(" Your inputs: a = 1.", "orv-k", figures, "bars", FigSketch{"T" + std::to_string(i), "", "Cap."});
+  ASSERT_EQ(figures.size(), 4u);
+  EXPECT_EQ(figures[0].slug, "orv-k-live-1");
+  EXPECT_EQ(figures[3].slug, "orv-k-live-4");
+  EXPECT_EQ(figures[3].title, "T3");
+  EXPECT_EQ(figures[0].caption, "Cap. Your inputs: a = 1.");
+  EXPECT_NE(figures[0].svg.find("aria-labelledby=\"kor-orv-k-1-t\""), std::string::npos);
+  EXPECT_TRUE(fig_renders(figures[0].svg));
+}
+
+struct ModelFigureCase {
+  double value;
+  const char* unit;
+  const char* name;
+  const char* caption;
+  const char* expected;
+};
+
+TEST(FigFrame, ModelFigureAddsTheSiSentenceAndInputs) {
+  const ModelFigureCase cases[] = {
+      {500100, "m", "x", "Cap.", "Cap. In SI units: x = 5.001e+05 m. Your inputs: lat = 45.0."},
+      {2, "1", "k", "Cap.", "Cap. In SI units: k = 2. Your inputs: lat = 45.0."},
+      {2, "", "k", "Cap.", "Cap. In SI units: k = 2. Your inputs: lat = 45.0."},
+      {25000, "m", "x", "Near 2.5e+04 m.", "Near 2.5e+04 m. Your inputs: lat = 45.0."},
+      {std::numeric_limits<double>::quiet_NaN(), "m", "x", "Cap.", "Cap. Your inputs: lat = 45.0."},
+      {1, "m", nullptr, "Cap.", "Cap. Your inputs: lat = 45.0."},
+  };
+  const std::vector<NamedInput> inputs{{"lat", InputValue::real(45.0)}};
+  for (const ModelFigureCase& c : cases) {
+    Answer answer;
+    answer.outcome = Outcome::Solved;
+    answer.value = c.value;
+    answer.unit = c.unit;
+    if (c.name) answer.solved_for = c.name;
+    FigureContext context;
+    context.key = "orv_utm_forward";
+    context.inputs = inputs;
+    context.answer = &answer;
+    const Figure figure = figkit_model_figure(context, "zone", "Zone", c.caption, "", 440);
+    EXPECT_EQ(figure.caption, c.expected);
+    EXPECT_EQ(figure.slug, "orv-utm-forward-zone");
+    EXPECT_NE(figure.svg.find("aria-labelledby=\"kom-orv-utm-forward-zone-t\""), std::string::npos);
+    EXPECT_NE(figure.svg.find("viewBox=\"0 0 520 440\""), std::string::npos);
+  }
+  // The target names the quantity before the one solved for; a key without underscores stays.
+  Answer answer;
+  answer.value = 3;
+  answer.solved_for = "a";
+  answer.target = "b";
+  FigureContext context;
+  context.key = "plain";
+  context.answer = &answer;
+  const Figure figure = figkit_model_figure(context, "k", "T", "", "", 340);
+  EXPECT_EQ(figure.caption, " In SI units: b = 3.");
+  EXPECT_EQ(figure.slug, "plain-k");
+}
+
+TEST(FigFrame, StackedPanelsEachGetTheirClipPath) {
+  const std::vector<std::string> panels(3, "<clipPath id=\"CLIPID\"><rect width=\"5\" height=\"5\"/></clipPath>");
+  const auto [body, height] = figkit_stack_panels(panels);
+  EXPECT_EQ(height, 1020);
+  EXPECT_NE(body.find("<g transform=\"translate(0,680)\"><clipPath id=\"CLIPID2\">"), std::string::npos);
+  const std::string svg = fig_svg_document("kom-a-b", "T", "C", body, height);
+  for (const char* id : {"kom-a-b-k0", "kom-a-b-k1", "kom-a-b-k2"})
+    EXPECT_NE(svg.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
+  EXPECT_NE(svg.find("height=\"1020\""), std::string::npos);
+  EXPECT_TRUE(fig_renders(svg));
+  EXPECT_EQ(figkit_stack_panels({}), (std::pair<std::string, double>{"", 0.0}));
+}
+
+TEST(FigCaption, InputsSentenceShowsEightValues) {
+  std::vector<NamedInput> inputs{
+      {"i", InputValue::integer(-3)},
+      {"f", InputValue::real(3.0)},
+      {"e", InputValue::real(1e-5)},
+      {"t", InputValue::text(std::string(28, 'a'))},
+      {"u", InputValue::text(std::string(24, 'b') + "  " + std::string(3, 'c'))},
+      {"l", InputValue::json(Json::array({Json(1)}))},
+      {"n", InputValue::json(Json())},
+      {"b", InputValue::json(Json(true))},
+      {"ninth", InputValue::integer(9)},
+  };
+  EXPECT_EQ(fig_input_list_text(inputs),
+            " Your inputs: i = -3, f = 3.0, e = 1e-05, t = " + std::string(28, 'a') + ", u = " +
+                std::string(24, 'b') + "..., l = (list), n = (list), b = true.");
+  EXPECT_EQ(fig_input_list_text({}), "");
+}
+
+TEST(FigCaption, CuttingCountsCharacters) {
+  EXPECT_EQ(fig_cut_text("\u00e9\u00e9\u00e9\u00e9", 4), "\u00e9\u00e9\u00e9\u00e9");
+  EXPECT_EQ(fig_cut_text("\u00e9\u00e9\u00e9\u00e9\u00e9", 4), "\u00e9...");
+  EXPECT_EQ(fig_cut_text("ab\u00a0 cdefgh", 6), "ab...");
+  EXPECT_EQ(fig_cut_text_head("abcdefgh", 6), "..efgh");
+  EXPECT_EQ(fig_cut_text_head("\u00e9bcdef", 6), "\u00e9bcdef");
+  EXPECT_EQ(fig_cut_text_head("\u00e9bcdefg\u00e9", 4), "..g\u00e9");
+}
+
+}  // namespace
+}  // namespace telvar

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/num.h"
+#include "fig_render.h"
+#include "figures/document.h"
+#include "figures/plot_kit.h"
+
+namespace telvar {
+namespace {
+
+using test::fig_renders;
+
+std::vector<std::string> tick_texts(const FigAxis& axis) {
+  std::vector<std::string> out;
+  for (const double t : figkit_axis_ticks(axis)) out.push_back(num_format_sig(t, 4));
+  return out;
+}
+
+TEST(FigAxis, TicksOfLinearAndLogarithmicAxes) {
+  struct Case {
+    FigAxis axis;
+    std::vector<std::string> ticks;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {{0, 1, 96, 504, false}, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+      {{-0.3, 0.3, 96, 504, false}, {"-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
+      {{0, 10, 96, 504, false}, {"0", "2", "4", "6", "8", "10"}},
+      {{0.13, 0.97, 96, 504, false}, {"0.2", "0.4", "0.6", "0.8"}},
+      {{5, 5, 96, 504, false}, {"5"}},
+      {{0, inf, 96, 504, false}, {"0"}},
+      {{1, 1e9, 96, 504, true}, {"1", "100", "1e+04", "1e+06", "1e+08"}},
+      {{2, 9, 96, 504, true}, {"4.243"}},
+      {{1, 10, 96, 504, true}, {"1", "10"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tick_texts(c.axis), c.ticks) << c.axis.low << " " << c.axis.high;
+  // The zero tick is exactly zero, not the running sum's residue.
+  const std::vector<double> ticks = figkit_axis_ticks({-0.3, 0.3, 96, 504, false});
+  EXPECT_EQ(ticks[2], 0.0);
+  EXPECT_FALSE(std::signbit(ticks[2]));
+}
+
+TEST(FigAxis, AxesWriteGridFrameLabelsAndNote) {
+  std::string body;
+  figkit_axes(body, FigAxis{0, 1, 96, 504, false}, FigAxis{0, 10, 278, 44, false}, "x & y", "", "");
+  EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"177.6\" y1=\"44\" x2=\"177.6\" y2=\"278\"/>"
+                      "<text class=\"kop-t\" x=\"177.6\" y=\"298\" text-anchor=\"middle\">0.2</text>"),
+            std::string::npos);
+  EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"96\" y1=\"278.0\" x2=\"504\" y2=\"278.0\"/>"
+                      "<text class=\"kop-t\" x=\"90\" y=\"283.0\" text-anchor=\"end\">0</text>"),
+            std::string::npos);
+  EXPECT_NE(body.find("<rect class=\"kop-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"), std::string::npos);
+  EXPECT_NE(body.find(">x &amp; y</text>"), std::string::npos);
+  EXPECT_EQ(body.find("rotate(-90)"), std::string::npos);
+  EXPECT_EQ(body.find("kop-mt"), std::string::npos);
+  EXPECT_TRUE(fig_renders(fig_svg_document("kor-a-1", "T", "C", body, 340)));
+
+  std::string bare;
+  figkit_axes(bare, std::nullopt, std::nullopt, std::string(70, 'x'), "y", "note");
+  EXPECT_EQ(bare.find("kop-g"), std::string::npos);
+  EXPECT_NE(bare.find(">" + std::string(59, 'x') + "...</text>"), std::string::npos);
+  EXPECT_NE(bare.find("<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" "
+                      "text-anchor=\"middle\">y</text>"),
+            std::string::npos);
+  EXPECT_NE(bare.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>"), std::string::npos);
+}
+
+TEST(FigMarks, MarksAndTextKeptOnTheCanvas) {
+  std::string body;
+  figkit_key_dot(body, 1, 2.25);
+  figkit_polyline(body, 1, 2, 3, 4);
+  figkit_dashed_link(body, 10, 20);
+  EXPECT_EQ(body,
+            "<circle class=\"kop-kd\" cx=\"1.0\" cy=\"2.2\" r=\"3.2\"/>"
+            "<path class=\"kop-k\" d=\"M1.0,2.0 L3.0,4.0\"/>"
+            "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M10.0,84.0 L20.0,170.0\"/>");
+
+  FigCanvas canvas;
+  figkit_text_in_bounds(canvas, 510, 100, "start", "kop-lt", "0123456789");
+  figkit_text_in_bounds(canvas, 2, 5, "end", "kop-vt", "ab<");
+  figkit_text_in_bounds(canvas, 300, 400, "middle", "kop-mt", "mid");
+  figkit_text_in_bounds(canvas, 300, 100, "middle", "kop-mt", "");
+  EXPECT_EQ(canvas.body,
+            "<text class=\"kop-lt\" x=\"444.0\" y=\"100.0\" text-anchor=\"start\">0123456789</text>"
+            "<text class=\"kop-vt\" x=\"27.7\" y=\"14.0\" text-anchor=\"end\">ab&lt;</text>"
+            "<text class=\"kop-mt\" x=\"300.0\" y=\"336.0\" text-anchor=\"middle\">mid</text>");
+
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::string odd;
+  figkit_key_dot(odd, nan, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(odd, "<circle class=\"kop-kd\" cx=\"NaN\" cy=\"inf\" r=\"3.2\"/>");
+}
+
+TEST(FigMarks, SampledRanges) {
+  EXPECT_EQ(figkit_sample_range(1, 100, 3, true), (std::vector<double>{1, 10, 100}));
+  EXPECT_EQ(figkit_sample_range(0, 100, 3, true), (std::vector<double>{0, 50, 100}));
+  const std::vector<double> geo = figkit_sample_range(0.1, 7, 40, true);
+  ASSERT_EQ(geo.size(), 40u);
+  EXPECT_EQ(geo.front(), 0.1);
+  EXPECT_EQ(geo.back(), 7);
+  EXPECT_NEAR(geo[20] / geo[19], geo[2] / geo[1], 1e-12);
+}
+
+using Rows = std::vector<std::vector<std::optional<double>>>;
+
+TEST(FigHeatGrid, OpacitiesKeyMarkerAndDegenerateGrids) {
+  const std::vector<double> xs{0, 1}, ys{10, 20};
+  const std::string body = figkit_heat_grid(xs, ys, Rows{{0, std::nullopt}, {10, 5}}, 0.5, 15, "x", "y", "n");
+  EXPECT_NE(body.find("<rect class=\"kop-hp\" x=\"96.0\" y=\"161.0\" width=\"204.6\" height=\"117.6\" "
+                      "fill-opacity=\"0.08\"/>"),
+            std::string::npos);
+  EXPECT_NE(body.find("fill-opacity=\"0.90\""), std::string::npos);
+  EXPECT_NE(body.find("fill-opacity=\"0.49\""), std::string::npos);
+  EXPECT_NE(body.find(">light 0 to dark 10</text>"), std::string::npos);
+  EXPECT_NE(body.find("<circle class=\"kop-k\" cx=\"300.0\" cy=\"161.0\" r=\"8\"/>"), std::string::npos);
+  EXPECT_TRUE(fig_renders(fig_svg_document("kom-a-heat", "T", "C", body, 340)));
+
+  // One value only: the middle opacity; equal grid ends are padded apart.
+  const std::vector<double> flat{2, 2};
+  const std::string one = figkit_heat_grid(flat, ys, Rows{{3}}, 2, 15, "", "", "");
+  EXPECT_NE(one.find("fill-opacity=\"0.50\""), std::string::npos);
+  EXPECT_NE(one.find("light 3 to dark 3"), std::string::npos);
+  EXPECT_EQ(one.find("NaN"), std::string::npos);
+
+  const std::vector<double> single{1};
+  EXPECT_EQ(figkit_heat_grid(single, ys, Rows{{3, 4}}, 1, 15, "", "", ""), "");
+  EXPECT_EQ(figkit_heat_grid(xs, ys, Rows{{std::nullopt}, {}}, 1, 15, "", "", ""), "");
+}
+
+TEST(FigValues, NumbersAndTextsOfTheAnswerValues) {
+  const std::vector<AnswerValue> values{
+      {"mixed", Json::array({Json(1), Json(2), Json("x")}), ""},
+      {"empty", Json::array(), ""},
+      {"list", Json::array({Json(1.5), Json(2)}), ""},
+      {"flag", Json(true), ""},
+      {"big", Json(1234567), ""},
+      {"obj", Json::object({{"a", Json(1)}}), ""},
+      {"null", Json(), ""},
+      {"word", Json("east"), ""},
+      {"word", Json("second"), ""},
+  };
+  EXPECT_EQ(figkit_value_numbers(values, "mixed"), std::nullopt);
+  EXPECT_EQ(figkit_value_numbers(values, "empty"), std::nullopt);
+  EXPECT_EQ(figkit_value_numbers(values, "list"), (std::vector<double>{1.5, 2}));
+  EXPECT_EQ(figkit_value_numbers(values, "missing"), std::nullopt);
+  EXPECT_EQ(figkit_value_text(values, "flag"), "yes");
+  EXPECT_EQ(figkit_value_text(values, "big"), "1.23457e+06");
+  EXPECT_EQ(figkit_value_text(values, "obj"), "{\"a\":1}");
+  EXPECT_EQ(figkit_value_text(values, "list"), "[1.5,2]");
+  EXPECT_EQ(figkit_value_text(values, "null"), std::nullopt);
+  EXPECT_EQ(figkit_value_text(values, "word"), "east");
+}
+
+}  // namespace
+}  // namespace telvar
