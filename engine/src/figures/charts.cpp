@@ -1,0 +1,355 @@
+#include "charts.h"
+
+// --- Line chart ---
+// --- Bar chart ---
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "document.h"
+
+namespace telvar {
+
+using unicode::utf8_count;
+
+namespace {
+
+constexpr std::string_view k_line_class[] = {"kop-c", "kop-c2", "kop-c3", "kop-c4"};
+constexpr std::string_view k_dot_class[] = {"kop-d", "kop-d2", "kop-d3", "kop-d4"};
+constexpr std::string_view k_bar_class[] = {"kop-b", "kop-b2", "kop-b3", "kop-b4"};
+constexpr std::string_view k_band_class[] = {"kop-s", "kop-s2", "kop-s3", "kop-s4"};
+
+// A range that is empty or not finite, moved apart.
+void pad_degenerate(double& low, double& high) {
+  if (low >= high || !std::isfinite(high - low)) {
+    const double d = low == 0 ? 1.0 : std::fabs(low) * 0.1;
+    low -= d;
+    high += d;
+  }
+}
+
+void widen(double& low, double& high, double fraction) {
+  const double span = high - low;
+  low -= fraction * span;
+  high += fraction * span;
+}
+
+}  // namespace
+
+// --- Line chart ---
+
+std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const FigAxis& x, const FigAxis& y) {
+  std::string out;
+  bool pen_down = false;
+  bool written = false;
+  double last_y = 0.0, last_py = 0.0;
+  for (const std::optional<FigPoint>& p : points) {
+    if (!p || (x.logarithmic && p->x <= 0) || (y.logarithmic && p->y <= 0)) {
+      pen_down = false;
+      continue;
+    }
+    const double px = fig_axis_map(x, p->x), py = fig_axis_map(y, p->y);
+    if (!std::isfinite(px) || !std::isfinite(py)) {
+      pen_down = false;
+      continue;
+    }
+    const bool jump = written && last_y * p->y < 0 && std::fabs(py - last_py) > 140.4;
+    fig_fragment(out, !pen_down || jump ? "M{},{} " : "L{},{} ", {px, py});
+    pen_down = written = true;
+    last_y = p->y;
+    last_py = py;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+void fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
+  // Written from the last entry backwards, each to the left of the one before.
+  double x = 504;
+  int written = 0;
+  for (auto it = entries.rbegin(); it != entries.rend() && written < 4; ++it) {
+    if (it->label.empty()) continue;
+    const std::string label = fig_cut_text(it->label, 22);
+    x -= 7.0 * static_cast<double>(utf8_count(label)) + 22;
+    body += "<rect class=\"";
+    body += it->class_name;
+    fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
+                 {x, x + 16});
+    fig_xml_escape_to(body, label);
+    body += "</text>";
+    ++written;
+  }
+}
+
+namespace {
+
+void draw_bands(std::string& body, std::span<const FigBandEntry> bands, const FigAxis& xa) {
+  std::vector<std::string_view> labels;  // distinct, in order of first occurrence
+  const auto index_of = [&](std::string_view label) {
+    const auto found = std::find(labels.begin(), labels.end(), label);
+    if (found != labels.end()) return static_cast<std::size_t>(found - labels.begin());
+    labels.push_back(label);
+    return labels.size() - 1;
+  };
+  const std::size_t n = bands.size();
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i;
+    while (j + 1 < n && bands[j + 1].label == bands[i].label) ++j;
+    if (bands[i].label) {
+      const std::size_t k = index_of(*bands[i].label);
+      const double lo = i == 0 ? bands[0].x : (bands[i - 1].x + bands[i].x) / 2;
+      const double hi = j + 1 == n ? bands[j].x : (bands[j].x + bands[j + 1].x) / 2;
+      const double left = std::clamp(fig_axis_map(xa, lo), 96.0, 504.0);
+      const double right = std::clamp(fig_axis_map(xa, hi), 96.0, 504.0);
+      if (right > left) {
+        body += "<rect class=\"";
+        body += k_band_class[k % 4];
+        fig_fragment(body, "\" x=\"{}\" y=\"44\" width=\"{}\" height=\"234\"/>", {left, right - left});
+      }
+    }
+    i = j + 1;
+  }
+  const std::size_t k = std::min<std::size_t>(labels.size(), 4);
+  for (std::size_t r = 0; r < k; ++r) {
+    const double y = 270.0 - 16.0 * static_cast<double>(k - 1) + 16.0 * static_cast<double>(r);
+    body += "<rect class=\"";
+    body += k_band_class[r];
+    fig_fragment(body, "\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"120\" y=\"{}\">",
+                 {y - 9, y});
+    fig_xml_escape_to(body, fig_cut_text(labels[r], 40));
+    body += "</text>";
+  }
+}
+
+}  // namespace
+
+std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
+                           double x_low, double x_high, std::string_view x_label, std::string_view y_label,
+                           const std::optional<FigPoint>& mark, std::string_view mark_label,
+                           std::string_view headline, bool discrete, bool log_x) {
+  std::vector<double> ys;
+  for (const FigLineSeries& s : series)
+    for (const std::optional<FigPoint>& p : s.points)
+      if (p) ys.push_back(p->y);
+  if (mark) ys.push_back(mark->y);
+
+  FigAxis xa{x_low, x_high, 96, 504, false};
+  if (log_x && 0 < x_low && x_low < x_high) {
+    xa.logarithmic = true;
+    if (discrete) {
+      xa.low /= 1.3;
+      xa.high *= 1.3;
+    }
+  } else {
+    const bool equal = xa.low == xa.high;
+    pad_degenerate(xa.low, xa.high);
+    if (discrete || equal) widen(xa.low, xa.high, 0.06);
+  }
+
+  std::optional<FigAxis> ya;
+  if (!ys.empty()) {
+    double m = std::numeric_limits<double>::infinity(), big = -m;
+    for (const double v : ys) {
+      if (std::isnan(v)) continue;
+      m = std::min(m, v);
+      big = std::max(big, v);
+    }
+    if (m > 0 && big / m > 1000) {
+      ya = FigAxis{m / 1.3, big * 1.3, 278, 44, true};
+    } else {
+      double low = m, high = big;
+      if (ys.size() > 9) {
+        std::sort(ys.begin(), ys.end());
+        const std::size_t n = ys.size();
+        const double q10 = ys[n / 10], q90 = ys[9 * n / 10];
+        if (q90 > q10 && big - m > 8 * (q90 - q10)) {
+          low = std::max(m, q10 - (q90 - q10));
+          high = std::min(big, q90 + (q90 - q10));
+          if (mark) {
+            low = std::min(low, mark->y);
+            high = std::max(high, mark->y);
+          }
+        }
+      }
+      pad_degenerate(low, high);
+      widen(low, high, 0.06);
+      ya = FigAxis{low, high, 278, 44, false};
+    }
+  }
+
+  std::string body;
+  if (!bands.empty()) draw_bands(body, bands, xa);
+  figkit_axes(body, xa, ya, x_label, y_label, headline);
+
+  if (!ya) {
+    if (mark) {
+      const double px = fig_axis_map(xa, mark->x);
+      fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"44\" x2=\"{}\" y2=\"278\"/>", {px, px});
+    }
+    return body;
+  }
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+          "<g clip-path=\"url(#CLIPID)\">";
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const FigLineSeries& s = series[i];
+    const std::string d = fig_path_data(s.points, xa, *ya);
+    if (!d.empty()) {
+      body += "<path class=\"";
+      body += k_line_class[i % 4];
+      body += "\" d=\"";
+      body += d;
+      body += "\"/>";
+    }
+    const std::size_t present = static_cast<std::size_t>(
+        std::count_if(s.points.begin(), s.points.end(), [](const auto& p) { return p.has_value(); }));
+    if (!discrete && present > 12) continue;
+    std::size_t dots = 0;
+    for (const std::optional<FigPoint>& p : s.points) {
+      if (!p) continue;
+      if (++dots > 64) break;
+      if (ya->logarithmic && p->y <= 0) continue;
+      body += "<circle class=\"";
+      body += k_dot_class[i % 4];
+      fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {fig_axis_map(xa, p->x), fig_axis_map(*ya, p->y)});
+    }
+  }
+  body += "</g>";
+  if (series.size() >= 2) {
+    std::vector<FigLegendEntry> entries;
+    for (std::size_t i = 0; i < series.size(); ++i)
+      entries.push_back({series[i].name, std::string(k_bar_class[i % 4])});
+    fig_legend(body, entries);
+  }
+  if (mark && (!ya->logarithmic || mark->y > 0)) {
+    const std::string label = fig_cut_text(mark_label, 40);
+    const double w = 9.0 * static_cast<double>(utf8_count(label));
+    const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
+    double tx;
+    std::string_view anchor;
+    if (px + 10 + w <= 504) {
+      tx = px + 10;
+      anchor = "start";
+    } else if (px - 10 - w >= 96) {
+      tx = px - 10;
+      anchor = "end";
+    } else {
+      tx = std::max(96 + w / 2, std::min(300.0, 504 - w / 2));
+      anchor = "middle";
+    }
+    const double ty = py < 74 ? py + 22 : py - 10;
+    fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
+                 {px, py, tx, ty});
+    body += " text-anchor=\"";
+    body += anchor;
+    body += "\">";
+    fig_xml_escape_to(body, label);
+    body += "</text>";
+  }
+  return body;
+}
+
+// --- Bar chart ---
+
+std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,
+                          std::span<const std::size_t> highlighted, std::string_view x_label,
+                          std::string_view y_label, std::string_view note) {
+  bool any = false;
+  double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+  for (const FigBarSeries& s : series)
+    for (const std::optional<double>& v : s.values) {
+      if (!v) continue;
+      any = true;
+      if (std::isnan(*v)) continue;
+      lo = std::min(lo, *v);
+      hi = std::max(hi, *v);
+    }
+  if (categories.empty() || !any) return {};
+
+  FigAxis axis{0, 1, 278, 44, false};
+  if (lo > 0 && hi / lo > 10000) {
+    axis.logarithmic = true;
+    axis.low = lo / 1.3;
+    axis.high = hi <= lo ? 1.3 * 10 * lo : 1.3 * hi;
+  } else {
+    double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
+    if (!(b > a) || std::isinf(b - a)) {
+      const double pad = a == 0 ? 1.0 : 0.1 * std::fabs(a);
+      a -= pad;
+      b += pad;
+    }
+    axis.low = a;
+    axis.high = b;
+    widen(axis.low, axis.high, 0.06);
+  }
+  std::string body;
+  figkit_axes(body, std::nullopt, axis, x_label, y_label, note);
+
+  const std::size_t n = categories.size();
+  const std::size_t s = std::max<std::size_t>(series.size(), 1);
+  const double slot = 408.0 / static_cast<double>(n);
+  const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
+  const double drawn = std::max(w - 1, 1.0);
+  const auto y_of = [&](double v) {
+    const double t = axis.logarithmic ? (std::log10(v) - std::log10(axis.low)) /
+                                            (std::log10(axis.high) - std::log10(axis.low))
+                                      : (v - axis.low) / (axis.high - axis.low);
+    return 278 - 234 * t;
+  };
+  const double y0 = axis.logarithmic ? 278.0 : y_of(0);
+  const std::size_t step = std::max<std::size_t>((n + 13) / 14, 1);
+  const std::size_t cut = n < 9 ? 12 : 6;
+  const bool by_series = series.size() >= 2 || highlighted.empty();
+  const bool values_shown = s * n <= 16;
+
+  for (std::size_t g = 0; g < n; ++g) {
+    const double c = (static_cast<double>(g) + 0.5) * slot + 96;
+    for (std::size_t j = 0; j < series.size(); ++j) {
+      const std::vector<std::optional<double>>& values = series[j].values;
+      if (g >= values.size() || !values[g] || (axis.logarithmic && *values[g] <= 0)) continue;
+      const double v = *values[g];
+      const double x = c - static_cast<double>(s) * w / 2 + static_cast<double>(j) * w;
+      const double y = y_of(v);
+      const double top = std::min(y, y0);
+      const double height = std::max(std::fabs(y - y0), 0.5);
+      std::string_view cls = k_bar_class[j % 4];
+      if (!by_series)
+        cls = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end() ? "kop-b" : "kop-b4";
+      body += "<rect class=\"";
+      body += cls;
+      fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, drawn, height});
+      if (values_shown) {
+        double ty = axis.logarithmic || v >= 0 ? top - 4 : top + std::fabs(y - y0) + 13;
+        ty = std::max(ty, 55.0);
+        fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {x + w / 2, ty});
+        fig_xml_escape_to(body, num_format_sig(v, 4));
+        body += "</text>";
+      }
+    }
+    if (g % step == 0) {
+      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {c});
+      fig_xml_escape_to(body, fig_cut_text(categories[g], cut));
+      body += "</text>";
+    }
+  }
+  if (series.size() >= 2) {
+    std::vector<FigLegendEntry> entries;
+    for (std::size_t j = 0; j < series.size(); ++j)
+      entries.push_back({series[j].name, std::string(k_bar_class[j % 4])});
+    fig_legend(body, entries);
+  }
+  return body;
+}
+
+std::string fig_bars_one_highlight(std::span<const std::string> categories, const FigBarSeries& series,
+                                   std::optional<std::size_t> highlighted, std::string_view x_label,
+                                   std::string_view y_label, std::string_view note) {
+  std::vector<std::size_t> marks;
+  if (highlighted) marks.push_back(*highlighted);
+  return fig_bar_chart(categories, std::span<const FigBarSeries>(&series, 1), marks, x_label, y_label, note);
+}
+
+}  // namespace telvar

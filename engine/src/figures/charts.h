@@ -1,0 +1,71 @@
+// The charts that several figure kinds share, drawn on the standard plot area: the line chart with its
+// path data and legend, and the grouped bar chart.
+//
+// --- Line chart ---
+// --- Bar chart ---
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot_kit.h"
+
+namespace telvar {
+
+// --- Line chart ---
+
+struct FigPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// Series i draws in the colour classes of i modulo 4; an absent point is a gap.
+struct FigLineSeries {
+  std::string name;
+  std::vector<std::optional<FigPoint>> points;
+};
+
+// Shaded bands along x: runs of equal labels; entries come in increasing x.
+struct FigBandEntry {
+  double x = 0.0;
+  std::optional<std::string> label;
+};
+
+struct FigLegendEntry {
+  std::string label;
+  std::string class_name;
+};
+
+// Path data over the two axes; the pen lifts at gaps, at values a logarithmic axis cannot show, at
+// non-finite positions and at jumps across zero taller than 60 per cent of the plot.
+std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const FigAxis& x, const FigAxis& y);
+
+// The last four labelled entries, right-aligned along the top edge.
+void fig_legend(std::string& body, std::span<const FigLegendEntry> entries);
+
+std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
+                           double x_low, double x_high, std::string_view x_label, std::string_view y_label,
+                           const std::optional<FigPoint>& mark, std::string_view mark_label,
+                           std::string_view headline, bool discrete, bool log_x);
+
+// --- Bar chart ---
+
+struct FigBarSeries {
+  std::string name;
+  std::vector<std::optional<double>> values;  // by category position
+};
+
+// Grouped bars over the categories on a value axis that always shows 0, or a logarithmic one past four
+// decades; empty when there is nothing to draw. With one series, highlighted categories stand out.
+std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,
+                          std::span<const std::size_t> highlighted, std::string_view x_label,
+                          std::string_view y_label, std::string_view note);
+
+std::string fig_bars_one_highlight(std::span<const std::string> categories, const FigBarSeries& series,
+                                   std::optional<std::size_t> highlighted, std::string_view x_label,
+                                   std::string_view y_label, std::string_view note);
+
+}  // namespace telvar

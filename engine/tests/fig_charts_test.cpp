@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fig_render.h"
+#include "figures/charts.h"
+#include "figures/document.h"
+
+namespace telvar {
+namespace {
+
+using test::fig_renders;
+
+std::size_t count(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+void expect_renders(const std::string& body) {
+  EXPECT_TRUE(fig_renders(fig_svg_document("kor-t-1", "T", "C", body, 340)));
+}
+
+using Points = std::vector<std::optional<FigPoint>>;
+
+TEST(FigLineChart, PathDataLiftsThePen) {
+  const FigAxis x{0, 10, 96, 504, false}, y{-5000, 5000, 278, 44, false};
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 0}, FigPoint{1, 0}, std::nullopt, FigPoint{3, 0}}, x, y),
+            "M96.0,161.0 L136.8,161.0 M218.4,161.0");
+  EXPECT_EQ(fig_path_data(Points{std::nullopt, std::nullopt}, x, y), "");
+  // A jump across zero taller than 140.4 pixels starts a new subpath; the same jump on one side does not.
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 5000}, FigPoint{1, -5000}}, x, y), "M96.0,44.0 M136.8,278.0");
+  const FigAxis high{0, 10000, 278, 44, false};
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 10000}, FigPoint{1, 0.5}}, x, high), "M96.0,44.0 L136.8,278.0");
+  const FigAxis logx{1, 100, 96, 504, true};
+  EXPECT_EQ(fig_path_data(Points{FigPoint{0, 1}, FigPoint{10, 1}}, logx, y), "M300.0,161.0");
+}
+
+TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
+  std::string body;
+  const std::vector<FigLegendEntry> entries{{"a", "kop-b"}, {"bb", "kop-b2"}, {"", "kop-b3"},
+                                            {"c", "kop-b4"}, {"d", "kop-b"},  {"e", "kop-b2"}};
+  fig_legend(body, entries);
+  EXPECT_EQ(count(body, "<rect"), 4u);
+  EXPECT_EQ(body.find(">a<"), std::string::npos);
+  EXPECT_EQ(body.rfind("<rect class=\"kop-b2\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+                       "<text class=\"kop-lt\" x=\"491.0\" y=\"37\">e</text>",
+                       0),
+            0u);
+}
+
+TEST(FigLineChart, AxesFollowTheValues) {
+  // Values spanning more than three decades get a logarithmic y axis.
+  const std::vector<FigLineSeries> wide{{"s", Points{FigPoint{0, 1}, FigPoint{1, 10}, FigPoint{2, 100000}}}};
+  const std::string log_body = fig_line_chart(wide, {}, 0, 2, "x", "y", std::nullopt, "", "h", false, false);
+  EXPECT_NE(log_body.find(">1e+05</text>"), std::string::npos);
+  EXPECT_EQ(count(log_body, "<circle class=\"kop-d\""), 3u);
+  expect_renders(log_body);
+  const std::vector<FigLineSeries> with_zero{{"s", Points{FigPoint{0, 0}, FigPoint{1, 10}, FigPoint{2, 100000}}}};
+  EXPECT_NE(fig_line_chart(with_zero, {}, 0, 2, "", "", std::nullopt, "", "", false, false).find(">0</text>"),
+            std::string::npos);
+
+  // One far-out value leaves the plot: the axis runs from -0.102 to 1.802.
+  Points points;
+  for (int i = 0; i < 20; ++i) points.push_back(FigPoint{double(i), i * 0.05});
+  points.push_back(FigPoint{20, 1000});
+  const std::vector<FigLineSeries> outlier{{"s", points}};
+  const std::string body = fig_line_chart(outlier, {}, 0, 20, "", "", std::nullopt, "", "", false, false);
+  EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"96\" y1=\"265.5\""), std::string::npos);  // the 0 tick
+  EXPECT_NE(body.find(">1.5</text>"), std::string::npos);
+  EXPECT_EQ(body.find(">2</text>"), std::string::npos);
+  EXPECT_NE(body.find("clip-path=\"url(#CLIPID)\""), std::string::npos);
+  EXPECT_EQ(count(body, "<circle"), 0u);  // more than 12 points and not discrete
+  expect_renders(body);
+}
+
+TEST(FigLineChart, BandsLegendAndMark) {
+  const std::vector<FigBandEntry> bands{{0, "a"}, {1, "a"}, {2, "b"}, {3, "a"}};
+  Points points;
+  for (int i = 0; i < 12; ++i) points.push_back(FigPoint{i * 0.25, double(i)});
+  std::vector<FigLineSeries> series;
+  for (int i = 0; i < 5; ++i) series.push_back({"s" + std::to_string(i), points});
+  const std::string body =
+      fig_line_chart(series, bands, 0, 3, "x", "y", FigPoint{2.9, 5}, "a long mark label here", "h", false, false);
+  EXPECT_EQ(count(body, "<rect class=\"kop-s\" x="), 2u + 1u);  // two bands of a and the key row
+  EXPECT_EQ(count(body, "<rect class=\"kop-s2\" x="), 2u);
+  EXPECT_NE(body.find("<rect class=\"kop-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
+                      "<text class=\"kop-lt\" x=\"120\" y=\"254.0\">a</text>"),
+            std::string::npos);
+  EXPECT_EQ(count(body, "<circle class=\"kop-d\""), 24u);  // series 0 and 4 share the colour
+  EXPECT_EQ(body.find(">s0</text>"), std::string::npos);
+  EXPECT_NE(body.find(">s4</text>"), std::string::npos);
+  EXPECT_NE(body.find("text-anchor=\"end\">a long mark label here</text>"), std::string::npos);
+  expect_renders(body);
+
+  // Without points and mark there is no clip group; equal x ends are padded apart.
+  const std::string empty = fig_line_chart({}, bands, 0, 0, "", "", std::nullopt, "", "h", false, true);
+  EXPECT_EQ(empty.find("clipPath"), std::string::npos);
+  EXPECT_NE(empty.find(">-1</text>"), std::string::npos);
+  expect_renders(empty);
+}
+
+TEST(FigBars, AxisScaleAndBars) {
+  const std::vector<std::string> cats{"one", "two", "three"};
+  const std::vector<FigBarSeries> wide{{"", {1.0, 10.0, 100001.0}}};
+  const std::string log_body = fig_bar_chart(cats, wide, {}, "", "y", "");
+  EXPECT_NE(log_body.find(">1e+04</text>"), std::string::npos);
+  EXPECT_NE(log_body.find("<rect class=\"kop-b\" x=\"134.0\" y=\"2"), std::string::npos);
+  EXPECT_NE(log_body.find("\" width=\"59.0\" height=\""), std::string::npos);
+  expect_renders(log_body);
+  const std::vector<FigBarSeries> narrow{{"", {1.0, 10000.0}}};
+  EXPECT_EQ(fig_bar_chart(cats, narrow, {}, "", "", "").find(">1e+04</text><line"), std::string::npos);
+
+  // All zero: the axis runs from -1.12 to 1.12 and every bar is 0.5 high.
+  const std::vector<FigBarSeries> zeros{{"", {0.0, 0.0}}};
+  const std::string flat = fig_bar_chart(cats, zeros, {}, "", "", "");
+  EXPECT_EQ(count(flat, "height=\"0.5\""), 2u);
+  EXPECT_NE(flat.find(">-1</text>"), std::string::npos);
+
+  // A negative bar hangs from the baseline; its value stands 13 below its end.
+  const std::vector<FigBarSeries> mixed{{"", {-2.0, 2.0}}};
+  const std::string neg = fig_bar_chart(std::span(cats).first(2), mixed, {}, "", "", "");
+  EXPECT_NE(neg.find("<rect class=\"kop-b\" x=\"168.0\" y=\"161.0\" width=\"59.0\" height=\"104.5\"/>"
+                     "<text class=\"kop-bt\" x=\"198.0\" y=\"278.5\" text-anchor=\"middle\">-2</text>"),
+            std::string::npos);
+  EXPECT_NE(neg.find("y=\"55.0\" text-anchor=\"middle\">2</text>"), std::string::npos);
+  EXPECT_EQ(fig_bar_chart({}, mixed, {}, "", "", ""), "");
+  EXPECT_EQ(fig_bar_chart(cats, std::vector<FigBarSeries>{{"", {std::nullopt}}}, {}, "", "", ""), "");
+}
+
+TEST(FigBars, LabelsHighlightsAndLegend) {
+  std::vector<std::string> cats;
+  for (int i = 0; i < 17; ++i) cats.push_back("category-number-" + std::to_string(i));
+  const auto bars = [&](std::size_t n) {
+    FigBarSeries s{"", std::vector<std::optional<double>>(n, 1.0)};
+    return fig_bars_one_highlight(std::span(cats).first(n), s, 2, "", "", "");
+  };
+  EXPECT_EQ(count(bars(16), "kop-bt"), 16u);
+  EXPECT_EQ(count(bars(17), "kop-bt"), 0u);
+  EXPECT_NE(bars(8).find(">category-...</text>"), std::string::npos);
+  EXPECT_NE(bars(9).find(">cat...</text>"), std::string::npos);
+  EXPECT_EQ(count(bars(15), "y=\"298\" text-anchor"), 8u);  // every second category
+  EXPECT_EQ(count(bars(8), "<rect class=\"kop-b\" "), 1u);
+  EXPECT_EQ(count(bars(8), "<rect class=\"kop-b4\" "), 7u);
+
+  const std::vector<FigBarSeries> two{{"first", {1.0, 2.0, 3.0}}, {"second", {4.0}}};
+  const std::vector<std::size_t> marks{0};
+  const std::string body = fig_bar_chart(std::span(cats).first(3), two, marks, "x", "y", "note");
+  EXPECT_EQ(count(body, "<rect class=\"kop-b2\" x="), 2u);  // one bar and the legend box
+  EXPECT_EQ(count(body, "<rect class=\"kop-b\" x="), 4u);
+  EXPECT_NE(body.find(">second</text>"), std::string::npos);
+  expect_renders(body);
+}
+
+}  // namespace
+}  // namespace telvar
