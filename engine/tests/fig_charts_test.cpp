@@ -12,12 +12,7 @@ namespace telvar {
 namespace {
 
 using test::fig_renders;
-
-std::size_t count(const std::string& text, std::string_view what) {
-  std::size_t n = 0;
-  for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
-  return n;
-}
+const auto count = test::fig_count;
 
 void expect_renders(const std::string& body) {
   EXPECT_TRUE(fig_renders(fig_svg_document("kor-t-1", "T", "C", body, 340)));

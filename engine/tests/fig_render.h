@@ -1,5 +1,5 @@
-// Parses and renders an SVG document with librsvg, so that a figure whose XML or style sheet is malformed
-// fails its test.
+// Support of the figure tests: every document they build is parsed and rendered with librsvg, so that a
+// figure whose XML or style sheet is malformed fails its test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +30,13 @@ inline ::testing::AssertionResult fig_renders(std::string_view svg) {
   g_object_unref(handle);
   if (!ok) return ::testing::AssertionFailure() << "librsvg cannot render: " << message;
   return ::testing::AssertionSuccess();
+}
+
+// How often `what` occurs in `text`, overlapping occurrences included.
+inline std::size_t fig_count(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t pos = text.find(what); pos != std::string_view::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
 }
 
 }  // namespace telvar::test

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "fig_render.h"
+#include "figures/document.h"
+#include "figures/tables.h"
+
+namespace telvar {
+namespace {
+
+using test::fig_renders;
+const auto count = test::fig_count;
+
+std::vector<std::string> numbered(std::size_t n) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i <= n; ++i) out.push_back(std::to_string(i));
+  return out;
+}
+
+TEST(FigHeatMap, CellsShadesAndTexts) {
+  const std::vector<std::vector<double>> rows{{1, -2, 0}, {4, 0.5, -4}};
+  const std::vector<std::string> row_labels{"temperature", "b"}, col_labels{"x", "y", "abcdefghij"};
+  const std::string body = fig_build_heatmap(rows, row_labels, col_labels, "note");
+  EXPECT_EQ(body.rfind("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>"
+                       "<rect class=\"kop-hp\" x=\"202.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
+                       "fill-opacity=\"0.32\"/>"
+                       "<text class=\"kop-ht\" x=\"237.0\" y=\"91.9\" text-anchor=\"middle\" font-size=\"14\">1</text>"
+                       "<rect class=\"kop-hn\" x=\"272.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
+                       "fill-opacity=\"0.51\"/>",
+                       0),
+            0u);
+  EXPECT_NE(body.find("<rect class=\"kop-hp\" x=\"342.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
+                      "fill-opacity=\"0.12\"/>"),
+            std::string::npos);
+  EXPECT_EQ(count(body, "fill-opacity=\"0.90\""), 2u);
+  EXPECT_NE(body.find(">0.5</text>"), std::string::npos);
+  EXPECT_NE(body.find("text-anchor=\"end\" font-size=\"12\">tempera...</text>"), std::string::npos);
+  EXPECT_NE(body.find(">..efghij</text>"), std::string::npos);  // 70 / 7.5 gives room for 8
+  EXPECT_TRUE(fig_renders(fig_svg_document("kor-m-1", "T", "C", body, 340)));
+}
+
+TEST(FigHeatMap, LargeTablesZerosAndMissingEntries) {
+  const auto table = [](std::size_t r, std::size_t c, double v) {
+    return std::vector<std::vector<double>>(r, std::vector<double>(c, v));
+  };
+  const std::string big = fig_build_heatmap(table(20, 20, 1), numbered(20), numbered(20), "");
+  EXPECT_EQ(count(big, "kop-ht"), 0u);
+  EXPECT_EQ(count(big, "text-anchor=\"end\""), 10u);
+  EXPECT_NE(big.find("width=\"11.7\""), std::string::npos);  // cell 12.7, less the gap
+  EXPECT_EQ(count(fig_build_heatmap(table(12, 12, 1), {}, {}, ""), "kop-ht"), 144u);
+  EXPECT_EQ(count(fig_build_heatmap(table(13, 12, 1), {}, {}, ""), "kop-ht"), 0u);
+
+  const std::string zeros = fig_build_heatmap(table(2, 2, 0), {}, {}, "");
+  EXPECT_EQ(count(zeros, "class=\"kop-hp\""), 4u);
+  EXPECT_EQ(count(zeros, "fill-opacity=\"0.12\""), 4u);
+
+  const std::vector<std::vector<double>> gap{{std::numeric_limits<double>::quiet_NaN(), 2, -1}};
+  const std::string holes = fig_build_heatmap(gap, {}, {}, "");
+  EXPECT_NE(holes.find("<rect class=\"kop-f\" x=\"202.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"
+                       "<rect class=\"kop-hp\""),
+            std::string::npos);
+  EXPECT_NE(holes.find("fill-opacity=\"0.90\""), std::string::npos);
+  EXPECT_NE(holes.find("fill-opacity=\"0.51\""), std::string::npos);
+  EXPECT_EQ(holes.find("NaN"), std::string::npos);
+}
+
+TEST(FigHeatMap, ReadsMatricesFromJson) {
+  struct Case {
+    const char* json;
+    bool matrix;
+  };
+  std::string rows41 = "[";
+  for (int i = 0; i < 41; ++i) rows41 += i ? ",[1]" : "[1]";
+  rows41 += "]";
+  const Case cases[] = {
+      {"[[1, 2], [3, 4.5]]", true}, {"[[5]]", true},         {"[[1, \"x\"]]", false}, {"[[1, 2], [3]]", false},
+      {"[[]]", false},              {"[]", false},           {"[[1e999]]", false},    {"[1, 2]", false},
+      {"{\"a\": 1}", false},        {rows41.c_str(), false},
+  };
+  for (const Case& c : cases) {
+    const Result<Json> json = json_parse(c.json);
+    ASSERT_TRUE(json.ok()) << c.json;
+    EXPECT_EQ(fig_value_as_matrix(json.value()).has_value(), c.matrix) << c.json;
+  }
+  EXPECT_EQ(fig_value_as_matrix(json_parse("[[1, 2], [3, 4.5]]").value()),
+            (std::vector<std::vector<double>>{{1, 2}, {3, 4.5}}));
+}
+
+TEST(FigTruthTable, LayoutOfTheTableBody) {
+  const std::vector<std::string> two{"a", "b"};
+  const std::vector<FigBarSeries> column{{"a and b", {0.0, 0.0, 0.0, 1.0}}};
+  const std::string body = fig_truth_table_body(two, column, true, 3, "");
+  EXPECT_EQ(body.rfind("<text class=\"kop-bt\" x=\"188.0\" y=\"141.3\" text-anchor=\"middle\" font-size=\"14\">a</text>",
+                       0),
+            0u);
+  EXPECT_NE(body.find(">a and b</text>"), std::string::npos);
+  EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"296.0\" y1=\"124.0\" x2=\"296.0\" y2=\"244.0\"/>"
+                      "<line class=\"kop-g\" x1=\"152.0\" y1=\"148.0\" x2=\"368.0\" y2=\"148.0\"/>"),
+            std::string::npos);
+  EXPECT_EQ(count(body, "<rect class=\"kop-b4\""), 3u);
+  EXPECT_NE(body.find("<rect class=\"kop-b\" x=\"299.0\" y=\"221.0\" width=\"66.0\" height=\"22.0\"/>"),
+            std::string::npos);
+  EXPECT_NE(body.find("<rect class=\"kop-k\" x=\"150.0\" y=\"220.0\" width=\"220.0\" height=\"24.0\"/>"),
+            std::string::npos);
+  EXPECT_TRUE(fig_renders(fig_svg_document("kor-t-1", "T", "C", body, 340)));
+
+  const std::vector<std::string> four{"p", "q", "r", "s"};
+  const std::vector<FigBarSeries> short_column{{"x", {1.0, 0.0}}};
+  const std::string four_body = fig_truth_table_body(four, short_column, false, 0, "h");
+  EXPECT_NE(four_body.find("font-size=\"13\""), std::string::npos);
+  EXPECT_EQ(count(four_body, ">-</text>"), 16u);  // a column shorter than the table shows no values
+  EXPECT_EQ(four_body.find("kop-k"), std::string::npos);
+  EXPECT_EQ(four_body.rfind("<text class=\"kop-mt\"", 0), 0u);
+
+  const std::vector<FigBarSeries> columns(4, FigBarSeries{"longcolumnname", {}});
+  const std::string wide = fig_truth_table_body(four, columns, false, 0, "");
+  EXPECT_NE(wide.find(">longc...</text>"), std::string::npos);  // 55 / 6.8 leaves 8 characters
+  EXPECT_EQ(wide.rfind("<text class=\"kop-bt\" x=\"67.5\"", 0), 0u);
+}
+
+TEST(FigTruthTable, KarnaughGrids) {
+  const std::vector<std::string> five{"a", "b", "c", "d", "e"};
+  std::vector<std::optional<double>> values(32);
+  values[26] = 7;
+  values[0] = 0;
+  const std::string body = fig_truth_grid(five, values, true, 26, "");
+  EXPECT_EQ(body.rfind("<text class=\"kop-l\" x=\"310.0\" y=\"48\" text-anchor=\"middle\">c d e</text>"
+                       "<text class=\"kop-l\" x=\"80.0\" y=\"68.0\" text-anchor=\"end\">a b</text>",
+                       0),
+            0u);
+  for (const char* label : {">000<", ">001<", ">011<", ">010<", ">110<", ">111<", ">101<", ">100<", ">00<", ">01<",
+                            ">11<", ">10<"})
+    EXPECT_NE(body.find(label), std::string::npos) << label;
+  // Grid row 2 ("11"), column 3 ("010") holds row 26 = 11010.
+  EXPECT_NE(body.find("<rect class=\"kop-b\" x=\"262.5\" y=\"169.0\" width=\"45.5\" height=\"45.5\"/>"
+                      "<text class=\"kop-bt\" x=\"285.2\" y=\"197.7\" text-anchor=\"middle\" font-size=\"14\">7</text>"
+                      "<rect class=\"kop-k\" x=\"260.5\" y=\"167.0\" width=\"49.5\" height=\"49.5\"/>"),
+            std::string::npos);
+  EXPECT_EQ(count(body, "<rect class=\"kop-b4\""), 1u);
+  EXPECT_EQ(count(body, "<rect class=\"kop-f\""), 30u);
+  EXPECT_TRUE(fig_renders(fig_svg_document("kor-t-1", "T", "C", body, 340)));
+
+  const std::vector<std::string> six{"a", "b", "c", "d", "e", "f"};
+  const std::vector<std::optional<double>> ones(10, 1.0);
+  const std::string grid6 = fig_truth_grid(six, ones, false, 0, "h");
+  EXPECT_NE(grid6.find("<rect class=\"kop-b\" x=\"190.0\" y=\"74.0\" width=\"28.0\" height=\"28.0\"/>"),
+            std::string::npos);
+  EXPECT_NE(grid6.find("font-size=\"12\""), std::string::npos);
+  EXPECT_EQ(count(grid6, "<rect class=\"kop-f\""), 54u);
+  EXPECT_EQ(grid6.find("kop-k"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace telvar
