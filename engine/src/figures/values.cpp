@@ -1,0 +1,262 @@
+#include "values.h"
+
+// --- Values ---
+// --- Reading numbers ---
+// --- Texts of values ---
+// --- Labels ---
+
+#include <cmath>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "document.h"
+#include "plot_kit.h"
+#include "solve/pack.h"
+
+namespace telvar {
+
+using unicode::char_lower;
+using unicode::char_upper;
+using unicode::is_lower;
+using unicode::is_upper;
+using unicode::is_white_space;
+using unicode::utf8_count;
+using unicode::utf8_encode;
+using unicode::utf8_next;
+
+namespace {
+
+const FigValue* find_value(std::span<const FigValue> values, std::string_view name) {
+  for (const FigValue& v : values)
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+bool has_unit(std::string_view unit) { return !unit.empty() && unit != "1"; }
+
+}  // namespace
+
+// --- Values ---
+
+std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer) {
+  std::vector<FigValue> out;
+  for (const Capability& cap : model.procedures) {
+    if (cap.key != key) continue;
+    for (const AnswerValue& av : answer.values) {
+      FigValue v{av.name, av.value, av.unit, {}};
+      for (const OutputSpec& spec : cap.outputs)
+        if (spec.symbol == av.name) {
+          v.label = spec.meaning;
+          break;
+        }
+      out.push_back(std::move(v));
+    }
+    return out;
+  }
+  if (!answer.value) return out;
+  FigValue v;
+  v.name = answer.solved_for.value_or("");
+  v.value = std::isfinite(*answer.value) ? Json(*answer.value) : Json();
+  v.unit = answer.unit.value_or("");
+  for (const Relation& rel : model.relations) {
+    if (rel.key != key) continue;
+    for (const RelationSymbol& sym : rel.symbols)
+      if (sym.name == v.name) {
+        v.label = sym.desc;
+        break;
+      }
+    break;
+  }
+  out.push_back(std::move(v));
+  return out;
+}
+
+// --- Reading numbers ---
+
+std::optional<std::vector<double>> fig_values_as_numbers(std::span<const Json> items) {
+  std::vector<double> out;
+  out.reserve(items.size());
+  for (const Json& item : items) {
+    const std::optional<double> x = fig_json_finite(item);
+    if (!x) return std::nullopt;
+    out.push_back(*x);
+  }
+  return out;
+}
+
+std::optional<double> fig_value_number(std::span<const FigValue> values, const FigValueRef& ref) {
+  const FigValue* v = find_value(values, ref.name);
+  if (!v) return std::nullopt;
+  if (!ref.index) return fig_json_finite(v->value);
+  if (!v->value.is_array() || *ref.index >= v->value.size()) return std::nullopt;
+  return fig_json_finite(v->value.items()[*ref.index]);
+}
+
+std::optional<std::pair<double, std::string>> fig_parse_number_unit(std::string_view raw) {
+  std::string text(unicode::trim_white_space(raw));
+  for (std::size_t pos; (pos = text.find("\u2212")) != std::string::npos;) text.replace(pos, 3, "-");
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digit = false;
+  while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) digit |= text[i++] != '.';
+  if (!digit) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t digits_from = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j > digits_from) i = j;
+  }
+  const std::optional<double> x = coerce_parse_float(std::string_view(text).substr(0, i));
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  std::string unit(unicode::trim_white_space(std::string_view(text).substr(i)));
+  if (!unit.empty() && std::string_view("(*+-/^").find(unit.front()) != std::string_view::npos) return std::nullopt;
+  return std::pair{*x, std::move(unit)};
+}
+
+std::optional<std::pair<double, double>> fig_complex_parts(const Json& value) {
+  if (value.is_number()) {
+    const std::optional<double> x = fig_json_finite(value);
+    if (!x) return std::nullopt;
+    return std::pair{*x, 0.0};
+  }
+  if (!value.is_object()) return std::nullopt;
+  const Json* re = value.find("re");
+  const Json* im = value.find("im");
+  if (!re || !im) return std::nullopt;
+  const std::optional<double> r = fig_json_finite(*re), m = fig_json_finite(*im);
+  if (!r || !m) return std::nullopt;
+  return std::pair{*r, *m};
+}
+
+// --- Texts of values ---
+
+std::string fig_complex_text(double re, double im) {
+  if (im == 0) return num_format_sig(re, 4);
+  return num_format_sig(re, 4) + (im < 0 ? " - " : " + ") + num_format_sig(std::fabs(im), 4) + "i";
+}
+
+std::optional<std::string> fig_value_short_text(const Json& value) {
+  if (value.is_bool()) return std::string(value.as_bool() ? "yes" : "no");
+  if (value.is_string()) {
+    const std::size_t n = utf8_count(value.as_string());
+    if (n >= 1 && n <= 48) return value.as_string();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> values,
+                                                      const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  const FigValue* v = find_value(values, *name);
+  if (!v) return std::nullopt;
+  return fig_value_short_text(v->value);
+}
+
+std::optional<std::string> fig_value_line(const FigValue& v) {
+  const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
+  if (const std::optional<double> x = fig_json_finite(v.value)) return v.name + " = " + num_format_sig(*x, 4) + suffix;
+  if (const auto parts = fig_complex_parts(v.value))
+    return v.name + " = " + fig_complex_text(parts->first, parts->second);
+  if (v.value.is_array() && v.value.size() >= 1 && v.value.size() <= 400) {
+    if (const auto numbers = fig_values_as_numbers(v.value.items())) {
+      std::string out = v.name + " = [";
+      for (std::size_t i = 0; i < std::min<std::size_t>(numbers->size(), 4); ++i) {
+        if (i > 0) out += ", ";
+        out += num_format_sig((*numbers)[i], 4);
+      }
+      if (numbers->size() >= 5) out += ", ...";
+      return out + "]" + suffix;
+    }
+  }
+  if (const std::optional<std::string> t = fig_value_short_text(v.value)) return v.name + " = " + *t;
+  return std::nullopt;
+}
+
+std::vector<std::string> fig_value_pair_texts(std::span<const std::string> labels,
+                                              std::span<const std::optional<double>> numbers, std::size_t begin,
+                                              std::size_t end) {
+  std::vector<std::string> out;
+  for (std::size_t i = begin; i < end && i < labels.size(); ++i) {
+    const bool present = i < numbers.size() && numbers[i];
+    out.push_back(labels[i] + ": " + (present ? num_format_sig(*numbers[i], 4) : "no answer"));
+  }
+  return out;
+}
+
+// --- Labels ---
+
+std::string fig_value_label(std::span<const FigValue> values, const FigValueRef& ref) {
+  const FigValue* v = find_value(values, ref.name);
+  std::string out = fig_cut_text(fig_capitalize(v && !v->label.empty() ? v->label : ref.name), 48);
+  if (ref.index) out += ", entry " + std::to_string(*ref.index + 1);
+  if (v && has_unit(v->unit)) out += " (" + v->unit + ")";
+  return out;
+}
+
+std::string fig_value_label_or_name(std::span<const FigValue> values, std::string_view name) {
+  const FigValue* v = find_value(values, name);
+  return v && !v->label.empty() ? v->label : std::string(name);
+}
+
+std::string fig_entry_label(const FigValueRef& ref) {
+  if (!ref.index) return ref.name;
+  return ref.name + "[" + std::to_string(*ref.index + 1) + "]";
+}
+
+std::string fig_capitalize(std::string_view text) {
+  if (text.empty()) return {};
+  std::size_t pos = 0;
+  const char32_t first = utf8_next(text, pos);
+  std::string out = utf8_encode(char_upper(first));
+  out += text.substr(pos);
+  return out;
+}
+
+std::string fig_char_lower(char32_t c, std::string_view rest) {
+  std::string out = utf8_encode(char_lower(c));
+  out += rest;
+  return out;
+}
+
+std::string fig_label_before_paren(std::string_view text) {
+  if (text.empty() || text.back() != ')') return std::string(text);
+  const std::size_t open = text.rfind(" (");
+  if (open == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(0, open));
+}
+
+std::string fig_label_mid_sentence(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {  // to the first word
+    std::size_t next = pos;
+    if (!is_white_space(utf8_next(text, next))) break;
+    pos = next;
+  }
+  std::size_t count = 0;
+  bool shaped = true;
+  for (std::size_t p = pos; p < text.size();) {
+    const char32_t c = utf8_next(text, p);
+    if (is_white_space(c)) break;
+    if (count == 0) {
+      shaped = is_upper(c);
+    } else if (!is_lower(c)) {
+      shaped = false;
+    }
+    ++count;
+  }
+  if (count < 2 || !shaped) return std::string(text);
+  std::size_t after = 0;
+  const char32_t lead = utf8_next(text, after);
+  return fig_char_lower(lead, text.substr(after));
+}
+
+std::string fig_computed_title(std::string_view label) {
+  const std::string cut = fig_cut_text(label, 70);
+  std::string lower;
+  for (std::size_t p = 0; p < cut.size() && lower.size() < 4;) lower += utf8_encode(char_lower(utf8_next(cut, p)));
+  if (lower.rfind("the ", 0) == 0) return fig_capitalize(cut) + ", as computed";
+  return "The computed " + fig_label_mid_sentence(cut);
+}
+
+}  // namespace telvar

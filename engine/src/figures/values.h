@@ -1,0 +1,77 @@
+// The answer's outputs as figures see them (named values with unit and label), references into them, and
+// the texts made from them: value lines, labels with units, labels shaped for a sentence, titles.
+//
+// --- Values ---
+// --- Reading numbers ---
+// --- Texts of values ---
+// --- Labels ---
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/json.h"
+#include "solve/answer.h"
+
+namespace telvar {
+
+struct Model;
+
+// --- Values ---
+
+struct FigValue {
+  std::string name;
+  Json value;
+  std::string unit;   // "1" and "" both mean no unit
+  std::string label;  // the output's meaning; empty when undeclared
+};
+
+// A whole value, or (with an index) one entry of an array value.
+struct FigValueRef {
+  std::string name;
+  std::optional<std::size_t> index;
+};
+
+std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer);
+
+// --- Reading numbers ---
+
+// Every element a finite number, or nothing.
+std::optional<std::vector<double>> fig_values_as_numbers(std::span<const Json> items);
+std::optional<double> fig_value_number(std::span<const FigValue> values, const FigValueRef& ref);
+// A number with an optional unit after it ("3.5 km", "-2e3m/s"); nothing for an expression.
+std::optional<std::pair<double, std::string>> fig_parse_number_unit(std::string_view text);
+// A number as (x, 0) or a {"re", "im"} object, both parts finite.
+std::optional<std::pair<double, double>> fig_complex_parts(const Json& value);
+
+// --- Texts of values ---
+
+std::string fig_complex_text(double re, double im);
+// "yes", "no", or a string of 1 to 48 characters.
+std::optional<std::string> fig_value_short_text(const Json& value);
+std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> values,
+                                                      const std::optional<std::string>& name);
+// "name = value unit" for a number, complex number, short list or short text.
+std::optional<std::string> fig_value_line(const FigValue& value);
+// "label: number" (or "no answer") for each position of the range.
+std::vector<std::string> fig_value_pair_texts(std::span<const std::string> labels,
+                                              std::span<const std::optional<double>> numbers, std::size_t begin,
+                                              std::size_t end);
+
+// --- Labels ---
+
+std::string fig_value_label(std::span<const FigValue> values, const FigValueRef& ref);
+std::string fig_value_label_or_name(std::span<const FigValue> values, std::string_view name);
+std::string fig_entry_label(const FigValueRef& ref);
+std::string fig_capitalize(std::string_view text);
+std::string fig_char_lower(char32_t c, std::string_view rest);
+std::string fig_label_before_paren(std::string_view text);
+std::string fig_label_mid_sentence(std::string_view text);
+std::string fig_computed_title(std::string_view label);
+
+}  // namespace telvar

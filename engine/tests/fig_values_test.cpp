@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "figures/values.h"
+#include "solve/pack.h"
+
+namespace telvar {
+namespace {
+
+Json parse(std::string_view text) { return json_parse(text).value(); }
+
+TEST(FigValues, AnswerValuesTakeTheirLabels) {
+  Model model;
+  Capability cap;
+  cap.key = "orv_k";
+  cap.outputs = {{"d", "length", "distance along the path", {}}};
+  model.procedures.push_back(cap);
+  Relation rel;
+  rel.key = "rel";
+  rel.symbols = {{"v", "speed", "plain", "any", "the speed", {}}};
+  model.relations.push_back(rel);
+  Answer answer;
+  answer.values = {{"d", Json(3.5), "m"}, {"z", Json("x"), ""}};
+  answer.value = 2.0;
+  answer.solved_for = "v";
+  answer.unit = "m/s";
+  const std::vector<FigValue> values = fig_answer_values(model, "orv_k", answer);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].label, "distance along the path");
+  EXPECT_EQ(values[1].label, "");
+  const std::vector<FigValue> rel_values = fig_answer_values(model, "rel", answer);
+  ASSERT_EQ(rel_values.size(), 1u);
+  EXPECT_EQ(rel_values[0].name, "v");
+  EXPECT_EQ(rel_values[0].label, "the speed");
+  EXPECT_EQ(rel_values[0].unit, "m/s");
+  answer.value = std::nullopt;
+  EXPECT_TRUE(fig_answer_values(model, "rel", answer).empty());
+}
+
+TEST(FigValues, LinesOfValues) {
+  struct Case {
+    FigValue value;
+    std::optional<std::string> line;
+  };
+  const Case cases[] = {
+      {{"x", Json(2.5), "1", ""}, "x = 2.5"},
+      {{"x", Json(500100.0), "m", ""}, "x = 5.001e+05 m"},
+      {{"x", parse("1e999"), "m", ""}, std::nullopt},
+      {{"l", parse("[1, 2, 3, 4, 5]"), "m", ""}, "l = [1, 2, 3, 4, ...] m"},
+      {{"l", parse("[1, 2, 3, 4]"), "m", ""}, "l = [1, 2, 3, 4] m"},
+      {{"l", parse("[]"), "m", ""}, std::nullopt},
+      {{"l", parse("[1, \"a\"]"), "m", ""}, std::nullopt},
+      {{"z", parse("{\"re\": 1, \"im\": -2}"), "m", ""}, "z = 1 - 2i"},
+      {{"z", parse("{\"re\": 0.5, \"im\": 3}"), "", ""}, "z = 0.5 + 3i"},
+      {{"b", Json(true), "", ""}, "b = yes"},
+      {{"s", Json(std::string(48, 'a')), "", ""}, "s = " + std::string(48, 'a')},
+      {{"s", Json(std::string(49, 'a')), "", ""}, std::nullopt},
+      {{"n", Json(), "", ""}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fig_value_line(c.value), c.line) << c.value.name;
+  std::string many = "[0";
+  for (int i = 1; i < 401; ++i) many += ",1";
+  EXPECT_EQ(fig_value_line({"l", parse(many + "]"), "", ""}), std::nullopt);
+}
+
+TEST(FigValues, NumbersReferencesAndComplexParts) {
+  const std::vector<FigValue> values{
+      {"a", parse("[1, 2, 3]"), "", ""}, {"a", Json(9), "", ""}, {"b", Json(4), "", ""}};
+  EXPECT_EQ(fig_value_number(values, {"a", 2}), 3.0);
+  EXPECT_EQ(fig_value_number(values, {"a", 3}), std::nullopt);
+  EXPECT_EQ(fig_value_number(values, {"a", std::nullopt}), std::nullopt);  // the first "a" is a list
+  EXPECT_EQ(fig_value_number(values, {"b", std::nullopt}), 4.0);
+  EXPECT_EQ(fig_value_number(values, {"c", std::nullopt}), std::nullopt);
+  EXPECT_EQ(fig_complex_parts(Json(2)), (std::pair{2.0, 0.0}));
+  EXPECT_EQ(fig_complex_parts(parse("{\"re\": 1}")), std::nullopt);
+  EXPECT_EQ(fig_complex_parts(parse("{\"re\": 1, \"im\": \"2\"}")), std::nullopt);
+  EXPECT_EQ(fig_values_as_numbers(parse("[]").items()), std::vector<double>{});
+  EXPECT_EQ(fig_value_pair_texts(std::vector<std::string>{"a", "b"}, std::vector<std::optional<double>>{1.5},
+                                 0, 2),
+            (std::vector<std::string>{"a: 1.5", "b: no answer"}));
+}
+
+TEST(FigValues, NumbersWithUnits) {
+  struct Case {
+    const char* text;
+    std::optional<std::pair<double, std::string>> parsed;
+  };
+  const Case cases[] = {
+      {"3.5 km", std::pair{3.5, std::string("km")}},
+      {"-2e3m/s", std::pair{-2000.0, std::string("m/s")}},
+      {"1e", std::pair{1.0, std::string("e")}},
+      {" 5 ", std::pair{5.0, std::string()}},
+      {"\u22124 K", std::pair{-4.0, std::string("K")}},
+      {"2 + 3", std::nullopt},
+      {"1.2.3 m", std::nullopt},
+      {"m", std::nullopt},
+      {"1e999 m", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fig_parse_number_unit(c.text), c.parsed) << c.text;
+}
+
+TEST(FigLabels, LabelsTitlesAndCase) {
+  const std::vector<FigValue> values{{"d", Json(1), "m", "distance along the path"},
+                                     {"e", Json(1), "1", ""},
+                                     {"long", Json(1), "", std::string(60, 'x')}};
+  EXPECT_EQ(fig_value_label(values, {"d", 2}), "Distance along the path, entry 3 (m)");
+  EXPECT_EQ(fig_value_label(values, {"e", std::nullopt}), "E");
+  EXPECT_EQ(fig_value_label(values, {"long", std::nullopt}), "X" + std::string(44, 'x') + "...");
+  EXPECT_EQ(fig_value_label_or_name(values, "e"), "e");
+  EXPECT_EQ(fig_value_label_or_name(values, "nothing"), "nothing");
+  EXPECT_EQ(fig_entry_label({"d", 0}), "d[1]");
+
+  EXPECT_EQ(fig_capitalize("\u00dfx"), "SSx");
+  EXPECT_EQ(fig_capitalize(""), "");
+  EXPECT_EQ(fig_label_before_paren("Distance (m)"), "Distance");
+  EXPECT_EQ(fig_label_before_paren(" (m)"), "");
+  EXPECT_EQ(fig_label_before_paren("a (b) c"), "a (b) c");
+
+  struct Case {
+    const char* label;
+    const char* mid;
+  };
+  const Case cases[] = {{"Distance (m)", "distance (m)"}, {"NDVI index", "NDVI index"}, {"X", "X"},
+                        {"Moran's I", "Moran's I"},       {"Great-circle", "Great-circle"},
+                        {"3D view", "3D view"},           {"", ""},
+                        {"  ", "  "},                     {"\u00c9t\u00e9 x", "\u00e9t\u00e9 x"}};
+  for (const Case& c : cases) EXPECT_EQ(fig_label_mid_sentence(c.label), c.mid) << c.label;
+
+  EXPECT_EQ(fig_computed_title("Distance (m)"), "The computed distance (m)");
+  EXPECT_EQ(fig_computed_title("the shortest path"), "The shortest path, as computed");
+  EXPECT_EQ(fig_computed_title(std::string(70, 'a') + " the"), "The computed " + std::string(67, 'a') + "...");
+}
+
+}  // namespace
+}  // namespace telvar
