@@ -1,0 +1,38 @@
+// What the figure planner lends every engine figure builder: the answer's values, the outputs to show
+// first, the headline, and the capability's inputs as figures read them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "solve/pack.h"
+#include "solve/request.h"
+#include "values.h"
+
+namespace telvar {
+
+// One input declaration of the capability (or one variable of a relation, without a declaration).
+struct FigInputInfo {
+  std::optional<double> minimum;
+  std::optional<double> maximum;
+  std::optional<InputSpec> declaration;
+  std::string symbol;
+  std::string label;
+  std::string type = "number";       // the declared type, "number" when left empty
+  std::string unit;                  // SI unit of the input's kind; empty for "number" or unknown
+  std::vector<std::string> choices;  // "true" and "false" for a boolean input
+};
+
+struct FigPlanState {
+  std::string primary_name;
+  std::vector<FigValue> values;
+  std::vector<FigValueRef> references;  // 0 to 4 outputs to show first
+  std::string headline;                 // at most 64 characters; the plot note
+  std::vector<FigInputInfo> input_infos;
+  std::optional<std::string> text_value;
+  std::span<const NamedInput> request_inputs;  // borrowed
+};
+
+}  // namespace telvar

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "fig_render.h"
+#include "figures/builders.h"
+
+namespace telvar {
+namespace {
+
+using test::fig_count;
+using test::fig_renders;
+
+Json parse(std::string_view text) { return json_parse(text).value(); }
+
+void expect_renders(const FigSketch& sketch) {
+  std::vector<Figure> figures;
+  fig_push("", "orv-k", figures, "bars", sketch);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_TRUE(fig_renders(figures[0].svg));
+}
+
+TEST(FigAnswerBars, ValueBarsOfTheFirstFittingObject) {
+  std::string big = "{";
+  for (int i = 0; i < 31; ++i) big += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":1";
+  big += "}";
+  FigPlanState plan;
+  plan.headline = "h";
+  plan.values = {{"z", parse("{\"re\": 1, \"im\": 2}"), "", ""},
+                 {"big", parse(big), "", ""},
+                 {"shares", parse("{\"north\": 1, \"s\": \"x\", \"east\": 2.5, \"t\": null, \"a-very-long-key\": 3}"),
+                  "", "land shares (percent)"}};
+  const std::optional<FigSketch> sketch = fig_build_value_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  EXPECT_EQ(sketch->title, "The computed land shares");
+  EXPECT_EQ(sketch->caption, "Land shares for your inputs: north 1, east 2.5, a-very-long-key 3.");
+  EXPECT_EQ(fig_count(sketch->body, "<rect class=\"kop-b\""), 3u);
+  EXPECT_NE(sketch->body.find(">a-very-...</text>"), std::string::npos);
+  expect_renders(*sketch);
+  EXPECT_FALSE(fig_build_value_bars(plan, 4));
+}
+
+TEST(FigAnswerBars, AnswerBarsOfTheLargestUnitGroup) {
+  FigPlanState plan;
+  plan.values = {{"a", Json(1), "m", "first length"}, {"b", Json(2), "s", ""}, {"c", Json(3), "s", ""},
+                 {"d", Json(4), "m", ""},             {"t", Json("x"), "", ""}};
+  std::optional<FigSketch> sketch = fig_build_answer_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  EXPECT_EQ(sketch->title, "The computed values side by side");
+  EXPECT_EQ(sketch->caption, "Every answer of one unit for your inputs: a (first length) = 1; d (d) = 4.");
+  EXPECT_NE(sketch->body.find("Value (m)"), std::string::npos);
+  expect_renders(*sketch);
+
+  plan.values.erase(plan.values.begin());
+  sketch = fig_build_answer_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  EXPECT_NE(sketch->caption.find("b (b) = 2; c (c) = 3"), std::string::npos);
+
+  plan.values = {{"k", Json(2), "1", "the ratio (unitless)"}};
+  sketch = fig_build_answer_bars(plan, 1);
+  ASSERT_TRUE(sketch);
+  EXPECT_EQ(sketch->title, "The ratio, as computed");
+  EXPECT_EQ(sketch->caption, "The answer for your inputs: k (the ratio (unitless)) = 2.");
+  EXPECT_FALSE(fig_build_answer_bars(plan, 2));
+
+  plan.values.clear();
+  for (int i = 0; i < 14; ++i) plan.values.push_back({"v" + std::to_string(i), Json(i), "", ""});
+  sketch = fig_build_answer_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  EXPECT_EQ(fig_count(sketch->caption, " = "), 12u);
+}
+
+TEST(FigAnswerBars, MatrixFigureSkipsEdgesAndSingleEntries) {
+  FigPlanState plan;
+  plan.values = {{"edge_weights", parse("[[1, 2], [3, 4]]"), "", ""},
+                 {"one", parse("[[5]]"), "", ""},
+                 {"m", parse("[[1, -2, 0], [4, 0.5, -4]]"), "", ""}};
+  const std::optional<FigSketch> sketch = fig_build_matrix(plan);
+  ASSERT_TRUE(sketch);
+  EXPECT_EQ(sketch->title, "The computed m (2 x 3)");
+  EXPECT_EQ(sketch->caption, "Each cell is one entry of m for your inputs (row by row; shade by size and sign).");
+  EXPECT_NE(sketch->body.find("fill-opacity=\"0.51\""), std::string::npos);
+  expect_renders(*sketch);
+  plan.values.pop_back();
+  EXPECT_FALSE(fig_build_matrix(plan));
+}
+
+}  // namespace
+}  // namespace telvar
