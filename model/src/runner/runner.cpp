@@ -12,6 +12,7 @@
 #include "capabilities/geodesy/rhumb.h"
 #include "capabilities/geostatistics/geostatistics.h"
 #include "capabilities/networks/networks.h"
+#include "capabilities/notation/notations.h"
 #include "capabilities/point_patterns/point_patterns.h"
 #include "capabilities/projections/conic_azimuthal.h"
 #include "capabilities/projections/mercator.h"
@@ -166,7 +167,7 @@ constexpr Procedure k_procedures[] = {
      guarded_compute<orv_mercator_inverse_compute>,
      {{"x"}, {"y"}, {"lon0"}, {"lat_ts"}, {"ellipsoid"}}},
     {"orv_meridian_arc", guarded_compute<orv_meridian_arc_compute>, {{"lat1"}, {"lat2"}, {"ellipsoid"}}},
-    {"orv_mgrs_encode", nullptr, {{"lat"}, {"lon"}, {"WGS84", kText}}},
+    {"orv_mgrs_encode", guarded_compute<orv_mgrs_encode_compute>, {{"lat"}, {"lon"}, {"WGS84", kText}}},
     {"orv_mollweide_forward", guarded_compute<orv_mollweide_forward_compute>, {{"lat"}, {"lon"}, {"lon0"}, {"R"}}},
     {"orv_morans_i", guarded_compute<orv_morans_i_compute>, {{"y"}, {"W"}, {"transform"}}},
     {"orv_nearest_neighbour_index", guarded_compute<orv_nearest_neighbour_index_compute>, {{"x"}, {"y"}, {"area"}}},
