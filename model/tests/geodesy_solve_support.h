@@ -25,6 +25,7 @@
 namespace telvar::model::testing_support {
 
 inline Coerced num(double x) { return Coerced::number(x); }
+inline Coerced integer(std::int64_t n) { return Coerced::integer(n); }
 inline Coerced text(std::string s) { return Coerced::text(std::move(s)); }
 inline Coerced vec(std::vector<double> v) { return Coerced::vector(std::move(v)); }
 
@@ -59,6 +60,14 @@ inline std::vector<double> list_out(const ProcedureResult& r, std::string_view n
     if (n == name)
       for (const Json& item : value.items()) v.push_back(item.as_double());
   return v;
+}
+
+// One output as its text (empty when absent or not a text).
+inline std::string out_text(const ProcedureResult& r, std::string_view name) {
+  if (!r.is_outputs()) return {};
+  for (const auto& [n, value] : r.as_outputs().outputs)
+    if (n == name && value.is_string()) return value.as_string();
+  return {};
 }
 
 // The refusal message, or a description of what came back instead.

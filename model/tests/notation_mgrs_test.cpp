@@ -35,16 +35,16 @@ struct Case {
 
 TEST(NotationMgrs, DocumentedPoints) {
   const Case cases[] = {
-      {50, 10, "32UNA7166639109"},        // even zone: the row letter moves on by five
+      {50, 10, "32UNA7166639109"},              // even zone: the row letter moves on by five
       {-33.8568, 151.2153, "56HLH3490052288"},  // the northing counts from 10000 km south
-      {0, 0, "31NAA6602100000"},          // the equator is north
-      {60, 5, "32VKM7697958157"},         // Norway: zone 32
-      {78, 15, "33XWG0000058369"},        // Svalbard, on the central meridian: E is exactly 500 km
-      {0, 180, "01NAA6602100000"},        // 180 starts zone 1, like -180 and 540
+      {0, 0, "31NAA6602100000"},                // the equator is north
+      {60, 5, "32VKM7697958157"},               // Norway: zone 32
+      {78, 15, "33XWG0000058369"},              // Svalbard, on the central meridian: E is exactly 500 km
+      {0, 180, "01NAA6602100000"},              // 180 starts zone 1, like -180 and 540
       {0, -180, "01NAA6602100000"},
       {0, 540, "01NAA6602100000"},
-      {50, 370, "32UNA7166639109"},       // the raw longitude enters the difference
-      {84, 0, "31XDP6500529005"},         // both ends of the latitude range
+      {50, 370, "32UNA7166639109"},  // the raw longitude enters the difference
+      {84, 0, "31XDP6500529005"},    // both ends of the latitude range
       {-80, 0, "31CDM4186716915"},
   };
   for (const Case& c : cases) EXPECT_EQ(mgrs(c.lat, c.lon), c.expected) << c.lat << ", " << c.lon;
@@ -53,12 +53,12 @@ TEST(NotationMgrs, DocumentedPoints) {
 TEST(NotationMgrs, AgreesWithGeoConvert) {
   // GeoConvert -m -p 0, WGS84.
   const Case cases[] = {
-      {47.3769, 8.5417, "32TMT6540347150"},    {-22.9068, -43.1729, "23KPQ8739465634"},
-      {64.1466, -21.9426, "27WVM5413813689"},  {35.6762, 139.6503, "54SUE7785548874"},
-      {1.3521, 103.8198, "48NUG6870049479"},   {-54.8019, -68.303, "19FEV4480527029"},
-      {58.97, 5.73, "32VLL1201541310"},        {79.0, 11.9, "33XVH3399671727"},
-      {-0.0001, 30.5, "36MTE2172399988"},      {83.9, -40.2, "24XVU8576417078"},
-      {-79.9, 170.1, "59CMM8238029439"},       {12.5, -179.9, "01PAP8477983571"},
+      {47.3769, 8.5417, "32TMT6540347150"},   {-22.9068, -43.1729, "23KPQ8739465634"},
+      {64.1466, -21.9426, "27WVM5413813689"}, {35.6762, 139.6503, "54SUE7785548874"},
+      {1.3521, 103.8198, "48NUG6870049479"},  {-54.8019, -68.303, "19FEV4480527029"},
+      {58.97, 5.73, "32VLL1201541310"},       {79.0, 11.9, "33XVH3399671727"},
+      {-0.0001, 30.5, "36MTE2172399988"},     {83.9, -40.2, "24XVU8576417078"},
+      {-79.9, 170.1, "59CMM8238029439"},      {12.5, -179.9, "01PAP8477983571"},
   };
   for (const Case& c : cases) EXPECT_EQ(mgrs(c.lat, c.lon), c.expected) << c.lat << ", " << c.lon;
 }

@@ -18,7 +18,7 @@ std::string solve_answer(const std::string& key, const char* inputs) {
   return parsed ? solve_answer(key, *parsed) : "unreadable inputs";
 }
 
-const std::set<std::string> k_keys = {"orv_mgrs_encode"};
+const std::set<std::string> k_keys = {"orv_mgrs_encode", "orv_geohash_encode", "orv_geohash_decode"};
 
 TEST(NotationSolve, DocumentedFormsAndTheirChecksSolve) {
   std::set<std::string> seen;
@@ -33,7 +33,9 @@ TEST(NotationSolve, DocumentedFormsAndTheirChecksSolve) {
   EXPECT_EQ(seen, k_keys);
 }
 
-TEST(NotationSolve, RefusalsCarryTheirMessage) {
+// Coercion runs before the compute: it reads 11.0 as the integer 11 and refuses what the pack's bounds
+// exclude with its own message; the computes' refusals reach the answer as sentences.
+TEST(NotationSolve, AnswersAfterCoercion) {
   struct Case {
     const char* key;
     const char* inputs;
@@ -43,6 +45,12 @@ TEST(NotationSolve, RefusalsCarryTheirMessage) {
       {"orv_mgrs_encode", R"({"lat": 84.0001, "lon": 0})",
        "INVALID_INPUT MGRS grid reference of a point (1 m): UTM covers latitudes from 80 S to 84 N (polar regions "
        "use UPS)."},
+      {"orv_geohash_encode", R"({"lat": 57.64911, "lon": 10.40744, "precision": 11.0})", "SOLVED"},
+      {"orv_geohash_encode", R"({"lat": 57.64911, "lon": 10.40744, "precision": 13})",
+       "INVALID_INPUT precision: must be at most 12, got 13."},
+      {"orv_geohash_decode", R"({"geohash": "u4pruaqqvj"})",
+       "INVALID_INPUT Decode a geohash: cell centre and size: a geohash uses the characters 0-9 and b-z without a, "
+       "i, l, o."},
   };
   for (const Case& c : cases) EXPECT_EQ(solve_answer(c.key, c.inputs), c.answer) << c.key << " " << c.inputs;
 }

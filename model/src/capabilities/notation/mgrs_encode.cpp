@@ -1,6 +1,5 @@
-#include "capabilities/notation/notations.h"
-
 #include "capabilities/coordinates/utm_zone.h"
+#include "capabilities/notation/notations.h"
 #include "formula/constants.h"
 #include "formula/validators.h"
 #include "kernels/ellipsoid.h"
@@ -19,10 +18,10 @@ namespace telvar::model {
 namespace {
 
 constexpr double k_scale_factor = 0.9996;
-constexpr double k_false_easting = 500000.0;     // metres
+constexpr double k_false_easting = 500000.0;  // metres
 constexpr double k_false_northing_south = 10000000.0;
-constexpr double k_square = 100000.0;           // metres, the side of a lettered square
-constexpr int k_square_metres = 100000;         // the same, for the whole-metre digits
+constexpr double k_square = 100000.0;    // metres, the side of a lettered square
+constexpr int k_square_metres = 100000;  // the same, for the whole-metre digits
 constexpr int k_rows = 20;
 constexpr int k_even_zone_row_offset = 5;
 constexpr int k_columns_per_zone = 8;
