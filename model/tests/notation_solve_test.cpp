@@ -18,7 +18,8 @@ std::string solve_answer(const std::string& key, const char* inputs) {
   return parsed ? solve_answer(key, *parsed) : "unreadable inputs";
 }
 
-const std::set<std::string> k_keys = {"orv_mgrs_encode", "orv_geohash_encode", "orv_geohash_decode"};
+const std::set<std::string> k_keys = {"orv_mgrs_encode", "orv_geohash_encode", "orv_geohash_decode",
+                                      "orv_dms_to_decimal", "orv_decimal_to_dms"};
 
 TEST(NotationSolve, DocumentedFormsAndTheirChecksSolve) {
   std::set<std::string> seen;
@@ -51,6 +52,15 @@ TEST(NotationSolve, AnswersAfterCoercion) {
       {"orv_geohash_decode", R"({"geohash": "u4pruaqqvj"})",
        "INVALID_INPUT Decode a geohash: cell centre and size: a geohash uses the characters 0-9 and b-z without a, "
        "i, l, o."},
+      {"orv_dms_to_decimal", R"({"degrees": 51, "minutes": 60, "seconds": 38, "hemisphere": "N"})",
+       "INVALID_INPUT minutes: must be at most 59, got 60."},
+      {"orv_dms_to_decimal", R"({"degrees": 51, "minutes": 28, "seconds": 38, "hemisphere": "n"})", "SOLVED"},
+      {"orv_dms_to_decimal", R"({"degrees": 90, "minutes": 0, "seconds": 0.0001, "hemisphere": "S"})",
+       "INVALID_INPUT Degrees, minutes and seconds to decimal degrees: a latitude is at most 90 and a longitude at "
+       "most 180 degrees."},
+      {"orv_decimal_to_dms", R"({"decimal": 90.0000001, "axis": "latitude"})",
+       "INVALID_INPUT Decimal degrees to degrees, minutes and seconds: a latitude is at most 90 and a longitude at "
+       "most 180 degrees in size."},
   };
   for (const Case& c : cases) EXPECT_EQ(solve_answer(c.key, c.inputs), c.answer) << c.key << " " << c.inputs;
 }

@@ -19,6 +19,12 @@ V orv_geohash_encode_compute(const V& lat, const V& lon, const V& precision);
 // {lat_center, lon_center, lat_error, lon_error}: the centre and half-size of the cell of `geohash`.
 V orv_geohash_decode_compute(const V& geohash);
 
+// The sexagesimal units and the largest angle of each axis, in degrees, for the two DMS conversions.
+inline constexpr int k_minutes_per_degree = 60;
+inline constexpr int k_seconds_per_degree = 3600;
+inline constexpr int k_max_latitude = 90;
+inline constexpr int k_max_longitude = 180;
+
 // {decimal, radians}: the signed angle of whole degrees and minutes, seconds and a hemisphere letter.
 V orv_dms_to_decimal_compute(const V& degrees, const V& minutes, const V& seconds, const V& hemisphere);
 

@@ -1,0 +1,31 @@
+#include "capabilities/notation/notations.h"
+#include "formula/exact_decimal.h"
+#include "formula/rounding.h"
+#include "formula/validators.h"
+
+namespace telvar::model {
+
+// |x| = D + M/60 + S/3600 split exactly: the angle is taken at the decimal digits of its shortest text
+// (0.1 degrees is exactly 6 minutes), D = ⌊|x|⌋, M = ⌊60 (|x| − D)⌋, and S the rest in seconds. S is
+// rounded to 12 significant digits only after the split, and nothing is carried: an input within about
+// 5e-11 seconds of a whole minute shows 60.0 seconds beside the minutes as split.
+
+V orv_decimal_to_dms_compute(const V& decimal, const V& axis) {
+  orv_check_finite("the angle", tuple_of(decimal));
+  orv_require(contains(tuple_of(V::str("latitude"), V::str("longitude")), axis),
+              "the axis must be latitude or longitude");
+  const bool latitude = axis == V::str("latitude");
+  orv_require(abs(decimal) <= (latitude ? k_max_latitude : k_max_longitude),
+              "a latitude is at most 90 and a longitude at most 180 degrees in size");
+
+  const V A = abs(orv_exact_decimal(float_of(decimal)));
+  const V D = int_of(A);
+  const V M = int_of((A - D) * k_minutes_per_degree);
+  const V S = ((A - D) - fraction(M, k_minutes_per_degree)) * k_seconds_per_degree;
+  const bool positive = V(0) <= decimal;  // -0.0 counts as positive
+  const char* hemisphere = latitude ? (positive ? "N" : "S") : (positive ? "E" : "W");
+  return dict_of(
+      {{"degrees", D}, {"minutes", M}, {"seconds", orv_round12(float_of(S))}, {"hemisphere", V::str(hemisphere)}});
+}
+
+}  // namespace telvar::model
