@@ -18,8 +18,13 @@ std::string solve_answer(const std::string& key, const char* inputs) {
   return parsed ? solve_answer(key, *parsed) : "unreadable inputs";
 }
 
-const std::set<std::string> k_keys = {"orv_mgrs_encode", "orv_geohash_encode", "orv_geohash_decode",
-                                      "orv_dms_to_decimal", "orv_decimal_to_dms"};
+const std::set<std::string> k_keys = {"orv_mgrs_encode",
+                                      "orv_geohash_encode",
+                                      "orv_geohash_decode",
+                                      "orv_dms_to_decimal",
+                                      "orv_decimal_to_dms",
+                                      "orv_map_scale_ground_distance",
+                                      "orv_map_scale_from_distances"};
 
 TEST(NotationSolve, DocumentedFormsAndTheirChecksSolve) {
   std::set<std::string> seen;
@@ -61,6 +66,10 @@ TEST(NotationSolve, AnswersAfterCoercion) {
       {"orv_decimal_to_dms", R"({"decimal": 90.0000001, "axis": "latitude"})",
        "INVALID_INPUT Decimal degrees to degrees, minutes and seconds: a latitude is at most 90 and a longitude at "
        "most 180 degrees in size."},
+      {"orv_map_scale_ground_distance", R"({"map_distance": "0.1 m", "scale": 3})", "SOLVED"},
+      {"orv_map_scale_from_distances", R"({"map_distance": "5 cm", "ground_distance": "50 mm"})",
+       "INVALID_INPUT Map scale (representative fraction) from a map and a ground distance: the ground distance must "
+       "exceed the map distance."},
   };
   for (const Case& c : cases) EXPECT_EQ(solve_answer(c.key, c.inputs), c.answer) << c.key << " " << c.inputs;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "capabilities/cartography/map_scale.h"
 #include "capabilities/coordinates/frames.h"
 #include "capabilities/coordinates/utm_zone.h"
 #include "capabilities/facility_location/facility_location.h"
@@ -156,8 +157,12 @@ constexpr Procedure k_procedures[] = {
     {"orv_look_angles",
      guarded_compute<orv_look_angles_compute>,
      {{"lat0"}, {"lon0"}, {"h0"}, {"lat"}, {"lon"}, {"h"}, {"ellipsoid"}}},
-    {"orv_map_scale_from_distances", nullptr, {{"map_distance"}, {"ground_distance"}}},
-    {"orv_map_scale_ground_distance", nullptr, {{"map_distance"}, {"scale"}}},
+    {"orv_map_scale_from_distances",
+     guarded_compute<orv_map_scale_from_distances_compute>,
+     {{"map_distance"}, {"ground_distance"}}},
+    {"orv_map_scale_ground_distance",
+     guarded_compute<orv_map_scale_ground_distance_compute>,
+     {{"map_distance"}, {"scale"}}},
     {"orv_maximal_covering_location",
      guarded_compute<orv_maximal_covering_location_compute>,
      {{"edges"}, {"demand"}, {"candidates"}, {"p"}, {"coverage"}}},
