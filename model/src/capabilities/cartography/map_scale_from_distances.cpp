@@ -1,5 +1,4 @@
 #include "capabilities/cartography/map_scale.h"
-
 #include "formula/exact_decimal.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
@@ -10,8 +9,8 @@ namespace telvar::model {
 // they become floats, then rounded to 12 significant digits. The map distance must be the shorter.
 
 V orv_map_scale_from_distances_compute(const V& map_distance, const V& ground_distance) {
-  orv_check_positive("the map distance", tuple_of(map_distance));
-  orv_check_positive("the ground distance", tuple_of(ground_distance));
+  orv_check_positive_value("the map distance", map_distance);
+  orv_check_positive_value("the ground distance", ground_distance);
   orv_require(map_distance < ground_distance, "the ground distance must exceed the map distance");
 
   const V S = orv_exact_decimal(ground_distance) / orv_exact_decimal(map_distance);

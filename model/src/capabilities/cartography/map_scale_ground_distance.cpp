@@ -1,5 +1,4 @@
 #include "capabilities/cartography/map_scale.h"
-
 #include "formula/exact_decimal.h"
 #include "formula/validators.h"
 
@@ -14,8 +13,8 @@ constexpr int k_metres_per_km = 1000;
 }
 
 V orv_map_scale_ground_distance_compute(const V& map_distance, const V& scale) {
-  orv_check_positive("the map distance", tuple_of(map_distance));
-  orv_check_positive("the scale denominator", tuple_of(scale));
+  orv_check_positive_value("the map distance", map_distance);
+  orv_check_positive_value("the scale denominator", scale);
 
   const V D = orv_exact_decimal(map_distance) * orv_exact_decimal(float_of(scale));
   return dict_of({{"ground_distance", float_of(D)}, {"ground_km", float_of(D / k_metres_per_km)}});

@@ -11,7 +11,7 @@ namespace telvar::model {
 // 5e-11 seconds of a whole minute shows 60.0 seconds beside the minutes as split.
 
 V orv_decimal_to_dms_compute(const V& decimal, const V& axis) {
-  orv_check_finite("the angle", tuple_of(decimal));
+  orv_check_finite_value("the angle", decimal);
   orv_require(contains(tuple_of(V::str("latitude"), V::str("longitude")), axis),
               "the axis must be latitude or longitude");
   const bool latitude = axis == V::str("latitude");

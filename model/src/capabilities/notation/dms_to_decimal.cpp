@@ -19,7 +19,7 @@ V orv_dms_to_decimal_compute(const V& degrees, const V& minutes, const V& second
               "degrees must be a whole number >= 0 (the hemisphere gives the sign)");
   orv_require(py_is_int_like(minutes.py()) && V(0) <= minutes && minutes <= k_max_minutes,
               "minutes must be a whole number from 0 to 59");
-  orv_check_finite("seconds", tuple_of(seconds));
+  orv_check_finite_value("seconds", seconds);
   orv_require(V(0) <= seconds && seconds < k_minutes_per_degree, "seconds must lie in [0, 60)");
   orv_require(contains(tuple_of(V::str("N"), V::str("S"), V::str("E"), V::str("W")), hemisphere),
               "the hemisphere must be N, S, E or W");
@@ -32,7 +32,7 @@ V orv_dms_to_decimal_compute(const V& degrees, const V& minutes, const V& second
   if (contains(V::str("SW"), hemisphere)) angle = -angle;
 
   const V decimal = float_of(angle);
-  return dict_of({{"decimal", decimal + 0.0}, {"radians", orv_round12(decimal * orv_deg())}});
+  return dict_of({{"decimal", decimal + 0.0}, {"radians", orv_round12(radians(decimal))}});
 }
 
 }  // namespace telvar::model

@@ -17,11 +17,8 @@ namespace telvar::model {
 
 namespace {
 
-constexpr double k_scale_factor = 0.9996;
-constexpr double k_false_easting = 500000.0;  // metres
-constexpr double k_false_northing_south = 10000000.0;
-constexpr double k_square = 100000.0;    // metres, the side of a lettered square
-constexpr int k_square_metres = 100000;  // the same, for the whole-metre digits
+constexpr double k_square_m = 100000.0;   // the side of a lettered square, for its letters
+constexpr int k_square_whole_m = 100000;  // the same, for the whole-metre digits
 constexpr int k_rows = 20;
 constexpr int k_even_zone_row_offset = 5;
 constexpr int k_columns_per_zone = 8;
@@ -34,22 +31,22 @@ V orv_mgrs_encode_compute(const V& lat, const V& lon, const V& ellipsoid) {
   const V utm = orv_utm_zone_compute(lat, lon);
   const V zone = utm["zone"];
 
-  const V phi = lat * orv_deg();
-  const V lam = orv_wrap_longitude(lon - utm["central_meridian"]) * orv_deg();
+  const V phi = radians(lat);
+  const V lam = radians(orv_wrap_longitude(lon - utm["central_meridian"]));
   const auto [x, y, gamma, k] = unpack<4>(orv_tm_forward(E, phi, lam));
-  const V easting = k_false_easting + V(k_scale_factor) * y;
-  const V false_northing = V(0) <= lat ? V(0.0) : V(k_false_northing_south);  // the equator is north
-  const V northing = false_northing + V(k_scale_factor) * x;
+  const V easting = k_utm_false_easting_m + k_utm_k0 * y;
+  const V false_northing = V(0) <= lat ? V(0.0) : V(k_utm_false_northing_south_m);  // the equator is north
+  const V northing = false_northing + k_utm_k0 * x;
 
-  const V col = int_of(floor(easting / k_square));
+  const V col = int_of(floor(easting / k_square_m));
   orv_require(V(1) <= col && col <= k_columns_per_zone, "the point lies outside its zone's grid squares");
   const V column_letter = orv_mgrs_column_sets()[(zone - 1) % k_column_sets][col - 1];
-  V row = int_of(floor(northing / k_square)) % k_rows;
+  V row = int_of(floor(northing / k_square_m)) % k_rows;
   if (zone % 2 == V(0)) row = (row + k_even_zone_row_offset) % k_rows;
   const V row_letter = orv_mgrs_row_letters()[row];
 
-  const V e = int_of(floor(easting)) % k_square_metres;
-  const V n = int_of(floor(northing)) % k_square_metres;
+  const V e = int_of(floor(easting)) % k_square_whole_m;
+  const V n = int_of(floor(northing)) % k_square_whole_m;
   const V pieces = list_of(format(zone, "02d"), format(utm["band"], ""), format(column_letter, ""),
                            format(row_letter, ""), format(e, "05d"), format(n, "05d"));
   return dict_of({{"mgrs", V::str("").method("join", pieces)}});
