@@ -29,7 +29,8 @@ class GeohashCell {
   bool longitude_next_ = true;
 };
 
-// The bits of one geohash character and the characters of a code.
+// The bits of one geohash character, and the most characters of a code that the model reads or writes.
 inline constexpr int k_geohash_bits_per_char = 5;
+inline constexpr int k_geohash_max_chars = 12;
 
 }  // namespace telvar::model

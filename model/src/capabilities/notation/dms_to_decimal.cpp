@@ -1,4 +1,5 @@
 #include "capabilities/notation/notations.h"
+
 #include "formula/constants.h"
 #include "formula/exact_decimal.h"
 #include "formula/rounding.h"

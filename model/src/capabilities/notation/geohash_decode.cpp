@@ -1,4 +1,7 @@
 #include "capabilities/notation/notations.h"
+
+#include <cstdint>
+
 #include "formula/validators.h"
 #include "kernels/geohash.h"
 #include "kernels/utm.h"
@@ -9,12 +12,8 @@ namespace telvar::model {
 // ranges in turn; upper-case codes read like lower-case ones. A character outside the alphabet stops the
 // decoding where it stands.
 
-namespace {
-constexpr int k_max_characters = 12;
-}
-
 V orv_geohash_decode_compute(const V& geohash) {
-  orv_require(geohash.py().is_str() && V(1) <= len(geohash) && len(geohash) <= k_max_characters,
+  orv_require(geohash.py().is_str() && V(1) <= len(geohash) && len(geohash) <= k_geohash_max_chars,
               "a geohash has 1 to 12 characters");
 
   const V text = geohash.method("lower");

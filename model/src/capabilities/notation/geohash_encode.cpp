@@ -1,6 +1,8 @@
+#include "capabilities/notation/notations.h"
+
+#include <cstdint>
 #include <string>
 
-#include "capabilities/notation/notations.h"
 #include "formula/constants.h"
 #include "formula/validators.h"
 #include "kernels/geohash.h"
@@ -12,14 +14,10 @@ namespace telvar::model {
 // bit is 1 and the upper half stays, so a point on a midpoint lies in the upper cell, 90 in the
 // northernmost, and a longitude of 180 (or -180, wrapped to 180) in the easternmost.
 
-namespace {
-constexpr int k_max_characters = 12;
-}
-
 V orv_geohash_encode_compute(const V& lat, const V& lon, const V& precision) {
   orv_check_latitude("lat", lat, true);
   orv_check_longitude("lon", lon);
-  orv_require(py_is_int_like(precision.py()) && V(1) <= precision && precision <= k_max_characters,
+  orv_require(py_is_int_like(precision.py()) && V(1) <= precision && precision <= k_geohash_max_chars,
               "the precision must be a whole number of characters from 1 to 12");
 
   const V lam = orv_wrap_longitude(lon);

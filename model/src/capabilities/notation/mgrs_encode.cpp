@@ -1,5 +1,6 @@
-#include "capabilities/coordinates/utm_zone.h"
 #include "capabilities/notation/notations.h"
+
+#include "capabilities/coordinates/utm_zone.h"
 #include "formula/constants.h"
 #include "formula/validators.h"
 #include "kernels/ellipsoid.h"
