@@ -155,6 +155,11 @@ inline Json parsed(const std::string& text) {
   return j ? std::move(*j) : Json::object();
 }
 
+// solve_answer of inputs written as a JSON text.
+inline std::string solve_answer(const std::string& key, const char* inputs) {
+  return solve_answer(key, parsed(inputs));
+}
+
 // Every documented SOLVED form of the capabilities `keys`, and each of its checks, solves; and each of the
 // keys has such a form.
 inline void expect_documented_forms_solve(const std::set<std::string>& keys) {

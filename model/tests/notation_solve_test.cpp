@@ -12,12 +12,6 @@ namespace {
 
 using testing_support::solve_answer;
 
-// The answer to inputs written as a JSON text.
-std::string solve_answer(const std::string& key, const char* inputs) {
-  const Result<Json> parsed = json_parse(inputs);
-  return parsed ? solve_answer(key, *parsed) : "unreadable inputs";
-}
-
 const std::set<std::string> k_keys = {"orv_mgrs_encode",
                                       "orv_geohash_encode",
                                       "orv_geohash_decode",
@@ -26,18 +20,7 @@ const std::set<std::string> k_keys = {"orv_mgrs_encode",
                                       "orv_map_scale_ground_distance",
                                       "orv_map_scale_from_distances"};
 
-TEST(NotationSolve, DocumentedFormsAndTheirChecksSolve) {
-  std::set<std::string> seen;
-  for (const Json& form : model_get().forms) {
-    const Json* key = form.find("key");
-    if (!key || !k_keys.count(key->as_string())) continue;
-    seen.insert(key->as_string());
-    EXPECT_EQ(solve_answer(key->as_string(), *form.find("inputs")), "SOLVED") << form.find("q")->as_string();
-    for (const Json& check : form.find("checks")->items())
-      EXPECT_EQ(solve_answer(key->as_string(), *check.find("inputs")), "SOLVED") << check.find("q")->as_string();
-  }
-  EXPECT_EQ(seen, k_keys);
-}
+TEST(NotationSolve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
 
 // Coercion runs before the compute: it reads 11.0 as the integer 11 and refuses what the pack's bounds
 // exclude with its own message; the computes' refusals reach the answer as sentences.

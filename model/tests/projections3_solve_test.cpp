@@ -22,27 +22,22 @@ const std::set<std::string> k_keys = {
 
 using testing_support::solve_answer;
 
-std::string solve_text(const std::string& key, const char* inputs) {
-  const Result<Json> parsed = json_parse(inputs);
-  return parsed ? solve_answer(key, *parsed) : "unreadable inputs";
-}
-
 TEST(Projections3Solve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
 
 TEST(Projections3Solve, NamesAreCoercedBeforeTheComputeAndRefusalsCarryTheMessage) {
   // The choice's coercion matches the name without regard to case; the compute itself does not.
-  EXPECT_EQ(solve_text("orv_lambert_conformal_conic_forward",
-                       R"({"lat": 40, "lon": -100, "lat1": 33, "lat2": 45, "lat0": 23, "lon0": -96,)"
-                       R"( "ellipsoid": "grs80"})"),
+  EXPECT_EQ(solve_answer("orv_lambert_conformal_conic_forward",
+                         R"({"lat": 40, "lon": -100, "lat1": 33, "lat2": 45, "lat0": 23, "lon0": -96,)"
+                         R"( "ellipsoid": "grs80"})"),
             "SOLVED");
-  EXPECT_EQ(solve_text("orv_lambert_conformal_conic_inverse",
-                       R"({"x": 0, "y": "10615816.7304 m", "lat1": 33, "lat2": 45, "lat0": 23, "lon0": -96,)"
-                       R"( "ellipsoid": "GRS80"})"),
+  EXPECT_EQ(solve_answer("orv_lambert_conformal_conic_inverse",
+                         R"({"x": 0, "y": "10615816.7304 m", "lat1": 33, "lat2": 45, "lat0": 23, "lon0": -96,)"
+                         R"( "ellipsoid": "GRS80"})"),
             "INVALID_INPUT Inverse Lambert conformal conic projection (two standard parallels): the point lies "
             "outside the projected area.");
-  EXPECT_EQ(solve_text("orv_albers_equal_area_inverse",
-                       R"({"x": 0, "y": "17970896.44 m", "lat1": 29.5, "lat2": 45.5, "lat0": 23, "lon0": -96,)"
-                       R"( "ellipsoid": "GRS80"})"),
+  EXPECT_EQ(solve_answer("orv_albers_equal_area_inverse",
+                         R"({"x": 0, "y": "17970896.44 m", "lat1": 29.5, "lat2": 45.5, "lat0": 23, "lon0": -96,)"
+                         R"( "ellipsoid": "GRS80"})"),
             "INVALID_INPUT Inverse Albers equal-area conic projection: the point lies outside the projected area.");
 }
 
