@@ -3,14 +3,12 @@
 // --- Names ---
 // --- Building nodes ---
 // --- Conversions ---
-// --- Evaluation ---
 // --- Operations awaiting the algebra ---
 // --- Services of the expression methods ---
 // --- Polynomials with rational coefficients ---
 // --- Services of the mpmath-like module ---
 
 #include <cmath>
-#include <numbers>
 
 namespace telvar {
 
@@ -88,68 +86,7 @@ Result<ExprRef, PyError> sym_from_value(const PyValue& v) {
 PyValue sym_value(ExprRef e) { return PyValue::from_ref(PyKind::Expr, std::move(e)); }
 PyValue sym_poly_value(PolyRef p) { return PyValue::from_ref(PyKind::Poly, std::move(p)); }
 
-// --- Evaluation ---
-
-std::optional<double> sym_expr_eval_f64(const SymExpr& e, std::span<const SymBinding> bindings) {
-  switch (e.kind) {
-    case SymKind::Number: return mpq_get_d(e.number.get());
-    case SymKind::Pi: return std::numbers::pi;
-    case SymKind::E: return std::numbers::e;
-    case SymKind::Symbol:
-      for (const SymBinding& b : bindings)
-        if (b.first == e.name.str_view()) return b.second;
-      return std::nullopt;
-    case SymKind::ComplexInfinity:
-    case SymKind::NaN: return std::nullopt;
-    case SymKind::Add:
-    case SymKind::Mul: {
-      double acc = e.kind == SymKind::Add ? 0.0 : 1.0;
-      for (const ExprRef& a : e.args) {
-        const auto x = sym_expr_eval_f64(*a, bindings);
-        if (!x) return std::nullopt;
-        acc = e.kind == SymKind::Add ? acc + *x : acc * *x;
-      }
-      return acc;
-    }
-    case SymKind::Pow: {
-      const auto b = sym_expr_eval_f64(*e.args[0], bindings);
-      const auto x = b ? sym_expr_eval_f64(*e.args[1], bindings) : std::nullopt;
-      if (!x) return std::nullopt;
-      return std::pow(*b, *x);
-    }
-    case SymKind::Func: {
-      const auto a = sym_expr_eval_f64(*e.args[0], bindings);
-      if (!a) return std::nullopt;
-      const double x = *a;
-      switch (e.func) {
-        case SymFuncKind::Sin: return std::sin(x);
-        case SymFuncKind::Cos: return std::cos(x);
-        case SymFuncKind::Tan: return std::tan(x);
-        case SymFuncKind::Sec: return 1.0 / std::cos(x);
-        case SymFuncKind::Csc: return 1.0 / std::sin(x);
-        case SymFuncKind::Cot: return 1.0 / std::tan(x);
-        case SymFuncKind::Asin: return std::asin(x);
-        case SymFuncKind::Acos: return std::acos(x);
-        case SymFuncKind::Atan: return std::atan(x);
-        case SymFuncKind::Sinh: return std::sinh(x);
-        case SymFuncKind::Cosh: return std::cosh(x);
-        case SymFuncKind::Tanh: return std::tanh(x);
-        case SymFuncKind::Exp: return std::exp(x);
-        case SymFuncKind::Log: return std::log(x);
-        case SymFuncKind::Abs: return std::fabs(x);
-      }
-    }
-  }
-  return std::nullopt;
-}
-
 // --- Operations awaiting the algebra ---
-
-std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op) {
-  const auto symbolic = [](const PyValue& v) { return v.is_expr() || v.is_poly(); };
-  if (!symbolic(a) && !symbolic(b)) return std::nullopt;
-  return PyResult(py_unsupported("symbolic algebra"));
-}
 
 PolyRef sym_poly_neg(const SymPoly& p) {
   auto* q = new SymPoly();

@@ -139,11 +139,30 @@ ExprRef py_to_expr(const PyValue& v);
 std::strong_ordering sym_rational_cmp(const ExactRational& a, const ExactRational& b);
 
 using SymBinding = std::pair<std::string_view, double>;
-// The value under bindings; nothing when a symbol is unbound or a node cannot be evaluated.
+// The finite value under bindings; nothing when a symbol is unbound or a node has no finite
+// value (whole-number powers alone may overflow to an infinity).
 std::optional<double> sym_expr_eval_f64(const SymExpr& e, std::span<const SymBinding> bindings = {});
+
+// Why a numeric evaluation of an expression has no value.
+enum class SymEvalError : std::uint8_t { ZeroDivision, Overflow, Value, NotReal };
+// The value under bindings with infinities and NaNs kept; poles, unbound symbols and values that
+// are not real fail.
+Result<double, SymEvalError> sym_expr_eval_f64_lenient(const SymExpr& e, std::span<const SymBinding> bindings = {});
 
 // `op` is "+", "-", "*", "/" or "**". Nothing (not handled) when neither side is an Expr or a Poly.
 std::optional<PyResult> sym_binop(const PyValue& a, const PyValue& b, std::string_view op);
+ExprRef sym_add2(ExprRef a, ExprRef b);
+ExprRef sym_sub(ExprRef a, ExprRef b);
+ExprRef sym_sqrt(ExprRef x);
+// The exact derivative in the symbol named `var`, built canonically; never fails.
+ExprRef sym_diff(const SymExpr& e, std::string_view var);
+
+// Why an expression is no polynomial with rational coefficients in a generator.
+enum class SymPolyFail : std::uint8_t { NotPolynomial, CoefficientNotNumber };
+// The expression's rational coefficients in `gen` (a shared Str).
+Result<PolyRef, SymPolyFail> sym_poly_from_expr(const SymExpr& e, const PyValue& gen);
+// A value as an operand of polynomial arithmetic in `gen`; nothing when it cannot be one.
+std::optional<PolyRef> sym_poly_from_value(const PyValue& gen, const PyValue& v);
 
 PolyRef sym_poly_neg(const SymPoly& p);
 // Bool, Int, BigInt, Fraction, Float, Expr, or a Poly as its expression; else Type
@@ -216,9 +235,6 @@ std::vector<PyValue> sym_coeffs_to_list(std::span<const ExactRational> coeffs);
 ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, const ExactRational& x);
 
 // --- Services of the mpmath-like module ---
-
-// Why a numeric evaluation of an expression has no value.
-enum class SymEvalError : std::uint8_t { ZeroDivision, Overflow, Value, NotReal };
 
 // The expression behind a function value and its parameter names (shared Strs).
 struct SymLambda {
