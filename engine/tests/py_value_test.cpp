@@ -300,8 +300,8 @@ TEST(PyValueSymStubs, WhatTheRuntimeReliesOn) {
   EXPECT_FALSE(sym_binop(py_int(1), py_float(2.0), "+").has_value());  // not handled: the operator goes on
   const PyValue x = sym_value(sym_symbol("x"));
   const auto r = sym_binop(py_int(1), x, "*");
-  ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(r->error(), py_unsupported("symbolic algebra"));
+  ASSERT_TRUE(r.has_value() && r->ok());
+  EXPECT_TRUE(sym_expr_eq(py_as_expr(**r), py_as_expr(x)));
 
   const ExprRef half = py_to_expr(py_float(0.5));  // a float by its exact ratio
   ASSERT_TRUE(half);
