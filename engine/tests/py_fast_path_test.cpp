@@ -231,6 +231,7 @@ TEST(PyPool, ReusedBlocksHoldTheirTexts) {
       ASSERT_EQ(texts[n].str_view().data()[n], '\0');
     }
   }
+  if constexpr (k_pool_plain) return;  // no pool under AddressSanitizer
   EXPECT_EQ(t_py_pool.state, PyPoolState::Live);
   for (std::size_t cls = 0; cls < k_pool_classes; ++cls) EXPECT_LE(t_py_pool.count[cls], k_pool_max_free);
 }
@@ -238,6 +239,7 @@ TEST(PyPool, ReusedBlocksHoldTheirTexts) {
 // A value released by a thread-exit destructor that runs after the pool was drained goes back to
 // the allocator (the value's holder was made before the pool's first use, so it dies after it).
 TEST(PyPool, ReleaseAfterThePoolIsDrainedBypassesIt) {
+  if constexpr (k_pool_plain) GTEST_SKIP() << "no pool under AddressSanitizer";
   static std::atomic<int> state_at_release{-1};
   struct LateHolder {
     PyValue value;

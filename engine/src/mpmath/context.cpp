@@ -30,13 +30,18 @@ using unicode::utf8_next;
 
 namespace {
 
-// Made on a thread's first use of the layer. Binary exponents are signed 32-bit numbers, as the
-// layer's numbers are defined; MPFR keeps its exponent range per thread.
+// Made on a thread's first use of the layer, before any platform call, so it ends after every other
+// cache of the layer. Binary exponents are signed 32-bit numbers, as the layer's numbers are defined;
+// MPFR keeps its exponent range per thread, and its constant cache and integer pool too, which it does
+// not give back by itself when the thread ends.
 struct MpContext {
   MpContext() {
     mpfr_set_emax(std::numeric_limits<std::int32_t>::max());
     mpfr_set_emin(std::numeric_limits<std::int32_t>::min());
   }
+  ~MpContext() { mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE); }
+  MpContext(const MpContext&) = delete;
+  MpContext& operator=(const MpContext&) = delete;
   std::uint64_t bits = 53;
 };
 
@@ -65,7 +70,7 @@ std::uint64_t dps_bits(double v) {
 std::uint64_t mp_prec_get() { return t_context.bits; }
 
 void mp_prec_set(std::uint64_t bits) {
-  if (bits > k_max_prec) throw Defect("working precision beyond the platform's range");
+  if (bits > k_max_prec) throw Defect("working precision out of range");
   t_context.bits = bits;
 }
 
@@ -89,7 +94,7 @@ Result<std::uint64_t, PyError> mp_prec_enter(std::string_view keyword, const PyV
     next = sat_add(w, clamp64(*v));
   }
   if (next < 1) next = 1;
-  // MPFR cannot hold such a precision; refusing beats aborting inside the library.
+  // No number of such a precision could be allocated; refusing beats aborting inside the library.
   if (next > k_max_prec) return py_value_error("precision out of range");
   t_context.bits = next;
   return w;

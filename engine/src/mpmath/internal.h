@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "runtime/convert.h"
 #include "mpmath/pympf.h"
 
 namespace telvar::mpf_detail {
@@ -16,7 +17,8 @@ inline mpfr_prec_t word_prec(std::uint64_t bits) {
 // A fresh number at `bits` bits rounded up to whole words (value NaN until set).
 inline MpFloat mp_new(std::uint64_t bits) { return MpFloat(word_prec(bits)); }
 
-// The largest working precision accepted: leaves room for the guard bits of every operation.
-constexpr std::uint64_t k_max_prec = static_cast<std::uint64_t>(MPFR_PREC_MAX) / 4;
+// The largest working precision accepted: as many bits as the largest integer the runtime keeps.
+// MPFR itself takes far more, but a number of such a precision could never be allocated.
+constexpr std::uint64_t k_max_prec = k_max_int_bits;
 
 }  // namespace telvar::mpf_detail

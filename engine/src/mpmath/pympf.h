@@ -43,7 +43,8 @@ void mp_prec_set(std::uint64_t bits);
 void mp_prec_restore(std::uint64_t bits);
 // Raises (or sets) W by a keyword: "workdps", "workprec", "extradps", "extraprec" (any other
 // keyword acts as "extraprec"). Gives the previous W, or the error of float() of the value; a
-// precision beyond what the platform can hold is refused with a Value error and W is unchanged.
+// precision beyond the largest integer the runtime keeps (k_max_int_bits) is refused with a Value
+// error "precision out of range" and W is unchanged.
 Result<std::uint64_t, PyError> mp_prec_enter(std::string_view keyword, const PyValue& value);
 // W is 54 bits or more.
 bool mp_prec_is_extended();

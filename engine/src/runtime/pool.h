@@ -17,6 +17,20 @@ namespace telvar {
 
 // --- Limits ---
 
+// Under AddressSanitizer every block is a plain allocation, so a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define TELVAR_POOL_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TELVAR_POOL_PLAIN 1
+#endif
+#endif
+#ifdef TELVAR_POOL_PLAIN
+inline constexpr bool k_pool_plain = true;
+#else
+inline constexpr bool k_pool_plain = false;
+#endif
+
 inline constexpr std::size_t k_pool_granule = 16;
 inline constexpr std::size_t k_pool_max_bytes = 128;
 inline constexpr std::size_t k_pool_classes = k_pool_max_bytes / k_pool_granule;
@@ -49,7 +63,7 @@ void py_pool_free_slow(void* block, std::size_t cls) noexcept;
 
 // A block of at least `bytes` bytes (bytes > 0), aligned as ::operator new aligns.
 inline void* py_pool_alloc(std::size_t bytes) {
-  if (bytes > k_pool_max_bytes) return ::operator new(bytes);
+  if (k_pool_plain || bytes > k_pool_max_bytes) return ::operator new(bytes);
   const std::size_t cls = (bytes - 1) / k_pool_granule;
   PyPool& pool = t_py_pool;
   if (PyPoolBlock* b = pool.head[cls]) {
@@ -63,7 +77,7 @@ inline void* py_pool_alloc(std::size_t bytes) {
 
 // Frees a block from py_pool_alloc(bytes), with the same `bytes`.
 inline void py_pool_free(void* block, std::size_t bytes) noexcept {
-  if (bytes > k_pool_max_bytes) {
+  if (k_pool_plain || bytes > k_pool_max_bytes) {
     ::operator delete(block);
     return;
   }
