@@ -426,6 +426,12 @@ TEST_F(Mpf, KernelRangesAndFallbacks) {
       mpfr_sin(s.raw(), x(a).get(), MPFR_RNDN);
       for (auto [got, want] : {std::pair{mp_round_to_prec(mp_exp_kernel(x(a), w, k), w), &e},
                                std::pair{mp_round_to_prec(mp_sin(x(a), w, k), w), &s}}) {
+        // An overflow to infinity has no exponent to compare: it must be the same infinity.
+        if (!mpfr_number_p(want->get())) {
+          EXPECT_TRUE(mpfr_inf_p(want->get()) && mpfr_equal_p(got.get(), want->get())) << a << " at " << w;
+          continue;
+        }
+        ASSERT_TRUE(mpfr_number_p(got.get())) << a << " at " << w;
         MpFloat diff(static_cast<mpfr_prec_t>(w + 64));
         mpfr_sub(diff.raw(), got.get(), want->get(), MPFR_RNDN);
         if (mpfr_zero_p(diff.get())) continue;
