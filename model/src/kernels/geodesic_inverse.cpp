@@ -35,11 +35,8 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 // the fixed-point iteration on ω is the one of T. Vincenty, Survey Review 23(176) (1975).
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
   const V L = radians(orv_wrap_longitude(lon2 - lon1));
-  // Named values rather than structured bindings: clang 14 (the fuzzing build) cannot capture those.
-  const std::array<V, 2> beta1 = unpack<2>(orv_reduced_latitude(E, lat1));
-  const std::array<V, 2> beta2 = unpack<2>(orv_reduced_latitude(E, lat2));
-  const V &sin_beta1 = beta1[0], &cos_beta1 = beta1[1];
-  const V &sin_beta2 = beta2[0], &cos_beta2 = beta2[1];
+  const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
+  const auto [sin_beta2, cos_beta2] = unpack<2>(orv_reduced_latitude(E, lat2));
   const V f = E["f"];
 
   V sl, cl, x, y, sin_sigma, cos_sigma, sigma, alpha1, sa0, ca0, sigma1, k2;
