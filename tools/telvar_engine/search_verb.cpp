@@ -1,7 +1,6 @@
 // The `search` verb: {"text": ..., "limit": n} on standard input, the ranked hits as one line of compact
 // JSON on standard output. Exits 0, or 2 when the input is not readable JSON.
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "ask/search.h"
@@ -10,13 +9,8 @@
 #include "verbs.h"
 
 int run_search_verb() {
-  std::ios::sync_with_stdio(false);
-  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  auto request = telvar::json_parse(text);
-  if (!request) {
-    std::cerr << "telvar-engine search: not a JSON request: " << request.error().message << '\n';
-    return 2;
-  }
+  auto request = read_json_request("search");
+  if (!request) return 2;
   // A missing or unusable field reads as nothing: an empty text or a limit of 0 gives [].
   std::string query;
   std::size_t limit = 0;

@@ -1,6 +1,15 @@
 // The verbs of telvar-engine; each reads standard input, prints its answer and gives the exit status.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
+#include "base/json.h"
+
+// All of standard input read as one JSON request; nothing (after a message naming the verb on standard
+// error) when it is not readable JSON, for which the verbs exit 2.
+std::optional<telvar::Json> read_json_request(std::string_view verb);
+
 // One Python expression per line in, one result line out; always 0.
 int run_eval_verb();
 // One solve request in, its answer JSON out; 0 whatever the outcome, 2 when the input is not JSON.
