@@ -149,7 +149,7 @@ std::string ask_strip_whitespace(std::string_view text) {
   while (pos < text.size()) {
     const std::size_t start = pos;
     const char32_t c = unicode::utf8_next(text, pos);
-    if (!((c >= 9 && c <= 13) || c == U' ' || unicode::is_white_space(c))) out.append(text.substr(start, pos - start));
+    if (!unicode::is_white_space(c)) out.append(text.substr(start, pos - start));
   }
   return out;
 }

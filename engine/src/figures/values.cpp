@@ -20,6 +20,7 @@ using unicode::char_upper;
 using unicode::is_lower;
 using unicode::is_upper;
 using unicode::is_white_space;
+using unicode::skip_white_spaces;
 using unicode::utf8_count;
 using unicode::utf8_encode;
 using unicode::utf8_next;
@@ -227,12 +228,7 @@ std::string fig_label_before_paren(std::string_view text) {
 }
 
 std::string fig_label_mid_sentence(std::string_view text) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {  // to the first word
-    std::size_t next = pos;
-    if (!is_white_space(utf8_next(text, next))) break;
-    pos = next;
-  }
+  const std::size_t pos = skip_white_spaces(text, 0);  // to the first word
   std::size_t count = 0;
   bool shaped = true;
   for (std::size_t p = pos; p < text.size();) {
