@@ -185,32 +185,28 @@ PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char
   return PyValue::adopt(PyKind::Str, s);
 }
 
-bool py_items_grow(PyList& cell, std::size_t extra) {
-  std::vector<PyValue>& items = cell.items;
-  if (extra > items.max_size() - items.size()) return false;
-  // The vector's own doubling, so that a run of appends stays linear.
-  const std::size_t capacity = std::max(items.size() + extra, 2 * items.capacity());
-  const std::size_t bytes = py_mem_items_bytes(capacity);
-  const std::size_t more = bytes - std::min(cell.charged, bytes);
+namespace {
+
+// Reserves room for `extra` more elements of `v` (each counting `units` items) and charges the new
+// capacity's bytes to `charged` and the bound; the vector's own doubling, so a run of appends stays linear.
+template <class T>
+bool grow_charged(std::vector<T>& v, std::size_t& charged, std::size_t extra, std::size_t units) {
+  if (extra > v.max_size() - v.size()) return false;
+  const std::size_t capacity = std::max(v.size() + extra, 2 * v.capacity());
+  const std::size_t bytes = py_mem_items_bytes(units * capacity);
+  const std::size_t more = bytes - std::min(charged, bytes);
   if (!py_mem_fits(more)) return false;
-  items.reserve(capacity);
+  v.reserve(capacity);
   py_mem_charge(more);
-  cell.charged += more;
+  charged += more;
   return true;
 }
 
-bool py_pairs_grow(PyDict& cell, std::size_t extra) {
-  std::vector<PyPair>& pairs = cell.pairs;
-  if (extra > pairs.max_size() - pairs.size()) return false;
-  const std::size_t capacity = std::max(pairs.size() + extra, 2 * pairs.capacity());
-  const std::size_t bytes = py_mem_items_bytes(2 * capacity);  // a pair is two values
-  const std::size_t more = bytes - std::min(cell.charged, bytes);
-  if (!py_mem_fits(more)) return false;
-  pairs.reserve(capacity);
-  py_mem_charge(more);
-  cell.charged += more;
-  return true;
-}
+}  // namespace
+
+bool py_items_grow(PyList& cell, std::size_t extra) { return grow_charged(cell.items, cell.charged, extra, 1); }
+
+bool py_pairs_grow(PyDict& cell, std::size_t extra) { return grow_charged(cell.pairs, cell.charged, extra, 2); }
 
 PyValue py_list_new(std::vector<PyValue> items) {
   return PyValue::adopt(PyKind::List, new PyList(std::move(items)));
