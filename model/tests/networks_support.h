@@ -76,10 +76,7 @@ inline std::string verdict(const char* request) {
   std::string text = solve_answer(key.as_string(), inputs);
   if (text != "SOLVED") return text;
   // Solved: run once more for the values.
-  Json again = Json::object();
-  again.set("key", key);
-  again.set("inputs", inputs);
-  const Result<Json> answer = json_parse(engine_solve_json(model_get(), again));
+  const Result<Json> answer = solve_json(key.as_string(), inputs);
   return answer ? text + " " + json_write(*answer->find("values")) : "unreadable answer";
 }
 

@@ -7,6 +7,7 @@
 
 #include "formula/range_ints.h"
 #include "formula/validators.h"
+#include "kernels/point_patterns.h"
 #include "runtime/iter.h"
 
 namespace telvar::model {
@@ -20,15 +21,6 @@ namespace telvar::model {
 namespace {
 
 // --- Helpers ---
-
-// The items of an iterable in order (a list's items, a dict's keys ...), or its Type error.
-std::vector<PyValue> items_of(const V& iterable) {
-  auto items = py_iter(iterable.py());
-  if (!items) raise(std::move(items).error());
-  return std::move(*items);
-}
-
-V list_from(std::vector<PyValue> items) { return V(py_list_new(std::move(items))); }
 
 // prefix + str(value) + suffix, as the model's messages insert a count.
 std::string message_with(std::string_view prefix, const V& value, std::string_view suffix) {
@@ -53,8 +45,8 @@ void orv_statistic_values(const V& values, const V& least_count) {
 
   const V m = fsum(values) / len(values);
   std::vector<PyValue> squares;
-  for (const PyValue& v : items_of(values)) squares.push_back(pow(V(v) - m, 2).py());
-  const V s = fsum(list_from(std::move(squares)));
+  for (const PyValue& v : orv_items_of(values)) squares.push_back(pow(V(v) - m, 2).py());
+  const V s = fsum(orv_list_from(std::move(squares)));
   orv_require(varies(s, values), "the values must not all be equal");
 }
 
@@ -65,7 +57,7 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
   bool square = len(W) == n;
   if (square) {
     // Every row is measured before the verdict, so a row without a length fails here with its Type error.
-    for (const PyValue& row : items_of(W)) square = (len(V(row)) == n) && square;
+    for (const PyValue& row : orv_items_of(W)) square = (len(V(row)) == n) && square;
   }
   orv_require(square, shape);
 
@@ -84,7 +76,7 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
   }
 
   std::vector<PyValue> sums;
-  for (const PyValue& row : items_of(W)) sums.push_back(fsum(V(row)).py());
+  for (const PyValue& row : orv_items_of(W)) sums.push_back(fsum(V(row)).py());
   if (!islands_allowed) {
     bool all_linked = true;
     for (const PyValue& r : sums) all_linked = (V(0) < V(r)) && all_linked;
@@ -97,11 +89,11 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
   for (std::int64_t i = 0; i < count; ++i) {
     std::vector<PyValue> out;
     out.reserve(static_cast<std::size_t>(count));
-    for (const PyValue& w : items_of(W[V(i)]))
+    for (const PyValue& w : orv_items_of(W[V(i)]))
       out.push_back(row_standardise ? (V(w) / V(sums[static_cast<std::size_t>(i)])).py() : float_of(V(w)).py());
-    rows.push_back(list_from(std::move(out)).py());
+    rows.push_back(orv_list_from(std::move(out)).py());
   }
-  return list_from(std::move(rows));
+  return orv_list_from(std::move(rows));
 }
 
 // --- Weight moments and p-value ---
@@ -113,15 +105,15 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
 V orv_weights_moments(const V& W) {
   const V n = len(W);
   std::vector<PyValue> row_sums;
-  for (const PyValue& row : items_of(W)) row_sums.push_back(fsum(V(row)).py());
-  const V S0 = fsum(list_from(std::move(row_sums)));
+  for (const PyValue& row : orv_items_of(W)) row_sums.push_back(fsum(V(row)).py());
+  const V S0 = fsum(orv_list_from(std::move(row_sums)));
 
   const std::int64_t count = as_i64(n);
   std::vector<PyValue> pair_terms;
   pair_terms.reserve(static_cast<std::size_t>(count * count));
   for (std::int64_t i = 0; i < count; ++i)
     for (std::int64_t j = 0; j < count; ++j) pair_terms.push_back(pow(W[V(i)][V(j)] + W[V(j)][V(i)], 2).py());
-  const V S1 = V(0.5) * fsum(list_from(std::move(pair_terms)));
+  const V S1 = V(0.5) * fsum(orv_list_from(std::move(pair_terms)));
 
   std::vector<PyValue> margin_terms;
   for (std::int64_t i = 0; i < count; ++i) {
@@ -129,10 +121,10 @@ V orv_weights_moments(const V& W) {
     std::vector<PyValue> column;
     column.reserve(static_cast<std::size_t>(count));
     for (std::int64_t j = 0; j < count; ++j) column.push_back(W[V(j)][V(i)].py());
-    const V c = fsum(list_from(std::move(column)));
+    const V c = fsum(orv_list_from(std::move(column)));
     margin_terms.push_back(pow(r + c, 2).py());
   }
-  const V S2 = fsum(list_from(std::move(margin_terms)));
+  const V S2 = fsum(orv_list_from(std::move(margin_terms)));
   return tuple_of(S0, S1, S2);
 }
 
@@ -155,18 +147,18 @@ V orv_linear_fit(const V& x, const V& y) {
   const V mean_x = fsum(x) / n;
   const V mean_y = fsum(y) / n;
 
-  const std::vector<PyValue> xs = items_of(x);
-  const std::vector<PyValue> ys = items_of(y);
+  const std::vector<PyValue> xs = orv_items_of(x);
+  const std::vector<PyValue> ys = orv_items_of(y);
   std::vector<PyValue> terms;
   for (const PyValue& v : xs) terms.push_back(pow(V(v) - mean_x, 2).py());
-  const V Sxx = fsum(list_from(std::move(terms)));
+  const V Sxx = fsum(orv_list_from(std::move(terms)));
   terms = {};
   for (const PyValue& v : ys) terms.push_back(pow(V(v) - mean_y, 2).py());
-  const V Syy = fsum(list_from(std::move(terms)));
+  const V Syy = fsum(orv_list_from(std::move(terms)));
   terms = {};
   for (std::size_t k = 0; k < xs.size() && k < ys.size(); ++k)
     terms.push_back(((V(xs[k]) - mean_x) * (V(ys[k]) - mean_y)).py());
-  const V Sxy = fsum(list_from(std::move(terms)));
+  const V Sxy = fsum(orv_list_from(std::move(terms)));
 
   orv_require(varies(Sxx, x), "the x values must not all be equal");
   const V slope = Sxy / Sxx;
@@ -188,18 +180,18 @@ V orv_solve_linear(const V& A, const V& b) {
   std::vector<PyValue> augmented;
   std::vector<PyValue> magnitudes;
   {
-    for (const PyValue& pair : items_of(enumerate(A))) {
+    for (const PyValue& pair : orv_items_of(enumerate(A))) {
       const auto [i, row] = unpack<2>(V(pair));
       std::vector<PyValue> entries;
-      for (const PyValue& a : items_of(row)) entries.push_back(float_of(V(a)).py());
+      for (const PyValue& a : orv_items_of(row)) entries.push_back(float_of(V(a)).py());
       entries.push_back(float_of(b[i]).py());
-      augmented.push_back(list_from(std::move(entries)).py());
+      augmented.push_back(orv_list_from(std::move(entries)).py());
     }
-    for (const PyValue& row : items_of(A))
-      for (const PyValue& a : items_of(V(row))) magnitudes.push_back(abs(V(a)).py());
+    for (const PyValue& row : orv_items_of(A))
+      for (const PyValue& a : orv_items_of(V(row))) magnitudes.push_back(abs(V(a)).py());
   }
-  const V M = list_from(std::move(augmented));
-  V scale = magnitudes.empty() ? V(1.0) : max_of(list_from(std::move(magnitudes)));
+  const V M = orv_list_from(std::move(augmented));
+  V scale = magnitudes.empty() ? V(1.0) : max_of(orv_list_from(std::move(magnitudes)));
   if (!scale) scale = 1.0;
 
   const std::int64_t count = as_i64(n);
@@ -208,7 +200,7 @@ V orv_solve_linear(const V& A, const V& b) {
     // Among equal magnitudes the lowest row wins: a later candidate replaces the best only when larger.
     V p = col;
     V best = abs(M[col][col]);
-    for (const PyValue& r : items_of(orv_range_ints(c + 1, count))) {
+    for (const PyValue& r : orv_items_of(orv_range_ints(c + 1, count))) {
       const V key = abs(M[V(r)][col]);
       if (best < key) {
         p = V(r);
@@ -231,13 +223,13 @@ V orv_solve_linear(const V& A, const V& b) {
   }
 
   std::vector<PyValue> zeros(static_cast<std::size_t>(count < 0 ? 0 : count), py_float(0.0));
-  const V x = list_from(std::move(zeros));
+  const V x = orv_list_from(std::move(zeros));
   for (std::int64_t c = count - 1; c >= 0; --c) {
     const V i = c;
     const V row = M[i];
     std::vector<PyValue> products;
     for (std::int64_t k = c + 1; k < count; ++k) products.push_back((row[V(k)] * x[V(k)]).py());
-    const V s = fsum(list_from(std::move(products)));
+    const V s = fsum(orv_list_from(std::move(products)));
     setitem(x, i, (row[n] - s) / row[i]);
   }
   return x;
