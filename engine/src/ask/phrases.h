@@ -1,0 +1,64 @@
+// Word knowledge of a question beside its numbers: where the clause that asks for a quantity lies, the head
+// words of the phrase after an asking word, and the words that name an input, an output or a capability.
+// Pure functions of their arguments.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ask/token.h"
+#include "ask/words.h"
+
+namespace telvar {
+
+struct InputSpec;
+
+extern const std::array<std::string_view, 14> ASK_QUESTION_WORDS;
+extern const std::array<std::string_view, 50> ASK_LEAD_WORDS;
+extern const std::array<std::string_view, 29> ASK_HEAD_FILLERS;
+extern const std::array<std::string_view, 55> ASK_CONNECTIVES;
+extern const std::array<std::string_view, 5> ASK_LINK_WORDS;
+extern const std::array<std::string_view, 10> ASK_QUALIFIER_SKIPS;
+// Words that name data in general rather than a particular quantity.
+extern const std::array<std::string_view, 26> ASK_COLLECTION_WORDS;
+
+bool ask_is_question_word(std::string_view word);
+bool ask_is_collection_word(std::string_view word);
+
+// Words as written in lower case, apostrophes removed, not normalised.
+struct AskPhraseWords {
+  std::vector<std::string> head;       // at most 8
+  std::vector<std::string> qualifier;  // at most 6
+};
+
+struct AskWordPiece {
+  std::string word;                   // normalised
+  std::optional<std::string> source;  // the hyphenated word it was cut from
+  friend bool operator==(const AskWordPiece&, const AskWordPiece&) = default;
+};
+
+// [start, end) of the asked clause: from the last asking word to the first closing sign after it.
+std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToken>& tokens);
+AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t start, std::size_t limit);
+// The head words of the asked phrase; empty when the question does not ask for a quantity in words.
+std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens);
+AskWordSet ask_input_words(const InputSpec& input);
+std::vector<std::string> ask_words_of_text(std::string_view text);
+std::vector<AskWordPiece> ask_name_words(std::string_view text);
+bool ask_is_content_word(std::string_view word);
+void ask_add_content_word(AskWordSet& set, std::string_view word);
+// Consumes words[pos...] up to and including the returned one.
+std::optional<std::string> ask_content_word_filter_next(std::span<const std::string> words, std::size_t& pos,
+                                                        const AskWordSet& excluded);
+AskWordSet ask_word_set_from(std::vector<std::string> words);
+std::size_t ask_word_set_overlap(const AskWordSet& a, const AskWordSet& b);
+// Every word token's lower text cut at "-", apostrophes removed, empty pieces skipped, repeats kept.
+std::vector<std::string> ask_question_words(const std::vector<AskToken>& tokens);
+
+}  // namespace telvar

@@ -1,0 +1,51 @@
+// Reading a question against one procedure of the pack: the stated values placed on its inputs, the
+// required inputs still missing, what the reader doubts, the asked output and a score term. Nothing that
+// a question says makes the reader fail: it all becomes part of the reading.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ask/asked_output.h"
+#include "ask/index.h"
+#include "ask/phrases.h"
+#include "ask/placing.h"
+#include "ask/token.h"
+#include "solve/request.h"
+
+namespace telvar {
+
+struct Model;
+struct Capability;
+
+struct AskReading {
+  std::string key;
+  std::vector<NamedInput> inputs;     // in the capability's input order
+  std::vector<std::string> needs;     // required inputs without a value, in input order
+  std::vector<std::string> doubts;    // in the order they arose; may repeat
+  std::optional<std::string> target;  // the asked output
+  std::uint64_t unread = 0;           // stated values that went to no input
+  float score = 0.0f;                 // set by the caller from the ranking
+  float own_score = 0.0f;             // agreement of the asked phrase with the target
+
+  bool complete() const { return needs.empty() && doubts.empty() && unread == 0; }
+};
+
+extern const std::array<std::string_view, 30> ASK_OPERATION_WORDS;
+
+// The weight from which a word counts as telling a few capabilities apart: ln(1 + N/15) in floats.
+float ask_distinctive_weight(const AskIndex& index);
+
+// `model` supplies the quantity kinds and the look-alikes' names; `tokens` is the whole question.
+AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
+                              const std::vector<AskToken>& tokens);
+// Sets the target and own_score and appends the doubts of the word checks.
+void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
+                               const std::vector<AskToken>& tokens, AskReading& reading);
+bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, std::string_view word);
+
+}  // namespace telvar
