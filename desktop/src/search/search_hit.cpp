@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/unicode.h"
+
 namespace telvar::desktop {
 
 std::weak_ordering search_hit_order(const SearchHit& first, const SearchHit& second) {
@@ -21,18 +23,37 @@ void order_search_hits(std::vector<SearchHit>& hits, std::size_t limit) {
   if (hits.size() > limit) hits.resize(limit);
 }
 
-std::optional<std::vector<SearchHit>> SearchMemo::find(std::string_view text, std::size_t limit) const {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (!filled_ || limit != limit_ || text != text_) return std::nullopt;
-  return hits_;
+void SearchMemo::hold(const std::function<void()>& work) {
+  std::lock_guard<std::mutex> held(lock_);
+  if (broken_) return;
+  try {
+    work();
+  } catch (...) {
+    broken_ = true;
+    throw;
+  }
+}
+
+bool SearchMemo::broken() const {
+  std::lock_guard<std::mutex> held(lock_);
+  return broken_;
+}
+
+std::optional<std::vector<SearchHit>> SearchMemo::find(std::string_view text, std::size_t limit) {
+  std::optional<std::vector<SearchHit>> found;
+  hold([&] {
+    if (filled_ && limit == limit_ && text == text_) found = hits_;
+  });
+  return found;
 }
 
 void SearchMemo::replace(std::string text, std::size_t limit, std::vector<SearchHit> hits) {
-  std::lock_guard<std::mutex> hold(lock_);
-  filled_ = true;
-  text_ = std::move(text);
-  limit_ = limit;
-  hits_ = std::move(hits);
+  hold([&] {
+    filled_ = true;
+    text_ = std::move(text);
+    limit_ = limit;
+    hits_ = std::move(hits);
+  });
 }
 
 SearchMemo& search_memo() {
@@ -40,21 +61,9 @@ SearchMemo& search_memo() {
   return memo;
 }
 
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
-
 std::vector<SearchHit> search_with_memo(std::string_view text, std::size_t limit, const EngineSearch& search,
                                         SearchMemo& memo) {
-  const std::string_view query = trimmed(text);
+  const std::string_view query = unicode::trim_white_space(text);
   if (query.empty()) return {};
   if (auto hits = memo.find(query, limit)) return std::move(*hits);
   std::vector<SearchHit> hits = search(query);

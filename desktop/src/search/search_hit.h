@@ -30,15 +30,22 @@ std::weak_ordering search_hit_order(const SearchHit& first, const SearchHit& sec
 void order_search_hits(std::vector<SearchHit>& hits, std::size_t limit);
 
 // The last search: its trimmed text, its limit and its ordered, cut hits. The lock is held only while the
-// entry is compared, copied or replaced, never while a search runs.
+// entry is compared, copied or replaced, never while a search runs. An exception that leaves a holder of
+// the lock (a copy that ran out of memory) may have left the entry half written: the memo is then broken
+// and skipped for good, and searches go on without it.
 class SearchMemo {
  public:
   // A copy of the entry's hits when `text` and `limit` are the entry's.
-  std::optional<std::vector<SearchHit>> find(std::string_view text, std::size_t limit) const;
+  std::optional<std::vector<SearchHit>> find(std::string_view text, std::size_t limit);
   void replace(std::string text, std::size_t limit, std::vector<SearchHit> hits);
+
+  // Runs `work` under the lock unless the memo is broken; an exception from it breaks the memo and goes on.
+  void hold(const std::function<void()>& work);
+  bool broken() const;
 
  private:
   mutable std::mutex lock_;
+  bool broken_ = false;
   bool filled_ = false;
   std::string text_;
   std::size_t limit_ = 0;

@@ -1,0 +1,209 @@
+#include "compute/answer_view.h"
+
+// --- Request ---
+// --- Engine call ---
+// --- Reading the answer ---
+
+#include <chrono>
+#include <cmath>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "data/catalog.h"
+#include "solve/engine.h"
+#include "solve/explain.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+const std::string* string_at(const Json& object, std::string_view key) {
+  const Json* value = object.find(key);
+  return value && value->is_string() ? &value->as_string() : nullptr;
+}
+
+}  // namespace
+
+// --- Request ---
+
+Json compute_typed_value(std::string_view text, std::string_view type) {
+  if (type == "boolean" && text.size() <= 5) {
+    const std::string lower = unicode::lower(text);
+    if (lower == "true" || lower == "false") return Json(lower == "true");
+  }
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view body = !text.empty() && (text.front() == '+' || text.front() == '-') ? text.substr(1) : text;
+  if (!body.empty() && body.find_first_not_of("0123456789") == std::string_view::npos) {
+    const std::size_t first = body.find_first_not_of('0');
+    std::string digits = negative ? "-" : "";
+    digits += first == std::string_view::npos ? std::string_view("0") : body.substr(first);
+    return Json::integer_text(digits);  // exact, whatever its length
+  }
+  if (!body.empty() && (is_digit(body.front()) || body.front() == '.') &&
+      body.find_first_not_of("0123456789+-.eE") == std::string_view::npos) {
+    const std::optional<double> value = num_read_decimal(body);
+    if (value && std::isfinite(*value)) return Json(negative ? -*value : *value);
+  }
+  return Json(text);
+}
+
+BuiltRequest compute_request_build(const CapSpec& spec) {
+  Json inputs = Json::object();
+  Json explain_inputs = Json::object();
+  for (const InputField& field : spec.inputs) {
+    const std::string_view value = unicode::trim_white_space(field.value);
+    if (value.empty() || (spec.target && field.symbol == *spec.target)) continue;
+    const std::string_view unit = unicode::trim_white_space(field.unit);
+    const bool with_unit = !field.si_unit.empty() && field.si_unit != "1" && !unit.empty();
+    std::string sent(value);
+    if (with_unit) {
+      sent += ' ';
+      sent += unit;
+    }
+    inputs.set(field.symbol, Json(std::move(sent)));
+    explain_inputs.set(field.symbol, Json::object({{"value", compute_typed_value(value, field.type)},
+                                                   {"unit", Json(with_unit ? unit : std::string_view())}}));
+  }
+  Json request = Json::object({{"key", Json(spec.key)},
+                               {"inputs", std::move(inputs)},
+                               {"target", spec.target ? Json(*spec.target) : Json()}});
+  return {json_write(request), std::move(explain_inputs)};
+}
+
+// --- Engine call ---
+
+std::string compute_engine_answer_text(const Model& model, std::string_view request_text) {
+  Result<Json> request = json_parse(request_text);
+  if (!request) {
+    return json_write(Json::object({{"outcome", Json("UNRECOGNIZED_FORMAT")},
+                                    {"message", Json("not a JSON request: " + request.error().message)}}));
+  }
+  return engine_solve_json(model, *request);
+}
+
+// --- Reading the answer ---
+
+namespace {
+
+struct AnswerValue {
+  std::string name;
+  Json value;
+  std::string unit;
+};
+
+std::vector<AnswerValue> answer_values(const Json& answer, const CapSpec& spec) {
+  std::vector<AnswerValue> values;
+  const Json* list = answer.find("values");
+  if (list && list->is_array() && list->size() > 0) {
+    values.reserve(list->size());
+    for (const Json& item : list->items()) {
+      AnswerValue value;
+      if (item.is_array()) {
+        const std::vector<Json>& parts = item.items();
+        if (parts.size() > 0 && parts[0].is_string()) value.name = parts[0].as_string();
+        if (parts.size() > 1) value.value = parts[1];
+        if (parts.size() > 2 && parts[2].is_string()) value.unit = parts[2].as_string();
+      }
+      values.push_back(std::move(value));
+    }
+    return values;
+  }
+  const Json* single = answer.find("value");
+  if (!single || single->is_null()) return values;
+  AnswerValue value;
+  if (const std::string* target = string_at(answer, "target"))
+    value.name = *target;
+  else
+    value.name = spec.target ? *spec.target : std::string("value");
+  value.value = *single;
+  if (const std::string* unit = string_at(answer, "unit")) value.unit = *unit;
+  values.push_back(std::move(value));
+  return values;
+}
+
+std::string value_text(const Json& value) {
+  if (value.is_null()) return "none";
+  if (value.is_bool()) return value.as_bool() ? "true" : "false";
+  if (std::optional<std::string> text = explain_format_value(value)) return std::move(*text);
+  return json_write(value);
+}
+
+std::string value_raw(const Json& value) {
+  if (value.is_number()) return value.number_text();
+  if (value.is_string()) return value.as_string();
+  return json_write(value);
+}
+
+std::string value_meaning(const std::string& name, const CapSpec& spec, const CapData* cap) {
+  for (const InputField& field : spec.inputs)
+    if (field.symbol == name) return field.meaning;
+  if (cap) {
+    for (const Output& output : cap->outputs)
+      if (output.symbol == name) return output.meaning;
+  }
+  return {};
+}
+
+std::optional<std::string> filled_explanation(const Explain& explain, const std::vector<AnswerValue>& values,
+                                              const Json& explain_inputs) {
+  Json outputs = Json::object();
+  for (const AnswerValue& value : values)
+    outputs.set(value.name, Json::object({{"value", value.value}, {"unit", Json(value.unit)}}));
+  const Json view = Json::object({{"inputs", explain_inputs}, {"outputs", std::move(outputs)}});
+  for (const std::optional<std::string>* text : {&explain.standard, &explain.short_}) {
+    if (!*text || (*text)->empty()) continue;
+    if (std::optional<std::string> filled = explain_fill(**text, view)) return filled;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec, const Catalog* catalog,
+                               const Json& explain_inputs) {
+  Result<Json> parsed = json_parse(answer_text);
+  const Json answer = parsed ? std::move(*parsed) : Json();
+  AnswerView view;
+  const std::string* outcome = string_at(answer, "outcome");
+  view.outcome = outcome ? *outcome : "INTERNAL_ERROR";
+  view.solved = view.outcome == "SOLVED";
+  if (const std::string* message = string_at(answer, "message")) view.message = *message;
+  if (!view.solved) return view;
+
+  const CapData* cap = catalog ? catalog_cap(*catalog, spec.key) : nullptr;
+  const Explain* explain = catalog ? catalog_explain(*catalog, spec.key) : nullptr;
+  const std::vector<AnswerValue> values = answer_values(answer, spec);
+
+  const std::string* name = string_at(answer, "name");
+  const std::string* equation = string_at(answer, "equation");
+  if (name) view.headline = *name;
+  if (equation && !equation->empty() && (!name || *equation != *name)) view.headline += ": " + *equation;
+  if (const Json* assumptions = answer.find("assumptions"); assumptions && assumptions->is_array()) {
+    for (const Json& item : assumptions->items())
+      if (item.is_string()) view.assumptions.push_back(item.as_string());
+  }
+  if (explain) view.explanation = filled_explanation(*explain, values, explain_inputs);
+
+  view.values.reserve(values.size());
+  for (const AnswerValue& value : values) {
+    view.values.push_back(ValueView{value.name, value_meaning(value.name, spec, cap), value_text(value.value),
+                                    value_raw(value.value), value.unit == "1" ? std::string() : value.unit});
+  }
+  return view;
+}
+
+AnswerView compute_answer(const ModelEntry& entry, const CapSpec& spec) {
+  const Model& model = entry.model_record();
+  BuiltRequest request = compute_request_build(spec);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string answer_text = compute_engine_answer_text(model, request.text);
+  const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+  AnswerView view = compute_answer_read(answer_text, spec, data_catalog(entry.id), request.explain_inputs);
+  view.elapsed_ms = elapsed.count();
+  view.request = std::move(request.text);
+  return view;
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,393 @@
+#include "compute/figure_draw.h"
+
+// --- Guarding the text ---
+// --- Path clipping ---
+// --- Drawing ---
+// --- Figures of an answer ---
+
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "base/json.h"
+#include "base/num.h"
+#include "data/capability_spec.h"
+#include "figures/clamp_number.h"
+#include "theme/figure_fonts.h"
+
+namespace telvar::desktop {
+
+// --- Guarding the text ---
+
+std::string compute_number_text(double value) {
+  std::string text = num_format_fixed(value, 2);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  if (text.empty() || text == "-") return "0";
+  return text;
+}
+
+std::string compute_clamp_attribute_numbers(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  std::string run;
+  for (const char c : value) {
+    const bool run_open_for_sign = run.empty() || run.back() == 'e' || run.back() == 'E';
+    if ((c >= '0' && c <= '9') || c == '.') {
+      run += c;
+    } else if ((c == '+' || c == '-') && run_open_for_sign) {
+      run += c;
+    } else if ((c == 'e' || c == 'E') && !run.empty()) {
+      run += c;
+    } else {
+      compute_clamp_number(run, out);
+      out += c;
+    }
+  }
+  compute_clamp_number(run, out);
+  return out;
+}
+
+// --- Path clipping ---
+
+namespace {
+
+constexpr double k_simple_limit = 3000.0;
+constexpr double k_clip_x0 = -4000.0, k_clip_x1 = 4520.0, k_clip_y0 = -4000.0, k_clip_y1 = 4340.0;
+
+struct PathCommand {
+  char letter;
+  std::vector<double> numbers;
+};
+
+// A number of a path as a float: an optional sign and a decimal literal (beyond the range: ±inf).
+std::optional<double> read_path_number(std::string_view token) {
+  const bool negative = !token.empty() && token.front() == '-';
+  if (!token.empty() && (token.front() == '+' || token.front() == '-')) token.remove_prefix(1);
+  const std::optional<double> value = num_read_decimal(token);
+  if (!value) return std::nullopt;
+  return negative ? -*value : *value;
+}
+
+// The commands of a path of straight lines only; nothing when any part is something else.
+std::optional<std::vector<PathCommand>> simple_path(std::string_view d) {
+  std::vector<PathCommand> commands;
+  std::string pending;
+  bool simple = true;
+  auto end_number = [&] {
+    if (pending.empty()) return;
+    const std::optional<double> value = read_path_number(pending);
+    if (!value || commands.empty())
+      simple = false;
+    else
+      commands.back().numbers.push_back(*value);
+    pending.clear();
+  };
+  for (const char c : d) {
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letter && c != 'e' && c != 'E') {
+      end_number();
+      if (c != 'M' && c != 'L') simple = false;
+      commands.push_back(PathCommand{c, {}});
+    } else if (c == ' ' || c == ',') {
+      end_number();
+    } else if (c == '-' && !pending.empty() && pending.back() != 'e' && pending.back() != 'E') {
+      end_number();
+      pending = "-";
+    } else {
+      pending += c;
+    }
+  }
+  end_number();
+  for (const PathCommand& command : commands)
+    if (command.numbers.size() % 2 != 0) simple = false;
+  if (!simple) return std::nullopt;
+  return commands;
+}
+
+struct Point {
+  double x, y;
+  bool operator==(const Point&) const = default;
+};
+
+bool inside(Point p) { return p.x >= k_clip_x0 && p.x <= k_clip_x1 && p.y >= k_clip_y0 && p.y <= k_clip_y1; }
+
+// Liang-Barsky against the clip rectangle; nothing when the segment lies wholly outside.
+std::optional<std::pair<Point, Point>> clip_segment(Point a, Point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const std::array<double, 4> p = {-dx, dx, -dy, dy};
+  const std::array<double, 4> q = {a.x - k_clip_x0, k_clip_x1 - a.x, a.y - k_clip_y0, k_clip_y1 - a.y};
+  double t0 = 0.0, t1 = 1.0;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return std::nullopt;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (r > t1) return std::nullopt;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return std::nullopt;
+      t1 = std::min(t1, r);
+    }
+  }
+  // The ends that need no cut stay exactly as given, so a pen left there is recognised.
+  auto at = [&](double t) { return t == 0.0 ? a : t == 1.0 ? b : Point{a.x + t * dx, a.y + t * dy}; };
+  const Point start = at(t0), end = at(t1);
+  // Far-off or infinite ends make the arithmetic undefined; such a piece is not drawn.
+  if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y))
+    return std::nullopt;
+  return std::pair{start, end};
+}
+
+void write_point(std::string& out, char command, Point p) {
+  out += command;
+  out += compute_number_text(p.x);
+  out += ',';
+  out += compute_number_text(p.y);
+  out += ' ';
+}
+
+std::string clipped_path(const std::vector<PathCommand>& commands) {
+  std::string out;
+  Point pen{0, 0}, previous{0, 0};
+  bool has_pen = false, has_previous = false;
+  for (const PathCommand& command : commands) {
+    for (std::size_t i = 0; i + 1 < command.numbers.size(); i += 2) {
+      const Point point{command.numbers[i], command.numbers[i + 1]};
+      const bool line_end = (command.letter == 'L' && has_previous) || (command.letter == 'M' && i > 0);
+      if (!line_end) {
+        has_pen = inside(point);
+        if (has_pen) {
+          write_point(out, 'M', point);
+          pen = point;
+        }
+      } else if (auto piece = clip_segment(previous, point)) {
+        if (!has_pen || !(pen == piece->first)) write_point(out, 'M', piece->first);
+        write_point(out, 'L', piece->second);
+        pen = piece->second;
+        has_pen = true;
+      }
+      previous = point;
+      has_previous = true;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out.empty() ? std::string("M0,0") : out;
+}
+
+}  // namespace
+
+std::string compute_clip_path(std::string_view d) {
+  const std::optional<std::vector<PathCommand>> commands = simple_path(d);
+  if (!commands) return compute_clamp_attribute_numbers(d);
+  const bool far = std::any_of(commands->begin(), commands->end(), [](const PathCommand& command) {
+    return std::any_of(command.numbers.begin(), command.numbers.end(),
+                       [](double x) { return !(std::fabs(x) <= k_simple_limit); });
+  });
+  if (!far) return std::string(d);
+  return clipped_path(*commands);
+}
+
+namespace {
+
+bool is_name_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool is_checked_attribute(std::string_view name) {
+  static constexpr std::string_view names[] = {"x",  "y",  "r",  "d",  "cx",    "cy",     "x1",    "y1",
+                                               "x2", "y2", "rx", "ry", "width", "height", "points"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string compute_guard_svg(std::string_view svg, bool dark) {
+  std::string out;
+  out.reserve(svg.size() + svg.size() / 16);
+  std::size_t pos = 0;
+  while (pos < svg.size()) {
+    const std::size_t equals = svg.find("=\"", pos);
+    if (equals == std::string_view::npos) break;
+    std::size_t name_start = equals;
+    while (name_start > pos && is_name_char(svg[name_start - 1])) --name_start;
+    const std::string_view name = svg.substr(name_start, equals - name_start);
+    const std::size_t value_start = equals + 2;
+    const std::size_t close = svg.find('"', value_start);
+    if (close == std::string_view::npos) break;  // the rest goes out unchanged
+    out.append(svg.substr(pos, value_start - pos));
+    const std::string_view value = svg.substr(value_start, close - value_start);
+    if (is_checked_attribute(name) && name_start > 0 && svg[name_start - 1] == ' ')
+      out += name == "d" ? compute_clip_path(value) : compute_clamp_attribute_numbers(value);
+    else
+      out.append(value);
+    out += '"';
+    pos = close + 1;
+  }
+  out.append(svg.substr(pos));
+  if (dark) {
+    replace_all(out, "#85828f", "#b4b1bf");
+    replace_all(out, "#7f7c8a", "#b9b6c4");
+    replace_all(out, "#8a8794", "#a19eac");
+  }
+  return out;
+}
+
+// --- Drawing ---
+
+namespace {
+
+constexpr std::uint32_t k_max_side = 4096;
+
+// Text in figures is laid out by pango through this thread's default font map; it is pointed at the
+// embedded faces before every drawing, so no figure ever shows a font of the computer.
+void use_figure_fonts_on_this_thread() {
+  struct FontMap {
+    PangoFontMap* map = nullptr;
+    ~FontMap() {
+      if (map != nullptr) g_object_unref(map);
+    }
+  };
+  thread_local FontMap own;
+  if (own.map == nullptr) {
+    own.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(own.map), data_figure_fonts_mono().fontdb->fontconfig);
+  }
+  pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(own.map));
+}
+
+std::uint32_t pixel_side(float length, float scale) {
+  const float wanted = std::ceil(length * scale);
+  std::uint32_t side = 0;
+  if (wanted >= static_cast<float>(k_max_side)) side = k_max_side;  // also +inf
+  else if (wanted > 0.0f) side = static_cast<std::uint32_t>(wanted);  // NaN and negatives stay 0
+  return std::clamp<std::uint32_t>(side, 1, k_max_side);
+}
+
+// The document's own size: its width and height, else its viewBox, else the reader's default size.
+std::array<float, 2> document_size(RsvgHandle* handle, const SvgOptions& options) {
+  gdouble width = 0, height = 0;
+  if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height))
+    return {static_cast<float>(width), static_cast<float>(height)};
+  gboolean has_width = FALSE, has_height = FALSE, has_viewbox = FALSE;
+  RsvgLength w{}, h{};
+  RsvgRectangle viewbox{};
+  rsvg_handle_get_intrinsic_dimensions(handle, &has_width, &w, &has_height, &h, &has_viewbox, &viewbox);
+  if (has_viewbox) return {static_cast<float>(viewbox.width), static_cast<float>(viewbox.height)};
+  return {options.default_width, options.default_height};
+}
+
+std::uint8_t straight(std::uint8_t premultiplied, std::uint8_t alpha) {
+  const float c = static_cast<float>(premultiplied) / (static_cast<float>(alpha) / 255.0f) + 0.5f;
+  return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f));
+}
+
+}  // namespace
+
+std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale) {
+  if (svg.empty()) return std::nullopt;
+  const std::string guarded = compute_guard_svg(svg, dark);
+  const SvgOptions& options = data_figure_fonts_mono();
+  use_figure_fonts_on_this_thread();
+
+  GError* error = nullptr;
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(guarded.data()), guarded.size(), &error);
+  if (handle == nullptr) {
+    if (error != nullptr) g_error_free(error);
+    return std::nullopt;
+  }
+  rsvg_handle_set_dpi(handle, options.dpi);
+  const std::array<float, 2> size = document_size(handle, options);
+  FigureBitmap bitmap;
+  bitmap.size[0] = size[0];
+  bitmap.size[1] = size[1];
+  bitmap.width = pixel_side(size[0], scale);
+  bitmap.height = pixel_side(size[1], scale);
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(bitmap.width),
+                                                        static_cast<int>(bitmap.height));
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  const RsvgRectangle viewport{0, 0, size[0], size[1]};
+  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error) != FALSE;
+  if (error != nullptr) g_error_free(error);
+  cairo_destroy(cr);
+  g_object_unref(handle);
+  if (!drawn) {
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  bitmap.rgba.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height * 4);
+  std::uint8_t* to = bitmap.rgba.data();
+  for (std::uint32_t row = 0; row < bitmap.height; ++row) {
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(row) * stride);
+    for (std::uint32_t column = 0; column < bitmap.width; ++column, to += 4) {
+      const std::uint32_t argb = pixels[column];  // premultiplied, native byte order
+      const auto a = static_cast<std::uint8_t>(argb >> 24);
+      const auto r = static_cast<std::uint8_t>(argb >> 16), g = static_cast<std::uint8_t>(argb >> 8),
+                 b = static_cast<std::uint8_t>(argb);
+      if (a == 255) {
+        to[0] = r, to[1] = g, to[2] = b, to[3] = a;
+      } else if (a == 0) {
+        to[0] = to[1] = to[2] = to[3] = 0;
+      } else {
+        to[0] = straight(r, a), to[1] = straight(g, a), to[2] = straight(b, a), to[3] = a;
+      }
+    }
+  }
+  cairo_surface_destroy(surface);
+  return bitmap;
+}
+
+// --- Figures of an answer ---
+
+namespace {
+
+std::string text_member(const Json& figure, std::string_view key) {
+  const Json* value = figure.find(key);
+  return value && value->is_string() ? value->as_string() : std::string();
+}
+
+}  // namespace
+
+std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark, float scale) {
+  std::vector<FigureImage> images;
+  Result<Json> parsed = json_parse(reply);
+  if (!parsed || !parsed->is_array()) return images;
+  images.reserve(parsed->size());
+  for (const Json& figure : parsed->items()) {
+    FigureImage image{text_member(figure, "slug"), text_member(figure, "title"), text_member(figure, "caption"),
+                      text_member(figure, "svg"), nullptr};
+    if (std::optional<FigureBitmap> bitmap = compute_draw_figure(image.svg, dark, scale))
+      image.bitmap = std::make_shared<const FigureBitmap>(std::move(*bitmap));
+    images.push_back(std::move(image));
+  }
+  return images;
+}
+
+std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale) {
+  (void)entry.model_record();
+  // The figures entry of the engine is not part of the program yet: no figures are drawn.
+  (void)request;
+  return compute_figures_read("[]", dark, scale);
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,77 @@
+// The figures of a solved answer: the engine's figures reply read into FigureImages, and each figure's
+// SVG text drawn into straight RGBA pixels off the interface thread. Before an SVG text is read it is
+// guarded: numbers of the position and size attributes are held within ±100000, straight-line paths
+// are clipped to a rectangle 4000 units beyond the 520 × 340 figure frame, and the dark theme lightens
+// three greys of the figures' style.
+//
+// --- Images ---
+// --- Guarding the text ---
+// --- Drawing ---
+// --- Figures of an answer ---
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvar {
+struct Model;
+}
+
+namespace telvar::desktop {
+
+struct ModelEntry;
+
+// --- Images ---
+
+struct FigureBitmap {
+  std::vector<std::uint8_t> rgba;  // R, G, B, A straight colour, rows top to bottom
+  float size[2] = {0, 0};          // the document's own width and height
+  std::uint32_t width = 0;         // pixels, 1 to 4096
+  std::uint32_t height = 0;
+};
+
+struct FigureImage {
+  std::string slug;
+  std::string title;
+  std::string caption;
+  std::string svg;  // as the reply gave it, to be drawn again at other sizes
+  std::shared_ptr<const FigureBitmap> bitmap;  // none when drawing failed
+};
+
+// --- Guarding the text ---
+
+// Two decimals, then trailing zeros and a trailing point dropped: 12.3456 -> "12.35", 3.0 -> "3",
+// -0.001 -> "-0".
+std::string compute_number_text(double value);
+
+// Every run of number characters of one attribute value through compute_clamp_number.
+std::string compute_clamp_attribute_numbers(std::string_view value);
+
+// A path's "d" value: a straight-line path (M and L only) with a coordinate beyond 3000 clipped to
+// x -4000..4520, y -4000..4340 ("M0,0" when nothing is left); any other path only clamped.
+std::string compute_clip_path(std::string_view d);
+
+// The text the reader is given: the checked attributes rewritten and, for the dark theme, the greys
+// replaced.
+std::string compute_guard_svg(std::string_view svg, bool dark);
+
+// --- Drawing ---
+
+// The guarded SVG text drawn at `scale` (each side from 1 to 4096 pixels); none for an empty text or
+// one that does not read as an SVG document.
+std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale);
+
+// --- Figures of an answer ---
+
+// A figures reply (a JSON array of {"slug", "kind", "title", "svg", "caption"}) read and drawn; a reply
+// that is not an array gives no figures.
+std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark, float scale);
+
+// The figures of a solved request, asked of the engine on this thread right after the solve.
+std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,65 @@
+#include "search/capability_search.h"
+
+#include <cmath>
+
+#include "ask/search.h"
+#include "base/json.h"
+#include "data/model_index.h"
+#include "launch/identity.h"
+#include "runner/registration.h"
+
+namespace telvar::desktop {
+
+SearchHit search_hit_build(std::string_view model_id, std::string_view key, std::string_view name,
+                           std::string_view topic, float score) {
+  SearchHit hit{std::string(key), {}, {}, {}, std::string(model_id), score};
+  const IndexModel* model = index_find_model(data_model_index(), model_id);
+  if (model) {
+    hit.model_display = model->display;
+    for (const IndexTopic& index_topic : model->topics) {
+      for (const IndexCap& cap : index_topic.caps) {
+        if (cap.id != key) continue;
+        hit.title = cap.title;
+        hit.topic = index_topic.name;
+        return hit;
+      }
+    }
+  } else {
+    hit.model_display = hit.model_id;
+  }
+  hit.title = name.empty() ? key : name;
+  hit.topic = topic;
+  return hit;
+}
+
+std::vector<SearchHit> search_hits_from_reply(std::string_view reply) {
+  std::vector<SearchHit> hits;
+  Result<Json> parsed = json_parse(reply);
+  if (!parsed || !parsed->is_array()) return hits;
+  hits.reserve(parsed->size());
+  auto text_at = [](const Json& item, std::string_view key) {
+    const Json* value = item.find(key);
+    return value && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
+  };
+  for (const Json& item : parsed->items()) {
+    const Json* key = item.find("key");
+    if (!key || !key->is_string()) continue;
+    const Json* score = item.find("score");
+    double value = score && score->is_number() ? score->as_double() : 0.0;
+    if (!std::isfinite(value)) value = 0.0;
+    hits.push_back(search_hit_build(k_model_id, key->as_string(), text_at(item, "name"), text_at(item, "topic"),
+                                    static_cast<float>(value)));
+  }
+  return hits;
+}
+
+std::vector<SearchHit> search_capabilities(std::string_view text, std::size_t limit) {
+  return search_with_memo(
+      text, limit,
+      [limit](std::string_view query) {
+        return search_hits_from_reply(ask_search(model::model_get(), query, limit));
+      },
+      search_memo());
+}
+
+}  // namespace telvar::desktop

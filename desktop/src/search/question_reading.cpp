@@ -1,0 +1,174 @@
+#include "search/question_reading.h"
+
+#include <algorithm>
+
+#include "ask/search.h"
+#include "base/json.h"
+#include "base/unicode.h"
+#include "launch/identity.h"
+#include "runner/registration.h"
+#include "search/capability_search.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+constexpr std::size_t k_most_alternatives = 6;
+constexpr std::size_t k_score_search_limit = 20;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+const std::string* string_at(const Json& object, std::string_view key) {
+  const Json* value = object.find(key);
+  return value && value->is_string() ? &value->as_string() : nullptr;
+}
+
+std::string_view text_or_empty(const Json& object, std::string_view key) {
+  const std::string* text = string_at(object, key);
+  return text ? std::string_view(*text) : std::string_view();
+}
+
+// The length of the number a text begins with: a sign, digits and points, an exponent only when whole;
+// 0 when it holds no digit.
+std::size_t leading_number(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t run_start = i;
+  while (i < text.size() && (is_digit(text[i]) || text[i] == '.')) ++i;
+  if (i > run_start && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const std::size_t digits_start = j;
+    while (j < text.size() && is_digit(text[j])) ++j;
+    if (j > digits_start) i = j;
+  }
+  for (std::size_t k = 0; k < i; ++k)
+    if (is_digit(text[k])) return i;
+  return 0;
+}
+
+// The hits of the ask reply's "alternatives" list, in order, scored 0.
+std::vector<SearchHit> alternative_hits(const Json& reply) {
+  std::vector<SearchHit> hits;
+  const Json* list = reply.find("alternatives");
+  if (!list || !list->is_array()) return hits;
+  for (const Json& item : list->items()) {
+    const std::string* capability = string_at(item, "capability");
+    if (capability) hits.push_back(search_hit_build(k_model_id, *capability, text_or_empty(item, "name"), "", 0.0f));
+  }
+  return hits;
+}
+
+float score_of(std::string_view search_reply, std::string_view key) {
+  for (const SearchHit& hit : search_hits_from_reply(search_reply))
+    if (hit.key == key) return hit.score;
+  return 0.0f;
+}
+
+ReadAs read_as(const Json& reply, const std::string& key, std::string_view question, const ReadingSearches& searches) {
+  ReadAs reading;
+  const float score = score_of(searches.engine_search(question, k_score_search_limit), key);
+
+  const Json* request = reply.find("request");
+  const Json* inputs = request ? request->find("inputs") : nullptr;
+  if (!inputs || !inputs->is_object()) inputs = reply.find("inputs");
+  if (inputs && inputs->is_object()) {
+    for (const auto& [name, value] : inputs->pairs()) {
+      auto [text, unit] = search_value_and_unit(value);
+      reading.values.push_back(ReadValue{name, std::move(text), std::move(unit)});
+    }
+  }
+  if (request) {
+    if (const std::string* target = string_at(*request, "target")) reading.target = *target;
+  }
+
+  for (SearchHit& hit : alternative_hits(reply)) {
+    if (hit.key == key) continue;
+    const bool seen = std::any_of(reading.alternatives.begin(), reading.alternatives.end(), [&](const SearchHit& h) {
+      return h.model_id == hit.model_id && h.key == hit.key;
+    });
+    if (!seen) reading.alternatives.push_back(std::move(hit));
+  }
+  if (reading.alternatives.size() > k_most_alternatives) reading.alternatives.resize(k_most_alternatives);
+
+  reading.outcome = text_or_empty(reply, "outcome");
+  const Json* answer = reply.find("answer");
+  reading.answered = reading.outcome != "AMBIGUOUS" && answer && !answer->is_null();
+  reading.hit = search_hit_build(k_model_id, key, text_or_empty(reply, "name"), "", score);
+  reading.message = text_or_empty(reply, "message");
+  if (const Json* needs = reply.find("needs"); needs && needs->is_array()) {
+    for (const Json& item : needs->items())
+      if (item.is_string()) reading.needs.push_back(item.as_string());
+  }
+  return reading;
+}
+
+NotRead not_read(const Json& reply, std::string_view question, const ReadingSearches& searches) {
+  NotRead reading;
+  reading.closest = alternative_hits(reply);
+  const std::string* message = string_at(reply, "message");
+  if (text_or_empty(reply, "outcome") == "AMBIGUOUS" && message) reading.message = *message;
+  if (reading.closest.empty()) reading.closest = searches.capabilities(question, k_most_alternatives);
+  if (reading.closest.size() > k_most_alternatives) reading.closest.resize(k_most_alternatives);
+  if (reading.message.empty()) reading.message = k_not_read_message;
+  return reading;
+}
+
+// The engine's reading of a question, an ask result as a JSON object text. The engine's ask entry is not
+// part of the program yet: every question comes back unread.
+std::string ask_reply(const Model& model, std::string_view question) {
+  (void)model;
+  (void)question;
+  return "{}";
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> search_value_and_unit(const Json& value) {
+  switch (value.kind()) {
+    case JsonKind::Null:
+      return {};
+    case JsonKind::Bool:
+      return {value.as_bool() ? "true" : "false", ""};
+    case JsonKind::String: {
+      const std::string_view text = unicode::trim_white_space(value.as_string());
+      const std::size_t length = leading_number(text);
+      std::size_t after = length;
+      if (length > 0 && length < text.size() && unicode::skip_white_space(text, after))
+        return {std::string(text.substr(0, length)), std::string(unicode::trim_white_space(text.substr(length)))};
+      return {std::string(text), ""};
+    }
+    case JsonKind::Array: {
+      std::string joined;
+      bool first = true;
+      for (const Json& item : value.items()) {
+        if (item.is_array() || item.is_object()) return {json_write(value), ""};
+        if (!first) joined += ", ";
+        first = false;
+        joined += item.is_string() ? item.as_string() : json_write(item);
+      }
+      return {joined, ""};
+    }
+    default:
+      return {json_write(value), ""};
+  }
+}
+
+Reading search_reading_from_reply(std::string_view reply, std::string_view question, const ReadingSearches& searches) {
+  Result<Json> parsed = json_parse(reply);
+  const Json result = parsed ? std::move(*parsed) : Json();
+  if (const std::string* key = string_at(result, "capability")) return read_as(result, *key, question, searches);
+  return not_read(result, question, searches);
+}
+
+Reading search_read_question(std::string_view question) {
+  const std::string_view trimmed = unicode::trim_white_space(question);
+  if (trimmed.empty()) return NotRead{std::string(k_blank_question_message), {}};
+  const Model& model = model::model_get();
+  const ReadingSearches searches{
+      [&model](std::string_view text, std::size_t limit) { return ask_search(model, text, limit); },
+      [](std::string_view text, std::size_t limit) { return search_capabilities(text, limit); }};
+  return search_reading_from_reply(ask_reply(model, trimmed), trimmed, searches);
+}
+
+}  // namespace telvar::desktop

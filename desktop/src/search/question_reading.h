@@ -1,0 +1,68 @@
+// A typed question read through the engine's ask entry into a Reading: either one capability with the
+// stated values on its inputs, or a banner and the closest capabilities. The engine call and the reading
+// of its reply are kept apart, so that the reading rules can be checked on any reply.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "search/search_hit.h"
+
+namespace telvar {
+class Json;
+}
+
+namespace telvar::desktop {
+
+// A value that the reader placed on an input, split for the input's value and unit boxes.
+struct ReadValue {
+  std::string name;
+  std::string value;
+  std::string unit;
+};
+
+struct ReadAs {
+  SearchHit hit;                      // scored as in a search for the same question
+  std::vector<ReadValue> values;      // in the request's order
+  std::vector<SearchHit> alternatives;  // at most 6, never the capability read, never one twice
+  std::string outcome;
+  std::string message;
+  std::vector<std::string> needs;
+  std::optional<std::string> target;
+  bool answered = false;  // an answer came back and the reading is not AMBIGUOUS
+};
+
+struct NotRead {
+  std::string message;
+  std::vector<SearchHit> closest;  // at most 6
+};
+
+using Reading = std::variant<ReadAs, NotRead>;
+
+inline constexpr std::string_view k_blank_question_message = "Type a question, e.g. one of the worked examples.";
+inline constexpr std::string_view k_not_read_message =
+    "No model reads this question. Try other words, use a worked example's wording, or search on the left.";
+
+// The searches a reading may need: the engine's search reply for (text, limit), for the score of the
+// capability read, and the desktop's search for the closest capabilities.
+struct ReadingSearches {
+  std::function<std::string(std::string_view text, std::size_t limit)> engine_search;
+  std::function<std::vector<SearchHit>(std::string_view text, std::size_t limit)> capabilities;
+};
+
+// The Reading of an ask reply (a JSON object text) to the trimmed question.
+Reading search_reading_from_reply(std::string_view reply, std::string_view question, const ReadingSearches& searches);
+
+// Reads a typed question; a blank one gives the banner without asking the engine.
+Reading search_read_question(std::string_view question);
+
+// The value and unit texts of a read value: "52.2 deg" -> ("52.2", "deg"), "12km" whole, a list of
+// plain items joined with ", ".
+std::pair<std::string, std::string> search_value_and_unit(const Json& value);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,162 @@
+// The guard of figure texts (number clamp, path clip, dark greys) and the drawing to straight RGBA pixels.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "base/json.h"
+#include "compute/figure_draw.h"
+#include "desktop_test_support.h"
+
+namespace telvar::desktop {
+namespace {
+
+std::string document(const char* body, int width = 520, int height = 340) {
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
+         std::to_string(height) + "\">" + body + "</svg>";
+}
+
+TEST(BridgeFigureGuard, NumberText) {
+  const std::pair<double, const char*> cases[] = {
+      {12.5, "12.5"}, {3.0, "3"}, {12.3456, "12.35"}, {100000, "100000"}, {-0.001, "-0"},
+      {0.004, "0"},   {7, "7"},   {-4000, "-4000"},   {0.105, "0.1"},     {-2.5, "-2.5"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(compute_number_text(value), text) << value;
+}
+
+TEST(BridgeFigureGuard, AttributeNumbersAreClamped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"250000", "100000"},
+      {"-250000", "-100000"},
+      {"1e999", "0"},
+      {"abc", "abc"},
+      {"99999.5", "99999.5"},
+      {"2e5", "100000"},
+      {"1e-400", "1e-400"},
+      {"10 -200000,5", "10 -100000,5"},
+      {"3-400000", "3-100000"},  // a sign after digits starts no number of its own
+      {"e5 E", "e5 E"},
+      {"0,0 300000,1.5e+6", "0,0 100000,100000"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(compute_clamp_attribute_numbers(value), expected) << value;
+}
+
+TEST(BridgeFigureGuard, StraightPathsAreClippedOthersClamped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"M10,10 L5000,10", "M10,10 L4520,10"},
+      {"M-9000,100 L9000,100", "M-4000,100 L4520,100"},
+      {"M10,10 L20,20", "M10,10 L20,20"},
+      {"M10,10L20,20", "M10,10L20,20"},  // unchanged text, not rebuilt
+      {"M9000,9000 L9500,9000", "M0,0"},
+      {"M10,10 L5000,10 L5000,20 L10,20", "M10,10 L4520,10 M4520,20 L10,20"},
+      {"M0,0 5000,0", "M0,0 L4520,0"},  // later pairs of an M are line ends
+      {"M0,-5000 L0,-3500.5", "M0,-4000 L0,-3500.5"},
+      {"M1-5000L2-3500", "M1.67,-4000 L2,-3500"},
+      {"M10,10 C5000,10 0,0 1,1", "M10,10 C5000,10 0,0 1,1"},
+      {"M10,10 Q500000,10 1,1", "M10,10 Q100000,10 1,1"},
+      {"M10,10 L500000,10 Z", "M10,10 L100000,10 Z"},
+      {"m10,10 l500000,10", "m10,10 l100000,10"},
+      {"M10,10 L500000", "M10,10 L100000"},  // an odd count of numbers
+      {"5 M10,10 L500000,10", "5 M10,10 L100000,10"},
+  };
+  for (const auto& [d, expected] : cases) EXPECT_EQ(compute_clip_path(d), expected) << d;
+}
+
+TEST(BridgeFigureGuard, OnlyTheCheckedAttributesAfterABlankAreRewritten) {
+  struct Case {
+    const char* svg;
+    bool dark;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"(<rect width="250000" height="5" x="1e999" y="abc" cx="-300000"/>)", false,
+       R"(<rect width="100000" height="5" x="0" y="abc" cx="-100000"/>)"},
+      {"<rect\nwidth=\"250000\" data-x=\"250000\" xx=\"250000\"/>", false,
+       "<rect\nwidth=\"250000\" data-x=\"250000\" xx=\"250000\"/>"},
+      {R"(<path d="M10,10 L5000,10" stroke="#85828f"/>)", false, R"(<path d="M10,10 L4520,10" stroke="#85828f"/>)"},
+      {R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)", true,
+       R"(<g fill="#b4b1bf" stroke="#b9b6c4" color="#a19eac"/>)"},
+      {R"(<rect width="250000" x="9)", false, R"(<rect width="100000" x="9)"},  // no closing quote
+      {R"(<polyline points="0,0 200000,5"/>)", false, R"(<polyline points="0,0 100000,5"/>)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compute_guard_svg(c.svg, c.dark), c.expected) << c.svg;
+}
+
+TEST(BridgeFigureDraw, PixelSizes) {
+  (void)testing::test_local_app_data();
+  const std::string svg = document("<rect x=\"0\" y=\"0\" width=\"520\" height=\"340\" fill=\"#fff\"/>");
+  struct Case {
+    float scale;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{2.0f, 1040, 680}, {1.0f, 520, 340}, {0.001f, 1, 1}, {10.0f, 4096, 3400},
+                        {-1.0f, 1, 1},     {1.5f, 780, 510}};
+  for (const Case& c : cases) {
+    const std::optional<FigureBitmap> bitmap = compute_draw_figure(svg, false, c.scale);
+    ASSERT_TRUE(bitmap) << c.scale;
+    EXPECT_EQ(bitmap->width, c.width) << c.scale;
+    EXPECT_EQ(bitmap->height, c.height) << c.scale;
+    EXPECT_EQ(bitmap->size[0], 520.0f);
+    EXPECT_EQ(bitmap->size[1], 340.0f);
+    EXPECT_EQ(bitmap->rgba.size(), std::size_t{c.width} * c.height * 4);
+  }
+  const std::optional<FigureBitmap> viewbox =
+      compute_draw_figure(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100"></svg>)", false, 1.0f);
+  ASSERT_TRUE(viewbox);
+  EXPECT_EQ(viewbox->width, 200u);
+  EXPECT_EQ(viewbox->height, 100u);
+  EXPECT_FALSE(compute_draw_figure("", false, 1.0f));
+  EXPECT_FALSE(compute_draw_figure("<svg", false, 1.0f));
+  EXPECT_FALSE(compute_draw_figure("not an svg document", false, 1.0f));
+}
+
+TEST(BridgeFigureDraw, StraightColoursTextAndFarShapes) {
+  (void)testing::test_local_app_data();
+  const std::string svg = document(
+      R"(<rect x="0" y="0" width="10" height="10" fill="#ff0000"/>)"
+      R"(<rect x="10" y="0" width="10" height="10" fill="#ff0000" fill-opacity="0.5"/>)"
+      R"(<path d="M-90000,30 L90000,30" stroke="#0000ff" stroke-width="4"/>)"
+      R"(<text x="20" y="80" font-size="30" fill="#000">Figure 12</text>)",
+      200, 100);
+  const std::optional<FigureBitmap> bitmap = compute_draw_figure(svg, false, 1.0f);
+  ASSERT_TRUE(bitmap);
+  auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = &bitmap->rgba[(static_cast<std::size_t>(y) * bitmap->width + x) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+  const std::array<int, 4> half = pixel(15, 5);
+  EXPECT_EQ(half[0], 255);  // straight, not premultiplied
+  EXPECT_EQ(half[1], 0);
+  EXPECT_NEAR(half[3], 128, 1);
+  EXPECT_EQ(pixel(100, 30), (std::array<int, 4>{0, 0, 255, 255}));  // the clipped line is drawn
+  EXPECT_EQ(pixel(150, 5), (std::array<int, 4>{0, 0, 0, 0}));
+  int inked = 0;
+  for (int y = 50; y < 90; ++y)
+    for (int x = 20; x < 180; ++x) inked += pixel(x, y)[3] > 0;
+  EXPECT_GT(inked, 100);  // the text was laid out with the embedded faces
+}
+
+TEST(BridgeFigureDraw, RepliesBecomeFigureImages) {
+  (void)testing::test_local_app_data();
+  const std::string svg = document("<circle cx=\"10\" cy=\"10\" r=\"5\"/>");
+  const std::string reply = R"([{"slug":"a","kind":"curve","title":"A","svg":)" + json_write(Json(svg)) +
+                            R"(,"caption":"first"},{"slug":"b","title":7},"junk",{"svg":"<svg"}])";
+  const std::vector<FigureImage> images = compute_figures_read(reply, true, 2.0f);
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[0].slug, "a");
+  EXPECT_EQ(images[0].title, "A");
+  EXPECT_EQ(images[0].caption, "first");
+  EXPECT_EQ(images[0].svg, svg);
+  ASSERT_TRUE(images[0].bitmap);
+  EXPECT_EQ(images[0].bitmap->width, 1040u);
+  EXPECT_EQ(images[1].slug, "b");
+  EXPECT_EQ(images[1].title, "");
+  EXPECT_FALSE(images[1].bitmap);
+  EXPECT_EQ(images[2].slug, "");
+  EXPECT_FALSE(images[3].bitmap);
+  for (const char* empty : {"[]", "", "{}", "[] x", "not json"}) EXPECT_TRUE(compute_figures_read(empty, false, 1).empty());
+}
+
+}  // namespace
+}  // namespace telvar::desktop
