@@ -9,7 +9,7 @@ namespace {
 
 int usage() {
   std::fputs("usage: telvar-engine VERB < input\n", stderr);
-  std::fputs("verbs: eval, solve, search\n", stderr);
+  std::fputs("verbs: eval, solve, search, figures\n", stderr);
   return 2;
 }
 
@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "eval") == 0) return run_eval_verb();
   if (std::strcmp(argv[1], "solve") == 0) return run_solve_verb();
   if (std::strcmp(argv[1], "search") == 0) return run_search_verb();
+  if (std::strcmp(argv[1], "figures") == 0) return run_figures_verb();
   return usage();
 }

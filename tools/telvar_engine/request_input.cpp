@@ -4,10 +4,13 @@
 #include <iterator>
 #include <string>
 
-std::optional<telvar::Json> read_json_request(std::string_view verb) {
+std::string read_stdin_text() {
   std::ios::sync_with_stdio(false);
-  const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-  auto request = telvar::json_parse(text);
+  return std::string{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+}
+
+std::optional<telvar::Json> read_json_request(std::string_view verb) {
+  auto request = telvar::json_parse(read_stdin_text());
   if (!request) {
     std::cerr << "telvar-engine " << verb << ": not a JSON request: " << request.error().message << '\n';
     return std::nullopt;

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/json.h"
 
+// All of standard input as it came.
+std::string read_stdin_text();
 // All of standard input read as one JSON request; nothing (after a message naming the verb on standard
 // error) when it is not readable JSON, for which the verbs exit 2.
 std::optional<telvar::Json> read_json_request(std::string_view verb);
@@ -16,3 +19,6 @@ int run_eval_verb();
 int run_solve_verb();
 // {"text": ..., "limit": n} in, the ranked search hits out as a JSON array; 2 when the input is not JSON.
 int run_search_verb();
+// One figures request in, the figures reply (a JSON array) out; 2, with the reply "[]", when the input is
+// not JSON.
+int run_figures_verb();

@@ -7,6 +7,7 @@
 // --- Solve entry ---
 // --- Request text ---
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -276,19 +277,22 @@ Answer engine_solve(const Model& model, const SolveRequest& request) {
 
 // --- Request text ---
 
-SolveRequest engine_request_read(const Json& request) {
+SolveRequest engine_request_read(const Json& request, std::size_t max_inputs) {
   SolveRequest out;
   if (const Json* key = request.find("key"); key && key->is_string()) out.key = key->as_string();
   if (const Json* target = request.find("target"); target && target->is_string()) out.target = target->as_string();
   const Json* inputs = request.find("inputs");
   if (!inputs) return out;
   if (inputs->is_object()) {
-    out.inputs.reserve(inputs->size());
-    for (const auto& [name, value] : inputs->pairs())
+    out.inputs.reserve(std::min(inputs->size(), max_inputs));
+    for (const auto& [name, value] : inputs->pairs()) {
+      if (out.inputs.size() == max_inputs) break;
       out.inputs.push_back(NamedInput{name, engine_input_value_from_json(value)});
+    }
   } else if (inputs->is_array()) {
-    out.inputs.reserve(inputs->size());
+    out.inputs.reserve(std::min(inputs->size(), max_inputs));
     for (const Json& item : inputs->items()) {
+      if (out.inputs.size() == max_inputs) break;
       const bool pair = item.is_array() && item.size() >= 2;
       std::string name;
       if (item.is_array() && item.size() >= 1 && item.items()[0].is_string()) name = item.items()[0].as_string();

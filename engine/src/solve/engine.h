@@ -8,6 +8,8 @@
 // --- Request text ---
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,8 +46,9 @@ Result<double, Answer> engine_read_number_input(const Model& model, const InputS
 // --- Request text ---
 
 // The request object's named inputs ("inputs": an object of name: value, or a list of [name, value]
-// items), its "key" (a string, else empty) and its "target" (a string, else none).
-SolveRequest engine_request_read(const Json& request);
+// items), its "key" (a string, else empty) and its "target" (a string, else none). Inputs past the first
+// `max_inputs` are left unread.
+SolveRequest engine_request_read(const Json& request, std::size_t max_inputs = SIZE_MAX);
 
 // A parsed request solved and written as the answer's compact JSON text; the thread's answer memo then
 // holds this answer when it is SOLVED and is emptied otherwise.

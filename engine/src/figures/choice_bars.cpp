@@ -1,0 +1,140 @@
+#include "choice_bars.h"
+
+// --- Choice bars ---
+// --- Letter-shift bars ---
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/unicode.h"
+#include "budget.h"
+#include "charts.h"
+#include "values.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::size_t k_choices_max = 12;
+constexpr std::size_t k_letters_min = 2;
+constexpr std::size_t k_letters_max = 400;
+constexpr std::size_t k_letter_bars_max = 40;
+
+const FigInputInfo* find_info(const FigPlanState& plan, std::string_view symbol) {
+  for (const FigInputInfo& info : plan.input_infos)
+    if (info.symbol == symbol) return &info;
+  return nullptr;
+}
+
+std::string ascii_letters(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) out += c;
+  return out;
+}
+
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+// --- Choice bars ---
+
+std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& budget) {
+  if (plan.references.empty()) return std::nullopt;
+  const FigValueRef& ref = plan.references.front();
+  const std::string value_label = fig_value_label(plan.values, ref);
+  for (const NamedInput& input : plan.request_inputs) {
+    const FigInputInfo* info = find_info(plan, input.name);
+    if (!info || (info->type != "boolean" && info->type != "choice")) continue;
+    const std::vector<std::string>& choices = info->choices;
+    if (choices.size() < 2 || choices.size() > k_choices_max) continue;
+    if (fig_budget_remaining(budget) < choices.size() - 1) continue;
+
+    const std::optional<std::string> typed = fig_input_value_text(input.value);
+    const std::string current = unicode::lower(unicode::trim_white_space(typed.value_or("")));
+    FigBarSeries series;
+    std::optional<std::size_t> highlighted;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (unicode::lower(choices[i]) == current) {
+        series.values.push_back(fig_value_number(plan.values, ref));
+        highlighted = i;
+        continue;
+      }
+      const std::vector<NamedInput> changed = fig_inputs_with_text(plan.request_inputs, input.name, choices[i]);
+      const std::optional<Answer> answer = fig_budget_solve(budget, changed);
+      series.values.push_back(answer ? fig_value_number(fig_answer_values(*budget.model, budget.key, *answer), ref)
+                                     : std::nullopt);
+    }
+
+    std::size_t present = 0;
+    double lo = INFINITY, hi = -INFINITY;
+    for (const std::optional<double>& x : series.values)
+      if (x) {
+        ++present;
+        lo = std::min(lo, *x);
+        hi = std::max(hi, *x);
+      }
+    if (present < 2 || !(hi - lo > 1e-12 * std::max(std::fabs(lo), std::fabs(hi)))) continue;
+
+    const std::string input_label = fig_cut_text(info->label, 50);
+    const std::string bare = fig_label_before_paren(value_label);
+    FigSketch sketch;
+    sketch.title = fig_cut_text(bare, 60) + " for each choice of " + fig_label_mid_sentence(input_label);
+    sketch.body =
+        fig_bars_one_highlight(choices, series, highlighted, fig_capitalize(input_label), value_label, plan.headline);
+    sketch.caption = fig_capitalize(bare) + " for every choice of " + input.name +
+                     ", every other input as you entered it (highlighted: your choice). " +
+                     join(fig_value_pair_texts(choices, series.values, 0, choices.size()), "; ") + ".";
+    return sketch;
+  }
+  return std::nullopt;
+}
+
+// --- Letter-shift bars ---
+
+std::optional<FigSketch> fig_letter_shift_bars(const FigPlanState& plan) {
+  for (const NamedInput& input : plan.request_inputs) {
+    const FigInputInfo* info = find_info(plan, input.name);
+    if (!info || info->type != "text") continue;
+    const std::optional<std::string> text = fig_input_value_text(input.value);
+    if (!text) continue;
+    const std::string in = ascii_letters(*text);
+    for (const FigValue& value : plan.values) {
+      if (!value.value.is_string()) continue;
+      const std::string out = ascii_letters(value.value.as_string());
+      if (in.size() != out.size() || in.size() < k_letters_min || in.size() > k_letters_max) continue;
+      bool moved = false;
+      for (std::size_t i = 0; i < in.size() && !moved; ++i) moved = ascii_upper(in[i]) != ascii_upper(out[i]);
+      if (!moved) continue;
+
+      std::vector<std::string> categories;
+      FigBarSeries series;
+      for (std::size_t i = 0; i < std::min(in.size(), k_letter_bars_max); ++i) {
+        categories.push_back(std::string{in[i], out[i]});
+        series.values.push_back(static_cast<double>((ascii_upper(out[i]) - ascii_upper(in[i]) + 26) % 26));
+      }
+      FigSketch sketch;
+      sketch.title = "How far each letter of " + input.name + " moves";
+      sketch.body = fig_bar_chart(categories, {&series, 1}, {}, "Letter (in, out)", "Shift in the alphabet",
+                                  plan.headline);
+      sketch.caption = "For each letter of " + input.name + " and the same position of " + value.name +
+                       ": how many places along the alphabet (A to Z, wrapping round) it moved" +
+                       (in.size() > k_letter_bars_max ? " (first 40 letters)" : "") + ".";
+      return sketch;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace telvar

@@ -1,0 +1,34 @@
+// The figure kinds whose builders are still to be written. Each gives nothing, so the planner already runs
+// its whole order; a builder that is written takes its function out of this file.
+#include "budget.h"
+#include "kinds.h"
+
+namespace telvar {
+
+std::vector<SweepInput> fig_rank_sweep_inputs(const FigPlanState&, FigBudget&) { return {}; }
+
+std::optional<FigSketch> fig_build_curve(FigBudget&, const FigPlanState&, const SweepInput&, std::size_t) {
+  return std::nullopt;
+}
+
+std::optional<FigSketch> fig_build_truth(FigBudget&, const FigPlanState&) { return std::nullopt; }
+
+std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget&, const FigPlanState&) { return {}; }
+
+std::optional<FigSketch> fig_build_graph(const FigPlanState&) { return std::nullopt; }
+
+std::optional<FigSketch> fig_build_points(const FigPlanState&) { return std::nullopt; }
+
+std::optional<FigSketch> fig_plan_complex_roots(FigBudget&, const FigPlanState&, const SweepInput*) {
+  return std::nullopt;
+}
+
+std::optional<FigSketch> fig_build_series(const FigPlanState&) { return std::nullopt; }
+
+std::optional<FigSketch> fig_build_grid2(FigBudget&, const FigPlanState&, const SweepInput&, const SweepInput&) {
+  return std::nullopt;
+}
+
+std::optional<FigSketch> fig_build_prefix_series(FigBudget&, const FigPlanState&) { return std::nullopt; }
+
+}  // namespace telvar

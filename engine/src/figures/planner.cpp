@@ -1,0 +1,311 @@
+#include "planner.h"
+
+// --- Reading the answer ---
+// --- Model figures ---
+// --- Plan ---
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/unicode.h"
+#include "budget.h"
+#include "builders.h"
+#include "choice_bars.h"
+#include "kinds.h"
+#include "plot_kit.h"
+#include "solve/figure_context.h"
+#include "solve/pack.h"
+#include "sweep.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::size_t k_model_figures_max = 4;
+// Outputs of the primary's unit join its reference while within this factor of it.
+constexpr double k_reference_ratio_max = 30.0;
+
+bool numeric(const FigValue& v) { return fig_json_finite(v.value).has_value(); }
+
+std::size_t chars(std::string_view text) { return unicode::utf8_count(text); }
+
+std::string joined(std::string_view first, std::string_view second) {
+  std::string out(first);
+  out += ";  ";
+  out += second;
+  return out;
+}
+
+const Capability* find_capability(const Model& model, std::string_view key) {
+  for (const Capability& cap : model.procedures)
+    if (cap.key == key) return &cap;
+  return nullptr;
+}
+
+bool ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+// --- Reading the answer ---
+
+std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, std::string_view primary) {
+  std::vector<FigValueRef> refs;
+  const FigValue* p = nullptr;
+  for (const FigValue& v : values)
+    if (numeric(v) && v.name == primary) {
+      p = &v;
+      break;
+    }
+  if (!p)
+    for (const FigValue& v : values)
+      if (numeric(v)) {
+        p = &v;
+        break;
+      }
+  if (p) {
+    refs.push_back({p->name, std::nullopt});
+    if (p->unit.empty() || p->unit == "1") return refs;
+    const double ap = std::fabs(*fig_json_finite(p->value));
+    for (const FigValue& v : values) {
+      if (refs.size() > 2) break;
+      if (!numeric(v) || v.name == p->name || v.unit != p->unit) continue;
+      const double av = std::fabs(*fig_json_finite(v.value));
+      if (ap > 0 && av > 0 && std::max(ap / av, av / ap) <= k_reference_ratio_max) refs.push_back({v.name, std::nullopt});
+    }
+    return refs;
+  }
+  for (const FigValue& v : values) {
+    if (v.name != primary || !v.value.is_array()) continue;
+    const std::size_t n = v.value.size();
+    if (n < 1 || n > 6 || !fig_values_as_numbers(v.value.items())) continue;
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 4); ++i) refs.push_back({v.name, i});
+    return refs;
+  }
+  return refs;
+}
+
+std::optional<std::string> fig_plan_text_value(std::span<const FigValue> values) {
+  for (const FigValue& v : values) {
+    if (ends_with(v.name, "_exact") || v.name.find("form") != std::string::npos) continue;
+    if (fig_value_short_text(v.value)) return v.name;
+  }
+  return std::nullopt;
+}
+
+std::string fig_plan_headline(std::span<const FigValue> values, std::string_view primary,
+                              std::span<const FigValueRef> references) {
+  if (values.empty()) return {};
+  const FigValue* v0 = nullptr;
+  for (const FigValue& v : values)
+    if (v.name == primary && fig_value_line(v)) {
+      v0 = &v;
+      break;
+    }
+  if (!v0 && !references.empty() && !references.front().index)
+    for (const FigValue& v : values)
+      if (v.name == references.front().name) {
+        v0 = &v;
+        break;
+      }
+  if (!v0) v0 = &values.front();
+  std::string h = fig_value_line(*v0).value_or("");
+
+  const FigValue* other_number = nullptr;
+  if (!numeric(*v0))
+    for (const FigValue& v : values)
+      if (v.name != v0->name && numeric(v)) {
+        other_number = &v;
+        break;
+      }
+  if (other_number) {
+    // The number goes in front when the two do not fit, so that it survives the cut.
+    const std::string o = *fig_value_line(*other_number);
+    h = chars(h) + chars(o) < 61 ? joined(h, o) : joined(o, h);
+  } else {
+    for (const FigValue& v : values) {
+      if (v.name == v0->name) continue;
+      const std::optional<std::string> o = fig_value_line(v);
+      if (!o) continue;
+      if (chars(h) <= 34 && chars(h) + chars(*o) <= 55) h = joined(h, *o);
+      break;
+    }
+  }
+  return fig_cut_text(h, 64);
+}
+
+std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_view key) {
+  std::vector<FigInputInfo> infos;
+  if (const Capability* cap = find_capability(model, key)) {
+    infos.reserve(cap->inputs.size());
+    for (const InputSpec& spec : cap->inputs) {
+      FigInputInfo info;
+      if (spec.min) info.minimum = spec.min->value;
+      if (spec.max) info.maximum = spec.max->value;
+      info.declaration = spec;
+      info.symbol = spec.symbol;
+      info.label = spec.meaning;
+      if (!spec.type.empty()) info.type = spec.type;
+      info.unit = pack_kind_unit(model, spec.kind);
+      info.choices = info.type == "boolean" ? std::vector<std::string>{"true", "false"} : spec.choices;
+      infos.push_back(std::move(info));
+    }
+    return infos;
+  }
+  for (const Relation& relation : model.relations) {
+    if (relation.key != key) continue;
+    for (const RelationSymbol& symbol : relation.symbols) {
+      FigInputInfo info;
+      info.symbol = symbol.name;
+      info.label = symbol.desc;
+      info.unit = pack_kind_unit(model, symbol.kind);
+      infos.push_back(std::move(info));
+    }
+    break;
+  }
+  return infos;
+}
+
+// --- Model figures ---
+
+std::vector<Figure> fig_keep_model_figures(std::vector<Figure> figures) {
+  std::vector<Figure> kept;
+  for (Figure& figure : figures) {
+    if (kept.size() == k_model_figures_max) break;
+    const std::string_view svg = figure.svg;
+    if (svg.find("NaN") != std::string_view::npos || svg.find("inf\"") != std::string_view::npos ||
+        svg.find("=\"inf") != std::string_view::npos)
+      continue;
+    kept.push_back(std::move(figure));
+  }
+  return kept;
+}
+
+// --- Plan ---
+
+std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::span<const NamedInput> inputs,
+                             const std::optional<std::string>& target, std::optional<std::uint64_t> budget_cap,
+                             std::optional<double> ms, std::optional<AnswerMemoHit> memo, bool clock) {
+  FigBudget budget = fig_budget_new(model, key, target, budget_cap, ms, clock);
+
+  std::optional<Answer> answer;
+  if (memo && memo->answer.outcome == Outcome::Solved) {
+    budget.reference_work = std::max(memo->work, k_fig_reference_work_min);
+    answer = std::move(memo->answer);
+  } else {
+    answer = fig_budget_solve(budget, inputs);
+    if (!answer) return {};
+  }
+
+  FigPlanState plan;
+  plan.values = fig_answer_values(model, key, *answer);
+  if (plan.values.empty()) return {};
+  if (const Capability* cap = find_capability(model, key))
+    plan.primary_name = cap->primary;
+  else
+    plan.primary_name = answer->target.value_or("");
+  plan.references = fig_plan_references(plan.values, plan.primary_name);
+  plan.text_value = fig_plan_text_value(plan.values);
+  plan.headline = fig_plan_headline(plan.values, plan.primary_name, plan.references);
+  plan.input_infos = fig_plan_input_infos(model, key);
+  plan.request_inputs = inputs;
+  const std::string hyphen_key = fig_hyphen_key(key);
+
+  std::vector<Figure> model_figures;
+  if (model.figure_dispatcher) {
+    FigureContext context{&model, key, inputs, &*answer, target, 0, 400};
+    model_figures = fig_keep_model_figures(model.figure_dispatcher(context));
+  }
+  // The clock counts the engine's own figures only.
+  budget.start = std::chrono::steady_clock::now();
+
+  const std::string sentence = fig_input_list_text(inputs);
+  std::vector<Figure> figures;
+  auto push = [&](std::string_view kind, std::optional<FigSketch> sketch) {
+    fig_push(sentence, hyphen_key, figures, kind, std::move(sketch));
+  };
+  auto curve_kind = [](const SweepInput& sweep) { return sweep.entry ? "sensitivity" : "curve"; };
+  auto finish = [&] {
+    std::vector<Figure> out = std::move(model_figures);
+    for (Figure& f : figures) out.push_back(std::move(f));
+    return out;
+  };
+
+  std::vector<SweepInput> sweeps = fig_rank_sweep_inputs(plan, budget);
+
+  // The first curve, over the input that moves the answer most.
+  bool first_curve = false;
+  if (!fig_budget_open(budget)) {
+    sweeps.clear();
+  } else if (!sweeps.empty()) {
+    const std::uint64_t n = fig_budget_remaining(budget);
+    const std::uint64_t count =
+        std::min<std::uint64_t>(std::max<std::uint64_t>(n * 2 / 5, std::min<std::uint64_t>(n, 9)), 41);
+    std::optional<FigSketch> curve = fig_build_curve(budget, plan, sweeps.front(), count);
+    first_curve = curve.has_value();
+    push(curve_kind(sweeps.front()), std::move(curve));
+  }
+
+  if (!plan.references.empty()) push("bars", fig_choice_bars(plan, budget));
+  push("truth", fig_build_truth(budget, plan));
+  for (std::optional<FigSketch>& sketch : fig_build_punnett(budget, plan)) {
+    if (!sketch) break;
+    push("punnett", std::move(sketch));
+  }
+
+  // Seven optional figures, all built before any is pushed; the first two that exist are kept.
+  {
+    std::pair<const char*, std::optional<FigSketch>> optional_figures[] = {
+        {"graph", fig_build_graph(plan)},
+        {"points", fig_build_points(plan)},
+        {"complex", fig_plan_complex_roots(budget, plan, sweeps.empty() ? nullptr : &sweeps.front())},
+        {"series", fig_build_series(plan)},
+        {"matrix", fig_build_matrix(plan)},
+        {"bars", fig_build_value_bars(plan, 2)},
+        {"series", fig_letter_shift_bars(plan)},
+    };
+    std::size_t pushed = 0;
+    for (auto& [kind, sketch] : optional_figures) {
+      if (pushed == 2) break;
+      if (!sketch) continue;
+      push(kind, std::move(sketch));
+      ++pushed;
+    }
+  }
+
+  // The decision grid over the first two inputs, when the first has a text answer to shade by.
+  if (sweeps.size() >= 2) {
+    const SweepInput& a = sweeps[0];
+    const SweepInput& b = sweeps[1];
+    if (a.text_output && !a.entry && !b.entry && !a.text && !b.text)
+      push("decision", fig_build_grid2(budget, plan, a, b));
+  }
+
+  // Further curves over the next inputs, while few figures are there.
+  const std::size_t s = first_curve ? 1 : 0;
+  if (sweeps.size() > s) {
+    if (figures.size() >= 3) return finish();
+    for (std::size_t i = s; i < sweeps.size() && i < s + 2 && figures.size() <= 2; ++i) {
+      const std::uint64_t n = fig_budget_remaining(budget);
+      const std::uint64_t count = std::max<std::uint64_t>(n * 3 / 5, std::min<std::uint64_t>(n, 9));
+      std::optional<FigSketch> curve;
+      if (count >= 5) curve = fig_build_curve(budget, plan, sweeps[i], std::min<std::uint64_t>(count, 29));
+      const bool drawn = curve.has_value();
+      push(curve_kind(sweeps[i]), std::move(curve));
+      if (drawn) break;
+    }
+  }
+  if (figures.size() >= 2) return finish();
+
+  if (!plan.references.empty() && !plan.references.front().index)
+    push("series", fig_build_prefix_series(budget, plan));
+
+  if (figures.size() < 2) push("bars", fig_build_answer_bars(plan, 2));
+  if (figures.empty() && model_figures.empty()) push("bars", fig_build_value_bars(plan, 1));
+  if (figures.empty()) push("bars", fig_build_answer_bars(plan, 1));
+  return finish();
+}
+
+}  // namespace telvar
