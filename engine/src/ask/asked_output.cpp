@@ -1,15 +1,141 @@
 #include "ask/asked_output.h"
 
+#include <algorithm>
+
+#include "ask/phrases.h"
+#include "base/unicode.h"
 #include "solve/pack.h"
 
 namespace telvar {
 
-AskOutputWords ask_output_words(const OutputSpec&) { return {}; }
-bool ask_output_names_target(const OutputSpec&, std::string_view) { return false; }
-std::optional<AskOutputMatch> ask_output_match(const OutputSpec&, const AskOutputWords&, std::string_view,
-                                               const AskWordSet&, const std::vector<std::string>&) {
+namespace {
+
+bool is_plain_word(std::string_view w) { return !ask_is_stop_word(w) && !ask_is_collection_word(w); }
+
+std::string last_head_word(std::string_view text) {
+  const std::vector<AskToken> tokens = ask_tokenize(text);
+  AskPhraseWords phrase = ask_phrase_words(tokens, 0, tokens.size());
+  return phrase.head.empty() ? std::string() : ask_normalize_word(phrase.head.back());
+}
+
+// With no target word: the output sharing the most words with the asked clause, when it alone does.
+std::optional<std::string> clause_overlap(const Capability& capability, const std::vector<AskToken>& tokens) {
+  const auto [start, end] = ask_question_start(tokens);
+  AskWordSet clause;
+  for (std::size_t i = start; i < end; ++i) {
+    if (tokens[i].kind != AskTokenKind::Word) continue;
+    std::string n = ask_normalize_word(ask_without_apostrophes(tokens[i].lower));
+    if (is_plain_word(n)) ask_word_set_insert(clause, std::move(n));
+  }
+  std::vector<std::pair<std::size_t, const std::string*>> overlaps;
+  for (const OutputSpec& output : capability.outputs) {
+    AskWordSet words = ask_word_set_from(ask_content_words(output.meaning));
+    ask_word_set_insert(words, ask_normalize_word(unicode::lower(output.symbol)));
+    overlaps.emplace_back(ask_word_set_overlap(clause, words), &output.symbol);
+  }
+  if (overlaps.empty()) return std::nullopt;
+  if (overlaps.size() == 1)
+    return overlaps[0].first > 0 ? std::optional<std::string>(*overlaps[0].second) : std::nullopt;
+  std::stable_sort(overlaps.begin(), overlaps.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  if (overlaps[0].first > 0 && overlaps[0].first > overlaps[1].first) return *overlaps[0].second;
   return std::nullopt;
 }
-std::optional<std::string> ask_asked_output(const Capability&, const std::vector<AskToken>&) { return std::nullopt; }
+
+}  // namespace
+
+AskOutputWords ask_output_words(const OutputSpec& output) {
+  AskOutputWords out;
+  ask_word_set_extend(out.words, ask_content_words(output.meaning));
+  ask_add_symbol_pieces(out.words, output.symbol);
+  ask_word_set_insert(out.words, ask_normalize_word(unicode::lower(output.symbol)));
+  out.symbol = output.symbol;
+  return out;
+}
+
+bool ask_output_names_target(const OutputSpec& output, std::string_view target) {
+  if (last_head_word(output.meaning) == target) return true;
+  const std::string symbol = unicode::lower(output.symbol);
+  std::size_t at = 0;
+  std::string_view piece;
+  while (ask_str_split_next(symbol, '_', at, piece))
+    if (ask_normalize_word(piece) == target) return true;
+  return false;
+}
+
+std::optional<AskOutputMatch> ask_output_match(const OutputSpec& output, const AskOutputWords& words,
+                                               std::string_view target, const AskWordSet& asked_set,
+                                               const std::vector<std::string>& asked_words) {
+  if (words.words.empty() || !words.words.contains(std::string(target))) return std::nullopt;
+  AskOutputMatch match;
+  match.symbol = output.symbol;
+  for (const std::string& w : asked_words) match.matched += words.words.contains(w) ? 1 : 0;
+  AskWordSet extra;
+  for (std::string& w : ask_content_words(output.meaning))
+    if (!asked_set.contains(w) && !ask_is_collection_word(w)) ask_word_set_insert(extra, std::move(w));
+  for (const AskToken& token : ask_tokenize(output.meaning)) {
+    if (token.kind != AskTokenKind::Word || unicode::utf8_count(token.text) != 1) continue;
+    std::size_t pos = 0;
+    if (unicode::is_upper(unicode::utf8_next(token.text, pos))) ask_word_set_insert(extra, "label " + token.text);
+  }
+  match.extra = extra.size();
+  return match;
+}
+
+std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskToken>& tokens) {
+  std::vector<std::string> asked;
+  for (const std::string& w : ask_asked_words(tokens)) {
+    std::string n = ask_normalize_word(w);
+    if (is_plain_word(n)) asked.push_back(std::move(n));
+    if (w.find('-') == std::string::npos) continue;
+    std::size_t at = 0;
+    std::string_view piece;
+    while (ask_str_split_next(w, '-', at, piece)) {
+      if (piece.empty()) continue;
+      std::string p = ask_normalize_word(piece);
+      if (is_plain_word(p)) asked.push_back(std::move(p));
+    }
+  }
+  const std::string* target = nullptr;
+  for (const std::string& w : asked)
+    if (unicode::utf8_count(w) >= 2) target = &w;
+  if (target == nullptr) return clause_overlap(capability, tokens);
+  const AskWordSet asked_set(asked.begin(), asked.end());
+
+  std::vector<std::size_t> candidates;
+  for (std::size_t i = 0; i < capability.outputs.size(); ++i)
+    if (ask_output_names_target(capability.outputs[i], *target)) candidates.push_back(i);
+  if (candidates.empty())
+    for (std::size_t i = 0; i < capability.outputs.size(); ++i) candidates.push_back(i);
+
+  std::vector<AskOutputMatch> matches;
+  for (std::size_t i : candidates) {
+    const OutputSpec& output = capability.outputs[i];
+    if (auto match = ask_output_match(output, ask_output_words(output), *target, asked_set, asked))
+      matches.push_back(std::move(*match));
+  }
+  if (!matches.empty()) {
+    std::size_t best = 0;
+    for (const AskOutputMatch& m : matches) best = std::max(best, m.matched);
+    const AskOutputMatch* only = nullptr;
+    std::size_t at_best = 0, plain = 0;
+    for (const AskOutputMatch& m : matches)
+      if (m.matched == best) {
+        ++at_best;
+        if (at_best == 1) only = &m;
+      }
+    if (at_best == 1) return only->symbol;
+    for (const AskOutputMatch& m : matches)
+      if (m.matched == best && m.extra == 0) {
+        ++plain;
+        only = &m;
+      }
+    return plain == 1 ? std::optional<std::string>(only->symbol) : std::nullopt;
+  }
+  if (capability.outputs.empty() || last_head_word(capability.name) != *target) return std::nullopt;
+  for (const OutputSpec& output : capability.outputs)
+    if (output.symbol == capability.primary) return output.symbol;
+  if (capability.outputs.size() == 1) return capability.outputs[0].symbol;
+  return std::nullopt;
+}
 
 }  // namespace telvar

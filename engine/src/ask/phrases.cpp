@@ -1,33 +1,214 @@
 #include "ask/phrases.h"
 
+#include <algorithm>
+
+#include "base/unicode.h"
 #include "solve/pack.h"
 
 namespace telvar {
 
-const std::array<std::string_view, 14> ASK_QUESTION_WORDS = {};
-const std::array<std::string_view, 50> ASK_LEAD_WORDS = {};
-const std::array<std::string_view, 29> ASK_HEAD_FILLERS = {};
-const std::array<std::string_view, 55> ASK_CONNECTIVES = {};
-const std::array<std::string_view, 5> ASK_LINK_WORDS = {};
-const std::array<std::string_view, 10> ASK_QUALIFIER_SKIPS = {};
-const std::array<std::string_view, 26> ASK_COLLECTION_WORDS = {};
+// --- Word tables ---
 
-bool ask_is_question_word(std::string_view) { return false; }
-bool ask_is_collection_word(std::string_view) { return false; }
-std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToken>&) { return {0, 0}; }
-AskPhraseWords ask_phrase_words(const std::vector<AskToken>&, std::size_t, std::size_t) { return {}; }
-std::vector<std::string> ask_asked_words(const std::vector<AskToken>&) { return {}; }
-AskWordSet ask_input_words(const InputSpec&) { return {}; }
-std::vector<std::string> ask_words_of_text(std::string_view) { return {}; }
-std::vector<AskWordPiece> ask_name_words(std::string_view) { return {}; }
-bool ask_is_content_word(std::string_view) { return false; }
-void ask_add_content_word(AskWordSet&, std::string_view) {}
-std::optional<std::string> ask_content_word_filter_next(std::span<const std::string>, std::size_t&,
-                                                        const AskWordSet&) {
+const std::array<std::string_view, 14> ASK_QUESTION_WORDS = {"how",      "what",     "find",      "give",     "which",
+                                                             "state",    "obtain",   "compute",   "express",  "predict",
+                                                             "estimate", "evaluate", "calculate", "determine"};
+
+const std::array<std::string_view, 50> ASK_LEAD_WORDS = {
+    "verify",   "check",  "show", "prove", "decide", "test",  "confirm", "is",    "are",     "does",
+    "do",       "can",    "will", "would", "should", "could", "if",      "given", "suppose", "assume",
+    "consider", "let",    "use",  "using", "with",   "for",   "in",      "a",     "an",      "there",
+    "we",       "i",      "you",  "they",  "it",     "here",  "this",    "that",  "these",   "those",
+    "imagine",  "assess", "tell", "say",   "on",     "at",    "after",   "when",  "two",     "three"};
+
+const std::array<std::string_view, 29> ASK_HEAD_FILLERS = {
+    "a",        "is",        "an",        "be",          "are",          "was",    "the",    "its",
+    "new",      "were",      "this",      "that",        "will",         "much",   "many",   "their",
+    "these",    "would",     "value",     "exact",       "total",        "values", "needed", "required",
+    "expected", "resulting", "numerical", "approximate", "corresponding"};
+
+const std::array<std::string_view, 55> ASK_CONNECTIVES = {
+    "given",  "with", "when",   "if",     "where",  "using", "that",   "which", "whose",  "assuming", "for",
+    "from",   "of",   "in",     "at",     "to",     "by",    "on",     "after", "before", "under",    "between",
+    "while",  "as",   "than",   "and",    "or",     "is",    "are",    "was",   "were",   "be",       "will",
+    "does",   "do",   "would",  "should", "can",    "could", "must",   "has",   "have",   "had",      "about",
+    "around", "over", "across", "among",  "within", "per",   "versus", "vs",    "into",   "onto",     "through"};
+
+const std::array<std::string_view, 5> ASK_LINK_WORDS = {"of", "in", "for", "about", "around"};
+
+const std::array<std::string_view, 10> ASK_QUALIFIER_SKIPS = {"a",   "an",   "of",   "the",   "its",
+                                                              "for", "this", "each", "these", "their"};
+
+const std::array<std::string_view, 26> ASK_COLLECTION_WORDS = {
+    "set",    "data",   "list",    "item",    "value",     "given",      "score",       "point",      "these",
+    "those",  "above",  "below",   "entry",   "group",     "sample",     "number",      "series",     "result",
+    "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
+
+namespace {
+
+template <std::size_t N>
+bool in_table(const std::array<std::string_view, N>& table, std::string_view word) {
+  return std::find(table.begin(), table.end(), word) != table.end();
+}
+
+bool is_word(const AskToken& token) { return token.kind == AskTokenKind::Word; }
+
+}  // namespace
+
+bool ask_is_question_word(std::string_view word) { return in_table(ASK_QUESTION_WORDS, word); }
+
+std::string ask_without_apostrophes(std::string_view word) {
+  std::string out{word};
+  std::erase(out, '\'');
+  return out;
+}
+bool ask_is_collection_word(std::string_view word) { return in_table(ASK_COLLECTION_WORDS, word); }
+
+// --- The asked clause and its phrase ---
+
+std::pair<std::size_t, std::size_t> ask_question_start(const std::vector<AskToken>& tokens) {
+  if (tokens.empty()) return {0, 0};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if (is_word(tokens[i]) && ask_is_question_word(tokens[i].lower)) start = i;
+  std::size_t end = tokens.size();
+  for (std::size_t i = start + 1; i < tokens.size(); ++i) {
+    const std::string& t = tokens[i].text;
+    if (tokens[i].kind == AskTokenKind::Sign && (t == "." || t == "?" || t == "!" || t == ";")) {
+      end = i;
+      break;
+    }
+  }
+  return {start, end};
+}
+
+AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t start, std::size_t limit) {
+  const std::size_t stop = std::min(limit, tokens.size());
+  AskPhraseWords phrase;
+  std::size_t p = start;
+  for (; p < stop && phrase.head.size() < 8; ++p) {
+    const AskToken& token = tokens[p];
+    if (phrase.head.empty()) {
+      if (token.kind == AskTokenKind::Number) continue;
+      if (token.kind == AskTokenKind::Sign && (token.text == "'" || token.text == "%")) continue;
+      if (!is_word(token)) break;
+      std::string w = ask_without_apostrophes(token.lower);
+      if (in_table(ASK_HEAD_FILLERS, w)) continue;
+      phrase.head.push_back(std::move(w));
+      continue;
+    }
+    if (!is_word(token)) break;
+    std::string w = ask_without_apostrophes(token.lower);
+    if (in_table(ASK_CONNECTIVES, w)) break;
+    phrase.head.push_back(std::move(w));
+  }
+  if (p >= stop || !in_table(ASK_LINK_WORDS, tokens[p].lower)) return phrase;
+  for (std::size_t q = p + 1; q < stop && phrase.qualifier.size() < 6; ++q) {
+    if (!is_word(tokens[q])) break;
+    std::string w = ask_without_apostrophes(tokens[q].lower);
+    if (in_table(ASK_QUALIFIER_SKIPS, w)) continue;
+    if (in_table(ASK_CONNECTIVES, w)) break;
+    phrase.qualifier.push_back(std::move(w));
+  }
+  return phrase;
+}
+
+std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens) {
+  const auto [start, end] = ask_question_start(tokens);
+  if (start < tokens.size() && is_word(tokens[start]) && ask_is_question_word(tokens[start].lower))
+    return ask_phrase_words(tokens, start + 1, end).head;
+  if (tokens.empty() || !is_word(tokens[0]) || in_table(ASK_LEAD_WORDS, tokens[0].lower)) return {};
+  return ask_phrase_words(tokens, 0, end).head;
+}
+
+// --- Naming words ---
+
+AskWordSet ask_input_words(const InputSpec& input) {
+  AskWordSet set;
+  ask_word_set_extend(set, ask_content_words(input.meaning));
+  ask_add_symbol_pieces(set, input.symbol);
+  return set;
+}
+
+void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol) {
+  const std::string lowered = unicode::lower(symbol);
+  std::size_t at = 0;
+  std::string_view piece;
+  while (ask_str_split_next(lowered, '_', at, piece))
+    if (!piece.empty()) ask_word_set_insert(set, ask_normalize_word(piece));
+}
+
+std::vector<std::string> ask_words_of_text(std::string_view text) {
+  std::string lowered = unicode::lower(text);
+  std::replace(lowered.begin(), lowered.end(), '-', ' ');
+  std::replace(lowered.begin(), lowered.end(), '_', ' ');
+  std::vector<std::string> words;
+  for (const AskToken& token : ask_tokenize(lowered))
+    if (is_word(token)) words.push_back(ask_without_apostrophes(token.lower));
+  return words;
+}
+
+std::vector<AskWordPiece> ask_name_words(std::string_view text) {
+  std::vector<AskWordPiece> pieces;
+  for (const AskToken& token : ask_tokenize(text)) {
+    if (!is_word(token)) continue;
+    std::string w = ask_without_apostrophes(token.lower);
+    if (w.find('-') == std::string::npos) {
+      std::string n = ask_normalize_word(w);
+      if (ask_is_content_word(n) && !ask_is_stop_word(w)) pieces.push_back({std::move(n), std::nullopt});
+      continue;
+    }
+    std::size_t at = 0;
+    std::string_view piece;
+    while (ask_str_split_next(w, '-', at, piece)) {
+      std::string n = ask_normalize_word(piece);
+      if (ask_is_content_word(n)) pieces.push_back({std::move(n), w});
+    }
+  }
+  return pieces;
+}
+
+bool ask_is_content_word(std::string_view word) {
+  return unicode::utf8_count(word) >= 3 && !ask_is_stop_word(word) && !ask_is_collection_word(word);
+}
+
+void ask_add_content_word(AskWordSet& set, std::string_view word) {
+  std::string n = ask_normalize_word(word);
+  if (!ask_is_stop_word(n) && !ask_is_collection_word(n)) ask_word_set_insert(set, std::move(n));
+}
+
+std::optional<std::string> ask_content_word_filter_next(std::span<const std::string> words, std::size_t& pos,
+                                                        const AskWordSet& excluded) {
+  while (pos < words.size()) {
+    const std::string& w = words[pos++];
+    if (ask_is_content_word(w) && !excluded.contains(w)) return w;
+  }
   return std::nullopt;
 }
-AskWordSet ask_word_set_from(std::vector<std::string>) { return {}; }
-std::size_t ask_word_set_overlap(const AskWordSet&, const AskWordSet&) { return 0; }
-std::vector<std::string> ask_question_words(const std::vector<AskToken>&) { return {}; }
+
+AskWordSet ask_word_set_from(std::vector<std::string> words) {
+  AskWordSet set;
+  ask_word_set_extend(set, std::move(words));
+  return set;
+}
+
+std::size_t ask_word_set_overlap(const AskWordSet& a, const AskWordSet& b) {
+  std::size_t count = 0;
+  for (const std::string& w : a) count += b.contains(w) ? 1 : 0;
+  return count;
+}
+
+std::vector<std::string> ask_question_words(const std::vector<AskToken>& tokens) {
+  std::vector<std::string> words;
+  for (const AskToken& token : tokens) {
+    if (!is_word(token)) continue;
+    std::size_t at = 0;
+    std::string_view piece;
+    while (ask_str_split_next(token.lower, '-', at, piece)) {
+      std::string w = ask_without_apostrophes(piece);
+      if (!w.empty()) words.push_back(std::move(w));
+    }
+  }
+  return words;
+}
 
 }  // namespace telvar

@@ -29,6 +29,7 @@ extern const std::array<std::string_view, 10> ASK_QUALIFIER_SKIPS;
 extern const std::array<std::string_view, 26> ASK_COLLECTION_WORDS;
 
 bool ask_is_question_word(std::string_view word);
+std::string ask_without_apostrophes(std::string_view word);
 bool ask_is_collection_word(std::string_view word);
 
 // Words as written in lower case, apostrophes removed, not normalised.
@@ -49,6 +50,8 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
 // The head words of the asked phrase; empty when the question does not ask for a quantity in words.
 std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens);
 AskWordSet ask_input_words(const InputSpec& input);
+// The symbol lower-cased and cut at "_", each non-empty piece normalised into the set.
+void ask_add_symbol_pieces(AskWordSet& set, std::string_view symbol);
 std::vector<std::string> ask_words_of_text(std::string_view text);
 std::vector<AskWordPiece> ask_name_words(std::string_view text);
 bool ask_is_content_word(std::string_view word);

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ask/asked_output.h"
+#include "solve/pack.h"
+
+using namespace telvar;
+
+namespace {
+
+Capability capability(std::string name, std::string primary, std::vector<std::pair<const char*, const char*>> outputs) {
+  Capability c;
+  c.key = "t_outputs";
+  c.name = std::move(name);
+  c.primary = std::move(primary);
+  for (const auto& [symbol, meaning] : outputs) c.outputs.push_back({symbol, "number", meaning, std::nullopt});
+  return c;
+}
+
+TEST(AskAskedOutput, ChoosesTheAskedOutput) {
+  struct Case {
+    const char* question;
+    Capability capability;
+    std::optional<std::string> output;
+  };
+  const Capability centre =
+      capability("Mean centre", "mc", {{"mc", "Mean centre of the points"}, {"sd", "Standard distance"}});
+  const Case cases[] = {
+      {"What is the mean centre of these points?", centre, "mc"},
+      {"What is the standard distance?", centre, "sd"},
+      {"What are the values?", centre, std::nullopt},
+      // Both outputs match the one asked word: the one without further words wins, else none.
+      {"What is the distance?", capability("Hubs", "d1", {{"d1", "distance"}, {"d2", "distance to the hub"}}), "d1"},
+      {"What is the distance?",
+       capability("Hubs", "d1", {{"d1", "distance to the port"}, {"d2", "distance to the hub"}}), std::nullopt},
+      {"What is the distance?", capability("Hubs", "d1", {{"d1", "distance to D"}, {"d2", "distance"}}), "d2"},
+      // No output's words hold the target: the name decides.
+      {"What is the area?", capability("Sphere area", "A", {{"A", "surface"}, {"B", "other"}}), "A"},
+      {"What is the area?", capability("Sphere area", "Z", {{"A", "surface"}}), "A"},
+      {"What is the area?", capability("Sphere area", "Z", {{"A", "surface"}, {"B", "other"}}), std::nullopt},
+      {"What is the area?", capability("Sphere volume", "A", {{"A", "surface"}}), std::nullopt},
+      // A one-character target is never used: the words of the asked clause decide.
+      {"What is x?", capability("Grid", "x", {{"x", "easting"}, {"y", "northing"}}), "x"},
+      {"What is x y?", capability("Grid", "x", {{"x", "easting"}, {"y", "northing"}}), std::nullopt},
+      {"What is x?", capability("Grid", "x", {{"x", "easting"}}), "x"},
+      {"What is y?", capability("Grid", "x", {{"x", "easting"}}), std::nullopt},
+      {"What is the nearest-neighbour ratio?",
+       capability("Nearest neighbours", "R", {{"R", "nearest-neighbour ratio"}, {"z", "z score of the ratio"}}), "R"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ask_asked_output(c.capability, ask_tokenize(c.question)), c.output) << c.question;
+}
+
+TEST(AskAskedOutput, OutputWordsAndMatch) {
+  const OutputSpec azimuth{"azi_2", "angle", "final azimuth at the end point", std::nullopt};
+  EXPECT_TRUE(ask_output_names_target(azimuth, "azimuth"));
+  EXPECT_TRUE(ask_output_names_target(azimuth, "azi"));
+  EXPECT_FALSE(ask_output_names_target(azimuth, "final"));
+  EXPECT_EQ(ask_output_words(azimuth).words, (AskWordSet{"final", "azimuth", "end", "point", "azi", "2", "azi_2"}));
+
+  // "number" and "point" are collection words; the "N" counts as a word and as a label.
+  const OutputSpec count{"count", "number", "Number of points N", std::nullopt};
+  const std::optional<AskOutputMatch> match =
+      ask_output_match(count, ask_output_words(count), "count", AskWordSet{"count"}, {"count", "count"});
+  ASSERT_TRUE(match.has_value());
+  EXPECT_EQ(match->matched, 2u);
+  EXPECT_EQ(match->extra, 2u);
+  EXPECT_EQ(match->symbol, "count");
+  EXPECT_FALSE(ask_output_match(count, ask_output_words(count), "area", AskWordSet{"area"}, {"area"}).has_value());
+}
+
+}  // namespace
