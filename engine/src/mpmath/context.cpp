@@ -228,6 +228,12 @@ PyResult mp_mpf_new(const PyValue& x) {
   return mp_value_from_bigfloat(std::move(*r));
 }
 
+std::uint64_t mp_count_of(double n) {
+  if (std::isnan(n) || n < 0) return 0;
+  if (n >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(n);
+}
+
 // --- Operators ---
 
 namespace {

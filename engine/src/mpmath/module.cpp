@@ -287,13 +287,6 @@ PyResult polyval_f64(std::span<const PyValue> args) {
   return py_float(acc);
 }
 
-// n as a double cut to an unsigned count: negatives and NaN give 0, large values saturate.
-std::uint64_t count_of(double n) {
-  if (std::isnan(n) || n < 0) return 0;
-  if (n >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(n);
-}
-
 PyResult linspace_f64(std::span<const PyValue> args) {
   if (args.size() < 2) return missing("linspace");
   auto a = py_to_f64(args[0]);
@@ -303,7 +296,7 @@ PyResult linspace_f64(std::span<const PyValue> args) {
   if (args.size() != 3) return missing("linspace");
   auto nv = py_to_f64(args[2]);
   if (!nv) return nv.error();
-  const std::uint64_t n = count_of(*nv);
+  const std::uint64_t n = mp_count_of(*nv);
   // Rather than abort on allocation; the doubles are made before the list and live beside it.
   if (n > k_arith_max_items || !py_mem_fits(py_mem_items_bytes(n) + n * sizeof(double)))
     return py_other_error("MemoryError");
@@ -391,7 +384,7 @@ PyResult taylor_f64(std::span<const PyValue> args) {
   if (args.size() != 3) return py_type_error("taylor() needs an order");
   auto nv = py_to_f64(args[2]);
   if (!nv) return nv.error();
-  const std::uint64_t n = count_of(*nv);
+  const std::uint64_t n = mp_count_of(*nv);
   const auto lambda = sym_lambda_expr(args[0]);
   if (!lambda) return py_unsupported("mpmath.taylor of a function with no expression");
   if (lambda->names.size() != 1) return py_unsupported("mpmath.taylor of several variables");

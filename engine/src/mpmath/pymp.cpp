@@ -289,17 +289,6 @@ MpQuadResult mp_quad_gk(const PyValue& f, double a, double b) {
 
 // --- quad ---
 
-namespace {
-
-// A double cut to an unsigned count: negatives and NaN give 0, large values saturate.
-std::uint64_t count_of(double n) {
-  if (std::isnan(n) || n < 0) return 0;
-  if (n >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(n);
-}
-
-}  // namespace
-
 // The deepest tanh-sinh level, whatever the keyword or the precision asks. Nodes and sums are doubles at
 // any working precision, and the integrands on which the rule converges (smooth, peaked, oscillating,
 // log-singular at an end) give the same double from level 9 or 10 on. A result that still changes past
@@ -325,7 +314,7 @@ PyResult mp_quad(const PyValue& f, const PyValue& points, MpKwargs kwargs) {
   if (const PyValue* kw = mp_kwarg(kwargs, "maxdegree"); kw && py_truthy(*kw)) {
     auto d = py_to_f64(*kw);
     if (!d) return d.error();
-    maxdegree = count_of(*d);
+    maxdegree = mp_count_of(*d);
   }
   maxdegree = std::clamp<std::uint64_t>(maxdegree, 1, k_quad_max_degree);
   const PyValue* method = mp_kwarg(kwargs, "method");

@@ -91,6 +91,8 @@ std::optional<MpFloat> mp_from_value(const PyValue& v);
 MpFloat mp_parse_decimal(std::string_view text, std::uint64_t bits);
 // The module function mpf(x).
 PyResult mp_mpf_new(const PyValue& x);
+// A double cut to an unsigned count: negatives and NaN give 0, values past 2**64 - 1 saturate.
+std::uint64_t mp_count_of(double n);
 
 // --- Operators ---
 

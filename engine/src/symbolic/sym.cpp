@@ -340,21 +340,8 @@ ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, cons
 
 // --- Services of the mpmath-like module ---
 
-// No function value carries an expression until the algebra makes expression functions.
-std::optional<SymLambda> sym_lambda_expr(const PyValue&) { return std::nullopt; }
-
 Result<std::vector<double>, SymEvalError> sym_taylor_series(const SymExpr&, const SeriesBinder&, std::uint64_t) {
   return SymEvalError::Value;
-}
-
-PyError sym_eval_error(SymEvalError kind) {
-  switch (kind) {
-    case SymEvalError::ZeroDivision: return py_zero_division();
-    case SymEvalError::Overflow: return py_value_error("the expression is not defined there (OverflowError)");
-    case SymEvalError::Value: return py_value_error("the expression is not defined there (ValueError)");
-    case SymEvalError::NotReal: return py_value_error("the expression is not real there");
-  }
-  return py_value_error("the expression is not defined there (ValueError)");
 }
 
 std::vector<PyValue> sym_collect_values(std::span<const double> values) {
