@@ -1,23 +1,428 @@
 #include "ask/reading.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ask/written_values.h"
+#include "base/unicode.h"
 #include "solve/pack.h"
 
 namespace telvar {
 
-const std::array<std::string_view, 30> ASK_OPERATION_WORDS = {};
+// --- Input classes and dimensions ---
 
-float ask_distinctive_weight(const AskIndex&) { return 0.0f; }
+namespace {
 
-AskReading ask_read_procedure(const Model&, const AskIndex&, const Capability& capability,
-                              const std::vector<AskToken>&) {
-  AskReading reading;
-  reading.key = capability.key;
-  return reading;
+bool is_number_type(const std::string& type) { return type.empty() || type == "number" || type == "integer"; }
+bool is_list_type(const std::string& type) { return type == "vector" || type == "matrix" || type == "edges"; }
+
+// The input's dimension when its kind is one of the model's and not a pure number.
+const Dimension* input_dimension(const Model& model, const InputSpec& input) {
+  const auto found = model.kinds.find(input.kind);
+  if (found == model.kinds.end() || ask_dims_dimensionless(found->second.dim)) return nullptr;
+  return &found->second.dim;
 }
 
-void ask_check_procedure_words(const Model&, const AskIndex&, const Capability&, const std::vector<AskToken>&,
-                               AskReading&) {}
+// A whole number an "integer" input can hold: a value beyond the 64-bit range is not read as one.
+bool is_whole_int64(double x) {
+  return x - std::trunc(x) == 0.0 && x >= -9223372036854775808.0 && x < 9223372036854775808.0;
+}
 
-bool ask_capability_has_word(const std::vector<AskIndexEntry>&, std::size_t, std::string_view) { return false; }
+std::size_t list_depth(const Json& value) {
+  if (!value.is_array()) return 0;
+  return value.size() == 0 ? 1 : 1 + list_depth(value.items()[0]);
+}
+
+bool list_fits(const InputSpec& input, const Json& value) {
+  const std::size_t depth = list_depth(value);
+  return (input.type == "vector" && depth == 1) || ((input.type == "matrix" || input.type == "edges") && depth == 2);
+}
+
+bool is_sign(const AskToken& token, std::string_view text) {
+  return token.kind == AskTokenKind::Sign && token.text == text;
+}
+
+// The words that name a result: an output's meaning and the pieces of its symbol.
+AskWordSet result_words(const OutputSpec& output) {
+  AskWordSet words = ask_word_set_from(ask_content_words(output.meaning));
+  ask_add_symbol_pieces(words, output.symbol);
+  return words;
+}
+
+// The working state of one reading.
+class ProcedureReader {
+ public:
+  ProcedureReader(const Model& model, const AskIndex& index, const Capability& capability,
+                  const std::vector<AskToken>& tokens)
+      : model_(model), index_(index), capability_(capability), tokens_(tokens), used_(tokens.size(), false) {
+    reading_.key = capability.key;
+  }
+
+  AskReading read() && {
+    read_written_symbols();
+    read_lists();
+    place_lists();
+    place_numbers();
+    place_choices();
+    collect();
+    ask_check_procedure_words(model_, index_, capability_, tokens_, reading_);
+    return std::move(reading_);
+  }
+
+ private:
+  void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
+  bool placed(const std::string& symbol) const { return placed_.contains(symbol); }
+
+  // --- Values written after a symbol and "=" or ":" ---
+
+  void read_written_symbols() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t i = 0; i + 2 < n; ++i) {
+      const AskToken& name = tokens_[i];
+      if (name.kind != AskTokenKind::Word || !(is_sign(tokens_[i + 1], "=") || is_sign(tokens_[i + 1], ":"))) continue;
+      const InputSpec* input = nullptr;
+      for (const InputSpec& candidate : capability_.inputs)
+        if (unicode::lower(candidate.symbol) == name.lower) {
+          input = &candidate;
+          break;
+        }
+      const AskToken& value_token = tokens_[i + 2];
+      if (input == nullptr) {
+        if (index_.symbols.contains(name.lower) &&
+            (value_token.kind == AskTokenKind::Number || value_token.kind == AskTokenKind::Group)) {
+          used_[i + 2] = true;
+          ++reading_.unread;
+        }
+        continue;
+      }
+      std::optional<InputValue> value = written_value(*input, i + 2);
+      if (!value) continue;
+      if (placed(input->symbol)) doubt(input->symbol + " is given twice");
+      ask_input_map_insert(placed_, input->symbol, std::move(*value));
+      used_[i] = used_[i + 1] = used_[i + 2] = true;
+    }
+  }
+
+  std::optional<InputValue> written_value(const InputSpec& input, std::size_t at) {
+    const std::size_t n = tokens_.size();
+    const AskToken& token = tokens_[at];
+    const Dimension* dim = input_dimension(model_, input);
+    const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, at);
+    switch (token.kind) {
+      case AskTokenKind::Word: {
+        if (input.type != "choice" && input.type != "text") return std::nullopt;
+        if (at + 1 >= n) return InputValue::text(token.text);
+        const AskToken& next = tokens_[at + 1];
+        if (next.text == "!" || next.text == "," || next.text == "." || next.text == ";" || next.text == "?" ||
+            next.lower == "and")
+          return InputValue::text(token.text);
+        doubt(input.symbol + " is written as an expression this reader does not read");
+        return std::nullopt;
+      }
+      case AskTokenKind::Number: {
+        if (!is_number_type(input.type)) return std::nullopt;
+        if (dim != nullptr) {
+          if (unit && ask_dims_equal(unit->unit.dimension, *dim)) {
+            for (std::size_t k = at + 1; k <= at + unit->token_count; ++k) used_[k] = true;
+            return InputValue::text(token.text + " " + unit->unit_text);
+          }
+          doubt(input.symbol + " needs a unit of its kind");
+          return std::nullopt;
+        }
+        if (unit && !ask_dims_dimensionless(unit->unit.dimension)) {
+          doubt(input.symbol + " is a pure number, but a unit is written after it");
+          return std::nullopt;
+        }
+        if (at + 1 < n && tokens_[at + 1].text == "%") {
+          used_[at + 1] = true;
+          return InputValue::real(token.value / 100.0);
+        }
+        return InputValue::real(token.value);
+      }
+      case AskTokenKind::Group: {
+        if (is_number_type(input.type)) return std::nullopt;
+        std::optional<Json> list = ask_parse_number_list(token.text);
+        if (!list) return std::nullopt;
+        return InputValue::json(std::move(*list));
+      }
+      case AskTokenKind::Sign:
+        break;
+    }
+    return std::nullopt;
+  }
+
+  // --- Lists of numbers ---
+
+  void read_lists() {
+    const std::size_t n = tokens_.size();
+    bool has_list = false;
+    for (const InputSpec& input : capability_.inputs) has_list = has_list || is_list_type(input.type);
+    std::size_t pair_groups = 0;
+    for (const AskToken& token : tokens_)
+      if (token.kind == AskTokenKind::Group && token.text.starts_with('(')) ++pair_groups;
+    for (std::size_t p = 0; p < n;) {
+      const AskToken& token = tokens_[p];
+      if (used_[p]) {
+        ++p;
+      } else if (token.kind == AskTokenKind::Group) {
+        if (token.text.starts_with('(') && pair_groups >= 2)
+          doubt("points written as pairs are read only by a documented form");
+        if (std::optional<Json> list = ask_parse_number_list(token.text))
+          lists_.emplace_back(p, std::move(*list));
+        else
+          doubt("a list that is not a list of numbers");
+        used_[p++] = true;
+      } else if (token.kind == AskTokenKind::Number && has_list) {
+        p = read_number_run(p);
+      } else {
+        ++p;
+      }
+    }
+  }
+
+  // A run such as "2, 4 and 8" starting at `p`; returns where the walk goes on.
+  std::size_t read_number_run(std::size_t p) {
+    const std::size_t n = tokens_.size();
+    std::vector<std::size_t> run{p};
+    std::size_t q = p + 1;
+    while (true) {
+      const bool comma = q < n && tokens_[q].text == ",";
+      if (comma) ++q;
+      bool last = false;
+      if (q < n && tokens_[q].lower == "and") {
+        ++q;
+        last = true;
+        if (q + 1 < n && tokens_[q + 1].text == ",") break;
+      }
+      if (!comma && !last) break;
+      if (q >= n || tokens_[q].kind != AskTokenKind::Number || used_[q]) break;
+      if (run.size() >= 2000) break;
+      run.push_back(q++);
+      if (last) break;
+    }
+    if (run.size() < 3) return p + 1;
+    Json items = Json::array();
+    for (std::size_t k : run) {
+      items.push_back(Json(tokens_[k].value));
+      used_[k] = true;
+    }
+    lists_.emplace_back(p, std::move(items));
+    return run.back() + 1;
+  }
+
+  void place_lists() {
+    std::vector<const InputSpec*> inputs;
+    for (const InputSpec& input : capability_.inputs)
+      if (is_list_type(input.type) && !placed(input.symbol)) inputs.push_back(&input);
+    if (lists_.size() >= 2 && inputs.size() >= 2) {
+      std::vector<std::vector<float>> rows(lists_.size(), std::vector<float>(inputs.size(), 0.0f));
+      bool any_score = false;
+      for (std::size_t v = 0; v < lists_.size(); ++v) {
+        if (!lists_[v].second.is_array()) continue;
+        const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
+        for (std::size_t j = 0; j < inputs.size(); ++j) {
+          if (!list_fits(*inputs[j], lists_[v].second)) continue;
+          rows[v][j] = ask_context_score(context, ask_input_words(*inputs[j]), index_.vocabulary);
+          any_score = any_score || rows[v][j] > 0.0f;
+        }
+      }
+      const AskAssignment assignment = ask_assign_values(rows, lists_.size(), 1.25f);
+      if (assignment.pairs.size() == lists_.size()) {
+        for (const auto& [v, j] : assignment.pairs)
+          ask_input_map_insert(placed_, inputs[j]->symbol, InputValue::json(std::move(lists_[v].second)));
+        return;
+      }
+      if (any_score) doubt("which list is which is not clear from the words before them");
+    }
+    std::size_t k = 0;
+    for (auto& [position, value] : lists_) {
+      while (k < inputs.size() && !list_fits(*inputs[k], value) && !inputs[k]->required) ++k;
+      if (k < inputs.size() && list_fits(*inputs[k], value)) {
+        ask_input_map_insert(placed_, inputs[k++]->symbol, InputValue::json(std::move(value)));
+      } else {
+        ++reading_.unread;
+      }
+    }
+  }
+
+  // --- Single numbers ---
+
+  struct NumberValue {
+    std::size_t position;
+    bool percent;
+    std::optional<AskUnitReading> unit;
+    std::vector<AskContextWord> context;
+  };
+
+  bool number_fits(const NumberValue& value, const InputSpec& input) const {
+    const Dimension* dim = input_dimension(model_, input);
+    const bool unit_fits = dim != nullptr ? value.unit && ask_dims_equal(value.unit->unit.dimension, *dim)
+                                          : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
+    if (!unit_fits) return false;
+    return input.type != "integer" || (is_whole_int64(tokens_[value.position].value) && !value.percent);
+  }
+
+  // The leftover rule: one unexplained number goes to the one required input described only in general words.
+  bool takes_leftover(const NumberValue& value, const InputSpec& input) const {
+    if (input_dimension(model_, input) != nullptr) return false;
+    if (value.unit && !ask_dims_dimensionless(value.unit->unit.dimension)) return false;
+    if (input.type == "integer" && !is_whole_int64(tokens_[value.position].value)) return false;
+    for (const std::string& word : ask_content_words(input.meaning))
+      if (!ask_is_collection_word(word) && unicode::utf8_count(word) != 1) return false;
+    for (const OutputSpec& output : capability_.outputs)
+      if (ask_context_score(value.context, ask_word_set_from(ask_content_words(output.meaning)), index_.vocabulary) !=
+          0.0f)
+        return false;
+    return true;
+  }
+
+  void place_numbers() {
+    const std::size_t n = tokens_.size();
+    std::vector<NumberValue> values;
+    for (std::size_t p = 0; p < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p] || (p > 0 && is_sign(tokens_[p - 1], "^"))) continue;
+      NumberValue value{p, p + 1 < n && tokens_[p + 1].text == "%", ask_read_unit_after(tokens_, p), {}};
+      const std::size_t span = value.percent ? 1 : value.unit ? value.unit->token_count : 0;
+      value.context = ask_context_words(tokens_, p, span);
+      values.push_back(std::move(value));
+    }
+    std::vector<const InputSpec*> inputs;
+    std::vector<AskWordSet> input_words;
+    for (const InputSpec& input : capability_.inputs)
+      if (is_number_type(input.type) && !placed(input.symbol)) {
+        inputs.push_back(&input);
+        input_words.push_back(ask_input_words(input));
+      }
+    std::vector<std::vector<float>> rows(values.size(), std::vector<float>(inputs.size(), 0.0f));
+    for (std::size_t v = 0; v < values.size(); ++v)
+      for (std::size_t j = 0; j < inputs.size(); ++j)
+        if (number_fits(values[v], *inputs[j]))
+          rows[v][j] = ask_context_score(values[v].context, input_words[j], index_.vocabulary);
+    AskAssignment assignment = ask_assign_values(rows, values.size(), 1.5f);
+
+    std::vector<AskWordSet> outputs;
+    for (const OutputSpec& output : capability_.outputs) outputs.push_back(result_words(output));
+
+    if (assignment.unplaced_values.size() == 1) {
+      const std::size_t u = assignment.unplaced_values[0];
+      std::size_t required = 0, r = 0;
+      for (std::size_t j : assignment.unplaced_inputs)
+        if (inputs[j]->required) {
+          ++required;
+          r = j;
+        }
+      bool silent = true;
+      for (float score : rows[u]) silent = silent && score == 0.0f;
+      if (required == 1 && silent && takes_leftover(values[u], *inputs[r])) {
+        assignment.pairs.emplace_back(u, r);
+        assignment.unplaced_values.clear();
+      }
+    }
+
+    for (const auto& [v, j] : assignment.pairs) {
+      const float own = ask_context_score(values[v].context, input_words[j], index_.vocabulary);
+      for (const AskWordSet& words : outputs)
+        if (ask_context_score(values[v].context, words, index_.vocabulary) > own) {
+          doubt("the words before " + tokens_[values[v].position].text + " describe a result, not " +
+                inputs[j]->symbol);
+          break;
+        }
+    }
+    for (const auto& [v, j] : assignment.pairs) {
+      const NumberValue& value = values[v];
+      const AskToken& token = tokens_[value.position];
+      const InputSpec& input = *inputs[j];
+      InputValue placed_value = InputValue::real(token.value);
+      if (input_dimension(model_, input) != nullptr)
+        placed_value = InputValue::text(token.text + " " + value.unit->unit_text);
+      else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
+        placed_value = InputValue::real(token.value / 100.0);
+      else if (input.type == "integer")
+        placed_value = InputValue::integer(static_cast<std::int64_t>(token.value));
+      ask_input_map_insert(placed_, input.symbol, std::move(placed_value));
+    }
+    reading_.unread += assignment.unplaced_values.size();
+  }
+
+  // --- Choice words ---
+
+  static std::vector<std::size_t> matching_choices(const InputSpec& input, const std::vector<std::string>& words,
+                                                   bool normalised) {
+    std::vector<std::size_t> matches;
+    for (std::size_t c = 0; c < input.choices.size(); ++c) {
+      std::vector<std::string> choice = ask_words_of_text(input.choices[c]);
+      if (choice.empty() || choice.size() > words.size()) continue;
+      if (normalised)
+        for (std::string& w : choice) w = ask_normalize_word(w);
+      for (std::size_t s = 0; s + choice.size() <= words.size(); ++s)
+        if (std::equal(choice.begin(), choice.end(), words.begin() + static_cast<std::ptrdiff_t>(s))) {
+          matches.push_back(c);
+          break;
+        }
+    }
+    return matches;
+  }
+
+  void place_choices() {
+    question_words_ = ask_question_words(tokens_);
+    for (const std::string& w : question_words_) normalised_words_.push_back(ask_normalize_word(w));
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "choice" || placed(input.symbol)) continue;
+      std::vector<std::size_t> matches = matching_choices(input, question_words_, false);
+      if (matches.empty()) matches = matching_choices(input, normalised_words_, true);
+      if (matches.size() == 1)
+        ask_input_map_insert(placed_, input.symbol, InputValue::text(input.choices[matches[0]]));
+      else if (matches.size() > 1)
+        doubt("several values of " + input.symbol + " are written");
+    }
+  }
+
+  // --- Collecting ---
+
+  void collect() {
+    const float distinctive = ask_distinctive_weight(index_);
+    const AskWordSet question(normalised_words_.begin(), normalised_words_.end());
+    for (const InputSpec& input : capability_.inputs) {
+      if (std::optional<InputValue> value = ask_input_map_remove(placed_, input.symbol)) {
+        reading_.inputs.push_back({input.symbol, std::move(*value)});
+        continue;
+      }
+      if (input.required) {
+        reading_.needs.push_back(input.symbol);
+        continue;
+      }
+      if (input.type == "choice") continue;
+      for (const std::string& word : ask_content_words(input.meaning)) {
+        if (ask_is_collection_word(word) || !question.contains(word)) continue;
+        const auto weight = index_.vocabulary.find(word);
+        if (weight == index_.vocabulary.end() || weight->second < distinctive) continue;
+        doubt("the question mentions '" + word + "' of the optional input " + input.symbol + ", which is not read");
+        break;
+      }
+    }
+  }
+
+  const Model& model_;
+  const AskIndex& index_;
+  const Capability& capability_;
+  const std::vector<AskToken>& tokens_;
+  AskReading reading_;
+  std::vector<bool> used_;
+  AskPlacedInputs placed_;
+  std::vector<std::pair<std::size_t, Json>> lists_;
+  std::vector<std::string> question_words_;
+  std::vector<std::string> normalised_words_;
+};
+
+}  // namespace
+
+float ask_distinctive_weight(const AskIndex& index) {
+  return std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
+}
+
+AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
+                              const std::vector<AskToken>& tokens) {
+  return ProcedureReader(model, index, capability, tokens).read();
+}
 
 }  // namespace telvar

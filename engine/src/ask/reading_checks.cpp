@@ -1,0 +1,273 @@
+// The word checks that finish a procedure reading: the asked output, words the capability does not know,
+// the words that tell it from its look-alikes, and whether the asked phrase names the result.
+#include <algorithm>
+
+#include "ask/reading.h"
+#include "base/unicode.h"
+#include "solve/pack.h"
+
+namespace telvar {
+
+const std::array<std::string_view, 30> ASK_OPERATION_WORDS = {
+    "divided", "divide",     "ratio",    "times",       "plus",       "minus",    "multiplied", "multiply",
+    "product", "squared",    "square",   "root",        "twice",      "double",   "triple",     "half",
+    "adding",  "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
+    "percent", "percentage", "fraction", "proportion",  "total",      "combined"};
+
+bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, std::string_view word) {
+  const std::string key{word};
+  for (const AskIndexField& field : entries[entry].fields)
+    if (field.words.contains(key)) return true;
+  return false;
+}
+
+namespace {
+
+bool is_operation_word(std::string_view word) {
+  return std::find(ASK_OPERATION_WORDS.begin(), ASK_OPERATION_WORDS.end(), word) != ASK_OPERATION_WORDS.end();
+}
+
+bool is_operator_sign(const AskToken& token) {
+  return token.kind == AskTokenKind::Sign &&
+         (token.text == "/" || token.text == "+" || token.text == "*" || token.text == "|");
+}
+
+// Two or more characters, each an upper-case letter or a digit ("UTM", "D8").
+bool is_capitals_word(const AskToken& token) {
+  if (token.kind != AskTokenKind::Word || unicode::utf8_count(token.text) < 2) return false;
+  for (std::size_t pos = 0; pos < token.text.size();) {
+    const char32_t c = unicode::utf8_next(token.text, pos);
+    if (!(c >= U'0' && c <= U'9') && !unicode::is_upper(c)) return false;
+  }
+  return true;
+}
+
+bool has_letter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; });
+}
+
+bool is_general_word(std::string_view word) { return ask_is_stop_word(word) || ask_is_collection_word(word); }
+
+// The normalised pieces of a word cut at "-".
+std::vector<std::string> normalised_pieces(std::string_view word) {
+  std::vector<std::string> pieces;
+  std::size_t at = 0;
+  std::string_view piece;
+  while (ask_str_split_next(word, '-', at, piece)) pieces.push_back(ask_normalize_word(ask_without_apostrophes(piece)));
+  return pieces;
+}
+
+const OutputSpec* find_output(const Capability& capability, const std::string& symbol) {
+  for (const OutputSpec& output : capability.outputs)
+    if (output.symbol == symbol) return &output;
+  return nullptr;
+}
+
+void add_content_words(AskWordSet& set, std::string_view text) { ask_word_set_extend(set, ask_content_words(text)); }
+
+class WordChecks {
+ public:
+  WordChecks(const Model& model, const AskIndex& index, const Capability& capability,
+             const std::vector<AskToken>& tokens, AskReading& reading)
+      : model_(model), index_(index), capability_(capability), tokens_(tokens), reading_(reading) {
+    for (std::string& w : ask_question_words(tokens)) ask_word_set_insert(question_, ask_normalize_word(w));
+  }
+
+  void run() {
+    check_asked_output();
+    check_unknown_words();
+    check_look_alikes();
+    check_asked_phrase();
+    check_asked_words();
+    check_qualifier();
+  }
+
+ private:
+  void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
+
+  void check_asked_output() {
+    reading_.target = ask_asked_output(capability_, tokens_);
+    if (!reading_.target) {
+      doubt("the question does not name a result this capability gives");
+      return;
+    }
+    const OutputSpec* output = find_output(capability_, *reading_.target);
+    if (output == nullptr) return;
+    const std::vector<AskToken> meaning = ask_tokenize(output->meaning);
+    const std::vector<std::string> head = ask_phrase_words(meaning, 0, meaning.size()).head;
+    if (head.size() < 2) return;
+    for (std::size_t i = 0; i + 1 < head.size(); ++i)
+      for (const std::string& piece : normalised_pieces(head[i]))
+        if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece)) {
+          doubt("the result is the '" + piece + "' one, which the question does not say");
+          return;
+        }
+  }
+
+  // The first word that points away from this capability, or none.
+  std::optional<std::string> unknown_word(std::size_t entry) const {
+    const float distinctive = ask_distinctive_weight(index_);
+    const auto known = [&](const std::string& w) { return ask_capability_has_word(index_.entries, entry, w); };
+    for (const AskToken& token : tokens_) {
+      if (!is_capitals_word(token) || !has_letter(token.text)) continue;
+      std::string w = ask_normalize_word(token.lower);
+      if (index_.vocabulary.contains(w) && !known(w)) return w;
+    }
+    const auto [start, end] = ask_question_start(tokens_);
+    for (std::size_t i = start; i < end; ++i) {
+      const AskToken& token = tokens_[i];
+      if (is_operator_sign(token)) return token.text;
+      if (token.kind != AskTokenKind::Word) continue;
+      const bool capitals = is_capitals_word(token);
+      for (std::string& p : normalised_pieces(token.lower)) {
+        if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
+        if (capitals || is_operation_word(p)) {
+          if (!known(p)) return p;
+          continue;
+        }
+        const auto weight = index_.vocabulary.find(p);
+        if (weight != index_.vocabulary.end() && weight->second >= distinctive && !known(p)) return p;
+      }
+    }
+    return std::nullopt;
+  }
+
+  void check_unknown_words() {
+    const auto entry = std::find_if(index_.entries.begin(), index_.entries.end(),
+                                    [&](const AskIndexEntry& e) { return e.key == capability_.key; });
+    if (entry == index_.entries.end()) return;
+    if (std::optional<std::string> word = unknown_word(static_cast<std::size_t>(entry - index_.entries.begin())))
+      doubt("the question asks about '" + *word + "', which this capability does not mention");
+  }
+
+  void check_look_alikes() {
+    const std::vector<std::string> keys = ask_same_input_capabilities(index_, capability_.inputs);
+    if (keys.size() < 2) return;
+    AskWordSet plain, hyphenated;
+    for (const AskToken& token : tokens_) {
+      if (token.kind != AskTokenKind::Word) continue;
+      std::string w = ask_without_apostrophes(token.lower);
+      if (w.find('-') == std::string::npos)
+        ask_word_set_insert(plain, ask_normalize_word(w));
+      else
+        ask_word_set_insert(hyphenated, std::move(w));
+    }
+    const std::vector<AskWordPiece> own = ask_name_words(capability_.name);
+    std::size_t taken = 0;
+    for (const std::string& key : keys) {
+      if (key == capability_.key) continue;
+      if (taken++ == 64) break;
+      const auto other = std::find_if(model_.procedures.begin(), model_.procedures.end(),
+                                      [&](const Capability& c) { return c.key == key; });
+      if (other == model_.procedures.end()) continue;
+      AskWordSet theirs;
+      for (AskWordPiece& piece : ask_name_words(other->name)) ask_word_set_insert(theirs, std::move(piece.word));
+      std::vector<AskWordPiece> telling;
+      for (const AskWordPiece& piece : own)
+        if (!theirs.contains(piece.word)) telling.push_back(piece);
+      if (telling.empty()) continue;
+      std::stable_sort(telling.begin(), telling.end(), [](const AskWordPiece& a, const AskWordPiece& b) {
+        if (a.word != b.word) return a.word < b.word;
+        if (a.source.has_value() != b.source.has_value()) return !a.source.has_value();
+        return a.source.has_value() && *a.source < *b.source;
+      });
+      const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
+        if (piece.source) return plain.contains(piece.word) || hyphenated.contains(*piece.source);
+        return question_.contains(piece.word);
+      });
+      if (said) continue;
+      doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
+      return;
+    }
+  }
+
+  void check_asked_phrase() {
+    const auto [start, end] = ask_question_start(tokens_);
+    const bool asking = start < tokens_.size() && tokens_[start].kind == AskTokenKind::Word &&
+                        ask_is_question_word(tokens_[start].lower);
+    if (!ask_asked_words(tokens_).empty()) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
+    if (phrase_.head.empty()) doubt("the question does not say which quantity it asks for");
+    for (const std::string& w : phrase_.head) ask_add_content_word(asked_, w);
+    for (const std::string& w : phrase_.qualifier) ask_add_content_word(asked_, w);
+    if (!reading_.target) return;
+    AskWordSet target_words;
+    if (const OutputSpec* output = find_output(capability_, *reading_.target)) {
+      add_content_words(target_words, output->meaning);
+      ask_word_set_insert(target_words, ask_normalize_word(unicode::lower(output->symbol)));
+    }
+    const std::size_t m = ask_word_set_overlap(asked_, target_words);
+    reading_.own_score = static_cast<float>(m) + (*reading_.target == capability_.primary ? 1.5f : 0.0f);
+    for (const InputSpec& input : capability_.inputs)
+      if (ask_word_set_overlap(ask_input_words(input), asked_) > m) {
+        doubt("the asked quantity is the input " + input.symbol);
+        return;
+      }
+  }
+
+  void check_asked_words() {
+    AskWordSet words;
+    add_content_words(words, capability_.name);
+    add_content_words(words, capability_.topic);
+    for (const std::string& keyword : capability_.keywords) add_content_words(words, keyword);
+    if (reading_.target) {
+      if (const OutputSpec* output = find_output(capability_, *reading_.target))
+        add_content_words(words, output->meaning);
+      ask_add_symbol_pieces(words, *reading_.target);
+      ask_word_set_insert(words, ask_normalize_word(unicode::lower(*reading_.target)));
+    }
+    for (const std::string& head : phrase_.head) {
+      const std::string p = ask_normalize_word(head);
+      if (is_general_word(p)) continue;
+      if (unicode::utf8_count(p) < 3) {
+        doubt("the asked quantity is written as the symbol '" + p + "'");
+        return;
+      }
+      bool known = words.contains(p);
+      if (!known && head.find('-') != std::string::npos) {
+        known = true;
+        for (const std::string& piece : normalised_pieces(head))
+          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece)) known = known && words.contains(piece);
+      }
+      if (!known) {
+        doubt("the asked '" + p + "' is not a word of this capability");
+        return;
+      }
+    }
+  }
+
+  void check_qualifier() {
+    if (phrase_.qualifier.empty()) return;
+    AskWordSet words;
+    add_content_words(words, capability_.name);
+    for (const OutputSpec& output : capability_.outputs) {
+      add_content_words(words, output.meaning);
+      ask_word_set_insert(words, ask_normalize_word(unicode::lower(output.symbol)));
+    }
+    for (const InputSpec& input : capability_.inputs) add_content_words(words, input.meaning);
+    for (const std::string& keyword : capability_.keywords) add_content_words(words, keyword);
+    for (const std::string& qualifier : phrase_.qualifier)
+      for (const std::string& piece : normalised_pieces(qualifier))
+        if (!is_general_word(piece) && !words.contains(piece)) {
+          doubt("the question asks about a result of '" + piece + "', which this capability does not name");
+          return;
+        }
+  }
+
+  const Model& model_;
+  const AskIndex& index_;
+  const Capability& capability_;
+  const std::vector<AskToken>& tokens_;
+  AskReading& reading_;
+  AskWordSet question_;
+  AskPhraseWords phrase_;
+  AskWordSet asked_;
+};
+
+}  // namespace
+
+void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
+                               const std::vector<AskToken>& tokens, AskReading& reading) {
+  WordChecks(model, index, capability, tokens, reading).run();
+}
+
+}  // namespace telvar
