@@ -46,18 +46,21 @@ constexpr const char* k_reading_procedures = R"pack({
 ]
 })pack";
 
+// The shared test pack's kinds with other procedures.
+Model pack_with(const char* procedures_text, const char* id) {
+  Result<Json> pack = json_parse(ask_test::k_pack_text);
+  Result<Json> procedures = json_parse(procedures_text);
+  if (!pack || !procedures) ADD_FAILURE() << "test pack text";
+  pack->set("model", id);
+  pack->set("procedures", *procedures->find("procedures"));
+  pack->set("forms", Json::array());
+  Result<Model> loaded = pack_load(json_write(*pack));
+  if (!loaded) ADD_FAILURE() << loaded.error().message;
+  return loaded ? std::move(*loaded) : Model{};
+}
+
 const Model& reading_pack() {
-  static const Model model = [] {
-    Result<Json> pack = json_parse(ask_test::k_pack_text);
-    Result<Json> procedures = json_parse(k_reading_procedures);
-    if (!pack || !procedures) ADD_FAILURE() << "test pack text";
-    pack->set("model", "ask-reading-test");
-    pack->set("procedures", *procedures->find("procedures"));
-    pack->set("forms", Json::array());
-    Result<Model> loaded = pack_load(json_write(*pack));
-    if (!loaded) ADD_FAILURE() << loaded.error().message;
-    return loaded ? std::move(*loaded) : Model{};
-  }();
+  static const Model model = pack_with(k_reading_procedures, "ask-reading-test");
   return model;
 }
 
@@ -311,6 +314,26 @@ TEST(AskReading, LookAlikes) {
        "t_moran | values=[1,2,3] | needs weights | target I | unread 0 | own 1.5"},
   };
   expect_readings(ask_test::test_pack(), cases);
+}
+
+TEST(AskReading, HyphenatedNameWords) {
+  const Model model = pack_with(R"pack({"procedures": [
+    {"key": "h_idw", "name": "Inverse-distance weighting", "primary": "z",
+     "inputs": [{"symbol": "v", "kind": "number", "type": "vector"}], "outputs": [{"symbol": "z", "kind": "number"}]},
+    {"key": "h_krige", "name": "Kriging weighting", "primary": "z",
+     "inputs": [{"symbol": "v", "kind": "number", "type": "vector"}], "outputs": [{"symbol": "z", "kind": "number"}]}
+  ]})pack",
+                                "ask-reading-hyphens");
+  // A piece of a hyphenated name word is said alone or within that very word, not within another one.
+  const Case cases[] = {
+      {"h_idw", "What is the inverse weighting?", "h_idw | | needs v | target z | unread 0 | own 1.5"},
+      {"h_idw", "What is the inverse-distance weighting?", "h_idw | | needs v | target z | unread 0 | own 1.5"},
+      {"h_idw", "What is the inverse-cube weighting?",
+       "h_idw | | needs v | target z | unread 0 | own 1.5\n"
+       "the question does not say 'distance', which tells this capability from Kriging weighting\n"
+       "the asked 'inverse-cube' is not a word of this capability"},
+  };
+  expect_readings(model, cases);
 }
 
 }  // namespace
