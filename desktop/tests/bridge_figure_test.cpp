@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <thread>
 
 #include "base/json.h"
 #include "compute/figure_draw.h"
@@ -135,6 +136,26 @@ TEST(BridgeFigureDraw, StraightColoursTextAndFarShapes) {
   for (int y = 50; y < 90; ++y)
     for (int x = 20; x < 180; ++x) inked += pixel(x, y)[3] > 0;
   EXPECT_GT(inked, 100);  // the text was laid out with the embedded faces
+}
+
+TEST(BridgeFigureDraw, TextIsDrawnWithTheEmbeddedFacesOnly) {
+  (void)testing::test_local_app_data();
+  auto drawn = [](const char* family) {
+    const std::string body = std::string("<text x=\"10\" y=\"40\" font-size=\"30\" font-family=\"") + family +
+                             "\">Figure 12</text>";
+    return compute_draw_figure(document(body.c_str(), 200, 60), false, 1.0f)->rgba;
+  };
+  // Liberation Sans is installed on the computer but is no face of the figure set.
+  EXPECT_EQ(drawn("Liberation Sans"), drawn("DejaVu Sans"));
+  EXPECT_NE(drawn("monospace"), drawn("DejaVu Sans"));
+
+  // Several drawing threads at once, each with its own text layout, give the same pixels.
+  const std::vector<std::uint8_t> alone = drawn("DejaVu Sans");
+  std::vector<std::vector<std::uint8_t>> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) threads.emplace_back([&result, &drawn] { result = drawn("DejaVu Sans"); });
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& result : results) EXPECT_EQ(result, alone);
 }
 
 TEST(BridgeFigureDraw, RepliesBecomeFigureImages) {
