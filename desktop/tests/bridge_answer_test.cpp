@@ -2,8 +2,12 @@
 // then a few real solves through the engine's text entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/json.h"
 #include "compute/answer_view.h"
+#include "compute/figure_draw.h"
 #include "data/catalog.h"
 #include "runner/registration.h"
 #include "solve/answer_memo.h"
@@ -169,6 +173,18 @@ TEST(BridgeCompute, GeodesicDestinationSolvesWithItsExplanationAndFillsTheMemo) 
   ASSERT_TRUE(memo);
   EXPECT_EQ(memo->answer.outcome, Outcome::Solved);
   EXPECT_GT(memo->work, 0u);
+
+  // Its figures, asked right after on the same thread, come back drawn.
+  const std::vector<FigureImage> figures = compute_figures(data_model_entry(), view.request, false, 2.0f);
+  ASSERT_FALSE(figures.empty());
+  for (const FigureImage& figure : figures) {
+    EXPECT_FALSE(figure.title.empty());
+    EXPECT_EQ(figure.svg.rfind("<svg", 0), 0u) << figure.slug;
+    ASSERT_TRUE(figure.bitmap) << figure.slug;
+    EXPECT_EQ(figure.bitmap->width, static_cast<std::uint32_t>(std::ceil(figure.bitmap->size[0] * 2.0f)));
+    EXPECT_TRUE(std::any_of(figure.bitmap->rgba.begin(), figure.bitmap->rgba.end(), [](std::uint8_t b) { return b; }));
+  }
+  EXPECT_TRUE(compute_figures(data_model_entry(), "not json", false, 1.0f).empty());
 }
 
 TEST(BridgeCompute, FailuresEmptyTheMemoAndReachTheViewUnchanged) {

@@ -17,6 +17,7 @@
 
 #include "base/json.h"
 #include "base/num.h"
+#include "figures/entry.h"
 #include "data/capability_spec.h"
 #include "figures/clamp_number.h"
 #include "theme/figure_fonts.h"
@@ -384,10 +385,7 @@ std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark,
 }
 
 std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale) {
-  (void)entry.model_record();
-  // The figures entry of the engine is not part of the program yet: no figures are drawn.
-  (void)request;
-  return compute_figures_read("[]", dark, scale);
+  return compute_figures_read(fig_entry(entry.model_record(), request), dark, scale);
 }
 
 }  // namespace telvar::desktop
