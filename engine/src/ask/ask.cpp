@@ -10,6 +10,7 @@
 
 #include "ask/ask_result.h"
 #include "ask/choice.h"
+#include "ask/asked_output.h"
 #include "ask/form_match.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
@@ -168,7 +169,7 @@ void ask_debug_trace(std::span<const AskReading> readings) {
     const AskReading& r = readings[i];
     const std::string line =
         fmt::format("{:<40} score {:7.3f} complete {} needs {} unread {} doubt {} target {}\n", r.key, r.score,
-                    ask_reading_complete(r) ? "true" : "false", trace_list(r.needs), r.unread, trace_list(r.doubts),
+                    r.complete() ? "true" : "false", trace_list(r.needs), r.unread, trace_list(r.doubts),
                     r.target ? "Some(" + trace_quoted(*r.target) + ")" : std::string("None"));
     // One write per line: lines of concurrent questions never mix within a line.
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -250,7 +251,7 @@ Json ask_question(const Model& model, std::string_view question) {
     if (hit.index >= index.entries.size()) throw Defect("a ranked hit lies outside the capability index");
     const Capability* cap = ask_capability_by_key(model.procedures, index.entries[hit.index].key);
     if (!cap) continue;
-    AskReading reading = ask_read_procedure(index, *cap, tokens);
+    AskReading reading = ask_read_procedure(model, index, *cap, tokens);
     reading.score = hit.score + reading.own_score;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);
@@ -262,7 +263,7 @@ Json ask_question(const Model& model, std::string_view question) {
   ask_negation_guard(readings, tokens);
   if (!readings.empty() && !model.relations.empty() &&
       std::any_of(readings.begin(), readings.end(), [&](const AskReading& r) {
-        return ask_reading_complete(r) && std::any_of(model.relations.begin(), model.relations.end(),
+        return r.complete() && std::any_of(model.relations.begin(), model.relations.end(),
                                                       [&](const Relation& rel) { return rel.key == r.key; });
       }))
     ask_keep_primary_readings(readings, model.relations);

@@ -9,6 +9,7 @@
 
 #include "ask/ask.h"
 #include "ask/ask_result.h"
+#include "ask/phrases.h"
 #include "ask/words.h"
 #include "base/result.h"
 #include "solve/pack.h"
@@ -42,10 +43,6 @@ Json alternatives_array(const Model& model, std::span<const std::string> keys) {
 
 }  // namespace
 
-bool ask_reading_complete(const AskReading& reading) {
-  return reading.needs.empty() && reading.doubts.empty() && reading.unread == 0;
-}
-
 void ask_order_readings(std::vector<AskReading>& readings) {
   if (readings.size() < 2) return;
   for (const AskReading& r : readings)
@@ -76,7 +73,8 @@ std::optional<std::vector<std::string>> ask_reading_names(const Model& model, co
   const auto output = std::find_if(cap->outputs.begin(), cap->outputs.end(),
                                    [&](const OutputSpec& o) { return o.symbol == *reading.target; });
   if (output == cap->outputs.end()) return std::nullopt;
-  std::vector<std::string> names = ask_phrase_words(ask_tokenize(output->meaning), 0);
+  const std::vector<AskToken> tokens = ask_tokenize(output->meaning);
+  std::vector<std::string> names = ask_phrase_words(tokens, 0, tokens.size()).head;
   if (names.empty()) return std::nullopt;
   for (std::string& w : names) w = ask_normalize_word(w);
   return names;
@@ -89,7 +87,7 @@ std::vector<std::size_t> ask_close_readings(const Model& model, std::span<const 
   std::vector<std::size_t> out;
   for (std::size_t i = best_complete + 1; i < readings.size(); ++i) {
     const AskReading& r = readings[i];
-    if (!ask_reading_complete(r)) continue;
+    if (!r.complete()) continue;
     bool close = r.score * k_rival_factor >= c.score;
     if (!close && r.score * k_close_target_factor >= c.score) {
       if (r.target && c.target && *r.target == *c.target) {
@@ -138,7 +136,7 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
 
   // 2: nothing complete: the best reading says what it misses.
   const AskReading& b = readings.front();
-  const auto c_at = std::find_if(readings.begin(), readings.end(), ask_reading_complete);
+  const auto c_at = std::find_if(readings.begin(), readings.end(), [](const AskReading& r) { return r.complete(); });
   if (c_at == readings.end()) {
     std::vector<std::string> keys;
     for (std::size_t i = 1; i < readings.size() && keys.size() < k_max_alternatives; ++i)

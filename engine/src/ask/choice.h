@@ -19,9 +19,6 @@ namespace telvar {
 struct Model;
 struct Relation;
 
-// Nothing needed, nothing doubted, nothing left unread.
-bool ask_reading_complete(const AskReading& reading);
-
 // Stable: score descending, then key in byte order. A NaN score is a defect.
 void ask_order_readings(std::vector<AskReading>& readings);
 // The first negating word of the question, if any, becomes a doubt of every reading.
