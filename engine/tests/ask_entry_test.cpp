@@ -35,7 +35,7 @@ const Model& choice_pack() {
   {"key": "c_ring", "name": "Ring length", "primary": "L",
    "inputs": [{"symbol": "r", "kind": "number"}],
    "outputs": [{"symbol": "L", "kind": "number", "meaning": "length of the ring"},
-               {"symbol": "A", "kind": "number", "meaning": "area inside the ring"}]},
+               {"symbol": "Ar", "kind": "number", "meaning": "area of the ring"}]},
   {"key": "c_cube", "name": "Cube volume", "primary": "V",
    "inputs": [{"symbol": "a", "kind": "number"}, {"symbol": "b", "kind": "number"}],
    "outputs": [{"symbol": "V", "kind": "number", "meaning": "volume of the cube"}]},
@@ -308,6 +308,19 @@ TEST(AskChoice, Rules) {
   EXPECT_NE(text_of(apart, "outcome"), "AMBIGUOUS");
   EXPECT_EQ(apart.find("alternatives"), nullptr);
   EXPECT_EQ(text_of(choose({reading("c_disc", 10.0f, {}, "A"), reading("c_ring", 8.3f, {}, "A")}), "outcome"),
+            "AMBIGUOUS");
+
+  // Different targets, the same asked words.
+  EXPECT_EQ(text_of(choose({reading("c_disc", 10.0f, {}, "A"), reading("c_ring", 8.3f, {}, "Ar")}), "outcome"),
+            "AMBIGUOUS");
+  EXPECT_NE(text_of(choose({reading("c_disc", 10.0f, {}, "A"), reading("c_ring", 8.3f, {}, "L")}), "outcome"),
+            "AMBIGUOUS");
+
+  // A look-alike with the same inputs and asked words is preferred even when it leads by less than 1.5.
+  const Json twin = choose({reading("c_ring", 14.9f, {"r"}, "Ar"), reading("c_disc", 10.0f, {}, "A")});
+  EXPECT_EQ(text_of(twin, "outcome"), "AMBIGUOUS");
+  EXPECT_EQ(text_of(twin, "message"), "This could be Ring length or Disc area: choose one.");
+  EXPECT_NE(text_of(choose({reading("c_ring", 14.9f, {"r"}, "L"), reading("c_disc", 10.0f, {}, "A")}), "outcome"),
             "AMBIGUOUS");
 
   // An incomplete reading ahead of a complete one.

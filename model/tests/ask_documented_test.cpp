@@ -6,6 +6,7 @@
 
 #include "ask/ask.h"
 #include "ask/form_pattern.h"
+#include "runner/model_data.h"
 #include "runner/registration.h"
 #include "solve/pack.h"
 
@@ -41,3 +42,47 @@ TEST(AskDocumented, EveryDocumentedQuestionAnswersAsDocumented) {
 }
 
 }  // namespace
+
+// The pack's own kinds, labels and vocabulary terms with two formulas added: the formula reader finds
+// the asked quantity among the labels and fills what the terms imply.
+TEST(AskFormulaEmbeddedTerms, ReadsFormulasWithThePacksVocabulary) {
+  auto pack = json_parse(embedded_pack_text());
+  ASSERT_TRUE(pack);
+  auto relations = json_parse(R"([
+  {"key": "f_distance", "name": "Distance under uniform acceleration", "equation": "d = u*t + a*t^2/2", "lhs": "d",
+   "dimensions_consistent": true, "order": ["d", "u", "a", "t"],
+   "symbols": {"d": {"kind": "length", "role": "distance", "desc": "distance travelled"},
+               "u": {"kind": "speed", "role": "initial", "desc": "initial speed"},
+               "a": {"kind": "acceleration", "desc": "acceleration"}, "t": {"kind": "time", "desc": "time"}},
+   "forms": {"d": [{"terms": [], "bounded_terms": [], "form": {"+": [{"*": [{"s": "u"}, {"s": "t"}]},
+                   {"*": [{"n": 0.5}, {"s": "a"}, {"^": [{"s": "t"}, {"n": 2}]}]}]}}]},
+   "residual_terms": [{"s": "d"}, {"*": [{"n": -1}, {"s": "u"}, {"s": "t"}]},
+                      {"*": [{"n": -0.5}, {"s": "a"}, {"^": [{"s": "t"}, {"n": 2}]}]}],
+   "residual_bounded": []},
+  {"key": "f_fall", "name": "Fall height", "equation": "h = g*t^2/2", "lhs": "h", "order": ["h", "g", "t"],
+   "symbols": {"h": {"kind": "length", "role": "height", "desc": "height of the drop"},
+               "g": {"kind": "acceleration", "role": "gravity", "desc": "gravitational acceleration",
+                     "default": {"value": 9.81, "unit": "m/s^2", "unless": ["non_earth"]}},
+               "t": {"kind": "time", "desc": "fall time"}},
+   "forms": {}, "residual_terms": [], "residual_bounded": []}])");
+  ASSERT_TRUE(relations);
+  pack->set("relations", std::move(*relations));
+  auto loaded = pack_load(json_write(*pack));
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  loaded->model = "orvalis-with-formulas";  // its own entry in the index cache
+  const Model& m = *loaded;
+
+  const Json solved =
+      ask_question(m, "What is the distance travelled by a cart that starts from rest and accelerates at 2 m/s^2 for 5 s?");
+  EXPECT_EQ(json_write(*solved.find("request")),
+            R"({"key":"f_distance","inputs":{"u":"0.0 m/s","a":"2 m/s^2","t":"5 s"},"target":"d"})");
+  EXPECT_EQ(text_of(solved, "outcome"), "SOLVED") << json_write(solved);
+  EXPECT_EQ(json_write(*solved.find("answer")->find("value")), "25.0");
+
+  // On the moon the gravity is implied; on Jupiter's moon Io it is asked for.
+  const Json moon = ask_question(m, "What is the height of a stone that falls for 3 s on the moon?");
+  EXPECT_EQ(json_write(*moon.find("inputs")), R"({"g":"1.62 m/s^2","t":"3 s"})") << json_write(moon);
+  const Json io = ask_question(m, "What is the height of a stone that falls for 3 s on io?");
+  EXPECT_EQ(text_of(io, "outcome"), "NEEDS_INPUT") << json_write(io);
+  EXPECT_EQ(json_write(*io.find("needs")), R"(["g"])");
+}
