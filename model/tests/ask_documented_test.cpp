@@ -2,6 +2,8 @@
 // a solved one by its capability with its documented inputs, a failure one with its documented outcome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "ask/ask.h"
@@ -9,6 +11,7 @@
 #include "runner/model_data.h"
 #include "runner/registration.h"
 #include "solve/pack.h"
+#include "solve/units.h"
 
 using namespace telvar;
 
@@ -85,4 +88,28 @@ TEST(AskFormulaEmbeddedTerms, ReadsFormulasWithThePacksVocabulary) {
   const Json io = ask_question(m, "What is the height of a stone that falls for 3 s on io?");
   EXPECT_EQ(text_of(io, "outcome"), "NEEDS_INPUT") << json_write(io);
   EXPECT_EQ(json_write(*io.find("needs")), R"(["g"])");
+}
+
+// The vocabulary terms speak of the pack's own kinds and labels: an implied value has a kind of the pack,
+// a role that some label of that kind names, and a unit of that kind's dimension; a kind tag names a kind;
+// a default-role tag is the tag of some context phrase.
+TEST(AskFormulaEmbeddedTerms, TermsNameThePacksKindsAndLabels) {
+  const Model& m = model::model_get();
+  std::set<std::string> context_tags;
+  for (const Json& c : m.terms.find("context")->items()) context_tags.insert(text_of(c, "tag"));
+  for (const Json& e : m.terms.find("implied")->items()) {
+    const std::string kind = text_of(e, "kind"), role = text_of(e, "role");
+    const auto k = m.kinds.find(kind);
+    ASSERT_NE(k, m.kinds.end()) << kind;
+    EXPECT_TRUE(role == "plain" || std::any_of(m.labels.begin(), m.labels.end(), [&](const auto& label) {
+                  return label.second.kind == kind && label.second.role == role;
+                })) << kind << " " << role;
+    const auto unit = units_parse(text_of(e, "unit"));
+    ASSERT_TRUE(unit) << text_of(e, "unit");
+    EXPECT_EQ(unit->dimension, k->second.dim) << text_of(e, "phrase");
+    EXPECT_TRUE(e.find("value")->is_number()) << text_of(e, "phrase");
+  }
+  for (const JsonPair& p : m.terms.find("kind_tags")->pairs()) EXPECT_TRUE(m.kinds.count(p.first)) << p.first;
+  for (const Json& t : m.terms.find("role_default_tags")->items())
+    EXPECT_TRUE(context_tags.count(t.as_string())) << t.as_string();
 }
