@@ -75,7 +75,12 @@ constexpr const char* k_formula_pack = R"pack({"model": "ask-formula-test", "ver
                "q": {"kind": "mass", "desc": "second mass"}},
    "forms": {}, "residual_terms": [], "residual_bounded": []}
 ],
-"procedures": []
+"procedures": [
+  {"key": "p_speed", "name": "Final speed of a car", "primary": "v",
+   "inputs": [{"symbol": "a", "kind": "acceleration"}], "outputs": [{"symbol": "v", "kind": "speed", "meaning": "final speed"}]},
+  {"key": "p_brake", "name": "Brake distance", "primary": "d",
+   "inputs": [{"symbol": "k", "kind": "number"}], "outputs": [{"symbol": "d", "kind": "length", "meaning": "distance"}]}
+]
 })pack";
 
 const Model& formula_pack() {
@@ -180,8 +185,22 @@ TEST(AskFormula, ThroughTheAskEntry) {
   EXPECT_EQ(solved.find("reading")->as_string(), "reader");
   EXPECT_EQ(solved.find("outcome")->as_string(), "SOLVED") << json_write(solved);
 
-  const Json unnamed = ask_question(m, "What is the colour of the final speed car with 2 kg?");
+  // A complete formula reading leaves out the procedures' readings.
+  EXPECT_EQ(solved.find("alternatives"), nullptr);
+
+  // The formula reader's notes on wording become doubts of every procedure reading.
+  const Json braking = ask_question(m, "Brake distance of a car that decelerates");
+  EXPECT_EQ(braking.find("capability")->as_string(), "p_brake") << json_write(braking);
+  const std::string message = braking.find("message")->as_string();
+  EXPECT_NE(message.find("the wording 'decelerat' is not read by this reader"), std::string::npos) << message;
+  EXPECT_EQ(message.find("the asked quantity is not named"), std::string::npos) << message;
+
+  // Formulas only, none of which reads: out of scope, with the notes.
+  const Json unnamed = ask_question(m, "What is the colour of the uniform free fall?");
   EXPECT_EQ(unnamed.find("outcome")->as_string(), "OUT_OF_SCOPE") << json_write(unnamed);
+  EXPECT_EQ(unnamed.find("message")->as_string(),
+            "No capability of this model reads this question (the asked quantity is not named). Search the "
+            "capabilities, or use a documented example.");
 }
 
 }  // namespace
