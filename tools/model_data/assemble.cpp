@@ -169,7 +169,15 @@ struct CountCheck {
   std::size_t found;
 };
 
-std::vector<CountCheck> count_checks(const std::vector<CapabilityFile>& caps, const Json& kinds, const Json& labels) {
+// Entries of one list (or object) of the pack's terms block; 0 when it is missing or of another shape, which
+// the count check then reports.
+std::size_t terms_count(const Json& terms, std::string_view key, JsonKind kind) {
+  const Json* v = terms.find(key);
+  return v && v->kind() == kind ? v->size() : 0;
+}
+
+std::vector<CountCheck> count_checks(const std::vector<CapabilityFile>& caps, const Json& kinds, const Json& labels,
+                                     const Json& terms) {
   std::map<std::string, std::size_t> by_type;
   std::size_t inputs = 0, bounded = 0, limited = 0, outputs = 0;
   std::vector<std::string> topics;
@@ -203,6 +211,13 @@ std::vector<CountCheck> count_checks(const std::vector<CapabilityFile>& caps, co
       {"topics", 14, topics.size()},
       {"kinds", 51, kinds.size()},
       {"labels", 317, labels.size()},
+      {"context entries of the terms", 442, terms_count(terms, "context", JsonKind::Array)},
+      {"implied entries of the terms", 20, terms_count(terms, "implied", JsonKind::Array)},
+      {"kind tags of the terms", 6, terms_count(terms, "kind_tags", JsonKind::Object)},
+      {"refining phrases of the terms", 46, terms_count(terms, "refine", JsonKind::Array)},
+      {"default role tags of the terms", 16, terms_count(terms, "role_default_tags", JsonKind::Array)},
+      {"sign phrases of the terms", 7, terms_count(terms, "sign", JsonKind::Array)},
+      {"unsupported entries of the terms", 0, terms_count(terms, "unsupported", JsonKind::Array)},
   };
 }
 
@@ -602,7 +617,7 @@ int assemble(const Options& opt) {
   std::vector<std::string> problems;
   std::vector<Json> forms = order_forms(caps, shared_forms.items(), forms_path, problems);
 
-  for (const CountCheck& c : count_checks(caps, kinds, labels))
+  for (const CountCheck& c : count_checks(caps, kinds, labels, pack.find("terms") ? *pack.find("terms") : Json()))
     if (c.found != c.expected)
       problems.push_back(c.what + ": " + std::to_string(c.found) + " of " + std::to_string(c.expected));
   // Catalog records are written capability by capability; until every one is, their count is a note.

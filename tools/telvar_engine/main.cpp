@@ -9,7 +9,7 @@ namespace {
 
 int usage() {
   std::fputs("usage: telvar-engine VERB < input\n", stderr);
-  std::fputs("verbs: eval, solve, search, figures\n", stderr);
+  std::fputs("verbs: ask, eval, solve, search, figures\n", stderr);
   return 2;
 }
 
@@ -17,6 +17,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
+  if (std::strcmp(argv[1], "ask") == 0) return run_ask_verb();
   if (std::strcmp(argv[1], "eval") == 0) return run_eval_verb();
   if (std::strcmp(argv[1], "solve") == 0) return run_solve_verb();
   if (std::strcmp(argv[1], "search") == 0) return run_search_verb();

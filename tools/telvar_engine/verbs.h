@@ -13,6 +13,8 @@ std::string read_stdin_text();
 // error) when it is not readable JSON, for which the verbs exit 2.
 std::optional<telvar::Json> read_json_request(std::string_view verb);
 
+// {"question": ...} in, the ask result JSON out; 2 when the input is not JSON.
+int run_ask_verb();
 // One Python expression per line in, one result line out; always 0.
 int run_eval_verb();
 // One solve request in, its answer JSON out; 0 whatever the outcome, 2 when the input is not JSON.

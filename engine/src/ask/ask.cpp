@@ -1,0 +1,274 @@
+#include "ask/ask.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "ask/ask_result.h"
+#include "ask/choice.h"
+#include "ask/asked_output.h"
+#include "ask/form_match.h"
+#include "ask/formula_reader.h"
+#include "ask/index.h"
+#include "ask/ranking.h"
+#include "ask/reading.h"
+#include "ask/token.h"
+#include "ask/words.h"
+#include "base/result.h"
+#include "base/unicode.h"
+#include "platform/platform_env.h"
+#include "solve/pack.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::size_t k_max_form_matches = 17;
+constexpr std::size_t k_max_query_words = 60;
+constexpr std::size_t k_max_hits_read = 12;
+constexpr float k_cut_factor = 0.3f;
+constexpr std::size_t k_trace_lines = 8;
+
+const char k_no_words[] = "Type a question, e.g. one of the documented examples.";
+const char k_no_hit[] =
+    "No capability of this model matches these words. Search the capabilities or use one of the documented "
+    "examples.";
+const char k_documented_failure[] =
+    "This documented question is not answered by the package: see the capability's guide for what it computes.";
+const char k_documented_ambiguity[] =
+    "This question matches documented questions of different capabilities, or reads its values differently: "
+    "choose one.";
+
+bool has_key(const AskFormMatch& m) { return !m.pattern->key.empty(); }
+
+bool failure_outcome(const std::string& outcome) { return !outcome.empty() && outcome != "SOLVED"; }
+
+bool same_reading(const AskFormMatch& a, const AskFormMatch& b) {
+  return a.pattern->target == b.pattern->target && ask_inputs_equal(a.inputs, b.inputs);
+}
+
+Json form_answer(const Model& model, const AskFormMatch& m, const std::vector<AskToken>& tokens) {
+  AskReading reading;
+  reading.key = m.pattern->key;
+  reading.inputs = m.inputs;
+  reading.target = m.pattern->target;
+  if (const Capability* cap = ask_capability_by_key(model.procedures, reading.key))
+    reading.target = ask_asked_output(*cap, tokens);
+  return ask_answer_build(model, reading, "form", {});
+}
+
+Json failure_result(std::string_view outcome) {
+  Json out = ask_status_result(outcome, k_documented_failure);
+  out.set("reading", Json("form"));
+  return out;
+}
+
+// The result of the documented questions that the trimmed question matched.
+Json documented_result(const Model& model, const std::vector<AskFormMatch>& matches,
+                       const std::vector<AskToken>& tokens, std::span<const AskToken> trimmed) {
+  std::vector<const AskFormMatch*> with_key, failures;
+  std::vector<std::string> keys;
+  for (const AskFormMatch& m : matches) {
+    (has_key(m) ? with_key : failures).push_back(&m);
+    keys.push_back(has_key(m) ? m.pattern->key : "!" + m.pattern->outcome);
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+  // 1: the documented failure, when solving the documented capability confirms it.
+  if (!failures.empty() && !with_key.empty()) {
+    const std::string& outcome = failures.front()->pattern->outcome;
+    const bool one_outcome = std::all_of(failures.begin(), failures.end(),
+                                         [&](const AskFormMatch* m) { return m->pattern->outcome == outcome; });
+    if (one_outcome && failure_outcome(outcome) && ask_forms_agree(with_key, *with_key.front())) {
+      Json answer = form_answer(model, *with_key.front(), tokens);
+      const Json* got = answer.find("outcome");
+      if (got && got->is_string() && got->as_string() == outcome) return answer;
+    }
+  }
+
+  if (keys.size() >= 2) {
+    // 2: several documented readings; the one written exactly as typed wins when those agree.
+    std::vector<const AskFormMatch*> exact;
+    for (const AskFormMatch& m : matches)
+      if (m.pattern->tokens.size() == trimmed.size() &&
+          std::equal(trimmed.begin(), trimmed.end(), m.pattern->tokens.begin(),
+                     [](const AskToken& a, const AskToken& b) { return a.text == b.text; }))
+        exact.push_back(&m);
+    const bool agree = !exact.empty() && std::all_of(exact.begin(), exact.end(), [&](const AskFormMatch* m) {
+      return m->pattern->key == exact.front()->pattern->key &&
+             m->pattern->outcome == exact.front()->pattern->outcome && same_reading(*m, *exact.front());
+    });
+    if (agree && has_key(*exact.front())) return form_answer(model, *exact.front(), tokens);
+    if (agree && failure_outcome(exact.front()->pattern->outcome))
+      return failure_result(exact.front()->pattern->outcome);
+  } else if (std::all_of(matches.begin(), matches.end(),
+                         [&](const AskFormMatch& m) { return same_reading(m, matches.front()); })) {
+    // 3: one documented capability or outcome, read one way.
+    const AskFormMatch& first = matches.front();
+    if (has_key(first)) return form_answer(model, first, tokens);
+    return failure_result(first.pattern->outcome.empty() ? "UNRECOGNIZED_FORMAT" : first.pattern->outcome);
+  }
+
+  // 4: ambiguity between the documented capabilities.
+  Json out = ask_status_result("AMBIGUOUS", k_documented_ambiguity);
+  std::vector<std::string> alternatives;
+  for (const std::string& k : keys)
+    if (k.empty() || k.front() != '!') alternatives.push_back(k);
+  Json alts = Json::array();
+  for (Json& a : ask_alternatives_json(model, alternatives)) alts.push_back(std::move(a));
+  out.set("alternatives", std::move(alts));
+  out.set("reading", Json("form"));
+  return out;
+}
+
+// --- Debug trace ---
+
+std::string trace_quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(static_cast<char>(c));
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += fmt::format("\\u{{{:x}}}", c);
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string trace_list(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i) out += ", ";
+    out += trace_quoted(texts[i]);
+  }
+  out.push_back(']');
+  return out;
+}
+
+}  // namespace
+
+void ask_debug_trace(std::span<const AskReading> readings) {
+  const std::optional<std::string> flag = platform::env_get("KO_ASK_DEBUG");
+  if (!flag || *flag != "1") return;
+  for (std::size_t i = 0; i < readings.size() && i < k_trace_lines; ++i) {
+    const AskReading& r = readings[i];
+    const std::string line =
+        fmt::format("{:<40} score {:7.3f} complete {} needs {} unread {} doubt {} target {}\n", r.key, r.score,
+                    r.complete() ? "true" : "false", trace_list(r.needs), r.unread, trace_list(r.doubts),
+                    r.target ? "Some(" + trace_quoted(*r.target) + ")" : std::string("None"));
+    // One write per line: lines of concurrent questions never mix within a line.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  std::fflush(stderr);
+}
+
+bool ask_inputs_equal(std::span<const NamedInput> a, std::span<const NamedInput> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name ||
+        !ask_json_equal(ask_input_value_to_json(a[i].value), ask_input_value_to_json(b[i].value)))
+      return false;
+  return true;
+}
+
+bool ask_forms_agree(std::span<const AskFormMatch* const> matches, const AskFormMatch& first) {
+  return std::all_of(matches.begin(), matches.end(), [&](const AskFormMatch* m) {
+    return m->pattern->key == first.pattern->key && same_reading(*m, first);
+  });
+}
+
+const Capability* ask_capability_by_key(std::span<const Capability> procedures, std::string_view key) {
+  for (const Capability& c : procedures)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+Json ask_question(const Model& model, std::string_view question) {
+  // 1, 2: what is too long, or holds nothing, is refused before any reading.
+  if (unicode::utf8_count(question) > k_ask_max_chars)
+    return ask_status_result("INVALID_INPUT",
+                             fmt::format("The question is longer than {} characters.", k_ask_max_chars));
+  const std::vector<AskToken> tokens = ask_tokenize(question);
+  if (tokens.size() >= k_ask_max_tokens) return ask_status_result("INVALID_INPUT", "The question is too long to read.");
+  if (tokens.empty()) return ask_status_result("UNRECOGNIZED_FORMAT", k_no_words);
+
+  // 3, 4: documented questions first.
+  const std::shared_ptr<const AskIndex> shared = ask_index_get(model);
+  const AskIndex& index = *shared;
+  const auto [start, end] = ask_trim_question(tokens);
+  const std::span<const AskToken> trimmed(tokens.data() + start, end - start);
+  std::vector<AskFormMatch> matches;
+  for (const AskFormPattern& pattern : index.form_patterns) {
+    if (auto inputs = ask_match_form(pattern, trimmed)) {
+      matches.push_back(AskFormMatch{&pattern, std::move(*inputs)});
+      if (matches.size() == k_max_form_matches) break;
+    }
+  }
+  if (!matches.empty()) return documented_result(model, matches, tokens, trimmed);
+
+  // 5, 6: the content words rank the capabilities.
+  std::vector<std::vector<AskWordMatch>> groups;
+  std::set<std::string, std::less<>> taken;
+  for (const AskToken& t : trimmed) {
+    if (t.kind != AskTokenKind::Word) continue;
+    std::string lower = t.lower;
+    std::erase(lower, '\'');
+    std::string word = ask_normalize_word(lower);
+    if (ask_is_stop_word(word) || !taken.insert(word).second) continue;
+    groups.push_back({AskWordMatch{std::move(word), 1.0f}});
+    if (groups.size() == k_max_query_words) break;
+  }
+  const std::vector<AskHit> hits = ask_rank_capabilities(index, groups);
+  if (hits.empty()) return ask_status_result("UNRECOGNIZED_FORMAT", k_no_hit);
+
+  // 7, 8: formulas first, then the best procedures.
+  std::vector<AskReading> readings;
+  std::vector<std::string> notes;
+  if (!model.relations.empty()) {
+    AskFormulaReadings formulas = ask_read_formulas(model, index, tokens, hits);
+    readings = std::move(formulas.readings);
+    notes = std::move(formulas.notes);
+  }
+  const float cut = k_cut_factor * hits.front().score;
+  for (std::size_t i = 0; i < hits.size() && i < k_max_hits_read; ++i) {
+    const AskHit& hit = hits[i];
+    if (hit.score < cut) break;
+    if (hit.index >= index.entries.size()) throw Defect("a ranked hit lies outside the capability index");
+    const Capability* cap = ask_capability_by_key(model.procedures, index.entries[hit.index].key);
+    if (!cap) continue;
+    AskReading reading = ask_read_procedure(model, index, *cap, tokens);
+    reading.score = hit.score + reading.own_score;
+    for (const std::string& note : notes)
+      if (note.starts_with("the wording")) reading.doubts.push_back(note);
+    readings.push_back(std::move(reading));
+  }
+
+  // 9 to 11.
+  ask_order_readings(readings);
+  ask_negation_guard(readings, tokens);
+  if (!readings.empty() && !model.relations.empty() &&
+      std::any_of(readings.begin(), readings.end(), [&](const AskReading& r) {
+        return r.complete() && std::any_of(model.relations.begin(), model.relations.end(),
+                                                      [&](const Relation& rel) { return rel.key == r.key; });
+      }))
+    ask_keep_primary_readings(readings, model.relations);
+  if (!readings.empty()) ask_debug_trace(readings);
+  return ask_choose_reading(model, index, readings, notes, hits);
+}
+
+}  // namespace telvar

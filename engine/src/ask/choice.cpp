@@ -1,0 +1,176 @@
+#include "ask/choice.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "ask/ask.h"
+#include "ask/ask_result.h"
+#include "ask/phrases.h"
+#include "ask/words.h"
+#include "base/result.h"
+#include "solve/pack.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr float k_rival_factor = 1.2f;
+constexpr float k_close_target_factor = 2.0f;
+constexpr float k_preference_factor = 1.5f;
+constexpr std::size_t k_max_alternatives = 4;
+
+// Words that turn a question's meaning around, apostrophes already removed; "clockwise" also stands for
+// the pieces of "counter-clockwise" and "anti-clockwise".
+constexpr std::array<std::string_view, 27> k_negation_words = {
+    "no",       "not",      "nor",       "cant",      "dont",       "isnt",          "wont",
+    "omit",     "never",    "arent",     "except",    "ignore",     "rather",        "cannot",
+    "doesnt",   "without",  "neither",   "instead",   "neglect",    "ignoring",      "shouldnt",
+    "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
+
+bool is_relation_key(std::span<const Relation> relations, std::string_view key) {
+  return std::any_of(relations.begin(), relations.end(), [&](const Relation& r) { return r.key == key; });
+}
+
+Json alternatives_array(const Model& model, std::span<const std::string> keys) {
+  Json out = Json::array();
+  for (Json& a : ask_alternatives_json(model, keys)) out.push_back(std::move(a));
+  return out;
+}
+
+}  // namespace
+
+void ask_order_readings(std::vector<AskReading>& readings) {
+  if (readings.size() < 2) return;
+  for (const AskReading& r : readings)
+    if (std::isnan(r.score)) throw Defect("a reading's score is not a number");
+  std::stable_sort(readings.begin(), readings.end(), [](const AskReading& a, const AskReading& b) {
+    return a.score != b.score ? a.score > b.score : a.key < b.key;
+  });
+}
+
+void ask_negation_guard(std::vector<AskReading>& readings, const std::vector<AskToken>& tokens) {
+  for (const std::string& word : ask_question_words(tokens)) {
+    if (std::find(k_negation_words.begin(), k_negation_words.end(), word) == k_negation_words.end()) continue;
+    const std::string doubt =
+        fmt::format("the word '{}' changes the meaning in a way this reader does not read", word);
+    for (AskReading& r : readings) r.doubts.push_back(doubt);
+    return;
+  }
+}
+
+void ask_keep_primary_readings(std::vector<AskReading>& readings, std::span<const Relation> relations) {
+  std::erase_if(readings, [&](const AskReading& r) { return !is_relation_key(relations, r.key); });
+}
+
+std::optional<std::vector<std::string>> ask_reading_names(const Model& model, const AskReading& reading) {
+  if (!reading.target) return std::nullopt;
+  const Capability* cap = ask_capability_by_key(model.procedures, reading.key);
+  if (!cap) return std::nullopt;
+  const auto output = std::find_if(cap->outputs.begin(), cap->outputs.end(),
+                                   [&](const OutputSpec& o) { return o.symbol == *reading.target; });
+  if (output == cap->outputs.end()) return std::nullopt;
+  const std::vector<AskToken> tokens = ask_tokenize(output->meaning);
+  std::vector<std::string> names = ask_phrase_words(tokens, 0, tokens.size()).head;
+  if (names.empty()) return std::nullopt;
+  for (std::string& w : names) w = ask_normalize_word(w);
+  return names;
+}
+
+std::vector<std::size_t> ask_close_readings(const Model& model, std::span<const AskReading> readings,
+                                            std::size_t best_complete) {
+  const AskReading& c = readings[best_complete];
+  std::optional<std::optional<std::vector<std::string>>> c_names;  // looked up once, when needed
+  std::vector<std::size_t> out;
+  for (std::size_t i = best_complete + 1; i < readings.size(); ++i) {
+    const AskReading& r = readings[i];
+    if (!r.complete()) continue;
+    bool close = r.score * k_rival_factor >= c.score;
+    if (!close && r.score * k_close_target_factor >= c.score) {
+      if (r.target && c.target && *r.target == *c.target) {
+        close = true;
+      } else {
+        if (!c_names) c_names = ask_reading_names(model, c);
+        const auto r_names = ask_reading_names(model, r);
+        close = *c_names && r_names && **c_names == *r_names;
+      }
+    }
+    if (close) out.push_back(i);
+  }
+  return out;
+}
+
+bool ask_prefer_best_reading(const Model& model, const AskIndex& index, const AskReading& best,
+                             const AskReading& complete) {
+  const Capability* p = ask_capability_by_key(model.procedures, complete.key);
+  if (!p) return false;
+  const std::vector<std::string> twins = ask_same_input_capabilities(index, p->inputs);
+  if (std::find(twins.begin(), twins.end(), best.key) == twins.end()) return false;
+  const auto b_names = ask_reading_names(model, best);
+  const auto c_names = ask_reading_names(model, complete);
+  return b_names && c_names && *b_names == *c_names;
+}
+
+std::vector<std::string> ask_top_keys(const AskIndex& index, std::span<const AskHit> hits, std::size_t n) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < hits.size() && i < n; ++i) out.push_back(index.entries.at(hits[i].index).key);
+  return out;
+}
+
+Json ask_choose_reading(const Model& model, const AskIndex& index, const std::vector<AskReading>& readings,
+                        std::span<const std::string> notes, std::span<const AskHit> hits) {
+  // 1: nothing read.
+  if (readings.empty()) {
+    const std::string why = notes.empty() ? std::string() : fmt::format(" ({})", fmt::join(notes, "; "));
+    Json out = ask_status_result(
+        "OUT_OF_SCOPE",
+        fmt::format("No capability of this model reads this question{}. Search the capabilities, or use a "
+                    "documented example.",
+                    why));
+    out.set("alternatives", alternatives_array(model, ask_top_keys(index, hits, k_max_alternatives)));
+    return out;
+  }
+
+  // 2: nothing complete: the best reading says what it misses.
+  const AskReading& b = readings.front();
+  const auto c_at = std::find_if(readings.begin(), readings.end(), [](const AskReading& r) { return r.complete(); });
+  if (c_at == readings.end()) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 1; i < readings.size() && keys.size() < k_max_alternatives; ++i)
+      if (readings[i].key != b.key) keys.push_back(readings[i].key);
+    return ask_answer_build(model, b, "reader", ask_alternatives_json(model, keys));
+  }
+
+  // 3: complete readings too close to tell apart.
+  const AskReading& c = *c_at;
+  const std::vector<std::size_t> rivals =
+      ask_close_readings(model, readings, static_cast<std::size_t>(c_at - readings.begin()));
+  if (!rivals.empty()) {
+    std::vector<std::string> keys;
+    for (std::size_t i : rivals) keys.push_back(readings[i].key);
+    Json out = ask_answer_build(model, c, "reader", ask_alternatives_json(model, keys));
+    out.set("outcome", Json("AMBIGUOUS"));
+    ask_result_take_answer(out);
+    keys.insert(keys.begin(), c.key);
+    out.set("message", Json(fmt::format("This question can be read by several capabilities ({}): choose one.",
+                                        fmt::join(keys, ", "))));
+    return out;
+  }
+
+  // 4: the complete reading, unless an incomplete one leads it clearly.
+  if (b.key == c.key || (c.score * k_preference_factor > b.score && !ask_prefer_best_reading(model, index, b, c)))
+    return ask_answer_build(model, c, "reader", {});
+
+  // 5: an incomplete reading ahead of the complete one.
+  const std::string c_key[] = {c.key};
+  Json out = ask_answer_build(model, b, "reader", ask_alternatives_json(model, c_key));
+  out.set("outcome", Json("AMBIGUOUS"));
+  out.set("message", Json(fmt::format("This could be {} or {}: choose one.", ask_capability_title(model, b.key).name,
+                                      ask_capability_title(model, c.key).name)));
+  return out;
+}
+
+}  // namespace telvar
