@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mpmath/pympf.h"
 #include "runtime/arith.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
@@ -66,7 +67,7 @@ Result<ExprRef, PyError> sym_subs(const SymExpr& e, std::span<const SymSubsPair>
 namespace {
 
 // Derivatives of a higher order are refused before any work.
-constexpr double k_max_diff_order = 10000;
+constexpr std::uint64_t k_max_diff_order = 10000;
 
 // The elementary functions answer by their printed names: Abs, sin, ..., exp, log.
 std::optional<SymFuncKind> function_kind(std::string_view name) {
@@ -132,16 +133,10 @@ PyResult module_prod(const PyValue& iterable) {
 }
 
 // A count of derivatives: an integer, or a float cut toward zero; negative values and NaN are 0.
-double diff_count(const PyValue& v) {
-  double x = 0.0;
-  if (v.is_int()) {
-    x = static_cast<double>(v.as_int());
-  } else if (v.is_bigint()) {
-    x = mpz_sgn(v.as_mpz()) < 0 ? 0.0 : std::numeric_limits<double>::infinity();
-  } else {
-    x = std::trunc(v.as_float());
-  }
-  return std::isnan(x) || x < 0 ? 0.0 : x;
+std::uint64_t diff_count(const PyValue& v) {
+  if (v.is_int()) return mp_count_of(static_cast<double>(v.as_int()));
+  if (v.is_bigint()) return mp_count_of(mpz_get_d(v.as_mpz()));
+  return mp_count_of(v.as_float());
 }
 
 PyResult module_diff(std::span<const PyValue> args) {
@@ -154,9 +149,8 @@ PyResult module_diff(std::span<const PyValue> args) {
     if (!var) return std::move(var).error();
     std::uint64_t count = 1;
     if (k + 1 < args.size() && (args[k + 1].is_int() || args[k + 1].is_bigint() || args[k + 1].is_float())) {
-      const double c = diff_count(args[++k]);
-      if (c > k_max_diff_order) return sym_error_kind6("sympy.diff order above 10000");
-      count = static_cast<std::uint64_t>(c);
+      count = diff_count(args[++k]);
+      if (count > k_max_diff_order) return sym_error_kind6("sympy.diff order above 10000");
     }
     steps.emplace_back(std::move(*var), count);
   }
