@@ -223,6 +223,11 @@ bool is_numeric(char32_t c) {
   return numeric_type(c) != U_NT_NONE;
 }
 
+bool is_number_category(char32_t c) {
+  if (c < 0x80) return ascii_digit(c);
+  return in_categories(c, U_GC_N_MASK);
+}
+
 bool is_alnum(char32_t c) {
   if (c < 0x80) return ascii_letter(c) || ascii_digit(c);
   return is_alpha(c) || is_numeric(c);  // every decimal and digit character is numeric

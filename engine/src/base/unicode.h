@@ -78,6 +78,7 @@ bool is_alphabetic(char32_t c);            // the Unicode Alphabetic property (w
 bool is_decimal(char32_t c);               // general category Nd
 bool is_digit(char32_t c);                 // Numeric_Type Decimal or Digit
 bool is_numeric(char32_t c);               // any Numeric_Type
+bool is_number_category(char32_t c);       // general category Nd, Nl or No
 bool is_alnum(char32_t c);                 // alpha, decimal, digit or numeric
 bool is_lower(char32_t c);                 // the Lowercase property
 bool is_upper(char32_t c);                 // the Uppercase property

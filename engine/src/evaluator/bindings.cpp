@@ -60,6 +60,7 @@ const Bindings& bindings() {
     bind_iter(b);
     bind_mpmath(b);
     bind_frac(b);
+    bind_sympy(b);
     return b;
   }();
   return table;

@@ -94,6 +94,8 @@ void bind_iter(Bindings& b);
 void bind_mpmath(Bindings& b);
 // Fraction() and format().
 void bind_frac(Bindings& b);
+// The symbolic module: S, N, diff, Poly and the others of its entry point.
+void bind_sympy(Bindings& b);
 
 // --- Helpers for adapters ---
 

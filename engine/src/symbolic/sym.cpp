@@ -107,10 +107,6 @@ PolyRef sym_poly_neg(const SymPoly& p) {
 PyError sym_type_error(std::string message) { return py_type_error(std::move(message)); }
 PyError sym_eval_needs_point() { return py_type_error("eval() needs a point"); }
 
-PyResult sym_module_call(std::string_view name, std::span<const PyValue> args) {
-  return py_unsupported("symbolic algebra");
-}
-
 // --- Services of the expression methods ---
 
 Result<PyValue, PyError> sym_value_as_variable(const PyValue& v) {
@@ -139,15 +135,6 @@ bool sym_has(const SymExpr& e, const SymExpr& target) {
     if (sym_has(*a, target)) return true;
   return false;
 }
-
-// Substitution and expansion rebuild through the canonical constructors, which are not here yet.
-Result<ExprRef, PyError> sym_subs(const SymExpr& e, std::span<const SymSubsPair> pairs) {
-  return py_unsupported("symbolic algebra");
-}
-
-Result<ExprRef, PyError> sym_expand(const SymExpr& e) { return py_unsupported("symbolic algebra"); }
-
-PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args) { return py_unsupported("symbolic algebra"); }
 
 // --- Polynomials with rational coefficients ---
 

@@ -1,7 +1,6 @@
 // Symbolic expressions and polynomials as the value runtime sees them: the node and polynomial
 // types held by Expr and Poly values, the canonical constructors, and the services the runtime
-// calls. Operators, simplification and calculus are not here yet: services that need them answer
-// Unsupported "symbolic algebra".
+// calls.
 //
 // --- Node and polynomial types ---
 // --- Building nodes ---
@@ -174,7 +173,12 @@ PyValue sym_poly_value(PolyRef p);
 
 PyError sym_type_error(std::string message);
 PyError sym_eval_needs_point();
-// The symbolic module's function `name` over `args`.
+PyError sym_error_kind6(std::string message);  // Unsupported with the message
+PyError sym_poly_needs_generator();            // Unsupported "Poly without a generator"
+// The first argument, or Type "sympy.{name}() missing an argument".
+Result<PyValue, PyError> sym_first_arg(std::span<const PyValue> args, std::string_view name);
+// The symbolic module's function `name` over `args` (S, N, Abs, sin, ..., log, sqrt, sign, prod,
+// diff, Poly); any other name is Unsupported "sympy.{name}".
 PyResult sym_module_call(std::string_view name, std::span<const PyValue> args);
 
 // --- Services of the expression and polynomial methods ---
