@@ -133,7 +133,7 @@ TEST_F(PympQuad, Fsum) {
   EXPECT_EQ(show(call("fsum", {L({I(1), C(1, 1)})})), "Type(\"fsum of a non-number\")");
 }
 
-// Without the symbolic layer no function value has an expression.
+// A plain function value has no expression.
 TEST_F(PympQuad, DiffAndTaylorOfPlainFunctions) {
   const PyValue f = fn(square);
   check_rows({
@@ -142,7 +142,7 @@ TEST_F(PympQuad, DiffAndTaylorOfPlainFunctions) {
       {call("taylor", {f, I(0)}, {{"n", I(3)}}), "Type(\"taylor() needs an order\")"},
       {call("taylor", {f, S("a"), I(3)}), "Type(\"a number is required\")"},
       {call("taylor", {f, I(0), I(3)}), "Unsupported(\"mpmath.taylor of a function with no expression\")"},
-      {call("diff", {f, I(1)}), "Unsupported(\"symbolic algebra\")"},
+      {call("diff", {f, I(1), I(2)}), "Unsupported(\"mpmath.diff of higher order of a function with no expression\")"},
   });
 }
 

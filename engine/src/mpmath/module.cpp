@@ -20,7 +20,7 @@
 #include "mpmath/pymp.h"
 #include "mpmath/internal.h"
 #include "mpmath/pympf.h"
-#include "symbolic/sym.h"
+#include "symbolic/numeric.h"
 
 namespace telvar {
 
@@ -388,6 +388,7 @@ PyResult taylor_f64(std::span<const PyValue> args) {
   const auto lambda = sym_lambda_expr(args[0]);
   if (!lambda) return py_unsupported("mpmath.taylor of a function with no expression");
   if (lambda->names.size() != 1) return py_unsupported("mpmath.taylor of several variables");
+  if (n > k_mp_order_max) return py_unsupported("mpmath.taylor order above 1000");
   const TaylorLine line{lambda->names[0].str_view(), *x0};
   auto series = sym_taylor_series(*lambda->expr, SeriesBinder{taylor_bind, &line}, n);
   if (!series) return sym_eval_error(series.error());

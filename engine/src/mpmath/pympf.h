@@ -49,6 +49,18 @@ Result<std::uint64_t, PyError> mp_prec_enter(std::string_view keyword, const PyV
 // W is 54 bits or more.
 bool mp_prec_is_extended();
 
+// Puts the thread's working precision back on every way out of a multi-precision step, errors included.
+class PrecisionRestore {
+ public:
+  explicit PrecisionRestore(std::uint64_t bits) : bits_(bits) {}
+  ~PrecisionRestore() { mp_prec_restore(bits_); }
+  PrecisionRestore(const PrecisionRestore&) = delete;
+  PrecisionRestore& operator=(const PrecisionRestore&) = delete;
+
+ private:
+  std::uint64_t bits_;
+};
+
 // --- Constant cache ---
 
 // The platform's cache of the constants that its reader, powers, logarithms and trigonometric

@@ -6,7 +6,6 @@
 // --- Operations awaiting the algebra ---
 // --- Services of the expression methods ---
 // --- Polynomials with rational coefficients ---
-// --- Services of the mpmath-like module ---
 
 #include <cmath>
 
@@ -323,23 +322,6 @@ ExactRational sym_poly_eval_rational(std::span<const ExactRational> coeffs, cons
     mpq_add(acc.raw(), acc.get(), c->get());
   }
   return acc;
-}
-
-// --- Services of the mpmath-like module ---
-
-Result<std::vector<double>, SymEvalError> sym_taylor_series(const SymExpr&, const SeriesBinder&, std::uint64_t) {
-  return SymEvalError::Value;
-}
-
-std::vector<PyValue> sym_collect_values(std::span<const double> values) {
-  std::vector<PyValue> out;
-  out.reserve(values.size());
-  for (double v : values) out.push_back(py_float(v));
-  return out;
-}
-
-PyResult sym_mpmath_diff(std::span<const PyValue>, std::span<const std::pair<std::string, PyValue>>) {
-  return py_unsupported("symbolic algebra");
 }
 
 }  // namespace telvar
