@@ -58,7 +58,7 @@ TEST(SymModule, FunctionsAndProducts) {
       {"sympy.exp()", "TypeError: sympy.exp() missing an argument"},
       {"sympy.tan('a')", "TypeError: cannot use str as an expression"},
       {"sympy.prod([])", "1"},
-      {"type(sympy.prod([]))", "Unsupported: name type"},
+      {R"s(sympy.prod([]).diff("x"))s", "0"},  // the expression 1, not the integer
       {R"s(sympy.prod([2, sympy.S("x"), Fraction(1, 2)]))s", "x"},
       {"sympy.prod(5)", "TypeError: object is not iterable"},
       {"sympy.prod([[1]])", "TypeError: unsupported operand for *"},
