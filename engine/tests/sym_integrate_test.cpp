@@ -41,6 +41,20 @@ TEST(SymExpand, MultipliesOutProductsAndPowersOfSums) {
   EXPECT_NE(sym_expr_str(*big).find("1832624140942590534*x**32"), std::string::npos);
 }
 
+TEST(SymExpand, RefusesAnExpansionOfMoreThanAHundredThousandTermProducts) {
+  // (x+y+z+t)**64 would form millions of term products and run for a minute: refused instead.
+  const auto refused = sym_expand(*typed("(x + y + z + t)**64"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "sympy.expand of more than 100000 term products");
+  const PyResult r = py_expr_method(sym_value(typed("(x + y + z + t)**64 + x")), "integrate", std::vector<PyValue>{py_str_new("x")});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message, "sympy.expand of more than 100000 term products");
+  // Well inside the bound: 165 terms of degree 8.
+  const auto fine = sym_expand(*typed("(x + y + z + t)**8"));
+  ASSERT_TRUE(fine);
+  EXPECT_EQ((*fine)->args.size(), 165u);
+}
+
 // The integral's text, or "error: " and its message.
 std::string integral(std::string_view text, std::vector<PyValue> args) {
   const PyResult r = py_expr_method(sym_value(typed(text)), "integrate", args);

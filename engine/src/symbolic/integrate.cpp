@@ -3,6 +3,7 @@
 //
 // --- Expansion ---
 // --- Integration ---
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,44 +31,72 @@ std::vector<ExprRef> factors_of(const ExprRef& e) {
   return {e};
 }
 
-// a * b with the sums of either side multiplied out one level.
-ExprRef sym_expand_product(const ExprRef& a, const ExprRef& b) {
-  const std::vector<ExprRef> left = terms_of(a);
-  const std::vector<ExprRef> right = terms_of(b);
-  std::vector<ExprRef> products;
-  products.reserve(left.size() * right.size());
-  for (const ExprRef& s : left)
-    for (const ExprRef& t : right) products.push_back(sym_mul({s, t}));
-  return sym_add(std::move(products));
-}
+// Term products one expansion may form. Powers of long sums grow combinatorially ((x+y+z+t)**64
+// forms millions of products and runs for a minute), so a larger expansion is refused: the bound
+// lets (x+y+z+t)**24 through (70200 products, about a second).
+constexpr std::uint64_t k_max_term_products = 100000;
 
-ExprRef expand(const SymExpr& e) {
-  switch (e.kind) {
-    case SymKind::Add: {
-      std::vector<ExprRef> terms;
-      terms.reserve(e.args.size());
-      for (const ExprRef& t : e.args) terms.push_back(expand(*t));
-      return sym_add(std::move(terms));
-    }
-    case SymKind::Mul: {
-      ExprRef acc = num(1);
-      for (const ExprRef& f : e.args) acc = sym_expand_product(acc, expand(*f));
-      return acc;
-    }
-    case SymKind::Pow: {
-      ExprRef base = expand(*e.args[0]);
-      const SymExpr& x = *e.args[1];
-      if (base->kind == SymKind::Add && is_int_number(x) && x.number.sign() > 0 &&
-          mpz_cmp_ui(x.number.num(), k_max_expanded_power) <= 0) {
+class Expansion {
+ public:
+  ExprRef run(const SymExpr& e) {
+    switch (e.kind) {
+      case SymKind::Add: {
+        std::vector<ExprRef> terms;
+        terms.reserve(e.args.size());
+        for (const ExprRef& t : e.args) terms.push_back(run(*t));
+        return sym_add(std::move(terms));
+      }
+      case SymKind::Mul: {
         ExprRef acc = num(1);
-        for (unsigned long k = mpz_get_ui(x.number.num()); k > 0; --k) acc = sym_expand_product(acc, base);
+        for (const ExprRef& f : e.args) acc = product(acc, run(*f));
         return acc;
       }
-      return sym_pow(std::move(base), e.args[1]);
+      case SymKind::Pow: {
+        ExprRef base = run(*e.args[0]);
+        const SymExpr& x = *e.args[1];
+        if (base->kind == SymKind::Add && is_int_number(x) && x.number.sign() > 0 &&
+            mpz_cmp_ui(x.number.num(), k_max_expanded_power) <= 0) {
+          ExprRef acc = num(1);
+          for (unsigned long k = mpz_get_ui(x.number.num()); k > 0 && !exhausted_; --k) acc = product(acc, base);
+          return acc;
+        }
+        return sym_pow(std::move(base), e.args[1]);
+      }
+      case SymKind::Func: return sym_func(e.func, run(*e.args[0]));
+      default: return ExprRef::share(&e);
     }
-    case SymKind::Func: return sym_func(e.func, expand(*e.args[0]));
-    default: return ExprRef::share(&e);
   }
+
+  bool exhausted() const { return exhausted_; }
+
+ private:
+  // a * b with the sums of either side multiplied out one level; once the products run out the
+  // result is only a placeholder, since the caller refuses the whole expansion.
+  ExprRef product(const ExprRef& a, const ExprRef& b) {
+    const std::vector<ExprRef> left = terms_of(a);
+    const std::vector<ExprRef> right = terms_of(b);
+    const std::uint64_t count = std::uint64_t{left.size()} * right.size();
+    if (exhausted_ || count > products_left_) {
+      exhausted_ = true;
+      return a;
+    }
+    products_left_ -= count;
+    std::vector<ExprRef> products;
+    products.reserve(count);
+    for (const ExprRef& s : left)
+      for (const ExprRef& t : right) products.push_back(sym_mul({s, t}));
+    return sym_add(std::move(products));
+  }
+
+  std::uint64_t products_left_ = k_max_term_products;
+  bool exhausted_ = false;
+};
+
+Result<ExprRef, PyError> expand(const SymExpr& e) {
+  Expansion expansion;
+  ExprRef out = expansion.run(e);
+  if (expansion.exhausted()) return sym_error_kind6("sympy.expand of more than 100000 term products");
+  return out;
 }
 
 }  // namespace
@@ -126,7 +155,9 @@ std::optional<ExprRef> integrate_term(const ExprRef& t, std::string_view var) {
   } else {
     return std::nullopt;
   }
-  auto linear = sym_to_poly(*expand(*u), var);
+  auto expanded = expand(*u);
+  if (!expanded) return std::nullopt;
+  auto linear = sym_to_poly(**expanded, var);
   if (!linear || linear->size() != 2 || (*linear)[1]->is_zero()) return std::nullopt;
   ExprRef g = kind == SymFuncKind::Sin   ? sym_neg(sym_func(SymFuncKind::Cos, u))
               : kind == SymFuncKind::Cos ? sym_func(SymFuncKind::Sin, u)
@@ -136,7 +167,9 @@ std::optional<ExprRef> integrate_term(const ExprRef& t, std::string_view var) {
 
 // One antiderivative of e in var, constant 0.
 Result<ExprRef, PyError> sym_poly_integrate_expr(const SymExpr& e, std::string_view var) {
-  const ExprRef n = expand(e);
+  auto expanded = expand(e);
+  if (!expanded) return std::move(expanded).error();
+  const ExprRef n = std::move(*expanded);
   if (auto coeffs = sym_to_poly(*n, var)) return sym_coeffs_antiderivative(*coeffs, var);
   std::vector<ExprRef> polynomial;
   std::vector<ExprRef> integrated;
@@ -188,7 +221,9 @@ PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args) {
       s = std::move(*f);
     }
   }
-  return sym_value(expand(*s));
+  auto expanded = expand(*s);
+  if (!expanded) return std::move(expanded).error();
+  return sym_value(std::move(*expanded));
 }
 
 }  // namespace telvar
