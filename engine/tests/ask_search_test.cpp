@@ -5,6 +5,7 @@
 #include <regex>
 #include <string>
 
+#include "driver_run.h"
 #include "ask_test_pack.h"
 #include "base/json.h"
 #include "base/result.h"
@@ -109,13 +110,7 @@ TEST(AskSearch, ScoreRounding) {
 
 // --- The driver, on the embedded pack ---
 
-platform::ChildOutput run_search(const std::string& request) {
-  auto child = platform::process_spawn(std::string(TELVAR_BIN_DIR) + "/telvar-engine", {"search"});
-  if (!child) throw Defect("cannot start telvar-engine: " + child.error().message);
-  auto out = child->communicate(request);
-  if (!out) throw Defect("telvar-engine: " + out.error().message);
-  return *out;
-}
+platform::ChildOutput run_search(const std::string& request) { return test::run_engine_driver("search", request); }
 
 TEST(AskSearchDriver, PrintsHits) {
   for (const char* request : {R"({"text": "", "limit": 5})", R"({"text": "the ", "limit": 5})",

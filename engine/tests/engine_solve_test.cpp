@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_run.h"
 #include "solve/answer.h"
 #include "solve/answer_memo.h"
 #include "solve/coerce.h"
@@ -502,13 +503,7 @@ TEST(EngineResolve, ContextInputs) {
 
 // --- The driver ---
 
-platform::ChildOutput run_driver(const std::string& request) {
-  auto child = platform::process_spawn(std::string(TELVAR_BIN_DIR) + "/telvar-engine", {"solve"});
-  if (!child) throw Defect("cannot start telvar-engine: " + child.error().message);
-  auto out = child->communicate(request);
-  if (!out) throw Defect("telvar-engine: " + out.error().message);
-  return *out;
-}
+platform::ChildOutput run_driver(const std::string& request) { return test::run_engine_driver("solve", request); }
 
 TEST(EngineSolveDriver, AnswersOnStandardOutput) {
   const auto unknown = run_driver(R"({"key":"nope","inputs":{}})");

@@ -103,26 +103,35 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
 
 // --- Letter-shift bars ---
 
+std::vector<FigLetterPair> fig_letter_pairs(std::string_view in_text, std::string_view out_text) {
+  const std::string in = ascii_letters(in_text);
+  const std::string out = ascii_letters(out_text);
+  std::vector<FigLetterPair> pairs;
+  if (in.size() != out.size() || in.size() < k_letters_min || in.size() > k_letters_max) return pairs;
+  bool moved = false;
+  for (std::size_t i = 0; i < in.size() && !moved; ++i) moved = ascii_upper(in[i]) != ascii_upper(out[i]);
+  if (!moved) return pairs;
+  pairs.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i)
+    pairs.push_back({std::string{in[i], out[i]}, (ascii_upper(out[i]) - ascii_upper(in[i]) + 26) % 26});
+  return pairs;
+}
+
 std::optional<FigSketch> fig_letter_shift_bars(const FigPlanState& plan) {
   for (const NamedInput& input : plan.request_inputs) {
     const FigInputInfo* info = find_info(plan, input.name);
     if (!info || info->type != "text") continue;
     const std::optional<std::string> text = fig_input_value_text(input.value);
     if (!text) continue;
-    const std::string in = ascii_letters(*text);
     for (const FigValue& value : plan.values) {
       if (!value.value.is_string()) continue;
-      const std::string out = ascii_letters(value.value.as_string());
-      if (in.size() != out.size() || in.size() < k_letters_min || in.size() > k_letters_max) continue;
-      bool moved = false;
-      for (std::size_t i = 0; i < in.size() && !moved; ++i) moved = ascii_upper(in[i]) != ascii_upper(out[i]);
-      if (!moved) continue;
-
+      const std::vector<FigLetterPair> pairs = fig_letter_pairs(*text, value.value.as_string());
+      if (pairs.empty()) continue;
       std::vector<std::string> categories;
       FigBarSeries series;
-      for (std::size_t i = 0; i < std::min(in.size(), k_letter_bars_max); ++i) {
-        categories.push_back(std::string{in[i], out[i]});
-        series.values.push_back(static_cast<double>((ascii_upper(out[i]) - ascii_upper(in[i]) + 26) % 26));
+      for (std::size_t i = 0; i < std::min(pairs.size(), k_letter_bars_max); ++i) {
+        categories.push_back(pairs[i].label);
+        series.values.push_back(static_cast<double>(pairs[i].shift));
       }
       FigSketch sketch;
       sketch.title = "How far each letter of " + input.name + " moves";
@@ -130,7 +139,7 @@ std::optional<FigSketch> fig_letter_shift_bars(const FigPlanState& plan) {
                                   plan.headline);
       sketch.caption = "For each letter of " + input.name + " and the same position of " + value.name +
                        ": how many places along the alphabet (A to Z, wrapping round) it moved" +
-                       (in.size() > k_letter_bars_max ? " (first 40 letters)" : "") + ".";
+                       (pairs.size() > k_letter_bars_max ? " (first 40 letters)" : "") + ".";
       return sketch;
     }
   }

@@ -45,6 +45,11 @@ std::optional<double> fig_request_ms(const Json& request) {
   return x;
 }
 
+bool fig_request_clock(const Json& request) {
+  const Json* clock = request.find("clock");
+  return clock && clock->is_bool() ? clock->as_bool() : true;
+}
+
 std::string fig_entry(const Model& model, std::string_view request_text) {
   Result<Json> parsed = json_parse(request_text);
   if (!parsed) return "[]";
@@ -53,11 +58,9 @@ std::string fig_entry(const Model& model, std::string_view request_text) {
   const std::optional<std::uint64_t> budget = fig_request_budget(request);
   const std::optional<double> ms = fig_request_ms(request);
   std::optional<AnswerMemoHit> memo = engine_answer_memo_lookup(engine_request_memo_key(request));
-  const Json* clock = request.find("clock");
-  const bool clock_on = clock && clock->is_bool() ? clock->as_bool() : true;
 
   std::vector<Figure> figures =
-      fig_plan(model, read.key, read.inputs, read.target, budget, ms, std::move(memo), clock_on);
+      fig_plan(model, read.key, read.inputs, read.target, budget, ms, std::move(memo), fig_request_clock(request));
   Json reply = Json::array();
   for (Figure& figure : figures) reply.push_back(figure_json(figure));
   return json_write(reply);

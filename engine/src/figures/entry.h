@@ -21,5 +21,7 @@ std::string fig_entry(const Model& model, std::string_view request);
 std::optional<std::uint64_t> fig_request_budget(const Json& request);
 // The request's "ms": a number that reads as a finite float above 0.
 std::optional<double> fig_request_ms(const Json& request);
+// The request's "clock": a JSON boolean as given; on for any other form or none.
+bool fig_request_clock(const Json& request);
 
 }  // namespace telvar
