@@ -57,8 +57,10 @@ TEST(FigChoiceBars, EveryChoiceReSolved) {
     const char* bars;
   };
   const Row rows[] = {
-      {pick(R"("x": "2 m", "flag": "True")"), 2, "Result length (scaled) for each choice of doubling", "true: 4; false: 2", "*-"},
-      {pick(R"("x": "1", "mode": " Linear ")"), 4, "Result length (scaled) for each choice of growth mode (how y grows)",
+      {pick(R"("x": "2 m", "flag": "True")"), 2, "Result length (scaled) for each choice of doubling",
+       "true: 4; false: 2", "*-"},
+      {pick(R"("x": "1", "mode": " Linear ")"), 4,
+       "Result length (scaled) for each choice of growth mode (how y grows)",
        "linear: 1; square: 2; cube: 3; broken: no answer", "*--"},
       {pick(R"("x": "1", "mode": "other")"), 0, "", "", ""},  // an unreadable choice: no answer at all
       {pick(R"("x": "1", "near": "unit", "far": "unit")"), 3, "Result length (scaled) for each choice of far factor",

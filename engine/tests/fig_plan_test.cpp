@@ -108,8 +108,9 @@ TEST(FigEntry, RepliesWithoutFigures) {
 TEST(FigEntry, ReplyFormAndInputsSentence) {
   const std::string reply =
       fig_entry(toy_model(), R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5, \"s\": 100}"}, "clock": false})");
-  ASSERT_EQ(reply.rfind(R"([{"slug":"t-echo-live-1","kind":"bars","title":"The computed values side by side","svg":"<svg )", 0), 0u)
-      << reply;
+  const std::string head =
+      R"([{"slug":"t-echo-live-1","kind":"bars","title":"The computed values side by side","svg":"<svg )";
+  ASSERT_EQ(reply.rfind(head, 0), 0u) << reply;
   EXPECT_EQ(reply.find("\n"), std::string::npos);
   const std::vector<Shown> figures = shown(reply);
   ASSERT_EQ(figures.size(), 1u);
@@ -221,13 +222,17 @@ TEST(FigPlan, ModelFiguresComeFirstAndCleanOnly) {
                          model_figure("m3", clean), model_figure("m4", clean), model_figure("m5", clean),
                          model_figure("m6", clean)};
   t_toy_dispatch = {};
-  const std::vector<Shown> figures = shown(
-      fig_entry(toy_model_dispatching(), R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5}"}, "clock": false})"));
+  const char* request = R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5, \"o\": {\"a\": 1}}"}, "clock": false})";
+  const std::vector<Shown> figures = shown(fig_entry(toy_model_dispatching(), request));
   t_toy_model_figures.clear();
   std::string slugs;
   for (const Shown& f : figures) slugs += f.slug + " ";
-  // No fallback value bars beside model figures; the answer bars of one value still come.
+  // Beside model figures the bars of o's one number are not drawn; those of the one answer are.
   EXPECT_EQ(slugs, "m1 m3 m4 m5 t-echo-live-1 ");
+  EXPECT_EQ(figures.back().title, "The computed radius of the toy");
+  const std::vector<Shown> alone = shown(fig_entry(toy_model(), request));
+  ASSERT_EQ(alone.size(), 1u);
+  EXPECT_EQ(alone[0].caption.rfind("O for your inputs: a 1.", 0), 0u) << alone[0].caption;
   EXPECT_EQ(t_toy_dispatch.calls, 1);
   EXPECT_EQ(t_toy_dispatch.key, "t_echo");
   EXPECT_EQ(t_toy_dispatch.solves, 0u);
@@ -250,7 +255,8 @@ TEST(FigPlan, BudgetOfOneLeavesWhatTheAnswerShows) {
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].kind, "bars");
   EXPECT_EQ(one[0].title, "The computed result length (scaled)");
-  EXPECT_EQ(one[0].caption, "The answer for your inputs: y (result length (scaled)) = 2. Your inputs: x = 2 m, mode = Linear.");
+  EXPECT_EQ(one[0].caption,
+            "The answer for your inputs: y (result length (scaled)) = 2. Your inputs: x = 2 m, mode = Linear.");
 }
 
 // --- The driver, on the embedded model ---
@@ -272,10 +278,9 @@ TEST(FigEntryDriver, PrintsTheReply) {
   ASSERT_FALSE(figures.empty());
   EXPECT_EQ(figures[0].slug, "orv-geodesic-destination-live-1");
   const Json reply = parse(first.out);
-  EXPECT_EQ(reply.items()[0].find("svg")->as_string().rfind(
-                R"(<svg class="kop" viewBox="0 0 520 340" role="img" aria-labelledby="kor-orv-geodesic-destination-1-t")",
-                0),
-            0u);
+  const std::string svg_head =
+      R"(<svg class="kop" viewBox="0 0 520 340" role="img" aria-labelledby="kor-orv-geodesic-destination-1-t")";
+  EXPECT_EQ(reply.items()[0].find("svg")->as_string().rfind(svg_head, 0), 0u);
   bool side_by_side = false;
   for (const Shown& f : figures) {
     EXPECT_TRUE(f.caption.ends_with(

@@ -73,7 +73,8 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
       if (refs.size() > 2) break;
       if (!numeric(v) || v.name == p->name || v.unit != p->unit) continue;
       const double av = std::fabs(*fig_json_finite(v.value));
-      if (ap > 0 && av > 0 && std::max(ap / av, av / ap) <= k_reference_ratio_max) refs.push_back({v.name, std::nullopt});
+      if (ap > 0 && av > 0 && std::max(ap / av, av / ap) <= k_reference_ratio_max)
+        refs.push_back({v.name, std::nullopt});
     }
     return refs;
   }
