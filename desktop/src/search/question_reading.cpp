@@ -114,12 +114,12 @@ NotRead not_read(const Json& reply, std::string_view question, const ReadingSear
   return reading;
 }
 
-// The engine's reading of a question, an ask result as a JSON object text. The engine's ask entry is not
-// part of the program yet: every question comes back unread.
-std::string ask_reply(const Model& model, std::string_view question) {
+// The engine's reading of a question, an ask result. The engine's ask entry is not part of the program
+// yet: every question comes back unread.
+Json ask_reply(const Model& model, std::string_view question) {
   (void)model;
   (void)question;
-  return "{}";
+  return Json::object();
 }
 
 }  // namespace
@@ -154,11 +154,9 @@ std::pair<std::string, std::string> search_value_and_unit(const Json& value) {
   }
 }
 
-Reading search_reading_from_reply(std::string_view reply, std::string_view question, const ReadingSearches& searches) {
-  Result<Json> parsed = json_parse(reply);
-  const Json result = parsed ? std::move(*parsed) : Json();
-  if (const std::string* key = string_at(result, "capability")) return read_as(result, *key, question, searches);
-  return not_read(result, question, searches);
+Reading search_reading_from_reply(const Json& reply, std::string_view question, const ReadingSearches& searches) {
+  if (const std::string* key = string_at(reply, "capability")) return read_as(reply, *key, question, searches);
+  return not_read(reply, question, searches);
 }
 
 Reading search_read_question(std::string_view question) {
