@@ -245,3 +245,38 @@ TEST(BridgeReading, ABlankQuestionAsksNothing) {
 
 }  // namespace
 }  // namespace telvar::desktop
+
+namespace telvar::desktop {
+namespace {
+
+TEST(BridgeReading, RealQuestions) {
+  const Reading worked = search_read_question(
+      "  Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84 ");
+  ASSERT_TRUE(std::holds_alternative<ReadAs>(worked));
+  const ReadAs& read = std::get<ReadAs>(worked);
+  EXPECT_EQ(read.hit.key, "orv_geodesic_destination");
+  EXPECT_EQ(read.hit.topic, "Ellipsoidal geodesy");
+  EXPECT_EQ(read.outcome, "SOLVED");
+  EXPECT_TRUE(read.answered);
+  std::string values;
+  for (const ReadValue& v : read.values) values += v.name + "=" + v.value + (v.unit.empty() ? "" : " " + v.unit) + ";";
+  EXPECT_EQ(values, "azimuth=45.0;distance=100 km;ellipsoid=WGS84;lat1=52.2;lon1=0.12;");
+  for (const SearchHit& alternative : read.alternatives) EXPECT_NE(alternative.key, read.hit.key);
+
+  const Reading partial = search_read_question("geodesic");
+  ASSERT_TRUE(std::holds_alternative<ReadAs>(partial));
+  const ReadAs& guess = std::get<ReadAs>(partial);
+  EXPECT_FALSE(guess.answered);
+  EXPECT_FALSE(guess.needs.empty());
+  EXPECT_GT(guess.hit.score, 0.0f);  // found among the 20 best hits of the same words
+  EXPECT_LE(guess.alternatives.size(), 6u);
+  for (const SearchHit& alternative : guess.alternatives) EXPECT_NE(alternative.key, guess.hit.key);
+
+  const Reading unread = search_read_question("zzzz qqqq");
+  ASSERT_TRUE(std::holds_alternative<NotRead>(unread));
+  EXPECT_EQ(std::get<NotRead>(unread).message, k_not_read_message);
+  EXPECT_EQ(keys(std::get<NotRead>(unread).closest), keys(search_capabilities("zzzz qqqq", 6)));
+}
+
+}  // namespace
+}  // namespace telvar::desktop

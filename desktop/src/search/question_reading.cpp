@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ask/ask.h"
 #include "ask/search.h"
 #include "base/json.h"
 #include "base/unicode.h"
@@ -114,14 +115,6 @@ NotRead not_read(const Json& reply, std::string_view question, const ReadingSear
   return reading;
 }
 
-// The engine's reading of a question, an ask result. The engine's ask entry is not part of the program
-// yet: every question comes back unread.
-Json ask_reply(const Model& model, std::string_view question) {
-  (void)model;
-  (void)question;
-  return Json::object();
-}
-
 }  // namespace
 
 std::pair<std::string, std::string> search_value_and_unit(const Json& value) {
@@ -166,7 +159,7 @@ Reading search_read_question(std::string_view question) {
   const ReadingSearches searches{
       [&model](std::string_view text, std::size_t limit) { return ask_search(model, text, limit); },
       [](std::string_view text, std::size_t limit) { return search_capabilities(text, limit); }};
-  return search_reading_from_reply(ask_reply(model, trimmed), trimmed, searches);
+  return search_reading_from_reply(ask_question(model, trimmed), trimmed, searches);
 }
 
 }  // namespace telvar::desktop
