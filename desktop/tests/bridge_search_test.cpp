@@ -102,6 +102,12 @@ TEST(BridgeSearch, ABrokenMemoIsSkippedAndSearchesGoOn) {
   EXPECT_EQ(searches, 3);
 }
 
+// A canned ask result; a text that is not JSON stands for a result that is no object.
+Json reply_json(std::string_view text) {
+  Result<Json> parsed = json_parse(text);
+  return parsed ? std::move(*parsed) : Json();
+}
+
 // Canned engine searches: the score search answers `score_reply`; the desktop's search lists seven hits.
 struct Searches {
   std::string score_reply = R"([{"key":"orv_other","score":3},{"key":"orv_geodesic_destination","score":1.25}])";
@@ -126,13 +132,13 @@ struct Searches {
 
 TEST(BridgeReading, ReadAsACapability) {
   Searches searches;
-  const Reading reading = search_reading_from_reply(
+  const Reading reading = search_reading_from_reply(reply_json(
       R"({"capability":"orv_geodesic_destination","name":"Geodesic destination","outcome":"SOLVED","message":"",)"
       R"("request":{"inputs":{"lat1":52.2,"distance":"100 km","ellipsoid":"WGS84"},"target":"lat2"},)"
       R"("inputs":{"ignored":1},"needs":["x",3,"y"],"answer":{"outcome":"SOLVED"},)"
       R"("alternatives":[{"capability":"orv_a","name":"A"},{"capability":"orv_geodesic_destination"},)"
       R"({"capability":"orv_a"},{"capability":7},{"capability":"orv_b"},{"capability":"orv_c"},)"
-      R"({"capability":"orv_d"},{"capability":"orv_e"},{"capability":"orv_f"},{"capability":"orv_g"}]})",
+      R"({"capability":"orv_d"},{"capability":"orv_e"},{"capability":"orv_f"},{"capability":"orv_g"}]})"),
       "geodesic destination", searches.get());
   ASSERT_TRUE(std::holds_alternative<ReadAs>(reading));
   const ReadAs& read = std::get<ReadAs>(reading);
@@ -176,7 +182,7 @@ TEST(BridgeReading, ReadAsRules) {
   };
   for (const Case& c : cases) {
     Searches searches;
-    const Reading reading = search_reading_from_reply(c.reply, "q", searches.get());
+    const Reading reading = search_reading_from_reply(reply_json(c.reply), "q", searches.get());
     ASSERT_TRUE(std::holds_alternative<ReadAs>(reading)) << c.reply;
     const ReadAs& read = std::get<ReadAs>(reading);
     EXPECT_EQ(read.hit.score, c.score) << c.reply;
@@ -188,7 +194,7 @@ TEST(BridgeReading, ReadAsRules) {
   }
   Searches broken;
   broken.score_reply = "not json";
-  const Reading reading = search_reading_from_reply(R"({"capability":"orv_other"})", "q", broken.get());
+  const Reading reading = search_reading_from_reply(reply_json(R"({"capability":"orv_other"})"), "q", broken.get());
   EXPECT_EQ(std::get<ReadAs>(reading).hit.score, 0.0f);
   EXPECT_EQ(std::get<ReadAs>(reading).hit.title, "orv_other");  // no index entry, no engine name
 }
@@ -216,7 +222,7 @@ TEST(BridgeReading, NotReadBanners) {
   };
   for (const Case& c : cases) {
     Searches searches;
-    const Reading reading = search_reading_from_reply(c.reply, "what is it", searches.get());
+    const Reading reading = search_reading_from_reply(reply_json(c.reply), "what is it", searches.get());
     ASSERT_TRUE(std::holds_alternative<NotRead>(reading)) << c.reply;
     EXPECT_EQ(std::get<NotRead>(reading).message, c.message) << c.reply;
     EXPECT_EQ(keys(std::get<NotRead>(reading).closest), c.closest) << c.reply;
@@ -235,6 +241,41 @@ TEST(BridgeReading, ABlankQuestionAsksNothing) {
     EXPECT_EQ(std::get<NotRead>(reading).message, "Type a question, e.g. one of the worked examples.");
     EXPECT_TRUE(std::get<NotRead>(reading).closest.empty());
   }
+}
+
+}  // namespace
+}  // namespace telvar::desktop
+
+namespace telvar::desktop {
+namespace {
+
+TEST(BridgeReading, RealQuestions) {
+  const Reading worked = search_read_question(
+      "  Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84 ");
+  ASSERT_TRUE(std::holds_alternative<ReadAs>(worked));
+  const ReadAs& read = std::get<ReadAs>(worked);
+  EXPECT_EQ(read.hit.key, "orv_geodesic_destination");
+  EXPECT_EQ(read.hit.topic, "Ellipsoidal geodesy");
+  EXPECT_EQ(read.outcome, "SOLVED");
+  EXPECT_TRUE(read.answered);
+  std::string values;
+  for (const ReadValue& v : read.values) values += v.name + "=" + v.value + (v.unit.empty() ? "" : " " + v.unit) + ";";
+  EXPECT_EQ(values, "azimuth=45.0;distance=100 km;ellipsoid=WGS84;lat1=52.2;lon1=0.12;");
+  for (const SearchHit& alternative : read.alternatives) EXPECT_NE(alternative.key, read.hit.key);
+
+  const Reading partial = search_read_question("geodesic");
+  ASSERT_TRUE(std::holds_alternative<ReadAs>(partial));
+  const ReadAs& guess = std::get<ReadAs>(partial);
+  EXPECT_FALSE(guess.answered);
+  EXPECT_FALSE(guess.needs.empty());
+  EXPECT_GT(guess.hit.score, 0.0f);  // found among the 20 best hits of the same words
+  EXPECT_LE(guess.alternatives.size(), 6u);
+  for (const SearchHit& alternative : guess.alternatives) EXPECT_NE(alternative.key, guess.hit.key);
+
+  const Reading unread = search_read_question("zzzz qqqq");
+  ASSERT_TRUE(std::holds_alternative<NotRead>(unread));
+  EXPECT_EQ(std::get<NotRead>(unread).message, k_not_read_message);
+  EXPECT_EQ(keys(std::get<NotRead>(unread).closest), keys(search_capabilities("zzzz qqqq", 6)));
 }
 
 }  // namespace

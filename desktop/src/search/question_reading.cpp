@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ask/ask.h"
 #include "ask/search.h"
 #include "base/json.h"
 #include "base/unicode.h"
@@ -114,14 +115,6 @@ NotRead not_read(const Json& reply, std::string_view question, const ReadingSear
   return reading;
 }
 
-// The engine's reading of a question, an ask result as a JSON object text. The engine's ask entry is not
-// part of the program yet: every question comes back unread.
-std::string ask_reply(const Model& model, std::string_view question) {
-  (void)model;
-  (void)question;
-  return "{}";
-}
-
 }  // namespace
 
 std::pair<std::string, std::string> search_value_and_unit(const Json& value) {
@@ -154,11 +147,9 @@ std::pair<std::string, std::string> search_value_and_unit(const Json& value) {
   }
 }
 
-Reading search_reading_from_reply(std::string_view reply, std::string_view question, const ReadingSearches& searches) {
-  Result<Json> parsed = json_parse(reply);
-  const Json result = parsed ? std::move(*parsed) : Json();
-  if (const std::string* key = string_at(result, "capability")) return read_as(result, *key, question, searches);
-  return not_read(result, question, searches);
+Reading search_reading_from_reply(const Json& reply, std::string_view question, const ReadingSearches& searches) {
+  if (const std::string* key = string_at(reply, "capability")) return read_as(reply, *key, question, searches);
+  return not_read(reply, question, searches);
 }
 
 Reading search_read_question(std::string_view question) {
@@ -168,7 +159,7 @@ Reading search_read_question(std::string_view question) {
   const ReadingSearches searches{
       [&model](std::string_view text, std::size_t limit) { return ask_search(model, text, limit); },
       [](std::string_view text, std::size_t limit) { return search_capabilities(text, limit); }};
-  return search_reading_from_reply(ask_reply(model, trimmed), trimmed, searches);
+  return search_reading_from_reply(ask_question(model, trimmed), trimmed, searches);
 }
 
 }  // namespace telvar::desktop

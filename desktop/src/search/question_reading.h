@@ -55,8 +55,9 @@ struct ReadingSearches {
   std::function<std::vector<SearchHit>(std::string_view text, std::size_t limit)> capabilities;
 };
 
-// The Reading of an ask reply (a JSON object text) to the trimmed question.
-Reading search_reading_from_reply(std::string_view reply, std::string_view question, const ReadingSearches& searches);
+// The Reading of an ask result (a JSON object; anything else reads as a reply that names nothing) to the
+// trimmed question.
+Reading search_reading_from_reply(const Json& reply, std::string_view question, const ReadingSearches& searches);
 
 // Reads a typed question; a blank one gives the banner without asking the engine.
 Reading search_read_question(std::string_view question);
