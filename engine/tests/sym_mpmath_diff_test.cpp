@@ -10,6 +10,7 @@
 #include "mp_test_support.h"
 #include "runtime/arith.h"
 #include "runtime/text.h"
+#include "evaluator/pyeval.h"
 #include "symbolic/numeric.h"
 #include "sym_test_builders.h"
 
@@ -92,6 +93,7 @@ TEST_F(SymMpmathDiff, ExpressionFunctionsAt53Bits) {
       {call("diff", {expr_fn(fn(SymFuncKind::Log, x), {"x"}), F(-1.0)}), "Value: the expression is not real there"},
       {call("taylor", {expr_fn(fn(SymFuncKind::Exp, x), {"x"}), I(0), I(3)}), "[1.0, 1.0, 0.5, 0.16666666666666666]"},
       {call("taylor", {f, I(0)}, {{"n", I(3)}}), "Type: taylor() needs an order"},
+      {call("taylor", {f, py_str_new("a")}), "Type: taylor() needs an order"},
       {call("taylor", {g, I(0), I(3)}), "Unsupported: mpmath.taylor of several variables"},
       {call("taylor", {f, I(0), I(1000000000)}), "Unsupported: mpmath.taylor order above 1000"},
       {call("taylor", {expr_fn(fn(SymFuncKind::Log, x), {"x"}), I(0), I(2)}), "ZeroDivision: "},
@@ -129,6 +131,19 @@ TEST_F(SymMpmathDiff, AboveFiftyThreeBits) {
   EXPECT_EQ(mpfr_cmp_ui(py_as_mpf(*mixed).value.get(), 6), 0);
   // The exact derivatives reach 0 after four steps; the rest is not computed.
   EXPECT_EQ(shown(call("diff", {expr_fn(pw(x, n(3)), {"x"}), I(2), I(1000)})), "mpf('0.0')");
+}
+
+// Through the expression evaluator; the first digits are those of the Ridders steps run in CPython.
+TEST_F(SymMpmathDiff, EvaluatorLines) {
+  struct Row {
+    const char* source;
+    const char* expected;
+  } rows[] = {
+      {"mpmath.diff(lambda x: x**3, 2.0)", "11.999999999999986"},
+      {"mpmath.diff(lambda x: x**3, 2.0, 0)", "8.0"},
+      {"mpmath.diff(lambda x: x**3, 2.0, 2)", "Unsupported: mpmath.diff of higher order of a function with no expression"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(pyeval::pyeval_line(r.source), r.expected) << r.source;
 }
 
 }  // namespace

@@ -120,6 +120,10 @@ TEST(SymSeries, Failures) {
     ASSERT_FALSE(got) << sym_expr_str(*c.e);
     EXPECT_EQ(got.error(), c.want) << sym_expr_str(*c.e);
   }
+  // An order whose series could not be stored is refused before anything is sized.
+  const auto huge = series_at(x, {1, 1}, UINT64_MAX);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error(), SymEvalError::Overflow);
   // Within the work bound a large power is computed.
   EXPECT_EQ(*series_at(pw(x, n(1000)), {1, 0}, 3), (std::vector<double>{1, 0, 0, 0}));
   // A NaN constant term is no failure: it flows into the coefficients.

@@ -379,9 +379,9 @@ std::optional<std::pair<double, double>> taylor_bind(const void* env, std::strin
 // taylor(f, x0, n): the coefficients f(x0), f'(x0), f''(x0)/2!, ... of f's known expression.
 PyResult taylor_f64(std::span<const PyValue> args) {
   if (args.size() < 2) return py_type_error("taylor() needs a point");
+  if (args.size() != 3) return py_type_error("taylor() needs an order");
   auto x0 = py_to_f64(args[1]);
   if (!x0) return x0.error();
-  if (args.size() != 3) return py_type_error("taylor() needs an order");
   auto nv = py_to_f64(args[2]);
   if (!nv) return nv.error();
   const std::uint64_t n = mp_count_of(*nv);
