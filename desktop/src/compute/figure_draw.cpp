@@ -13,13 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "base/json.h"
 #include "base/num.h"
-#include "figures/entry.h"
 #include "data/capability_spec.h"
 #include "figures/clamp_number.h"
+#include "figures/entry.h"
 #include "theme/figure_fonts.h"
 
 namespace telvar::desktop {
