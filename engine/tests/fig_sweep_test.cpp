@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fig_toy_model.h"
 #include "figures/budget.h"
 #include "figures/plan_state.h"
 #include "figures/sweep.h"
@@ -366,7 +367,8 @@ TEST(FigSweepInputs, SmallBudgetsKeepTheFirstCandidateWithAllowedValues) {
     std::optional<std::vector<double>> allowed;
     bool positive;
   } cases[] = {
-      {{{"k", InputValue::integer(40)}, {"x", InputValue::real(2)}}, 2, std::vector<double>{20, 10, 30, 5, 15, 3, 35}, true},
+      {{{"k", InputValue::integer(40)}, {"x", InputValue::real(2)}}, 2, std::vector<double>{20, 10, 30, 5, 15, 3, 35},
+       true},
       {{{"k", InputValue::integer(40)}}, 3, std::nullopt, false},
       {{{"k", InputValue::integer(15)}}, 2, std::nullopt, false},
       {{{"x", InputValue::real(2)}, {"k", InputValue::integer(40)}}, 5, std::vector<double>{0.7 * 2, 1.3 * 2}, false},
@@ -390,6 +392,66 @@ TEST(FigSweepInputs, SmallBudgetsKeepTheFirstCandidateWithAllowedValues) {
   plan.request_inputs = forty;
   FigBudget budget = fig_budget_new(model, "k", std::nullopt, 2, std::nullopt, false);
   EXPECT_EQ(fig_rank_sweep_inputs(plan, budget)[0].allowed_values, (std::vector<double>{20, 10, 30, 5, 15, 3, 35, 1}));
+}
+
+// --- Ranking by probing, on the toy model ---
+
+// How a ranked input varies: its flags, the outputs it watches and its text output.
+std::string how(const SweepInput& s) {
+  std::string out = s.name;
+  if (s.whole_number) out += " whole";
+  if (s.step) out += " step " + std::to_string(*s.step).substr(0, 3);
+  if (s.symmetric) out += " symmetric";
+  if (s.positive) out += " positive";
+  if (s.step_out) out += " step-out";
+  out += " [";
+  for (const FigValueRef& ref : s.watched) out += ref.name;
+  out += "] " + s.text_output.value_or("-");
+  return out;
+}
+
+TEST(FigSweepRanking, TheFirstProbeSetThatMovesTheAnswerDecides) {
+  using fig_test::toy_inputs;
+  const struct {
+    const char* key;
+    std::vector<NamedInput> inputs;
+    const char* ranked;  // how the ranked inputs vary, best first
+    std::uint64_t probes;
+  } cases[] = {
+      {"t_gate", toy_inputs({{"x", "4"}, {"level", "5"}}), "x [] open", 2},  // 5.6 opens it
+      {"t_gate", toy_inputs({{"x", "0.5"}, {"level", "1"}}), "x step 0.5 [] open", 8},
+      {"t_gate", toy_inputs({{"x", "0"}, {"level", "1"}}), "x step 1.0 [] open", 8},
+      {"t_gate", toy_inputs({{"x", "4"}, {"level", "12"}}), "x symmetric [] open", 12},
+      {"t_gate", toy_inputs({{"x", "4"}, {"level", "30"}}), "x positive [] open", 16},
+      {"t_gate", toy_inputs({{"x", "4"}, {"level", "1000"}}), "", 16},
+      // Multiples of 5 only: every plain probe of 20 is refused, the walk outward finds 15 and 25.
+      {"t_walk", toy_inputs({{"n", "20"}}), "n whole step-out [m] -", 52},
+      {"t_walk", toy_inputs({{"n", "25"}}), "n whole [m] -", 2},
+      // Equal responses keep the request order; the offset moves y less.
+      {"t_line", toy_inputs({{"b", "1"}, {"x", "3 m"}, {"a", "2"}}), "x [y] big, a [y] big, b [y] big", 6},
+      // Only the yes/no output answers to x, while a moves y.
+      {"t_line", toy_inputs({{"x", "3"}, {"a", "2"}, {"mode", "flat"}}), "x [] big, a [y] big", 4},
+  };
+  for (const auto& c : cases) {
+    fig_test::ToyPlan toy(c.key, c.inputs, 120);
+    ASSERT_TRUE(toy.answer) << c.key;
+    const std::vector<SweepInput> ranked = fig_rank_sweep_inputs(toy.plan, toy.budget);
+    std::string got;
+    for (const SweepInput& s : ranked) got += (got.empty() ? "" : ", ") + how(s);
+    EXPECT_EQ(got, c.ranked) << fig_input_list_text(c.inputs);
+    EXPECT_EQ(toy.budget.solves_done - 1, c.probes) << fig_input_list_text(c.inputs);
+  }
+}
+
+TEST(FigSweepRanking, ProbingStopsShortOfTheLastSolves) {
+  // 35 solves left: at most 3 candidates; each answers to its first plain set.
+  fig_test::ToyPlan toy("t_line", fig_test::toy_inputs({{"x", "3"}, {"a", "2"}, {"b", "1"}}), 36);
+  EXPECT_EQ(fig_rank_sweep_inputs(toy.plan, toy.budget).size(), 3u);
+  // 12 left: one candidate, probed only while 3 or more solves remain; none of its sets reaches the level.
+  fig_test::ToyPlan few("t_gate", fig_test::toy_inputs({{"x", "4"}, {"level", "30"}}), 13);
+  const std::vector<SweepInput> ranked = fig_rank_sweep_inputs(few.plan, few.budget);
+  EXPECT_TRUE(ranked.empty());
+  EXPECT_EQ(few.budget.solves_done, 11u);  // the answer, then 5 sets of 2
 }
 
 }  // namespace

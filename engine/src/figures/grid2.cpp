@@ -103,7 +103,9 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
   }
   figkit_axes(body, x, y, fig_axis_label(a), fig_axis_label(b), plan.headline);
   const double px = fig_axis_map(x, a.value), py = fig_axis_map(y, b.value);
-  fig_fragment(body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"8\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"4\"/>",
+  fig_fragment(body,
+               "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"8\"/>"
+               "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"4\"/>",
                {px, py, px, py});
   std::vector<FigLegendEntry> legend;
   for (std::size_t k = 0; k < categories.size(); ++k)
