@@ -43,45 +43,64 @@ std::vector<Drawn> draw(const std::string& request) {
   return out;
 }
 
-std::string pick(const std::string& inputs, int budget = 120) {
-  return R"({"key": "t_pick", "inputs": {)" + inputs + R"(}, "clock": false, "budget": )" + std::to_string(budget) +
-         "}";
+// The drawing of one sketch, as the reply would carry it.
+Drawn drawn_of(const FigSketch& sketch, std::span<const NamedInput> inputs) {
+  std::vector<Figure> figures;
+  fig_push(fig_input_list_text(inputs), "t-pick", figures, "bars", sketch);
+  const std::string& svg = figures.at(0).svg;
+  EXPECT_TRUE(test::fig_renders(svg));
+  Drawn d{"bars", sketch.title, figures[0].caption, ""};
+  for (std::size_t pos = svg.find("<rect class=\"kop-b"); pos != std::string::npos;
+       pos = svg.find("<rect class=\"kop-b", pos + 1)) {
+    d.bars += svg.compare(pos, 20, "<rect class=\"kop-b\" ") == 0 ? "*" : "-";
+    const std::size_t h = svg.find("height=\"", pos) + 8;
+    d.heights.push_back(svg.substr(h, svg.find('"', h) - h));
+  }
+  return d;
 }
 
+// The planner draws a curve over x before the choice bars, so they are asked for on their own here, right
+// after the answer solve.
 TEST(FigChoiceBars, EveryChoiceReSolved) {
   struct Row {
-    std::string request;
+    std::vector<NamedInput> inputs;
+    std::uint64_t budget;
     std::uint64_t runs;  // the answer solve included
-    const char* title;   // of the first figure; "" when it is not a choice figure
+    const char* title;   // "" when there is no choice figure
     const char* caption_values;
     const char* bars;
   };
+  using fig_test::toy_inputs;
   const Row rows[] = {
-      {pick(R"("x": "2 m", "flag": "True")"), 2, "Result length (scaled) for each choice of doubling",
+      {toy_inputs({{"x", "2 m"}, {"flag", "True"}}), 120, 2, "Result length (scaled) for each choice of doubling",
        "true: 4; false: 2", "*-"},
-      {pick(R"("x": "1", "mode": " Linear ")"), 4,
+      {toy_inputs({{"x", "1"}, {"mode", " Linear "}}), 120, 4,
        "Result length (scaled) for each choice of growth mode (how y grows)",
        "linear: 1; square: 2; cube: 3; broken: no answer", "*--"},
-      {pick(R"("x": "1", "mode": "other")"), 0, "", "", ""},  // an unreadable choice: no answer at all
-      {pick(R"("x": "1", "near": "unit", "far": "unit")"), 3, "Result length (scaled) for each choice of far factor",
-       "unit: 1; milli: 1.001", "*-"},  // near's values differ by 1e-13 of their size only
-      {pick(R"("x": "1", "baker": "c1", "dozen": "c2")", 12), 12, "Result length (scaled) for each choice of twelve",
+      {toy_inputs({{"x", "1"}, {"mode", "other"}}), 120, 0, "", "", ""},  // an unreadable choice: no answer at all
+      {toy_inputs({{"x", "1"}, {"near", "unit"}, {"far", "unit"}}), 120, 3,
+       "Result length (scaled) for each choice of far factor", "unit: 1; milli: 1.001",
+       "*-"},  // near's values differ by 1e-13 of their size only
+      {toy_inputs({{"x", "1"}, {"baker", "c1"}, {"dozen", "c2"}}), 12, 12,
+       "Result length (scaled) for each choice of twelve",
        "c1: 1; c2: 2; c3: 3; c4: 4; c5: 5; c6: 6; c7: 7; c8: 8; c9: 9; c10: 10; c11: 11; c12: 12", "-*----------"},
-      {pick(R"("x": "1", "dozen": "c2")", 11), 1, "", "", ""},  // 10 solves left, 11 needed
+      {toy_inputs({{"x", "1"}, {"dozen", "c2"}}), 11, 1, "", "", ""},  // 10 solves left, 11 needed
   };
   for (const Row& row : rows) {
+    const std::string request = fig_input_list_text(row.inputs);
     const std::uint64_t before = t_toy_runs;
-    const std::vector<Drawn> figures = draw(row.request);
-    EXPECT_EQ(t_toy_runs - before, row.runs) << row.request;
+    fig_test::ToyPlan toy("t_pick", row.inputs, row.budget);
+    const std::optional<FigSketch> sketch =
+        toy.answer ? fig_choice_bars(toy.plan, toy.budget) : std::optional<FigSketch>();
+    EXPECT_EQ(t_toy_runs - before, row.runs) << request;
     if (!*row.title) {
-      for (const Drawn& f : figures) EXPECT_EQ(f.title.find("for each choice"), std::string::npos) << row.request;
+      EXPECT_FALSE(sketch) << request;
       continue;
     }
-    ASSERT_FALSE(figures.empty()) << row.request;
-    const Drawn& f = figures.front();
-    EXPECT_EQ(f.kind, "bars");
+    ASSERT_TRUE(sketch) << request;
+    const Drawn f = drawn_of(*sketch, toy.inputs);
     EXPECT_EQ(f.title, row.title);
-    EXPECT_EQ(f.bars, row.bars) << row.request;
+    EXPECT_EQ(f.bars, row.bars) << request;
     const std::string lead = f.caption.substr(0, f.caption.find(" Your inputs:"));
     EXPECT_EQ(lead.substr(lead.find("). ") + 3), std::string(row.caption_values) + ".") << f.caption;
     EXPECT_EQ(lead.rfind("Result length (scaled) for every choice of ", 0), 0u) << f.caption;

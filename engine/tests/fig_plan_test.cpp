@@ -107,7 +107,8 @@ TEST(FigEntry, RepliesWithoutFigures) {
 
 TEST(FigEntry, ReplyFormAndInputsSentence) {
   const std::string reply =
-      fig_entry(toy_model(), R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5, \"s\": 100}"}, "clock": false})");
+      // Written with decimals, the numbers of the text are no inputs to vary: no curve comes first.
+      fig_entry(toy_model(), R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5.0, \"s\": 100.0}"}, "clock": false})");
   const std::string head =
       R"([{"slug":"t-echo-live-1","kind":"bars","title":"The computed values side by side","svg":"<svg )";
   ASSERT_EQ(reply.rfind(head, 0), 0u) << reply;
@@ -116,31 +117,35 @@ TEST(FigEntry, ReplyFormAndInputsSentence) {
   ASSERT_EQ(figures.size(), 1u);
   EXPECT_EQ(figures[0].caption,
             "Every answer of one unit for your inputs: r (radius of the toy) = 5; s (span) = 100. "
-            "Your inputs: out = {\"r\": 5, \"s\": 100}.");
+            "Your inputs: out = {\"r\": 5.0, \"s\": 100.0}.");
   EXPECT_EQ(parse(reply).items()[0].pairs().size(), 5u);
 }
 
 TEST(FigEntry, MemoOfTheSameRequestOnly) {
   const Model& model = toy_model();
-  const char* solved = R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5}", "work": 1}, "target": null})";
+  // The memo key leaves out the clock and the budget. The numbers of "out" have decimals, so "work" is the
+  // only input to vary; probing it costs 7 solves (it moves nothing), with or without the memo.
+  const char* solved = R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5.0}", "work": 1}, "target": null})";
   (void)engine_solve_json(model, parse(solved));
   struct Row {
-    const char* request;
+    const char* inputs;
     std::uint64_t runs;
   };
   const Row rows[] = {
-      {solved, 0},
-      {R"({"key": "t_echo", "inputs": {"work": 1, "out": "{\"r\": 5}"}, "target": null})", 1},  // member order
-      {R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5}", "work": 1.0}, "target": null})", 1},  // 1.0, not 1
+      {R"({"out": "{\"r\": 5.0}", "work": 1})", 7},
+      {R"({"work": 1, "out": "{\"r\": 5.0}"})", 8},    // member order
+      {R"({"out": "{\"r\": 5.0}", "work": 1.0})", 8},  // 1.0, not 1
   };
   for (const Row& row : rows) {
+    const std::string request = std::string(R"({"key": "t_echo", "inputs": )") + row.inputs +
+                                R"(, "target": null, "clock": false, "budget": 120})";
     const std::uint64_t before = t_toy_runs;
-    EXPECT_NE(fig_entry(model, row.request), "[]") << row.request;
-    EXPECT_EQ(t_toy_runs - before, row.runs) << row.request;
+    EXPECT_NE(fig_entry(model, request), "[]") << request;
+    EXPECT_EQ(t_toy_runs - before, row.runs) << request;
   }
 
   // A memo whose answer is not SOLVED leads to one solve, which decides.
-  const std::vector<NamedInput> inputs{{"out", InputValue::text("{\"r\": 5}")}};
+  const std::vector<NamedInput> inputs{{"out", InputValue::text("{\"r\": 5.0}")}};
   AnswerMemoHit failed{Answer{}, 5000};
   const std::uint64_t before = t_toy_runs;
   EXPECT_EQ(fig_plan(model, "t_echo", inputs, std::nullopt, std::nullopt, std::nullopt, failed, false).size(), 1u);
@@ -222,7 +227,8 @@ TEST(FigPlan, ModelFiguresComeFirstAndCleanOnly) {
                          model_figure("m3", clean), model_figure("m4", clean), model_figure("m5", clean),
                          model_figure("m6", clean)};
   t_toy_dispatch = {};
-  const char* request = R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5, \"o\": {\"a\": 1}}"}, "clock": false})";
+  // Numbers with decimals: none to vary inside the text.
+  const char* request = R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5.0, \"o\": {\"a\": 1.0}}"}, "clock": false})";
   const std::vector<Shown> figures = shown(fig_entry(toy_model_dispatching(), request));
   t_toy_model_figures.clear();
   std::string slugs;
@@ -281,13 +287,12 @@ TEST(FigEntryDriver, PrintsTheReply) {
   const std::string svg_head =
       R"(<svg class="kop" viewBox="0 0 520 340" role="img" aria-labelledby="kor-orv-geodesic-destination-1-t")";
   EXPECT_EQ(reply.items()[0].find("svg")->as_string().rfind(svg_head, 0), 0u);
-  bool side_by_side = false;
-  for (const Shown& f : figures) {
+  for (const Shown& f : figures)
     EXPECT_TRUE(f.caption.ends_with(
         " Your inputs: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84."));
-    side_by_side = side_by_side || (f.kind == "bars" && f.title == "The computed values side by side");
-  }
-  EXPECT_TRUE(side_by_side);
+  // The answer moves with its inputs: the first figure is a curve over the input that moves it most.
+  EXPECT_EQ(figures[0].kind, "curve");
+  EXPECT_TRUE(figures[0].title.ends_with(" varies")) << figures[0].title;
   EXPECT_EQ(test::run_engine_driver("figures", request).out, first.out);
 
   // With the clock on, only the form is certain.

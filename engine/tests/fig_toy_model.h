@@ -8,15 +8,27 @@
 //   t_pick   y = x times the factors of its choice and boolean inputs; the choice "broken" is refused
 //   t_rot    the letters of "text" moved "shift" places along the alphabet (default 13); shift 0 gives the
 //            text in capitals
+//   t_line   y = a x + b and whether y is above ten; the mode "window" answers only for x in [2.5, 3.5],
+//            "flat" gives y = a + b and tells whether x is above 4, "slow" does much work for x
+//            strictly between 3.6 and 4.6 (a million steps)
+//   t_gate   whether x reaches the chosen level (a yes/no output only)
+//   t_walk   n / 5, for multiples of 5 only: a whole number that only a wide walk shows moving
+//   t_vec    the weighted total of a vector, entry k weighing k; t_mat the same of a matrix row by row
+//   t_roots  the roots of z^2 + b z + c as {"re", "im"} objects and their largest modulus, a "radius"
+//   t_decide whether p + q is above 10 (a yes/no output) and their sum
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "figures/budget.h"
 #include "figures/document.h"
+#include "figures/planner.h"
 #include "runtime/meter.h"
 #include "solve/coerced.h"
 #include "solve/figure_context.h"
@@ -62,7 +74,40 @@ inline constexpr const char* k_toy_pack = R"pack({
   {"key": "t_rot", "name": "Rotate letters", "primary": "out", "native": true,
    "inputs": [{"symbol": "text", "kind": "number", "type": "text", "meaning": "plain text"},
               {"symbol": "shift", "kind": "number", "type": "integer", "required": false}],
-   "outputs": [{"symbol": "out", "kind": "text", "meaning": "rotated text"}]}
+   "outputs": [{"symbol": "out", "kind": "text", "meaning": "rotated text"}]},
+  {"key": "t_line", "name": "Line", "primary": "y", "native": true,
+   "inputs": [{"symbol": "x", "kind": "length", "meaning": "position"},
+              {"symbol": "a", "kind": "number", "meaning": "slope"},
+              {"symbol": "b", "kind": "number", "meaning": "offset", "required": false},
+              {"symbol": "mode", "type": "choice", "choices": ["plain", "window", "flat", "slow"],
+               "meaning": "line mode",
+               "required": false}],
+   "outputs": [{"symbol": "y", "kind": "length", "meaning": "height"},
+               {"symbol": "big", "kind": "text", "meaning": "above ten"}]},
+  {"key": "t_gate", "name": "Gate", "primary": "open", "native": true,
+   "inputs": [{"symbol": "x", "kind": "number", "meaning": "opening"},
+              {"symbol": "level", "type": "choice", "choices": ["1", "5", "12", "30", "1000"]}],
+   "outputs": [{"symbol": "open", "kind": "text", "meaning": "gate open"}]},
+  {"key": "t_walk", "name": "Walk", "primary": "m", "native": true,
+   "inputs": [{"symbol": "n", "kind": "number", "type": "integer", "meaning": "count"}],
+   "outputs": [{"symbol": "m", "kind": "number", "meaning": "fifth"}]},
+  {"key": "t_vec", "name": "Vector", "primary": "total", "native": true,
+   "inputs": [{"symbol": "v", "kind": "length", "type": "vector", "meaning": "weights"}],
+   "outputs": [{"symbol": "total", "kind": "length", "meaning": "weighted total"}]},
+  {"key": "t_mat", "name": "Matrix", "primary": "total", "native": true,
+   "inputs": [{"symbol": "M", "kind": "number", "type": "matrix", "meaning": "grid"}],
+   "outputs": [{"symbol": "total", "kind": "number", "meaning": "weighted total"}]},
+  {"key": "t_roots", "name": "Roots", "primary": "radius", "native": true,
+   "inputs": [{"symbol": "b", "kind": "number", "meaning": "linear coefficient"},
+              {"symbol": "c", "kind": "number", "meaning": "constant"}],
+   "outputs": [{"symbol": "r1", "kind": "number", "meaning": "first root"},
+               {"symbol": "r2", "kind": "number", "meaning": "second root"},
+               {"symbol": "radius", "kind": "number", "meaning": "spectral radius"}]},
+  {"key": "t_decide", "name": "Decide", "primary": "ok", "native": true,
+   "inputs": [{"symbol": "p", "kind": "number", "meaning": "price"},
+              {"symbol": "q", "kind": "number", "meaning": "quantity"}],
+   "outputs": [{"symbol": "ok", "kind": "text", "meaning": "worth it"},
+               {"symbol": "sum", "kind": "number", "meaning": "sum"}]}
 ]
 })pack";
 
@@ -110,6 +155,69 @@ inline ProcedureResult toy_runner(const std::string& id, const CoercedInputs& in
     outs.emplace_back("out", Json(out));
     return ProcedureResult::outputs(std::move(outs), 0.0);
   }
+  if (id == "t_line") {
+    const double x = in.at("x").as_number(), a = in.at("a").as_number();
+    const double b = in.contains("b") ? in.at("b").as_number() : 0.0;
+    const std::string mode = text("mode");
+    if (mode == "window" && (x < 2.5 || x > 3.5)) return ProcedureResult::error("x is outside the window");
+    if (mode == "slow" && x > 3.6 && x < 4.6)
+      for (int i = 0; i < 1000000; ++i)
+        if (!py_work_tick()) return ProcedureResult::error("work limit");
+    const double y = mode == "flat" ? a + b : a * x + b;
+    ProcedureOutputs outs;
+    outs.emplace_back("y", Json(y));
+    outs.emplace_back("big", Json(mode == "flat" ? x > 4 : y > 10));
+    return ProcedureResult::outputs(std::move(outs), 0.0);
+  }
+  if (id == "t_gate") {
+    ProcedureOutputs outs;
+    outs.emplace_back("open", Json(in.at("x").as_number() >= std::stod(text("level"))));
+    return ProcedureResult::outputs(std::move(outs), 0.0);
+  }
+  if (id == "t_walk") {
+    const std::int64_t n = in.at("n").as_integer();
+    if (n % 5 != 0) return ProcedureResult::error("n must be a multiple of 5");
+    ProcedureOutputs outs;
+    outs.emplace_back("m", Json(n / 5));
+    return ProcedureResult::outputs(std::move(outs), 0.0);
+  }
+  if (id == "t_vec" || id == "t_mat") {
+    std::vector<double> entries;
+    if (id == "t_vec") {
+      entries = in.at("v").as_vector();
+    } else {
+      for (const std::vector<double>& row : in.at("M").as_matrix())
+        entries.insert(entries.end(), row.begin(), row.end());
+    }
+    double total = 0.0;
+    for (std::size_t k = 0; k < entries.size(); ++k) total += static_cast<double>(k + 1) * entries[k];
+    ProcedureOutputs outs;
+    outs.emplace_back("total", Json(total));
+    return ProcedureResult::outputs(std::move(outs), 0.0);
+  }
+  if (id == "t_roots") {
+    const double b = in.at("b").as_number(), c = in.at("c").as_number();
+    const double disc = b * b - 4 * c;
+    const double w = std::sqrt(std::fabs(disc)) / 2;
+    auto root = [](double re, double im) { return Json::object({{"re", Json(re)}, {"im", Json(im)}}); };
+    ProcedureOutputs outs;
+    if (disc < 0) {
+      outs.emplace_back("r1", root(-b / 2, w));
+      outs.emplace_back("r2", root(-b / 2, -w));
+    } else {
+      outs.emplace_back("r1", root(-b / 2 + w, 0));
+      outs.emplace_back("r2", root(-b / 2 - w, 0));
+    }
+    outs.emplace_back("radius", Json(disc < 0 ? std::sqrt(c) : std::fabs(b) / 2 + w));
+    return ProcedureResult::outputs(std::move(outs), 0.0);
+  }
+  if (id == "t_decide") {
+    const double p = in.at("p").as_number(), q = in.at("q").as_number();
+    ProcedureOutputs outs;
+    outs.emplace_back("ok", Json(p + q > 10));
+    outs.emplace_back("sum", Json(p + q));
+    return ProcedureResult::outputs(std::move(outs), 0.0);
+  }
   return ProcedureResult::not_handled();
 }
 
@@ -153,6 +261,31 @@ inline const Model& toy_model_dispatching() {
     return m;
   }();
   return model;
+}
+
+// One toy request solved under a budget of `cap` solves with the clock off, and the plan state that the
+// figure builders read (no values when the request has no SOLVED answer). Built in place: the plan
+// borrows the inputs.
+struct ToyPlan {
+  ToyPlan(const std::string& key, std::vector<NamedInput> in, std::uint64_t cap)
+      : inputs(std::move(in)), budget(fig_budget_new(toy_model(), key, std::nullopt, cap, std::nullopt, false)) {
+    answer = fig_budget_solve(budget, inputs);
+    if (answer) plan = fig_plan_state(toy_model(), key, *answer, inputs);
+  }
+  ToyPlan(const ToyPlan&) = delete;
+  ToyPlan& operator=(const ToyPlan&) = delete;
+
+  std::vector<NamedInput> inputs;
+  FigBudget budget;
+  std::optional<Answer> answer;
+  FigPlanState plan;
+};
+
+// Named text inputs, as the desktop sends them.
+inline std::vector<NamedInput> toy_inputs(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+  std::vector<NamedInput> out;
+  for (const auto& [name, value] : pairs) out.push_back({name, InputValue::text(value)});
+  return out;
 }
 
 }  // namespace telvar::fig_test

@@ -1,5 +1,6 @@
 #include "charts.h"
 
+// --- Ranges ---
 // --- Line chart ---
 // --- Bar chart ---
 
@@ -23,8 +24,11 @@ constexpr std::string_view k_dot_class[] = {"kop-d", "kop-d2", "kop-d3", "kop-d4
 constexpr std::string_view k_bar_class[] = {"kop-b", "kop-b2", "kop-b3", "kop-b4"};
 constexpr std::string_view k_band_class[] = {"kop-s", "kop-s2", "kop-s3", "kop-s4"};
 
-// A range that is empty or not finite, moved apart.
-void pad_degenerate(double& low, double& high) {
+}  // namespace
+
+// --- Ranges ---
+
+void fig_range_pad(double& low, double& high) {
   if (low >= high || !std::isfinite(high - low)) {
     const double d = low == 0 ? 1.0 : std::fabs(low) * 0.1;
     low -= d;
@@ -32,13 +36,11 @@ void pad_degenerate(double& low, double& high) {
   }
 }
 
-void widen(double& low, double& high, double fraction) {
+void fig_range_widen(double& low, double& high, double fraction) {
   const double span = high - low;
   low -= fraction * span;
   high += fraction * span;
 }
-
-}  // namespace
 
 // --- Line chart ---
 
@@ -146,8 +148,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     }
   } else {
     const bool equal = xa.low == xa.high;
-    pad_degenerate(xa.low, xa.high);
-    if (discrete || equal) widen(xa.low, xa.high, 0.06);
+    fig_range_pad(xa.low, xa.high);
+    if (discrete || equal) fig_range_widen(xa.low, xa.high, 0.06);
   }
 
   std::optional<FigAxis> ya;
@@ -175,8 +177,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
           }
         }
       }
-      pad_degenerate(low, high);
-      widen(low, high, 0.06);
+      fig_range_pad(low, high);
+      fig_range_widen(low, high, 0.06);
       ya = FigAxis{low, high, 278, 44, false};
     }
   }
@@ -283,7 +285,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     }
     axis.low = a;
     axis.high = b;
-    widen(axis.low, axis.high, 0.06);
+    fig_range_widen(axis.low, axis.high, 0.06);
   }
   std::string body;
   figkit_axes(body, std::nullopt, axis, x_label, y_label, note);

@@ -1,6 +1,7 @@
 // The charts that several figure kinds share, drawn on the standard plot area: the line chart with its
 // path data and legend, and the grouped bar chart.
 //
+// --- Ranges ---
 // --- Line chart ---
 // --- Bar chart ---
 #pragma once
@@ -14,6 +15,13 @@
 #include "plot_kit.h"
 
 namespace telvar {
+
+// --- Ranges ---
+
+// A range that is empty or not finite, moved apart on both sides: by 1 around 0, else by a tenth of |low|.
+void fig_range_pad(double& low, double& high);
+// Both ends moved out by that fraction of the span.
+void fig_range_widen(double& low, double& high, double fraction);
 
 // --- Line chart ---
 

@@ -5,12 +5,6 @@
 
 namespace telvar {
 
-std::vector<SweepInput> fig_rank_sweep_inputs(const FigPlanState&, FigBudget&) { return {}; }
-
-std::optional<FigSketch> fig_build_curve(FigBudget&, const FigPlanState&, const SweepInput&, std::size_t) {
-  return std::nullopt;
-}
-
 std::optional<FigSketch> fig_build_truth(FigBudget&, const FigPlanState&) { return std::nullopt; }
 
 std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget&, const FigPlanState&) { return {}; }
@@ -19,15 +13,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState&) { return std::null
 
 std::optional<FigSketch> fig_build_points(const FigPlanState&) { return std::nullopt; }
 
-std::optional<FigSketch> fig_plan_complex_roots(FigBudget&, const FigPlanState&, const SweepInput*) {
-  return std::nullopt;
-}
-
 std::optional<FigSketch> fig_build_series(const FigPlanState&) { return std::nullopt; }
-
-std::optional<FigSketch> fig_build_grid2(FigBudget&, const FigPlanState&, const SweepInput&, const SweepInput&) {
-  return std::nullopt;
-}
 
 std::optional<FigSketch> fig_build_prefix_series(FigBudget&, const FigPlanState&) { return std::nullopt; }
 

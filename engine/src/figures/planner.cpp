@@ -186,6 +186,23 @@ std::vector<Figure> fig_keep_model_figures(std::vector<Figure> figures) {
 
 // --- Plan ---
 
+FigPlanState fig_plan_state(const Model& model, std::string_view key, const Answer& answer,
+                            std::span<const NamedInput> inputs) {
+  FigPlanState plan;
+  plan.values = fig_answer_values(model, key, answer);
+  if (plan.values.empty()) return plan;
+  if (const Capability* cap = find_capability(model, key))
+    plan.primary_name = cap->primary;
+  else
+    plan.primary_name = answer.target.value_or("");
+  plan.references = fig_plan_references(plan.values, plan.primary_name);
+  plan.text_value = fig_plan_text_value(plan.values);
+  plan.headline = fig_plan_headline(plan.values, plan.primary_name, plan.references);
+  plan.input_infos = fig_plan_input_infos(model, key);
+  plan.request_inputs = inputs;
+  return plan;
+}
+
 std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::span<const NamedInput> inputs,
                              const std::optional<std::string>& target, std::optional<std::uint64_t> budget_cap,
                              std::optional<double> ms, std::optional<AnswerMemoHit> memo, bool clock) {
@@ -200,18 +217,8 @@ std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::sp
     if (!answer) return {};
   }
 
-  FigPlanState plan;
-  plan.values = fig_answer_values(model, key, *answer);
+  const FigPlanState plan = fig_plan_state(model, key, *answer, inputs);
   if (plan.values.empty()) return {};
-  if (const Capability* cap = find_capability(model, key))
-    plan.primary_name = cap->primary;
-  else
-    plan.primary_name = answer->target.value_or("");
-  plan.references = fig_plan_references(plan.values, plan.primary_name);
-  plan.text_value = fig_plan_text_value(plan.values);
-  plan.headline = fig_plan_headline(plan.values, plan.primary_name, plan.references);
-  plan.input_infos = fig_plan_input_infos(model, key);
-  plan.request_inputs = inputs;
   const std::string hyphen_key = fig_hyphen_key(key);
 
   std::vector<Figure> model_figures;

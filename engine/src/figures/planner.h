@@ -24,6 +24,11 @@ std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::sp
 
 // --- Steps of the plan, for the builders' tests ---
 
+// What every engine figure builder reads of a SOLVED answer; no values when the answer has none. The
+// inputs are borrowed.
+FigPlanState fig_plan_state(const Model& model, std::string_view key, const Answer& answer,
+                            std::span<const NamedInput> inputs);
+
 // The outputs a figure should show first: the primary number and its close relatives of the same unit, or
 // the first entries of a short primary list.
 std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, std::string_view primary);

@@ -1,19 +1,31 @@
 // The numbers of a request that a figure may vary (a whole number input, one entry of a vector or matrix
-// input, or a number written inside a text), ranked by how much changing them moves the answer.
+// input, or a number written inside a text), ranked by how much changing them moves the answer, and what
+// every figure over one of them shares: its range, its samples and their solve order, the request with
+// the number replaced, and its names.
+//
+// --- Sweep inputs ---
+// --- Ranking ---
+// --- Range and changed inputs ---
+// --- Samples and names ---
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "solve/request.h"
 #include "values.h"
 
 namespace telvar {
 
 struct FigBudget;
+struct FigInputInfo;
 struct FigPlanState;
+
+// --- Sweep inputs ---
 
 struct SweepInput {
   std::optional<std::size_t> entry;  // the varied entry of a vector, or of a matrix counted row by row
@@ -38,7 +50,40 @@ struct SweepInput {
   bool step_out = false;
 };
 
+// --- Ranking ---
+
 // The ranked candidates, best first; their probing solves are spent from the budget.
 std::vector<SweepInput> fig_rank_sweep_inputs(const FigPlanState& plan, FigBudget& budget);
+
+// The candidates before probing: number and integer inputs first, then entries of vectors and numbers in
+// texts, matrix entries only when there is nothing else; at most 10, none whose value names a node.
+std::vector<SweepInput> fig_sweep_candidates(const FigPlanState& plan);
+
+// --- Range and changed inputs ---
+
+// (low, high) around the sweep's value, low < high for a finite value and bounds.
+std::pair<double, double> fig_sweep_range(const SweepInput& sweep);
+
+// A copy of the inputs in which every entry of the sweep's name holds `value` as text: in place of the
+// number in its text, as the changed vector or matrix, as a whole number, or in shortest float form with
+// the typed unit after it.
+std::vector<NamedInput> fig_vary_input_value(std::span<const NamedInput> inputs, const SweepInput& sweep,
+                                             double value);
+
+// False for a number or vector input whose whole value is written like one of the node names.
+bool fig_sweep_keep(std::span<const std::string> node_names, std::span<const FigInputInfo> infos,
+                    const SweepInput& sweep);
+
+// --- Samples and names ---
+
+// Samples inside the range (or the allowed values), ascending outside the allowed values, always with the
+// user's own value among them.
+std::vector<double> fig_sweep_samples(const SweepInput& sweep, std::size_t count);
+// Both ends first, then ever finer midpoints, breadth first: an early stop leaves the range covered.
+std::vector<std::size_t> fig_bisection_order(std::size_t n);
+// "d", "v[2]", "M[2,3]" or "the number in t".
+std::string fig_sweep_name(const SweepInput& sweep);
+// The capitalised label with its unit in brackets.
+std::string fig_axis_label(const SweepInput& sweep);
 
 }  // namespace telvar

@@ -1,0 +1,89 @@
+// The samples of a sweep input, the order in which they are solved, and its names in captions and on axes.
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "document.h"
+#include "sweep.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::size_t k_allowed_max = 64;
+constexpr std::size_t k_half_steps_max = 8;
+
+bool near_value(double s, double x) { return std::fabs(s - x) <= std::max(std::fabs(x), 1e-300) * 1e-12; }
+
+}  // namespace
+
+std::vector<double> fig_sweep_samples(const SweepInput& sweep, std::size_t count) {
+  const auto [low, high] = fig_sweep_range(sweep);
+  const double x = sweep.value;
+  std::vector<double> out;
+  if (sweep.allowed_values) {
+    for (double v : *sweep.allowed_values) {
+      if (out.size() == k_allowed_max) break;
+      if (std::isfinite(v)) out.push_back(v);
+    }
+  } else if (sweep.step) {
+    const long h = static_cast<long>(std::clamp<std::size_t>(count / 2, 1, k_half_steps_max));
+    for (long k = -h; k <= h; ++k) {
+      const double v = x + static_cast<double>(k) * *sweep.step;
+      if (low <= v && v <= high) out.push_back(v);
+    }
+  } else if (sweep.whole_number) {
+    const double span = std::trunc(high - low);
+    const std::size_t n = span > 0.0 && span < 1e18 ? static_cast<std::size_t>(span) + 1 : 1;
+    const double per = std::ceil(static_cast<double>(n) / static_cast<double>(std::max<std::size_t>(count, 1)));
+    const std::size_t stride = std::max<std::size_t>(1, static_cast<std::size_t>(per));
+    for (std::size_t i = 0; i < n; i += stride) out.push_back(low + static_cast<double>(i));
+  } else if (sweep.positive && low > 0.0) {
+    const double d = count > 1 ? static_cast<double>(count - 1) : 1.0;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(low * std::pow(high / low, static_cast<double>(i) / d));
+  } else {
+    const double d = count > 1 ? static_cast<double>(count - 1) : 1.0;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(low + static_cast<double>(i) * (high - low) / d);
+  }
+  if (std::none_of(out.begin(), out.end(), [x](double s) { return near_value(s, x); })) {
+    out.push_back(x);
+    std::stable_sort(out.begin(), out.end());
+  }
+  return out;
+}
+
+std::vector<std::size_t> fig_bisection_order(std::size_t n) {
+  std::vector<std::size_t> order;
+  if (n == 0) return order;
+  order.reserve(n);
+  order.push_back(0);
+  if (n > 1) order.push_back(n - 1);
+  std::deque<std::pair<std::size_t, std::size_t>> queue{{0, n - 1}};
+  while (!queue.empty()) {
+    const auto [lo, hi] = queue.front();
+    queue.pop_front();
+    const std::size_t mid = (lo + hi) / 2;
+    if (mid == lo || mid == hi) continue;
+    order.push_back(mid);
+    queue.emplace_back(lo, mid);
+    queue.emplace_back(mid, hi);
+  }
+  return order;
+}
+
+std::string fig_sweep_name(const SweepInput& sweep) {
+  if (sweep.text) return "the number in " + sweep.name;
+  if (!sweep.entry) return sweep.name;
+  const std::size_t k = *sweep.entry;
+  if (!sweep.width) return sweep.name + "[" + std::to_string(k + 1) + "]";
+  const std::size_t w = std::max<std::size_t>(*sweep.width, 1);
+  return sweep.name + "[" + std::to_string(k / w + 1) + "," + std::to_string(k % w + 1) + "]";
+}
+
+std::string fig_axis_label(const SweepInput& sweep) {
+  std::string out = fig_cut_text(fig_capitalize(sweep.label), 52);
+  if (!sweep.unit.empty() && sweep.unit != "1") out += " (" + sweep.unit + ")";
+  return out;
+}
+
+}  // namespace telvar
