@@ -68,10 +68,9 @@ void add_content_words(AskWordSet& set, std::string_view text) { ask_word_set_ex
 class WordChecks {
  public:
   WordChecks(const Model& model, const AskIndex& index, const Capability& capability,
-             const std::vector<AskToken>& tokens, AskReading& reading)
-      : model_(model), index_(index), capability_(capability), tokens_(tokens), reading_(reading) {
-    for (std::string& w : ask_question_words(tokens)) ask_word_set_insert(question_, ask_normalize_word(w));
-  }
+             const std::vector<AskToken>& tokens, const AskWordSet& question, AskReading& reading)
+      : model_(model), index_(index), capability_(capability), tokens_(tokens), reading_(reading),
+        question_(question) {}
 
   void run() {
     check_asked_output();
@@ -258,7 +257,7 @@ class WordChecks {
   const Capability& capability_;
   const std::vector<AskToken>& tokens_;
   AskReading& reading_;
-  AskWordSet question_;
+  const AskWordSet& question_;
   AskPhraseWords phrase_;
   AskWordSet asked_;
 };
@@ -266,8 +265,9 @@ class WordChecks {
 }  // namespace
 
 void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
-                               const std::vector<AskToken>& tokens, AskReading& reading) {
-  WordChecks(model, index, capability, tokens, reading).run();
+                               const std::vector<AskToken>& tokens, const AskWordSet& question,
+                               AskReading& reading) {
+  WordChecks(model, index, capability, tokens, question, reading).run();
 }
 
 }  // namespace telvar
