@@ -2,6 +2,7 @@
 // the words that tell it from its look-alikes, and whether the asked phrase names the result.
 #include <algorithm>
 
+#include "ask/ask.h"
 #include "ask/reading.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
@@ -156,9 +157,8 @@ class WordChecks {
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
       if (taken++ == 64) break;
-      const auto other = std::find_if(model_.procedures.begin(), model_.procedures.end(),
-                                      [&](const Capability& c) { return c.key == key; });
-      if (other == model_.procedures.end()) continue;
+      const Capability* other = ask_capability_by_key(model_.procedures, key);
+      if (other == nullptr) continue;
       AskWordSet theirs;
       for (AskWordPiece& piece : ask_name_words(other->name)) ask_word_set_insert(theirs, std::move(piece.word));
       std::vector<AskWordPiece> telling;
