@@ -19,6 +19,7 @@
 #include "data/capability_spec.h"
 #include "figures/clamp_number.h"
 #include "figures/entry.h"
+#include "solve/pack.h"
 #include "theme/figure_fonts.h"
 
 namespace telvar::desktop {
@@ -359,23 +360,14 @@ std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark,
 
 // --- Figures of an answer ---
 
-namespace {
-
-std::string text_member(const Json& figure, std::string_view key) {
-  const Json* value = figure.find(key);
-  return value && value->is_string() ? value->as_string() : std::string();
-}
-
-}  // namespace
-
 std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark, float scale) {
   std::vector<FigureImage> images;
   Result<Json> parsed = json_parse(reply);
   if (!parsed || !parsed->is_array()) return images;
   images.reserve(parsed->size());
   for (const Json& figure : parsed->items()) {
-    FigureImage image{text_member(figure, "slug"), text_member(figure, "title"), text_member(figure, "caption"),
-                      text_member(figure, "svg"), nullptr};
+    FigureImage image{pack_string(figure, "slug"), pack_string(figure, "title"), pack_string(figure, "caption"),
+                      pack_string(figure, "svg"), nullptr};
     if (std::optional<FigureBitmap> bitmap = compute_draw_figure(image.svg, dark, scale))
       image.bitmap = std::make_shared<const FigureBitmap>(std::move(*bitmap));
     images.push_back(std::move(image));

@@ -36,22 +36,9 @@ const Json* terms_entry(const Model& model, std::string_view key, JsonKind kind)
   return v && v->kind() == kind ? v : nullptr;
 }
 
-std::vector<std::string> terms_texts(const Model& model, std::string_view key) {
-  std::vector<std::string> out;
-  if (const Json* list = terms_entry(model, key, JsonKind::Array))
-    for (const Json& item : list->items())
-      if (item.is_string()) out.push_back(item.as_string());
-  return out;
-}
-
 std::span<const Json> terms_objects(const Model& model, std::string_view key) {
   if (const Json* list = terms_entry(model, key, JsonKind::Array)) return list->items();
   return {};
-}
-
-std::string object_text(const Json& object, std::string_view key) {
-  const Json* v = object.find(key);
-  return v && v->is_string() ? v->as_string() : std::string();
 }
 
 // --- Phrases ---
@@ -229,15 +216,15 @@ std::optional<AskReading> read_formula(const Model& model, const AskIndex& index
     ask_input_map_insert(placed, given[g]->name, InputValue::text(q.values[v].text));
 
   for (const Json& e : terms_objects(model, "implied")) {
-    if (!e.is_object() || !phrase_found(object_text(e, "phrase"), q.words)) continue;
-    const std::string kind = object_text(e, "kind");
+    if (!e.is_object() || !phrase_found(pack_string(e, "phrase"), q.words)) continue;
+    const std::string kind = pack_string(e, "kind");
     const Json* role_v = e.find("role");
     const std::string role = role_v && role_v->is_string() ? role_v->as_string() : std::string("plain");
     for (const RelationSymbol* g : given) {
       if (g->kind != kind || g->role != role || placed.contains(g->name)) continue;
       const Json* value = e.find("value");
       const double x = value && value->is_number() ? value->as_double() : std::numeric_limits<double>::quiet_NaN();
-      ask_input_map_insert(placed, g->name, InputValue::text(fmt::format("{} {}", py_float_repr(x), object_text(e, "unit"))));
+      ask_input_map_insert(placed, g->name, InputValue::text(fmt::format("{} {}", py_float_repr(x), pack_string(e, "unit"))));
       break;
     }
   }
@@ -290,14 +277,14 @@ AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, 
   q.words = ask_question_words(tokens);
 
   // Wording this reader notices but does not read.
-  for (const std::string& s : terms_texts(model, "unsupported"))
+  for (const std::string& s : pack_string_list(model.terms, "unsupported"))
     if (phrase_found(s, q.words)) notes.push_back(fmt::format("the wording '{}' is not read by this reader", s));
   for (const char* key : {"sign", "refine"})
-    for (const std::string& s : terms_texts(model, key))
+    for (const std::string& s : pack_string_list(model.terms, key))
       if (stem_or_phrase_found(s, q.words)) notes.push_back(fmt::format("the wording '{}' is not read by this reader", s));
 
   for (const Json& c : terms_objects(model, "context"))
-    if (c.is_object() && phrase_found(object_text(c, "phrase"), q.words)) add_tag(q.tags, object_text(c, "tag"));
+    if (c.is_object() && phrase_found(pack_string(c, "phrase"), q.words)) add_tag(q.tags, pack_string(c, "tag"));
 
   q.values = stated_values(tokens, notes);
 
@@ -332,17 +319,20 @@ AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, 
     for (const std::string& w : q.label->words) label_words.insert(ask_normalize_word(w));
   q.unmatched = ask_word_set_difference(q.asked_set, label_words);
 
-  const std::vector<std::string> early_notes = notes;
+  // Without the asked label no formula can be read.
+  if (!q.label) {
+    notes.push_back(k_unnamed_note);
+    return out;
+  }
   for (std::size_t i = 0; i < hits.size() && i < k_max_formula_hits; ++i) {
     if (hits[i].index >= index.entries.size()) continue;
     const std::string& key = index.entries[hits[i].index].key;
     const auto rel = std::find_if(model.relations.begin(), model.relations.end(),
                                   [&](const Relation& r) { return r.key == key; });
-    if (rel == model.relations.end() || !q.label) continue;
-    if (std::optional<AskReading> r = read_formula(model, index, *rel, q, early_notes, hits[i].score))
+    if (rel == model.relations.end()) continue;
+    if (std::optional<AskReading> r = read_formula(model, index, *rel, q, notes, hits[i].score))
       out.readings.push_back(std::move(*r));
   }
-  if (!q.label) notes.push_back(k_unnamed_note);
   return out;
 }
 

@@ -65,7 +65,7 @@ class ProcedureReader {
     place_numbers();
     place_choices();
     collect();
-    ask_check_procedure_words(model_, index_, capability_, tokens_, reading_);
+    ask_check_procedure_words(model_, index_, capability_, tokens_, question_, reading_);
     return std::move(reading_);
   }
 
@@ -366,6 +366,7 @@ class ProcedureReader {
   void place_choices() {
     question_words_ = ask_question_words(tokens_);
     for (const std::string& w : question_words_) normalised_words_.push_back(ask_normalize_word(w));
+    question_.insert(normalised_words_.begin(), normalised_words_.end());
     for (const InputSpec& input : capability_.inputs) {
       if (input.type != "choice" || placed(input.symbol)) continue;
       std::vector<std::size_t> matches = matching_choices(input, question_words_, false);
@@ -381,7 +382,6 @@ class ProcedureReader {
 
   void collect() {
     const float distinctive = ask_distinctive_weight(index_);
-    const AskWordSet question(normalised_words_.begin(), normalised_words_.end());
     for (const InputSpec& input : capability_.inputs) {
       if (std::optional<InputValue> value = ask_input_map_remove(placed_, input.symbol)) {
         reading_.inputs.push_back({input.symbol, std::move(*value)});
@@ -393,7 +393,7 @@ class ProcedureReader {
       }
       if (input.type == "choice") continue;
       for (const std::string& word : ask_content_words(input.meaning)) {
-        if (ask_is_collection_word(word) || !question.contains(word)) continue;
+        if (ask_is_collection_word(word) || !question_.contains(word)) continue;
         const auto weight = index_.vocabulary.find(word);
         if (weight == index_.vocabulary.end() || weight->second < distinctive) continue;
         doubt("the question mentions '" + word + "' of the optional input " + input.symbol + ", which is not read");
@@ -412,6 +412,7 @@ class ProcedureReader {
   std::vector<std::pair<std::size_t, Json>> lists_;
   std::vector<std::string> question_words_;
   std::vector<std::string> normalised_words_;
+  AskWordSet question_;  // the normalised words, for the collecting and the word checks
 };
 
 }  // namespace

@@ -43,9 +43,11 @@ float ask_distinctive_weight(const AskIndex& index);
 // `model` supplies the quantity kinds and the look-alikes' names; `tokens` is the whole question.
 AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
                               const std::vector<AskToken>& tokens);
-// Sets the target and own_score and appends the doubts of the word checks.
+// Sets the target and own_score and appends the doubts of the word checks; `question` holds the
+// normalised words of the question.
 void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
-                               const std::vector<AskToken>& tokens, AskReading& reading);
+                               const std::vector<AskToken>& tokens, const AskWordSet& question,
+                               AskReading& reading);
 bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, std::string_view word);
 
 }  // namespace telvar

@@ -2,6 +2,7 @@
 // the words that tell it from its look-alikes, and whether the asked phrase names the result.
 #include <algorithm>
 
+#include "ask/ask.h"
 #include "ask/reading.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
@@ -68,10 +69,9 @@ void add_content_words(AskWordSet& set, std::string_view text) { ask_word_set_ex
 class WordChecks {
  public:
   WordChecks(const Model& model, const AskIndex& index, const Capability& capability,
-             const std::vector<AskToken>& tokens, AskReading& reading)
-      : model_(model), index_(index), capability_(capability), tokens_(tokens), reading_(reading) {
-    for (std::string& w : ask_question_words(tokens)) ask_word_set_insert(question_, ask_normalize_word(w));
-  }
+             const std::vector<AskToken>& tokens, const AskWordSet& question, AskReading& reading)
+      : model_(model), index_(index), capability_(capability), tokens_(tokens), reading_(reading),
+        question_(question) {}
 
   void run() {
     check_asked_output();
@@ -157,9 +157,8 @@ class WordChecks {
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
       if (taken++ == 64) break;
-      const auto other = std::find_if(model_.procedures.begin(), model_.procedures.end(),
-                                      [&](const Capability& c) { return c.key == key; });
-      if (other == model_.procedures.end()) continue;
+      const Capability* other = ask_capability_by_key(model_.procedures, key);
+      if (other == nullptr) continue;
       AskWordSet theirs;
       for (AskWordPiece& piece : ask_name_words(other->name)) ask_word_set_insert(theirs, std::move(piece.word));
       std::vector<AskWordPiece> telling;
@@ -258,7 +257,7 @@ class WordChecks {
   const Capability& capability_;
   const std::vector<AskToken>& tokens_;
   AskReading& reading_;
-  AskWordSet question_;
+  const AskWordSet& question_;
   AskPhraseWords phrase_;
   AskWordSet asked_;
 };
@@ -266,8 +265,9 @@ class WordChecks {
 }  // namespace
 
 void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
-                               const std::vector<AskToken>& tokens, AskReading& reading) {
-  WordChecks(model, index, capability, tokens, reading).run();
+                               const std::vector<AskToken>& tokens, const AskWordSet& question,
+                               AskReading& reading) {
+  WordChecks(model, index, capability, tokens, question, reading).run();
 }
 
 }  // namespace telvar

@@ -161,10 +161,12 @@ class Walker {
       }
       case SymKind::Mul: {
         Series product = series_const(n_, 1.0);
+        Series next(product.size(), 0.0);
         for (const ExprRef& f : e.args) {
           auto s = eval(*f);
           if (!s) return s;
-          product = series_mul(product, *s);
+          mul_into(next, product, *s);
+          product.swap(next);
         }
         return product;
       }
