@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,5 +17,9 @@ int main(int argc, char** argv) {
   constexpr int k_panic_status = 101;
   int status = k_panic_status;
   telvar::desktop::app_panic_guard([&] { status = telvar::desktop::app_main(args); });
-  return status;
+  // Workers are never joined and may still run: the program ends without running static destructors
+  // under them. The log is written line by line; only the standard streams hold anything back.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::quick_exit(status);
 }

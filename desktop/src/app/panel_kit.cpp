@@ -12,6 +12,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "base/unicode.h"
+#include "diagnostics/log.h"
 
 namespace telvar::desktop {
 
@@ -265,6 +266,74 @@ ModalResult app_end_modal() {
   ImGui::EndPopup();
   t_modal.shown = false;
   return result;
+}
+
+}  // namespace telvar::desktop
+
+namespace telvar::desktop {
+
+// --- Window services ---
+
+RedrawHandle::RedrawHandle(Wake wake) : link_(std::make_shared<Link>()) { link_->wake = std::move(wake); }
+
+void RedrawHandle::request_after(double seconds) const {
+  if (!link_) return;
+  std::lock_guard<std::mutex> hold(link_->lock);
+  if (link_->wake) link_->wake(seconds);
+}
+
+void RedrawHandle::switch_off() const {
+  if (!link_) return;
+  std::lock_guard<std::mutex> hold(link_->lock);
+  link_->wake = nullptr;
+}
+
+namespace {
+
+// The installed maker, shared with the textures it made so that they can tell whether it is gone.
+struct InstalledMaker {
+  TextureMaker maker;
+  bool live = true;
+};
+std::shared_ptr<InstalledMaker> g_maker;  // interface thread only
+std::uintptr_t g_stand_in_id = 0;
+
+}  // namespace
+
+void app_set_texture_maker(TextureMaker maker) {
+  if (g_maker) g_maker->live = false;
+  g_maker = maker.create ? std::make_shared<InstalledMaker>(InstalledMaker{std::move(maker), true}) : nullptr;
+}
+
+UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                std::uint32_t height) {
+  if (rgba.size() != std::size_t{width} * height * 4 || width == 0 || height == 0)
+    app_panic("texture pixels number width x height x 4");
+  auto record = std::make_shared<UiTextureRecord>();
+  record->name = std::move(name);
+  record->width = width;
+  record->height = height;
+  if (g_maker) {
+    record->id = g_maker->maker.create(rgba.data(), width, height);
+    record->release = [maker = g_maker](ImTextureID id) {
+      if (maker->live && maker->maker.destroy) maker->maker.destroy(id);
+    };
+  } else {
+    record->id = reinterpret_cast<ImTextureID>(++g_stand_in_id);
+  }
+  return record;
+}
+
+void app_set_clipboard(std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); }
+
+void app_set_zoom(ImGuiContext& context, float zoom) { ui_look_edit(context).zoom = zoom; }
+float app_zoom(ImGuiContext& context) { return ui_look(context).zoom; }
+void app_set_monitor_scale(ImGuiContext& context, float scale) {
+  ui_look_edit(context).monitor_scale = scale > 0 ? scale : 1;
+}
+float app_pixels_per_point(ImGuiContext& context) {
+  const UiLook& look = ui_look(context);
+  return look.zoom * look.monitor_scale;
 }
 
 }  // namespace telvar::desktop

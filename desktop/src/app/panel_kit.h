@@ -5,9 +5,15 @@
 // here, widget, layout or adaptation, is named app_*.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "automation/action.h"
 #include "imgui.h"
 #include "theme/palette.h"
 
@@ -19,6 +25,13 @@ struct UiResponse {
   ImVec2 max{0, 0};
   bool hovered = false;
   bool clicked = false;
+};
+
+// What the panels of a capability page report in one frame: the actions to queue, in order, and
+// whether an input was edited.
+struct PanelEvents {
+  std::vector<Action> actions;
+  bool edited = false;
 };
 
 // --- Widgets ---
@@ -93,5 +106,63 @@ struct ModalResult {
 };
 void app_begin_modal(const char* id, const ModalFrame& frame);
 ModalResult app_end_modal();
+
+// --- Window services ---
+
+// Lets any thread ask the window for a new frame, now or after a delay. The window switches the link
+// off before it is torn down; a request after that is dropped. Copies share one link.
+class RedrawHandle {
+ public:
+  using Wake = std::function<void(double seconds)>;
+  RedrawHandle() = default;
+  explicit RedrawHandle(Wake wake);
+  void request() const { request_after(0); }
+  void request_after(double seconds) const;
+  // Switches every copy off; waits for a request under way to finish.
+  void switch_off() const;
+
+ private:
+  struct Link {
+    std::mutex lock;
+    Wake wake;
+  };
+  std::shared_ptr<Link> link_;
+};
+
+// A texture made from straight-alpha RGBA pixels under a name; freed when the last holder lets go.
+struct UiTextureRecord {
+  std::string name;
+  ImTextureID id = nullptr;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::function<void(ImTextureID)> release;
+  ~UiTextureRecord() {
+    if (release) release(id);
+  }
+};
+using UiTexture = std::shared_ptr<const UiTextureRecord>;
+
+// How the running window's renderer makes and frees textures (interface thread only). Without one
+// installed, textures are stand-ins with made-up ids, which is all that a window-less frame needs.
+struct TextureMaker {
+  std::function<ImTextureID(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height)> create;
+  std::function<void(ImTextureID)> destroy;
+};
+// Installs the renderer's maker; an empty one uninstalls it, after which the textures it made are
+// never freed through it (their renderer is gone).
+void app_set_texture_maker(TextureMaker maker);
+// `rgba` holds width x height x 4 bytes, rows top to bottom; linear filtering, clamped edges, no mipmaps.
+UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
+                                std::uint32_t height);
+
+// The toolkit's clipboard.
+void app_set_clipboard(std::string_view text);
+
+// The zoom factor and the monitor's content scale of a GUI context: one point is
+// zoom x content scale pixels. The window draws in points and hands the renderer pixels.
+void app_set_zoom(ImGuiContext& context, float zoom);
+float app_zoom(ImGuiContext& context);
+void app_set_monitor_scale(ImGuiContext& context, float scale);
+float app_pixels_per_point(ImGuiContext& context);
 
 }  // namespace telvar::desktop

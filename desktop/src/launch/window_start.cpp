@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/app.h"
 #include "launch/identity.h"
 #include "diagnostics/log.h"
 #include "platform/platform_window.h"
@@ -17,19 +18,6 @@ std::vector<Renderer> app_renderers_to_try(const std::optional<std::string>& req
   std::vector<Renderer> list = renderer_try_list(requested, log_read_avoid_renderers(), reset_avoid_file);
   if (reset_avoid_file) log_write_avoid_renderers({});
   return list;
-}
-
-void app_window_created(const LaunchOptions& options, Renderer renderer) {
-  // The application state is built here once it exists; for now the window opens empty.
-  (void)options;
-  log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
-  const auto crash_test = platform::env_get("TELVAR_CRASH_TEST");
-  if (crash_test == "panic") app_panic("crash test (TELVAR_CRASH_TEST=panic)");
-  if (crash_test == "native") {
-    // A write through a null pointer: the crash reporter's own test of a native fault.
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-  }
 }
 
 Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
@@ -50,8 +38,21 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
     app_set_renderer_in_use(renderer);
     // Each attempt creates its application state from its own copy of the options.
     LaunchOptions attempt = options;
+    std::unique_ptr<App> app;
+    const RedrawHandle redraw(platform_window_wake);
     WindowHooks hooks;
-    hooks.created = [&attempt, renderer] { app_window_created(attempt, renderer); };
+    hooks.created = [&] { app = app_new(*ImGui::GetCurrentContext(), attempt, renderer, redraw); };
+    hooks.raw_input = [&] {
+      if (app) app_raw_input_hook(*app, ImGui::GetIO());
+    };
+    hooks.frame = [&] {
+      if (app) app_update(*app);
+    };
+    // Workers may still run: their wake-ups end here, and their late messages are dropped.
+    hooks.closing = [&] {
+      redraw.switch_off();
+      app.reset();
+    };
     auto ran = platform_window_run(renderer, spec, hooks);
     if (ran) {
       log_line(fmt::format("closed normally (renderer {})", renderer_name(renderer)));

@@ -20,7 +20,4 @@ std::vector<Renderer> app_renderers_to_try(const std::optional<std::string>& req
 // the error of the last renderer tried ("no renderer could start" when none was).
 Result<std::monostate, std::string> app_run_window(LaunchOptions options);
 
-// What happens once the window exists: the window-open log line and the crash test.
-void app_window_created(const LaunchOptions& options, Renderer renderer);
-
 }  // namespace telvar::desktop

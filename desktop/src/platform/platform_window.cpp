@@ -4,6 +4,8 @@
 // Dispatch            platform_window_run
 #include "platform/platform_window.h"
 
+#include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "imgui_impl_opengl2.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengles3.h"
+#include "app/panel_kit.h"
 #include "platform/platform_window_internal.h"
 
 namespace telvar::desktop::detail {
@@ -63,10 +66,64 @@ GLFWwindow* create_window(const WindowSpec& spec, std::string& error) {
   return window;
 }
 
+namespace {
+
+// When a delayed redraw is due, in glfwGetTime seconds; infinity when none is asked for.
+std::atomic<double> g_wake_at{INFINITY};
+std::atomic<bool> g_running{false};
+
+}  // namespace
+
 void wait_for_events() {
-  // Other threads' results arrive without input; a short timeout lets the frame pick them up.
+  // Other threads' results arrive with a wake-up; a short timeout is the safety net.
   constexpr double k_idle_seconds = 0.1;
-  glfwWaitEventsTimeout(k_idle_seconds);
+  const double wait = std::clamp(g_wake_at.load() - glfwGetTime(), 0.0, k_idle_seconds);
+  glfwWaitEventsTimeout(wait);
+  if (glfwGetTime() >= g_wake_at.load()) g_wake_at.store(INFINITY);
+}
+
+void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks) {
+  ImGuiContext& context = *ImGui::GetCurrentContext();
+  float scale_x = 1, scale_y = 1;
+  glfwGetWindowContentScale(window, &scale_x, &scale_y);
+  app_set_monitor_scale(context, scale_x);
+  const float ppp = app_pixels_per_point(context);
+  int pixels_w = 0, pixels_h = 0, window_w = 0, window_h = 0;
+  glfwGetFramebufferSize(window, &pixels_w, &pixels_h);
+  glfwGetWindowSize(window, &window_w, &window_h);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(static_cast<float>(pixels_w) / ppp, static_cast<float>(pixels_h) / ppp);
+  io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+  if (window_w > 0 && io.MousePos.x > -FLT_MAX) {
+    const float to_points = static_cast<float>(pixels_w) / static_cast<float>(window_w) / ppp;
+    io.MousePos = ImVec2(io.MousePos.x * to_points, io.MousePos.y * to_points);
+  }
+  if (hooks.raw_input) hooks.raw_input();
+}
+
+void set_running(bool running) { g_running.store(running); }
+
+// Textures of the GL renderers: straight RGBA, linear filtering, clamped edges, no mipmaps.
+TextureMaker gl_texture_maker() {
+  TextureMaker maker;
+  maker.create = [](const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba);
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+  };
+  maker.destroy = [](ImTextureID id) {
+    const GLuint texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(id));
+    glDeleteTextures(1, &texture);
+  };
+  return maker;
 }
 
 // --- OpenGL renderers ---
@@ -136,6 +193,8 @@ struct GlTeardown {
   GlFlavour flavour = GlFlavour::Gl33;
   bool context = false, platform = false, renderer = false;
   ~GlTeardown() {
+    set_running(false);
+    app_set_texture_maker({});
     if (renderer) backend_shutdown(flavour);
     if (platform) ImGui_ImplGlfw_Shutdown();
     if (context) ImGui::DestroyContext();
@@ -174,11 +233,15 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
   down.renderer = init_backend(down.flavour);
   if (!down.renderer) return std::string("the OpenGL backend could not start");
 
+  app_set_texture_maker(gl_texture_maker());
+  set_running(true);
+  ClosingGuard closing{hooks};
   if (hooks.created) hooks.created();
   while (!glfwWindowShouldClose(down.window)) {
     wait_for_events();
     backend_new_frame(down.flavour);
     ImGui_ImplGlfw_NewFrame();
+    begin_frame_input(down.window, hooks);
     ImGui::NewFrame();
     if (hooks.frame) hooks.frame();
     ImGui::Render();
@@ -190,12 +253,27 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
     backend_render(down.flavour, ImGui::GetDrawData());
     glfwSwapBuffers(down.window);
   }
+  closing.close();
   return std::monostate{};
 }
 
 }  // namespace telvar::desktop::detail
 
 namespace telvar::desktop {
+
+void platform_window_wake(double seconds) {
+  // Called under the redraw link's lock, which the window takes before it closes: never after.
+  if (!detail::g_running.load()) return;
+  if (seconds <= 0) {
+    glfwPostEmptyEvent();
+    return;
+  }
+  const double at = glfwGetTime() + seconds;
+  double current = detail::g_wake_at.load();
+  while (at < current && !detail::g_wake_at.compare_exchange_weak(current, at)) {
+  }
+  glfwPostEmptyEvent();
+}
 
 // --- Dispatch ---
 

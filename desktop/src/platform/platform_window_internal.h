@@ -32,7 +32,25 @@ GLFWwindow* create_window(const WindowSpec& spec, std::string& error);
 Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& spec, const WindowHooks& hooks);
 Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const WindowHooks& hooks);
 
-// Waits for input, or a short while so that work from other threads shows without a redraw request.
+// Waits for input, a wake-up, or a short while so that work from other threads shows without one.
 void wait_for_events();
+
+// After the platform's new frame: the GUI works in points, the renderer draws pixels (zoom x the
+// monitor's content scale per point); then the raw-input hook.
+void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks);
+
+// Whether a window runs, for wake-ups from other threads.
+void set_running(bool running);
+
+// Calls the closing hook once, also when a hook threw: the App goes before the window does.
+struct ClosingGuard {
+  const WindowHooks& hooks;
+  bool done = false;
+  void close() {
+    if (!done && hooks.closing) hooks.closing();
+    done = true;
+  }
+  ~ClosingGuard() { close(); }
+};
 
 }  // namespace telvar::desktop::detail

@@ -51,6 +51,7 @@ struct VulkanState {
   bool rebuild = false;
 
   ~VulkanState() {
+    set_running(false);
     if (device != VK_NULL_HANDLE) vkDeviceWaitIdle(device);
     if (renderer) ImGui_ImplVulkan_Shutdown();
     if (platform) ImGui_ImplGlfw_Shutdown();
@@ -283,6 +284,8 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   vk.renderer = ImGui_ImplVulkan_Init(&init, vk.window_data.RenderPass);
   if (!vk.renderer) return std::string("the Vulkan backend could not start");
   // The created hook installs the program's fonts into the atlas, so the atlas goes to the GPU after it.
+  set_running(true);
+  ClosingGuard closing{hooks};
   if (hooks.created) hooks.created();
   if (auto uploaded = upload_fonts(vk); !uploaded) return uploaded.error();
   while (!glfwWindowShouldClose(vk.window)) {
@@ -300,6 +303,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
     }
     ImGui_ImplVulkan_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    begin_frame_input(vk.window, hooks);
     ImGui::NewFrame();
     if (hooks.frame) hooks.frame();
     ImGui::Render();
@@ -311,6 +315,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
     }
     if (g_vk_error != VK_SUCCESS) return vk_error("drawing with Vulkan", g_vk_error);
   }
+  closing.close();
   return std::monostate{};
 }
 

@@ -173,6 +173,7 @@ void set_text_and_spacing(ThemeStyle& style) {
 }  // namespace
 
 const UiLook& ui_look(ImGuiContext& context) { return look_of(context); }
+UiLook& ui_look_edit(ImGuiContext& context) { return look_of(context); }
 
 void app_apply_theme(ImGuiContext& context, bool dark) {
   UiLook& look = look_of(context);

@@ -94,6 +94,8 @@ struct UiLook {
   bool dark = false;
   ThemeStyle light;
   ThemeStyle dark_style;
+  float zoom = 1;           // the user's zoom factor
+  float monitor_scale = 1;  // the monitor's content scale, as the window last saw it
   const ThemeStyle& in_use() const { return dark ? dark_style : light; }
 };
 
@@ -106,6 +108,7 @@ void app_apply_theme(ImGuiContext& context, bool dark);
 
 // The context's look, as the last app_apply_theme left it (both themes light and empty before).
 const UiLook& ui_look(ImGuiContext& context);
+UiLook& ui_look_edit(ImGuiContext& context);
 
 // ImGui's style for these visuals and spacing (exposed for the tests).
 void theme_write_imgui_style(ImGuiStyle& style, const Visuals& visuals, const Spacing& spacing);

@@ -1,0 +1,116 @@
+// --- Index ---
+// Records            app_record_rect
+// Creation           app_new
+// Scroll areas       app_scroll_area, app_remember_scroll
+#include "app/app.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "diagnostics/log.h"
+#include "platform/platform_env.h"
+#include "theme/fonts.h"
+#include "theme/theme.h"
+
+namespace telvar::desktop {
+
+// --- Records ---
+
+void app_record_rect(ElementRects& rects, std::string_view name, UiRect rect, UiRect clip) {
+  const UiRect cut{std::max(rect.left, clip.left), std::max(rect.top, clip.top), std::min(rect.right, clip.right),
+                   std::min(rect.bottom, clip.bottom)};
+  if (!(cut.right > cut.left) || !(cut.bottom > cut.top)) return;
+  auto found = rects.rectangles.find(name);
+  if (found != rects.rectangles.end()) found->second = cut;
+  else rects.rectangles.emplace(std::string(name), cut);
+}
+
+// --- Creation ---
+
+namespace {
+
+// The theme that a --theme text chooses; the toolkit here follows no operating-system theme, so any
+// other text gives its own default, dark.
+bool theme_is_dark(const std::optional<std::string>& theme) { return !(theme && *theme == "light"); }
+
+}  // namespace
+
+std::unique_ptr<App> app_new(ImGuiContext& context, const LaunchOptions& options, Renderer renderer,
+                             RedrawHandle redraw) {
+  app_install_fonts(context);
+  if (options.scale && *options.scale != app_zoom(context)) {
+    app_set_zoom(context, *options.scale);
+    redraw.request();
+  }
+  const bool dark = theme_is_dark(options.theme);
+  app_apply_theme(context, dark);
+  log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
+  const auto crash_test = platform::env_get("TELVAR_CRASH_TEST");
+  if (crash_test == "panic") app_panic("crash test (TELVAR_CRASH_TEST=panic)");
+  if (crash_test == "native") {
+    // A write through a null pointer: the crash reporter's own test of a native fault.
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+
+  auto app = std::make_unique<App>();
+  auto [tx, rx] = Channel<WorkerMsg>::make();
+  app->worker_tx = std::move(tx);
+  app->worker_rx = std::move(rx);
+  // Scripts and the control stream are run by the automation, which this window does not carry yet:
+  // a scripted window only keeps its hands off the person's input.
+  app->automated = options.automation.has_value();
+  app->enlarge_pending = options.enlarge;
+  app->dark = dark;
+  app->focus_ask = !options.automation.has_value();
+  app->renderer = renderer;
+  app->context = &context;
+  app->redraw = std::move(redraw);
+
+  app_spawn_worker(app_warm_up);
+
+  if (options.open) {
+    const std::string_view open = *options.open;
+    const std::size_t slash = open.find('/');
+    const std::string_view model = open.substr(0, slash);
+    const std::string_view cap = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
+    if (model == k_model_id) {
+      if (!cap.empty()) {
+        app_open_capability(*app, model, cap, true);
+      } else {
+        app->page = ModelPage{k_model_id};
+        app->open_model = std::string(k_model_id);
+        app->open_capability = std::string();
+      }
+    }
+  }
+  if (options.ask) {
+    app->ask_text = *options.ask;
+    app_start_reading(*app);
+  }
+  return app;
+}
+
+// --- Scroll areas ---
+
+std::optional<float> app_scroll_area(App& app, std::string_view area) {
+  if (!app.scroll_request || app.scroll_request->region != area) return std::nullopt;
+  const ScrollRequest request = std::move(*app.scroll_request);
+  app.scroll_request.reset();
+  const auto found = app.last_rects.scroll_offsets.find(area);
+  const float remembered = found != app.last_rects.scroll_offsets.end() ? found->second : 0.0f;
+  switch (request.kind) {
+    case 0: return std::max(remembered + request.amount, 0.0f);
+    case 1: return 0.0f;
+    default: return 10000000.0f;
+  }
+}
+
+void app_remember_scroll(App& app, std::string_view area, float offset) {
+  auto found = app.rects.scroll_offsets.find(area);
+  if (found != app.rects.scroll_offsets.end()) found->second = offset;
+  else app.rects.scroll_offsets.emplace(std::string(area), offset);
+}
+
+}  // namespace telvar::desktop

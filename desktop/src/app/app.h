@@ -1,0 +1,259 @@
+// The application state: the one record that holds the window's state, its page, the per-frame record
+// of named rectangles that the automation reads, the messages of the worker threads, and the
+// operations that open, compute and read. The GUI thread alone changes it; workers get copies and
+// answer over the worker channel, and job numbers decide which answers still count.
+//
+// --- Records ---
+// --- Worker messages and figure views ---
+// --- The App ---
+// --- Creation and scroll areas ---
+// --- Workers ---
+// --- Opening, computing and reading ---
+// --- The frame ---
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/panel_kit.h"
+#include "app/worker_channel.h"
+#include "automation/action.h"
+#include "compute/answer_view.h"
+#include "compute/figure_draw.h"
+#include "data/capability_spec.h"
+#include "launch/command_line.h"
+#include "launch/identity.h"
+#include "platform/renderer.h"
+#include "search/question_reading.h"
+
+namespace telvar::desktop {
+
+struct CapData;
+
+inline constexpr std::size_t k_history_limit = 100;
+inline constexpr std::size_t k_worker_stack_bytes = 64u << 20;
+inline constexpr std::chrono::milliseconds k_recompute_delay{350};
+inline constexpr float k_nav_auto_width = 900;
+
+// --- Records ---
+
+struct UiRect {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const UiRect&) const = default;
+};
+
+struct NavEntry {
+  std::string label;
+  std::string_view kind;  // "overview", "topic" or "capability"
+  std::optional<std::string> target;
+  UiRect rect;
+  bool visible = false;
+  bool current = false;
+  std::uint8_t open = 2;
+};
+
+// What the window reported about itself in one frame.
+struct ElementRects {
+  std::vector<NavEntry> nav_entries;
+  std::map<std::string, float, std::less<>> scroll_offsets;
+  std::string layout_name;
+  std::map<std::string, UiRect, std::less<>> rectangles;
+  bool figures_one_at_a_time = false;
+};
+
+// Records `rect` under `name` cut to `clip`, only when the cut part has a positive width and height.
+void app_record_rect(ElementRects& rects, std::string_view name, UiRect rect, UiRect clip);
+
+// --- Worker messages and figure views ---
+
+struct FigureSlot {
+  std::optional<UiTexture> texture;
+  std::uint32_t wanted_width = 0;
+  std::optional<bool> pending;  // the theme (dark) of the drawing under way
+  std::uint32_t width = 0;
+  bool dark = false;
+};
+
+struct FigureView {
+  FigureSlot panel_slot;
+  FigureSlot window_slot;
+  FigureImage figure;
+  float size[2] = {520, 340};
+};
+
+struct ReadMsg {
+  std::string question;
+  Reading reading;
+  std::uint64_t job = 0;
+};
+struct ComputedMsg {
+  AnswerView answer;
+  std::vector<FigureImage> figures;
+  std::uint64_t job = 0;
+  bool dark = false;
+};
+struct FigurePixelsMsg {
+  std::optional<FigureBitmap> bitmap;
+  std::uint64_t job = 0;
+  std::size_t index = 0;
+  std::uint32_t width = 0;
+  bool enlarged = false;
+  bool dark = false;
+};
+using WorkerMsg = std::variant<ReadMsg, ComputedMsg, FigurePixelsMsg>;
+using WorkerSender = Channel<WorkerMsg>::Sender;
+using WorkerReceiver = Channel<WorkerMsg>::Receiver;
+
+// --- The App ---
+
+struct CapPage {
+  std::string key;
+  std::string title;
+  std::string topic;
+  CapSpec spec;
+  std::vector<FigureView> figures;
+  std::optional<AnswerView> answer;
+  const ModelEntry* model = nullptr;
+  const CapData* cap_data = nullptr;
+  std::size_t figure_index = 0;
+  bool computing = false;
+  std::optional<std::string> scroll_to_input;
+  bool edited = false;
+  std::uint8_t tab = 0;
+  std::uint8_t right_tab = 0;
+};
+
+struct HomePage {};
+struct ModelPage {
+  std::string_view model_id;
+};
+using Page = std::variant<HomePage, ModelPage, std::unique_ptr<CapPage>>;
+
+// The scroll that the automation asked for: kind 0 by `amount` points, 1 to the top, 2 to the bottom.
+struct ScrollRequest {
+  std::string region;
+  std::uint8_t kind = 0;
+  float amount = 0;
+};
+
+struct NotReadBanner {
+  std::string message;
+  std::vector<SearchHit> closest;
+};
+
+// A script's or the control stream's run; the step runner of the automation drives it.
+struct AutomationRun {
+  std::deque<ScriptStep> steps;
+  RecordSettings record;
+};
+
+using Clock = std::chrono::steady_clock;
+
+struct App {
+  std::optional<std::size_t> history_cursor;
+  std::optional<std::size_t> enlarged;
+  std::optional<std::uint64_t> enlarge_pending;
+  Page page = HomePage{};
+  WorkerSender worker_tx;
+  WorkerReceiver worker_rx;
+  std::optional<AutomationRun> automation;
+  std::string search_text;
+  std::string ask_text;
+  std::vector<std::string> history;
+  std::string read_question;
+  std::vector<Action> actions;
+  ElementRects rects;
+  ElementRects last_rects;
+  std::optional<ScrollRequest> scroll_request;
+  bool automated = false;
+  std::optional<Reading> reading;
+  std::optional<NotReadBanner> not_read;
+  std::optional<std::string> focus_input;
+  std::optional<std::pair<std::string, std::string>> reading_marker;
+  std::optional<std::string> open_model;
+  std::optional<std::string> open_capability;  // empty when only the model page was opened
+  std::optional<Clock::time_point> edit_time;
+  std::size_t search_selected = 0;
+  std::uint64_t reading_job = 0;
+  std::uint64_t compute_job = 0;
+  bool dark = true;
+  bool focus_search = false;
+  bool focus_ask = false;
+  bool reading_busy = false;
+  bool about_open = false;
+  std::uint8_t nav_shown = 2;
+  Renderer renderer = Renderer::Glow;
+
+  ImGuiContext* context = nullptr;
+  RedrawHandle redraw;
+
+  CapPage* cap_page() {
+    auto* page_ptr = std::get_if<std::unique_ptr<CapPage>>(&page);
+    return page_ptr != nullptr ? page_ptr->get() : nullptr;
+  }
+};
+
+// --- Creation and scroll areas ---
+
+// The App of a window that has just been created; `redraw` is the window's wake-up link.
+std::unique_ptr<App> app_new(ImGuiContext& context, const LaunchOptions& options, Renderer renderer,
+                             RedrawHandle redraw);
+
+// The vertical offset a named scroll area is to take this frame, when a scroll request names it.
+std::optional<float> app_scroll_area(App& app, std::string_view area);
+void app_remember_scroll(App& app, std::string_view area, float offset);
+
+// --- Workers ---
+
+// Starts a detached worker with a 64 MiB stack and no name; a thread that cannot start is a panic.
+void app_spawn_worker(std::function<void()> body);
+// How many workers have started and not yet ended.
+std::size_t app_workers_running();
+
+void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx, RedrawHandle redraw);
+void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
+                    RedrawHandle redraw);
+void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
+                           std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw);
+void app_warm_up();
+
+// Starts a drawing of the slot when it needs a new picture and none is coming.
+void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
+                              bool dark, std::uint64_t job, std::size_t index, bool enlarged,
+                              const WorkerSender& tx, const RedrawHandle& redraw);
+
+UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap);
+
+// --- Opening, computing and reading ---
+
+void app_open_capability(App& app, std::string_view model_id, std::string_view cap_id, bool compute);
+void app_open_capability_fresh(App& app, std::string_view model_id, std::string_view cap_id);
+void app_open_reading(App& app, std::string_view model_id, std::string_view cap_id);
+void app_start_compute(App& app);
+void app_start_reading(App& app);
+std::string app_example_question(const App& app);
+std::string app_trim_point_zero(std::string_view text);
+
+// The reading's own capability, then its alternatives, without the page's own capability.
+std::vector<const SearchHit*> app_other_readings(const Reading& reading, std::string_view model_id,
+                                                 std::string_view cap_key);
+
+// --- The frame ---
+
+void app_handle_message(App& app, WorkerMsg message);
+void app_update(App& app);
+// Before each frame, with the toolkit's input for it: a scripted window sees no person's input.
+void app_raw_input_hook(const App& app, ImGuiIO& io);
+// Whether the navigation shows in a window `width` points wide.
+bool app_nav_visible(const App& app, float width);
+
+}  // namespace telvar::desktop

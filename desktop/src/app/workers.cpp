@@ -1,0 +1,108 @@
+// --- Index ---
+// Starting            app_spawn_worker
+// Thread bodies       search_read_worker, compute_worker, compute_figure_worker, app_warm_up
+// Figure drawings     app_start_figure_drawing, app_texture_from_pixels
+//
+// Workers are detached and never joined. Each owns copies of its inputs; what they share (the model
+// record, the ask index, the catalog, the figure fonts, the log) lives until the process ends, and the
+// program ends through quick_exit, so no static destructor runs under a worker still going.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/app.h"
+#include "ask/search.h"
+#include "diagnostics/log.h"
+#include "platform/platform_thread.h"
+#include "runner/registration.h"
+
+namespace telvar::desktop {
+
+// --- Starting ---
+
+namespace {
+
+std::atomic<std::size_t> g_running{0};
+
+}  // namespace
+
+void app_spawn_worker(std::function<void()> body) {
+  ++g_running;
+  auto started = platform::thread_start("", k_worker_stack_bytes, [body = std::move(body)] {
+    body();
+    --g_running;
+  });
+  if (!started) {
+    --g_running;
+    app_panic("a worker thread could not start: " + started.error().message);
+  }
+  started->detach();
+}
+
+std::size_t app_workers_running() { return g_running.load(); }
+
+// --- Thread bodies ---
+
+void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx, RedrawHandle redraw) {
+  std::optional<Reading> reading;
+  if (!app_panic_guard([&] { reading = search_read_question(question); }))
+    reading = NotRead{"Reading this question stopped unexpectedly. Try other words.", {}};
+  tx.send(ReadMsg{std::move(question), std::move(*reading), job});
+  redraw.request();
+}
+
+void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
+                    RedrawHandle redraw) {
+  AnswerView answer;
+  std::vector<FigureImage> figures;
+  const bool ran = app_panic_guard([&] {
+    answer = compute_answer(*model, spec);
+    if (answer.solved) figures = compute_figures(*model, answer.request, dark, 2.0f);
+  });
+  if (!ran) {
+    answer = AnswerView{};
+    answer.outcome = "INTERNAL_ERROR";
+    answer.message = "This computation stopped unexpectedly. Try other inputs.";
+    figures.clear();
+  }
+  tx.send(ComputedMsg{std::move(answer), std::move(figures), job, dark});
+  redraw.request();
+}
+
+void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
+                           std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw) {
+  std::optional<FigureBitmap> bitmap;
+  if (!app_panic_guard([&] { bitmap = compute_draw_figure(svg, dark, scale); })) bitmap.reset();
+  tx.send(FigurePixelsMsg{std::move(bitmap), job, index, width, enlarged, dark});
+  redraw.request();
+}
+
+void app_warm_up() {
+  app_panic_guard([] {
+    const Model& model = model::model_get();
+    (void)ask_search(model, "energy", 1);
+  });
+}
+
+// --- Figure drawings ---
+
+void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
+                              bool dark, std::uint64_t job, std::size_t index, bool enlarged,
+                              const WorkerSender& tx, const RedrawHandle& redraw) {
+  if (slot.texture && slot.width == wanted && slot.dark == dark) return;
+  if (slot.pending) return;
+  slot.wanted_width = wanted;
+  slot.pending = dark;
+  const float scale = static_cast<float>(wanted) / std::max(nominal_width, 1.0f);
+  app_spawn_worker([svg, scale, wanted, dark, job, index, enlarged, tx, redraw]() mutable {
+    compute_figure_worker(std::move(svg), scale, wanted, dark, job, index, enlarged, std::move(tx),
+                          std::move(redraw));
+  });
+}
+
+UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap) {
+  return app_texture_from_rgba(std::move(name), bitmap.rgba, bitmap.width, bitmap.height);
+}
+
+}  // namespace telvar::desktop

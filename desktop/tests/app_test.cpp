@@ -1,0 +1,525 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "app/app.h"
+#include "app_test_support.h"
+#include "theme/palette.h"
+
+namespace telvar::desktop {
+namespace {
+
+using testing::HeadlessApp;
+using namespace std::chrono_literals;
+
+constexpr std::string_view k_destination = "orv_geodesic_destination";
+
+// A solved-looking answer and `count` figures without pixels, as a worker would send them.
+ComputedMsg computed(std::uint64_t job, std::size_t count) {
+  ComputedMsg message;
+  message.answer.outcome = "SOLVED";
+  message.answer.solved = true;
+  message.job = job;
+  for (std::size_t i = 0; i < count; ++i) message.figures.push_back(FigureImage{fmt::format("f{}", i)});
+  return message;
+}
+
+FigureBitmap bitmap(std::uint32_t width, std::uint32_t height) {
+  FigureBitmap pixels;
+  pixels.width = width;
+  pixels.height = height;
+  pixels.size[0] = static_cast<float>(width) / 2;
+  pixels.size[1] = static_cast<float>(height) / 2;
+  pixels.rgba.assign(std::size_t{width} * height * 4, 255);
+  return pixels;
+}
+
+std::size_t count_in(const std::string& text, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
+  return count;
+}
+
+// --- Messages and job numbers ---
+
+using AppMessages = HeadlessApp;
+
+TEST_F(AppMessages, OnlyTheCurrentJobIsTakenAndComputedNeedsACapabilityPage) {
+  App& app = start();
+  app.compute_job = 3;
+  app_handle_message(app, computed(3, 2));  // the Home page: dropped
+  EXPECT_EQ(app.cap_page(), nullptr);
+
+  app_open_capability(app, k_model_id, k_destination, false);
+  app.compute_job = 3;
+  app.cap_page()->computing = true;
+  app_handle_message(app, computed(2, 1));  // an older computation
+  EXPECT_TRUE(app.cap_page()->computing);
+  EXPECT_FALSE(app.cap_page()->answer);
+  app_handle_message(app, computed(3, 2));
+  EXPECT_FALSE(app.cap_page()->computing);
+  ASSERT_EQ(app.cap_page()->figures.size(), 2u);
+
+  struct Case {
+    std::uint64_t job;
+    std::size_t index;
+    bool taken;
+  };
+  for (const Case& c : {Case{2, 0, false}, Case{3, 2, false}, Case{3, 1, true}}) {
+    SCOPED_TRACE(fmt::format("job {} index {}", c.job, c.index));
+    app.cap_page()->figures[c.index < 2 ? c.index : 1].panel_slot = FigureSlot{};
+    app_handle_message(app, FigurePixelsMsg{bitmap(4, 2), c.job, c.index, 4, false, true});
+    const FigureSlot& slot = app.cap_page()->figures[c.index < 2 ? c.index : 1].panel_slot;
+    EXPECT_EQ(slot.texture.has_value(), c.taken);
+    if (c.taken) EXPECT_EQ((*slot.texture)->name, "fig-3-1-false");
+  }
+
+  app.reading_job = 5;
+  app_handle_message(app, ReadMsg{"old question", NotRead{"not read", {}}, 4});
+  EXPECT_FALSE(app.not_read);
+  EXPECT_EQ(app.read_question, "");
+}
+
+TEST_F(AppMessages, FigureViewsComeFromTheFirstBitmaps) {
+  App& app = start();
+  app_open_capability(app, k_model_id, k_destination, false);
+  app.compute_job = 7;
+  ComputedMsg message = computed(7, 2);
+  message.figures[1].bitmap = std::make_shared<const FigureBitmap>(bitmap(8, 6));
+  message.dark = true;
+  app.cap_page()->figure_index = 4;
+  app_handle_message(app, std::move(message));
+  const CapPage& page = *app.cap_page();
+  EXPECT_EQ(page.figure_index, 0u);
+  EXPECT_FALSE(page.figures[0].panel_slot.texture);
+  EXPECT_EQ(page.figures[0].size[0], 520);
+  EXPECT_EQ(page.figures[0].size[1], 340);
+  ASSERT_TRUE(page.figures[1].panel_slot.texture);
+  EXPECT_EQ((*page.figures[1].panel_slot.texture)->name, "fig-7-1-first");
+  EXPECT_EQ(page.figures[1].panel_slot.width, 8u);
+  EXPECT_TRUE(page.figures[1].panel_slot.dark);
+  EXPECT_EQ(page.figures[1].size[0], 4);
+  EXPECT_FALSE(page.figures[1].window_slot.texture);
+}
+
+TEST_F(AppMessages, APendingEnlargementIsUsedByTheNextAnswerOnly) {
+  struct Case {
+    std::uint64_t pending;
+    std::optional<std::size_t> enlarged;
+  };
+  for (const Case& c : {Case{5, std::nullopt}, Case{0, 0}, Case{3, 3}}) {
+    SCOPED_TRACE(c.pending);
+    LaunchOptions options;
+    options.enlarge = c.pending;
+    App& app = start(options);
+    app_open_capability(app, k_model_id, k_destination, false);
+    app.compute_job = 1;
+    app_handle_message(app, computed(1, 4));
+    EXPECT_EQ(app.enlarged, c.enlarged);
+    EXPECT_FALSE(app.enlarge_pending);
+    app.enlarged.reset();
+    app.compute_job = 2;
+    app_handle_message(app, computed(2, 4));
+    EXPECT_FALSE(app.enlarged);
+  }
+}
+
+TEST_F(AppMessages, TheSameDrawingAskedTwiceStartsOneThread) {
+  auto [tx, rx] = Channel<WorkerMsg>::make();
+  const std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340"><rect width="520" height="340"/></svg>)";
+  FigureSlot slot;
+  for (int i = 0; i < 2; ++i) app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, false, tx, redraw_);
+  EXPECT_EQ(slot.pending, std::optional<bool>(true));
+  std::optional<WorkerMsg> first;
+  for (int i = 0; i < 2000 && !first; ++i) {
+    first = rx.try_receive();
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_TRUE(first);
+  const auto& pixels = std::get<FigurePixelsMsg>(*first);
+  EXPECT_EQ(pixels.width, 260u);
+  ASSERT_TRUE(pixels.bitmap);
+  EXPECT_EQ(pixels.bitmap->width, 260u);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(rx.try_receive());
+
+  // A current picture starts nothing.
+  slot.pending.reset();
+  slot.texture = app_texture_from_pixels("fig", *pixels.bitmap);
+  slot.width = 260;
+  slot.dark = true;
+  app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, false, tx, redraw_);
+  EXPECT_FALSE(slot.pending);
+}
+
+TEST_F(AppMessages, APanickingComputationAnswersInternalErrorAndTheFramesGoOn) {
+  App& app = start();
+  app_open_capability(app, k_model_id, k_destination, false);
+  static const ModelEntry broken{k_model_id, [] () -> const Model& { throw std::runtime_error("broken model"); },
+                                 data_model_entry().catalog_json};
+  app.compute_job = 1;
+  compute_worker(app.cap_page()->spec, &broken, 1, true, app.worker_tx, redraw_);
+  run_frame();
+  const CapPage& page = *app.cap_page();
+  ASSERT_TRUE(page.answer);
+  EXPECT_EQ(page.answer->outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(page.answer->message, "This computation stopped unexpectedly. Try other inputs.");
+  EXPECT_FALSE(page.answer->solved);
+  EXPECT_TRUE(page.figures.empty());
+  run_frame();
+  EXPECT_TRUE(app.rects.rectangles.contains("content"));
+}
+
+// --- Creation ---
+
+using AppCreation = HeadlessApp;
+
+TEST_F(AppCreation, ThemeAndScale) {
+  struct Case {
+    std::optional<std::string> theme;
+    bool dark;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{"Dark", true}, Case{"light", false}, Case{"dark", true}}) {
+    SCOPED_TRACE(c.theme.value_or("none"));
+    LaunchOptions options;
+    options.theme = c.theme;
+    EXPECT_EQ(start(options).dark, c.dark);
+  }
+  EXPECT_EQ(app_palette(start().dark)[PaletteColour::bg], rgb_hex(0x0b0b10));
+  EXPECT_TRUE(app_->focus_ask);
+  EXPECT_EQ(app_pixels_per_point(*context_), 1);
+  LaunchOptions scaled;
+  scaled.scale = 2;
+  start(scaled);
+  EXPECT_EQ(app_pixels_per_point(*context_), 2);
+}
+
+TEST_F(AppCreation, OpenShowsTheModelPageOrNothingForOtherTexts) {
+  struct Case {
+    const char* open;
+    bool model_page;
+  };
+  for (const Case& c : {Case{"orvalis", true}, Case{"orvalis/", true}, Case{"other/orv_geodesic_destination", false},
+                        Case{"orvalis/no_such_capability", false}}) {
+    SCOPED_TRACE(c.open);
+    LaunchOptions options;
+    options.open = c.open;
+    App& app = start(options);
+    EXPECT_EQ(std::holds_alternative<ModelPage>(app.page), c.model_page);
+    if (!c.model_page) EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+    EXPECT_EQ(app.compute_job, 0u);
+  }
+}
+
+TEST_F(AppCreation, OpenComputesOnAWorkerAndThePageHoldsTheAnswerAFewFramesLater) {
+  LaunchOptions options;
+  options.open = fmt::format("orvalis/{}", k_destination);
+  App& app = start(options);
+  ASSERT_NE(app.cap_page(), nullptr);
+  EXPECT_TRUE(app.cap_page()->computing);
+  EXPECT_EQ(app.cap_page()->title, "Geodesic destination point on the ellipsoid (direct problem)");
+  ASSERT_TRUE(frames_until_idle());
+  const CapPage& page = *app.cap_page();
+  ASSERT_TRUE(page.answer);
+  EXPECT_EQ(page.answer->outcome, "SOLVED") << page.answer->message;
+  EXPECT_FALSE(page.answer->values.empty());
+  for (const FigureView& view : page.figures) EXPECT_EQ(view.panel_slot.texture.has_value(), view.figure.bitmap != nullptr);
+  EXPECT_GT(redraws_.load(), 0);
+}
+
+// --- Opening, computing and reading ---
+
+using AppState = HeadlessApp;
+
+TEST_F(AppState, TrimPointZero) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  for (const Case& c : {Case{"12.0", "12"}, Case{"-3.0", "-3"}, Case{"2.50", "2.50"}, Case{"1e3.0", "1e3.0"},
+                        Case{".0", ".0"}, Case{"-.0", "-.0"}, Case{"45.5", "45.5"}, Case{"0", "0"}}) {
+    EXPECT_EQ(app_trim_point_zero(c.in), c.out) << c.in;
+  }
+}
+
+TEST_F(AppState, HistoryKeepsTheLastHundredWithoutARepeatAtItsEnd) {
+  App& app = start();
+  for (int i = 0; i < 101; ++i) {
+    app.ask_text = fmt::format(" question {} ", i);
+    app_start_reading(app);
+  }
+  ASSERT_EQ(app.history.size(), 100u);
+  EXPECT_EQ(app.history.front(), "question 1");
+  EXPECT_EQ(app.history.back(), "question 100");
+  app.ask_text = "question 100";
+  app_start_reading(app);
+  EXPECT_EQ(app.history.size(), 100u);
+  EXPECT_EQ(app.reading_job, 102u);
+  EXPECT_TRUE(app.ask_text.empty());
+  app.ask_text = "   ";
+  app_start_reading(app);
+  EXPECT_EQ(app.ask_text, "   ");
+  EXPECT_EQ(app.reading_job, 102u);
+  frames_until_idle();
+}
+
+TEST_F(AppState, ComputeOnHomeDoesNothingAndAnUnknownCapabilityOpensNothing) {
+  App& app = start();
+  app_start_compute(app);
+  EXPECT_EQ(app.compute_job, 0u);
+  app_open_capability(app, k_model_id, "orv_no_such_capability", true);
+  EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+  app_open_capability(app, "other", k_destination, true);
+  EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+}
+
+// A reading of the destination capability with the given values, as the reading thread gives it.
+ReadAs reading_of(std::vector<ReadValue> values, bool answered, std::vector<std::string> needs = {}) {
+  ReadAs read;
+  read.hit.key = std::string(k_destination);
+  read.hit.model_id = k_model_id;
+  read.values = std::move(values);
+  read.answered = answered;
+  read.needs = std::move(needs);
+  return read;
+}
+
+TEST_F(AppState, AReadingCarriesItsValuesOverOrComputesTheWorkedExample) {
+  App& app = start();
+  // A reading without values that was not answered computes the worked example.
+  app.reading_job = 1;
+  app_handle_message(app, ReadMsg{"q", reading_of({}, false), 1});
+  ASSERT_NE(app.cap_page(), nullptr);
+  EXPECT_FALSE(app.cap_page()->edited);
+  EXPECT_FALSE(app.focus_input);
+  EXPECT_EQ(app.compute_job, 1u);
+  EXPECT_FALSE(app.cap_page()->spec.inputs.front().value.empty());
+
+  // Answered without values: the inputs are cleared and the first empty required input takes the focus.
+  app.reading_job = 2;
+  app_handle_message(app, ReadMsg{"q", reading_of({}, true), 2});
+  const CapSpec& cleared = app.cap_page()->spec;
+  EXPECT_TRUE(app.cap_page()->edited);
+  EXPECT_TRUE(cleared.inputs.front().value.empty());
+  EXPECT_EQ(app.focus_input, cleared.inputs.front().symbol);
+
+  // Two read values fill their inputs (45.0 shown as 45), the rest are emptied, and a needed input
+  // takes the focus.
+  const std::string first = cleared.inputs[0].symbol;
+  const std::string last = cleared.inputs.back().symbol;
+  app.reading_job = 3;
+  app_handle_message(app, ReadMsg{"q", reading_of({{first, "45.0", ""}, {last, "45.5", ""}}, false, {"needed"}), 3});
+  const CapSpec& filled = app.cap_page()->spec;
+  EXPECT_EQ(filled.inputs.front().value, "45");
+  EXPECT_EQ(filled.inputs.back().value, "45.5");
+  EXPECT_TRUE(filled.inputs[1].value.empty());
+  EXPECT_EQ(app.focus_input, "needed");
+  EXPECT_EQ(app.reading_marker, std::pair(std::string(k_model_id), std::string(k_destination)));
+  frames_until_idle();
+}
+
+TEST_F(AppState, AnAlternativeOpenedFromAReadingGetsOnlyTheValuesItsInputsName) {
+  App& app = start();
+  app.reading = reading_of({{"no_such_input", "3", ""}}, true);
+  app_open_reading(app, k_model_id, "orv_geodesic_midpoint");
+  ASSERT_NE(app.cap_page(), nullptr);
+  EXPECT_EQ(app.cap_page()->key, "orv_geodesic_midpoint");
+  EXPECT_FALSE(app.cap_page()->edited);
+  EXPECT_FALSE(app.cap_page()->spec.inputs.front().value.empty());
+  EXPECT_EQ(app.compute_job, 1u);
+  frames_until_idle();
+}
+
+// --- The frame ---
+
+using AppFrame = HeadlessApp;
+
+TEST_F(AppFrame, ScrollRequests) {
+  struct Case {
+    std::uint8_t kind;
+    float amount;
+    float offset;
+  };
+  App& app = start();
+  for (const Case& c : {Case{0, 120, 420}, Case{0, -500, 0}, Case{1, 0, 0}, Case{2, 0, 10000000}}) {
+    app.last_rects.scroll_offsets["answer"] = 300;
+    app.scroll_request = ScrollRequest{"answer", c.kind, c.amount};
+    EXPECT_FALSE(app_scroll_area(app, "inputs"));
+    EXPECT_EQ(app_scroll_area(app, "answer"), c.offset);
+    EXPECT_FALSE(app.scroll_request);
+  }
+  app.last_rects.scroll_offsets.clear();
+  app.scroll_request = ScrollRequest{"answer", 0, 50};
+  EXPECT_EQ(app_scroll_area(app, "answer"), 50);
+  app_remember_scroll(app, "answer", 12);
+  EXPECT_EQ(app.rects.scroll_offsets.at("answer"), 12);
+}
+
+TEST_F(AppFrame, OneComputation350msAfterTheLastEdit) {
+  App& app = start();
+  app_open_capability(app, k_model_id, k_destination, false);
+  app.edit_time = Clock::now() - 100ms;
+  run_frame();
+  EXPECT_EQ(app.compute_job, 0u);
+  EXPECT_GT(last_delay_.load(), 0.2);
+  EXPECT_LE(last_delay_.load(), 0.25);
+  app.edit_time = Clock::now() + 1s;  // a clock that reads earlier counts as no time passed
+  run_frame();
+  EXPECT_EQ(app.compute_job, 0u);
+  app.edit_time = Clock::now() - 350ms;
+  run_frame();
+  EXPECT_EQ(app.compute_job, 1u);
+  EXPECT_FALSE(app.edit_time);
+  run_frame();
+  EXPECT_EQ(app.compute_job, 1u);
+  frames_until_idle();
+}
+
+TEST_F(AppFrame, TheAutomaticNavigationShowsFrom900Points) {
+  struct Case {
+    float width;
+    std::uint8_t nav_shown;
+    bool shown;
+  };
+  App& app = start();
+  for (const Case& c : {Case{899, 2, false}, Case{900, 2, true}, Case{700, 1, true}, Case{1300, 0, false}}) {
+    SCOPED_TRACE(fmt::format("{} {}", c.width, c.nav_shown));
+    ImGui::GetIO().DisplaySize = ImVec2(c.width, 700);
+    app.nav_shown = c.nav_shown;
+    for (int i = 0; i < 30; ++i) run_frame();  // past the slide
+    EXPECT_EQ(app.rects.rectangles.contains("navigation"), c.shown);
+    EXPECT_TRUE(app.rects.rectangles.contains("top_bar"));
+    EXPECT_TRUE(app.rects.rectangles.contains("content"));
+    EXPECT_EQ(app.last_rects.rectangles.contains("navigation"), c.shown);
+  }
+  EXPECT_EQ(app.rects.rectangles.at("top_bar").bottom, 52);
+}
+
+TEST_F(AppFrame, AFailedActionLeavesOneLogLine) {
+  App& app = start();
+  const auto log = testing::test_data_folder() / "telvar.log";
+  const std::string line = " compute: no capability is open (open one first)\n";
+  const std::size_t before = count_in(testing::read_file(log), line);
+  app.actions.push_back(act::Compute{});
+  app.actions.push_back(act::About{});
+  run_frame();
+  EXPECT_EQ(count_in(testing::read_file(log), line), before + 1);
+  EXPECT_TRUE(app.about_open);
+  run_frame();
+  EXPECT_TRUE(app.rects.rectangles.contains("about"));
+}
+
+TEST_F(AppFrame, CtrlEnterComputesOnACapabilityPageAndAScriptedWindowIgnoresKeys) {
+  App& app = start();
+  app_open_capability(app, k_model_id, k_destination, false);
+  key(257, true, true);
+  run_frame();
+  key(257, false);
+  EXPECT_EQ(app.compute_job, 1u);
+  frames_until_idle();
+
+  LaunchOptions scripted;
+  scripted.automation = AutomationStart{};
+  App& automated = start(scripted);
+  EXPECT_FALSE(automated.focus_ask);
+  app_open_capability(automated, k_model_id, k_destination, false);
+  key('K', true, true);
+  run_frame();
+  key('K', false);
+  EXPECT_FALSE(automated.focus_search);
+  EXPECT_EQ(automated.compute_job, 0u);
+}
+
+// --- Actions ---
+
+using AppActions = HeadlessApp;
+
+TEST_F(AppActions, CanonicalTexts) {
+  struct Case {
+    Action action;
+    const char* text;
+  };
+  const Case cases[] = {
+      {act::Search{"gravity "}, "search gravity"},
+      {act::Search{""}, "search"},
+      {act::Open{"orvalis", std::nullopt}, "open orvalis"},
+      {act::Open{"orvalis", "orv_x"}, "open orvalis/orv_x"},
+      {act::Ask{"how far?"}, "ask how far?"},
+      {act::Set{"r", "5", "km"}, "set r 5 km"},
+      {act::Tab{ActionTab::Explanation}, "tab explanation"},
+      {act::Figure{ActionChoice{std::uint64_t{3}}}, "figure 3"},
+      {act::Enlarge{ActionChoice{std::string("ground track")}}, "enlarge ground track"},
+      {act::NextFigure{}, "next figure"},
+      {act::CloseReading{}, "close reading"},
+      {act::Theme{ActionTheme::Toggle}, "theme toggle"},
+      {act::Nav{ActionShow::Hide}, "nav hide"},
+      {act::CopyAnswer{}, "copy answer"},
+      {act::Choose{2}, "choose 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(action_to_text(c.action), c.text);
+}
+
+TEST_F(AppActions, ErrorsAndEffects) {
+  App& app = start();
+  struct Case {
+    Action action;
+    const char* error;
+  };
+  const Case failures[] = {
+      {act::Compute{}, "no capability is open (open one first)"},
+      {act::Reset{}, "no capability is open (open one first)"},
+      {act::Close{}, "nothing to close (no enlarged figure, no About box)"},
+      {act::CopyAnswer{}, "no capability is open"},
+      {act::Figure{ActionChoice{std::uint64_t{1}}}, "no capability is open"},
+      {act::NextFigure{}, "no capability is open"},
+      {act::Ask{"  "}, "give a question"},
+  };
+  for (const Case& c : failures) {
+    auto applied = action_apply_ui(app, c.action);
+    ASSERT_FALSE(applied) << action_to_text(c.action);
+    EXPECT_EQ(applied.error(), c.error);
+  }
+
+  app_open_capability(app, k_model_id, k_destination, false);
+  for (const Action& action : {Action{act::CopyAnswer{}}, Action{act::Enlarge{ActionChoice{std::uint64_t{1}}}}}) {
+    auto applied = action_apply_ui(app, action);
+    ASSERT_FALSE(applied);
+  }
+  EXPECT_EQ(action_apply_ui(app, act::CopyAnswer{}).error(), "there is no answer to copy");
+  EXPECT_EQ(action_apply_ui(app, act::PreviousFigure{}).error(), "there is no figure on screen");
+
+  app.compute_job = 4;
+  ComputedMsg message = computed(4, 3);
+  message.answer.values.push_back(ValueView{"s", "", "12.3", "12.345", "km"});
+  message.figures[2].title = "Ground track of the line";
+  app_handle_message(app, std::move(message));
+  auto copied = action_apply_ui(app, act::CopyAnswer{});
+  ASSERT_TRUE(copied);
+  EXPECT_EQ(ImGui::GetClipboardText(), std::string("12.345 km"));
+  ASSERT_TRUE(action_apply_ui(app, act::Figure{ActionChoice{std::string("ground TRACK")}}));
+  EXPECT_EQ(app.cap_page()->figure_index, 2u);
+  ASSERT_TRUE(action_apply_ui(app, act::NextFigure{}));
+  EXPECT_EQ(app.cap_page()->figure_index, 0u);
+  EXPECT_FALSE(action_apply_ui(app, act::Enlarge{ActionChoice{std::uint64_t{4}}}));
+  ASSERT_TRUE(action_apply_ui(app, act::Enlarge{ActionChoice{std::uint64_t{1}}}));
+  ASSERT_TRUE(action_apply_ui(app, act::PreviousFigure{}));
+  EXPECT_EQ(app.enlarged, 2u);
+  EXPECT_EQ(app.cap_page()->figure_index, 0u);
+  ASSERT_TRUE(action_apply_ui(app, act::Close{}));
+  EXPECT_FALSE(app.enlarged);
+
+  ASSERT_TRUE(action_apply_ui(app, act::Tab{ActionTab::Explanation}));
+  EXPECT_EQ(app.cap_page()->right_tab, 1);
+  ASSERT_TRUE(action_apply_ui(app, act::Theme{ActionTheme::Toggle}));
+  EXPECT_FALSE(app.dark);
+  ASSERT_TRUE(action_apply_ui(app, act::Home{}));
+  EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+}
+
+}  // namespace
+}  // namespace telvar::desktop
