@@ -175,6 +175,21 @@ TEST_F(AppMessages, APanickingComputationAnswersInternalErrorAndTheFramesGoOn) {
   EXPECT_TRUE(app.rects.rectangles.contains("content"));
 }
 
+TEST_F(AppMessages, AWindowClosedDuringAComputationDropsItsLateAnswer) {
+  LaunchOptions options;
+  options.open = fmt::format("orvalis/{}", k_destination);
+  options.ask = "How far is it from Paris to Rome?";
+  start(options);
+  WorkerSender late = app_->worker_tx;
+  redraw_.switch_off();
+  const int redraws = redraws_.load();
+  app_.reset();
+  late.send(ComputedMsg{});  // into a channel without a receiver: dropped
+  for (int i = 0; i < 24000 && app_workers_running() > 0; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(app_workers_running(), 0u);
+  EXPECT_EQ(redraws_.load(), redraws);
+}
+
 // --- Creation ---
 
 using AppCreation = HeadlessApp;
@@ -228,7 +243,12 @@ TEST_F(AppCreation, OpenComputesOnAWorkerAndThePageHoldsTheAnswerAFewFramesLater
   ASSERT_TRUE(page.answer);
   EXPECT_EQ(page.answer->outcome, "SOLVED") << page.answer->message;
   EXPECT_FALSE(page.answer->values.empty());
-  for (const FigureView& view : page.figures) EXPECT_EQ(view.panel_slot.texture.has_value(), view.figure.bitmap != nullptr);
+  EXPECT_FALSE(page.figures.empty());
+  for (const FigureView& view : page.figures) {
+    ASSERT_TRUE(view.figure.bitmap);
+    ASSERT_TRUE(view.panel_slot.texture);
+    EXPECT_EQ(view.panel_slot.width, view.figure.bitmap->width);
+  }
   EXPECT_GT(redraws_.load(), 0);
 }
 

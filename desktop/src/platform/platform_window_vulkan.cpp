@@ -1,9 +1,13 @@
 // --- Index ---
 // Device set-up       instance, physical device, queue, device, descriptor pool
 // Swap chain          surface, swap chain through the ImGui helpers
+// Textures            figure textures from RGBA pixels
 // Frames              render, present
 // Run                 run_vulkan
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
+#include "app/panel_kit.h"
 #include "imgui_impl_vulkan.h"
 #include "platform/platform_window_internal.h"
 
@@ -181,6 +186,260 @@ Result<std::monostate, std::string> upload_fonts(VulkanState& vk) {
   return std::monostate{};
 }
 
+// --- Textures ---
+
+// Textures for the panels: an image in device memory with its view, behind a descriptor set laid out
+// as the backend's own (one combined image sampler for the fragment stage), which is what the backend
+// binds for an ImTextureID. Made on the interface thread; each upload waits for the queue.
+class VulkanTextures {
+ public:
+  explicit VulkanTextures(const VulkanState& vk) : vk_(vk) {}
+  ~VulkanTextures() {
+    if (vk_.device == VK_NULL_HANDLE) return;
+    vkDeviceWaitIdle(vk_.device);
+    if (commands_ != VK_NULL_HANDLE) vkDestroyCommandPool(vk_.device, commands_, nullptr);
+    if (layout_ != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(vk_.device, layout_, nullptr);
+    if (sampler_ != VK_NULL_HANDLE) vkDestroySampler(vk_.device, sampler_, nullptr);
+  }
+  VulkanTextures(const VulkanTextures&) = delete;
+  VulkanTextures& operator=(const VulkanTextures&) = delete;
+
+  bool start() {
+    VkSamplerCreateInfo sampler{};
+    sampler.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    sampler.magFilter = sampler.minFilter = VK_FILTER_LINEAR;
+    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler.maxLod = 0;
+    VkDescriptorSetLayoutBinding binding{};
+    binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    binding.descriptorCount = 1;
+    binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+    VkDescriptorSetLayoutCreateInfo layout{};
+    layout.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
+    layout.bindingCount = 1;
+    layout.pBindings = &binding;
+    VkCommandPoolCreateInfo pool{};
+    pool.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+    pool.queueFamilyIndex = vk_.queue_family;
+    return vkCreateSampler(vk_.device, &sampler, nullptr, &sampler_) == VK_SUCCESS &&
+           vkCreateDescriptorSetLayout(vk_.device, &layout, nullptr, &layout_) == VK_SUCCESS &&
+           vkCreateCommandPool(vk_.device, &pool, nullptr, &commands_) == VK_SUCCESS;
+  }
+
+  struct Texture {
+    VkImage image = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkDescriptorSet set = VK_NULL_HANDLE;
+  };
+
+  // Nothing (a texture the backend draws as nothing) when Vulkan refuses.
+  ImTextureID create(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    auto texture = std::make_unique<Texture>();
+    const VkDeviceSize bytes = VkDeviceSize{width} * height * 4;
+    VkBuffer staging = VK_NULL_HANDLE;
+    VkDeviceMemory staging_memory = VK_NULL_HANDLE;
+    const bool made = make_image(*texture, width, height) &&
+                      make_buffer(bytes, staging, staging_memory) && fill(staging_memory, rgba, bytes) &&
+                      upload(staging, texture->image, width, height) && make_set(*texture);
+    if (staging != VK_NULL_HANDLE) vkDestroyBuffer(vk_.device, staging, nullptr);
+    if (staging_memory != VK_NULL_HANDLE) vkFreeMemory(vk_.device, staging_memory, nullptr);
+    if (!made) {
+      release(*texture);
+      return nullptr;
+    }
+    const ImTextureID id = reinterpret_cast<ImTextureID>(texture->set);
+    textures_.push_back(std::move(texture));
+    return id;
+  }
+
+  void destroy(ImTextureID id) {
+    if (id == nullptr) return;
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+      if (reinterpret_cast<ImTextureID>((*it)->set) != id) continue;
+      vkDeviceWaitIdle(vk_.device);  // it may be drawn by a frame still in flight
+      release(**it);
+      textures_.erase(it);
+      return;
+    }
+  }
+
+  void destroy_all() {
+    if (textures_.empty()) return;
+    vkDeviceWaitIdle(vk_.device);
+    for (auto& texture : textures_) release(*texture);
+    textures_.clear();
+  }
+
+ private:
+  std::optional<std::uint32_t> memory_type(std::uint32_t bits, VkMemoryPropertyFlags wanted) const {
+    VkPhysicalDeviceMemoryProperties properties;
+    vkGetPhysicalDeviceMemoryProperties(vk_.physical, &properties);
+    for (std::uint32_t i = 0; i < properties.memoryTypeCount; ++i)
+      if ((bits & (1u << i)) && (properties.memoryTypes[i].propertyFlags & wanted) == wanted) return i;
+    return std::nullopt;
+  }
+
+  bool allocate(const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted, VkDeviceMemory& memory) const {
+    const auto type = memory_type(needs.memoryTypeBits, wanted);
+    if (!type) return false;
+    VkMemoryAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    info.allocationSize = needs.size;
+    info.memoryTypeIndex = *type;
+    return vkAllocateMemory(vk_.device, &info, nullptr, &memory) == VK_SUCCESS;
+  }
+
+  bool make_image(Texture& texture, std::uint32_t width, std::uint32_t height) const {
+    VkImageCreateInfo image{};
+    image.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    image.imageType = VK_IMAGE_TYPE_2D;
+    image.format = VK_FORMAT_R8G8B8A8_UNORM;
+    image.extent = {width, height, 1};
+    image.mipLevels = 1;
+    image.arrayLayers = 1;
+    image.samples = VK_SAMPLE_COUNT_1_BIT;
+    image.tiling = VK_IMAGE_TILING_OPTIMAL;
+    image.usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    image.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (vkCreateImage(vk_.device, &image, nullptr, &texture.image) != VK_SUCCESS) return false;
+    VkMemoryRequirements needs;
+    vkGetImageMemoryRequirements(vk_.device, texture.image, &needs);
+    if (!allocate(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, texture.memory)) return false;
+    if (vkBindImageMemory(vk_.device, texture.image, texture.memory, 0) != VK_SUCCESS) return false;
+    VkImageViewCreateInfo view{};
+    view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    view.image = texture.image;
+    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    view.format = VK_FORMAT_R8G8B8A8_UNORM;
+    view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    return vkCreateImageView(vk_.device, &view, nullptr, &texture.view) == VK_SUCCESS;
+  }
+
+  bool make_buffer(VkDeviceSize bytes, VkBuffer& buffer, VkDeviceMemory& memory) const {
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = bytes;
+    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (vkCreateBuffer(vk_.device, &info, nullptr, &buffer) != VK_SUCCESS) return false;
+    VkMemoryRequirements needs;
+    vkGetBufferMemoryRequirements(vk_.device, buffer, &needs);
+    if (!allocate(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, memory))
+      return false;
+    return vkBindBufferMemory(vk_.device, buffer, memory, 0) == VK_SUCCESS;
+  }
+
+  bool fill(VkDeviceMemory memory, const std::uint8_t* rgba, VkDeviceSize bytes) const {
+    void* mapped = nullptr;
+    if (vkMapMemory(vk_.device, memory, 0, bytes, 0, &mapped) != VK_SUCCESS) return false;
+    std::memcpy(mapped, rgba, static_cast<std::size_t>(bytes));
+    vkUnmapMemory(vk_.device, memory);
+    return true;
+  }
+
+  static void barrier(VkCommandBuffer commands, VkImage image, VkImageLayout from, VkImageLayout to,
+                      VkAccessFlags src_access, VkAccessFlags dst_access, VkPipelineStageFlags src_stage,
+                      VkPipelineStageFlags dst_stage) {
+    VkImageMemoryBarrier b{};
+    b.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    b.oldLayout = from;
+    b.newLayout = to;
+    b.srcAccessMask = src_access;
+    b.dstAccessMask = dst_access;
+    b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(commands, src_stage, dst_stage, 0, 0, nullptr, 0, nullptr, 1, &b);
+  }
+
+  bool upload(VkBuffer staging, VkImage image, std::uint32_t width, std::uint32_t height) const {
+    VkCommandBufferAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    alloc.commandPool = commands_;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = 1;
+    VkCommandBuffer commands = VK_NULL_HANDLE;
+    if (vkAllocateCommandBuffers(vk_.device, &alloc, &commands) != VK_SUCCESS) return false;
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(commands, &begin);
+    barrier(commands, image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+            VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {width, height, 1};
+    vkCmdCopyBufferToImage(commands, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    barrier(commands, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+            VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+            VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    vkEndCommandBuffer(commands);
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commands;
+    const bool sent = vkQueueSubmit(vk_.queue, 1, &submit, VK_NULL_HANDLE) == VK_SUCCESS &&
+                      vkQueueWaitIdle(vk_.queue) == VK_SUCCESS;
+    vkFreeCommandBuffers(vk_.device, commands_, 1, &commands);
+    return sent;
+  }
+
+  bool make_set(Texture& texture) const {
+    VkDescriptorSetAllocateInfo alloc{};
+    alloc.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
+    alloc.descriptorPool = vk_.pool;
+    alloc.descriptorSetCount = 1;
+    alloc.pSetLayouts = &layout_;
+    if (vkAllocateDescriptorSets(vk_.device, &alloc, &texture.set) != VK_SUCCESS) return false;
+    VkDescriptorImageInfo image{};
+    image.sampler = sampler_;
+    image.imageView = texture.view;
+    image.imageLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    VkWriteDescriptorSet write{};
+    write.sType = VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET;
+    write.dstSet = texture.set;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &image;
+    vkUpdateDescriptorSets(vk_.device, 1, &write, 0, nullptr);
+    return true;
+  }
+
+  void release(Texture& texture) const {
+    if (texture.set != VK_NULL_HANDLE) vkFreeDescriptorSets(vk_.device, vk_.pool, 1, &texture.set);
+    if (texture.view != VK_NULL_HANDLE) vkDestroyImageView(vk_.device, texture.view, nullptr);
+    if (texture.image != VK_NULL_HANDLE) vkDestroyImage(vk_.device, texture.image, nullptr);
+    if (texture.memory != VK_NULL_HANDLE) vkFreeMemory(vk_.device, texture.memory, nullptr);
+  }
+
+  const VulkanState& vk_;
+  VkSampler sampler_ = VK_NULL_HANDLE;
+  VkDescriptorSetLayout layout_ = VK_NULL_HANDLE;
+  VkCommandPool commands_ = VK_NULL_HANDLE;
+  std::vector<std::unique_ptr<Texture>> textures_;
+};
+
+// Installs the textures' maker for as long as it lives; what is left is freed before the device goes.
+struct TextureMakerScope {
+  VulkanTextures& textures;
+  explicit TextureMakerScope(VulkanTextures& made) : textures(made) {
+    TextureMaker maker;
+    maker.create = [this](const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+      return textures.create(rgba, width, height);
+    };
+    maker.destroy = [this](ImTextureID id) { textures.destroy(id); };
+    app_set_texture_maker(std::move(maker));
+  }
+  ~TextureMakerScope() {
+    app_set_texture_maker({});
+    textures.destroy_all();
+  }
+};
+
 // --- Frames ---
 
 void render_frame(VulkanState& vk, ImDrawData* draw_data) {
@@ -284,6 +543,9 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   vk.renderer = ImGui_ImplVulkan_Init(&init, vk.window_data.RenderPass);
   if (!vk.renderer) return std::string("the Vulkan backend could not start");
   // The created hook installs the program's fonts into the atlas, so the atlas goes to the GPU after it.
+  VulkanTextures textures(vk);
+  if (!textures.start()) return std::string("the Vulkan textures could not be set up");
+  TextureMakerScope texture_maker(textures);
   set_running(true);
   ClosingGuard closing{hooks};
   if (hooks.created) hooks.created();

@@ -1,0 +1,118 @@
+#include "app/explanation_panel.h"
+
+#include <algorithm>
+
+#include "data/catalog.h"
+#include "imgui_internal.h"
+#include "math/formula_view.h"
+#include "math/validate.h"
+#include "theme/fonts.h"
+
+namespace telvar::desktop {
+
+ExplanationContent app_explanation_content(const CapPage& page) {
+  ExplanationContent content;
+  if (page.answer && page.answer->outcome == "SOLVED" && page.answer->explanation)
+    content.meaning = page.answer->explanation;
+  const CapData* cap = page.cap_data;
+  if (cap == nullptr) return content;
+  content.formula = !cap->eq.empty() || cap->math.has_value();
+  content.purpose = cap->purpose;
+  content.conditions.reserve(cap->conditions.size());
+  for (std::size_t i = 0; i < cap->conditions.size(); ++i) {
+    const Json* math = i < cap->cond_math.size() && cap->cond_math[i] ? &*cap->cond_math[i] : nullptr;
+    if (math != nullptr && math_validate_tree(*math)) math = nullptr;
+    content.conditions.push_back({&cap->conditions[i], math});
+  }
+  return content;
+}
+
+namespace {
+
+void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
+
+void text_in(FontFamily family, float size, Colour colour, const std::string& text, bool wrapped) {
+  FontScope font(family, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  if (wrapped) ImGui::TextWrapped("%s", text.c_str());
+  else ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+}
+
+// Contents inset by the margins, on a rounded fill painted behind them once their size is known.
+template <class Body>
+void inset_box(Colour fill, float rounding, float x_margin, float y_margin, Body&& body) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImDrawList& draw = *window->DrawList;
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  const float right = window->WorkRect.Max.x;
+  draw.ChannelsSplit(2);
+  draw.ChannelsSetCurrent(1);
+  const float saved_work = window->WorkRect.Max.x, saved_content = window->ContentRegionRect.Max.x;
+  window->WorkRect.Max.x -= x_margin;
+  window->ContentRegionRect.Max.x -= x_margin;
+  ImGui::Indent(x_margin);
+  space(y_margin);
+  ImGui::BeginGroup();
+  body();
+  ImGui::EndGroup();
+  space(y_margin);
+  ImGui::Unindent(x_margin);
+  window->WorkRect.Max.x = saved_work;
+  window->ContentRegionRect.Max.x = saved_content;
+  const float bottom = ImGui::GetCursorScreenPos().y;
+  draw.ChannelsSetCurrent(0);
+  draw.AddRectFilled(top_left, ImVec2(right, bottom), fill, rounding);
+  draw.ChannelsMerge();
+}
+
+}  // namespace
+
+void app_explanation_panel(App& app, const Palette& palette, UiRect rect, const CapPage& page) {
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const ImVec2 clip_min = draw.GetClipRectMin(), clip_max = draw.GetClipRectMax();
+  app_record_rect(app.rects, "explanation", rect, {clip_min.x, clip_min.y, clip_max.x, clip_max.y});
+  const ImVec2 min(rect.left, rect.top), max(rect.right, rect.bottom);
+  draw.AddRectFilled(min, max, palette[PaletteColour::card], 14);
+  draw.AddRect(min, max, palette[PaletteColour::border], 14, 0, 1);
+
+  ImGui::SetCursorScreenPos(ImVec2(min.x + 18, min.y + 14));
+  const ImVec2 area(std::max(max.x - min.x - 36, 1.0f), std::max(max.y - min.y - 28, 1.0f));
+  const std::optional<float> offset = app_scroll_area(app, "explanation");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+  ImGui::BeginChild("details", area, false, ImGuiWindowFlags_NoBackground);
+  if (offset) ImGui::SetScrollY(*offset);
+  ImGuiWindow* details = ImGui::GetCurrentWindow();
+  details->WorkRect.Max.x -= 6;  // the contents are 6 points narrower than the area
+  details->ContentRegionRect.Max.x -= 6;
+
+  const ExplanationContent content = app_explanation_content(page);
+  const Colour text = palette[PaletteColour::text];
+  if (content.meaning) {
+    text_in(FontFamily::Bold, 15, text, "What this means", false);
+    space(2);
+    text_in(FontFamily::Proportional, 14.5f, text, *content.meaning, true);
+    space(12);
+  }
+  if (content.formula) {
+    text_in(FontFamily::Bold, 15, text, "Formula", false);
+    space(2);
+    inset_box(palette[PaletteColour::raised], 10, 14, 10, [&] { math_formula_view(*page.cap_data, palette); });
+    space(8);
+  }
+  if (!content.purpose.empty()) {
+    const TextStyleSpec body = text_style(TextStyle::Body);
+    text_in(body.family, body.size, palette[PaletteColour::muted], content.purpose, true);
+    space(8);
+  }
+  if (!content.conditions.empty()) {
+    app_section_heading(palette[PaletteColour::faint], "Holds when");
+    for (const ExplanationContent::Condition& condition : content.conditions)
+      math_condition_line(*condition.text, condition.math, text, palette[PaletteColour::accent]);
+  }
+  app_remember_scroll(app, "explanation", ImGui::GetScrollY());
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+}
+
+}  // namespace telvar::desktop
