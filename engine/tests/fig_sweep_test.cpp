@@ -305,7 +305,7 @@ TEST(FigSweepInputs, CandidatesOfEachType) {
       {{{"t", InputValue::text("3 cells of 2.5 m and 12 more")}},
        V{"t|the number 3 in t (3 cells of 2.5 m and...)|3|whole|span 0-1",
          "t|the number 12 in t (3 cells of 2.5 m and...)|12|whole|span 21-23"}},
-      {{{"t", InputValue::text("id 1234567 or 9")}}, V{"t|the number 9 in t (id 1234567 or 9)|9|whole|span 14-15"}},
+      {{{"t", InputValue::text("id 1234567 or 09")}}, V{"t|the number 9 in t (id 1234567 or 09)|9|whole|span 14-16"}},
       {{{"t", InputValue::text("a=1, b=0")}}, V{}},
       {{{"t", InputValue::text("x1 and x2")}}, V{}},
       {{{"t", InputValue::text("a <= 12")}}, V{"t|the number 12 in t (a <= 12)|12|whole|span 5-7"}},

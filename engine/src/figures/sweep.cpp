@@ -122,7 +122,8 @@ void text_candidates(const NamedInput& input, std::vector<SweepInput>& out) {
     c.span = {start, pos};
     c.minimum = 0.0;
     c.whole_number = true;
-    c.label = "the number " + std::string(digits) + " in " + input.name + " (" + fig_cut_text(text, 24) + ")";
+    c.label = "the number " + py_int_to_decimal(static_cast<std::int64_t>(c.value)) + " in " + input.name + " (" +
+              fig_cut_text(text, 24) + ")";
     out.push_back(std::move(c));
     ++found;
   }
