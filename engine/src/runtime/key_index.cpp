@@ -1,5 +1,6 @@
 #include "runtime/key_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>

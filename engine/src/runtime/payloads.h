@@ -60,6 +60,10 @@ class PyMatchSpans {
     resize(static_cast<std::size_t>(last - first));
     std::copy(first, last, data());
   }
+  PyMatchSpans& operator=(const std::vector<PyMatchSpan>& spans) {
+    assign(spans.begin(), spans.end());
+    return *this;
+  }
   PyMatchSpan* data() noexcept { return size_ > k_in_place ? more_.data() : in_place_; }
   const PyMatchSpan* data() const noexcept { return size_ > k_in_place ? more_.data() : in_place_; }
   std::size_t size() const noexcept { return size_; }
