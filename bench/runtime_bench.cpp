@@ -1,7 +1,12 @@
 // Benchmarks of the runtime's hot paths, called through the same C++ functions the evaluator and the
-// model use. Each case names one operation; bench/compare runs the same operation in CPython and
-// prints both. Operands are built before the timed loop, and every case checks once that its
-// operation succeeds, so a failure path is never what gets measured.
+// model use, each result taken as the runtime's callers take it (a PyResult). Each case names one
+// operation; bench/compare runs the same operation in CPython and prints both. Operands are built
+// before the timed loop, and every case checks once that its operation succeeds, so a failure path
+// is never what gets measured.
+//
+// Operations of a few nanoseconds are written out k_per_loop times per iteration of the timing loop
+// (the counter "per_loop" says how many); bench/compare subtracts the cost of an empty iteration
+// (the case loop_overhead) and divides, as it does with CPython's statement.
 //
 // --- Helpers ---
 // --- Int and Float ---
@@ -18,6 +23,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +60,26 @@ class MeterOn {
   MeterOn& operator=(const MeterOn&) = delete;
 };
 
+// Copies of the operation per iteration of the timing loop, written out (no inner loop).
+constexpr int k_per_loop = 16;
+
+// `op` written out k_per_loop times per iteration.
+template <class Op, std::size_t... I>
+void run_written_out(benchmark::State& state, Op& op, std::index_sequence<I...>) {
+  for (auto _ : state) ((op(), static_cast<void>(I)), ...);
+  state.counters["per_loop"] = k_per_loop;
+}
+template <class Op>
+void written_out(benchmark::State& state, Op op) {
+  run_written_out(state, op, std::make_index_sequence<k_per_loop>());
+}
+
+// An empty iteration of the timing loop, for bench/compare to subtract.
+void loop_overhead(benchmark::State& state) {
+  for (auto _ : state) benchmark::ClobberMemory();
+}
+BENCHMARK(loop_overhead);
+
 // Runs `op` once before timing; false (and the case marked as failed) when it does not succeed.
 template <class Op>
 bool works(benchmark::State& state, Op op) {
@@ -68,22 +94,22 @@ template <PyResult (*Fn)(const PyValue&, const PyValue&)>
 void binary(benchmark::State& state, PyValue a, PyValue b) {
   MeterOn meter;
   if (!works(state, [&] { return Fn(a, b); })) return;
-  for (auto _ : state) {
+  written_out(state, [&] {
     benchmark::DoNotOptimize(a);
     benchmark::DoNotOptimize(b);
     PyResult r = Fn(a, b);
     benchmark::DoNotOptimize(r);
-  }
+  });
 }
 
 // receiver.name(args) timed.
 void method(benchmark::State& state, const PyValue& receiver, std::string_view name, std::vector<PyValue> args) {
   MeterOn meter;
   if (!works(state, [&] { return py_call_method(receiver, name, args); })) return;
-  for (auto _ : state) {
+  written_out(state, [&] {
     PyResult r = py_call_method(receiver, name, args);
     benchmark::DoNotOptimize(r);
-  }
+  });
 }
 
 // base ** exponent (+ 1 when `plus_one`), exactly: the operands of the big-integer cases.
@@ -194,7 +220,10 @@ void str_replace(benchmark::State& s) {
 void str_find(benchmark::State& s) { method(s, py_str_new(k_sentence), "find", {py_str_new("lazy")}); }
 void str_eq(benchmark::State& state) {
   const PyValue a = py_str_new(k_sentence), b = py_str_new(k_sentence);
-  for (auto _ : state) benchmark::DoNotOptimize(py_eq(a, b));
+  written_out(state, [&] {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(py_eq(a, b));
+  });
 }
 BENCHMARK(str_concat);
 BENCHMARK(str_upper);
@@ -232,10 +261,10 @@ void list_setitem(benchmark::State& state) {
   MeterOn meter;
   const PyValue list = int_list(range_1000()), key = py_int(500), value = py_int(7);
   if (!works(state, [&] { return py_setitem(list, key, value); })) return;
-  for (auto _ : state) {
+  written_out(state, [&] {
     PyResult r = py_setitem(list, key, value);
     benchmark::DoNotOptimize(r);
-  }
+  });
 }
 
 // sorted() of 1000 shuffled items: the copy and the sort.
@@ -281,10 +310,10 @@ void dict_setitem(benchmark::State& state) {
   MeterOn meter;
   const PyValue dict = dict_50(), key = py_str_new("k25"), value = py_int(7);
   if (!works(state, [&] { return py_setitem(dict, key, value); })) return;
-  for (auto _ : state) {
+  written_out(state, [&] {
     PyResult r = py_setitem(dict, key, value);
     benchmark::DoNotOptimize(r);
-  }
+  });
 }
 BENCHMARK(dict_get);
 BENCHMARK(dict_getitem);
@@ -296,10 +325,10 @@ BENCHMARK(dict_setitem);
 void format_float_6g(benchmark::State& state) {
   const PyValue x = py_float(3.141592653589793 * 1234.5);
   if (!works(state, [&] { return pyfmt_format(x, ".6g"); })) return;
-  for (auto _ : state) {
+  written_out(state, [&] {
     PyResult r = pyfmt_format(x, ".6g");
     benchmark::DoNotOptimize(r);
-  }
+  });
 }
 BENCHMARK(format_float_6g);
 #endif
@@ -316,10 +345,10 @@ void regex_search(benchmark::State& state) {
   const PyPattern& p = py_as_pattern(*pattern);
   const PyValue subject = py_str_new("order abc-12-345 shipped on 2026-12-13");
   if (!works(state, [&] { return pyre_match(p, "search", subject, 0); })) return;
-  for (auto _ : state) {
+  written_out(state, [&] {
     PyResult r = pyre_match(p, "search", subject, 0);
     benchmark::DoNotOptimize(r);
-  }
+  });
 }
 BENCHMARK(regex_search);
 #endif

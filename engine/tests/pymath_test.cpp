@@ -722,6 +722,10 @@ const EvalRow kMathLines[] = {
     // Deliberately unlike CPython: range errors carry no message, and one message for a missing argument.
     {"math.exp(1000)", "OverflowError"},
     {"math.sqrt()", "TypeError: sqrt() missing an argument"},
+    // An unknown function converts its argument first, as a known one does.
+    {"math.cbrt('8')", "TypeError: a number is required"},
+    {"math.cbrt(8)", "Unsupported: math.cbrt"},
+    {"math.cbrt(1 / 0)", "ZeroDivisionError"},
 };
 
 TEST(PyMathEval, MatchesCPythonLines) {

@@ -26,6 +26,7 @@
 #include "runtime/convert.h"
 #include "runtime/methods.h"
 #include "runtime/text.h"
+#include "runtime/modules/pymath.h"
 #include "evaluator/bindings.h"
 #include "evaluator/operators.h"
 #include "evaluator/parser.h"
@@ -336,7 +337,16 @@ PyResult Evaluator::call(const Node& n) {
     const std::string owner = module_path(node(callee.kids[0]));
     if (!owner.empty()) {
       qualified = owner + "." + callee.text;
-      if (!table.find(qualified)) return py_unsupported(qualified);
+      if (!table.find(qualified)) {
+        // The math module converts its argument before it looks at the name: an unknown function
+        // of a text answers the conversion's error.
+        if (owner == "math" && positional_end == 2 && n.names.empty()) {
+          auto arg = eval(n.kids[1]);
+          if (!arg) return arg;
+          return pymath_call1(callee.text, *arg);
+        }
+        return py_unsupported(qualified);
+      }
     }
   }
   const Binding* binding = qualified.empty() ? nullptr : table.find(qualified);

@@ -21,6 +21,7 @@
 #include "runtime/compare.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
+#include "runtime/key_index.h"
 #include "mpmath/pympf.h"
 #include "symbolic/sym.h"
 
@@ -499,25 +500,21 @@ std::optional<PyValue> py_set_binop(const PyValue& a, const PyValue& b, char op)
     auto y = b.items_read();
     right.assign(y.begin(), y.end());
   }
-  const auto in = [](const std::vector<PyValue>& items, const PyValue& v) {
-    for (const PyValue& item : items)
-      if (py_eq(v, item)) return true;
-    return false;
-  };
+  PyValueFinder finder;
   std::vector<PyValue> out;
   switch (op) {
     case '&':
       for (PyValue& v : left)
-        if (in(right, v)) out.push_back(std::move(v));
+        if (finder.contains(right, v)) out.push_back(std::move(v));
       break;
     case '|':
       out = left;
       for (PyValue& v : right)
-        if (!in(left, v)) out.push_back(std::move(v));
+        if (!finder.contains(left, v)) out.push_back(std::move(v));
       break;
     default:
       for (PyValue& v : left)
-        if (!in(right, v)) out.push_back(std::move(v));
+        if (!finder.contains(right, v)) out.push_back(std::move(v));
       break;
   }
   return py_set_new(py_unique_values(std::move(out)));

@@ -25,6 +25,7 @@
 #include "runtime/compare.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
+#include "runtime/key_index.h"
 #include "runtime/text.h"
 #include "runtime/modules/pyre.h"
 #include "base/unicode.h"
@@ -87,8 +88,8 @@ PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {
     case PyKind::Dict: {
       {
         auto pairs = container.dict_read();
-        for (const PyPair& pair : pairs)
-          if (py_eq(pair.first, key)) return pair.second;
+        const std::size_t at = py_dict_find(container, key);
+        if (at < pairs.size()) return pairs[at].second;
       }
       return py_key_error(py_repr(key));
     }

@@ -23,6 +23,7 @@
 #include "runtime/arith.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
+#include "runtime/key_index.h"
 #include "runtime/meter.h"
 #include "runtime/payloads.h"
 #include "mpmath/pympf.h"
@@ -125,6 +126,10 @@ bool dicts_eq(const PyValue& a, const PyValue& b) {
   const auto right = b.dict_read();
   if (left.size() != right.size()) return false;
   for (const PyPair& l : left) {
+    // The first equal key of `right` when its keys are distinct and the equality transitive, as
+    // it is where the index applies; any pair with an equal key and value elsewhere.
+    const std::size_t at = py_dict_find(b, l.first);
+    if (at < right.size() && py_eq(l.second, right[at].second)) continue;
     const bool found = std::any_of(right.begin(), right.end(), [&](const PyPair& r) {
       return py_eq(l.first, r.first) && py_eq(l.second, r.second);
     });
@@ -375,6 +380,16 @@ PyResult py_le_rules(const PyValue& a, const PyValue& b) {
 
 namespace {
 
+// The first eight bytes of a text, zero-padded, as a big-endian number: a smaller prefix means a
+// smaller text (a zero byte of padding ties with a real zero byte, and the tie goes to the texts).
+std::uint64_t text_prefix(std::string_view text) {
+  unsigned char bytes[8] = {};
+  std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
+  std::uint64_t prefix = 0;
+  for (const unsigned char b : bytes) prefix = prefix << 8 | b;
+  return prefix;
+}
+
 // A stable merge sort over "x goes before y" = py_compare(x, y) gives Less. The first failed
 // comparison stops it; the caller then drops the items, so their order no longer matters.
 class Sorter {
@@ -425,16 +440,28 @@ class Sorter {
       return true;
     }
     if (items.front().is_str()) {
-      // Texts in code-point order (their UTF-8 bytes); the items move once, at the end.
-      std::vector<std::pair<std::string_view, std::size_t>> keys(n);
+      // Texts in code-point order (their UTF-8 bytes); the items move once, at the end. The first
+      // eight bytes as one big-endian number order most pairs without reading the texts; equal
+      // prefixes fall back to the whole texts, then to the position, which keeps the sort stable.
+      struct TextKey {
+        std::uint64_t prefix;
+        std::string_view text;
+        std::size_t position;
+      };
+      std::vector<TextKey> keys(n);
       for (std::size_t i = 0; i < n; ++i) {
         if (!items[i].is_str()) return false;
-        keys[i] = {items[i].str_view(), i};
+        const std::string_view text = items[i].str_view();
+        keys[i] = {text_prefix(text), text, i};
       }
-      std::stable_sort(keys.begin(), keys.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+      std::sort(keys.begin(), keys.end(), [](const TextKey& x, const TextKey& y) {
+        if (x.prefix != y.prefix) return x.prefix < y.prefix;
+        if (const int c = x.text.compare(y.text)) return c < 0;
+        return x.position < y.position;
+      });
       std::vector<PyValue> sorted;
       sorted.reserve(n);
-      for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+      for (const TextKey& key : keys) sorted.push_back(std::move(items[key.position]));
       items.swap(sorted);
       return true;
     }
@@ -536,9 +563,8 @@ PyResult py_list_sort(const PyValue& list) {
 // --- Membership ---
 
 bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b) {
-  return std::all_of(a.begin(), a.end(), [&](const PyValue& x) {
-    return std::any_of(b.begin(), b.end(), [&](const PyValue& y) { return py_eq(x, y); });
-  });
+  PyValueFinder in_b;
+  return std::all_of(a.begin(), a.end(), [&](const PyValue& x) { return in_b.contains(b, x); });
 }
 
 PyResult py_contains(const PyValue& container, const PyValue& item) {
@@ -548,10 +574,13 @@ PyResult py_contains(const PyValue& container, const PyValue& item) {
       return py_bool(container.str_view().find(item.str_view()) != std::string_view::npos);
     case PyKind::Dict: {
       const auto pairs = container.dict_read();
-      return py_bool(std::any_of(pairs.begin(), pairs.end(), [&](const PyPair& p) { return py_eq(p.first, item); }));
+      return py_bool(py_dict_find(container, item) < pairs.size());
+    }
+    case PyKind::Set: {
+      const auto items = container.items_read();
+      return py_bool(py_set_find(container, item) < items.size());
     }
     case PyKind::List:
-    case PyKind::Set:
     case PyKind::Tuple: {
       const auto items = container.items_read();
       return py_bool(contains_equal(*items, item));
@@ -584,15 +613,11 @@ PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue 
     std::optional<std::size_t> found;
     {
       const auto pairs = container.dict_read();
-      const std::size_t n = pairs.size();  // read once: the out-of-line equality would reload it
-      for (std::size_t i = 0; i < n; ++i)
-        if (py_eq(pairs[i].first, key)) {
-          found = i;
-          break;
-        }
+      const std::size_t at = py_dict_find(container, key);
+      if (at < pairs.size()) found = at;
     }
     {
-      const auto pairs = container.dict_write();
+      const auto pairs = container.dict_write_appending();
       if (found)
         std::swap(pairs[*found].second, value);
       else
@@ -635,9 +660,10 @@ PyResult py_dict_update(const PyValue& target, const PyValue& source) {
 // --- Sets from iterables ---
 
 std::vector<PyValue> py_unique_values(std::vector<PyValue> values) {
+  PyValueFinder kept_values;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (contains_equal(std::span<const PyValue>(values.data(), kept), values[i])) continue;
+    if (kept_values.contains(std::span<const PyValue>(values.data(), kept), values[i])) continue;
     if (kept != i) values[kept] = std::move(values[i]);
     ++kept;
   }

@@ -13,6 +13,7 @@
 
 #include "runtime/compare.h"
 #include "runtime/iter.h"
+#include "runtime/key_index.h"
 #include "runtime/str_methods.h"
 #include "runtime/text.h"
 #include "runtime/modules/pyre.h"
@@ -34,14 +35,6 @@ std::size_t find_item(const std::vector<PyValue>& items, const PyValue& x) {
   const std::size_t n = items.size();
   for (std::size_t i = 0; i < n; ++i)
     if (py_eq(p[i], x)) return i;
-  return n;
-}
-
-std::size_t find_key(const std::vector<PyPair>& pairs, const PyValue& key) {
-  const PyPair* const p = pairs.data();
-  const std::size_t n = pairs.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (py_eq(p[i].first, key)) return i;
   return n;
 }
 
@@ -347,10 +340,10 @@ PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
   std::size_t at;
   {
     auto pairs = dict.dict_read();
-    at = find_key(*pairs, key);
+    at = py_dict_find(dict, key);
   }
   PyValue old;  // released after the borrow ends
-  auto pairs = dict.dict_write();
+  auto pairs = dict.dict_write_appending();
   if (at < pairs.size()) {
     old = std::exchange((*pairs)[at].second, std::move(value));
   } else {
@@ -365,7 +358,7 @@ PyResult dict_get(const PyValue& dict, std::span<const PyValue> args) {
     return py_method_arg(args, 0, "get");
   {
     auto pairs = dict.dict_read();
-    const std::size_t at = find_key(*pairs, args[0]);
+    const std::size_t at = py_dict_find(dict, args[0]);
     if (at < pairs.size()) return pairs[at].second;
   }
   return args.size() > 1 ? args[1] : py_none();
@@ -377,7 +370,7 @@ PyResult dict_pop(const PyValue& dict, std::span<const PyValue> args) {
   std::size_t at;
   {
     auto pairs = dict.dict_read();
-    at = find_key(*pairs, *key);
+    at = py_dict_find(dict, *key);
   }
   PyPair entry;
   {
@@ -397,13 +390,13 @@ PyResult dict_setdefault(const PyValue& dict, std::span<const PyValue> args) {
   if (!key) return key;
   {
     auto pairs = dict.dict_read();
-    const std::size_t at = find_key(*pairs, *key);
+    const std::size_t at = py_dict_find(dict, *key);
     if (at < pairs.size()) return pairs[at].second;
   }
   // A missing key without a default fails rather than storing None.
   PyResult fallback = py_method_arg(args, 1, "setdefault");
   if (!fallback) return fallback;
-  auto pairs = dict.dict_write();
+  auto pairs = dict.dict_write_appending();
   if (pairs.size() >= k_method_max_items || !py_pairs_reserve(dict, 1)) return memory_error();
   pairs->emplace_back(std::move(*key), *fallback);
   return fallback;

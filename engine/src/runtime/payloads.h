@@ -8,6 +8,7 @@
 
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,11 +47,42 @@ struct PyMatchSpan {
   std::size_t end = 0;
 };
 
+// The spans of a match: a few groups in place (no allocation besides the match's own block), more
+// on the heap.
+class PyMatchSpans {
+ public:
+  void resize(std::size_t n) {
+    size_ = n;
+    if (n > k_in_place) more_.resize(n);
+  }
+  template <class It>
+  void assign(It first, It last) {
+    resize(static_cast<std::size_t>(last - first));
+    std::copy(first, last, data());
+  }
+  PyMatchSpans& operator=(const std::vector<PyMatchSpan>& spans) {
+    assign(spans.begin(), spans.end());
+    return *this;
+  }
+  PyMatchSpan* data() noexcept { return size_ > k_in_place ? more_.data() : in_place_; }
+  const PyMatchSpan* data() const noexcept { return size_ > k_in_place ? more_.data() : in_place_; }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const PyMatchSpan& operator[](std::size_t i) const noexcept { return data()[i]; }
+
+ private:
+  static constexpr std::size_t k_in_place = 3;
+  PyMatchSpan in_place_[k_in_place];
+  std::vector<PyMatchSpan> more_;
+  std::size_t size_ = 0;
+};
+
 // Keeps its subject alive (a shared Str) and nothing else; no reference to the pattern.
 struct PyMatch : PyHeap {
+  TELVAR_PY_POOLED
   PyMatch() : PyHeap(PyHeapKind::Match) {}
 
-  std::vector<PyMatchSpan> spans;  // group 0 first, then groups 1 .. group count
+  PyMatchSpans spans;              // group 0 first, then groups 1 .. group count
   PyGroupNames group_names;
   PyValue subject;                 // the Str that was searched
 };

@@ -1,6 +1,7 @@
-// The methods of Set values (declared in methods.h). Every call first copies the receiver's items
-// (a snapshot), answers from it and borrows the receiver exclusively only for the final change, so
-// an argument that is the receiver itself is safe.
+// The methods of Set values (declared in methods.h). add, discard and remove search the receiver
+// under a read borrow and change it under a write borrow after; every other call first copies the
+// receiver's items (a snapshot), answers from it and borrows the receiver exclusively only for the
+// final change, so an argument that is the receiver itself is safe.
 //
 // --- Helpers ---
 // --- Set methods ---
@@ -12,6 +13,7 @@
 
 #include "runtime/compare.h"
 #include "runtime/iter.h"
+#include "runtime/key_index.h"
 #include "runtime/text.h"
 
 namespace telvar {
@@ -19,19 +21,6 @@ namespace telvar {
 // --- Helpers ---
 
 namespace {
-
-// Whether some item of `items` equals x (the item first, as containers compare).
-bool contains(const std::vector<PyValue>& items, const PyValue& x) {
-  for (const PyValue& item : items)
-    if (py_eq(item, x)) return true;
-  return false;
-}
-
-std::size_t find_item(const std::vector<PyValue>& items, const PyValue& x) {
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (py_eq(items[i], x)) return i;
-  return items.size();
-}
 
 PyError missing_argument(std::string_view name) {
   std::string message(name);
@@ -44,13 +33,18 @@ void replace_items(const PyValue& set, std::vector<PyValue> items) {
   // the old items are released here, after the borrow ended
 }
 
-// discard and remove: the position found in the snapshot is the receiver's position.
-Result<bool, PyError> remove_equal(const PyValue& set, const std::vector<PyValue>& snapshot,
-                                   std::span<const PyValue> args, std::string_view name) {
+// discard and remove: the position is found under a read borrow, then the item goes under a write.
+Result<bool, PyError> remove_equal(const PyValue& set, std::span<const PyValue> args, std::string_view name) {
   PyResult x = py_method_arg(args, 0, name);
   if (!x) return x.error();
-  const std::size_t at = find_item(snapshot, *x);
-  if (at == snapshot.size()) {
+  bool found;
+  std::size_t at;
+  {
+    const auto items = set.items_read();
+    at = py_set_find(set, *x);
+    found = at < items.size();
+  }
+  if (!found) {
     if (name == "remove") return py_key_error(py_repr(*x));
     return false;
   }
@@ -65,9 +59,10 @@ Result<bool, PyError> remove_equal(const PyValue& set, const std::vector<PyValue
 
 Result<std::vector<PyValue>, PyError> set_union(std::vector<PyValue> result,
                                                 const std::vector<std::vector<PyValue>>& others) {
+  PyValueFinder in_result;
   for (const auto& other : others) {
     for (const PyValue& x : other) {
-      if (contains(result, x)) continue;
+      if (in_result.contains(result, x)) continue;
       if (result.size() >= k_method_max_items) return py_other_error("MemoryError");
       result.push_back(x);
     }
@@ -79,10 +74,11 @@ Result<std::vector<PyValue>, PyError> set_union(std::vector<PyValue> result,
 std::vector<PyValue> set_filter(const std::vector<PyValue>& snapshot, const std::vector<std::vector<PyValue>>& others,
                                 bool keep_common) {
   std::vector<PyValue> result;
+  std::vector<PyValueFinder> in_others(others.size());
   for (const PyValue& x : snapshot) {
     bool keep = true;
-    for (const auto& other : others) {
-      if (contains(other, x) != keep_common) {
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      if (in_others[i].contains(others[i], x) != keep_common) {
         keep = false;
         break;
       }
@@ -97,22 +93,25 @@ std::vector<PyValue> set_filter(const std::vector<PyValue>& snapshot, const std:
 // --- Set methods ---
 
 PyResult py_set_method(const PyValue& set, std::string_view name, std::span<const PyValue> args) {
-  std::vector<PyValue> snapshot = *set.items_read();
-
   if (name == "add") {
     PyResult x = py_method_arg(args, 0, name);
     if (!x) return x;
-    if (contains(snapshot, *x)) return py_none();
-    auto items = set.items_write();
+    {
+      const auto items = set.items_read();
+      if (py_set_find(set, *x) < items.size()) return py_none();
+    }
+    auto items = set.items_write_appending();
     if (items.size() >= k_method_max_items || !py_items_reserve(set, 1)) return py_other_error("MemoryError");
     items->push_back(std::move(*x));
     return py_none();
   }
   if (name == "discard" || name == "remove") {
-    auto removed = remove_equal(set, snapshot, args, name);
+    auto removed = remove_equal(set, args, name);
     if (!removed) return removed.error();
     return py_none();
   }
+
+  std::vector<PyValue> snapshot = *set.items_read();
 
   // Every other method collects all its arguments first, even one it does not read.
   std::vector<std::vector<PyValue>> others;
@@ -156,27 +155,28 @@ PyResult py_set_method(const PyValue& set, std::string_view name, std::span<cons
   if (name == "symmetric_difference" || name == "issubset" || name == "issuperset" || name == "isdisjoint") {
     if (others.empty()) return missing_argument(name);
     const std::vector<PyValue>& other = others[0];
+    PyValueFinder in_other, in_snapshot;
     if (name == "issubset") {
       for (const PyValue& x : snapshot)
-        if (!contains(other, x)) return py_bool(false);
+        if (!in_other.contains(other, x)) return py_bool(false);
       return py_bool(true);
     }
     if (name == "issuperset") {
       for (const PyValue& x : other)
-        if (!contains(snapshot, x)) return py_bool(false);
+        if (!in_snapshot.contains(snapshot, x)) return py_bool(false);
       return py_bool(true);
     }
     if (name == "isdisjoint") {
       for (const PyValue& x : snapshot)
-        if (contains(other, x)) return py_bool(false);
+        if (in_other.contains(other, x)) return py_bool(false);
       return py_bool(true);
     }
     const std::vector<PyValue> unique = py_unique_values(other);
     std::vector<PyValue> result;
     for (const PyValue& x : snapshot)
-      if (!contains(unique, x)) result.push_back(x);
+      if (!in_other.contains(unique, x)) result.push_back(x);
     for (const PyValue& x : unique)
-      if (!contains(snapshot, x)) result.push_back(x);
+      if (!in_snapshot.contains(snapshot, x)) result.push_back(x);
     return py_set_new(std::move(result));
   }
 

@@ -101,6 +101,9 @@ struct PyFunction;
 class PyValue;
 using PyPair = std::pair<PyValue, PyValue>;
 
+class PyKeyIndex;
+void py_key_index_free(PyKeyIndex* index) noexcept;
+
 template <class T>
 class PyReadBorrow;
 template <class T>
@@ -224,9 +227,14 @@ class PyValue {
   // Items of a List or Set (a Tuple too, which needs no borrow), under a read borrow.
   PyReadBorrow<std::vector<PyValue>> items_read() const;
   // Items of a List or Set under a write borrow (the cell is shared: const handle, mutable cell).
+  // A Set's key index is dropped: the items may change in any way.
   PyWriteBorrow<std::vector<PyValue>> items_write() const;
   PyReadBorrow<std::vector<PyPair>> dict_read() const;
+  // The pairs of a Dict under a write borrow; its key index is dropped as above.
   PyWriteBorrow<std::vector<PyPair>> dict_write() const;
+  // The same for a write that only appends items or pairs, or replaces values: the key index stays.
+  PyWriteBorrow<std::vector<PyValue>> items_write_appending() const;
+  PyWriteBorrow<std::vector<PyPair>> dict_write_appending() const;
 
   // Exchanges two values without touching any count.
   friend void swap(PyValue& a, PyValue& b) noexcept {
@@ -312,9 +320,16 @@ struct PyList : PyMutableHeap {
       : PyMutableHeap(PyHeapKind::List), items(std::move(v)), charged(py_mem_items_bytes(items.capacity())) {
     py_mem_charge(charged);
   }
-  ~PyList() { py_mem_refund(charged); }
+  ~PyList() {
+    py_mem_refund(charged);
+    if (index) py_key_index_free(index);
+  }
+  void drop_index() noexcept {
+    if (index) py_key_index_free(std::exchange(index, nullptr));
+  }
   std::vector<PyValue> items;
-  std::size_t charged;  // bytes of item storage charged to the bound
+  std::size_t charged;           // bytes of item storage charged to the bound
+  PyKeyIndex* index = nullptr;   // a Set's key index (key_index.h), built when first needed
 };
 
 struct PyTuple : PyHeap {
@@ -326,16 +341,24 @@ struct PyTuple : PyHeap {
   const std::vector<PyValue> items;
 };
 
-// Pairs in insertion order; keys are found by a linear search with Python equality.
+// Pairs in insertion order; keys are found as a linear search with Python equality finds them,
+// through a key index once the pairs are many.
 struct PyDict : PyMutableHeap {
   TELVAR_PY_POOLED
   explicit PyDict(std::vector<PyPair> p)
       : PyMutableHeap(PyHeapKind::Dict), pairs(std::move(p)), charged(py_mem_items_bytes(2 * pairs.capacity())) {
     py_mem_charge(charged);
   }
-  ~PyDict() { py_mem_refund(charged); }
+  ~PyDict() {
+    py_mem_refund(charged);
+    if (index) py_key_index_free(index);
+  }
+  void drop_index() noexcept {
+    if (index) py_key_index_free(std::exchange(index, nullptr));
+  }
   std::vector<PyPair> pairs;
-  std::size_t charged;  // bytes of pair storage charged to the bound
+  std::size_t charged;           // bytes of pair storage charged to the bound
+  PyKeyIndex* index = nullptr;   // key_index.h; built when first needed
 };
 
 bool py_items_grow(PyList& cell, std::size_t extra);
@@ -492,6 +515,11 @@ inline PyReadBorrow<std::vector<PyValue>> PyValue::items_read() const {
 }
 inline PyWriteBorrow<std::vector<PyValue>> PyValue::items_write() const {
   auto* cell = const_cast<PyList*>(static_cast<const PyList*>(u_.h));
+  cell->drop_index();
+  return {cell, cell->items};
+}
+inline PyWriteBorrow<std::vector<PyValue>> PyValue::items_write_appending() const {
+  auto* cell = const_cast<PyList*>(static_cast<const PyList*>(u_.h));
   return {cell, cell->items};
 }
 inline PyReadBorrow<std::vector<PyPair>> PyValue::dict_read() const {
@@ -499,6 +527,11 @@ inline PyReadBorrow<std::vector<PyPair>> PyValue::dict_read() const {
   return {cell, cell->pairs};
 }
 inline PyWriteBorrow<std::vector<PyPair>> PyValue::dict_write() const {
+  auto* cell = const_cast<PyDict*>(static_cast<const PyDict*>(u_.h));
+  cell->drop_index();
+  return {cell, cell->pairs};
+}
+inline PyWriteBorrow<std::vector<PyPair>> PyValue::dict_write_appending() const {
   auto* cell = const_cast<PyDict*>(static_cast<const PyDict*>(u_.h));
   return {cell, cell->pairs};
 }

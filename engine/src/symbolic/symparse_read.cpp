@@ -100,7 +100,7 @@ std::string rewrite_function_powers(std::string text) {
   for (int n = 0; n < k_max_function_powers; ++n) {
     PyResult found = pyre_match(compiled, "search", py_str_new(text), 0);
     if (!found || found->is_none()) break;
-    const std::vector<PyMatchSpan>& spans = py_as_match(*found).spans;
+    const PyMatchSpans& spans = py_as_match(*found).spans;
     const std::size_t open = spans[0].end - 1;  // the match ends with its opening bracket
     int depth = 0;
     std::size_t close = std::string::npos;

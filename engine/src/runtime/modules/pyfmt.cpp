@@ -462,6 +462,18 @@ PyError unsupported_spec(std::string_view spec) {
   return py_unsupported("format spec " + std::string(spec) + " for this value");
 }
 
+// N of a spec ".Ng" with one to four digits (the form format_float_direct reads the same way);
+// nothing for any other spec.
+std::optional<unsigned> general_precision(std::string_view spec) {
+  if (spec.size() < 3 || spec.size() > 6 || spec[0] != '.' || spec.back() != 'g') return std::nullopt;
+  unsigned n = 0;
+  for (const char c : spec.substr(1, spec.size() - 2)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  return n;
+}
+
 PyResult str_result(Result<std::string, PyError> text) {
   if (!text) return std::move(text).error();
   return py_str_new(*text);
@@ -521,6 +533,8 @@ PyResult pyfmt_format(const PyValue& v, std::string_view spec) {
     }
     case PyKind::Float:
       if (spec.empty()) return py_str_new(py_float_repr(v.as_float()));
+      // ".6g" and the like: the significant-digits text straight into the Str.
+      if (const auto n = general_precision(spec)) return py_str_new(num_format_sig(v.as_float(), *n));
       return str_result(pyfmt_format_float(v.as_float(), spec));
     case PyKind::Complex:
       if (spec.empty()) return py_str_new(py_str(v));

@@ -1,0 +1,179 @@
+#include "runtime/key_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <string_view>
+
+#include "runtime/compare.h"
+#include "runtime/convert.h"
+#include "runtime/rational.h"
+
+namespace telvar {
+
+// --- Hashing ---
+
+namespace {
+
+// Tuples nested deeper than this are left to the linear search (the hash would recurse as deep).
+constexpr int k_max_tuple_depth = 32;
+constexpr std::uint64_t k_none_hash = 0x6e6f6e65ull;
+constexpr std::uint64_t k_nan_hash = 0x6e616e21ull;
+constexpr std::uint64_t k_tuple_seed = 0x7475706cull;
+
+// The finaliser of splitmix64: every input bit reaches every output bit.
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+std::uint64_t double_hash(double d) {
+  if (std::isnan(d)) return k_nan_hash;  // a NaN equals nothing: any hash will do
+  if (d == 0.0) d = 0.0;                 // -0.0 == 0.0
+  return mix(std::bit_cast<std::uint64_t>(d));
+}
+
+std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
+  switch (key.kind()) {
+    case PyKind::None: return k_none_hash;
+    case PyKind::Bool:
+    case PyKind::Int: return double_hash(static_cast<double>(key.as_int()));
+    case PyKind::Float: return double_hash(key.as_float());
+    case PyKind::BigInt: {
+      // Beyond the double range it can only equal a Fraction of the same value, which rounds to
+      // the same infinity.
+      const auto d = py_bigint_to_f64(key.as_mpz());
+      if (d) return double_hash(*d);
+      return double_hash(mpz_sgn(key.as_mpz()) < 0 ? -HUGE_VAL : HUGE_VAL);
+    }
+    case PyKind::Fraction: return double_hash(py_fraction_to_f64(key.as_fraction()));
+    case PyKind::Complex: {
+      // A Complex with no imaginary part equals the real numbers that convert to its real part.
+      const std::uint64_t re = double_hash(key.complex_re());
+      if (key.complex_im() == 0.0) return re;
+      return mix(re ^ std::rotl(double_hash(key.complex_im()), 17));
+    }
+    case PyKind::Str: return std::hash<std::string_view>{}(key.str_view());
+    case PyKind::Tuple: {
+      if (depth >= k_max_tuple_depth) return std::nullopt;
+      std::uint64_t h = k_tuple_seed;
+      for (const PyValue& item : key.tuple_items()) {
+        const auto item_hash = key_hash(item, depth + 1);
+        if (!item_hash) return std::nullopt;
+        h = mix(h ^ *item_hash) + 0x9e3779b97f4a7c15ull;
+      }
+      return h;
+    }
+    default: return std::nullopt;
+  }
+}
+
+std::size_t linear_find(PyKeyView keys, const PyValue& key) {
+  const std::size_t n = keys.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (py_eq(keys[i], key)) return i;
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> py_key_hash(const PyValue& key) { return key_hash(key, 0); }
+
+// --- The index ---
+
+void PyKeyIndex::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{0, k_empty});
+  used_ = 0;
+  // Old slots go in by position so that equal hashes stay in position order along their chain.
+  std::vector<Slot> live;
+  live.reserve(old.size() / 2);
+  for (const Slot& s : old)
+    if (s.position != k_empty) live.push_back(s);
+  std::sort(live.begin(), live.end(), [](const Slot& a, const Slot& b) { return a.position < b.position; });
+  for (const Slot& s : live) insert(s.hash, s.position);
+}
+
+void PyKeyIndex::insert(std::uint64_t hash, std::uint32_t position) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].position != k_empty) i = (i + 1) & mask;
+  slots_[i] = {hash, position};
+  ++used_;
+}
+
+void PyKeyIndex::extend(PyKeyView keys) {
+  for (; covered_ < keys.size(); ++covered_) {
+    const auto position = static_cast<std::uint32_t>(covered_);
+    const auto hash = py_key_hash(keys[covered_]);
+    if (!hash) {
+      linear_.push_back(position);
+      continue;
+    }
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    insert(*hash, position);
+  }
+}
+
+std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
+  const auto hash = py_key_hash(key);
+  if (!hash) return linear_find(keys, key);  // an unindexed key may equal any key
+  // Appends only: a key index never points past the keys it was built over.
+  if (covered_ > keys.size()) *this = PyKeyIndex();
+  extend(keys);
+  std::size_t best = keys.size();
+  if (!slots_.empty()) {
+    const std::size_t mask = slots_.size() - 1;
+    // Equal hashes were inserted in position order along one chain, so the first equal key on it
+    // is the first in the container.
+    for (std::size_t i = *hash & mask; slots_[i].position != k_empty; i = (i + 1) & mask) {
+      if (slots_[i].hash == *hash && py_eq(keys[slots_[i].position], key)) {
+        best = slots_[i].position;
+        break;
+      }
+    }
+  }
+  for (const std::uint32_t position : linear_) {
+    if (position >= best) break;
+    if (py_eq(keys[position], key)) return position;
+  }
+  return best;
+}
+
+std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key) {
+  if (keys.size() < k_key_index_min) return linear_find(keys, key);
+  return index.find(keys, key);
+}
+
+// --- Container lookups ---
+
+void py_key_index_free(PyKeyIndex* index) noexcept { delete index; }
+
+namespace {
+
+PyKeyIndex& index_of(PyKeyIndex*& slot) {
+  if (!slot) slot = new PyKeyIndex();
+  return *slot;
+}
+
+}  // namespace
+
+std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
+  auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
+  const PyKeyView keys(cell.pairs);
+  if (keys.size() < k_key_index_min) return linear_find(keys, key);
+  return index_of(cell.index).find(keys, key);
+}
+
+std::size_t py_set_find(const PyValue& set, const PyValue& item) {
+  auto& cell = const_cast<PyList&>(set.payload<PyList>());
+  const PyKeyView keys(cell.items);
+  if (keys.size() < k_key_index_min) return linear_find(keys, item);
+  return index_of(cell.index).find(keys, item);
+}
+
+}  // namespace telvar

@@ -1,0 +1,105 @@
+// A hash index over the keys of a Dict or the items of a Set (or a vector of values), beside the
+// linear search that defines their semantics. Only kinds whose equality a hash can respect are
+// indexed: None, Bool, Int, BigInt, Float, Fraction, Complex, Str and tuples of these. Numbers hash
+// through their correctly rounded double (-0.0 folded into 0.0), so every pair py_eq finds equal
+// collides, an Int and a Float that meet as doubles included. Other keys stay in a linear part that
+// is searched as before; a lookup answers the first equal position of the two, so insertion order
+// and "the first equal key wins" hold as under the plain search.
+//
+// --- Hashing ---
+// --- Key views ---
+// --- The index ---
+// --- Container lookups ---
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace telvar {
+
+// --- Hashing ---
+
+// The hash of a key, equal for any two keys py_eq finds equal; nothing for a kind the index leaves
+// to the linear search.
+std::optional<std::uint64_t> py_key_hash(const PyValue& key);
+
+// --- Key views ---
+
+// The keys of a container in position order: the items of a vector of values, or the first of
+// each pair of a dict.
+class PyKeyView {
+ public:
+  PyKeyView(std::span<const PyValue> items) noexcept
+      : first_(reinterpret_cast<const char*>(items.data())), stride_(sizeof(PyValue)), size_(items.size()) {}
+  PyKeyView(std::span<const PyPair> pairs) noexcept
+      : first_(reinterpret_cast<const char*>(pairs.data())), stride_(sizeof(PyPair)), size_(pairs.size()) {}
+  PyKeyView(const std::vector<PyValue>& items) noexcept : PyKeyView(std::span<const PyValue>(items)) {}
+  PyKeyView(const std::vector<PyPair>& pairs) noexcept : PyKeyView(std::span<const PyPair>(pairs)) {}
+
+  const PyValue& operator[](std::size_t i) const noexcept {
+    return *reinterpret_cast<const PyValue*>(first_ + i * stride_);
+  }
+  std::size_t size() const noexcept { return size_; }
+
+ private:
+  const char* first_;
+  std::size_t stride_;
+  std::size_t size_;
+};
+
+// --- The index ---
+
+// Containers below this size are searched linearly: the search is as quick as a hash there.
+inline constexpr std::size_t k_key_index_min = 8;
+
+class PyKeyIndex {
+ public:
+  // The first position whose key equals `key` (py_eq, the container's key first), or keys.size().
+  // Keys appended since the last call are indexed first; keys before them must be unchanged.
+  std::size_t find(PyKeyView keys, const PyValue& key);
+
+ private:
+  struct Slot {
+    std::uint64_t hash;
+    std::uint32_t position;  // k_empty when free
+  };
+  static constexpr std::uint32_t k_empty = UINT32_MAX;
+
+  void extend(PyKeyView keys);
+  void insert(std::uint64_t hash, std::uint32_t position);
+  void grow();
+
+  std::vector<Slot> slots_;              // open addressing, a power of two, at most half full
+  std::vector<std::uint32_t> linear_;    // positions of keys without a hash, ascending
+  std::size_t covered_ = 0;              // keys at positions below this are indexed
+  std::size_t used_ = 0;                 // occupied slots
+};
+
+// The first position in `keys` equal to `key`, or keys.size(): through `index` when the keys are
+// many, by the plain linear search otherwise. `index` is a cache the caller keeps with the keys.
+std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key);
+
+// --- Container lookups ---
+
+// The position of `key` among a Dict's pairs (of `item` among a Set's items), or the count when it
+// is absent; the caller holds a read borrow of the container. The container keeps its index.
+std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
+std::size_t py_set_find(const PyValue& set, const PyValue& item);
+
+// A one-off search structure over values that do not move while it is used (a snapshot, the
+// result being built): linear while they are few, indexed once they are many.
+class PyValueFinder {
+ public:
+  bool contains(std::span<const PyValue> values, const PyValue& x) { return find(values, x) < values.size(); }
+  std::size_t find(std::span<const PyValue> values, const PyValue& x) { return py_key_find(index_, values, x); }
+
+ private:
+  PyKeyIndex index_;
+};
+
+}  // namespace telvar
