@@ -60,6 +60,6 @@ AskReading ask_read_procedure(const Model& model, const AskIndex& index, const C
 void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
                                const std::vector<AskToken>& tokens, const AskWordSet& question,
                                AskReading& reading);
-bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, std::string_view word);
+bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, const std::string& word);
 
 }  // namespace telvar
