@@ -245,13 +245,14 @@ Json ask_question(const Model& model, std::string_view question) {
     notes = std::move(formulas.notes);
   }
   const float cut = k_cut_factor * hits.front().score;
+  const AskQuestionWords question_words = ask_question_words_read(tokens);
   for (std::size_t i = 0; i < hits.size() && i < k_max_hits_read; ++i) {
     const AskHit& hit = hits[i];
     if (hit.score < cut) break;
     if (hit.index >= index.entries.size()) throw Defect("a ranked hit lies outside the capability index");
     const Capability* cap = ask_capability_by_key(model.procedures, index.entries[hit.index].key);
     if (!cap) continue;
-    AskReading reading = ask_read_procedure(model, index, *cap, tokens);
+    AskReading reading = ask_read_procedure(model, index, *cap, tokens, question_words);
     reading.score = hit.score + reading.own_score;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);

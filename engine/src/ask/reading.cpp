@@ -53,8 +53,13 @@ AskWordSet result_words(const OutputSpec& output) {
 class ProcedureReader {
  public:
   ProcedureReader(const Model& model, const AskIndex& index, const Capability& capability,
-                  const std::vector<AskToken>& tokens)
-      : model_(model), index_(index), capability_(capability), tokens_(tokens), used_(tokens.size(), false) {
+                  const std::vector<AskToken>& tokens, const AskQuestionWords& words)
+      : model_(model),
+        index_(index),
+        capability_(capability),
+        tokens_(tokens),
+        words_(words),
+        used_(tokens.size(), false) {
     reading_.key = capability.key;
   }
 
@@ -65,7 +70,7 @@ class ProcedureReader {
     place_numbers();
     place_choices();
     collect();
-    ask_check_procedure_words(model_, index_, capability_, tokens_, question_, reading_);
+    ask_check_procedure_words(model_, index_, capability_, tokens_, words_.set, reading_);
     return std::move(reading_);
   }
 
@@ -364,13 +369,10 @@ class ProcedureReader {
   }
 
   void place_choices() {
-    question_words_ = ask_question_words(tokens_);
-    for (const std::string& w : question_words_) normalised_words_.push_back(ask_normalize_word(w));
-    question_.insert(normalised_words_.begin(), normalised_words_.end());
     for (const InputSpec& input : capability_.inputs) {
       if (input.type != "choice" || placed(input.symbol)) continue;
-      std::vector<std::size_t> matches = matching_choices(input, question_words_, false);
-      if (matches.empty()) matches = matching_choices(input, normalised_words_, true);
+      std::vector<std::size_t> matches = matching_choices(input, words_.words, false);
+      if (matches.empty()) matches = matching_choices(input, words_.normalised, true);
       if (matches.size() == 1)
         ask_input_map_insert(placed_, input.symbol, InputValue::text(input.choices[matches[0]]));
       else if (matches.size() > 1)
@@ -393,7 +395,7 @@ class ProcedureReader {
       }
       if (input.type == "choice") continue;
       for (const std::string& word : ask_content_words(input.meaning)) {
-        if (ask_is_collection_word(word) || !question_.contains(word)) continue;
+        if (ask_is_collection_word(word) || !words_.set.contains(word)) continue;
         const auto weight = index_.vocabulary.find(word);
         if (weight == index_.vocabulary.end() || weight->second < distinctive) continue;
         doubt("the question mentions '" + word + "' of the optional input " + input.symbol + ", which is not read");
@@ -406,13 +408,11 @@ class ProcedureReader {
   const AskIndex& index_;
   const Capability& capability_;
   const std::vector<AskToken>& tokens_;
+  const AskQuestionWords& words_;
   AskReading reading_;
   std::vector<bool> used_;
   AskPlacedInputs placed_;
   std::vector<std::pair<std::size_t, Json>> lists_;
-  std::vector<std::string> question_words_;
-  std::vector<std::string> normalised_words_;
-  AskWordSet question_;  // the normalised words, for the collecting and the word checks
 };
 
 }  // namespace
@@ -421,9 +421,23 @@ float ask_distinctive_weight(const AskIndex& index) {
   return std::log(static_cast<float>(index.entries.size()) / 15.0f + 1.0f);
 }
 
+AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
+  AskQuestionWords out;
+  out.words = ask_question_words(tokens);
+  out.normalised.reserve(out.words.size());
+  for (const std::string& w : out.words) out.normalised.push_back(ask_normalize_word(w));
+  out.set.insert(out.normalised.begin(), out.normalised.end());
+  return out;
+}
+
 AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
                               const std::vector<AskToken>& tokens) {
-  return ProcedureReader(model, index, capability, tokens).read();
+  return ask_read_procedure(model, index, capability, tokens, ask_question_words_read(tokens));
+}
+
+AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
+                              const std::vector<AskToken>& tokens, const AskQuestionWords& words) {
+  return ProcedureReader(model, index, capability, tokens, words).read();
 }
 
 }  // namespace telvar

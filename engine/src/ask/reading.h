@@ -35,6 +35,15 @@ struct AskReading {
   bool complete() const { return needs.empty() && doubts.empty() && unread == 0; }
 };
 
+// The words of a question that every procedure reading uses: worked out once per question.
+struct AskQuestionWords {
+  std::vector<std::string> words;       // ask_question_words
+  std::vector<std::string> normalised;  // each of them normalised
+  AskWordSet set;                       // the normalised ones
+};
+
+AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens);
+
 extern const std::array<std::string_view, 30> ASK_OPERATION_WORDS;
 
 // The weight from which a word counts as telling a few capabilities apart: ln(1 + N/15) in floats.
@@ -43,11 +52,14 @@ float ask_distinctive_weight(const AskIndex& index);
 // `model` supplies the quantity kinds and the look-alikes' names; `tokens` is the whole question.
 AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
                               const std::vector<AskToken>& tokens);
+// The same with the question's words already worked out from `tokens`.
+AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
+                              const std::vector<AskToken>& tokens, const AskQuestionWords& words);
 // Sets the target and own_score and appends the doubts of the word checks; `question` holds the
 // normalised words of the question.
 void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
                                const std::vector<AskToken>& tokens, const AskWordSet& question,
                                AskReading& reading);
-bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, std::string_view word);
+bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, const std::string& word);
 
 }  // namespace telvar

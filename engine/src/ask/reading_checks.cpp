@@ -15,10 +15,9 @@ const std::array<std::string_view, 30> ASK_OPERATION_WORDS = {
     "adding",  "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
     "percent", "percentage", "fraction", "proportion",  "total",      "combined"};
 
-bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, std::string_view word) {
-  const std::string key{word};
+bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, const std::string& word) {
   for (const AskIndexField& field : entries[entry].fields)
-    if (field.words.contains(key)) return true;
+    if (field.words.contains(word)) return true;
   return false;
 }
 
