@@ -7,9 +7,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/page_geometry.h"
+#include "imgui.h"
+#include "theme/palette.h"
+
 namespace telvar::desktop {
+
+// Named rectangles of a frame's elements, for the frame's record.
+using ElementList = std::vector<std::pair<std::string, PageRect>>;
 
 inline constexpr std::string_view k_ask_key_hint =
     "Enter to ask  \xC2\xB7  Shift+Enter for a new line  \xC2\xB7  \xE2\x86\x91 \xE2\x86\x93 earlier questions  "
@@ -40,6 +48,20 @@ bool app_ask_submittable(std::string_view ask_text);
 // The ask box's hint; in a narrow window an example longer than the row allows is cut with "…".
 // `row_width` is the width of the card's row.
 std::string app_ask_hint(std::string_view example, bool narrow, float row_width);
+
+// What the ask bar works on in one frame.
+struct AskBarState {
+  std::string& ask_text;
+  bool& focus_ask;                              // asks the ask box for the keyboard focus; cleared here
+  std::optional<std::size_t>& history_cursor;  // ended by any edit of the text
+  bool& submitted;                              // set by a click on Ask
+};
+
+// Draws the bar's card with the ask box and the Ask button, and the line of keys or of the reading
+// under way. Records "ask_box" and "ask_button" in `elements`; `box_id` is the ask box's widget id, by
+// which the frame learns whether the box has the keyboard focus.
+void app_ask_bar(bool box_focused, const Palette& palette, bool narrow, std::string_view example, AskBarState state,
+                 bool reading_busy, ImGuiID& box_id, ElementList& elements);
 
 // The left margin that centres the bar's column (at most 1040 points wide) in `width`.
 float app_ask_margin(float width);

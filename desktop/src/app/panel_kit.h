@@ -107,6 +107,23 @@ struct ModalResult {
 void app_begin_modal(const char* id, const ModalFrame& frame);
 ModalResult app_end_modal();
 
+// A spinner of `radius` points in `colour`, turning with the frame time; takes its square's room.
+void app_spinner(float radius, Colour colour);
+
+// The soft shadow of a card: the rounded rectangle moved `offset` points down and faded out over
+// `blur` points, in `colour` (its alpha at the card's edge).
+void app_paint_shadow(ImVec2 min, ImVec2 max, float rounding, float offset, float blur, Colour colour);
+
+// A multi-line text box without a frame of its own, editing `text`, with `hint` painted in `hint_colour`
+// while it is empty (the toolkit's hint is for single-line boxes only). Its line break is what the
+// toolkit's box makes of Enter and Shift+Enter; a caller that asks with Enter takes that key before the
+// box sees it. Returns whether the text changed in this frame.
+bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
+                             ImVec2 size);
+
+// Scrolls the current scroll area so that the rectangle, when it is not wholly in view, comes into it.
+void app_scroll_into_view(ImVec2 min, ImVec2 max);
+
 // --- Window services ---
 
 // Lets any thread ask the window for a new frame, now or after a delay. The window switches the link

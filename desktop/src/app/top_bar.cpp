@@ -6,6 +6,10 @@
 
 #include "app/answer_panel.h"
 #include "app/navigation_panel.h"
+#include "app/panel_kit.h"
+#include "data/data_folder.h"
+#include "launch/identity.h"
+#include "theme/fonts.h"
 
 namespace telvar::desktop {
 
@@ -44,6 +48,54 @@ std::string_view app_renderer_display_name(std::optional<Renderer> renderer) {
 
 std::string app_about_renderer_line(std::optional<Renderer> in_use, Renderer window_renderer) {
   return fmt::format("Drawn with {} ({}).", app_renderer_display_name(in_use), renderer_name(window_renderer));
+}
+
+namespace {
+
+void line(std::string_view text, Colour colour, float size) {
+  FontScope font(FontFamily::Proportional, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  ImGui::PopStyleColor();
+}
+
+}  // namespace
+
+bool app_about_contents(const Palette& palette, Renderer renderer) {
+  constexpr float k_column = 460, k_gap = 8, k_small = 12.5f, k_fonts_size = 11.5f;
+  const float body = text_style(TextStyle::Body).size;
+  const Colour muted = palette[PaletteColour::muted], faint = palette[PaletteColour::faint];
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(k_column, 0));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + k_column);
+  {
+    FontScope font(FontFamily::Bold, 24);
+    const std::string name = app_name();
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::accent]);
+    ImGui::TextUnformatted(name.c_str());
+    ImGui::PopStyleColor();
+  }
+  line(fmt::format("Version {}", k_version), muted, body);
+  ImGui::Dummy(ImVec2(0, k_gap));
+  line(app_about_counts_line(data_model_index()), palette[PaletteColour::text], body);
+  line(k_about_local_line, palette[PaletteColour::text], body);
+  ImGui::Dummy(ImVec2(0, k_gap));
+  app_section_heading(faint, "Keyboard");
+  line(k_about_keys_line, muted, k_small);
+  ImGui::Dummy(ImVec2(0, k_gap));
+  app_section_heading(faint, "This computer");
+  line(app_about_renderer_line(app_renderer_in_use(), renderer), muted, k_small);
+  line(fmt::format("Crash reports and the log: {}", data_folder().string()), muted, k_small);
+  ImGui::Dummy(ImVec2(0, k_gap));
+  line(k_about_fonts_line, faint, k_fonts_size);
+  ImGui::Dummy(ImVec2(0, k_gap));
+  ImGui::PopTextWrapPos();
+  // The Close button at the right end of the column.
+  const float close_width = ImGui::CalcTextSize("Close").x + 2 * ImGui::GetStyle().FramePadding.x;
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(k_column - close_width, 0.0f));
+  const bool closed = app_outline_button(palette[PaletteColour::border], muted, "Close");
+  ImGui::EndGroup();
+  return closed;
 }
 
 }  // namespace telvar::desktop

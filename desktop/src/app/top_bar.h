@@ -9,6 +9,7 @@
 
 #include "data/model_index.h"
 #include "platform/renderer.h"
+#include "theme/palette.h"
 
 namespace telvar::desktop {
 
@@ -39,5 +40,8 @@ std::string_view app_renderer_display_name(std::optional<Renderer> renderer);
 
 // "Drawn with {} ({})." with the renderer in use and the code of the window's renderer.
 std::string app_about_renderer_line(std::optional<Renderer> in_use, Renderer window_renderer);
+
+// The About window's contents in a column 460 points wide; true when its Close button was clicked.
+bool app_about_contents(const Palette& palette, Renderer renderer);
 
 }  // namespace telvar::desktop
