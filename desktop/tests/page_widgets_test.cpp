@@ -2,7 +2,11 @@
 // and a key do, and the keyboard focus that the bar asks for.
 #include <gtest/gtest.h>
 
+#include "app/answer_panel.h"
 #include "app/ask_bar.h"
+#include "app/model_page.h"
+#include "data/model_index.h"
+#include "compute/answer_view.h"
 #include "app/top_bar.h"
 #include "imgui_internal.h"
 #include "ui_test_support.h"
@@ -87,6 +91,87 @@ TEST_F(PageAskBarFrames, CardIsCentredInWideAreas) {
   const PageRect box = element("ask_box");
   EXPECT_LE(box.width(), 1040);
   EXPECT_GT(box.width(), 500);  // the test window's content width
+}
+
+class PageAnswerFrames : public HeadlessUi {
+ protected:
+  ElementList elements;
+  bool draw(const AnswerCardState& state, float height = 300) {
+    elements.clear();
+    bool copied = false;
+    frame([&] { copied = app_answer_card(app_palette(false), {ImVec2(20, 20), ImVec2(560, 20 + height)}, state, elements); });
+    return copied;
+  }
+  const PageRect* element(const std::string& name) {
+    for (const auto& [n, r] : elements)
+      if (n == name) return &r;
+    return nullptr;
+  }
+};
+
+TEST_F(PageAnswerFrames, CopyOnlyForSolvedValues) {
+  AnswerView xyz;
+  xyz.solved = true;
+  xyz.outcome = "SOLVED";
+  xyz.values = {{"X", "ECEF X", "4,487,701.44", "4487701.4397", "m"},
+                {"Y", "ECEF Y", "791,306.6", "791306.6", "m"},
+                {"Z", "ECEF Z", "4,486,667.7", "4486667.7", "m"}};
+  xyz.headline = "X: X = (N + h) cos φ cos λ";
+  AnswerView bare = xyz;
+  bare.values.clear();
+  AnswerView refused;
+  refused.outcome = "INVALID_INPUT";
+  refused.message = "latitude must lie in [-90, 90]";
+  for (float height : {300.0f, 150.0f}) {  // tall and compact
+    draw({&xyz, false, false, false}, height);
+    ASSERT_NE(element("answer"), nullptr);
+    EXPECT_EQ(element("answer")->height(), height);
+    const PageRect* copy = element("copy_button");
+    ASSERT_NE(copy, nullptr) << height;
+    EXPECT_LE(copy->max.x, 559);  // inside the card
+    const ImVec2 centre((copy->min.x + copy->max.x) / 2, (copy->min.y + copy->max.y) / 2);
+    pointer(centre, true);
+    draw({&xyz, false, true, false}, height);
+    pointer(centre, false);
+    EXPECT_TRUE(draw({&xyz, false, true, false}, height)) << height;
+  }
+  for (const AnswerCardState& state : {AnswerCardState{nullptr, true, false, false}, AnswerCardState{&bare},
+                                       AnswerCardState{&refused}}) {
+    draw(state);
+    EXPECT_NE(element("answer"), nullptr);
+    EXPECT_EQ(element("copy_button"), nullptr);
+  }
+}
+
+class PageModelFrames : public HeadlessUi {};
+
+TEST_F(PageModelFrames, RowsAreRecordedAndAClickNamesTheCapability) {
+  const IndexModel& model = data_model_index().front();
+  const std::string first = model.topics.front().caps.front().id;
+  ElementList elements;
+  std::optional<std::string> clicked;
+  auto draw = [&] {
+    elements.clear();
+    frame([&] { clicked = app_model_page(app_palette(false), model.id, {ImVec2(10, 10), ImVec2(590, 490)}, elements); });
+  };
+  draw();
+  std::optional<PageRect> row;
+  std::vector<std::string> names;
+  for (const auto& [name, rect] : elements) {
+    names.push_back(name);
+    if (name == "capability:" + first) row = rect;
+  }
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0], "model_header");
+  EXPECT_EQ(names[1], "model");
+  ASSERT_TRUE(row);
+  const ImVec2 centre((row->min.x + row->max.x) / 2, (row->min.y + row->max.y) / 2);
+  pointer(centre, true);
+  draw();
+  pointer(centre, false);
+  draw();
+  EXPECT_EQ(clicked, first);
+  frame([&] { EXPECT_FALSE(app_model_page(app_palette(false), "no such model", {ImVec2(10, 10), ImVec2(590, 490)}, elements)); });
 }
 
 class PageAboutFrames : public HeadlessUi {};

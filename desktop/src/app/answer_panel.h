@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/page_geometry.h"
+#include "theme/palette.h"
+
 namespace telvar::desktop {
 
 // "Answer" for SOLVED, a fixed heading for each outcome that has one, "Not computed" for any other
@@ -27,5 +30,20 @@ bool app_answer_tall(float rectangle_height);
 
 // The first value's size in points: large for a shown text of at most 40 characters.
 float app_first_value_size(std::size_t shown_chars, bool tall);
+
+struct AnswerView;
+
+// What the answer card shows in one frame.
+struct AnswerCardState {
+  const AnswerView* answer = nullptr;  // none until the page's first computation has finished
+  bool computing = false;
+  bool edited = false;     // the inputs no longer hold the worked example
+  bool automated = false;  // a script or the control stream drives the window: no time is shown
+};
+
+// Draws the answer card into `rect`: heading, values with units, headline, assumptions, or the
+// message. Records "answer" and, when drawn, "copy_button"; true when Copy was clicked.
+bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
+                     ElementList& elements);
 
 }  // namespace telvar::desktop

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "app/page_geometry.h"
@@ -15,9 +14,6 @@
 #include "theme/palette.h"
 
 namespace telvar::desktop {
-
-// Named rectangles of a frame's elements, for the frame's record.
-using ElementList = std::vector<std::pair<std::string, PageRect>>;
 
 inline constexpr std::string_view k_ask_key_hint =
     "Enter to ask  \xC2\xB7  Shift+Enter for a new line  \xC2\xB7  \xE2\x86\x91 \xE2\x86\x93 earlier questions  "

@@ -18,6 +18,13 @@ constexpr float k_thumbnail_least = 250;
 
 }  // namespace
 
+std::optional<PageRect> app_visible_part(const PageRect& rect, const PageRect& clip) {
+  const PageRect cut{ImVec2(std::max(rect.min.x, clip.min.x), std::max(rect.min.y, clip.min.y)),
+                     ImVec2(std::min(rect.max.x, clip.max.x), std::min(rect.max.y, clip.max.y))};
+  if (!(cut.width() > 0 && cut.height() > 0)) return std::nullopt;
+  return cut;
+}
+
 // --- Figure grids ---
 
 FigureGrid app_figure_grid(std::size_t n, float W, float H, float aspect) {

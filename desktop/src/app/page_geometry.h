@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "imgui.h"
 
@@ -20,6 +23,12 @@ struct PageRect {
   float width() const { return max.x - min.x; }
   float height() const { return max.y - min.y; }
 };
+
+// Named rectangles of a frame's elements, for the frame's record.
+using ElementList = std::vector<std::pair<std::string, PageRect>>;
+
+// The part of `rect` inside `clip`, when it has a positive width and height.
+std::optional<PageRect> app_visible_part(const PageRect& rect, const PageRect& clip);
 
 // --- Figure grids ---
 
