@@ -2,9 +2,14 @@
 // and a key do, and the keyboard focus that the bar asks for.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/answer_panel.h"
 #include "app/ask_bar.h"
+#include "app/inputs_panel.h"
 #include "app/model_page.h"
+#include "app/reading_area.h"
+#include "app/top_bar.h"
 #include "data/model_index.h"
 #include "compute/answer_view.h"
 #include "app/top_bar.h"
@@ -174,7 +179,136 @@ TEST_F(PageModelFrames, RowsAreRecordedAndAClickNamesTheCapability) {
   frame([&] { EXPECT_FALSE(app_model_page(app_palette(false), "no such model", {ImVec2(10, 10), ImVec2(590, 490)}, elements)); });
 }
 
+class PageInputsFrames : public HeadlessUi {
+ protected:
+  static constexpr int k_enter = 301;
+  ElementList elements;
+  InputsCardDone draw(CapSpec& spec, const std::optional<std::string>& focus = std::nullopt) {
+    elements.clear();
+    std::optional<std::string> scroll;
+    InputsCardDone done;
+    frame([&] { done = app_inputs_card(app_palette(false), {ImVec2(10, 10), ImVec2(590, 490)}, spec, focus, scroll, elements); });
+    return done;
+  }
+  bool recorded(const std::string& name) const {
+    for (const auto& [n, r] : elements)
+      if (n == name) return true;
+    return false;
+  }
+};
+
+TEST_F(PageInputsFrames, EnterInATextBoxComputesOnce) {
+  ImGui::GetIO().KeyMap[ImGuiKey_Enter] = k_enter;
+  std::optional<CapSpec> spec = data_capability_spec("orv_geodetic_to_ecef");
+  ASSERT_TRUE(spec);
+  EXPECT_EQ(draw(*spec, "lat").computes, 0);
+  for (const char* name : {"inputs", "compute_button", "reset_button", "input:lat", "input:lon", "input:h"})
+    EXPECT_TRUE(recorded(name)) << name;
+  EXPECT_FALSE(recorded("find"));  // not a relation
+  draw(*spec);
+  ImGui::GetIO().AddInputCharacter('5');
+  const InputsCardDone typed = draw(*spec);
+  EXPECT_TRUE(typed.edited);
+  EXPECT_EQ(typed.computes, 0);
+  ImGui::GetIO().KeysDown[k_enter] = true;
+  int computes = draw(*spec).computes;
+  ImGui::GetIO().KeysDown[k_enter] = false;
+  for (int i = 0; i < 3; ++i) computes += draw(*spec).computes;
+  EXPECT_EQ(computes, 1);
+  EXPECT_EQ(spec->inputs[0].value.back(), '5');
+}
+
+TEST_F(PageInputsFrames, RelationGetsItsFindRowAndATargetOnlyFormSaysSo) {
+  InputField only;
+  only.symbol = "x";
+  only.type = "number";
+  CapSpec relation;
+  relation.relation = true;
+  relation.inputs = {only};
+  draw(relation);
+  EXPECT_TRUE(recorded("find"));
+  EXPECT_TRUE(recorded("input:x"));
+  relation.target = "x";
+  draw(relation);
+  EXPECT_FALSE(recorded("input:x"));  // the form's only input is the target
+}
+
+class PageReadingFrames : public HeadlessUi {};
+
+TEST_F(PageReadingFrames, ChipsOrMenuAndTheirChoices) {
+  auto hit = [](std::string key, std::string title, std::string model) {
+    SearchHit h;
+    h.key = std::move(key);
+    h.title = std::move(title);
+    h.model_id = std::move(model);
+    h.model_display = "Other model";
+    return h;
+  };
+  ReadAs reading;
+  reading.hit = hit("orv_geodetic_to_ecef", "Geodetic to ECEF", "orvalis");
+  reading.alternatives = {hit("orv_ecef_to_geodetic", "ECEF to geodetic", "orvalis"), hit("phx_force", "Force", "physics")};
+  reading.outcome = "SOLVED";
+  reading.answered = true;
+  const ReadingPage page{"orvalis", "orv_geodetic_to_ecef", "Geodetic to ECEF", nullptr};
+  ElementList elements;
+  ReadingAreaDone done;
+  auto draw = [&] {
+    elements.clear();
+    frame([&] { done = app_reading_area(app_palette(false), "Geodetic to ECEF: lat = 45", reading, true, page, elements); });
+  };
+  draw();
+  std::map<std::string, PageRect> named(elements.begin(), elements.end());
+  ASSERT_TRUE(named.count("reading:1") && named.count("reading:2"));
+  EXPECT_FALSE(named.count("readings_menu"));
+  const PageRect chip = named["reading:2"];
+  const ImVec2 centre((chip.min.x + chip.max.x) / 2, (chip.min.y + chip.max.y) / 2);
+  pointer(centre, true);
+  draw();
+  pointer(centre, false);
+  draw();
+  EXPECT_EQ(done.choice, 2u);
+  EXPECT_FALSE(done.close);
+
+  for (int i = 0; i < 6; ++i)
+    reading.alternatives.push_back(hit("x" + std::to_string(i), "A rather long capability title number " + std::to_string(i), "orvalis"));
+  pointer(ImVec2(-1, -1), false);
+  draw();
+  named = std::map<std::string, PageRect>(elements.begin(), elements.end());
+  EXPECT_TRUE(named.count("readings_menu"));
+  EXPECT_FALSE(named.count("reading:1"));
+}
+
 class PageAboutFrames : public HeadlessUi {};
+
+TEST_F(PageAboutFrames, TopBarControlsAndTheirClicks) {
+  ElementList elements;
+  TopBarClick click = TopBarClick::None;
+  const std::optional<std::string> title = "Geodetic to ECEF";
+  auto draw = [&] {
+    elements.clear();
+    frame([&] {
+      click = app_top_bar(app_palette(false), true, false, title, {ImVec2(0, 0), ImVec2(600, 500)}, elements);
+    });
+  };
+  draw();
+  std::map<std::string, PageRect> named(elements.begin(), elements.end());
+  for (const char* name : {"nav_button", "home_button", "theme_button", "about_button"})
+    EXPECT_TRUE(named.count(name)) << name;
+  EXPECT_LT(named["theme_button"].max.x, named["about_button"].min.x);
+  const std::pair<const char*, TopBarClick> clicks[] = {{"theme_button", TopBarClick::Theme},
+                                                        {"about_button", TopBarClick::About},
+                                                        {"home_button", TopBarClick::Home},
+                                                        {"nav_button", TopBarClick::Navigation}};
+  for (const auto& [name, expected] : clicks) {
+    const PageRect r = named[name];
+    const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+    pointer(centre, true);
+    draw();
+    pointer(centre, false);
+    draw();
+    EXPECT_EQ(click, expected) << name;
+  }
+}
 
 TEST_F(PageAboutFrames, ContentsInTheirColumn) {
   bool closed = true;

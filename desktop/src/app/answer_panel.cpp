@@ -67,21 +67,11 @@ namespace {
 constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14;
 constexpr float k_heading_size = 15, k_note_size = 12, k_small = 12.5f;
 
-// The visible area of the current drawing area.
-PageRect clip_rect() {
-  const ImRect r = ImGui::GetCurrentWindow()->ClipRect;
-  return {r.Min, r.Max};
-}
 
-void text_in(std::string_view text, FontFamily family, float size, Colour colour) {
+
+void wrapped_in(std::string_view text, float size, Colour colour, float wrap_width,
+                FontFamily family = FontFamily::Proportional) {
   FontScope font(family, size);
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
-}
-
-void wrapped_in(std::string_view text, float size, Colour colour, float wrap_width) {
-  FontScope font(FontFamily::Proportional, size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -93,7 +83,7 @@ void wrapped_in(std::string_view text, float size, Colour colour, float wrap_wid
 void cut_line(std::string_view text, float size, Colour colour, float width) {
   if (text.empty()) return;
   const std::string shown = app_elide_to_width(text, size, width, false);
-  text_in(shown, FontFamily::Proportional, size, colour);
+  app_label(shown, FontFamily::Proportional, size, colour);
 }
 
 // The value and its unit, wrapped at `wrap_width`, with the exact text on hover.
@@ -101,17 +91,10 @@ void value_block(const ValueView& v, float value_size, std::string_view unit_gap
                  Colour muted, float wrap_width) {
   const std::string shown = app_answer_shown_value(v.text);
   ImGui::BeginGroup();
-  {
-    FontScope font(FontFamily::Bold, value_size);
-    ImGui::PushStyleColor(ImGuiCol_Text, text);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
-    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-  }
+  wrapped_in(shown, value_size, text, wrap_width, FontFamily::Bold);
   if (!v.unit.empty()) {
     ImGui::SameLine(0, 0);
-    text_in(std::string(unit_gap) + v.unit, FontFamily::Proportional, unit_size, muted);
+    app_label(std::string(unit_gap) + v.unit, FontFamily::Proportional, unit_size, muted);
   }
   ImGui::EndGroup();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", v.raw.c_str());
@@ -121,7 +104,7 @@ void value_block(const ValueView& v, float value_size, std::string_view unit_gap
 
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
                      ElementList& elements) {
-  if (auto seen = app_visible_part(rect, clip_rect())) elements.emplace_back("answer", *seen);
+  if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(rect.min, rect.max, palette[PaletteColour::card], k_card_rounding);
   draw.AddRect(rect.min, rect.max, palette[PaletteColour::border], k_card_rounding, 0, 1.0f);
@@ -153,10 +136,10 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     draw.AddCircleFilled(ImVec2(dot.x + 5, dot.y + line / 2), 4.5f, heading_colour);
     ImGui::SameLine();
   }
-  text_in(heading, FontFamily::Bold, k_heading_size, heading_colour);
+  app_label(heading, FontFamily::Bold, k_heading_size, heading_colour);
   if (!state.edited) {
     ImGui::SameLine();
-    text_in("worked example", FontFamily::Proportional, k_note_size, faint);
+    app_label("worked example", FontFamily::Proportional, k_note_size, faint);
   }
   if (state.computing) {
     ImGui::SameLine(inner.width() - k_note_size);
@@ -165,7 +148,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     const std::string time = app_answer_time_text(answer->elapsed_ms);
     const float width = ui_text_extent(ui_font(FontFamily::Proportional, k_note_size), time);
     ImGui::SameLine(std::max(inner.width() - width, 0.0f));
-    text_in(time, FontFamily::Proportional, k_note_size, faint);
+    app_label(time, FontFamily::Proportional, k_note_size, faint);
   }
   ImGui::Dummy(ImVec2(0, 4));
 
@@ -174,7 +157,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
   std::optional<PageRect> copy_rect;
   PageRect scroll_clip;
   ImGui::BeginChild("answer", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
-  scroll_clip = clip_rect();
+  scroll_clip = app_visible_area();
   const float avail = ImGui::GetContentRegionAvail().x;
   const float body = text_style(TextStyle::Body).size;
   auto copy_button = [&] {
@@ -183,7 +166,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy every digit");
   };
   if (answer == nullptr) {
-    text_in("The answer appears here.", FontFamily::Proportional, body, faint);
+    app_label("The answer appears here.", FontFamily::Proportional, body, faint);
   } else if (!answer->solved) {
     constexpr float k_box_x = 14, k_box_y = 10, k_box_rounding = 10, k_message_size = 15;
     ImDrawList& body_draw = *ImGui::GetWindowDrawList();
@@ -206,7 +189,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
       if (i == 0) {
         const float size = app_first_value_size(unicode::utf8_count(app_answer_shown_value(v.text)), tall);
         if (tall) {
-          text_in(v.name, FontFamily::Monospace, 14, accent);
+          app_label(v.name, FontFamily::Monospace, 14, accent);
           ImGui::SameLine();
           cut_line(v.meaning, 13, muted, ImGui::GetContentRegionAvail().x);
           value_block(v, size, "  ", size * 0.62f, text, muted, avail - 70);
@@ -217,7 +200,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
             ImGui::Separator();
           }
         } else {
-          text_in(v.name, FontFamily::Monospace, 15, accent);
+          app_label(v.name, FontFamily::Monospace, 15, accent);
           ImGui::SameLine();
           value_block(v, size, "  ", 15, text, muted, avail - 150);
           ImGui::SameLine();

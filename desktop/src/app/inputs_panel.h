@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/page_geometry.h"
 #include "data/capability_spec.h"
+#include "theme/palette.h"
 
 namespace telvar::desktop {
 
@@ -48,5 +51,19 @@ std::string app_choice_value(const InputField& field, std::string_view entry);
 // The Find row of a relation: an entry's text ("symbol   meaning") and what the closed drop-down shows.
 std::string app_find_entry_text(const InputField& field);
 std::string app_find_preview(const CapSpec& spec);
+
+// What the user did in the input card this frame.
+struct InputsCardDone {
+  bool edited = false;   // a value, a unit or the target changed
+  int computes = 0;      // Compute clicked, or Enter ending the edit of a text box
+  bool reset = false;    // Reset clicked
+};
+
+// Draws the input card into `rect` and applies the user's edits to the form. `focus` names an input
+// whose text box takes the keyboard focus; `scroll_to_input` names one to bring into view and is taken
+// here. Records "inputs", "compute_button", "reset_button", "find" and "input:{}" per shown row.
+InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, CapSpec& spec,
+                               const std::optional<std::string>& focus, std::optional<std::string>& scroll_to_input,
+                               ElementList& elements);
 
 }  // namespace telvar::desktop

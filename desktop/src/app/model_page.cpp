@@ -28,10 +28,6 @@ namespace {
 
 constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14, k_header_height = 122, k_card_gap = 14;
 
-PageRect visible_area() {
-  const ImRect r = ImGui::GetCurrentWindow()->ClipRect;
-  return {r.Min, r.Max};
-}
 
 void paint_card(const Palette& p, const PageRect& r) {
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -40,15 +36,9 @@ void paint_card(const Palette& p, const PageRect& r) {
 }
 
 void record(ElementList& elements, std::string name, const PageRect& r) {
-  if (auto seen = app_visible_part(r, visible_area())) elements.emplace_back(std::move(name), *seen);
+  if (auto seen = app_visible_part(r, app_visible_area())) elements.emplace_back(std::move(name), *seen);
 }
 
-void label(std::string_view text, FontFamily family, float size, Colour colour) {
-  FontScope font(family, size);
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopStyleColor();
-}
 
 }  // namespace
 
@@ -63,12 +53,12 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
   ImGui::SetCursorScreenPos(ImVec2(header.min.x + k_card_x, header.min.y + k_card_y));
   ImGui::BeginGroup();
   app_section_heading(palette[PaletteColour::faint], model->field);
-  label(model->display, FontFamily::Bold, 26, palette[PaletteColour::text]);
+  app_label(model->display, FontFamily::Bold, 26, palette[PaletteColour::text]);
   const float inner = header.width() - 2 * k_card_x;
-  label(app_elide_to_width(model->summary, body, inner, false), FontFamily::Proportional, body,
+  app_label(app_elide_to_width(model->summary, body, inner, false), FontFamily::Proportional, body,
         palette[PaletteColour::muted]);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", model->summary.c_str());
-  label(app_model_counts_line(*model), FontFamily::Proportional, 12.5f, palette[PaletteColour::accent]);
+  app_label(app_model_counts_line(*model), FontFamily::Proportional, 12.5f, palette[PaletteColour::accent]);
   ImGui::EndGroup();
   record(elements, "model_header", header);
 
@@ -96,7 +86,7 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
       ImGui::SetCursorScreenPos(ImVec2(card_min.x + k_topic_x, card_min.y + k_topic_y));
       ImGui::PushID(static_cast<int>(i));
       ImGui::BeginGroup();
-      label(topic.name, FontFamily::Bold, 14.5f, palette[PaletteColour::text]);
+      app_label(topic.name, FontFamily::Bold, 14.5f, palette[PaletteColour::text]);
       ImGui::Dummy(ImVec2(0, 2));
       for (const IndexCap& cap : topic.caps) {
         ImGui::PushItemWidth(width - 2 * k_topic_x);

@@ -5,6 +5,7 @@
 
 #include "base/unicode.h"
 #include "compute/answer_view.h"
+#include "imgui_internal.h"
 
 namespace telvar::desktop {
 
@@ -17,6 +18,11 @@ constexpr float k_narrow_below = 880;   // central width of the narrow layout
 constexpr float k_thumbnail_least = 250;
 
 }  // namespace
+
+PageRect app_visible_area() {
+  const ImRect r = ImGui::GetCurrentWindow()->ClipRect;
+  return {r.Min, r.Max};
+}
 
 std::optional<PageRect> app_visible_part(const PageRect& rect, const PageRect& clip) {
   const PageRect cut{ImVec2(std::max(rect.min.x, clip.min.x), std::max(rect.min.y, clip.min.y)),

@@ -27,6 +27,9 @@ struct PageRect {
 // Named rectangles of a frame's elements, for the frame's record.
 using ElementList = std::vector<std::pair<std::string, PageRect>>;
 
+// The visible area of the current drawing area.
+PageRect app_visible_area();
+
 // The part of `rect` inside `clip`, when it has a positive width and height.
 std::optional<PageRect> app_visible_part(const PageRect& rect, const PageRect& clip);
 

@@ -133,6 +133,13 @@ void app_section_heading(Colour colour, std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+void app_label(std::string_view text, FontFamily family, float size, Colour colour) {
+  FontScope font(family, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+}
+
 bool app_outline_button(Colour border, Colour text_colour, std::string_view text) {
   constexpr float k_size = 13, k_min_height = 28;
   FontScope font(FontFamily::Proportional, k_size);

@@ -15,6 +15,7 @@
 
 #include "automation/action.h"
 #include "imgui.h"
+#include "theme/fonts.h"
 #include "theme/palette.h"
 
 namespace telvar::desktop {
@@ -38,6 +39,8 @@ struct PanelEvents {
 
 UiResponse app_chip_button(const Palette& palette, std::string_view text, bool selected);
 void app_section_heading(Colour colour, std::string_view text);
+// One line of text in a family, size and colour.
+void app_label(std::string_view text, FontFamily family, float size, Colour colour);
 bool app_outline_button(Colour border, Colour text_colour, std::string_view text);
 UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled);
 UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);

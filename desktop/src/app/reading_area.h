@@ -2,11 +2,15 @@
 // placed on the inputs, the message, and the other readings as chips or as a menu.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/page_geometry.h"
 #include "search/question_reading.h"
+#include "theme/palette.h"
 
 namespace telvar::desktop {
 
@@ -41,5 +45,22 @@ std::string app_reading_chip_label(const SearchHit& hit, std::string_view page_m
 // chip), else the "{} more ▾" menu.
 bool app_reading_chips_fit(float area_width, const std::vector<std::string>& labels);
 std::string app_reading_menu_text(std::size_t count);
+
+// The open page as the reading area sees it.
+struct ReadingPage {
+  std::string_view model_id, key, title;
+  const AnswerView* answer = nullptr;
+};
+
+// What a click in the area asked for: closing it, or another reading (from 1).
+struct ReadingAreaDone {
+  bool close = false;
+  std::optional<std::size_t> choice;
+};
+
+// Draws the area: the question, how it was read, the message, the other readings. Records
+// "reading:{}" per chip or "readings_menu".
+ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const ReadAs& reading,
+                                 bool own_page, const ReadingPage& page, ElementList& elements);
 
 }  // namespace telvar::desktop

@@ -61,6 +61,95 @@ void line(std::string_view text, Colour colour, float size) {
 
 }  // namespace
 
+namespace {
+
+// A button without a frame: `text` in `colour` at `size` points in `family`.
+bool frameless_button(std::string_view text, FontFamily family, float size, Colour colour) {
+  FontScope font(family, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, Colour{0});
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, Colour{0});
+  const std::string label(text);
+  const bool clicked = ImGui::Button(label.c_str());
+  ImGui::PopStyleColor(4);
+  return clicked;
+}
+
+}  // namespace
+
+TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark,
+                        const std::optional<std::string>& title, const PageRect& screen, ElementList& elements) {
+  constexpr float k_gap = 14, k_title_height = 40, k_title_size = 14;
+  TopBarClick click = TopBarClick::None;
+  auto record = [&](const char* name) {
+    if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, screen))
+      elements.emplace_back(name, *seen);
+  };
+  const float row_height = ImGui::GetContentRegionAvail().y;
+  auto centre = [&](float height) {
+    ImGui::SetCursorPosY(std::max((row_height - height) / 2, 0.0f) + ImGui::GetStyle().WindowPadding.y);
+  };
+  const Colour muted = palette[PaletteColour::muted];
+
+  centre(30);
+  if (frameless_button("\xE2\x98\xB0", FontFamily::Proportional, 16, muted)) click = TopBarClick::Navigation;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(app_nav_toggle_hover(navigation_shown)).c_str());
+  record("nav_button");
+  ImGui::SameLine();
+  centre(30);
+  if (frameless_button(k_maker, FontFamily::Bold, 18, palette[PaletteColour::accent])) click = TopBarClick::Home;
+  if (ImGui::IsItemHovered()) {
+    ImGui::SetTooltip("Home");
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  record("home_button");
+  if (const IndexModel* model = index_find_model(data_model_index(), k_model_id)) {
+    ImGui::SameLine();
+    centre(20);
+    FontScope font(FontFamily::Proportional, 15);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
+    ImGui::TextUnformatted(model->display.c_str());
+    ImGui::PopStyleColor();
+  }
+  ImGui::SameLine(0, k_gap);
+  const float box_width = app_top_bar_title_width(ImGui::GetContentRegionAvail().x);
+  centre(k_title_height);
+  ImGui::BeginChild("title", ImVec2(box_width, k_title_height), false,
+                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoInputs);
+  if (title) {
+    ImGui::SetCursorPosY(k_title_height / 2 - 9);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::faint]);
+    ImGui::TextUnformatted("/");
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    const std::string shown = app_elide_to_width(*title, k_title_size, ImGui::GetContentRegionAvail().x, false);
+    FontScope font(FontFamily::Proportional, k_title_size);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::PopStyleColor();
+  }
+  ImGui::EndChild();
+
+  // The right end, laid out from the right: About, then the theme switch left of it.
+  const std::string theme(app_theme_switch_label(dark));
+  const float pad = 2 * ImGui::GetStyle().FramePadding.x;
+  const FontAt at = ui_font(FontFamily::Proportional, 13);
+  const float about_width = ui_text_extent(at, "About") + pad, theme_width = ui_text_extent(at, theme) + pad;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SameLine(std::max(ImGui::GetWindowContentRegionMax().x - about_width - spacing - theme_width,
+                           ImGui::GetCursorPosX()));
+  centre(28);
+  if (app_outline_button(palette[PaletteColour::border], muted, theme)) click = TopBarClick::Theme;
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch the theme");
+  record("theme_button");
+  ImGui::SameLine();
+  centre(28);
+  if (app_outline_button(palette[PaletteColour::border], muted, "About")) click = TopBarClick::About;
+  record("about_button");
+  return click;
+}
+
 bool app_about_contents(const Palette& palette, Renderer renderer) {
   constexpr float k_column = 460, k_gap = 8, k_small = 12.5f, k_fonts_size = 11.5f;
   const float body = text_style(TextStyle::Body).size;

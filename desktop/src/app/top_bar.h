@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/page_geometry.h"
 #include "data/model_index.h"
 #include "platform/renderer.h"
 #include "theme/palette.h"
@@ -40,6 +41,15 @@ std::string_view app_renderer_display_name(std::optional<Renderer> renderer);
 
 // "Drawn with {} ({})." with the renderer in use and the code of the window's renderer.
 std::string app_about_renderer_line(std::optional<Renderer> in_use, Renderer window_renderer);
+
+// The controls of the top bar that a click can reach.
+enum class TopBarClick { None, Navigation, Home, Theme, About };
+
+// Draws the top bar's row: the navigation toggle, the home button, the model's name, the open
+// capability's title (none on other pages), the theme switch and About. Records "nav_button",
+// "home_button", "theme_button" and "about_button" cut to `screen`; gives the control clicked.
+TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark,
+                        const std::optional<std::string>& title, const PageRect& screen, ElementList& elements);
 
 // The About window's contents in a column 460 points wide; true when its Close button was clicked.
 bool app_about_contents(const Palette& palette, Renderer renderer);
