@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "app/model_page.h"
 #include "app/navigation_panel.h"
 #include "app/reading_area.h"
@@ -78,12 +79,13 @@ TEST(PageReading, ValuesAndMessage) {
 
 TEST(PageReading, OtherReadingsAsChipsOrMenu) {
   const ReadAs r = reading_of_ecef();
+  const Reading read{r};
   // On its own page: the alternatives; after switching to one, the reading's own capability first.
   std::vector<std::string> keys;
-  for (const SearchHit* h : app_other_readings(r, "orvalis", "orv_geodetic_to_ecef")) keys.push_back(h->key);
+  for (const SearchHit* h : app_other_readings(read, "orvalis", "orv_geodetic_to_ecef")) keys.push_back(h->key);
   EXPECT_EQ(keys, (std::vector<std::string>{"orv_ecef_to_geodetic", "phx_force"}));
   keys.clear();
-  for (const SearchHit* h : app_other_readings(r, "orvalis", "orv_ecef_to_geodetic")) keys.push_back(h->key);
+  for (const SearchHit* h : app_other_readings(read, "orvalis", "orv_ecef_to_geodetic")) keys.push_back(h->key);
   EXPECT_EQ(keys, (std::vector<std::string>{"orv_geodetic_to_ecef", "phx_force"}));
 
   EXPECT_EQ(app_reading_chip_label(r.alternatives[0], "orvalis"), "ECEF to geodetic");

@@ -254,7 +254,7 @@ TEST_F(PageReadingFrames, ChipsOrMenuAndTheirChoices) {
   ReadingAreaDone done;
   auto draw = [&] {
     elements.clear();
-    frame([&] { done = app_reading_area(app_palette(false), "Geodetic to ECEF: lat = 45", reading, true, page, elements); });
+    frame([&] { done = app_reading_area(app_palette(false), "Geodetic to ECEF: lat = 45", Reading{reading}, true, page, elements); });
   };
   draw();
   std::map<std::string, PageRect> named(elements.begin(), elements.end());

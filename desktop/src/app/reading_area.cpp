@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/app.h"
 #include "app/panel_kit.h"
 #include "base/unicode.h"
 #include "imgui_internal.h"
@@ -9,17 +10,6 @@
 #include "compute/answer_view.h"
 
 namespace telvar::desktop {
-
-std::string app_trim_point_zero(std::string_view value) {
-  if (value.size() > 2 && value.ends_with(".0")) {
-    const std::string_view whole = value.substr(0, value.size() - 2);
-    const std::size_t digits_from = whole.front() == '-' || whole.front() == '+' ? 1 : 0;
-    const bool all_digits = whole.size() > digits_from &&
-                            whole.find_first_not_of("0123456789", digits_from) == std::string_view::npos;
-    if (all_digits) return std::string(whole);
-  }
-  return std::string(value);
-}
 
 std::vector<std::string> app_reading_value_lines(const std::vector<ReadValue>& values) {
   std::vector<std::string> lines;
@@ -30,17 +20,6 @@ std::vector<std::string> app_reading_value_lines(const std::vector<ReadValue>& v
                                    : fmt::format("{} = {} {}", v.name, value, v.unit));
   }
   return lines;
-}
-
-std::vector<const SearchHit*> app_other_readings(const ReadAs& reading, std::string_view model_id,
-                                                 std::string_view key) {
-  std::vector<const SearchHit*> out;
-  auto add = [&](const SearchHit& hit) {
-    if (!(hit.model_id == model_id && hit.key == key)) out.push_back(&hit);
-  };
-  add(reading.hit);
-  for (const SearchHit& hit : reading.alternatives) add(hit);
-  return out;
 }
 
 std::string_view app_reading_label(const ReadAs& reading, bool own_page) {
@@ -97,9 +76,12 @@ void record(ElementList& elements, std::string name) {
 
 }  // namespace
 
-ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const ReadAs& reading,
+ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const Reading& read,
                                  bool own_page, const ReadingPage& page, ElementList& elements) {
   ReadingAreaDone done;
+  const ReadAs* read_as = std::get_if<ReadAs>(&read);
+  if (read_as == nullptr) return done;
+  const ReadAs& reading = *read_as;
   const float area_width = ImGui::GetContentRegionAvail().x;
   const float body = text_style(TextStyle::Body).size;
   const Colour faint = palette[PaletteColour::faint], muted = palette[PaletteColour::muted];
@@ -147,7 +129,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   }
 
   // Other readings.
-  const std::vector<const SearchHit*> others = app_other_readings(reading, page.model_id, page.key);
+  const std::vector<const SearchHit*> others = app_other_readings(read, page.model_id, page.key);
   if (!others.empty()) {
     std::vector<std::string> labels;
     for (const SearchHit* hit : others) labels.push_back(app_reading_chip_label(*hit, page.model_id));

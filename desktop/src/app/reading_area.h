@@ -16,15 +16,8 @@ namespace telvar::desktop {
 
 struct AnswerView;
 
-// "12.0" -> "12": a trailing ".0" dropped from a whole number.
-std::string app_trim_point_zero(std::string_view value);
-
-// "name = value unit", or "name = value" without a unit, one per read value.
+// "name = value unit", or "name = value" without a unit, one per read value, whole numbers without ".0".
 std::vector<std::string> app_reading_value_lines(const std::vector<ReadValue>& values);
-
-// The reading's own capability, then its alternatives, without the page's own capability.
-std::vector<const SearchHit*> app_other_readings(const ReadAs& reading, std::string_view model_id,
-                                                 std::string_view key);
 
 // "Closest match" for an unanswered reading on its own page whose outcome is empty, NEEDS_INPUT or
 // AMBIGUOUS; "Read as" otherwise.
@@ -58,9 +51,9 @@ struct ReadingAreaDone {
   std::optional<std::size_t> choice;
 };
 
-// Draws the area: the question, how it was read, the message, the other readings. Records
+// Draws the area of a reading read as a capability (nothing for a banner): the question, how it was read, the message, the other readings. Records
 // "reading:{}" per chip or "readings_menu".
-ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const ReadAs& reading,
+ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const Reading& reading,
                                  bool own_page, const ReadingPage& page, ElementList& elements);
 
 }  // namespace telvar::desktop
