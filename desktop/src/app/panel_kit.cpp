@@ -2,13 +2,15 @@
 // Layout and colours   app_chip_size, app_chip_colours, app_primary_button_colours, app_list_row_layout,
 //                      app_elide_to_width
 // Widgets              chip, section heading, outline and primary buttons, list row, elided text
-// Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal
+// Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal, app_spinner,
+//                      app_paint_shadow, app_multiline_with_hint, app_scroll_into_view
 #include "app/panel_kit.h"
 
 #include <algorithm>
 #include <cfloat>
 
 #include "imgui_internal.h"
+#include "imgui_stdlib.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 #include "base/unicode.h"
@@ -128,6 +130,13 @@ void app_section_heading(Colour colour, std::string_view text) {
   FontScope font(FontFamily::Bold, 11.5f);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(upper.data(), upper.data() + upper.size());
+  ImGui::PopStyleColor();
+}
+
+void app_label(std::string_view text, FontFamily family, float size, Colour colour) {
+  FontScope font(family, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
 }
 
@@ -266,6 +275,87 @@ ModalResult app_end_modal() {
   ImGui::EndPopup();
   t_modal.shown = false;
   return result;
+}
+
+void app_spinner(float radius, Colour colour) {
+  constexpr float k_turns_per_second = 1.2f, k_arc = 1.5f * IM_PI, k_stroke = 2.0f;
+  constexpr int k_segments = 24;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(2 * radius, 2 * radius));
+  if (!ImGui::IsItemVisible()) return;
+  const float start = static_cast<float>(ImGui::GetTime()) * k_turns_per_second * 2 * IM_PI;
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.PathArcTo(ImVec2(at.x + radius, at.y + radius), radius - k_stroke / 2, start, start + k_arc, k_segments);
+  draw.PathStroke(colour, 0, k_stroke);
+}
+
+void app_paint_shadow(ImVec2 min, ImVec2 max, float rounding, float offset, float blur, Colour colour) {
+  // Stacked rings of growing size stand in for a blur, which the draw list cannot do: the alpha adds up
+  // toward the card and fades out over the blur.
+  constexpr int k_rings = 8;
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const Colour ring = colour_faded(colour, 1.0f / k_rings);
+  for (int i = k_rings; i >= 1; --i) {
+    const float grow = blur * static_cast<float>(i) / k_rings / 2;
+    draw.AddRectFilled(ImVec2(min.x - grow, min.y - grow + offset), ImVec2(max.x + grow, max.y + grow + offset), ring,
+                       rounding + grow);
+  }
+}
+
+namespace {
+
+// A text that the caller replaced while the box is being edited (a recalled question, a box emptied by
+// asking): the toolkit edits its own copy, so the copy is rewritten from the callback.
+struct TextReload {
+  std::string text;
+  bool pending = false;
+};
+
+int reload_text(ImGuiInputTextCallbackData* data) {
+  auto* reload = static_cast<TextReload*>(data->UserData);
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackAlways || !reload->pending) return 0;
+  data->DeleteChars(0, data->BufTextLen);
+  data->InsertChars(0, reload->text.data(), reload->text.data() + reload->text.size());
+  reload->pending = false;
+  return 0;
+}
+
+}  // namespace
+
+bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
+                             ImVec2 size) {
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImGuiID box = ImGui::GetID(id);
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID seen_key = ImHashStr("text seen", 0, box);
+  const int seen = storage.GetInt(seen_key, 0);
+  TextReload reload;
+  if (ImGui::GetInputTextState(box) != nullptr &&
+      seen != static_cast<int>(ImHashData(text.data(), text.size()))) {
+    reload.text = text;
+    reload.pending = true;
+  }
+  const bool reloading = reload.pending;
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, Colour{0});
+  bool changed = ImGui::InputTextMultiline(
+      id, &text, size, ImGuiInputTextFlags_NoHorizontalScroll | ImGuiInputTextFlags_CallbackAlways, reload_text,
+      &reload);
+  ImGui::PopStyleColor();
+  if (reloading) changed = text != reload.text;
+  storage.SetInt(seen_key, static_cast<int>(ImHashData(text.data(), text.size())));
+  if (text.empty() && !hint.empty()) {
+    const ImVec2 padding = ImGui::GetStyle().FramePadding;
+    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + padding.x, at.y + padding.y), hint_colour, hint.data(),
+                                        hint.data() + hint.size());
+  }
+  return changed;
+}
+
+void app_scroll_into_view(ImVec2 min, ImVec2 max) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const ImRect visible = window->InnerClipRect;
+  if (min.y >= visible.Min.y && max.y <= visible.Max.y) return;
+  ImGui::ScrollToRect(window, ImRect(min, max));
 }
 
 }  // namespace telvar::desktop

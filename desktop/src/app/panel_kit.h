@@ -15,6 +15,7 @@
 
 #include "automation/action.h"
 #include "imgui.h"
+#include "theme/fonts.h"
 #include "theme/palette.h"
 
 namespace telvar::desktop {
@@ -38,6 +39,8 @@ struct PanelEvents {
 
 UiResponse app_chip_button(const Palette& palette, std::string_view text, bool selected);
 void app_section_heading(Colour colour, std::string_view text);
+// One line of text in a family, size and colour.
+void app_label(std::string_view text, FontFamily family, float size, Colour colour);
 bool app_outline_button(Colour border, Colour text_colour, std::string_view text);
 UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled);
 UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);
@@ -106,6 +109,23 @@ struct ModalResult {
 };
 void app_begin_modal(const char* id, const ModalFrame& frame);
 ModalResult app_end_modal();
+
+// A spinner of `radius` points in `colour`, turning with the frame time; takes its square's room.
+void app_spinner(float radius, Colour colour);
+
+// The soft shadow of a card: the rounded rectangle moved `offset` points down and faded out over
+// `blur` points, in `colour` (its alpha at the card's edge).
+void app_paint_shadow(ImVec2 min, ImVec2 max, float rounding, float offset, float blur, Colour colour);
+
+// A multi-line text box without a frame of its own, editing `text`, with `hint` painted in `hint_colour`
+// while it is empty (the toolkit's hint is for single-line boxes only). Its line break is what the
+// toolkit's box makes of Enter and Shift+Enter; a caller that asks with Enter takes that key before the
+// box sees it. Returns whether the text changed in this frame.
+bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
+                             ImVec2 size);
+
+// Scrolls the current scroll area so that the rectangle, when it is not wholly in view, comes into it.
+void app_scroll_into_view(ImVec2 min, ImVec2 max);
 
 // --- Window services ---
 

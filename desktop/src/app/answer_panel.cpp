@@ -1,0 +1,244 @@
+#include "app/answer_panel.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+#include "app/panel_kit.h"
+#include "base/unicode.h"
+#include "compute/answer_view.h"
+#include "imgui_internal.h"
+#include "theme/fonts.h"
+#include "runtime/modules/pyfmt.h"
+
+namespace telvar::desktop {
+
+std::string_view search_outcome_heading(std::string_view outcome) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> k_headings{{
+      {"SOLVED", "Answer"},
+      {"AMBIGUOUS", "More than one reading"},
+      {"NO_SOLUTION", "No admissible answer"},
+      {"OUT_OF_SCOPE", "Outside this model"},
+      {"MISSING_INPUT", "A value is missing"},
+      {"INVALID_INPUT", "An input cannot be used"},
+      {"UNRECOGNIZED_FORMAT", "Not understood"},
+  }};
+  for (const auto& [word, heading] : k_headings)
+    if (word == outcome) return heading;
+  return "Not computed";
+}
+
+std::string app_group_digits(std::uint64_t n) { return pyfmt_group_commas(fmt::format("{}", n)); }
+
+std::string app_answer_time_text(double elapsed_ms) {
+  std::string number;
+  if (elapsed_ms < 1) number = fmt::format("{:.2f}", elapsed_ms);
+  else if (elapsed_ms < 100) number = fmt::format("{:.1f}", elapsed_ms);
+  else number = fmt::format("{:.0f}", elapsed_ms);
+  return fmt::format("{} on this computer", fmt::format("{} ms", number));
+}
+
+std::string app_answer_shown_value(std::string_view text) {
+  constexpr std::size_t k_most_chars = 1500;
+  if (unicode::utf8_count(text) <= k_most_chars) return std::string(text);
+  std::string out(text.substr(0, unicode::utf8_offset(text, k_most_chars)));
+  out += " \xE2\x80\xA6";
+  return out;
+}
+
+bool app_answer_tall(float rectangle_height) {
+  constexpr float k_tall_from = 170;
+  return rectangle_height >= k_tall_from;
+}
+
+float app_first_value_size(std::size_t shown_chars, bool tall) {
+  constexpr std::size_t k_large_most = 40;
+  constexpr float k_tall_large = 30, k_tall_small = 17, k_compact_large = 22, k_compact_small = 15;
+  const bool large = shown_chars <= k_large_most;
+  if (tall) return large ? k_tall_large : k_tall_small;
+  return large ? k_compact_large : k_compact_small;
+}
+
+// --- The card ---
+
+namespace {
+
+constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14;
+constexpr float k_heading_size = 15, k_note_size = 12, k_small = 12.5f;
+
+
+
+void wrapped_in(std::string_view text, float size, Colour colour, float wrap_width,
+                FontFamily family = FontFamily::Proportional) {
+  FontScope font(family, size);
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+}
+
+// One line cut with "…" to `width`, left out when empty.
+void cut_line(std::string_view text, float size, Colour colour, float width) {
+  if (text.empty()) return;
+  const std::string shown = app_elide_to_width(text, size, width, false);
+  app_label(shown, FontFamily::Proportional, size, colour);
+}
+
+// The value and its unit, wrapped at `wrap_width`, with the exact text on hover.
+void value_block(const ValueView& v, float value_size, std::string_view unit_gap, float unit_size, Colour text,
+                 Colour muted, float wrap_width) {
+  const std::string shown = app_answer_shown_value(v.text);
+  ImGui::BeginGroup();
+  wrapped_in(shown, value_size, text, wrap_width, FontFamily::Bold);
+  if (!v.unit.empty()) {
+    ImGui::SameLine(0, 0);
+    app_label(std::string(unit_gap) + v.unit, FontFamily::Proportional, unit_size, muted);
+  }
+  ImGui::EndGroup();
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", v.raw.c_str());
+}
+
+}  // namespace
+
+bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
+                     ElementList& elements) {
+  if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddRectFilled(rect.min, rect.max, palette[PaletteColour::card], k_card_rounding);
+  draw.AddRect(rect.min, rect.max, palette[PaletteColour::border], k_card_rounding, 0, 1.0f);
+  const PageRect inner{ImVec2(rect.min.x + k_card_x, rect.min.y + k_card_y),
+                       ImVec2(rect.max.x - k_card_x, rect.max.y - k_card_y)};
+  if (!(inner.width() > 0 && inner.height() > 0)) return false;
+  const Colour text = palette[PaletteColour::text], muted = palette[PaletteColour::muted],
+               faint = palette[PaletteColour::faint], accent = palette[PaletteColour::accent];
+  const AnswerView* answer = state.answer;
+
+  ImGui::SetCursorScreenPos(inner.min);
+  ImGui::BeginChild("answer_card", ImVec2(inner.width(), inner.height()), false,
+                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
+  // Header row.
+  std::string_view heading = "Computing";
+  Colour heading_colour = muted;
+  if (answer != nullptr && answer->solved) {
+    heading = "Answer";
+    heading_colour = palette[PaletteColour::green];
+  } else if (answer != nullptr) {
+    heading = search_outcome_heading(answer->outcome);
+    heading_colour = palette[PaletteColour::red];
+  }
+  {
+    FontScope font(FontFamily::Bold, k_heading_size);
+    const float line = ImGui::GetTextLineHeight();
+    const ImVec2 dot = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(10, line));
+    draw.AddCircleFilled(ImVec2(dot.x + 5, dot.y + line / 2), 4.5f, heading_colour);
+    ImGui::SameLine();
+  }
+  app_label(heading, FontFamily::Bold, k_heading_size, heading_colour);
+  if (!state.edited) {
+    ImGui::SameLine();
+    app_label("worked example", FontFamily::Proportional, k_note_size, faint);
+  }
+  if (state.computing) {
+    ImGui::SameLine(inner.width() - k_note_size);
+    app_spinner(k_note_size / 2, muted);
+  } else if (answer != nullptr && answer->solved && !state.automated) {
+    const std::string time = app_answer_time_text(answer->elapsed_ms);
+    const float width = ui_text_extent(ui_font(FontFamily::Proportional, k_note_size), time);
+    ImGui::SameLine(std::max(inner.width() - width, 0.0f));
+    app_label(time, FontFamily::Proportional, k_note_size, faint);
+  }
+  ImGui::Dummy(ImVec2(0, 4));
+
+  // Body, in the scrolling area "answer".
+  bool copy_clicked = false;
+  std::optional<PageRect> copy_rect;
+  PageRect scroll_clip;
+  ImGui::BeginChild("answer", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  scroll_clip = app_visible_area();
+  const float avail = ImGui::GetContentRegionAvail().x;
+  const float body = text_style(TextStyle::Body).size;
+  auto copy_button = [&] {
+    copy_clicked = app_outline_button(palette[PaletteColour::border], muted, "Copy") || copy_clicked;
+    copy_rect = PageRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy every digit");
+  };
+  if (answer == nullptr) {
+    app_label("The answer appears here.", FontFamily::Proportional, body, faint);
+  } else if (!answer->solved) {
+    constexpr float k_box_x = 14, k_box_y = 10, k_box_rounding = 10, k_message_size = 15;
+    ImDrawList& body_draw = *ImGui::GetWindowDrawList();
+    body_draw.ChannelsSplit(2);
+    body_draw.ChannelsSetCurrent(1);
+    const ImVec2 box_min = ImGui::GetCursorScreenPos();
+    ImGui::SetCursorScreenPos(ImVec2(box_min.x + k_box_x, box_min.y + k_box_y));
+    wrapped_in(answer->message, k_message_size, text, avail - 2 * k_box_x);
+    const ImVec2 box_max(box_min.x + avail, ImGui::GetItemRectMax().y + k_box_y);
+    body_draw.ChannelsSetCurrent(0);
+    body_draw.AddRectFilled(box_min, box_max, palette[PaletteColour::red_soft], k_box_rounding);
+    body_draw.ChannelsMerge();
+    ImGui::SetCursorScreenPos(ImVec2(box_min.x, box_max.y));
+    ImGui::Dummy(ImVec2(avail, 0));
+  } else {
+    const bool tall = app_answer_tall(rect.height());
+    for (std::size_t i = 0; i < answer->values.size(); ++i) {
+      const ValueView& v = answer->values[i];
+      ImGui::PushID(static_cast<int>(i));
+      if (i == 0) {
+        const float size = app_first_value_size(unicode::utf8_count(app_answer_shown_value(v.text)), tall);
+        if (tall) {
+          app_label(v.name, FontFamily::Monospace, 14, accent);
+          ImGui::SameLine();
+          cut_line(v.meaning, 13, muted, ImGui::GetContentRegionAvail().x);
+          value_block(v, size, "  ", size * 0.62f, text, muted, avail - 70);
+          ImGui::SameLine(std::max(avail - 60, 0.0f));
+          copy_button();
+          if (answer->values.size() > 1) {
+            ImGui::Dummy(ImVec2(0, 6));
+            ImGui::Separator();
+          }
+        } else {
+          app_label(v.name, FontFamily::Monospace, 15, accent);
+          ImGui::SameLine();
+          value_block(v, size, "  ", 15, text, muted, avail - 150);
+          ImGui::SameLine();
+          cut_line(v.meaning, k_small, muted, std::max(avail - 60 - ImGui::GetCursorPosX(), 10.0f));
+          ImGui::SameLine(std::max(avail - 60, 0.0f));
+          copy_button();
+        }
+      } else {
+        const ImVec2 box = ImGui::GetCursorScreenPos();
+        ImGui::Dummy(ImVec2(70, 20));
+        ImGui::GetWindowDrawList()->AddText(ui_font(FontFamily::Proportional, 13.5f).font, 13.5f, box, accent,
+                                            v.name.c_str(), nullptr, 70);
+        ImGui::SameLine();
+        value_block(v, 15.5f, " ", 13.5f, text, muted, std::max(avail / 2, 120.0f));
+        ImGui::SameLine();
+        cut_line(v.meaning, k_small, faint, std::max(ImGui::GetContentRegionAvail().x, 10.0f));
+      }
+      ImGui::PopID();
+    }
+    if (!answer->headline.empty()) {
+      ImGui::Dummy(ImVec2(0, 4));
+      wrapped_in(answer->headline, k_small, faint, avail);
+    }
+    if (!answer->assumptions.empty()) {
+      std::string line = "Assumes: ";
+      for (std::size_t i = 0; i < answer->assumptions.size(); ++i)
+        line += (i > 0 ? "; " : "") + answer->assumptions[i];
+      wrapped_in(line, k_small, faint, avail);
+    }
+  }
+  ImGui::EndChild();
+  ImGui::EndChild();
+  if (copy_rect) {
+    const PageRect card_less{ImVec2(rect.min.x + 1, rect.min.y + 1), ImVec2(rect.max.x - 1, rect.max.y - 1)};
+    if (auto seen = app_visible_part(*copy_rect, scroll_clip))
+      if (auto kept = app_visible_part(*seen, card_less)) elements.emplace_back("copy_button", *kept);
+  }
+  return copy_clicked;
+}
+
+}  // namespace telvar::desktop

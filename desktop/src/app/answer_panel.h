@@ -1,0 +1,49 @@
+// The answer card of a capability page: its heading by outcome, the time text, the cut of very long
+// value texts and the sizes of the first value, and the digit grouping that the About window shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/page_geometry.h"
+#include "theme/palette.h"
+
+namespace telvar::desktop {
+
+// "Answer" for SOLVED, a fixed heading for each outcome that has one, "Not computed" for any other
+// word (exact, case-sensitive).
+std::string_view search_outcome_heading(std::string_view outcome);
+
+// 1234567 -> "1,234,567".
+std::string app_group_digits(std::uint64_t n);
+
+// "{} ms on this computer": two decimals below 1 ms, one below 100, none from 100 on.
+std::string app_answer_time_text(double elapsed_ms);
+
+// A value text of more than 1500 characters cut to its first 1500, a blank and "…".
+std::string app_answer_shown_value(std::string_view text);
+
+// The first value in its tall layout from a rectangle 170 points high on, else compact.
+bool app_answer_tall(float rectangle_height);
+
+// The first value's size in points: large for a shown text of at most 40 characters.
+float app_first_value_size(std::size_t shown_chars, bool tall);
+
+struct AnswerView;
+
+// What the answer card shows in one frame.
+struct AnswerCardState {
+  const AnswerView* answer = nullptr;  // none until the page's first computation has finished
+  bool computing = false;
+  bool edited = false;     // the inputs no longer hold the worked example
+  bool automated = false;  // a script or the control stream drives the window: no time is shown
+};
+
+// Draws the answer card into `rect`: heading, values with units, headline, assumptions, or the
+// message. Records "answer" and, when drawn, "copy_button"; true when Copy was clicked.
+bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
+                     ElementList& elements);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,98 @@
+// The sizes of a capability page's areas: the answer's height estimate, the narrow, wide and tabbed
+// arrangements of the four panels, and the grid of figure thumbnails that both the page and the
+// figures panel fit into an area. Plain arithmetic on points, so that it can be checked on its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "imgui.h"
+
+namespace telvar::desktop {
+
+struct AnswerView;
+
+// A rectangle of the page in screen points.
+struct PageRect {
+  ImVec2 min{0, 0};
+  ImVec2 max{0, 0};
+  float width() const { return max.x - min.x; }
+  float height() const { return max.y - min.y; }
+};
+
+// Named rectangles of a frame's elements, for the frame's record.
+using ElementList = std::vector<std::pair<std::string, PageRect>>;
+
+// The visible area of the current drawing area.
+PageRect app_visible_area();
+
+// The part of `rect` inside `clip`, when it has a positive width and height.
+std::optional<PageRect> app_visible_part(const PageRect& rect, const PageRect& clip);
+
+// --- Figure grids ---
+
+// The widest figure that n figures of height/width `aspect` reach in a W x H area, 12 points apart in
+// c columns and ceil(n / c) rows with a 24-point title above each, and the column count that gives it;
+// a count wins only with a strictly wider figure. The width is never below 0.
+struct FigureGrid {
+  std::size_t columns = 1;
+  std::size_t rows = 1;
+  float width = 0;
+};
+FigureGrid app_figure_grid(std::size_t n, float W, float H, float aspect);
+
+// --- Central layout ---
+
+enum class PageLayout { Narrow, Wide, WideTabs };
+// "narrow", "wide", "wide, figures and explanation as tabs"
+const char* app_layout_name(PageLayout layout);
+
+// The answer panel's height estimate in points: 150 before the first answer, one 20-point line per 70
+// bytes of an unsolved answer's message, and for a solved one its values, its first value's length
+// and its headline.
+float app_answer_estimate(const AnswerView* answer);
+
+// What the page knows when it lays its panels out.
+struct PageArea {
+  float x0 = 0, x1 = 0, top = 0, bottom = 0;
+  float estimate = 150;
+  std::size_t figures = 0;
+  ImVec2 first_figure{520, 340};  // nominal size of the first figure
+  std::uint8_t tab = 0;           // narrow layout: 0 inputs, 1 figures, 2 explanation
+  std::uint8_t right_tab = 0;     // tabbed right column: 0 figures, 1 explanation
+};
+
+// Where the panels go; a panel that this frame does not show has no rectangle.
+struct PagePlan {
+  PageLayout layout = PageLayout::Narrow;
+  PageRect answer;
+  std::optional<PageRect> inputs, figures, explanation;
+  std::optional<PageRect> tab_row;  // the chip row of the narrow layout or of the tabbed right column
+};
+PagePlan app_page_plan(const PageArea& area);
+
+// --- Figures panel ---
+
+// How n figures fill the area under the panel's header: a grid of equal cells, or one at a time with
+// chips when the widest grid figure is below 250 points (never for a single figure).
+struct FigureArrangement {
+  bool one_at_a_time = false;
+  std::size_t columns = 1, rows = 1;
+  float cell_width = 0, cell_height = 0;  // of the grid
+};
+FigureArrangement app_figure_arrangement(std::size_t n, float W, float H, float aspect);
+
+// The pixel width to draw a picture shown `points` wide: at least 64, up to the next multiple of 48,
+// at most 4096.
+std::uint32_t app_figure_pixel_width(float points, float pixels_per_point);
+
+// The picture's scale in a cell's picture area (at least 0.05) and in the enlarged window (at least
+// 0.2), for a figure of nominal size `size`.
+float app_figure_cell_scale(ImVec2 area, ImVec2 size);
+float app_enlarged_figure_scale(ImVec2 window, ImVec2 size);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,170 @@
+#include "app/reading_area.h"
+
+#include <fmt/format.h>
+
+#include "app/app.h"
+#include "app/panel_kit.h"
+#include "base/unicode.h"
+#include "imgui_internal.h"
+#include "theme/fonts.h"
+#include "compute/answer_view.h"
+
+namespace telvar::desktop {
+
+std::vector<std::string> app_reading_value_lines(const std::vector<ReadValue>& values) {
+  std::vector<std::string> lines;
+  lines.reserve(values.size());
+  for (const ReadValue& v : values) {
+    const std::string value = app_trim_point_zero(v.value);
+    lines.push_back(v.unit.empty() ? fmt::format("{} = {}", v.name, value)
+                                   : fmt::format("{} = {} {}", v.name, value, v.unit));
+  }
+  return lines;
+}
+
+std::string_view app_reading_label(const ReadAs& reading, bool own_page) {
+  const bool open_outcome =
+      reading.outcome.empty() || reading.outcome == "NEEDS_INPUT" || reading.outcome == "AMBIGUOUS";
+  return open_outcome && own_page && !reading.answered ? "Closest match" : "Read as";
+}
+
+std::string app_reading_values_text(const ReadAs& reading, bool own_page) {
+  if (!own_page) return "(your choice)";
+  if (reading.values.empty()) return {};
+  return fmt::format("with {}", fmt::join(app_reading_value_lines(reading.values), ", "));
+}
+
+bool app_reading_message_shown(const ReadAs& reading, bool own_page, const AnswerView* answer) {
+  if (!own_page || reading.answered || reading.message.empty()) return false;
+  const bool shown_by_answer = answer != nullptr && !answer->solved &&
+                               unicode::trim_white_space(answer->message) == unicode::trim_white_space(reading.message);
+  return !shown_by_answer;
+}
+
+std::string app_reading_chip_label(const SearchHit& hit, std::string_view page_model_id) {
+  if (hit.model_id == page_model_id) return hit.title;
+  return fmt::format("{} \xC2\xB7 {}", hit.title, hit.model_display);
+}
+
+bool app_reading_chips_fit(float area_width, const std::vector<std::string>& labels) {
+  constexpr float k_room_less = 120, k_char_width = 7, k_chip_extra = 34;
+  float estimate = 0;
+  for (const std::string& label : labels)
+    estimate += k_char_width * static_cast<float>(unicode::utf8_count(label)) + k_chip_extra;
+  return area_width - k_room_less >= estimate;
+}
+
+std::string app_reading_menu_text(std::size_t count) { return fmt::format("{} more \xE2\x96\xBE", count); }
+
+// --- The area ---
+
+namespace {
+
+constexpr float k_small = 12.5f;
+
+
+// Starts the next item on this line when it fits in the width left, else on a new line.
+void wrap_before(float item_width) {
+  ImGui::SameLine();
+  if (ImGui::GetContentRegionAvail().x < item_width) ImGui::NewLine();
+}
+
+void record(ElementList& elements, std::string name) {
+  if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
+    elements.emplace_back(std::move(name), *seen);
+}
+
+}  // namespace
+
+ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const Reading& read,
+                                 bool own_page, const ReadingPage& page, ElementList& elements) {
+  ReadingAreaDone done;
+  const ReadAs* read_as = std::get_if<ReadAs>(&read);
+  if (read_as == nullptr) return done;
+  const ReadAs& reading = *read_as;
+  const float area_width = ImGui::GetContentRegionAvail().x;
+  const float body = text_style(TextStyle::Body).size;
+  const Colour faint = palette[PaletteColour::faint], muted = palette[PaletteColour::muted];
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));
+
+  // Question row.
+  app_label("Your question", FontFamily::Proportional, k_small, faint);
+  ImGui::SameLine();
+  const float box_width = std::max(ImGui::GetContentRegionAvail().x - 34, 40.0f);
+  {
+    FontScope font(FontFamily::Proportional, body);  // the toolkit has no italic face of the body family
+    const std::string shown = app_elide_to_width(question, body, box_width, false);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::PopStyleColor();
+  }
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(question.size()), question.data());
+  ImGui::SameLine(std::max(area_width - 24, ImGui::GetCursorPosX()));
+  ImGui::PushStyleColor(ImGuiCol_Text, muted);
+  ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
+  if (ImGui::SmallButton("\xE2\x9C\x95")) done.close = true;
+  ImGui::PopStyleColor(2);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Close");
+
+  // Reading row.
+  app_label(app_reading_label(reading, own_page), FontFamily::Proportional, k_small, faint);
+  ImGui::SameLine();
+  app_label(page.title, FontFamily::Bold, body, palette[PaletteColour::accent]);
+  const std::string values = app_reading_values_text(reading, own_page);
+  if (!values.empty()) {
+    ImGui::SameLine();
+    FontScope font(FontFamily::Proportional, k_small);
+    ImGui::PushStyleColor(ImGuiCol_Text, muted);
+    ImGui::PushTextWrapPos(area_width);
+    ImGui::TextWrapped("%s", values.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+  }
+
+  // Message.
+  if (app_reading_message_shown(reading, own_page, page.answer)) {
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
+    ImGui::TextWrapped("%s", reading.message.c_str());
+    ImGui::PopStyleColor();
+  }
+
+  // Other readings.
+  const std::vector<const SearchHit*> others = app_other_readings(read, page.model_id, page.key);
+  if (!others.empty()) {
+    std::vector<std::string> labels;
+    for (const SearchHit* hit : others) labels.push_back(app_reading_chip_label(*hit, page.model_id));
+    app_label("Other readings", FontFamily::Proportional, k_small, faint);
+    if (app_reading_chips_fit(area_width, labels)) {
+      for (std::size_t n = 0; n < labels.size(); ++n) {
+        wrap_before(ui_text_extent(ui_font(FontFamily::Proportional, k_chip_text_size), labels[n]) +
+                    2 * k_chip_padding_x);
+        if (app_chip_button(palette, labels[n], false).clicked) done.choice = n + 1;
+        record(elements, fmt::format("reading:{}", n + 1));
+      }
+    } else {
+      ImGui::SameLine();
+      const std::string menu = app_reading_menu_text(labels.size());
+      FontScope font(FontFamily::Proportional, 13);
+      ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::accent]);
+      if (ImGui::SmallButton(menu.c_str())) ImGui::OpenPopup(menu.c_str());
+      ImGui::PopStyleColor();
+      record(elements, "readings_menu");
+      ImGui::SetNextWindowSizeConstraints(ImVec2(520, 0), ImVec2(FLT_MAX, FLT_MAX));
+      if (ImGui::BeginPopup(menu.c_str())) {
+        for (std::size_t n = 0; n < labels.size(); ++n) {
+          ImGui::PushID(static_cast<int>(n));
+          if (ImGui::Selectable(labels[n].c_str())) {
+            done.choice = n + 1;
+            ImGui::CloseCurrentPopup();
+          }
+          ImGui::PopID();
+        }
+        ImGui::EndPopup();
+      }
+    }
+  }
+  ImGui::PopStyleVar();
+  return done;
+}
+
+}  // namespace telvar::desktop

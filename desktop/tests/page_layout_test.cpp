@@ -1,0 +1,188 @@
+// The sizes of a capability page's areas and of its figures: the narrow, wide and tabbed arrangements,
+// the answer's height estimate, the figure grid and the pixel widths the figures are drawn at.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/figures_panel.h"
+#include "app/page_geometry.h"
+#include "compute/answer_view.h"
+
+namespace telvar::desktop {
+namespace {
+
+PageArea area(float width, float height) {
+  PageArea a;
+  a.x0 = 100;
+  a.x1 = 100 + width;
+  a.top = 50;
+  a.bottom = 50 + height;
+  return a;
+}
+
+AnswerView solved(std::size_t values, std::size_t first_chars, bool headline) {
+  AnswerView v;
+  v.solved = true;
+  v.outcome = "SOLVED";
+  for (std::size_t i = 0; i < values; ++i) v.values.push_back({"x", "", std::string(i == 0 ? first_chars : 3, '9'), "", "m"});
+  if (headline) v.headline = "X: X = (N + h) cos φ cos λ";
+  return v;
+}
+
+TEST(PageLayout, AnswerEstimate) {
+  AnswerView unsolved;
+  unsolved.outcome = "INVALID_INPUT";
+  unsolved.message = std::string(141, 'm');
+  AnswerView long_greek = solved(1, 0, false);
+  long_greek.values[0].text = std::string(20, 'a') + "αβγδεζηθικλμνξοπρστυ";  // 40 characters, 60 bytes
+  struct Case {
+    const AnswerView* answer;
+    float e;
+  } cases[] = {
+      {nullptr, 150},
+      {&unsolved, 170},  // ceil(141 / 70) lines of 20 and 110
+  };
+  for (const Case& c : cases) EXPECT_EQ(app_answer_estimate(c.answer), c.e);
+  const AnswerView three = solved(3, 45, true), bare = solved(0, 0, false), one = solved(1, 40, false);
+  EXPECT_EQ(app_answer_estimate(&three), 2 * 30 + 156 + 26);
+  EXPECT_EQ(app_answer_estimate(&bare), 142);
+  EXPECT_EQ(app_answer_estimate(&one), 142);
+  EXPECT_EQ(app_answer_estimate(&long_greek), 142);  // characters, not bytes
+}
+
+TEST(PageLayout, NarrowBelow880PointsWideFrom) {
+  for (const auto& [width, layout] : {std::pair{879.0f, PageLayout::Narrow}, std::pair{880.0f, PageLayout::Wide}}) {
+    EXPECT_EQ(app_page_plan(area(width, 700)).layout, layout) << width;
+  }
+  EXPECT_STREQ(app_layout_name(PageLayout::Narrow), "narrow");
+  EXPECT_STREQ(app_layout_name(PageLayout::WideTabs), "wide, figures and explanation as tabs");
+}
+
+TEST(PageLayout, NarrowPanelsFollowTheTab) {
+  PageArea a = area(600, 400);
+  const PagePlan plan = app_page_plan(a);
+  EXPECT_EQ(plan.answer.height(), 148);  // min(clamp(150, 130, 152), max(148, 110))
+  ASSERT_TRUE(plan.tab_row && plan.inputs);
+  EXPECT_EQ(plan.tab_row->min.y, a.top + 148 + 10);
+  EXPECT_EQ(plan.tab_row->max.y, a.top + 148 + 44);
+  EXPECT_EQ(plan.inputs->min.y, a.top + 148 + 52);
+  EXPECT_EQ(plan.inputs->max.y, a.bottom);
+  EXPECT_FALSE(plan.figures || plan.explanation);
+  a.tab = 1;
+  EXPECT_TRUE(app_page_plan(a).figures && !app_page_plan(a).inputs);
+  a.tab = 2;
+  EXPECT_TRUE(app_page_plan(a).explanation && !app_page_plan(a).inputs);
+  // A tall answer leaves the rest 252 points, and never takes the answer below 110.
+  a.estimate = 1000;
+  EXPECT_EQ(app_page_plan(a).answer.height(), 148);  // h - 252
+  a.bottom = a.top + 300;
+  EXPECT_EQ(app_page_plan(a).answer.height(), 110);
+}
+
+TEST(PageLayout, WideWithoutFigures) {
+  const PageArea a = area(1000, 700);
+  const PagePlan plan = app_page_plan(a);
+  EXPECT_EQ(plan.layout, PageLayout::Wide);
+  EXPECT_EQ(plan.answer.height(), 150);
+  ASSERT_TRUE(plan.inputs && plan.figures && plan.explanation);
+  EXPECT_EQ(plan.inputs->min.y - a.top, 164);
+  EXPECT_EQ(plan.answer.width(), 420);  // 0.42 w
+  EXPECT_EQ(plan.figures->min.x, a.x0 + 420 + 14);
+  EXPECT_EQ(plan.figures->height(), 120);  // min(0.3 h, 120)
+  EXPECT_EQ(plan.explanation->min.y, a.top + 120 + 14);
+  EXPECT_EQ(app_page_plan(area(2000, 300)).figures->height(), 90);
+  EXPECT_EQ(app_page_plan(area(2000, 300)).answer.width(), 600);
+}
+
+TEST(PageLayout, WideFiguresBoxOrTabs) {
+  // Four figures in a short wide window: the thumbnails would be under 250 points, so tabs.
+  PageArea a = area(1000, 500);
+  a.figures = 4;
+  PagePlan plan = app_page_plan(a);
+  EXPECT_EQ(plan.layout, PageLayout::WideTabs);
+  ASSERT_TRUE(plan.tab_row && plan.figures);
+  EXPECT_EQ(plan.tab_row->min.x, a.x0 + 420 + 14);
+  EXPECT_EQ(plan.tab_row->height(), 32);
+  EXPECT_EQ(plan.figures->min.y, a.top + 40);
+  EXPECT_FALSE(plan.explanation);
+  a.right_tab = 1;
+  plan = app_page_plan(a);
+  EXPECT_TRUE(plan.explanation && !plan.figures);
+
+  // One figure in a tall window: the box shrinks to its thumbnail, 646 points wide.
+  a = area(1200, 1000);
+  a.figures = 1;
+  plan = app_page_plan(a);
+  EXPECT_EQ(plan.layout, PageLayout::Wide);
+  EXPECT_NEAR(plan.figures->height(), 646 * 340.0 / 520 + 24 + 70, 1e-3);
+  EXPECT_EQ(plan.explanation->min.y, plan.figures->max.y + 14);
+
+  // In a window at least 600 high the box is 0.64 h when its thumbnails are small.
+  a = area(900, 700);
+  a.figures = 8;
+  plan = app_page_plan(a);
+  EXPECT_EQ(plan.layout, PageLayout::Wide);
+  EXPECT_NEAR(plan.figures->height(), 0.64 * 700, 1e-3);
+}
+
+TEST(PageFigures, GridOrOneAtATime) {
+  const float q = 340.0f / 520;
+  struct Case {
+    std::size_t n;
+    float W, H;
+    bool one_at_a_time;
+    std::size_t columns, rows;
+  } cases[] = {
+      {4, 1000, 700, false, 2, 2},
+      {4, 400, 300, true, 0, 0},
+      {1, 100, 80, false, 1, 1},  // a single figure never gets chips
+      {8, 1000, 700, false, 3, 3},
+      {8, 600, 400, true, 0, 0},
+      {8, 2000, 700, false, 4, 2},
+      {3, 1000, 300, false, 3, 1},
+  };
+  for (const Case& c : cases) {
+    const FigureArrangement a = app_figure_arrangement(c.n, c.W, c.H, q);
+    EXPECT_EQ(a.one_at_a_time, c.one_at_a_time) << c.n << " in " << c.W << " x " << c.H;
+    if (c.one_at_a_time) continue;
+    EXPECT_EQ(a.columns, c.columns) << c.n << " in " << c.W << " x " << c.H;
+    EXPECT_EQ(a.rows, c.rows) << c.n << " in " << c.W << " x " << c.H;
+  }
+  // The widths the columns allow for four figures in 1000 x 700, and their cells.
+  EXPECT_NEAR(app_figure_grid(4, 1000, 700, q).width, (344 - 24) / q, 1e-3);
+  const FigureArrangement four = app_figure_arrangement(4, 1000, 700, q);
+  EXPECT_EQ(four.cell_width, 494);
+  EXPECT_EQ(four.cell_height, 344);
+  EXPECT_EQ(app_figure_grid(3, 10, 10, q).width, 0);  // never below 0
+}
+
+TEST(PageFigures, PixelWidthsAndScales) {
+  struct Case {
+    float points, ppp;
+    std::uint32_t pixels;
+  } cases[] = {
+      {300, 1.25f, 384}, {10, 1, 96}, {0, 2, 96}, {96, 1, 96}, {97, 1, 144}, {3000, 2, 4096},
+  };
+  for (const Case& c : cases) EXPECT_EQ(app_figure_pixel_width(c.points, c.ppp), c.pixels) << c.points << " at " << c.ppp;
+  EXPECT_EQ(app_figure_cell_scale(ImVec2(260, 340), ImVec2(520, 340)), 0.5f);
+  EXPECT_EQ(app_figure_cell_scale(ImVec2(1, 1), ImVec2(520, 340)), 0.05f);
+  EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(1000, 800), ImVec2(520, 340)), (800 * 0.8 - 90) / 340.0, 1e-5);
+  EXPECT_EQ(app_enlarged_figure_scale(ImVec2(100, 100), ImVec2(520, 340)), 0.2f);
+}
+
+TEST(PageFigures, Texts) {
+  const std::string t34(34, 't'), t35(35, 't');
+  EXPECT_EQ(app_figure_chip_title(t34), t34);
+  EXPECT_EQ(app_figure_chip_title(t35), std::string(32, 't') + "…");
+  const std::string greek = "αβγδεζηθικλμνξοπρστυφχψωαβγδεζηθικλ";  // 35 characters
+  EXPECT_EQ(app_figure_chip_title(greek), "αβγδεζηθικλμνξοπρστυφχψωαβγδεζηθ…");
+  EXPECT_EQ(app_figure_position_text(1, 3), "2 of 3");
+  EXPECT_EQ(app_figure_position_text(7, 8), "8 of 8");
+  EXPECT_EQ(app_figures_empty_line(true, true, true), "Drawing the figures");
+  EXPECT_EQ(app_figures_empty_line(false, false, false), "The figures appear with the answer.");
+  EXPECT_EQ(app_figures_empty_line(false, true, true), "No figure is drawn for these inputs.");
+  EXPECT_EQ(app_figures_empty_line(false, true, false), "No figure: these inputs were not computed.");
+}
+
+}  // namespace
+}  // namespace telvar::desktop
