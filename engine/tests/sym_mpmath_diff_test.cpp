@@ -122,6 +122,14 @@ TEST_F(SymMpmathDiff, AboveFiftyThreeBits) {
   EXPECT_EQ(shown(call("diff", {failing(), I(2)})), "Value: no");
   EXPECT_EQ(mp_prec_get(), 100u);
 
+  // The step 2**(-10 - p) has no double from p = 1065 bits on; it is made at the raised precision.
+  mp_prec_set(1100);
+  const auto fine = call("diff", {cube(), I(2)});
+  ASSERT_TRUE(fine && fine->is_mpf()) << shown(fine);
+  EXPECT_EQ(mpfr_cmp_ui(py_as_mpf(*fine).value.get(), 12), 0);
+  EXPECT_EQ(mp_prec_get(), 1100u);
+  mp_prec_set(100);
+
   const ExprRef x = s("x"), y = s("y");
   const auto second = call("diff", {expr_fn(fn(SymFuncKind::Exp, mul({n(2), x})), {"x"}), I(0), I(2)});
   ASSERT_TRUE(second && second->is_mpf()) << shown(second);
