@@ -66,6 +66,11 @@ TEST(FigCurve, FirstFigureOverTheInputThatMovesTheAnswerMost) {
       {R"({"key": "t_walk", "inputs": {"n": "20"}, "clock": false, "budget": 400})", "curve", "Fifth as count varies",
        "Fifth as n runs from -20 to 55, every other input as you entered it (16 solutions). Values in this range where "
        "the inputs admit no answer (60 of 76) are left out. Marked: your n = 20 gives m = 4."},
+      // Two outputs of one unit over the number written in a text: one line each, on one value axis.
+      {R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5, \"s\": 10}"}, "clock": false, "budget": 120})",
+       "curve curve", "Radius of the toy as the number 5 in out ({\"r\": 5, \"s\": 10}) varies",
+       "Radius of the toy as the number in out runs from 1 to 9, every other input as you entered it (9 solutions). "
+       "Marked: your the number in out = 5 gives r = 5."},
       {R"({"key": "t_vec", "inputs": {"v": "1, 2, 3"}, "clock": false, "budget": 120})", "sensitivity sensitivity",
        "Weighted total as weights, entry 3 varies",
        "Weighted total as v[3] runs from 0.75 to 5.25 m, every other input as you entered it (41 solutions). Marked: "
@@ -85,6 +90,10 @@ TEST(FigCurve, FirstFigureOverTheInputThatMovesTheAnswerMost) {
     EXPECT_EQ(caption_lead(figures[0].caption), row.caption) << row.request;
     EXPECT_EQ(figures_of(row.request)[0].svg, figures[0].svg);
   }
+  const std::vector<Shown> echo =
+      figures_of(R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5, \"s\": 10}"}, "clock": false, "budget": 120})");
+  EXPECT_EQ(fig_count(echo[0].svg, "<path class=\"kop-c"), 2u);
+  EXPECT_EQ(fig_count(echo[0].svg, ">Value (m)</text>"), 1u);
   // Bands without lines or a mark when the numbers are flat.
   const std::vector<Shown> flat =
       figures_of(R"({"key": "t_line", "inputs": {"x": "3", "a": "2", "mode": "flat"}, "clock": false, "budget": 120})");

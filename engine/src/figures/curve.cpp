@@ -6,6 +6,8 @@
 // --- Exploring ---
 // --- Drawing ---
 
+#include "kinds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,6 @@
 #include "base/unicode.h"
 #include "budget.h"
 #include "charts.h"
-#include "kinds.h"
 
 namespace telvar {
 

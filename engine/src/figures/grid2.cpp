@@ -1,11 +1,12 @@
 // The decision grid: which short text answer the capability gives when two numbers of the request vary
 // together around the user's values, one cell per combination, coloured by category.
+#include "kinds.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "budget.h"
 #include "charts.h"
-#include "kinds.h"
 #include "plot_kit.h"
 
 namespace telvar {

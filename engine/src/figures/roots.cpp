@@ -4,6 +4,8 @@
 // --- Body ---
 // --- Planning ---
 
+#include "kinds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,7 +13,6 @@
 #include "base/num.h"
 #include "budget.h"
 #include "charts.h"
-#include "kinds.h"
 #include "plot_kit.h"
 
 namespace telvar {

@@ -1,10 +1,11 @@
 // The samples of a sweep input, the order in which they are solved, and its names in captions and on axes.
+#include "sweep.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
 
 #include "document.h"
-#include "sweep.h"
 
 namespace telvar {
 
