@@ -131,7 +131,7 @@ inline constexpr const char* k_toy_pack = R"pack({
               {"symbol": "sq", "kind": "number", "type": "matrix", "required": false},
               {"symbol": "w", "kind": "number", "type": "vector", "required": false},
               {"symbol": "u", "kind": "length", "type": "vector", "required": false},
-              {"symbol": "b", "kind": "number", "required": false}],
+              {"symbol": "b", "kind": "length", "required": false}],
    "outputs": [{"symbol": "v", "kind": "length", "meaning": "shift"},
                {"symbol": "label", "kind": "number", "meaning": "class label"}]},
   {"key": "t_gene", "name": "Genotypes", "primary": "y", "native": true,
