@@ -71,14 +71,16 @@ TEST(FigPoints, Figure) {
        "", "", {}, {}},
       {plane(R"("u": [1, 0], "w": [5, 5])", R"({"v": [3, 4]})"), "The vectors in the plane",
        "Each vector drawn from the origin: u = (1, 0), v = (3, 4) (answers drawn bold).",
-       {R"(<line class="kop-c4")", R"(<circle class="kop-d" )", R"(text-anchor="start">v (3, 4)</text>)"}, {}},
+       {R"(<line class="kop-c4")", R"(<circle class="kop-d2" )", R"(text-anchor="start">v (3, 4)</text>)"}, {}},
       {plane(R"("u": [1, 0])", R"({"v": [3, 4], "z": [0, 0], "k": [2, 2]})"), "", "v = (3, 4) (answers drawn bold).",
        {}, {}},
       {plane(R"("u": [1, 0])", R"({"v": [0, 0], "k": [1, 1]})"), "", "", {}, {}},
       {plane("", R"({"v": [3, 4]})"), "", "", {}, {}},
       {plane("", R"({"a": [1, 1], "b": [2, 1], "c": [3, 1], "d": [4, 1], "e": [5, 1], "f": [-6, 1], "g": [7, 1]})"), "",
        "Each vector drawn from the origin: a = (1, 1), b = (2, 1), c = (3, 1), d = (4, 1), e = (5, 1) (answers "
-       "drawn bold).", {R"(text-anchor="end">e (5, 1)</text>)"}, {}},
+       "drawn bold).", {">e (5, 1)</text>"}, {"g (7"}},
+      {plane("", R"({"v": [3, 4], "vector_far": [5, 1]})"), "", "vector_far = (5, 1)",
+       {R"(text-anchor="end">vector_far (5, 1)</text>)"}, {}},
   };
   for (const Row& row : table) {
     const std::vector<Figure> figures = toy_figures(row.request);
