@@ -79,7 +79,7 @@ TEST(FigPoints, Figure) {
       {plane("", R"({"a": [1, 1], "b": [2, 1], "c": [3, 1], "d": [4, 1], "e": [5, 1], "f": [-6, 1], "g": [7, 1]})"), "",
        "Each vector drawn from the origin: a = (1, 1), b = (2, 1), c = (3, 1), d = (4, 1), e = (5, 1) (answers "
        "drawn bold).", {">e (5, 1)</text>"}, {"g (7"}},
-      {plane("", R"({"v": [3, 4], "vector_far": [5, 1]})"), "", "vector_far = (5, 1)",
+      {plane("", R"({"k": [3, 4], "vector_far": [5, 1]})"), "", "vector_far = (5, 1)",
        {R"(text-anchor="end">vector_far (5, 1)</text>)"}, {}},
   };
   for (const Row& row : table) {
