@@ -41,6 +41,7 @@
 #include "figures/planner.h"
 #include "runtime/meter.h"
 #include "solve/coerced.h"
+#include "solve/engine.h"
 #include "solve/figure_context.h"
 #include "solve/pack.h"
 #include "solve/procedure_result.h"
@@ -357,6 +358,11 @@ inline std::vector<Figure> toy_figures(const std::string& request) {
     out.push_back(std::move(figure));
   }
   return out;
+}
+
+// A request's inputs written as one JSON object, read as the solve reads them.
+inline std::vector<NamedInput> toy_inputs_json(const std::string& inputs_json) {
+  return engine_request_read(*json_parse(R"({"key": "t", "inputs": )" + inputs_json + "}")).inputs;
 }
 
 // The first figure of that kind, or nothing.
