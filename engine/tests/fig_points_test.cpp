@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fig_toy_model.h"
-#include "figures/plot_kit.h"
+#include "figures/charts.h"
 
 namespace telvar {
 namespace {

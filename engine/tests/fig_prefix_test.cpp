@@ -56,9 +56,9 @@ TEST(FigPrefix, Figures) {
        {"a|x", "a|xy", "a|xyz", "ab|x", "ab|xy", "ab|xyz", "abc|x", "abc|xy"}},
   };
   for (const Row& row : rows) {
-    const auto toy = fig_test::toy_plan("t_word", row.inputs, row.left);
+    fig_test::ToyPlan toy("t_word", fig_test::toy_inputs_json(row.inputs), row.left + 1);
     t_toy_texts.clear();
-    const std::optional<FigSketch> sketch = fig_build_prefix_series(toy->budget, toy->plan);
+    const std::optional<FigSketch> sketch = fig_build_prefix_series(toy.budget, toy.plan);
     EXPECT_EQ(sketch.has_value(), *row.title != 0) << row.inputs << " " << row.left;
     if (sketch && *row.title) EXPECT_EQ(sketch->title, row.title);
     if (!row.texts.empty()) EXPECT_EQ(t_toy_texts, row.texts) << row.inputs << " " << row.left;
@@ -66,17 +66,17 @@ TEST(FigPrefix, Figures) {
 }
 
 TEST(FigPrefix, LineMarkAndCaption) {
-  const auto toy = fig_test::toy_plan("t_word", R"({"w1": "abcdefghijkl"})", 40);
-  const std::optional<FigSketch> sketch = fig_build_prefix_series(toy->budget, toy->plan);
+  fig_test::ToyPlan toy("t_word", fig_test::toy_inputs({{"w1", "abcdefghijkl"}}), 41);
+  const std::optional<FigSketch> sketch = fig_build_prefix_series(toy.budget, toy.plan);
   ASSERT_TRUE(sketch);
   EXPECT_EQ(sketch->caption,
             "Word weight for the first 1, 2, ... letters of w1; the last point is your full input (y = 12).");
   EXPECT_NE(sketch->body.find("your full input"), std::string::npos);
   EXPECT_NE(sketch->body.find("Length of the prefix of w1"), std::string::npos);
 
-  const auto two = fig_test::toy_plan("t_word", R"({"w1": "abcdefghijkl", "w2": "xyz"})", 200);
+  fig_test::ToyPlan two("t_word", fig_test::toy_inputs_json(R"({"w1": "abcdefghijkl", "w2": "xyz"})"), 201);
   const std::uint64_t before = t_toy_runs;
-  const std::optional<FigSketch> grid = fig_build_prefix_series(two->budget, two->plan);
+  const std::optional<FigSketch> grid = fig_build_prefix_series(two.budget, two.plan);
   EXPECT_EQ(t_toy_runs - before, 10u * 3 - 1);
   ASSERT_TRUE(grid);
   EXPECT_EQ(grid->caption,

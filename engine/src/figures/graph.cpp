@@ -10,6 +10,7 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "kinds.h"
+#include "charts.h"
 #include "plot_kit.h"
 #include "runtime/text.h"
 #include "solve/coerce.h"
