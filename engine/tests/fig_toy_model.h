@@ -16,6 +16,13 @@
 //   t_vec    the weighted total of a vector, entry k weighing k; t_mat the same of a matrix row by row
 //   t_roots  the roots of z^2 + b z + c as {"re", "im"} objects and their largest modulus, a "radius"
 //   t_decide whether p + q is above 10 (a yes/no output) and their sum
+//   t_net    outputs as t_echo, beside an edges input "edges", a coordinates matrix "coords" and the node
+//            names "source" (a number) and "via" (a text)
+//   t_plane  outputs as t_echo (a two-entry length "v", a "label"), beside the two-column matrices "pts" and
+//            "sq", the vectors "w" and "u" (a length) and the number "b"
+//   t_gene   y = the capitals of genotype g1 plus ten times those of g2
+//   t_word   y = the characters of w1 plus a hundred times those of w2
+// t_gene and t_word log the texts they were solved with in t_toy_texts ("g1|g2").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,11 +33,15 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
+#include "fig_render.h"
 #include "figures/budget.h"
 #include "figures/document.h"
+#include "figures/entry.h"
 #include "figures/planner.h"
 #include "runtime/meter.h"
 #include "solve/coerced.h"
+#include "solve/engine.h"
 #include "solve/figure_context.h"
 #include "solve/pack.h"
 #include "solve/procedure_result.h"
@@ -107,12 +118,40 @@ inline constexpr const char* k_toy_pack = R"pack({
    "inputs": [{"symbol": "p", "kind": "number", "meaning": "price"},
               {"symbol": "q", "kind": "number", "meaning": "quantity"}],
    "outputs": [{"symbol": "ok", "kind": "text", "meaning": "worth it"},
-               {"symbol": "sum", "kind": "number", "meaning": "sum"}]}
+               {"symbol": "sum", "kind": "number", "meaning": "sum"}]},
+  {"key": "t_net", "name": "Network echo", "primary": "count", "native": true,
+   "inputs": [{"symbol": "out", "kind": "number", "type": "text"},
+              {"symbol": "edges", "kind": "number", "type": "edges"},
+              {"symbol": "coords", "kind": "number", "type": "matrix", "required": false},
+              {"symbol": "source", "kind": "number", "required": false},
+              {"symbol": "via", "kind": "number", "type": "text", "required": false}],
+   "outputs": [{"symbol": "count", "kind": "number", "meaning": "edge count"}]},
+  {"key": "t_plane", "name": "Plane echo", "primary": "v", "native": true,
+   "inputs": [{"symbol": "out", "kind": "number", "type": "text"},
+              {"symbol": "pts", "kind": "number", "type": "matrix", "required": false},
+              {"symbol": "sq", "kind": "number", "type": "matrix", "required": false},
+              {"symbol": "w", "kind": "number", "type": "vector", "required": false},
+              {"symbol": "u", "kind": "length", "type": "vector", "required": false},
+              {"symbol": "b", "kind": "length", "required": false}],
+   "outputs": [{"symbol": "v", "kind": "length", "meaning": "shift"},
+               {"symbol": "label", "kind": "number", "meaning": "class label"}]},
+  {"key": "t_gene", "name": "Genotypes", "primary": "y", "native": true,
+   "inputs": [{"symbol": "g1", "kind": "number", "type": "text"},
+              {"symbol": "g2", "kind": "number", "type": "text"},
+              {"symbol": "g3", "kind": "number", "type": "choice", "choices": ["Aa", "aa"], "required": false}],
+   "outputs": [{"symbol": "y", "kind": "number", "meaning": "dominance score (capitals)"}]},
+  {"key": "t_word", "name": "Words", "primary": "y", "native": true,
+   "inputs": [{"symbol": "w1", "kind": "number", "type": "text"},
+              {"symbol": "w2", "kind": "number", "type": "text", "required": false},
+              {"symbol": "w3", "kind": "number", "type": "text", "required": false}],
+   "outputs": [{"symbol": "y", "kind": "number", "meaning": "word weight (letters)"}]}
 ]
 })pack";
 
 // Procedure runs on this thread since it started.
 inline thread_local std::uint64_t t_toy_runs = 0;
+// The texts t_gene and t_word were run with, in order.
+inline thread_local std::vector<std::string> t_toy_texts;
 
 inline ProcedureResult toy_runner(const std::string& id, const CoercedInputs& in) {
   ++t_toy_runs;
@@ -120,7 +159,21 @@ inline ProcedureResult toy_runner(const std::string& id, const CoercedInputs& in
   auto integer = [&](const char* name, std::int64_t fallback) {
     return in.contains(name) ? in.at(name).as_integer() : fallback;
   };
-  if (id == "t_echo" || id == "t_ratio") {
+  if (id == "t_gene" || id == "t_word") {
+    const bool gene = id == "t_gene";
+    const std::string a = text(gene ? "g1" : "w1"), b = text(gene ? "g2" : "w2");
+    t_toy_texts.push_back(a + "|" + b);
+    auto measure = [&](const std::string& s) {
+      if (!gene) return static_cast<double>(unicode::utf8_count(s));
+      double capitals = 0;
+      for (char c : s) capitals += c >= 'A' && c <= 'Z';
+      return capitals;
+    };
+    ProcedureOutputs outs;
+    outs.emplace_back("y", Json(measure(a) + (gene ? 10 : 100) * measure(b)));
+    return ProcedureResult::outputs(std::move(outs), 0.0);
+  }
+  if (id == "t_echo" || id == "t_ratio" || id == "t_net" || id == "t_plane") {
     for (std::int64_t i = 0; i < integer("work", 0); ++i)
       if (!py_work_tick()) return ProcedureResult::error("work limit");
     auto parsed = json_parse(text("out"));
@@ -286,6 +339,37 @@ inline std::vector<NamedInput> toy_inputs(std::initializer_list<std::pair<const 
   std::vector<NamedInput> out;
   for (const auto& [name, value] : pairs) out.push_back({name, InputValue::text(value)});
   return out;
+}
+
+// The figures of one request to the toy model (fig_entry's reply read back), each checked to render.
+inline std::vector<Figure> toy_figures(const std::string& request) {
+  const Result<Json> reply = json_parse(fig_entry(toy_model(), request));
+  std::vector<Figure> out;
+  if (!reply || !reply->is_array()) {
+    ADD_FAILURE() << "no reply array for " << request;
+    return out;
+  }
+  for (const Json& f : reply->items()) {
+    Figure figure;
+    for (auto [field, key] : {std::pair{&figure.slug, "slug"}, {&figure.kind, "kind"}, {&figure.title, "title"},
+                              {&figure.svg, "svg"}, {&figure.caption, "caption"}})
+      if (const Json* j = f.find(key); j && j->is_string()) *field = j->as_string();
+    EXPECT_TRUE(test::fig_renders(figure.svg)) << figure.title;
+    out.push_back(std::move(figure));
+  }
+  return out;
+}
+
+// A request's inputs written as one JSON object, read as the solve reads them.
+inline std::vector<NamedInput> toy_inputs_json(const std::string& inputs_json) {
+  return engine_request_read(*json_parse(R"({"key": "t", "inputs": )" + inputs_json + "}")).inputs;
+}
+
+// The first figure of that kind, or nothing.
+inline const Figure* toy_figure_of(const std::vector<Figure>& figures, std::string_view kind) {
+  for (const Figure& f : figures)
+    if (f.kind == kind) return &f;
+  return nullptr;
 }
 
 }  // namespace telvar::fig_test

@@ -42,6 +42,19 @@ void fig_range_widen(double& low, double& high, double fraction) {
   high += fraction * span;
 }
 
+FigPlaneRanges fig_equal_scale_ranges(double x_min, double x_max, double y_min, double y_max) {
+  const double dx = x_max - x_min, dy = y_max - y_min;
+  double span = std::isnan(dx) ? dy : std::isnan(dy) ? dx : std::max(dx, dy);
+  if (!(span >= 1e-300)) span = 1e-300;
+  const double h = 0.58 * span;
+  const double hx = h * 408.0 / 234.0;
+  const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2;
+  FigPlaneRanges r{cx - hx, cx + hx, cy - h, cy + h};
+  fig_range_pad(r.x_low, r.x_high);
+  fig_range_pad(r.y_low, r.y_high);
+  return r;
+}
+
 // --- Line chart ---
 
 std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const FigAxis& x, const FigAxis& y) {
@@ -278,11 +291,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     axis.high = hi <= lo ? 1.3 * 10 * lo : 1.3 * hi;
   } else {
     double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
-    if (!(b > a) || std::isinf(b - a)) {
-      const double pad = a == 0 ? 1.0 : 0.1 * std::fabs(a);
-      a -= pad;
-      b += pad;
-    }
+    fig_range_pad(a, b);
     axis.low = a;
     axis.high = b;
     fig_range_widen(axis.low, axis.high, 0.06);

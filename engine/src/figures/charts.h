@@ -23,6 +23,13 @@ void fig_range_pad(double& low, double& high);
 // Both ends moved out by that fraction of the span.
 void fig_range_widen(double& low, double& high, double fraction);
 
+// Ranges around the extremes with one data unit as long across as up on the standard plot area: the larger
+// extent (NaN extents passed over, at least 1e-300) plus 8 per cent each side, each range then padded.
+struct FigPlaneRanges {
+  double x_low, x_high, y_low, y_high;
+};
+FigPlaneRanges fig_equal_scale_ranges(double x_min, double x_max, double y_min, double y_max);
+
 // --- Line chart ---
 
 struct FigPoint {

@@ -22,12 +22,6 @@ constexpr std::size_t k_letters_min = 2;
 constexpr std::size_t k_letters_max = 400;
 constexpr std::size_t k_letter_bars_max = 40;
 
-const FigInputInfo* find_info(const FigPlanState& plan, std::string_view symbol) {
-  for (const FigInputInfo& info : plan.input_infos)
-    if (info.symbol == symbol) return &info;
-  return nullptr;
-}
-
 std::string ascii_letters(std::string_view text) {
   std::string out;
   for (char c : text)
@@ -36,15 +30,6 @@ std::string ascii_letters(std::string_view text) {
 }
 
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string join(const std::vector<std::string>& items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -55,7 +40,7 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
   const FigValueRef& ref = plan.references.front();
   const std::string value_label = fig_value_label(plan.values, ref);
   for (const NamedInput& input : plan.request_inputs) {
-    const FigInputInfo* info = find_info(plan, input.name);
+    const FigInputInfo* info = fig_find_input_info(plan, input.name);
     if (!info || (info->type != "boolean" && info->type != "choice")) continue;
     const std::vector<std::string>& choices = info->choices;
     if (choices.size() < 2 || choices.size() > k_choices_max) continue;
@@ -95,7 +80,7 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
         fig_bars_one_highlight(choices, series, highlighted, fig_capitalize(input_label), value_label, plan.headline);
     sketch.caption = fig_capitalize(bare) + " for every choice of " + input.name +
                      ", every other input as you entered it (highlighted: your choice). " +
-                     join(fig_value_pair_texts(choices, series.values, 0, choices.size()), "; ") + ".";
+                     fig_join(fig_value_pair_texts(choices, series.values, 0, choices.size()), "; ") + ".";
     return sketch;
   }
   return std::nullopt;
@@ -119,7 +104,7 @@ std::vector<FigLetterPair> fig_letter_pairs(std::string_view in_text, std::strin
 
 std::optional<FigSketch> fig_letter_shift_bars(const FigPlanState& plan) {
   for (const NamedInput& input : plan.request_inputs) {
-    const FigInputInfo* info = find_info(plan, input.name);
+    const FigInputInfo* info = fig_find_input_info(plan, input.name);
     if (!info || info->type != "text") continue;
     const std::optional<std::string> text = fig_input_value_text(input.value);
     if (!text) continue;

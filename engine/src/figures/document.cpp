@@ -252,4 +252,13 @@ std::string fig_cut_text_head(std::string_view text, std::size_t n) {
   return out;
 }
 
+std::string fig_join(std::span<const std::string> items, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += separator;
+    out += items[i];
+  }
+  return out;
+}
+
 }  // namespace telvar

@@ -86,4 +86,7 @@ std::string fig_cut_text(std::string_view text, std::size_t n);
 // At most n characters (n at least 2): ".." and the last n - 2.
 std::string fig_cut_text_head(std::string_view text, std::size_t n);
 
+// The items with the separator between them.
+std::string fig_join(std::span<const std::string> items, std::string_view separator);
+
 }  // namespace telvar

@@ -7,14 +7,4 @@ namespace telvar {
 
 std::optional<FigSketch> fig_build_truth(FigBudget&, const FigPlanState&) { return std::nullopt; }
 
-std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget&, const FigPlanState&) { return {}; }
-
-std::optional<FigSketch> fig_build_graph(const FigPlanState&) { return std::nullopt; }
-
-std::optional<FigSketch> fig_build_points(const FigPlanState&) { return std::nullopt; }
-
-std::optional<FigSketch> fig_build_series(const FigPlanState&) { return std::nullopt; }
-
-std::optional<FigSketch> fig_build_prefix_series(FigBudget&, const FigPlanState&) { return std::nullopt; }
-
 }  // namespace telvar

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "solve/pack.h"
@@ -34,5 +35,12 @@ struct FigPlanState {
   std::optional<std::string> text_value;
   std::span<const NamedInput> request_inputs;  // borrowed
 };
+
+// The first input info of that symbol; only it counts, even when a later one has the same symbol.
+inline const FigInputInfo* fig_find_input_info(const FigPlanState& plan, std::string_view symbol) {
+  for (const FigInputInfo& info : plan.input_infos)
+    if (info.symbol == symbol) return &info;
+  return nullptr;
+}
 
 }  // namespace telvar

@@ -71,14 +71,9 @@ std::string fig_build_roots(std::span<const FigRootTrace> traces, std::span<cons
     }
   const auto [x_lo, x_hi] = extent(across);
   const auto [y_lo, y_hi] = extent(up);
-  // Equal scale: one unit is as long across as up in the 408 by 234 plot area.
-  const double span = std::max({x_hi - x_lo, y_hi - y_lo, 1e-300});
-  const double h = 0.58 * span;
-  const double x_mid = (x_lo + x_hi) / 2, y_mid = (y_lo + y_hi) / 2;
-  FigAxis x{x_mid - h * 408.0 / 234.0, x_mid + h * 408.0 / 234.0, 96.0, 504.0, false};
-  FigAxis y{y_mid - h, y_mid + h, 278.0, 44.0, false};
-  fig_range_pad(x.low, x.high);
-  fig_range_pad(y.low, y.high);
+  const FigPlaneRanges r = fig_equal_scale_ranges(x_lo, x_hi, y_lo, y_hi);
+  const FigAxis x{r.x_low, r.x_high, 96.0, 504.0, false};
+  const FigAxis y{r.y_low, r.y_high, 278.0, 44.0, false};
 
   std::string body;
   figkit_axes(body, x, y, "Real part", "Imaginary part", headline);

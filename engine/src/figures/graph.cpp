@@ -1,0 +1,286 @@
+// The network of an edge-list input, or of an output that lists edges: nodes on an ellipse or at the
+// coordinates a matrix input gives numbered nodes, edges as lines with their weights, nodes the answer
+// names filled, nodes the other inputs name ringed, and one number per node written under it.
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "kinds.h"
+#include "charts.h"
+#include "plot_kit.h"
+#include "runtime/text.h"
+#include "solve/coerce.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::size_t k_edges_max = 60;
+constexpr std::size_t k_nodes_max = 32;
+constexpr std::size_t k_weights_written_max = 30;
+constexpr std::size_t k_label_list_max = 64;
+
+struct FigGraphEdge {
+  std::string u, v;
+  std::optional<double> weight;
+};
+
+struct FigNodeLabels {
+  std::string name;
+  std::vector<std::string> labels;
+};
+
+struct Position {
+  double x, y;
+};
+
+bool contains(const std::vector<std::string>& names, std::string_view name) {
+  for (const std::string& n : names)
+    if (n == name) return true;
+  return false;
+}
+
+// A JSON number token that is a signed 64-bit whole number, in decimal.
+std::optional<std::string> whole_number_text(const Json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const std::string& token = value.number_text();
+  if (token.find_first_of(".eE") != std::string::npos) return std::nullopt;
+  const std::optional<std::int64_t> n = value.as_int64();
+  if (!n) return std::nullopt;
+  return py_int_to_decimal(*n);
+}
+
+std::optional<std::string> name_text(const Json& value) {
+  if (value.is_string()) return value.as_string();
+  return whole_number_text(value);
+}
+
+// Decimal digits after at most one "+", within 64 bits unsigned.
+std::optional<std::uint64_t> node_number(std::string_view name) {
+  if (!name.empty() && name.front() == '+') name.remove_prefix(1);
+  if (name.empty()) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+std::optional<Coerced> read_input(const FigPlanState& plan, const NamedInput& input, std::string_view type) {
+  const FigInputInfo* info = fig_find_input_info(plan, input.name);
+  if (!info || info->type != type || !info->declaration) return std::nullopt;
+  Result<Coerced, CoerceError> read = coerce_input(*info->declaration, input.value);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
+std::vector<std::string> split_pieces(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ',' && text[i] != ';' && text[i] != ' ') continue;
+    const std::string_view piece = unicode::trim_white_space(text.substr(start, i - start));
+    if (!piece.empty()) pieces.emplace_back(piece);
+    start = i + 1;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
+  std::vector<FigGraphEdge> edges;
+  std::string source;
+  bool input_mode = false;
+  for (const NamedInput& input : plan.request_inputs) {
+    const std::optional<Coerced> read = read_input(plan, input, "edges");
+    if (!read || read->kind() != CoercedKind::Edges) continue;
+    source = input.name;
+    for (const CoercedEdge& e : read->as_edges()) edges.push_back({e.from, e.to, e.weight});
+    input_mode = !edges.empty();
+    break;
+  }
+  if (!input_mode) {
+    for (const FigValue& v : plan.values) {
+      if (v.name.find("edge") == std::string::npos || !v.value.is_array()) continue;
+      const std::vector<Json>& items = v.value.items();
+      for (std::size_t i = 0; i < std::min(items.size(), k_edges_max); ++i) {
+        const Json& e = items[i];
+        if (!e.is_array() || e.size() < 2) return std::nullopt;
+        auto end_name = [](const Json& j) { return j.is_string() ? j.as_string() : json_write(j); };
+        edges.push_back({end_name(e.items()[0]), end_name(e.items()[1]), std::nullopt});
+      }
+      source = v.name;
+    }
+  }
+  if (edges.empty() || edges.size() > k_edges_max) return std::nullopt;
+
+  std::vector<std::string> nodes;
+  for (const FigGraphEdge& e : edges)
+    for (const std::string* end : {&e.u, &e.v})
+      if (!contains(nodes, *end)) nodes.push_back(*end);
+  if (nodes.size() > k_nodes_max) return std::nullopt;
+  const std::size_t n = nodes.size();
+
+  // Coordinates from the last matrix input that places every node.
+  std::optional<Coerced::Matrix> coords;
+  std::vector<std::uint64_t> rows_of(n);
+  for (const NamedInput& input : plan.request_inputs) {
+    std::optional<Coerced> read = read_input(plan, input, "matrix");
+    if (!read || read->kind() != CoercedKind::Matrix) continue;
+    const Coerced::Matrix& m = read->as_matrix();
+    if (m.empty() || m.front().size() != 2) continue;
+    std::vector<std::uint64_t> rows(n);
+    bool fits = true;
+    for (std::size_t k = 0; k < n && fits; ++k) {
+      const std::optional<std::uint64_t> row = node_number(nodes[k]);
+      fits = row && *row < m.size();
+      if (fits) rows[k] = *row;
+    }
+    if (!fits) continue;
+    coords = m;
+    rows_of = std::move(rows);
+  }
+
+  std::vector<Position> at(n);
+  if (!coords) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double t = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
+      at[i] = {300 + 136.25 * std::cos(t), 165 + 109 * std::sin(t)};
+    }
+  } else {
+    double x_min = NAN, x_max = NAN, y_min = NAN, y_max = NAN;
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::vector<double>& row = (*coords)[rows_of[k]];
+      x_min = std::fmin(x_min, row[0]);
+      x_max = std::fmax(x_max, row[0]);
+      y_min = std::fmin(y_min, row[1]);
+      y_max = std::fmax(y_max, row[1]);
+    }
+    const FigPlaneRanges r = fig_equal_scale_ranges(x_min, x_max, y_min, y_max);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::vector<double>& row = (*coords)[rows_of[k]];
+      at[k] = {96 + 408 * (row[0] - r.x_low) / (r.x_high - r.x_low), 278 - 234 * (row[1] - r.y_low) / (r.y_high - r.y_low)};
+    }
+  }
+
+  // Nodes the answer names, and one number per node.
+  std::vector<std::string> filled;
+  std::optional<FigNodeLabels> node_labels;
+  for (const FigValue& v : plan.values) {
+    if (v.value.is_array()) {
+      const std::vector<Json>& items = v.value.items();
+      if (items.empty() || items.size() > k_label_list_max) continue;
+      std::vector<std::optional<std::string>> texts;
+      bool all_named = true, all_nodes = true;
+      for (const Json& item : items) {
+        texts.push_back(name_text(item));
+        all_named = all_named && texts.back();
+        all_nodes = all_nodes && texts.back() && contains(nodes, *texts.back());
+      }
+      if (items.size() == n && !node_labels && !all_nodes) {
+        if (const std::optional<std::vector<double>> numbers = fig_values_as_numbers(items)) {
+          node_labels = FigNodeLabels{v.name, {}};
+          for (double x : *numbers) node_labels->labels.push_back(num_format_sig(x, 3));
+          continue;
+        }
+      }
+      if (all_named && all_nodes && items.size() < n)
+        for (const std::optional<std::string>& t : texts)
+          if (!contains(filled, *t)) filled.push_back(*t);
+      continue;
+    }
+    const std::optional<std::string> text = v.value.is_string() ? std::optional(v.value.as_string())
+                                                                  : whole_number_text(v.value);
+    if (!text || !contains(nodes, *text)) continue;
+    for (const char* word : {"best", "most", "node", "nearest", "farthest"})
+      if (v.name.find(word) != std::string::npos) {
+        filled.push_back(*text);
+        break;
+      }
+  }
+
+  // Nodes the other inputs name.
+  std::vector<std::string> ringed;
+  for (const NamedInput& input : plan.request_inputs) {
+    if (input.name == source) continue;
+    const FigInputInfo* info = fig_find_input_info(plan, input.name);
+    if (!info) continue;
+    const std::string text = fig_input_value_text(input.value).value_or("");
+    std::vector<std::string> pieces;
+    if (info->type == "text" || info->type == "integer" || info->type == "vector") {
+      pieces = split_pieces(text);
+      if (pieces.empty()) continue;
+    } else if (info->type == "number") {
+      pieces.emplace_back(unicode::trim_white_space(text));
+    } else {
+      continue;
+    }
+    if (pieces.size() >= n) continue;
+    bool named = true;
+    for (const std::string& p : pieces) named = named && contains(nodes, p);
+    if (!named) continue;
+    for (const std::string& p : pieces)
+      if (!contains(ringed, p)) ringed.push_back(p);
+  }
+
+  std::string body;
+  figkit_top_note(body, plan.headline);
+  bool weighted = false;
+  auto index_of = [&](const std::string& name) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (nodes[k] == name) return k;
+    return std::size_t{0};
+  };
+  for (const FigGraphEdge& e : edges) {
+    const Position a = at[index_of(e.u)], b = at[index_of(e.v)];
+    fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y});
+    weighted = weighted || e.weight;
+    if (e.weight && edges.size() <= k_weights_written_max) {
+      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">",
+                   {(a.x + b.x) / 2 + 4, (a.y + b.y) / 2 - 4});
+      fig_xml_escape_to(body, num_format_sig(*e.weight, 4));
+      body += "</text>";
+    }
+  }
+  const bool small = n <= 16;
+  const double r = small ? 13 : 9;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Position p = at[k];
+    if (contains(ringed, nodes[k]))
+      fig_fragment(body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + 5});
+    body += contains(filled, nodes[k]) ? "<circle class=\"kop-d\"" : "<circle class=\"kop-d4\"";
+    fig_fragment(body, " cx=\"{}\" cy=\"{}\" r=\"", {p.x, p.y});
+    body += small ? "13" : "9";
+    fig_fragment(body, "\"/><text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
+    fig_xml_escape_to(body, fig_cut_text(nodes[k], 4));
+    body += "</text>";
+    if (node_labels) {
+      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + r + 15});
+      fig_xml_escape_to(body, node_labels->labels[k]);
+      body += "</text>";
+    }
+  }
+
+  FigSketch sketch;
+  sketch.title = input_mode ? "The network of " + source + " (" + std::to_string(n) + " nodes, " +
+                                  std::to_string(edges.size()) + " edges)"
+                            : "The computed " + source + " as a graph";
+  sketch.body = std::move(body);
+  sketch.caption = "The " + std::to_string(edges.size()) + " edges as given" +
+                   (weighted ? " (weights written on them)" : "") + ", drawn " +
+                   (coords ? "at the given coordinates" : "with the nodes on a circle") + ".";
+  if (!filled.empty()) sketch.caption += " Filled: nodes named by the answer (" + fig_join(filled, ", ") + ").";
+  if (!ringed.empty()) sketch.caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
+  if (node_labels) sketch.caption += " Under each node: its " + node_labels->name + ".";
+  return sketch;
+}
+
+}  // namespace telvar

@@ -1,0 +1,200 @@
+// The answer's list outputs as a picture: one strictly rising list with fractional companions of its
+// length drawn as curves over it, or else the first list (with up to two look-alikes) entry by entry, as
+// bars up to 40 entries and as a line beyond.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "charts.h"
+#include "kinds.h"
+#include "plot_kit.h"
+
+namespace telvar {
+
+namespace {
+
+constexpr std::size_t k_list_max = 400;
+constexpr std::size_t k_series_max = 3;
+constexpr std::size_t k_paired_min = 4;
+constexpr std::size_t k_dots_max = 200;
+constexpr std::size_t k_stems_max = 40;
+constexpr std::size_t k_bars_max = 40;
+constexpr std::size_t k_caption_numbers = 8;
+
+struct ListOutput {
+  const FigValue* value;
+  std::vector<double> numbers;
+};
+
+bool fractional(double v) { return v - std::trunc(v) != 0; }
+
+bool whole_numbered(const std::vector<double>& numbers) {
+  return std::none_of(numbers.begin(), numbers.end(), fractional);
+}
+
+bool strictly_rising(const std::vector<double>& numbers) {
+  for (std::size_t i = 1; i < numbers.size(); ++i)
+    if (!(numbers[i] > numbers[i - 1])) return false;
+  return true;
+}
+
+// Names that share a head or a tail of three characters, are equal, or are both very short.
+bool related_names(std::string_view a, std::string_view b) {
+  if (a == b || (a.size() < 3 && b.size() < 3)) return true;
+  Result<std::u32string> da = unicode::utf8_decode(a), db = unicode::utf8_decode(b);
+  if (!da || !db) return false;
+  const std::u32string& ua = *da;
+  const std::u32string& ub = *db;
+  const std::size_t n = std::min(ua.size(), ub.size());
+  if (n < 3) return false;
+  std::size_t head = 0, tail = 0;
+  while (head < n && ua[head] == ub[head]) ++head;
+  while (tail < n && ua[ua.size() - 1 - tail] == ub[ub.size() - 1 - tail]) ++tail;
+  return head >= 3 || tail >= 3;
+}
+
+FigAxis padded_axis(double lo, double hi, double from, double to) {
+  fig_range_pad(lo, hi);
+  fig_range_widen(lo, hi, 0.06);
+  return FigAxis{lo, hi, from, to, false};
+}
+
+FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const std::vector<const ListOutput*>& ys) {
+  constexpr std::string_view line_class[] = {"kop-c", "kop-c2", "kop-c3"};
+  constexpr std::string_view dot_class[] = {"kop-d", "kop-d2", "kop-d3"};
+  constexpr std::string_view legend_class[] = {"kop-b", "kop-b2", "kop-b3"};
+  const auto [x_lo, x_hi] = std::minmax_element(x.numbers.begin(), x.numbers.end());
+  double y_lo = 0, y_hi = 0;
+  for (const ListOutput* y : ys)
+    for (double v : y->numbers) {
+      y_lo = std::min(y_lo, v);
+      y_hi = std::max(y_hi, v);
+    }
+  const FigAxis xa = padded_axis(*x_lo, *x_hi, 96, 504);
+  const FigAxis ya = padded_axis(y_lo, y_hi, 278, 44);
+  const std::string x_label = fig_value_label(plan.values, {x.value->name, std::nullopt});
+  const std::string y_label =
+      ys.size() == 1 ? fig_value_label(plan.values, {ys.front()->value->name, std::nullopt}) : "Value";
+
+  std::string body;
+  figkit_axes(body, xa, ya, x_label, y_label, plan.headline);
+  const double y0 = fig_axis_map(ya, 0);
+  std::vector<FigLegendEntry> legend;
+  std::vector<std::string> names;
+  for (std::size_t s = 0; s < ys.size(); ++s) {
+    const std::vector<double>& yv = ys[s]->numbers;
+    std::vector<std::optional<FigPoint>> points;
+    points.reserve(yv.size());
+    for (std::size_t i = 0; i < yv.size(); ++i) points.push_back(FigPoint{x.numbers[i], yv[i]});
+    body += "<path class=\"";
+    body += line_class[s];
+    body += "\" d=\"" + fig_path_data(points, xa, ya) + "\"/>";
+    for (std::size_t i = 0; i < std::min(points.size(), k_dots_max); ++i) {
+      const double px = fig_axis_map(xa, points[i]->x), py = fig_axis_map(ya, points[i]->y);
+      if (points.size() <= k_stems_max)
+        fig_fragment(body, "<line class=\"kop-g\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {px, y0, px, py});
+      body += "<circle class=\"";
+      body += dot_class[s];
+      fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3.5\"/>", {px, py});
+    }
+    legend.push_back({ys[s]->value->name, std::string(legend_class[s])});
+    names.push_back(ys[s]->value->name);
+  }
+  if (ys.size() >= 2) fig_legend(body, legend);
+
+  FigSketch sketch;
+  const std::string a = ys.size() == 1 ? fig_cut_text(fig_label_before_paren(y_label), 50) : "Value";
+  sketch.title = a + " against " + fig_label_mid_sentence(fig_cut_text(fig_label_before_paren(x_label), 50));
+  sketch.body = std::move(body);
+  sketch.caption = "The computed " + fig_join(names, " and ") + " plotted against " + x.value->name + " (" +
+                   std::to_string(x.numbers.size()) + " points, from your inputs).";
+  return sketch;
+}
+
+FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>& lists) {
+  const ListOutput& first = lists.front();
+  const std::size_t n = first.numbers.size();
+  const bool whole = whole_numbered(first.numbers);
+  std::vector<const ListOutput*> members{&first};
+  for (std::size_t i = 1; i < lists.size() && members.size() < k_series_max; ++i) {
+    const ListOutput& l = lists[i];
+    if (l.numbers.size() == n && l.value->unit == first.value->unit && whole_numbered(l.numbers) == whole &&
+        related_names(l.value->name, first.value->name))
+      members.push_back(&l);
+  }
+  std::vector<std::string> names;
+  for (const ListOutput* m : members) names.push_back(m->value->name);
+
+  const std::string& unit = first.value->unit;
+  const std::string value_label =
+      members.size() == 1 ? fig_value_label(plan.values, {first.value->name, std::nullopt})
+                          : "Value" + (unit.empty() || unit == "1" ? std::string() : " (" + unit + ")");
+  std::string body;
+  if (n <= k_bars_max) {
+    std::vector<std::string> categories;
+    for (const FigValue& v : plan.values) {
+      if (!v.value.is_array() || v.value.size() != n) continue;
+      const std::vector<Json>& items = v.value.items();
+      if (!std::all_of(items.begin(), items.end(), [](const Json& j) { return j.is_string(); })) continue;
+      for (const Json& j : items) categories.push_back(fig_cut_text(j.as_string(), 10));
+      break;
+    }
+    if (categories.empty())
+      for (std::size_t i = 1; i <= n; ++i) categories.push_back(std::to_string(i));
+    std::vector<FigBarSeries> series;
+    for (const ListOutput* m : members)
+      series.push_back({m->value->name, std::vector<std::optional<double>>(m->numbers.begin(), m->numbers.end())});
+    body = fig_bar_chart(categories, series, {}, "Entry", value_label, plan.headline);
+  } else {
+    std::vector<FigLineSeries> series;
+    for (const ListOutput* m : members) {
+      FigLineSeries line{m->value->name, {}};
+      line.points.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) line.points.push_back(FigPoint{static_cast<double>(i + 1), m->numbers[i]});
+      series.push_back(std::move(line));
+    }
+    body = fig_line_chart(series, {}, 1.0, static_cast<double>(n), "Entry", value_label, std::nullopt, "",
+                          plan.headline, true, false);
+  }
+
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < std::min(n, k_caption_numbers); ++i) shown.push_back(num_format_sig(first.numbers[i], 4));
+  FigSketch sketch;
+  sketch.title = members.size() == 1 ? fig_computed_title(fig_label_before_paren(value_label))
+                                     : "The computed " + fig_join(names, ", ");
+  sketch.body = std::move(body);
+  sketch.caption = "Every entry of " + fig_join(names, ", ") + " as computed for your inputs (" + std::to_string(n) +
+                   " entries" + (members.size() > 1 ? ", " + first.value->name + " first" : "") + ": " +
+                   fig_join(shown, ", ") + (n > k_caption_numbers ? ", ..." : "") + ").";
+  return sketch;
+}
+
+}  // namespace
+
+std::optional<FigSketch> fig_build_series(const FigPlanState& plan) {
+  std::vector<ListOutput> lists;
+  for (const FigValue& v : plan.values) {
+    if (!v.value.is_array() || v.value.size() < 2 || v.value.size() > k_list_max) continue;
+    if (std::optional<std::vector<double>> numbers = fig_values_as_numbers(v.value.items()))
+      lists.push_back({&v, std::move(*numbers)});
+  }
+  if (lists.empty()) return std::nullopt;
+
+  for (const ListOutput& x : lists) {
+    if (x.numbers.size() < k_paired_min || !strictly_rising(x.numbers)) continue;
+    std::vector<const ListOutput*> ys;
+    for (const ListOutput& y : lists) {
+      if (ys.size() == k_series_max) break;
+      if (y.value->name != x.value->name && y.numbers.size() == x.numbers.size() &&
+          std::any_of(y.numbers.begin(), y.numbers.end(), fractional))
+        ys.push_back(&y);
+    }
+    if (!ys.empty()) return paired_picture(plan, x, ys);
+  }
+  return entry_picture(plan, lists);
+}
+
+}  // namespace telvar

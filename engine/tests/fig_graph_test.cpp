@@ -1,0 +1,109 @@
+// The network figure on the toy model: edges from an input or an output, nodes on a circle or at given
+// coordinates, filled, ringed and labelled nodes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fig_toy_model.h"
+
+namespace telvar {
+namespace {
+
+using fig_test::toy_figure_of;
+using fig_test::toy_figures;
+using test::fig_count;
+
+// The network capability with these inputs (JSON members) and outputs, clock off.
+std::string net(const std::string& inputs, const std::string& outputs = R"({"count": 1})") {
+  const Json out = Json(outputs);
+  return R"({"key": "t_net", "clock": false, "inputs": {"out": )" + json_write(out) + ", " + inputs + "}}";
+}
+
+std::string chain(std::size_t edges) {
+  std::string text;
+  for (std::size_t i = 0; i < edges; ++i) text += (i ? ", n" : "n") + std::to_string(i) + "-n" + std::to_string(i + 1);
+  return text;
+}
+
+TEST(FigGraph, Network) {
+  struct Row {
+    std::string request;
+    const char* title;    // "" when there is no network figure
+    const char* caption;  // what it holds before the inputs sentence
+    std::vector<const char*> shown;
+  };
+  const Row rows[] = {
+      {net(R"("edges": "A-B 4, B-C 2")"), "The network of edges (3 nodes, 2 edges)",
+       "The 2 edges as given (weights written on them), drawn with the nodes on a circle.",
+       {R"(<circle class="kop-d4" cx="300.0" cy="56.0" r="13"/>)", ">4</text>", ">2</text>",
+        R"(<circle class="kop-d4" cx="418.0" cy="219.5" r="13"/>)", R"(cx="182.0" cy="219.5")"}},
+      {net(R"("edges": "A-A")"), "The network of edges (1 nodes, 1 edges)",
+       "The 1 edges as given, drawn with the nodes on a circle.", {R"(x1="300.0" y1="56.0" x2="300.0" y2="56.0")"}},
+      {net(R"("edges": ")" + chain(61) + "\""), "", "", {}},
+      {net(R"("edges": ")" + chain(32) + "\""), "", "", {}},  // 33 nodes
+      {net(R"("edges": ")" + chain(31) + "\""), "The network of edges (32 nodes, 31 edges)", "", {R"(r="9")"}},
+      {net(R"("edges": ")" + chain(15) + "\""), "The network of edges (16 nodes, 15 edges)", "", {R"(r="13")"}},
+      {net(R"("edges": ")" + chain(16) + "\""), "The network of edges (17 nodes, 16 edges)", "", {R"(r="9")"}},
+      {net(R"("edges": "0-1 1, 1-2 1", "coords": [[0, 0], [2, 0], [2, 1]])"), "The network of edges (3 nodes, 2 edges)",
+       "The 2 edges as given (weights written on them), drawn at the given coordinates.",
+       {R"(cx="199.1" cy="211.4")", R"(cx="400.9" cy="211.4")", R"(cx="400.9" cy="110.6")"}},
+      {net(R"("edges": "0-1, 1-+2", "coords": [[3, 3], [3, 3], [3, 3]])"), "", "drawn at the given coordinates.",
+       {R"(cx="300.0" cy="161.0")"}},
+      {net(R"("edges": "0-1, 1-5", "coords": [[0, 0], [2, 0], [2, 1]])"), "", "drawn with the nodes on a circle.", {}},
+      {net(R"("edges": "0-1, 1-2", "coords": [[0, 0, 1], [2, 0, 1], [2, 1, 1]])"), "",
+       "drawn with the nodes on a circle.", {}},
+      {net(R"("edges": "A-B, B-C", "via": "C")", R"({"count": 1, "farthest": "B", "cost": "A"})"), "",
+       "drawn with the nodes on a circle. Filled: nodes named by the answer (B). Ringed: nodes named in the inputs (C).",
+       {R"(<circle class="kop-k" cx="182.0" cy="219.5" r="18.0"/>)", R"(<circle class="kop-d" cx="418.0")"}},
+      {net(R"("edges": "1-2, 2-3, 3-4, 4-5", "source": 3)", R"({"count": 4, "most_accessible": 3, "node": 3.0})"), "",
+       "Filled: nodes named by the answer (3). Ringed: nodes named in the inputs (3).", {}},
+      {net(R"("edges": "1-2, 2-3, 3-4, 4-5", "source": 3.0)"), "", "drawn with the nodes on a circle.", {}},
+      {net(R"("edges": "A-B, B-C, C-D")", R"({"count": 3, "reachable": ["A", "C"]})"), "",
+       "Filled: nodes named by the answer (A, C).", {}},
+      {net(R"("edges": "A-B")", R"({"count": 1, "reachable": ["A", "B"]})"), "", "drawn with the nodes on a circle.",
+       {}},
+      {net(R"("edges": "A-B, B-C")", R"({"count": 2, "shimbel": [3, 5.5, 4]})"), "",
+       "drawn with the nodes on a circle. Under each node: its shimbel.", {">5.5</text>"}},
+      {net(R"("edges": "0-1, 1-2")", R"({"count": 2, "order": [2, 0, 1]})"), "", "drawn with the nodes on a circle.",
+       {}},
+      {net(R"("edges": "Paris-Rome, Rome-a<b")"), "", "", {">P...</text>", ">Rome</text>", ">a&lt;b</text>"}},
+      {R"({"key": "t_echo", "clock": false, "inputs": {"out": "{\"edges\": [[\"A\", \"B\"], [\"B\", 3]]}"}})",
+       "The computed edges as a graph", "The 2 edges as given, drawn with the nodes on a circle.", {">3</text>"}},
+      {R"({"key": "t_echo", "clock": false, "inputs": {"out": "{\"edges\": 4}"}})", "", "", {}},
+  };
+  for (const Row& row : rows) {
+    const std::vector<Figure> figures = toy_figures(row.request);
+    const Figure* f = toy_figure_of(figures, "graph");
+    if (!*row.title && !*row.caption) {
+      EXPECT_TRUE(!f || !row.shown.empty()) << row.request;
+      if (!f) continue;
+    }
+    ASSERT_TRUE(f) << row.request;
+    if (*row.title) EXPECT_EQ(f->title, row.title);
+    const std::string lead = f->caption.substr(0, f->caption.find(" Your inputs:"));
+    EXPECT_NE(lead.find(row.caption), std::string::npos) << f->caption;
+    for (const char* piece : row.shown) EXPECT_NE(f->svg.find(piece), std::string::npos) << piece << "\n" << row.request;
+  }
+}
+
+TEST(FigGraph, SixtyEdgesDrawnWithoutWeightsPastThirty) {
+  std::string weighted;
+  for (int i = 0; i < 31; ++i) weighted += (i ? ", " : "") + std::string("a-b ") + std::to_string(i + 1);
+  const Figure* f = nullptr;
+  const std::vector<Figure> figures = toy_figures(net(R"("edges": ")" + weighted + "\""));
+  f = toy_figure_of(figures, "graph");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(fig_count(f->svg, "class=\"kop-vt\""), 0u);
+  EXPECT_NE(f->caption.find("(weights written on them)"), std::string::npos);
+
+  std::string sixty;
+  for (int i = 0; i < 60; ++i) sixty += (i ? ", " : "") + std::string("a-b");
+  const std::vector<Figure> many = toy_figures(net(R"("edges": ")" + sixty + "\""));
+  f = toy_figure_of(many, "graph");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->title, "The network of edges (2 nodes, 60 edges)");
+}
+
+}  // namespace
+}  // namespace telvar
