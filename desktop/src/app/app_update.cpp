@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 
 #include "app/app.h"
+#include "app/top_bar.h"
 #include "diagnostics/log.h"
 #include "imgui_internal.h"
 #include "theme/palette.h"
@@ -134,7 +136,7 @@ UiRect rect_of(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x, max.y}; }
 // One panel of the window: a frame at `area`, its contents inset by the margins. Gives the panel's
 // rectangle as drawn.
 UiRect panel(const char* id, ImVec2 pos, ImVec2 size, const PanelStyle& style, ImGuiWindowFlags extra,
-             ImVec2 min_size, ImVec2 max_size) {
+             ImVec2 min_size, ImVec2 max_size, const std::function<void()>& contents = {}) {
   ImGui::SetNextWindowPos(pos, ImGuiCond_Always);
   if (extra & ImGuiWindowFlags_NoResize) ImGui::SetNextWindowSize(size, ImGuiCond_Always);
   else ImGui::SetNextWindowSize(size, ImGuiCond_Once);
@@ -151,7 +153,7 @@ UiRect panel(const char* id, ImVec2 pos, ImVec2 size, const PanelStyle& style, I
   const ImVec2 inner(std::max(drawn.x - style.left - style.right, 1.0f),
                      std::max(drawn.y - style.top - style.bottom, 1.0f));
   ImGui::BeginChild("contents", inner, false, ImGuiWindowFlags_NoBackground);
-  // The panels' own contents are drawn here by their panels.
+  if (contents) contents();
   ImGui::EndChild();
   ImGui::End();
   ImGui::PopStyleVar(3);
@@ -218,11 +220,30 @@ void enlarged_overlay(App& app, const Palette& palette, UiRect screen) {
 void about_overlay(App& app, const Palette& palette, UiRect screen) {
   if (!app.about_open) return;
   app_begin_modal("about", card_overlay(palette, ModalFrame{}.backdrop, 24));
-  // The About contents are drawn here.
-  ImGui::Dummy(ImVec2(1, 1));
+  const bool close_clicked = app_about_contents(palette, app.renderer);
   const ModalResult result = app_end_modal();
   app_record_rect(app.rects, "about", rect_of(result.min, result.max), screen);
-  if (result.close_asked) app.actions.push_back(act::Close{});
+  if (result.close_asked || close_clicked) app.actions.push_back(act::Close{});
+}
+
+// The top bar's row; its clicks become actions.
+void top_bar_contents(App& app, const Palette& palette, bool nav_shown, UiRect screen) {
+  ElementList elements;
+  std::optional<std::string> title;
+  if (const CapPage* page = app.cap_page()) title = page->title;
+  const PageRect whole{ImVec2(screen.left, screen.top), ImVec2(screen.right, screen.bottom)};
+  switch (app_top_bar(palette, nav_shown, app.dark, title, whole, elements)) {
+    case TopBarClick::Navigation:
+      app.actions.push_back(act::Nav{nav_shown ? ActionShow::Hide : ActionShow::Show});
+      break;
+    case TopBarClick::Home: app.actions.push_back(act::Home{}); break;
+    case TopBarClick::Theme:
+      app.actions.push_back(act::Theme{app.dark ? ActionTheme::Light : ActionTheme::Dark});
+      break;
+    case TopBarClick::About: app.actions.push_back(act::About{}); break;
+    case TopBarClick::None: break;
+  }
+  for (const auto& [name, r] : elements) app_record_rect(app.rects, name, rect_of(r.min, r.max), screen);
 }
 
 }  // namespace
@@ -270,7 +291,8 @@ void app_update(App& app) {
 
   PanelStyle top_style{palette[PaletteColour::panel], palette[PaletteColour::border], 14, 14, 0, 0};
   const UiRect top = panel("top_bar", ImVec2(0, 0), ImVec2(display.x, k_top_bar_height), top_style,
-                           ImGuiWindowFlags_NoResize, ImVec2(0, 0), ImVec2(FLT_MAX, FLT_MAX));
+                           ImGuiWindowFlags_NoResize, ImVec2(0, 0), ImVec2(FLT_MAX, FLT_MAX),
+                           [&] { top_bar_contents(app, palette, nav_shown, screen); });
   app_record_rect(app.rects, "top_bar", top, screen);
 
   const float below_top = display.y - k_top_bar_height;
