@@ -22,7 +22,7 @@
 //            "sq", the vectors "w" and "u" (a length) and the number "b"
 //   t_gene   y = the capitals of genotype g1 plus ten times those of g2
 //   t_word   y = the characters of w1 plus a hundred times those of w2
-//   t_bool   ok = whether "rule" holds none of the characters 0, f and F
+//   t_bool   ok = whether "rule" and "f2" hold none of the characters 0, f and F
 // t_gene, t_word and t_bool log the texts they were solved with in t_toy_texts ("g1|g2").
 #pragma once
 
@@ -121,7 +121,8 @@ inline constexpr const char* k_toy_pack = R"pack({
    "outputs": [{"symbol": "ok", "kind": "text", "meaning": "worth it"},
                {"symbol": "sum", "kind": "number", "meaning": "sum"}]},
   {"key": "t_bool", "name": "Boolean", "primary": "ok", "native": true,
-   "inputs": [{"symbol": "rule", "kind": "number", "type": "text"}],
+   "inputs": [{"symbol": "rule", "kind": "number", "type": "text"},
+              {"symbol": "f2", "kind": "number", "type": "text", "required": false}],
    "outputs": [{"symbol": "ok", "kind": "number", "meaning": "rule holds"}]},
   {"key": "t_net", "name": "Network echo", "primary": "count", "native": true,
    "inputs": [{"symbol": "out", "kind": "number", "type": "text"},
@@ -164,7 +165,7 @@ inline ProcedureResult toy_runner(const std::string& id, const CoercedInputs& in
     return in.contains(name) ? in.at(name).as_integer() : fallback;
   };
   if (id == "t_bool") {
-    const std::string rule = text("rule");
+    const std::string rule = text("rule") + "|" + text("f2");
     t_toy_texts.push_back(rule);
     ProcedureOutputs outs;
     outs.emplace_back("ok", Json(rule.find_first_of("0fF") == std::string::npos));

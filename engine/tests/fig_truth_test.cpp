@@ -21,10 +21,10 @@ TEST(FigTruth, AssignmentRowsRewrittenInPlace) {
     std::vector<std::string> texts;  // every text solved with, in order
   };
   const Row rows[] = {
-      {"a=1, b=0", 120, true, {"a=0, b=0", "a=0, b=1", "a=1, b=1"}},
-      {"A=True; b:F", 120, true, {"A=False; b:F", "A=False; b:T", "A=True; b:T"}},
-      {"x = TRUE", 120, true, {"x = FALSE"}},
-      {"p=t", 120, true, {"p=f"}},
+      {"a=1, b=0", 120, true, {"a=0, b=0|", "a=0, b=1|", "a=1, b=1|"}},
+      {"A=True; b:F", 120, true, {"A=False; b:F|", "A=False; b:T|", "A=True; b:T|"}},
+      {"x = TRUE", 120, true, {"x = FALSE|"}},
+      {"p=t", 120, true, {"p=f|"}},
       {"a=1,b=1,c=1,d=1,e=1,f=1", 63, true, {}},
       {"a=1,b=1,c=1,d=1,e=1,f=1", 62, false, {}},
       {"a=1, b=0", 0, false, {}},
@@ -49,6 +49,33 @@ TEST(FigTruth, UserRowRingedAndCaption) {
             "ok = 0.");
   // Row 2 of four (v = 24, y0 = 124), the third body row: its frame's top is y0 + 3 v.
   EXPECT_NE(sketch->body.find(R"(<rect class="kop-k" x="150.0" y="196.0")"), std::string::npos) << sketch->body;
+}
+
+TEST(FigTruth, FormulaColumns) {
+  struct Row {
+    std::vector<std::pair<const char*, const char*>> inputs;
+    std::uint64_t left;
+    const char* title;  // "" for no figure
+    const char* middle;  // the caption after its first sentence
+  };
+  const Row rows[] = {
+      {{{"rule", "p and q"}}, 120, "Truth table of rule over p, q",
+       "Column rule: the formula's value in that row; 1 of 4 rows make it true."},
+      {{{"rule", "p and q"}, {"f2", "not r"}}, 120, "Truth table of rule and f2 over p, q, r",
+       "Columns rule, f2: each formula's value in that row; column ok (rule holds): the answer for that row's values "
+       "alone; 1 of 8 rows give true."},
+      {{{"rule", "p and q"}}, 4, "", ""},  // 4 rows need 5 solves left
+  };
+  for (const Row& row : rows) {
+    std::vector<NamedInput> inputs;
+    for (const auto& [name, value] : row.inputs) inputs.push_back({name, InputValue::text(value)});
+    fig_test::ToyPlan toy("t_bool", inputs, row.left + 1);
+    const std::optional<FigSketch> sketch = fig_build_truth(toy.budget, toy.plan);
+    ASSERT_EQ(sketch.has_value(), *row.title != 0) << row.title;
+    if (!sketch) continue;
+    EXPECT_EQ(sketch->title, row.title);
+    EXPECT_NE(sketch->caption.find(row.middle), std::string::npos) << sketch->caption;
+  }
 }
 
 }  // namespace
