@@ -3,6 +3,7 @@
 // borrowed cells), and pooled blocks must stay sound across sizes and threads.
 //
 // --- Subscripts ---
+// --- Numbers ---
 // --- Method dispatch ---
 // --- Texts built in place ---
 // --- Block pool ---
@@ -122,6 +123,48 @@ TEST(PyFastPathEq, TextsAroundTheInlineLength) {
     EXPECT_EQ(py_eq(S(row.a), S(row.b)), row.equal) << row.a << " == " << row.b;
     EXPECT_EQ(py_eq(S(row.b), S(row.a)), row.equal) << row.b << " == " << row.a;
   }
+}
+
+// --- Numbers ---
+
+// Fractions whose parts fit in 63 bits are computed in machine arithmetic: the results must stay
+// exact and reduced at the edge, and go to big digits when a part passes it (values from CPython).
+TEST(PyFastPathNumbers, SmallFractionsAtThe63BitEdge) {
+  constexpr std::int64_t m = INT64_MAX;
+  check_rows({
+      {py_add(Fr(m, 2), Fr(1, 2)), "Fraction(4611686018427387904, 1)"},
+      {py_add(Fr(m, 3), Fr(m, 3)), "Fraction(18446744073709551614, 3)"},
+      {py_add(Fr(1, m), Fr(1, m - 1)), "Fraction(18446744073709551613, 85070591730234615838173535747377725442)"},
+      {py_add(Fr(-m, 5), Fr(-m, 7)), "Fraction(-15811494920322472812, 5)"},
+      {py_add(Fr(5, 6), Fr(7, 10)), "Fraction(23, 15)"},
+      {py_add(Fr(1, 6), Fr(-1, 6)), "Fraction(0, 1)"},
+      {py_sub(Fr(-m, 1), I(1)), "Fraction(-9223372036854775808, 1)"},
+      {py_sub(Fr(1, 4), Fr(1, 12)), "Fraction(1, 6)"},
+      {py_mul(Fr(m, 2), I(2)), "Fraction(9223372036854775807, 1)"},
+      {py_mul(Fr(m, 2), I(3)), "Fraction(27670116110564327421, 2)"},
+      {py_mul(Fr(std::int64_t{1} << 62, 3), Fr(3, std::int64_t{1} << 61)), "Fraction(2, 1)"},
+      {py_mul(Fr(-4, 9), Fr(27, -8)), "Fraction(3, 2)"},
+      {py_truediv(Fr(1, m), Fr(-2, 1)), "Fraction(-1, 18446744073709551614)"},
+      {py_truediv(Fr(-3, 7), Fr(-9, 14)), "Fraction(2, 3)"},
+      {py_truediv(I(1), Fr(-m, 2)), "Fraction(-2, 9223372036854775807)"},
+      {py_truediv(Fr(1, 2), Fr(0, 1)), "ZeroDivision"},
+      {py_add(Fr(1, 2), I(INT64_MIN)), "Fraction(-18446744073709551615, 2)"},
+  });
+}
+
+// An Int with a Float is taken inline; a BigInt sum lands back in an Int when it fits.
+TEST(PyFastPathNumbers, MixedIntFloatAndBigIntSums) {
+  check_rows({
+      {py_add(I((std::int64_t{1} << 53) + 1), F(0.5)), "9007199254740992.0"},
+      {py_add(F(0.0), I(INT64_MAX)), "9.223372036854776e+18"},
+      {py_mul(I((std::int64_t{1} << 53) + 1), F(1.0)), "9007199254740992.0"},
+      {py_truediv(I(3), F(0.5)), "6.0"},
+      {py_truediv(F(3.0), I(0)), "ZeroDivision"},
+      {py_sub(I(1), F(0.25)), "0.75"},
+      {py_add(pow2(64), py_sub(I(5), pow2(64)).value()), "5"},
+      {py_sub(py_sub(pow2(64), I(1)).value(), pow2(64)), "-1"},
+      {py_add(pow2(64), pow2(64)), "36893488147419103232"},
+  });
 }
 
 // --- Method dispatch ---

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "runtime/arith_internal.h"
@@ -101,6 +102,78 @@ Result<std::pair<double, double>, PyError> plain_pair(const PyValue& a, const Py
   return std::pair{*x, *y};
 }
 
+// --- Small fractions ---
+// A Fraction, Int or Bool whose numerator and denominator both fit in 63 bits is added, subtracted,
+// multiplied and divided in machine arithmetic; a result past 63 bits, like any larger operand,
+// goes to GMP. The results are reduced exactly as GMP reduces them.
+
+struct SmallRatio {
+  std::int64_t num, den;  // reduced, den > 0, |num| and den at most INT64_MAX
+};
+
+bool small_limb(mpz_srcptr z, std::int64_t& out) {
+  if (mpz_size(z) > 1) return false;
+  const mp_limb_t m = mpz_getlimbn(z, 0);
+  if (m > static_cast<mp_limb_t>(INT64_MAX)) return false;
+  out = mpz_sgn(z) < 0 ? -static_cast<std::int64_t>(m) : static_cast<std::int64_t>(m);
+  return true;
+}
+
+bool small_ratio(const PyValue& v, SmallRatio& out) {
+  if (v.is_fraction()) {
+    const ExactRational& r = v.as_fraction();
+    return small_limb(r.num(), out.num) && small_limb(r.den(), out.den);
+  }
+  if (!is_small_int(v) || v.as_int() == INT64_MIN) return false;
+  out = {v.as_int(), 1};
+  return true;
+}
+
+// Both small, at least one a Fraction: the pairs the exact rules would take, short of big digits.
+bool small_ratio_pair(const PyValue& a, const PyValue& b, SmallRatio& x, SmallRatio& y) {
+  return (a.is_fraction() || b.is_fraction()) && small_ratio(a, x) && small_ratio(b, y);
+}
+
+unsigned __int128 magnitude(__int128 v) {
+  return v < 0 ? 0 - static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+}
+
+bool fits_small(__int128 v) { return v >= -static_cast<__int128>(INT64_MAX) && v <= INT64_MAX; }
+
+// n/d with d > 0, already reduced: a Fraction, or nothing when either part is past 63 bits.
+std::optional<PyValue> small_fraction(__int128 n, __int128 d) {
+  if (!fits_small(n) || d > INT64_MAX) return std::nullopt;
+  return py_fraction_small(static_cast<std::int64_t>(n), static_cast<std::int64_t>(d));
+}
+
+// x + y (y.num negated for a difference by the caller): with g = gcd(dx, dy), the numerator
+// nx*(dy/g) + ny*(dx/g) shares with the denominator at most factors of g.
+std::optional<PyValue> small_add(SmallRatio x, SmallRatio y) {
+  const std::uint64_t g = std::gcd(static_cast<std::uint64_t>(x.den), static_cast<std::uint64_t>(y.den));
+  const std::int64_t xd = x.den / static_cast<std::int64_t>(g), yd = y.den / static_cast<std::int64_t>(g);
+  const __int128 t = static_cast<__int128>(x.num) * yd + static_cast<__int128>(y.num) * xd;
+  if (t == 0) return py_fraction_small(0, 1);
+  const std::uint64_t g2 = g == 1 ? 1 : std::gcd(static_cast<std::uint64_t>(magnitude(t) % g), g);
+  return small_fraction(t / static_cast<__int128>(g2), static_cast<__int128>(xd) * (y.den / static_cast<std::int64_t>(g2)));
+}
+
+// x * y, cross-reduced first: gcd(nx, dy) and gcd(ny, dx) leave a reduced product.
+std::optional<PyValue> small_mul(SmallRatio x, SmallRatio y) {
+  if (x.num == 0 || y.num == 0) return py_fraction_small(0, 1);
+  const auto g1 = static_cast<std::int64_t>(std::gcd(static_cast<std::uint64_t>(x.num < 0 ? -x.num : x.num),
+                                                     static_cast<std::uint64_t>(y.den)));
+  const auto g2 = static_cast<std::int64_t>(std::gcd(static_cast<std::uint64_t>(y.num < 0 ? -y.num : y.num),
+                                                     static_cast<std::uint64_t>(x.den)));
+  return small_fraction(static_cast<__int128>(x.num / g1) * (y.num / g2),
+                        static_cast<__int128>(x.den / g2) * (y.den / g1));
+}
+
+// x / y for y != 0: x times the reciprocal, its sign carried by the numerator.
+std::optional<PyValue> small_div(SmallRatio x, SmallRatio y) {
+  const SmallRatio inv = y.num < 0 ? SmallRatio{-y.den, -y.num} : SmallRatio{y.den, y.num};
+  return small_mul(x, inv);
+}
+
 // Sums, differences and products of big integers are integer results: the bit limit applies. A
 // result of at most k_max_int_bits / 64 limbs is within it whatever its top limb holds, so only a
 // longer one needs its bits counted.
@@ -108,6 +181,25 @@ PyResult checked(Mpz& z) {
   if (mpz_size(z.get()) <= k_max_int_bits / GMP_NUMB_BITS) [[likely]]
     return py_int_from_bigint_take(z.raw());
   return py_int_from_bigint_checked(z.raw());
+}
+
+// a + b, or a - b, of two integers at least one of them big: the digits written straight into the
+// new value's block. A result that fits in 64 bits is an Int.
+PyResult bigint_sum(mpz_srcptr a, mpz_srcptr b, bool subtract) {
+  const std::size_t room = std::max(mpz_size(a), mpz_size(b)) + 1;
+  if (room > k_max_int_bits / GMP_NUMB_BITS) {
+    Mpz z;
+    (subtract ? mpz_sub : mpz_add)(z.raw(), a, b);
+    return checked(z);
+  }
+  PyBigInt* sum = PyBigInt::with_room(room);
+  (subtract ? mpz_sub : mpz_add)(sum->z, a, b);
+  if (bigint_fits_i64(sum->z)) {
+    const std::int64_t i = bigint_get_i64(sum->z);
+    delete sum;
+    return py_int(i);
+  }
+  return PyValue::adopt(PyKind::BigInt, sum);
 }
 
 }  // namespace
@@ -177,15 +269,13 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
 PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   // Before the numeric pairings, none of which a text can meet.
   if (a.is_str() && b.is_str()) return concat_str(a, b);
+  if (SmallRatio x, y; small_ratio_pair(a, b, x, y))
+    if (auto r = small_add(x, y)) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) + simple_f64(b));
   if (needs_hand_off(a, b))
     if (auto r = hand_off(a, b, "+")) return std::move(*r);
   if (is_small_int(a) && is_small_int(b)) return int_from_i128(static_cast<__int128>(a.as_int()) + b.as_int());
-  if (auto p = py_bigint_pair(a, b)) {
-    Mpz z;
-    mpz_add(z.raw(), p->first.get(), p->second.get());
-    return checked(z);
-  }
+  if (auto p = py_bigint_pair(a, b)) return bigint_sum(p->first.get(), p->second.get(), false);
   if (a.is_complex() || b.is_complex()) {
     if (auto p = py_complex_pair(a, b)) return py_complex(p->first.re + p->second.re, p->first.im + p->second.im);
   }
@@ -209,6 +299,8 @@ PyResult py_add_rules(const PyValue& a, const PyValue& b) {
 PyValue py_bigint_sub_i64(std::int64_t a, std::int64_t b) { return int_from_i128(static_cast<__int128>(a) - b); }
 
 PyResult py_sub_rules(const PyValue& a, const PyValue& b) {
+  if (SmallRatio x, y; small_ratio_pair(a, b, x, y))
+    if (auto r = small_add(x, {-y.num, y.den})) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) - simple_f64(b));
   if (needs_hand_off(a, b))
     if (auto r = hand_off(a, b, "-")) return std::move(*r);
@@ -218,11 +310,7 @@ PyResult py_sub_rules(const PyValue& a, const PyValue& b) {
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) return PyValue::make_int(r);
     return py_bigint_sub_i64(a.as_int(), b.as_int());
   }
-  if (auto p = py_bigint_pair(a, b)) {
-    Mpz z;
-    mpz_sub(z.raw(), p->first.get(), p->second.get());
-    return checked(z);
-  }
+  if (auto p = py_bigint_pair(a, b)) return bigint_sum(p->first.get(), p->second.get(), true);
   if (auto p = py_complex_pair(a, b)) return py_complex(p->first.re - p->second.re, p->first.im - p->second.im);
   if (auto p = py_exact_ratio_pair(a, b)) {
     ExactRational r;
@@ -282,6 +370,8 @@ PyResult repeat_list(const PyValue& list, std::int64_t n) {
 }  // namespace
 
 PyResult py_mul_rules(const PyValue& a, const PyValue& b) {
+  if (SmallRatio x, y; small_ratio_pair(a, b, x, y))
+    if (auto r = small_mul(x, y)) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) * simple_f64(b));
   if (needs_hand_off(a, b))
     if (auto r = hand_off(a, b, "*")) return std::move(*r);
@@ -325,6 +415,8 @@ PyResult py_mul_rules(const PyValue& a, const PyValue& b) {
 // --- True division ---
 
 PyResult py_truediv_rules(const PyValue& a, const PyValue& b) {
+  if (SmallRatio x, y; small_ratio_pair(a, b, x, y) && y.num != 0)
+    if (auto r = small_div(x, y)) return std::move(*r);
   if (needs_hand_off(a, b))
     if (auto r = hand_off(a, b, "/")) return std::move(*r);
   if (auto p = py_complex_pair(a, b)) {

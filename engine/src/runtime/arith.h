@@ -162,17 +162,34 @@ PyResult py_float_pow(double x, double y);
 Result<PyComplexParts, PyError> py_complex_pow(double a, double b, double c, double d);
 
 // --- Inline fast paths ---
-// The two-Int and two-Float cases of + - * / alone, before any work is counted: the result, or
-// nothing when the pair needs the rules. The operators and the model's formula wrapper share them,
-// so both give the same values.
+// The two-Int, two-Float and Int-with-Float cases of + - * / alone, before any work is counted: the
+// result, or nothing when the pair needs the rules. The operators and the model's formula wrapper
+// share them, so both give the same values.
+
+// Two Floats, or an Int and a Float in either order: both as doubles, converted as the rules do.
+inline bool py_float_pair_fast(const PyValue& a, const PyValue& b, double& x, double& y) noexcept {
+  if (a.is_float())
+    x = a.as_float();
+  else if (a.is_int())
+    x = static_cast<double>(a.as_int());
+  else
+    return false;
+  if (b.is_float())
+    y = b.as_float();
+  else if (b.is_int())
+    y = static_cast<double>(b.as_int());
+  else
+    return false;
+  return a.is_float() || b.is_float();
+}
 
 inline std::optional<PyValue> py_add_fast(const PyValue& a, const PyValue& b) noexcept {
   if (a.is_int() && b.is_int()) [[likely]] {
     std::int64_t r;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
       return PyValue::make_int(r);
-  } else if (a.is_float() && b.is_float()) {
-    return PyValue::make_float(a.as_float() + b.as_float());
+  } else if (double x, y; py_float_pair_fast(a, b, x, y)) {
+    return PyValue::make_float(x + y);
   }
   return std::nullopt;
 }
@@ -182,8 +199,8 @@ inline std::optional<PyValue> py_sub_fast(const PyValue& a, const PyValue& b) no
     std::int64_t r;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
       return PyValue::make_int(r);
-  } else if (a.is_float() && b.is_float()) {
-    return PyValue::make_float(a.as_float() - b.as_float());
+  } else if (double x, y; py_float_pair_fast(a, b, x, y)) {
+    return PyValue::make_float(x - y);
   }
   return std::nullopt;
 }
@@ -193,16 +210,16 @@ inline std::optional<PyValue> py_mul_fast(const PyValue& a, const PyValue& b) no
     std::int64_t r;
     if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
       return PyValue::make_int(r);
-  } else if (a.is_float() && b.is_float()) {
-    return PyValue::make_float(a.as_float() * b.as_float());
+  } else if (double x, y; py_float_pair_fast(a, b, x, y)) {
+    return PyValue::make_float(x * y);
   }
   return std::nullopt;
 }
 
 inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b) noexcept {
-  if (a.is_float() && b.is_float()) [[likely]] {
-    if (b.as_float() != 0.0) [[likely]]
-      return PyValue::make_float(a.as_float() / b.as_float());
+  if (double x, y; py_float_pair_fast(a, b, x, y)) [[likely]] {
+    if (y != 0.0) [[likely]]
+      return PyValue::make_float(x / y);
   } else if (a.is_int() && b.is_int()) {
     if (b.as_int() != 0) [[likely]]
       return PyValue::make_float(static_cast<double>(a.as_int()) / static_cast<double>(b.as_int()));

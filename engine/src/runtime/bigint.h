@@ -5,7 +5,9 @@
 
 #include <gmp.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "runtime/heap.h"
 
@@ -53,15 +55,46 @@ class Mpz {
 
 // Immutable once built; never holds a number that fits in a signed 64-bit integer (so never zero).
 // Made only through py_int_from_bigint (value.h).
+// One made by with_room holds its digits in the same block, after the header: one allocation for a
+// sum, and GMP writes into the room without ever reallocating it (the room is never outgrown: the
+// value is not written after it is made).
 struct PyBigInt : PyHeap {
-  TELVAR_PY_POOLED
   PyBigInt() : PyHeap(PyHeapKind::BigInt) { mpz_init(z); }
-  ~PyBigInt() { mpz_clear(z); }
+  ~PyBigInt() {
+    if (!digits_inside()) mpz_clear(z);
+  }
+
+  // A zero with room for `limbs` limbs of digits in the block.
+  static PyBigInt* with_room(std::size_t limbs) {
+    void* block = py_pool_alloc(sizeof(PyBigInt) + limbs * sizeof(mp_limb_t));
+    auto* b = ::new (block) PyBigInt(Room{});
+    b->z->_mp_alloc = static_cast<int>(limbs);
+    b->z->_mp_size = 0;
+    b->z->_mp_d = b->room();
+    return b;
+  }
+
+  static void* operator new(std::size_t bytes) { return py_pool_alloc(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { py_pool_free(block, bytes); }
+  // The block's size depends on its room, read before the destructor runs.
+  static void operator delete(PyBigInt* b, std::destroying_delete_t) noexcept {
+    const std::size_t bytes =
+        sizeof(PyBigInt) + (b->digits_inside() ? static_cast<std::size_t>(b->z->_mp_alloc) * sizeof(mp_limb_t) : 0);
+    b->~PyBigInt();
+    py_pool_free(b, bytes);
+  }
 
   mpz_srcptr get() const { return z; }
   int sign() const { return mpz_sgn(z); }
 
   mpz_t z;
+
+ private:
+  struct Room {};
+  explicit PyBigInt(Room) : PyHeap(PyHeapKind::BigInt) {}
+  mp_limb_t* room() noexcept { return reinterpret_cast<mp_limb_t*>(this + 1); }
+  bool digits_inside() const noexcept { return z->_mp_d == reinterpret_cast<const mp_limb_t*>(this + 1); }
 };
+static_assert(sizeof(PyBigInt) % alignof(mp_limb_t) == 0);
 
 }  // namespace telvar

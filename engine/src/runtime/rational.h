@@ -20,6 +20,12 @@ class ExactRational {
   ExactRational(mpz_srcptr num, mpz_srcptr den);
   // Copies a value that is already canonical (the result of GMP's mpq_* arithmetic is).
   static ExactRational from_mpq(mpq_srcptr q);
+  // num/den (reduced, den > 0, |num| and den at most INT64_MAX) in GMP's read-only form over two
+  // limbs held by the caller, which outlive the value: nothing is allocated or freed, and the value
+  // is never written (it is the payload of a small Fraction).
+  static ExactRational read_only(std::int64_t num, std::int64_t den, mp_limb_t* limbs) noexcept {
+    return ExactRational(num, den, limbs);
+  }
 
   ExactRational(const ExactRational& o) {
     mpq_init(q_);
@@ -54,6 +60,14 @@ class ExactRational {
   std::string to_string() const;
 
  private:
+  ExactRational(std::int64_t num, std::int64_t den, mp_limb_t* limbs) noexcept {
+    limbs[0] = static_cast<mp_limb_t>(num < 0 ? -num : num);
+    limbs[1] = static_cast<mp_limb_t>(den);
+    // An allocation of 0 is GMP's read-only form (as mpz_roinit_n makes): mpq_clear frees nothing.
+    *mpq_numref(q_) = __mpz_struct{0, num < 0 ? -1 : num > 0 ? 1 : 0, limbs};
+    *mpq_denref(q_) = __mpz_struct{0, 1, limbs + 1};
+  }
+
   mpq_t q_;
 };
 

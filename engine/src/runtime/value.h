@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,6 +84,74 @@ inline PyError py_index_error() { return {PyErrorKind::Index, {}}; }
 inline PyError py_unsupported(std::string message) { return {PyErrorKind::Unsupported, std::move(message)}; }
 inline PyError py_other_error(std::string message) { return {PyErrorKind::Other, std::move(message)}; }
 
+// Any other result of the runtime: the value, or the error behind one pointer allocated only when
+// an error happens (a result of a double is 16 bytes, not 48).
+template <class T>
+class [[nodiscard]] Result<T, PyError> {
+ public:
+  Result(const T& value) : ok_(true) { new (&v_) T(value); }
+  Result(T&& value) : ok_(true) { new (&v_) T(std::move(value)); }
+  Result(const PyError& error) : e_(new PyError(error)), ok_(false) {}
+  Result(PyError&& error) : e_(new PyError(std::move(error))), ok_(false) {}
+  Result(const Result& o) : ok_(o.ok_) {
+    if (ok_)
+      new (&v_) T(o.v_);
+    else
+      e_ = new PyError(*o.e_);
+  }
+  // A moved-from failure no longer owns its error.
+  Result(Result&& o) noexcept(std::is_nothrow_move_constructible_v<T>) : ok_(o.ok_) {
+    if (ok_)
+      new (&v_) T(std::move(o.v_));
+    else
+      e_ = std::exchange(o.e_, nullptr);
+  }
+  Result& operator=(const Result& o) {
+    if (this != &o) *this = Result(o);
+    return *this;
+  }
+  Result& operator=(Result&& o) noexcept(std::is_nothrow_move_constructible_v<T>) {
+    if (this != &o) {
+      destroy();
+      ok_ = o.ok_;
+      if (ok_)
+        new (&v_) T(std::move(o.v_));
+      else
+        e_ = std::exchange(o.e_, nullptr);
+    }
+    return *this;
+  }
+  ~Result() { destroy(); }
+
+  explicit operator bool() const noexcept { return ok_; }
+  bool ok() const noexcept { return ok_; }
+
+  T& operator*() & noexcept { return v_; }
+  const T& operator*() const& noexcept { return v_; }
+  T&& operator*() && noexcept { return std::move(v_); }
+  T* operator->() noexcept { return &v_; }
+  const T* operator->() const noexcept { return &v_; }
+  T& value() & noexcept { return v_; }
+  const T& value() const& noexcept { return v_; }
+  T&& value() && noexcept { return std::move(v_); }
+
+  const PyError& error() const& noexcept { return *e_; }
+  PyError&& error() && noexcept { return std::move(*e_); }
+
+ private:
+  void destroy() noexcept {
+    if (ok_)
+      v_.~T();
+    else
+      delete e_;
+  }
+  union {
+    T v_;
+    PyError* e_;
+  };
+  bool ok_;
+};
+
 // "Value", "ZeroDivision", ...
 const char* py_error_kind_name(PyErrorKind kind);
 
@@ -99,6 +168,8 @@ struct PyTuple;
 struct PyDict;
 struct PyFunction;
 class PyValue;
+template <>
+class Result<PyValue, PyError>;
 using PyPair = std::pair<PyValue, PyValue>;
 
 class PyKeyIndex;
@@ -251,6 +322,18 @@ class PyValue {
   bool same_object(const PyValue& o) const noexcept { return is_shared() && tag_ == o.tag_ && u_.h == o.u_.h; }
 
  private:
+  friend class Result<PyValue, PyError>;
+  // A failed PyResult keeps its error in the value's own slot: a tag past every kind (never shared,
+  // so the value's own copy and release leave it alone) and the error's address as the payload.
+  static constexpr PyKind k_error_tag = static_cast<PyKind>(static_cast<unsigned>(PyKind::NoValue) + 1);
+  static PyValue error_slot(PyError* error) noexcept {
+    PyValue v(k_error_tag);
+    v.u_.w[0] = reinterpret_cast<std::uintptr_t>(error);
+    return v;
+  }
+  bool is_error_slot() const noexcept { return tag_ == k_error_tag; }
+  PyError* slot_error() const noexcept { return reinterpret_cast<PyError*>(u_.w[0]); }
+
   // BigInt, Fraction to Mpf (3 and 6..17).
   static constexpr std::uint32_t k_shared_mask = (1u << 3) | (((1u << 18) - 1) & ~((1u << 6) - 1));
 
@@ -282,6 +365,57 @@ class PyValue {
 
 static_assert(sizeof(PyValue) == 24 && sizeof(PyValue) == k_py_mem_item_bytes);
 
+// The runtime's result is a value or an error; the error sits behind one pointer, allocated only
+// when an error happens, so a result is no wider than its value and a tag and the success path
+// never constructs, moves or destroys a message. A PyResult is exactly a PyValue's size.
+template <>
+class [[nodiscard]] Result<PyValue, PyError> {
+ public:
+  Result(const PyValue& value) : v_(value) {}
+  Result(PyValue&& value) noexcept : v_(std::move(value)) {}
+  Result(const PyError& error) : v_(PyValue::error_slot(new PyError(error))) {}
+  Result(PyError&& error) : v_(PyValue::error_slot(new PyError(std::move(error)))) {}
+  Result(const Result& o) : v_(o.ok() ? o.v_ : PyValue::error_slot(new PyError(*o.v_.slot_error()))) {}
+  // The source keeps None and no longer owns the error.
+  Result(Result&& o) noexcept : v_(std::move(o.v_)) {}
+  Result& operator=(const Result& o) {
+    if (this != &o) *this = Result(o);
+    return *this;
+  }
+  Result& operator=(Result&& o) noexcept {
+    if (this != &o) {
+      drop_error();
+      v_ = std::move(o.v_);
+    }
+    return *this;
+  }
+  ~Result() { drop_error(); }
+
+  explicit operator bool() const noexcept { return !v_.is_error_slot(); }
+  bool ok() const noexcept { return !v_.is_error_slot(); }
+
+  PyValue& operator*() & noexcept { return v_; }
+  const PyValue& operator*() const& noexcept { return v_; }
+  PyValue&& operator*() && noexcept { return std::move(v_); }
+  PyValue* operator->() noexcept { return &v_; }
+  const PyValue* operator->() const noexcept { return &v_; }
+  PyValue& value() & noexcept { return v_; }
+  const PyValue& value() const& noexcept { return v_; }
+  PyValue&& value() && noexcept { return std::move(v_); }
+
+  const PyError& error() const& noexcept { return *v_.slot_error(); }
+  PyError&& error() && noexcept { return std::move(*v_.slot_error()); }
+
+ private:
+  void drop_error() noexcept {
+    if (v_.is_error_slot()) [[unlikely]]
+      delete v_.slot_error();
+  }
+  PyValue v_;
+};
+
+static_assert(sizeof(Result<PyValue, PyError>) == sizeof(PyValue));
+
 using PyResult = Result<PyValue, PyError>;
 
 // --- Payloads of the core kinds ---
@@ -304,9 +438,14 @@ struct PyStr : PyHeap {
 // The bytes a text of `len` bytes takes, as the byte bound counts them.
 inline constexpr std::size_t py_mem_text_bytes(std::size_t len) { return sizeof(PyStr) + len + 1; }
 
+// A small fraction (numerator and denominator within 63 bits) keeps its two limbs in the block:
+// making one allocates nothing beyond the block.
 struct PyFraction : PyHeap {
   TELVAR_PY_POOLED
   explicit PyFraction(ExactRational v) : PyHeap(PyHeapKind::Fraction), value(std::move(v)) {}
+  PyFraction(std::int64_t num, std::int64_t den) noexcept
+      : PyHeap(PyHeapKind::Fraction), value(ExactRational::read_only(num, den, small)) {}
+  mp_limb_t small[2];
   const ExactRational value;
 };
 
@@ -557,6 +696,10 @@ PyValue py_set_new(std::vector<PyValue> items);
 PyValue py_list_from_f64s(std::span<const double> values);
 // A Fraction stays a Fraction even when its denominator is 1.
 PyValue py_fraction(ExactRational value);
+// num/den already reduced, den > 0, |num| and den at most INT64_MAX.
+inline PyValue py_fraction_small(std::int64_t num, std::int64_t den) {
+  return PyValue::adopt(PyKind::Fraction, new PyFraction(num, den));
+}
 
 // The one door from a big integer to a value: Int when it fits in 64 bits, else BigInt (copied).
 PyValue py_int_from_bigint(mpz_srcptr z);
