@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/arith.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/methods.h"
