@@ -305,5 +305,19 @@ TEST(FigEntryDriver, PrintsTheReply) {
   EXPECT_LE(n, 8u);
 }
 
+// A network capability of the model draws its edges before the value bars.
+TEST(FigEntryDriver, DrawsTheNetworkOfANetworkCapability) {
+  const auto reply = test::run_engine_driver(
+      "figures", R"({"key":"orv_network_connectivity_indices","inputs":{"edges":"0-1; 1-2; 2-3; 3-0; 0-2"},)"
+                 R"("target":null,"clock":false,"budget":120})");
+  EXPECT_EQ(reply.status, 0);
+  const std::vector<Shown> figures = shown(reply.out);
+  ASSERT_GE(figures.size(), 1u);
+  EXPECT_EQ(figures[0].kind, "graph");
+  EXPECT_EQ(figures[0].title, "The network of edges (4 nodes, 5 edges)");
+  EXPECT_TRUE(figures[0].caption.starts_with("The 5 edges as given, drawn with the nodes on a circle."))
+      << figures[0].caption;
+}
+
 }  // namespace
 }  // namespace telvar
