@@ -383,6 +383,7 @@ TEST_F(AppFrame, ScrollRequests) {
 TEST_F(AppFrame, OneComputation350msAfterTheLastEdit) {
   App& app = start();
   app_open_capability(app, k_model_id, k_destination, false);
+  run_frame();  // the window's first frame asks for another at once, as its ask bar takes its height
   app.edit_time = Clock::now() - 100ms;
   run_frame();
   EXPECT_EQ(app.compute_job, 0u);

@@ -28,6 +28,8 @@ class HeadlessApp : public HeadlessUi {
     io.KeyMap[ImGuiKey_Escape] = 256;
     io.KeyMap[ImGuiKey_RightArrow] = 262;
     io.KeyMap[ImGuiKey_LeftArrow] = 263;
+    io.KeyMap[ImGuiKey_DownArrow] = 264;
+    io.KeyMap[ImGuiKey_UpArrow] = 265;
     io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
   }
   void TearDown() override {
@@ -76,6 +78,26 @@ class HeadlessApp : public HeadlessUi {
   void key(int index, bool down, bool ctrl = false) {
     ImGui::GetIO().KeysDown[index] = down;
     ImGui::GetIO().KeyCtrl = ctrl;
+  }
+
+  // A key pressed in one frame and let go in the next.
+  void press(int index) {
+    key(index, true);
+    run_frame();
+    key(index, false);
+    run_frame();
+  }
+
+  // A click on the middle of what the last frame recorded under `name`.
+  void click(const std::string& name) {
+    const auto found = app_->last_rects.rectangles.find(name);
+    ASSERT_NE(found, app_->last_rects.rectangles.end()) << name;
+    const UiRect r = found->second;
+    const ImVec2 middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    pointer(middle, true);
+    run_frame();
+    pointer(middle, false);
+    run_frame();
   }
 
   std::unique_ptr<App> app_;

@@ -7,18 +7,7 @@
 namespace telvar::desktop {
 namespace {
 
-class PageAppFrames : public testing::HeadlessApp {
- protected:
-  void click(const std::string& name) {
-    const auto found = app_->last_rects.rectangles.find(name);
-    ASSERT_NE(found, app_->last_rects.rectangles.end()) << name;
-    const UiRect r = found->second;
-    pointer(ImVec2((r.left + r.right) / 2, (r.top + r.bottom) / 2), true);
-    run_frame();
-    pointer(ImVec2((r.left + r.right) / 2, (r.top + r.bottom) / 2), false);
-    run_frame();
-  }
-};
+using PageAppFrames = testing::HeadlessApp;
 
 TEST_F(PageAppFrames, ThemeSwitchAndAboutWindow) {
   App& app = start();

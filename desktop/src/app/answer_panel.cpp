@@ -103,7 +103,7 @@ void value_block(const ValueView& v, float value_size, std::string_view unit_gap
 }  // namespace
 
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
-                     ElementList& elements) {
+                     ElementList& elements, ScrollKeep* scroll) {
   if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(rect.min, rect.max, palette[PaletteColour::card], k_card_rounding);
@@ -157,6 +157,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
   std::optional<PageRect> copy_rect;
   PageRect scroll_clip;
   ImGui::BeginChild("answer", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  if (scroll != nullptr && scroll->to) ImGui::SetScrollY(*scroll->to);
   scroll_clip = app_visible_area();
   const float avail = ImGui::GetContentRegionAvail().x;
   const float body = text_style(TextStyle::Body).size;
@@ -231,6 +232,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
       wrapped_in(line, k_small, faint, avail);
     }
   }
+  if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
   ImGui::EndChild();
   ImGui::EndChild();
   if (copy_rect) {

@@ -42,8 +42,9 @@ struct AnswerCardState {
 };
 
 // Draws the answer card into `rect`: heading, values with units, headline, assumptions, or the
-// message. Records "answer" and, when drawn, "copy_button"; true when Copy was clicked.
+// message. Records "answer" and, when drawn, "copy_button"; true when Copy was clicked. `scroll` keeps
+// the offset of the scrolling body.
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
-                     ElementList& elements);
+                     ElementList& elements, ScrollKeep* scroll = nullptr);
 
 }  // namespace telvar::desktop

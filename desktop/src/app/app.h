@@ -188,6 +188,7 @@ struct App {
   bool dark = true;
   bool focus_search = false;
   bool focus_ask = false;
+  ImGuiID ask_box_id = 0;  // the ask box's widget id: the frame's keys go to the box while it has the focus
   bool reading_busy = false;
   bool about_open = false;
   std::uint8_t nav_shown = 2;

@@ -2,6 +2,7 @@
 // Messages           app_handle_message
 // Keys               pressed, consumed
 // Panels             panel frames of the window
+// Ask bar            ask_keys, ask_bar_contents
 // Overlays           enlarged figure, About
 // The frame          app_update, app_nav_visible
 // Raw input          app_raw_input_hook
@@ -9,9 +10,12 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <functional>
 
 #include "app/app.h"
+#include "app/ask_bar.h"
+#include "app/central_panel.h"
 #include "app/top_bar.h"
 #include "diagnostics/log.h"
 #include "imgui_internal.h"
@@ -126,7 +130,9 @@ struct PanelStyle {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
-constexpr ImGuiWindowFlags k_panel_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+// A panel that appears (the navigation after its slide) takes no keyboard focus from the ask box.
+constexpr ImGuiWindowFlags k_panel_flags = ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoTitleBar |
+                                           ImGuiWindowFlags_NoMove |
                                            ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                            ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
                                            ImGuiWindowFlags_NoScrollWithMouse;
@@ -166,15 +172,65 @@ float window_width_of(const char* id, float fallback) {
   return window != nullptr ? window->Size.x : fallback;
 }
 
-float window_height_of(const char* id, float fallback) {
-  const ImGuiWindow* window = ImGui::FindWindowByName(id);
-  return window != nullptr ? window->Size.y : fallback;
+// A panel whose height follows its contents, which are known only once drawn: each frame takes the
+// height that the last frame's contents needed.
+ImGuiID height_key() { return ImHashStr("contents height"); }
+
+float remembered_height(const char* id, float fallback) {
+  ImGuiWindow* window = ImGui::FindWindowByName(id);
+  return window != nullptr ? window->StateStorage.GetFloat(height_key(), fallback) : fallback;
+}
+
+// Gives whether the height changed.
+bool remember_height(const char* id, float height) {
+  ImGuiWindow* window = ImGui::FindWindowByName(id);
+  if (window == nullptr) return false;
+  const float before = window->StateStorage.GetFloat(height_key(), -1);
+  window->StateStorage.SetFloat(height_key(), height);
+  return before != height;
 }
 
 constexpr float k_top_bar_height = 52;
 constexpr float k_nav_width = 280, k_nav_min = 230, k_nav_max = 440;
 constexpr float k_ask_bar_min = 20;
+constexpr float k_ask_bar_top = 8, k_ask_bar_bottom = 10;
+constexpr float k_narrow_ask_bar = 800;
 constexpr float k_nav_slide_seconds = 1.0f / 12;
+
+}  // namespace
+
+// --- Ask bar ---
+
+namespace {
+
+// The ask box's keys while it has the focus: Enter asks, ↑ and ↓ step through the questions asked
+// before. The keys they use are taken from the box. Gives whether Enter asked.
+bool ask_keys(App& app) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const int enter = key_index(ImGuiKey_Enter), pad_enter = key_index(ImGuiKey_KeyPadEnter);
+  const int up = key_index(ImGuiKey_UpArrow), down = key_index(ImGuiKey_DownArrow);
+  const AskKeys keys{pressed(enter) || pressed(pad_enter), io.KeyShift, io.KeyCtrl || io.KeySuper, pressed(up),
+                     pressed(down)};
+  const AskKeysDone done = app_ask_keys(keys, app.ask_text, app.history, app.history_cursor);
+  if (done.took_enter)
+    for (int index : {enter, pad_enter})
+      if (pressed(index)) consume(index);
+  if (done.took_up) consume(up);
+  if (done.took_down) consume(down);
+  return done.submitted;
+}
+
+// The bar's card and key line; gives the height its contents took.
+float ask_bar_contents(App& app, const Palette& palette, bool box_focused, bool& submitted, UiRect screen) {
+  const std::string example = app_example_question(app);
+  const bool narrow = ImGui::GetIO().DisplaySize.x < k_narrow_ask_bar;
+  ElementList elements;
+  app_ask_bar(box_focused, palette, narrow, example, {app.ask_text, app.focus_ask, app.history_cursor, submitted},
+              app.reading_busy, app.ask_box_id, elements);
+  const float height = ImGui::GetItemRectSize().y;
+  for (const auto& [name, r] : elements) app_record_rect(app.rects, name, rect_of(r.min, r.max), screen);
+  return height;
+}
 
 }  // namespace
 
@@ -317,15 +373,22 @@ void app_update(App& app) {
   }
 
   const float rest = std::max(display.x - nav_right, 1.0f);
-  PanelStyle ask_style{palette[PaletteColour::bg], std::nullopt, 18, 18, 8, 10};
-  const float ask_height = std::max(window_height_of("ask_bar", k_ask_bar_min), k_ask_bar_min);
+  const bool ask_focused = app.ask_box_id != 0 && ImGui::GetActiveID() == app.ask_box_id;
+  bool submitted = ask_focused && ask_keys(app);
+  PanelStyle ask_style{palette[PaletteColour::bg], std::nullopt, 18, 18, k_ask_bar_top, k_ask_bar_bottom};
+  const float ask_height = std::max(remembered_height("ask_bar", k_ask_bar_min), k_ask_bar_min);
+  float ask_contents = 0;
   panel("ask_bar", ImVec2(nav_right, display.y - ask_height), ImVec2(rest, ask_height), ask_style,
-        ImGuiWindowFlags_NoResize, ImVec2(0, k_ask_bar_min), ImVec2(FLT_MAX, FLT_MAX));
+        ImGuiWindowFlags_NoResize, ImVec2(0, k_ask_bar_min), ImVec2(FLT_MAX, FLT_MAX),
+        [&] { ask_contents = ask_bar_contents(app, palette, ask_focused, submitted, screen); });
+  if (remember_height("ask_bar", std::ceil(ask_contents + k_ask_bar_top + k_ask_bar_bottom))) app.redraw.request();
+  if (submitted && app_ask_submittable(app.ask_text)) app.actions.push_back(act::Ask{app.ask_text});
 
   PanelStyle central_style{palette[PaletteColour::bg], std::nullopt, 18, 18, 16, 6};
   const float central_height = std::max(display.y - k_top_bar_height - ask_height, 1.0f);
-  const UiRect content = panel("content", ImVec2(nav_right, k_top_bar_height), ImVec2(rest, central_height),
-                               central_style, ImGuiWindowFlags_NoResize, ImVec2(0, 0), ImVec2(FLT_MAX, FLT_MAX));
+  const UiRect content =
+      panel("content", ImVec2(nav_right, k_top_bar_height), ImVec2(rest, central_height), central_style,
+            ImGuiWindowFlags_NoResize, ImVec2(0, 0), ImVec2(FLT_MAX, FLT_MAX), [&] { app_central_panel(app, palette); });
   app_record_rect(app.rects, "content", content, screen);
 
   enlarged_overlay(app, palette, screen);

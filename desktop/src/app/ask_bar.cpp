@@ -69,8 +69,6 @@ constexpr float k_box_text_size = 15.5f, k_box_margin_y = 4, k_box_scroll_most =
 constexpr float k_card_left = 16, k_card_right = 10, k_card_y = 10, k_card_rounding = 16;
 constexpr float k_hint_size = 12;
 
-PageRect last_item() { return {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}; }
-
 }  // namespace
 
 void app_ask_bar(bool box_focused, const Palette& palette, bool narrow, std::string_view example, AskBarState state,

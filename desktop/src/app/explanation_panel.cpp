@@ -39,33 +39,6 @@ void text_in(FontFamily family, float size, Colour colour, const std::string& te
   ImGui::PopStyleColor();
 }
 
-// Contents inset by the margins, on a rounded fill painted behind them once their size is known.
-template <class Body>
-void inset_box(Colour fill, float rounding, float x_margin, float y_margin, Body&& body) {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  ImDrawList& draw = *window->DrawList;
-  const ImVec2 top_left = ImGui::GetCursorScreenPos();
-  const float right = window->WorkRect.Max.x;
-  draw.ChannelsSplit(2);
-  draw.ChannelsSetCurrent(1);
-  const float saved_work = window->WorkRect.Max.x, saved_content = window->ContentRegionRect.Max.x;
-  window->WorkRect.Max.x -= x_margin;
-  window->ContentRegionRect.Max.x -= x_margin;
-  ImGui::Indent(x_margin);
-  space(y_margin);
-  ImGui::BeginGroup();
-  body();
-  ImGui::EndGroup();
-  space(y_margin);
-  ImGui::Unindent(x_margin);
-  window->WorkRect.Max.x = saved_work;
-  window->ContentRegionRect.Max.x = saved_content;
-  const float bottom = ImGui::GetCursorScreenPos().y;
-  draw.ChannelsSetCurrent(0);
-  draw.AddRectFilled(top_left, ImVec2(right, bottom), fill, rounding);
-  draw.ChannelsMerge();
-}
-
 }  // namespace
 
 void app_explanation_panel(App& app, const Palette& palette, UiRect rect, const CapPage& page) {
@@ -97,7 +70,8 @@ void app_explanation_panel(App& app, const Palette& palette, UiRect rect, const 
   if (content.formula) {
     text_in(FontFamily::Bold, 15, text, "Formula", false);
     space(2);
-    inset_box(palette[PaletteColour::raised], 10, 14, 10, [&] { math_formula_view(*page.cap_data, palette); });
+    app_inset_frame({palette[PaletteColour::raised], std::nullopt, 10, ImVec2(14, 10)},
+                    [&] { math_formula_view(*page.cap_data, palette); });
     space(8);
   }
   if (!content.purpose.empty()) {

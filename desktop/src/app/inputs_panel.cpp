@@ -163,7 +163,7 @@ PageRect input_row(const Palette& p, std::size_t position, InputField& field, co
 
 InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, CapSpec& spec,
                                const std::optional<std::string>& focus, std::optional<std::string>& scroll_to_input,
-                               ElementList& elements) {
+                               ElementList& elements, ScrollKeep* scroll) {
   InputsCardDone done;
   if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("inputs", *seen);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -221,6 +221,7 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
 
   // The rows, in the scrolling area "inputs".
   ImGui::BeginChild("inputs", ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  if (scroll != nullptr && scroll->to) ImGui::SetScrollY(*scroll->to);
   const PageRect card_less{ImVec2(rect.min.x + 1, rect.min.y + 1), ImVec2(rect.max.x - 1, rect.max.y - 1)};
   const std::vector<std::size_t> shown = app_shown_inputs(spec);
   if (shown.empty()) {
@@ -242,6 +243,7 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
     if (columns > 1) ImGui::Columns(1);
     ImGui::PopItemWidth();
   }
+  if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
   ImGui::EndChild();
   ImGui::EndChild();
   return done;

@@ -62,8 +62,9 @@ struct InputsCardDone {
 // Draws the input card into `rect` and applies the user's edits to the form. `focus` names an input
 // whose text box takes the keyboard focus; `scroll_to_input` names one to bring into view and is taken
 // here. Records "inputs", "compute_button", "reset_button", "find" and "input:{}" per shown row.
+// `scroll` keeps the offset of the scrolling rows.
 InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, CapSpec& spec,
                                const std::optional<std::string>& focus, std::optional<std::string>& scroll_to_input,
-                               ElementList& elements);
+                               ElementList& elements, ScrollKeep* scroll = nullptr);
 
 }  // namespace telvar::desktop

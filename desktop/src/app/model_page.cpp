@@ -43,7 +43,7 @@ void record(ElementList& elements, std::string name, const PageRect& r) {
 }  // namespace
 
 std::optional<std::string> app_model_page(const Palette& palette, std::string_view model_id, const PageRect& area,
-                                          ElementList& elements) {
+                                          ElementList& elements, ScrollKeep* scroll) {
   const IndexModel* model = index_find_model(data_model_index(), model_id);
   if (model == nullptr) return std::nullopt;
   const float body = text_style(TextStyle::Body).size;
@@ -71,6 +71,7 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
   ImGui::SetCursorScreenPos(ImVec2(topics.min.x + k_card_x, topics.min.y + k_card_y));
   ImGui::PushID(model->id.c_str());
   ImGui::BeginChild("model", scroll_size, false, ImGuiWindowFlags_NoBackground);
+  if (scroll != nullptr && scroll->to) ImGui::SetScrollY(*scroll->to);
   const std::size_t columns = app_model_page_columns(ImGui::GetContentRegionAvail().x);
   constexpr float k_topic_x = 14, k_topic_y = 10, k_topic_rounding = 10, k_topic_gap = 6;
   // Topic i stands in column i mod columns: each column is filled top to bottom in its turn.
@@ -107,6 +108,7 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
     if (columns > 1) ImGui::NextColumn();
   }
   if (columns > 1) ImGui::Columns(1);
+  if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
   ImGui::EndChild();
   ImGui::PopID();
   return clicked;

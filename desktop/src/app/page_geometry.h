@@ -27,6 +27,13 @@ struct PageRect {
 // Named rectangles of a frame's elements, for the frame's record.
 using ElementList = std::vector<std::pair<std::string, PageRect>>;
 
+// A card's scrolling area across frames: the offset to take in this frame, when one was asked for,
+// and the offset it has once drawn.
+struct ScrollKeep {
+  std::optional<float> to;
+  float offset = 0;
+};
+
 // The visible area of the current drawing area.
 PageRect app_visible_area();
 

@@ -3,7 +3,8 @@
 //                      app_elide_to_width
 // Widgets              chip, section heading, outline and primary buttons, list row, elided text
 // Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal, app_spinner,
-//                      app_paint_shadow, app_multiline_with_hint, app_scroll_into_view
+//                      app_paint_shadow, app_multiline_with_hint, app_scroll_into_view, app_wrap_before,
+//                      app_inset_frame
 #include "app/panel_kit.h"
 
 #include <algorithm>
@@ -356,6 +357,39 @@ void app_scroll_into_view(ImVec2 min, ImVec2 max) {
   const ImRect visible = window->InnerClipRect;
   if (min.y >= visible.Min.y && max.y <= visible.Max.y) return;
   ImGui::ScrollToRect(window, ImRect(min, max));
+}
+
+void app_wrap_before(float item_width) {
+  ImGui::SameLine();
+  if (ImGui::GetContentRegionAvail().x < item_width) ImGui::NewLine();
+}
+
+std::pair<ImVec2, ImVec2> app_inset_frame(const InsetFrame& frame, const std::function<void()>& body) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImDrawList& draw = *window->DrawList;
+  const ImVec2 top_left = ImGui::GetCursorScreenPos();
+  const float right = window->WorkRect.Max.x;
+  draw.ChannelsSplit(2);
+  draw.ChannelsSetCurrent(1);
+  // The contents' right edge, which wrapped texts and the available width follow, moves in too.
+  const float saved_work = window->WorkRect.Max.x, saved_content = window->ContentRegionRect.Max.x;
+  window->WorkRect.Max.x -= frame.margin.x;
+  window->ContentRegionRect.Max.x -= frame.margin.x;
+  ImGui::SetCursorScreenPos(ImVec2(top_left.x + frame.margin.x, top_left.y + frame.margin.y));
+  ImGui::BeginGroup();
+  body();
+  ImGui::EndGroup();
+  const float bottom = ImGui::GetItemRectMax().y + frame.margin.y;
+  window->WorkRect.Max.x = saved_work;
+  window->ContentRegionRect.Max.x = saved_content;
+  const ImVec2 bottom_right(right, bottom);
+  draw.ChannelsSetCurrent(0);
+  draw.AddRectFilled(top_left, bottom_right, frame.fill, frame.rounding);
+  if (frame.stroke) draw.AddRect(top_left, bottom_right, *frame.stroke, frame.rounding, 0, 1.0f);
+  draw.ChannelsMerge();
+  ImGui::SetCursorScreenPos(ImVec2(top_left.x, bottom));
+  ImGui::Dummy(ImVec2(right - top_left.x, 0));
+  return {top_left, bottom_right};
 }
 
 }  // namespace telvar::desktop

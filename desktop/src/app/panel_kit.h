@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "automation/action.h"
@@ -126,6 +128,20 @@ bool app_multiline_with_hint(const char* id, std::string& text, std::string_view
 
 // Scrolls the current scroll area so that the rectangle, when it is not wholly in view, comes into it.
 void app_scroll_into_view(ImVec2 min, ImVec2 max);
+
+// Puts the next item on the current line when `item_width` points of it are left, else on a new line.
+void app_wrap_before(float item_width);
+
+// A frame as wide as the available width around contents inset by `margin`, painted behind them once
+// their height is known; the contents' available width is the frame's less the margins. Gives the
+// frame's corners; the cursor goes on below it.
+struct InsetFrame {
+  Colour fill = 0;
+  std::optional<Colour> stroke;  // 1 point wide
+  float rounding = 0;
+  ImVec2 margin{0, 0};
+};
+std::pair<ImVec2, ImVec2> app_inset_frame(const InsetFrame& frame, const std::function<void()>& body);
 
 // --- Window services ---
 

@@ -63,12 +63,6 @@ namespace {
 constexpr float k_small = 12.5f;
 
 
-// Starts the next item on this line when it fits in the width left, else on a new line.
-void wrap_before(float item_width) {
-  ImGui::SameLine();
-  if (ImGui::GetContentRegionAvail().x < item_width) ImGui::NewLine();
-}
-
 void record(ElementList& elements, std::string name) {
   if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
     elements.emplace_back(std::move(name), *seen);
@@ -136,7 +130,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
     app_label("Other readings", FontFamily::Proportional, k_small, faint);
     if (app_reading_chips_fit(area_width, labels)) {
       for (std::size_t n = 0; n < labels.size(); ++n) {
-        wrap_before(ui_text_extent(ui_font(FontFamily::Proportional, k_chip_text_size), labels[n]) +
+        app_wrap_before(ui_text_extent(ui_font(FontFamily::Proportional, k_chip_text_size), labels[n]) +
                     2 * k_chip_padding_x);
         if (app_chip_button(palette, labels[n], false).clicked) done.choice = n + 1;
         record(elements, fmt::format("reading:{}", n + 1));

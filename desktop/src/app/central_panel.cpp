@@ -1,0 +1,278 @@
+// --- Index ---
+// Records            record, record_all
+// Not-read banner    not_read_banner
+// Panels             draw_figures_area, the tab rows
+// Capability page    capability_page
+// The panel          app_central_panel
+#include "app/central_panel.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/answer_panel.h"
+#include "app/explanation_panel.h"
+#include "app/inputs_panel.h"
+#include "app/model_page.h"
+#include "app/page_geometry.h"
+#include "app/reading_area.h"
+#include "data/catalog.h"
+#include "data/model_index.h"
+#include "theme/fonts.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+constexpr float k_small = 12.5f;
+constexpr std::string_view k_close = "\xE2\x9C\x95";
+
+// --- Records ---
+
+UiRect ui_rect(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x, max.y}; }
+UiRect ui_rect(const PageRect& r) { return ui_rect(r.min, r.max); }
+
+// Records a rectangle of the central panel, cut to its visible area.
+void record(App& app, std::string_view name, UiRect rect) {
+  const PageRect visible = app_visible_area();
+  app_record_rect(app.rects, name, rect, ui_rect(visible));
+}
+
+void record_all(App& app, const ElementList& elements) {
+  for (const auto& [name, r] : elements) record(app, name, ui_rect(r));
+}
+
+// A frameless "✕" at the right end of a row `row_width` points wide; true when clicked.
+bool close_button(const Palette& palette, float row_width) {
+  const float width = ImGui::CalcTextSize(k_close.data(), k_close.data() + k_close.size()).x +
+                      2 * ImGui::GetStyle().FramePadding.x;
+  ImGui::SameLine(std::max(row_width - width, 0.0f));
+  ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::muted]);
+  ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
+  const bool clicked = ImGui::SmallButton(k_close.data());
+  ImGui::PopStyleColor(2);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Close");
+  return clicked;
+}
+
+// --- Not-read banner ---
+
+void not_read_banner(App& app, const Palette& palette) {
+  const NotReadBanner banner = *app.not_read;
+  const CapPage* page = app.cap_page();
+  const float body = text_style(TextStyle::Body).size;
+  bool close = false;
+  std::optional<std::size_t> choice;
+  ImGui::PushID("not_read");
+  const InsetFrame frame{palette[PaletteColour::red_soft], colour_faded(palette[PaletteColour::red], 0.35f), 12,
+                         ImVec2(16, 12)};
+  const auto [min, max] = app_inset_frame(frame, [&] {
+    const float inner = ImGui::GetContentRegionAvail().x;
+    app_label("This question was not read", FontFamily::Bold, 15, palette[PaletteColour::red]);
+    close = close_button(palette, inner);
+    // The proportional family has no italic face; the question keeps the regular one.
+    app_label(app_elide_to_width(app.read_question, body, inner, false), FontFamily::Proportional, body,
+              palette[PaletteColour::muted]);
+    {
+      FontScope font(FontFamily::Proportional, body);
+      ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
+      ImGui::TextWrapped("%s", banner.message.c_str());
+      ImGui::PopStyleColor();
+    }
+    if (banner.closest.empty()) return;
+    ImGui::Dummy(ImVec2(0, 2));
+    app_label("Closest capabilities:", FontFamily::Proportional, k_small, palette[PaletteColour::muted]);
+    const FontAt chip_font = ui_font(FontFamily::Proportional, k_chip_text_size);
+    for (std::size_t n = 0; n < banner.closest.size(); ++n) {
+      const SearchHit& hit = banner.closest[n];
+      const bool selected = page != nullptr && page->model != nullptr && page->model->id == hit.model_id &&
+                            page->key == hit.key;
+      app_wrap_before(ui_text_extent(chip_font, hit.title) + 2 * k_chip_padding_x);
+      ImGui::PushID(static_cast<int>(n));
+      const UiResponse chip = app_chip_button(palette, hit.title, selected);
+      ImGui::PopID();
+      record(app, fmt::format("closest:{}", n + 1), ui_rect(chip.min, chip.max));
+      if (chip.clicked) choice = n + 1;
+    }
+    app_label("The first one is open below with its worked example: edit the inputs, the answer follows.",
+              FontFamily::Proportional, 12, palette[PaletteColour::faint]);
+  });
+  ImGui::PopID();
+  record(app, "not_read", ui_rect(min, max));
+  ImGui::Dummy(ImVec2(0, 10));
+  if (close) app.actions.push_back(act::CloseReading{});
+  if (choice) app.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*choice}}});
+}
+
+// --- Panels ---
+
+// The figures panel's place on the page: its rectangle is laid out and recorded, and the panel's
+// drawing goes here.
+void draw_figures_area(App& app, [[maybe_unused]] const Palette& palette, UiRect rect,
+                       [[maybe_unused]] CapPage& page, [[maybe_unused]] PanelEvents& events) {
+  record(app, "figures", rect);
+}
+
+struct TabChip {
+  std::string text;
+  std::string_view name;  // recorded as "tab:{}"
+  ActionTab tab;
+  bool selected;
+};
+
+// A row of tab chips from the row's top left, centred in its height.
+void tab_row(App& app, const Palette& palette, const PageRect& row, const std::vector<TabChip>& chips,
+             PanelEvents& events) {
+  ImGui::SetCursorScreenPos(
+      ImVec2(row.min.x, row.min.y + std::max(row.height() - k_chip_height, 0.0f) / 2));
+  for (std::size_t i = 0; i < chips.size(); ++i) {
+    if (i > 0) ImGui::SameLine();
+    ImGui::PushID(chips[i].name.data(), chips[i].name.data() + chips[i].name.size());
+    const UiResponse chip = app_chip_button(palette, chips[i].text, chips[i].selected);
+    ImGui::PopID();
+    record(app, fmt::format("tab:{}", chips[i].name), ui_rect(chip.min, chip.max));
+    if (chip.clicked) events.actions.push_back(act::Tab{chips[i].tab});
+  }
+}
+
+// --- Capability page ---
+
+// Whether the App's reading concerns this page: the marker names it, and the reading was read as it
+// or lists it among its alternatives.
+bool reading_applies(const App& app, const ReadAs* read, std::string_view model_id, std::string_view key) {
+  if (read == nullptr || !app.reading_marker) return false;
+  const auto& [marker_model, marker_key] = *app.reading_marker;
+  if (marker_model != model_id || marker_key != key) return false;
+  const auto names = [&](const SearchHit& hit) { return hit.model_id == marker_model && hit.key == key; };
+  return names(read->hit) || std::any_of(read->alternatives.begin(), read->alternatives.end(), names);
+}
+
+std::string model_display(std::string_view model_id) {
+  if (const IndexModel* model = index_find_model(data_model_index(), model_id)) return model->display;
+  return std::string(model_id);
+}
+
+void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom) {
+  PanelEvents events;
+  const ReadAs* read = app.reading ? std::get_if<ReadAs>(&*app.reading) : nullptr;
+  const std::optional<std::string> focus = std::exchange(app.focus_input, std::nullopt);
+  const std::string_view model_id = page.model != nullptr ? page.model->id : std::string_view(k_model_id);
+  const float page_height = bottom - ImGui::GetCursorScreenPos().y;
+  const float width = x1 - x0;
+  const float body = text_style(TextStyle::Body).size;
+
+  // Header: model and topic, title, purpose.
+  app_section_heading(palette[PaletteColour::faint], fmt::format("{} \xC2\xB7 {}", model_display(model_id), page.topic));
+  app_label(app_elide_to_width(page.title, 23, width, true), FontFamily::Bold, 23, palette[PaletteColour::text]);
+  record(app, "capability_name", ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  const bool applies = reading_applies(app, read, model_id, page.key);
+  constexpr float k_purpose_with_reading = 760;
+  if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
+      (!applies || page_height > k_purpose_with_reading)) {
+    const std::string& purpose = page.cap_data->purpose;
+    app_label(app_elide_to_width(purpose, body, width, false), FontFamily::Proportional, body,
+              palette[PaletteColour::muted]);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", purpose.c_str());
+  }
+  ImGui::Dummy(ImVec2(0, 6));
+
+  // How the question was read.
+  if (applies) {
+    const bool own = read->hit.model_id == model_id && read->hit.key == page.key;
+    ElementList elements;
+    ReadingAreaDone done;
+    const InsetFrame frame{palette[PaletteColour::card], palette[PaletteColour::border], 12, ImVec2(16, 8)};
+    const auto [min, max] = app_inset_frame(frame, [&] {
+      const ReadingPage shown{model_id, page.key, page.title, page.answer ? &*page.answer : nullptr};
+      done = app_reading_area(palette, app.read_question, *app.reading, own, shown, elements);
+    });
+    record_all(app, elements);
+    record(app, "reading", ui_rect(min, max));
+    ImGui::Dummy(ImVec2(0, 10));
+    if (done.close) events.actions.push_back(act::CloseReading{});
+    if (done.choice) events.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*done.choice}}});
+  }
+
+  // The four panels.
+  PageArea area;
+  area.x0 = x0;
+  area.x1 = x1;
+  area.top = ImGui::GetCursorScreenPos().y;
+  area.bottom = bottom;
+  area.estimate = app_answer_estimate(page.answer ? &*page.answer : nullptr);
+  area.figures = page.figures.size();
+  if (!page.figures.empty()) area.first_figure = ImVec2(page.figures.front().size[0], page.figures.front().size[1]);
+  area.tab = page.tab;
+  area.right_tab = page.right_tab;
+  const PagePlan plan = app_page_plan(area);
+  app.rects.layout_name = app_layout_name(plan.layout);
+
+  ElementList elements;
+  {
+    ScrollKeep keep{app_scroll_area(app, "answer")};
+    const AnswerCardState state{page.answer ? &*page.answer : nullptr, page.computing, page.edited, app.automated};
+    if (app_answer_card(palette, plan.answer, state, elements, &keep)) events.actions.push_back(act::CopyAnswer{});
+    app_remember_scroll(app, "answer", keep.offset);
+  }
+  const std::string figures_chip = fmt::format("Figures ({})", page.figures.size());
+  if (plan.tab_row && plan.layout == PageLayout::Narrow) {
+    tab_row(app, palette, *plan.tab_row,
+            {{"Inputs", "inputs", ActionTab::Inputs, page.tab != 1 && page.tab != 2},
+             {figures_chip, "figures", ActionTab::Figures, page.tab == 1},
+             {"What this means", "explanation", ActionTab::Explanation, page.tab == 2}},
+            events);
+  } else if (plan.tab_row) {
+    tab_row(app, palette, *plan.tab_row,
+            {{figures_chip, "figures", ActionTab::Figures, page.right_tab == 0},
+             {"What this means", "explanation", ActionTab::Explanation, page.right_tab == 1}},
+            events);
+  }
+  if (plan.inputs) {
+    ScrollKeep keep{app_scroll_area(app, "inputs")};
+    const InputsCardDone done =
+        app_inputs_card(palette, *plan.inputs, page.spec, focus, page.scroll_to_input, elements, &keep);
+    app_remember_scroll(app, "inputs", keep.offset);
+    events.edited = events.edited || done.edited;
+    if (done.reset) events.actions.push_back(act::Reset{});
+    for (int i = 0; i < done.computes; ++i) events.actions.push_back(act::Compute{});
+  }
+  record_all(app, elements);
+  if (plan.figures) draw_figures_area(app, palette, ui_rect(*plan.figures), page, events);
+  if (plan.explanation) app_explanation_panel(app, palette, ui_rect(*plan.explanation), page);
+
+  if (events.edited) {
+    page.edited = true;
+    app.edit_time = Clock::now();
+    app.redraw.request_after(std::chrono::duration<double>(k_recompute_delay).count());
+  }
+  for (Action& action : events.actions) app.actions.push_back(std::move(action));
+}
+
+}  // namespace
+
+// --- The panel ---
+
+void app_central_panel(App& app, const Palette& palette) {
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const ImVec2 room = ImGui::GetContentRegionAvail();
+  const float x0 = start.x, x1 = start.x + room.x, bottom = start.y + room.y;
+
+  if (app.not_read) not_read_banner(app, palette);
+
+  if (CapPage* page = app.cap_page()) {
+    capability_page(app, palette, *page, x0, x1, bottom);
+    return;
+  }
+  const auto* model_page = std::get_if<ModelPage>(&app.page);
+  const std::string model_id(model_page != nullptr ? model_page->model_id : std::string_view(k_model_id));
+  const PageRect area{ImVec2(x0, ImGui::GetCursorScreenPos().y), ImVec2(x1, bottom)};
+  ElementList elements;
+  ScrollKeep keep{app_scroll_area(app, "model")};
+  const std::optional<std::string> clicked = app_model_page(palette, model_id, area, elements, &keep);
+  app_remember_scroll(app, "model", keep.offset);
+  record_all(app, elements);
+  if (clicked) app.actions.push_back(act::Open{model_id, *clicked});
+}
+
+}  // namespace telvar::desktop
