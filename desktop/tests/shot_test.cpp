@@ -148,6 +148,18 @@ TEST(ShotReport, LinesPutTheResultAfterOkOrTheError) {
   for (const auto& [result, line] : cases) EXPECT_EQ(json_write(action_report_object(runner, result)), line);
 }
 
+TEST(ShotReport, StepsAreNamedByTheirCanonicalText) {
+  const std::pair<Action, const char*> cases[] = {
+      {act::Screenshot{"shot.png"}, "screenshot shot.png"},
+      {act::Screenshot{"my shot.png"}, "screenshot \"my shot.png\""},
+      {act::Screenshot{"tab\tshot.png"}, "screenshot \"tab\tshot.png\""},
+      {act::Screenshot{"caf\u00e9\u00a0shot.png"}, "screenshot \"caf\u00e9\u00a0shot.png\""},  // a no-break space
+      {act::Intent{"open the geodesic page", true}, "do open the geodesic page"},
+      {act::Intent{"open the geodesic page", false}, "plan open the geodesic page"},
+  };
+  for (const auto& [action, text] : cases) EXPECT_EQ(action_to_text(action), text);
+}
+
 TEST(ShotReport, FilesGoIntoTheOutputFolderUnlessAbsolute) {
   const fs::path folder = testing::make_temp_folder("telvar-shot-");
   const std::pair<std::pair<std::string, std::string>, fs::path> cases[] = {
