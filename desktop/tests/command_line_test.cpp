@@ -89,15 +89,15 @@ TEST(CommandLinePlan, WindowOptionsAndAutomation) {
   plan = app_plan_launch({"--do", "open it", "--plan", "--screenshot", "s.png", "--record", "v.mp4", "--out", "o"});
   ASSERT_TRUE(plan.options.automation && plan.options.automation->script);
   ASSERT_EQ(plan.options.automation->script->steps.size(), 1u);
-  EXPECT_EQ(plan.options.automation->script->steps[0].action, "plan open it");
+  EXPECT_EQ(action_to_text(plan.options.automation->script->steps[0].action), "plan open it");
   EXPECT_FALSE(plan.options.automation->script->record);
   EXPECT_EQ(plan.options.automation->out_folder, "o");
 
   plan = app_plan_launch({"--do", "open it", "--screenshot", "s.png", "--record", "v.mp4", "--fps", "24"});
   const Script& script = *plan.options.automation->script;
   ASSERT_EQ(script.steps.size(), 2u);
-  EXPECT_EQ(script.steps[0].action, "do open it");
-  EXPECT_EQ(script.steps[1].action, "screenshot s.png");
+  EXPECT_EQ(action_to_text(script.steps[0].action), "do open it");
+  EXPECT_EQ(action_to_text(script.steps[1].action), "screenshot s.png");
   ASSERT_TRUE(script.record);
   EXPECT_EQ(script.record->fps, 24u);
 

@@ -91,7 +91,8 @@ inline bool wait_for_text(const fs::path& path, const std::string& needle, doubl
 // (never skips it) when the server cannot be started.
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  // `screen` is Xvfb's screen: width x height x depth.
+  explicit VirtualDisplay(const std::string& screen = "1600x1000x24") {
     for (int number = 100 + ::getpid() % 300; number < 1000; ++number) {
       const fs::path lock = "/tmp/.X" + std::to_string(number) + "-lock";
       const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -101,7 +102,7 @@ class VirtualDisplay {
       options.stdout_mode = platform::StreamMode::Null;
       options.stderr_mode = platform::StreamMode::Null;
       auto child = platform::process_spawn(
-          "Xvfb", {":" + std::to_string(number), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"}, options);
+          "Xvfb", {":" + std::to_string(number), "-screen", "0", screen, "-nolisten", "tcp"}, options);
       if (!child) {
         error_ = child.error().message;
         return;

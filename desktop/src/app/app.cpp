@@ -58,9 +58,13 @@ std::unique_ptr<App> app_new(ImGuiContext& context, const LaunchOptions& options
   auto [tx, rx] = Channel<WorkerMsg>::make();
   app->worker_tx = std::move(tx);
   app->worker_rx = std::move(rx);
-  // Scripts and the control stream are run by the automation, which this window does not carry yet:
-  // a scripted window only keeps its hands off the person's input.
+  // A scripted window keeps its hands off the person's input; a script run that never reaches its end
+  // fails.
   app->automated = options.automation.has_value();
+  if (options.automation) {
+    app->automation = action_runner_new(*options.automation);
+    if (app->automation->script_mode) app_exit_status.store(1);
+  }
   app->enlarge_pending = options.enlarge;
   app->dark = dark;
   app->focus_ask = !options.automation.has_value();

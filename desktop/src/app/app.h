@@ -27,6 +27,7 @@
 #include "app/panel_kit.h"
 #include "app/worker_channel.h"
 #include "automation/action.h"
+#include "automation/step_runner.h"
 #include "compute/answer_view.h"
 #include "compute/figure_draw.h"
 #include "data/capability_spec.h"
@@ -150,12 +151,6 @@ struct NotReadBanner {
   std::vector<SearchHit> closest;
 };
 
-// A script's or the control stream's run; the step runner of the automation drives it.
-struct AutomationRun {
-  std::deque<ScriptStep> steps;
-  RecordSettings record;
-};
-
 using Clock = std::chrono::steady_clock;
 
 struct App {
@@ -165,7 +160,7 @@ struct App {
   Page page = HomePage{};
   WorkerSender worker_tx;
   WorkerReceiver worker_rx;
-  std::optional<AutomationRun> automation;
+  std::optional<StepRunner> automation;  // a script's run, driven one step a frame
   std::string search_text;
   std::string ask_text;
   std::vector<std::string> history;

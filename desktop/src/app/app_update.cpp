@@ -316,6 +316,7 @@ void app_update(App& app) {
 
   app.last_rects = std::move(app.rects);
   app.rects = ElementRects{};
+  action_lend_runner(app);
 
   const Palette palette = app_palette(app.dark);
   const ImVec2 display = ImGui::GetIO().DisplaySize;

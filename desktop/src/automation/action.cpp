@@ -1,5 +1,5 @@
 // --- Index ---
-// Canonical text     action_to_text
+// Canonical text     action_to_text, action_quote_text
 // Choices            figure_of_choice
 // Applying           action_apply_ui
 #include "automation/action.h"
@@ -62,12 +62,22 @@ struct TextOf {
     static constexpr const char* k_words[] = {"hide", "show", "toggle"};
     return fmt::format("nav {}", k_words[static_cast<int>(a.show)]);
   }
+  std::string operator()(const act::Screenshot& a) const { return "screenshot " + action_quote_text(a.file); }
   std::string operator()(const act::CopyAnswer&) const { return "copy answer"; }
+  std::string operator()(const act::Intent& a) const { return (a.run ? "do " : "plan ") + a.sentence; }
 };
 
 }  // namespace
 
 std::string action_to_text(const Action& action) { return std::visit(TextOf{}, action); }
+
+std::string action_quote_text(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    std::size_t at = pos;
+    if (unicode::skip_white_space(text, at)) return fmt::format("\"{}\"", text);
+  }
+  return std::string(text);
+}
 
 // --- Choices ---
 
@@ -294,6 +304,11 @@ struct Apply {
     Json copied = Json::object();
     copied.set("copied", Json(text));
     return copied;
+  }
+  Applied operator()(const act::Screenshot& a) const { return not_interface(a); }
+  Applied operator()(const act::Intent& a) const { return not_interface(a); }
+  Applied not_interface(const Action& action) const {
+    return fail(fmt::format("{} is not an interface action", action_to_text(action)));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -66,18 +67,30 @@ struct Theme {
 struct Nav {
   ActionShow show = ActionShow::Toggle;
 };
+struct Screenshot {
+  std::string file;
+};
 struct CopyAnswer {};
+// A sentence read into actions: run them ("do") or only list them ("plan").
+struct Intent {
+  std::string sentence;
+  bool run = true;
+};
 }  // namespace act
 
 using Action = std::variant<act::Home, act::Search, act::Choose, act::Open, act::Ask, act::Set, act::Compute,
                             act::Reset, act::Tab, act::Figure, act::Enlarge, act::NextFigure, act::PreviousFigure,
                             act::Reading, act::CloseReading, act::Close, act::About, act::Theme, act::Nav,
-                            act::CopyAnswer>;
+                            act::Screenshot, act::CopyAnswer, act::Intent>;
 
 // The action's canonical text, the form that the text parser reads back.
 std::string action_to_text(const Action& action);
 
-// Carries out one action on the App; the error is a message in plain words.
+// The text unchanged when it holds no white space, else in double quotes (inner quotes stay as they are).
+std::string action_quote_text(std::string_view text);
+
+// Carries out one interface action on the App; the error is a message in plain words. The step
+// runner carries out the other kinds (screenshot, do and plan) itself.
 Result<Json, std::string> action_apply_ui(App& app, const Action& action);
 
 }  // namespace telvar::desktop

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <algorithm>
+
+#include "launch/command_line.h"
 #include "launch/identity.h"
 
 namespace telvar::desktop {
@@ -25,6 +28,11 @@ Result<Script, std::string> script_parse(std::string_view) {
   return std::string("scripts are not available in this build");
 }
 
-std::optional<std::string> automation_unavailable() { return "the automation is not available in this build"; }
+std::optional<std::string> automation_unavailable(const AutomationStart& start) {
+  const auto runnable = [](const ScriptStep& step) { return !std::holds_alternative<act::Intent>(step.action); };
+  if (start.script && std::all_of(start.script->steps.begin(), start.script->steps.end(), runnable))
+    return std::nullopt;
+  return "the automation is not available in this build";
+}
 
 }  // namespace telvar::desktop

@@ -1,5 +1,5 @@
-// The doors from main into the automation, the self-test and the course runner. Those subsystems are
-// built later; until then each door says so and gives a failing status, never a silent success.
+// The doors from main into the automation, the self-test and the course runner. What is not built yet
+// says so and gives a failing status, never a silent success.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/action.h"
 #include "base/result.h"
 
 namespace telvar::desktop {
@@ -23,10 +24,12 @@ struct RecordSettings {
   bool frames = false;
 };
 
-// One step of a script: an action in its canonical text form, and how long to hold after it.
+// One step of a script: its action, the seconds of video held after it, and whether the window settles
+// before the step is reported.
 struct ScriptStep {
-  std::string action;
+  Action action;
   std::optional<float> hold;
+  bool wait = true;
 };
 
 // A script as main and the window start read it.
@@ -49,7 +52,10 @@ int course_run(const std::filesystem::path& course, const std::filesystem::path&
 // Reads a script file's text; the error is a message main prints after "{file}: ".
 Result<Script, std::string> script_parse(std::string_view text);
 
-// Why a window that an automation drives cannot run in this build, or nothing when it can.
-std::optional<std::string> automation_unavailable();
+struct AutomationStart;
+
+// Why a window that `start` drives cannot run in this build, or nothing when it can: the step runner
+// takes interface actions and screenshots; the control stream and do and plan steps are not built.
+std::optional<std::string> automation_unavailable(const AutomationStart& start);
 
 }  // namespace telvar::desktop

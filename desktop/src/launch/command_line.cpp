@@ -111,7 +111,7 @@ RecordSettings app_record_settings(const Args& args, const std::string& video_fi
 
 Script app_screenshot_script(const std::string& picture_file) {
   Script script;
-  script.steps.push_back(ScriptStep{"screenshot " + picture_file, std::nullopt});
+  script.steps.push_back(ScriptStep{act::Screenshot{picture_file}, std::nullopt});
   return script;
 }
 
@@ -259,9 +259,9 @@ LaunchPlan app_plan_launch(const Args& args) {
     options.automation = AutomationStart{std::nullopt, window.out_folder, true};
   } else if (sentence) {
     Script script;
-    script.steps.push_back(ScriptStep{(plan_only ? "plan " : "do ") + *sentence, std::nullopt});
+    script.steps.push_back(ScriptStep{act::Intent{*sentence, !plan_only}, std::nullopt});
     if (!plan_only) {
-      if (screenshot) script.steps.push_back(ScriptStep{"screenshot " + *screenshot, std::nullopt});
+      if (screenshot) script.steps.push_back(ScriptStep{act::Screenshot{*screenshot}, std::nullopt});
       if (record_file) script.record = app_record_settings(args, *record_file);
     }
     options.automation = AutomationStart{std::move(script), window.out_folder, true};
@@ -289,7 +289,7 @@ int app_main(const Args& args) {
   if (plan.exit_status) return *plan.exit_status;
 
   if (plan.options.automation) {
-    if (auto missing = automation_unavailable()) {
+    if (auto missing = automation_unavailable(*plan.options.automation)) {
       std::fprintf(stderr, "%s: %s\n", app_id_text().c_str(), missing->c_str());
       return 1;
     }

@@ -1,12 +1,15 @@
 // --- Index ---
 // GLFW session        start, errors, window creation
+// Window requests     pictures of the window, closing
 // OpenGL renderers    gl (OpenGL ES 3), glow (OpenGL 3.3, else OpenGL 2)
 // Dispatch            platform_window_run
 #include "platform/platform_window.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
@@ -83,6 +86,7 @@ void wait_for_events() {
 }
 
 void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks) {
+  begin_frame_picture();
   ImGuiContext& context = *ImGui::GetCurrentContext();
   float scale_x = 1, scale_y = 1;
   glfwGetWindowContentScale(window, &scale_x, &scale_y);
@@ -101,7 +105,61 @@ void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks) {
   if (hooks.raw_input) hooks.raw_input();
 }
 
-void set_running(bool running) { g_running.store(running); }
+// --- Window requests ---
+
+namespace {
+
+// The interface thread's requests to its window; that thread also runs the window, so no guard.
+bool g_picture_asked = false;
+std::shared_ptr<const WindowPicture> g_delivered_picture;
+std::shared_ptr<const WindowPicture> g_frame_picture;
+bool g_close_asked = false;
+
+}  // namespace
+
+void set_running(bool running) {
+  if (running) {
+    g_picture_asked = false;
+    g_delivered_picture.reset();
+    g_frame_picture.reset();
+    g_close_asked = false;
+  }
+  g_running.store(running);
+}
+
+bool take_picture_request() { return std::exchange(g_picture_asked, false); }
+
+void deliver_picture(WindowPicture picture) {
+  g_delivered_picture = std::make_shared<const WindowPicture>(std::move(picture));
+}
+
+void begin_frame_picture() { g_frame_picture = std::exchange(g_delivered_picture, nullptr); }
+
+bool close_asked() { return g_close_asked; }
+
+namespace {
+
+// The frame just drawn, read from the back buffer before it is shown. GL's rows run from the bottom;
+// the framebuffer may keep no alpha, and the window is opaque.
+WindowPicture read_gl_picture(int width, int height) {
+  WindowPicture picture;
+  picture.width = static_cast<std::uint32_t>(std::max(width, 0));
+  picture.height = static_cast<std::uint32_t>(std::max(height, 0));
+  const std::size_t row = std::size_t{picture.width} * 4;
+  std::vector<std::uint8_t> bottom_up(row * picture.height);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+  if (glGetError() != GL_NO_ERROR) return picture;
+  picture.rgba.resize(bottom_up.size());
+  for (std::size_t y = 0; y < picture.height; ++y)
+    std::memcpy(picture.rgba.data() + y * row, bottom_up.data() + (picture.height - 1 - y) * row, row);
+  for (std::size_t alpha = 3; alpha < picture.rgba.size(); alpha += 4) picture.rgba[alpha] = 255;
+  return picture;
+}
+
+}  // namespace
 
 // Textures of the GL renderers: straight RGBA, linear filtering, clamped edges, no mipmaps.
 TextureMaker gl_texture_maker() {
@@ -237,7 +295,7 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
   set_running(true);
   ClosingGuard closing{hooks};
   if (hooks.created) hooks.created();
-  while (!glfwWindowShouldClose(down.window)) {
+  while (!glfwWindowShouldClose(down.window) && !close_asked()) {
     wait_for_events();
     backend_new_frame(down.flavour);
     ImGui_ImplGlfw_NewFrame();
@@ -251,6 +309,7 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
     glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     backend_render(down.flavour, ImGui::GetDrawData());
+    if (take_picture_request()) deliver_picture(read_gl_picture(width, height));
     glfwSwapBuffers(down.window);
   }
   closing.close();
@@ -274,6 +333,12 @@ void platform_window_wake(double seconds) {
   }
   glfwPostEmptyEvent();
 }
+
+void platform_window_request_picture() { detail::g_picture_asked = true; }
+
+std::shared_ptr<const WindowPicture> platform_window_frame_picture() { return detail::g_frame_picture; }
+
+void platform_window_close() { detail::g_close_asked = true; }
 
 // --- Dispatch ---
 

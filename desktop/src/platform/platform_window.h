@@ -2,9 +2,12 @@
 // call; the window start chooses the renderers and the order in which they are tried.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/renderer.h"
 #include "base/result.h"
@@ -30,6 +33,23 @@ struct WindowHooks {
 // Asks the running window for a new frame after `seconds` (0: at once). Any thread; a window that is
 // not running ignores it.
 void platform_window_wake(double seconds);
+
+// A picture of the window as drawn: rows from the top, four bytes a pixel (red, green, blue, alpha).
+// Pixels that do not cover width x height mean the renderer could not read the frame back.
+struct WindowPicture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// Asks for a picture of the next frame the window draws. The renderer reads the frame back after
+// drawing it, and the picture arrives with a later frame (platform_window_frame_picture). Interface
+// thread only, as are the two below.
+void platform_window_request_picture();
+// The picture that arrived with the frame being built, none in most frames.
+std::shared_ptr<const WindowPicture> platform_window_frame_picture();
+// Closes the running window after the frame being built.
+void platform_window_close();
 
 // Opens the window with `renderer` and runs its event loop on the calling (main) thread until the
 // window is closed. An error when the renderer or the window cannot start; its text goes to the log.

@@ -39,8 +39,18 @@ void wait_for_events();
 // monitor's content scale per point); then the raw-input hook.
 void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks);
 
-// Whether a window runs, for wake-ups from other threads.
+// Whether a window runs, for wake-ups from other threads. Starting a window also forgets the
+// requests and pictures of an earlier attempt.
 void set_running(bool running);
+
+// Whether a picture of the frame just drawn was asked for; taking it clears the request.
+bool take_picture_request();
+// Hands the picture of the frame just drawn to the window, which gives it to the next frame.
+void deliver_picture(WindowPicture picture);
+// At the start of a frame: the picture delivered since the last frame becomes this frame's.
+void begin_frame_picture();
+// Whether the interface asked the window to close.
+bool close_asked();
 
 // Calls the closing hook once, also when a hook threw: the App goes before the window does.
 struct ClosingGuard {

@@ -1,14 +1,19 @@
 // --- Index ---
 // Device set-up       instance, physical device, queue, device, descriptor pool
 // Swap chain          surface, swap chain through the ImGui helpers
+// Device memory       images and buffers
 // Textures            figure textures from RGBA pixels
 // Frames              render, present
+// Pictures            the frame drawn again into an image that can be read back
 // Run                 run_vulkan
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
@@ -186,6 +191,96 @@ Result<std::monostate, std::string> upload_fonts(VulkanState& vk) {
   return std::monostate{};
 }
 
+// --- Device memory ---
+
+// Memory of a type the requirements allow that has every `wanted` property; false when there is none
+// or the device refuses.
+bool allocate_memory(const VulkanState& vk, const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted,
+                     VkDeviceMemory& memory) {
+  VkPhysicalDeviceMemoryProperties properties;
+  vkGetPhysicalDeviceMemoryProperties(vk.physical, &properties);
+  for (std::uint32_t i = 0; i < properties.memoryTypeCount; ++i) {
+    if (!(needs.memoryTypeBits & (1u << i)) || (properties.memoryTypes[i].propertyFlags & wanted) != wanted) continue;
+    VkMemoryAllocateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    info.allocationSize = needs.size;
+    info.memoryTypeIndex = i;
+    return vkAllocateMemory(vk.device, &info, nullptr, &memory) == VK_SUCCESS;
+  }
+  return false;
+}
+
+// A 2D image of one level in device memory, with a view of its colour.
+bool make_image(const VulkanState& vk, VkFormat format, std::uint32_t width, std::uint32_t height,
+                VkImageUsageFlags usage, VkImage& image, VkDeviceMemory& memory, VkImageView& view) {
+  VkImageCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+  info.imageType = VK_IMAGE_TYPE_2D;
+  info.format = format;
+  info.extent = {width, height, 1};
+  info.mipLevels = 1;
+  info.arrayLayers = 1;
+  info.samples = VK_SAMPLE_COUNT_1_BIT;
+  info.tiling = VK_IMAGE_TILING_OPTIMAL;
+  info.usage = usage;
+  info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+  info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+  if (vkCreateImage(vk.device, &info, nullptr, &image) != VK_SUCCESS) return false;
+  VkMemoryRequirements needs;
+  vkGetImageMemoryRequirements(vk.device, image, &needs);
+  if (!allocate_memory(vk, needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, memory)) return false;
+  if (vkBindImageMemory(vk.device, image, memory, 0) != VK_SUCCESS) return false;
+  VkImageViewCreateInfo view_info{};
+  view_info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+  view_info.image = image;
+  view_info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+  view_info.format = format;
+  view_info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  return vkCreateImageView(vk.device, &view_info, nullptr, &view) == VK_SUCCESS;
+}
+
+// A buffer in memory the program can map, for copies to or from the device.
+bool make_host_buffer(const VulkanState& vk, VkDeviceSize bytes, VkBufferUsageFlags usage, VkBuffer& buffer,
+                      VkDeviceMemory& memory) {
+  VkBufferCreateInfo info{};
+  info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+  info.size = bytes;
+  info.usage = usage;
+  info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+  if (vkCreateBuffer(vk.device, &info, nullptr, &buffer) != VK_SUCCESS) return false;
+  VkMemoryRequirements needs;
+  vkGetBufferMemoryRequirements(vk.device, buffer, &needs);
+  if (!allocate_memory(vk, needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, memory))
+    return false;
+  return vkBindBufferMemory(vk.device, buffer, memory, 0) == VK_SUCCESS;
+}
+
+// Records one command buffer from `pool` with `record`, runs it and waits until the queue is idle.
+bool run_commands_once(const VulkanState& vk, VkCommandPool pool,
+                       const std::function<void(VkCommandBuffer)>& record) {
+  VkCommandBufferAllocateInfo alloc{};
+  alloc.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+  alloc.commandPool = pool;
+  alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+  alloc.commandBufferCount = 1;
+  VkCommandBuffer commands = VK_NULL_HANDLE;
+  if (vkAllocateCommandBuffers(vk.device, &alloc, &commands) != VK_SUCCESS) return false;
+  VkCommandBufferBeginInfo begin{};
+  begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+  begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+  vkBeginCommandBuffer(commands, &begin);
+  record(commands);
+  VkSubmitInfo submit{};
+  submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+  submit.commandBufferCount = 1;
+  submit.pCommandBuffers = &commands;
+  const bool sent = vkEndCommandBuffer(commands) == VK_SUCCESS &&
+                    vkQueueSubmit(vk.queue, 1, &submit, VK_NULL_HANDLE) == VK_SUCCESS &&
+                    vkQueueWaitIdle(vk.queue) == VK_SUCCESS;
+  vkFreeCommandBuffers(vk.device, pool, 1, &commands);
+  return sent;
+}
+
 // --- Textures ---
 
 // Textures for the panels: an image in device memory with its view, behind a descriptor set laid out
@@ -241,8 +336,11 @@ class VulkanTextures {
     const VkDeviceSize bytes = VkDeviceSize{width} * height * 4;
     VkBuffer staging = VK_NULL_HANDLE;
     VkDeviceMemory staging_memory = VK_NULL_HANDLE;
-    const bool made = make_image(*texture, width, height) &&
-                      make_buffer(bytes, staging, staging_memory) && fill(staging_memory, rgba, bytes) &&
+    const bool made = make_image(vk_, VK_FORMAT_R8G8B8A8_UNORM, width, height,
+                                 VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT, texture->image,
+                                 texture->memory, texture->view) &&
+                      make_host_buffer(vk_, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT, staging, staging_memory) &&
+                      fill(staging_memory, rgba, bytes) &&
                       upload(staging, texture->image, width, height) && make_set(*texture);
     if (staging != VK_NULL_HANDLE) vkDestroyBuffer(vk_.device, staging, nullptr);
     if (staging_memory != VK_NULL_HANDLE) vkFreeMemory(vk_.device, staging_memory, nullptr);
@@ -274,65 +372,6 @@ class VulkanTextures {
   }
 
  private:
-  std::optional<std::uint32_t> memory_type(std::uint32_t bits, VkMemoryPropertyFlags wanted) const {
-    VkPhysicalDeviceMemoryProperties properties;
-    vkGetPhysicalDeviceMemoryProperties(vk_.physical, &properties);
-    for (std::uint32_t i = 0; i < properties.memoryTypeCount; ++i)
-      if ((bits & (1u << i)) && (properties.memoryTypes[i].propertyFlags & wanted) == wanted) return i;
-    return std::nullopt;
-  }
-
-  bool allocate(const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted, VkDeviceMemory& memory) const {
-    const auto type = memory_type(needs.memoryTypeBits, wanted);
-    if (!type) return false;
-    VkMemoryAllocateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
-    info.allocationSize = needs.size;
-    info.memoryTypeIndex = *type;
-    return vkAllocateMemory(vk_.device, &info, nullptr, &memory) == VK_SUCCESS;
-  }
-
-  bool make_image(Texture& texture, std::uint32_t width, std::uint32_t height) const {
-    VkImageCreateInfo image{};
-    image.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
-    image.imageType = VK_IMAGE_TYPE_2D;
-    image.format = VK_FORMAT_R8G8B8A8_UNORM;
-    image.extent = {width, height, 1};
-    image.mipLevels = 1;
-    image.arrayLayers = 1;
-    image.samples = VK_SAMPLE_COUNT_1_BIT;
-    image.tiling = VK_IMAGE_TILING_OPTIMAL;
-    image.usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
-    image.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    image.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (vkCreateImage(vk_.device, &image, nullptr, &texture.image) != VK_SUCCESS) return false;
-    VkMemoryRequirements needs;
-    vkGetImageMemoryRequirements(vk_.device, texture.image, &needs);
-    if (!allocate(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, texture.memory)) return false;
-    if (vkBindImageMemory(vk_.device, texture.image, texture.memory, 0) != VK_SUCCESS) return false;
-    VkImageViewCreateInfo view{};
-    view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
-    view.image = texture.image;
-    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    view.format = VK_FORMAT_R8G8B8A8_UNORM;
-    view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    return vkCreateImageView(vk_.device, &view, nullptr, &texture.view) == VK_SUCCESS;
-  }
-
-  bool make_buffer(VkDeviceSize bytes, VkBuffer& buffer, VkDeviceMemory& memory) const {
-    VkBufferCreateInfo info{};
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = bytes;
-    info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    if (vkCreateBuffer(vk_.device, &info, nullptr, &buffer) != VK_SUCCESS) return false;
-    VkMemoryRequirements needs;
-    vkGetBufferMemoryRequirements(vk_.device, buffer, &needs);
-    if (!allocate(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT, memory))
-      return false;
-    return vkBindBufferMemory(vk_.device, buffer, memory, 0) == VK_SUCCESS;
-  }
-
   bool fill(VkDeviceMemory memory, const std::uint8_t* rgba, VkDeviceSize bytes) const {
     void* mapped = nullptr;
     if (vkMapMemory(vk_.device, memory, 0, bytes, 0, &mapped) != VK_SUCCESS) return false;
@@ -357,35 +396,17 @@ class VulkanTextures {
   }
 
   bool upload(VkBuffer staging, VkImage image, std::uint32_t width, std::uint32_t height) const {
-    VkCommandBufferAllocateInfo alloc{};
-    alloc.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-    alloc.commandPool = commands_;
-    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    alloc.commandBufferCount = 1;
-    VkCommandBuffer commands = VK_NULL_HANDLE;
-    if (vkAllocateCommandBuffers(vk_.device, &alloc, &commands) != VK_SUCCESS) return false;
-    VkCommandBufferBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkBeginCommandBuffer(commands, &begin);
-    barrier(commands, image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
-            VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
-    VkBufferImageCopy region{};
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {width, height, 1};
-    vkCmdCopyBufferToImage(commands, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    barrier(commands, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-            VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-            VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-    vkEndCommandBuffer(commands);
-    VkSubmitInfo submit{};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commands;
-    const bool sent = vkQueueSubmit(vk_.queue, 1, &submit, VK_NULL_HANDLE) == VK_SUCCESS &&
-                      vkQueueWaitIdle(vk_.queue) == VK_SUCCESS;
-    vkFreeCommandBuffers(vk_.device, commands_, 1, &commands);
-    return sent;
+    return run_commands_once(vk_, commands_, [&](VkCommandBuffer commands) {
+      barrier(commands, image, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+              VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+      VkBufferImageCopy region{};
+      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+      region.imageExtent = {width, height, 1};
+      vkCmdCopyBufferToImage(commands, staging, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+      barrier(commands, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+              VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+              VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    });
   }
 
   bool make_set(Texture& texture) const {
@@ -505,6 +526,150 @@ void present_frame(VulkanState& vk) {
   wd.SemaphoreIndex = (wd.SemaphoreIndex + 1) % wd.ImageCount;
 }
 
+
+// --- Pictures ---
+
+// The swap chain's images can only be drawn to, so a picture of the frame is drawn once more into an
+// image of our own, with a render pass that the backend's pipeline accepts (same format, one colour
+// attachment), and copied into memory the program can read. Pictures are rare: the device is idle
+// before and after, so no frame in flight shares the backend's buffers with it.
+class PictureReader {
+ public:
+  explicit PictureReader(const VulkanState& vk) : vk_(vk) {}
+  ~PictureReader() {
+    if (commands_ != VK_NULL_HANDLE) vkDestroyCommandPool(vk_.device, commands_, nullptr);
+    if (framebuffer_ != VK_NULL_HANDLE) vkDestroyFramebuffer(vk_.device, framebuffer_, nullptr);
+    if (view_ != VK_NULL_HANDLE) vkDestroyImageView(vk_.device, view_, nullptr);
+    if (image_ != VK_NULL_HANDLE) vkDestroyImage(vk_.device, image_, nullptr);
+    if (image_memory_ != VK_NULL_HANDLE) vkFreeMemory(vk_.device, image_memory_, nullptr);
+    if (buffer_ != VK_NULL_HANDLE) vkDestroyBuffer(vk_.device, buffer_, nullptr);
+    if (buffer_memory_ != VK_NULL_HANDLE) vkFreeMemory(vk_.device, buffer_memory_, nullptr);
+    if (pass_ != VK_NULL_HANDLE) vkDestroyRenderPass(vk_.device, pass_, nullptr);
+  }
+  PictureReader(const PictureReader&) = delete;
+  PictureReader& operator=(const PictureReader&) = delete;
+
+  // The picture, or one without pixels when Vulkan refuses a step.
+  WindowPicture read(ImDrawData* draw_data) {
+    const ImGui_ImplVulkanH_Window& wd = vk_.window_data;
+    WindowPicture picture;
+    picture.width = static_cast<std::uint32_t>(std::max(wd.Width, 0));
+    picture.height = static_cast<std::uint32_t>(std::max(wd.Height, 0));
+    if (picture.width == 0 || picture.height == 0) return picture;
+    vkDeviceWaitIdle(vk_.device);
+    const VkDeviceSize bytes = VkDeviceSize{picture.width} * picture.height * 4;
+    if (!make_pass(wd.SurfaceFormat.format) || !make_target(wd.SurfaceFormat.format, picture) ||
+        !make_host_buffer(vk_, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT, buffer_, buffer_memory_) ||
+        !draw(draw_data, picture))
+      return picture;
+    void* mapped = nullptr;
+    if (vkMapMemory(vk_.device, buffer_memory_, 0, bytes, 0, &mapped) != VK_SUCCESS) return picture;
+    picture.rgba.resize(static_cast<std::size_t>(bytes));
+    std::memcpy(picture.rgba.data(), mapped, picture.rgba.size());
+    vkUnmapMemory(vk_.device, buffer_memory_);
+    const VkFormat format = wd.SurfaceFormat.format;
+    const bool blue_first = format == VK_FORMAT_B8G8R8A8_UNORM || format == VK_FORMAT_B8G8R8A8_SRGB;
+    for (std::size_t at = 0; at < picture.rgba.size(); at += 4) {
+      if (blue_first) std::swap(picture.rgba[at], picture.rgba[at + 2]);
+      picture.rgba[at + 3] = 255;  // the window is opaque
+    }
+    return picture;
+  }
+
+ private:
+  bool make_pass(VkFormat format) {
+    VkAttachmentDescription attachment{};
+    attachment.format = format;
+    attachment.samples = VK_SAMPLE_COUNT_1_BIT;
+    attachment.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
+    attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    attachment.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    attachment.finalLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    VkAttachmentReference colour{};
+    colour.attachment = 0;
+    colour.layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+    VkSubpassDescription subpass{};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.colorAttachmentCount = 1;
+    subpass.pColorAttachments = &colour;
+    // The same dependency as the backend's own pass, which keeps the two compatible.
+    VkSubpassDependency dependency{};
+    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependency.dstSubpass = 0;
+    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    VkRenderPassCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO;
+    info.attachmentCount = 1;
+    info.pAttachments = &attachment;
+    info.subpassCount = 1;
+    info.pSubpasses = &subpass;
+    info.dependencyCount = 1;
+    info.pDependencies = &dependency;
+    return vkCreateRenderPass(vk_.device, &info, nullptr, &pass_) == VK_SUCCESS;
+  }
+
+  bool make_target(VkFormat format, const WindowPicture& picture) {
+    if (!make_image(vk_, format, picture.width, picture.height,
+                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, image_, image_memory_, view_))
+      return false;
+    VkFramebufferCreateInfo framebuffer{};
+    framebuffer.sType = VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO;
+    framebuffer.renderPass = pass_;
+    framebuffer.attachmentCount = 1;
+    framebuffer.pAttachments = &view_;
+    framebuffer.width = picture.width;
+    framebuffer.height = picture.height;
+    framebuffer.layers = 1;
+    return vkCreateFramebuffer(vk_.device, &framebuffer, nullptr, &framebuffer_) == VK_SUCCESS;
+  }
+
+  bool draw(ImDrawData* draw_data, const WindowPicture& picture) {
+    VkCommandPoolCreateInfo pool{};
+    pool.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    pool.queueFamilyIndex = vk_.queue_family;
+    if (vkCreateCommandPool(vk_.device, &pool, nullptr, &commands_) != VK_SUCCESS) return false;
+    return run_commands_once(vk_, commands_, [&](VkCommandBuffer commands) {
+      VkRenderPassBeginInfo pass{};
+      pass.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+      pass.renderPass = pass_;
+      pass.framebuffer = framebuffer_;
+      pass.renderArea.extent = {picture.width, picture.height};
+      pass.clearValueCount = 1;
+      pass.pClearValues = &vk_.window_data.ClearValue;
+      vkCmdBeginRenderPass(commands, &pass, VK_SUBPASS_CONTENTS_INLINE);
+      ImGui_ImplVulkan_RenderDrawData(draw_data, commands);
+      vkCmdEndRenderPass(commands);
+      VkBufferImageCopy region{};
+      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+      region.imageExtent = {picture.width, picture.height, 1};
+      vkCmdCopyImageToBuffer(commands, image_, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer_, 1, &region);
+      VkBufferMemoryBarrier to_host{};
+      to_host.sType = VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER;
+      to_host.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+      to_host.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+      to_host.srcQueueFamilyIndex = to_host.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+      to_host.buffer = buffer_;
+      to_host.size = VK_WHOLE_SIZE;
+      vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 0, nullptr, 1,
+                           &to_host, 0, nullptr);
+    });
+  }
+
+  const VulkanState& vk_;
+  VkRenderPass pass_ = VK_NULL_HANDLE;
+  VkImage image_ = VK_NULL_HANDLE;
+  VkDeviceMemory image_memory_ = VK_NULL_HANDLE;
+  VkImageView view_ = VK_NULL_HANDLE;
+  VkFramebuffer framebuffer_ = VK_NULL_HANDLE;
+  VkBuffer buffer_ = VK_NULL_HANDLE;
+  VkDeviceMemory buffer_memory_ = VK_NULL_HANDLE;
+  VkCommandPool commands_ = VK_NULL_HANDLE;
+};
+
 }  // namespace
 
 // --- Run ---
@@ -550,7 +715,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   ClosingGuard closing{hooks};
   if (hooks.created) hooks.created();
   if (auto uploaded = upload_fonts(vk); !uploaded) return uploaded.error();
-  while (!glfwWindowShouldClose(vk.window)) {
+  while (!glfwWindowShouldClose(vk.window) && !close_asked()) {
     wait_for_events();
     if (vk.rebuild) {
       int width = 0, height = 0;
@@ -574,6 +739,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
       vk.window_data.ClearValue.color = {{0.1f, 0.1f, 0.12f, 1.0f}};
       render_frame(vk, draw_data);
       present_frame(vk);
+      if (take_picture_request()) deliver_picture(PictureReader(vk).read(draw_data));
     }
     if (g_vk_error != VK_SUCCESS) return vk_error("drawing with Vulkan", g_vk_error);
   }

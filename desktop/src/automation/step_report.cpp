@@ -1,0 +1,78 @@
+// --- Index ---
+// Report lines       action_report_object, action_report_step
+// End of a run       action_finish_script
+// Files              action_out_path, action_result_file
+#include "automation/step_report.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "launch/command_line.h"
+#include "platform/platform_window.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+// One whole line, flushed at once, so a reading program sees it as soon as it is written. Failures to
+// write are ignored: the run goes on.
+void print_line(const Json& object) {
+  const std::string line = json_write(object) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+// --- Report lines ---
+
+Json action_report_object(const StepRunner& runner, const StepResult& result) {
+  Json line = Json::object();
+  line.set("step", Json(runner.step_count));
+  line.set("action", Json(runner.last_action_text));
+  line.set("ok", Json(result.ok()));
+  if (!result) {
+    line.set("error", Json(result.error()));
+    return line;
+  }
+  if (result->is_object())
+    for (const auto& [key, value] : result->pairs()) line.set(key, value);
+  return line;
+}
+
+void action_report_step(StepRunner& runner, const StepResult& result) {
+  print_line(action_report_object(runner, result));
+  if (!result) runner.any_failed = true;
+  if (!result && runner.script_mode) {
+    action_finish_script(runner);
+    return;
+  }
+  runner.state = runner::Idle{};
+}
+
+// --- End of a run ---
+
+void action_finish_script(StepRunner& runner) {
+  if (runner.script_mode) {
+    print_line(Json::object({{"done", Json(true)}, {"steps", Json(runner.step_count)}, {"ok", Json(!runner.any_failed)}}));
+    app_exit_status.store(runner.any_failed ? 1 : 0);
+  }
+  runner.state = runner::Finished{};
+  platform_window_close();
+}
+
+// --- Files ---
+
+std::filesystem::path action_out_path(const std::string& out_folder, const std::string& file) {
+  const std::filesystem::path name(file);
+  const std::filesystem::path path = name.is_absolute() ? name : std::filesystem::path(out_folder) / name;
+  if (path.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+  }
+  return path;
+}
+
+Json action_result_file(const std::filesystem::path& path) { return Json::object({{"file", Json(path.string())}}); }
+
+}  // namespace telvar::desktop

@@ -1,0 +1,32 @@
+// The end of every step and of a run: one JSON line per step on standard output, the closing line of a
+// script, the exit status and the closing of the window; and where the files that steps name go.
+// Programs that drive the window read these lines: their form is an interface.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "automation/step_runner.h"
+#include "base/json.h"
+
+namespace telvar::desktop {
+
+// The report line of the runner's current step: "step", "action", "ok", then the result object's
+// members or "error".
+Json action_report_object(const StepRunner& runner, const StepResult& result);
+
+// Writes the step's report line; a failed step ends a script run, otherwise the runner is idle again.
+void action_report_step(StepRunner& runner, const StepResult& result);
+
+// Ends the run: a script's closing line {"done", "steps", "ok"} and the exit status (0, or 1 when a
+// step failed), then the runner is finished and the window closes.
+void action_finish_script(StepRunner& runner);
+
+// Where a file named by a step is written: an absolute name as it is, another joined to `out_folder`.
+// The parent folder is made first; a failure shows when the file is written.
+std::filesystem::path action_out_path(const std::string& out_folder, const std::string& file);
+
+// {"file": the path as text}.
+Json action_result_file(const std::filesystem::path& path);
+
+}  // namespace telvar::desktop
