@@ -163,6 +163,10 @@ TEST_F(ThemeFonts, FamiliesAreBakedAndTheBodyTextIsTheDefault) {
     EXPECT_NE(small.font->FindGlyphNoFallback(0x2026), nullptr);
     EXPECT_EQ(small.font->EllipsisChar, 0x2026);
   }
+  // The signs the window's buttons use: menu, sun, moon, close cross, drop-down arrow.
+  const ImFont* proportional = ui_font(FontFamily::Proportional, 16).font;
+  for (ImWchar sign : {0x2630, 0x2600, 0x263E, 0x2715, 0x25BE})
+    EXPECT_NE(proportional->FindGlyphNoFallback(sign), nullptr) << std::hex << sign;
   // The toolkit's own default font stays in the set.
   EXPECT_EQ(io.Fonts->Fonts[0]->FindGlyphNoFallback(0x2211), nullptr);
   // Installing again keeps the atlas as it is.

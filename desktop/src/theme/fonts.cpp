@@ -100,6 +100,7 @@ constexpr ImWchar k_ranges[] = {
     0x2200, 0x22FF,  // mathematical operators
     0x2300, 0x23FF,  // technical: ceilings, floors, bracket pieces
     0x25A0, 0x25FF,  // geometric shapes
+    0x2600, 0x27BF,  // symbols and dingbats: the sun, moon and menu signs, the close cross
     0x27C0, 0x27EF,  // mathematical brackets
     0x2A00, 0x2AFF,  // supplemental operators
     0xFFFD, 0xFFFD,  // replacement character
