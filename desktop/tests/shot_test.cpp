@@ -292,6 +292,28 @@ TEST_F(ShotRunner, PicturesThatCannotBeSavedFailTheStep) {
   }
 }
 
+// The window of the proof run, in the headless driver: when its picture is asked for, the page shows
+// the question's reading, its answer, figures and explanation in the wide layout.
+TEST_F(ShotRunner, TheAnsweredQuestionFillsTheWideLayoutWhenThePictureIsTaken) {
+  ImGui::GetIO().DisplaySize = ImVec2(1600, 1200);
+  LaunchOptions options;
+  options.ask = "Geodetic to ECEF: lat = 45, lon = 10, h = 100 m, ellipsoid = WGS84";
+  options.automation = AutomationStart{app_screenshot_script("shot.png"), folder_.string(), false};
+  start(options);
+  ElementRects shown;
+  const auto lines = run_to_the_end([&] {
+    shown = app_->rects;  // the frame the picture is taken of
+    return plain_picture(16, 12, 100);
+  });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], R"({"done":true,"steps":1,"ok":true})");
+  EXPECT_EQ(pictures_asked_, std::vector<bool>{true});
+  EXPECT_EQ(shown.layout_name, "wide");
+  for (const char* region : {"top_bar", "navigation", "ask_box", "reading", "capability_name", "answer", "inputs",
+                             "figures", "explanation"})
+    EXPECT_TRUE(shown.rectangles.contains(region)) << region;
+}
+
 // --- The program on a virtual display ---
 
 class ShotWindow : public ::testing::Test {
