@@ -46,17 +46,17 @@ V mul_rules(const V& a, const V& b) { return V::take(py_mul_rules(a.py(), b.py()
 V truediv_rules(const V& a, const V& b) { return V::take(py_truediv_rules(a.py(), b.py())); }
 bool lt_rules(const V& a, const V& b) { return V::take(py_lt_rules(a.py(), b.py())).py().as_bool(); }
 bool le_rules(const V& a, const V& b) { return V::take(py_le_rules(a.py(), b.py())).py().as_bool(); }
+V pow_rules(const V& base, const V& exponent) { return V::take(py_pow(base.py(), exponent.py())); }
+V math1_rules(PyMath1 fn, const V& x) { return V::take(pymath_call1(fn, x.py())); }
 
 }  // namespace detail
 
-V pow(const V& base, const V& exponent) { return V::take(py_pow(base.py(), exponent.py())); }
+
 V operator-(const V& a) { return V::take(py_neg(a.py())); }
 
 // --- Math module and built-ins ---
 
 V math1(std::string_view name, const V& x) { return V::take(pymath_call1(name, x.py())); }
-V sin(const V& x) { return V::take(pymath_call1(PyMath1::Sin, x.py())); }
-V cos(const V& x) { return V::take(pymath_call1(PyMath1::Cos, x.py())); }
 V tan(const V& x) { return V::take(pymath_call1(PyMath1::Tan, x.py())); }
 V asin(const V& x) { return V::take(pymath_call1(PyMath1::Asin, x.py())); }
 V acos(const V& x) { return V::take(pymath_call1(PyMath1::Acos, x.py())); }
@@ -66,9 +66,6 @@ V cosh(const V& x) { return V::take(pymath_call1(PyMath1::Cosh, x.py())); }
 V tanh(const V& x) { return V::take(pymath_call1(PyMath1::Tanh, x.py())); }
 V asinh(const V& x) { return V::take(pymath_call1(PyMath1::Asinh, x.py())); }
 V atanh(const V& x) { return V::take(pymath_call1(PyMath1::Atanh, x.py())); }
-V sqrt(const V& x) { return V::take(pymath_call1(PyMath1::Sqrt, x.py())); }
-V exp(const V& x) { return V::take(pymath_call1(PyMath1::Exp, x.py())); }
-V log(const V& x) { return V::take(pymath_call1(PyMath1::Log, x.py())); }
 V floor(const V& x) { return V::take(pymath_call1(PyMath1::Floor, x.py())); }
 V ceil(const V& x) { return V::take(pymath_call1(PyMath1::Ceil, x.py())); }
 bool isfinite(const V& x) { return V::take(pymath_call1(PyMath1::Isfinite, x.py())).py().as_bool(); }

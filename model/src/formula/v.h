@@ -30,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -40,6 +41,7 @@
 
 #include "runtime/arith.h"
 #include "runtime/compare.h"
+#include "runtime/modules/pymath.h"
 #include "runtime/value.h"
 
 namespace telvar::model {
@@ -115,6 +117,8 @@ V mul_rules(const V& a, const V& b);
 V truediv_rules(const V& a, const V& b);
 bool lt_rules(const V& a, const V& b);
 bool le_rules(const V& a, const V& b);
+V pow_rules(const V& base, const V& exponent);  // py_pow
+V math1_rules(PyMath1 fn, const V& x);          // pymath_call1
 }  // namespace detail
 
 inline V operator+(const V& a, const V& b) {
@@ -147,7 +151,7 @@ inline V operator/(const V& a, const V& b) {
 }
 inline V operator%(const V& a, const V& b) { return V::take(py_mod(a.py(), b.py())); }
 inline V floordiv(const V& a, const V& b) { return V::take(py_floordiv(a.py(), b.py())); }
-V pow(const V& base, const V& exponent);  // py_pow
+V pow(const V& base, const V& exponent);  // py_pow; a Float base is taken inline below
 V operator-(const V& a);                  // py_neg
 
 inline bool operator<(const V& a, const V& b) {
@@ -168,6 +172,31 @@ inline bool operator>(const V& a, const V& b) { return b < a; }
 inline bool operator>=(const V& a, const V& b) { return b <= a; }
 inline bool operator==(const V& a, const V& b) { return py_eq(a.py(), b.py()); }
 
+// A Float to a Float or Int power with a finite nonzero base and exponent (a negative base only to an
+// integral one) and a finite result is C's pow, as in the runtime's Float power.
+inline V pow(const V& base, const V& exponent) {
+  if (base.py().is_float()) [[likely]] {
+    const double x = base.py().as_float();
+    double y;
+    bool integral;
+    if (exponent.py().is_int()) {
+      y = static_cast<double>(exponent.py().as_int());
+      integral = true;
+    } else if (exponent.py().is_float()) {
+      y = exponent.py().as_float();
+      integral = false;
+    } else {
+      return detail::pow_rules(base, exponent);
+    }
+    if (std::isfinite(x) && x != 0.0 && std::isfinite(y) && y != 0.0 && (x > 0.0 || integral)) [[likely]] {
+      const double r = std::pow(x, y);
+      if (std::isfinite(r)) [[likely]]
+        return V(r);
+    }
+  }
+  return detail::pow_rules(base, exponent);
+}
+
 inline V& V::operator-=(const V& o) { return *this = *this - o; }
 inline V& V::operator*=(const V& o) { return *this = *this * o; }
 inline V& V::operator/=(const V& o) { return *this = *this / o; }
@@ -176,9 +205,20 @@ inline V& V::operator/=(const V& o) { return *this = *this / o; }
 // One-argument functions go through pymath_call1 by the function's identity (math1 by its name);
 // the result kinds are the module's.
 
+// sin, cos, sqrt, exp and log of a Float inside their domain are worked out inline with the very C
+// function the math module calls; everything else, the errors included, goes to the module.
+
 V math1(std::string_view name, const V& x);
-V sin(const V& x);
-V cos(const V& x);
+inline V sin(const V& x) {
+  if (x.py().is_float() && !std::isinf(x.py().as_float())) [[likely]]
+    return V(std::sin(x.py().as_float()));
+  return detail::math1_rules(PyMath1::Sin, x);
+}
+inline V cos(const V& x) {
+  if (x.py().is_float() && !std::isinf(x.py().as_float())) [[likely]]
+    return V(std::cos(x.py().as_float()));
+  return detail::math1_rules(PyMath1::Cos, x);
+}
 V tan(const V& x);
 V asin(const V& x);
 V acos(const V& x);
@@ -188,9 +228,25 @@ V cosh(const V& x);
 V tanh(const V& x);
 V asinh(const V& x);
 V atanh(const V& x);
-V sqrt(const V& x);
-V exp(const V& x);
-V log(const V& x);
+inline V sqrt(const V& x) {
+  if (x.py().is_float() && x.py().as_float() >= 0.0) [[likely]]
+    return V(std::sqrt(x.py().as_float()));
+  return detail::math1_rules(PyMath1::Sqrt, x);
+}
+// A finite input whose result is not finite is the module's error.
+inline V exp(const V& x) {
+  if (x.py().is_float()) [[likely]] {
+    const double r = std::exp(x.py().as_float());
+    if (std::isfinite(r)) [[likely]]
+      return V(r);
+  }
+  return detail::math1_rules(PyMath1::Exp, x);
+}
+inline V log(const V& x) {
+  if (x.py().is_float() && x.py().as_float() > 0.0) [[likely]]
+    return V(std::log(x.py().as_float()));
+  return detail::math1_rules(PyMath1::Log, x);
+}
 V floor(const V& x);  // an Int
 V ceil(const V& x);   // an Int
 bool isfinite(const V& x);                                 // math.isfinite; a non-number raises

@@ -1,9 +1,11 @@
 #include "kernels/quadrature.h"
 
-#include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "formula/constants.h"
+#include "runtime/builtins.h"
 
 namespace telvar::model {
 
@@ -49,20 +51,22 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   // zip(nodes, weights): the tables are only read, by everyone.
   const auto xs = nodes.py().items_read();
   const auto ws = weights.py().items_read();
-  std::vector<PyValue> terms;
-  // The callers' bounds are a few radians apart; a far wider interval grows the list as it goes
-  // (and meets the work limit) rather than asking for all of its memory at once.
-  terms.reserve(static_cast<std::size_t>(std::min<std::int64_t>(panels, 64)) * 16);
+  // fsum of the list of the terms, summed as they come: every term is still worked out before a
+  // failure of the sum is raised, as when the list is built first.
+  PyFsum sum;
+  std::optional<PyError> failed;
   for (std::int64_t j = 0; j < panels; ++j) {
     const V lo = a + V(static_cast<long>(j)) * h;
     const V c = lo + h / 2;
     const V r = h / 2;
     for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
       const V wr = V(ws[i]) * r;
-      terms.push_back((wr * g(c + r * V(xs[i]))).py());
+      const V term = wr * g(c + r * V(xs[i]));
+      if (!failed) failed = sum.add(term.py());
     }
   }
-  return fsum(V(py_list_new(std::move(terms))));
+  if (failed) raise(std::move(*failed));
+  return V(sum.total());
 }
 
 }  // namespace telvar::model
