@@ -71,26 +71,48 @@ TEST_F(PageCentral, GeodeticToEcefPageRecordsItsElementsAndShowsXYZInMetres) {
   EXPECT_LT(rect("capability_name").bottom, answer.top);
 }
 
-TEST_F(PageCentral, LayoutByTheCentralWidthAndTheNarrowTabs) {
+TEST_F(PageCentral, LayoutByTheCentralAreaAndItsTabs) {
   struct Case {
-    float window;
+    float width, height;
     const char* layout;
+    std::vector<const char*> tabs;
   };
   App& app = open_ecef();
+  ASSERT_FALSE(app.cap_page()->figures.empty());
   app.nav_shown = 0;  // the central area is the window less the panel's margins, 18 points a side
-  for (const Case& c : {Case{915, "narrow"}, Case{916, "wide"}, Case{1600, "wide"}, Case{700, "narrow"}}) {
-    SCOPED_TRACE(c.window);
-    ImGui::GetIO().DisplaySize = ImVec2(c.window, 900);
+  const std::vector<const char*> narrow_tabs{"tab:inputs", "tab:figures", "tab:explanation"};
+  const std::vector<const char*> right_tabs{"tab:figures", "tab:explanation"};
+  const Case cases[] = {
+      {915, 1200, "narrow", narrow_tabs},
+      {916, 1200, "wide", {}},
+      {1600, 1200, "wide", {}},
+      {700, 900, "narrow", narrow_tabs},
+      {1320, 760, "wide, figures and explanation as tabs", right_tabs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} x {}", c.width, c.height));
+    ImGui::GetIO().DisplaySize = ImVec2(c.width, c.height);
     for (int i = 0; i < 12; ++i) run_frame();  // past the navigation's slide
-    EXPECT_EQ(app.last_rects.layout_name, c.layout);
-    const bool narrow = std::string_view(c.layout) == "narrow";
-    for (const char* tab : {"tab:inputs", "tab:figures", "tab:explanation"}) EXPECT_EQ(recorded(tab), narrow) << tab;
+    EXPECT_EQ(app.rects.layout_name, c.layout);
+    for (const char* tab : narrow_tabs)
+      EXPECT_EQ(recorded(tab), std::find(c.tabs.begin(), c.tabs.end(), std::string_view(tab)) != c.tabs.end()) << tab;
     EXPECT_TRUE(recorded("answer"));
     EXPECT_TRUE(recorded("inputs"));
-    EXPECT_EQ(recorded("explanation"), !narrow);
+    // Beside the inputs, the figures panel takes the place of the explanation's tab while its own is chosen.
+    EXPECT_EQ(recorded("explanation"), c.tabs.empty());
+    EXPECT_EQ(recorded("figures"), c.tabs != narrow_tabs);
   }
 
-  // A tab chip queues its tab: the figures take the inputs' place.
+  // The right-hand tabs: the explanation's chip shows the explanation instead of the figures.
+  click("tab:explanation");
+  run_frame();
+  EXPECT_EQ(app.cap_page()->right_tab, 1);
+  EXPECT_TRUE(recorded("explanation"));
+  EXPECT_FALSE(recorded("figures"));
+
+  ImGui::GetIO().DisplaySize = ImVec2(700, 900);
+  for (int i = 0; i < 3; ++i) run_frame();
+  // In the narrow layout the chosen tab takes the inputs' place.
   click("tab:explanation");
   run_frame();
   EXPECT_EQ(app.cap_page()->tab, 2);
@@ -154,6 +176,55 @@ TEST_F(PageCentral, EnterInTheAskBoxAsksOnceABlankBoxNothing) {
   EXPECT_LT(rect("reading").bottom, rect("answer").top);
 }
 
+TEST_F(PageCentral, AQuestionAskedAtStartShowsTheWholePage) {
+  ImGui::GetIO().DisplaySize = ImVec2(1600, 1200);
+  LaunchOptions options;
+  options.ask = std::string(k_ecef_question);
+  App& app = start(options);
+  ASSERT_TRUE(frames_until([&] {
+    const CapPage* page = app.cap_page();
+    return page != nullptr && page->answer && !page->computing && !app.reading_busy;
+  }));
+  for (int i = 0; i < 12; ++i) run_frame();  // past the navigation's slide
+  EXPECT_EQ(app.rects.layout_name, "wide");
+  for (const char* name : {"top_bar", "navigation", "ask_box", "reading", "capability_name", "answer", "inputs",
+                           "figures", "explanation"})
+    EXPECT_TRUE(recorded(name)) << name;
+  for (const InputField& field : app.cap_page()->spec.inputs) EXPECT_FALSE(field.value.empty()) << field.symbol;
+}
+
+// The reading area shows on the page that the marker names when the reading was read as that page or
+// lists it among its alternatives.
+TEST_F(PageCentral, TheReadingAreaShowsOnThePageItConcerns) {
+  struct Case {
+    const char* hit;
+    const char* alternative;
+    const char* marker;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"orv_geodetic_to_ecef", "orv_geodesic_destination", "orv_geodetic_to_ecef", true},
+      {"orv_geodesic_destination", "orv_geodetic_to_ecef", "orv_geodetic_to_ecef", true},
+      {"orv_geodesic_destination", "orv_geodetic_to_ecef", "orv_geodesic_destination", false},
+      {"orv_geodetic_to_ecef", "orv_geodesic_destination", nullptr, false},
+  };
+  App& app = start();
+  app_open_capability(app, k_model_id, k_ecef, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {} {}", c.hit, c.alternative, c.marker ? c.marker : "none"));
+    ReadAs read;
+    read.hit = SearchHit{c.hit, c.hit, "", "", k_model_id};
+    read.alternatives.push_back(SearchHit{c.alternative, c.alternative, "", "", k_model_id});
+    app.reading = Reading{read};
+    app.read_question = "the question";
+    if (c.marker) app.reading_marker = std::pair{std::string(k_model_id), std::string(c.marker)};
+    else app.reading_marker.reset();
+    run_frame();
+    EXPECT_EQ(recorded("reading"), c.shown);
+    EXPECT_EQ(recorded("reading:1"), c.shown);  // the other reading's chip
+  }
+}
+
 TEST_F(PageCentral, ArrowsStepThroughTheHistoryInTheAskBox) {
   App& app = start();
   app.history = {"A", "B", "C"};
@@ -176,6 +247,13 @@ TEST_F(PageCentral, HomeShowsTheModelPageAndARowOpensItsCapability) {
   const IndexModel* model = index_find_model(data_model_index(), k_model_id);
   ASSERT_NE(model, nullptr);
   const std::string first = model->topics.front().caps.front().id;
+  // A scroll request for the model page's topics moves them.
+  app.scroll_request = ScrollRequest{"model", 2, 0};
+  for (int i = 0; i < 3; ++i) run_frame();
+  EXPECT_GT(app.rects.scroll_offsets.at("model"), 0);
+  app.scroll_request = ScrollRequest{"model", 1, 0};
+  for (int i = 0; i < 3; ++i) run_frame();
+  EXPECT_EQ(app.rects.scroll_offsets.at("model"), 0);
   click("capability:" + first);
   ASSERT_NE(app.cap_page(), nullptr);
   EXPECT_EQ(app.cap_page()->key, first);

@@ -84,8 +84,9 @@ std::span<const float> font_baked_sizes() { return k_baked; }
 namespace {
 
 // Text of the interface, formulas and units: Latin, Greek, punctuation, scripts, letter-like
-// symbols, arrows, mathematical operators, bracket pieces and shapes. Baking every glyph of every
-// font at every size would make the atlas too large for small GPUs.
+// symbols, arrows, mathematical operators, bracket pieces and shapes, and the few symbols of the
+// window's buttons. Baking every glyph of every font at every size would make the atlas too large for
+// small GPUs.
 constexpr ImWchar k_ranges[] = {
     0x0020, 0x024F,  // Basic Latin to Latin Extended-B
     0x02B0, 0x02FF,  // modifier letters
@@ -100,7 +101,10 @@ constexpr ImWchar k_ranges[] = {
     0x2200, 0x22FF,  // mathematical operators
     0x2300, 0x23FF,  // technical: ceilings, floors, bracket pieces
     0x25A0, 0x25FF,  // geometric shapes
-    0x2600, 0x27BF,  // symbols and dingbats: the sun, moon and menu signs, the close cross
+    0x2600, 0x2600,  // the light theme's sun
+    0x2630, 0x2630,  // the navigation toggle
+    0x263E, 0x263E,  // the dark theme's moon
+    0x2715, 0x2715,  // the close cross
     0x27C0, 0x27EF,  // mathematical brackets
     0x2A00, 0x2AFF,  // supplemental operators
     0xFFFD, 0xFFFD,  // replacement character
