@@ -89,7 +89,8 @@ NavSearchKeys search_field(App& app, const Palette& p) {
   ImGui::SetCursorScreenPos(ImVec2(field_left, min.y + k_margin_y));
   const ImGuiID id = ImGui::GetID("##search");
   const bool focused_before = ImGui::GetActiveID() == id;
-  if (app.focus_search) {
+  // A window that skips its items this frame (its first one) would drop the request unserved.
+  if (app.focus_search && !ImGui::GetCurrentWindowRead()->SkipItems) {
     ImGui::SetKeyboardFocusHere();
     app.focus_search = false;
   }
