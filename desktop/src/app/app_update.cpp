@@ -16,6 +16,8 @@
 #include "app/app.h"
 #include "app/ask_bar.h"
 #include "app/central_panel.h"
+#include "app/figures_panel.h"
+#include "app/navigation_panel.h"
 #include "app/top_bar.h"
 #include "diagnostics/log.h"
 #include "imgui_internal.h"
@@ -249,6 +251,8 @@ ModalFrame card_overlay(const Palette& palette, Colour backdrop, float padding) 
   return frame;
 }
 
+float pixels_per_point(const App& app) { return app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f; }
+
 std::size_t figure_count(App& app) {
   const CapPage* page = app.cap_page();
   return page != nullptr ? page->figures.size() : 0;
@@ -264,12 +268,16 @@ void enlarged_overlay(App& app, const Palette& palette, UiRect screen) {
   const bool ctrl = ImGui::GetIO().KeyCtrl;
   if (!ctrl && take(key_index(ImGuiKey_RightArrow))) pending = act::NextFigure{};
   if (!ctrl && take(key_index(ImGuiKey_LeftArrow))) pending = act::PreviousFigure{};
-  app_begin_modal("enlarged", card_overlay(palette, rgba(0, 0, 0, app.dark ? 190 : 120), 20));
-  // The enlarged figure's contents are drawn here by the figures' window.
-  ImGui::Dummy(ImVec2(1, 1));
+  ElementList elements;
+  if (app_begin_modal("enlarged", card_overlay(palette, rgba(0, 0, 0, app.dark ? 190 : 120), 20))) {
+    const FigureDrawing drawing{pixels_per_point(app), app.dark, app.compute_job, app.worker_tx, app.redraw};
+    app_enlarged_figure_window(app.cap_page()->figures, *app.enlarged, ImVec2(screen.right, screen.bottom), palette,
+                               elements, pending, drawing);
+  }
   const ModalResult result = app_end_modal();
   if (result.close_asked && !pending) pending = act::Close{};
   app_record_rect(app.rects, "enlarged", rect_of(result.min, result.max), screen);
+  for (const auto& [name, r] : elements) app_record_rect(app.rects, name, rect_of(r.min, r.max), screen);
   if (pending) app.actions.push_back(std::move(*pending));
 }
 
@@ -362,7 +370,8 @@ void app_update(App& app) {
       const ImGuiWindowFlags resize = app.automated ? ImGuiWindowFlags_NoResize : 0;
       const UiRect nav =
           panel("navigation", ImVec2(0, k_top_bar_height), ImVec2(k_nav_width, below_top), nav_style, resize,
-                ImVec2(k_nav_min, below_top), ImVec2(k_nav_max, below_top));
+                ImVec2(k_nav_min, below_top), ImVec2(k_nav_max, below_top),
+                [&] { app_navigation_panel(app, palette); });
       app_record_rect(app.rects, "navigation", nav, screen);
       nav_right = nav.right;
     } else {

@@ -1,10 +1,20 @@
+// --- Index ---
+// Texts              app_figure_chip_title, app_figures_empty_line, app_figure_position_text
+// Figures panel      app_figures_panel
+// Enlarged figure    app_enlarged_figure_window
 #include "app/figures_panel.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cfloat>
+
 #include "base/unicode.h"
+#include "theme/fonts.h"
 
 namespace telvar::desktop {
+
+// --- Texts ---
 
 std::string app_figure_chip_title(std::string_view title) {
   constexpr std::size_t k_cut_from = 35, k_kept = 32;
@@ -21,6 +31,259 @@ std::string_view app_figures_empty_line(bool computing, bool has_answer, bool so
 
 std::string app_figure_position_text(std::size_t index, std::size_t count) {
   return fmt::format("{} of {}", index + 1, count);
+}
+
+// --- Figures panel ---
+
+namespace {
+
+constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14;
+constexpr float k_header_height = 26;
+constexpr float k_gap = 12;          // between grid cells
+constexpr float k_chip_gap = 6;      // between chips, across and down
+constexpr float k_below_chips = 10;  // from the last row of chips to the figure
+constexpr float k_cell_title = 24, k_least_area = 40;
+
+ImVec2 text_size(const FontAt& at, std::string_view text) {
+  return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, text.data(), text.data() + text.size());
+}
+
+void paint(ImVec2 at, FontFamily family, float size, Colour colour, std::string_view text) {
+  const FontAt font = ui_font(family, size);
+  ImGui::GetWindowDrawList()->AddText(font.font, font.size, at, colour, text.data(), text.data() + text.size());
+}
+
+UiRect visible_area() {
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const ImVec2 min = draw.GetClipRectMin(), max = draw.GetClipRectMax();
+  return {min.x, min.y, max.x, max.y};
+}
+
+ImVec2 nominal_size(const FigureView& view) { return ImVec2(view.size[0], view.size[1]); }
+
+// "Figures", the count and the hint on one row at the top of the panel.
+void header_row(const Palette& p, ImVec2 at, float right, std::size_t count) {
+  const FontAt title = ui_font(FontFamily::Bold, 15);
+  paint(at, FontFamily::Bold, 15, p[PaletteColour::text], "Figures");
+  if (count == 0) return;
+  const float after = at.x + text_size(title, "Figures").x + 8;
+  paint(ImVec2(after, at.y + 2), FontFamily::Proportional, 12.5f, p[PaletteColour::faint], fmt::format("{}", count));
+  constexpr std::string_view k_hint = "click a figure to enlarge";
+  const float hint = text_size(ui_font(FontFamily::Proportional, 12), k_hint).x;
+  paint(ImVec2(std::max(right - hint, after + 24), at.y + 3), FontFamily::Proportional, 12, p[PaletteColour::faint],
+        k_hint);
+}
+
+// The line of a panel without figures, after a spinner while the page computes.
+void empty_line(const Palette& p, ImVec2 at, const CapPage& page) {
+  const Colour faint = p[PaletteColour::faint];
+  ImGui::SetCursorScreenPos(at);
+  if (page.computing) {
+    app_spinner(7, faint);
+    ImGui::SameLine(0, 8);
+  }
+  const bool solved = page.answer && page.answer->solved;
+  app_label(app_figures_empty_line(page.computing, page.answer.has_value(), solved), FontFamily::Proportional, 13,
+            faint);
+}
+
+// One figure in its cell: the title (grid only), the picture drawn from the panel slot, its frame, and
+// the click that enlarges it.
+void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect cell, bool titled,
+                 const FigureDrawing& drawing, ElementRects& rects, PanelEvents& events) {
+  const float width = cell.right - cell.left;
+  float top = cell.top;
+  if (titled) {
+    ui_paint_elided_text(ImVec2(cell.left + 2, cell.top + 2), view.figure.title, 13.5f, p[PaletteColour::muted],
+                         width - 4, true);
+    top += k_cell_title;
+  }
+  const ImVec2 area(width, std::max(cell.bottom - top, k_least_area));
+  const ImVec2 size = nominal_size(view);
+  const float s = app_figure_cell_scale(area, size);
+  const ImVec2 picture(size.x * s, size.y * s);
+  const ImVec2 min(cell.left + (width - picture.x) / 2, top);
+  const ImVec2 max(min.x + picture.x, min.y + picture.y);
+  const std::string number = fmt::format("{}", index + 1);
+  app_record_rect(rects, "figure:" + number, {min.x, min.y, max.x, max.y}, visible_area());
+
+  ImGui::SetCursorScreenPos(min);
+  ImGui::PushID(static_cast<int>(index));
+  const bool clicked = ImGui::InvisibleButton("figure", picture);
+  ImGui::PopID();
+  const bool hovered = ImGui::IsItemHovered();
+
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const ImVec2 back_min(cell.left, top), back_max(cell.right, top + picture.y);
+  draw.AddRectFilled(back_min, back_max, p[PaletteColour::raised], 10);
+  const Colour outline = hovered ? colour_faded(p[PaletteColour::accent], 0.6f) : p[PaletteColour::border];
+  draw.AddRect(back_min, back_max, outline, 10, 0, 1);
+
+  app_start_figure_drawing(view.panel_slot, view.figure.svg, size.x,
+                           app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
+                           index, false, drawing.tx, drawing.redraw);
+  if (view.panel_slot.texture) {
+    draw.AddImage((*view.panel_slot.texture)->id, min, max);
+  } else {
+    const ImVec2 line = text_size(ui_font(FontFamily::Proportional, 13), k_figure_not_drawn);
+    paint(ImVec2(min.x + (picture.x - line.x) / 2, min.y + (picture.y - line.y) / 2), FontFamily::Proportional, 13,
+          p[PaletteColour::red], k_figure_not_drawn);
+  }
+  if (hovered) {
+    app_pointer_zoom_in();
+    if (!view.figure.caption.empty()) ImGui::SetTooltip("%s", view.figure.caption.c_str());
+  }
+  if (clicked) events.actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{index + 1}}});
+}
+
+// The chips of the figures, wrapping onto further rows; gives the bottom of the last row.
+float chip_rows(const Palette& p, const CapPage& page, ImVec2 at, float right, ElementRects& rects,
+                PanelEvents& events) {
+  const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
+  float x = at.x, y = at.y, bottom = at.y;
+  std::optional<std::uint64_t> clicked;
+  for (std::size_t i = 0; i < page.figures.size(); ++i) {
+    const std::string label = app_figure_chip_title(page.figures[i].figure.title);
+    const ImVec2 size = app_chip_size(text_size(font, label));
+    if (x > at.x && x + size.x > right) {
+      x = at.x;
+      y = bottom + k_chip_gap;
+    }
+    ImGui::SetCursorScreenPos(ImVec2(x, y));
+    ImGui::PushID(static_cast<int>(i));
+    const UiResponse chip = app_chip_button(p, label, i == page.figure_index);
+    ImGui::PopID();
+    app_record_rect(rects, fmt::format("figure_tab:{}", i + 1), {chip.min.x, chip.min.y, chip.max.x, chip.max.y},
+                    visible_area());
+    if (chip.clicked) clicked = i + 1;
+    x = chip.max.x + k_chip_gap;
+    bottom = std::max(bottom, chip.max.y);
+  }
+  if (clicked) events.actions.push_back(act::Figure{ActionChoice{*clicked}});
+  return bottom;
+}
+
+}  // namespace
+
+void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const FigureDrawing& drawing,
+                       ElementRects& rects, PanelEvents& events) {
+  app_record_rect(rects, "figures", rect, visible_area());
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddRectFilled(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette[PaletteColour::card],
+                     k_card_rounding);
+  draw.AddRect(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette[PaletteColour::border],
+               k_card_rounding, 0, 1);
+  const UiRect inner{rect.left + k_card_x, rect.top + k_card_y, rect.right - k_card_x, rect.bottom - k_card_y};
+  const std::size_t n = page.figures.size();
+  header_row(palette, ImVec2(inner.left, inner.top), inner.right, n);
+  const UiRect area{inner.left, inner.top + k_header_height, inner.right, std::max(inner.bottom, inner.top + k_header_height)};
+  rects.figures_one_at_a_time = false;
+  if (n == 0) {
+    empty_line(palette, ImVec2(area.left, area.top), page);
+    return;
+  }
+  const ImVec2 first = nominal_size(page.figures.front());
+  const float W = area.right - area.left, H = area.bottom - area.top;
+  const FigureArrangement arrangement = app_figure_arrangement(n, W, H, first.y / first.x);
+  rects.figures_one_at_a_time = arrangement.one_at_a_time;
+  if (arrangement.one_at_a_time) {
+    const float chips_bottom = chip_rows(palette, page, ImVec2(area.left, area.top), area.right, rects, events);
+    const std::size_t shown = std::min(page.figure_index, n - 1);
+    const UiRect cell{area.left, chips_bottom + k_below_chips, area.right, area.bottom};
+    figure_cell(palette, page.figures[shown], shown, cell, false, drawing, rects, events);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const float column = static_cast<float>(i % arrangement.columns), row = static_cast<float>(i / arrangement.columns);
+    const float left = area.left + column * (arrangement.cell_width + k_gap);
+    const float top = area.top + row * (arrangement.cell_height + k_gap);
+    figure_cell(palette, page.figures[i], i, {left, top, left + arrangement.cell_width, top + arrangement.cell_height},
+                true, drawing, rects, events);
+  }
+}
+
+// --- Enlarged figure ---
+
+namespace {
+
+// The width of an outline button with `text`, as app_outline_button draws it.
+float outline_button_width(std::string_view text) {
+  return text_size(ui_font(FontFamily::Proportional, 13), text).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+void report(ElementList& elements, const char* name) {
+  const PageRect item{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+  if (auto seen = app_visible_part(item, app_visible_area())) elements.emplace_back(name, *seen);
+}
+
+}  // namespace
+
+void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enlarged, ImVec2 window,
+                                const Palette& palette, ElementList& elements, std::optional<Action>& pending,
+                                const FigureDrawing& drawing) {
+  constexpr float k_row = 28, k_title_gap = 12;
+  FigureView& view = views[enlarged];
+  const ImVec2 size = nominal_size(view);
+  const float s = app_enlarged_figure_scale(window, size);
+  const ImVec2 picture(size.x * s, size.y * s);
+  const bool several = views.size() > 1;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const std::string position = app_figure_position_text(enlarged, views.size());
+  constexpr std::string_view k_close = "Close", k_next = "Next \xE2\x80\xBA", k_previous = "\xE2\x80\xB9 Previous";
+
+  // The row is laid out from the right; the title takes what is left.
+  float group = outline_button_width(k_close);
+  if (several)
+    group += outline_button_width(k_next) + outline_button_width(k_previous) +
+             text_size(ui_font(FontFamily::Proportional, 12.5f), position).x + 3 * spacing;
+  const ImVec2 row = ImGui::GetCursorScreenPos();
+  const float title_room = picture.x - group - k_title_gap;
+  ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 3));
+  app_label(app_elide_to_width(view.figure.title, 17, title_room, true), FontFamily::Bold, 17,
+            palette[PaletteColour::text]);
+  float x = row.x + std::max(picture.x - group, 0.0f);
+  const Colour border = palette[PaletteColour::border], muted = palette[PaletteColour::muted];
+  if (several) {
+    ImGui::SetCursorScreenPos(ImVec2(x, row.y + 7));
+    app_label(position, FontFamily::Proportional, 12.5f, palette[PaletteColour::faint]);
+    x = ImGui::GetItemRectMax().x + spacing;
+    ImGui::SetCursorScreenPos(ImVec2(x, row.y));
+    if (app_outline_button(border, muted, k_previous)) pending = act::PreviousFigure{};
+    report(elements, "previous_button");
+    x = ImGui::GetItemRectMax().x + spacing;
+    ImGui::SetCursorScreenPos(ImVec2(x, row.y));
+    if (app_outline_button(border, muted, k_next)) pending = act::NextFigure{};
+    report(elements, "next_button");
+    x = ImGui::GetItemRectMax().x + spacing;
+  }
+  ImGui::SetCursorScreenPos(ImVec2(x, row.y));
+  if (app_outline_button(border, muted, k_close)) pending = act::Close{};
+  report(elements, "close_button");
+
+  ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + k_row + 6));
+  app_start_figure_drawing(view.window_slot, view.figure.svg, size.x,
+                           app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
+                           enlarged, true, drawing.tx, drawing.redraw);
+  const std::optional<UiTexture>& texture = view.window_slot.texture ? view.window_slot.texture : view.panel_slot.texture;
+  if (texture) {
+    ImGui::Image((*texture)->id, picture);
+  } else {
+    ImGui::Dummy(picture);
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 line = text_size(ui_font(FontFamily::Proportional, 13), k_figure_not_drawn);
+    paint(ImVec2(min.x + (picture.x - line.x) / 2, min.y + (picture.y - line.y) / 2), FontFamily::Proportional, 13,
+          palette[PaletteColour::red], k_figure_not_drawn);
+  }
+  report(elements, "enlarged_figure");
+  if (!view.figure.caption.empty()) {
+    ImGui::Dummy(ImVec2(0, 4));
+    FontScope font(FontFamily::Proportional, 13);
+    ImGui::PushStyleColor(ImGuiCol_Text, muted);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + picture.x);
+    ImGui::TextWrapped("%s", view.figure.caption.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+  }
 }
 
 }  // namespace telvar::desktop

@@ -1,10 +1,17 @@
-// The texts of the figures panel and of the enlarged figure: a figure's chip title, the line shown
-// when there is no figure, and the position of the enlarged one. Their geometry is in page_geometry.h.
+// The figures panel of a capability page and the contents of the enlarged-figure window: the figures as
+// a grid or one at a time with chips, each shown from its slot's texture and drawn anew at the size it
+// is shown. Clicks become actions; the arrangement and the sizes are in page_geometry.h.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/app.h"
+#include "app/page_geometry.h"
 
 namespace telvar::desktop {
 
@@ -18,5 +25,27 @@ std::string_view app_figures_empty_line(bool computing, bool has_answer, bool so
 
 // "2 of 3" for the second of three (index from 0).
 std::string app_figure_position_text(std::size_t index, std::size_t count);
+
+// What asking for a new picture needs: the window's pixels per point, the theme, the answer's compute
+// job and the road back from the drawing thread.
+struct FigureDrawing {
+  float pixels_per_point = 1;
+  bool dark = false;
+  std::uint64_t job = 0;
+  const WorkerSender& tx;
+  const RedrawHandle& redraw;
+};
+
+// Draws the figures panel into `rect`: records "figures", "figure:{}" and "figure_tab:{}" (cut to the
+// visible area) and whether the figures show one at a time; a chip queues Figure, a picture Enlarge.
+void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const FigureDrawing& drawing,
+                       ElementRects& rects, PanelEvents& events);
+
+// The contents of the enlarged-figure window for figure `enlarged` of `views` in a window of `window`
+// points: reports "enlarged_figure", "previous_button", "next_button" and "close_button", and sets
+// `pending` to Close, NextFigure or PreviousFigure when a button is clicked.
+void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enlarged, ImVec2 window,
+                                const Palette& palette, ElementList& elements, std::optional<Action>& pending,
+                                const FigureDrawing& drawing);
 
 }  // namespace telvar::desktop

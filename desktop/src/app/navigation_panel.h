@@ -1,5 +1,7 @@
-// The navigation side panel: the keys of its search field as a plain step on the highlighted result,
-// the overview row's text, and which topic sections a reveal request opens.
+// The navigation side panel: a search field over either the search results or the model tree with its
+// topic sections. Its clicks and keys queue actions; the keys of the field as a plain step on the
+// highlighted result, the overview row's text and which topic sections a reveal request opens are plain
+// functions below.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,13 @@
 #include "data/model_index.h"
 
 namespace telvar::desktop {
+
+struct App;
+struct Palette;
+
+// Fills the navigation panel in the current drawing area: records "search_box", "result:{}" and a
+// navigation entry per row of the tree; takes the reveal request when the tree is drawn.
+void app_navigation_panel(App& app, const Palette& palette);
 
 inline constexpr std::string_view k_search_hint = "Search this model   Ctrl+K";
 inline constexpr std::string_view k_nothing_matches = "Nothing matches. Try fewer or shorter words.";

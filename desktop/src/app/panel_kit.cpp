@@ -3,8 +3,8 @@
 //                      app_elide_to_width
 // Widgets              chip, section heading, outline and primary buttons, list row, elided text
 // Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal, app_spinner,
-//                      app_paint_shadow, app_multiline_with_hint, app_scroll_into_view, app_wrap_before,
-//                      app_inset_frame
+//                      app_paint_shadow, app_multiline_with_hint, app_pointer_zoom_in, app_scroll_into_view,
+//                      app_wrap_before, app_inset_frame
 #include "app/panel_kit.h"
 
 #include <algorithm>
@@ -243,7 +243,7 @@ thread_local OpenModal t_modal;
 
 }  // namespace
 
-void app_begin_modal(const char* id, const ModalFrame& frame) {
+bool app_begin_modal(const char* id, const ModalFrame& frame) {
   // The backdrop is drawn when the frame is rendered, from the style then in force: set, not pushed.
   ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(frame.backdrop);
   if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
@@ -258,6 +258,7 @@ void app_begin_modal(const char* id, const ModalFrame& frame) {
                                              ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
+  return t_modal.shown;
 }
 
 ModalResult app_end_modal() {
@@ -351,6 +352,19 @@ bool app_multiline_with_hint(const char* id, std::string& text, std::string_view
   }
   return changed;
 }
+
+namespace {
+
+int g_zoom_in_frame = -1;  // interface thread only
+
+}  // namespace
+
+void app_pointer_zoom_in() {
+  ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  g_zoom_in_frame = ImGui::GetFrameCount();
+}
+
+bool app_pointer_zoom_in_asked() { return g_zoom_in_frame == ImGui::GetFrameCount(); }
 
 void app_scroll_into_view(ImVec2 min, ImVec2 max) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();

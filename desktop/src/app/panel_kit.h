@@ -109,7 +109,8 @@ struct ModalResult {
   ImVec2 min, max;        // the frame
   bool close_asked = false;  // backdrop clicked, or Escape while this overlay is on top
 };
-void app_begin_modal(const char* id, const ModalFrame& frame);
+// `app_begin_modal` gives whether the contents are to be drawn in this frame.
+bool app_begin_modal(const char* id, const ModalFrame& frame);
 ModalResult app_end_modal();
 
 // A spinner of `radius` points in `colour`, turning with the frame time; takes its square's room.
@@ -125,6 +126,11 @@ void app_paint_shadow(ImVec2 min, ImVec2 max, float rounding, float offset, floa
 // box sees it. Returns whether the text changed in this frame.
 bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
                              ImVec2 size);
+
+// The zoom-in pointer, over a figure. The toolkit has no such shape: it is told the pointing hand, and
+// the window's platform layer puts its own stand-in in place when the last frame asked for it.
+void app_pointer_zoom_in();
+bool app_pointer_zoom_in_asked();
 
 // Scrolls the current scroll area so that the rectangle, when it is not wholly in view, comes into it.
 void app_scroll_into_view(ImVec2 min, ImVec2 max);

@@ -90,7 +90,9 @@ void app_warm_up() {
 void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
                               bool dark, std::uint64_t job, std::size_t index, bool enlarged,
                               const WorkerSender& tx, const RedrawHandle& redraw) {
-  if (slot.texture && slot.width == wanted && slot.dark == dark) return;
+  // A drawing that failed at this width and theme counts as done too: no texture must not mean a new
+  // drawing every frame.
+  if (slot.width == wanted && slot.dark == dark) return;
   if (slot.pending) return;
   slot.wanted_width = wanted;
   slot.pending = dark;

@@ -160,9 +160,16 @@ struct Apply {
     if (!a.capability) {
       app.page = HomePage{};
       app.not_read.reset();
+      app.open_model = a.model;
+      app.open_capability = std::string();
       return done();
     }
     app_open_capability_fresh(app, a.model, *a.capability);
+    // A row already in view stays where it is: the tree is not moved to reveal it.
+    const std::string target = fmt::format("{}/{}", a.model, *a.capability);
+    const std::vector<NavEntry>& rows = app.last_rects.nav_entries;
+    if (std::any_of(rows.begin(), rows.end(), [&](const NavEntry& e) { return e.visible && e.target == target; }))
+      app.open_capability.reset();
     return done();
   }
   Applied operator()(const act::Ask& a) const {

@@ -45,7 +45,16 @@ GlfwSession::GlfwSession() {
   ok_ = glfwInit() == GLFW_TRUE;
 }
 
+namespace {
+
+// GLFW has no zoom-in cursor: its crosshair stands in over a figure that a click enlarges. Made once per
+// GLFW session; glfwTerminate frees it.
+GLFWcursor* g_zoom_in_cursor = nullptr;
+
+}  // namespace
+
 GlfwSession::~GlfwSession() {
+  g_zoom_in_cursor = nullptr;
   if (ok_) glfwTerminate();
 }
 
@@ -88,6 +97,11 @@ void wait_for_events() {
 void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks) {
   begin_frame_picture();
   ImGuiContext& context = *ImGui::GetCurrentContext();
+  // The platform's new frame has just set the pointer shape the last frame asked for.
+  if (app_pointer_zoom_in_asked()) {
+    if (g_zoom_in_cursor == nullptr) g_zoom_in_cursor = glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR);
+    if (g_zoom_in_cursor != nullptr) glfwSetCursor(window, g_zoom_in_cursor);
+  }
   float scale_x = 1, scale_y = 1;
   glfwGetWindowContentScale(window, &scale_x, &scale_y);
   app_set_monitor_scale(context, scale_x);

@@ -35,8 +35,9 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
 // Waits for input, a wake-up, or a short while so that work from other threads shows without one.
 void wait_for_events();
 
-// After the platform's new frame: the GUI works in points, the renderer draws pixels (zoom x the
-// monitor's content scale per point); then the raw-input hook.
+// After the platform's new frame: the zoom-in pointer's stand-in when the last frame asked for it; the
+// GUI works in points, the renderer draws pixels (zoom x the monitor's content scale per point); then
+// the raw-input hook.
 void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks);
 
 // Whether a window runs, for wake-ups from other threads. Starting a window also forgets the

@@ -1,0 +1,235 @@
+// The figures panel drawn on its own with eight figures, and the enlarged-figure window in the App's
+// frames: what they record, what their clicks queue, and the drawings they ask for.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <string>
+
+#include "app/figures_panel.h"
+#include "app_test_support.h"
+#include "theme/palette.h"
+
+namespace telvar::desktop {
+namespace {
+
+constexpr const char* k_svg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"520\" height=\"340\">"
+    "<rect width=\"520\" height=\"340\" fill=\"#3a6\"/></svg>";
+
+// A page holding `n` figures as an answer's first pictures left them: drawn at twice the nominal size.
+std::unique_ptr<CapPage> page_with_figures(std::size_t n, const std::string& svg = k_svg) {
+  auto page = std::make_unique<CapPage>();
+  page->key = "orv_test";
+  for (std::size_t i = 0; i < n; ++i) {
+    FigureView view;
+    view.figure.title = fmt::format("Figure number {}", i + 1);
+    view.figure.caption = "A caption";
+    view.figure.svg = svg;
+    view.panel_slot.texture = app_texture_from_rgba("first", std::vector<std::uint8_t>(4, 255), 1, 1);
+    view.panel_slot.width = 1040;
+    page->figures.push_back(std::move(view));
+  }
+  return page;
+}
+
+class PageFiguresFrames : public testing::HeadlessApp {
+ protected:
+  CapPage& open(std::unique_ptr<CapPage> page) {
+    App& app = start();
+    app.compute_job = 7;
+    CapPage& held = *page;
+    app.page = std::move(page);
+    return held;
+  }
+
+  // One frame with the panel at `rect` in a window over the whole display.
+  void panel_frame(const UiRect& rect) {
+    events_ = {};
+    rects_ = {};
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    const FigureDrawing drawing{1, false, app_->compute_job, app_->worker_tx, app_->redraw};
+    app_figures_panel(app_palette(false), rect, *app_->cap_page(), drawing, rects_, events_);
+    ImGui::End();
+    ImGui::Render();
+  }
+
+  // Pointer down and up on the middle of a recorded rectangle; the events of the second frame stay.
+  void click(const UiRect& panel, const std::string& name) {
+    ASSERT_TRUE(rects_.rectangles.count(name)) << name;
+    const UiRect r = rects_.rectangles.at(name);
+    const ImVec2 at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    pointer(at, true);
+    panel_frame(panel);
+    pointer(at, false);
+    panel_frame(panel);
+  }
+
+  // The drawings that arrived, handled as the update handles them.
+  bool drain_until(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+      while (std::optional<WorkerMsg> m = app_->worker_rx.try_receive()) app_handle_message(*app_, std::move(*m));
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  ElementRects rects_;
+  PanelEvents events_;
+};
+
+TEST_F(PageFiguresFrames, EightFiguresInAGridEnlargeOnClick) {
+  CapPage& page = open(page_with_figures(8));
+  const UiRect panel{20, 20, 1300, 840};
+  panel_frame(panel);
+  panel_frame(panel);
+  EXPECT_FALSE(rects_.figures_one_at_a_time);
+  EXPECT_TRUE(rects_.rectangles.count("figures"));
+  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(rects_.rectangles.count(fmt::format("figure:{}", i))) << i;
+  EXPECT_FALSE(rects_.rectangles.count("figure_tab:1"));
+  // 8 figures in 1244 x 766 points under the header: three columns and rows of 406.7 x 247.3-point
+  // cells, each picture limited by its height, (247.3 - 24) / 340 of its nominal size.
+  const UiRect first = rects_.rectangles.at("figure:1");
+  EXPECT_NEAR(first.right - first.left, 520 * ((766 - 24) / 3.0f - 24) / 340, 0.5f);
+  EXPECT_NEAR(rects_.rectangles.at("figure:4").top - first.top, (766 - 24) / 3.0f + 12, 0.5f);
+  EXPECT_NEAR(rects_.rectangles.at("figure:2").left - first.left, (1244 - 24) / 3.0f + 12, 0.5f);
+
+  click(panel, "figure:6");
+  ASSERT_EQ(events_.actions.size(), 1u);
+  const auto* enlarge = std::get_if<act::Enlarge>(&events_.actions.front());
+  ASSERT_NE(enlarge, nullptr);
+  EXPECT_EQ(std::get<std::uint64_t>(enlarge->choice), 6u);
+
+  // Hovering a picture asks for the zoom-in pointer; elsewhere it does not.
+  EXPECT_TRUE(app_pointer_zoom_in_asked());
+  pointer(ImVec2(5, 5), false);
+  panel_frame(panel);
+  EXPECT_FALSE(app_pointer_zoom_in_asked());
+  EXPECT_EQ(page.figure_index, 0u);
+}
+
+TEST_F(PageFiguresFrames, OneAtATimeWithChips) {
+  CapPage& page = open(page_with_figures(8));
+  page.figure_index = 2;
+  const UiRect panel{20, 20, 456, 348};  // 400 x 300 inside the card's margins
+  panel_frame(panel);
+  panel_frame(panel);
+  EXPECT_TRUE(rects_.figures_one_at_a_time);
+  for (int i = 1; i <= 8; ++i) EXPECT_TRUE(rects_.rectangles.count(fmt::format("figure_tab:{}", i))) << i;
+  // The chips wrap onto further rows; only the selected figure is drawn, below the last row.
+  EXPECT_GT(rects_.rectangles.at("figure_tab:8").top, rects_.rectangles.at("figure_tab:1").top);
+  EXPECT_FALSE(rects_.rectangles.count("figure:1"));
+  ASSERT_TRUE(rects_.rectangles.count("figure:3"));
+  EXPECT_GE(rects_.rectangles.at("figure:3").top, rects_.rectangles.at("figure_tab:8").bottom + 10);
+
+  click(panel, "figure_tab:5");
+  ASSERT_EQ(events_.actions.size(), 1u);
+  const auto* chosen = std::get_if<act::Figure>(&events_.actions.front());
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(std::get<std::uint64_t>(chosen->choice), 5u);
+}
+
+TEST_F(PageFiguresFrames, ASingleFigureNeverGetsAChip) {
+  open(page_with_figures(1));
+  const UiRect panel{20, 20, 200, 150};
+  panel_frame(panel);
+  EXPECT_FALSE(rects_.figures_one_at_a_time);
+  EXPECT_FALSE(rects_.rectangles.count("figure_tab:1"));
+  EXPECT_TRUE(rects_.rectangles.count("figure:1"));
+}
+
+TEST_F(PageFiguresFrames, RedrawnAtTheShownWidthOnce) {
+  CapPage& page = open(page_with_figures(2));
+  const UiRect panel{20, 20, 1300, 840};
+  panel_frame(panel);
+  const UiRect shown = rects_.rectangles.at("figure:1");
+  const std::uint32_t wanted = app_figure_pixel_width(shown.right - shown.left, 1);
+  EXPECT_EQ(page.figures[0].panel_slot.wanted_width, wanted);
+  ASSERT_TRUE(drain_until([&] { return !page.figures[0].panel_slot.pending && !page.figures[1].panel_slot.pending; }));
+  EXPECT_EQ(page.figures[0].panel_slot.width, wanted);
+  EXPECT_EQ((*page.figures[0].panel_slot.texture)->width, wanted);
+  panel_frame(panel);
+  EXPECT_FALSE(page.figures[0].panel_slot.pending);  // the picture is current: no new drawing
+}
+
+TEST_F(PageFiguresFrames, AFailedDrawingIsNotRetriedAtTheSameWidth) {
+  CapPage& page = open(page_with_figures(1, "not a picture"));
+  page.figures[0].panel_slot.texture.reset();
+  page.figures[0].panel_slot.width = 0;
+  const UiRect panel{20, 20, 800, 600};
+  panel_frame(panel);
+  ASSERT_TRUE(page.figures[0].panel_slot.pending);
+  ASSERT_TRUE(drain_until([&] { return !page.figures[0].panel_slot.pending; }));
+  EXPECT_FALSE(page.figures[0].panel_slot.texture);
+  for (int i = 0; i < 3; ++i) panel_frame(panel);
+  EXPECT_FALSE(page.figures[0].panel_slot.pending);
+  EXPECT_TRUE(rects_.rectangles.count("figure:1"));
+}
+
+TEST_F(PageFiguresFrames, EmptyPanelRecordsNoFigure) {
+  CapPage& page = open(page_with_figures(0));
+  page.computing = true;
+  const UiRect panel{20, 20, 800, 600};
+  panel_frame(panel);
+  EXPECT_TRUE(rects_.rectangles.count("figures"));
+  EXPECT_FALSE(rects_.rectangles.count("figure:1"));
+  EXPECT_TRUE(events_.actions.empty());
+}
+
+class PageEnlargedFrames : public testing::HeadlessApp {
+ protected:
+  void click(const std::string& name) {
+    const auto found = app_->last_rects.rectangles.find(name);
+    ASSERT_NE(found, app_->last_rects.rectangles.end()) << name;
+    const UiRect r = found->second;
+    const ImVec2 at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    pointer(at, true);
+    run_frame();
+    pointer(at, false);
+    run_frame();
+  }
+};
+
+TEST_F(PageEnlargedFrames, PreviousNextAndClose) {
+  App& app = start();
+  app.compute_job = 7;
+  app.page = page_with_figures(3);
+  app.enlarged = 1;
+  for (int i = 0; i < 3; ++i) run_frame();  // an overlay sizes itself to its contents in its first frames
+  for (const char* name : {"enlarged", "enlarged_figure", "previous_button", "next_button", "close_button"})
+    EXPECT_TRUE(app.last_rects.rectangles.count(name)) << name;
+  // The picture fills 80 % of the window's height less 90 points: 1320 x 860 points.
+  const UiRect picture = app.last_rects.rectangles.at("enlarged_figure");
+  EXPECT_NEAR(picture.bottom - picture.top, 860 * 0.8f - 90, 0.5f);
+  EXPECT_EQ(app.cap_page()->figures[1].window_slot.wanted_width,
+            app_figure_pixel_width(picture.right - picture.left, 1));
+
+  click("next_button");
+  EXPECT_EQ(app.enlarged, 2u);
+  click("next_button");
+  EXPECT_EQ(app.enlarged, 0u);  // wraps around
+  click("previous_button");
+  EXPECT_EQ(app.enlarged, 2u);
+  click("close_button");
+  EXPECT_FALSE(app.enlarged);
+}
+
+TEST_F(PageEnlargedFrames, OneFigureShowsOnlyClose) {
+  App& app = start();
+  app.compute_job = 7;
+  app.page = page_with_figures(1);
+  app.enlarged = 0;
+  for (int i = 0; i < 3; ++i) run_frame();
+  EXPECT_TRUE(app.last_rects.rectangles.count("close_button"));
+  EXPECT_FALSE(app.last_rects.rectangles.count("next_button"));
+  EXPECT_FALSE(app.last_rects.rectangles.count("previous_button"));
+}
+
+}  // namespace
+}  // namespace telvar::desktop
