@@ -146,6 +146,16 @@ TEST_F(PageCentral, AnEditStampsTheEditTimeAndComputesOnceLaterAndComputeClicksQ
   click("compute_button");
   EXPECT_EQ(app.compute_job, job + 2);
   ASSERT_TRUE(frames_until_idle());
+
+  // Enter in a text box computes once: the box's own Enter, not the frame's Enter of no focused widget.
+  app.focus_input = "lon";
+  run_frame();
+  run_frame();
+  ASSERT_NE(ImGui::GetActiveID(), 0u);
+  press(k_enter);
+  run_frame();
+  EXPECT_EQ(app.compute_job, job + 3);
+  ASSERT_TRUE(frames_until_idle());
 }
 
 TEST_F(PageCentral, EnterInTheAskBoxAsksOnceABlankBoxNothing) {
