@@ -251,8 +251,6 @@ ModalFrame card_overlay(const Palette& palette, Colour backdrop, float padding) 
   return frame;
 }
 
-float pixels_per_point(const App& app) { return app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f; }
-
 std::size_t figure_count(App& app) {
   const CapPage* page = app.cap_page();
   return page != nullptr ? page->figures.size() : 0;
@@ -270,9 +268,8 @@ void enlarged_overlay(App& app, const Palette& palette, UiRect screen) {
   if (!ctrl && take(key_index(ImGuiKey_LeftArrow))) pending = act::PreviousFigure{};
   ElementList elements;
   if (app_begin_modal("enlarged", card_overlay(palette, rgba(0, 0, 0, app.dark ? 190 : 120), 20))) {
-    const FigureDrawing drawing{pixels_per_point(app), app.dark, app.compute_job, app.worker_tx, app.redraw};
     app_enlarged_figure_window(app.cap_page()->figures, *app.enlarged, ImVec2(screen.right, screen.bottom), palette,
-                               elements, pending, drawing);
+                               elements, pending, app_figure_drawing(app));
   }
   const ModalResult result = app_end_modal();
   if (result.close_asked && !pending) pending = act::Close{};

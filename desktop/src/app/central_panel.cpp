@@ -13,6 +13,7 @@
 
 #include "app/answer_panel.h"
 #include "app/explanation_panel.h"
+#include "app/figures_panel.h"
 #include "app/inputs_panel.h"
 #include "app/model_page.h"
 #include "app/page_geometry.h"
@@ -107,11 +108,9 @@ void not_read_banner(App& app, const Palette& palette) {
 
 // --- Panels ---
 
-// The figures panel's place on the page: its rectangle is laid out and recorded, and the panel's
-// drawing goes here.
-void draw_figures_area(App& app, [[maybe_unused]] const Palette& palette, UiRect rect,
-                       [[maybe_unused]] CapPage& page, [[maybe_unused]] PanelEvents& events) {
-  record(app, "figures", rect);
+// The figures panel in its place on the page.
+void draw_figures_area(App& app, const Palette& palette, UiRect rect, CapPage& page, PanelEvents& events) {
+  app_figures_panel(palette, rect, page, app_figure_drawing(app), app.rects, events);
 }
 
 struct TabChip {

@@ -1,6 +1,6 @@
 // --- Index ---
 // Texts              app_figure_chip_title, app_figures_empty_line, app_figure_position_text
-// Figures panel      app_figures_panel
+// Figures panel      app_figure_drawing, app_figures_panel
 // Enlarged figure    app_enlarged_figure_window
 #include "app/figures_panel.h"
 
@@ -34,6 +34,11 @@ std::string app_figure_position_text(std::size_t index, std::size_t count) {
 }
 
 // --- Figures panel ---
+
+FigureDrawing app_figure_drawing(const App& app) {
+  const float ppp = app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f;
+  return FigureDrawing{ppp, app.dark, app.compute_job, app.worker_tx, app.redraw};
+}
 
 namespace {
 
@@ -123,7 +128,7 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            index, false, drawing.tx, drawing.redraw);
   if (view.panel_slot.texture) {
-    draw.AddImage((*view.panel_slot.texture)->id, min, max);
+    app_paint_texture(draw, (*view.panel_slot.texture)->id, min, max);
   } else {
     const ImVec2 line = text_size(ui_font(FontFamily::Proportional, 13), k_figure_not_drawn);
     paint(ImVec2(min.x + (picture.x - line.x) / 2, min.y + (picture.y - line.y) / 2), FontFamily::Proportional, 13,
@@ -265,11 +270,11 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            enlarged, true, drawing.tx, drawing.redraw);
   const std::optional<UiTexture>& texture = view.window_slot.texture ? view.window_slot.texture : view.panel_slot.texture;
+  ImGui::Dummy(picture);
+  const ImVec2 min = ImGui::GetItemRectMin();
   if (texture) {
-    ImGui::Image((*texture)->id, picture);
+    app_paint_texture(*ImGui::GetWindowDrawList(), (*texture)->id, min, ImGui::GetItemRectMax());
   } else {
-    ImGui::Dummy(picture);
-    const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 line = text_size(ui_font(FontFamily::Proportional, 13), k_figure_not_drawn);
     paint(ImVec2(min.x + (picture.x - line.x) / 2, min.y + (picture.y - line.y) / 2), FontFamily::Proportional, 13,
           palette[PaletteColour::red], k_figure_not_drawn);

@@ -35,6 +35,8 @@ struct FigureDrawing {
   const WorkerSender& tx;
   const RedrawHandle& redraw;
 };
+// The App's: its window's pixels per point (1 without a GUI context), theme, compute job and workers.
+FigureDrawing app_figure_drawing(const App& app);
 
 // Draws the figures panel into `rect`: records "figures", "figure:{}" and "figure_tab:{}" (cut to the
 // visible area) and whether the figures show one at a time; a chip queues Figure, a picture Enlarge.

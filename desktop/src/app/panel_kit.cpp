@@ -462,6 +462,13 @@ UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t
   return record;
 }
 
+void app_paint_texture(ImDrawList& draw, ImTextureID id, ImVec2 min, ImVec2 max) {
+  const ImDrawCallback bind = g_maker ? g_maker->maker.bind : nullptr;
+  if (bind != nullptr) draw.AddCallback(bind, id);
+  draw.AddImage(id, min, max);
+  if (bind != nullptr) draw.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
 void app_set_clipboard(std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); }
 
 void app_set_zoom(ImGuiContext& context, float zoom) { ui_look_edit(context).zoom = zoom; }

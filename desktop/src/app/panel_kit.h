@@ -189,6 +189,9 @@ using UiTexture = std::shared_ptr<const UiTextureRecord>;
 struct TextureMaker {
   std::function<ImTextureID(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height)> create;
   std::function<void(ImTextureID)> destroy;
+  // Run by a draw list before it draws one of these textures, with the id as its data; none when the
+  // renderer binds textures by their id itself.
+  ImDrawCallback bind = nullptr;
 };
 // Installs the renderer's maker; an empty one uninstalls it, after which the textures it made are
 // never freed through it (their renderer is gone).
@@ -196,6 +199,9 @@ void app_set_texture_maker(TextureMaker maker);
 // `rgba` holds width x height x 4 bytes, rows top to bottom; linear filtering, clamped edges, no mipmaps.
 UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                 std::uint32_t height);
+
+// Paints a texture over [min, max] in `draw`, through the installed maker's bind callback when it has one.
+void app_paint_texture(ImDrawList& draw, ImTextureID id, ImVec2 min, ImVec2 max);
 
 // The toolkit's clipboard.
 void app_set_clipboard(std::string_view text);

@@ -283,9 +283,29 @@ bool run_commands_once(const VulkanState& vk, VkCommandPool pool,
 
 // --- Textures ---
 
+// The command buffer that draw data is being recorded into, and the pipeline layout a texture's set is
+// bound through: the backend binds its font atlas for every draw, whatever the ImTextureID, so a draw
+// list binds the figure's own set through a callback before drawing it (app_paint_texture).
+VkCommandBuffer g_drawing_commands = VK_NULL_HANDLE;
+VkPipelineLayout g_texture_layout = VK_NULL_HANDLE;
+
+void bind_texture(const ImDrawList*, const ImDrawCmd* command) {
+  if (g_drawing_commands == VK_NULL_HANDLE || g_texture_layout == VK_NULL_HANDLE) return;
+  const auto set = reinterpret_cast<VkDescriptorSet>(command->UserCallbackData);
+  vkCmdBindDescriptorSets(g_drawing_commands, VK_PIPELINE_BIND_POINT_GRAPHICS, g_texture_layout, 0, 1, &set, 0,
+                          nullptr);
+}
+
+void render_draw_data(ImDrawData* draw_data, VkCommandBuffer commands) {
+  g_drawing_commands = commands;
+  ImGui_ImplVulkan_RenderDrawData(draw_data, commands);
+  g_drawing_commands = VK_NULL_HANDLE;
+}
+
 // Textures for the panels: an image in device memory with its view, behind a descriptor set laid out
-// as the backend's own (one combined image sampler for the fragment stage), which is what the backend
-// binds for an ImTextureID. Made on the interface thread; each upload waits for the queue.
+// as the backend's own (one immutable combined image sampler for the fragment stage, with the sampler
+// made as the backend makes its font sampler, and the same push constants), so that its set binds
+// compatibly with the backend's pipeline. Made on the interface thread; each upload waits for the queue.
 class VulkanTextures {
  public:
   explicit VulkanTextures(const VulkanState& vk) : vk_(vk) {}
@@ -293,6 +313,7 @@ class VulkanTextures {
     if (vk_.device == VK_NULL_HANDLE) return;
     vkDeviceWaitIdle(vk_.device);
     if (commands_ != VK_NULL_HANDLE) vkDestroyCommandPool(vk_.device, commands_, nullptr);
+    if (pipeline_layout_ != VK_NULL_HANDLE) vkDestroyPipelineLayout(vk_.device, pipeline_layout_, nullptr);
     if (layout_ != VK_NULL_HANDLE) vkDestroyDescriptorSetLayout(vk_.device, layout_, nullptr);
     if (sampler_ != VK_NULL_HANDLE) vkDestroySampler(vk_.device, sampler_, nullptr);
   }
@@ -303,25 +324,40 @@ class VulkanTextures {
     VkSamplerCreateInfo sampler{};
     sampler.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
     sampler.magFilter = sampler.minFilter = VK_FILTER_LINEAR;
-    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
-    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler.maxLod = 0;
+    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    sampler.minLod = -1000;
+    sampler.maxLod = 1000;
+    sampler.maxAnisotropy = 1.0f;
+    if (vkCreateSampler(vk_.device, &sampler, nullptr, &sampler_) != VK_SUCCESS) return false;
     VkDescriptorSetLayoutBinding binding{};
     binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
     binding.descriptorCount = 1;
     binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+    binding.pImmutableSamplers = &sampler_;
     VkDescriptorSetLayoutCreateInfo layout{};
     layout.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO;
     layout.bindingCount = 1;
     layout.pBindings = &binding;
+    if (vkCreateDescriptorSetLayout(vk_.device, &layout, nullptr, &layout_) != VK_SUCCESS) return false;
+    VkPushConstantRange constants{};
+    constants.stageFlags = VK_SHADER_STAGE_VERTEX_BIT;
+    constants.size = sizeof(float) * 4;
+    VkPipelineLayoutCreateInfo pipeline{};
+    pipeline.sType = VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO;
+    pipeline.setLayoutCount = 1;
+    pipeline.pSetLayouts = &layout_;
+    pipeline.pushConstantRangeCount = 1;
+    pipeline.pPushConstantRanges = &constants;
     VkCommandPoolCreateInfo pool{};
     pool.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
     pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
     pool.queueFamilyIndex = vk_.queue_family;
-    return vkCreateSampler(vk_.device, &sampler, nullptr, &sampler_) == VK_SUCCESS &&
-           vkCreateDescriptorSetLayout(vk_.device, &layout, nullptr, &layout_) == VK_SUCCESS &&
+    return vkCreatePipelineLayout(vk_.device, &pipeline, nullptr, &pipeline_layout_) == VK_SUCCESS &&
            vkCreateCommandPool(vk_.device, &pool, nullptr, &commands_) == VK_SUCCESS;
   }
+
+  VkPipelineLayout pipeline_layout() const { return pipeline_layout_; }
 
   struct Texture {
     VkImage image = VK_NULL_HANDLE;
@@ -440,6 +476,7 @@ class VulkanTextures {
   const VulkanState& vk_;
   VkSampler sampler_ = VK_NULL_HANDLE;
   VkDescriptorSetLayout layout_ = VK_NULL_HANDLE;
+  VkPipelineLayout pipeline_layout_ = VK_NULL_HANDLE;
   VkCommandPool commands_ = VK_NULL_HANDLE;
   std::vector<std::unique_ptr<Texture>> textures_;
 };
@@ -453,10 +490,13 @@ struct TextureMakerScope {
       return textures.create(rgba, width, height);
     };
     maker.destroy = [this](ImTextureID id) { textures.destroy(id); };
+    maker.bind = bind_texture;
+    g_texture_layout = textures.pipeline_layout();
     app_set_texture_maker(std::move(maker));
   }
   ~TextureMakerScope() {
     app_set_texture_maker({});
+    g_texture_layout = VK_NULL_HANDLE;
     textures.destroy_all();
   }
 };
@@ -490,7 +530,7 @@ void render_frame(VulkanState& vk, ImDrawData* draw_data) {
   pass.clearValueCount = 1;
   pass.pClearValues = &wd.ClearValue;
   vkCmdBeginRenderPass(fd.CommandBuffer, &pass, VK_SUBPASS_CONTENTS_INLINE);
-  ImGui_ImplVulkan_RenderDrawData(draw_data, fd.CommandBuffer);
+  render_draw_data(draw_data, fd.CommandBuffer);
   vkCmdEndRenderPass(fd.CommandBuffer);
   note_vk_result(vkEndCommandBuffer(fd.CommandBuffer));
   VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
@@ -641,7 +681,7 @@ class PictureReader {
       pass.clearValueCount = 1;
       pass.pClearValues = &vk_.window_data.ClearValue;
       vkCmdBeginRenderPass(commands, &pass, VK_SUBPASS_CONTENTS_INLINE);
-      ImGui_ImplVulkan_RenderDrawData(draw_data, commands);
+      render_draw_data(draw_data, commands);
       vkCmdEndRenderPass(commands);
       VkBufferImageCopy region{};
       region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
