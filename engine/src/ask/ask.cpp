@@ -86,8 +86,8 @@ Json documented_result(const Model& model, const std::vector<AskFormMatch>& matc
                                          [&](const AskFormMatch* m) { return m->pattern->outcome == outcome; });
     if (one_outcome && failure_outcome(outcome) && ask_forms_agree(with_key, *with_key.front())) {
       Json answer = form_answer(model, *with_key.front(), tokens);
-      const Json* got = answer.find("outcome");
-      if (got && got->is_string() && got->as_string() == outcome) return answer;
+      const std::string* got = answer.find_string("outcome");
+      if (got && *got == outcome) return answer;
     }
   }
 

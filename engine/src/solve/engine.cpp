@@ -279,8 +279,8 @@ Answer engine_solve(const Model& model, const SolveRequest& request) {
 
 SolveRequest engine_request_read(const Json& request, std::size_t max_inputs) {
   SolveRequest out;
-  if (const Json* key = request.find("key"); key && key->is_string()) out.key = key->as_string();
-  if (const Json* target = request.find("target"); target && target->is_string()) out.target = target->as_string();
+  if (const std::string* key = request.find_string("key")) out.key = *key;
+  if (const std::string* target = request.find_string("target")) out.target = *target;
   const Json* inputs = request.find("inputs");
   if (!inputs) return out;
   if (inputs->is_object()) {
