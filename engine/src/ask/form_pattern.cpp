@@ -225,12 +225,7 @@ std::optional<AskFormPattern> ask_index_add_form(const Model& model, const Json&
   const Json* inputs = form.find("inputs");
   if (!key || key->empty() || !inputs || !inputs->is_object()) return std::nullopt;
   pattern.key = *key;
-  const Relation* relation = nullptr;
-  for (const Relation& r : model.relations)
-    if (r.key == *key) {
-      relation = &r;
-      break;
-    }
+  const Relation* relation = pack_relation(model, *key);
 
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < n; ++i) {

@@ -326,9 +326,8 @@ AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, 
   for (std::size_t i = 0; i < hits.size() && i < k_max_formula_hits; ++i) {
     if (hits[i].index >= index.entries.size()) continue;
     const std::string& key = index.entries[hits[i].index].key;
-    const auto rel = std::find_if(model.relations.begin(), model.relations.end(),
-                                  [&](const Relation& r) { return r.key == key; });
-    if (rel == model.relations.end()) continue;
+    const Relation* rel = pack_relation(model, key);
+    if (!rel) continue;
     if (std::optional<AskReading> r = read_formula(model, index, *rel, q, notes, hits[i].score))
       out.readings.push_back(std::move(*r));
   }

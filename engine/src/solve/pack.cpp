@@ -33,6 +33,18 @@ std::string pack_kind_unit(const Model& model, std::string_view kind) {
   return it == model.kinds.end() ? std::string() : it->second.unit;
 }
 
+const Capability* pack_capability(const Model& model, std::string_view key) {
+  for (const Capability& cap : model.procedures)
+    if (cap.key == key) return &cap;
+  return nullptr;
+}
+
+const Relation* pack_relation(const Model& model, std::string_view key) {
+  for (const Relation& relation : model.relations)
+    if (relation.key == key) return &relation;
+  return nullptr;
+}
+
 std::string pack_display_name(std::string_view name) {
   std::string out(name);
   for (char& c : out)
