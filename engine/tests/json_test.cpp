@@ -239,6 +239,12 @@ TEST(JsonValue, BuildAndAccess) {
   EXPECT_EQ(json_write(o), R"({"a":-7,"b":"x","c":[true,18446744073709551615],"d":null})");
   EXPECT_EQ(o.find("zz"), nullptr);
   EXPECT_EQ(o.find("a")->as_int64(), -7);
+  // A string member only: a number, an absent key or a value that is no object gives the fallback.
+  EXPECT_EQ(*o.find_string("b"), "x");
+  EXPECT_EQ(o.find_string("a"), nullptr);
+  EXPECT_EQ(o.string_or("a", "none"), "none");
+  EXPECT_EQ(o.string_or("zz"), "");
+  EXPECT_EQ(Json("b").find_string("b"), nullptr);
 
   EXPECT_TRUE(Json(40) == Json::integer_text("40"));
   EXPECT_FALSE(Json(40) == Json(40.0));

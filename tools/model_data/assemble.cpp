@@ -184,14 +184,12 @@ std::vector<CountCheck> count_checks(const std::vector<CapabilityFile>& caps, co
   for (const CapabilityFile& cap : caps) {
     for (const Json& in : cap.record.find("inputs")->items()) {
       ++inputs;
-      const Json* type = in.find("type");
-      ++by_type[type && type->is_string() ? type->as_string() : std::string()];
+      ++by_type[std::string(in.string_or("type"))];
       if (in.find("min") && in.find("max")) ++bounded;
       if (in.find("min_length") && in.find("max_length")) ++limited;
     }
     outputs += cap.record.find("outputs")->size();
-    const Json* topic = cap.record.find("topic");
-    if (topic && topic->is_string()) topics.push_back(topic->as_string());
+    if (const std::string* topic = cap.record.find_string("topic")) topics.push_back(*topic);
   }
   std::sort(topics.begin(), topics.end());
   topics.erase(std::unique(topics.begin(), topics.end()), topics.end());
@@ -330,8 +328,8 @@ const Json& check_model_index(const Json& index, const std::vector<CapabilityFil
         throw DataFault{path.string() + ": the title of \"" + id + "\" must equal the name in its pack record"};
       if (triple.items()[2].as_string() != "procedure")
         throw DataFault{path.string() + ": the kind of \"" + id + "\" must be \"procedure\""};
-      const Json* pack_topic = record.find("topic");
-      if (!pack_topic || !pack_topic->is_string() || pack_topic->as_string() != lower)
+      const std::string* pack_topic = record.find_string("topic");
+      if (!pack_topic || *pack_topic != lower)
         throw DataFault{path.string() + ": \"" + id + "\" is listed under a topic other than its pack record's"};
     }
   }
@@ -370,7 +368,7 @@ void check_math_node(const Json& tree, const std::string& field, const fs::path&
 std::set<std::string, std::less<>> symbols_of(const Json& record, std::string_view list) {
   std::set<std::string, std::less<>> out;
   for (const Json& item : record.find(list)->items())
-    if (const Json* symbol = item.find("symbol"); symbol && symbol->is_string()) out.insert(symbol->as_string());
+    if (const std::string* symbol = item.find_string("symbol")) out.insert(*symbol);
   return out;
 }
 

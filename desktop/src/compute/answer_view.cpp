@@ -19,11 +19,6 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-const std::string* string_at(const Json& object, std::string_view key) {
-  const Json* value = object.find(key);
-  return value && value->is_string() ? &value->as_string() : nullptr;
-}
-
 }  // namespace
 
 // --- Request ---
@@ -113,12 +108,12 @@ std::vector<AnswerValue> answer_values(const Json& answer, const CapSpec& spec) 
   const Json* single = answer.find("value");
   if (!single || single->is_null()) return values;
   AnswerValue value;
-  if (const std::string* target = string_at(answer, "target"))
+  if (const std::string* target = answer.find_string("target"))
     value.name = *target;
   else
     value.name = spec.target ? *spec.target : std::string("value");
   value.value = *single;
-  if (const std::string* unit = string_at(answer, "unit")) value.unit = *unit;
+  if (const std::string* unit = answer.find_string("unit")) value.unit = *unit;
   values.push_back(std::move(value));
   return values;
 }
@@ -166,18 +161,18 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
   Result<Json> parsed = json_parse(answer_text);
   const Json answer = parsed ? std::move(*parsed) : Json();
   AnswerView view;
-  const std::string* outcome = string_at(answer, "outcome");
+  const std::string* outcome = answer.find_string("outcome");
   view.outcome = outcome ? *outcome : "INTERNAL_ERROR";
   view.solved = view.outcome == "SOLVED";
-  if (const std::string* message = string_at(answer, "message")) view.message = *message;
+  if (const std::string* message = answer.find_string("message")) view.message = *message;
   if (!view.solved) return view;
 
   const CapData* cap = catalog ? catalog_cap(*catalog, spec.key) : nullptr;
   const Explain* explain = catalog ? catalog_explain(*catalog, spec.key) : nullptr;
   const std::vector<AnswerValue> values = answer_values(answer, spec);
 
-  const std::string* name = string_at(answer, "name");
-  const std::string* equation = string_at(answer, "equation");
+  const std::string* name = answer.find_string("name");
+  const std::string* equation = answer.find_string("equation");
   if (name) view.headline = *name;
   if (equation && !equation->empty() && (!name || *equation != *name)) view.headline += ": " + *equation;
   if (const Json* assumptions = answer.find("assumptions"); assumptions && assumptions->is_array()) {

@@ -76,20 +76,10 @@ std::optional<CapSpec> data_capability_spec(std::string_view cap_id) {
   const Model& model = model::model_get();
   const CapData* cap = own_cap(cap_id);
   std::optional<CapSpec> spec;
-  for (const Relation& relation : model.relations) {
-    if (relation.key == cap_id) {
-      spec = relation_spec(model, relation, cap);
-      break;
-    }
-  }
-  if (!spec) {
-    for (const Capability& procedure : model.procedures) {
-      if (procedure.key == cap_id) {
-        spec = procedure_spec(model, procedure, cap);
-        break;
-      }
-    }
-  }
+  if (const Relation* relation = pack_relation(model, cap_id))
+    spec = relation_spec(model, *relation, cap);
+  else if (const Capability* procedure = pack_capability(model, cap_id))
+    spec = procedure_spec(model, *procedure, cap);
   if (!spec) return std::nullopt;
   spec->key = std::string(cap_id);
   spec->model = k_model_id;

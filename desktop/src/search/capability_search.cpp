@@ -37,17 +37,13 @@ std::vector<SearchHit> search_hits_from_reply(std::string_view reply) {
   Result<Json> parsed = json_parse(reply);
   if (!parsed || !parsed->is_array()) return hits;
   hits.reserve(parsed->size());
-  auto text_at = [](const Json& item, std::string_view key) {
-    const Json* value = item.find(key);
-    return value && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
-  };
   for (const Json& item : parsed->items()) {
-    const Json* key = item.find("key");
-    if (!key || !key->is_string()) continue;
+    const std::string* key = item.find_string("key");
+    if (!key) continue;
     const Json* score = item.find("score");
     double value = score && score->is_number() ? score->as_double() : 0.0;
     if (!std::isfinite(value)) value = 0.0;
-    hits.push_back(search_hit_build(k_model_id, key->as_string(), text_at(item, "name"), text_at(item, "topic"),
+    hits.push_back(search_hit_build(k_model_id, *key, item.string_or("name"), item.string_or("topic"),
                                     static_cast<float>(value)));
   }
   return hits;

@@ -19,16 +19,6 @@ constexpr std::size_t k_score_search_limit = 20;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-const std::string* string_at(const Json& object, std::string_view key) {
-  const Json* value = object.find(key);
-  return value && value->is_string() ? &value->as_string() : nullptr;
-}
-
-std::string_view text_or_empty(const Json& object, std::string_view key) {
-  const std::string* text = string_at(object, key);
-  return text ? std::string_view(*text) : std::string_view();
-}
-
 // The length of the number a text begins with: a sign, digits and points, an exponent only when whole;
 // 0 when it holds no digit.
 std::size_t leading_number(std::string_view text) {
@@ -54,8 +44,8 @@ std::vector<SearchHit> alternative_hits(const Json& reply) {
   const Json* list = reply.find("alternatives");
   if (!list || !list->is_array()) return hits;
   for (const Json& item : list->items()) {
-    const std::string* capability = string_at(item, "capability");
-    if (capability) hits.push_back(search_hit_build(k_model_id, *capability, text_or_empty(item, "name"), "", 0.0f));
+    const std::string* capability = item.find_string("capability");
+    if (capability) hits.push_back(search_hit_build(k_model_id, *capability, item.string_or("name"), "", 0.0f));
   }
   return hits;
 }
@@ -80,7 +70,7 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
     }
   }
   if (request) {
-    if (const std::string* target = string_at(*request, "target")) reading.target = *target;
+    if (const std::string* target = request->find_string("target")) reading.target = *target;
   }
 
   for (SearchHit& hit : alternative_hits(reply)) {
@@ -92,11 +82,11 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
   }
   if (reading.alternatives.size() > k_most_alternatives) reading.alternatives.resize(k_most_alternatives);
 
-  reading.outcome = text_or_empty(reply, "outcome");
+  reading.outcome = reply.string_or("outcome");
   const Json* answer = reply.find("answer");
   reading.answered = reading.outcome != "AMBIGUOUS" && answer && !answer->is_null();
-  reading.hit = search_hit_build(k_model_id, key, text_or_empty(reply, "name"), "", score);
-  reading.message = text_or_empty(reply, "message");
+  reading.hit = search_hit_build(k_model_id, key, reply.string_or("name"), "", score);
+  reading.message = reply.string_or("message");
   if (const Json* needs = reply.find("needs"); needs && needs->is_array()) {
     for (const Json& item : needs->items())
       if (item.is_string()) reading.needs.push_back(item.as_string());
@@ -107,8 +97,8 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
 NotRead not_read(const Json& reply, std::string_view question, const ReadingSearches& searches) {
   NotRead reading;
   reading.closest = alternative_hits(reply);
-  const std::string* message = string_at(reply, "message");
-  if (text_or_empty(reply, "outcome") == "AMBIGUOUS" && message) reading.message = *message;
+  const std::string* message = reply.find_string("message");
+  if (reply.string_or("outcome") == "AMBIGUOUS" && message) reading.message = *message;
   if (reading.closest.empty()) reading.closest = searches.capabilities(question, k_most_alternatives);
   if (reading.closest.size() > k_most_alternatives) reading.closest.resize(k_most_alternatives);
   if (reading.message.empty()) reading.message = k_not_read_message;
@@ -148,7 +138,7 @@ std::pair<std::string, std::string> search_value_and_unit(const Json& value) {
 }
 
 Reading search_reading_from_reply(const Json& reply, std::string_view question, const ReadingSearches& searches) {
-  if (const std::string* key = string_at(reply, "capability")) return read_as(reply, *key, question, searches);
+  if (const std::string* key = reply.find_string("capability")) return read_as(reply, *key, question, searches);
   return not_read(reply, question, searches);
 }
 

@@ -56,7 +56,7 @@ Json form_answer(const Model& model, const AskFormMatch& m, const std::vector<As
   reading.key = m.pattern->key;
   reading.inputs = m.inputs;
   reading.target = m.pattern->target;
-  if (const Capability* cap = ask_capability_by_key(model.procedures, reading.key))
+  if (const Capability* cap = pack_capability(model, reading.key))
     reading.target = ask_asked_output(*cap, tokens);
   return ask_answer_build(model, reading, "form", {});
 }
@@ -86,8 +86,8 @@ Json documented_result(const Model& model, const std::vector<AskFormMatch>& matc
                                          [&](const AskFormMatch* m) { return m->pattern->outcome == outcome; });
     if (one_outcome && failure_outcome(outcome) && ask_forms_agree(with_key, *with_key.front())) {
       Json answer = form_answer(model, *with_key.front(), tokens);
-      const Json* got = answer.find("outcome");
-      if (got && got->is_string() && got->as_string() == outcome) return answer;
+      const std::string* got = answer.find_string("outcome");
+      if (got && *got == outcome) return answer;
     }
   }
 
@@ -119,9 +119,7 @@ Json documented_result(const Model& model, const std::vector<AskFormMatch>& matc
   std::vector<std::string> alternatives;
   for (const std::string& k : keys)
     if (k.empty() || k.front() != '!') alternatives.push_back(k);
-  Json alts = Json::array();
-  for (Json& a : ask_alternatives_json(model, alternatives)) alts.push_back(std::move(a));
-  out.set("alternatives", std::move(alts));
+  out.set("alternatives", ask_alternatives_json(model, alternatives));
   out.set("reading", Json("form"));
   return out;
 }
@@ -192,12 +190,6 @@ bool ask_forms_agree(std::span<const AskFormMatch* const> matches, const AskForm
   });
 }
 
-const Capability* ask_capability_by_key(std::span<const Capability> procedures, std::string_view key) {
-  for (const Capability& c : procedures)
-    if (c.key == key) return &c;
-  return nullptr;
-}
-
 Json ask_question(const Model& model, std::string_view question) {
   // 1, 2: what is too long, or holds nothing, is refused before any reading.
   if (unicode::utf8_count(question) > k_ask_max_chars)
@@ -250,7 +242,7 @@ Json ask_question(const Model& model, std::string_view question) {
     const AskHit& hit = hits[i];
     if (hit.score < cut) break;
     if (hit.index >= index.entries.size()) throw Defect("a ranked hit lies outside the capability index");
-    const Capability* cap = ask_capability_by_key(model.procedures, index.entries[hit.index].key);
+    const Capability* cap = pack_capability(model, index.entries[hit.index].key);
     if (!cap) continue;
     AskReading reading = ask_read_procedure(model, index, *cap, tokens, question_words);
     reading.score = hit.score + reading.own_score;
@@ -263,11 +255,9 @@ Json ask_question(const Model& model, std::string_view question) {
   ask_order_readings(readings);
   ask_negation_guard(readings, tokens);
   if (!readings.empty() && !model.relations.empty() &&
-      std::any_of(readings.begin(), readings.end(), [&](const AskReading& r) {
-        return r.complete() && std::any_of(model.relations.begin(), model.relations.end(),
-                                                      [&](const Relation& rel) { return rel.key == r.key; });
-      }))
-    ask_keep_primary_readings(readings, model.relations);
+      std::any_of(readings.begin(), readings.end(),
+                  [&](const AskReading& r) { return r.complete() && pack_relation(model, r.key); }))
+    ask_keep_primary_readings(readings, model);
   if (!readings.empty()) ask_debug_trace(readings);
   return ask_choose_reading(model, index, readings, notes, hits);
 }

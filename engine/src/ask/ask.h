@@ -33,6 +33,4 @@ bool ask_forms_agree(std::span<const AskFormMatch* const> matches, const AskForm
 // With KO_ASK_DEBUG exactly "1": the first 8 readings to standard error, one line each.
 void ask_debug_trace(std::span<const AskReading> readings);
 
-const Capability* ask_capability_by_key(std::span<const Capability> procedures, std::string_view key);
-
 }  // namespace telvar

@@ -20,16 +20,14 @@ Json ask_status_result(std::string_view outcome, std::string_view message) {
 }
 
 AskTitle ask_capability_title(const Model& model, std::string_view key) {
-  for (const Relation& r : model.relations)
-    if (r.key == key) return {r.name, "formula"};
-  for (const Capability& c : model.procedures)
-    if (c.key == key) return {c.name, "procedure"};
+  if (const Relation* r = pack_relation(model, key)) return {r->name, "formula"};
+  if (const Capability* c = pack_capability(model, key)) return {c->name, "procedure"};
   return {};
 }
 
-std::vector<Json> ask_alternatives_json(const Model& model, std::span<const std::string> keys) {
-  std::vector<Json> out;
-  out.reserve(keys.size());
+Json ask_alternatives_json(const Model& model, std::span<const std::string> keys) {
+  Json out = Json::array();
+  out.items().reserve(keys.size());
   for (const std::string& key : keys) {
     Json alt = Json::object();
     alt.set("capability", Json(key));
@@ -53,8 +51,7 @@ void ask_result_take_answer(Json& result) {
   result = std::move(kept);
 }
 
-Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag,
-                      std::vector<Json> alternatives) {
+Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives) {
   const AskTitle title = ask_capability_title(model, reading.key);
   const bool formula = title.kind == "formula";
 
@@ -74,11 +71,7 @@ Json ask_answer_build(const Model& model, const AskReading& reading, std::string
   out.set("target", target);
   out.set("request", std::move(request));
   out.set("reading", Json(tag));
-  if (!alternatives.empty()) {
-    Json alts = Json::array();
-    for (Json& a : alternatives) alts.push_back(std::move(a));
-    out.set("alternatives", std::move(alts));
-  }
+  if (alternatives.size() != 0) out.set("alternatives", std::move(alternatives));
 
   if (!reading.needs.empty() || reading.unread != 0 || !reading.doubts.empty()) {
     std::vector<std::string> notes;

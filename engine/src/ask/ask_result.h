@@ -18,10 +18,9 @@ struct Model;
 // {"outcome", "capability": null, "inputs": {}, "target": null, "message"}.
 Json ask_status_result(std::string_view outcome, std::string_view message);
 
-// The result of one reading with its source tag ("form" or "reader"); `alternatives` is written only when
-// not empty. A complete reading is solved and its answer appended; an incomplete one says what is missing.
-Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag,
-                      std::vector<Json> alternatives);
+// The result of one reading with its source tag ("form" or "reader"); `alternatives` (a list, or null for
+// none) is written only when it has items. A complete reading is solved and its answer appended; an incomplete one says what is missing.
+Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives);
 
 struct AskTitle {
   std::string name;  // display name; empty when the key is in neither list
@@ -31,8 +30,8 @@ struct AskTitle {
 // Relations first, then procedures, byte-equal keys in list order.
 AskTitle ask_capability_title(const Model& model, std::string_view key);
 
-// {"capability": key, "name": display name} per key, in order.
-std::vector<Json> ask_alternatives_json(const Model& model, std::span<const std::string> keys);
+// A list of {"capability": key, "name": display name}, one per key, in order.
+Json ask_alternatives_json(const Model& model, std::span<const std::string> keys);
 
 Json ask_json_string_array(std::span<const std::string> texts);
 

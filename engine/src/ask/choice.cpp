@@ -31,16 +31,6 @@ constexpr std::array<std::string_view, 27> k_negation_words = {
     "doesnt",   "without",  "neither",   "instead",   "neglect",    "ignoring",      "shouldnt",
     "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
 
-bool is_relation_key(std::span<const Relation> relations, std::string_view key) {
-  return std::any_of(relations.begin(), relations.end(), [&](const Relation& r) { return r.key == key; });
-}
-
-Json alternatives_array(const Model& model, std::span<const std::string> keys) {
-  Json out = Json::array();
-  for (Json& a : ask_alternatives_json(model, keys)) out.push_back(std::move(a));
-  return out;
-}
-
 }  // namespace
 
 void ask_order_readings(std::vector<AskReading>& readings) {
@@ -62,13 +52,13 @@ void ask_negation_guard(std::vector<AskReading>& readings, const std::vector<Ask
   }
 }
 
-void ask_keep_primary_readings(std::vector<AskReading>& readings, std::span<const Relation> relations) {
-  std::erase_if(readings, [&](const AskReading& r) { return !is_relation_key(relations, r.key); });
+void ask_keep_primary_readings(std::vector<AskReading>& readings, const Model& model) {
+  std::erase_if(readings, [&](const AskReading& r) { return !pack_relation(model, r.key); });
 }
 
 std::optional<std::vector<std::string>> ask_reading_names(const Model& model, const AskReading& reading) {
   if (!reading.target) return std::nullopt;
-  const Capability* cap = ask_capability_by_key(model.procedures, reading.key);
+  const Capability* cap = pack_capability(model, reading.key);
   if (!cap) return std::nullopt;
   const auto output = std::find_if(cap->outputs.begin(), cap->outputs.end(),
                                    [&](const OutputSpec& o) { return o.symbol == *reading.target; });
@@ -105,7 +95,7 @@ std::vector<std::size_t> ask_close_readings(const Model& model, std::span<const 
 
 bool ask_prefer_best_reading(const Model& model, const AskIndex& index, const AskReading& best,
                              const AskReading& complete) {
-  const Capability* p = ask_capability_by_key(model.procedures, complete.key);
+  const Capability* p = pack_capability(model, complete.key);
   if (!p) return false;
   const std::vector<std::string> twins = ask_same_input_capabilities(index, p->inputs);
   if (std::find(twins.begin(), twins.end(), best.key) == twins.end()) return false;
@@ -130,7 +120,7 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
         fmt::format("No capability of this model reads this question{}. Search the capabilities, or use a "
                     "documented example.",
                     why));
-    out.set("alternatives", alternatives_array(model, ask_top_keys(index, hits, k_max_alternatives)));
+    out.set("alternatives", ask_alternatives_json(model, ask_top_keys(index, hits, k_max_alternatives)));
     return out;
   }
 

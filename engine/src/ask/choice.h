@@ -17,14 +17,13 @@
 namespace telvar {
 
 struct Model;
-struct Relation;
 
 // Stable: score descending, then key in byte order. A NaN score is a defect.
 void ask_order_readings(std::vector<AskReading>& readings);
 // The first negating word of the question, if any, becomes a doubt of every reading.
 void ask_negation_guard(std::vector<AskReading>& readings, const std::vector<AskToken>& tokens);
 // Keeps the readings of formulas, in order.
-void ask_keep_primary_readings(std::vector<AskReading>& readings, std::span<const Relation> relations);
+void ask_keep_primary_readings(std::vector<AskReading>& readings, const Model& model);
 
 // The normalised head words of the meaning of the output the reading asks for; none when they cannot be
 // found.

@@ -24,11 +24,6 @@ struct Candidate {
   AskValueReading reading;
 };
 
-const std::string* text_at(const Json& object, std::string_view key) {
-  const Json* v = object.find(key);
-  return v && v->is_string() ? &v->as_string() : nullptr;
-}
-
 std::vector<AskToken> trimmed_tokens(std::string_view text) {
   const std::vector<AskToken> all = ask_tokenize(text);
   const auto [start, end] = ask_trim_question(all);
@@ -217,25 +212,20 @@ bool close_1e6(double a, double b) {
 // --- Pattern ---
 
 std::optional<AskFormPattern> ask_index_add_form(const Model& model, const Json& form) {
-  const std::string* q = text_at(form, "q");
+  const std::string* q = form.find_string("q");
   if (!q) return std::nullopt;
   AskFormPattern pattern;
   pattern.tokens = trimmed_tokens(*q);
   const std::size_t n = pattern.tokens.size();
   pattern.exact_text.assign(n, false);
-  if (const std::string* outcome = text_at(form, "outcome")) pattern.outcome = *outcome;
+  if (const std::string* outcome = form.find_string("outcome")) pattern.outcome = *outcome;
   if (pattern.outcome != "SOLVED") return pattern;
 
-  const std::string* key = text_at(form, "key");
+  const std::string* key = form.find_string("key");
   const Json* inputs = form.find("inputs");
   if (!key || key->empty() || !inputs || !inputs->is_object()) return std::nullopt;
   pattern.key = *key;
-  const Relation* relation = nullptr;
-  for (const Relation& r : model.relations)
-    if (r.key == *key) {
-      relation = &r;
-      break;
-    }
+  const Relation* relation = pack_relation(model, *key);
 
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < n; ++i) {
@@ -248,7 +238,7 @@ std::optional<AskFormPattern> ask_index_add_form(const Model& model, const Json&
   if (const Json* checks = form.find("checks"); checks && checks->is_array()) {
     std::unordered_set<std::string> confirmed, refuted;
     for (const Json& check : checks->items()) {
-      const std::string* check_q = text_at(check, "q");
+      const std::string* check_q = check.find_string("q");
       const Json* check_inputs = check.find("inputs");
       if (!check_q || !check_inputs || !check_inputs->is_object()) continue;
       const std::vector<AskToken> u = trimmed_tokens(*check_q);
@@ -283,7 +273,7 @@ std::optional<AskFormPattern> ask_index_add_form(const Model& model, const Json&
       pattern.slots.push_back({name, value, 0, {}});
     }
   }
-  if (const std::string* target = text_at(form, "target")) pattern.target = *target;
+  if (const std::string* target = form.find_string("target")) pattern.target = *target;
   return pattern;
 }
 

@@ -217,9 +217,8 @@ std::optional<AskReading> read_formula(const Model& model, const AskIndex& index
 
   for (const Json& e : terms_objects(model, "implied")) {
     if (!e.is_object() || !phrase_found(pack_string(e, "phrase"), q.words)) continue;
-    const std::string kind = pack_string(e, "kind");
-    const Json* role_v = e.find("role");
-    const std::string role = role_v && role_v->is_string() ? role_v->as_string() : std::string("plain");
+    const std::string_view kind = e.string_or("kind");
+    const std::string_view role = e.string_or("role", "plain");
     for (const RelationSymbol* g : given) {
       if (g->kind != kind || g->role != role || placed.contains(g->name)) continue;
       const Json* value = e.find("value");
@@ -327,9 +326,8 @@ AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, 
   for (std::size_t i = 0; i < hits.size() && i < k_max_formula_hits; ++i) {
     if (hits[i].index >= index.entries.size()) continue;
     const std::string& key = index.entries[hits[i].index].key;
-    const auto rel = std::find_if(model.relations.begin(), model.relations.end(),
-                                  [&](const Relation& r) { return r.key == key; });
-    if (rel == model.relations.end()) continue;
+    const Relation* rel = pack_relation(model, key);
+    if (!rel) continue;
     if (std::optional<AskReading> r = read_formula(model, index, *rel, q, notes, hits[i].score))
       out.readings.push_back(std::move(*r));
   }

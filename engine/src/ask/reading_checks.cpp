@@ -156,7 +156,7 @@ class WordChecks {
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
       if (taken++ == 64) break;
-      const Capability* other = ask_capability_by_key(model_.procedures, key);
+      const Capability* other = pack_capability(model_, key);
       if (other == nullptr) continue;
       AskWordSet theirs;
       for (AskWordPiece& piece : ask_name_words(other->name)) ask_word_set_insert(theirs, std::move(piece.word));

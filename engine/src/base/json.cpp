@@ -199,6 +199,16 @@ Json* Json::find(std::string_view key) {
   return nullptr;
 }
 
+const std::string* Json::find_string(std::string_view key) const {
+  const Json* v = find(key);
+  return v && v->kind_ == JsonKind::String ? &v->text_ : nullptr;
+}
+
+std::string_view Json::string_or(std::string_view key, std::string_view fallback) const {
+  const std::string* text = find_string(key);
+  return text ? std::string_view(*text) : fallback;
+}
+
 Json& Json::operator[](std::string_view key) {
   if (kind_ != JsonKind::Object) wrong_kind("key lookup on a value that is not an object");
   if (Json* v = find(key)) return *v;

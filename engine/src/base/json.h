@@ -95,6 +95,11 @@ class Json {
   // Object lookup; nullptr when the key is absent or this is not an object.
   const Json* find(std::string_view key) const;
   Json* find(std::string_view key);
+  // The text of a string member; nullptr when the key is absent, its value is not a string, or this is not
+  // an object.
+  const std::string* find_string(std::string_view key) const;
+  // That text, or `fallback` when there is none.
+  std::string_view string_or(std::string_view key, std::string_view fallback = {}) const;
   // The value under the key, appended as null when missing (objects only).
   Json& operator[](std::string_view key);
   // Replaces the value in its place, or appends the pair when the key is new (objects only).

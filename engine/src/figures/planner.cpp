@@ -37,12 +37,6 @@ std::string joined(std::string_view first, std::string_view second) {
   return out;
 }
 
-const Capability* find_capability(const Model& model, std::string_view key) {
-  for (const Capability& cap : model.procedures)
-    if (cap.key == key) return &cap;
-  return nullptr;
-}
-
 bool ends_with(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -139,7 +133,7 @@ std::string fig_plan_headline(std::span<const FigValue> values, std::string_view
 
 std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_view key) {
   std::vector<FigInputInfo> infos;
-  if (const Capability* cap = find_capability(model, key)) {
+  if (const Capability* cap = pack_capability(model, key)) {
     infos.reserve(cap->inputs.size());
     for (const InputSpec& spec : cap->inputs) {
       FigInputInfo info;
@@ -155,17 +149,14 @@ std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_v
     }
     return infos;
   }
-  for (const Relation& relation : model.relations) {
-    if (relation.key != key) continue;
-    for (const RelationSymbol& symbol : relation.symbols) {
+  if (const Relation* relation = pack_relation(model, key))
+    for (const RelationSymbol& symbol : relation->symbols) {
       FigInputInfo info;
       info.symbol = symbol.name;
       info.label = symbol.desc;
       info.unit = pack_kind_unit(model, symbol.kind);
       infos.push_back(std::move(info));
     }
-    break;
-  }
   return infos;
 }
 
@@ -191,7 +182,7 @@ FigPlanState fig_plan_state(const Model& model, std::string_view key, const Answ
   FigPlanState plan;
   plan.values = fig_answer_values(model, key, answer);
   if (plan.values.empty()) return plan;
-  if (const Capability* cap = find_capability(model, key))
+  if (const Capability* cap = pack_capability(model, key))
     plan.primary_name = cap->primary;
   else
     plan.primary_name = answer.target.value_or("");

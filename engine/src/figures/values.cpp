@@ -41,11 +41,10 @@ bool has_unit(std::string_view unit) { return !unit.empty() && unit != "1"; }
 
 std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer) {
   std::vector<FigValue> out;
-  for (const Capability& cap : model.procedures) {
-    if (cap.key != key) continue;
+  if (const Capability* cap = pack_capability(model, key)) {
     for (const AnswerValue& av : answer.values) {
       FigValue v{av.name, av.value, av.unit, {}};
-      for (const OutputSpec& spec : cap.outputs)
+      for (const OutputSpec& spec : cap->outputs)
         if (spec.symbol == av.name) {
           v.label = spec.meaning;
           break;
@@ -59,15 +58,12 @@ std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key
   v.name = answer.solved_for.value_or("");
   v.value = std::isfinite(*answer.value) ? Json(*answer.value) : Json();
   v.unit = answer.unit.value_or("");
-  for (const Relation& rel : model.relations) {
-    if (rel.key != key) continue;
-    for (const RelationSymbol& sym : rel.symbols)
+  if (const Relation* rel = pack_relation(model, key))
+    for (const RelationSymbol& sym : rel->symbols)
       if (sym.name == v.name) {
         v.label = sym.desc;
         break;
       }
-    break;
-  }
   out.push_back(std::move(v));
   return out;
 }

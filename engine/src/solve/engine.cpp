@@ -264,10 +264,9 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
 
 Answer engine_solve(const Model& model, std::string_view key, std::span<const NamedInput> inputs,
                     const std::optional<std::string>& target) {
-  for (const Capability& cap : model.procedures)
-    if (cap.key == key) return engine_solve_capability(model, cap, key, inputs);
-  for (const Relation& relation : model.relations)
-    if (relation.key == key) return engine_solve_relation(model, relation, key, inputs, target);
+  if (const Capability* cap = pack_capability(model, key)) return engine_solve_capability(model, *cap, key, inputs);
+  if (const Relation* relation = pack_relation(model, key))
+    return engine_solve_relation(model, *relation, key, inputs, target);
   return invalid(fmt::format("unknown capability '{}'", unicode::echo_cut(key)));
 }
 
@@ -279,8 +278,8 @@ Answer engine_solve(const Model& model, const SolveRequest& request) {
 
 SolveRequest engine_request_read(const Json& request, std::size_t max_inputs) {
   SolveRequest out;
-  if (const Json* key = request.find("key"); key && key->is_string()) out.key = key->as_string();
-  if (const Json* target = request.find("target"); target && target->is_string()) out.target = target->as_string();
+  if (const std::string* key = request.find_string("key")) out.key = *key;
+  if (const std::string* target = request.find_string("target")) out.target = *target;
   const Json* inputs = request.find("inputs");
   if (!inputs) return out;
   if (inputs->is_object()) {

@@ -133,8 +133,8 @@ Result<ExprNode> expr_from_json(const Json& value) {
     if (!x) return expr_error("bad number");
     return ExprNode{NumberNode{*x}};
   }
-  if (const Json* k = value.find("k"); k != nullptr && k->is_string()) {
-    const std::string& name = k->as_string();
+  if (const std::string* k = value.find_string("k")) {
+    const std::string& name = *k;
     if (name == "e") return ExprNode{NumberNode{k_e}};
     if (name == "pi") return ExprNode{NumberNode{k_pi}};
     return expr_error("unknown constant " + name);

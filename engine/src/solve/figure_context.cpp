@@ -70,9 +70,8 @@ std::optional<Answer> engine_resolve_numbers(FigureContext& ctx, std::initialize
 
 std::optional<Coerced> engine_ctx_input(const FigureContext& ctx, std::string_view name) {
   const Model& model = *ctx.model;
-  auto cap = std::find_if(model.procedures.begin(), model.procedures.end(),
-                          [&](const Capability& c) { return c.key == ctx.key; });
-  if (cap == model.procedures.end()) return std::nullopt;
+  const Capability* cap = pack_capability(model, ctx.key);
+  if (!cap) return std::nullopt;
   auto spec =
       std::find_if(cap->inputs.begin(), cap->inputs.end(), [&](const InputSpec& s) { return s.symbol == name; });
   if (spec == cap->inputs.end()) return std::nullopt;

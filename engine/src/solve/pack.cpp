@@ -33,6 +33,18 @@ std::string pack_kind_unit(const Model& model, std::string_view kind) {
   return it == model.kinds.end() ? std::string() : it->second.unit;
 }
 
+const Capability* pack_capability(const Model& model, std::string_view key) {
+  for (const Capability& cap : model.procedures)
+    if (cap.key == key) return &cap;
+  return nullptr;
+}
+
+const Relation* pack_relation(const Model& model, std::string_view key) {
+  for (const Relation& relation : model.relations)
+    if (relation.key == key) return &relation;
+  return nullptr;
+}
+
 std::string pack_display_name(std::string_view name) {
   std::string out(name);
   for (char& c : out)
@@ -41,8 +53,7 @@ std::string pack_display_name(std::string_view name) {
 }
 
 std::string pack_string(const Json& value, std::string_view key) {
-  const Json* v = value.find(key);
-  return v && v->is_string() ? v->as_string() : std::string();
+  return std::string(value.string_or(key));
 }
 
 std::vector<std::string> pack_string_list(const Json& value, std::string_view key) {
@@ -165,7 +176,7 @@ Result<SymbolDefault> read_symbol_default(const Json& value, const Json& relatio
     return pack_error(pack_string(relation, "key") + ": bad default");
   }
   out.unit = pack_string(value, "unit");
-  if (const Json* a = value.find("assumption"); a && a->is_string()) out.assumption = a->as_string();
+  if (const std::string* a = value.find_string("assumption")) out.assumption = *a;
   out.unless = pack_string_list(value, "unless");
   return out;
 }

@@ -192,6 +192,9 @@ struct Model {
 // "no forms", "bad forms", "expected a list", or a message of the expression reader.
 Result<Model> pack_load(std::string_view text);
 
+// The procedure or the relation with the key, the first in pack order; nullptr when there is none.
+const Capability* pack_capability(const Model& model, std::string_view key);
+const Relation* pack_relation(const Model& model, std::string_view key);
 // The kind's SI unit text; empty for "number" and for a kind the model lacks.
 std::string pack_kind_unit(const Model& model, std::string_view kind);
 // A pack name (a kind, a symbol) as shown to people: every "_" a space.
