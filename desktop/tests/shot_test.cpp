@@ -188,6 +188,12 @@ TEST(ShotPng, WritesEightBitRgbaAndSaysWhyItCannot) {
   auto missing = action_write_png(folder / "no" / "p.png", 3, 2, picture.rgba);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "No such file or directory");
+
+  // A buffer short of the size given is refused before the writer reads past its end.
+  auto short_of = action_write_png(folder / "q.png", 3, 3, picture.rgba);
+  ASSERT_FALSE(short_of);
+  EXPECT_EQ(short_of.error(), "the pixels do not fill the picture");
+  EXPECT_FALSE(fs::exists(folder / "q.png"));
 }
 
 // --- The runner in the headless driver ---

@@ -8,6 +8,8 @@ namespace telvar::desktop {
 
 Result<std::monostate, std::string> action_write_png(const std::filesystem::path& path, std::uint32_t width,
                                                      std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
+  // The writer reads width x height pixels from the buffer whatever its size.
+  if (rgba.size() != std::size_t{width} * height * 4) return std::string("the pixels do not fill the picture");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

@@ -595,10 +595,15 @@ class PictureReader {
     WindowPicture picture;
     picture.width = static_cast<std::uint32_t>(std::max(wd.Width, 0));
     picture.height = static_cast<std::uint32_t>(std::max(wd.Height, 0));
-    if (picture.width == 0 || picture.height == 0) return picture;
+    const VkFormat format = wd.SurfaceFormat.format;
+    // The copy writes the image's own texel size into a buffer of four bytes a pixel: other formats (the
+    // surface may offer none of the requested ones) would overrun it or be read wrongly.
+    const bool blue_first = format == VK_FORMAT_B8G8R8A8_UNORM || format == VK_FORMAT_B8G8R8A8_SRGB;
+    const bool red_first = format == VK_FORMAT_R8G8B8A8_UNORM || format == VK_FORMAT_R8G8B8A8_SRGB;
+    if (picture.width == 0 || picture.height == 0 || !(blue_first || red_first)) return picture;
     vkDeviceWaitIdle(vk_.device);
     const VkDeviceSize bytes = VkDeviceSize{picture.width} * picture.height * 4;
-    if (!make_pass(wd.SurfaceFormat.format) || !make_target(wd.SurfaceFormat.format, picture) ||
+    if (!make_pass(format) || !make_target(format, picture) ||
         !make_host_buffer(vk_, bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT, buffer_, buffer_memory_) ||
         !draw(draw_data, picture))
       return picture;
@@ -607,8 +612,6 @@ class PictureReader {
     picture.rgba.resize(static_cast<std::size_t>(bytes));
     std::memcpy(picture.rgba.data(), mapped, picture.rgba.size());
     vkUnmapMemory(vk_.device, buffer_memory_);
-    const VkFormat format = wd.SurfaceFormat.format;
-    const bool blue_first = format == VK_FORMAT_B8G8R8A8_UNORM || format == VK_FORMAT_B8G8R8A8_SRGB;
     for (std::size_t at = 0; at < picture.rgba.size(); at += 4) {
       if (blue_first) std::swap(picture.rgba[at], picture.rgba[at + 2]);
       picture.rgba[at + 3] = 255;  // the window is opaque
