@@ -25,12 +25,7 @@ StepRunner action_runner_new(const AutomationStart& start) {
   runner.script_mode = start.script.has_value();
   if (start.script) {
     runner.source.assign(start.script->steps.begin(), start.script->steps.end());
-    if (const auto& record = start.script->record) {
-      runner.fps = record->fps;
-      runner.default_hold = record->hold;
-      runner.show_pointer = record->pointer;
-      runner.frames_mode = record->frames;
-    }
+    if (start.script->record) runner.record = *start.script->record;
   }
   return runner;
 }

@@ -75,10 +75,7 @@ struct StepRunner {
   std::deque<ScriptStep> source;       // the script's remaining steps
   RunnerState state;
   std::uint64_t step_count = 0;        // steps taken so far: the report's "step"
-  std::uint32_t fps = 30;              // the next recording's settings
-  float default_hold = 1.2f;
-  bool show_pointer = true;
-  bool frames_mode = false;
+  RecordSettings record;               // the next recording's settings
   bool any_failed = false;
   bool script_mode = true;             // false when the control stream gives the steps
 };
