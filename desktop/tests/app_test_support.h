@@ -88,16 +88,20 @@ class HeadlessApp : public HeadlessUi {
     run_frame();
   }
 
-  // A click on the middle of what the last frame recorded under `name`.
-  void click(const std::string& name) {
-    const auto found = app_->last_rects.rectangles.find(name);
-    ASSERT_NE(found, app_->last_rects.rectangles.end()) << name;
-    const UiRect r = found->second;
+  // A click on the middle of `r`, pressed in one frame and let go in the next.
+  void click(const UiRect& r) {
     const ImVec2 middle((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     pointer(middle, true);
     run_frame();
     pointer(middle, false);
     run_frame();
+  }
+
+  // A click on the middle of what the last frame recorded under `name`.
+  void click(const std::string& name) {
+    const auto found = app_->last_rects.rectangles.find(name);
+    ASSERT_NE(found, app_->last_rects.rectangles.end()) << name;
+    click(found->second);
   }
 
   std::unique_ptr<App> app_;

@@ -182,19 +182,7 @@ TEST_F(PageFiguresFrames, EmptyPanelRecordsNoFigure) {
   EXPECT_TRUE(events_.actions.empty());
 }
 
-class PageEnlargedFrames : public testing::HeadlessApp {
- protected:
-  void click(const std::string& name) {
-    const auto found = app_->last_rects.rectangles.find(name);
-    ASSERT_NE(found, app_->last_rects.rectangles.end()) << name;
-    const UiRect r = found->second;
-    const ImVec2 at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    pointer(at, true);
-    run_frame();
-    pointer(at, false);
-    run_frame();
-  }
-};
+class PageEnlargedFrames : public testing::HeadlessApp {};
 
 TEST_F(PageEnlargedFrames, PreviousNextAndClose) {
   App& app = start();

@@ -15,12 +15,6 @@ namespace {
 
 class PageNavigationFrames : public testing::HeadlessApp {
  protected:
-  void SetUp() override {
-    HeadlessApp::SetUp();
-    ImGui::GetIO().KeyMap[ImGuiKey_DownArrow] = k_down;
-    ImGui::GetIO().KeyMap[ImGuiKey_UpArrow] = k_up;
-  }
-
   // The App after its first frames, in which its panels find their places.
   App& started() {
     App& app = start();
@@ -36,21 +30,6 @@ class PageNavigationFrames : public testing::HeadlessApp {
     run_frame();
     run_frame();
     ImGui::GetIO().AddInputCharactersUTF8(text.c_str());
-    run_frame();
-  }
-
-  void press(int index) {
-    key(index, true);
-    run_frame();
-    key(index, false);
-    run_frame();
-  }
-
-  void click(const UiRect& r) {
-    const ImVec2 at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    pointer(at, true);
-    run_frame();
-    pointer(at, false);
     run_frame();
   }
 
