@@ -27,7 +27,6 @@ namespace telvar::desktop {
 namespace {
 
 constexpr float k_small = 12.5f;
-constexpr std::string_view k_close = "\xE2\x9C\x95";
 
 // --- Records ---
 
@@ -46,15 +45,10 @@ void record_all(App& app, const ElementList& elements) {
 
 // A frameless "✕" at the right end of a row `row_width` points wide; true when clicked.
 bool close_button(const Palette& palette, float row_width) {
-  const float width = ImGui::CalcTextSize(k_close.data(), k_close.data() + k_close.size()).x +
+  const float width = ImGui::CalcTextSize(k_close_cross.data(), k_close_cross.data() + k_close_cross.size()).x +
                       2 * ImGui::GetStyle().FramePadding.x;
   ImGui::SameLine(std::max(row_width - width, 0.0f));
-  ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::muted]);
-  ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
-  const bool clicked = ImGui::SmallButton(k_close.data());
-  ImGui::PopStyleColor(2);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Close");
-  return clicked;
+  return app_close_cross(palette[PaletteColour::muted]);
 }
 
 // --- Not-read banner ---

@@ -1,7 +1,8 @@
 // --- Index ---
 // Layout and colours   app_chip_size, app_chip_colours, app_primary_button_colours, app_list_row_layout,
 //                      app_elide_to_width
-// Widgets              chip, section heading, outline and primary buttons, list row, elided text
+// Widgets              chip, section heading, outline and primary buttons, close cross, list row,
+//                      elided text
 // Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal, app_spinner,
 //                      app_paint_shadow, app_multiline_with_hint, app_pointer_zoom_in, app_scroll_into_view,
 //                      app_wrap_before, app_inset_frame
@@ -132,6 +133,15 @@ void app_section_heading(Colour colour, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(upper.data(), upper.data() + upper.size());
   ImGui::PopStyleColor();
+}
+
+bool app_close_cross(Colour colour) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
+  const bool clicked = ImGui::SmallButton(k_close_cross.data());
+  ImGui::PopStyleColor(2);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Close");
+  return clicked;
 }
 
 void app_label(std::string_view text, FontFamily family, float size, Colour colour) {

@@ -44,6 +44,9 @@ void app_section_heading(Colour colour, std::string_view text);
 // One line of text in a family, size and colour.
 void app_label(std::string_view text, FontFamily family, float size, Colour colour);
 bool app_outline_button(Colour border, Colour text_colour, std::string_view text);
+// A frameless "✕" in `colour`, with the tooltip "Close"; true when clicked.
+inline constexpr std::string_view k_close_cross = "\xE2\x9C\x95";
+bool app_close_cross(Colour colour);
 UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled);
 UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);
 void ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,

@@ -94,11 +94,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   }
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(question.size()), question.data());
   ImGui::SameLine(std::max(area_width - 24, ImGui::GetCursorPosX()));
-  ImGui::PushStyleColor(ImGuiCol_Text, muted);
-  ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
-  if (ImGui::SmallButton("\xE2\x9C\x95")) done.close = true;
-  ImGui::PopStyleColor(2);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Close");
+  if (app_close_cross(muted)) done.close = true;
 
   // Reading row.
   app_label(app_reading_label(reading, own_page), FontFamily::Proportional, k_small, faint);
