@@ -99,9 +99,9 @@ NavSearchKeys search_field(App& app, const Palette& p) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2, 6));
   ImGui::SetNextItemWidth(std::max(max.x - k_margin_x - field_left, 1.0f));
-  const std::string hint(k_search_hint);
   NavSearchKeys keys;
-  keys.text_changed = ImGui::InputTextWithHint("##search", hint.c_str(), &app.search_text);
+  // The hint is a literal, so its view ends in a terminating zero.
+  keys.text_changed = ImGui::InputTextWithHint("##search", k_search_hint.data(), &app.search_text);
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor(2);
   if (focused_before || ImGui::IsItemActive()) {
@@ -206,7 +206,7 @@ std::optional<act::Open> model_tree(App& app, const Palette& p) {
 
 void app_navigation_panel(App& app, const Palette& palette) {
   const NavSearchKeys keys = search_field(app, palette);
-  const std::vector<SearchHit> hits = search_capabilities(app.search_text, 60);
+  const std::vector<SearchHit> hits = search_capabilities(app.search_text, k_search_results_most);
   const NavSearchStep step = app_nav_search_step(app.search_selected, hits.size(), keys);
   app.search_selected = step.selected;
   if (step.clear_search) app.actions.push_back(act::Search{""});

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "app/navigation_panel.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
 #include "search/capability_search.h"
@@ -148,7 +149,7 @@ struct Apply {
     return done();
   }
   Applied operator()(const act::Choose& a) const {
-    const std::vector<SearchHit> hits = search_capabilities(app.search_text, 60);
+    const std::vector<SearchHit> hits = search_capabilities(app.search_text, k_search_results_most);
     if (a.index < 1 || a.index > hits.size())
       return fail(fmt::format("there is no search result {} ({} found)", a.index, hits.size()));
     app.search_selected = static_cast<std::size_t>(a.index - 1);
