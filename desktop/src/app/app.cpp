@@ -1,5 +1,5 @@
 // --- Index ---
-// Records            app_record_rect
+// Records            app_record_rect, app_record_visible, app_record_elements
 // Creation           app_new
 // Scroll areas       app_scroll_area, app_remember_scroll
 #include "app/app.h"
@@ -24,6 +24,14 @@ void app_record_rect(ElementRects& rects, std::string_view name, UiRect rect, Ui
   auto found = rects.rectangles.find(name);
   if (found != rects.rectangles.end()) found->second = cut;
   else rects.rectangles.emplace(std::string(name), cut);
+}
+
+void app_record_visible(ElementRects& rects, std::string_view name, UiRect rect) {
+  app_record_rect(rects, name, rect, app_ui_rect(app_visible_area()));
+}
+
+void app_record_elements(ElementRects& rects, const ElementList& elements, UiRect clip) {
+  for (const auto& [name, r] : elements) app_record_rect(rects, name, app_ui_rect(r), clip);
 }
 
 // --- Creation ---

@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/page_geometry.h"
 #include "app/panel_kit.h"
 #include "app/worker_channel.h"
 #include "automation/action.h"
@@ -52,6 +53,9 @@ struct UiRect {
   bool operator==(const UiRect&) const = default;
 };
 
+inline UiRect app_ui_rect(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x, max.y}; }
+inline UiRect app_ui_rect(const PageRect& r) { return app_ui_rect(r.min, r.max); }
+
 struct NavEntry {
   std::string label;
   std::string_view kind;  // "overview", "topic" or "capability"
@@ -73,6 +77,10 @@ struct ElementRects {
 
 // Records `rect` under `name` cut to `clip`, only when the cut part has a positive width and height.
 void app_record_rect(ElementRects& rects, std::string_view name, UiRect rect, UiRect clip);
+// Records `rect` under `name` cut to the visible area of the current drawing area.
+void app_record_visible(ElementRects& rects, std::string_view name, UiRect rect);
+// Records each of `elements` under its name, cut to `clip` as app_record_rect does.
+void app_record_elements(ElementRects& rects, const ElementList& elements, UiRect clip);
 
 // --- Worker messages and figure views ---
 

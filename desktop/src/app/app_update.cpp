@@ -139,8 +139,6 @@ constexpr ImGuiWindowFlags k_panel_flags = ImGuiWindowFlags_NoFocusOnAppearing |
                                            ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
                                            ImGuiWindowFlags_NoScrollWithMouse;
 
-UiRect rect_of(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x, max.y}; }
-
 // One panel of the window: a frame at `area`, its contents inset by the margins. Gives the panel's
 // rectangle as drawn.
 UiRect panel(const char* id, ImVec2 pos, ImVec2 size, const PanelStyle& style, ImGuiWindowFlags extra,
@@ -166,7 +164,7 @@ UiRect panel(const char* id, ImVec2 pos, ImVec2 size, const PanelStyle& style, I
   ImGui::End();
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
-  return rect_of(at, ImVec2(at.x + drawn.x, at.y + drawn.y));
+  return app_ui_rect(at, ImVec2(at.x + drawn.x, at.y + drawn.y));
 }
 
 float window_width_of(const char* id, float fallback) {
@@ -230,7 +228,7 @@ float ask_bar_contents(App& app, const Palette& palette, bool box_focused, bool&
   app_ask_bar(box_focused, palette, narrow, example, {app.ask_text, app.focus_ask, app.history_cursor, submitted},
               app.reading_busy, app.ask_box_id, elements);
   const float height = ImGui::GetItemRectSize().y;
-  for (const auto& [name, r] : elements) app_record_rect(app.rects, name, rect_of(r.min, r.max), screen);
+  app_record_elements(app.rects, elements, screen);
   return height;
 }
 
@@ -273,8 +271,8 @@ void enlarged_overlay(App& app, const Palette& palette, UiRect screen) {
   }
   const ModalResult result = app_end_modal();
   if (result.close_asked && !pending) pending = act::Close{};
-  app_record_rect(app.rects, "enlarged", rect_of(result.min, result.max), screen);
-  for (const auto& [name, r] : elements) app_record_rect(app.rects, name, rect_of(r.min, r.max), screen);
+  app_record_rect(app.rects, "enlarged", app_ui_rect(result.min, result.max), screen);
+  app_record_elements(app.rects, elements, screen);
   if (pending) app.actions.push_back(std::move(*pending));
 }
 
@@ -283,7 +281,7 @@ void about_overlay(App& app, const Palette& palette, UiRect screen) {
   app_begin_modal("about", card_overlay(palette, ModalFrame{}.backdrop, 24));
   const bool close_clicked = app_about_contents(palette, app.renderer);
   const ModalResult result = app_end_modal();
-  app_record_rect(app.rects, "about", rect_of(result.min, result.max), screen);
+  app_record_rect(app.rects, "about", app_ui_rect(result.min, result.max), screen);
   if (result.close_asked || close_clicked) app.actions.push_back(act::Close{});
 }
 
@@ -304,7 +302,7 @@ void top_bar_contents(App& app, const Palette& palette, bool nav_shown, UiRect s
     case TopBarClick::About: app.actions.push_back(act::About{}); break;
     case TopBarClick::None: break;
   }
-  for (const auto& [name, r] : elements) app_record_rect(app.rects, name, rect_of(r.min, r.max), screen);
+  app_record_elements(app.rects, elements, screen);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // --- Index ---
-// Records            record, record_all
+// Records            record_all
 // Not-read banner    not_read_banner
 // Panels             draw_figures_area, the tab rows
 // Capability page    capability_page
@@ -30,17 +30,8 @@ constexpr float k_small = 12.5f;
 
 // --- Records ---
 
-UiRect ui_rect(ImVec2 min, ImVec2 max) { return {min.x, min.y, max.x, max.y}; }
-UiRect ui_rect(const PageRect& r) { return ui_rect(r.min, r.max); }
-
-// Records a rectangle of the central panel, cut to its visible area.
-void record(App& app, std::string_view name, UiRect rect) {
-  const PageRect visible = app_visible_area();
-  app_record_rect(app.rects, name, rect, ui_rect(visible));
-}
-
 void record_all(App& app, const ElementList& elements) {
-  for (const auto& [name, r] : elements) record(app, name, ui_rect(r));
+  app_record_elements(app.rects, elements, app_ui_rect(app_visible_area()));
 }
 
 // A frameless "✕" at the right end of a row `row_width` points wide; true when clicked.
@@ -87,14 +78,14 @@ void not_read_banner(App& app, const Palette& palette) {
       ImGui::PushID(static_cast<int>(n));
       const UiResponse chip = app_chip_button(palette, hit.title, selected);
       ImGui::PopID();
-      record(app, fmt::format("closest:{}", n + 1), ui_rect(chip.min, chip.max));
+      app_record_visible(app.rects, fmt::format("closest:{}", n + 1), app_ui_rect(chip.min, chip.max));
       if (chip.clicked) choice = n + 1;
     }
     app_label("The first one is open below with its worked example: edit the inputs, the answer follows.",
               FontFamily::Proportional, 12, palette[PaletteColour::faint]);
   });
   ImGui::PopID();
-  record(app, "not_read", ui_rect(min, max));
+  app_record_visible(app.rects, "not_read", app_ui_rect(min, max));
   ImGui::Dummy(ImVec2(0, 10));
   if (close) app.actions.push_back(act::CloseReading{});
   if (choice) app.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*choice}}});
@@ -124,7 +115,7 @@ void tab_row(App& app, const Palette& palette, const PageRect& row, const std::v
     ImGui::PushID(chips[i].name.data(), chips[i].name.data() + chips[i].name.size());
     const UiResponse chip = app_chip_button(palette, chips[i].text, chips[i].selected);
     ImGui::PopID();
-    record(app, fmt::format("tab:{}", chips[i].name), ui_rect(chip.min, chip.max));
+    app_record_visible(app.rects, fmt::format("tab:{}", chips[i].name), app_ui_rect(chip.min, chip.max));
     if (chip.clicked) events.actions.push_back(act::Tab{chips[i].tab});
   }
 }
@@ -158,7 +149,8 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   // Header: model and topic, title, purpose.
   app_section_heading(palette[PaletteColour::faint], fmt::format("{} \xC2\xB7 {}", model_display(model_id), page.topic));
   app_label(app_elide_to_width(page.title, 23, width, true), FontFamily::Bold, 23, palette[PaletteColour::text]);
-  record(app, "capability_name", ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  app_record_visible(app.rects, "capability_name",
+                     app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   const bool applies = reading_applies(app, read, model_id, page.key);
   constexpr float k_purpose_with_reading = 760;
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
@@ -181,7 +173,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
       done = app_reading_area(palette, app.read_question, *app.reading, own, shown, elements);
     });
     record_all(app, elements);
-    record(app, "reading", ui_rect(min, max));
+    app_record_visible(app.rects, "reading", app_ui_rect(min, max));
     ImGui::Dummy(ImVec2(0, 10));
     if (done.close) events.actions.push_back(act::CloseReading{});
     if (done.choice) events.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*done.choice}}});
@@ -231,8 +223,8 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     for (int i = 0; i < done.computes; ++i) events.actions.push_back(act::Compute{});
   }
   record_all(app, elements);
-  if (plan.figures) draw_figures_area(app, palette, ui_rect(*plan.figures), page, events);
-  if (plan.explanation) app_explanation_panel(app, palette, ui_rect(*plan.explanation), page);
+  if (plan.figures) draw_figures_area(app, palette, app_ui_rect(*plan.figures), page, events);
+  if (plan.explanation) app_explanation_panel(app, palette, app_ui_rect(*plan.explanation), page);
 
   if (events.edited) {
     page.edited = true;

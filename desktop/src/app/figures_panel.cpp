@@ -58,12 +58,6 @@ void paint(ImVec2 at, FontFamily family, float size, Colour colour, std::string_
   ImGui::GetWindowDrawList()->AddText(font.font, font.size, at, colour, text.data(), text.data() + text.size());
 }
 
-UiRect visible_area() {
-  ImDrawList& draw = *ImGui::GetWindowDrawList();
-  const ImVec2 min = draw.GetClipRectMin(), max = draw.GetClipRectMax();
-  return {min.x, min.y, max.x, max.y};
-}
-
 ImVec2 nominal_size(const FigureView& view) { return ImVec2(view.size[0], view.size[1]); }
 
 // "Figures", the count and the hint on one row at the top of the panel.
@@ -110,7 +104,7 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
   const ImVec2 min(cell.left + (width - picture.x) / 2, top);
   const ImVec2 max(min.x + picture.x, min.y + picture.y);
   const std::string number = fmt::format("{}", index + 1);
-  app_record_rect(rects, "figure:" + number, {min.x, min.y, max.x, max.y}, visible_area());
+  app_record_visible(rects, "figure:" + number, app_ui_rect(min, max));
 
   ImGui::SetCursorScreenPos(min);
   ImGui::PushID(static_cast<int>(index));
@@ -158,8 +152,7 @@ float chip_rows(const Palette& p, const CapPage& page, ImVec2 at, float right, E
     ImGui::PushID(static_cast<int>(i));
     const UiResponse chip = app_chip_button(p, label, i == page.figure_index);
     ImGui::PopID();
-    app_record_rect(rects, fmt::format("figure_tab:{}", i + 1), {chip.min.x, chip.min.y, chip.max.x, chip.max.y},
-                    visible_area());
+    app_record_visible(rects, fmt::format("figure_tab:{}", i + 1), app_ui_rect(chip.min, chip.max));
     if (chip.clicked) clicked = i + 1;
     x = chip.max.x + k_chip_gap;
     bottom = std::max(bottom, chip.max.y);
@@ -172,7 +165,7 @@ float chip_rows(const Palette& p, const CapPage& page, ImVec2 at, float right, E
 
 void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const FigureDrawing& drawing,
                        ElementRects& rects, PanelEvents& events) {
-  app_record_rect(rects, "figures", rect, visible_area());
+  app_record_visible(rects, "figures", rect);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(ImVec2(rect.left, rect.top), ImVec2(rect.right, rect.bottom), palette[PaletteColour::card],
                      k_card_rounding);

@@ -58,12 +58,6 @@ bool pressed(ImGuiKey key) {
   return index >= 0 && ImGui::IsKeyPressed(index, false);
 }
 
-UiRect visible_area() {
-  ImDrawList& draw = *ImGui::GetWindowDrawList();
-  const ImVec2 min = draw.GetClipRectMin(), max = draw.GetClipRectMax();
-  return {min.x, min.y, max.x, max.y};
-}
-
 // A magnifier in the 16-point square at `at`.
 void magnifier(ImVec2 at, Colour colour) {
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -83,7 +77,7 @@ NavSearchKeys search_field(App& app, const Palette& p) {
   draw.AddRectFilled(min, max, p[PaletteColour::raised], 10);
   draw.AddRect(min, max, p[PaletteColour::border], 10, 0, 1);
   magnifier(ImVec2(min.x + k_margin_x, min.y + k_margin_y + (field_height - k_icon) / 2), p[PaletteColour::faint]);
-  app_record_rect(app.rects, "search_box", {min.x, min.y, max.x, max.y}, visible_area());
+  app_record_visible(app.rects, "search_box", app_ui_rect(min, max));
 
   const float field_left = min.x + k_margin_x + k_icon + k_icon_gap;
   ImGui::SetCursorScreenPos(ImVec2(field_left, min.y + k_margin_y));
@@ -128,7 +122,7 @@ std::optional<std::size_t> result_rows(App& app, const Palette& p, const std::ve
     if (ImGui::InvisibleButton("result", ImVec2(width, k_row))) clicked = i + 1;
     ImGui::PopID();
     const bool hovered = ImGui::IsItemHovered();
-    app_record_rect(app.rects, fmt::format("result:{}", i + 1), {min.x, min.y, max.x, max.y}, visible_area());
+    app_record_visible(app.rects, fmt::format("result:{}", i + 1), app_ui_rect(min, max));
     const bool highlighted = i == app.search_selected;
     if (ImGui::IsItemVisible()) {
       ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -152,11 +146,10 @@ void nav_entry(App& app, std::string label, std::string_view kind, std::optional
   entry.label = std::move(label);
   entry.kind = kind;
   entry.target = std::move(target);
-  const UiRect clip = visible_area();
-  const UiRect cut{std::max(min.x, clip.left), std::max(min.y, clip.top), std::min(max.x, clip.right),
-                   std::min(max.y, clip.bottom)};
-  entry.visible = cut.right > cut.left && cut.bottom > cut.top;
-  entry.rect = entry.visible ? cut : UiRect{min.x, min.y, max.x, max.y};
+  const PageRect whole{min, max};
+  const std::optional<PageRect> seen = app_visible_part(whole, app_visible_area());
+  entry.visible = seen.has_value();
+  entry.rect = app_ui_rect(seen.value_or(whole));
   entry.current = current;
   entry.open = open;
   app.rects.nav_entries.push_back(std::move(entry));
