@@ -243,6 +243,78 @@ TEST(PyFastPathText, SplitSizesItsListUpFront) {
   });
 }
 
+// Short ASCII texts are cut by a bit mask of their white space: every length around the mask's
+// words and its end, with white space at both ends, runs of it, and the bytes next to the range.
+TEST(PyFastPathText, SplitOfShortTextsAtEveryLength) {
+  const std::string alphabet = "ab \t\n\v\f\r\x08\x0e~";  // \x08 and \x0e are no white space
+  std::uint32_t seed = 35;
+  for (std::size_t n = 0; n <= 140; ++n) {
+    for (int round = 0; round < 6; ++round) {
+      std::string text;
+      for (std::size_t i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += alphabet[(seed >> 16) % alphabet.size()];
+      }
+      std::vector<std::string> expected;  // the plain rule: runs of ' ' and '\t' to '\r' cut
+      std::string word;
+      for (char c : text) {
+        if (c == ' ' || (c >= '\t' && c <= '\r')) {
+          if (!word.empty()) expected.push_back(word);
+          word.clear();
+        } else {
+          word += c;
+        }
+      }
+      if (!word.empty()) expected.push_back(word);
+      PyResult r = py_call_method(S(text), "split", {});
+      ASSERT_TRUE(r);
+      const auto items = r->items_read();
+      ASSERT_EQ(items.size(), expected.size()) << n;
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(items[i].str_view(), expected[i]) << n;
+        EXPECT_EQ(items[i].as_str().char_count, expected[i].size());
+      }
+    }
+  }
+}
+
+// upper() and one-byte replace() finish with a word that overlaps the previous one; find() reads
+// the receiver in place, from a start position too.
+TEST(PyFastPathText, LastBytesOfCaseAndSearch) {
+  const std::string letters = "abcxyz@[`{ABCXYZ0123456789-";
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    const std::string text = letters.substr(letters.size() - n);
+    std::string upper = text, lower = text;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    PyResult u = py_call_method(S(text), "upper", {});
+    PyResult l = py_call_method(S(text), "lower", {});
+    ASSERT_TRUE(u && l);
+    EXPECT_EQ(u->str_view(), upper);
+    EXPECT_EQ(l->str_view(), lower);
+  }
+  const PyValue lazy[] = {S("lazy")};
+  const PyValue lazy_from[] = {S("lazy"), I(-9)};
+  const PyValue lazy_past[] = {S("lazy"), I(44)};
+  const PyValue empty_at_end[] = {S(""), I(43)};
+  const PyValue empty_past[] = {S(""), I(44)};
+  const PyValue accent[] = {S("d\xC3\xA9")};
+  const PyValue accent_from[] = {S("\xC3\xA9"), I(2)};
+  const PyValue sentence = S("the quick brown fox jumps over the lazy dog");
+  check_rows({
+      {py_call_method(sentence, "find", lazy), "35"},
+      {py_call_method(sentence, "find", lazy_from), "35"},
+      {py_call_method(sentence, "find", lazy_past), "-1"},
+      {py_call_method(sentence, "find", empty_at_end), "43"},
+      {py_call_method(sentence, "find", empty_past), "-1"},
+      {py_call_method(S("\xC3\xA9t\xC3\xA9 d\xC3\xA9j\xC3\xA0"), "find", accent), "4"},
+      {py_call_method(S("\xC3\xA9t\xC3\xA9 d\xC3\xA9j\xC3\xA0"), "find", accent_from), "2"},
+      {py_call_method(S("\xC3\xA9t\xC3\xA9 d\xC3\xA9j\xC3\xA0"), "index", accent_from), "2"},
+  });
+}
+
 // A precision and a type letter skip the full parse of the spec; anything else takes it.
 TEST(PyFastPathText, FloatFormatOfPrecisionAndType) {
   const PyValue x = F(3.141592653589793 * 1234.5);

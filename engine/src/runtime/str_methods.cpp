@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -156,32 +157,39 @@ constexpr std::size_t k_not_found = static_cast<std::size_t>(-1);
 
 // Character index of the first occurrence of `sub` at or after the start argument, else
 // k_not_found.
+// The search reads the receiver's bytes in place: no copy of the Text view, whose fields were just
+// stored (a wide reload of them stalls on store forwarding).
 Result<std::size_t, PyError> find_index(const Text& t, std::span<const PyValue> args) {
   auto sub = py_str_arg(args, 0);
   if (!sub) return sub.error();
-  auto start = start_arg(t, args);
-  if (!start) return start.error();
-  if (*start > t.n) return k_not_found;
-  const Text tail = t.tail(*start);
-  const std::size_t at = tail.s.find((*sub)->view());
+  std::size_t start = 0;
+  std::string_view hay = t.s;
+  if (args.size() >= 2) {
+    auto from = py_str_tail_from(t.n, args[1]);
+    if (!from) return from.error();
+    start = *from;
+    if (start > t.n) return k_not_found;
+    hay.remove_prefix(t.offset(start));
+  }
+  const std::size_t at = hay.find((*sub)->view());
   if (at == std::string_view::npos) return k_not_found;
-  return *start + tail.index_of(at);
+  return start + (t.ascii ? at : unicode::utf8_count(hay.substr(0, at)));
 }
 
-PyResult str_find(const Text& t, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_find(const Text& t, std::span<const PyValue> args) {
   auto at = find_index(t, args);
   if (!at) return at.error();
   return py_int(*at == k_not_found ? -1 : static_cast<std::int64_t>(*at));
 }
 
-PyResult str_index(const Text& t, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_index(const Text& t, std::span<const PyValue> args) {
   auto at = find_index(t, args);
   if (!at) return at.error();
   if (*at == k_not_found) return py_value_error("substring not found");
   return py_int(static_cast<std::int64_t>(*at));
 }
 
-PyResult str_count(const Text& t, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_count(const Text& t, std::span<const PyValue> args) {
   auto sub = py_str_arg(args, 0);
   if (!sub) return sub.error();
   auto start = start_arg(t, args);
@@ -201,7 +209,7 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
 
 // upper() or lower() of a text: an ASCII one is mapped straight into the new Str (one allocation,
 // no second scan for non-ASCII bytes).
-PyValue change_case(const Text& t, bool to_upper) {
+[[gnu::noinline]] PyValue change_case(const Text& t, bool to_upper) {
   if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
   char* out;
   PyValue result = py_str_new_uninit(t.s.size(), t.n, true, &out);
@@ -220,6 +228,16 @@ PyValue change_case(const Text& t, bool to_upper) {
     const std::uint64_t letters = (w + at_least_first) & ~(w + past_last) & (0x80 * k_ones);
     w ^= letters >> 2;
     std::memcpy(out + i, &w, 8);
+  }
+  // The last bytes as one more word overlapping the previous one: each byte's result depends on
+  // its own source byte only, so writing one twice changes nothing.
+  if (i < n && n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, t.s.data() + n - 8, 8);
+    const std::uint64_t letters = (w + at_least_first) & ~(w + past_last) & (0x80 * k_ones);
+    w ^= letters >> 2;
+    std::memcpy(out + n - 8, &w, 8);
+    i = n;
   }
   for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(t.s[i]);
@@ -253,7 +271,7 @@ void capitalize_to(std::string& out, std::string_view word) {
     out.append(unicode::lower(word.substr(pos)));
 }
 
-PyResult str_capitalize(const PyValue& self) {
+[[gnu::noinline]] PyResult str_capitalize(const PyValue& self) {
   const std::string_view s = self.str_view();
   if (s.empty()) return self;
   std::string out;
@@ -263,7 +281,7 @@ PyResult str_capitalize(const PyValue& self) {
 }
 
 // Words are cut at U+0020 only, so every run of spaces is kept as it stands.
-PyResult str_title(const PyValue& self) {
+[[gnu::noinline]] PyResult str_title(const PyValue& self) {
   const std::string_view s = self.str_view();
   std::string out;
   out.reserve(s.size());
@@ -330,7 +348,7 @@ PyValue strip_by(const PyValue& self, Ends ends, Pred pred) {
   return py_str_new(s.substr(b, e - b));
 }
 
-PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends) {
+[[gnu::noinline]] PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends) {
   if (args.empty()) return strip_by(self, ends, [](char32_t c) { return unicode::is_white_space(c); });
   auto chars = py_str_arg(args, 0);
   if (!chars) return chars.error();
@@ -341,16 +359,68 @@ PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends
 
 // --- Split, splitlines ---
 
+// Bits of a mask over a short text (one bit per byte).
+constexpr std::size_t k_mask_bits = 128;
+
+// Bit i set where byte i of the ASCII word `w` (little-endian order of the text) is white space:
+// ' ' or '\t' to '\r'. Every byte is below 0x80, so no sum below carries into the next byte.
+std::uint64_t ascii_space_bits(std::uint64_t w) {
+  constexpr std::uint64_t k_ones = 0x0101010101010101u, k_high = 0x80 * k_ones, k_low7 = 0x7F * k_ones;
+  const std::uint64_t x = w ^ (0x20 * k_ones);
+  const std::uint64_t blank = ~(((x & k_low7) + k_low7) | x) & k_high;  // exactly the zero bytes of x
+  const std::uint64_t control = (w + (0x80 - 9) * k_ones) & ~(w + (0x80 - 14) * k_ones) & k_high;
+  // Byte i's high bit, moved to bit 8i, then gathered into bit i.
+  return (((blank | control) >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// Index of the lowest set bit of a non-zero mask.
+std::size_t lowest_bit(unsigned __int128 m) {
+  const auto low = static_cast<std::uint64_t>(m);
+  if (low != 0) return static_cast<std::size_t>(std::countr_zero(low));
+  return 64 + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(m >> 64)));
+}
+
 // The same for an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
 // every piece is ASCII.
 PyResult split_ascii_whitespace(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5; };
+  // Bitwise, so that the test compiles to no branch.
+  const auto space = [](char c) { return (c == ' ') | (static_cast<unsigned char>(c - '\t') < 5); };
   const auto piece = [&](std::size_t start, std::size_t end) {
     char* out;
     PyValue part = py_str_new_uninit(end - start, end - start, true, &out);
     std::memcpy(out, s.data() + start, end - start);
     return part;
   };
+  // A short text's white space as a bit mask, eight bytes at a time (below), then its words from
+  // the mask's edges: a loop over the bytes would mispredict at every edge and cost more than the
+  // copies of a sentence's words.
+  if (s.size() <= k_mask_bits - 1) {
+    using Mask = unsigned __int128;
+    Mask spaces = 0;
+    for (std::size_t i = 0; i < s.size(); i += 8) {
+      std::uint64_t w = 0;
+      if (i + 8 <= s.size())
+        std::memcpy(&w, s.data() + i, 8);
+      else  // the tail byte by byte, in registers (a short copy to memory would stall the load)
+        for (std::size_t j = i; j < s.size(); ++j) w |= std::uint64_t{static_cast<unsigned char>(s[j])} << (8 * (j - i));
+      spaces |= static_cast<Mask>(ascii_space_bits(w)) << i;
+    }
+    spaces |= ~Mask{0} << s.size();  // past the end counts as white space, so the last word ends
+    const Mask before = (spaces << 1) | 1;  // the place before the text counts as white space
+    Mask starts = ~spaces & before;
+    Mask ends = spaces & ~before;
+    std::size_t words = 0;
+    for (Mask m = starts; m != 0; m &= m - 1) ++words;
+    if (!pieces_fit(words, s.size())) return memory_error();
+    std::vector<PyValue> parts;
+    parts.reserve(words);
+    for (std::size_t k = 0; k < words; ++k) {
+      parts.push_back(piece(lowest_bit(starts), lowest_bit(ends)));
+      starts &= starts - 1;
+      ends &= ends - 1;
+    }
+    return py_list_new(std::move(parts));
+  }
   // The bounds of the first words are noted in one pass, so the list is allocated once at its size.
   constexpr std::size_t k_noted = 32;
   std::size_t starts[k_noted], ends[k_noted];
@@ -420,7 +490,7 @@ PyResult split_chars(const Text& t) {
   return py_list_new(std::move(parts));
 }
 
-PyResult str_split(const Text& t, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_split(const Text& t, std::span<const PyValue> args) {
   if (args.empty()) return t.ascii ? split_ascii_whitespace(t.s) : split_whitespace(t.s);
   auto sep = py_str_arg(args, 0);
   if (!sep) return sep.error();
@@ -445,7 +515,7 @@ PyResult str_split(const Text& t, std::span<const PyValue> args) {
 }
 
 // Lines end at a line feed only; a carriage return right before it goes with it.
-PyResult str_splitlines(std::string_view s) {
+[[gnu::noinline]] PyResult str_splitlines(std::string_view s) {
   std::vector<PyValue> lines;
   std::size_t from = 0;
   while (from < s.size()) {
@@ -489,7 +559,7 @@ PyResult join_items(const Text& sep, std::span<const PyValue> items) {
   return out.take();
 }
 
-PyResult str_join(const Text& sep, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_join(const Text& sep, std::span<const PyValue> args) {
   if (args.empty()) return py_type_error("join");
   const PyValue& iterable = args[0];
   if (iterable.is_list() || iterable.is_tuple()) {  // no copy of the items
@@ -501,7 +571,7 @@ PyResult str_join(const Text& sep, std::span<const PyValue> args) {
   return join_items(sep, *items);
 }
 
-PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
   auto old_arg = py_str_arg(args, 0);
   if (!old_arg) return old_arg.error();
   auto new_arg = py_str_arg(args, 1);
@@ -548,6 +618,17 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
       w ^= (hits >> 7) * 0xFF & flip_w;
       std::memcpy(dst + i, &w, 8);
     }
+    // The last bytes as one more word overlapping the previous one (each written byte depends on
+    // its own source byte only).
+    if (i < n && n >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, src + n - 8, 8);
+      const std::uint64_t x = w ^ from_w;
+      const std::uint64_t hits = ~(((x & k_low7) + k_low7) | x) & ~k_low7;
+      w ^= (hits >> 7) * 0xFF & flip_w;
+      std::memcpy(dst + n - 8, &w, 8);
+      i = n;
+    }
     for (; i < n; ++i) dst[i] = src[i] == from ? to : src[i];
     return result;
   }
@@ -580,7 +661,7 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
 
 enum class Pad { center, left_just, right_just };
 
-PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> args, Pad how) {
+[[gnu::noinline]] PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> args, Pad how) {
   auto width = width_arg(args, "width");
   if (!width) return width.error();
   std::string_view fill = " ";
@@ -614,7 +695,7 @@ PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> ar
   return out.take();
 }
 
-PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> args) {
   auto width = width_arg(args, "zfill");
   if (!width) return width.error();
   if (*width <= 0 || static_cast<std::uint64_t>(*width) <= t.n) return self;
@@ -636,7 +717,7 @@ bool has_affix(std::string_view tail, std::string_view affix, bool at_start) {
   return at_start ? tail.substr(0, affix.size()) == affix : tail.substr(tail.size() - affix.size()) == affix;
 }
 
-PyResult str_affix(const Text& t, std::span<const PyValue> args, bool at_start) {
+[[gnu::noinline]] PyResult str_affix(const Text& t, std::span<const PyValue> args, bool at_start) {
   if (args.empty()) return py_type_error("missing argument");
   const PyValue& what = args[0];
   if (!what.is_tuple()) {
