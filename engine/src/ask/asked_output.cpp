@@ -19,7 +19,8 @@ std::string last_head_word(std::string_view text) {
 }
 
 // With no target word: the output sharing the most words with the asked clause, when it alone does.
-std::optional<std::string> clause_overlap(const Capability& capability, const std::vector<AskToken>& tokens) {
+std::optional<std::string> clause_overlap(const std::vector<AskOutputWords>& outputs,
+                                          const std::vector<AskToken>& tokens) {
   const auto [start, end] = ask_question_start(tokens);
   AskWordSet clause;
   for (std::size_t i = start; i < end; ++i) {
@@ -28,11 +29,8 @@ std::optional<std::string> clause_overlap(const Capability& capability, const st
     if (is_plain_word(n)) ask_word_set_insert(clause, std::move(n));
   }
   std::vector<std::pair<std::size_t, const std::string*>> overlaps;
-  for (const OutputSpec& output : capability.outputs) {
-    AskWordSet words = ask_word_set_from(ask_content_words(output.meaning));
-    ask_word_set_insert(words, ask_normalize_word(unicode::lower(output.symbol)));
-    overlaps.emplace_back(ask_word_set_overlap(clause, words), &output.symbol);
-  }
+  for (const AskOutputWords& output : outputs)
+    overlaps.emplace_back(ask_word_set_overlap(clause, output.named), &output.symbol);
   if (overlaps.empty()) return std::nullopt;
   if (overlaps.size() == 1)
     return overlaps[0].first > 0 ? std::optional<std::string>(*overlaps[0].second) : std::nullopt;
@@ -41,25 +39,41 @@ std::optional<std::string> clause_overlap(const Capability& capability, const st
   return std::nullopt;
 }
 
+bool names_target(std::string_view last_head, std::string_view symbol, std::string_view target) {
+  if (last_head == target) return true;
+  const std::string lowered = unicode::lower(symbol);
+  std::size_t at = 0;
+  std::string_view piece;
+  while (ask_str_split_next(lowered, '_', at, piece))
+    if (ask_normalize_word(piece) == target) return true;
+  return false;
+}
+
 }  // namespace
 
 AskOutputWords ask_output_words(const OutputSpec& output) {
   AskOutputWords out;
-  ask_word_set_extend(out.words, ask_content_words(output.meaning));
+  out.meaning = ask_content_words(output.meaning);
+  ask_word_set_extend(out.words, out.meaning);
   ask_add_symbol_pieces(out.words, output.symbol);
-  ask_word_set_insert(out.words, ask_normalize_word(unicode::lower(output.symbol)));
+  const std::string lowered_symbol = ask_normalize_word(unicode::lower(output.symbol));
+  ask_word_set_insert(out.words, lowered_symbol);
   out.symbol = output.symbol;
+  ask_word_set_extend(out.named, out.meaning);
+  ask_word_set_insert(out.named, lowered_symbol);
+  const std::vector<AskToken> tokens = ask_tokenize(output.meaning);
+  for (const AskToken& token : tokens) {
+    if (token.kind != AskTokenKind::Word || unicode::utf8_count(token.text) != 1) continue;
+    std::size_t pos = 0;
+    if (unicode::is_upper(unicode::utf8_next(token.text, pos))) out.labels.push_back("label " + token.text);
+  }
+  out.heads = ask_phrase_words(tokens, 0, tokens.size()).head;
+  if (!out.heads.empty()) out.last_head = ask_normalize_word(out.heads.back());
   return out;
 }
 
 bool ask_output_names_target(const OutputSpec& output, std::string_view target) {
-  if (last_head_word(output.meaning) == target) return true;
-  const std::string symbol = unicode::lower(output.symbol);
-  std::size_t at = 0;
-  std::string_view piece;
-  while (ask_str_split_next(symbol, '_', at, piece))
-    if (ask_normalize_word(piece) == target) return true;
-  return false;
+  return names_target(last_head_word(output.meaning), output.symbol, target);
 }
 
 std::optional<AskOutputMatch> ask_output_match(const OutputSpec& output, const AskOutputWords& words,
@@ -70,18 +84,14 @@ std::optional<AskOutputMatch> ask_output_match(const OutputSpec& output, const A
   match.symbol = output.symbol;
   for (const std::string& w : asked_words) match.matched += words.words.contains(w) ? 1 : 0;
   AskWordSet extra;
-  for (std::string& w : ask_content_words(output.meaning))
-    if (!asked_set.contains(w) && !ask_is_collection_word(w)) ask_word_set_insert(extra, std::move(w));
-  for (const AskToken& token : ask_tokenize(output.meaning)) {
-    if (token.kind != AskTokenKind::Word || unicode::utf8_count(token.text) != 1) continue;
-    std::size_t pos = 0;
-    if (unicode::is_upper(unicode::utf8_next(token.text, pos))) ask_word_set_insert(extra, "label " + token.text);
-  }
+  for (const std::string& w : words.meaning)
+    if (!asked_set.contains(w) && !ask_is_collection_word(w)) ask_word_set_insert(extra, w);
+  for (const std::string& label : words.labels) ask_word_set_insert(extra, label);
   match.extra = extra.size();
   return match;
 }
 
-std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskToken>& tokens) {
+std::vector<std::string> ask_asked_targets(const std::vector<AskToken>& tokens) {
   std::vector<std::string> asked;
   for (const std::string& w : ask_asked_words(tokens)) {
     std::string n = ask_normalize_word(w);
@@ -95,22 +105,34 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
       if (is_plain_word(p)) asked.push_back(std::move(p));
     }
   }
+  return asked;
+}
+
+std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskToken>& tokens) {
+  std::vector<AskOutputWords> outputs;
+  outputs.reserve(capability.outputs.size());
+  for (const OutputSpec& output : capability.outputs) outputs.push_back(ask_output_words(output));
+  return ask_asked_output(capability, outputs, tokens, ask_asked_targets(tokens));
+}
+
+std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskOutputWords>& outputs,
+                                            const std::vector<AskToken>& tokens,
+                                            const std::vector<std::string>& asked) {
   const std::string* target = nullptr;
   for (const std::string& w : asked)
     if (unicode::utf8_count(w) >= 2) target = &w;
-  if (target == nullptr) return clause_overlap(capability, tokens);
+  if (target == nullptr) return clause_overlap(outputs, tokens);
   const AskWordSet asked_set(asked.begin(), asked.end());
 
   std::vector<std::size_t> candidates;
   for (std::size_t i = 0; i < capability.outputs.size(); ++i)
-    if (ask_output_names_target(capability.outputs[i], *target)) candidates.push_back(i);
+    if (names_target(outputs[i].last_head, outputs[i].symbol, *target)) candidates.push_back(i);
   if (candidates.empty())
     for (std::size_t i = 0; i < capability.outputs.size(); ++i) candidates.push_back(i);
 
   std::vector<AskOutputMatch> matches;
   for (std::size_t i : candidates) {
-    const OutputSpec& output = capability.outputs[i];
-    if (auto match = ask_output_match(output, ask_output_words(output), *target, asked_set, asked))
+    if (auto match = ask_output_match(capability.outputs[i], outputs[i], *target, asked_set, asked))
       matches.push_back(std::move(*match));
   }
   if (!matches.empty()) {

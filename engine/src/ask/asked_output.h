@@ -16,9 +16,15 @@ namespace telvar {
 struct Capability;
 struct OutputSpec;
 
+// An output's words, worked out once per procedure (the index keeps them) rather than per reading.
 struct AskOutputWords {
-  AskWordSet words;
+  AskWordSet words;  // content words of the meaning, the symbol's pieces and the lowered symbol
   std::string symbol;
+  std::vector<std::string> meaning;  // content words of the meaning, in order
+  std::vector<std::string> labels;   // "label X" for each one-letter capital word of the meaning
+  std::vector<std::string> heads;    // head words of the meaning's phrase, as written
+  std::string last_head;             // the last of them, normalised; empty when there is none
+  AskWordSet named;                  // content words of the meaning and the lowered symbol
 };
 
 struct AskOutputMatch {
@@ -34,5 +40,12 @@ std::optional<AskOutputMatch> ask_output_match(const OutputSpec& output, const A
                                                const std::vector<std::string>& asked_words);
 // The symbol of the asked output; none when the words do not single one out.
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskToken>& tokens);
+// The normalised plain words of the asked phrase, hyphenated ones also cut into their pieces: the part of
+// the above that depends on the question only.
+std::vector<std::string> ask_asked_targets(const std::vector<AskToken>& tokens);
+// The same with the question's asked words and the outputs' words (one per output) already worked out.
+std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskOutputWords>& outputs,
+                                            const std::vector<AskToken>& tokens,
+                                            const std::vector<std::string>& asked);
 
 }  // namespace telvar

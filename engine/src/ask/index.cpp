@@ -154,7 +154,49 @@ AskIndex ask_index_build(const Model& model) {
     all.emplace_back("*", "all");
     index.signatures[std::move(all)].push_back(capability.key);
   }
+
+  for (std::size_t i = 0; i < index.entries.size(); ++i) index.entry_at.emplace(index.entries[i].key, i);
+  index.procedure_words.resize(model.relations.size());
+  for (const Capability& capability : model.procedures)
+    index.procedure_words.push_back(ask_procedure_words(index, capability));
   return index;
+}
+
+std::optional<std::size_t> ask_index_entry(const AskIndex& index, std::string_view key) {
+  const auto found = index.entry_at.find(std::string(key));
+  if (found == index.entry_at.end()) return std::nullopt;
+  return found->second;
+}
+
+AskProcedureWords ask_procedure_words(const AskIndex& index, const Capability& capability) {
+  AskProcedureWords out;
+  for (const InputSpec& input : capability.inputs) {
+    out.inputs.push_back(ask_input_words(input));
+    out.input_meanings.push_back(ask_content_words(input.meaning));
+  }
+  for (const OutputSpec& output : capability.outputs) {
+    out.outputs.push_back(ask_output_words(output));
+    AskWordSet result = ask_word_set_from(out.outputs.back().meaning);
+    ask_add_symbol_pieces(result, output.symbol);
+    out.results.push_back(std::move(result));
+  }
+  out.look_alikes = ask_same_input_capabilities(index, capability.inputs);
+  out.name_pieces = ask_name_words(capability.name);
+  ask_word_set_extend(out.known, ask_content_words(capability.name));
+  ask_word_set_extend(out.known, ask_content_words(capability.topic));
+  for (const std::string& keyword : capability.keywords) ask_word_set_extend(out.known, ask_content_words(keyword));
+  return out;
+}
+
+const AskProcedureWords& ask_procedure_words_of(const AskIndex& index, const Capability& capability,
+                                                std::optional<AskProcedureWords>& own) {
+  if (const std::optional<std::size_t> entry = ask_index_entry(index, capability.key);
+      entry && *entry < index.procedure_words.size() && index.entries[*entry].kind == "procedure") {
+    const AskProcedureWords& kept = index.procedure_words[*entry];
+    if (kept.inputs.size() == capability.inputs.size() && kept.outputs.size() == capability.outputs.size())
+      return kept;
+  }
+  return own.emplace(ask_procedure_words(index, capability));
 }
 
 }  // namespace telvar

@@ -6,18 +6,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "ask/asked_output.h"
 #include "ask/form_pattern.h"
+#include "ask/phrases.h"
 #include "ask/words.h"
 
 namespace telvar {
 
 struct Model;
+struct Capability;
 struct InputSpec;
 
 struct AskIndexField {
@@ -40,6 +45,18 @@ struct AskNameWords {
   float weight_total = 0.0f;
 };
 
+// What the readings of one procedure need of its own texts: worked out once with the index, so that a
+// reading works only on the question's words.
+struct AskProcedureWords {
+  std::vector<AskWordSet> inputs;                        // ask_input_words, per input
+  std::vector<std::vector<std::string>> input_meanings;  // content words of each input's meaning
+  std::vector<AskOutputWords> outputs;                   // ask_output_words, per output
+  std::vector<AskWordSet> results;  // content words of each output's meaning and its symbol's pieces
+  std::vector<std::string> look_alikes;   // ask_same_input_capabilities
+  std::vector<AskWordPiece> name_pieces;  // ask_name_words of the name
+  AskWordSet known;                       // content words of the name, the topic and the keywords
+};
+
 // (type, kind) of one input taken.
 using AskSignaturePair = std::pair<std::string, std::string>;
 using AskInputSignature = std::vector<AskSignaturePair>;
@@ -56,9 +73,18 @@ struct AskIndex {
   std::unordered_map<std::string, float> vocabulary;
   AskWordSet symbols;
   std::unordered_map<AskInputSignature, std::vector<std::string>, AskSignatureHash> signatures;
+  std::unordered_map<std::string, std::size_t> entry_at;  // key -> the first entry with it
+  std::vector<AskProcedureWords> procedure_words;         // one per entry; empty for formulas
 };
 
 AskIndex ask_index_build(const Model& model);
+// The number of the first entry with the key, or none.
+std::optional<std::size_t> ask_index_entry(const AskIndex& index, std::string_view key);
+AskProcedureWords ask_procedure_words(const AskIndex& index, const Capability& capability);
+// The procedure's words as the index keeps them, or worked out into `own` when the index has no procedure
+// entry of that key with as many inputs and outputs.
+const AskProcedureWords& ask_procedure_words_of(const AskIndex& index, const Capability& capability,
+                                                std::optional<AskProcedureWords>& own);
 void ask_index_add_field(std::vector<AskIndexField>& fields, float weight, std::span<const std::string> texts);
 AskInputSignature ask_input_signature(std::span<const InputSpec> inputs, bool required_only);
 // Keys of the procedures with the same inputs: all-inputs matches first, then required-inputs ones, each once.

@@ -42,13 +42,6 @@ bool is_sign(const AskToken& token, std::string_view text) {
   return token.kind == AskTokenKind::Sign && token.text == text;
 }
 
-// The words that name a result: an output's meaning and the pieces of its symbol.
-AskWordSet result_words(const OutputSpec& output) {
-  AskWordSet words = ask_word_set_from(ask_content_words(output.meaning));
-  ask_add_symbol_pieces(words, output.symbol);
-  return words;
-}
-
 // The working state of one reading.
 class ProcedureReader {
  public:
@@ -59,6 +52,7 @@ class ProcedureReader {
         capability_(capability),
         tokens_(tokens),
         words_(words),
+        own_(ask_procedure_words_of(index, capability, own_storage_)),
         used_(tokens.size(), false) {
     reading_.key = capability.key;
   }
@@ -70,13 +64,17 @@ class ProcedureReader {
     place_numbers();
     place_choices();
     collect();
-    ask_check_procedure_words(model_, index_, capability_, tokens_, words_.set, reading_);
+    ask_check_procedure_words(model_, index_, capability_, own_, tokens_, words_, reading_);
     return std::move(reading_);
   }
 
  private:
   void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
   bool placed(const std::string& symbol) const { return placed_.contains(symbol); }
+  // Where an input of this capability stands in its list, for its words in own_.
+  std::size_t position(const InputSpec& input) const {
+    return static_cast<std::size_t>(&input - capability_.inputs.data());
+  }
 
   // --- Values written after a symbol and "=" or ":" ---
 
@@ -227,7 +225,7 @@ class ProcedureReader {
         const std::vector<AskContextWord> context = ask_context_words(tokens_, lists_[v].first, 0);
         for (std::size_t j = 0; j < inputs.size(); ++j) {
           if (!list_fits(*inputs[j], lists_[v].second)) continue;
-          rows[v][j] = ask_context_score(context, ask_input_words(*inputs[j]), index_.vocabulary);
+          rows[v][j] = ask_context_score(context, own_.inputs[position(*inputs[j])], index_.vocabulary);
           any_score = any_score || rows[v][j] > 0.0f;
         }
       }
@@ -272,11 +270,10 @@ class ProcedureReader {
     if (input_dimension(model_, input) != nullptr) return false;
     if (value.unit && !ask_dims_dimensionless(value.unit->unit.dimension)) return false;
     if (input.type == "integer" && !is_whole_int64(tokens_[value.position].value)) return false;
-    for (const std::string& word : ask_content_words(input.meaning))
+    for (const std::string& word : own_.input_meanings[position(input)])
       if (!ask_is_collection_word(word) && unicode::utf8_count(word) != 1) return false;
-    for (const OutputSpec& output : capability_.outputs)
-      if (ask_context_score(value.context, ask_word_set_from(ask_content_words(output.meaning)), index_.vocabulary) !=
-          0.0f)
+    for (const AskOutputWords& output : own_.outputs)
+      if (ask_context_score(value.context, ask_word_set_from(output.meaning), index_.vocabulary) != 0.0f)
         return false;
     return true;
   }
@@ -292,21 +289,18 @@ class ProcedureReader {
       values.push_back(std::move(value));
     }
     std::vector<const InputSpec*> inputs;
-    std::vector<AskWordSet> input_words;
+    std::vector<const AskWordSet*> input_words;
     for (const InputSpec& input : capability_.inputs)
       if (is_number_type(input.type) && !placed(input.symbol)) {
         inputs.push_back(&input);
-        input_words.push_back(ask_input_words(input));
+        input_words.push_back(&own_.inputs[position(input)]);
       }
     std::vector<std::vector<float>> rows(values.size(), std::vector<float>(inputs.size(), 0.0f));
     for (std::size_t v = 0; v < values.size(); ++v)
       for (std::size_t j = 0; j < inputs.size(); ++j)
         if (number_fits(values[v], *inputs[j]))
-          rows[v][j] = ask_context_score(values[v].context, input_words[j], index_.vocabulary);
+          rows[v][j] = ask_context_score(values[v].context, *input_words[j], index_.vocabulary);
     AskAssignment assignment = ask_assign_values(rows, values.size(), 1.5f);
-
-    std::vector<AskWordSet> outputs;
-    for (const OutputSpec& output : capability_.outputs) outputs.push_back(result_words(output));
 
     if (assignment.unplaced_values.size() == 1) {
       const std::size_t u = assignment.unplaced_values[0];
@@ -325,8 +319,8 @@ class ProcedureReader {
     }
 
     for (const auto& [v, j] : assignment.pairs) {
-      const float own = ask_context_score(values[v].context, input_words[j], index_.vocabulary);
-      for (const AskWordSet& words : outputs)
+      const float own = ask_context_score(values[v].context, *input_words[j], index_.vocabulary);
+      for (const AskWordSet& words : own_.results)
         if (ask_context_score(values[v].context, words, index_.vocabulary) > own) {
           doubt("the words before " + tokens_[values[v].position].text + " describe a result, not " +
                 inputs[j]->symbol);
@@ -394,7 +388,7 @@ class ProcedureReader {
         continue;
       }
       if (input.type == "choice") continue;
-      for (const std::string& word : ask_content_words(input.meaning)) {
+      for (const std::string& word : own_.input_meanings[position(input)]) {
         if (ask_is_collection_word(word) || !words_.set.contains(word)) continue;
         const auto weight = index_.vocabulary.find(word);
         if (weight == index_.vocabulary.end() || weight->second < distinctive) continue;
@@ -409,6 +403,8 @@ class ProcedureReader {
   const Capability& capability_;
   const std::vector<AskToken>& tokens_;
   const AskQuestionWords& words_;
+  std::optional<AskProcedureWords> own_storage_;
+  const AskProcedureWords& own_;
   AskReading reading_;
   std::vector<bool> used_;
   AskPlacedInputs placed_;
@@ -427,6 +423,8 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
   out.normalised.reserve(out.words.size());
   for (const std::string& w : out.words) out.normalised.push_back(ask_normalize_word(w));
   out.set.insert(out.normalised.begin(), out.normalised.end());
+  out.asked = ask_asked_targets(tokens);
+  out.asks = !ask_asked_words(tokens).empty();
   return out;
 }
 

@@ -40,6 +40,8 @@ struct AskQuestionWords {
   std::vector<std::string> words;       // ask_question_words
   std::vector<std::string> normalised;  // each of them normalised
   AskWordSet set;                       // the normalised ones
+  std::vector<std::string> asked;       // ask_asked_targets
+  bool asks = false;                    // the asked phrase has head words (ask_asked_words)
 };
 
 AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens);
@@ -55,11 +57,10 @@ AskReading ask_read_procedure(const Model& model, const AskIndex& index, const C
 // The same with the question's words already worked out from `tokens`.
 AskReading ask_read_procedure(const Model& model, const AskIndex& index, const Capability& capability,
                               const std::vector<AskToken>& tokens, const AskQuestionWords& words);
-// Sets the target and own_score and appends the doubts of the word checks; `question` holds the
-// normalised words of the question.
+// Sets the target and own_score and appends the doubts of the word checks.
 void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
-                               const std::vector<AskToken>& tokens, const AskWordSet& question,
-                               AskReading& reading);
+                               const AskProcedureWords& own, const std::vector<AskToken>& tokens,
+                               const AskQuestionWords& question, AskReading& reading);
 bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::size_t entry, const std::string& word);
 
 }  // namespace telvar

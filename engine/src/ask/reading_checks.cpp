@@ -57,8 +57,9 @@ std::vector<std::string> normalised_pieces(std::string_view word) {
   return pieces;
 }
 
-const OutputSpec* find_output(const Capability& capability, const std::string& symbol) {
-  for (const OutputSpec& output : capability.outputs)
+// The words of the output with the symbol, or nullptr.
+const AskOutputWords* find_output(const AskProcedureWords& own, const std::string& symbol) {
+  for (const AskOutputWords& output : own.outputs)
     if (output.symbol == symbol) return &output;
   return nullptr;
 }
@@ -67,10 +68,10 @@ void add_content_words(AskWordSet& set, std::string_view text) { ask_word_set_ex
 
 class WordChecks {
  public:
-  WordChecks(const Model& model, const AskIndex& index, const Capability& capability,
-             const std::vector<AskToken>& tokens, const AskWordSet& question, AskReading& reading)
-      : model_(model), index_(index), capability_(capability), tokens_(tokens), reading_(reading),
-        question_(question) {}
+  WordChecks(const Model& model, const AskIndex& index, const Capability& capability, const AskProcedureWords& own,
+             const std::vector<AskToken>& tokens, const AskQuestionWords& question, AskReading& reading)
+      : model_(model), index_(index), capability_(capability), own_(own), tokens_(tokens), reading_(reading),
+        words_(question), question_(question.set) {}
 
   void run() {
     check_asked_output();
@@ -85,15 +86,14 @@ class WordChecks {
   void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
 
   void check_asked_output() {
-    reading_.target = ask_asked_output(capability_, tokens_);
+    reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
     if (!reading_.target) {
       doubt("the question does not name a result this capability gives");
       return;
     }
-    const OutputSpec* output = find_output(capability_, *reading_.target);
+    const AskOutputWords* output = find_output(own_, *reading_.target);
     if (output == nullptr) return;
-    const std::vector<AskToken> meaning = ask_tokenize(output->meaning);
-    const std::vector<std::string> head = ask_phrase_words(meaning, 0, meaning.size()).head;
+    const std::vector<std::string>& head = output->heads;
     if (head.size() < 2) return;
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
       for (const std::string& piece : normalised_pieces(head[i]))
@@ -132,15 +132,14 @@ class WordChecks {
   }
 
   void check_unknown_words() {
-    const auto entry = std::find_if(index_.entries.begin(), index_.entries.end(),
-                                    [&](const AskIndexEntry& e) { return e.key == capability_.key; });
-    if (entry == index_.entries.end()) return;
-    if (std::optional<std::string> word = unknown_word(static_cast<std::size_t>(entry - index_.entries.begin())))
+    const std::optional<std::size_t> entry = ask_index_entry(index_, capability_.key);
+    if (!entry) return;
+    if (std::optional<std::string> word = unknown_word(*entry))
       doubt("the question asks about '" + *word + "', which this capability does not mention");
   }
 
   void check_look_alikes() {
-    const std::vector<std::string> keys = ask_same_input_capabilities(index_, capability_.inputs);
+    const std::vector<std::string>& keys = own_.look_alikes;
     if (keys.size() < 2) return;
     AskWordSet plain, hyphenated;
     for (const AskToken& token : tokens_) {
@@ -151,15 +150,17 @@ class WordChecks {
       else
         ask_word_set_insert(hyphenated, std::move(w));
     }
-    const std::vector<AskWordPiece> own = ask_name_words(capability_.name);
+    const std::vector<AskWordPiece>& own = own_.name_pieces;
     std::size_t taken = 0;
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
       if (taken++ == 64) break;
       const Capability* other = pack_capability(model_, key);
       if (other == nullptr) continue;
+      std::optional<AskProcedureWords> their_storage;
       AskWordSet theirs;
-      for (AskWordPiece& piece : ask_name_words(other->name)) ask_word_set_insert(theirs, std::move(piece.word));
+      for (const AskWordPiece& piece : ask_procedure_words_of(index_, *other, their_storage).name_pieces)
+        ask_word_set_insert(theirs, piece.word);
       std::vector<AskWordPiece> telling;
       for (const AskWordPiece& piece : own)
         if (!theirs.contains(piece.word)) telling.push_back(piece);
@@ -183,36 +184,32 @@ class WordChecks {
     const auto [start, end] = ask_question_start(tokens_);
     const bool asking = start < tokens_.size() && tokens_[start].kind == AskTokenKind::Word &&
                         ask_is_question_word(tokens_[start].lower);
-    if (!ask_asked_words(tokens_).empty()) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
+    if (words_.asks) phrase_ = ask_phrase_words(tokens_, asking ? start + 1 : start, end);
     if (phrase_.head.empty()) doubt("the question does not say which quantity it asks for");
     for (const std::string& w : phrase_.head) ask_add_content_word(asked_, w);
     for (const std::string& w : phrase_.qualifier) ask_add_content_word(asked_, w);
     if (!reading_.target) return;
-    AskWordSet target_words;
-    if (const OutputSpec* output = find_output(capability_, *reading_.target)) {
-      add_content_words(target_words, output->meaning);
-      ask_word_set_insert(target_words, ask_normalize_word(unicode::lower(output->symbol)));
-    }
-    const std::size_t m = ask_word_set_overlap(asked_, target_words);
+    const AskOutputWords* output = find_output(own_, *reading_.target);
+    const std::size_t m = output ? ask_word_set_overlap(asked_, output->named) : 0;
     reading_.own_score = static_cast<float>(m) + (*reading_.target == capability_.primary ? 1.5f : 0.0f);
-    for (const InputSpec& input : capability_.inputs)
-      if (ask_word_set_overlap(ask_input_words(input), asked_) > m) {
-        doubt("the asked quantity is the input " + input.symbol);
+    for (std::size_t i = 0; i < capability_.inputs.size(); ++i)
+      if (ask_word_set_overlap(own_.inputs[i], asked_) > m) {
+        doubt("the asked quantity is the input " + capability_.inputs[i].symbol);
         return;
       }
   }
 
   void check_asked_words() {
-    AskWordSet words;
-    add_content_words(words, capability_.name);
-    add_content_words(words, capability_.topic);
-    for (const std::string& keyword : capability_.keywords) add_content_words(words, keyword);
+    // The capability's own words and, when a result is asked, that result's words.
+    AskWordSet target_words;
     if (reading_.target) {
-      if (const OutputSpec* output = find_output(capability_, *reading_.target))
-        add_content_words(words, output->meaning);
-      ask_add_symbol_pieces(words, *reading_.target);
-      ask_word_set_insert(words, ask_normalize_word(unicode::lower(*reading_.target)));
+      ask_add_symbol_pieces(target_words, *reading_.target);
+      ask_word_set_insert(target_words, ask_normalize_word(unicode::lower(*reading_.target)));
     }
+    const AskOutputWords* output = reading_.target ? find_output(own_, *reading_.target) : nullptr;
+    const auto contains = [&](const std::string& w) {
+      return own_.known.contains(w) || target_words.contains(w) || (output && output->named.contains(w));
+    };
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
       if (is_general_word(p)) continue;
@@ -220,11 +217,11 @@ class WordChecks {
         doubt("the asked quantity is written as the symbol '" + p + "'");
         return;
       }
-      bool known = words.contains(p);
+      bool known = contains(p);
       if (!known && head.find('-') != std::string::npos) {
         known = true;
         for (const std::string& piece : normalised_pieces(head))
-          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece)) known = known && words.contains(piece);
+          if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece)) known = known && contains(piece);
       }
       if (!known) {
         doubt("the asked '" + p + "' is not a word of this capability");
@@ -254,8 +251,10 @@ class WordChecks {
   const Model& model_;
   const AskIndex& index_;
   const Capability& capability_;
+  const AskProcedureWords& own_;
   const std::vector<AskToken>& tokens_;
   AskReading& reading_;
+  const AskQuestionWords& words_;
   const AskWordSet& question_;
   AskPhraseWords phrase_;
   AskWordSet asked_;
@@ -264,9 +263,9 @@ class WordChecks {
 }  // namespace
 
 void ask_check_procedure_words(const Model& model, const AskIndex& index, const Capability& capability,
-                               const std::vector<AskToken>& tokens, const AskWordSet& question,
-                               AskReading& reading) {
-  WordChecks(model, index, capability, tokens, question, reading).run();
+                               const AskProcedureWords& own, const std::vector<AskToken>& tokens,
+                               const AskQuestionWords& question, AskReading& reading) {
+  WordChecks(model, index, capability, own, tokens, question, reading).run();
 }
 
 }  // namespace telvar
