@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -154,6 +155,24 @@ struct QuestionFacts {
   std::vector<std::string> unmatched;  // asked words the label does not cover, byte order
 };
 
+// The content words of the pack's label phrases of one kind and role, split on first use and then kept for
+// the other formulas of the question.
+class LabelWords {
+ public:
+  explicit LabelWords(const Model& model) : model_(model) {}
+  const AskWordSet& of(const std::string& kind, const std::string& role) {
+    const auto [at, added] = split_.try_emplace({kind, role});
+    if (added)
+      for (const auto& [phrase, label] : model_.labels)
+        if (label.kind == kind && label.role == role) ask_word_set_extend(at->second, ask_content_words(phrase));
+    return at->second;
+  }
+
+ private:
+  const Model& model_;
+  std::map<std::pair<std::string, std::string>, AskWordSet> split_;
+};
+
 // The quantity of the formula that the question asks for; none when it cannot be told.
 const RelationSymbol* asked_quantity(const Relation& relation, const QuestionFacts& q) {
   std::vector<std::pair<const RelationSymbol*, std::size_t>> candidates;
@@ -169,7 +188,8 @@ const RelationSymbol* asked_quantity(const Relation& relation, const QuestionFac
 }
 
 std::optional<AskReading> read_formula(const Model& model, const AskIndex& index, const Relation& relation,
-                                       const QuestionFacts& q, const std::vector<std::string>& notes, float score) {
+                                       const QuestionFacts& q, LabelWords& labels,
+                                       const std::vector<std::string>& notes, float score) {
   const RelationSymbol* asked = asked_quantity(relation, q);
   if (!asked) return std::nullopt;
   AskReading reading;
@@ -191,9 +211,7 @@ std::optional<AskReading> read_formula(const Model& model, const AskIndex& index
   std::vector<AskWordSet> given_words(given.size());
   for (std::size_t g = 0; g < given.size(); ++g) {
     given_words[g] = words_set(given[g]->desc);
-    for (const auto& [phrase, label] : model.labels)
-      if (label.kind == given[g]->kind && label.role == given[g]->role)
-        ask_word_set_extend(given_words[g], ask_content_words(phrase));
+    for (const std::string& w : labels.of(given[g]->kind, given[g]->role)) ask_word_set_insert(given_words[g], w);
   }
 
   // A number goes only to a quantity of its own dimension; a lone quantity of that dimension is favoured.
@@ -323,12 +341,13 @@ AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, 
     notes.push_back(k_unnamed_note);
     return out;
   }
+  LabelWords labels(model);
   for (std::size_t i = 0; i < hits.size() && i < k_max_formula_hits; ++i) {
     if (hits[i].index >= index.entries.size()) continue;
     const std::string& key = index.entries[hits[i].index].key;
     const Relation* rel = pack_relation(model, key);
     if (!rel) continue;
-    if (std::optional<AskReading> r = read_formula(model, index, *rel, q, notes, hits[i].score))
+    if (std::optional<AskReading> r = read_formula(model, index, *rel, q, labels, notes, hits[i].score))
       out.readings.push_back(std::move(*r));
   }
   return out;
