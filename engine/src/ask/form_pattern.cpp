@@ -256,7 +256,9 @@ std::optional<AskFormPattern> ask_index_add_form(const Model& model, const Json&
     ask_placements_retain(placements, confirmed, refuted);
   }
 
-  for (const auto& [name, value] : inputs->pairs()) {
+  for (const JsonPair& input : inputs->pairs()) {
+    const std::string& name = input.first;
+    const Json& value = input.second;
     const auto placed = std::find_if(placements.begin(), placements.end(),
                                      [&](const AskPlacement& p) { return p.name == name; });
     if (placed != placements.end()) {
