@@ -10,6 +10,17 @@
 
 namespace telvar::desktop {
 
+namespace {
+
+// A reply element's score; 0 when it has none or it is not finite.
+float item_score(const Json& item) {
+  const Json* score = item.find("score");
+  const double value = score && score->is_number() ? score->as_double() : 0.0;
+  return std::isfinite(value) ? static_cast<float>(value) : 0.0f;
+}
+
+}  // namespace
+
 SearchHit search_hit_build(std::string_view model_id, std::string_view key, std::string_view name,
                            std::string_view topic, float score) {
   SearchHit hit{std::string(key), {}, {}, {}, std::string(model_id), score};
@@ -40,13 +51,17 @@ std::vector<SearchHit> search_hits_from_reply(std::string_view reply) {
   for (const Json& item : parsed->items()) {
     const std::string* key = item.find_string("key");
     if (!key) continue;
-    const Json* score = item.find("score");
-    double value = score && score->is_number() ? score->as_double() : 0.0;
-    if (!std::isfinite(value)) value = 0.0;
-    hits.push_back(search_hit_build(k_model_id, *key, item.string_or("name"), item.string_or("topic"),
-                                    static_cast<float>(value)));
+    hits.push_back(search_hit_build(k_model_id, *key, item.string_or("name"), item.string_or("topic"), item_score(item)));
   }
   return hits;
+}
+
+float search_reply_score(std::string_view reply, std::string_view key) {
+  Result<Json> parsed = json_parse(reply);
+  if (!parsed || !parsed->is_array()) return 0.0f;
+  for (const Json& item : parsed->items())
+    if (const std::string* k = item.find_string("key"); k && *k == key) return item_score(item);
+  return 0.0f;
 }
 
 std::vector<SearchHit> search_capabilities(std::string_view text, std::size_t limit) {

@@ -18,6 +18,8 @@ SearchHit search_hit_build(std::string_view model_id, std::string_view key, std:
 // The hits of an engine search reply (a JSON list of {"key", "name", "topic", "score"}) in the reply's
 // order; elements without a text key are skipped, and a reply that is no list gives none.
 std::vector<SearchHit> search_hits_from_reply(std::string_view reply);
+// The score the first of those hits with `key` would have, found without building the hits; 0 when none.
+float search_reply_score(std::string_view reply, std::string_view key);
 
 // At most `limit` hits for the trimmed text, best first; a blank text gives none without a search.
 std::vector<SearchHit> search_capabilities(std::string_view text, std::size_t limit);

@@ -50,15 +50,9 @@ std::vector<SearchHit> alternative_hits(const Json& reply) {
   return hits;
 }
 
-float score_of(std::string_view search_reply, std::string_view key) {
-  for (const SearchHit& hit : search_hits_from_reply(search_reply))
-    if (hit.key == key) return hit.score;
-  return 0.0f;
-}
-
 ReadAs read_as(const Json& reply, const std::string& key, std::string_view question, const ReadingSearches& searches) {
   ReadAs reading;
-  const float score = score_of(searches.engine_search(question, k_score_search_limit), key);
+  const float score = search_reply_score(searches.engine_search(question, k_score_search_limit), key);
 
   const Json* request = reply.find("request");
   const Json* inputs = request ? request->find("inputs") : nullptr;
