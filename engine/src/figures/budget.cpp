@@ -155,9 +155,13 @@ std::uint64_t fig_budget_remaining(const FigBudget& budget) {
 std::vector<NamedInput> fig_inputs_with_text(std::span<const NamedInput> inputs, std::string_view name,
                                              std::string_view text) {
   std::vector<NamedInput> out(inputs.begin(), inputs.end());
-  for (NamedInput& input : out)
-    if (input.name == name) input.value = InputValue::text(std::string(text));
+  fig_inputs_set_text(out, name, text);
   return out;
+}
+
+void fig_inputs_set_text(std::span<NamedInput> inputs, std::string_view name, std::string_view text) {
+  for (NamedInput& input : inputs)
+    if (input.name == name) input.value = InputValue::text(std::string(text));
 }
 
 }  // namespace telvar

@@ -73,6 +73,9 @@ std::uint64_t fig_budget_remaining(const FigBudget& budget);
 
 // --- Changed inputs ---
 
+// Every entry of that name now holds the text: a figure that re-solves over many values of one input
+// changes one copy in place.
+void fig_inputs_set_text(std::span<NamedInput> inputs, std::string_view name, std::string_view text);
 // A copy of the inputs in which every entry of that name holds the text.
 std::vector<NamedInput> fig_inputs_with_text(std::span<const NamedInput> inputs, std::string_view name,
                                              std::string_view text);

@@ -50,13 +50,14 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
     const std::string current = unicode::lower(unicode::trim_white_space(typed.value_or("")));
     FigBarSeries series;
     std::optional<std::size_t> highlighted;
+    std::vector<NamedInput> changed(plan.request_inputs.begin(), plan.request_inputs.end());
     for (std::size_t i = 0; i < choices.size(); ++i) {
       if (unicode::lower(choices[i]) == current) {
         series.values.push_back(fig_value_number(plan.values, ref));
         highlighted = i;
         continue;
       }
-      const std::vector<NamedInput> changed = fig_inputs_with_text(plan.request_inputs, input.name, choices[i]);
+      fig_inputs_set_text(changed, input.name, choices[i]);
       const std::optional<Answer> answer = fig_budget_solve(budget, changed);
       series.values.push_back(answer ? fig_value_number(fig_answer_values(*budget.model, budget.key, *answer), ref)
                                      : std::nullopt);
