@@ -44,7 +44,7 @@ class RawJsonBuilder {
   bool end_object() { return stack_.pop_back(), true; }
   bool end_array() { return stack_.pop_back(), true; }
   bool key(nl::string_t& k) {
-    stack_.back()->pairs.emplace_back(std::move(k), RawJson{});
+    stack_.back()->pairs.push_back({std::move(k), RawJson{}});
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {

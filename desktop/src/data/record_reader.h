@@ -15,13 +15,21 @@
 
 namespace telvar::desktop {
 
+struct RawJsonPair;
+
 // A JSON value as written: numbers keep their text, objects every pair in order, repeated keys included.
 struct RawJson {
   JsonKind kind = JsonKind::Null;
   bool flag = false;  // Bool: the value
   std::string text;   // String: the text; Number: the number as written
   std::vector<RawJson> items;
-  std::vector<std::pair<std::string, RawJson>> pairs;
+  // A struct of its own, not std::pair: a pair cannot be named over RawJson before RawJson is complete.
+  std::vector<RawJsonPair> pairs;
+};
+
+struct RawJsonPair {
+  std::string first;  // the key
+  RawJson second;
 };
 
 // One JSON text, nothing but white space after the value. The error's message names the line and column.
