@@ -4,6 +4,7 @@
 //
 // --- Subscripts ---
 // --- Numbers ---
+// --- Dict lookups by a Str key ---
 // --- Method dispatch ---
 // --- Texts built in place ---
 // --- Block pool ---
@@ -18,6 +19,7 @@
 #include "runtime/arith.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
+#include "runtime/key_index.h"
 #include "runtime/methods.h"
 #include "runtime/pool.h"
 #include "runtime/text.h"
@@ -166,6 +168,79 @@ TEST(PyFastPathNumbers, MixedIntFloatAndBigIntSums) {
       {py_sub(py_sub(pow2(64), I(1)).value(), pow2(64)), "-1"},
       {py_add(pow2(64), pow2(64)), "36893488147419103232"},
   });
+}
+
+// Comparisons with a Fraction whose parts fit in 63 bits cross-multiply in 128 bits; past the edge
+// (a BigInt, INT64_MIN) GMP answers as before (values from CPython).
+TEST(PyFastPathNumbers, SmallFractionComparisonsAtThe63BitEdge) {
+  constexpr std::int64_t m = INT64_MAX;
+  const auto truth = [](const PyResult& r) { return r && py_truthy(*r); };
+  struct Row {
+    PyResult result;
+    bool expected;
+  };
+  const Row rows[] = {
+      {py_lt(Fr(m, m - 1), Fr(m - 1, m - 2)), true},
+      {py_lt(Fr(m - 1, m - 2), Fr(m, m - 1)), false},
+      {py_le(Fr(m, 3), Fr(m, 3)), true},
+      {py_lt(Fr(3, 7), Fr(3, 7)), false},
+      {py_lt(Fr(-m, 2), Fr(-m + 1, 2)), true},
+      {py_lt(Fr(1, m), Fr(1, m - 1)), true},
+      {py_lt(Fr(m, 2), Fr(std::int64_t{1} << 62, 1)), true},
+      {py_lt(Fr(-1, m), I(0)), true},
+      {py_lt(Fr(m, 1), pow2(63)), true},
+      {py_lt(Fr(-m, 1), I(-m)), false},
+      {py_le(Fr(-m, 1), I(-m)), true},
+      {py_lt(Fr(-m, 1), I(INT64_MIN)), false},
+      {py_lt(Fr(7, 2), B(true)), false},
+      {py_lt(Fr(1, 2), B(true)), true},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) EXPECT_EQ(truth(rows[i].result), rows[i].expected) << "row " << i;
+  EXPECT_TRUE(py_eq(Fr(m, 1), I(m)));
+  EXPECT_TRUE(py_eq(Fr(2, 2), B(true)));
+  EXPECT_FALSE(py_eq(Fr(m, m - 1), Fr(m - 1, m - 2)));
+  EXPECT_EQ(show(py_sorted(L({Fr(m, m - 1), Fr(1, m), Fr(-m, 2), Fr(m - 1, m - 2), Fr(0, 1), Fr(1, m - 1)}), false)),
+            "[Fraction(-9223372036854775807, 2), Fraction(0, 1), Fraction(1, 9223372036854775807), "
+            "Fraction(1, 9223372036854775806), Fraction(9223372036854775807, 9223372036854775806), "
+            "Fraction(9223372036854775806, 9223372036854775805)]");
+}
+
+// --- Dict lookups by a Str key ---
+
+// Past the index threshold a Str key is found through the index alone, by a hash the Str keeps:
+// equal texts made apart (and built in place) find the same pair, appends are seen, other kinds on
+// the same dict still answer, and a missing key is a KeyError.
+TEST(PyFastPathDict, StrKeysThroughTheIndex) {
+  std::vector<PyPair> pairs;
+  for (int i = 0; i < 12; ++i) pairs.emplace_back(S("k" + std::to_string(i)), I(i));
+  pairs.emplace_back(I(7), S("seven"));
+  const PyValue d = D(std::move(pairs));
+  for (int round = 0; round < 2; ++round) {  // the second round reads the hashes kept by the first
+    EXPECT_EQ(show(py_getitem(d, S("k11"))), "11");
+    EXPECT_EQ(show(py_getitem(d, py_add(S("k"), S("3")).value())), "3");
+    EXPECT_EQ(show(py_getitem(d, I(7))), "'seven'");
+    EXPECT_EQ(show(py_getitem(d, S("k12"))), "Key(\"'k12'\")");
+    EXPECT_EQ(show(py_call_method(d, "get", std::vector<PyValue>{S("k0")})), "0");
+  }
+  EXPECT_EQ(py_key_hash(S("k5")), py_key_hash(py_add(S("k"), S("5")).value()));
+  ASSERT_TRUE(py_setitem(d, S("new"), I(99)));
+  EXPECT_EQ(show(py_getitem(d, S("new"))), "99");
+  ASSERT_TRUE(py_setitem(d, S("k4"), I(-4)));
+  EXPECT_EQ(show(py_getitem(d, S("k4"))), "-4");
+  // A key the index leaves to the linear search sends Str lookups the long way, with one answer.
+  ASSERT_TRUE(py_setitem(d, L({I(1)}), I(0)));
+  EXPECT_EQ(show(py_getitem(d, S("k9"))), "9");
+  EXPECT_EQ(show(py_getitem(d, S("zz"))), "Key(\"'zz'\")");
+  ASSERT_TRUE(py_setitem(d, S("k9"), I(90)));
+  EXPECT_EQ(show(py_getitem(d, S("k9"))), "90");
+  {
+    auto writing = d.dict_write_appending();
+    EXPECT_THROW((void)py_getitem(d, S("k1")), Defect);
+  }
+  {
+    auto reading = d.dict_read();
+    EXPECT_THROW((void)py_setitem(d, S("k1"), I(1)), Defect);
+  }
 }
 
 // --- Method dispatch ---

@@ -107,9 +107,7 @@ Result<std::pair<double, double>, PyError> plain_pair(const PyValue& a, const Py
 // multiplied and divided in machine arithmetic; a result past 63 bits, like any larger operand,
 // goes to GMP. The results are reduced exactly as GMP reduces them.
 
-struct SmallRatio {
-  std::int64_t num, den;  // reduced, den > 0, |num| and den at most INT64_MAX
-};
+using SmallRatio = PySmallRatio;
 
 bool small_limb(mpz_srcptr z, std::int64_t& out) {
   if (mpz_size(z) > 1) return false;
@@ -129,10 +127,6 @@ bool small_ratio(const PyValue& v, SmallRatio& out) {
   return true;
 }
 
-// Both small, at least one a Fraction: the pairs the exact rules would take, short of big digits.
-bool small_ratio_pair(const PyValue& a, const PyValue& b, SmallRatio& x, SmallRatio& y) {
-  return (a.is_fraction() || b.is_fraction()) && small_ratio(a, x) && small_ratio(b, y);
-}
 
 unsigned __int128 magnitude(__int128 v) {
   return v < 0 ? 0 - static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
@@ -204,6 +198,11 @@ PyResult bigint_sum(mpz_srcptr a, mpz_srcptr b, bool subtract) {
 
 }  // namespace
 
+// The pairs the exact rules would take, short of big digits.
+bool py_small_ratio_pair(const PyValue& a, const PyValue& b, PySmallRatio& x, PySmallRatio& y) {
+  return (a.is_fraction() || b.is_fraction()) && small_ratio(a, x) && small_ratio(b, y);
+}
+
 // --- Operand pairs ---
 
 std::optional<std::pair<PyIntView, PyIntView>> py_bigint_pair(const PyValue& a, const PyValue& b) {
@@ -269,7 +268,7 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
 PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   // Before the numeric pairings, none of which a text can meet.
   if (a.is_str() && b.is_str()) return concat_str(a, b);
-  if (SmallRatio x, y; small_ratio_pair(a, b, x, y))
+  if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y))
     if (auto r = small_add(x, y)) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) + simple_f64(b));
   if (needs_hand_off(a, b))
@@ -299,7 +298,7 @@ PyResult py_add_rules(const PyValue& a, const PyValue& b) {
 PyValue py_bigint_sub_i64(std::int64_t a, std::int64_t b) { return int_from_i128(static_cast<__int128>(a) - b); }
 
 PyResult py_sub_rules(const PyValue& a, const PyValue& b) {
-  if (SmallRatio x, y; small_ratio_pair(a, b, x, y))
+  if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y))
     if (auto r = small_add(x, {-y.num, y.den})) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) - simple_f64(b));
   if (needs_hand_off(a, b))
@@ -370,7 +369,7 @@ PyResult repeat_list(const PyValue& list, std::int64_t n) {
 }  // namespace
 
 PyResult py_mul_rules(const PyValue& a, const PyValue& b) {
-  if (SmallRatio x, y; small_ratio_pair(a, b, x, y))
+  if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y))
     if (auto r = small_mul(x, y)) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) * simple_f64(b));
   if (needs_hand_off(a, b))
@@ -415,7 +414,7 @@ PyResult py_mul_rules(const PyValue& a, const PyValue& b) {
 // --- True division ---
 
 PyResult py_truediv_rules(const PyValue& a, const PyValue& b) {
-  if (SmallRatio x, y; small_ratio_pair(a, b, x, y) && y.num != 0)
+  if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y) && y.num != 0)
     if (auto r = small_div(x, y)) return std::move(*r);
   if (needs_hand_off(a, b))
     if (auto r = hand_off(a, b, "/")) return std::move(*r);

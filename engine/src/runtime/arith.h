@@ -103,6 +103,14 @@ std::optional<std::pair<PyRatioView, PyRatioView>> py_exact_ratio_pair(const PyV
 // One is a Fraction and the other a Float: both as doubles, in operand order.
 std::optional<std::pair<double, double>> py_fraction_float_pair(const PyValue& a, const PyValue& b);
 
+// A Fraction, Int or Bool whose numerator and denominator both fit in 63 bits, as machine integers:
+// the operands of the small-fraction paths (machine arithmetic, GMP past 63 bits).
+struct PySmallRatio {
+  std::int64_t num, den;  // reduced, den > 0, |num| and den at most INT64_MAX
+};
+// At least one is a Fraction and both are small.
+bool py_small_ratio_pair(const PyValue& a, const PyValue& b, PySmallRatio& x, PySmallRatio& y);
+
 // --- Operators ---
 // + - * / count one unit of work first and hand Mpf, Expr and Poly operands to their modules;
 // // % and unary minus do neither.
@@ -188,6 +196,8 @@ inline std::optional<PyValue> py_add_fast(const PyValue& a, const PyValue& b) no
     std::int64_t r;
     if (!__builtin_add_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
       return PyValue::make_int(r);
+  } else if (a.is_float() && b.is_float()) {
+    return PyValue::make_float(a.as_float() + b.as_float());
   } else if (double x, y; py_float_pair_fast(a, b, x, y)) {
     return PyValue::make_float(x + y);
   }
@@ -199,6 +209,8 @@ inline std::optional<PyValue> py_sub_fast(const PyValue& a, const PyValue& b) no
     std::int64_t r;
     if (!__builtin_sub_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
       return PyValue::make_int(r);
+  } else if (a.is_float() && b.is_float()) {
+    return PyValue::make_float(a.as_float() - b.as_float());
   } else if (double x, y; py_float_pair_fast(a, b, x, y)) {
     return PyValue::make_float(x - y);
   }
@@ -210,6 +222,8 @@ inline std::optional<PyValue> py_mul_fast(const PyValue& a, const PyValue& b) no
     std::int64_t r;
     if (!__builtin_mul_overflow(a.as_int(), b.as_int(), &r)) [[likely]]
       return PyValue::make_int(r);
+  } else if (a.is_float() && b.is_float()) {
+    return PyValue::make_float(a.as_float() * b.as_float());
   } else if (double x, y; py_float_pair_fast(a, b, x, y)) {
     return PyValue::make_float(x * y);
   }
@@ -228,32 +242,32 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
 }
 
 inline PyResult py_add(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
   if (auto r = py_add_fast(a, b)) [[likely]]
     return std::move(*r);
   return py_add_rules(a, b);
 }
 
 inline PyResult py_sub(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
   if (auto r = py_sub_fast(a, b)) [[likely]]
     return std::move(*r);
   return py_sub_rules(a, b);
 }
 
 inline PyResult py_mul(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
   if (auto r = py_mul_fast(a, b)) [[likely]]
     return std::move(*r);
   return py_mul_rules(a, b);
 }
 
 inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
   if (auto r = py_truediv_fast(a, b)) [[likely]]
     return std::move(*r);
   return py_truediv_rules(a, b);

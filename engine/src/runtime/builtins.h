@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/key_index.h"
 #include "runtime/value.h"
 
 namespace telvar {
@@ -142,6 +143,13 @@ inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
     const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
     if (static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]]
       return (*items)[static_cast<std::size_t>(i)];
+  } else if (container.is_dict()) {
+    // A Str key found through the index alone; a missing key (KeyError) and a dict being written
+    // to go to the rules.
+    const PyDict& cell = container.payload<PyDict>();
+    if (cell.borrow >= 0) [[likely]]
+      if (const auto at = py_dict_find_str(cell, key); at && *at < cell.pairs.size()) [[likely]]
+        return cell.pairs[*at].second;
   }
   return py_getitem_rules(container, key);
 }

@@ -12,6 +12,7 @@
 // --- Sets from iterables ---
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <cstring>
@@ -251,6 +252,10 @@ std::optional<PyOrdering> integer_order(const PyValue& a, const PyValue& b) {
 }  // namespace
 
 Result<PyOrdering, PyError> py_compare_exact(const PyValue& a, const PyValue& b) {
+  // Two small exact numbers, one a Fraction: the cross products, exact in 128 bits (denominators are
+  // positive).
+  if (PySmallRatio x, y; py_small_ratio_pair(a, b, x, y))
+    return order_of_values(static_cast<__int128>(x.num) * y.den, static_cast<__int128>(y.num) * x.den);
   if (b.is_float() && std::isinf(b.as_float())) return b.as_float() > 0 ? PyOrdering::Less : PyOrdering::Greater;
   if (const auto order = integer_order(a, b)) return *order;
   // Two exact numbers, one a Fraction: compared in place, without copying either.
@@ -383,6 +388,12 @@ namespace {
 // The first eight bytes of a text, zero-padded, as a big-endian number: a smaller prefix means a
 // smaller text (a zero byte of padding ties with a real zero byte, and the tie goes to the texts).
 std::uint64_t text_prefix(std::string_view text) {
+  if (text.size() >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data(), 8);
+    // The first byte the most significant.
+    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+  }
   unsigned char bytes[8] = {};
   std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
   std::uint64_t prefix = 0;
@@ -430,12 +441,20 @@ class Sorter {
       return true;
     }
     if (items.front().is_float()) {
+      // Equal doubles are the same bits but for 0.0 and -0.0: an unstable sort, then the run of
+      // zeros rewritten with their signs in the order they came, which is what a stable sort gives.
       std::vector<double> keys(n);
+      std::vector<bool> zero_signs;
       for (std::size_t i = 0; i < n; ++i) {
         if (!items[i].is_float() || std::isnan(items[i].as_float())) return false;
         keys[i] = items[i].as_float();
+        if (keys[i] == 0.0) zero_signs.push_back(std::signbit(keys[i]));
       }
-      std::stable_sort(keys.begin(), keys.end());
+      std::sort(keys.begin(), keys.end());
+      if (!zero_signs.empty()) {
+        const auto zeros = std::lower_bound(keys.begin(), keys.end(), 0.0);
+        for (std::size_t k = 0; k < zero_signs.size(); ++k) zeros[k] = zero_signs[k] ? -0.0 : 0.0;
+      }
       for (std::size_t i = 0; i < n; ++i) items[i] = py_float(keys[i]);
       return true;
     }
@@ -443,20 +462,19 @@ class Sorter {
       // Texts in code-point order (their UTF-8 bytes); the items move once, at the end. The first
       // eight bytes as one big-endian number order most pairs without reading the texts; equal
       // prefixes fall back to the whole texts, then to the position, which keeps the sort stable.
+      // A key is 16 bytes, so the sort moves little; the texts are read only on a tie of prefixes.
       struct TextKey {
         std::uint64_t prefix;
-        std::string_view text;
         std::size_t position;
       };
       std::vector<TextKey> keys(n);
       for (std::size_t i = 0; i < n; ++i) {
         if (!items[i].is_str()) return false;
-        const std::string_view text = items[i].str_view();
-        keys[i] = {text_prefix(text), text, i};
+        keys[i] = {text_prefix(items[i].str_view()), i};
       }
-      std::sort(keys.begin(), keys.end(), [](const TextKey& x, const TextKey& y) {
+      std::sort(keys.begin(), keys.end(), [&items](const TextKey& x, const TextKey& y) {
         if (x.prefix != y.prefix) return x.prefix < y.prefix;
-        if (const int c = x.text.compare(y.text)) return c < 0;
+        if (const int c = items[x.position].str_view().compare(items[y.position].str_view())) return c < 0;
         return x.position < y.position;
       });
       std::vector<PyValue> sorted;
@@ -609,6 +627,13 @@ PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue 
     return py_none();  // the old item, now in `value`, is released after the borrow
   }
   if (container.is_dict()) {
+    // A Str key found through the index alone runs no other code: no borrow is needed.
+    auto& cell = const_cast<PyDict&>(container.payload<PyDict>());
+    if (cell.borrow == 0)
+      if (const auto at = py_dict_find_str(cell, key); at && *at < cell.pairs.size()) {
+        swap(cell.pairs[*at].second, value);
+        return py_none();
+      }
     // Search under a read borrow: the comparison may read this very dict (a key that holds it).
     std::optional<std::size_t> found;
     {

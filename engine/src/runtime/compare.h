@@ -83,22 +83,34 @@ std::vector<PyValue> py_unique_values(std::vector<PyValue> values);
 
 // --- Inline fast paths ---
 
+// Two texts, equal byte for byte.
+inline bool py_str_eq(const PyStr& x, const PyStr& y) {
+  if (&x == &y) return true;
+  const std::size_t n = x.len;
+  if (n != y.len) return false;
+  const char* p = x.data();
+  const char* q = y.data();
+  // Keys of dicts are mostly short: two overlapping loads from each end cover up to 16 bytes
+  // without a call or a loop.
+  const auto same = [&](std::size_t at, auto word) {
+    decltype(word) a, b;
+    std::memcpy(&a, p + at, sizeof a);
+    std::memcpy(&b, q + at, sizeof b);
+    return a == b;
+  };
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+  }
+  if (n >= 4) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+  if (n == 0) return true;
+  return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
+}
+
 inline bool py_eq(const PyValue& a, const PyValue& b) {
   if (a.is_int() && b.is_int()) [[likely]]
     return a.as_int() == b.as_int();
-  if (a.is_str() && b.is_str()) {
-    const PyStr& x = a.as_str();
-    const PyStr& y = b.as_str();
-    if (&x == &y) return true;
-    if (x.len != y.len) return false;
-    // Keys of dicts are mostly short: a byte loop stops at the first difference without a call.
-    if (x.len <= 16) {
-      for (std::size_t i = 0; i < x.len; ++i)
-        if (x.data()[i] != y.data()[i]) return false;
-      return true;
-    }
-    return std::memcmp(x.data(), y.data(), x.len) == 0;
-  }
+  if (a.is_str() && b.is_str()) return py_str_eq(a.as_str(), b.as_str());
   return py_eq_rules(a, b);
 }
 
@@ -119,16 +131,16 @@ inline std::optional<bool> py_le_fast(const PyValue& a, const PyValue& b) noexce
 }
 
 inline PyResult py_lt(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
   if (const auto r = py_lt_fast(a, b)) [[likely]]
     return py_bool(*r);
   return py_lt_rules(a, b);
 }
 
 inline PyResult py_le(const PyValue& a, const PyValue& b) {
-  if (!py_work_tick()) [[unlikely]]
-    return py_work_limit_error();
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
   if (const auto r = py_le_fast(a, b)) [[likely]]
     return py_bool(*r);
   return py_le_rules(a, b);

@@ -57,7 +57,16 @@ std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
       if (key.complex_im() == 0.0) return re;
       return mix(re ^ std::rotl(double_hash(key.complex_im()), 17));
     }
-    case PyKind::Str: return std::hash<std::string_view>{}(key.str_view());
+    case PyKind::Str: {
+      // 32 bits, kept in the Str's header; 0 marks a hash not yet computed.
+      const PyStr& s = key.as_str();
+      if (s.hash == 0) {
+        const std::uint64_t full = std::hash<std::string_view>{}(s.view());
+        const auto folded = static_cast<std::uint32_t>(full ^ (full >> 32));
+        s.hash = folded != 0 ? folded : 1;
+      }
+      return s.hash;
+    }
     case PyKind::Tuple: {
       if (depth >= k_max_tuple_depth) return std::nullopt;
       std::uint64_t h = k_tuple_seed;
@@ -81,7 +90,7 @@ std::size_t linear_find(PyKeyView keys, const PyValue& key) {
 
 }  // namespace
 
-std::optional<std::uint64_t> py_key_hash(const PyValue& key) { return key_hash(key, 0); }
+std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key) { return key_hash(key, 0); }
 
 // --- The index ---
 
@@ -121,25 +130,31 @@ void PyKeyIndex::extend(PyKeyView keys) {
 
 std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
   const auto hash = py_key_hash(key);
-  if (!hash) return linear_find(keys, key);  // an unindexed key may equal any key
-  // Appends only: a key index never points past the keys it was built over.
-  if (covered_ > keys.size()) *this = PyKeyIndex();
-  extend(keys);
+  if (!hash) [[unlikely]]
+    return linear_find(keys, key);  // an unindexed key may equal any key
+  if (covered_ != keys.size()) [[unlikely]] {
+    // Appends only: a key index never points past the keys it was built over.
+    if (covered_ > keys.size()) *this = PyKeyIndex();
+    extend(keys);
+  }
   std::size_t best = keys.size();
-  if (!slots_.empty()) {
+  if (!slots_.empty()) [[likely]] {
+    const Slot* slots = slots_.data();
     const std::size_t mask = slots_.size() - 1;
     // Equal hashes were inserted in position order along one chain, so the first equal key on it
     // is the first in the container.
-    for (std::size_t i = *hash & mask; slots_[i].position != k_empty; i = (i + 1) & mask) {
-      if (slots_[i].hash == *hash && py_eq(keys[slots_[i].position], key)) {
-        best = slots_[i].position;
+    for (std::size_t i = *hash & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
+      if (slots[i].hash == *hash && py_eq(keys[slots[i].position], key)) {
+        best = slots[i].position;
         break;
       }
     }
   }
-  for (const std::uint32_t position : linear_) {
-    if (position >= best) break;
-    if (py_eq(keys[position], key)) return position;
+  if (!linear_.empty()) [[unlikely]] {
+    for (const std::uint32_t position : linear_) {
+      if (position >= best) break;
+      if (py_eq(keys[position], key)) return position;
+    }
   }
   return best;
 }
@@ -162,7 +177,7 @@ PyKeyIndex& index_of(PyKeyIndex*& slot) {
 
 }  // namespace
 
-std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
+std::size_t py_dict_find_rules(const PyValue& dict, const PyValue& key) {
   auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
   const PyKeyView keys(cell.pairs);
   if (keys.size() < k_key_index_min) return linear_find(keys, key);

@@ -10,6 +10,7 @@
 // --- Key views ---
 // --- The index ---
 // --- Container lookups ---
+// --- Inline fast paths ---
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <span>
 #include <vector>
 
+#include "runtime/compare.h"
 #include "runtime/value.h"
 
 namespace telvar {
@@ -25,8 +27,10 @@ namespace telvar {
 // --- Hashing ---
 
 // The hash of a key, equal for any two keys py_eq finds equal; nothing for a kind the index leaves
-// to the linear search.
-std::optional<std::uint64_t> py_key_hash(const PyValue& key);
+// to the linear search. A Str's hash is kept in the Str once computed.
+inline std::optional<std::uint64_t> py_key_hash(const PyValue& key);
+// The rules behind py_key_hash; a Str's hash is computed and kept here.
+std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key);
 
 // --- Key views ---
 
@@ -62,6 +66,10 @@ class PyKeyIndex {
   // The first position whose key equals `key` (py_eq, the container's key first), or keys.size().
   // Keys appended since the last call are indexed first; keys before them must be unchanged.
   std::size_t find(PyKeyView keys, const PyValue& key);
+  // The same for a Str key whose hash is kept, through the slots alone and without a call: nothing
+  // when that cannot answer (keys appended since the last find, or keys the index leaves to the
+  // linear search), and find must.
+  std::optional<std::size_t> find_str(PyKeyView keys, const PyStr& key) const;
 
  private:
   struct Slot {
@@ -88,7 +96,13 @@ std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key);
 
 // The position of `key` among a Dict's pairs (of `item` among a Set's items), or the count when it
 // is absent; the caller holds a read borrow of the container. The container keeps its index.
-std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
+inline std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
+// The rules behind py_dict_find.
+std::size_t py_dict_find_rules(const PyValue& dict, const PyValue& key);
+// The position of a Str key among a Dict's pairs through its index alone, or nothing when that
+// cannot answer (see PyKeyIndex::find_str). Reads the pairs without a borrow: the caller runs no
+// other code meanwhile and has checked that no write borrow is held.
+inline std::optional<std::size_t> py_dict_find_str(const PyDict& cell, const PyValue& key);
 std::size_t py_set_find(const PyValue& set, const PyValue& item);
 
 // A one-off search structure over values that do not move while it is used (a snapshot, the
@@ -101,5 +115,41 @@ class PyValueFinder {
  private:
   PyKeyIndex index_;
 };
+
+// --- Inline fast paths ---
+
+inline std::optional<std::size_t> PyKeyIndex::find_str(PyKeyView keys, const PyStr& key) const {
+  const std::uint64_t hash = key.hash;
+  if (hash == 0 || covered_ != keys.size() || !linear_.empty() || slots_.empty()) return std::nullopt;
+  const Slot* slots = slots_.data();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
+    if (slots[i].hash != hash) continue;
+    const PyValue& k = keys[slots[i].position];
+    // Only a Str equals a Str: another kind on the chain is passed over.
+    if (k.is_str() && py_str_eq(k.as_str(), key)) return slots[i].position;
+  }
+  return keys.size();
+}
+
+inline std::optional<std::size_t> py_dict_find_str(const PyDict& cell, const PyValue& key) {
+  if (!key.is_str() || !cell.index) return std::nullopt;
+  return cell.index->find_str(cell.pairs, key.as_str());
+}
+
+inline std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
+  if (const auto at = py_dict_find_str(dict.payload<PyDict>(), key)) [[likely]]
+    return *at;
+  return py_dict_find_rules(dict, key);
+}
+
+inline std::optional<std::uint64_t> py_key_hash(const PyValue& key) {
+  if (key.is_str()) [[likely]] {
+    const std::uint32_t kept = key.as_str().hash;
+    if (kept != 0) [[likely]]
+      return kept;
+  }
+  return py_key_hash_rules(key);
+}
 
 }  // namespace telvar

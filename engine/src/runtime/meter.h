@@ -18,6 +18,15 @@ struct WorkMeter {
 extern constinit thread_local WorkMeter t_work_meter;
 
 PyError py_work_limit_error();
+// A tick for the inline operators, without a call on either path: counts one unit, false when the
+// count passed the limit; the caller then returns py_work_tick_failed().
+inline bool py_work_tick_inline() {
+  WorkMeter& m = t_work_meter;
+  return ++m.count <= m.limit;
+}
+// Sets the limit flag (as a failed py_work_tick does) and gives the work-limit error; out of line, so
+// an operator that returns it needs no stack frame on its fast path.
+[[gnu::cold, gnu::noinline]] PyResult py_work_tick_failed();
 // The slow half of a tick that went past the limit: sets the flag.
 bool py_work_tick_over();
 

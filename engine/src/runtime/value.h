@@ -433,7 +433,11 @@ struct PyStr : PyHeap {
   const std::size_t len;         // bytes
   const std::size_t char_count;  // code points
   const bool is_ascii;
+  // The key index's hash of the text (key_index.h), 0 until first asked: dict keys and lookups hash
+  // the same Str again and again, and its bytes never change once it is in use. Fills padding.
+  mutable std::uint32_t hash = 0;
 };
+static_assert(sizeof(PyStr) == 32, "the hash must fit in the header's padding");
 
 // The bytes a text of `len` bytes takes, as the byte bound counts them.
 inline constexpr std::size_t py_mem_text_bytes(std::size_t len) { return sizeof(PyStr) + len + 1; }
