@@ -412,10 +412,9 @@ PyResult split_ascii_whitespace(std::string_view s) {
     std::size_t words = 0;
     for (Mask m = starts; m != 0; m &= m - 1) ++words;
     if (!pieces_fit(words, s.size())) return memory_error();
-    std::vector<PyValue> parts;
-    parts.reserve(words);
+    std::vector<PyValue> parts(words);  // filled in place: no capacity check per word
     for (std::size_t k = 0; k < words; ++k) {
-      parts.push_back(piece(lowest_bit(starts), lowest_bit(ends)));
+      parts[k] = piece(lowest_bit(starts), lowest_bit(ends));
       starts &= starts - 1;
       ends &= ends - 1;
     }

@@ -127,20 +127,14 @@ void py_borrow_conflict(bool want_write) {
 
 // --- Freeing payloads ---
 
-void py_heap_free(PyHeap* heap) noexcept {
-  // Texts are freed far more often than anything else: tested before the jump table.
-  if (heap->heap_kind == PyHeapKind::Str) [[likely]] {
-    auto* s = static_cast<PyStr*>(heap);
-    const std::size_t block = py_mem_text_bytes(s->len);
-    py_mem_refund(block);
-    s->~PyStr();
-    py_pool_free(s, block);
-    return;
-  }
+namespace {
+
+// Every kind but Str, apart so that freeing a text saves no registers.
+[[gnu::noinline]] void free_other(PyHeap* heap) noexcept {
   switch (heap->heap_kind) {
     case PyHeapKind::BigInt: delete static_cast<PyBigInt*>(heap); return;
     case PyHeapKind::Fraction: delete static_cast<PyFraction*>(heap); return;
-    case PyHeapKind::Str: return;  // freed above
+    case PyHeapKind::Str: return;  // freed by py_heap_free
     case PyHeapKind::List: delete static_cast<PyList*>(heap); return;
     case PyHeapKind::Tuple: delete static_cast<PyTuple*>(heap); return;
     case PyHeapKind::Dict: delete static_cast<PyDict*>(heap); return;
@@ -160,6 +154,21 @@ void py_heap_free(PyHeap* heap) noexcept {
     case PyHeapKind::Mpf: delete static_cast<PyMpf*>(heap); return;
     case PyHeapKind::Cell: delete static_cast<PyCell*>(heap); return;
   }
+}
+
+}  // namespace
+
+void py_heap_free(PyHeap* heap) noexcept {
+  // Texts are freed far more often than anything else.
+  if (heap->heap_kind == PyHeapKind::Str) [[likely]] {
+    auto* s = static_cast<PyStr*>(heap);
+    const std::size_t block = py_mem_text_bytes(s->len);
+    py_mem_refund(block);
+    s->~PyStr();
+    py_pool_free(s, block);
+    return;
+  }
+  free_other(heap);
 }
 
 // --- Constructors ---
