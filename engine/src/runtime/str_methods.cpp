@@ -176,20 +176,20 @@ Result<std::size_t, PyError> find_index(const Text& t, std::span<const PyValue> 
   return start + (t.ascii ? at : unicode::utf8_count(hay.substr(0, at)));
 }
 
-[[gnu::noinline]] PyResult str_find(const Text& t, std::span<const PyValue> args) {
+PyResult str_find(const Text& t, std::span<const PyValue> args) {
   auto at = find_index(t, args);
   if (!at) return at.error();
   return py_int(*at == k_not_found ? -1 : static_cast<std::int64_t>(*at));
 }
 
-[[gnu::noinline]] PyResult str_index(const Text& t, std::span<const PyValue> args) {
+PyResult str_index(const Text& t, std::span<const PyValue> args) {
   auto at = find_index(t, args);
   if (!at) return at.error();
   if (*at == k_not_found) return py_value_error("substring not found");
   return py_int(static_cast<std::int64_t>(*at));
 }
 
-[[gnu::noinline]] PyResult str_count(const Text& t, std::span<const PyValue> args) {
+PyResult str_count(const Text& t, std::span<const PyValue> args) {
   auto sub = py_str_arg(args, 0);
   if (!sub) return sub.error();
   auto start = start_arg(t, args);
@@ -209,7 +209,7 @@ Result<std::size_t, PyError> find_index(const Text& t, std::span<const PyValue> 
 
 // upper() or lower() of a text: an ASCII one is mapped straight into the new Str (one allocation,
 // no second scan for non-ASCII bytes).
-[[gnu::noinline]] PyValue change_case(const Text& t, bool to_upper) {
+PyValue change_case(const Text& t, bool to_upper) {
   if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
   char* out;
   PyValue result = py_str_new_uninit(t.s.size(), t.n, true, &out);
@@ -271,7 +271,7 @@ void capitalize_to(std::string& out, std::string_view word) {
     out.append(unicode::lower(word.substr(pos)));
 }
 
-[[gnu::noinline]] PyResult str_capitalize(const PyValue& self) {
+PyResult str_capitalize(const PyValue& self) {
   const std::string_view s = self.str_view();
   if (s.empty()) return self;
   std::string out;
@@ -281,7 +281,7 @@ void capitalize_to(std::string& out, std::string_view word) {
 }
 
 // Words are cut at U+0020 only, so every run of spaces is kept as it stands.
-[[gnu::noinline]] PyResult str_title(const PyValue& self) {
+PyResult str_title(const PyValue& self) {
   const std::string_view s = self.str_view();
   std::string out;
   out.reserve(s.size());
@@ -348,7 +348,7 @@ PyValue strip_by(const PyValue& self, Ends ends, Pred pred) {
   return py_str_new(s.substr(b, e - b));
 }
 
-[[gnu::noinline]] PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends) {
+PyResult str_strip(const PyValue& self, std::span<const PyValue> args, Ends ends) {
   if (args.empty()) return strip_by(self, ends, [](char32_t c) { return unicode::is_white_space(c); });
   auto chars = py_str_arg(args, 0);
   if (!chars) return chars.error();
@@ -489,7 +489,7 @@ PyResult split_chars(const Text& t) {
   return py_list_new(std::move(parts));
 }
 
-[[gnu::noinline]] PyResult str_split(const Text& t, std::span<const PyValue> args) {
+PyResult str_split(const Text& t, std::span<const PyValue> args) {
   if (args.empty()) return t.ascii ? split_ascii_whitespace(t.s) : split_whitespace(t.s);
   auto sep = py_str_arg(args, 0);
   if (!sep) return sep.error();
@@ -514,7 +514,7 @@ PyResult split_chars(const Text& t) {
 }
 
 // Lines end at a line feed only; a carriage return right before it goes with it.
-[[gnu::noinline]] PyResult str_splitlines(std::string_view s) {
+PyResult str_splitlines(std::string_view s) {
   std::vector<PyValue> lines;
   std::size_t from = 0;
   while (from < s.size()) {
@@ -558,7 +558,7 @@ PyResult join_items(const Text& sep, std::span<const PyValue> items) {
   return out.take();
 }
 
-[[gnu::noinline]] PyResult str_join(const Text& sep, std::span<const PyValue> args) {
+PyResult str_join(const Text& sep, std::span<const PyValue> args) {
   if (args.empty()) return py_type_error("join");
   const PyValue& iterable = args[0];
   if (iterable.is_list() || iterable.is_tuple()) {  // no copy of the items
@@ -570,7 +570,7 @@ PyResult join_items(const Text& sep, std::span<const PyValue> items) {
   return join_items(sep, *items);
 }
 
-[[gnu::noinline]] PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
+PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
   auto old_arg = py_str_arg(args, 0);
   if (!old_arg) return old_arg.error();
   auto new_arg = py_str_arg(args, 1);
@@ -660,7 +660,7 @@ PyResult join_items(const Text& sep, std::span<const PyValue> items) {
 
 enum class Pad { center, left_just, right_just };
 
-[[gnu::noinline]] PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> args, Pad how) {
+PyResult str_pad(const PyValue& self, const Text& t, std::span<const PyValue> args, Pad how) {
   auto width = width_arg(args, "width");
   if (!width) return width.error();
   std::string_view fill = " ";
@@ -694,7 +694,7 @@ enum class Pad { center, left_just, right_just };
   return out.take();
 }
 
-[[gnu::noinline]] PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> args) {
+PyResult str_zfill(const PyValue& self, const Text& t, std::span<const PyValue> args) {
   auto width = width_arg(args, "zfill");
   if (!width) return width.error();
   if (*width <= 0 || static_cast<std::uint64_t>(*width) <= t.n) return self;
@@ -716,7 +716,7 @@ bool has_affix(std::string_view tail, std::string_view affix, bool at_start) {
   return at_start ? tail.substr(0, affix.size()) == affix : tail.substr(tail.size() - affix.size()) == affix;
 }
 
-[[gnu::noinline]] PyResult str_affix(const Text& t, std::span<const PyValue> args, bool at_start) {
+PyResult str_affix(const Text& t, std::span<const PyValue> args, bool at_start) {
   if (args.empty()) return py_type_error("missing argument");
   const PyValue& what = args[0];
   if (!what.is_tuple()) {
