@@ -74,7 +74,7 @@ V hypot(const V& x, const V& y) { return V::take(pymath_hypot(x.py(), y.py())); 
 V fmod(const V& x, const V& y) { return V::take(pymath_fmod(x.py(), y.py())); }
 V copysign(const V& x, const V& y) { return V::take(py_copysign(x.py(), y.py())); }
 V round(const V& x) { return V::take(py_round(x.py())); }
-V abs(const V& x) { return V::take(py_abs(x.py())); }
+V abs_rules(const V& x) { return V::take(py_abs(x.py())); }
 
 V max(const V& a, const V& b) {
   const PyValue args[2] = {a.py(), b.py()};
@@ -88,10 +88,17 @@ V min(const V& a, const V& b) {
 
 V max_of(const V& iterable) { return V::take(py_min_max({&iterable.py(), 1}, true)); }
 V min_of(const V& iterable) { return V::take(py_min_max({&iterable.py(), 1}, false)); }
-V float_of(const V& x) { return V::take(py_float(x.py())); }
+V float_of_rules(const V& x) { return V::take(py_float(x.py())); }
 V int_of(const V& x) { return V::take(py_int(x.py())); }
 V len(const V& x) { return V::take(py_len(x.py())); }
 V fsum(const V& iterable) { return V::take(py_fsum(iterable.py())); }
+
+V fsum(std::span<const V> items) {
+  PyFsum sum;
+  for (const V& item : items)
+    if (auto e = sum.add(item.py())) raise(std::move(*e));
+  return V(sum.total());
+}
 V sorted(const V& iterable) { return V::take(py_sorted(iterable.py(), false)); }
 
 std::int64_t as_i64(const V& x) {

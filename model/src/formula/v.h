@@ -256,15 +256,26 @@ V hypot(const V& x, const V& y);      // pymath_hypot
 V fmod(const V& x, const V& y);       // pymath_fmod
 V copysign(const V& x, const V& y);   // py_copysign
 V round(const V& x);                  // round(x): an Int, ties to even
-V abs(const V& x);                    // py_abs
+V abs_rules(const V& x);              // py_abs
+inline V abs(const V& x) {            // a Float's is fabs, inline
+  if (x.py().is_float()) [[likely]]
+    return V(std::fabs(x.py().as_float()));
+  return abs_rules(x);
+}
 V max(const V& a, const V& b);        // py_min_max: b replaces a only when greater
 V min(const V& a, const V& b);
 V max_of(const V& iterable);          // max(iterable)
 V min_of(const V& iterable);
-V float_of(const V& x);               // float(x)
+V float_of_rules(const V& x);         // float(x)
+inline V float_of(const V& x) {       // a Float is itself
+  if (x.py().is_float()) [[likely]]
+    return x;
+  return float_of_rules(x);
+}
 V int_of(const V& x);                 // int(x)
 V len(const V& x);                    // an Int
 V fsum(const V& iterable);            // math.fsum
+V fsum(std::span<const V> items);     // math.fsum of a list of these items, without the list
 V sorted(const V& iterable);          // sorted(iterable), ascending
 std::int64_t as_i64(const V& x);      // py_as_i64
 double to_f64(const V& x);            // py_to_f64

@@ -1,5 +1,6 @@
 #include "kernels/statistics.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -149,16 +150,17 @@ V orv_linear_fit(const V& x, const V& y) {
 
   const std::vector<PyValue> xs = orv_items_of(x);
   const std::vector<PyValue> ys = orv_items_of(y);
-  std::vector<PyValue> terms;
-  for (const PyValue& v : xs) terms.push_back(pow(V(v) - mean_x, 2).py());
-  const V Sxx = fsum(orv_list_from(std::move(terms)));
-  terms = {};
-  for (const PyValue& v : ys) terms.push_back(pow(V(v) - mean_y, 2).py());
-  const V Syy = fsum(orv_list_from(std::move(terms)));
-  terms = {};
+  std::vector<V> terms;
+  terms.reserve(std::max(xs.size(), ys.size()));
+  for (const PyValue& v : xs) terms.push_back(pow(V(v) - mean_x, 2));
+  const V Sxx = fsum(terms);
+  terms.clear();
+  for (const PyValue& v : ys) terms.push_back(pow(V(v) - mean_y, 2));
+  const V Syy = fsum(terms);
+  terms.clear();
   for (std::size_t k = 0; k < xs.size() && k < ys.size(); ++k)
-    terms.push_back(((V(xs[k]) - mean_x) * (V(ys[k]) - mean_y)).py());
-  const V Sxy = fsum(orv_list_from(std::move(terms)));
+    terms.push_back((V(xs[k]) - mean_x) * (V(ys[k]) - mean_y));
+  const V Sxy = fsum(terms);
 
   orv_require(varies(Sxx, x), "the x values must not all be equal");
   const V slope = Sxy / Sxx;
@@ -173,66 +175,86 @@ V orv_linear_fit(const V& x, const V& y) {
 // substitution. The pivot of a column is the first row from the diagonal down with the largest |entry|;
 // it must exceed k_singular_ratio · max|a_ij| (one threshold for the whole system).
 // Source: G. H. Golub and C. F. Van Loan, "Matrix Computations", 4th ed., Johns Hopkins (2013), §3.4.
+namespace {
+
+// Entry k of a row of M; past the row's end, the list's own IndexError (a ragged A).
+const V& entry(const std::vector<V>& row, std::int64_t k) {
+  if (static_cast<std::size_t>(k) < row.size()) [[likely]]
+    return row[static_cast<std::size_t>(k)];
+  (void)V(py_list_new({}))[V(k)];
+  throw Defect("entry: an empty list answered an index");
+}
+
+}  // namespace
+
 V orv_solve_linear(const V& A, const V& b) {
   const V k_singular_ratio = 1e-13;
   const V n = len(A);
 
-  std::vector<PyValue> augmented;
+  // M as rows of values rather than lists of lists: the same reads, writes and arithmetic in the same
+  // order, without a subscript call for each.
+  std::vector<std::vector<V>> M;
   std::vector<PyValue> magnitudes;
   {
-    for (const PyValue& pair : orv_items_of(enumerate(A))) {
-      const auto [i, row] = unpack<2>(V(pair));
-      std::vector<PyValue> entries;
-      for (const PyValue& a : orv_items_of(row)) entries.push_back(float_of(V(a)).py());
-      entries.push_back(float_of(b[i]).py());
-      augmented.push_back(orv_list_from(std::move(entries)).py());
+    // enumerate(A), then A again: both read the same rows.
+    const std::vector<PyValue> rows = orv_items_of(A);
+    M.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::vector<PyValue> items = orv_items_of(V(rows[i]));
+      std::vector<V> entries;
+      entries.reserve(items.size() + 1);
+      for (const PyValue& a : items) entries.push_back(float_of(V(a)));
+      entries.push_back(float_of(b[V(static_cast<long long>(i))]));
+      M.push_back(std::move(entries));
     }
-    for (const PyValue& row : orv_items_of(A))
+    for (const PyValue& row : rows)
       for (const PyValue& a : orv_items_of(V(row))) magnitudes.push_back(abs(V(a)).py());
   }
-  const V M = orv_list_from(std::move(augmented));
   V scale = magnitudes.empty() ? V(1.0) : max_of(orv_list_from(std::move(magnitudes)));
   if (!scale) scale = 1.0;
 
   const std::int64_t count = as_i64(n);
   for (std::int64_t c = 0; c < count; ++c) {
-    const V col = c;
+    const auto col = static_cast<std::size_t>(c);
     // Among equal magnitudes the lowest row wins: a later candidate replaces the best only when larger.
-    V p = col;
-    V best = abs(M[col][col]);
-    for (const PyValue& r : orv_items_of(orv_range_ints(c + 1, count))) {
-      const V key = abs(M[V(r)][col]);
+    std::size_t p = col;
+    V best = abs(entry(M[col], c));
+    for (std::size_t r = col + 1; r < M.size(); ++r) {
+      const V key = abs(entry(M[r], c));
       if (best < key) {
-        p = V(r);
+        p = r;
         best = key;
       }
     }
-    orv_require(k_singular_ratio * scale < abs(M[p][col]),
+    orv_require(k_singular_ratio * scale < abs(entry(M[p], c)),
                 "the equations are singular (the data do not determine the parameters)");
-    const V pivot_row = M[p];
-    const V col_row = M[col];
-    setitem(M, col, pivot_row);
-    setitem(M, p, col_row);
+    std::swap(M[col], M[p]);
+    const std::vector<V>& pivot_row = M[col];
 
-    for (std::int64_t r = c + 1; r < count; ++r) {
-      const V row = M[V(r)];
-      const V factor = row[col] / M[col][col];
+    for (std::size_t r = col + 1; r < M.size(); ++r) {
+      std::vector<V>& row = M[r];
+      const V factor = entry(row, c) / entry(M[col], c);
       if (factor == 0) continue;
-      for (std::int64_t k = c; k <= count; ++k) setitem(row, V(k), row[V(k)] - factor * pivot_row[V(k)]);
+      for (std::int64_t k = c; k <= count; ++k) {
+        V value = entry(row, k) - factor * entry(pivot_row, k);
+        row[static_cast<std::size_t>(k)] = std::move(value);
+      }
     }
   }
 
-  std::vector<PyValue> zeros(static_cast<std::size_t>(count < 0 ? 0 : count), py_float(0.0));
-  const V x = orv_list_from(std::move(zeros));
+  std::vector<V> x(static_cast<std::size_t>(count < 0 ? 0 : count), V(0.0));
+  std::vector<V> products;
   for (std::int64_t c = count - 1; c >= 0; --c) {
-    const V i = c;
-    const V row = M[i];
-    std::vector<PyValue> products;
-    for (std::int64_t k = c + 1; k < count; ++k) products.push_back((row[V(k)] * x[V(k)]).py());
-    const V s = fsum(orv_list_from(std::move(products)));
-    setitem(x, i, (row[n] - s) / row[i]);
+    const std::vector<V>& row = M[static_cast<std::size_t>(c)];
+    products.clear();
+    for (std::int64_t k = c + 1; k < count; ++k) products.push_back(entry(row, k) * x[static_cast<std::size_t>(k)]);
+    const V s = fsum(products);
+    x[static_cast<std::size_t>(c)] = (entry(row, count) - s) / entry(row, c);
   }
-  return x;
+  std::vector<PyValue> items;
+  items.reserve(x.size());
+  for (V& v : x) items.push_back(std::move(v).py());
+  return orv_list_from(std::move(items));
 }
 
 }  // namespace telvar::model

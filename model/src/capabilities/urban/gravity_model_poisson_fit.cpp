@@ -1,10 +1,12 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "capabilities/urban/urban_interaction.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 
 namespace telvar::model {
@@ -30,7 +32,13 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
   orv_require(n == len(O) && len(O) == len(D) && len(D) == len(d) && V(6) <= n,
               "give the flow, origin mass, destination mass and distance of each pair (at least 6 pairs)");
   const std::int64_t count = as_i64(n);
-  for (std::int64_t i = 0; i < count; ++i) orv_check_nonnegative_value("each flow", T[V(i)]);
+  const auto rows = static_cast<std::size_t>(count);
+  // The flows as read once here: nothing changes the lists during the fit.
+  std::vector<V> flows(rows);
+  for (std::int64_t i = 0; i < count; ++i) {
+    flows[static_cast<std::size_t>(i)] = T[V(i)];
+    orv_check_nonnegative_value("each flow", flows[static_cast<std::size_t>(i)]);
+  }
   const V masses = O + D + d;
   const std::int64_t mass_count = as_i64(len(masses));
   for (std::int64_t i = 0; i < mass_count; ++i) orv_check_positive_value("masses and distances", masses[V(i)]);
@@ -42,6 +50,10 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
     for (std::int64_t i = 0; i < count; ++i) X[c + 1].method("append", log((*sources[c])[V(i)]));
   for (std::size_t c = 1; c < 4; ++c)
     orv_require(V(0) < max_of(X[c]) - min_of(X[c]), "masses and distances must vary across the pairs");
+  // The columns' items, read in place by the iterations below.
+  std::array<std::vector<V>, 4> columns;
+  for (std::size_t c = 0; c < 4; ++c)
+    for (const PyValue& x : orv_items_of(X[c])) columns[c].emplace_back(x);
 
   const V mean = fsum(T) / n;
   orv_require(V(0) < mean, "the flows must not all be zero");
@@ -53,35 +65,40 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
     for (int j = 0; j < 4; ++j) magnitudes.method("append", abs(b[j]));
     return max(V(1.0), max_of(magnitudes));
   };
+  // Each iteration's lists, kept as arrays: every sum is fsum of the same items in the same order.
+  std::vector<V> mu(rows);
+  std::vector<V> z(rows);
+  std::vector<V> terms(rows);
   for (int iteration = 0; iteration < k_max_iterations; ++iteration) {
-    const V mu = list_of();
-    const V z = list_of();
-    for (std::int64_t i = 0; i < count; ++i) {
-      const V terms = list_of();
-      for (std::size_t j = 0; j < 4; ++j) terms.method("append", b[static_cast<int>(j)] * X[j][V(i)]);
-      const V eta = fsum(terms);
+    const std::array<V, 4> coefficients{b[0], b[1], b[2], b[3]};
+    for (std::size_t i = 0; i < rows; ++i) {
+      std::array<V, 4> parts;
+      for (std::size_t j = 0; j < 4; ++j) parts[j] = coefficients[j] * columns[j][i];
+      const V eta = fsum(parts);
       const V m = exp(eta);
-      mu.method("append", m);
-      z.method("append", eta + (T[V(i)] - m) / m);
+      mu[i] = m;
+      z[i] = eta + (flows[i] - m) / m;
     }
-    const V A = list_of();
-    const V r = list_of();
+    std::vector<PyValue> A;
+    std::vector<PyValue> r;
+    A.reserve(4);
+    r.reserve(4);
     for (std::size_t a = 0; a < 4; ++a) {
-      const V row = list_of();
+      std::vector<PyValue> row;
+      row.reserve(4);
       for (std::size_t c = 0; c < 4; ++c) {
-        const V terms = list_of();
-        for (std::int64_t i = 0; i < count; ++i) terms.method("append", (mu[V(i)] * X[a][V(i)]) * X[c][V(i)]);
-        row.method("append", fsum(terms));
+        for (std::size_t i = 0; i < rows; ++i) terms[i] = (mu[i] * columns[a][i]) * columns[c][i];
+        row.push_back(fsum(terms).py());
       }
-      A.method("append", row);
-      const V terms = list_of();
-      for (std::int64_t i = 0; i < count; ++i) terms.method("append", (mu[V(i)] * X[a][V(i)]) * z[V(i)]);
-      r.method("append", fsum(terms));
+      A.push_back(orv_list_from(std::move(row)).py());
+      for (std::size_t i = 0; i < rows; ++i) terms[i] = (mu[i] * columns[a][i]) * z[i];
+      r.push_back(fsum(terms).py());
     }
-    const V b_new = orv_solve_linear(A, r);
-    const V changes = list_of();
-    for (int j = 0; j < 4; ++j) changes.method("append", abs(b_new[j] - b[j]));
-    step = max_of(changes);
+    const V b_new = orv_solve_linear(orv_list_from(std::move(A)), orv_list_from(std::move(r)));
+    std::vector<PyValue> changes;
+    changes.reserve(4);
+    for (int j = 0; j < 4; ++j) changes.push_back(abs(b_new[j] - coefficients[static_cast<std::size_t>(j)]).py());
+    step = max_of(orv_list_from(std::move(changes)));
     b = b_new;
     if (step < 1e-14 * largest_coefficient()) break;
   }
