@@ -12,6 +12,7 @@
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 #include "kernels/variogram.h"
+#include "runtime/meter.h"
 #include "runtime/text.h"
 
 namespace telvar::model {
@@ -41,8 +42,10 @@ class FloatFit {
   }
 
   // (c0, c, residuals) at the range a.
-  std::pair<std::pair<V, V>, std::vector<PyValue>> residuals(const V& a) const {
-    const V X = column(a);
+  std::pair<std::pair<V, V>, std::vector<PyValue>> residuals(const V& a) const { return residuals_of(column(a)); }
+
+  // (c0, c, residuals) of the column X.
+  std::pair<std::pair<V, V>, std::vector<PyValue>> residuals_of(const V& X) const {
     const auto [c0, c, unused] = unpack<3>(orv_linear_fit(X, gamma_));
     const std::vector<PyValue> xs = orv_items_of(X);
     std::vector<PyValue> r;
@@ -55,12 +58,21 @@ class FloatFit {
   }
 
   V sse(const V& a) const {
+    const std::uint64_t before = py_work_count();
     const V X = column(a);
+    const std::uint64_t work = py_work_count() - before;
     const V top = max_of(X);
     if (top - min_of(X) < V(k_flat_column)) return V(std::numeric_limits<double>::infinity());
-    std::vector<PyValue> r = residuals(a).second;
-    for (PyValue& rk : r) rk = (V(rk) * V(rk)).py();
-    return fsum(orv_list_from(std::move(r)));
+    // The residuals take the column at a again: the same values, so they are reused, and their work
+    // is counted again so that the work meter reads as for a second column.
+    for (std::uint64_t k = 0; k < work; ++k)
+      if (!py_work_tick()) [[unlikely]]
+        raise(py_work_limit_error());
+    const std::vector<PyValue> r = residuals_of(X).second;
+    std::vector<V> squares;
+    squares.reserve(r.size());
+    for (const PyValue& rk : r) squares.push_back(V(rk) * V(rk));
+    return fsum(squares);
   }
 
   // dSSE/da = −2·c·Σ r_k·∂shape(h_k; a)/∂a, valid because c0 and c are least squares at every a.
@@ -70,7 +82,7 @@ class FloatFit {
     const V& c = line.second;
     const V m = -V(2);
     const bool is_exponential = model_ == exponential;
-    std::vector<PyValue> terms;
+    std::vector<V> terms;
     terms.reserve(r.size());
     for (std::size_t k = 0; k < r.size(); ++k) {
       const V hk(h_[k]);
@@ -85,9 +97,9 @@ class FloatFit {
         const V E = exp(-pow(u, 2));
         d = -E * 2 * hk * hk / (q * q * pow(a, 3));
       }
-      terms.push_back((t * d).py());
+      terms.push_back(t * d);
     }
-    return m * fsum(orv_list_from(std::move(terms)));
+    return m * fsum(terms);
   }
 
  private:
