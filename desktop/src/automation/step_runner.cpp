@@ -119,13 +119,12 @@ struct Visit {
   RunnerClock::time_point now;
 
   void operator()(runner::Idle&&) const {
-    std::deque<ScriptStep>& from = runner.front_queue.empty() ? runner.source : runner.front_queue;
-    if (from.empty()) {
+    if (runner.source.empty()) {
       action_finish_script(runner);
       return;
     }
-    const ScriptStep step = std::move(from.front());
-    from.pop_front();
+    const ScriptStep step = std::move(runner.source.front());
+    runner.source.pop_front();
     ++runner.step_count;
     runner.last_action_text = action_to_text(step.action);
     carry_out(runner, app, step);

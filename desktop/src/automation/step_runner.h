@@ -69,7 +69,6 @@ using RunnerState = std::variant<runner::Idle, runner::Settling, runner::Awaitin
 // --- The runner ---
 
 struct StepRunner {
-  std::deque<ScriptStep> front_queue;  // steps that run before the source's next one
   std::string last_action_text;        // canonical text of the step being run: the report's "action"
   std::string out_folder;              // files named by steps are resolved against it
   std::deque<ScriptStep> source;       // the script's remaining steps
