@@ -45,7 +45,7 @@ bool close_button(const Palette& palette, float row_width) {
 // --- Not-read banner ---
 
 void not_read_banner(App& app, const Palette& palette) {
-  const NotReadBanner banner = *app.not_read;
+  const NotReadBanner& banner = *app.not_read;  // changed only by actions, after the frame
   const CapPage* page = app.cap_page();
   const float body = text_style(TextStyle::Body).size;
   bool close = false;
