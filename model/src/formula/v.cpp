@@ -51,7 +51,6 @@ V math1_rules(PyMath1 fn, const V& x) { return V::take(pymath_call1(fn, x.py()))
 
 }  // namespace detail
 
-
 V operator-(const V& a) { return V::take(py_neg(a.py())); }
 
 // --- Math module and built-ins ---

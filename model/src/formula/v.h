@@ -151,7 +151,6 @@ inline V operator/(const V& a, const V& b) {
 }
 inline V operator%(const V& a, const V& b) { return V::take(py_mod(a.py(), b.py())); }
 inline V floordiv(const V& a, const V& b) { return V::take(py_floordiv(a.py(), b.py())); }
-V pow(const V& base, const V& exponent);  // py_pow; a Float base is taken inline below
 V operator-(const V& a);                  // py_neg
 
 inline bool operator<(const V& a, const V& b) {
