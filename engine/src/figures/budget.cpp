@@ -10,6 +10,7 @@
 
 #include "runtime/meter.h"
 #include "solve/engine.h"
+#include "values.h"
 
 namespace telvar {
 
@@ -128,6 +129,13 @@ std::optional<Answer> fig_budget_solve(FigBudget& budget, std::span<const NamedI
   }
   if (answer->outcome != Outcome::Solved) return std::nullopt;
   return answer;
+}
+
+std::optional<double> fig_budget_solve_number(FigBudget& budget, std::span<const NamedInput> inputs,
+                                              const FigValueRef& ref) {
+  const std::optional<Answer> answer = fig_budget_solve(budget, inputs);
+  if (!answer) return std::nullopt;
+  return fig_value_number(fig_answer_values(*budget.model, budget.key, *answer), ref);
 }
 
 std::uint64_t fig_budget_remaining(const FigBudget& budget) {

@@ -22,6 +22,7 @@
 namespace telvar {
 
 struct Model;
+struct FigValueRef;
 
 // --- Budget ---
 
@@ -67,6 +68,9 @@ bool fig_budget_open(const FigBudget& budget);
 // One solve of the budget's capability with these inputs, when admitted; the answer only when SOLVED. The
 // first solve without a reference work is the answer solve: it runs without a limit and sets the reference.
 std::optional<Answer> fig_budget_solve(FigBudget& budget, std::span<const NamedInput> inputs);
+// The number the reference names in the answer of such a solve; none when the solve gives none.
+std::optional<double> fig_budget_solve_number(FigBudget& budget, std::span<const NamedInput> inputs,
+                                              const FigValueRef& ref);
 
 // How many further solves the budget expects to admit, by count, work and time. Changes nothing.
 std::uint64_t fig_budget_remaining(const FigBudget& budget);

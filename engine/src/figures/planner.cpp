@@ -37,10 +37,6 @@ std::string joined(std::string_view first, std::string_view second) {
   return out;
 }
 
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 }  // namespace
 
 // --- Reading the answer ---
@@ -84,7 +80,7 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
 
 std::optional<std::string> fig_plan_text_value(std::span<const FigValue> values) {
   for (const FigValue& v : values) {
-    if (ends_with(v.name, "_exact") || v.name.find("form") != std::string::npos) continue;
+    if (v.name.ends_with("_exact") || v.name.find("form") != std::string::npos) continue;
     if (fig_value_short_text(v.value)) return v.name;
   }
   return std::nullopt;

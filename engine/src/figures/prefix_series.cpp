@@ -27,12 +27,6 @@ std::string prefix(const FigTextInput& t, std::size_t length) {
   return t.text.substr(0, unicode::utf8_offset(t.text, length));
 }
 
-std::optional<double> solve_number(FigBudget& budget, std::span<const NamedInput> inputs, const FigValueRef& ref) {
-  const std::optional<Answer> answer = fig_budget_solve(budget, inputs);
-  if (!answer) return std::nullopt;
-  return fig_value_number(fig_answer_values(*budget.model, budget.key, *answer), ref);
-}
-
 }  // namespace
 
 std::vector<FigTextInput> fig_next_text_input(const FigPlanState& plan, std::size_t most) {
@@ -93,7 +87,7 @@ std::optional<FigSketch> fig_build_prefix_series(FigBudget& budget, const FigPla
     for (std::size_t length : lengths) {
       const std::optional<double> y =
           length == n ? own
-                      : solve_number(budget, fig_inputs_with_text(plan.request_inputs, t.name, prefix(t, length)), ref);
+                      : fig_budget_solve_number(budget, fig_inputs_with_text(plan.request_inputs, t.name, prefix(t, length)), ref);
       if (y) {
         ++present;
         lo = std::min(lo, *y);
@@ -131,7 +125,7 @@ std::optional<FigSketch> fig_build_prefix_series(FigBudget& budget, const FigPla
         y = own;
       } else {
         const std::vector<NamedInput> first = fig_inputs_with_text(plan.request_inputs, t1.name, prefix(t1, rows[i]));
-        y = solve_number(budget, fig_inputs_with_text(first, t2.name, prefix(t2, columns[j])), ref);
+        y = fig_budget_solve_number(budget, fig_inputs_with_text(first, t2.name, prefix(t2, columns[j])), ref);
       }
       if (y) table[i][j] = *y;
       finite += std::isfinite(table[i][j]);

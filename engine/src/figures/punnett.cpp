@@ -24,12 +24,6 @@ bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::optional<double> solve_number(FigBudget& budget, std::span<const NamedInput> inputs, const FigValueRef& ref) {
-  const std::optional<Answer> answer = fig_budget_solve(budget, inputs);
-  if (!answer) return std::nullopt;
-  return fig_value_number(fig_answer_values(*budget.model, budget.key, *answer), ref);
-}
-
 }  // namespace
 
 std::vector<FigGenotypeInput> fig_genotype_inputs(const FigPlanState& plan) {
@@ -101,7 +95,7 @@ std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget& budget, const
           value = y;
           highlighted.push_back(categories.size() - 1);
         } else {
-          value = solve_number(budget,
+          value = fig_budget_solve_number(budget,
                                fig_inputs_with_text(plan.request_inputs, g.name,
                                                     fig_genotype_with_gene(g.genes, gene, t)),
                                ref);
@@ -138,7 +132,7 @@ std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget& budget, const
         } else {
           const std::vector<NamedInput> with_a =
               fig_inputs_with_text(plan.request_inputs, a.name, fig_genotype_with_gene(a.genes, 0, rows[r]));
-          value = solve_number(budget, fig_inputs_with_text(with_a, b.name, fig_genotype_with_gene(b.genes, 0, columns[c])),
+          value = fig_budget_solve_number(budget, fig_inputs_with_text(with_a, b.name, fig_genotype_with_gene(b.genes, 0, columns[c])),
                                ref);
         }
         if (value) grid[r][c] = *value;

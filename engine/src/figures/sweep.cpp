@@ -62,10 +62,6 @@ std::string display_label(const FigInputInfo& info) { return info.label.empty() 
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // --- Candidates ---
 
 std::optional<std::vector<double>> coerced_vector(const FigInputInfo& info, const InputValue& value) {
@@ -256,7 +252,7 @@ Tracked tracked_of(const FigPlanState& plan) {
   if (plan.text_value) t.texts.push_back(*plan.text_value);
   for (const FigValue& v : plan.values) {
     if (t.texts.size() == k_tracked_texts_max) break;
-    if (ends_with(v.name, "_exact") || !fig_value_short_text(v.value)) continue;
+    if (v.name.ends_with("_exact") || !fig_value_short_text(v.value)) continue;
     if (std::find(t.texts.begin(), t.texts.end(), v.name) == t.texts.end()) t.texts.push_back(v.name);
   }
   for (const std::string& name : t.texts) t.text_baselines.push_back(fig_named_value_short_text(plan.values, name));
