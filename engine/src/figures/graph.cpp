@@ -73,14 +73,6 @@ std::optional<std::uint64_t> node_number(std::string_view name) {
   return n;
 }
 
-std::optional<Coerced> read_input(const FigPlanState& plan, const NamedInput& input, std::string_view type) {
-  const FigInputInfo* info = fig_find_input_info(plan, input.name);
-  if (!info || info->type != type || !info->declaration) return std::nullopt;
-  Result<Coerced, CoerceError> read = coerce_input(*info->declaration, input.value);
-  if (!read) return std::nullopt;
-  return std::move(*read);
-}
-
 std::vector<std::string> split_pieces(std::string_view text) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
@@ -100,7 +92,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   std::string source;
   bool input_mode = false;
   for (const NamedInput& input : plan.request_inputs) {
-    const std::optional<Coerced> read = read_input(plan, input, "edges");
+    const std::optional<Coerced> read = fig_read_input(plan, input, "edges");
     if (!read || read->kind() != CoercedKind::Edges) continue;
     source = input.name;
     for (const CoercedEdge& e : read->as_edges()) edges.push_back({e.from, e.to, e.weight});
@@ -133,7 +125,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   std::optional<Coerced::Matrix> coords;
   std::vector<std::uint64_t> rows_of(n);
   for (const NamedInput& input : plan.request_inputs) {
-    std::optional<Coerced> read = read_input(plan, input, "matrix");
+    std::optional<Coerced> read = fig_read_input(plan, input, "matrix");
     if (!read || read->kind() != CoercedKind::Matrix) continue;
     const Coerced::Matrix& m = read->as_matrix();
     if (m.empty() || m.front().size() != 2) continue;

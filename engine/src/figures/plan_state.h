@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "solve/coerce.h"
 #include "solve/pack.h"
 #include "solve/request.h"
 #include "values.h"
@@ -37,10 +38,24 @@ struct FigPlanState {
 };
 
 // The first input info of that symbol; only it counts, even when a later one has the same symbol.
-inline const FigInputInfo* fig_find_input_info(const FigPlanState& plan, std::string_view symbol) {
-  for (const FigInputInfo& info : plan.input_infos)
+inline const FigInputInfo* fig_find_input_info(std::span<const FigInputInfo> infos, std::string_view symbol) {
+  for (const FigInputInfo& info : infos)
     if (info.symbol == symbol) return &info;
   return nullptr;
+}
+inline const FigInputInfo* fig_find_input_info(const FigPlanState& plan, std::string_view symbol) {
+  return fig_find_input_info(plan.input_infos, symbol);
+}
+
+// The input read through its declaration, when the plan declares it (of type `type`, unless that is
+// empty) and the value reads; nothing otherwise.
+inline std::optional<Coerced> fig_read_input(const FigPlanState& plan, const NamedInput& input,
+                                             std::string_view type = {}) {
+  const FigInputInfo* info = fig_find_input_info(plan, input.name);
+  if (!info || !info->declaration || (!type.empty() && info->type != type)) return std::nullopt;
+  Result<Coerced, CoerceError> read = coerce_input(*info->declaration, input.value);
+  if (!read) return std::nullopt;
+  return std::move(*read);
 }
 
 }  // namespace telvar

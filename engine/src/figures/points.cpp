@@ -38,14 +38,6 @@ struct FigPointColouring {
   std::vector<std::string> labels;
 };
 
-std::optional<Coerced> read_input(const FigPlanState& plan, const NamedInput& input) {
-  const FigInputInfo* info = fig_find_input_info(plan, input.name);
-  if (!info || !info->declaration) return std::nullopt;
-  Result<Coerced, CoerceError> read = coerce_input(*info->declaration, input.value);
-  if (!read) return std::nullopt;
-  return std::move(*read);
-}
-
 std::vector<FigPoint> pairs_of(const Coerced::Matrix& rows) {
   std::vector<FigPoint> out;
   out.reserve(rows.size());
@@ -93,7 +85,7 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
   std::optional<std::pair<std::string, std::vector<FigPoint>>> matrix;
   if (!plan.request_inputs.empty() && !plan.input_infos.empty()) {
     for (const NamedInput& input : plan.request_inputs) {
-      const std::optional<Coerced> read = read_input(plan, input);
+      const std::optional<Coerced> read = fig_read_input(plan, input);
       if (!read) continue;
       if (read->kind() == CoercedKind::Vector && read->as_vector().size() == 2) {
         vectors.push_back({input.name, read->as_vector()[0], read->as_vector()[1], false});
@@ -127,7 +119,7 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
     }
     if (!colouring)
       for (const NamedInput& input : plan.request_inputs) {
-        const std::optional<Coerced> read = read_input(plan, input);
+        const std::optional<Coerced> read = fig_read_input(plan, input);
         if (!read || read->kind() != CoercedKind::Vector || read->as_vector().size() != n) continue;
         colouring = FigPointColouring{input.name, fig_number_texts(read->as_vector())};
         break;
@@ -140,7 +132,7 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
         squares.push_back({v.name, pairs_of(*rows)});
     }
     for (const NamedInput& input : plan.request_inputs) {
-      const std::optional<Coerced> read = read_input(plan, input);
+      const std::optional<Coerced> read = fig_read_input(plan, input);
       if (!read || read->kind() != CoercedKind::Matrix || input.name == m_name) continue;
       const Coerced::Matrix& m = read->as_matrix();
       if (m.front().size() == 2 && m.size() <= k_input_squares_max) squares.push_back({input.name, pairs_of(m)});

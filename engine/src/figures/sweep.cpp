@@ -52,12 +52,6 @@ std::int64_t rounded_int64(double v) {
   return static_cast<std::int64_t>(r);
 }
 
-const FigInputInfo* find_info(std::span<const FigInputInfo> infos, std::string_view symbol) {
-  for (const FigInputInfo& info : infos)
-    if (info.symbol == symbol) return &info;
-  return nullptr;
-}
-
 std::string display_label(const FigInputInfo& info) { return info.label.empty() ? info.symbol : info.label; }
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -171,7 +165,7 @@ std::vector<std::string> node_names(const FigPlanState& plan) {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   };
   for (const NamedInput& input : plan.request_inputs) {
-    const FigInputInfo* info = find_info(plan.input_infos, input.name);
+    const FigInputInfo* info = fig_find_input_info(plan, input.name);
     if (!info || info->type != "edges" || !info->declaration) continue;
     auto coerced = coerce_input(*info->declaration, input.value);
     if (!coerced || coerced->kind() != CoercedKind::Edges) continue;
@@ -354,7 +348,7 @@ void restrict_small(SweepInput& c, FigBudget& budget) {
 std::vector<SweepInput> fig_sweep_candidates(const FigPlanState& plan) {
   std::vector<SweepInput> a, b, c;
   for (const NamedInput& input : plan.request_inputs) {
-    const FigInputInfo* info = find_info(plan.input_infos, input.name);
+    const FigInputInfo* info = fig_find_input_info(plan, input.name);
     if (!info) continue;
     const std::string& type = info->type;
     if (type == "number" || type == "integer") {
@@ -513,7 +507,7 @@ bool fig_sweep_keep(std::span<const std::string> node_names, std::span<const Fig
     const std::string text = py_int_to_decimal(rounded_int64(v));
     found = std::find(node_names.begin(), node_names.end(), text) != node_names.end();
   }
-  const FigInputInfo* info = find_info(infos, sweep.name);
+  const FigInputInfo* info = fig_find_input_info(infos, sweep.name);
   if (!info) return true;
   return !(found && (info->type == "number" || info->type == "vector"));
 }
