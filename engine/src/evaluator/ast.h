@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,19 +74,29 @@ enum class Op : std::uint8_t {
 
 inline constexpr int k_absent = -1;
 
+// A node owns its texts: a lambda made from the tree keeps the tree after the source is gone.
 struct Node {
   NodeKind kind;
   Op op = Op::None;
   std::uint8_t base = 10;
   int height = 1;  // the longest path to a leaf, this node counted
-  std::string text;
-  std::vector<int> kids;
-  std::vector<std::string> names;
-  std::vector<Op> ops;
+  std::string text{};
+  std::span<const int> kids{};  // a run of the tree's kid_pool
+  std::vector<std::string> names{};
+  std::vector<Op> ops{};
 };
 
+// Moves keep the kids' views valid (the pool's block moves with it); a copy would not, so there is
+// none.
 struct Ast {
+  Ast() = default;
+  Ast(Ast&&) = default;
+  Ast& operator=(Ast&&) = default;
+  Ast(const Ast&) = delete;
+  Ast& operator=(const Ast&) = delete;
+
   std::vector<Node> nodes;
+  std::vector<int> kid_pool;  // every node's kids, each node's in one run
   int root = k_absent;
 
   const Node& at(int index) const { return nodes[static_cast<std::size_t>(index)]; }

@@ -100,7 +100,7 @@ class Evaluator {
   const PyValue* local(std::string_view name) const;
   std::string module_path(const Node& n) const;
   PyResult bound_value(std::string_view name);
-  Result<std::vector<PyValue>, PyError> eval_all(const std::vector<int>& kids, std::size_t first, std::size_t last);
+  Result<std::vector<PyValue>, PyError> eval_all(std::span<const int> kids, std::size_t first, std::size_t last);
   Result<std::optional<std::int64_t>, PyError> slice_bound(int index);
 
   // The steps of eval, one per node kind.
@@ -194,7 +194,7 @@ PyResult Evaluator::name(const Node& n) {
 
 // --- Displays ---
 
-Result<std::vector<PyValue>, PyError> Evaluator::eval_all(const std::vector<int>& kids, std::size_t first,
+Result<std::vector<PyValue>, PyError> Evaluator::eval_all(std::span<const int> kids, std::size_t first,
                                                           std::size_t last) {
   std::vector<PyValue> values;
   values.reserve(last - first);

@@ -6,7 +6,8 @@
 // --- Names and operators ---
 // --- Driver ---
 
-#include <array>
+#include <algorithm>
+#include <string>
 
 #include "base/unicode.h"
 
@@ -34,16 +35,20 @@ bool is_ascii_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &&
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view s) : s_(s) {}
+  Lexer(std::string_view s, Tokens& out) : s_(s), out_(out) {}
 
   bool run();
-  std::vector<Token>& tokens() { return out_; }
 
  private:
   char peek(std::size_t ahead = 0) const { return i_ + ahead < s_.size() ? s_[i_ + ahead] : '\0'; }
   bool at_name_char() const;
+  void push(TokenKind kind, Sym sym, std::size_t start) {
+    out_.list.push_back(Token{kind, sym, 10, s_.substr(start, i_ - start), {}});
+  }
 
-  bool digit_run(int base, bool underscore_first, std::string& out);
+  std::string_view keep(std::string_view value);
+  std::string_view without_underscores(std::string_view written, bool lower_e);
+  bool digit_run(int base, bool underscore_first, bool& underscored);
   bool number();
   bool escape(std::string& out);
   bool string(std::size_t start, bool raw);
@@ -52,7 +57,9 @@ class Lexer {
 
   std::string_view s_;
   std::size_t i_ = 0;
-  std::vector<Token> out_;
+  Tokens& out_;
+  std::size_t rewritten_used_ = 0;
+  std::string scratch_;  // a value being rewritten
 };
 
 bool Lexer::at_name_char() const {
@@ -64,19 +71,38 @@ bool Lexer::at_name_char() const {
   return unicode::is_identifier_continue(unicode::utf8_next(s_, pos));
 }
 
+// A copy of `value` in the token list's own buffer (all such copies together fit the source's length).
+std::string_view Lexer::keep(std::string_view value) {
+  if (!out_.rewritten) out_.rewritten = std::make_unique_for_overwrite<char[]>(s_.size());
+  char* at = out_.rewritten.get() + rewritten_used_;
+  std::copy(value.begin(), value.end(), at);
+  rewritten_used_ += value.size();
+  return {at, value.size()};
+}
+
+// A number's text without its "_" separators, and with an exponent's "E" as "e" when `lower_e`.
+std::string_view Lexer::without_underscores(std::string_view written, bool lower_e) {
+  scratch_.clear();
+  for (char c : written) {
+    if (c != '_') scratch_ += lower_e && c == 'E' ? 'e' : c;
+  }
+  return keep(scratch_);
+}
+
 // --- Numbers ---
 
 // Digits of `base` with single "_" between them: digit (["_"] digit)*, or (["_"] digit)+ right
 // after a base prefix. At least one digit; a "_" must be followed by a digit.
-bool Lexer::digit_run(int base, bool underscore_first, std::string& out) {
+bool Lexer::digit_run(int base, bool underscore_first, bool& underscored) {
   bool any = false;
   while (true) {
     if (peek() == '_' && (any || underscore_first)) {
       if (digit_value(peek(1)) >= base) return false;
       ++i_;
+      underscored = true;
     }
     if (digit_value(peek()) >= base) break;
-    out += s_[i_++];
+    ++i_;
     any = true;
   }
   return any;
@@ -84,35 +110,39 @@ bool Lexer::digit_run(int base, bool underscore_first, std::string& out) {
 
 bool Lexer::number() {
   const std::size_t start = i_;
-  Token t{TokenKind::Int, 10, {}, {}};
+  Token t{TokenKind::Int};
+  bool underscored = false;
   if (peek() == '0' && (peek(1) == 'x' || peek(1) == 'X' || peek(1) == 'o' || peek(1) == 'O' || peek(1) == 'b' ||
                         peek(1) == 'B')) {
     const char p = static_cast<char>(peek(1) | 0x20);
     t.base = p == 'x' ? 16 : p == 'o' ? 8 : 2;
     i_ += 2;
-    if (!digit_run(t.base, true, t.value)) return false;
+    if (!digit_run(t.base, true, underscored)) return false;
+    const std::string_view digits = s_.substr(start + 2, i_ - start - 2);
+    t.value = underscored ? without_underscores(digits, false) : digits;
   } else {
-    std::string text;
     bool is_float = false;
-    if (is_ascii_digit(peek()) && !digit_run(10, false, text)) return false;
-    const bool has_int_part = !text.empty();
+    bool upper_e = false;
+    if (is_ascii_digit(peek()) && !digit_run(10, false, underscored)) return false;
+    const bool has_int_part = i_ > start;
     if (peek() == '.') {
       ++i_;
-      text += '.';
       is_float = true;
       if (is_ascii_digit(peek())) {
-        if (!digit_run(10, false, text)) return false;
+        if (!digit_run(10, false, underscored)) return false;
       } else if (!has_int_part) {
         return false;
       }
     }
     if (peek() == 'e' || peek() == 'E') {
-      text += 'e';
+      upper_e = peek() == 'E';
       ++i_;
-      if (peek() == '+' || peek() == '-') text += s_[i_++];
-      if (!digit_run(10, false, text)) return false;
+      if (peek() == '+' || peek() == '-') ++i_;
+      if (!digit_run(10, false, underscored)) return false;
       is_float = true;
     }
+    const std::string_view written = s_.substr(start, i_ - start);
+    const std::string_view value = underscored || upper_e ? without_underscores(written, true) : written;
     if (peek() == 'j' || peek() == 'J') {
       ++i_;
       t.kind = TokenKind::Imag;
@@ -120,14 +150,14 @@ bool Lexer::number() {
       t.kind = TokenKind::Float;
     } else {
       // "0" may repeat, but a decimal integer never starts with a zero otherwise.
-      if (text.size() > 1 && text[0] == '0' && text.find_first_not_of('0') != std::string::npos) return false;
-      if (text.size() > k_max_decimal_digits) return false;
+      if (value.size() > 1 && value[0] == '0' && value.find_first_not_of('0') != std::string_view::npos) return false;
+      if (value.size() > k_max_decimal_digits) return false;
     }
-    t.value = std::move(text);
+    t.value = value;
   }
   if (at_name_char()) return false;  // "1abc", "0x1g"
   t.text = s_.substr(start, i_ - start);
-  out_.push_back(std::move(t));
+  out_.list.push_back(t);
   return true;
 }
 
@@ -186,39 +216,76 @@ bool Lexer::escape(std::string& out) {
   return true;
 }
 
-// A string literal whose prefix starts at `start` and whose quote is at i_.
+// A string literal whose prefix starts at `start` and whose quote is at i_. Its value views the
+// source unless escapes change it (a raw string's backslashes stay as written).
 bool Lexer::string(std::size_t start, bool raw) {
   const char q = peek();
   const bool triple = peek(1) == q && peek(2) == q;
   i_ += triple ? 3 : 1;
-  Token t{TokenKind::Str, 10, {}, {}};
+  const std::size_t body = i_;
+  std::size_t body_end = i_;
+  bool decoding = false;  // the value is being built in scratch_
   while (true) {
     if (i_ >= s_.size()) return false;
     const char c = s_[i_];
     if (c == q && (!triple || (peek(1) == q && peek(2) == q))) {
+      body_end = i_;
       i_ += triple ? 3 : 1;
       break;
     }
     if (c == '\n' && !triple) return false;
     if (c != '\\') {
-      t.value += c;
+      if (decoding) scratch_ += c;
       ++i_;
     } else if (raw) {
       // A raw backslash keeps itself and protects the next character, a quote included.
       if (i_ + 1 >= s_.size()) return false;
-      t.value += c;
-      t.value += s_[i_ + 1];
       i_ += 2;
-    } else if (!escape(t.value)) {
-      return false;
+    } else {
+      if (!decoding) {
+        scratch_.assign(s_.substr(body, i_ - body));
+        decoding = true;
+      }
+      if (!escape(scratch_)) return false;
     }
   }
+  Token t{TokenKind::Str};
   t.text = s_.substr(start, i_ - start);
-  out_.push_back(std::move(t));
+  t.value = decoding ? keep(scratch_) : s_.substr(body, body_end - body);
+  out_.list.push_back(t);
   return true;
 }
 
 // --- Names and operators ---
+
+struct Keyword {
+  std::string_view word;
+  Sym sym;
+};
+
+// Python's reserved words; the ones an expression uses have their own codes, the rest can never be
+// names.
+constexpr Keyword k_keywords[] = {
+    {"False", Sym::False},          {"None", Sym::NoneWord},        {"True", Sym::True},
+    {"and", Sym::And},              {"as", Sym::OtherKeyword},      {"assert", Sym::OtherKeyword},
+    {"async", Sym::OtherKeyword},   {"await", Sym::OtherKeyword},   {"break", Sym::OtherKeyword},
+    {"class", Sym::OtherKeyword},   {"continue", Sym::OtherKeyword}, {"def", Sym::OtherKeyword},
+    {"del", Sym::OtherKeyword},     {"elif", Sym::OtherKeyword},    {"else", Sym::Else},
+    {"except", Sym::OtherKeyword},  {"finally", Sym::OtherKeyword}, {"for", Sym::OtherKeyword},
+    {"from", Sym::OtherKeyword},    {"global", Sym::OtherKeyword},  {"if", Sym::If},
+    {"import", Sym::OtherKeyword},  {"in", Sym::In},                {"is", Sym::Is},
+    {"lambda", Sym::Lambda},        {"nonlocal", Sym::OtherKeyword}, {"not", Sym::Not},
+    {"or", Sym::Or},                {"pass", Sym::OtherKeyword},    {"raise", Sym::OtherKeyword},
+    {"return", Sym::OtherKeyword},  {"try", Sym::OtherKeyword},     {"while", Sym::OtherKeyword},
+    {"with", Sym::OtherKeyword},    {"yield", Sym::OtherKeyword}};
+
+Sym keyword_sym(std::string_view word) {
+  if (word.size() < 2 || word.size() > 8) return Sym::None;
+  for (const Keyword& k : k_keywords) {
+    if (k.word == word) return k.sym;
+  }
+  return Sym::None;
+}
 
 bool Lexer::name() {
   const std::size_t start = i_;
@@ -236,25 +303,50 @@ bool Lexer::name() {
     if (word.size() != 1 || word.find_first_of("rRuU") != 0) return false;
     return string(start, word[0] == 'r' || word[0] == 'R');
   }
-  out_.push_back(Token{TokenKind::Name, 10, word, {}});
+  push(TokenKind::Name, keyword_sym(word), start);
   return true;
 }
 
-constexpr std::array<std::string_view, 8> k_two_char_ops = {"**", "//", "<<", ">>", "<=", ">=", "==", "!="};
-constexpr std::string_view k_one_char_ops = "+-*/%&|^~<>()[]{},:.=";
-
 bool Lexer::op() {
-  const std::string_view rest = s_.substr(i_);
-  for (std::string_view two : k_two_char_ops) {
-    if (rest.substr(0, 2) == two) {
-      out_.push_back(Token{TokenKind::Op, 10, s_.substr(i_, 2), {}});
-      i_ += 2;
-      return true;
-    }
+  const std::size_t start = i_;
+  const char next = peek(1);
+  // `one`, or `two` when the next character is `second` (it is then taken too).
+  auto pair = [&](char second, Sym two, Sym one) {
+    if (next != second) return one;
+    ++i_;
+    return two;
+  };
+  Sym sym;
+  switch (s_[i_]) {
+    case '*': sym = pair('*', Sym::DoubleStar, Sym::Star); break;
+    case '/': sym = pair('/', Sym::DoubleSlash, Sym::Slash); break;
+    case '<': sym = next == '=' ? pair('=', Sym::Le, Sym::Lt) : pair('<', Sym::LShift, Sym::Lt); break;
+    case '>': sym = next == '=' ? pair('=', Sym::Ge, Sym::Gt) : pair('>', Sym::RShift, Sym::Gt); break;
+    case '=': sym = pair('=', Sym::EqEq, Sym::Assign); break;
+    case '!':
+      if (next != '=') return false;
+      sym = pair('=', Sym::NotEq, Sym::None);
+      break;
+    case '+': sym = Sym::Plus; break;
+    case '-': sym = Sym::Minus; break;
+    case '%': sym = Sym::Percent; break;
+    case '&': sym = Sym::Amp; break;
+    case '|': sym = Sym::Pipe; break;
+    case '^': sym = Sym::Caret; break;
+    case '~': sym = Sym::Tilde; break;
+    case '(': sym = Sym::LParen; break;
+    case ')': sym = Sym::RParen; break;
+    case '[': sym = Sym::LBracket; break;
+    case ']': sym = Sym::RBracket; break;
+    case '{': sym = Sym::LBrace; break;
+    case '}': sym = Sym::RBrace; break;
+    case ',': sym = Sym::Comma; break;
+    case ':': sym = Sym::Colon; break;
+    case '.': sym = Sym::Dot; break;
+    default: return false;
   }
-  if (k_one_char_ops.find(rest[0]) == std::string_view::npos) return false;
-  out_.push_back(Token{TokenKind::Op, 10, s_.substr(i_, 1), {}});
   ++i_;
+  push(TokenKind::Op, sym, start);
   return true;
 }
 
@@ -281,16 +373,16 @@ bool Lexer::run() {
       return false;
     }
   }
-  out_.push_back(Token{TokenKind::End, 10, {}, {}});
+  out_.list.push_back(Token{TokenKind::End});
   return true;
 }
 
 }  // namespace
 
-Result<std::vector<Token>> tokenize(std::string_view source) {
-  Lexer lexer(source);
-  if (!lexer.run()) return syntax_error();
-  return std::move(lexer.tokens());
+bool tokenize(std::string_view source, Tokens& out) {
+  out.list.clear();
+  out.rewritten.reset();
+  return Lexer(source, out).run();
 }
 
 }  // namespace telvar::pyeval

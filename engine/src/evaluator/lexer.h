@@ -1,9 +1,11 @@
-// Tokens of one line of Python expression source: names, number and string literals (decoded
-// here), operators and brackets. The source must be valid UTF-8 (the caller checks).
+// Tokens of one line of Python expression source: names, number and string literals, operators and
+// brackets. A token views the source text, which must outlive it; the few values that differ from
+// what is written (digits with "_", strings with escapes) view a buffer the token list owns. The
+// source must be valid UTF-8 (the caller checks).
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -13,15 +15,75 @@ namespace telvar::pyeval {
 
 enum class TokenKind : std::uint8_t { Name, Int, Float, Imag, Str, Op, End };
 
-struct Token {
-  TokenKind kind;
-  std::uint8_t base = 10;  // of an Int
-  std::string_view text;   // as written (a name, an operator)
-  std::string value;       // Int: bare digits; Float/Imag: the literal without "_" or "j"; Str: the text
+// The code of an operator or bracket, and of a reserved word (a Name token), so the parser compares
+// codes rather than text. Plain names, literals and the end have None.
+enum class Sym : std::uint8_t {
+  None,
+  // operators and brackets
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  DoubleSlash,
+  Percent,
+  DoubleStar,
+  LShift,
+  RShift,
+  Amp,
+  Pipe,
+  Caret,
+  Tilde,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  EqEq,
+  NotEq,
+  LParen,
+  RParen,
+  LBracket,
+  RBracket,
+  LBrace,
+  RBrace,
+  Comma,
+  Colon,
+  Dot,
+  Assign,
+  // reserved words an expression uses
+  And,
+  Or,
+  Not,
+  In,
+  Is,
+  If,
+  Else,
+  Lambda,
+  True,
+  False,
+  NoneWord,
+  // every other reserved word (never a name)
+  OtherKeyword,
 };
 
-// The tokens, ending with one End token, or Error{"SyntaxError", "invalid syntax"}.
-Result<std::vector<Token>> tokenize(std::string_view source);
+inline constexpr std::size_t k_sym_count = static_cast<std::size_t>(Sym::OtherKeyword) + 1;
+
+struct Token {
+  TokenKind kind;
+  Sym sym = Sym::None;
+  std::uint8_t base = 10;  // of an Int
+  std::string_view text{};  // as written
+  std::string_view value{};  // Int: bare digits; Float/Imag: the literal without "_" or "j"; Str: the text
+};
+
+struct Tokens {
+  std::vector<Token> list;  // ending with one End token
+  // Values that differ from the source. Their bytes never pass the source's length, so the buffer
+  // is made once at that size and never moves.
+  std::unique_ptr<char[]> rewritten;
+};
+
+// The tokens of `source` into `out` (its vectors are reused), or false for a syntax error.
+bool tokenize(std::string_view source, Tokens& out);
 
 Error syntax_error();
 

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,52 +66,36 @@ namespace {
 // Thrown inside the parser only and caught in parse(): a syntax error unwinds every level at once.
 struct SyntaxFault {};
 
-// Python's reserved words; the ones an expression uses are handled by the grammar, the rest can
-// never be names.
-constexpr std::array<std::string_view, 35> k_keywords = {
-    "False", "None",   "True",    "and",      "as",     "assert", "async", "await", "break",
-    "class", "continue", "def",   "del",      "elif",   "else",   "except", "finally", "for",
-    "from",  "global", "if",      "import",   "in",     "is",     "lambda", "nonlocal", "not",
-    "or",    "pass",   "raise",   "return",   "try",    "while",  "with",  "yield"};
-
-bool is_keyword(std::string_view word) {
-  return std::find(k_keywords.begin(), k_keywords.end(), word) != k_keywords.end();
-}
-
 class Parser {
  public:
-  explicit Parser(std::vector<Token> tokens) : toks_(std::move(tokens)) {}
+  Parser(const std::vector<Token>& tokens, std::vector<int>& stack) : toks_(tokens), stack_(stack) {
+    ast_.nodes.reserve(tokens.size());
+    ast_.kid_pool.reserve(tokens.size() * 2);
+  }
 
   Ast run();
 
  private:
   const Token& peek(std::size_t ahead = 0) const { return toks_[std::min(pos_ + ahead, toks_.size() - 1)]; }
-  bool at_op(std::string_view op, std::size_t ahead = 0) const {
-    return peek(ahead).kind == TokenKind::Op && peek(ahead).text == op;
-  }
-  bool at_word(std::string_view word, std::size_t ahead = 0) const {
-    return peek(ahead).kind == TokenKind::Name && peek(ahead).text == word;
-  }
-  bool accept_op(std::string_view op) {
-    if (!at_op(op)) return false;
+  // Operator and reserved-word codes belong to one kind of token each, so the code alone decides.
+  bool at(Sym sym, std::size_t ahead = 0) const { return peek(ahead).sym == sym; }
+  bool accept(Sym sym) {
+    if (!at(sym)) return false;
     ++pos_;
     return true;
   }
-  bool accept_word(std::string_view word) {
-    if (!at_word(word)) return false;
-    ++pos_;
-    return true;
+  void expect(Sym sym) {
+    if (!accept(sym)) throw SyntaxFault{};
   }
-  void expect_op(std::string_view op) {
-    if (!accept_op(op)) throw SyntaxFault{};
-  }
-  std::string expect_name() {
-    if (peek().kind != TokenKind::Name || is_keyword(peek().text)) throw SyntaxFault{};
-    return std::string(toks_[pos_++].text);
+  std::string_view expect_name() {
+    if (peek().kind != TokenKind::Name || peek().sym != Sym::None) throw SyntaxFault{};
+    return toks_[pos_++].text;
   }
 
-  int add(Node node);
-  int add_op(NodeKind kind, Op op, std::vector<int> kids);
+  int add(Node node, std::span<const int> kids);
+  int add_op(NodeKind kind, Op op, std::initializer_list<int> kids) { return add(Node{kind, op}, kids); }
+  // A node whose kids were pushed on the stack from `base` on; they leave the stack.
+  int add_stacked(Node node, std::size_t base);
 
   // Counts one level of nesting for as long as it lives.
   struct Nest {
@@ -119,14 +106,15 @@ class Parser {
     Parser& p_;
   };
 
-  int expression_list(std::string_view close);
+  int expression_list(Sym close);
   int expression();
   int lambda();
   int disjunction();
   int conjunction();
   int inversion();
   int comparison();
-  int binary_level(int level);
+  Op comparison_op(std::size_t& width) const;
+  int binary(int min_level);
   int factor();
   int power();
   int primary();
@@ -134,58 +122,69 @@ class Parser {
   int subscript(int value);
   int slice_or_expression();
   int atom();
-  int bracket(std::string_view close, NodeKind kind);
+  int bracket(Sym close, NodeKind kind);
   int brace();
 
-  std::vector<Token> toks_;
+  const std::vector<Token>& toks_;
+  std::vector<int>& stack_;  // kids of the nodes being read, innermost last
   std::size_t pos_ = 0;
   int nesting_ = 0;
   Ast ast_;
 };
 
-int Parser::add(Node node) {
-  for (int kid : node.kids) {
+int Parser::add(Node node, std::span<const int> kids) {
+  for (int kid : kids) {
     if (kid != k_absent) node.height = std::max(node.height, ast_.at(kid).height + 1);
   }
   if (node.height > k_max_height) throw SyntaxFault{};
+  // The pool may still move: run() points each node at its run once the tree is complete.
+  ast_.kid_pool.insert(ast_.kid_pool.end(), kids.begin(), kids.end());
+  node.kids = std::span<const int>(ast_.kid_pool.end() - static_cast<std::ptrdiff_t>(kids.size()), kids.size());
   ast_.nodes.push_back(std::move(node));
   return static_cast<int>(ast_.nodes.size()) - 1;
 }
 
-int Parser::add_op(NodeKind kind, Op op, std::vector<int> kids) {
-  Node n{kind};
-  n.op = op;
-  n.kids = std::move(kids);
-  return add(std::move(n));
+int Parser::add_stacked(Node node, std::size_t base) {
+  const int index = add(std::move(node), std::span<const int>(stack_).subspan(base));
+  stack_.resize(base);
+  return index;
 }
 
 Ast Parser::run() {
   if (peek().kind == TokenKind::End) throw SyntaxFault{};
-  ast_.root = expression_list("");
+  ast_.root = expression_list(Sym::None);
   if (peek().kind != TokenKind::End) throw SyntaxFault{};
+  // Runs lie in the pool in the order the nodes were made.
+  std::size_t offset = 0;
+  for (Node& n : ast_.nodes) {
+    n.kids = std::span<const int>(ast_.kid_pool.data() + offset, n.kids.size());
+    offset += n.kids.size();
+  }
   return std::move(ast_);
 }
 
 // --- Expressions ---
 
-// expression ("," expression)* [","] up to `close` (or the end): a Tuple when a comma is seen.
-int Parser::expression_list(std::string_view close) {
+// expression ("," expression)* [","] up to `close` (None: the end): a Tuple when a comma is seen.
+int Parser::expression_list(Sym close) {
   const int first = expression();
-  if (!at_op(",")) return first;
-  std::vector<int> items{first};
-  while (accept_op(",")) {
-    if (peek().kind == TokenKind::End || (!close.empty() && at_op(close))) break;
-    items.push_back(expression());
+  if (!at(Sym::Comma)) return first;
+  const std::size_t base = stack_.size();
+  stack_.push_back(first);
+  while (accept(Sym::Comma)) {
+    if (peek().kind == TokenKind::End || (close != Sym::None && at(close))) break;
+    const int item = expression();
+    stack_.push_back(item);
   }
-  return add_op(NodeKind::Tuple, Op::None, std::move(items));
+  return add_stacked(Node{NodeKind::Tuple}, base);
 }
 
 int Parser::expression() {
-  if (at_word("lambda")) return lambda();
+  if (at(Sym::Lambda)) return lambda();
   const int body = disjunction();
-  if (!accept_word("if")) return body;
+  if (!accept(Sym::If)) return body;
   const int condition = disjunction();
-  if (!accept_word("else")) throw SyntaxFault{};
+  if (!accept(Sym::Else)) throw SyntaxFault{};
   Nest nest(*this);
   const int alternative = expression();
   return add_op(NodeKind::IfElse, Op::None, {body, condition, alternative});
@@ -196,106 +195,136 @@ int Parser::lambda() {
   ++pos_;
   Nest nest(*this);
   Node n{NodeKind::Lambda};
-  while (!at_op(":")) {
-    std::string name = expect_name();
+  while (!at(Sym::Colon)) {
+    const std::string_view name = expect_name();
     if (std::find(n.names.begin(), n.names.end(), name) != n.names.end()) throw SyntaxFault{};
-    n.names.push_back(std::move(name));
-    if (!accept_op(",")) break;
+    n.names.emplace_back(name);
+    if (!accept(Sym::Comma)) break;
   }
-  expect_op(":");
-  n.kids.push_back(expression());
-  return add(std::move(n));
+  expect(Sym::Colon);
+  const int body = expression();
+  return add(std::move(n), {&body, 1});
 }
 
 int Parser::disjunction() {
   const int first = conjunction();
-  if (!at_word("or")) return first;
-  std::vector<int> operands{first};
-  while (accept_word("or")) operands.push_back(conjunction());
-  return add_op(NodeKind::BoolOp, Op::Or, std::move(operands));
+  if (!at(Sym::Or)) return first;
+  const std::size_t base = stack_.size();
+  stack_.push_back(first);
+  while (accept(Sym::Or)) {
+    const int operand = conjunction();
+    stack_.push_back(operand);
+  }
+  return add_stacked(Node{NodeKind::BoolOp, Op::Or}, base);
 }
 
 int Parser::conjunction() {
   const int first = inversion();
-  if (!at_word("and")) return first;
-  std::vector<int> operands{first};
-  while (accept_word("and")) operands.push_back(inversion());
-  return add_op(NodeKind::BoolOp, Op::And, std::move(operands));
+  if (!at(Sym::And)) return first;
+  const std::size_t base = stack_.size();
+  stack_.push_back(first);
+  while (accept(Sym::And)) {
+    const int operand = inversion();
+    stack_.push_back(operand);
+  }
+  return add_stacked(Node{NodeKind::BoolOp, Op::And}, base);
 }
 
 int Parser::inversion() {
-  if (!accept_word("not")) return comparison();
+  if (!accept(Sym::Not)) return comparison();
   Nest nest(*this);
   return add_op(NodeKind::Unary, Op::Not, {inversion()});
 }
 
-int Parser::comparison() {
-  const int first = binary_level(0);
-  Node n{NodeKind::Compare};
-  n.kids.push_back(first);
-  while (true) {
-    Op op;
-    if (accept_op("==")) op = Op::Eq;
-    else if (accept_op("!=")) op = Op::Ne;
-    else if (accept_op("<")) op = Op::Lt;
-    else if (accept_op("<=")) op = Op::Le;
-    else if (accept_op(">")) op = Op::Gt;
-    else if (accept_op(">=")) op = Op::Ge;
-    else if (accept_word("in")) op = Op::In;
-    else if (at_word("not") && at_word("in", 1)) {
-      pos_ += 2;
-      op = Op::NotIn;
-    } else if (accept_word("is")) {
-      op = accept_word("not") ? Op::IsNot : Op::Is;
-    } else {
-      break;
-    }
-    n.ops.push_back(op);
-    n.kids.push_back(binary_level(0));
+// The comparison operator at the current token, and how many tokens it takes ("not in", "is not":
+// two); Op::None when there is none.
+Op Parser::comparison_op(std::size_t& width) const {
+  width = 1;
+  switch (peek().sym) {
+    case Sym::EqEq: return Op::Eq;
+    case Sym::NotEq: return Op::Ne;
+    case Sym::Lt: return Op::Lt;
+    case Sym::Le: return Op::Le;
+    case Sym::Gt: return Op::Gt;
+    case Sym::Ge: return Op::Ge;
+    case Sym::In: return Op::In;
+    case Sym::Not:
+      width = 2;
+      return at(Sym::In, 1) ? Op::NotIn : Op::None;
+    case Sym::Is:
+      if (!at(Sym::Not, 1)) return Op::Is;
+      width = 2;
+      return Op::IsNot;
+    default: return Op::None;
   }
-  if (n.ops.empty()) return first;
-  return add(std::move(n));
+}
+
+int Parser::comparison() {
+  const int first = binary(0);
+  std::size_t width = 1;
+  Op op = comparison_op(width);
+  if (op == Op::None) return first;
+  Node n{NodeKind::Compare};
+  const std::size_t base = stack_.size();
+  stack_.push_back(first);
+  while (op != Op::None) {
+    pos_ += width;
+    n.ops.push_back(op);
+    const int operand = binary(0);
+    stack_.push_back(operand);
+    op = comparison_op(width);
+  }
+  return add_stacked(std::move(n), base);
 }
 
 // --- Binary levels ---
 
-// The left-associative levels from loosest to tightest: | ^ & (<< >>) (+ -) (* / // %).
-struct LevelOp {
-  std::string_view text;
-  Op op;
+// The left-associative levels from loosest (0) to tightest: | ^ & (<< >>) (+ -) (* / // %).
+struct BinaryOp {
+  int level = -1;  // -1: not a binary operator
+  Op op = Op::None;
 };
-constexpr std::array<std::array<LevelOp, 4>, 6> k_levels = {{
-    {{{"|", Op::BitOr}}},
-    {{{"^", Op::BitXor}}},
-    {{{"&", Op::BitAnd}}},
-    {{{"<<", Op::LShift}, {">>", Op::RShift}}},
-    {{{"+", Op::Add}, {"-", Op::Sub}}},
-    {{{"*", Op::Mul}, {"/", Op::TrueDiv}, {"//", Op::FloorDiv}, {"%", Op::Mod}}},
-}};
 
-int Parser::binary_level(int level) {
-  if (level == static_cast<int>(k_levels.size())) return factor();
-  int left = binary_level(level + 1);
+constexpr std::array<BinaryOp, k_sym_count> k_binary_ops = [] {
+  std::array<BinaryOp, k_sym_count> t;
+  t.fill(BinaryOp{-1, Op::None});
+  auto set = [&](Sym sym, int level, Op op) { t[static_cast<std::size_t>(sym)] = BinaryOp{level, op}; };
+  set(Sym::Pipe, 0, Op::BitOr);
+  set(Sym::Caret, 1, Op::BitXor);
+  set(Sym::Amp, 2, Op::BitAnd);
+  set(Sym::LShift, 3, Op::LShift);
+  set(Sym::RShift, 3, Op::RShift);
+  set(Sym::Plus, 4, Op::Add);
+  set(Sym::Minus, 4, Op::Sub);
+  set(Sym::Star, 5, Op::Mul);
+  set(Sym::Slash, 5, Op::TrueDiv);
+  set(Sym::DoubleSlash, 5, Op::FloorDiv);
+  set(Sym::Percent, 5, Op::Mod);
+  return t;
+}();
+
+// Operators of `min_level` or tighter over factors, by precedence climbing: each operator's right
+// operand takes every tighter operator, so equal levels group to the left.
+int Parser::binary(int min_level) {
+  int left = factor();
   while (true) {
-    Op op = Op::None;
-    for (const LevelOp& candidate : k_levels[static_cast<std::size_t>(level)]) {
-      if (!candidate.text.empty() && accept_op(candidate.text)) {
-        op = candidate.op;
-        break;
-      }
-    }
-    if (op == Op::None) return left;
-    left = add_op(NodeKind::Binary, op, {left, binary_level(level + 1)});
+    const BinaryOp b = k_binary_ops[static_cast<std::size_t>(peek().sym)];
+    if (b.level < min_level) return left;
+    ++pos_;
+    const int right = binary(b.level + 1);
+    left = add_op(NodeKind::Binary, b.op, {left, right});
   }
 }
 
 // ("-" | "+" | "~") factor | power
 int Parser::factor() {
   Op op;
-  if (at_op("-")) op = Op::Neg;
-  else if (at_op("+")) op = Op::Pos;
-  else if (at_op("~")) op = Op::Invert;
-  else return power();
+  switch (peek().sym) {
+    case Sym::Minus: op = Op::Neg; break;
+    case Sym::Plus: op = Op::Pos; break;
+    case Sym::Tilde: op = Op::Invert; break;
+    default: return power();
+  }
   ++pos_;
   Nest nest(*this);
   return add_op(NodeKind::Unary, op, {factor()});
@@ -304,9 +333,10 @@ int Parser::factor() {
 // primary ["**" factor]: right-associative, and tighter than a unary minus on its left.
 int Parser::power() {
   const int base = primary();
-  if (!accept_op("**")) return base;
+  if (!accept(Sym::DoubleStar)) return base;
   Nest nest(*this);
-  return add_op(NodeKind::Binary, Op::Pow, {base, factor()});
+  const int exponent = factor();
+  return add_op(NodeKind::Binary, Op::Pow, {base, exponent});
 }
 
 // --- Primaries and atoms ---
@@ -314,14 +344,13 @@ int Parser::power() {
 int Parser::primary() {
   int value = atom();
   while (true) {
-    if (accept_op(".")) {
+    if (accept(Sym::Dot)) {
       Node n{NodeKind::Attribute};
       n.text = expect_name();
-      n.kids.push_back(value);
-      value = add(std::move(n));
-    } else if (accept_op("(")) {
+      value = add(std::move(n), {&value, 1});
+    } else if (accept(Sym::LParen)) {
       value = call(value);
-    } else if (accept_op("[")) {
+    } else if (accept(Sym::LBracket)) {
       value = subscript(value);
     } else {
       return value;
@@ -333,47 +362,52 @@ int Parser::primary() {
 int Parser::call(int callee) {
   Nest nest(*this);
   Node n{NodeKind::Call};
-  n.kids.push_back(callee);
-  while (!at_op(")")) {
-    if (peek().kind == TokenKind::Name && at_op("=", 1)) {
-      std::string name = expect_name();
+  const std::size_t base = stack_.size();
+  stack_.push_back(callee);
+  while (!at(Sym::RParen)) {
+    if (peek().kind == TokenKind::Name && at(Sym::Assign, 1)) {
+      const std::string_view name = expect_name();
       ++pos_;
       if (std::find(n.names.begin(), n.names.end(), name) != n.names.end()) throw SyntaxFault{};
-      n.names.push_back(std::move(name));
-      n.kids.push_back(expression());
-    } else {
-      if (!n.names.empty()) throw SyntaxFault{};  // a positional argument after a keyword one
-      n.kids.push_back(expression());
+      n.names.emplace_back(name);
+    } else if (!n.names.empty()) {
+      throw SyntaxFault{};  // a positional argument after a keyword one
     }
-    if (!accept_op(",")) break;
+    const int argument = expression();
+    stack_.push_back(argument);
+    if (!accept(Sym::Comma)) break;
   }
-  expect_op(")");
-  return add(std::move(n));
+  expect(Sym::RParen);
+  return add_stacked(std::move(n), base);
 }
 
 // The index after "[": one slice or expression, or several separated by commas (a Tuple).
 int Parser::subscript(int value) {
   Nest nest(*this);
   int index = slice_or_expression();
-  if (at_op(",")) {
-    std::vector<int> items{index};
-    while (accept_op(",") && !at_op("]")) items.push_back(slice_or_expression());
-    index = add_op(NodeKind::Tuple, Op::None, std::move(items));
+  if (at(Sym::Comma)) {
+    const std::size_t base = stack_.size();
+    stack_.push_back(index);
+    while (accept(Sym::Comma) && !at(Sym::RBracket)) {
+      const int item = slice_or_expression();
+      stack_.push_back(item);
+    }
+    index = add_stacked(Node{NodeKind::Tuple}, base);
   }
-  expect_op("]");
+  expect(Sym::RBracket);
   return add_op(NodeKind::Subscript, Op::None, {value, index});
 }
 
 // [lower] ":" [upper] [":" [step]], or an expression.
 int Parser::slice_or_expression() {
-  auto bound = [&]() { return at_op(":") || at_op(",") || at_op("]") ? k_absent : expression(); };
+  auto bound = [&]() { return at(Sym::Colon) || at(Sym::Comma) || at(Sym::RBracket) ? k_absent : expression(); };
   const int lower = bound();
-  if (!accept_op(":")) {
+  if (!accept(Sym::Colon)) {
     if (lower == k_absent) throw SyntaxFault{};
     return lower;
   }
   const int upper = bound();
-  const int step = accept_op(":") ? bound() : k_absent;
+  const int step = accept(Sym::Colon) ? bound() : k_absent;
   return add_op(NodeKind::Slice, Op::None, {lower, upper, step});
 }
 
@@ -387,41 +421,42 @@ int Parser::atom() {
       n.base = t.base;
       n.text = t.value;
       ++pos_;
-      return add(std::move(n));
+      return add(std::move(n), {});
     }
     case TokenKind::Str: {
       // Adjacent literals are one string.
       Node n{NodeKind::Str};
       while (peek().kind == TokenKind::Str) n.text += toks_[pos_++].value;
-      return add(std::move(n));
+      return add(std::move(n), {});
     }
     case TokenKind::Name: {
       Op constant = Op::None;
-      if (t.text == "True") constant = Op::True;
-      else if (t.text == "False") constant = Op::False;
-      else if (t.text == "None") constant = Op::NoneValue;
+      if (t.sym == Sym::True) constant = Op::True;
+      else if (t.sym == Sym::False) constant = Op::False;
+      else if (t.sym == Sym::NoneWord) constant = Op::NoneValue;
       if (constant != Op::None) {
         ++pos_;
         return add_op(NodeKind::Const, constant, {});
       }
       Node n{NodeKind::Name};
       n.text = expect_name();
-      return add(std::move(n));
+      return add(std::move(n), {});
     }
     case TokenKind::Op:
-      if (t.text == "(" || t.text == "[") {
-        const bool paren = t.text == "(";
+      if (t.sym == Sym::LParen) {
         ++pos_;
         Nest nest(*this);
-        if (paren) {
-          if (accept_op(")")) return add_op(NodeKind::Tuple, Op::None, {});
-          const int inner = expression_list(")");
-          expect_op(")");
-          return inner;  // a group, or a Tuple when it held a comma
-        }
-        return bracket("]", NodeKind::List);
+        if (accept(Sym::RParen)) return add_op(NodeKind::Tuple, Op::None, {});
+        const int inner = expression_list(Sym::RParen);
+        expect(Sym::RParen);
+        return inner;  // a group, or a Tuple when it held a comma
       }
-      if (t.text == "{") {
+      if (t.sym == Sym::LBracket) {
+        ++pos_;
+        Nest nest(*this);
+        return bracket(Sym::RBracket, NodeKind::List);
+      }
+      if (t.sym == Sym::LBrace) {
         ++pos_;
         Nest nest(*this);
         return brace();
@@ -434,34 +469,42 @@ int Parser::atom() {
 }
 
 // The items of a list display up to `close`, with an optional trailing comma.
-int Parser::bracket(std::string_view close, NodeKind kind) {
-  std::vector<int> items;
-  while (!at_op(close)) {
-    items.push_back(expression());
-    if (!accept_op(",")) break;
+int Parser::bracket(Sym close, NodeKind kind) {
+  const std::size_t base = stack_.size();
+  while (!at(close)) {
+    const int item = expression();
+    stack_.push_back(item);
+    if (!accept(Sym::Comma)) break;
   }
-  expect_op(close);
-  return add_op(kind, Op::None, std::move(items));
+  expect(close);
+  return add_stacked(Node{kind}, base);
 }
 
 // After "{": "}" is an empty dict; key ":" value pairs make a dict, plain items a set.
 int Parser::brace() {
-  if (accept_op("}")) return add_op(NodeKind::Dict, Op::None, {});
+  if (accept(Sym::RBrace)) return add_op(NodeKind::Dict, Op::None, {});
+  const std::size_t base = stack_.size();
   const int first = expression();
-  if (!accept_op(":")) {
-    std::vector<int> items{first};
-    while (accept_op(",") && !at_op("}")) items.push_back(expression());
-    expect_op("}");
-    return add_op(NodeKind::Set, Op::None, std::move(items));
+  stack_.push_back(first);
+  if (!accept(Sym::Colon)) {
+    while (accept(Sym::Comma) && !at(Sym::RBrace)) {
+      const int item = expression();
+      stack_.push_back(item);
+    }
+    expect(Sym::RBrace);
+    return add_stacked(Node{NodeKind::Set}, base);
   }
-  std::vector<int> kids{first, expression()};
-  while (accept_op(",") && !at_op("}")) {
-    kids.push_back(expression());
-    expect_op(":");
-    kids.push_back(expression());
+  const int first_value = expression();
+  stack_.push_back(first_value);
+  while (accept(Sym::Comma) && !at(Sym::RBrace)) {
+    const int key = expression();
+    stack_.push_back(key);
+    expect(Sym::Colon);
+    const int value = expression();
+    stack_.push_back(value);
   }
-  expect_op("}");
-  return add_op(NodeKind::Dict, Op::None, std::move(kids));
+  expect(Sym::RBrace);
+  return add_stacked(Node{NodeKind::Dict}, base);
 }
 
 // --- Dump ---
@@ -544,10 +587,13 @@ void dump(const Ast& ast, int index, std::string& out) {
 }  // namespace
 
 Result<Ast> parse(std::string_view source) {
-  auto tokens = tokenize(source);
-  if (!tokens) return tokens.error();
+  // The token list and the kid stack are only scratch: each thread keeps its own between calls.
+  thread_local Tokens tokens;
+  thread_local std::vector<int> stack;
+  if (!tokenize(source, tokens)) return syntax_error();
+  stack.clear();
   try {
-    return Parser(std::move(*tokens)).run();
+    return Parser(tokens.list, stack).run();
   } catch (const SyntaxFault&) {
     return syntax_error();
   }
