@@ -109,6 +109,7 @@ class Parser {
   int expression_list(Sym close);
   int expression();
   int lambda();
+  int bool_chain(Sym word, Op op, int (Parser::*operand)());
   int disjunction();
   int conjunction();
   int inversion();
@@ -206,29 +207,22 @@ int Parser::lambda() {
   return add(std::move(n), {&body, 1});
 }
 
-int Parser::disjunction() {
-  const int first = conjunction();
-  if (!at(Sym::Or)) return first;
+// operand (word operand)*: one BoolOp over every operand once the word is seen.
+int Parser::bool_chain(Sym word, Op op, int (Parser::*operand)()) {
+  const int first = (this->*operand)();
+  if (!at(word)) return first;
   const std::size_t base = stack_.size();
   stack_.push_back(first);
-  while (accept(Sym::Or)) {
-    const int operand = conjunction();
-    stack_.push_back(operand);
+  while (accept(word)) {
+    const int next = (this->*operand)();
+    stack_.push_back(next);
   }
-  return add_stacked(Node{NodeKind::BoolOp, Op::Or}, base);
+  return add_stacked(Node{NodeKind::BoolOp, op}, base);
 }
 
-int Parser::conjunction() {
-  const int first = inversion();
-  if (!at(Sym::And)) return first;
-  const std::size_t base = stack_.size();
-  stack_.push_back(first);
-  while (accept(Sym::And)) {
-    const int operand = inversion();
-    stack_.push_back(operand);
-  }
-  return add_stacked(Node{NodeKind::BoolOp, Op::And}, base);
-}
+int Parser::disjunction() { return bool_chain(Sym::Or, Op::Or, &Parser::conjunction); }
+
+int Parser::conjunction() { return bool_chain(Sym::And, Op::And, &Parser::inversion); }
 
 int Parser::inversion() {
   if (!accept(Sym::Not)) return comparison();
