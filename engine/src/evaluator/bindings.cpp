@@ -18,14 +18,22 @@ std::string_view CallArgs::short_name() const {
 
 void Bindings::add_module(std::string_view name) { modules_.emplace(std::string(name), true); }
 
-void Bindings::add_function(std::string_view name, CallAdapter fn) {
-  if (!names_.emplace(std::string(name), Binding{fn, nullptr}).second)
-    throw Defect("name bound twice: " + std::string(name));
+namespace {
+
+// Each binding views its own key: the nodes of the table never move.
+template <class Table>
+void add_binding(Table& names, std::string_view name, Binding binding) {
+  const auto [it, added] = names.emplace(std::string(name), binding);
+  if (!added) throw Defect("name bound twice: " + std::string(name));
+  it->second.name = it->first;
 }
 
+}  // namespace
+
+void Bindings::add_function(std::string_view name, CallAdapter fn) { add_binding(names_, name, Binding{fn, nullptr}); }
+
 void Bindings::add_constant(std::string_view name, ConstantAdapter fn) {
-  if (!names_.emplace(std::string(name), Binding{nullptr, fn}).second)
-    throw Defect("name bound twice: " + std::string(name));
+  add_binding(names_, name, Binding{nullptr, fn});
 }
 
 void Bindings::add_attribute(std::string_view name, AttributeAdapter fn) {
@@ -41,8 +49,8 @@ const Binding* Bindings::find(std::string_view name) const {
 }
 
 std::string_view Bindings::stored_name(std::string_view name) const {
-  const auto it = names_.find(name);
-  return it == names_.end() ? std::string_view{} : std::string_view(it->first);
+  const Binding* b = find(name);
+  return b ? b->name : std::string_view{};
 }
 
 AttributeAdapter Bindings::find_attribute(std::string_view name) const {

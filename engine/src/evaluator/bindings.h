@@ -15,11 +15,11 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "runtime/value.h"
 
@@ -52,6 +52,7 @@ using AttributeAdapter = PyResult (*)(const PyValue& receiver);
 struct Binding {
   CallAdapter call = nullptr;          // a function
   ConstantAdapter constant = nullptr;  // a value (made afresh on each use: values stay per thread)
+  std::string_view name{};             // the qualified name as stored (it outlives every call)
 };
 
 class Bindings {
@@ -71,9 +72,17 @@ class Bindings {
   AttributeAdapter find_attribute(std::string_view name) const;
 
  private:
-  std::map<std::string, bool, std::less<>> modules_;
-  std::map<std::string, Binding, std::less<>> names_;
-  std::map<std::string, AttributeAdapter, std::less<>> attributes_;
+  // Looked up by a view of the name, without making a string.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  template <class T>
+  using Table = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
+
+  Table<bool> modules_;
+  Table<Binding> names_;
+  Table<AttributeAdapter> attributes_;
 };
 
 // Every area's names, registered on first use.

@@ -100,6 +100,7 @@ class Evaluator {
   const PyValue* local(std::string_view name) const;
   std::string module_path(const Node& n) const;
   PyResult bound_value(std::string_view name);
+  PyResult bound_value(const Binding& binding);
   Result<std::vector<PyValue>, PyError> eval_all(std::span<const int> kids, std::size_t first, std::size_t last);
   Result<std::optional<std::int64_t>, PyError> slice_bound(int index);
 
@@ -172,12 +173,15 @@ std::string Evaluator::module_path(const Node& n) const {
 
 // A bound name used as a value: a constant, or a function wrapped as a Function value.
 PyResult Evaluator::bound_value(std::string_view qualified) {
-  const Bindings& table = bindings();
-  const Binding* b = table.find(qualified);
+  const Binding* b = bindings().find(qualified);
   if (!b) return py_unsupported(std::string(qualified));
-  if (b->constant) return b->constant();
-  const CallAdapter adapter = b->call;
-  const std::string_view stored = table.stored_name(qualified);
+  return bound_value(*b);
+}
+
+PyResult Evaluator::bound_value(const Binding& b) {
+  if (b.constant) return b.constant();
+  const CallAdapter adapter = b.call;
+  const std::string_view stored = b.name;
   return py_function_new([adapter, stored](std::span<const PyValue> args) -> PyResult {
     return adapter(CallArgs{stored, args, {}});
   });
@@ -187,7 +191,7 @@ PyResult Evaluator::name(const Node& n) {
   if (const PyValue* v = local(n.text)) return *v;
   const Bindings& table = bindings();
   if (table.is_module(n.text)) return py_unsupported("module " + n.text + " as a value");
-  if (table.find(n.text)) return bound_value(n.text);
+  if (const Binding* b = table.find(n.text)) return bound_value(*b);
   if (is_python_name(n.text)) return py_unsupported("name " + n.text);
   return py_other_error("NameError: name '" + n.text + "' is not defined");
 }
@@ -331,13 +335,16 @@ PyResult Evaluator::call(const Node& n) {
 
   // A built-in or module function takes keyword arguments through its adapter.
   std::string qualified;
+  const Binding* binding = nullptr;
   if (callee.kind == NodeKind::Name && !local(callee.text)) {
     qualified = callee.text;
+    binding = table.find(qualified);
   } else if (callee.kind == NodeKind::Attribute) {
     const std::string owner = module_path(node(callee.kids[0]));
     if (!owner.empty()) {
       qualified = owner + "." + callee.text;
-      if (!table.find(qualified)) {
+      binding = table.find(qualified);
+      if (!binding) {
         // The math module converts its argument before it looks at the name: an unknown function
         // of a text answers the conversion's error.
         if (owner == "math" && positional_end == 2 && n.names.empty()) {
@@ -349,7 +356,6 @@ PyResult Evaluator::call(const Node& n) {
       }
     }
   }
-  const Binding* binding = qualified.empty() ? nullptr : table.find(qualified);
   if (binding && binding->call) {
     auto args = eval_all(n.kids, 1, positional_end);
     if (!args) return std::move(args).error();
@@ -360,7 +366,7 @@ PyResult Evaluator::call(const Node& n) {
       if (!v) return v;
       keywords.push_back(Keyword{n.names[k], std::move(*v)});
     }
-    return binding->call(CallArgs{table.stored_name(qualified), *args, keywords});
+    return binding->call(CallArgs{binding->name, *args, keywords});
   }
 
   // receiver.method(args): the runtime's method dispatch, positional arguments only.

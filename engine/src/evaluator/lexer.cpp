@@ -7,6 +7,7 @@
 // --- Driver ---
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "base/unicode.h"
@@ -279,10 +280,16 @@ constexpr Keyword k_keywords[] = {
     {"return", Sym::OtherKeyword},  {"try", Sym::OtherKeyword},     {"while", Sym::OtherKeyword},
     {"with", Sym::OtherKeyword},    {"yield", Sym::OtherKeyword}};
 
+// The table is in byte order, so the words sharing a first letter are one short run.
+static_assert(std::is_sorted(std::begin(k_keywords), std::end(k_keywords),
+                             [](const Keyword& a, const Keyword& b) { return a.word < b.word; }));
+
 Sym keyword_sym(std::string_view word) {
   if (word.size() < 2 || word.size() > 8) return Sym::None;
-  for (const Keyword& k : k_keywords) {
-    if (k.word == word) return k.sym;
+  const Keyword* k = std::lower_bound(std::begin(k_keywords), std::end(k_keywords), word[0],
+                                      [](const Keyword& entry, char c) { return entry.word[0] < c; });
+  for (; k != std::end(k_keywords) && k->word[0] == word[0]; ++k) {
+    if (k->word == word) return k->sym;
   }
   return Sym::None;
 }
