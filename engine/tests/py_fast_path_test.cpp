@@ -20,6 +20,7 @@
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/key_index.h"
+#include "runtime/memory.h"
 #include "runtime/methods.h"
 #include "runtime/pool.h"
 #include "runtime/text.h"
@@ -241,6 +242,90 @@ TEST(PyFastPathDict, StrKeysThroughTheIndex) {
     auto reading = d.dict_read();
     EXPECT_THROW((void)py_setitem(d, S("k1"), I(1)), Defect);
   }
+}
+
+// Texts of every length from empty to past the inline comparison's 16 bytes, with keys that share
+// all but their last byte, in dicts below and above the index threshold: d[k], d.get(k) and
+// d[k] = v answer as the plain search does, and a replaced value keeps its key's place.
+TEST(PyFastPathDict, StrKeysOfEveryLengthReadAndReplaced) {
+  for (const int count : {3, 40}) {
+    std::vector<PyPair> pairs;
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) {
+      texts.push_back(std::string(static_cast<std::size_t>(i % 25), 'a') + static_cast<char>('A' + i / 25));
+      pairs.emplace_back(S(texts.back()), I(i));
+    }
+    const PyValue d = D(std::move(pairs));
+    for (int i = 0; i < count; ++i) {
+      const PyValue key = S(texts[static_cast<std::size_t>(i)]);  // equal to the stored key, not the same
+      const PyValue miss = S(texts[static_cast<std::size_t>(i)] + "!");
+      EXPECT_EQ(show(py_getitem(d, key)), std::to_string(i)) << texts[static_cast<std::size_t>(i)];
+      EXPECT_EQ(show(py_call_method(d, "get", std::vector<PyValue>{key})), std::to_string(i));
+      EXPECT_EQ(show(py_call_method(d, "get", std::vector<PyValue>{miss, I(-1)})), "-1");
+      EXPECT_EQ(show(py_call_method(d, "get", std::vector<PyValue>{miss})), "None");
+      ASSERT_TRUE(py_setitem(d, key, I(100 + i)));
+    }
+    const auto items = d.dict_read();
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(items[static_cast<std::size_t>(i)].first.str_view(), texts[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(py_repr(items[static_cast<std::size_t>(i)].second), std::to_string(100 + i));
+    }
+  }
+}
+
+// d.get(k) on a dict being written to reports the conflict, as the borrowed search did.
+TEST(PyFastPathDict, GetOnADictBeingWrittenTo) {
+  std::vector<PyPair> pairs;
+  for (int i = 0; i < 12; ++i) pairs.emplace_back(S("k" + std::to_string(i)), I(i));
+  const PyValue d = D(std::move(pairs));
+  const std::vector<PyValue> k3{S("k3")};
+  ASSERT_EQ(show(py_call_method(d, "get", k3)), "3");
+  {
+    auto writing = d.dict_write_appending();
+    EXPECT_THROW((void)py_call_method(d, "get", k3), Defect);
+  }
+  auto reading = d.dict_read();
+  EXPECT_EQ(show(py_call_method(d, "get", k3)), "3");
+}
+
+// list.append without a borrow while there is room: a borrowed list still reports the conflict, and
+// under a byte bound the appends fill exactly the storage charged, the growth that would pass the
+// bound fails with MemoryError, and the bytes charged are those of the storage.
+TEST(PyFastPathDict, ListAppendBorrowsAndTheByteBound) {
+  const PyValue list = L({I(1)});
+  const PyValue one[] = {I(1)};
+  {
+    auto reading = list.items_read();
+    EXPECT_THROW((void)py_call_method(list, "append", one), Defect);
+  }
+  {
+    auto writing = list.items_write();
+    EXPECT_THROW((void)py_call_method(list, "append", one), Defect);
+  }
+  EXPECT_EQ(py_repr(list), "[1]");
+
+  const std::uint64_t saved = py_mem_limit();
+  const std::int64_t before = py_mem_live();
+  {
+    py_mem_set_limit(static_cast<std::uint64_t>(before) + 5000);
+    const PyValue grown = L({});
+    PyResult r = py_none();
+    std::size_t n = 0;
+    while (r) {
+      r = py_call_method(grown, "append", one);
+      if (r) ++n;
+    }
+    py_mem_set_limit(saved);
+    EXPECT_EQ(r.error(), py_other_error("MemoryError"));
+    const auto items = grown.items_read();
+    EXPECT_EQ(items.size(), n);
+    EXPECT_EQ(n, 128u);  // storage of 1, 2, 4, ... items: 256 would take 6144 bytes
+    EXPECT_EQ(items->capacity(), n);
+    EXPECT_EQ(py_mem_live() - before, 24 * 128);
+  }
+  py_mem_set_limit(saved);
+  EXPECT_EQ(py_mem_live(), before);
 }
 
 // --- Method dispatch ---

@@ -148,8 +148,8 @@ inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
     // to go to the rules.
     const PyDict& cell = container.payload<PyDict>();
     if (cell.borrow >= 0) [[likely]]
-      if (const auto at = py_dict_find_str(cell, key); at && *at < cell.pairs.size()) [[likely]]
-        return cell.pairs[*at].second;
+      if (const PyValue* value = py_dict_str_value(cell, key)) [[likely]]
+        return *value;
   }
   return py_getitem_rules(container, key);
 }

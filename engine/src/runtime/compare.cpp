@@ -626,31 +626,44 @@ PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue 
     }
     return py_none();  // the old item, now in `value`, is released after the borrow
   }
-  if (container.is_dict()) {
-    // A Str key found through the index alone runs no other code: no borrow is needed.
-    auto& cell = const_cast<PyDict&>(container.payload<PyDict>());
-    if (cell.borrow == 0)
-      if (const auto at = py_dict_find_str(cell, key); at && *at < cell.pairs.size()) {
-        swap(cell.pairs[*at].second, value);
-        return py_none();
-      }
-    // Search under a read borrow: the comparison may read this very dict (a key that holds it).
-    std::optional<std::size_t> found;
-    {
-      const auto pairs = container.dict_read();
-      const std::size_t at = py_dict_find(container, key);
-      if (at < pairs.size()) found = at;
-    }
-    {
-      const auto pairs = container.dict_write_appending();
-      if (found)
-        std::swap(pairs[*found].second, value);
-      else
-        pairs->emplace_back(key, std::move(value));
-    }
-    return py_none();
-  }
+  if (container.is_dict()) return py_dict_setitem(container, key, std::move(value));
   return py_type_error("object does not support item assignment");
+}
+
+namespace {
+
+// dict[key] = value by the full search. Out of line, so that the fast path of py_dict_setitem
+// saves no registers.
+[[gnu::noinline]] PyResult dict_setitem_searched(const PyValue& dict, const PyValue& key, PyValue& value) {
+  // Search under a read borrow: the comparison may read this very dict (a key that holds it).
+  std::optional<std::size_t> found;
+  {
+    const auto pairs = dict.dict_read();
+    const std::size_t at = py_dict_find(dict, key);
+    if (at < pairs.size()) found = at;
+  }
+  {
+    const auto pairs = dict.dict_write_appending();
+    if (found)
+      std::swap(pairs[*found].second, value);
+    else
+      pairs->emplace_back(key, std::move(value));
+  }
+  return py_none();
+}
+
+}  // namespace
+
+PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue value) {
+  // A Str key found through the index alone runs no other code: no borrow is needed. The old
+  // value leaves with `value`.
+  auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
+  if (cell.borrow == 0) [[likely]]
+    if (PyValue* old = py_dict_str_value(cell, key)) [[likely]] {
+      swap(*old, value);
+      return py_none();
+    }
+  return dict_setitem_searched(dict, key, value);
 }
 
 PyResult py_dict_update(const PyValue& target, const PyValue& source) {

@@ -74,6 +74,8 @@ PyResult py_contains(const PyValue& container, const PyValue& item);
 inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value);
 // The rules after the inline fast path.
 PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue value);
+// The Dict case of py_setitem.
+PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue value);
 // Stores the pairs of a Dict, or of a List or Tuple of pairs, into the Dict `target`; gives None.
 PyResult py_dict_update(const PyValue& target, const PyValue& source);
 // A new Set of the distinct items of an iterable, first occurrences kept.
@@ -158,6 +160,7 @@ inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue
       return py_none();
     }
   }
+  if (container.is_dict()) return py_dict_setitem(container, key, std::move(value));
   return py_setitem_rules(container, key, std::move(value));
 }
 

@@ -97,6 +97,7 @@ std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key) { return key_
 void PyKeyIndex::grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{0, k_empty});
+  mask_ = slots_.size() - 1;
   used_ = 0;
   // Old slots go in by position so that equal hashes stay in position order along their chain.
   std::vector<Slot> live;
@@ -108,9 +109,8 @@ void PyKeyIndex::grow() {
 }
 
 void PyKeyIndex::insert(std::uint64_t hash, std::uint32_t position) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i].position != k_empty) i = (i + 1) & mask;
+  std::size_t i = hash & mask_;
+  while (slots_[i].position != k_empty) i = (i + 1) & mask_;
   slots_[i] = {hash, position};
   ++used_;
 }
@@ -126,6 +126,7 @@ void PyKeyIndex::extend(PyKeyView keys) {
     if (2 * (used_ + 1) > slots_.size()) grow();
     insert(*hash, position);
   }
+  str_ready_ = linear_.empty() && !slots_.empty() ? covered_ : k_unanswered;
 }
 
 std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
@@ -140,7 +141,7 @@ std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
   std::size_t best = keys.size();
   if (!slots_.empty()) [[likely]] {
     const Slot* slots = slots_.data();
-    const std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = mask_;
     // Equal hashes were inserted in position order along one chain, so the first equal key on it
     // is the first in the container.
     for (std::size_t i = *hash & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
@@ -158,6 +159,8 @@ std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
   }
   return best;
 }
+
+std::size_t PyKeyIndex::probe_long_str(PyKeyView keys, const PyStr& key) const { return probe_str(keys, key); }
 
 std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key) {
   if (keys.size() < k_key_index_min) return linear_find(keys, key);

@@ -63,13 +63,16 @@ inline constexpr std::size_t k_key_index_min = 8;
 
 class PyKeyIndex {
  public:
+  // What find_str answers when the slots alone cannot.
+  static constexpr std::size_t k_unanswered = SIZE_MAX;
+
   // The first position whose key equals `key` (py_eq, the container's key first), or keys.size().
   // Keys appended since the last call are indexed first; keys before them must be unchanged.
   std::size_t find(PyKeyView keys, const PyValue& key);
-  // The same for a Str key whose hash is kept, through the slots alone and without a call: nothing
-  // when that cannot answer (keys appended since the last find, or keys the index leaves to the
-  // linear search), and find must.
-  std::optional<std::size_t> find_str(PyKeyView keys, const PyStr& key) const;
+  // The same for a Str key whose hash is kept, through the slots alone and without a call:
+  // k_unanswered when that cannot answer (keys appended since the last find, or keys the index
+  // leaves to the linear search), and find must.
+  std::size_t find_str(PyKeyView keys, const PyStr& key) const;
 
  private:
   struct Slot {
@@ -78,6 +81,10 @@ class PyKeyIndex {
   };
   static constexpr std::uint32_t k_empty = UINT32_MAX;
 
+  // find_str's probe once the Str is known to be ready; out of line for longer texts, whose
+  // comparison calls memcmp (a call in the inline probe makes every caller save registers).
+  std::size_t probe_str(PyKeyView keys, const PyStr& key) const;
+  std::size_t probe_long_str(PyKeyView keys, const PyStr& key) const;
   void extend(PyKeyView keys);
   void insert(std::uint64_t hash, std::uint32_t position);
   void grow();
@@ -86,6 +93,10 @@ class PyKeyIndex {
   std::vector<std::uint32_t> linear_;    // positions of keys without a hash, ascending
   std::size_t covered_ = 0;              // keys at positions below this are indexed
   std::size_t used_ = 0;                 // occupied slots
+  std::size_t mask_ = 0;                 // slots_.size() - 1 once there are slots
+  // The key count at which the slots alone answer for a Str (covered_ while no key is left to the
+  // linear search and there are slots, else k_unanswered): find_str's one test before it probes.
+  std::size_t str_ready_ = k_unanswered;
 };
 
 // The first position in `keys` equal to `key`, or keys.size(): through `index` when the keys are
@@ -99,10 +110,14 @@ std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key);
 inline std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
 // The rules behind py_dict_find.
 std::size_t py_dict_find_rules(const PyValue& dict, const PyValue& key);
-// The position of a Str key among a Dict's pairs through its index alone, or nothing when that
-// cannot answer (see PyKeyIndex::find_str). Reads the pairs without a borrow: the caller runs no
-// other code meanwhile and has checked that no write borrow is held.
-inline std::optional<std::size_t> py_dict_find_str(const PyDict& cell, const PyValue& key);
+// The position of a Str key among a Dict's pairs through its index alone, or
+// PyKeyIndex::k_unanswered when that cannot answer (see PyKeyIndex::find_str). Reads the pairs
+// without a borrow: the caller runs no other code meanwhile and has checked that no write borrow is
+// held.
+inline std::size_t py_dict_find_str(const PyDict& cell, const PyValue& key);
+// The value paired with a Str key found so, or null when the key is absent or the index cannot
+// answer (the caller then takes the full search); the same conditions as py_dict_find_str.
+inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key);
 std::size_t py_set_find(const PyValue& set, const PyValue& item);
 
 // A one-off search structure over values that do not move while it is used (a snapshot, the
@@ -118,11 +133,17 @@ class PyValueFinder {
 
 // --- Inline fast paths ---
 
-inline std::optional<std::size_t> PyKeyIndex::find_str(PyKeyView keys, const PyStr& key) const {
+inline std::size_t PyKeyIndex::find_str(PyKeyView keys, const PyStr& key) const {
+  if (key.hash == 0 || str_ready_ != keys.size()) return k_unanswered;
+  if (key.len > 16) [[unlikely]]
+    return probe_long_str(keys, key);
+  return probe_str(keys, key);
+}
+
+inline std::size_t PyKeyIndex::probe_str(PyKeyView keys, const PyStr& key) const {
   const std::uint64_t hash = key.hash;
-  if (hash == 0 || covered_ != keys.size() || !linear_.empty() || slots_.empty()) return std::nullopt;
-  const Slot* slots = slots_.data();
-  const std::size_t mask = slots_.size() - 1;
+  const Slot* const slots = slots_.data();
+  const std::size_t mask = mask_;
   for (std::size_t i = hash & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
     if (slots[i].hash != hash) continue;
     const PyValue& k = keys[slots[i].position];
@@ -132,14 +153,21 @@ inline std::optional<std::size_t> PyKeyIndex::find_str(PyKeyView keys, const PyS
   return keys.size();
 }
 
-inline std::optional<std::size_t> py_dict_find_str(const PyDict& cell, const PyValue& key) {
-  if (!key.is_str() || !cell.index) return std::nullopt;
+inline std::size_t py_dict_find_str(const PyDict& cell, const PyValue& key) {
+  if (!key.is_str() || !cell.index) return PyKeyIndex::k_unanswered;
   return cell.index->find_str(cell.pairs, key.as_str());
 }
 
+inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key) {
+  const std::size_t at = py_dict_find_str(cell, key);
+  if (at >= cell.pairs.size()) return nullptr;
+  return &const_cast<PyDict&>(cell).pairs[at].second;
+}
+
 inline std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
-  if (const auto at = py_dict_find_str(dict.payload<PyDict>(), key)) [[likely]]
-    return *at;
+  if (const std::size_t at = py_dict_find_str(dict.payload<PyDict>(), key); at != PyKeyIndex::k_unanswered)
+      [[likely]]
+    return at;
   return py_dict_find_rules(dict, key);
 }
 

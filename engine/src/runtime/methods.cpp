@@ -53,10 +53,7 @@ PyResult py_method_arg(std::span<const PyValue> args, std::size_t i, std::string
   return py_type_error(std::move(message));
 }
 
-PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
-  // The one call of loops that build lists, straight to its work.
-  if (receiver.is_list() && name == "append")
-    return list_push(receiver, args, false);
+PyResult py_call_method_rules(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
   switch (receiver.kind()) {
     case PyKind::Str: {
       if (name != "translate") return py_str_method(receiver, name, args);
@@ -294,6 +291,20 @@ PyResult list_popleft(const PyValue& list) {
 
 }  // namespace
 
+// list.append while there is room: copying the item in runs no other code, so no borrow is taken,
+// and a list that is borrowed, full, or past the item bound goes to list_push, which reports or
+// grows as before.
+PyResult py_list_append(const PyValue& list, std::span<const PyValue> args) {
+  auto& cell = const_cast<PyList&>(list.payload<PyList>());
+  std::vector<PyValue>& items = cell.items;
+  if (cell.borrow == 0 && !args.empty() && items.size() < items.capacity() && items.size() < k_method_max_items &&
+      !cell.index) [[likely]] {
+    items.push_back(args[0]);
+    return py_none();
+  }
+  return list_push(list, args, false);
+}
+
 PyResult py_list_method(const PyValue& list, std::string_view name, std::span<const PyValue> args) {
   // One switch on the length picks the candidates; append, the hot one, is tested first.
   const bool is_list = !list.is_tuple();
@@ -311,7 +322,7 @@ PyResult py_list_method(const PyValue& list, std::string_view name, std::span<co
       if (is_list && name == "clear") return list_clear(list);
       break;
     case 6:
-      if (is_list && name == "append") return list_push(list, args, false);
+      if (is_list && name == "append") return py_list_append(list, args);
       if (is_list && name == "extend") return list_extend(list, args);
       if (is_list && name == "insert") return list_insert(list, args);
       if (is_list && name == "remove") return list_remove(list, args);
@@ -353,9 +364,10 @@ PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
   return py_none();
 }
 
-PyResult dict_get(const PyValue& dict, std::span<const PyValue> args) {
-  if (args.empty()) [[unlikely]]
-    return py_method_arg(args, 0, "get");
+// dict.get by the full search, under a read borrow. Out of line, so that the Str fast path of
+// py_dict_get saves no registers.
+[[gnu::noinline]] PyResult dict_get_searched(const PyValue& dict, std::span<const PyValue> args) {
+  if (args.empty()) return py_method_arg(args, 0, "get");
   {
     auto pairs = dict.dict_read();
     const std::size_t at = py_dict_find(dict, args[0]);
@@ -417,8 +429,18 @@ PyResult dict_update(const PyValue& dict, std::span<const PyValue> args) {
 
 }  // namespace
 
+PyResult py_dict_get(const PyValue& dict, std::span<const PyValue> args) {
+  // A Str key found through the index alone runs no other code: no borrow is needed while the
+  // dict is not being written to (which the search's borrow reports).
+  const PyDict& cell = dict.payload<PyDict>();
+  if (!args.empty() && cell.borrow >= 0) [[likely]]
+    if (const PyValue* value = py_dict_str_value(cell, args[0])) [[likely]]
+      return *value;
+  return dict_get_searched(dict, args);
+}
+
 PyResult py_dict_method(const PyValue& dict, std::string_view name, std::span<const PyValue> args) {
-  if (name == "get") return dict_get(dict, args);
+  if (name == "get") return py_dict_get(dict, args);
   if (name == "pop") return dict_pop(dict, args);
   if (name == "setdefault") return dict_setdefault(dict, args);
   if (name == "update") return dict_update(dict, args);

@@ -21,8 +21,14 @@ inline constexpr std::size_t k_method_max_items = std::size_t{1} << 28;
 // --- Dispatch ---
 
 // receiver.name(args). A name the receiver's kind lacks fails with Unsupported "method .{name}"
-// (Sets, expressions and polynomials have fallback texts of their own).
-PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+// (Sets, expressions and polynomials have fallback texts of their own). list.append and dict.get,
+// the calls of the loops that build and read containers, are inline below.
+inline PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+// The rules after the inline fast path.
+PyResult py_call_method_rules(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
+// list.append(args[0]) and dict.get(args...) on a List and a Dict receiver.
+PyResult py_list_append(const PyValue& list, std::span<const PyValue> args);
+PyResult py_dict_get(const PyValue& dict, std::span<const PyValue> args);
 
 // A copy of argument i, or Type "{name}() missing an argument".
 PyResult py_method_arg(std::span<const PyValue> args, std::size_t i, std::string_view name);
@@ -41,5 +47,13 @@ PyResult py_expr_method(const PyValue& expr, std::string_view name, std::span<co
 // Unknown names fail with Unsupported "polynomial method .{name}" (or, for a polynomial with
 // irrational coefficients, "method .{name} of a polynomial with irrational coefficients").
 PyResult py_poly_method(const PyValue& poly, std::string_view name, std::span<const PyValue> args);
+
+// --- Inline fast paths ---
+
+inline PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
+  if (receiver.is_list() && name == "append") return py_list_append(receiver, args);
+  if (receiver.is_dict() && name == "get") return py_dict_get(receiver, args);
+  return py_call_method_rules(receiver, name, args);
+}
 
 }  // namespace telvar
