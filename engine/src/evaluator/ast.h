@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvar::pyeval {
@@ -74,20 +74,22 @@ enum class Op : std::uint8_t {
 
 inline constexpr int k_absent = -1;
 
-// A node owns its texts: a lambda made from the tree keeps the tree after the source is gone.
+// A node views its texts and its runs of kids, keyword or parameter names and comparison operators
+// in the pools of its tree: the tree owns them, so a lambda made from the tree keeps its texts
+// after the source is gone, and a node needs no destructor.
 struct Node {
   NodeKind kind;
   Op op = Op::None;
   std::uint8_t base = 10;
-  int height = 1;  // the longest path to a leaf, this node counted
-  std::string text{};
-  std::span<const int> kids{};  // a run of the tree's kid_pool
-  std::vector<std::string> names{};
-  std::vector<Op> ops{};
+  int height = 1;                             // the longest path to a leaf, this node counted
+  std::string_view text{};                    // followed by a NUL in the pool
+  std::span<const int> kids{};
+  std::span<const std::string_view> names{};  // each followed by a NUL in the pool
+  std::span<const Op> ops{};
 };
 
-// Moves keep the kids' views valid (the pool's block moves with it); a copy would not, so there is
-// none.
+// Moves keep the nodes' views valid (each pool's block moves with it); a copy would not, so there
+// is none.
 struct Ast {
   Ast() = default;
   Ast(Ast&&) = default;
@@ -96,7 +98,10 @@ struct Ast {
   Ast& operator=(const Ast&) = delete;
 
   std::vector<Node> nodes;
-  std::vector<int> kid_pool;  // every node's kids, each node's in one run
+  std::vector<char> text_pool;
+  std::vector<int> kid_pool;
+  std::vector<std::string_view> name_pool;
+  std::vector<Op> op_pool;
   int root = k_absent;
 
   const Node& at(int index) const { return nodes[static_cast<std::size_t>(index)]; }

@@ -133,20 +133,21 @@ PyResult Evaluator::int_literal(const Node& n) {
     return py_int(v);
   }
   Mpz z;
-  if (mpz_set_str(z.raw(), n.text.c_str(), n.base) != 0) throw Defect("integer literal the lexer let through");
+  // The tree keeps a NUL after every text.
+  if (mpz_set_str(z.raw(), n.text.data(), n.base) != 0) throw Defect("integer literal the lexer let through");
   return py_int_from_bigint_checked(z.raw());
 }
 
 PyResult Evaluator::float_literal(const Node& n) {
   const std::optional<double> x = num_read_decimal(n.text);
-  if (!x) throw Defect("float literal the lexer let through: " + n.text);
+  if (!x) throw Defect("float literal the lexer let through: " + std::string(n.text));
   return n.kind == NodeKind::Float ? py_float(*x) : py_complex(0.0, *x);
 }
 
 // The value of a parameter of an enclosing lambda, innermost first, or null.
 const PyValue* Evaluator::local(std::string_view name) const {
   for (const Scope* s = scope_.get(); s; s = s->parent.get()) {
-    const std::vector<std::string>& names = s->lambda->names;
+    const std::span<const std::string_view> names = s->lambda->names;
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (names[k] == name) return &s->values[k];
     }
@@ -160,11 +161,12 @@ std::string Evaluator::module_path(const Node& n) const {
   std::string path;
   if (n.kind == NodeKind::Name) {
     if (local(n.text)) return {};
-    path = n.text;
+    path.assign(n.text);
   } else if (n.kind == NodeKind::Attribute) {
     path = module_path(node(n.kids[0]));
     if (path.empty()) return {};
-    path += "." + n.text;
+    path += '.';
+    path += n.text;
   } else {
     return {};
   }
@@ -190,10 +192,10 @@ PyResult Evaluator::bound_value(const Binding& b) {
 PyResult Evaluator::name(const Node& n) {
   if (const PyValue* v = local(n.text)) return *v;
   const Bindings& table = bindings();
-  if (table.is_module(n.text)) return py_unsupported("module " + n.text + " as a value");
+  if (table.is_module(n.text)) return py_unsupported("module " + std::string(n.text) + " as a value");
   if (const Binding* b = table.find(n.text)) return bound_value(*b);
-  if (is_python_name(n.text)) return py_unsupported("name " + n.text);
-  return py_other_error("NameError: name '" + n.text + "' is not defined");
+  if (is_python_name(n.text)) return py_unsupported("name " + std::string(n.text));
+  return py_other_error("NameError: name '" + std::string(n.text) + "' is not defined");
 }
 
 // --- Displays ---
@@ -318,11 +320,11 @@ PyResult Evaluator::subscript(const Node& n) {
 
 PyResult Evaluator::attribute(const Node& n) {
   const std::string owner = module_path(node(n.kids[0]));
-  if (!owner.empty()) return bound_value(owner + "." + n.text);
+  if (!owner.empty()) return bound_value(owner + "." + std::string(n.text));
   auto value = eval(n.kids[0]);
   if (!value) return value;
   const AttributeAdapter adapter = bindings().find_attribute(n.text);
-  if (!adapter) return py_unsupported("attribute ." + n.text);
+  if (!adapter) return py_unsupported("attribute ." + std::string(n.text));
   return adapter(*value);
 }
 
@@ -337,12 +339,12 @@ PyResult Evaluator::call(const Node& n) {
   std::string qualified;
   const Binding* binding = nullptr;
   if (callee.kind == NodeKind::Name && !local(callee.text)) {
-    qualified = callee.text;
+    qualified.assign(callee.text);
     binding = table.find(qualified);
   } else if (callee.kind == NodeKind::Attribute) {
     const std::string owner = module_path(node(callee.kids[0]));
     if (!owner.empty()) {
-      qualified = owner + "." + callee.text;
+      qualified = owner + "." + std::string(callee.text);
       binding = table.find(qualified);
       if (!binding) {
         // The math module converts its argument before it looks at the name: an unknown function
@@ -376,7 +378,7 @@ PyResult Evaluator::call(const Node& n) {
   auto args = eval_all(n.kids, 1, positional_end);
   if (!args) return std::move(args).error();
   if (!n.names.empty()) {
-    return py_unsupported(is_method ? "keyword arguments of method ." + callee.text
+    return py_unsupported(is_method ? "keyword arguments of method ." + std::string(callee.text)
                                     : std::string("keyword arguments of a function value"));
   }
   if (is_method) return py_call_method(*target, callee.text, *args);
@@ -393,7 +395,7 @@ struct LambdaState {
 
 // CPython's words for a call with the wrong number of arguments.
 PyError lambda_arity_error(const Node& lambda, std::size_t given) {
-  const std::vector<std::string>& names = lambda.names;
+  const std::span<const std::string_view> names = lambda.names;
   if (given > names.size()) {
     const std::size_t n = names.size();
     return py_type_error("<lambda>() takes " + std::to_string(n) + " positional argument" + (n == 1 ? "" : "s") +
@@ -403,7 +405,9 @@ PyError lambda_arity_error(const Node& lambda, std::size_t given) {
   std::string list;
   for (std::size_t k = given; k < names.size(); ++k) {
     if (k > given) list += missing == 2 ? " and " : (k + 1 == names.size() ? ", and " : ", ");
-    list += "'" + names[k] + "'";
+    list += '\'';
+    list += names[k];
+    list += '\'';
   }
   return py_type_error("<lambda>() missing " + std::to_string(missing) + " required positional argument" +
                        (missing == 1 ? "" : "s") + ": " + list);

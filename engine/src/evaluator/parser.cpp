@@ -11,6 +11,7 @@
 #include <array>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -66,10 +67,20 @@ namespace {
 // Thrown inside the parser only and caught in parse(): a syntax error unwinds every level at once.
 struct SyntaxFault {};
 
+// The parser's working stacks, kept by each thread between calls.
+struct ParseScratch {
+  std::vector<int> kids;                // kids of the nodes being read, innermost last
+  std::vector<std::string_view> names;  // their parameter or keyword names
+  std::vector<Op> ops;                  // their comparison operators
+  std::string text;                     // adjacent string literals joined
+};
+
 class Parser {
  public:
-  Parser(const std::vector<Token>& tokens, std::vector<int>& stack) : toks_(tokens), stack_(stack) {
+  Parser(std::string_view source, const std::vector<Token>& tokens, ParseScratch& scratch)
+      : toks_(tokens), scratch_(scratch) {
     ast_.nodes.reserve(tokens.size());
+    ast_.text_pool.reserve(source.size() + tokens.size() * 2);
     ast_.kid_pool.reserve(tokens.size() * 2);
   }
 
@@ -92,10 +103,23 @@ class Parser {
     return toks_[pos_++].text;
   }
 
-  int add(Node node, std::span<const int> kids);
+  // The node, its text (which may view the source) and its runs copied into the tree's pools.
+  int add(Node node, std::span<const int> kids, std::span<const std::string_view> names = {},
+          std::span<const Op> ops = {});
   int add_op(NodeKind kind, Op op, std::initializer_list<int> kids) { return add(Node{kind, op}, kids); }
-  // A node whose kids were pushed on the stack from `base` on; they leave the stack.
-  int add_stacked(Node node, std::size_t base);
+  // Where each scratch stack stands: a node's kids, names and operators are pushed above it.
+  struct Marks {
+    std::size_t kids, names, ops;
+  };
+  Marks mark() const { return {scratch_.kids.size(), scratch_.names.size(), scratch_.ops.size()}; }
+  // Whether `name` is among the names pushed since `base`.
+  bool repeats_name(Marks base, std::string_view name) const {
+    return std::find(scratch_.names.begin() + static_cast<std::ptrdiff_t>(base.names), scratch_.names.end(), name) !=
+           scratch_.names.end();
+  }
+  // A node whose kids, names and operators were pushed since `base`; they leave the stacks.
+  int add_stacked(Node node, Marks base);
+  std::string_view keep(std::string_view text);
 
   // Counts one level of nesting for as long as it lives.
   struct Nest {
@@ -127,27 +151,55 @@ class Parser {
   int brace();
 
   const std::vector<Token>& toks_;
-  std::vector<int>& stack_;  // kids of the nodes being read, innermost last
+  ParseScratch& scratch_;
   std::size_t pos_ = 0;
   int nesting_ = 0;
   Ast ast_;
 };
 
-int Parser::add(Node node, std::span<const int> kids) {
+int Parser::add(Node node, std::span<const int> kids, std::span<const std::string_view> names,
+                std::span<const Op> ops) {
   for (int kid : kids) {
     if (kid != k_absent) node.height = std::max(node.height, ast_.at(kid).height + 1);
   }
   if (node.height > k_max_height) throw SyntaxFault{};
-  // The pool may still move: run() points each node at its run once the tree is complete.
-  ast_.kid_pool.insert(ast_.kid_pool.end(), kids.begin(), kids.end());
-  node.kids = std::span<const int>(ast_.kid_pool.end() - static_cast<std::ptrdiff_t>(kids.size()), kids.size());
-  ast_.nodes.push_back(std::move(node));
+  // The pools may still move: run() points each node at its runs once the tree is complete. Until
+  // then a view only carries its length.
+  node.text = keep(node.text);
+  if (!names.empty()) {
+    for (std::string_view name : names) ast_.name_pool.push_back(keep(name));
+    node.names = std::span<const std::string_view>(ast_.name_pool).last(names.size());
+  }
+  if (!kids.empty()) {
+    ast_.kid_pool.insert(ast_.kid_pool.end(), kids.begin(), kids.end());
+    node.kids = std::span<const int>(ast_.kid_pool).last(kids.size());
+  }
+  if (!ops.empty()) {
+    ast_.op_pool.insert(ast_.op_pool.end(), ops.begin(), ops.end());
+    node.ops = std::span<const Op>(ast_.op_pool).last(ops.size());
+  }
+  ast_.nodes.push_back(node);
   return static_cast<int>(ast_.nodes.size()) - 1;
 }
 
-int Parser::add_stacked(Node node, std::size_t base) {
-  const int index = add(std::move(node), std::span<const int>(stack_).subspan(base));
-  stack_.resize(base);
+// A copy of a non-empty text in the pool, followed by a NUL; the empty text takes no room.
+std::string_view Parser::keep(std::string_view text) {
+  if (text.empty()) return {};
+  std::vector<char>& texts = ast_.text_pool;
+  const std::size_t at = texts.size();
+  texts.resize(at + text.size() + 1);
+  std::copy(text.begin(), text.end(), texts.begin() + static_cast<std::ptrdiff_t>(at));
+  texts.back() = '\0';
+  return {texts.data() + at, text.size()};
+}
+
+int Parser::add_stacked(Node node, Marks base) {
+  const int index = add(node, std::span<const int>(scratch_.kids).subspan(base.kids),
+                        std::span<const std::string_view>(scratch_.names).subspan(base.names),
+                        std::span<const Op>(scratch_.ops).subspan(base.ops));
+  scratch_.kids.resize(base.kids);
+  scratch_.names.resize(base.names);
+  scratch_.ops.resize(base.ops);
   return index;
 }
 
@@ -155,11 +207,27 @@ Ast Parser::run() {
   if (peek().kind == TokenKind::End) throw SyntaxFault{};
   ast_.root = expression_list(Sym::None);
   if (peek().kind != TokenKind::End) throw SyntaxFault{};
-  // Runs lie in the pool in the order the nodes were made.
-  std::size_t offset = 0;
+  // Each pool holds the nodes' runs in the order the nodes were made, a node's text before its
+  // names.
+  const char* text = ast_.text_pool.data();
+  const int* kid = ast_.kid_pool.data();
+  std::string_view* name = ast_.name_pool.data();
+  const Op* op = ast_.op_pool.data();
+  auto text_run = [&](std::size_t size) {
+    if (size == 0) return std::string_view("");
+    const std::string_view view(text, size);
+    text += size + 1;
+    return view;
+  };
   for (Node& n : ast_.nodes) {
-    n.kids = std::span<const int>(ast_.kid_pool.data() + offset, n.kids.size());
-    offset += n.kids.size();
+    n.text = text_run(n.text.size());
+    for (std::size_t k = 0; k < n.names.size(); ++k) name[k] = text_run(name[k].size());
+    n.names = {name, n.names.size()};
+    name += n.names.size();
+    n.kids = {kid, n.kids.size()};
+    kid += n.kids.size();
+    n.ops = {op, n.ops.size()};
+    op += n.ops.size();
   }
   return std::move(ast_);
 }
@@ -170,12 +238,12 @@ Ast Parser::run() {
 int Parser::expression_list(Sym close) {
   const int first = expression();
   if (!at(Sym::Comma)) return first;
-  const std::size_t base = stack_.size();
-  stack_.push_back(first);
+  const Marks base = mark();
+  scratch_.kids.push_back(first);
   while (accept(Sym::Comma)) {
     if (peek().kind == TokenKind::End || (close != Sym::None && at(close))) break;
     const int item = expression();
-    stack_.push_back(item);
+    scratch_.kids.push_back(item);
   }
   return add_stacked(Node{NodeKind::Tuple}, base);
 }
@@ -195,27 +263,28 @@ int Parser::expression() {
 int Parser::lambda() {
   ++pos_;
   Nest nest(*this);
-  Node n{NodeKind::Lambda};
+  const Marks base = mark();
   while (!at(Sym::Colon)) {
     const std::string_view name = expect_name();
-    if (std::find(n.names.begin(), n.names.end(), name) != n.names.end()) throw SyntaxFault{};
-    n.names.emplace_back(name);
+    if (repeats_name(base, name)) throw SyntaxFault{};
+    scratch_.names.push_back(name);
     if (!accept(Sym::Comma)) break;
   }
   expect(Sym::Colon);
   const int body = expression();
-  return add(std::move(n), {&body, 1});
+  scratch_.kids.push_back(body);
+  return add_stacked(Node{NodeKind::Lambda}, base);
 }
 
 // operand (word operand)*: one BoolOp over every operand once the word is seen.
 int Parser::bool_chain(Sym word, Op op, int (Parser::*operand)()) {
   const int first = (this->*operand)();
   if (!at(word)) return first;
-  const std::size_t base = stack_.size();
-  stack_.push_back(first);
+  const Marks base = mark();
+  scratch_.kids.push_back(first);
   while (accept(word)) {
     const int next = (this->*operand)();
-    stack_.push_back(next);
+    scratch_.kids.push_back(next);
   }
   return add_stacked(Node{NodeKind::BoolOp, op}, base);
 }
@@ -258,17 +327,16 @@ int Parser::comparison() {
   std::size_t width = 1;
   Op op = comparison_op(width);
   if (op == Op::None) return first;
-  Node n{NodeKind::Compare};
-  const std::size_t base = stack_.size();
-  stack_.push_back(first);
+  const Marks base = mark();
+  scratch_.kids.push_back(first);
   while (op != Op::None) {
     pos_ += width;
-    n.ops.push_back(op);
+    scratch_.ops.push_back(op);
     const int operand = binary(0);
-    stack_.push_back(operand);
+    scratch_.kids.push_back(operand);
     op = comparison_op(width);
   }
-  return add_stacked(std::move(n), base);
+  return add_stacked(Node{NodeKind::Compare}, base);
 }
 
 // --- Binary levels ---
@@ -355,24 +423,23 @@ int Parser::primary() {
 // The arguments after "(": positional ones, then name=value ones, an optional trailing comma.
 int Parser::call(int callee) {
   Nest nest(*this);
-  Node n{NodeKind::Call};
-  const std::size_t base = stack_.size();
-  stack_.push_back(callee);
+  const Marks base = mark();
+  scratch_.kids.push_back(callee);
   while (!at(Sym::RParen)) {
     if (peek().kind == TokenKind::Name && at(Sym::Assign, 1)) {
       const std::string_view name = expect_name();
       ++pos_;
-      if (std::find(n.names.begin(), n.names.end(), name) != n.names.end()) throw SyntaxFault{};
-      n.names.emplace_back(name);
-    } else if (!n.names.empty()) {
+      if (repeats_name(base, name)) throw SyntaxFault{};
+      scratch_.names.push_back(name);
+    } else if (scratch_.names.size() > base.names) {
       throw SyntaxFault{};  // a positional argument after a keyword one
     }
     const int argument = expression();
-    stack_.push_back(argument);
+    scratch_.kids.push_back(argument);
     if (!accept(Sym::Comma)) break;
   }
   expect(Sym::RParen);
-  return add_stacked(std::move(n), base);
+  return add_stacked(Node{NodeKind::Call}, base);
 }
 
 // The index after "[": one slice or expression, or several separated by commas (a Tuple).
@@ -380,11 +447,11 @@ int Parser::subscript(int value) {
   Nest nest(*this);
   int index = slice_or_expression();
   if (at(Sym::Comma)) {
-    const std::size_t base = stack_.size();
-    stack_.push_back(index);
+    const Marks base = mark();
+    scratch_.kids.push_back(index);
     while (accept(Sym::Comma) && !at(Sym::RBracket)) {
       const int item = slice_or_expression();
-      stack_.push_back(item);
+      scratch_.kids.push_back(item);
     }
     index = add_stacked(Node{NodeKind::Tuple}, base);
   }
@@ -420,8 +487,14 @@ int Parser::atom() {
     case TokenKind::Str: {
       // Adjacent literals are one string.
       Node n{NodeKind::Str};
-      while (peek().kind == TokenKind::Str) n.text += toks_[pos_++].value;
-      return add(std::move(n), {});
+      n.text = toks_[pos_++].value;
+      if (peek().kind == TokenKind::Str) {
+        std::string& joined = scratch_.text;
+        joined.assign(n.text);
+        while (peek().kind == TokenKind::Str) joined += toks_[pos_++].value;
+        n.text = joined;
+      }
+      return add(n, {});
     }
     case TokenKind::Name: {
       Op constant = Op::None;
@@ -464,10 +537,10 @@ int Parser::atom() {
 
 // The items of a list display up to `close`, with an optional trailing comma.
 int Parser::bracket(Sym close, NodeKind kind) {
-  const std::size_t base = stack_.size();
+  const Marks base = mark();
   while (!at(close)) {
     const int item = expression();
-    stack_.push_back(item);
+    scratch_.kids.push_back(item);
     if (!accept(Sym::Comma)) break;
   }
   expect(close);
@@ -477,25 +550,25 @@ int Parser::bracket(Sym close, NodeKind kind) {
 // After "{": "}" is an empty dict; key ":" value pairs make a dict, plain items a set.
 int Parser::brace() {
   if (accept(Sym::RBrace)) return add_op(NodeKind::Dict, Op::None, {});
-  const std::size_t base = stack_.size();
+  const Marks base = mark();
   const int first = expression();
-  stack_.push_back(first);
+  scratch_.kids.push_back(first);
   if (!accept(Sym::Colon)) {
     while (accept(Sym::Comma) && !at(Sym::RBrace)) {
       const int item = expression();
-      stack_.push_back(item);
+      scratch_.kids.push_back(item);
     }
     expect(Sym::RBrace);
     return add_stacked(Node{NodeKind::Set}, base);
   }
   const int first_value = expression();
-  stack_.push_back(first_value);
+  scratch_.kids.push_back(first_value);
   while (accept(Sym::Comma) && !at(Sym::RBrace)) {
     const int key = expression();
-    stack_.push_back(key);
+    scratch_.kids.push_back(key);
     expect(Sym::Colon);
     const int value = expression();
-    stack_.push_back(value);
+    scratch_.kids.push_back(value);
   }
   expect(Sym::RBrace);
   return add_stacked(Node{NodeKind::Dict}, base);
@@ -527,8 +600,15 @@ void dump(const Ast& ast, int index, std::string& out) {
       out += n.text;
       return;
     case NodeKind::Float: out += n.text; return;
-    case NodeKind::Imag: out += n.text + "j"; return;
-    case NodeKind::Str: out += "'" + n.text + "'"; return;
+    case NodeKind::Imag:
+      out += n.text;
+      out += 'j';
+      return;
+    case NodeKind::Str:
+      out += '\'';
+      out += n.text;
+      out += '\'';
+      return;
     case NodeKind::Const: out += op_symbol(n.op); return;
     case NodeKind::Name: out += n.text; return;
     case NodeKind::Tuple: group("tuple", 0); return;
@@ -555,14 +635,19 @@ void dump(const Ast& ast, int index, std::string& out) {
     case NodeKind::Attribute:
       out += "(. ";
       dump(ast, n.kids[0], out);
-      out += ' ' + n.text + ')';
+      out += ' ';
+      out += n.text;
+      out += ')';
       return;
     case NodeKind::Call: {
       out += "(call";
       const std::size_t positional_end = n.kids.size() - n.names.size();
       for (std::size_t k = 0; k < n.kids.size(); ++k) {
         out += ' ';
-        if (k >= positional_end) out += n.names[k - positional_end] + "=";
+        if (k >= positional_end) {
+          out += n.names[k - positional_end];
+          out += '=';
+        }
         dump(ast, n.kids[k], out);
       }
       out += ')';
@@ -570,7 +655,10 @@ void dump(const Ast& ast, int index, std::string& out) {
     }
     case NodeKind::Lambda:
       out += "(lambda (";
-      for (std::size_t k = 0; k < n.names.size(); ++k) out += (k ? " " : "") + n.names[k];
+      for (std::size_t k = 0; k < n.names.size(); ++k) {
+        if (k) out += ' ';
+        out += n.names[k];
+      }
       out += ") ";
       dump(ast, n.kids[0], out);
       out += ')';
@@ -583,11 +671,13 @@ void dump(const Ast& ast, int index, std::string& out) {
 Result<Ast> parse(std::string_view source) {
   // The token list and the kid stack are only scratch: each thread keeps its own between calls.
   thread_local Tokens tokens;
-  thread_local std::vector<int> stack;
+  thread_local ParseScratch scratch;
   if (!tokenize(source, tokens)) return syntax_error();
-  stack.clear();
+  scratch.kids.clear();
+  scratch.names.clear();
+  scratch.ops.clear();
   try {
-    return Parser(tokens.list, stack).run();
+    return Parser(source, tokens.list, scratch).run();
   } catch (const SyntaxFault&) {
     return syntax_error();
   }
