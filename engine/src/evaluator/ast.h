@@ -2,10 +2,11 @@
 // index, so a long chain of operators is freed without recursion; the root is the last node made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace telvar::pyeval {
 
@@ -88,20 +89,11 @@ struct Node {
   std::span<const Op> ops{};
 };
 
-// Moves keep the nodes' views valid (each pool's block moves with it); a copy would not, so there
-// is none.
+// The nodes and every run they view live in one block the tree owns; a move keeps the block, and
+// a tree is never copied.
 struct Ast {
-  Ast() = default;
-  Ast(Ast&&) = default;
-  Ast& operator=(Ast&&) = default;
-  Ast(const Ast&) = delete;
-  Ast& operator=(const Ast&) = delete;
-
-  std::vector<Node> nodes;
-  std::vector<char> text_pool;
-  std::vector<int> kid_pool;
-  std::vector<std::string_view> name_pool;
-  std::vector<Op> op_pool;
+  std::unique_ptr<std::byte[]> block;
+  std::span<const Node> nodes;
   int root = k_absent;
 
   const Node& at(int index) const { return nodes[static_cast<std::size_t>(index)]; }

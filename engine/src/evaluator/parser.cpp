@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,22 +69,40 @@ namespace {
 // Thrown inside the parser only and caught in parse(): a syntax error unwinds every level at once.
 struct SyntaxFault {};
 
-// The parser's working stacks, kept by each thread between calls.
+// The parser's working stacks and the parts of the tree being built, kept by each thread between
+// calls so that a parse allocates only the finished tree's block.
 struct ParseScratch {
   std::vector<int> kids;                // kids of the nodes being read, innermost last
   std::vector<std::string_view> names;  // their parameter or keyword names
   std::vector<Op> ops;                  // their comparison operators
   std::string text;                     // adjacent string literals joined
+
+  // Each node's runs in the order the nodes were made (a node's text before its names); until
+  // the tree is complete a node's views only carry lengths.
+  struct Parts {
+    std::vector<Node> nodes;
+    std::vector<std::string_view> names;
+    std::vector<int> kids;
+    std::vector<Op> ops;
+    std::vector<char> texts;
+  } parts;
+
+  void clear() {
+    kids.clear();
+    names.clear();
+    ops.clear();
+    parts.nodes.clear();
+    parts.names.clear();
+    parts.kids.clear();
+    parts.ops.clear();
+    parts.texts.clear();
+  }
 };
 
 class Parser {
  public:
-  Parser(std::string_view source, const std::vector<Token>& tokens, ParseScratch& scratch)
-      : toks_(tokens), scratch_(scratch) {
-    ast_.nodes.reserve(tokens.size());
-    ast_.text_pool.reserve(source.size() + tokens.size() * 2);
-    ast_.kid_pool.reserve(tokens.size() * 2);
-  }
+  Parser(const std::vector<Token>& tokens, ParseScratch& scratch)
+      : toks_(tokens), scratch_(scratch), parts_(scratch.parts) {}
 
   Ast run();
 
@@ -154,42 +174,39 @@ class Parser {
   ParseScratch& scratch_;
   std::size_t pos_ = 0;
   int nesting_ = 0;
-  Ast ast_;
+  ParseScratch::Parts& parts_;
 };
 
 int Parser::add(Node node, std::span<const int> kids, std::span<const std::string_view> names,
                 std::span<const Op> ops) {
   for (int kid : kids) {
-    if (kid != k_absent) node.height = std::max(node.height, ast_.at(kid).height + 1);
+    if (kid != k_absent) node.height = std::max(node.height, parts_.nodes[static_cast<std::size_t>(kid)].height + 1);
   }
   if (node.height > k_max_height) throw SyntaxFault{};
-  // The pools may still move: run() points each node at its runs once the tree is complete. Until
-  // then a view only carries its length.
   node.text = keep(node.text);
   if (!names.empty()) {
-    for (std::string_view name : names) ast_.name_pool.push_back(keep(name));
-    node.names = std::span<const std::string_view>(ast_.name_pool).last(names.size());
+    for (std::string_view name : names) parts_.names.push_back(keep(name));
+    node.names = std::span<const std::string_view>(parts_.names).last(names.size());
   }
   if (!kids.empty()) {
-    ast_.kid_pool.insert(ast_.kid_pool.end(), kids.begin(), kids.end());
-    node.kids = std::span<const int>(ast_.kid_pool).last(kids.size());
+    parts_.kids.insert(parts_.kids.end(), kids.begin(), kids.end());
+    node.kids = std::span<const int>(parts_.kids).last(kids.size());
   }
   if (!ops.empty()) {
-    ast_.op_pool.insert(ast_.op_pool.end(), ops.begin(), ops.end());
-    node.ops = std::span<const Op>(ast_.op_pool).last(ops.size());
+    parts_.ops.insert(parts_.ops.end(), ops.begin(), ops.end());
+    node.ops = std::span<const Op>(parts_.ops).last(ops.size());
   }
-  ast_.nodes.push_back(node);
-  return static_cast<int>(ast_.nodes.size()) - 1;
+  parts_.nodes.push_back(node);
+  return static_cast<int>(parts_.nodes.size()) - 1;
 }
 
 // A copy of a non-empty text in the pool, followed by a NUL; the empty text takes no room.
 std::string_view Parser::keep(std::string_view text) {
   if (text.empty()) return {};
-  std::vector<char>& texts = ast_.text_pool;
+  std::vector<char>& texts = parts_.texts;
   const std::size_t at = texts.size();
-  texts.resize(at + text.size() + 1);
-  std::copy(text.begin(), text.end(), texts.begin() + static_cast<std::ptrdiff_t>(at));
-  texts.back() = '\0';
+  texts.insert(texts.end(), text.begin(), text.end());
+  texts.push_back('\0');
   return {texts.data() + at, text.size()};
 }
 
@@ -205,21 +222,35 @@ int Parser::add_stacked(Node node, Marks base) {
 
 Ast Parser::run() {
   if (peek().kind == TokenKind::End) throw SyntaxFault{};
-  ast_.root = expression_list(Sym::None);
+  const int root = expression_list(Sym::None);
   if (peek().kind != TokenKind::End) throw SyntaxFault{};
-  // Each pool holds the nodes' runs in the order the nodes were made, a node's text before its
-  // names.
-  const char* text = ast_.text_pool.data();
-  const int* kid = ast_.kid_pool.data();
-  std::string_view* name = ast_.name_pool.data();
-  const Op* op = ast_.op_pool.data();
+
+  // One block: nodes, names, kids, operators, texts (alignments falling, so no padding).
+  const ParseScratch::Parts& p = parts_;
+  Ast ast;
+  ast.root = root;
+  ast.block = std::make_unique_for_overwrite<std::byte[]>(
+      p.nodes.size() * sizeof(Node) + p.names.size() * sizeof(std::string_view) + p.kids.size() * sizeof(int) +
+      p.ops.size() * sizeof(Op) + p.texts.size());
+  std::byte* at = ast.block.get();
+  auto place = [&]<class T>(const std::vector<T>& from) {
+    T* to = reinterpret_cast<T*>(at);
+    std::uninitialized_copy(from.begin(), from.end(), to);
+    at += from.size() * sizeof(T);
+    return to;
+  };
+  Node* nodes = place(p.nodes);
+  std::string_view* name = place(p.names);
+  const int* kid = place(p.kids);
+  const Op* op = place(p.ops);
+  const char* text = place(p.texts);
   auto text_run = [&](std::size_t size) {
     if (size == 0) return std::string_view("");
     const std::string_view view(text, size);
     text += size + 1;
     return view;
   };
-  for (Node& n : ast_.nodes) {
+  for (Node& n : std::span<Node>(nodes, p.nodes.size())) {
     n.text = text_run(n.text.size());
     for (std::size_t k = 0; k < n.names.size(); ++k) name[k] = text_run(name[k].size());
     n.names = {name, n.names.size()};
@@ -229,7 +260,8 @@ Ast Parser::run() {
     n.ops = {op, n.ops.size()};
     op += n.ops.size();
   }
-  return std::move(ast_);
+  ast.nodes = {nodes, p.nodes.size()};
+  return ast;
 }
 
 // --- Expressions ---
@@ -673,11 +705,9 @@ Result<Ast> parse(std::string_view source) {
   thread_local Tokens tokens;
   thread_local ParseScratch scratch;
   if (!tokenize(source, tokens)) return syntax_error();
-  scratch.kids.clear();
-  scratch.names.clear();
-  scratch.ops.clear();
+  scratch.clear();
   try {
-    return Parser(source, tokens.list, scratch).run();
+    return Parser(tokens.list, scratch).run();
   } catch (const SyntaxFault&) {
     return syntax_error();
   }
