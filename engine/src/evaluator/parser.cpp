@@ -3,7 +3,7 @@
 // --- Operator names ---
 // --- Parser state ---
 // --- Expressions ---
-// --- Binary levels ---
+// --- Infix levels ---
 // --- Primaries and atoms ---
 // --- Dump ---
 
@@ -99,6 +99,8 @@ struct ParseScratch {
   }
 };
 
+struct InfixOp;
+
 class Parser {
  public:
   Parser(const std::vector<Token>& tokens, ParseScratch& scratch)
@@ -153,13 +155,11 @@ class Parser {
   int expression_list(Sym close);
   int expression();
   int lambda();
-  int bool_chain(Sym word, Op op, int (Parser::*operand)());
-  int disjunction();
-  int conjunction();
-  int inversion();
-  int comparison();
+  InfixOp infix_op() const;
+  int operand(int min_level);
+  int bool_chain(int first, InfixOp infix);
+  int comparison(int first);
   Op comparison_op(std::size_t& width) const;
-  int binary(int min_level);
   int factor();
   int power();
   int primary();
@@ -282,9 +282,9 @@ int Parser::expression_list(Sym close) {
 
 int Parser::expression() {
   if (at(Sym::Lambda)) return lambda();
-  const int body = disjunction();
+  const int body = operand(0);
   if (!accept(Sym::If)) return body;
-  const int condition = disjunction();
+  const int condition = operand(0);
   if (!accept(Sym::Else)) throw SyntaxFault{};
   Nest nest(*this);
   const int alternative = expression();
@@ -308,27 +308,86 @@ int Parser::lambda() {
   return add_stacked(Node{NodeKind::Lambda}, base);
 }
 
-// operand (word operand)*: one BoolOp over every operand once the word is seen.
-int Parser::bool_chain(Sym word, Op op, int (Parser::*operand)()) {
-  const int first = (this->*operand)();
-  if (!at(word)) return first;
+// --- Infix levels ---
+
+// The levels of the infix operators from loosest to tightest: or, and, (not: a prefix), the
+// comparisons, then | ^ & (<< >>) (+ -) (* / // %).
+constexpr int k_level_or = 0;
+constexpr int k_level_not = 2;
+constexpr int k_level_compare = 3;
+
+struct InfixOp {
+  int level = -1;  // -1: not an infix operator
+  Op op = Op::None;
+};
+
+constexpr std::array<InfixOp, k_sym_count> k_infix_ops = [] {
+  std::array<InfixOp, k_sym_count> t;
+  t.fill(InfixOp{-1, Op::None});
+  auto set = [&](Sym sym, int level, Op op) { t[static_cast<std::size_t>(sym)] = InfixOp{level, op}; };
+  set(Sym::Or, k_level_or, Op::Or);
+  set(Sym::And, 1, Op::And);
+  // A comparison's own operator comes from comparison_op ("not" counts only before "in").
+  for (Sym sym : {Sym::EqEq, Sym::NotEq, Sym::Lt, Sym::Le, Sym::Gt, Sym::Ge, Sym::In, Sym::Is}) {
+    set(sym, k_level_compare, Op::None);
+  }
+  set(Sym::Pipe, 4, Op::BitOr);
+  set(Sym::Caret, 5, Op::BitXor);
+  set(Sym::Amp, 6, Op::BitAnd);
+  set(Sym::LShift, 7, Op::LShift);
+  set(Sym::RShift, 7, Op::RShift);
+  set(Sym::Plus, 8, Op::Add);
+  set(Sym::Minus, 8, Op::Sub);
+  set(Sym::Star, 9, Op::Mul);
+  set(Sym::Slash, 9, Op::TrueDiv);
+  set(Sym::DoubleSlash, 9, Op::FloorDiv);
+  set(Sym::Percent, 9, Op::Mod);
+  return t;
+}();
+
+InfixOp Parser::infix_op() const {
+  const Sym sym = peek().sym;
+  if (sym == Sym::Not) return at(Sym::In, 1) ? InfixOp{k_level_compare, Op::None} : InfixOp{};
+  return k_infix_ops[static_cast<std::size_t>(sym)];
+}
+
+// Everything from "or" down to the factors, by precedence climbing from `min_level`: an operator's
+// right operand takes every tighter operator, so binary operators group to the left; "or" and
+// "and" gather all their operands in one node and comparisons chain, as in Python.
+int Parser::operand(int min_level) {
+  int left;
+  if (min_level <= k_level_not && at(Sym::Not)) {
+    ++pos_;
+    Nest nest(*this);
+    left = add_op(NodeKind::Unary, Op::Not, {operand(k_level_not)});
+  } else {
+    left = factor();
+  }
+  while (true) {
+    const InfixOp infix = infix_op();
+    if (infix.level < min_level) return left;
+    if (infix.level == k_level_compare) {
+      left = comparison(left);
+    } else if (infix.level < k_level_compare) {
+      left = bool_chain(left, infix);
+    } else {
+      ++pos_;
+      const int right = operand(infix.level + 1);
+      left = add_op(NodeKind::Binary, infix.op, {left, right});
+    }
+  }
+}
+
+// first ("or" operand)* or first ("and" operand)*: one BoolOp over every operand.
+int Parser::bool_chain(int first, InfixOp infix) {
+  const Sym word = peek().sym;
   const Marks base = mark();
   scratch_.kids.push_back(first);
   while (accept(word)) {
-    const int next = (this->*operand)();
+    const int next = operand(infix.level + 1);
     scratch_.kids.push_back(next);
   }
-  return add_stacked(Node{NodeKind::BoolOp, op}, base);
-}
-
-int Parser::disjunction() { return bool_chain(Sym::Or, Op::Or, &Parser::conjunction); }
-
-int Parser::conjunction() { return bool_chain(Sym::And, Op::And, &Parser::inversion); }
-
-int Parser::inversion() {
-  if (!accept(Sym::Not)) return comparison();
-  Nest nest(*this);
-  return add_op(NodeKind::Unary, Op::Not, {inversion()});
+  return add_stacked(Node{NodeKind::BoolOp, infix.op}, base);
 }
 
 // The comparison operator at the current token, and how many tokens it takes ("not in", "is not":
@@ -354,60 +413,18 @@ Op Parser::comparison_op(std::size_t& width) const {
   }
 }
 
-int Parser::comparison() {
-  const int first = binary(0);
-  std::size_t width = 1;
-  Op op = comparison_op(width);
-  if (op == Op::None) return first;
+// first (comparison operand)+: one Compare over the chain.
+int Parser::comparison(int first) {
   const Marks base = mark();
   scratch_.kids.push_back(first);
-  while (op != Op::None) {
+  std::size_t width = 1;
+  for (Op op = comparison_op(width); op != Op::None; op = comparison_op(width)) {
     pos_ += width;
     scratch_.ops.push_back(op);
-    const int operand = binary(0);
-    scratch_.kids.push_back(operand);
-    op = comparison_op(width);
+    const int next = operand(k_level_compare + 1);
+    scratch_.kids.push_back(next);
   }
   return add_stacked(Node{NodeKind::Compare}, base);
-}
-
-// --- Binary levels ---
-
-// The left-associative levels from loosest (0) to tightest: | ^ & (<< >>) (+ -) (* / // %).
-struct BinaryOp {
-  int level = -1;  // -1: not a binary operator
-  Op op = Op::None;
-};
-
-constexpr std::array<BinaryOp, k_sym_count> k_binary_ops = [] {
-  std::array<BinaryOp, k_sym_count> t;
-  t.fill(BinaryOp{-1, Op::None});
-  auto set = [&](Sym sym, int level, Op op) { t[static_cast<std::size_t>(sym)] = BinaryOp{level, op}; };
-  set(Sym::Pipe, 0, Op::BitOr);
-  set(Sym::Caret, 1, Op::BitXor);
-  set(Sym::Amp, 2, Op::BitAnd);
-  set(Sym::LShift, 3, Op::LShift);
-  set(Sym::RShift, 3, Op::RShift);
-  set(Sym::Plus, 4, Op::Add);
-  set(Sym::Minus, 4, Op::Sub);
-  set(Sym::Star, 5, Op::Mul);
-  set(Sym::Slash, 5, Op::TrueDiv);
-  set(Sym::DoubleSlash, 5, Op::FloorDiv);
-  set(Sym::Percent, 5, Op::Mod);
-  return t;
-}();
-
-// Operators of `min_level` or tighter over factors, by precedence climbing: each operator's right
-// operand takes every tighter operator, so equal levels group to the left.
-int Parser::binary(int min_level) {
-  int left = factor();
-  while (true) {
-    const BinaryOp b = k_binary_ops[static_cast<std::size_t>(peek().sym)];
-    if (b.level < min_level) return left;
-    ++pos_;
-    const int right = binary(b.level + 1);
-    left = add_op(NodeKind::Binary, b.op, {left, right});
-  }
 }
 
 // ("-" | "+" | "~") factor | power
