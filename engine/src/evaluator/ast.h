@@ -1,5 +1,5 @@
-// The tree of one parsed expression. Nodes live in one arena vector and refer to each other by
-// index, so a long chain of operators is freed without recursion; the root is the last node made.
+// The tree of one parsed expression. Nodes live in one block and refer to each other by index, so
+// a long chain of operators is freed without recursion; the root is the last node made.
 #pragma once
 
 #include <cstddef>
@@ -75,17 +75,17 @@ enum class Op : std::uint8_t {
 
 inline constexpr int k_absent = -1;
 
-// A node views its texts and its runs of kids, keyword or parameter names and comparison operators
-// in the pools of its tree: the tree owns them, so a lambda made from the tree keeps its texts
-// after the source is gone, and a node needs no destructor.
+// A node views its text and its runs of kids, keyword or parameter names and comparison operators
+// in its tree's block: a lambda made from the tree keeps its texts after the source is gone, and a
+// node needs no destructor.
 struct Node {
   NodeKind kind;
   Op op = Op::None;
   std::uint8_t base = 10;
   int height = 1;                             // the longest path to a leaf, this node counted
-  std::string_view text{};                    // followed by a NUL in the pool
+  std::string_view text{};                    // followed by a NUL
   std::span<const int> kids{};
-  std::span<const std::string_view> names{};  // each followed by a NUL in the pool
+  std::span<const std::string_view> names{};  // each followed by a NUL
   std::span<const Op> ops{};
 };
 

@@ -1,7 +1,7 @@
 // Tokens of one line of Python expression source: names, number and string literals, operators and
 // brackets. A token views the source text, which must outlive it; the few values that differ from
-// what is written (digits with "_", strings with escapes) view a buffer the token list owns. The
-// source must be valid UTF-8 (the caller checks).
+// what is written (numbers with "_" or an "E", strings with escapes) view a buffer the token list
+// owns. The source must be valid UTF-8 (the caller checks).
 #pragma once
 
 #include <cstdint>

@@ -125,7 +125,7 @@ class Parser {
     return toks_[pos_++].text;
   }
 
-  // The node, its text (which may view the source) and its runs copied into the tree's pools.
+  // The node, with its text (which may view the source) and its runs copied into the parts.
   int add(Node node, std::span<const int> kids, std::span<const std::string_view> names = {},
           std::span<const Op> ops = {});
   int add_op(NodeKind kind, Op op, std::initializer_list<int> kids) { return add(Node{kind, op}, kids); }
@@ -200,7 +200,7 @@ int Parser::add(Node node, std::span<const int> kids, std::span<const std::strin
   return static_cast<int>(parts_.nodes.size()) - 1;
 }
 
-// A copy of a non-empty text in the pool, followed by a NUL; the empty text takes no room.
+// A copy of a non-empty text among the parts, followed by a NUL; the empty text takes no room.
 std::string_view Parser::keep(std::string_view text) {
   if (text.empty()) return {};
   std::vector<char>& texts = parts_.texts;
