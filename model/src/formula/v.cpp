@@ -46,6 +46,7 @@ V mul_rules(const V& a, const V& b) { return V::take(py_mul_rules(a.py(), b.py()
 V truediv_rules(const V& a, const V& b) { return V::take(py_truediv_rules(a.py(), b.py())); }
 bool lt_rules(const V& a, const V& b) { return V::take(py_lt_rules(a.py(), b.py())).py().as_bool(); }
 bool le_rules(const V& a, const V& b) { return V::take(py_le_rules(a.py(), b.py())).py().as_bool(); }
+double c_pow(double x, double y) { return std::pow(x, y); }
 V pow_rules(const V& base, const V& exponent) { return V::take(py_pow(base.py(), exponent.py())); }
 V math1_rules(PyMath1 fn, const V& x) { return V::take(pymath_call1(fn, x.py())); }
 

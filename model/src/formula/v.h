@@ -30,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -171,25 +172,50 @@ inline bool operator>(const V& a, const V& b) { return b < a; }
 inline bool operator>=(const V& a, const V& b) { return b <= a; }
 inline bool operator==(const V& a, const V& b) { return py_eq(a.py(), b.py()); }
 
-// A Float to a Float or Int power with a finite nonzero base and exponent (a negative base only to an
-// integral one) and a finite result is C's pow, as in the runtime's Float power.
+namespace detail {
+// C's pow, out of line: with a constant exponent the compiler may rewrite a visible call (pow(x, 2.0)
+// becomes x * x), which is not always the same double.
+double c_pow(double x, double y);
+
+// C's pow(x, 2.0), through the product where that is provably the same double: pow's error is under
+// 0.55 units in the last place (0.52 with fma), so when x * x is within 3/8 of a unit of the exact
+// square (the fma gives its rounding error exactly) every other double is too far for pow to give it.
+// Near-ties, powers of two (whose units differ on either side) and very small or large squares go to
+// pow itself.
+inline double square_as_pow(double x) {
+  const double p = x * x;
+  if (p >= 0x1p-968 && p <= 0x1p1000) [[likely]] {
+    const auto bits = std::bit_cast<std::uint64_t>(p);
+    if ((bits & 0x000FFFFFFFFFFFFFull) != 0) [[likely]] {
+      const double unit = std::bit_cast<double>((bits & 0x7FF0000000000000ull) - (std::uint64_t{52} << 52));
+      if (std::fabs(std::fma(x, x, -p)) <= 0.375 * unit) [[likely]]
+        return p;
+    }
+  }
+  return c_pow(x, 2.0);
+}
+
+// The runtime's Float power where it is C's pow: a finite nonzero base and exponent (`integral` when
+// the exponent is an Int), a negative base only to an integral exponent, and a finite result.
+inline bool float_pow_fast(double x, double y, bool integral, double& r) {
+  if (std::isfinite(x) && x != 0.0 && std::isfinite(y) && y != 0.0 && (x > 0.0 || integral)) [[likely]] {
+    r = y == 2.0 ? square_as_pow(x) : c_pow(x, y);
+    return std::isfinite(r);
+  }
+  return false;
+}
+}  // namespace detail
+
+// A Float to a Float or Int power on the fast path above; everything else is the runtime's py_pow.
 inline V pow(const V& base, const V& exponent) {
   if (base.py().is_float()) [[likely]] {
-    const double x = base.py().as_float();
-    double y;
-    bool integral;
+    double r;
     if (exponent.py().is_int()) {
-      y = static_cast<double>(exponent.py().as_int());
-      integral = true;
+      if (detail::float_pow_fast(base.py().as_float(), static_cast<double>(exponent.py().as_int()), true, r))
+        [[likely]]
+        return V(r);
     } else if (exponent.py().is_float()) {
-      y = exponent.py().as_float();
-      integral = false;
-    } else {
-      return detail::pow_rules(base, exponent);
-    }
-    if (std::isfinite(x) && x != 0.0 && std::isfinite(y) && y != 0.0 && (x > 0.0 || integral)) [[likely]] {
-      const double r = std::pow(x, y);
-      if (std::isfinite(r)) [[likely]]
+      if (detail::float_pow_fast(base.py().as_float(), exponent.py().as_float(), false, r)) [[likely]]
         return V(r);
     }
   }

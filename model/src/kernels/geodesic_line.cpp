@@ -1,6 +1,7 @@
 #include "kernels/geodesic_line.h"
 
 #include "formula/constants.h"
+#include "formula/float_function.h"
 
 namespace telvar::model {
 
@@ -61,19 +62,15 @@ V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2) 
 // --- Integrands ---
 
 V orv_geodesic_distance_integrand(const V& k2) {
-  return make_function([k2](std::span<const PyValue> args) {
-    const V sigma = arg(args, 0);
-    return sqrt(1 + k2 * pow(sin(sigma), 2));
-  });
+  return make_float_function([k2](const auto& sigma) { return sqrt(1 + k2 * pow(sin(sigma), 2)); });
 }
 
 // The quadrature calls it at every node: what does not depend on σ is worked out once.
 V orv_geodesic_longitude_integrand(const V& f, const V& k2) {
   const V two_minus_f = 2 - f;
   const V one_minus_f = 1 - f;
-  return make_function([two_minus_f, one_minus_f, k2](std::span<const PyValue> args) {
-    const V sigma = arg(args, 0);
-    const V root = sqrt(1 + k2 * pow(sin(sigma), 2));
+  return make_float_function([two_minus_f, one_minus_f, k2](const auto& sigma) {
+    const auto root = sqrt(1 + k2 * pow(sin(sigma), 2));
     return two_minus_f / (1 + one_minus_f * root);
   });
 }

@@ -1,10 +1,12 @@
 #include "kernels/quadrature.h"
 
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "formula/constants.h"
+#include "formula/float_function.h"
 #include "runtime/builtins.h"
 
 namespace telvar::model {
@@ -41,6 +43,31 @@ PyValue build_weights() {
 V orv_gl16_nodes() { return V(orv_module_constant<build_nodes>()); }
 V orv_gl16_weights() { return V(orv_module_constant<build_weights>()); }
 
+namespace {
+
+// The panels' terms of a function made by make_float_function over Float ends: the same steps as
+// below on VFloat, so the same doubles and the same work counted, without a value per step.
+void sum_terms_on_doubles(const FloatFunction& g, double a, double h, std::int64_t panels,
+                          std::span<const PyValue> xs, std::span<const PyValue> ws, PyFsum& sum,
+                          std::optional<PyError>& failed) {
+  const VFloat fa(a), fh(h);
+  for (std::int64_t j = 0; j < panels; ++j) {
+    const VFloat lo = fa + VFloat(static_cast<double>(j)) * fh;
+    const VFloat c = lo + fh / V(2);
+    const VFloat r = fh / V(2);
+    for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
+      const VFloat wr = VFloat(ws[i].as_float()) * r;
+      const VFloat x = c + r * VFloat(xs[i].as_float());
+      const V gx = float_function_at(g, x.value());
+      const PyValue term = gx.py().is_float() ? PyValue::make_float((wr * VFloat(gx.py().as_float())).value())
+                                              : (V(wr.value()) * gx).py();
+      if (!failed) failed = sum.add(term);
+    }
+  }
+}
+
+}  // namespace
+
 V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   if (a == b) return V(0.0);
   const V n = max(V(1), int_of(ceil(abs(b - a) / (orv_pi() / 4))));
@@ -55,14 +82,18 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   // failure of the sum is raised, as when the list is built first.
   PyFsum sum;
   std::optional<PyError> failed;
-  for (std::int64_t j = 0; j < panels; ++j) {
-    const V lo = a + V(static_cast<long>(j)) * h;
-    const V c = lo + h / 2;
-    const V r = h / 2;
-    for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
-      const V wr = V(ws[i]) * r;
-      const V term = wr * g(c + r * V(xs[i]));
-      if (!failed) failed = sum.add(term.py());
+  if (const FloatFunction* on_double = float_function_of(g); on_double && a.py().is_float() && h.py().is_float()) {
+    sum_terms_on_doubles(*on_double, a.py().as_float(), h.py().as_float(), panels, *xs, *ws, sum, failed);
+  } else {
+    for (std::int64_t j = 0; j < panels; ++j) {
+      const V lo = a + V(static_cast<long>(j)) * h;
+      const V c = lo + h / 2;
+      const V r = h / 2;
+      for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
+        const V wr = V(ws[i]) * r;
+        const V term = wr * g(c + r * V(xs[i]));
+        if (!failed) failed = sum.add(term.py());
+      }
     }
   }
   if (failed) raise(std::move(*failed));

@@ -1,0 +1,38 @@
+#include "formula/float_function.h"
+
+namespace telvar::model {
+
+namespace detail {
+
+[[gnu::cold, gnu::noinline]] void leave_float_path() { throw LeftFloatPath{}; }
+
+PyResult float_function_call(void* state, std::span<const PyValue> args) {
+  const auto& f = *static_cast<const FloatFunction*>(state);
+  if (!args.empty() && args[0].is_float()) [[likely]]
+    return run_guarded([&] { return float_function_at(f, args[0].as_float()); });
+  return run_guarded([&] { return f.on_value(f, arg(args, 0)); });
+}
+
+void float_function_drop(void* state) noexcept {
+  auto* f = static_cast<FloatFunction*>(state);
+  f->drop(f);
+}
+
+PyValue float_function_new(FloatFunction* state) {
+  return PyValue::adopt(PyKind::Function, new PyFunction(&float_function_call, &float_function_drop, state));
+}
+
+}  // namespace detail
+
+V float_function_at(const FloatFunction& f, double x) {
+  const std::uint64_t counted = py_work_count();
+  try {
+    return V(f.on_double(f, x));
+  } catch (const detail::LeftFloatPath&) {
+    // The steps up to here are counted again on V.
+    t_work_meter.count = counted;
+  }
+  return f.on_value(f, V(x));
+}
+
+}  // namespace telvar::model

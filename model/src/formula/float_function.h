@@ -1,0 +1,170 @@
+// Function values of one Float argument with a path on plain doubles. The body is written once, for
+// any argument type:
+//
+//   V g = make_float_function([k2](const auto& sigma) { return sqrt(1 + k2 * pow(sin(sigma), 2)); });
+//
+// Called as any function value, it runs the body on V; given a Float, it runs the same body on VFloat,
+// whose steps are the Float cases of V's own inline steps (the same C functions, each + - * / counting
+// its unit of work), so both give the same value and count the same work. A step outside those cases
+// (a non-Float operand, a zero divisor, a domain edge) leaves the double path: the work counted on it
+// is taken back and the body runs again on V, which gives the runtime's answer or error.
+//
+// --- The double path's number ---
+// --- Function values ---
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "formula/v.h"
+#include "runtime/meter.h"
+
+namespace telvar::model {
+
+// --- The double path's number ---
+
+namespace detail {
+struct LeftFloatPath {};
+[[noreturn]] void leave_float_path();
+
+// A V operand of a step on the double path: a Float, or an Int converted as the runtime's mixed
+// arithmetic converts it.
+inline double float_operand(const V& v) {
+  if (v.py().is_float()) [[likely]]
+    return v.py().as_float();
+  if (v.py().is_int()) return static_cast<double>(v.py().as_int());
+  leave_float_path();
+}
+inline void float_tick() {
+  if (!py_work_tick()) [[unlikely]]
+    raise_work_limit();
+}
+}  // namespace detail
+
+class VFloat {
+ public:
+  explicit VFloat(double x) noexcept : x_(x) {}
+  double value() const noexcept { return x_; }
+
+ private:
+  double x_;
+};
+
+inline VFloat operator+(VFloat a, VFloat b) {
+  detail::float_tick();
+  return VFloat(a.value() + b.value());
+}
+inline VFloat operator+(const V& a, VFloat b) {
+  detail::float_tick();
+  return VFloat(detail::float_operand(a) + b.value());
+}
+inline VFloat operator+(VFloat a, const V& b) {
+  detail::float_tick();
+  return VFloat(a.value() + detail::float_operand(b));
+}
+inline VFloat operator-(VFloat a, VFloat b) {
+  detail::float_tick();
+  return VFloat(a.value() - b.value());
+}
+inline VFloat operator-(const V& a, VFloat b) {
+  detail::float_tick();
+  return VFloat(detail::float_operand(a) - b.value());
+}
+inline VFloat operator-(VFloat a, const V& b) {
+  detail::float_tick();
+  return VFloat(a.value() - detail::float_operand(b));
+}
+inline VFloat operator*(VFloat a, VFloat b) {
+  detail::float_tick();
+  return VFloat(a.value() * b.value());
+}
+inline VFloat operator*(const V& a, VFloat b) {
+  detail::float_tick();
+  return VFloat(detail::float_operand(a) * b.value());
+}
+inline VFloat operator*(VFloat a, const V& b) {
+  detail::float_tick();
+  return VFloat(a.value() * detail::float_operand(b));
+}
+// A zero divisor is the runtime's error.
+inline VFloat float_quotient(double x, double y) {
+  if (y == 0.0) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(x / y);
+}
+inline VFloat operator/(VFloat a, VFloat b) {
+  detail::float_tick();
+  return float_quotient(a.value(), b.value());
+}
+inline VFloat operator/(const V& a, VFloat b) {
+  detail::float_tick();
+  return float_quotient(detail::float_operand(a), b.value());
+}
+inline VFloat operator/(VFloat a, const V& b) {
+  detail::float_tick();
+  return float_quotient(a.value(), detail::float_operand(b));
+}
+
+// The Float cases of V's sin, sqrt and pow.
+inline VFloat sin(VFloat x) {
+  if (std::isinf(x.value())) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(std::sin(x.value()));
+}
+inline VFloat sqrt(VFloat x) {
+  if (!(x.value() >= 0.0)) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(std::sqrt(x.value()));
+}
+inline VFloat pow(VFloat base, int exponent) {
+  double r;
+  if (!detail::float_pow_fast(base.value(), static_cast<double>(exponent), true, r)) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(r);
+}
+
+// --- Function values ---
+
+// The state of a function made by make_float_function: its body on doubles and on V.
+struct FloatFunction {
+  double (*on_double)(const FloatFunction& self, double x);  // may leave the double path
+  V (*on_value)(const FloatFunction& self, const V& x);
+  void (*drop)(FloatFunction* self) noexcept;
+};
+
+namespace detail {
+PyResult float_function_call(void* state, std::span<const PyValue> args);
+void float_function_drop(void* state) noexcept;
+PyValue float_function_new(FloatFunction* state);
+
+template <class Body>
+struct FloatFunctionOf : FloatFunction {
+  explicit FloatFunctionOf(Body b) : FloatFunction{&run_double, &run_value, &destroy}, body(std::move(b)) {}
+  static double run_double(const FloatFunction& self, double x) {
+    return static_cast<const FloatFunctionOf&>(self).body(VFloat(x)).value();
+  }
+  static V run_value(const FloatFunction& self, const V& x) { return static_cast<const FloatFunctionOf&>(self).body(x); }
+  static void destroy(FloatFunction* self) noexcept { delete static_cast<FloatFunctionOf*>(self); }
+  Body body;
+};
+}  // namespace detail
+
+// A function value whose body is `body(x)` for a V or a VFloat x, x being the call's first argument
+// (None when the call gives none); a raise inside the body comes back as the call's error.
+template <class Body>
+V make_float_function(Body body) {
+  return V(detail::float_function_new(new detail::FloatFunctionOf<Body>(std::move(body))));
+}
+
+// The state of `f` when it was made by make_float_function, else null.
+inline const FloatFunction* float_function_of(const V& f) {
+  if (!f.py().is_function()) return nullptr;
+  const PyFunction& fn = f.py().as_function();
+  return fn.call_fn == &detail::float_function_call ? static_cast<const FloatFunction*>(fn.state) : nullptr;
+}
+
+// f at the Float x: the double path's value, or, where a step leaves that path, the body's value on V
+// (the work counted once either way; a raise of the body is raised here).
+V float_function_at(const FloatFunction& f, double x);
+
+}  // namespace telvar::model
