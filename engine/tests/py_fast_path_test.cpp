@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,26 @@ TEST(PyFastPathSubscript, ReplacedItemIsReleasedAndStoredOneIsHeld) {
   EXPECT_EQ(new_item.heap()->refs, 3u);
 }
 
+// A list that holds itself gives up that hold when the item is replaced; Int keys of a Dict and
+// other containers still take the rules.
+TEST(PyFastPathSubscript, SelfHoldingListAndOtherContainers) {
+  const PyValue list = L({I(0)});
+  ASSERT_TRUE(py_setitem(list, I(0), list));
+  EXPECT_EQ(list.heap()->refs, 2u);
+  ASSERT_TRUE(py_setitem(list, I(-1), I(7)));
+  EXPECT_EQ(list.heap()->refs, 1u);
+  EXPECT_EQ(py_repr(list), "[7]");
+  const PyValue dict = py_dict_new({{I(1), S("one")}, {S("k"), I(2)}});
+  check_rows({
+      {py_getitem(dict, I(1)), "'one'"},
+      {py_getitem(dict, F(1.0)), "'one'"},
+      {py_getitem(dict, S("k")), "2"},
+      {py_getitem(dict, I(2)), "Key(\"2\")"},
+      {py_getitem(S("h\xC3\xA9"), I(-1)), "'\xC3\xA9'"},
+      {py_getitem(I(3), I(0)), "Type(\"object is not subscriptable\")"},
+  });
+}
+
 TEST(PyFastPathSubscript, BorrowConflictsStillAreDefects) {
   const PyValue list = L({I(1), I(2)});
   {
@@ -129,7 +150,51 @@ TEST(PyFastPathEq, TextsAroundTheInlineLength) {
   }
 }
 
+// Texts compared by words up to 64 bytes and by memcmp past that: one differing byte at every
+// position of every length, the last word overlapping the one before it.
+TEST(PyFastPathEq, OneDifferentByteAtEveryPositionAndLength) {
+  for (std::size_t n = 1; n <= 80; ++n) {
+    std::string a;
+    for (std::size_t i = 0; i < n; ++i) a += static_cast<char>('a' + i % 26);
+    EXPECT_TRUE(py_eq(S(a), S(a))) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string b = a;
+      b[at] = '#';
+      EXPECT_FALSE(py_eq(S(a), S(b))) << n << " at " << at;
+    }
+    EXPECT_FALSE(py_eq(S(a), S(a + "a"))) << n;
+  }
+}
+
 // --- Numbers ---
+
+// Two Ints and two Floats are ordered inline; the answers and the work counted stay CPython's and
+// the rules' (a mixed pair goes to the rules).
+TEST(PyFastPathNumbers, OrderOfTwoIntsAndOfTwoFloats) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Row {
+    PyValue a, b;
+    bool lt, le;
+  };
+  const Row rows[] = {
+      {I(INT64_MIN), I(INT64_MAX), true, true},
+      {I(-1), I(-1), false, true},
+      {I(5), I(-5), false, false},
+      {F(-0.0), F(0.0), false, true},
+      {F(nan), F(nan), false, false},
+      {F(1.0), F(nan), false, false},
+      {F(-inf), F(inf), true, true},
+      {F(2.5), F(2.5), false, true},
+      {I(1), F(1.5), true, true},
+      {F(0.5), I(1), true, true},
+  };
+  const std::uint64_t before = py_work_count();
+  for (const Row& row : rows) {
+    EXPECT_EQ(show(py_lt(row.a, row.b)), row.lt ? "True" : "False") << py_repr(row.a) << " < " << py_repr(row.b);
+    EXPECT_EQ(show(py_le(row.a, row.b)), row.le ? "True" : "False") << py_repr(row.a) << " <= " << py_repr(row.b);
+  }
+  EXPECT_EQ(py_work_count() - before, 2 * std::size(rows));
+}
 
 // Fractions whose parts fit in 63 bits are computed in machine arithmetic: the results must stay
 // exact and reduced at the edge, and go to big digits when a part passes it (values from CPython).

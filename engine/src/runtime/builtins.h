@@ -129,15 +129,17 @@ PyResult py_heapq_call(std::string_view name, std::span<const PyValue> args);
 // The item is copied out at once, so no borrow is held: a List being written to goes to the rules,
 // which report the conflict.
 inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
-  if (key.is_int() && py_is_sequence(container)) [[likely]] {
+  if (key.is_int()) [[likely]] {
     const std::vector<PyValue>* items;
-    if (container.is_tuple()) {
-      items = &container.tuple_items();
-    } else {
+    if (container.is_list()) [[likely]] {
       const PyList& cell = container.payload<PyList>();
       if (cell.borrow < 0) [[unlikely]]
         return py_getitem_rules(container, key);
       items = &cell.items;
+    } else if (container.is_tuple()) {
+      items = &container.tuple_items();
+    } else {
+      return py_getitem_rules(container, key);
     }
     const auto n = static_cast<std::int64_t>(items->size());
     const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();

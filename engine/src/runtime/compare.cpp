@@ -613,7 +613,7 @@ PyResult py_contains(const PyValue& container, const PyValue& item) {
 
 // --- Item assignment and dict update ---
 
-PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue value) {
+PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue&& value) {
   if (container.is_list()) {
     const auto index = py_as_i64(key);
     if (!index) return index.error();

@@ -72,8 +72,9 @@ bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b);
 PyResult py_contains(const PyValue& container, const PyValue& item);
 // container[key] = value for a List or a Dict; gives None. An Int index into a List is inline below.
 inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value);
-// The rules after the inline fast path.
-PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue value);
+// The rules after the inline fast path; `value` is taken (the old item, when one is replaced, is left
+// in it for the caller to release).
+PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue&& value);
 // The Dict case of py_setitem.
 PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue value);
 // Stores the pairs of a Dict, or of a List or Tuple of pairs, into the Dict `target`; gives None.
@@ -92,19 +93,21 @@ inline bool py_str_eq(const PyStr& x, const PyStr& y) {
   if (n != y.len) return false;
   const char* p = x.data();
   const char* q = y.data();
-  // Keys of dicts are mostly short: two overlapping loads from each end cover up to 16 bytes
-  // without a call or a loop.
-  const auto same = [&](std::size_t at, auto word) {
+  // Keys of dicts and most texts compared are short: words from the start and one overlapping word
+  // at the end cover up to 64 bytes without a call; all reads stay inside the texts.
+  const auto diff = [&](std::size_t at, auto word) {
     decltype(word) a, b;
     std::memcpy(&a, p + at, sizeof a);
     std::memcpy(&b, q + at, sizeof b);
-    return a == b;
+    return a ^ b;
   };
   if (n >= 8) {
-    if (n > 16) return std::memcmp(p, q, n) == 0;
-    return same(0, std::uint64_t{}) && same(n - 8, std::uint64_t{});
+    if (n > 64) return std::memcmp(p, q, n) == 0;
+    std::uint64_t d = diff(n - 8, std::uint64_t{});
+    for (std::size_t at = 0; at + 8 < n; at += 8) d |= diff(at, std::uint64_t{});
+    return d == 0;
   }
-  if (n >= 4) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+  if (n >= 4) return (diff(0, std::uint32_t{}) | diff(n - 4, std::uint32_t{})) == 0;
   if (n == 0) return true;
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];
 }
@@ -135,28 +138,35 @@ inline std::optional<bool> py_le_fast(const PyValue& a, const PyValue& b) noexce
 inline PyResult py_lt(const PyValue& a, const PyValue& b) {
   if (!py_work_tick_inline()) [[unlikely]]
     return py_work_tick_failed();
-  if (const auto r = py_lt_fast(a, b)) [[likely]]
-    return py_bool(*r);
+  if (a.is_int() && b.is_int()) [[likely]]
+    return py_bool(a.as_int() < b.as_int());
+  if (a.is_float() && b.is_float()) return py_bool(a.as_float() < b.as_float());
   return py_lt_rules(a, b);
 }
 
 inline PyResult py_le(const PyValue& a, const PyValue& b) {
   if (!py_work_tick_inline()) [[unlikely]]
     return py_work_tick_failed();
-  if (const auto r = py_le_fast(a, b)) [[likely]]
-    return py_bool(*r);
+  if (a.is_int() && b.is_int()) [[likely]]
+    return py_bool(a.as_int() <= b.as_int());
+  if (a.is_float() && b.is_float()) return py_bool(a.as_float() <= b.as_float());
   return py_le_rules(a, b);
 }
 
-// No borrow is needed for a swap that runs no other code; a List borrowed elsewhere goes to the
-// rules, which report the conflict. The old item leaves with `value`.
+// No borrow is needed for a store that runs no other code; a List borrowed elsewhere goes to the
+// rules, which report the conflict. The old item is released once the new one is in place, and
+// nothing touches the list after that.
 inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value) {
   if (container.is_list() && key.is_int()) [[likely]] {
     auto& cell = const_cast<PyList&>(container.payload<PyList>());
     const auto n = static_cast<std::int64_t>(cell.items.size());
     const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
     if (cell.borrow == 0 && static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]] {
-      swap(cell.items[static_cast<std::size_t>(i)], value);
+      PyValue& slot = cell.items[static_cast<std::size_t>(i)];
+      const PyValue old = std::move(slot);
+      // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
+      slot.~PyValue();
+      new (&slot) PyValue(std::move(value));
       return py_none();
     }
   }
