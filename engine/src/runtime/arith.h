@@ -241,7 +241,9 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
   return std::nullopt;
 }
 
-inline PyResult py_add(const PyValue& a, const PyValue& b) {
+// The four counted operators are always taken inline: in a large caller the compiler otherwise keeps
+// them as calls, and the call costs as much as the operation.
+[[gnu::always_inline]] inline PyResult py_add(const PyValue& a, const PyValue& b) {
   if (!py_work_tick_inline()) [[unlikely]]
     return py_work_tick_failed();
   if (auto r = py_add_fast(a, b)) [[likely]]
@@ -249,7 +251,7 @@ inline PyResult py_add(const PyValue& a, const PyValue& b) {
   return py_add_rules(a, b);
 }
 
-inline PyResult py_sub(const PyValue& a, const PyValue& b) {
+[[gnu::always_inline]] inline PyResult py_sub(const PyValue& a, const PyValue& b) {
   if (!py_work_tick_inline()) [[unlikely]]
     return py_work_tick_failed();
   if (auto r = py_sub_fast(a, b)) [[likely]]
@@ -257,7 +259,7 @@ inline PyResult py_sub(const PyValue& a, const PyValue& b) {
   return py_sub_rules(a, b);
 }
 
-inline PyResult py_mul(const PyValue& a, const PyValue& b) {
+[[gnu::always_inline]] inline PyResult py_mul(const PyValue& a, const PyValue& b) {
   if (!py_work_tick_inline()) [[unlikely]]
     return py_work_tick_failed();
   if (auto r = py_mul_fast(a, b)) [[likely]]
@@ -265,7 +267,7 @@ inline PyResult py_mul(const PyValue& a, const PyValue& b) {
   return py_mul_rules(a, b);
 }
 
-inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
+[[gnu::always_inline]] inline PyResult py_truediv(const PyValue& a, const PyValue& b) {
   if (!py_work_tick_inline()) [[unlikely]]
     return py_work_tick_failed();
   if (auto r = py_truediv_fast(a, b)) [[likely]]
