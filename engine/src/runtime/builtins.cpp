@@ -278,7 +278,10 @@ PyResult py_fsum(const PyValue& iterable) {
 std::optional<PyError> PyFsum::add(const PyValue& item) {
   auto xr = py_to_f64(item);
   if (!xr) return std::move(xr).error();
-  const double x = *xr;
+  return add_float(*xr);
+}
+
+std::optional<PyError> PyFsum::add_float(double x) {
   if (!std::isfinite(x)) {
     special_sum_ += x;  // inf + -inf gives NaN
     special_seen_ = true;

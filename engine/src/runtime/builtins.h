@@ -63,6 +63,8 @@ class PyFsum {
 
   // Adds one item (through py_to_f64); fails as py_fsum fails on it, after which the sum is spent.
   std::optional<PyError> add(const PyValue& item);
+  // Adds a Float's value, as add does after its conversion.
+  std::optional<PyError> add_float(double x);
   // The correctly rounded sum of the items added so far: py_fsum of them.
   PyValue total() const;
 

@@ -1,9 +1,13 @@
 #include "kernels/ellipsoid.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formula/constants.h"
 #include "formula/validators.h"
+#include "runtime/meter.h"
 
 namespace telvar::model {
 
@@ -20,10 +24,12 @@ PyValue build_ellipsoid_table() {
 
 V orv_ellipsoid_table() { return V(orv_module_constant<build_ellipsoid_table>()); }
 
+namespace {
+
 // The derived parameters, each evaluated as written (the bracket, then one product or quotient):
 //   e2 = f(2 − f),  b = a(1 − f),  e = √e2,  ep2 = e2/(1 − e2),  n = f/(2 − f).
-V orv_ellipsoid(const V& name) {
-  orv_require(contains(orv_ellipsoid_table(), name), "the ellipsoid must be WGS84 or GRS80");
+constexpr int k_derived_steps = 8;  // the units of work of those formulas
+V build_ellipsoid(const V& name) {
   const auto [a, f] = unpack<2>(orv_ellipsoid_table()[name]);
   const V e2 = f * (2 - f);
   const V b = a * (1 - f);
@@ -31,6 +37,25 @@ V orv_ellipsoid(const V& name) {
   const V ep2 = e2 / (1 - e2);
   const V n = f / (2 - f);
   return dict_of({{"a", a}, {"f", f}, {"b", b}, {"e2", e2}, {"e", e}, {"ep2", ep2}, {"n", n}});
+}
+
+}  // namespace
+
+// Each name's entries are worked out once per thread (runtime values never cross threads); every call
+// still gives a dict of its own and counts the work of the formulas.
+V orv_ellipsoid(const V& name) {
+  orv_require(contains(orv_ellipsoid_table(), name), "the ellipsoid must be WGS84 or GRS80");
+  thread_local std::vector<std::pair<std::string, std::vector<PyPair>>> made;
+  const std::string_view key = name.py().str_view();  // a key of the table is a Str
+  for (const auto& [made_name, entries] : made) {
+    if (made_name != key) continue;
+    for (int i = 0; i < k_derived_steps; ++i)
+      if (!py_work_tick()) detail::raise_work_limit();
+    return V(py_dict_new(std::vector<PyPair>(entries)));
+  }
+  V E = build_ellipsoid(name);
+  made.emplace_back(std::string(key), *E.py().dict_read());
+  return E;
 }
 
 }  // namespace telvar::model

@@ -59,9 +59,13 @@ void sum_terms_on_doubles(const FloatFunction& g, double a, double h, std::int64
       const VFloat wr = VFloat(ws[i].as_float()) * r;
       const VFloat x = c + r * VFloat(xs[i].as_float());
       const V gx = float_function_at(g, x.value());
-      const PyValue term = gx.py().is_float() ? PyValue::make_float((wr * VFloat(gx.py().as_float())).value())
-                                              : (V(wr.value()) * gx).py();
-      if (!failed) failed = sum.add(term);
+      if (gx.py().is_float()) [[likely]] {
+        const double term = (wr * VFloat(gx.py().as_float())).value();
+        if (!failed) failed = sum.add_float(term);
+      } else {
+        const V term = V(wr.value()) * gx;
+        if (!failed) failed = sum.add(term.py());
+      }
     }
   }
 }
