@@ -36,6 +36,8 @@ PyResult py_call(const PyValue& function, std::span<const PyValue> args);
 inline PyResult py_getitem(const PyValue& container, const PyValue& key);
 // The rules after the inline fast path.
 PyResult py_getitem_rules(const PyValue& container, const PyValue& key);
+// The Dict case of py_getitem; out of line, so that the List case stays small enough to inline.
+PyResult py_dict_getitem(const PyValue& dict, const PyValue& key);
 
 // --- Reductions ---
 
@@ -148,12 +150,7 @@ inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
     if (static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]]
       return (*items)[static_cast<std::size_t>(i)];
   } else if (container.is_dict()) {
-    // A Str key found through the index alone; a missing key (KeyError) and a dict being written
-    // to go to the rules.
-    const PyDict& cell = container.payload<PyDict>();
-    if (cell.borrow >= 0) [[likely]]
-      if (const PyValue* value = py_dict_str_value(cell, key)) [[likely]]
-        return *value;
+    return py_dict_getitem(container, key);
   }
   return py_getitem_rules(container, key);
 }
