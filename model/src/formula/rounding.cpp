@@ -38,25 +38,32 @@ V orv_round12(const V& value) {
   return float_of(format(value, ".12g")) + 0.0;
 }
 
-V orv_round_outputs(const V& d) {
+namespace {
+
+// A dict of the same keys, in the same order, each value through orv_round12; `split` gives an
+// item's key and value.
+template <class Items, class Split>
+V rounded_dict(const Items& items, Split split) {
   std::vector<PyPair> out;
-  // A dict's pairs are read in place, in the order d.items() gives them.
-  if (d.py().is_dict()) [[likely]] {
-    const auto pairs = d.py().dict_read();
-    out.reserve(pairs->size());
-    for (const PyPair& pair : *pairs) out.emplace_back(pair.first, orv_round12(V(pair.second)).py());
-    return V(py_dict_new(std::move(out)));
-  }
-  const V pairs = d.method("items");
-  {
-    const auto items = pairs.py().items_read();
-    out.reserve(items.size());
-    for (const PyValue& pair : items) {
-      const auto& kv = pair.tuple_items();
-      out.emplace_back(kv[0], orv_round12(V(kv[1])).py());
-    }
+  out.reserve(items.size());
+  for (const auto& item : items) {
+    const auto& [key, value] = split(item);
+    out.emplace_back(key, orv_round12(V(value)).py());
   }
   return V(py_dict_new(std::move(out)));
+}
+
+}  // namespace
+
+V orv_round_outputs(const V& d) {
+  // A dict's pairs are read in place, in the order d.items() gives them.
+  if (d.py().is_dict()) [[likely]]
+    return rounded_dict(*d.py().dict_read(), [](const PyPair& pair) -> const PyPair& { return pair; });
+  const V pairs = d.method("items");
+  return rounded_dict(pairs.py().items_read(), [](const PyValue& pair) {
+    const auto& kv = pair.tuple_items();
+    return std::pair<const PyValue&, const PyValue&>(kv[0], kv[1]);
+  });
 }
 
 }  // namespace telvar::model
