@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <errno.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,8 +89,27 @@ inline bool wait_for_text(const fs::path& path, const std::string& needle, doubl
   return false;
 }
 
+// The process id an X server's lock file names, or -1 when it names none.
+inline pid_t x_lock_owner(const fs::path& lock) {
+  const std::string text = read_file(lock);
+  const std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return -1;
+  pid_t pid = 0;
+  for (std::size_t i = start; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) pid = pid * 10 + (text[i] - '0');
+  return pid > 0 ? pid : -1;
+}
+
+// Whether a display number is held by a running server. A lock left by a server that ended without
+// cleaning up does not hold it: Xvfb takes such a number over.
+inline bool x_display_held(const fs::path& lock) {
+  if (!fs::exists(lock)) return false;
+  const pid_t owner = x_lock_owner(lock);
+  return owner <= 0 || ::kill(owner, 0) == 0 || errno == EPERM;
+}
+
 // An Xvfb server on a display number of its own, for as long as the object lives. Fails the test
-// (never skips it) when the server cannot be started.
+// (never skips it) when the server cannot be started. The server is asked to end (SIGTERM) so that it
+// removes its lock and socket: killed outright it leaves them, and enough of them take every number.
 class VirtualDisplay {
  public:
   // `screen` is Xvfb's screen: width x height x depth.
@@ -96,7 +117,7 @@ class VirtualDisplay {
     for (int number = 100 + ::getpid() % 300; number < 1000; ++number) {
       const fs::path lock = "/tmp/.X" + std::to_string(number) + "-lock";
       const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
-      if (fs::exists(lock) || fs::exists(socket)) continue;
+      if (x_display_held(lock)) continue;
       platform::SpawnOptions options;
       options.stdin_mode = platform::StreamMode::Null;
       options.stdout_mode = platform::StreamMode::Null;
@@ -107,11 +128,13 @@ class VirtualDisplay {
         error_ = child.error().message;
         return;
       }
+      // Ready once the lock names this server and its socket is there (a stale socket may already be).
+      const auto ready = [&] { return x_lock_owner(lock) == child->pid() && fs::exists(socket); };
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < until && !fs::exists(socket)) {
+      while (std::chrono::steady_clock::now() < until && !ready()) {
         if (child->wait_for(std::chrono::milliseconds(50))) break;  // it ended: the number was taken
       }
-      if (fs::exists(socket) && !child->wait_for(std::chrono::milliseconds(0))) {
+      if (ready() && !child->wait_for(std::chrono::milliseconds(0))) {
         server_.emplace(std::move(*child));
         display_ = ":" + std::to_string(number);
         return;
@@ -120,7 +143,9 @@ class VirtualDisplay {
     if (error_.empty()) error_ = "no display number could be taken";
   }
   ~VirtualDisplay() {
-    if (server_) server_->kill();
+    if (!server_) return;
+    ::kill(server_->pid(), SIGTERM);
+    if (!server_->wait_for(std::chrono::seconds(5))) server_->kill();
   }
   // ":N", or empty when the server did not start (see error()).
   const std::string& display() const { return display_; }
