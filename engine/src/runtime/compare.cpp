@@ -654,7 +654,7 @@ namespace {
 
 }  // namespace
 
-PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue value) {
+PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue&& value) {
   // A Str key found through the index alone runs no other code: no borrow is needed. The old
   // value leaves with `value`.
   auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
