@@ -75,7 +75,7 @@ inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue
 // The rules after the inline fast path; `value` is taken (the old item, when one is replaced, is left
 // in it for the caller to release).
 PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue&& value);
-// The Dict case of py_setitem; `value` is taken as py_setitem_rules takes it.
+// The Dict case of py_setitem; the old value, if any, is left in `value`.
 PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue&& value);
 // Stores the pairs of a Dict, or of a List or Tuple of pairs, into the Dict `target`; gives None.
 PyResult py_dict_update(const PyValue& target, const PyValue& source);

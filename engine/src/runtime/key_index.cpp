@@ -96,7 +96,7 @@ std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key) { return key_
 
 void PyKeyIndex::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{0, k_empty});
+  slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{0, k_empty, nullptr});
   mask_ = slots_.size() - 1;
   used_ = 0;
   // Old slots go in by position so that equal hashes stay in position order along their chain.
@@ -105,26 +105,27 @@ void PyKeyIndex::grow() {
   for (const Slot& s : old)
     if (s.position != k_empty) live.push_back(s);
   std::sort(live.begin(), live.end(), [](const Slot& a, const Slot& b) { return a.position < b.position; });
-  for (const Slot& s : live) insert(s.hash, s.position);
+  for (const Slot& s : live) insert(s);
 }
 
-void PyKeyIndex::insert(std::uint64_t hash, std::uint32_t position) {
-  std::size_t i = hash & mask_;
+void PyKeyIndex::insert(const Slot& slot) {
+  std::size_t i = slot.hash & mask_;
   while (slots_[i].position != k_empty) i = (i + 1) & mask_;
-  slots_[i] = {hash, position};
+  slots_[i] = slot;
   ++used_;
 }
 
 void PyKeyIndex::extend(PyKeyView keys) {
   for (; covered_ < keys.size(); ++covered_) {
     const auto position = static_cast<std::uint32_t>(covered_);
-    const auto hash = py_key_hash(keys[covered_]);
+    const PyValue& key = keys[covered_];
+    const auto hash = py_key_hash(key);
     if (!hash) {
       linear_.push_back(position);
       continue;
     }
     if (2 * (used_ + 1) > slots_.size()) grow();
-    insert(*hash, position);
+    insert({fold(*hash), position, key.is_str() ? &key.as_str() : nullptr});
   }
   str_ready_ = linear_.empty() && !slots_.empty() ? covered_ : k_unanswered;
 }
@@ -144,8 +145,9 @@ std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
     const std::size_t mask = mask_;
     // Equal hashes were inserted in position order along one chain, so the first equal key on it
     // is the first in the container.
-    for (std::size_t i = *hash & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
-      if (slots[i].hash == *hash && py_eq(keys[slots[i].position], key)) {
+    const std::uint32_t folded = fold(*hash);
+    for (std::size_t i = folded & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
+      if (slots[i].hash == folded && py_eq(keys[slots[i].position], key)) {
         best = slots[i].position;
         break;
       }

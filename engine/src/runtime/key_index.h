@@ -76,17 +76,19 @@ class PyKeyIndex {
 
  private:
   struct Slot {
-    std::uint64_t hash;
+    std::uint32_t hash;      // the key's hash folded to 32 bits (a Str's kept hash as it is)
     std::uint32_t position;  // k_empty when free
+    const PyStr* str;        // the key when it is a Str: find_str compares it without reading the keys
   };
   static constexpr std::uint32_t k_empty = UINT32_MAX;
+  static std::uint32_t fold(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32)); }
 
   // find_str's probe once the Str is known to be ready; out of line for longer texts, whose
   // comparison calls memcmp (a call in the inline probe makes every caller save registers).
   std::size_t probe_str(PyKeyView keys, const PyStr& key) const;
   std::size_t probe_long_str(PyKeyView keys, const PyStr& key) const;
   void extend(PyKeyView keys);
-  void insert(std::uint64_t hash, std::uint32_t position);
+  void insert(const Slot& slot);
   void grow();
 
   std::vector<Slot> slots_;              // open addressing, a power of two, at most half full
@@ -141,14 +143,12 @@ inline std::size_t PyKeyIndex::find_str(PyKeyView keys, const PyStr& key) const 
 }
 
 inline std::size_t PyKeyIndex::probe_str(PyKeyView keys, const PyStr& key) const {
-  const std::uint64_t hash = key.hash;
+  const std::uint32_t hash = key.hash;
   const Slot* const slots = slots_.data();
   const std::size_t mask = mask_;
   for (std::size_t i = hash & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
-    if (slots[i].hash != hash) continue;
-    const PyValue& k = keys[slots[i].position];
     // Only a Str equals a Str: another kind on the chain is passed over.
-    if (k.is_str() && py_str_eq(k.as_str(), key)) return slots[i].position;
+    if (slots[i].hash == hash && slots[i].str && py_str_eq(*slots[i].str, key)) return slots[i].position;
   }
   return keys.size();
 }

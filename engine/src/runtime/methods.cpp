@@ -33,6 +33,13 @@ PyError no_such_method(std::string_view name) {
 std::size_t find_item(const std::vector<PyValue>& items, const PyValue& x) {
   const PyValue* const p = items.data();
   const std::size_t n = items.size();
+  if (x.is_int()) {
+    // Int items answer in the loop itself; the rest of py_eq stays out of it.
+    const std::int64_t v = x.as_int();
+    for (std::size_t i = 0; i < n; ++i)
+      if (p[i].is_int() ? p[i].as_int() == v : py_eq(p[i], x)) return i;
+    return n;
+  }
   for (std::size_t i = 0; i < n; ++i)
     if (py_eq(p[i], x)) return i;
   return n;
