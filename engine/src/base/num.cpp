@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -19,72 +20,104 @@ namespace telvar {
 
 namespace {
 
-// A finite double as d1.d2…dn × 10^e with the fewest digits that read back as the same double.
-struct ShortestDigits {
-  char digits[24];
+// A finite double's decimal digits d1.d2…dn × 10^e, read in place from the text of
+// std::to_chars in scientific form ("-d.ddde+XX"): the first digit moves onto the point, so the digits
+// are one run inside the text.
+struct SciDigits {
+  char* digits;
   int count;
   int exponent;
   bool negative;
 };
 
-// Splits std::to_chars' scientific text ("-d.ddde+XX") into sign, digits and exponent.
-void split_scientific(const char* begin, const char* end, char* digits, int& count, int& exponent,
-                      bool& negative) {
-  negative = *begin == '-';
-  if (negative) ++begin;
-  count = 0;
-  const char* p = begin;
-  for (; p != end && *p != 'e'; ++p)
-    if (*p != '.') digits[count++] = *p;
-  exponent = 0;
-  ++p;  // past "e"
-  if (p < end && *p == '+') ++p;
-  std::from_chars(p, end, exponent);
-}
-
-ShortestDigits shortest_digits(double x) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  ShortestDigits d;
-  split_scientific(buf, r.ptr, d.digits, d.count, d.exponent, d.negative);
+SciDigits read_scientific(char* begin, char* end) {
+  SciDigits d;
+  d.negative = *begin == '-';
+  if (d.negative) ++begin;
+  char* e_at = end - 4;  // "e+XX", or "e+XXX" one further back
+  if (*e_at != 'e') --e_at;
+  d.count = static_cast<int>(e_at - begin) - (begin[1] == '.' ? 1 : 0);
+  if (d.count > 1) begin[1] = begin[0];
+  d.digits = d.count > 1 ? begin + 1 : begin;
+  int e = 0;
+  for (const char* p = e_at + 2; p != end; ++p) e = e * 10 + (*p - '0');
+  d.exponent = e_at[1] == '-' ? -e : e;
   return d;
 }
 
-// "e", the exponent's sign and at least two digits of its magnitude: e+16, e-05, e-324.
-void append_exponent(std::string& out, int exponent) {
-  out.push_back('e');
-  out.push_back(exponent < 0 ? '-' : '+');
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  if (magnitude < 10) out.push_back('0');
-  char buf[8];
-  const auto r = std::to_chars(buf, buf + sizeof buf, magnitude);
-  out.append(buf, r.ptr);
+// The fewest digits that read back as x (finite), written and read in `buf` (32 bytes).
+SciDigits shortest_digits(char* buf, double x) {
+  return read_scientific(buf, std::to_chars(buf, buf + 32, x, std::chars_format::scientific).ptr);
 }
 
-// The digits d1…dn × 10^e written out: in exponent form when e < -4 or e >= exponent_from, else
-// positionally; a whole number ends in `whole_suffix`.
-void append_placed(std::string& out, const char* digits, int count, int e, long long exponent_from,
-                   std::string_view whole_suffix) {
-  if (e < -4 || e >= exponent_from) {
-    out.push_back(digits[0]);
-    if (count > 1) {
-      out.push_back('.');
-      out.append(digits + 1, static_cast<std::size_t>(count - 1));
-    }
-    append_exponent(out, e);
-  } else if (e < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out.append(digits, static_cast<std::size_t>(count));
-  } else if (count > e + 1) {
-    out.append(digits, static_cast<std::size_t>(e + 1));
-    out.push_back('.');
-    out.append(digits + e + 1, static_cast<std::size_t>(count - e - 1));
+// x (finite, nonzero) to `n` significant digits from its shortest digits, when they settle it; false
+// when only the exact expansion can. With s the shortest digits (k of them, never ending in 0):
+// - k <= n <= 15 and x normal: |x - s| is at most half an ulp, below half a unit of the n-th digit
+//   (10^15 < 2^52), so s itself is the rounding;
+// - k > n: a rounding boundary m (n + 1 digits) strictly between x and s would read back as x and be
+//   shorter than s, or as short and closer, which the shortest form excludes; so rounding s rounds x,
+//   except when s is m itself (its tail exactly "5"), where x may lie on either side.
+bool round_shortest(char* buf, double x, int n, SciDigits& d) {
+  if (n > 15 || std::fabs(x) < std::numeric_limits<double>::min()) return false;
+  d = shortest_digits(buf, x);
+  if (d.count <= n) return true;
+  const char next = d.digits[n];
+  if (next == '5' && d.count == n + 1) return false;
+  d.count = n;
+  if (next < '5') return true;
+  int i = n - 1;
+  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+  if (i >= 0) {
+    ++d.digits[i];
   } else {
-    out.append(digits, static_cast<std::size_t>(count));
-    out.append(static_cast<std::size_t>(e + 1 - count), '0');
-    out += whole_suffix;
+    d.digits[0] = '1';
+    ++d.exponent;
   }
+  return true;
+}
+
+// "e", the exponent's sign and at least two digits of its magnitude: e+16, e-05, e-324.
+char* put_exponent(char* out, int exponent) {
+  *out++ = 'e';
+  *out++ = exponent < 0 ? '-' : '+';
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 10) *out++ = '0';
+  return std::to_chars(out, out + 8, magnitude).ptr;
+}
+
+char* put_run(char* out, const char* from, std::size_t n) {
+  std::memcpy(out, from, n);
+  return out + n;
+}
+
+// The digits d1…dn × 10^e written out at `out` (the end returned): in exponent form when e < -4 or
+// e >= exponent_from, else positionally; a whole number ends in `whole_suffix`. At most
+// count + max(e, 0) + 8 + whole_suffix's characters.
+char* put_placed(char* out, const char* digits, int count, int e, long long exponent_from,
+                 std::string_view whole_suffix) {
+  const auto n = [](int k) { return static_cast<std::size_t>(k); };
+  if (e < -4 || e >= exponent_from) {
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = '.';
+      out = put_run(out, digits + 1, n(count - 1));
+    }
+    return put_exponent(out, e);
+  }
+  if (e < 0) {
+    *out++ = '0';
+    *out++ = '.';
+    std::memset(out, '0', n(-e - 1));
+    return put_run(out + (-e - 1), digits, n(count));
+  }
+  if (count > e + 1) {
+    out = put_run(out, digits, n(e + 1));
+    *out++ = '.';
+    return put_run(out, digits + e + 1, n(count - e - 1));
+  }
+  out = put_run(out, digits, n(count));
+  std::memset(out, '0', n(e + 1 - count));
+  return put_run(out + (e + 1 - count), whole_suffix.data(), whole_suffix.size());
 }
 
 }  // namespace
@@ -100,9 +133,14 @@ void py_float_repr_to(std::string& out, double x) {
     out += x < 0 ? "-inf" : "inf";
     return;
   }
-  const ShortestDigits d = shortest_digits(x);
-  if (d.negative) out.push_back('-');
-  append_placed(out, d.digits, d.count, d.exponent, 16, ".0");
+  char buf[32];
+  const SciDigits d = shortest_digits(buf, x);
+  // A sign, 17 digits, "0." and three zeros or a point and an exponent, or ".0".
+  char text[32];
+  char* end = text;
+  if (d.negative) *end++ = '-';
+  end = put_placed(end, d.digits, d.count, d.exponent, 16, ".0");
+  out.append(text, end);
 }
 
 std::string py_float_repr(double x) {
@@ -119,28 +157,30 @@ std::string py_complex_part_text(double x) {
 
 // --- Significant digits ---
 
-std::string num_format_sig(double x, unsigned n) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
+std::size_t num_format_sig_chars(char* out, double x, unsigned n) {
+  const auto put = [&](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  };
+  if (std::isnan(x)) return put("nan");
+  if (std::isinf(x)) return put(x < 0 ? "-inf" : "inf");
+  if (x == 0.0) return put(std::signbit(x) ? "-0" : "0");
   const long long wanted = n == 0 ? 1 : n;
-  // A double's exact decimal expansion has at most 767 significant digits: past that, more digits
-  // are only zeros, which this form drops anyway.
-  constexpr int k_exact_digits = 800;
-  const int precision = static_cast<int>(std::min<long long>(wanted, k_exact_digits));
+  const int precision = static_cast<int>(std::min<long long>(wanted, k_num_sig_exact_digits));
 
-  char buf[k_exact_digits + 32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision - 1);
-  char digits[k_exact_digits + 8];
-  int count = 0, e = 0;
-  bool negative = false;
-  split_scientific(buf, r.ptr, digits, count, e, negative);
-  while (count > 1 && digits[count - 1] == '0') --count;
+  char buf[k_num_sig_exact_digits + 16];
+  SciDigits d;
+  if (!round_shortest(buf, x, precision, d))
+    d = read_scientific(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision - 1).ptr);
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  char* o = out;
+  if (d.negative) *o++ = '-';
+  return static_cast<std::size_t>(put_placed(o, d.digits, d.count, d.exponent, wanted, "") - out);
+}
 
-  std::string out;
-  if (negative) out.push_back('-');
-  append_placed(out, digits, count, e, wanted, "");
-  return out;
+std::string num_format_sig(double x, unsigned n) {
+  char buf[k_num_sig_max_chars];
+  return std::string(buf, num_format_sig_chars(buf, x, n));
 }
 
 void num_format_fixed_to(std::string& out, double x, int decimals) {

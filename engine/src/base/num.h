@@ -3,6 +3,7 @@
 // All of it is locale-free (std::to_chars / std::from_chars).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ std::string py_complex_part_text(double x);
 // %g with n significant digits (0 counts as 1), correctly rounded with ties to even: "nan", "inf", "-inf",
 // "0", "-0"; exponent form when the rounded decimal exponent is below -4 or not below n.
 std::string num_format_sig(double x, unsigned n);
+// The same text written at `out`, which has room for k_num_sig_max_chars; its length returned.
+// Digits past a double's exact expansion (767) are zeros that the form drops, so a precision is
+// clamped to k_num_sig_exact_digits.
+inline constexpr int k_num_sig_exact_digits = 800;
+inline constexpr std::size_t k_num_sig_max_chars = k_num_sig_exact_digits + 16;
+std::size_t num_format_sig_chars(char* out, double x, unsigned n);
 
 // Fixed notation with exactly `decimals` digits after the point (none: no point), rounded to nearest as
 // printf's %.Nf does; "NaN", "inf", "-inf" for values that are not finite. Figure documents write their

@@ -268,6 +268,7 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
 PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   // Before the numeric pairings, none of which a text can meet.
   if (a.is_str() && b.is_str()) return concat_str(a, b);
+  if (a.is_bigint() && b.is_bigint()) return bigint_sum(a.as_mpz(), b.as_mpz(), false);
   if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y))
     if (auto r = small_add(x, y)) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) + simple_f64(b));
@@ -298,6 +299,7 @@ PyResult py_add_rules(const PyValue& a, const PyValue& b) {
 PyValue py_bigint_sub_i64(std::int64_t a, std::int64_t b) { return int_from_i128(static_cast<__int128>(a) - b); }
 
 PyResult py_sub_rules(const PyValue& a, const PyValue& b) {
+  if (a.is_bigint() && b.is_bigint()) return bigint_sum(a.as_mpz(), b.as_mpz(), true);
   if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y))
     if (auto r = small_add(x, {-y.num, y.den})) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) - simple_f64(b));

@@ -24,7 +24,7 @@ void bigint_set_i64(mpz_ptr z, std::int64_t v) {
   }
 }
 
-bool bigint_fits_i64(mpz_srcptr z) {
+bool bigint_fits_i64_any(mpz_srcptr z) {
   if constexpr (sizeof(long) >= sizeof(std::int64_t)) {
     return mpz_fits_slong_p(z) != 0;
   } else {
@@ -35,7 +35,7 @@ bool bigint_fits_i64(mpz_srcptr z) {
   }
 }
 
-std::int64_t bigint_get_i64(mpz_srcptr z) {
+std::int64_t bigint_get_i64_any(mpz_srcptr z) {
   if constexpr (sizeof(long) >= sizeof(std::int64_t)) {
     return static_cast<std::int64_t>(mpz_get_si(z));
   } else {

@@ -15,9 +15,37 @@ namespace telvar {
 
 void bigint_set_i64(mpz_ptr z, std::int64_t v);
 void bigint_set_u64(mpz_ptr z, std::uint64_t v);
-bool bigint_fits_i64(mpz_srcptr z);
+
+// Where a limb is 64 bits, a value fits in int64_t when it has at most one limb, below 2^63 (2^63
+// itself when negative): read inline, since every new integer result asks it. Elsewhere through
+// the out-of-line forms.
+inline constexpr bool k_bigint_limb64 = GMP_NUMB_BITS == 64 && sizeof(mp_limb_t) == sizeof(std::uint64_t);
+bool bigint_fits_i64_any(mpz_srcptr z);
+std::int64_t bigint_get_i64_any(mpz_srcptr z);
+
+inline bool bigint_fits_i64(mpz_srcptr z) {
+  if constexpr (k_bigint_limb64) {
+    const int n = z->_mp_size;
+    if (n > 1 || n < -1) return false;
+    if (n == 0) return true;
+    const std::uint64_t limb = z->_mp_d[0];
+    return n > 0 ? limb <= std::uint64_t{INT64_MAX} : limb <= std::uint64_t{INT64_MAX} + 1;
+  } else {
+    return bigint_fits_i64_any(z);
+  }
+}
+
 // The value of z, which must fit (bigint_fits_i64).
-std::int64_t bigint_get_i64(mpz_srcptr z);
+inline std::int64_t bigint_get_i64(mpz_srcptr z) {
+  if constexpr (k_bigint_limb64) {
+    const int n = z->_mp_size;
+    if (n == 0) return 0;
+    const std::uint64_t limb = z->_mp_d[0];
+    return static_cast<std::int64_t>(n > 0 ? limb : 0 - limb);
+  } else {
+    return bigint_get_i64_any(z);
+  }
+}
 
 // An owned GMP integer with value semantics: a working number of the conversions and operators
 // (not a runtime value; py_int_from_bigint makes one of those).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,9 +52,15 @@ struct PyMatchSpan {
 // on the heap.
 class PyMatchSpans {
  public:
+  // `n` fresh spans (none of them matched).
   void resize(std::size_t n) {
     size_ = n;
-    if (n > k_in_place) more_.resize(n);
+    more_.reset();
+    if (n > k_in_place) {
+      more_ = std::make_unique<PyMatchSpan[]>(n);
+    } else {
+      std::fill_n(in_place_, n, PyMatchSpan{});
+    }
   }
   template <class It>
   void assign(It first, It last) {
@@ -64,8 +71,8 @@ class PyMatchSpans {
     assign(spans.begin(), spans.end());
     return *this;
   }
-  PyMatchSpan* data() noexcept { return size_ > k_in_place ? more_.data() : in_place_; }
-  const PyMatchSpan* data() const noexcept { return size_ > k_in_place ? more_.data() : in_place_; }
+  PyMatchSpan* data() noexcept { return size_ > k_in_place ? more_.get() : in_place_; }
+  const PyMatchSpan* data() const noexcept { return size_ > k_in_place ? more_.get() : in_place_; }
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
   const PyMatchSpan& operator[](std::size_t i) const noexcept { return data()[i]; }
@@ -73,19 +80,27 @@ class PyMatchSpans {
  private:
   static constexpr std::size_t k_in_place = 3;
   PyMatchSpan in_place_[k_in_place];
-  std::vector<PyMatchSpan> more_;
+  std::unique_ptr<PyMatchSpan[]> more_;
   std::size_t size_ = 0;
 };
 
-// Keeps its subject alive (a shared Str) and nothing else; no reference to the pattern.
+// Keeps its subject (a shared Str) and its pattern (for the group names) alive. A match of a
+// pattern with up to two groups fits one pooled block.
 struct PyMatch : PyHeap {
   TELVAR_PY_POOLED
   PyMatch() : PyHeap(PyHeapKind::Match) {}
 
+  // The pattern's group names; none for a match made without a pattern.
+  const PyGroupNames& group_names() const noexcept {
+    static const PyGroupNames none;
+    return pattern ? pattern->group_names : none;
+  }
+
   PyMatchSpans spans;              // group 0 first, then groups 1 .. group count
-  PyGroupNames group_names;
   PyValue subject;                 // the Str that was searched
+  PyRef<const PyPattern> pattern;  // the Pattern that matched
 };
+static_assert(sizeof(PyMatch) <= k_pool_max_bytes);
 
 inline const PyPattern& py_as_pattern(const PyValue& v) { return v.payload<PyPattern>(); }
 inline const PyMatch& py_as_match(const PyValue& v) { return v.payload<PyMatch>(); }

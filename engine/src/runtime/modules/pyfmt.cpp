@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -533,8 +534,15 @@ PyResult pyfmt_format(const PyValue& v, std::string_view spec) {
     }
     case PyKind::Float:
       if (spec.empty()) return py_str_new(py_float_repr(v.as_float()));
-      // ".6g" and the like: the significant-digits text straight into the Str.
-      if (const auto n = general_precision(spec)) return py_str_new(num_format_sig(v.as_float(), *n));
+      // ".6g" and the like: the significant-digits text (ASCII) straight into the Str.
+      if (const auto n = general_precision(spec)) {
+        char text[k_num_sig_max_chars];
+        const std::size_t len = num_format_sig_chars(text, v.as_float(), *n);
+        char* out;
+        PyValue r = py_str_new_uninit(len, len, true, &out);
+        std::memcpy(out, text, len);
+        return r;
+      }
       return str_result(pyfmt_format_float(v.as_float(), spec));
     case PyKind::Complex:
       if (spec.empty()) return py_str_new(py_str(v));

@@ -339,51 +339,59 @@ PyError search_error(int code) {
 
 }  // namespace
 
-Result<bool, PyError> pyre_search(const pcre2_real_code_8* code, std::string_view text, std::size_t start,
-                                  bool anchored, PyMatchSpan* record, std::size_t width) {
+Result<PyreOffsets, PyError> pyre_search_offsets(const pcre2_real_code_8* code, std::string_view text,
+                                                 std::size_t start, bool anchored, std::size_t width) {
   Engine& e = engine();
   pcre2_match_data* data = e.data(static_cast<std::uint32_t>(width));
-  std::uint32_t options = PCRE2_NO_UTF_CHECK;
-  if (anchored) options |= PCRE2_ANCHORED;
+  const std::uint32_t options = PCRE2_NO_UTF_CHECK | (anchored ? PCRE2_ANCHORED : 0);
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
-  int rc = pcre2_match(code, subject, text.size(), start, options, data, e.context());
+  // Straight into the compiled search where there is one (its door skips the checks the general one
+  // repeats on every call); anchoring asked at search time is the interpreter's alone.
+  int rc = anchored ? PCRE2_ERROR_JIT_BADOPTION
+                    : pcre2_jit_match(code, subject, text.size(), start, options, data, e.context());
+  if (rc == PCRE2_ERROR_JIT_BADOPTION) rc = pcre2_match(code, subject, text.size(), start, options, data, e.context());
   // The compiled search counts its steps in its own way and has a smaller stack: one it gave up on is
   // run again by the interpreter, so the budget and its error stay the interpreter's.
   if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
       rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY)
     rc = pcre2_match(code, subject, text.size(), start, options | PCRE2_NO_JIT, data, e.context());
-  if (rc == PCRE2_ERROR_NOMATCH) {
-    e.trim();
-    return false;
-  }
-  if (rc < 0) {
-    e.trim();
-    return search_error(rc);
-  }
+  e.trim();
+  if (rc == PCRE2_ERROR_NOMATCH) return PyreOffsets{};
+  if (rc < 0) return search_error(rc);
   // rc is one more than the highest group that took part (0 would mean too few pairs, never here).
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-  const std::size_t set = rc == 0 ? width : static_cast<std::size_t>(rc);
+  return PyreOffsets{pcre2_get_ovector_pointer(data), rc == 0 ? width : static_cast<std::size_t>(rc)};
+}
+
+void pyre_fill_spans(PyreOffsets found, PyMatchSpan* record, std::size_t width) {
+  const std::size_t* ovector = found.pairs;
   for (std::size_t g = 0; g < width; ++g) {
-    PyMatchSpan& span = record[g];
-    if (g < set && ovector[2 * g] != PCRE2_UNSET) {
-      span = {true, ovector[2 * g], ovector[2 * g + 1]};
+    if (g < found.set && ovector[2 * g] != PCRE2_UNSET) {
+      record[g] = {true, ovector[2 * g], ovector[2 * g + 1]};
     } else {
-      span = {};
+      record[g] = {};
     }
   }
-  e.trim();
+}
+
+Result<bool, PyError> pyre_search(const pcre2_real_code_8* code, std::string_view text, std::size_t start,
+                                  bool anchored, PyMatchSpan* record, std::size_t width) {
+  auto found = pyre_search_offsets(code, text, start, anchored, width);
+  if (!found) return std::move(found).error();
+  if (!found->pairs) return false;
+  pyre_fill_spans(*found, record, width);
   return true;
 }
 
 // --- Character and byte positions ---
 
+std::size_t pyre_byte_offset(std::string_view text, std::int64_t index) {
+  if (index <= 0) return 0;
+  return unicode::utf8_offset(text, static_cast<std::size_t>(index));
+}
+
 std::pair<std::size_t, std::size_t> pyre_char_to_byte(std::string_view text, std::int64_t start,
                                                       std::optional<std::int64_t> end) {
-  const auto to_byte = [text](std::int64_t index) -> std::size_t {
-    if (index <= 0) return 0;
-    return unicode::utf8_offset(text, static_cast<std::size_t>(index));
-  };
-  return {to_byte(start), end ? to_byte(*end) : text.size()};
+  return {pyre_byte_offset(text, start), end ? pyre_byte_offset(text, *end) : text.size()};
 }
 
 std::int64_t pyre_char_index(const PyStr& text, std::size_t offset) {

@@ -35,11 +35,29 @@ PyGroupNames pyre_group_names(const pcre2_real_code_8* code);
 
 // --- Running the engine ---
 
-// One search of `code` in `text` from byte `start`; `anchored` allows a match only at `start`. On a
-// match the record's spans (group count + 1 of them) are filled and the answer is true. `text` must
-// be well-formed UTF-8 (every Str is): the engine does not check it again on each search.
+// The engine's offsets after a search: a start and an end per group (PCRE2_UNSET where a group took
+// no part), the first `set` pairs reported; no offsets when nothing matched. They stay valid until
+// the thread's next search.
+struct PyreOffsets {
+  const std::size_t* pairs = nullptr;
+  std::size_t set = 0;
+};
+
+// One search of `code` in `text` from byte `start`; `anchored` allows a match only at `start`;
+// `width` is the group count + 1. `text` must be well-formed UTF-8 (every Str is): the engine does
+// not check it again on each search.
+Result<PyreOffsets, PyError> pyre_search_offsets(const pcre2_real_code_8* code, std::string_view text,
+                                                 std::size_t start, bool anchored, std::size_t width);
+
+// A found match's offsets as `width` spans.
+void pyre_fill_spans(PyreOffsets found, PyMatchSpan* record, std::size_t width);
+
+// pyre_search_offsets with the spans written to `record`: true on a match.
 Result<bool, PyError> pyre_search(const pcre2_real_code_8* code, std::string_view text, std::size_t start,
                                   bool anchored, PyMatchSpan* record, std::size_t width);
+
+// The byte offset of character index `index`, clamped to the text (a negative index counts as 0).
+std::size_t pyre_byte_offset(std::string_view text, std::int64_t index);
 
 // The state of a walk over successive matches.
 struct PyreScan {

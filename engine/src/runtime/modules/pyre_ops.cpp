@@ -49,7 +49,7 @@ PyResult pyre_call(const PyPattern& pattern, std::string_view name, std::span<co
 
 PyResult pyre_match(const PyPattern& pattern, std::string_view mode, const PyValue& subject, std::int64_t pos) {
   const std::string_view text = subject.str_view();
-  const std::size_t start = pyre_char_to_byte(text, pos).first;
+  const std::size_t start = pyre_byte_offset(text, pos);
   const bool is_search = mode == "search";
   const bool is_match = mode == "match";
 
@@ -64,14 +64,16 @@ PyResult pyre_match(const PyPattern& pattern, std::string_view mode, const PyVal
     anchored = !is_search;
   }
 
-  auto* m = new PyMatch();
-  PyValue value = PyValue::adopt(PyKind::Match, m);  // frees the payload on every early return
-  m->spans.resize(std::size_t{pattern.group_count} + 1);
-  auto found = pyre_search(code, text, start, anchored, m->spans.data(), m->spans.size());
+  const std::size_t width = std::size_t{pattern.group_count} + 1;
+  auto found = pyre_search_offsets(code, text, start, anchored, width);
   if (!found) return std::move(found).error();
-  if (!*found || (anchored && m->spans[0].start != start)) return py_none();
-  m->group_names = pattern.group_names;
+  if (!found->pairs || (anchored && found->pairs[0] != start)) return py_none();
+  auto* m = new PyMatch();
+  PyValue value = PyValue::adopt(PyKind::Match, m);
+  m->spans.resize(width);
+  pyre_fill_spans(*found, m->spans.data(), width);
   m->subject = subject;
+  m->pattern = PyRef<const PyPattern>::share(&pattern);
   return value;
 }
 
@@ -80,7 +82,7 @@ PyResult pyre_match(const PyPattern& pattern, std::string_view mode, const PyVal
 PyValue pyre_match_new(const PyPattern& pattern, const PyValue& subject, PyreCaptureRecord captures) {
   auto* m = new PyMatch();
   m->spans.assign(captures.begin(), captures.end());
-  m->group_names = pattern.group_names;
+  m->pattern = PyRef<const PyPattern>::share(&pattern);
   m->subject = subject;
   return PyValue::adopt(PyKind::Match, m);
 }
@@ -91,7 +93,7 @@ namespace {
 Result<std::size_t, PyError> group_number(const PyMatch& m, const PyValue& selector) {
   if (selector.is_str()) {
     const std::string_view name = selector.str_view();
-    for (const auto& [group_name, group] : m.group_names) {
+    for (const auto& [group_name, group] : m.group_names()) {
       if (group_name == name) return std::size_t{group};
     }
     return py_index_error();
@@ -133,8 +135,8 @@ PyResult groups(const PyMatch& m, std::span<const PyValue> args) {
 PyResult groupdict(const PyMatch& m, std::span<const PyValue> args) {
   const PyValue missing = args.empty() ? py_none() : args[0];
   std::vector<PyPair> pairs;
-  pairs.reserve(m.group_names.size());
-  for (const auto& [name, group] : m.group_names) {
+  pairs.reserve(m.group_names().size());
+  for (const auto& [name, group] : m.group_names()) {
     // A name given twice (the engine allows it under (?J)) keeps its first group, as selectors do.
     bool seen = false;
     for (const PyPair& p : pairs) seen = seen || p.first.str_view() == name;
