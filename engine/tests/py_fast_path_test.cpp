@@ -540,6 +540,69 @@ TEST(PyFastPathText, LastBytesOfCaseAndSearch) {
   });
 }
 
+// Substring search compares a match's first byte through memchr and the rest inline: needles of
+// every length up to past the inline compare, at every place, after near misses that share a head.
+TEST(PyFastPathText, SearchOfEveryNeedleLengthAndPlace) {
+  for (std::size_t m = 1; m <= 20; ++m) {
+    const std::string needle = std::string(m - 1, 'a') + 'b';
+    for (std::size_t at = 0; at + m <= 30; ++at) {
+      std::string text(30, 'a');  // every place before the match is a near miss
+      text.replace(at, m, needle);
+      const PyValue args[] = {S(needle)};
+      const auto want = static_cast<std::int64_t>(text.find(needle));
+      EXPECT_EQ(show(py_call_method(S(text), "find", args)), std::to_string(want)) << m << " " << at;
+      EXPECT_EQ(show(py_call_method(S(text), "count", args)), "1") << m << " " << at;
+      const PyValue swap[] = {S(needle), S("-")};
+      std::string replaced = text;
+      replaced.replace(static_cast<std::size_t>(want), m, "-");
+      PyResult r = py_call_method(S(text), "replace", swap);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->str_view(), replaced);
+    }
+    const PyValue args[] = {S(needle)};
+    EXPECT_EQ(show(py_call_method(S(needle.substr(1)), "find", args)), "-1") << m;  // longer than the text
+  }
+  const PyValue ab[] = {S("ab")};
+  const PyValue xb[] = {S("Xb"), S("--")};
+  const PyValue aab[] = {S("aab")};
+  check_rows({
+      {py_call_method(S("abab"), "count", ab), "2"},
+      {py_call_method(S("aaab"), "find", aab), "1"},
+      {py_call_method(S("aXbXbY"), "replace", xb), "'a----Y'"},
+      {py_call_method(S("aXbXbY"), "split", xb), "['a', '', 'Y']"},
+  });
+}
+
+// Str methods are found by their name's length and first eight bytes: names that share a head with
+// a method, or differ from one by a NUL, are still unknown; the errors of arguments keep their order.
+TEST(PyFastPathText, MethodNamesAndArgumentErrors) {
+  const PyValue text = S("ab");
+  const PyValue table = D({{I('a'), S("x")}});
+  const PyValue translate_args[] = {table};
+  const PyValue five[] = {I(5), S("x")};
+  const PyValue one[] = {S("a")};
+  const PyValue wrong_second[] = {S("a"), I(5)};
+  check_rows({
+      {py_call_method(text, "capitalize", {}), "'Ab'"},
+      {py_call_method(text, "translate", translate_args), "'xb'"},
+      {py_call_method(text, "translate", {}), "Type(\"translate() missing an argument\")"},
+      {py_call_method(text, "capitalizx", {}), "Unsupported(\"str.capitalizx\")"},
+      {py_call_method(text, "splitlinez", {}), "Unsupported(\"str.splitlinez\")"},
+      {py_call_method(text, "startswitx", {}), "Unsupported(\"str.startswitx\")"},
+      {py_call_method(text, "translatx", {}), "Unsupported(\"str.translatx\")"},
+      {py_call_method(text, "endswitx", {}), "Unsupported(\"str.endswitx\")"},
+      {py_call_method(text, "uppers", {}), "Unsupported(\"str.uppers\")"},
+      {py_call_method(text, std::string_view("find\0", 5), {}), "Unsupported(\"str.find\\0\")"},
+      {py_call_method(text, "", {}), "Unsupported(\"str.\")"},
+      {py_call_method(text, "replace", {}), "Type(\"missing argument\")"},
+      {py_call_method(text, "replace", one), "Type(\"missing argument\")"},
+      {py_call_method(text, "replace", five), "Type(\"a str is required\")"},
+      {py_call_method(text, "replace", wrong_second), "Type(\"a str is required\")"},
+      {py_call_method(text, "find", {}), "Type(\"missing argument\")"},
+      {py_call_method(text, "find", five), "Type(\"a str is required\")"},
+  });
+}
+
 // A precision and a type letter skip the full parse of the spec; anything else takes it.
 TEST(PyFastPathText, FloatFormatOfPrecisionAndType) {
   const PyValue x = F(3.141592653589793 * 1234.5);

@@ -62,12 +62,7 @@ PyResult py_method_arg(std::span<const PyValue> args, std::size_t i, std::string
 
 PyResult py_call_method_rules(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
   switch (receiver.kind()) {
-    case PyKind::Str: {
-      if (name != "translate") return py_str_method(receiver, name, args);
-      PyResult table = py_method_arg(args, 0, name);
-      if (!table) return table;
-      return py_str_translate(receiver, *table);
-    }
+    case PyKind::Str: return py_str_method(receiver, name, args);
     case PyKind::Set: return py_set_method(receiver, name, args);
     case PyKind::Expr: return py_expr_method(receiver, name, args);
     case PyKind::Poly: return py_poly_method(receiver, name, args);

@@ -61,18 +61,27 @@ void py_pool_free_slow(void* block, std::size_t cls) noexcept;
 
 // --- Allocation ---
 
-// A block of at least `bytes` bytes (bytes > 0), aligned as ::operator new aligns.
-inline void* py_pool_alloc(std::size_t bytes) {
-  if (k_pool_plain || bytes > k_pool_max_bytes) return ::operator new(bytes);
+// A free block of the pool for `bytes` bytes (bytes > 0), or nullptr when the pool holds none ready
+// (the request is large, the class's list is empty, or the pool is off): the few instructions that
+// callers making a short value inline take before falling back to py_pool_alloc.
+inline void* py_pool_take(std::size_t bytes) noexcept {
+  if (k_pool_plain || bytes > k_pool_max_bytes) return nullptr;
   const std::size_t cls = (bytes - 1) / k_pool_granule;
   PyPool& pool = t_py_pool;
-  if (PyPoolBlock* b = pool.head[cls]) {
+  PyPoolBlock* b = pool.head[cls];
+  if (b) [[likely]] {
     pool.head[cls] = b->next;
     --pool.count[cls];
-    return b;
   }
+  return b;
+}
+
+// A block of at least `bytes` bytes (bytes > 0), aligned as ::operator new aligns.
+inline void* py_pool_alloc(std::size_t bytes) {
+  if (void* b = py_pool_take(bytes)) return b;
+  if (k_pool_plain || bytes > k_pool_max_bytes) return ::operator new(bytes);
   // Every small block has its class's full size, so any block may serve any request of its class.
-  return ::operator new((cls + 1) * k_pool_granule);
+  return ::operator new(((bytes - 1) / k_pool_granule + 1) * k_pool_granule);
 }
 
 // Frees a block from py_pool_alloc(bytes), with the same `bytes`.

@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#include "base/name_word.h"
+#include "base/unicode.h"
 #include "runtime/compare.h"
 #include "runtime/iter.h"
-#include "base/unicode.h"
+#include "runtime/methods.h"
 
 namespace telvar {
 
@@ -88,7 +90,7 @@ class StrBuilder {
   StrBuilder(std::size_t bytes, std::size_t chars, bool ascii)
       : value_(py_str_new_uninit(bytes, chars, ascii, &p_)), end_(p_ + bytes) {}
   void append(std::string_view s) {
-    std::memcpy(p_, s.data(), s.size());
+    py_copy_bytes(p_, s.data(), s.size());
     p_ += s.size();
   }
   void append_repeated(std::string_view unit, std::size_t count) {
@@ -155,13 +157,57 @@ Result<std::size_t, PyError> start_arg(const Text& t, std::span<const PyValue> a
 
 constexpr std::size_t k_not_found = static_cast<std::size_t>(-1);
 
+// Whether n bytes (sizeof(Word) <= n <= 2 * sizeof(Word)) at a and b are equal, compared as a first
+// and a last word (overlapping).
+template <class Word>
+bool same_ends(const char* a, const char* b, std::size_t n) {
+  Word a0, a1, b0, b1;
+  std::memcpy(&a0, a, sizeof(Word));
+  std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+  std::memcpy(&b0, b, sizeof(Word));
+  std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+// Whether the n bytes at a and b are equal; short runs (the rest of a word after its first byte)
+// compare inline, cheaper than a call of memcmp.
+bool same_bytes(const char* a, const char* b, std::size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return same_ends<std::uint64_t>(a, b, n);
+  if (n >= 4) return same_ends<std::uint32_t>(a, b, n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// hay.find(needle, from), the same answers: memchr finds each place of the needle's first byte and
+// the rest is compared inline.
+std::size_t find_bytes(std::string_view hay, std::string_view needle, std::size_t from = 0) {
+  const std::size_t m = needle.size();
+  if (from > hay.size()) return std::string_view::npos;
+  if (m == 0) return from;
+  if (m > hay.size() - from) return std::string_view::npos;
+  const char* const base = hay.data();
+  const char* p = base + from;
+  const char* const last = base + hay.size() - m;  // the last place a match may start
+  const char first = needle[0];
+  while (true) {
+    p = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(last - p) + 1));
+    if (!p) return std::string_view::npos;
+    if (same_bytes(p + 1, needle.data() + 1, m - 1)) return static_cast<std::size_t>(p - base);
+    if (p == last) return std::string_view::npos;
+    ++p;
+  }
+}
+
 // Character index of the first occurrence of `sub` at or after the start argument, else
 // k_not_found.
 // The search reads the receiver's bytes in place: no copy of the Text view, whose fields were just
 // stored (a wide reload of them stalls on store forwarding).
 Result<std::size_t, PyError> find_index(const Text& t, std::span<const PyValue> args) {
-  auto sub = py_str_arg(args, 0);
-  if (!sub) return sub.error();
+  if (args.empty() || !args[0].is_str()) [[unlikely]]
+    return py_str_arg(args, 0).error();
+  const std::string_view needle = args[0].str_view();
   std::size_t start = 0;
   std::string_view hay = t.s;
   if (args.size() >= 2) {
@@ -171,7 +217,7 @@ Result<std::size_t, PyError> find_index(const Text& t, std::span<const PyValue> 
     if (start > t.n) return k_not_found;
     hay.remove_prefix(t.offset(start));
   }
-  const std::size_t at = hay.find((*sub)->view());
+  const std::size_t at = find_bytes(hay, needle);
   if (at == std::string_view::npos) return k_not_found;
   return start + (t.ascii ? at : unicode::utf8_count(hay.substr(0, at)));
 }
@@ -199,8 +245,8 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
   const std::string_view needle = (*sub)->view();
   if (needle.empty()) return py_int(static_cast<std::int64_t>(tail.n + 1));
   std::int64_t count = 0;
-  for (std::size_t at = tail.s.find(needle); at != std::string_view::npos;
-       at = tail.s.find(needle, at + needle.size()))
+  for (std::size_t at = find_bytes(tail.s, needle); at != std::string_view::npos;
+       at = find_bytes(tail.s, needle, at + needle.size()))
     ++count;
   return py_int(count);
 }
@@ -373,13 +419,6 @@ std::uint64_t ascii_space_bits(std::uint64_t w) {
   return (((blank | control) >> 7) * 0x0102040810204080u) >> 56;
 }
 
-// Index of the lowest set bit of a non-zero mask.
-std::size_t lowest_bit(unsigned __int128 m) {
-  const auto low = static_cast<std::uint64_t>(m);
-  if (low != 0) return static_cast<std::size_t>(std::countr_zero(low));
-  return 64 + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint64_t>(m >> 64)));
-}
-
 // The same for an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
 // every piece is ASCII.
 PyResult split_ascii_whitespace(std::string_view s) {
@@ -388,7 +427,7 @@ PyResult split_ascii_whitespace(std::string_view s) {
   const auto piece = [&](std::size_t start, std::size_t end) {
     char* out;
     PyValue part = py_str_new_uninit(end - start, end - start, true, &out);
-    std::memcpy(out, s.data() + start, end - start);
+    py_copy_bytes(out, s.data() + start, end - start);
     return part;
   };
   // A short text's white space as a bit mask, eight bytes at a time (below), then its words from
@@ -407,17 +446,21 @@ PyResult split_ascii_whitespace(std::string_view s) {
     }
     spaces |= ~Mask{0} << s.size();  // past the end counts as white space, so the last word ends
     const Mask before = (spaces << 1) | 1;  // the place before the text counts as white space
-    Mask starts = ~spaces & before;
-    Mask ends = spaces & ~before;
-    std::size_t words = 0;
-    for (Mask m = starts; m != 0; m &= m - 1) ++words;
+    const Mask starts = ~spaces & before;
+    const Mask ends = spaces & ~before;
+    // The edges as byte offsets, a 64-bit half of a mask at a time (a 128-bit mask does not stay in
+    // registers through the loop that makes the words).
+    std::uint8_t first[k_mask_bits / 2], after[k_mask_bits / 2];
+    std::size_t words = 0, ended = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+      for (auto m = static_cast<std::uint64_t>(starts >> (64 * half)); m != 0; m &= m - 1)
+        first[words++] = static_cast<std::uint8_t>(64 * half + static_cast<unsigned>(std::countr_zero(m)));
+      for (auto m = static_cast<std::uint64_t>(ends >> (64 * half)); m != 0; m &= m - 1)
+        after[ended++] = static_cast<std::uint8_t>(64 * half + static_cast<unsigned>(std::countr_zero(m)));
+    }
     if (!pieces_fit(words, s.size())) return memory_error();
     std::vector<PyValue> parts(words);  // filled in place: no capacity check per word
-    for (std::size_t k = 0; k < words; ++k) {
-      parts[k] = piece(lowest_bit(starts), lowest_bit(ends));
-      starts &= starts - 1;
-      ends &= ends - 1;
-    }
+    for (std::size_t k = 0; k < words; ++k) parts[k] = piece(first[k], after[k]);
     return py_list_new(std::move(parts));
   }
   // The bounds of the first words are noted in one pass, so the list is allocated once at its size.
@@ -499,13 +542,13 @@ PyResult str_split(const Text& t, std::span<const PyValue> args) {
   if (needle.size() == 1)
     pieces += static_cast<std::size_t>(std::count(t.s.begin(), t.s.end(), needle[0]));
   else
-    for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, at + needle.size()))
+    for (std::size_t at = find_bytes(t.s, needle); at != std::string_view::npos; at = find_bytes(t.s, needle, at + needle.size()))
       ++pieces;
   if (!pieces_fit(pieces, t.s.size())) return memory_error();
   std::vector<PyValue> parts;
   parts.reserve(pieces);
   std::size_t from = 0;
-  for (std::size_t at = t.s.find(needle); at != std::string_view::npos; at = t.s.find(needle, from)) {
+  for (std::size_t at = find_bytes(t.s, needle); at != std::string_view::npos; at = find_bytes(t.s, needle, from)) {
     parts.push_back(py_str_new(t.s.substr(from, at - from)));
     from = at + needle.size();
   }
@@ -571,12 +614,14 @@ PyResult str_join(const Text& sep, std::span<const PyValue> args) {
 }
 
 PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
-  auto old_arg = py_str_arg(args, 0);
-  if (!old_arg) return old_arg.error();
-  auto new_arg = py_str_arg(args, 1);
-  if (!new_arg) return new_arg.error();
-  const std::string_view old_s = (*old_arg)->view();
-  const Text repl(**new_arg);
+  if (args.size() < 2 || !args[0].is_str() || !args[1].is_str()) [[unlikely]] {
+    auto old_arg = py_str_arg(args, 0);
+    if (!old_arg) return old_arg.error();
+    return py_str_arg(args, 1).error();
+  }
+  const PyStr& old_str = args[0].as_str();
+  const std::string_view old_s = old_str.view();
+  const Text repl(args[1].as_str());
   if (old_s.empty()) {  // `repl` before every character and at the end
     const std::size_t slots = t.n + 1;
     if (repl.n != 0 && slots > k_str_max_chars / repl.n) return memory_error();
@@ -633,12 +678,12 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
   }
   // A one-byte pattern is found by a byte search alone, without comparing the rest of a match.
   const auto find = [&](std::size_t from) {
-    return old_s.size() == 1 ? t.s.find(old_s[0], from) : t.s.find(old_s, from);
+    return old_s.size() == 1 ? t.s.find(old_s[0], from) : find_bytes(t.s, old_s, from);
   };
   std::size_t hits = 0;
   for (std::size_t at = find(0); at != std::string_view::npos; at = find(at + old_s.size())) ++hits;
   if (hits == 0) return self;
-  const std::size_t old_n = (*old_arg)->char_count;
+  const std::size_t old_n = old_str.char_count;
   if (repl.n > old_n) {
     const std::size_t growth = repl.n - old_n;
     if (hits > k_str_max_chars / growth || t.n + hits * growth > k_str_max_chars) return memory_error();
@@ -788,45 +833,73 @@ Result<std::size_t, PyError> py_str_tail_from(std::size_t n, const PyValue& star
 
 PyResult py_str_method(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
   const Text t(self.as_str());
+  // One switch on the length and one on the first eight bytes; a longer name's last bytes are
+  // compared once its head has matched.
+  const std::uint64_t w = name_word(name);
   switch (name.size()) {
     case 4:
-      if (name == "join") return str_join(t, args);
-      if (name == "find") return str_find(t, args);
+      switch (w) {
+        case name_word("find"): return str_find(t, args);
+        case name_word("join"): return str_join(t, args);
+      }
       break;
     case 5:
-      if (name == "index") return str_index(t, args);
-      if (name == "count") return str_count(t, args);
-      if (name == "upper") return change_case(t, true);
-      if (name == "lower") return change_case(t, false);
-      if (name == "title") return str_title(self);
-      if (name == "strip") return str_strip(self, args, Ends::both);
-      if (name == "split") return str_split(t, args);
-      if (name == "ljust") return str_pad(self, t, args, Pad::left_just);
-      if (name == "rjust") return str_pad(self, t, args, Pad::right_just);
-      if (name == "zfill") return str_zfill(self, t, args);
+      switch (w) {
+        case name_word("split"): return str_split(t, args);
+        case name_word("upper"): return change_case(t, true);
+        case name_word("lower"): return change_case(t, false);
+        case name_word("strip"): return str_strip(self, args, Ends::both);
+        case name_word("index"): return str_index(t, args);
+        case name_word("count"): return str_count(t, args);
+        case name_word("title"): return str_title(self);
+        case name_word("ljust"): return str_pad(self, t, args, Pad::left_just);
+        case name_word("rjust"): return str_pad(self, t, args, Pad::right_just);
+        case name_word("zfill"): return str_zfill(self, t, args);
+      }
       break;
     case 6:
-      if (name == "lstrip") return str_strip(self, args, Ends::left);
-      if (name == "rstrip") return str_strip(self, args, Ends::right);
-      if (name == "center") return str_pad(self, t, args, Pad::center);
+      switch (w) {
+        case name_word("lstrip"): return str_strip(self, args, Ends::left);
+        case name_word("rstrip"): return str_strip(self, args, Ends::right);
+        case name_word("center"): return str_pad(self, t, args, Pad::center);
+      }
       break;
     case 7:
-      if (name == "replace") return str_replace(self, t, args);
-      if (name == "isdigit") return py_bool(all_chars(t, is_ascii_digit));
-      if (name == "isascii") return py_bool(t.ascii);
-      if (name == "isalpha") return py_bool(all_chars(t, unicode::is_alphabetic));
-      if (name == "isupper") return py_bool(cased_only(t, unicode::is_lower));
-      if (name == "islower") return py_bool(cased_only(t, unicode::is_upper));
-      if (name == "isspace") return py_bool(all_chars(t, unicode::is_white_space));
+      switch (w) {
+        case name_word("replace"): return str_replace(self, t, args);
+        case name_word("isdigit"): return py_bool(all_chars(t, is_ascii_digit));
+        case name_word("isascii"): return py_bool(t.ascii);
+        case name_word("isalpha"): return py_bool(all_chars(t, unicode::is_alphabetic));
+        case name_word("isupper"): return py_bool(cased_only(t, unicode::is_lower));
+        case name_word("islower"): return py_bool(cased_only(t, unicode::is_upper));
+        case name_word("isspace"): return py_bool(all_chars(t, unicode::is_white_space));
+      }
       break;
     case 8:
-      if (name == "endswith") return str_affix(t, args, false);
+      if (w == name_word("endswith")) return str_affix(t, args, false);
       break;
-    case 10:
-      if (name == "capitalize") return str_capitalize(self);
-      if (name == "splitlines") return str_splitlines(t.s);
-      if (name == "startswith") return str_affix(t, args, true);
+    case 9:
+      if (w == name_word("translate") && name[8] == 'e') {
+        PyResult table = py_method_arg(args, 0, name);
+        if (!table) return table;
+        return py_str_translate(self, *table);
+      }
       break;
+    case 10: {
+      const std::string_view last = name.substr(8);
+      switch (w) {
+        case name_word("capitalize"):
+          if (last == "ze") return str_capitalize(self);
+          break;
+        case name_word("splitlines"):
+          if (last == "es") return str_splitlines(t.s);
+          break;
+        case name_word("startswith"):
+          if (last == "th") return str_affix(t, args, true);
+          break;
+      }
+      break;
+    }
     default:
       break;
   }

@@ -1,4 +1,4 @@
-// Methods of Str values: the 26 methods of `py_str_method` and `translate`. Every index, width,
+// Methods of Str values: the 27 methods of `py_str_method` (`translate` among them). Every index, width,
 // count and start position counts characters (code points), never bytes; substring search and
 // prefix tests compare the UTF-8 bytes exactly. The receiver is never changed.
 #pragma once

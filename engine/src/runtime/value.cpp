@@ -176,17 +176,13 @@ void py_heap_free(PyHeap* heap) noexcept {
 PyValue py_str_new(std::string_view utf8) {
   const bool ascii = unicode::is_ascii(utf8);
   const std::size_t chars = ascii ? utf8.size() : unicode::utf8_count(utf8);
-  const std::size_t block_bytes = py_mem_text_bytes(utf8.size());
-  void* block = py_pool_alloc(block_bytes);
-  py_mem_charge(block_bytes);
-  auto* s = new (block) PyStr(utf8.size(), chars, ascii);
-  char* bytes = reinterpret_cast<char*>(s + 1);
-  if (!utf8.empty()) std::memcpy(bytes, utf8.data(), utf8.size());
-  bytes[utf8.size()] = '\0';
-  return PyValue::adopt(PyKind::Str, s);
+  char* bytes;
+  PyValue s = py_str_new_uninit(utf8.size(), chars, ascii, &bytes);
+  py_copy_bytes(bytes, utf8.data(), utf8.size());
+  return s;
 }
 
-PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
+PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
   const std::size_t block_bytes = py_mem_text_bytes(bytes);
   void* block = py_pool_alloc(block_bytes);
   py_mem_charge(block_bytes);

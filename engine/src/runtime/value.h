@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
@@ -689,9 +690,49 @@ inline PyValue py_complex(double re, double im) noexcept { return PyValue::make_
 inline PyValue py_no_value() noexcept { return PyValue::no_value(); }
 
 PyValue py_str_new(std::string_view utf8);
+PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii, char** out);
 // A Str of `bytes` bytes (`chars` code points, `ascii` when all are ASCII) whose bytes the caller
 // writes into `*out` before the value is used; for texts assembled from known pieces in one copy.
-PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out);
+// Short texts are made and dropped at a high rate: inline, one made from a pooled block is a pop,
+// a charge and the header's stores.
+inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
+  const std::size_t block_bytes = py_mem_text_bytes(bytes);
+  void* block = py_pool_take(block_bytes);
+  if (!block) [[unlikely]]
+    return py_str_new_uninit_slow(bytes, chars, ascii, out);
+  py_mem_charge(block_bytes);
+  auto* s = new (block) PyStr(bytes, chars, ascii);
+  *out = reinterpret_cast<char*>(s + 1);
+  (*out)[bytes] = '\0';
+  return PyValue::adopt(PyKind::Str, s);
+}
+
+// Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as a first and a last word (overlapping).
+template <class Word>
+inline void py_copy_ends(char* dst, const char* src, std::size_t n) noexcept {
+  Word a, b;
+  std::memcpy(&a, src, sizeof(Word));
+  std::memcpy(&b, src + n - sizeof(Word), sizeof(Word));
+  std::memcpy(dst, &a, sizeof(Word));
+  std::memcpy(dst + n - sizeof(Word), &b, sizeof(Word));
+}
+
+// memcpy for the pieces of texts, most of which are a few bytes: a short copy is two overlapping
+// loads and stores inline, cheaper than the call.
+inline void py_copy_bytes(char* dst, const char* src, std::size_t n) noexcept {
+  if (n > 16) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 8) {
+    py_copy_ends<std::uint64_t>(dst, src, n);
+  } else if (n >= 4) {
+    py_copy_ends<std::uint32_t>(dst, src, n);
+  } else if (n != 0) {
+    const char first = src[0], middle = src[n / 2], last = src[n - 1];
+    dst[0] = first;
+    dst[n / 2] = middle;
+    dst[n - 1] = last;
+  }
+}
 PyValue py_list_new(std::vector<PyValue> items);
 PyValue py_tuple_new(std::vector<PyValue> items);
 // The caller guarantees that no two keys are equal (and, for a set, no two items).

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "base/name_word.h"
 #include "runtime/arith.h"
 #include "runtime/convert.h"
 
@@ -41,14 +42,6 @@ constexpr std::string_view k_fn1_names[] = {
     "atanh", "isnan", "isinf", "floor", "trunc", "gamma", "lgamma", "radians", "degrees", "isfinite",
 };
 static_assert(std::size(k_fn1_names) == static_cast<std::size_t>(Fn1::Isfinite) + 1);
-
-// The bytes of a name of at most eight bytes as one little-endian word, so that finding a name is
-// one integer switch rather than a run of string comparisons.
-constexpr std::uint64_t name_word(std::string_view name) {
-  std::uint64_t w = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) w |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-  return w;
-}
 
 std::optional<Fn1> find_fn1(std::string_view name) {
   if (name.empty() || name.size() > 8) return std::nullopt;
