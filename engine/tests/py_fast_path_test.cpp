@@ -628,7 +628,7 @@ TEST(PyFastPathText, FloatFormatOfPrecisionAndType) {
 TEST(PyPool, ReusedBlocksHoldTheirTexts) {
   for (int wave = 0; wave < 3; ++wave) {
     std::vector<PyValue> texts;
-    for (std::size_t n = 0; n < 160; ++n) texts.push_back(S(std::string(n, static_cast<char>('a' + (n + wave) % 26))));
+    for (std::size_t n = 0; n < 520; ++n) texts.push_back(S(std::string(n, static_cast<char>('a' + (n + wave) % 26))));
     for (std::size_t n = 0; n < texts.size(); ++n) {
       ASSERT_EQ(texts[n].str_view().size(), n);
       ASSERT_EQ(texts[n].str_view(), std::string(n, static_cast<char>('a' + (n + wave) % 26)));
@@ -637,7 +637,7 @@ TEST(PyPool, ReusedBlocksHoldTheirTexts) {
   }
   if constexpr (k_pool_plain) return;  // no pool under AddressSanitizer
   EXPECT_EQ(t_py_pool.state, PyPoolState::Live);
-  for (std::size_t cls = 0; cls < k_pool_classes; ++cls) EXPECT_LE(t_py_pool.count[cls], k_pool_max_free);
+  for (std::size_t cls = 0; cls < k_pool_classes; ++cls) EXPECT_LE(t_py_pool.count[cls], py_pool_class_limit(cls));
 }
 
 // A value released by a thread-exit destructor that runs after the pool was drained goes back to

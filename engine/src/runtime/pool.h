@@ -32,10 +32,17 @@ inline constexpr bool k_pool_plain = false;
 #endif
 
 inline constexpr std::size_t k_pool_granule = 16;
-inline constexpr std::size_t k_pool_max_bytes = 128;
+// Up to 512 bytes: the result block of a thousand-digit integer sum is made and dropped as often as
+// a short text is.
+inline constexpr std::size_t k_pool_max_bytes = 512;
 inline constexpr std::size_t k_pool_classes = k_pool_max_bytes / k_pool_granule;
-// Free blocks kept per size class: at most 64 KiB per thread in all.
+// Free blocks kept per size class: 64 of each class up to 128 bytes, then about 4 KiB of each larger
+// class, so a thread keeps under 140 KiB in all.
 inline constexpr std::uint32_t k_pool_max_free = 64;
+inline constexpr std::uint32_t py_pool_class_limit(std::size_t cls) {
+  const std::size_t bytes = (cls + 1) * k_pool_granule;
+  return bytes <= 128 ? k_pool_max_free : static_cast<std::uint32_t>(4096 / bytes);
+}
 
 // --- The pool ---
 
@@ -92,7 +99,7 @@ inline void py_pool_free(void* block, std::size_t bytes) noexcept {
   }
   const std::size_t cls = (bytes - 1) / k_pool_granule;
   PyPool& pool = t_py_pool;
-  if (pool.state == PyPoolState::Live && pool.count[cls] < k_pool_max_free) [[likely]] {
+  if (pool.state == PyPoolState::Live && pool.count[cls] < py_pool_class_limit(cls)) [[likely]] {
     auto* b = static_cast<PyPoolBlock*>(block);
     b->next = pool.head[cls];
     pool.head[cls] = b;
