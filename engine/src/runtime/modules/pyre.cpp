@@ -293,7 +293,8 @@ class Engine {
     return data_;
   }
 
-  // After a search: drops the block when the search left a large frame store in it.
+  // Before a search: drops the block when the one before left a large frame store in it. Not right
+  // after that search: its offsets, read from the block, are still to be copied.
   void trim() {
     if (largest_ > k_kept_frame_bytes) renew(pairs_);
   }
@@ -342,6 +343,7 @@ PyError search_error(int code) {
 Result<PyreOffsets, PyError> pyre_search_offsets(const pcre2_real_code_8* code, std::string_view text,
                                                  std::size_t start, bool anchored, std::size_t width) {
   Engine& e = engine();
+  e.trim();
   pcre2_match_data* data = e.data(static_cast<std::uint32_t>(width));
   const std::uint32_t options = PCRE2_NO_UTF_CHECK | (anchored ? PCRE2_ANCHORED : 0);
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
@@ -355,7 +357,6 @@ Result<PyreOffsets, PyError> pyre_search_offsets(const pcre2_real_code_8* code, 
   if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
       rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY)
     rc = pcre2_match(code, subject, text.size(), start, options | PCRE2_NO_JIT, data, e.context());
-  e.trim();
   if (rc == PCRE2_ERROR_NOMATCH) return PyreOffsets{};
   if (rc < 0) return search_error(rc);
   // rc is one more than the highest group that took part (0 would mean too few pairs, never here).
