@@ -9,6 +9,7 @@
 // --- Allocation ---
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -39,10 +40,16 @@ inline constexpr std::size_t k_pool_classes = k_pool_max_bytes / k_pool_granule;
 // Free blocks kept per size class: 64 of each class up to 128 bytes, then about 4 KiB of each larger
 // class, so a thread keeps under 140 KiB in all.
 inline constexpr std::uint32_t k_pool_max_free = 64;
-inline constexpr std::uint32_t py_pool_class_limit(std::size_t cls) {
-  const std::size_t bytes = (cls + 1) * k_pool_granule;
-  return bytes <= 128 ? k_pool_max_free : static_cast<std::uint32_t>(4096 / bytes);
-}
+// Worked out once: a free reads its class's limit instead of dividing.
+inline constexpr auto k_pool_class_limits = [] {
+  std::array<std::uint32_t, k_pool_classes> limits{};
+  for (std::size_t cls = 0; cls < k_pool_classes; ++cls) {
+    const std::size_t bytes = (cls + 1) * k_pool_granule;
+    limits[cls] = bytes <= 128 ? k_pool_max_free : static_cast<std::uint32_t>(4096 / bytes);
+  }
+  return limits;
+}();
+inline constexpr std::uint32_t py_pool_class_limit(std::size_t cls) { return k_pool_class_limits[cls]; }
 
 // --- The pool ---
 
