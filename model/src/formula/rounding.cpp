@@ -1,20 +1,59 @@
 #include "formula/rounding.h"
 
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace telvar::model {
 
 namespace {
 
-// float(format(x, '.12g')) of a finite Float: the 12 significant digits, correctly rounded (ties to
-// even, as format rounds), read back correctly rounded; only the layout of the text differs.
-double round_to_12_digits(double x) {
+// float(format(x, '.12g')) of a finite Float through the text: the 12 significant digits, correctly
+// rounded (ties to even, as format rounds), read back correctly rounded; only the layout of the text
+// differs.
+double round_to_12_digits_by_text(double x) {
   char text[32];
   const auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 11);
   double r = 0.0;
   std::from_chars(text, written.ptr, r);
   return r;
+}
+
+// The powers of ten a double holds exactly.
+constexpr double k_exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The same double without the text, for magnitudes in [1e-11, 1e12): with p = 10^k exact and
+// y = |x|·p in (1e11, 1e12), the 12 digits are the integer n nearest to y, and the answer is n / p, one
+// correctly rounded division of two exact doubles, as reading the text back gives. y is held exactly
+// as hi + lo (the fma gives the product's rounding error); a y within reach of a tie or of the ends
+// of the range goes through the text.
+double round_to_12_digits(double x) {
+  const double ax = std::fabs(x);
+  if (!(ax >= 1e-11 && ax < 1e12)) return round_to_12_digits_by_text(x);
+  // floor(log10 |x|) from the binary exponent, possibly one too low; corrected below.
+  const int e2 = static_cast<int>((std::bit_cast<std::uint64_t>(ax) >> 52) & 0x7FF) - 1023;
+  int k = 11 - ((e2 * 78913) >> 18);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (k < 0 || k > 22) break;
+    const double p = k_exact_powers_of_ten[k];
+    const double hi = ax * p;
+    if (hi >= 1e12) {
+      --k;
+      continue;
+    }
+    if (!(hi > 1e11)) break;
+    const double lo = std::fma(ax, p, -hi);
+    // hi < 2^52: adding and taking away 2^52 rounds it to an integer, ties to even.
+    const double n = (hi + 0x1p52) - 0x1p52;
+    const double off = (hi - n) + lo;  // hi - n is exact
+    // |off| < 0.5 after rounding means the exact y - n is inside (-0.5, 0.5) too.
+    if (!(std::fabs(off) < 0.5)) break;
+    return std::copysign(n / p, x);
+  }
+  return round_to_12_digits_by_text(x);
 }
 
 }  // namespace
@@ -31,10 +70,15 @@ V orv_round12(const V& value) {
     }
     return V(py_list_new(std::move(items)));
   }
+  if (v.is_float()) [[likely]] {
+    // The steps below for a Float, with math.isfinite's answer read directly.
+    const double x = v.as_float();
+    if (x == 0.0) return V(0.0);
+    if (!std::isfinite(x)) return value;
+    return V(round_to_12_digits(x)) + 0.0;
+  }
   const bool z = value == 0;
   if (z || !isfinite(value)) return z ? V(0.0) : value;
-  if (v.is_float()) [[likely]]
-    return V(round_to_12_digits(v.as_float())) + 0.0;
   return float_of(format(value, ".12g")) + 0.0;
 }
 

@@ -178,8 +178,9 @@ namespace detail {
 double c_pow(double x, double y);
 
 // C's pow(x, 2.0), through the product where that is provably the same double: pow's error is under
-// 0.55 units in the last place (0.52 with fma), so when x * x is within 3/8 of a unit of the exact
-// square (the fma gives its rounding error exactly) every other double is too far for pow to give it.
+// 0.55 units in the last place (0.52 with fma), so when x * x is within 7/16 of a unit of the exact
+// square (the fma gives its rounding error exactly) every other double is more than 0.56 units away,
+// too far for pow to give it.
 // Near-ties, powers of two (whose units differ on either side) and very small or large squares go to
 // pow itself.
 inline double square_as_pow(double x) {
@@ -188,7 +189,7 @@ inline double square_as_pow(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(p);
     if ((bits & 0x000FFFFFFFFFFFFFull) != 0) [[likely]] {
       const double unit = std::bit_cast<double>((bits & 0x7FF0000000000000ull) - (std::uint64_t{52} << 52));
-      if (std::fabs(std::fma(x, x, -p)) <= 0.375 * unit) [[likely]]
+      if (std::fabs(std::fma(x, x, -p)) <= 0.4375 * unit) [[likely]]
         return p;
     }
   }

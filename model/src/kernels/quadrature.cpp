@@ -1,5 +1,7 @@
 #include "kernels/quadrature.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <utility>
@@ -45,19 +47,38 @@ V orv_gl16_weights() { return V(orv_module_constant<build_weights>()); }
 
 namespace {
 
-// The panels' terms of a function made by make_float_function over Float ends: the same steps as
-// below on VFloat, so the same doubles and the same work counted, without a value per step.
-void sum_terms_on_doubles(const FloatFunction& g, double a, double h, std::int64_t panels,
-                          std::span<const PyValue> xs, std::span<const PyValue> ws, PyFsum& sum,
-                          std::optional<PyError>& failed) {
-  const VFloat fa(a), fh(h);
+// Items i of the two lists, as numbers: nodes from +0.98940… down to −0.98940….
+constexpr double gl16_node(std::size_t i) { return i < 8 ? k_nodes[i] : -k_nodes[15 - i]; }
+constexpr double gl16_weight(std::size_t i) { return i < 8 ? k_weights[i] : k_weights[15 - i]; }
+
+// The quadrature of a function made by make_float_function over Float ends a != b: the general path's
+// steps below on VFloat, in the same order, so the same doubles and the same work counted, without a
+// value per step. Empty, with nothing counted, when the panel count would not be a plain whole number
+// (an end not finite, or a span of more than 2^52 panels): the general path then gives the runtime's
+// answer or error.
+std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b) {
+  constexpr double quarter_turn = 3.141592653589793 / 4;  // orv_pi() / 4, exact
+  const double span = b - a;
+  const double panels_real = std::fabs(span) / quarter_turn;
+  if (!(panels_real <= 0x1p52)) return std::nullopt;
+  // n = max(1, int(ceil(|b − a| / (π/4)))): a subtraction, two divisions and max's comparison.
+  for (int step = 0; step < 4; ++step) detail::float_tick();
+  const std::int64_t panels = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(panels_real)));
+  // h = (b − a) / n, n an Int exact as a double.
+  detail::float_tick();
+  const VFloat fh = VFloat(span) / VFloat(static_cast<double>(panels));
+  // fsum of the terms, summed as they come: every term is still worked out before a failure of the
+  // sum is raised, as when the list is built first.
+  PyFsum sum;
+  std::optional<PyError> failed;
+  const VFloat fa(a);
   for (std::int64_t j = 0; j < panels; ++j) {
     const VFloat lo = fa + VFloat(static_cast<double>(j)) * fh;
     const VFloat c = lo + fh / V(2);
     const VFloat r = fh / V(2);
-    for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
-      const VFloat wr = VFloat(ws[i].as_float()) * r;
-      const VFloat x = c + r * VFloat(xs[i].as_float());
+    for (std::size_t i = 0; i < 16; ++i) {
+      const VFloat wr = VFloat(gl16_weight(i)) * r;
+      const VFloat x = c + r * VFloat(gl16_node(i));
       const V gx = float_function_at(g, x.value());
       if (gx.py().is_float()) [[likely]] {
         const double term = (wr * VFloat(gx.py().as_float())).value();
@@ -68,12 +89,16 @@ void sum_terms_on_doubles(const FloatFunction& g, double a, double h, std::int64
       }
     }
   }
+  if (failed) raise(std::move(*failed));
+  return V(sum.total());
 }
 
 }  // namespace
 
 V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   if (a == b) return V(0.0);
+  if (const FloatFunction* on_double = float_function_of(g); on_double && a.py().is_float() && b.py().is_float())
+    if (std::optional<V> sum = integrate_on_doubles(*on_double, a.py().as_float(), b.py().as_float())) return *sum;
   const V n = max(V(1), int_of(ceil(abs(b - a) / (orv_pi() / 4))));
   const V h = (b - a) / n;
   const std::int64_t panels = as_i64(n);
@@ -86,18 +111,14 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   // failure of the sum is raised, as when the list is built first.
   PyFsum sum;
   std::optional<PyError> failed;
-  if (const FloatFunction* on_double = float_function_of(g); on_double && a.py().is_float() && h.py().is_float()) {
-    sum_terms_on_doubles(*on_double, a.py().as_float(), h.py().as_float(), panels, *xs, *ws, sum, failed);
-  } else {
-    for (std::int64_t j = 0; j < panels; ++j) {
-      const V lo = a + V(static_cast<long>(j)) * h;
-      const V c = lo + h / 2;
-      const V r = h / 2;
-      for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
-        const V wr = V(ws[i]) * r;
-        const V term = wr * g(c + r * V(xs[i]));
-        if (!failed) failed = sum.add(term.py());
-      }
+  for (std::int64_t j = 0; j < panels; ++j) {
+    const V lo = a + V(static_cast<long>(j)) * h;
+    const V c = lo + h / 2;
+    const V r = h / 2;
+    for (std::size_t i = 0; i < xs.size() && i < ws.size(); ++i) {
+      const V wr = V(ws[i]) * r;
+      const V term = wr * g(c + r * V(xs[i]));
+      if (!failed) failed = sum.add(term.py());
     }
   }
   if (failed) raise(std::move(*failed));
