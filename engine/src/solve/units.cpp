@@ -6,6 +6,7 @@
 // --- Grammar ---
 // --- Entry point ---
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -441,6 +442,11 @@ Result<Unit> units_parse_factor(UnitCursor& cur) {
 // --- Entry point ---
 
 Result<Unit> units_parse(std::string_view text) {
+  // A word of ASCII letters (most units typed: "km", "deg") folds to itself and is one Word token: its
+  // unit, or its error, is the word's.
+  if (!text.empty() && text.size() <= 60 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }))
+    return resolve_word(text);
   std::u32string folded;
   folded.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) folded += units_fold_char(unicode::utf8_next(text, pos));

@@ -12,6 +12,7 @@
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/convert.h"
+#include "runtime/meter.h"
 #include "runtime/methods.h"
 #include "runtime/text.h"
 #include "runtime/modules/pymath.h"
@@ -115,7 +116,38 @@ PyResult sequence_residual(const PyValue& a, const PyValue& b) {
 
 }  // namespace
 
+namespace {
+
+// model_residual of two Floats: the steps below on doubles, each counted step (- < < max's < /)
+// counted in the same order and failing as it does.
+PyResult float_residual(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y)) return py_float(x == y ? 0.0 : k_inf);
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
+  const double d = std::fabs(x - y);
+  if (d == 0.0) return py_float(0.0);
+  const double abs_x = std::fabs(x);
+  const double abs_y = std::fabs(y);
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
+  if (abs_x < 1e-15) {
+    if (!py_work_tick_inline()) [[unlikely]]
+      return py_work_tick_failed();
+    if (abs_y < 1e-15) return py_float(0.0);
+  }
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
+  const double scale = abs_x < abs_y ? abs_y : abs_x;
+  if (!py_work_tick_inline()) [[unlikely]]
+    return py_work_tick_failed();
+  return py_float(d / scale);
+}
+
+}  // namespace
+
 PyResult model_residual(PyValue a, PyValue b) {
+  if (a.is_float() && b.is_float()) [[likely]]
+    return float_residual(a.as_float(), b.as_float());
   if (is_sequence(a) || is_sequence(b)) return sequence_residual(a, b);
   const auto plain = [](const PyValue& v) { return v.is_bool() || v.is_str() || v.is_none(); };
   if (plain(a) || plain(b)) return py_float(py_eq(a, b) ? 0.0 : k_inf);
@@ -169,7 +201,8 @@ namespace {
 
 // The second run's arguments: a dict of every coerced input converted afresh, read under the
 // procedure's argument names. A missing required input fails the lookup with a Key error.
-Result<std::vector<PyValue>, PyError> second_run_args(const Procedure& procedure, const CoercedInputs& inputs) {
+Result<std::vector<PyValue>, PyError> second_run_args_by_dict(const Procedure& procedure,
+                                                              const CoercedInputs& inputs) {
   std::vector<PyPair> pairs;
   pairs.reserve(inputs.size());
   for (const auto& [name, value] : inputs) pairs.emplace_back(py_str_new(name), py_value_from_input(value));
@@ -198,21 +231,57 @@ Result<std::vector<PyValue>, PyError> second_run_args(const Procedure& procedure
   return values;
 }
 
+// The same arguments read from `inputs` directly, when every required one is there: a dict lookup
+// never fails otherwise, an argument named twice shares one value as two reads of one entry do, and
+// converting the inputs no argument reads has no effect.
+Result<std::vector<PyValue>, PyError> second_run_args(const Procedure& procedure, const CoercedInputs& inputs) {
+  const std::span<const ProcedureArg> args = procedure.arg_list();
+  const Coerced* found[k_max_procedure_args] = {};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i].source == ArgSource::Text) continue;
+    const auto it = inputs.find(args[i].name);
+    if (it != inputs.end()) found[i] = &it->second;
+    else if (args[i].source == ArgSource::Required) return second_run_args_by_dict(procedure, inputs);
+  }
+  std::vector<PyValue> values;
+  values.reserve(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i].source == ArgSource::Text) {
+      values.push_back(py_str_new(args[i].name));
+      continue;
+    }
+    if (!found[i]) {
+      values.push_back(py_float(0.0));
+      continue;
+    }
+    std::size_t same = 0;
+    while (same < i && found[same] != found[i]) ++same;
+    values.push_back(same < i ? values[same] : py_value_from_input(*found[i]));
+  }
+  return values;
+}
+
 // The largest residual over the second run's outputs, as a runtime Float; +infinity at the first output
 // that the first run lacks.
 PyResult compare_runs(const PyValue& first, const PyValue& second) {
-  PyResult items = py_call_method(second, "items", {});
-  if (!items) return items;
-  const std::vector<PyValue> pairs = *items->items_read();
+  // A dict's pairs are read from a copy of its entries, as items() lists them.
+  std::vector<PyPair> pairs;
+  if (second.is_dict()) [[likely]] {
+    pairs = *second.dict_read();
+  } else {
+    PyResult items = py_call_method(second, "items", {});
+    if (!items) return items;
+    for (const PyValue& pair : *items->items_read()) pairs.emplace_back(pair.tuple_items()[0], pair.tuple_items()[1]);
+  }
   PyValue worst = py_float(0.0);
-  for (const PyValue& pair : pairs) {
-    const PyValue& name = pair.tuple_items()[0];
+  for (const PyPair& pair : pairs) {
+    const PyValue& name = pair.first;
     PyResult known = py_contains(first, name);
     if (!known) return known;
     if (!known->as_bool()) return py_float(k_inf);
     PyResult a = py_getitem(first, name);
     if (!a) return a;
-    PyResult d = model_residual(std::move(*a), pair.tuple_items()[1]);
+    PyResult d = model_residual(std::move(*a), pair.second);
     if (!d) return d;
     const PyValue two[2] = {std::move(worst), std::move(*d)};
     PyResult next = py_min_max(two, true);
