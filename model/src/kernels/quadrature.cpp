@@ -1,7 +1,9 @@
 #include "kernels/quadrature.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -51,6 +53,108 @@ namespace {
 constexpr double gl16_node(std::size_t i) { return i < 8 ? k_nodes[i] : -k_nodes[15 - i]; }
 constexpr double gl16_weight(std::size_t i) { return i < 8 ? k_weights[i] : k_weights[15 - i]; }
 
+// An exact sum of finite nonzero doubles whose units (2^e of x = m·2^e, m a 53-bit integer) lie
+// within 2^24 above and 2^40 below the first one's: each is an integer multiple of the unit 2^40 below
+// the first, held in 128 bits (at most 2^117 each, so a thousand of them cannot overflow). Its total
+// rounded to nearest, ties to even, is the correctly rounded sum that fsum gives, at a fraction of the
+// cost of fsum's partials. A term it cannot hold is refused, and the caller sums another way.
+class WindowSum {
+ public:
+  static constexpr std::size_t k_max_terms = 1024;
+
+  bool add(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    // Subnormals, zeros, infinities and NaNs, and terms near the top of the range (whose running sum
+    // could overflow where fsum's does not) are refused.
+    if (biased == 0 || biased > 1900 || count_ == k_max_terms) return false;
+    const int e = biased - 1075;
+    if (count_ == 0) base_ = e - 40;
+    const int shift = e - base_;
+    if (shift < 0 || shift > 64) return false;
+    const auto m = static_cast<__int128>((bits & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull) << shift;
+    sum_ += (bits >> 63) ? -m : m;
+    ++count_;
+    return true;
+  }
+
+  // The sum rounded to a double, or nothing when it is zero (whose sign fsum decides) or not a normal
+  // double.
+  std::optional<double> total() const {
+    if (sum_ == 0) return std::nullopt;
+    const bool negative = sum_ < 0;
+    auto u = static_cast<unsigned __int128>(negative ? -sum_ : sum_);
+    const auto high = static_cast<std::uint64_t>(u >> 64);
+    const int top = high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
+    int exponent = base_;
+    std::uint64_t m;
+    if (top <= 52) {
+      m = static_cast<std::uint64_t>(u);
+    } else {
+      const int drop = top - 52;
+      m = static_cast<std::uint64_t>(u >> drop);
+      const unsigned __int128 rest = u & ((static_cast<unsigned __int128>(1) << drop) - 1);
+      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+      if (rest > half || (rest == half && (m & 1))) ++m;  // m may reach 2^53, still exact
+      exponent += drop;
+    }
+    if (base_ + top < -1000 || base_ + top > 1000) return std::nullopt;
+    const double r = std::ldexp(static_cast<double>(m), exponent);
+    return negative ? -r : r;
+  }
+
+ private:
+  __int128 sum_ = 0;
+  int base_ = 0;
+  std::size_t count_ = 0;
+};
+
+// The terms summed so far, in order, while a WindowSum holds them; given to fsum's partials when it
+// refuses one.
+class QuadratureSum {
+ public:
+  explicit QuadratureSum(std::size_t terms) : windowed_(terms <= k_held) {}
+
+  void add_float(double x) {
+    if (windowed_) {
+      if (window_.add(x)) {
+        held_[n_++] = x;
+        return;
+      }
+      leave_window();
+    }
+    if (!failed_) failed_ = sum_.add_float(x);
+  }
+  void add(const PyValue& x) {
+    if (windowed_) leave_window();
+    if (!failed_) failed_ = sum_.add(x);
+  }
+  // fsum of the terms; a failure of the sum is raised.
+  V total() {
+    if (windowed_) {
+      if (const std::optional<double> r = window_.total()) return V(*r);
+      leave_window();
+    }
+    if (failed_) raise(std::move(*failed_));
+    return V(sum_.total());
+  }
+
+ private:
+  static constexpr std::size_t k_held = 64;  // four panels
+
+  void leave_window() {
+    windowed_ = false;
+    for (std::size_t i = 0; i < n_ && !failed_; ++i) failed_ = sum_.add_float(held_[i]);
+  }
+
+  bool windowed_;
+  WindowSum window_;
+  double held_[k_held];
+  std::size_t n_ = 0;
+  PyFsum sum_;
+  std::optional<PyError> failed_;
+};
+
 // The quadrature of a function made by make_float_function over Float ends a != b: the general path's
 // steps below on VFloat, in the same order, so the same doubles and the same work counted, without a
 // value per step. Empty, with nothing counted, when the panel count would not be a plain whole number
@@ -69,8 +173,7 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
   const VFloat fh = VFloat(span) / VFloat(static_cast<double>(panels));
   // fsum of the terms, summed as they come: every term is still worked out before a failure of the
   // sum is raised, as when the list is built first.
-  PyFsum sum;
-  std::optional<PyError> failed;
+  QuadratureSum sum(static_cast<std::size_t>(std::min<std::int64_t>(panels, 1 << 20)) * 16);
   const VFloat fa(a);
   for (std::int64_t j = 0; j < panels; ++j) {
     const VFloat lo = fa + VFloat(static_cast<double>(j)) * fh;
@@ -81,16 +184,14 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
       const VFloat x = c + r * VFloat(gl16_node(i));
       const V gx = float_function_at(g, x.value());
       if (gx.py().is_float()) [[likely]] {
-        const double term = (wr * VFloat(gx.py().as_float())).value();
-        if (!failed) failed = sum.add_float(term);
+        sum.add_float((wr * VFloat(gx.py().as_float())).value());
       } else {
         const V term = V(wr.value()) * gx;
-        if (!failed) failed = sum.add(term.py());
+        sum.add(term.py());
       }
     }
   }
-  if (failed) raise(std::move(*failed));
-  return V(sum.total());
+  return sum.total();
 }
 
 }  // namespace
