@@ -8,12 +8,14 @@
 #include <string>
 
 #include "formula/float_function.h"
+#include "formula/rounding.h"
 #include "formula/v.h"
 #include "kernels/geodesic_line.h"
 #include "kernels/quadrature.h"
 #include "runtime/builtins.h"
 #include "runtime/meter.h"
 #include "runtime/text.h"
+#include "runner/run_and_check.h"
 
 namespace telvar::model {
 namespace {
@@ -85,6 +87,74 @@ TEST(SolveSpeedFloatFunction, QuadratureCountsTheBoxedWork) {
     EXPECT_EQ(counted([&] { return orv_gauss_legendre_integrate(g, a, b); }),
               counted([&] { return orv_gauss_legendre_integrate(boxed, a, b); }))
         << py_repr(a.py()) << " " << py_repr(b.py());
+}
+
+// The double path's exact sum of the panels' terms gives fsum's double over the boxed calls, also where
+// it hands the terms over to fsum: terms that cancel to zero, terms over many binary orders (x ** 40),
+// tiny and huge ends, more than four panels.
+template <class Body>
+void expect_quadrature_as_boxed(Body body, std::initializer_list<std::pair<double, double>> ends) {
+  const V fast = make_float_function(body);
+  const V boxed = make_function([body](std::span<const PyValue> args) { return V(body(arg(args, 0))); });
+  for (const auto& [a, b] : ends)
+    EXPECT_EQ(counted([&] { return orv_gauss_legendre_integrate(fast, V(a), V(b)); }),
+              counted([&] { return orv_gauss_legendre_integrate(boxed, V(a), V(b)); }))
+        << a << " " << b;
+}
+
+TEST(SolveSpeedFloatFunction, QuadratureSumsAsFsum) {
+  expect_quadrature_as_boxed([](const auto& x) { return sin(x); },
+                             {{-0.7, 0.7}, {0.2, 1.3}, {-3.0, -2.0}, {0.0, 6.0}, {1e-300, 3e-300}});
+  expect_quadrature_as_boxed([](const auto& x) { return pow(x, 40); }, {{0.05, 0.75}, {0.9, 1.1}, {-1.0, 0.5}});
+  expect_quadrature_as_boxed([](const auto& x) { return V(1.0) / x; }, {{-0.5, 0.5}, {2.0, 2.5}});
+  expect_quadrature_as_boxed([](const auto& x) { return x * V(0.0) + V(1.0); },
+                             {{0.0, 0.5}, {1e300, 1.0000001e300}, {-1e200, 1e200}});
+}
+
+// Rounding to 12 significant digits gives CPython's float(format(x, '.12g')): ties to even, a carry
+// into the next power of ten, the ends of the range the exact division serves and beyond.
+TEST(SolveSpeedRounding, TwelveDigitsAsFormatReadsBack) {
+  const std::pair<double, double> cases[] = {
+      {1234567890.125, 1234567890.12},          {1234567890.375, 1234567890.38},
+      {-1234567890.375, -1234567890.38},        {999999999999.5, 1000000000000.0},
+      {999999999999.4, 999999999999.0},         {0.1234567890125, 0.123456789012},
+      {1e-11, 1e-11},                           {9.999999999995e-12, 1e-11},
+      {1.00000000000049e-11, 1e-11},            {123456.78901234567, 123456.789012},
+      {1e22, 1e22},                             {5e-324, 5e-324},
+      {1.7976931348623157e308, 1.79769313486e308}, {0.30000000000000004, 0.3},
+      {6371008.7714, 6371008.7714},             {-0.000123456789012345, -0.000123456789012},
+  };
+  for (const auto& [x, expected] : cases)
+    EXPECT_EQ(outcome(run_guarded([&] { return orv_round12(V(x)); })), outcome(run_guarded([&] { return V(expected); })))
+        << x;
+}
+
+// The residual of two Floats counts the steps of the general comparison (which an Int side takes): the
+// difference, then the smallness tests that are reached, max's comparison and the quotient.
+TEST(SolveSpeedResidual, FloatsCountTheComparisonSteps) {
+  const struct {
+    PyValue a, b;
+    const char* expected;
+    std::uint64_t work;
+  } cases[] = {
+      {py_float(1.0), py_float(1.000000000001), "1.0000889005813408e-12", 4},
+      {py_int(1), py_float(1.000000000001), "1.0000889005813408e-12", 4},
+      {py_float(3.0), py_float(3.0), "0.0", 1},
+      {py_int(3), py_float(3.0), "0.0", 1},
+      {py_float(1e-16), py_float(2e-16), "0.0", 3},
+      {py_float(1e-16), py_float(0.5), "0.9999999999999998", 5},
+      {py_float(0.5), py_float(1e-16), "0.9999999999999998", 4},
+      {py_int(0), py_float(0.5), "1.0", 5},
+      {py_float(INFINITY), py_float(1.0), "inf", 0},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = py_work_count();
+    const PyResult r = model_residual(c.a, c.b);
+    const std::uint64_t work = py_work_count() - before;
+    ASSERT_TRUE(r) << py_repr(c.a);
+    EXPECT_EQ(py_repr(*r), c.expected) << py_repr(c.a) << " " << py_repr(c.b);
+    EXPECT_EQ(work, c.work) << py_repr(c.a) << " " << py_repr(c.b);
+  }
 }
 
 }  // namespace
