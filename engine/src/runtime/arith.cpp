@@ -236,18 +236,6 @@ std::optional<std::pair<double, double>> py_fraction_float_pair(const PyValue& a
 
 namespace {
 
-PyResult concat_str(const PyValue& a, const PyValue& b) {
-  const PyStr& x = a.as_str();
-  const PyStr& y = b.as_str();
-  if (x.char_count + y.char_count > k_arith_max_items) return memory_error();
-  if (!py_mem_fits(py_mem_text_bytes(x.len + y.len))) return memory_error();
-  char* out;
-  PyValue r = py_str_new_uninit(x.len + y.len, x.char_count + y.char_count, x.is_ascii && y.is_ascii, &out);
-  std::memcpy(out, x.data(), x.len);
-  std::memcpy(out + x.len, y.data(), y.len);
-  return r;
-}
-
 // The items of a List then those of another (a Tuple with a Tuple likewise).
 PyResult concat_items(const PyValue& a, const PyValue& b) {
   std::vector<PyValue> out;
@@ -265,9 +253,20 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
 
 }  // namespace
 
+PyResult py_str_concat_rules(const PyStr& x, const PyStr& y) {
+  const std::size_t chars = x.char_count + y.char_count;
+  if (chars > k_arith_max_items) return memory_error();
+  if (!py_mem_fits(py_mem_text_bytes(x.len + y.len))) return memory_error();
+  char* out;
+  PyValue r = py_str_new_uninit(x.len + y.len, chars, x.is_ascii && y.is_ascii, &out);
+  py_copy_bytes(out, x.data(), x.len);
+  py_copy_bytes(out + x.len, y.data(), y.len);
+  return r;
+}
+
 PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   // Before the numeric pairings, none of which a text can meet.
-  if (a.is_str() && b.is_str()) return concat_str(a, b);
+  if (a.is_str() && b.is_str()) return py_str_concat(a.as_str(), b.as_str());
   if (a.is_bigint() && b.is_bigint()) return bigint_sum(a.as_mpz(), b.as_mpz(), false);
   if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y))
     if (auto r = small_add(x, y)) return std::move(*r);

@@ -131,6 +131,11 @@ PyResult py_truediv_rules(const PyValue& a, const PyValue& b);
 PyResult py_floordiv_rules(const PyValue& a, const PyValue& b);
 PyResult py_mod_rules(const PyValue& a, const PyValue& b);
 
+// Str + Str: the two texts in one new Str, or Other "MemoryError" past the bounds (the work unit
+// already counted). Short texts are joined inline in a pooled block (below); the rest go here.
+PyResult py_str_concat_rules(const PyStr& x, const PyStr& y);
+inline PyResult py_str_concat(const PyStr& x, const PyStr& y);
+
 // --- Helpers the operators share ---
 
 // & | or - of two Lists/Sets (a Set in the left operand's order), or | of two Dicts (merged, the
@@ -241,6 +246,26 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
   return std::nullopt;
 }
 
+// Short texts are joined at a high rate (names and labels built piece by piece): a result that
+// fits a pooled block is made here without a call. Its character count stays far below the limit
+// on characters, so only the byte bound is asked, as the rules ask it.
+[[gnu::always_inline]] inline PyResult py_str_concat(const PyStr& x, const PyStr& y) {
+  const std::size_t len = x.len + y.len;
+  const std::size_t block_bytes = py_mem_text_bytes(len);
+  if (block_bytes <= k_pool_max_bytes && py_mem_fits(block_bytes)) [[likely]] {
+    if (void* block = py_pool_take(block_bytes)) [[likely]] {
+      py_mem_charge(block_bytes);
+      auto* s = new (block) PyStr(len, x.char_count + y.char_count, x.is_ascii && y.is_ascii);
+      char* out = reinterpret_cast<char*>(s + 1);
+      py_copy_bytes(out, x.data(), x.len);
+      py_copy_bytes(out + x.len, y.data(), y.len);
+      out[len] = '\0';
+      return PyValue::adopt(PyKind::Str, s);
+    }
+  }
+  return py_str_concat_rules(x, y);
+}
+
 // The four counted operators are always taken inline: in a large caller the compiler otherwise keeps
 // them as calls, and the call costs as much as the operation.
 [[gnu::always_inline]] inline PyResult py_add(const PyValue& a, const PyValue& b) {
@@ -248,6 +273,7 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
     return py_work_tick_failed();
   if (auto r = py_add_fast(a, b)) [[likely]]
     return std::move(*r);
+  if (a.is_str() && b.is_str()) return py_str_concat(a.as_str(), b.as_str());
   return py_add_rules(a, b);
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "runtime/str_methods.h"
 #include "runtime/value.h"
 
 namespace telvar {
@@ -53,6 +54,7 @@ PyResult py_poly_method(const PyValue& poly, std::string_view name, std::span<co
 inline PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
   if (receiver.is_list() && name == "append") return py_list_append(receiver, args);
   if (receiver.is_dict() && name == "get") return py_dict_get(receiver, args);
+  if (receiver.is_str()) return py_str_method(receiver, name, args);
   return py_call_method_rules(receiver, name, args);
 }
 

@@ -255,10 +255,10 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
 
 // upper() or lower() of a text: an ASCII one is mapped straight into the new Str (one allocation,
 // no second scan for non-ASCII bytes).
-PyValue change_case(const Text& t, bool to_upper) {
+PyResult change_case(const Text& t, bool to_upper) {
   if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
   char* out;
-  PyValue result = py_str_new_uninit(t.s.size(), t.n, true, &out);
+  PyResult result = py_str_new_uninit(t.s.size(), t.n, true, &out);
   const unsigned char from = to_upper ? 'a' : 'A';
   const std::size_t n = t.s.size();
   std::size_t i = 0;
@@ -831,71 +831,116 @@ Result<std::size_t, PyError> py_str_tail_from(std::size_t n, const PyValue& star
 
 // --- Dispatch ---
 
+namespace {
+
+using Args = std::span<const PyValue>;
+
+// Each method behind an entry of one shape (receiver, arguments), kept out of line, so that the
+// dispatch below only passes the call on (a jump) and keeps no frame of its own.
+#define TELVAR_STR_ENTRY(name, body) \
+  [[gnu::noinline]] PyResult name(const PyValue& self, Args args) { body }
+TELVAR_STR_ENTRY(m_find, return str_find(Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_join, return str_join(Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_split, return str_split(Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_upper, return change_case(Text(self.as_str()), true);)
+TELVAR_STR_ENTRY(m_lower, return change_case(Text(self.as_str()), false);)
+TELVAR_STR_ENTRY(m_strip, return str_strip(self, args, Ends::both);)
+TELVAR_STR_ENTRY(m_index, return str_index(Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_count, return str_count(Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_title, return str_title(self);)
+TELVAR_STR_ENTRY(m_ljust, return str_pad(self, Text(self.as_str()), args, Pad::left_just);)
+TELVAR_STR_ENTRY(m_rjust, return str_pad(self, Text(self.as_str()), args, Pad::right_just);)
+TELVAR_STR_ENTRY(m_zfill, return str_zfill(self, Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_lstrip, return str_strip(self, args, Ends::left);)
+TELVAR_STR_ENTRY(m_rstrip, return str_strip(self, args, Ends::right);)
+TELVAR_STR_ENTRY(m_center, return str_pad(self, Text(self.as_str()), args, Pad::center);)
+TELVAR_STR_ENTRY(m_replace, return str_replace(self, Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_isdigit, return py_bool(all_chars(Text(self.as_str()), is_ascii_digit));)
+TELVAR_STR_ENTRY(m_isascii, return py_bool(self.as_str().is_ascii);)
+TELVAR_STR_ENTRY(m_isalpha, return py_bool(all_chars(Text(self.as_str()), unicode::is_alphabetic));)
+TELVAR_STR_ENTRY(m_isupper, return py_bool(cased_only(Text(self.as_str()), unicode::is_lower));)
+TELVAR_STR_ENTRY(m_islower, return py_bool(cased_only(Text(self.as_str()), unicode::is_upper));)
+TELVAR_STR_ENTRY(m_isspace, return py_bool(all_chars(Text(self.as_str()), unicode::is_white_space));)
+TELVAR_STR_ENTRY(m_endswith, return str_affix(Text(self.as_str()), args, false);)
+TELVAR_STR_ENTRY(m_startswith, return str_affix(Text(self.as_str()), args, true);)
+TELVAR_STR_ENTRY(m_capitalize, return str_capitalize(self);)
+TELVAR_STR_ENTRY(m_splitlines, return str_splitlines(self.str_view());)
+#undef TELVAR_STR_ENTRY
+
+[[gnu::noinline]] PyResult m_translate(const PyValue& self, std::string_view name, Args args) {
+  PyResult table = py_method_arg(args, 0, name);
+  if (!table) return table;
+  return py_str_translate(self, *table);
+}
+
+[[gnu::noinline]] PyResult no_str_method(std::string_view name) {
+  std::string message = "str.";
+  message.append(name);
+  return py_unsupported(std::move(message));
+}
+
+}  // namespace
+
 PyResult py_str_method(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
-  const Text t(self.as_str());
   // One switch on the length and one on the first eight bytes; a longer name's last bytes are
   // compared once its head has matched.
   const std::uint64_t w = name_word(name);
   switch (name.size()) {
     case 4:
       switch (w) {
-        case name_word("find"): return str_find(t, args);
-        case name_word("join"): return str_join(t, args);
+        case name_word("find"): return m_find(self, args);
+        case name_word("join"): return m_join(self, args);
       }
       break;
     case 5:
       switch (w) {
-        case name_word("split"): return str_split(t, args);
-        case name_word("upper"): return change_case(t, true);
-        case name_word("lower"): return change_case(t, false);
-        case name_word("strip"): return str_strip(self, args, Ends::both);
-        case name_word("index"): return str_index(t, args);
-        case name_word("count"): return str_count(t, args);
-        case name_word("title"): return str_title(self);
-        case name_word("ljust"): return str_pad(self, t, args, Pad::left_just);
-        case name_word("rjust"): return str_pad(self, t, args, Pad::right_just);
-        case name_word("zfill"): return str_zfill(self, t, args);
+        case name_word("split"): return m_split(self, args);
+        case name_word("upper"): return m_upper(self, args);
+        case name_word("lower"): return m_lower(self, args);
+        case name_word("strip"): return m_strip(self, args);
+        case name_word("index"): return m_index(self, args);
+        case name_word("count"): return m_count(self, args);
+        case name_word("title"): return m_title(self, args);
+        case name_word("ljust"): return m_ljust(self, args);
+        case name_word("rjust"): return m_rjust(self, args);
+        case name_word("zfill"): return m_zfill(self, args);
       }
       break;
     case 6:
       switch (w) {
-        case name_word("lstrip"): return str_strip(self, args, Ends::left);
-        case name_word("rstrip"): return str_strip(self, args, Ends::right);
-        case name_word("center"): return str_pad(self, t, args, Pad::center);
+        case name_word("lstrip"): return m_lstrip(self, args);
+        case name_word("rstrip"): return m_rstrip(self, args);
+        case name_word("center"): return m_center(self, args);
       }
       break;
     case 7:
       switch (w) {
-        case name_word("replace"): return str_replace(self, t, args);
-        case name_word("isdigit"): return py_bool(all_chars(t, is_ascii_digit));
-        case name_word("isascii"): return py_bool(t.ascii);
-        case name_word("isalpha"): return py_bool(all_chars(t, unicode::is_alphabetic));
-        case name_word("isupper"): return py_bool(cased_only(t, unicode::is_lower));
-        case name_word("islower"): return py_bool(cased_only(t, unicode::is_upper));
-        case name_word("isspace"): return py_bool(all_chars(t, unicode::is_white_space));
+        case name_word("replace"): return m_replace(self, args);
+        case name_word("isdigit"): return m_isdigit(self, args);
+        case name_word("isascii"): return m_isascii(self, args);
+        case name_word("isalpha"): return m_isalpha(self, args);
+        case name_word("isupper"): return m_isupper(self, args);
+        case name_word("islower"): return m_islower(self, args);
+        case name_word("isspace"): return m_isspace(self, args);
       }
       break;
     case 8:
-      if (w == name_word("endswith")) return str_affix(t, args, false);
+      if (w == name_word("endswith")) return m_endswith(self, args);
       break;
     case 9:
-      if (w == name_word("translate") && name[8] == 'e') {
-        PyResult table = py_method_arg(args, 0, name);
-        if (!table) return table;
-        return py_str_translate(self, *table);
-      }
+      if (w == name_word("translate") && name[8] == 'e') return m_translate(self, name, args);
       break;
     case 10: {
       const std::string_view last = name.substr(8);
       switch (w) {
         case name_word("capitalize"):
-          if (last == "ze") return str_capitalize(self);
+          if (last == "ze") return m_capitalize(self, args);
           break;
         case name_word("splitlines"):
-          if (last == "es") return str_splitlines(t.s);
+          if (last == "es") return m_splitlines(self, args);
           break;
         case name_word("startswith"):
-          if (last == "th") return str_affix(t, args, true);
+          if (last == "th") return m_startswith(self, args);
           break;
       }
       break;
@@ -903,9 +948,7 @@ PyResult py_str_method(const PyValue& self, std::string_view name, std::span<con
     default:
       break;
   }
-  std::string message = "str.";
-  message.append(name);
-  return py_unsupported(std::move(message));
+  return no_str_method(name);
 }
 
 // --- translate ---

@@ -717,11 +717,31 @@ inline void py_copy_ends(char* dst, const char* src, std::size_t n) noexcept {
   std::memcpy(dst + n - sizeof(Word), &b, sizeof(Word));
 }
 
-// memcpy for the pieces of texts, most of which are a few bytes: a short copy is two overlapping
-// loads and stores inline, cheaper than the call.
+// Sixteen bytes, loaded and stored as one vector word.
+struct PyBytes16 {
+  unsigned char b[16];
+};
+
+// memcpy for the pieces of texts, most of which are a few dozen bytes at most: a short copy is a few
+// overlapping loads and stores inline, cheaper than the call. Every load is done before any store,
+// and each stays inside its own n bytes.
 inline void py_copy_bytes(char* dst, const char* src, std::size_t n) noexcept {
   if (n > 16) {
-    std::memcpy(dst, src, n);
+    if (n > 64) {
+      std::memcpy(dst, src, n);
+    } else if (n <= 32) {
+      py_copy_ends<PyBytes16>(dst, src, n);
+    } else {
+      PyBytes16 a, b, c, d;
+      std::memcpy(&a, src, 16);
+      std::memcpy(&b, src + 16, 16);
+      std::memcpy(&c, src + n - 32, 16);
+      std::memcpy(&d, src + n - 16, 16);
+      std::memcpy(dst, &a, 16);
+      std::memcpy(dst + 16, &b, 16);
+      std::memcpy(dst + n - 32, &c, 16);
+      std::memcpy(dst + n - 16, &d, 16);
+    }
   } else if (n >= 8) {
     py_copy_ends<std::uint64_t>(dst, src, n);
   } else if (n >= 4) {
