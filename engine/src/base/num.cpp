@@ -6,11 +6,14 @@
 // --- Reading ---
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "unicode.h"
 
@@ -45,9 +48,36 @@ SciDigits read_scientific(char* begin, char* end) {
   return d;
 }
 
-// The fewest digits that read back as x (finite), written and read in `buf` (32 bytes).
-SciDigits shortest_digits(char* buf, double x) {
-  return read_scientific(buf, std::to_chars(buf, buf + 32, x, std::chars_format::scientific).ptr);
+// 10^k for k from 0 to 19.
+constexpr auto k_pow10 = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+  return p;
+}();
+
+// The number of decimal digits of v (v >= 1).
+int decimal_length(std::uint64_t v) {
+  // 1233 / 4096 is just above log10(2): the estimate is the digit count or one less.
+  const int estimate = ((64 - __builtin_clzll(v)) * 1233) >> 12;
+  return estimate + (v >= k_pow10[estimate] ? 1 : 0);
+}
+
+// A finite double's digits as an integer: sig × 10^(exponent - count + 1), sig of `count` digits
+// (trailing zeros allowed), and the sign.
+struct IntDigits {
+  std::uint64_t sig;
+  int count;
+  int exponent;  // of the first digit
+  bool negative;
+};
+
+// The fewest digits that read back as x (finite, nonzero), the nearest such to x: {fmt}'s shortest
+// conversion, which answers with the digits as an integer.
+[[gnu::always_inline]] inline IntDigits shortest_int_digits(double x) {
+  const auto d = fmt::detail::dragonbox::to_decimal(std::fabs(x));
+  const int count = decimal_length(d.significand);
+  return {d.significand, count, d.exponent + count - 1, std::signbit(x)};
 }
 
 // x (finite, nonzero) to `n` significant digits from its shortest digits, when they settle it; false
@@ -57,20 +87,18 @@ SciDigits shortest_digits(char* buf, double x) {
 // - k > n: a rounding boundary m (n + 1 digits) strictly between x and s would read back as x and be
 //   shorter than s, or as short and closer, which the shortest form excludes; so rounding s rounds x,
 //   except when s is m itself (its tail exactly "5"), where x may lie on either side.
-bool round_shortest(char* buf, double x, int n, SciDigits& d) {
+[[gnu::always_inline]] inline bool round_shortest(double x, int n, IntDigits& d) {
   if (n > 15 || std::fabs(x) < std::numeric_limits<double>::min()) return false;
-  d = shortest_digits(buf, x);
+  d = shortest_int_digits(x);
   if (d.count <= n) return true;
-  const char next = d.digits[n];
-  if (next == '5' && d.count == n + 1) return false;
+  const std::uint64_t unit = k_pow10[d.count - n];
+  const std::uint64_t kept = d.sig / unit;
+  const std::uint64_t tail = d.sig - kept * unit;
+  if (tail == unit / 2) return false;
+  d.sig = kept + (tail > unit / 2 ? 1 : 0);
   d.count = n;
-  if (next < '5') return true;
-  int i = n - 1;
-  while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
-  if (i >= 0) {
-    ++d.digits[i];
-  } else {
-    d.digits[0] = '1';
+  if (d.sig == k_pow10[n]) {  // 99…9 rounded up
+    d.sig = k_pow10[n - 1];
     ++d.exponent;
   }
   return true;
@@ -120,6 +148,48 @@ char* put_placed(char* out, const char* digits, int count, int e, long long expo
   return put_run(out + (e + 1 - count), whole_suffix.data(), whole_suffix.size());
 }
 
+// put_placed for digits held as an integer (at most 17 of them, exponent_from at most 17), less
+// their trailing zeros: the same text. The digits are written where they stand and moved a byte at
+// a time (a wide copy of bytes just written would wait for them to be stored). Writes up to 40
+// bytes at `out` whatever the length of the text.
+[[gnu::always_inline]] inline char* put_int_placed(char* out, const IntDigits& d, long long exponent_from,
+                                                   std::string_view whole_suffix) {
+  const int e = d.exponent;
+  if (e < -4 || e >= exponent_from) {
+    // The digits one place on, the first then moved before the point.
+    char* end = std::to_chars(out + 1, out + 21, d.sig).ptr;
+    while (end > out + 2 && end[-1] == '0') --end;
+    out[0] = out[1];
+    out[1] = '.';
+    return put_exponent(end > out + 2 ? end : out + 1, e);
+  }
+  if (e < 0) {
+    std::memcpy(out, "0.000", 5);
+    char* const first = out + 1 - e;
+    char* end = std::to_chars(first, first + 20, d.sig).ptr;
+    while (end > first + 1 && end[-1] == '0') --end;
+    return end;
+  }
+  char* end = std::to_chars(out, out + 20, d.sig).ptr;
+  char* const point = out + e + 1;
+  if (end <= point) {
+    std::memcpy(end, "0000000000000000", 16);
+    std::memcpy(point, whole_suffix.data(), whole_suffix.size());
+    return point + whole_suffix.size();
+  }
+  while (end > point && end[-1] == '0') --end;
+  if (end == point) {
+    std::memcpy(point, whole_suffix.data(), whole_suffix.size());
+    return point + whole_suffix.size();
+  }
+  for (char* p = end; p > point; --p) {
+    *p = p[-1];
+    asm volatile("");  // keeps this move of a few bytes a loop, not a call of memmove
+  }
+  *point = '.';
+  return end + 1;
+}
+
 }  // namespace
 
 // --- Float repr ---
@@ -133,13 +203,13 @@ void py_float_repr_to(std::string& out, double x) {
     out += x < 0 ? "-inf" : "inf";
     return;
   }
-  char buf[32];
-  const SciDigits d = shortest_digits(buf, x);
-  // A sign, 17 digits, "0." and three zeros or a point and an exponent, or ".0".
-  char text[32];
+  IntDigits d{0, 1, 0, std::signbit(x)};
+  if (x != 0.0) d = shortest_int_digits(x);
+  // A sign, 17 digits, "0." and three zeros or a point and an exponent, or ".0"; the writer's room.
+  char text[64];
   char* end = text;
   if (d.negative) *end++ = '-';
-  end = put_placed(end, d.digits, d.count, d.exponent, 16, ".0");
+  end = put_int_placed(end, d, 16, ".0");
   out.append(text, end);
 }
 
@@ -168,12 +238,15 @@ std::size_t num_format_sig_chars(char* out, double x, unsigned n) {
   const long long wanted = n == 0 ? 1 : n;
   const int precision = static_cast<int>(std::min<long long>(wanted, k_num_sig_exact_digits));
 
-  char buf[k_num_sig_exact_digits + 16];
-  SciDigits d;
-  if (!round_shortest(buf, x, precision, d))
-    d = read_scientific(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision - 1).ptr);
-  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   char* o = out;
+  if (IntDigits r; round_shortest(x, precision, r)) {
+    if (r.negative) *o++ = '-';
+    return static_cast<std::size_t>(put_int_placed(o, r, wanted, "") - out);
+  }
+  char buf[k_num_sig_exact_digits + 16];
+  SciDigits d =
+      read_scientific(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision - 1).ptr);
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   if (d.negative) *o++ = '-';
   return static_cast<std::size_t>(put_placed(o, d.digits, d.count, d.exponent, wanted, "") - out);
 }

@@ -498,6 +498,21 @@ PyResult format_integer(mpz_srcptr z, std::string_view spec, ToDouble as_double)
   return str_result(pyfmt_format_float(*x, spec));
 }
 
+// A Float by spec; ".6g" and the like write the significant-digits text (ASCII) straight into the
+// Str. Out of line: the other kinds' paths need a larger frame.
+[[gnu::noinline]] PyResult format_float_value(double x, std::string_view spec) {
+  if (const auto n = general_precision(spec)) [[likely]] {
+    char text[k_num_sig_max_chars];
+    const std::size_t len = num_format_sig_chars(text, x, *n);
+    char* out;
+    PyValue r = py_str_new_uninit(len, len, true, &out);
+    py_copy_bytes(out, text, len);
+    return r;
+  }
+  if (spec.empty()) return py_str_new(py_float_repr(x));
+  return str_result(pyfmt_format_float(x, spec));
+}
+
 PyResult format_complex(double re, double im, std::string_view spec) {
   auto real = pyfmt_format_float(re, spec);
   if (!real) return std::move(real).error();
@@ -512,7 +527,10 @@ PyResult format_complex(double re, double im, std::string_view spec) {
 
 }  // namespace
 
-PyResult pyfmt_format(const PyValue& v, std::string_view spec) {
+namespace {
+
+// Every kind but Float.
+[[gnu::noinline]] PyResult format_value(const PyValue& v, std::string_view spec) {
   switch (v.kind()) {
     case PyKind::Bool:
       if (spec.empty()) return py_str_new(v.as_bool() ? "True" : "False");
@@ -532,18 +550,6 @@ PyResult pyfmt_format(const PyValue& v, std::string_view spec) {
       }
       return format_integer(v.as_mpz(), spec, [&] { return py_bigint_to_f64(v.as_mpz()); });
     }
-    case PyKind::Float:
-      if (spec.empty()) return py_str_new(py_float_repr(v.as_float()));
-      // ".6g" and the like: the significant-digits text (ASCII) straight into the Str.
-      if (const auto n = general_precision(spec)) {
-        char text[k_num_sig_max_chars];
-        const std::size_t len = num_format_sig_chars(text, v.as_float(), *n);
-        char* out;
-        PyValue r = py_str_new_uninit(len, len, true, &out);
-        std::memcpy(out, text, len);
-        return r;
-      }
-      return str_result(pyfmt_format_float(v.as_float(), spec));
     case PyKind::Complex:
       if (spec.empty()) return py_str_new(py_str(v));
       return format_complex(v.complex_re(), v.complex_im(), spec);
@@ -562,6 +568,14 @@ PyResult pyfmt_format(const PyValue& v, std::string_view spec) {
       if (spec.empty()) return py_str_new(py_str(v));
       return unsupported_spec(spec);
   }
+}
+
+}  // namespace
+
+// Floats, the commonest case, go straight to their own formatter with no frame of their own.
+PyResult pyfmt_format(const PyValue& v, std::string_view spec) {
+  if (v.is_float()) return format_float_value(v.as_float(), spec);
+  return format_value(v, spec);
 }
 
 }  // namespace telvar
