@@ -328,6 +328,36 @@ TEST(SpeedRegex, CompiledSearchFallsBackToTheInterpreter) {
             "re.error: Error executing regex: Max limit for backtracking count exceeded");
 }
 
+// A pattern with Unicode classes searches an ASCII text through forms compiled for ASCII texts;
+// answers are those of the Unicode forms, which other texts still take.
+TEST(SpeedRegex, AsciiTextsAnswerAsUnicodeOnes) {
+  expect_calls({
+      {R"((\d+)-(\d+))", "search", {s("order abc-12-345 shipped on 2026-12-13")},
+       "<re.Match object; span=(10, 16), match='12-345'>"},
+      {R"((\d+)-(\d+))", "search", {s("order abc-١٢-345 shipped")}, "<re.Match object; span=(10, 16), match='١٢-345'>"},
+      {R"(\w+)", "search", {s("  __a1 b")}, "<re.Match object; span=(2, 6), match='__a1'>"},
+      {R"(\W+)", "search", {s("ab, cd")}, "<re.Match object; span=(2, 4), match=', '>"},
+      {R"(\s+\S)", "search", {s("a \t\x0b\x0c\r\nb")},
+       "<re.Match object; span=(1, 8), match=' \\t\\x0b\\x0c\\r\\nb'>"},
+      {R"(\D\d)", "search", {s("12a3")}, "<re.Match object; span=(2, 4), match='a3'>"},
+      {R"(\bcat\b)", "search", {s("concat cat")}, "<re.Match object; span=(7, 10), match='cat'>"},
+      {R"(\Bcat)", "search", {s("cat concat")}, "<re.Match object; span=(7, 10), match='cat'>"},
+      {R"((?i)K\d)", "search", {s("xk1")}, "<re.Match object; span=(1, 3), match='k1'>"},
+      {R"([\d_]+)", "search", {s("ab_12c")}, "<re.Match object; span=(2, 5), match='_12'>"},
+      {R"([^\w ]+)", "search", {s("ab !?c")}, "<re.Match object; span=(3, 5), match='!?'>"},
+      {R"(\d+)", "search", {s("ab12"), n(3)}, "<re.Match object; span=(3, 4), match='2'>"},
+      {R"(\d+)", "match", {s("12ab")}, "<re.Match object; span=(0, 2), match='12'>"},
+      {R"(\d+)", "match", {s("ab12")}, "None"},
+      {R"(\w+\s\w+)", "fullmatch", {s("ab cd")}, "<re.Match object; span=(0, 5), match='ab cd'>"},
+      {R"(\w+\s\w+)", "fullmatch", {s("ab cd!")}, "None"},
+      {R"(\d)", "search", {s("xé1")}, "<re.Match object; span=(2, 3), match='1'>"},
+  });
+  // A search the ASCII form gives up on goes the Unicode form's way, to the interpreter's budget.
+  EXPECT_EQ(call(R"((\w+)+$)", "match", {s(std::string(40, 'a') + "!")}),
+            "re.error: Error executing regex: Max limit for backtracking count exceeded");
+  EXPECT_EQ(call(R"((\w+)+$)", "match", {s(std::string(18, 'a') + "!")}), "None");
+}
+
 TEST(PyreBudget, LongTextsAndOtherThreads) {
   std::string text;
   for (int k = 0; k < 20000; ++k) text += "ab,";

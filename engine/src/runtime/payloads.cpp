@@ -13,6 +13,9 @@ PyPattern::~PyPattern() {
   pcre2_code_free(match);
   pcre2_code_free(fullmatch);
   pcre2_code_free(end_anchored);
+  pcre2_code_free(ascii_search);
+  pcre2_code_free(ascii_match);
+  pcre2_code_free(ascii_fullmatch);
 }
 
 PyValue py_mpf_value(MpFloat value) { return PyValue::adopt(PyKind::Mpf, new PyMpf(std::move(value))); }

@@ -27,8 +27,8 @@ namespace telvar {
 
 using PyGroupNames = std::vector<std::pair<std::string, std::uint32_t>>;  // (name, group number)
 
-// Shared by a Pattern value and the per-thread pattern cache. The four compiled forms are owned
-// and freed with the payload.
+// Shared by a Pattern value and the per-thread pattern cache. The compiled forms are owned and
+// freed with the payload.
 struct PyPattern : PyHeap {
   PyPattern() : PyHeap(PyHeapKind::Pattern) {}
   ~PyPattern();
@@ -37,6 +37,11 @@ struct PyPattern : PyHeap {
   pcre2_real_code_8* match = nullptr;         // anchored at the start
   pcre2_real_code_8* fullmatch = nullptr;     // anchored at both ends
   pcre2_real_code_8* end_anchored = nullptr;  // anchored at the end only
+  // search, match and fullmatch for ASCII texts, where the Unicode classes mean what the ASCII
+  // ones do; null when they would be no faster or could differ.
+  pcre2_real_code_8* ascii_search = nullptr;
+  pcre2_real_code_8* ascii_match = nullptr;
+  pcre2_real_code_8* ascii_fullmatch = nullptr;
   std::string text;                           // as the caller gave it, before rewriting
   PyGroupNames group_names;                   // ascending group number
   std::uint32_t group_count = 0;              // capture groups, not counting the whole match

@@ -1,9 +1,10 @@
-// Compiling patterns: the rewriting from Python's dialect into PCRE2's, the four compiled forms, the
+// Compiling patterns: the rewriting from Python's dialect into PCRE2's, the compiled forms, the
 // per-thread cache; and the one door to the engine's search with its step budget.
 //
 // --- Errors ---
 // --- Rewriting ---
 // --- Compiled forms ---
+// --- Forms for ASCII texts ---
 // --- The cache ---
 // --- Compile ---
 // --- The engine's search ---
@@ -156,11 +157,12 @@ std::string engine_message(int code) {
 
 }  // namespace
 
-Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std::uint32_t anchoring) {
+Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std::uint32_t anchoring, bool ascii) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(form.data()), form.size(),
-                                   k_compile_options | anchoring, &error, &offset, nullptr);
+  const std::uint32_t options = (ascii ? k_compile_options & ~PCRE2_UCP : k_compile_options) | anchoring;
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(form.data()), form.size(), options, &error, &offset, nullptr);
   if (!code) return pyre_error(engine_message(error));
   // Machine code for the form where the platform allows it; without it the interpreter runs alone.
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
@@ -187,6 +189,32 @@ PyGroupNames pyre_group_names(const pcre2_real_code_8* code) {
   std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   return names;
 }
+
+// --- Forms for ASCII texts ---
+
+namespace {
+
+// Whether the pattern gets forms for ASCII texts. Without Unicode properties \d, \w, \s, \b and
+// the POSIX classes mean on ASCII characters exactly what they mean with them, and the engine can
+// then find the characters a match may start with and skip the rest: a search of an ASCII text
+// finds the same match much sooner. Only such patterns gain from the second forms. Backtracking
+// verbs, (*COMMIT) and its kin, are kept out: skipping start positions may change their result.
+bool wants_ascii_forms(std::string_view form) {
+  if (form.find("(*") != std::string_view::npos) return false;
+  if (form.find("[:") != std::string_view::npos) return true;
+  for (std::size_t i = form.find('\\'); i != std::string_view::npos && i + 1 < form.size();
+       i = form.find('\\', i + 2)) {
+    switch (form[i + 1]) {
+      case 'd': case 'D': case 'w': case 'W': case 's': case 'S': case 'b': case 'B':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 // --- The cache ---
 
@@ -236,17 +264,22 @@ PyResult pyre_compile(std::string_view pattern) {
   PyRef<PyPattern> compiled = py_make<PyPattern>();
   const struct {
     pcre2_real_code_8* PyPattern::*form;
+    pcre2_real_code_8* PyPattern::*ascii_form;  // none for the form searched from inner positions only
     std::uint32_t anchoring;
   } forms[] = {
-      {&PyPattern::search, 0},
-      {&PyPattern::match, PCRE2_ANCHORED},
-      {&PyPattern::fullmatch, PCRE2_ANCHORED | PCRE2_ENDANCHORED},
-      {&PyPattern::end_anchored, PCRE2_ENDANCHORED},
+      {&PyPattern::search, &PyPattern::ascii_search, 0},
+      {&PyPattern::match, &PyPattern::ascii_match, PCRE2_ANCHORED},
+      {&PyPattern::fullmatch, &PyPattern::ascii_fullmatch, PCRE2_ANCHORED | PCRE2_ENDANCHORED},
+      {&PyPattern::end_anchored, nullptr, PCRE2_ENDANCHORED},
   };
+  const bool ascii_forms = wants_ascii_forms(t);
   for (const auto& f : forms) {
     auto code = pyre_compile_form(t, f.anchoring);
     if (!code) return std::move(code).error();
     (*compiled).*f.form = *code;
+    if (!ascii_forms || !f.ascii_form) continue;
+    // A form the engine refuses for ASCII texts is left out: the Unicode form serves them too.
+    if (auto ascii = pyre_compile_form(t, f.anchoring, true)) (*compiled).*f.ascii_form = *ascii;
   }
   compiled->text.assign(pattern);
   compiled->group_names = pyre_group_names(compiled->search);
@@ -340,8 +373,19 @@ PyError search_error(int code) {
 
 }  // namespace
 
+namespace {
+
+// The compiled search stopped for one of its limits.
+bool gave_up(int rc) {
+  return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+         rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY;
+}
+
+}  // namespace
+
 Result<PyreOffsets, PyError> pyre_search_offsets(const pcre2_real_code_8* code, std::string_view text,
-                                                 std::size_t start, bool anchored, std::size_t width) {
+                                                 std::size_t start, bool anchored, std::size_t width,
+                                                 const pcre2_real_code_8* ascii_code) {
   Engine& e = engine();
   e.trim();
   pcre2_match_data* data = e.data(static_cast<std::uint32_t>(width));
@@ -349,14 +393,17 @@ Result<PyreOffsets, PyError> pyre_search_offsets(const pcre2_real_code_8* code, 
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.empty() ? "" : text.data());
   // Straight into the compiled search where there is one (its door skips the checks the general one
   // repeats on every call); anchoring asked at search time is the interpreter's alone.
-  int rc = anchored ? PCRE2_ERROR_JIT_BADOPTION
-                    : pcre2_jit_match(code, subject, text.size(), start, options, data, e.context());
-  if (rc == PCRE2_ERROR_JIT_BADOPTION) rc = pcre2_match(code, subject, text.size(), start, options, data, e.context());
+  int rc = PCRE2_ERROR_JIT_BADOPTION;
+  if (ascii_code && !anchored) rc = pcre2_jit_match(ascii_code, subject, text.size(), start, options, data, e.context());
+  if (rc == PCRE2_ERROR_JIT_BADOPTION || gave_up(rc)) {
+    rc = anchored ? PCRE2_ERROR_JIT_BADOPTION
+                  : pcre2_jit_match(code, subject, text.size(), start, options, data, e.context());
+    if (rc == PCRE2_ERROR_JIT_BADOPTION)
+      rc = pcre2_match(code, subject, text.size(), start, options, data, e.context());
+  }
   // The compiled search counts its steps in its own way and has a smaller stack: one it gave up on is
   // run again by the interpreter, so the budget and its error stay the interpreter's.
-  if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
-      rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_NOMEMORY)
-    rc = pcre2_match(code, subject, text.size(), start, options | PCRE2_NO_JIT, data, e.context());
+  if (gave_up(rc)) rc = pcre2_match(code, subject, text.size(), start, options | PCRE2_NO_JIT, data, e.context());
   if (rc == PCRE2_ERROR_NOMATCH) return PyreOffsets{};
   if (rc < 0) return search_error(rc);
   // rc is one more than the highest group that took part (0 would mean too few pairs, never here).

@@ -27,9 +27,10 @@ void pyre_cache_init();
 // Stores `compiled` under `pattern`, releasing a payload stored there before.
 void pyre_cache_insert(std::string_view pattern, PyRef<PyPattern> compiled);
 
-// One compiled form (UTF, UCP, plus `anchoring`: PCRE2_ANCHORED and/or PCRE2_ENDANCHORED); the
-// engine's rejection becomes Other "re.error: {message}".
-Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std::uint32_t anchoring = 0);
+// One compiled form (UTF, UCP unless `ascii`, plus `anchoring`: PCRE2_ANCHORED and/or
+// PCRE2_ENDANCHORED); the engine's rejection becomes Other "re.error: {message}".
+Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std::uint32_t anchoring = 0,
+                                                      bool ascii = false);
 // The named groups of a compiled form, in ascending group number.
 PyGroupNames pyre_group_names(const pcre2_real_code_8* code);
 
@@ -45,9 +46,12 @@ struct PyreOffsets {
 
 // One search of `code` in `text` from byte `start`; `anchored` allows a match only at `start`;
 // `width` is the group count + 1. `text` must be well-formed UTF-8 (every Str is): the engine does
-// not check it again on each search.
+// not check it again on each search. `ascii_code`, given only for an ASCII text, is the same form
+// compiled for ASCII texts: its compiled search answers first, and a search it gives up on goes
+// through `code` as any other.
 Result<PyreOffsets, PyError> pyre_search_offsets(const pcre2_real_code_8* code, std::string_view text,
-                                                 std::size_t start, bool anchored, std::size_t width);
+                                                 std::size_t start, bool anchored, std::size_t width,
+                                                 const pcre2_real_code_8* ascii_code = nullptr);
 
 // A found match's offsets as `width` spans.
 void pyre_fill_spans(PyreOffsets found, PyMatchSpan* record, std::size_t width);

@@ -54,18 +54,22 @@ PyResult pyre_match(const PyPattern& pattern, std::string_view mode, const PyVal
   const bool is_match = mode == "match";
 
   const pcre2_real_code_8* code;
+  const pcre2_real_code_8* ascii_code;
   bool anchored = false;
   if (start == 0) {
     code = is_search ? pattern.search : is_match ? pattern.match : pattern.fullmatch;
+    ascii_code = is_search ? pattern.ascii_search : is_match ? pattern.ascii_match : pattern.ascii_fullmatch;
   } else {
     // From an inner position the text before it stays visible to look-behind and \b, and \A does
     // not match there; match and fullmatch accept only a match that begins at the position.
     code = is_search || is_match ? pattern.search : pattern.end_anchored;
+    ascii_code = pattern.ascii_search;
     anchored = !is_search;
   }
+  if (!subject.as_str().is_ascii) ascii_code = nullptr;
 
   const std::size_t width = std::size_t{pattern.group_count} + 1;
-  auto found = pyre_search_offsets(code, text, start, anchored, width);
+  auto found = pyre_search_offsets(code, text, start, anchored, width, ascii_code);
   if (!found) return std::move(found).error();
   if (!found->pairs || (anchored && found->pairs[0] != start)) return py_none();
   auto* m = new PyMatch();
