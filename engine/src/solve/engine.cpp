@@ -201,8 +201,7 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
     if (spec->type.empty() || spec->type == "number") {
       auto v = engine_read_number_input(model, *spec, input.name, input.value);
       if (!v) return std::move(v).error();
-      if (!numbers.contains(input.name)) number_order.push_back(spec->symbol);
-      numbers.insert_or_assign(input.name, *v);
+      if (numbers.insert_or_assign(input.name, *v).second) number_order.push_back(spec->symbol);
       coerced.insert_or_assign(input.name, Coerced::number(*v));
       continue;
     }
@@ -221,7 +220,8 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
 
   std::string missing_symbols;
   std::string missing_meanings;
-  for (const InputSpec& spec : cap.inputs) {
+  // Every coerced name is an input's symbol, so as many names as inputs means none is missing.
+  for (const InputSpec& spec : coerced.size() == cap.inputs.size() ? std::span<const InputSpec>() : cap.inputs) {
     if (!spec.required || coerced.contains(spec.symbol)) continue;
     if (!missing_symbols.empty()) {
       missing_symbols += ", ";

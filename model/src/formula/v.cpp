@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "formula/float_function.h"
 #include "runtime/builtins.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
@@ -140,7 +141,14 @@ bool contains(const V& container, const V& item) {
 
 namespace detail {
 
-V call(const V& f, std::span<const PyValue> args) { return V::take(py_call(f.py(), args)); }
+V call(const V& f, std::span<const PyValue> args) {
+  // A function made by make_float_function given one Float runs its double path, as its call would,
+  // without the runtime's call and result in between: a raise of its body reaches the caller either way.
+  if (args.size() == 1 && args[0].is_float())
+    if (const FloatFunction* on_double = float_function_of(f))
+      return float_function_at(*on_double, args[0].as_float());
+  return V::take(py_call(f.py(), args));
+}
 
 V call_method(const V& receiver, std::string_view name, std::span<const PyValue> args) {
   return V::take(py_call_method(receiver.py(), name, args));
