@@ -65,13 +65,11 @@ class WindowSum {
   bool add(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (count_ == 0) base_ = biased - 40;
     // Subnormals, zeros, infinities and NaNs, and terms near the top of the range (whose running sum
-    // could overflow where fsum's does not) are refused.
-    if (biased == 0 || biased > 1900 || count_ == k_max_terms) return false;
-    const int e = biased - 1075;
-    if (count_ == 0) base_ = e - 40;
-    const int shift = e - base_;
-    if (shift < 0 || shift > 64) return false;
+    // could overflow where fsum's does not) are refused, as are terms outside the window.
+    const int shift = biased - base_;
+    if (static_cast<unsigned>(shift) > 64u || biased == 0 || biased > 1900 || count_ == k_max_terms) return false;
     const auto m = static_cast<__int128>((bits & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull) << shift;
     sum_ += (bits >> 63) ? -m : m;
     ++count_;
@@ -86,7 +84,8 @@ class WindowSum {
     auto u = static_cast<unsigned __int128>(negative ? -sum_ : sum_);
     const auto high = static_cast<std::uint64_t>(u >> 64);
     const int top = high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
-    int exponent = base_;
+    const int unit = base_ - 1075;  // the unit is 2^unit
+    int exponent = unit;
     std::uint64_t m;
     if (top <= 52) {
       m = static_cast<std::uint64_t>(u);
@@ -98,7 +97,7 @@ class WindowSum {
       if (rest > half || (rest == half && (m & 1))) ++m;  // m may reach 2^53, still exact
       exponent += drop;
     }
-    if (base_ + top < -1000 || base_ + top > 1000) return std::nullopt;
+    if (unit + top < -1000 || unit + top > 1000) return std::nullopt;
     const double r = std::ldexp(static_cast<double>(m), exponent);
     return negative ? -r : r;
   }
@@ -180,13 +179,20 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
     const VFloat c = lo + fh / V(2);
     const VFloat r = fh / V(2);
     for (std::size_t i = 0; i < 16; ++i) {
-      const VFloat wr = VFloat(gl16_weight(i)) * r;
-      const VFloat x = c + r * VFloat(gl16_node(i));
-      const V gx = float_function_at(g, x.value());
-      if (gx.py().is_float()) [[likely]] {
-        sum.add_float((wr * VFloat(gx.py().as_float())).value());
+      // wr = w·r, x = c + r·node: three steps counted together.
+      detail::float_ticks(3);
+      const double wr = gl16_weight(i) * r.value();
+      const double x = c.value() + r.value() * gl16_node(i);
+      double gx;
+      if (float_function_double_at(g, x, gx)) [[likely]] {
+        sum.add_float((VFloat(wr) * VFloat(gx)).value());
+        continue;
+      }
+      const V gv = g.on_value(g, V(x));
+      if (gv.py().is_float()) {
+        sum.add_float((VFloat(wr) * VFloat(gv.py().as_float())).value());
       } else {
-        const V term = V(wr.value()) * gx;
+        const V term = V(wr) * gv;
         sum.add(term.py());
       }
     }
