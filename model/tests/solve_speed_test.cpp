@@ -129,6 +129,18 @@ TEST(SolveSpeedRounding, TwelveDigitsAsFormatReadsBack) {
         << x;
 }
 
+// max and min of two Floats give what the general max and min of the pair give, counting one step:
+// equal values keep the first, a NaN is kept only where it comes first.
+TEST(SolveSpeedMinMax, TwoFloatsAsThePair) {
+  const double nan = std::nan("");
+  const std::pair<double, double> pairs[] = {{1.0, 2.0}, {2.0, 1.0}, {0.0, -0.0}, {-0.0, 0.0},
+                                             {nan, 1.0}, {1.0, nan}, {-INFINITY, 3.5}};
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(counted([&] { return max(V(a), V(b)); }), counted([&] { return max_of(list_of(a, b)); })) << a << " " << b;
+    EXPECT_EQ(counted([&] { return min(V(a), V(b)); }), counted([&] { return min_of(list_of(a, b)); })) << a << " " << b;
+  }
+}
+
 // The residual of two Floats counts the steps of the general comparison (which an Int side takes): the
 // difference, then the smallness tests that are reached, max's comparison and the quotient.
 TEST(SolveSpeedResidual, FloatsCountTheComparisonSteps) {

@@ -63,20 +63,28 @@ std::optional<double> read_signed_decimal(std::string_view text) {
 
 // A text number: white space anywhere dropped, then "a/b" as a quotient or a plain decimal number.
 std::optional<double> read_number_text(std::string_view text) {
-  std::string packed;
-  packed.reserve(text.size());
+  // A text of digits, signs, points, exponent marks and slashes has no white space or letter to drop or
+  // see: it is its own packing.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E' || c == '/';
+  });
+  std::string copied;
   bool has_letter = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    const char32_t c = unicode::utf8_next(text, pos);
-    if (unicode::is_white_space(c)) continue;
-    if (c != 'e' && c != 'E' && (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : unicode::is_alphabetic(c)))
-      has_letter = true;
-    packed.append(text.substr(start, pos - start));
+  if (!plain) {
+    copied.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t start = pos;
+      const char32_t c = unicode::utf8_next(text, pos);
+      if (unicode::is_white_space(c)) continue;
+      if (c != 'e' && c != 'E' && (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : unicode::is_alphabetic(c)))
+        has_letter = true;
+      copied.append(text.substr(start, pos - start));
+    }
   }
-  if (const std::size_t slash = packed.find('/'); slash != std::string::npos) {
-    auto numerator = read_signed_decimal(std::string_view(packed).substr(0, slash));
-    auto denominator = read_signed_decimal(std::string_view(packed).substr(slash + 1));
+  const std::string_view packed = plain ? text : std::string_view(copied);
+  if (const std::size_t slash = packed.find('/'); slash != std::string_view::npos) {
+    auto numerator = read_signed_decimal(packed.substr(0, slash));
+    auto denominator = read_signed_decimal(packed.substr(slash + 1));
     if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
     return *numerator / *denominator;
   }

@@ -6,6 +6,7 @@
 #include "runtime/builtins.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
+#include "runtime/meter.h"
 #include "runtime/methods.h"
 #include "runtime/modules/pyfmt.h"
 #include "runtime/modules/pymath.h"
@@ -77,12 +78,23 @@ V copysign(const V& x, const V& y) { return V::take(py_copysign(x.py(), y.py()))
 V round(const V& x) { return V::take(py_round(x.py())); }
 V abs_rules(const V& x) { return V::take(py_abs(x.py())); }
 
+// Two Floats take max's one comparison (a < b, counted) directly: b replaces a only when greater.
 V max(const V& a, const V& b) {
+  if (a.py().is_float() && b.py().is_float()) [[likely]] {
+    if (!py_work_tick()) [[unlikely]]
+      detail::raise_work_limit();
+    return a.py().as_float() < b.py().as_float() ? b : a;
+  }
   const PyValue args[2] = {a.py(), b.py()};
   return V::take(py_min_max(args, true));
 }
 
 V min(const V& a, const V& b) {
+  if (a.py().is_float() && b.py().is_float()) [[likely]] {
+    if (!py_work_tick()) [[unlikely]]
+      detail::raise_work_limit();
+    return b.py().as_float() < a.py().as_float() ? b : a;
+  }
   const PyValue args[2] = {a.py(), b.py()};
   return V::take(py_min_max(args, false));
 }
