@@ -9,6 +9,7 @@
 
 #include "formula/float_function.h"
 #include "formula/rounding.h"
+#include "formula/validators.h"
 #include "formula/v.h"
 #include "kernels/geodesic_line.h"
 #include "kernels/quadrature.h"
@@ -139,6 +140,35 @@ TEST(SolveSpeedMinMax, TwoFloatsAsThePair) {
     EXPECT_EQ(counted([&] { return max(V(a), V(b)); }), counted([&] { return max_of(list_of(a, b)); })) << a << " " << b;
     EXPECT_EQ(counted([&] { return min(V(a), V(b)); }), counted([&] { return min_of(list_of(a, b)); })) << a << " " << b;
   }
+}
+
+// The checks of a Float give the message and count the steps that the same whole number as an Int does
+// (the general path): each bound's comparison counted, the second only when the first holds.
+TEST(SolveSpeedValidators, FloatsAsTheirWholeNumbers) {
+  const auto checked = [](auto check) {
+    return counted([&] {
+      check();
+      return V();
+    });
+  };
+  const double values[] = {90.0, -90.0, 45.0, -91.0, 91.0, 540.0, -541.0, 0.0, -3.0, 7.0};
+  for (const double x : values) {
+    const auto as_int = static_cast<long>(x);
+    for (const bool poles : {false, true})
+      EXPECT_EQ(checked([&] { orv_check_latitude("lat", V(x), poles); }),
+                checked([&] { orv_check_latitude("lat", V(as_int), poles); }))
+          << x << " " << poles;
+    EXPECT_EQ(checked([&] { orv_check_longitude("lon", V(x)); }), checked([&] { orv_check_longitude("lon", V(as_int)); }))
+        << x;
+    EXPECT_EQ(checked([&] { orv_check_positive_value("d", V(x)); }),
+              checked([&] { orv_check_positive_value("d", V(as_int)); }))
+        << x;
+    EXPECT_EQ(checked([&] { orv_check_nonnegative_value("d", V(x)); }),
+              checked([&] { orv_check_nonnegative_value("d", V(as_int)); }))
+        << x;
+  }
+  EXPECT_EQ(checked([] { orv_check_latitude("lat", V(std::nan("")), true); }).first,
+            "Value(\"lat must be a finite number\")");
 }
 
 // The residual of two Floats counts the steps of the general comparison (which an Int side takes): the
