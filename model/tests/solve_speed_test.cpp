@@ -171,6 +171,34 @@ TEST(SolveSpeedValidators, FloatsAsTheirWholeNumbers) {
             "Value(\"lat must be a finite number\")");
 }
 
+// A Float against an Int of at most 2^53 in magnitude compares as in CPython (x < n, x <= n, n < x,
+// n <= x); each comparison counts one step.
+TEST(SolveSpeedCompare, FloatAgainstInt) {
+  const struct {
+    double x;
+    long long n;
+    bool lt, le, gt, ge;
+  } cases[] = {
+      {0.5, 1, true, true, false, false},
+      {1.0, 1, false, true, false, true},
+      {-0.0, 0, false, true, false, true},
+      {0x1p53, 9007199254740992LL, false, true, false, true},
+      {INFINITY, 1000000, false, false, true, true},
+      {-INFINITY, -5, true, true, false, false},
+      {1e300, 9007199254740992LL, false, false, true, true},
+      {-3.5, -4, false, false, true, true},
+  };
+  for (const auto& c : cases) {
+    const V x(c.x), n(c.n);
+    const std::uint64_t before = py_work_count();
+    EXPECT_EQ(x < n, c.lt) << c.x << " " << c.n;
+    EXPECT_EQ(x <= n, c.le) << c.x << " " << c.n;
+    EXPECT_EQ(n < x, c.gt) << c.x << " " << c.n;
+    EXPECT_EQ(n <= x, c.ge) << c.x << " " << c.n;
+    EXPECT_EQ(py_work_count() - before, 4u);
+  }
+}
+
 // The residual of two Floats counts the steps of the general comparison (which an Int side takes): the
 // difference, then the smallness tests that are reached, max's comparison and the quotient.
 TEST(SolveSpeedResidual, FloatsCountTheComparisonSteps) {

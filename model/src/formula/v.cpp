@@ -1,5 +1,7 @@
 #include "formula/v.h"
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "formula/float_function.h"
@@ -46,8 +48,33 @@ V add_rules(const V& a, const V& b) { return V::take(py_add_rules(a.py(), b.py()
 V sub_rules(const V& a, const V& b) { return V::take(py_sub_rules(a.py(), b.py())); }
 V mul_rules(const V& a, const V& b) { return V::take(py_mul_rules(a.py(), b.py())); }
 V truediv_rules(const V& a, const V& b) { return V::take(py_truediv_rules(a.py(), b.py())); }
-bool lt_rules(const V& a, const V& b) { return V::take(py_lt_rules(a.py(), b.py())).py().as_bool(); }
-bool le_rules(const V& a, const V& b) { return V::take(py_le_rules(a.py(), b.py())).py().as_bool(); }
+namespace {
+// A Float and an Int of at most 2^53 in magnitude, on either side, as two doubles: the Int converts exactly,
+// so the doubles compare as Python compares the two numbers. A NaN is left to the runtime's rules.
+bool float_and_whole(const PyValue& a, const PyValue& b, double& x, double& y) {
+  constexpr std::int64_t k_exact = std::int64_t{1} << 53;
+  if (a.is_float() && b.is_int() && b.as_int() >= -k_exact && b.as_int() <= k_exact && !std::isnan(a.as_float())) {
+    x = a.as_float();
+    y = static_cast<double>(b.as_int());
+    return true;
+  }
+  if (a.is_int() && b.is_float() && a.as_int() >= -k_exact && a.as_int() <= k_exact && !std::isnan(b.as_float())) {
+    x = static_cast<double>(a.as_int());
+    y = b.as_float();
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool lt_rules(const V& a, const V& b) {
+  if (double x, y; float_and_whole(a.py(), b.py(), x, y)) return x < y;
+  return V::take(py_lt_rules(a.py(), b.py())).py().as_bool();
+}
+bool le_rules(const V& a, const V& b) {
+  if (double x, y; float_and_whole(a.py(), b.py(), x, y)) return x <= y;
+  return V::take(py_le_rules(a.py(), b.py())).py().as_bool();
+}
 double c_pow(double x, double y) { return std::pow(x, y); }
 V pow_rules(const V& base, const V& exponent) { return V::take(py_pow(base.py(), exponent.py())); }
 V math1_rules(PyMath1 fn, const V& x) { return V::take(pymath_call1(fn, x.py())); }
