@@ -9,6 +9,7 @@
 
 #include "formula/float_function.h"
 #include "formula/rounding.h"
+#include "formula/validators.h"
 #include "formula/v.h"
 #include "kernels/geodesic_line.h"
 #include "kernels/quadrature.h"
@@ -127,6 +128,75 @@ TEST(SolveSpeedRounding, TwelveDigitsAsFormatReadsBack) {
   for (const auto& [x, expected] : cases)
     EXPECT_EQ(outcome(run_guarded([&] { return orv_round12(V(x)); })), outcome(run_guarded([&] { return V(expected); })))
         << x;
+}
+
+// max and min of two Floats give what the general max and min of the pair give, counting one step:
+// equal values keep the first, a NaN is kept only where it comes first.
+TEST(SolveSpeedMinMax, TwoFloatsAsThePair) {
+  const double nan = std::nan("");
+  const std::pair<double, double> pairs[] = {{1.0, 2.0}, {2.0, 1.0}, {0.0, -0.0}, {-0.0, 0.0},
+                                             {nan, 1.0}, {1.0, nan}, {-INFINITY, 3.5}};
+  for (const auto& [a, b] : pairs) {
+    EXPECT_EQ(counted([&] { return max(V(a), V(b)); }), counted([&] { return max_of(list_of(a, b)); })) << a << " " << b;
+    EXPECT_EQ(counted([&] { return min(V(a), V(b)); }), counted([&] { return min_of(list_of(a, b)); })) << a << " " << b;
+  }
+}
+
+// The checks of a Float give the message and count the steps that the same whole number as an Int does
+// (the general path): each bound's comparison counted, the second only when the first holds.
+TEST(SolveSpeedValidators, FloatsAsTheirWholeNumbers) {
+  const auto checked = [](auto check) {
+    return counted([&] {
+      check();
+      return V();
+    });
+  };
+  const double values[] = {90.0, -90.0, 45.0, -91.0, 91.0, 540.0, -541.0, 0.0, -3.0, 7.0};
+  for (const double x : values) {
+    const auto as_int = static_cast<long>(x);
+    for (const bool poles : {false, true})
+      EXPECT_EQ(checked([&] { orv_check_latitude("lat", V(x), poles); }),
+                checked([&] { orv_check_latitude("lat", V(as_int), poles); }))
+          << x << " " << poles;
+    EXPECT_EQ(checked([&] { orv_check_longitude("lon", V(x)); }), checked([&] { orv_check_longitude("lon", V(as_int)); }))
+        << x;
+    EXPECT_EQ(checked([&] { orv_check_positive_value("d", V(x)); }),
+              checked([&] { orv_check_positive_value("d", V(as_int)); }))
+        << x;
+    EXPECT_EQ(checked([&] { orv_check_nonnegative_value("d", V(x)); }),
+              checked([&] { orv_check_nonnegative_value("d", V(as_int)); }))
+        << x;
+  }
+  EXPECT_EQ(checked([] { orv_check_latitude("lat", V(std::nan("")), true); }).first,
+            "Value(\"lat must be a finite number\")");
+}
+
+// A Float against an Int of at most 2^53 in magnitude compares as in CPython (x < n, x <= n, n < x,
+// n <= x); each comparison counts one step.
+TEST(SolveSpeedCompare, FloatAgainstInt) {
+  const struct {
+    double x;
+    long long n;
+    bool lt, le, gt, ge;
+  } cases[] = {
+      {0.5, 1, true, true, false, false},
+      {1.0, 1, false, true, false, true},
+      {-0.0, 0, false, true, false, true},
+      {0x1p53, 9007199254740992LL, false, true, false, true},
+      {INFINITY, 1000000, false, false, true, true},
+      {-INFINITY, -5, true, true, false, false},
+      {1e300, 9007199254740992LL, false, false, true, true},
+      {-3.5, -4, false, false, true, true},
+  };
+  for (const auto& c : cases) {
+    const V x(c.x), n(c.n);
+    const std::uint64_t before = py_work_count();
+    EXPECT_EQ(x < n, c.lt) << c.x << " " << c.n;
+    EXPECT_EQ(x <= n, c.le) << c.x << " " << c.n;
+    EXPECT_EQ(n < x, c.gt) << c.x << " " << c.n;
+    EXPECT_EQ(n <= x, c.ge) << c.x << " " << c.n;
+    EXPECT_EQ(py_work_count() - before, 4u);
+  }
 }
 
 // The residual of two Floats counts the steps of the general comparison (which an Int side takes): the

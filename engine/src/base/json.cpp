@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -246,47 +247,55 @@ namespace {
 //   e in [0, 15], n > e + 1:   the digits with the point after e+1 of them
 //   otherwise:                 d1, "." and d2…dn when n > 1, "e", the sign of e ("+" or "-"), |e|
 std::string lay_out_float(std::string_view sci) {
-  std::string out;
+  // Laid out in a buffer and made a string once: the longest layout ("-0.0000" and 17 digits) is 24 bytes.
+  char out[40];
+  std::size_t n_out = 0;
+  const auto put = [&](char c) { out[n_out++] = c; };
+  const auto put_n = [&](const char* from, std::size_t count) {
+    std::memcpy(out + n_out, from, count);
+    n_out += count;
+  };
   if (sci.front() == '-') {
-    out.push_back('-');
+    put('-');
     sci.remove_prefix(1);
   }
   const std::size_t e_at = sci.find('e');
-  std::string digits;
-  digits.reserve(e_at);
+  char digits[24];
+  std::size_t n_digits = 0;
   for (char c : sci.substr(0, e_at))
-    if (c != '.') digits.push_back(c);
+    if (c != '.') digits[n_digits++] = c;
   int e = 0;
   const char* exp_begin = sci.data() + e_at + 1;
   if (*exp_begin == '+') ++exp_begin;
   std::from_chars(exp_begin, sci.data() + sci.size(), e);
-  const int n = static_cast<int>(digits.size());
+  const int n = static_cast<int>(n_digits);
 
   if (e >= -5 && e <= -1) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-e - 1), '0');
-    out += digits;
+    put('0');
+    put('.');
+    for (int i = 0; i < -e - 1; ++i) put('0');
+    put_n(digits, n_digits);
   } else if (e >= 0 && e <= 15 && n <= e + 1) {
-    out += digits;
-    out.append(static_cast<std::size_t>(e + 1 - n), '0');
-    out += ".0";
+    put_n(digits, n_digits);
+    for (int i = 0; i < e + 1 - n; ++i) put('0');
+    put('.');
+    put('0');
   } else if (e >= 0 && e <= 15) {
-    out.append(digits, 0, static_cast<std::size_t>(e + 1));
-    out.push_back('.');
-    out.append(digits, static_cast<std::size_t>(e + 1));
+    put_n(digits, static_cast<std::size_t>(e + 1));
+    put('.');
+    put_n(digits + e + 1, n_digits - static_cast<std::size_t>(e + 1));
   } else {
-    out.push_back(digits[0]);
+    put(digits[0]);
     if (n > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
+      put('.');
+      put_n(digits + 1, n_digits - 1);
     }
-    out.push_back('e');
-    out.push_back(e < 0 ? '-' : '+');
-    char buf[8];
-    const auto r = std::to_chars(buf, buf + sizeof buf, e < 0 ? -e : e);
-    out.append(buf, r.ptr);
+    put('e');
+    put(e < 0 ? '-' : '+');
+    const auto r = std::to_chars(out + n_out, out + sizeof out, e < 0 ? -e : e);
+    n_out = static_cast<std::size_t>(r.ptr - out);
   }
-  return out;
+  return std::string(out, n_out);
 }
 
 template <class F>

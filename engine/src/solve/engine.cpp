@@ -63,20 +63,28 @@ std::optional<double> read_signed_decimal(std::string_view text) {
 
 // A text number: white space anywhere dropped, then "a/b" as a quotient or a plain decimal number.
 std::optional<double> read_number_text(std::string_view text) {
-  std::string packed;
-  packed.reserve(text.size());
+  // A text of digits, signs, points, exponent marks and slashes has no white space or letter to drop or
+  // see: it is its own packing.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E' || c == '/';
+  });
+  std::string copied;
   bool has_letter = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    const char32_t c = unicode::utf8_next(text, pos);
-    if (unicode::is_white_space(c)) continue;
-    if (c != 'e' && c != 'E' && (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : unicode::is_alphabetic(c)))
-      has_letter = true;
-    packed.append(text.substr(start, pos - start));
+  if (!plain) {
+    copied.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+      const std::size_t start = pos;
+      const char32_t c = unicode::utf8_next(text, pos);
+      if (unicode::is_white_space(c)) continue;
+      if (c != 'e' && c != 'E' && (c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') : unicode::is_alphabetic(c)))
+        has_letter = true;
+      copied.append(text.substr(start, pos - start));
+    }
   }
-  if (const std::size_t slash = packed.find('/'); slash != std::string::npos) {
-    auto numerator = read_signed_decimal(std::string_view(packed).substr(0, slash));
-    auto denominator = read_signed_decimal(std::string_view(packed).substr(slash + 1));
+  const std::string_view packed = plain ? text : std::string_view(copied);
+  if (const std::size_t slash = packed.find('/'); slash != std::string_view::npos) {
+    auto numerator = read_signed_decimal(packed.substr(0, slash));
+    auto denominator = read_signed_decimal(packed.substr(slash + 1));
     if (!numerator || !denominator || *denominator == 0.0) return std::nullopt;
     return *numerator / *denominator;
   }
@@ -201,8 +209,7 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
     if (spec->type.empty() || spec->type == "number") {
       auto v = engine_read_number_input(model, *spec, input.name, input.value);
       if (!v) return std::move(v).error();
-      if (!numbers.contains(input.name)) number_order.push_back(spec->symbol);
-      numbers.insert_or_assign(input.name, *v);
+      if (numbers.insert_or_assign(input.name, *v).second) number_order.push_back(spec->symbol);
       coerced.insert_or_assign(input.name, Coerced::number(*v));
       continue;
     }
@@ -221,7 +228,8 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
 
   std::string missing_symbols;
   std::string missing_meanings;
-  for (const InputSpec& spec : cap.inputs) {
+  // Every coerced name is an input's symbol, so as many names as inputs means none is missing.
+  for (const InputSpec& spec : coerced.size() == cap.inputs.size() ? std::span<const InputSpec>() : cap.inputs) {
     if (!spec.required || coerced.contains(spec.symbol)) continue;
     if (!missing_symbols.empty()) {
       missing_symbols += ", ";

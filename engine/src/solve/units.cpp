@@ -252,8 +252,21 @@ Result<Unit> resolve_word(std::string_view word) {
 }  // namespace
 
 std::optional<BaseUnit> units_base_lookup(std::string_view symbol) {
-  for (const TableEntry& e : k_base_table)
-    if (e.symbol == symbol) return e.unit;
+  // The rows in byte order of their symbols, the first of equal symbols kept (as the table is read
+  // from the top): worked out once, then searched by halves.
+  static const std::vector<const TableEntry*> by_symbol = [] {
+    std::vector<const TableEntry*> rows;
+    for (const TableEntry& e : k_base_table) rows.push_back(&e);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TableEntry* a, const TableEntry* b) { return a->symbol < b->symbol; });
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const TableEntry* a, const TableEntry* b) { return a->symbol == b->symbol; }),
+               rows.end());
+    return rows;
+  }();
+  const auto it = std::lower_bound(by_symbol.begin(), by_symbol.end(), symbol,
+                                   [](const TableEntry* e, std::string_view s) { return e->symbol < s; });
+  if (it != by_symbol.end() && (*it)->symbol == symbol) return (*it)->unit;
   return std::nullopt;
 }
 

@@ -39,6 +39,16 @@ inline void float_tick() {
   if (!py_work_tick()) [[unlikely]]
     raise_work_limit();
 }
+// n units counted together where the limit leaves room for all of them; else one by one, so that the
+// count and the failure are those of n single ticks.
+inline void float_ticks(std::uint64_t n) {
+  WorkMeter& m = t_work_meter;
+  if (m.count + n <= m.limit) [[likely]] {
+    m.count += n;
+    return;
+  }
+  for (std::uint64_t i = 0; i < n; ++i) float_tick();
+}
 }  // namespace detail
 
 class VFloat {
@@ -166,5 +176,8 @@ inline const FloatFunction* float_function_of(const V& f) {
 // f at the Float x: the double path's value, or, where a step leaves that path, the body's value on V
 // (the work counted once either way; a raise of the body is raised here).
 V float_function_at(const FloatFunction& f, double x);
+// The double path alone: true with its value in `out`, or false, with nothing counted, where a step
+// leaves it (the caller then runs f.on_value).
+bool float_function_double_at(const FloatFunction& f, double x, double& out);
 
 }  // namespace telvar::model

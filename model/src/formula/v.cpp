@@ -1,10 +1,14 @@
 #include "formula/v.h"
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "formula/float_function.h"
 #include "runtime/builtins.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
+#include "runtime/meter.h"
 #include "runtime/methods.h"
 #include "runtime/modules/pyfmt.h"
 #include "runtime/modules/pymath.h"
@@ -44,8 +48,33 @@ V add_rules(const V& a, const V& b) { return V::take(py_add_rules(a.py(), b.py()
 V sub_rules(const V& a, const V& b) { return V::take(py_sub_rules(a.py(), b.py())); }
 V mul_rules(const V& a, const V& b) { return V::take(py_mul_rules(a.py(), b.py())); }
 V truediv_rules(const V& a, const V& b) { return V::take(py_truediv_rules(a.py(), b.py())); }
-bool lt_rules(const V& a, const V& b) { return V::take(py_lt_rules(a.py(), b.py())).py().as_bool(); }
-bool le_rules(const V& a, const V& b) { return V::take(py_le_rules(a.py(), b.py())).py().as_bool(); }
+namespace {
+// A Float and an Int of at most 2^53 in magnitude, on either side, as two doubles: the Int converts exactly,
+// so the doubles compare as Python compares the two numbers. A NaN is left to the runtime's rules.
+bool float_and_whole(const PyValue& a, const PyValue& b, double& x, double& y) {
+  constexpr std::int64_t k_exact = std::int64_t{1} << 53;
+  if (a.is_float() && b.is_int() && b.as_int() >= -k_exact && b.as_int() <= k_exact && !std::isnan(a.as_float())) {
+    x = a.as_float();
+    y = static_cast<double>(b.as_int());
+    return true;
+  }
+  if (a.is_int() && b.is_float() && a.as_int() >= -k_exact && a.as_int() <= k_exact && !std::isnan(b.as_float())) {
+    x = static_cast<double>(a.as_int());
+    y = b.as_float();
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool lt_rules(const V& a, const V& b) {
+  if (double x, y; float_and_whole(a.py(), b.py(), x, y)) return x < y;
+  return V::take(py_lt_rules(a.py(), b.py())).py().as_bool();
+}
+bool le_rules(const V& a, const V& b) {
+  if (double x, y; float_and_whole(a.py(), b.py(), x, y)) return x <= y;
+  return V::take(py_le_rules(a.py(), b.py())).py().as_bool();
+}
 double c_pow(double x, double y) { return std::pow(x, y); }
 V pow_rules(const V& base, const V& exponent) { return V::take(py_pow(base.py(), exponent.py())); }
 V math1_rules(PyMath1 fn, const V& x) { return V::take(pymath_call1(fn, x.py())); }
@@ -76,12 +105,23 @@ V copysign(const V& x, const V& y) { return V::take(py_copysign(x.py(), y.py()))
 V round(const V& x) { return V::take(py_round(x.py())); }
 V abs_rules(const V& x) { return V::take(py_abs(x.py())); }
 
+// Two Floats take max's one comparison (a < b, counted) directly: b replaces a only when greater.
 V max(const V& a, const V& b) {
+  if (a.py().is_float() && b.py().is_float()) [[likely]] {
+    if (!py_work_tick()) [[unlikely]]
+      detail::raise_work_limit();
+    return a.py().as_float() < b.py().as_float() ? b : a;
+  }
   const PyValue args[2] = {a.py(), b.py()};
   return V::take(py_min_max(args, true));
 }
 
 V min(const V& a, const V& b) {
+  if (a.py().is_float() && b.py().is_float()) [[likely]] {
+    if (!py_work_tick()) [[unlikely]]
+      detail::raise_work_limit();
+    return b.py().as_float() < a.py().as_float() ? b : a;
+  }
   const PyValue args[2] = {a.py(), b.py()};
   return V::take(py_min_max(args, false));
 }
@@ -140,7 +180,14 @@ bool contains(const V& container, const V& item) {
 
 namespace detail {
 
-V call(const V& f, std::span<const PyValue> args) { return V::take(py_call(f.py(), args)); }
+V call(const V& f, std::span<const PyValue> args) {
+  // A function made by make_float_function given one Float runs its double path, as its call would,
+  // without the runtime's call and result in between: a raise of its body reaches the caller either way.
+  if (args.size() == 1 && args[0].is_float())
+    if (const FloatFunction* on_double = float_function_of(f))
+      return float_function_at(*on_double, args[0].as_float());
+  return V::take(py_call(f.py(), args));
+}
 
 V call_method(const V& receiver, std::string_view name, std::span<const PyValue> args) {
   return V::take(py_call_method(receiver.py(), name, args));

@@ -1,8 +1,10 @@
 #include "formula/validators.h"
 
+#include <cmath>
 #include <string>
 
 #include "runtime/iter.h"
+#include "runtime/meter.h"
 #include "runtime/text.h"
 
 namespace telvar::model {
@@ -50,8 +52,29 @@ constexpr std::string_view suffix_of(Bound bound) {
 
 // The parts of the condition in order, stopping at the first false one: a number (not a Bool),
 // finite, then the bound against the Int 0.
+// One counted comparison of a Float with a whole number, which compares as its double.
+bool counted(bool holds) {
+  if (!py_work_tick()) [[unlikely]]
+    detail::raise_work_limit();
+  return holds;
+}
+
 bool item_passes(const V& x, Bound bound) {
   const PyValue& v = x.py();
+  if (v.is_float()) [[likely]] {
+    // The steps below for a Float, with math.isfinite's answer read directly.
+    const double d = v.as_float();
+    if (!std::isfinite(d)) return false;
+    switch (bound) {
+      case Bound::None:
+        return true;
+      case Bound::Positive:
+        return counted(0.0 < d);
+      case Bound::Nonnegative:
+        return counted(0.0 <= d);
+    }
+    return false;
+  }
   if (!(v.is_int() || v.is_bigint() || v.is_float())) return false;
   if (!isfinite(x)) return false;
   switch (bound) {
@@ -105,6 +128,16 @@ void orv_check_radius(const V& R) { orv_check_positive_value("the radius R", R);
 
 void orv_check_latitude(std::string_view name, const V& value, bool allow_poles) {
   if (!item_passes(value, Bound::None)) fail(name, suffix_of(Bound::None));
+  if (value.py().is_float()) [[likely]] {
+    // The comparisons below with the Ints -90 and 90, each counted, the second only when the first holds.
+    const double x = value.py().as_float();
+    if (allow_poles) {
+      if (!(counted(-90.0 <= x) && counted(x <= 90.0))) fail(name, " must lie between -90 and 90 degrees");
+    } else if (!(counted(-90.0 < x) && counted(x < 90.0))) {
+      fail(name, " must lie strictly between -90 and 90 degrees");
+    }
+    return;
+  }
   if (allow_poles) {
     if (!(-V(90) <= value && value <= 90)) fail(name, " must lie between -90 and 90 degrees");
   } else if (!(-V(90) < value && value < 90)) {
@@ -114,6 +147,12 @@ void orv_check_latitude(std::string_view name, const V& value, bool allow_poles)
 
 void orv_check_longitude(std::string_view name, const V& value) {
   if (!item_passes(value, Bound::None)) fail(name, suffix_of(Bound::None));
+  if (value.py().is_float()) [[likely]] {
+    // The comparisons below with the Ints -540 and 540, each counted, the second only when the first holds.
+    const double x = value.py().as_float();
+    if (!(counted(-540.0 <= x) && counted(x <= 540.0))) fail(name, " must be a longitude in degrees (-540 to 540)");
+    return;
+  }
   if (!(-V(540) <= value && value <= 540)) fail(name, " must be a longitude in degrees (-540 to 540)");
 }
 

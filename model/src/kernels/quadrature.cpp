@@ -65,13 +65,11 @@ class WindowSum {
   bool add(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (count_ == 0) base_ = biased - 40;
     // Subnormals, zeros, infinities and NaNs, and terms near the top of the range (whose running sum
-    // could overflow where fsum's does not) are refused.
-    if (biased == 0 || biased > 1900 || count_ == k_max_terms) return false;
-    const int e = biased - 1075;
-    if (count_ == 0) base_ = e - 40;
-    const int shift = e - base_;
-    if (shift < 0 || shift > 64) return false;
+    // could overflow where fsum's does not) are refused, as are terms outside the window.
+    const int shift = biased - base_;
+    if (static_cast<unsigned>(shift) > 64u || biased == 0 || biased > 1900 || count_ == k_max_terms) return false;
     const auto m = static_cast<__int128>((bits & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull) << shift;
     sum_ += (bits >> 63) ? -m : m;
     ++count_;
@@ -79,29 +77,8 @@ class WindowSum {
   }
 
   // The sum rounded to a double, or nothing when it is zero (whose sign fsum decides) or not a normal
-  // double.
-  std::optional<double> total() const {
-    if (sum_ == 0) return std::nullopt;
-    const bool negative = sum_ < 0;
-    auto u = static_cast<unsigned __int128>(negative ? -sum_ : sum_);
-    const auto high = static_cast<std::uint64_t>(u >> 64);
-    const int top = high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
-    int exponent = base_;
-    std::uint64_t m;
-    if (top <= 52) {
-      m = static_cast<std::uint64_t>(u);
-    } else {
-      const int drop = top - 52;
-      m = static_cast<std::uint64_t>(u >> drop);
-      const unsigned __int128 rest = u & ((static_cast<unsigned __int128>(1) << drop) - 1);
-      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
-      if (rest > half || (rest == half && (m & 1))) ++m;  // m may reach 2^53, still exact
-      exponent += drop;
-    }
-    if (base_ + top < -1000 || base_ + top > 1000) return std::nullopt;
-    const double r = std::ldexp(static_cast<double>(m), exponent);
-    return negative ? -r : r;
-  }
+  // double. Taken by value, so that the running sum never has its address taken and stays in registers.
+  friend std::optional<double> window_total(WindowSum w);
 
  private:
   __int128 sum_ = 0;
@@ -109,50 +86,49 @@ class WindowSum {
   std::size_t count_ = 0;
 };
 
-// The terms summed so far, in order, while a WindowSum holds them; given to fsum's partials when it
-// refuses one.
-class QuadratureSum {
- public:
-  explicit QuadratureSum(std::size_t terms) : windowed_(terms <= k_held) {}
+std::optional<double> window_total(WindowSum w) {
+  if (w.sum_ == 0) return std::nullopt;
+  const bool negative = w.sum_ < 0;
+  auto u = static_cast<unsigned __int128>(negative ? -w.sum_ : w.sum_);
+  const auto high = static_cast<std::uint64_t>(u >> 64);
+  const int top = high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
+  const int unit = w.base_ - 1075;  // the unit is 2^unit
+  int exponent = unit;
+  std::uint64_t m;
+  if (top <= 52) {
+    m = static_cast<std::uint64_t>(u);
+  } else {
+    const int drop = top - 52;
+    m = static_cast<std::uint64_t>(u >> drop);
+    const unsigned __int128 rest = u & ((static_cast<unsigned __int128>(1) << drop) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
+    if (rest > half || (rest == half && (m & 1))) ++m;  // m may reach 2^53, still exact
+    exponent += drop;
+  }
+  if (unit + top < -1000 || unit + top > 1000) return std::nullopt;
+  const double r = std::ldexp(static_cast<double>(m), exponent);
+  return negative ? -r : r;
+}
+
+// fsum's partials over the terms a WindowSum refused, and over the ones it held before.
+struct FsumOfTerms {
+  PyFsum sum;
+  std::optional<PyError> failed;
 
   void add_float(double x) {
-    if (windowed_) {
-      if (window_.add(x)) {
-        held_[n_++] = x;
-        return;
-      }
-      leave_window();
-    }
-    if (!failed_) failed_ = sum_.add_float(x);
+    if (!failed) failed = sum.add_float(x);
   }
   void add(const PyValue& x) {
-    if (windowed_) leave_window();
-    if (!failed_) failed_ = sum_.add(x);
+    if (!failed) failed = sum.add(x);
+  }
+  [[gnu::noinline]] void add_held(const double* held, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) add_float(held[i]);
   }
   // fsum of the terms; a failure of the sum is raised.
   V total() {
-    if (windowed_) {
-      if (const std::optional<double> r = window_.total()) return V(*r);
-      leave_window();
-    }
-    if (failed_) raise(std::move(*failed_));
-    return V(sum_.total());
+    if (failed) raise(std::move(*failed));
+    return V(sum.total());
   }
-
- private:
-  static constexpr std::size_t k_held = 64;  // four panels
-
-  void leave_window() {
-    windowed_ = false;
-    for (std::size_t i = 0; i < n_ && !failed_; ++i) failed_ = sum_.add_float(held_[i]);
-  }
-
-  bool windowed_;
-  WindowSum window_;
-  double held_[k_held];
-  std::size_t n_ = 0;
-  PyFsum sum_;
-  std::optional<PyError> failed_;
 };
 
 // The quadrature of a function made by make_float_function over Float ends a != b: the general path's
@@ -172,26 +148,58 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
   detail::float_tick();
   const VFloat fh = VFloat(span) / VFloat(static_cast<double>(panels));
   // fsum of the terms, summed as they come: every term is still worked out before a failure of the
-  // sum is raised, as when the list is built first.
-  QuadratureSum sum(static_cast<std::size_t>(std::min<std::int64_t>(panels, 1 << 20)) * 16);
+  // sum is raised, as when the list is built first. Up to four panels' terms go to the exact window,
+  // and are kept in order for fsum's partials should the window refuse one.
+  constexpr std::int64_t k_held = 64;
+  bool windowed = panels * 16 <= k_held;
+  WindowSum window;
+  double held[k_held];
+  std::size_t n_held = 0;
+  FsumOfTerms fsum;
+  const auto add_term = [&](double term) {
+    if (windowed) {
+      if (window.add(term)) [[likely]] {
+        held[n_held++] = term;
+        return;
+      }
+      windowed = false;
+      fsum.add_held(held, n_held);
+    }
+    fsum.add_float(term);
+  };
   const VFloat fa(a);
   for (std::int64_t j = 0; j < panels; ++j) {
     const VFloat lo = fa + VFloat(static_cast<double>(j)) * fh;
     const VFloat c = lo + fh / V(2);
     const VFloat r = fh / V(2);
     for (std::size_t i = 0; i < 16; ++i) {
-      const VFloat wr = VFloat(gl16_weight(i)) * r;
-      const VFloat x = c + r * VFloat(gl16_node(i));
-      const V gx = float_function_at(g, x.value());
-      if (gx.py().is_float()) [[likely]] {
-        sum.add_float((wr * VFloat(gx.py().as_float())).value());
+      // wr = w·r, x = c + r·node: three steps counted together.
+      detail::float_ticks(3);
+      const double wr = gl16_weight(i) * r.value();
+      const double x = c.value() + r.value() * gl16_node(i);
+      double gx;
+      if (float_function_double_at(g, x, gx)) [[likely]] {
+        add_term((VFloat(wr) * VFloat(gx)).value());
+        continue;
+      }
+      const V gv = g.on_value(g, V(x));
+      if (gv.py().is_float()) {
+        add_term((VFloat(wr) * VFloat(gv.py().as_float())).value());
       } else {
-        const V term = V(wr.value()) * gx;
-        sum.add(term.py());
+        const V term = V(wr) * gv;
+        if (windowed) {
+          windowed = false;
+          fsum.add_held(held, n_held);
+        }
+        fsum.add(term.py());
       }
     }
   }
-  return sum.total();
+  if (windowed) {
+    if (const std::optional<double> total = window_total(window)) return V(*total);
+    fsum.add_held(held, n_held);
+  }
+  return fsum.total();
 }
 
 }  // namespace
