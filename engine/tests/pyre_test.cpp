@@ -351,6 +351,9 @@ TEST(SpeedRegex, AsciiTextsAnswerAsUnicodeOnes) {
       {R"(\w+\s\w+)", "fullmatch", {s("ab cd")}, "<re.Match object; span=(0, 5), match='ab cd'>"},
       {R"(\w+\s\w+)", "fullmatch", {s("ab cd!")}, "None"},
       {R"(\d)", "search", {s("xé1")}, "<re.Match object; span=(2, 3), match='1'>"},
+      // runtime: \R keeps the Unicode forms, whose answer this is (without Unicode properties the
+      // engine finds no match here).
+      {R"(\R?\s)", "search", {s("_\n")}, "<re.Match object; span=(1, 2), match='\\n'>"},
   });
   // A search the ASCII form gives up on goes the Unicode form's way, to the interpreter's budget.
   EXPECT_EQ(call(R"((\w+)+$)", "match", {s(std::string(40, 'a') + "!")}),

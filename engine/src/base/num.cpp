@@ -88,7 +88,10 @@ struct IntDigits {
 //   shorter than s, or as short and closer, which the shortest form excludes; so rounding s rounds x,
 //   except when s is m itself (its tail exactly "5"), where x may lie on either side.
 [[gnu::always_inline]] inline bool round_shortest(double x, int n, IntDigits& d) {
-  if (n > 15 || std::fabs(x) < std::numeric_limits<double>::min()) return false;
+  // Written so that nan fails it too, as do zero, subnormals and inf.
+  const double magnitude = std::fabs(x);
+  if (n > 15 || !(magnitude >= std::numeric_limits<double>::min() && magnitude <= std::numeric_limits<double>::max()))
+    return false;
   d = shortest_int_digits(x);
   if (d.count <= n) return true;
   const std::uint64_t unit = k_pow10[d.count - n];
@@ -228,6 +231,13 @@ std::string py_complex_part_text(double x) {
 // --- Significant digits ---
 
 std::size_t num_format_sig_chars(char* out, double x, unsigned n) {
+  const long long wanted = n == 0 ? 1 : n;
+  // Normal numbers to at most 15 digits first: one test keeps zero, nan and inf off this road.
+  if (IntDigits r; wanted <= 15 && round_shortest(x, static_cast<int>(wanted), r)) {
+    char* o = out;
+    if (r.negative) *o++ = '-';
+    return static_cast<std::size_t>(put_int_placed(o, r, wanted, "") - out);
+  }
   const auto put = [&](std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     return text.size();
@@ -235,14 +245,9 @@ std::size_t num_format_sig_chars(char* out, double x, unsigned n) {
   if (std::isnan(x)) return put("nan");
   if (std::isinf(x)) return put(x < 0 ? "-inf" : "inf");
   if (x == 0.0) return put(std::signbit(x) ? "-0" : "0");
-  const long long wanted = n == 0 ? 1 : n;
   const int precision = static_cast<int>(std::min<long long>(wanted, k_num_sig_exact_digits));
 
   char* o = out;
-  if (IntDigits r; round_shortest(x, precision, r)) {
-    if (r.negative) *o++ = '-';
-    return static_cast<std::size_t>(put_int_placed(o, r, wanted, "") - out);
-  }
   char buf[k_num_sig_exact_digits + 16];
   SciDigits d =
       read_scientific(buf, std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, precision - 1).ptr);

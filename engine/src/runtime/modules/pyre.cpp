@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "pyre_internal.h"
@@ -197,10 +199,14 @@ namespace {
 // Whether the pattern gets forms for ASCII texts. Without Unicode properties \d, \w, \s, \b and
 // the POSIX classes mean on ASCII characters exactly what they mean with them, and the engine can
 // then find the characters a match may start with and skip the rest: a search of an ASCII text
-// finds the same match much sooner. Only such patterns gain from the second forms. Backtracking
-// verbs, (*COMMIT) and its kin, are kept out: skipping start positions may change their result.
+// finds the same match much sooner. Only such patterns gain from the second forms. Kept out:
+// backtracking verbs, (*COMMIT) and its kin, whose result skipped start positions may change; and
+// \R, atomic groups and possessive repeats, where the engine's two modes were seen to disagree on
+// ASCII texts (a group's capture, a match found by one only).
 bool wants_ascii_forms(std::string_view form) {
-  if (form.find("(*") != std::string_view::npos) return false;
+  for (const std::string_view risky : {"(*", "(?>", "*+", "++", "?+", "}+", "\\R"}) {
+    if (form.find(risky) != std::string_view::npos) return false;
+  }
   if (form.find("[:") != std::string_view::npos) return true;
   for (std::size_t i = form.find('\\'); i != std::string_view::npos && i + 1 < form.size();
        i = form.find('\\', i + 2)) {
