@@ -24,18 +24,6 @@ PyValue float_function_new(FloatFunction* state) {
 
 }  // namespace detail
 
-bool float_function_double_at(const FloatFunction& f, double x, double& out) {
-  const std::uint64_t counted = py_work_count();
-  try {
-    out = f.on_double(f, x);
-    return true;
-  } catch (const detail::LeftFloatPath&) {
-    // The steps up to here are counted again on V.
-    t_work_meter.count = counted;
-  }
-  return false;
-}
-
 V float_function_at(const FloatFunction& f, double x) {
   double value;
   if (float_function_double_at(f, x, value)) [[likely]]

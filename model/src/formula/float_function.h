@@ -177,7 +177,18 @@ inline const FloatFunction* float_function_of(const V& f) {
 // (the work counted once either way; a raise of the body is raised here).
 V float_function_at(const FloatFunction& f, double x);
 // The double path alone: true with its value in `out`, or false, with nothing counted, where a step
-// leaves it (the caller then runs f.on_value).
-bool float_function_double_at(const FloatFunction& f, double x, double& out);
+// leaves it (the caller then runs f.on_value). Inline, so that a caller's loop keeps its values in
+// registers across the call of the body.
+inline bool float_function_double_at(const FloatFunction& f, double x, double& out) {
+  const std::uint64_t counted = py_work_count();
+  try {
+    out = f.on_double(f, x);
+    return true;
+  } catch (const detail::LeftFloatPath&) {
+    // The steps up to here are counted again on V.
+    t_work_meter.count = counted;
+  }
+  return false;
+}
 
 }  // namespace telvar::model
