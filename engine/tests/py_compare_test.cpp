@@ -330,6 +330,8 @@ TEST(PySorted, StableLikeAStableSort) {
 TEST(PySorted, UniformListsKeepTheGeneralOrder) {
   const std::pair<PyValue, const char*> rows[] = {
       {L({F(0.0), F(-0.0), F(-1.5), F(0.0)}), "[-1.5, 0.0, -0.0, 0.0]"},  // equal floats keep their order
+      {L({F(HUGE_VAL), F(-HUGE_VAL), F(-0.0), F(5e-324), F(-5e-324), F(0.0), F(-2.5), F(1e308), F(0.0), F(-0.0)}),
+       "[-inf, -2.5, -5e-324, -0.0, 0.0, 0.0, -0.0, 5e-324, 1e+308, inf]"},
       {L({F(2.0), F(1.0), F(nan)}), "Unsupported(\"nan\")"},
       {L({I(1), py_bool(true), I(0)}), "[0, 1, True]"},  // a Bool among Ints: stable by the general path
       {L({py_bool(true), I(1), I(0)}), "[0, True, 1]"},
@@ -359,6 +361,20 @@ TEST(PySorted, UniformListsKeepTheGeneralOrder) {
   const auto got = sorted->items_read();
   ASSERT_EQ(got.size(), ints.size());
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].as_int(), ints[i]) << i;
+
+  // Floats of both signs across every exponent.
+  std::vector<double> floats(3000);
+  items.clear();
+  for (double& x : floats) {
+    x = std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng()) >> 11), static_cast<int>(rng() % 2100) - 1100);
+    items.push_back(F(x));
+  }
+  const auto sorted_floats = py_sorted(py_list_new(items), false);
+  ASSERT_TRUE(sorted_floats);
+  std::sort(floats.begin(), floats.end());
+  const auto got_floats = sorted_floats->items_read();
+  ASSERT_EQ(got_floats.size(), floats.size());
+  for (std::size_t i = 0; i < got_floats.size(); ++i) EXPECT_EQ(got_floats[i].as_float(), floats[i]) << i;
 }
 
 TEST(PyListSort, InPlaceOrUnchangedOnError) {
