@@ -330,6 +330,8 @@ TEST(PySorted, StableLikeAStableSort) {
 TEST(PySorted, UniformListsKeepTheGeneralOrder) {
   const std::pair<PyValue, const char*> rows[] = {
       {L({F(0.0), F(-0.0), F(-1.5), F(0.0)}), "[-1.5, 0.0, -0.0, 0.0]"},  // equal floats keep their order
+      {L({F(HUGE_VAL), F(-HUGE_VAL), F(-0.0), F(5e-324), F(-5e-324), F(0.0), F(-2.5), F(1e308), F(0.0), F(-0.0)}),
+       "[-inf, -2.5, -5e-324, -0.0, 0.0, 0.0, -0.0, 5e-324, 1e+308, inf]"},
       {L({F(2.0), F(1.0), F(nan)}), "Unsupported(\"nan\")"},
       {L({I(1), py_bool(true), I(0)}), "[0, 1, True]"},  // a Bool among Ints: stable by the general path
       {L({py_bool(true), I(1), I(0)}), "[0, True, 1]"},
@@ -346,19 +348,25 @@ TEST(PySorted, UniformListsKeepTheGeneralOrder) {
   EXPECT_TRUE(texts->items_read()[1].same_object(first));
   EXPECT_TRUE(texts->items_read()[2].same_object(second));
 
+  // Random Ints of every magnitude, and Floats of both signs across every exponent, against std::sort.
+  const auto expect_std_order = [](auto values, auto make, auto read) {
+    std::vector<PyValue> items;
+    for (const auto& v : values) items.push_back(make(v));
+    const auto sorted = py_sorted(py_list_new(items), false);
+    ASSERT_TRUE(sorted);
+    std::sort(values.begin(), values.end());
+    const auto got = sorted->items_read();
+    ASSERT_EQ(got.size(), values.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(read(got[i]), values[i]) << i;
+  };
   std::mt19937_64 rng(5);
   std::vector<std::int64_t> ints(3000);
-  std::vector<PyValue> items;
-  for (std::int64_t& v : ints) {
-    v = static_cast<std::int64_t>(rng()) >> (rng() % 64);
-    items.push_back(I(v));
-  }
-  const auto sorted = py_sorted(py_list_new(items), false);
-  ASSERT_TRUE(sorted);
-  std::sort(ints.begin(), ints.end());
-  const auto got = sorted->items_read();
-  ASSERT_EQ(got.size(), ints.size());
-  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].as_int(), ints[i]) << i;
+  for (std::int64_t& v : ints) v = static_cast<std::int64_t>(rng()) >> (rng() % 64);
+  expect_std_order(ints, [](std::int64_t v) { return I(v); }, [](const PyValue& v) { return v.as_int(); });
+  std::vector<double> floats(3000);
+  for (double& x : floats)
+    x = std::ldexp(static_cast<double>(static_cast<std::int64_t>(rng()) >> 11), static_cast<int>(rng() % 2100) - 1100);
+  expect_std_order(floats, [](double x) { return F(x); }, [](const PyValue& v) { return v.as_float(); });
 }
 
 TEST(PyListSort, InPlaceOrUnchangedOnError) {

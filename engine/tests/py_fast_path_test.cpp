@@ -640,6 +640,50 @@ TEST(PyPool, ReusedBlocksHoldTheirTexts) {
   for (std::size_t cls = 0; cls < k_pool_classes; ++cls) EXPECT_LE(t_py_pool.count[cls], py_pool_class_limit(cls));
 }
 
+// Lists grown by appends through every pooled size of item storage and past it: each growth moves
+// the items as they are (a Complex keeps both parts, a shared item neither gains nor loses a count),
+// and storage made on one thread may be freed on another.
+TEST(PyPool, ItemStorageGrowsAndCrossesThreads) {
+  const PyValue shared = S("shared text");
+  for (std::size_t n = 0; n <= 48; ++n) {
+    const PyValue list = L({});
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::int64_t>(i);
+      const PyValue item[] = {i % 3 == 0 ? I(k) : i % 3 == 1 ? py_complex(0.5 + k, -1.5 - k) : shared};
+      ASSERT_TRUE(py_call_method(list, "append", item));
+    }
+    EXPECT_EQ(shared.heap()->refs, 1 + n / 3);
+    const auto items = list.items_read();
+    ASSERT_EQ(items.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double k = static_cast<double>(i);
+      if (i % 3 == 0) {
+        EXPECT_EQ(items[i].as_int(), static_cast<std::int64_t>(i));
+      } else if (i % 3 == 1) {
+        EXPECT_TRUE(items[i].complex_re() == 0.5 + k && items[i].complex_im() == -1.5 - k) << i;
+      } else {
+        EXPECT_TRUE(items[i].same_object(shared)) << i;
+      }
+    }
+  }
+  EXPECT_EQ(shared.heap()->refs, 1u);
+
+  std::vector<std::vector<PyValue>> made(40);
+  std::thread worker([&made] {
+    for (std::size_t n = 0; n < made.size(); ++n)
+      for (std::size_t i = 0; i < n; ++i) made[n].push_back(py_complex(static_cast<double>(i), static_cast<double>(n)));
+  });
+  worker.join();
+  for (std::size_t n = 0; n < made.size(); ++n) {
+    ASSERT_EQ(made[n].size(), n);
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(made[n][i].complex_im(), static_cast<double>(n));
+  }
+  std::thread freeing([&made] { made.clear(); });
+  freeing.join();
+  for (std::size_t n = 0; n < 40; ++n) made.emplace_back(n, I(static_cast<std::int64_t>(n)));
+  EXPECT_EQ(made.back().back().as_int(), 39);
+}
+
 // A value released by a thread-exit destructor that runs after the pool was drained goes back to
 // the allocator (the value's holder was made before the pool's first use, so it dies after it).
 TEST(PyPool, ReleaseAfterThePoolIsDrainedBypassesIt) {

@@ -145,10 +145,14 @@ inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
     } else {
       return py_getitem_rules(container, key);
     }
-    const auto n = static_cast<std::int64_t>(items->size());
-    const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
-    if (static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]]
-      return (*items)[static_cast<std::size_t>(i)];
+    // Unsigned, a negative index is past every size; adding the size once then brings one from
+    // -size to -1 down to 0 to size - 1 and leaves every other index past the end.
+    const std::uint64_t n = items->size();
+    std::uint64_t i = static_cast<std::uint64_t>(key.as_int());
+    if (i >= n) [[unlikely]]
+      i += n;
+    if (i < n) [[likely]]
+      return (*items)[i];
   } else if (container.is_dict()) {
     return py_dict_getitem(container, key);
   }

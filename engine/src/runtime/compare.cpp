@@ -437,25 +437,43 @@ class Sorter {
         keys[i] = items[i].as_int();
       }
       std::sort(keys.begin(), keys.end());
-      for (std::size_t i = 0; i < n; ++i) items[i] = py_int(keys[i]);
+      // Ints hold nothing to release: each item is written over in place.
+      for (std::size_t i = 0; i < n; ++i) new (&items[i]) PyValue(py_int(keys[i]));
       return true;
     }
     if (items.front().is_float()) {
-      // Equal doubles are the same bits but for 0.0 and -0.0: an unstable sort, then the run of
-      // zeros rewritten with their signs in the order they came, which is what a stable sort gives.
-      std::vector<double> keys(n);
+      // Doubles without a NaN sort as integer keys (compared sooner than doubles, which shortens a
+      // mispredicted branch): the bits, with the other bits of a negative double flipped, order as
+      // the doubles do, but -0.0 comes just before 0.0. Equal doubles are the same bits but for the
+      // zeros, so an unstable sort, then the run of zeros rewritten with their signs in the order
+      // they came, is what a stable sort gives.
+      const auto key_of = [](double x) {
+        const auto bits = std::bit_cast<std::int64_t>(x);
+        return bits ^ ((bits >> 63) & INT64_MAX);
+      };
+      constexpr std::uint64_t k_infinity_bits = 0x7ff0000000000000;
+      std::vector<std::int64_t> keys(n);
       std::vector<bool> zero_signs;
       for (std::size_t i = 0; i < n; ++i) {
-        if (!items[i].is_float() || std::isnan(items[i].as_float())) return false;
-        keys[i] = items[i].as_float();
-        if (keys[i] == 0.0) zero_signs.push_back(std::signbit(keys[i]));
+        if (!items[i].is_float()) return false;
+        const auto bits = std::bit_cast<std::int64_t>(items[i].as_float());
+        // One test for both rare cases: a zero (no magnitude) and a NaN (past infinity's).
+        const auto magnitude = static_cast<std::uint64_t>(bits & INT64_MAX);
+        if (magnitude - 1 >= k_infinity_bits) [[unlikely]] {
+          if (magnitude != 0) return false;
+          zero_signs.push_back(bits < 0);
+        }
+        keys[i] = bits ^ ((bits >> 63) & INT64_MAX);
       }
       std::sort(keys.begin(), keys.end());
       if (!zero_signs.empty()) {
-        const auto zeros = std::lower_bound(keys.begin(), keys.end(), 0.0);
-        for (std::size_t k = 0; k < zero_signs.size(); ++k) zeros[k] = zero_signs[k] ? -0.0 : 0.0;
+        const auto zeros = std::lower_bound(keys.begin(), keys.end(), key_of(-0.0));
+        for (std::size_t k = 0; k < zero_signs.size(); ++k) zeros[k] = key_of(zero_signs[k] ? -0.0 : 0.0);
       }
-      for (std::size_t i = 0; i < n; ++i) items[i] = py_float(keys[i]);
+      // The same flip undoes itself. The items are Floats, which hold nothing to release: each is
+      // written over in place.
+      for (std::size_t i = 0; i < n; ++i)
+        new (&items[i]) PyValue(py_float(std::bit_cast<double>(keys[i] ^ ((keys[i] >> 63) & INT64_MAX))));
       return true;
     }
     if (items.front().is_str()) {

@@ -159,10 +159,13 @@ inline PyResult py_le(const PyValue& a, const PyValue& b) {
 inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value) {
   if (container.is_list() && key.is_int()) [[likely]] {
     auto& cell = const_cast<PyList&>(container.payload<PyList>());
-    const auto n = static_cast<std::int64_t>(cell.items.size());
-    const std::int64_t i = key.as_int() < 0 ? key.as_int() + n : key.as_int();
-    if (cell.borrow == 0 && static_cast<std::uint64_t>(i) < static_cast<std::uint64_t>(n)) [[likely]] {
-      PyValue& slot = cell.items[static_cast<std::size_t>(i)];
+    // A negative index counts from the end, as in py_getitem.
+    const std::uint64_t n = cell.items.size();
+    std::uint64_t i = static_cast<std::uint64_t>(key.as_int());
+    if (i >= n) [[unlikely]]
+      i += n;
+    if (cell.borrow == 0 && i < n) [[likely]] {
+      PyValue& slot = cell.items[i];
       const PyValue old = std::move(slot);
       // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
       slot.~PyValue();

@@ -293,17 +293,7 @@ PyResult list_popleft(const PyValue& list) {
 
 }  // namespace
 
-// list.append while there is room: copying the item in runs no other code, so no borrow is taken,
-// and a list that is borrowed, full, or past the item bound goes to list_push, which reports or
-// grows as before.
-PyResult py_list_append(const PyValue& list, std::span<const PyValue> args) {
-  auto& cell = const_cast<PyList&>(list.payload<PyList>());
-  std::vector<PyValue>& items = cell.items;
-  if (cell.borrow == 0 && !args.empty() && items.size() < items.capacity() && items.size() < k_method_max_items &&
-      !cell.index) [[likely]] {
-    items.push_back(args[0]);
-    return py_none();
-  }
+PyResult py_list_append_rules(const PyValue& list, std::span<const PyValue> args) {
   return list_push(list, args, false);
 }
 

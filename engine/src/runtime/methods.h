@@ -27,8 +27,11 @@ inline constexpr std::size_t k_method_max_items = std::size_t{1} << 28;
 inline PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
 // The rules after the inline fast path.
 PyResult py_call_method_rules(const PyValue& receiver, std::string_view name, std::span<const PyValue> args);
-// list.append(args[0]) and dict.get(args...) on a List and a Dict receiver.
-PyResult py_list_append(const PyValue& list, std::span<const PyValue> args);
+// list.append(args[0]) and dict.get(args...) on a List and a Dict receiver. The append while there
+// is room is inline below.
+inline PyResult py_list_append(const PyValue& list, std::span<const PyValue> args);
+// The rules of append after the inline fast path.
+PyResult py_list_append_rules(const PyValue& list, std::span<const PyValue> args);
 PyResult py_dict_get(const PyValue& dict, std::span<const PyValue> args);
 
 // A copy of argument i, or Type "{name}() missing an argument".
@@ -50,6 +53,20 @@ PyResult py_expr_method(const PyValue& expr, std::string_view name, std::span<co
 PyResult py_poly_method(const PyValue& poly, std::string_view name, std::span<const PyValue> args);
 
 // --- Inline fast paths ---
+
+// Copying the item in runs no other code, so no borrow is taken; a list that is borrowed, full, or
+// at the item bound goes to the rules, which report or grow.
+inline PyResult py_list_append(const PyValue& list, std::span<const PyValue> args) {
+  auto& cell = const_cast<PyList&>(list.payload<PyList>());
+  std::vector<PyValue>& items = cell.items;
+  const std::size_t size = items.size();
+  if (cell.borrow == 0 && !args.empty() && size != items.capacity() && size < k_method_max_items && !cell.index)
+      [[likely]] {
+    items.push_back(args[0]);
+    return py_none();
+  }
+  return py_list_append_rules(list, args);
+}
 
 inline PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
   if (receiver.is_list() && name == "append") return py_list_append(receiver, args);

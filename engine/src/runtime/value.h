@@ -333,6 +333,9 @@ class PyValue {
     return v;
   }
   bool is_error_slot() const noexcept { return tag_ == k_error_tag; }
+  bool is_shared_or_error_slot() const noexcept {
+    return ((k_shared_mask | (1u << static_cast<unsigned>(k_error_tag))) >> static_cast<unsigned>(tag_)) & 1u;
+  }
   PyError* slot_error() const noexcept { return reinterpret_cast<PyError*>(u_.w[0]); }
 
   // BigInt, Fraction to Mpf (3 and 6..17).
@@ -366,6 +369,48 @@ class PyValue {
 
 static_assert(sizeof(PyValue) == 24 && sizeof(PyValue) == k_py_mem_item_bytes);
 
+}  // namespace telvar
+
+// Item storage. A vector of values (the items of every List, Set and Tuple, and the argument lists
+// built on the way) takes a small block from the thread's pool, as the payloads do: a split into a
+// few words or a short list then calls no malloc. Any block may be freed on any thread (it joins
+// that thread's pool). Declared before the first container of values is.
+template <>
+struct std::allocator<telvar::PyValue> {
+  using value_type = telvar::PyValue;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using propagate_on_container_move_assignment = std::true_type;
+  using is_always_equal = std::true_type;
+
+  constexpr allocator() noexcept = default;
+  constexpr allocator(const allocator&) noexcept = default;
+  template <class U>
+  constexpr allocator(const allocator<U>&) noexcept {}
+
+  // A request for no items takes the block of one, so the pool never sees a size of 0.
+  [[nodiscard]] telvar::PyValue* allocate(std::size_t n) {
+    if (n > std::size_t(PTRDIFF_MAX) / sizeof(telvar::PyValue)) throw std::bad_array_new_length();
+    return static_cast<telvar::PyValue*>(telvar::py_pool_alloc(bytes(n)));
+  }
+  void deallocate(telvar::PyValue* p, std::size_t n) noexcept { telvar::py_pool_free(p, bytes(n)); }
+
+  friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
+
+ private:
+  static std::size_t bytes(std::size_t n) noexcept { return (n ? n : 1) * sizeof(telvar::PyValue); }
+};
+
+#if defined(_GLIBCXX_RELEASE) && _GLIBCXX_RELEASE >= 9 && _GLIBCXX_RELEASE <= 14
+// A value's bytes may move to a new address as they are (the count it holds moves with it, and no
+// value points into itself), so a growing vector of values moves its items with one copy of the
+// block instead of one move and one destruction per item.
+template <>
+struct std::__is_bitwise_relocatable<telvar::PyValue> : std::true_type {};
+#endif
+
+namespace telvar {
+
 // The runtime's result is a value or an error; the error sits behind one pointer, allocated only
 // when an error happens, so a result is no wider than its value and a tag and the success path
 // never constructs, moves or destroys a message. A PyResult is exactly a PyValue's size.
@@ -390,7 +435,16 @@ class [[nodiscard]] Result<PyValue, PyError> {
     }
     return *this;
   }
-  ~Result() { drop_error(); }
+  // One tag test on the way out: a value of an inline kind, the common case, skips both the error
+  // and the release.
+  ~Result() {
+    if (v_.is_shared_or_error_slot()) [[unlikely]] {
+      if (v_.is_error_slot())
+        delete v_.slot_error();
+      else
+        py_heap_release(v_.u_.h);
+    }
+  }
 
   explicit operator bool() const noexcept { return !v_.is_error_slot(); }
   bool ok() const noexcept { return !v_.is_error_slot(); }
@@ -412,7 +466,10 @@ class [[nodiscard]] Result<PyValue, PyError> {
     if (v_.is_error_slot()) [[unlikely]]
       delete v_.slot_error();
   }
-  PyValue v_;
+  // In a union, so that the destructor above is the value's only release.
+  union {
+    PyValue v_;
+  };
 };
 
 static_assert(sizeof(Result<PyValue, PyError>) == sizeof(PyValue));
