@@ -115,6 +115,36 @@ TEST(PyKeyIndex, DictKeepsOrderAndFirstKeys) {
   EXPECT_EQ(show(py_getitem(d, I(30))), "Key(\"30\")");
 }
 
+// Str keys found through the index alone: every length around the word sizes, texts that differ
+// in one byte only (a NUL among them), fresh probes whose hash is not yet kept, and longer texts.
+TEST(PyKeyIndex, StrKeysOfEveryLength) {
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n <= 20; ++n) {
+    texts.push_back(std::string(n, 'k'));
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string t(n, 'k');
+      t[at] = at % 2 ? '\0' : 'j';
+      texts.push_back(t);
+    }
+  }
+  const PyValue d = D({});
+  for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(py_setitem(d, S(texts[i]), I(static_cast<std::int64_t>(i))));
+  ASSERT_FALSE(py_getitem(d, S("warm")).ok());  // builds the index
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const PyValue key = S(texts[i]);  // a fresh Str each time: its hash is not kept yet
+      const std::string want = std::to_string(i);
+      EXPECT_EQ(show(py_getitem(d, key)), want) << i;
+      EXPECT_EQ(show(py_call_method(d, "get", std::vector<PyValue>{key})), want) << i;
+      ASSERT_TRUE(py_setitem(d, key, I(static_cast<std::int64_t>(i))));
+    }
+  }
+  EXPECT_EQ(show(py_getitem(d, S(std::string(21, 'k')))), "Key(\"'kkkkkkkkkkkkkkkkkkkkk'\")");
+  EXPECT_EQ(show(py_call_method(d, "get", std::vector<PyValue>{S("kjj"), I(-1)})), "-1");
+  EXPECT_EQ(show(py_getitem(d, I(0))), "Key(\"0\")");
+  EXPECT_EQ(show(py_len(d)), std::to_string(texts.size()));
+}
+
 TEST(PyKeyIndex, SetsKeepFirstItemsInOrder) {
   std::vector<PyValue> items;
   for (std::int64_t i = 0; i < 20; ++i) items.push_back(i % 2 ? F(static_cast<double>(i)) : I(i));

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "runtime/compare.h"
@@ -37,6 +39,16 @@ std::uint64_t double_hash(double d) {
   return mix(std::bit_cast<std::uint64_t>(d));
 }
 
+// 32 bits, kept in the Str's header; 0 marks a hash not yet computed.
+std::uint32_t str_hash(const PyStr& s) {
+  if (s.hash == 0) {
+    const std::uint64_t full = std::hash<std::string_view>{}(s.view());
+    const auto folded = static_cast<std::uint32_t>(full ^ (full >> 32));
+    s.hash = folded != 0 ? folded : 1;
+  }
+  return s.hash;
+}
+
 std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
   switch (key.kind()) {
     case PyKind::None: return k_none_hash;
@@ -57,16 +69,7 @@ std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
       if (key.complex_im() == 0.0) return re;
       return mix(re ^ std::rotl(double_hash(key.complex_im()), 17));
     }
-    case PyKind::Str: {
-      // 32 bits, kept in the Str's header; 0 marks a hash not yet computed.
-      const PyStr& s = key.as_str();
-      if (s.hash == 0) {
-        const std::uint64_t full = std::hash<std::string_view>{}(s.view());
-        const auto folded = static_cast<std::uint32_t>(full ^ (full >> 32));
-        s.hash = folded != 0 ? folded : 1;
-      }
-      return s.hash;
-    }
+    case PyKind::Str: return str_hash(key.as_str());
     case PyKind::Tuple: {
       if (depth >= k_max_tuple_depth) return std::nullopt;
       std::uint64_t h = k_tuple_seed;
@@ -80,6 +83,10 @@ std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
     default: return std::nullopt;
   }
 }
+
+// Stands in the slots of keys of other kinds (and in free slots): no text has its length, so a Str
+// probe passes it over without a test of its own.
+const PyStr k_not_a_str(SIZE_MAX, 0, false);
 
 std::size_t linear_find(PyKeyView keys, const PyValue& key) {
   const std::size_t n = keys.size();
@@ -96,7 +103,7 @@ std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key) { return key_
 
 void PyKeyIndex::grow() {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{0, k_empty, nullptr});
+  slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{0, k_empty, &k_not_a_str});
   mask_ = slots_.size() - 1;
   used_ = 0;
   // Old slots go in by position so that equal hashes stay in position order along their chain.
@@ -125,9 +132,9 @@ void PyKeyIndex::extend(PyKeyView keys) {
       continue;
     }
     if (2 * (used_ + 1) > slots_.size()) grow();
-    insert({fold(*hash), position, key.is_str() ? &key.as_str() : nullptr});
+    insert({fold(*hash), position, key.is_str() ? &key.as_str() : &k_not_a_str});
   }
-  str_ready_ = linear_.empty() && !slots_.empty() ? covered_ : k_unanswered;
+  str_ready_ = linear_.empty() && !slots_.empty() ? covered_ : SIZE_MAX;
 }
 
 std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
@@ -162,8 +169,6 @@ std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
   return best;
 }
 
-std::size_t PyKeyIndex::probe_long_str(PyKeyView keys, const PyStr& key) const { return probe_str(keys, key); }
-
 std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key) {
   if (keys.size() < k_key_index_min) return linear_find(keys, key);
   return index.find(keys, key);
@@ -180,13 +185,55 @@ PyKeyIndex& index_of(PyKeyIndex*& slot) {
   return *slot;
 }
 
-}  // namespace
-
-std::size_t py_dict_find_rules(const PyValue& dict, const PyValue& key) {
+// The full search of a dict, through its index once the pairs are many.
+std::size_t dict_find_searched(const PyValue& dict, const PyValue& key) {
   auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
   const PyKeyView keys(cell.pairs);
   if (keys.size() < k_key_index_min) return linear_find(keys, key);
-  return index_of(cell.index).find(keys, key);
+  PyKeyIndex& index = index_of(cell.index);
+  const std::size_t at = index.find(keys, key);
+  // The index may have grown or been rebuilt: the dict's copy of its hot part follows.
+  cell.str_slots = index.slots();
+  cell.str_mask = index.mask();
+  cell.str_ready_bytes = index.str_ready() == SIZE_MAX ? SIZE_MAX : index.str_ready() * sizeof(PyPair);
+  return at;
+}
+
+// The position of Str `s`, whose hash is kept, among a dict's pairs through the slots alone, or
+// SIZE_MAX; texts of any length (py_dict_probe_short_str is the inline one for short texts).
+std::size_t probe_str_slots(const PyDict& cell, const PyStr& s) {
+  if (s.len <= k_short_key_bytes) return py_dict_probe_short_str(cell, s);
+  const std::uint32_t hash = s.hash;
+  const PyKeySlot* const slots = cell.str_slots;
+  const std::size_t mask = cell.str_mask;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const PyKeySlot& slot = slots[i];
+    if (slot.hash == hash) {
+      if (py_str_eq(*slot.str, s)) return slot.position;
+    } else if (slot.position == PyKeyIndex::k_empty) {
+      return SIZE_MAX;
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
+  const PyDict& cell = dict.payload<PyDict>();
+  if (py_dict_slots_answer(cell, key)) {
+    const PyStr& s = key.as_str();
+    str_hash(s);
+    const std::size_t at = probe_str_slots(cell, s);
+    return at == SIZE_MAX ? cell.pairs.size() : at;
+  }
+  return dict_find_searched(dict, key);
+}
+
+PyValue* py_dict_str_value_slow(const PyDict& cell, const PyStr& key) {
+  str_hash(key);  // kept from now on
+  const std::size_t at = probe_str_slots(cell, key);
+  if (at == SIZE_MAX) return nullptr;
+  return &const_cast<PyDict&>(cell).pairs[at].second;
 }
 
 std::size_t py_set_find(const PyValue& set, const PyValue& item) {

@@ -15,11 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "runtime/compare.h"
 #include "runtime/value.h"
 
 namespace telvar {
@@ -61,32 +62,34 @@ class PyKeyView {
 // Containers below this size are searched linearly: the search is as quick as a hash there.
 inline constexpr std::size_t k_key_index_min = 8;
 
+// One slot of a key index. A free slot has hash 0 and position PyKeyIndex::k_empty: a Str's hash
+// is never 0, so a probe for a Str meets a free slot only where the hashes differ.
+struct PyKeySlot {
+  std::uint32_t hash;      // the key's hash folded to 32 bits (a Str's kept hash as it is)
+  std::uint32_t position;  // k_empty when free
+  // The key when it is a Str, so that a Str probe compares it without reading the keys; for any
+  // other kind (and a free slot) a stand-in no text's length equals.
+  const PyStr* str;
+};
+
 class PyKeyIndex {
  public:
-  // What find_str answers when the slots alone cannot.
-  static constexpr std::size_t k_unanswered = SIZE_MAX;
+  static constexpr std::uint32_t k_empty = UINT32_MAX;
 
   // The first position whose key equals `key` (py_eq, the container's key first), or keys.size().
   // Keys appended since the last call are indexed first; keys before them must be unchanged.
   std::size_t find(PyKeyView keys, const PyValue& key);
-  // The same for a Str key whose hash is kept, through the slots alone and without a call:
-  // k_unanswered when that cannot answer (keys appended since the last find, or keys the index
-  // leaves to the linear search), and find must.
-  std::size_t find_str(PyKeyView keys, const PyStr& key) const;
+
+  // The slots answer for a Str key alone (see py_dict_str_value) once they cover this many keys
+  // and no key is left to the linear search; SIZE_MAX while they cannot.
+  std::size_t str_ready() const noexcept { return str_ready_; }
+  const PyKeySlot* slots() const noexcept { return slots_.data(); }
+  std::size_t mask() const noexcept { return mask_; }
 
  private:
-  struct Slot {
-    std::uint32_t hash;      // the key's hash folded to 32 bits (a Str's kept hash as it is)
-    std::uint32_t position;  // k_empty when free
-    const PyStr* str;        // the key when it is a Str: find_str compares it without reading the keys
-  };
-  static constexpr std::uint32_t k_empty = UINT32_MAX;
+  using Slot = PyKeySlot;
   static std::uint32_t fold(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32)); }
 
-  // find_str's probe once the Str is known to be ready; out of line for longer texts, whose
-  // comparison calls memcmp (a call in the inline probe makes every caller save registers).
-  std::size_t probe_str(PyKeyView keys, const PyStr& key) const;
-  std::size_t probe_long_str(PyKeyView keys, const PyStr& key) const;
   void extend(PyKeyView keys);
   void insert(const Slot& slot);
   void grow();
@@ -96,9 +99,7 @@ class PyKeyIndex {
   std::size_t covered_ = 0;              // keys at positions below this are indexed
   std::size_t used_ = 0;                 // occupied slots
   std::size_t mask_ = 0;                 // slots_.size() - 1 once there are slots
-  // The key count at which the slots alone answer for a Str (covered_ while no key is left to the
-  // linear search and there are slots, else k_unanswered): find_str's one test before it probes.
-  std::size_t str_ready_ = k_unanswered;
+  std::size_t str_ready_ = SIZE_MAX;     // covered_ while linear_ is empty and there are slots
 };
 
 // The first position in `keys` equal to `key`, or keys.size(): through `index` when the keys are
@@ -109,18 +110,19 @@ std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key);
 
 // The position of `key` among a Dict's pairs (of `item` among a Set's items), or the count when it
 // is absent; the caller holds a read borrow of the container. The container keeps its index.
-inline std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
-// The rules behind py_dict_find.
-std::size_t py_dict_find_rules(const PyValue& dict, const PyValue& key);
-// The position of a Str key among a Dict's pairs through its index alone, or
-// PyKeyIndex::k_unanswered when that cannot answer (see PyKeyIndex::find_str). Reads the pairs
-// without a borrow: the caller runs no other code meanwhile and has checked that no write borrow is
-// held.
-inline std::size_t py_dict_find_str(const PyDict& cell, const PyValue& key);
-// The value paired with a Str key found so, or null when the key is absent or the index cannot
-// answer (the caller then takes the full search); the same conditions as py_dict_find_str.
-inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key);
+std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
 std::size_t py_set_find(const PyValue& set, const PyValue& item);
+
+// The value paired with a Str key in a Dict, found through the index's slots kept in the dict
+// alone; null when the key is absent or when the full search must answer (a key of another kind,
+// a dict too small for an index, pairs appended since the index was last updated, keys left to
+// the linear search). It reads the pairs without a borrow: the caller runs no other code meanwhile
+// and has checked that no write borrow is held. A Str's hash is computed and kept here if it is
+// not yet. Inline with no call on its usual path (a short text whose hash is kept), so that the
+// caller saves no registers for it; the other paths leave by a tail call.
+inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key);
+// The other paths of py_dict_str_value.
+PyValue* py_dict_str_value_slow(const PyDict& cell, const PyStr& key);
 
 // A one-off search structure over values that do not move while it is used (a snapshot, the
 // result being built): linear while they are few, indexed once they are many.
@@ -135,40 +137,58 @@ class PyValueFinder {
 
 // --- Inline fast paths ---
 
-inline std::size_t PyKeyIndex::find_str(PyKeyView keys, const PyStr& key) const {
-  if (key.hash == 0 || str_ready_ != keys.size()) return k_unanswered;
-  if (key.len > 16) [[unlikely]]
-    return probe_long_str(keys, key);
-  return probe_str(keys, key);
+// Texts up to this long are compared inline, longer ones through memcmp.
+inline constexpr std::size_t k_short_key_bytes = 16;
+
+// Two texts of the same length n <= k_short_key_bytes: a word from each end, read with the NUL
+// that follows every text, so the reads stay inside both blocks and need no call.
+[[gnu::always_inline]] inline bool py_short_text_eq(const char* p, const char* q, std::size_t n) noexcept {
+  const auto diff = [&](std::size_t at, auto word) {
+    decltype(word) a, b;
+    std::memcpy(&a, p + at, sizeof a);
+    std::memcpy(&b, q + at, sizeof b);
+    return a ^ b;
+  };
+  if (n >= 8) return (diff(0, std::uint64_t{}) | diff(n - 8, std::uint64_t{})) == 0;
+  if (n >= 3) return (diff(0, std::uint32_t{}) | diff(n - 3, std::uint32_t{})) == 0;  // n + 1 bytes
+  return n == 0 || (diff(0, std::uint16_t{}) | diff(n - 1, std::uint16_t{})) == 0;
 }
 
-inline std::size_t PyKeyIndex::probe_str(PyKeyView keys, const PyStr& key) const {
-  const std::uint32_t hash = key.hash;
-  const Slot* const slots = slots_.data();
-  const std::size_t mask = mask_;
-  for (std::size_t i = hash & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
-    // Only a Str equals a Str: another kind on the chain is passed over.
-    if (slots[i].hash == hash && slots[i].str && py_str_eq(*slots[i].str, key)) return slots[i].position;
+// The position of Str `s`, whose hash is kept and whose length is at most k_short_key_bytes, among
+// a dict's pairs through the slots alone, or SIZE_MAX when it is absent. The caller has checked
+// that the slots cover every pair and leave none to the linear search, so only a Str on the chain
+// can equal `s`.
+[[gnu::always_inline]] inline std::size_t py_dict_probe_short_str(const PyDict& cell, const PyStr& s) {
+  const std::uint32_t hash = s.hash;
+  const std::size_t n = s.len;
+  const PyKeySlot* const slots = cell.str_slots;
+  const std::size_t mask = cell.str_mask;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const PyKeySlot& slot = slots[i];
+    if (slot.hash == hash) {
+      const PyStr& k = *slot.str;
+      if (k.len == n && py_short_text_eq(k.data(), s.data(), n)) return slot.position;
+    } else if (slot.position == PyKeyIndex::k_empty) {
+      return SIZE_MAX;  // a free slot: its hash is 0, which no Str's is
+    }
   }
-  return keys.size();
 }
 
-inline std::size_t py_dict_find_str(const PyDict& cell, const PyValue& key) {
-  if (!key.is_str() || !cell.index) return PyKeyIndex::k_unanswered;
-  return cell.index->find_str(cell.pairs, key.as_str());
+// Whether a dict's slots alone answer for `key` (see py_dict_str_value).
+[[gnu::always_inline]] inline bool py_dict_slots_answer(const PyDict& cell, const PyValue& key) {
+  const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(cell.pairs.end())) -
+                                              reinterpret_cast<const char*>(cell.pairs.data()));
+  return key.is_str() && bytes == cell.str_ready_bytes;
 }
 
-inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key) {
-  const std::size_t at = py_dict_find_str(cell, key);
-  if (at >= cell.pairs.size()) return nullptr;
+[[gnu::always_inline]] inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key) {
+  if (!py_dict_slots_answer(cell, key)) return nullptr;
+  const PyStr& s = key.as_str();
+  if (s.hash == 0 || s.len > k_short_key_bytes) [[unlikely]]
+    return py_dict_str_value_slow(cell, s);
+  const std::size_t at = py_dict_probe_short_str(cell, s);
+  if (at == SIZE_MAX) return nullptr;
   return &const_cast<PyDict&>(cell).pairs[at].second;
-}
-
-inline std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
-  if (const std::size_t at = py_dict_find_str(dict.payload<PyDict>(), key); at != PyKeyIndex::k_unanswered)
-      [[likely]]
-    return at;
-  return py_dict_find_rules(dict, key);
 }
 
 inline std::optional<std::uint64_t> py_key_hash(const PyValue& key) {

@@ -174,6 +174,7 @@ class Result<PyValue, PyError>;
 using PyPair = std::pair<PyValue, PyValue>;
 
 class PyKeyIndex;
+struct PyKeySlot;
 void py_key_index_free(PyKeyIndex* index) noexcept;
 
 template <class T>
@@ -556,8 +557,15 @@ struct PyDict : PyMutableHeap {
   }
   void drop_index() noexcept {
     if (index) py_key_index_free(std::exchange(index, nullptr));
+    str_ready_bytes = SIZE_MAX;
   }
   std::vector<PyPair> pairs;
+  // The index's slots and mask, copied here (beside the pairs, in one cache line) so that a Str
+  // lookup reads no other block; they answer alone while the pairs take exactly str_ready_bytes
+  // (SIZE_MAX: not at all). Set by the full search each time it updates the index.
+  std::size_t str_ready_bytes = SIZE_MAX;
+  const PyKeySlot* str_slots = nullptr;
+  std::size_t str_mask = 0;
   std::size_t charged;           // bytes of pair storage charged to the bound
   PyKeyIndex* index = nullptr;   // key_index.h; built when first needed
 };
