@@ -10,6 +10,7 @@
 // --- findall and split ---
 // --- sub ---
 // --- Step budget and threads ---
+// --- Possessive repeats of groups ---
 // --- Through the evaluator ---
 
 #include <gtest/gtest.h>
@@ -374,6 +375,61 @@ TEST(PyreBudget, LongTextsAndOtherThreads) {
   std::thread worker([&] { in_thread = call(R"(\d+)", "findall", {s("a12b345")}); });
   worker.join();
   EXPECT_EQ(in_thread, "['12', '345']");
+}
+
+// --- Possessive repeats of groups ---
+
+// A group repeated possessively with * whose body can match nothing: the compiled search reported a
+// capture from an earlier start position (and crashed after other searches on the thread), so these
+// forms are searched by the interpreter alone. Expected lines: a match begins where the group takes
+// no turn, so the group did not take part (made by hand; Debian's CPython 3.11.2 finds no match for
+// these and is wrong there).
+TEST(PyreCrash, PossessiveGroupRepeatsAfterOtherSearches) {
+  // Other searches first, some deep enough to grow the thread's compiled-search stack.
+  std::string long_text;
+  for (int k = 0; k < 20000; ++k) long_text += "ab";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(call(R"((a|b)*c)", "match", {s(long_text + "c")}).substr(0, 34), "<re.Match object; span=(0, 40001),");
+    EXPECT_EQ(call(R"((\w+)\s(\w+))", "findall", {s("ab cd, ef gh")}), "[('ab', 'cd'), ('ef', 'gh')]");
+    EXPECT_EQ(call(R"((x)(x*)(y)?)", "search", {s("  xxx")}), "<re.Match object; span=(2, 5), match='xxx'>");
+  }
+  const std::string text = "\rS\x0c\x7f\x1f" "as,..\x0c";
+  const struct {
+    const char* pattern;
+    std::string text;
+    const char* method;
+    std::vector<PyValue> args;
+    const char* expected;
+  } cases[] = {
+      {R"((\b(?!\w))*+\w{2})", text, "span", {}, "(5, 7)"},
+      {R"((\b(?!\w))*+\w{2})", text, "span", {n(1)}, "(-1, -1)"},
+      {R"((\b(?!\w))*+\w{2})", "a, bc", "groups", {}, "(None,)"},
+      {R"(((?!\w))*+\w{2})", text, "groups", {}, "(None,)"},
+      {R"((\b(?!\w)|q)*+(\w{2}))", text, "groups", {}, "(None, 'as')"},
+      {R"((\b(?!\w)){0,}+\w{2})", text, "groups", {}, "(None,)"},
+      {R"((?x) (\b(?!\w)) *+ \w{2})", text, "groups", {}, "(None,)"},
+      {R"((?P<b>\B)*+\w{2})", "a, bc", "groupdict", {}, "{'b': None}"},
+      // The group takes part: an empty turn at the match's start.
+      {R"((,?)*+\w{2})", text, "span", {n(1)}, "(5, 5)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(on_match(c.pattern, c.text, c.method, c.args), c.expected) << c.pattern;
+  expect_calls({
+      {R"((\b(?!\w))*+(\w{2}))", "findall", {s(text + " xy,zz")}, "[('', 'as'), ('', 'xy'), ('', 'zz')]"},
+      {R"((\b(?!\w))*+(\w{2}))", "sub", {s(R"([\1\2])"), s(text)}, R"('\rS\x0c\x7f\x1f[as],..\x0c')"},
+  });
+  // Other patterns keep the compiled search.
+  std::uint32_t jit = 0;
+  pcre2_config(PCRE2_CONFIG_JIT, &jit);
+  if (!jit) return;
+  const auto machine_code = [](std::string_view pattern) {
+    PyResult p = pyre_compile(pattern);
+    std::size_t size = 0;
+    if (p) pcre2_pattern_info(py_as_pattern(*p).search, PCRE2_INFO_JITSIZE, &size);
+    return size;
+  };
+  EXPECT_EQ(machine_code(R"((\b(?!\w))*+\w{2})"), 0U);
+  EXPECT_GT(machine_code(R"((\b(?!\w))*\w{2})"), 0U);
+  EXPECT_GT(machine_code(R"((?:ab)++c)"), 0U);
 }
 
 // --- Through the evaluator ---

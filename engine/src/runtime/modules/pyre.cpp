@@ -150,6 +150,44 @@ Result<std::string, PyError> pyre_rewrite(std::string_view p) {
 
 namespace {
 
+// The first byte from `i` on that is not white space or a comment. Any '#' is taken for a comment
+// to the end of the line, as in a verbose pattern: elsewhere that only skips more than needed.
+std::size_t skip_filler(std::string_view form, std::size_t i) {
+  while (i < form.size()) {
+    if (form[i] == ' ' || (form[i] >= '\t' && form[i] <= '\r')) {
+      ++i;
+    } else if (form.substr(i, 3) == "(?#") {
+      i = std::min(form.find(')', i), form.size() - 1) + 1;
+    } else if (form[i] == '#') {
+      i = std::min(form.find('\n', i), form.size() - 1) + 1;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// Whether the compiled search may run the form. A group repeated possessively with * (also spelt
+// {0,}+) is run wrongly by the engine's compiled search when its body can match nothing: a capture
+// made at an earlier start position survives into the reported match, and after other searches on
+// the thread such a search was seen to crash. The interpreter answers it right, so such forms get
+// no machine code. A literal ')' so followed (escaped, or in a class) is kept off too: it only
+// costs speed.
+bool jit_safe(std::string_view form) {
+  for (std::size_t i = form.find(')'); i != std::string_view::npos; i = form.find(')', i + 1)) {
+    std::size_t q = skip_filler(form, i + 1);
+    if (form.substr(q, 1) == "*") {
+      q += 1;
+    } else if (form.substr(q, 4) == "{0,}") {
+      q += 4;
+    } else {
+      continue;
+    }
+    if (form.substr(skip_filler(form, q), 1) == "+") return false;
+  }
+  return true;
+}
+
 std::string engine_message(int code) {
   PCRE2_UCHAR buffer[256];
   const int n = pcre2_get_error_message(code, buffer, sizeof buffer);
@@ -167,7 +205,7 @@ Result<pcre2_real_code_8*, PyError> pyre_compile_form(std::string_view form, std
       pcre2_compile(reinterpret_cast<PCRE2_SPTR>(form.data()), form.size(), options, &error, &offset, nullptr);
   if (!code) return pyre_error(engine_message(error));
   // Machine code for the form where the platform allows it; without it the interpreter runs alone.
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  if (jit_safe(form)) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   return code;
 }
 
