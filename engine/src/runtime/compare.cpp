@@ -387,18 +387,30 @@ namespace {
 
 // The first eight bytes of a text, zero-padded, as a big-endian number: a smaller prefix means a
 // smaller text (a zero byte of padding ties with a real zero byte, and the tie goes to the texts).
+// A short text is read as overlapping words inside its own bytes, as in py_copy_bytes.
 std::uint64_t text_prefix(std::string_view text) {
-  if (text.size() >= 8) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  const auto big_endian = [](auto word) {
+    if constexpr (std::endian::native == std::endian::big) return word;
+    else if constexpr (sizeof word == 8) return __builtin_bswap64(word);
+    else return __builtin_bswap32(word);
+  };
+  if (n >= 8) {
     std::uint64_t word;
-    std::memcpy(&word, text.data(), 8);
-    // The first byte the most significant.
-    return std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+    std::memcpy(&word, p, 8);
+    return big_endian(word);
   }
-  unsigned char bytes[8] = {};
-  std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
-  std::uint64_t prefix = 0;
-  for (const unsigned char b : bytes) prefix = prefix << 8 | b;
-  return prefix;
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    // The bytes both words hold land on the same places, so the or is exact.
+    return std::uint64_t{big_endian(head)} << 32 | std::uint64_t{big_endian(tail)} << (64 - 8 * n);
+  }
+  if (n == 0) return 0;
+  const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])} << (56 - 8 * i); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
 // A stable merge sort over "x goes before y" = py_compare(x, y) gives Less. The first failed

@@ -16,6 +16,10 @@
 // --- translate ---
 #include "runtime/str_methods.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -139,6 +143,32 @@ class StrBuilder {
 // UTF-8 length of a scalar value.
 std::size_t utf8_len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
+// Sixteen bytes as one vector (SSE2 on x86-64), for the byte-by-byte maps of texts of 16 bytes or
+// more: each block is read and written whole, the last one overlapping the one before.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+Bytes16 splat16(unsigned char c) {
+  Bytes16 v;
+  for (int i = 0; i < 16; ++i) v[i] = c;
+  return v;
+}
+
+// Writes map(block) for every 16-byte block of the n >= 16 bytes at src to out. A byte's result
+// must depend on its own source byte only: the last block overlaps the one before, and writing a
+// byte twice then changes nothing.
+template <class Map>
+void map_blocks16(const char* src, char* out, std::size_t n, Map map) {
+  const auto one = [&](std::size_t at) {
+    Bytes16 v;
+    std::memcpy(&v, src + at, 16);
+    v = map(v);
+    std::memcpy(out + at, &v, 16);
+  };
+  std::size_t at = 0;
+  for (; at + 16 <= n; at += 16) one(at);
+  if (at < n) one(n - 16);
+}
+
 // --- Arguments ---
 
 // Width of center, ljust, rjust and zfill: `missing` names the Type error of an absent width.
@@ -261,6 +291,12 @@ PyResult change_case(const Text& t, bool to_upper) {
   PyResult result = py_str_new_uninit(t.s.size(), t.n, true, &out);
   const unsigned char from = to_upper ? 'a' : 'A';
   const std::size_t n = t.s.size();
+  if (n >= 16) {
+    // A letter is a byte that lies less than 26 past `from`; its 0x20 bit flips the case.
+    const Bytes16 first = splat16(from), letters = splat16(26), flip = splat16(0x20);
+    map_blocks16(t.s.data(), out, n, [&](Bytes16 v) { return v ^ (reinterpret_cast<Bytes16>(v - first < letters) & flip); });
+    return result;
+  }
   std::size_t i = 0;
   // Eight bytes at a time: every byte is below 0x80, so adding 0x80 - from sets a byte's high bit
   // when it is at least `from`, adding 0x80 - (from + 26) when it is past the last letter, and no
@@ -419,6 +455,17 @@ std::uint64_t ascii_space_bits(std::uint64_t w) {
   return (((blank | control) >> 7) * 0x0102040810204080u) >> 56;
 }
 
+#ifdef __SSE2__
+// The same for the sixteen bytes at p: ' ' or a byte at most 4 past '\t'.
+unsigned ascii_space_bits16(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, 16);
+  const Bytes16 control = v - splat16('\t');
+  const Bytes16 space = reinterpret_cast<Bytes16>(v == splat16(' ')) | reinterpret_cast<Bytes16>(control < splat16(5));
+  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(space)));
+}
+#endif
+
 // The same for an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
 // every piece is ASCII.
 PyResult split_ascii_whitespace(std::string_view s) {
@@ -436,6 +483,16 @@ PyResult split_ascii_whitespace(std::string_view s) {
   if (s.size() <= k_mask_bits - 1) {
     using Mask = unsigned __int128;
     Mask spaces = 0;
+#ifdef __SSE2__
+    if (s.size() >= 16) {
+      // Sixteen bytes at a time; the last block overlaps the one before, its mask shifted to the
+      // bytes not yet seen.
+      const std::size_t n = s.size();
+      std::size_t i = 0;
+      for (; i + 16 <= n; i += 16) spaces |= static_cast<Mask>(ascii_space_bits16(s.data() + i)) << i;
+      if (i < n) spaces |= static_cast<Mask>(ascii_space_bits16(s.data() + n - 16) >> (i - (n - 16))) << i;
+    } else
+#endif
     for (std::size_t i = 0; i < s.size(); i += 8) {
       std::uint64_t w = 0;
       if (i + 8 <= s.size())
@@ -459,8 +516,10 @@ PyResult split_ascii_whitespace(std::string_view s) {
         after[ended++] = static_cast<std::uint8_t>(64 * half + static_cast<unsigned>(std::countr_zero(m)));
     }
     if (!pieces_fit(words, s.size())) return memory_error();
-    std::vector<PyValue> parts(words);  // filled in place: no capacity check per word
-    for (std::size_t k = 0; k < words; ++k) parts[k] = piece(first[k], after[k]);
+    // Filled in place: no capacity check per word, and each slot, None until then, is rebuilt
+    // without a release.
+    std::vector<PyValue> parts(words);
+    for (std::size_t k = 0; k < words; ++k) new (&parts[k]) PyValue(piece(first[k], after[k]));
     return py_list_new(std::move(parts));
   }
   // The bounds of the first words are noted in one pass, so the list is allocated once at its size.
@@ -647,6 +706,12 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
     char* const dst = out;
     const char* const src = t.s.data();
     const std::size_t n = t.s.size();
+    if (n >= 16) {
+      const Bytes16 from_v = splat16(static_cast<unsigned char>(from));
+      const Bytes16 flip_v = splat16(static_cast<unsigned char>(from ^ to));
+      map_blocks16(src, dst, n, [&](Bytes16 v) { return v ^ (reinterpret_cast<Bytes16>(v == from_v) & flip_v); });
+      return result;
+    }
     std::memcpy(dst, src, first);
     std::size_t i = first;
     // Eight bytes at a time: a byte of w ^ from is zero exactly where `from` is; its low seven bits
