@@ -257,8 +257,8 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
       py_mem_charge(block_bytes);
       auto* s = new (block) PyStr(len, x.char_count + y.char_count, x.is_ascii && y.is_ascii);
       char* out = reinterpret_cast<char*>(s + 1);
-      py_copy_bytes(out, x.data(), x.len);
-      py_copy_bytes(out + x.len, y.data(), y.len);
+      py_copy_bytes_inline(out, x.data(), x.len);
+      py_copy_bytes_inline(out + x.len, y.data(), y.len);
       out[len] = '\0';
       return PyValue::adopt(PyKind::Str, s);
     }

@@ -413,6 +413,34 @@ std::uint64_t text_prefix(std::string_view text) {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
+// A sort key of a text: its prefix (above) and its place in the list.
+struct TextKey {
+  std::uint64_t prefix;
+  std::size_t position;
+};
+
+// From this many texts on, the keys are sorted by their bytes (below) rather than by comparisons.
+constexpr std::size_t k_radix_min_items = 64;
+
+// A stable sort of keys by prefix, one counting pass per byte: only the bytes in which some keys
+// differ are sorted on, so texts with a common head (such as "item12" and "item345") cost no pass
+// for it.
+void radix_sort_by_prefix(std::vector<TextKey>& keys) {
+  const std::size_t n = keys.size();
+  std::uint64_t differ = 0;
+  for (const TextKey& key : keys) differ |= key.prefix ^ keys.front().prefix;
+  std::vector<TextKey> other(n);
+  for (unsigned shift = 0; shift < 64; shift += 8) {
+    if (((differ >> shift) & 0xFF) == 0) continue;
+    std::size_t start[256] = {};
+    for (const TextKey& key : keys) ++start[(key.prefix >> shift) & 0xFF];
+    std::size_t at = 0;
+    for (std::size_t& s : start) at += std::exchange(s, at);
+    for (const TextKey& key : keys) other[start[(key.prefix >> shift) & 0xFF]++] = key;
+    keys.swap(other);
+  }
+}
+
 // A stable merge sort over "x goes before y" = py_compare(x, y) gives Less. The first failed
 // comparison stops it; the caller then drops the items, so their order no longer matters.
 class Sorter {
@@ -493,20 +521,29 @@ class Sorter {
       // eight bytes as one big-endian number order most pairs without reading the texts; equal
       // prefixes fall back to the whole texts, then to the position, which keeps the sort stable.
       // A key is 16 bytes, so the sort moves little; the texts are read only on a tie of prefixes.
-      struct TextKey {
-        std::uint64_t prefix;
-        std::size_t position;
-      };
       std::vector<TextKey> keys(n);
       for (std::size_t i = 0; i < n; ++i) {
         if (!items[i].is_str()) return false;
         keys[i] = {text_prefix(items[i].str_view()), i};
       }
-      std::sort(keys.begin(), keys.end(), [&items](const TextKey& x, const TextKey& y) {
+      const auto before = [&items](const TextKey& x, const TextKey& y) {
         if (x.prefix != y.prefix) return x.prefix < y.prefix;
         if (const int c = items[x.position].str_view().compare(items[y.position].str_view())) return c < 0;
         return x.position < y.position;
-      });
+      };
+      if (n < k_radix_min_items) {
+        std::sort(keys.begin(), keys.end(), before);
+      } else {
+        // Keys in prefix order, equal prefixes in position order; then each run of equal prefixes
+        // in the whole order (a run is mostly one key long).
+        radix_sort_by_prefix(keys);
+        for (std::size_t i = 0; i < n;) {
+          std::size_t j = i + 1;
+          while (j < n && keys[j].prefix == keys[i].prefix) ++j;
+          if (j - i > 1) std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j), before);
+          i = j;
+        }
+      }
       std::vector<PyValue> sorted;
       sorted.reserve(n);
       for (const TextKey& key : keys) sorted.push_back(std::move(items[key.position]));

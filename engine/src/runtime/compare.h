@@ -93,20 +93,24 @@ inline bool py_str_eq(const PyStr& x, const PyStr& y) {
   if (n != y.len) return false;
   const char* p = x.data();
   const char* q = y.data();
-  // Keys of dicts and most texts compared are short: words from the start and one overlapping word
-  // at the end cover up to 64 bytes without a call; all reads stay inside the texts.
+  // Keys of dicts and most texts compared are short: words from the start and overlapping words at
+  // the end cover up to 64 bytes without a call; all reads stay inside the texts.
   const auto diff = [&](std::size_t at, auto word) {
     decltype(word) a, b;
     std::memcpy(&a, p + at, sizeof a);
     std::memcpy(&b, q + at, sizeof b);
     return a ^ b;
   };
-  if (n >= 8) {
+  if (n > 16) {
     if (n > 64) return std::memcmp(p, q, n) == 0;
-    std::uint64_t d = diff(n - 8, std::uint64_t{});
-    for (std::size_t at = 0; at + 8 < n; at += 8) d |= diff(at, std::uint64_t{});
-    return d == 0;
+    // Sixteen bytes at a time (one vector register each): the first and last blocks, and the two
+    // before the last when the texts pass 32 bytes.
+    using Word2 = std::uint64_t __attribute__((vector_size(16)));
+    Word2 d = diff(0, Word2{}) | diff(n - 16, Word2{});
+    if (n > 32) d |= diff(16, Word2{}) | diff(n - 32, Word2{});
+    return (d[0] | d[1]) == 0;
   }
+  if (n >= 8) return (diff(0, std::uint64_t{}) | diff(n - 8, std::uint64_t{})) == 0;
   if (n >= 4) return (diff(0, std::uint32_t{}) | diff(n - 4, std::uint32_t{})) == 0;
   if (n == 0) return true;
   return p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1];

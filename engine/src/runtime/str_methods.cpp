@@ -147,11 +147,7 @@ std::size_t utf8_len(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x1
 // more: each block is read and written whole, the last one overlapping the one before.
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-Bytes16 splat16(unsigned char c) {
-  Bytes16 v;
-  for (int i = 0; i < 16; ++i) v[i] = c;
-  return v;
-}
+Bytes16 splat16(unsigned char c) { return Bytes16{} + c; }
 
 // Writes map(block) for every 16-byte block of the n >= 16 bytes at src to out. A byte's result
 // must depend on its own source byte only: the last block overlaps the one before, and writing a

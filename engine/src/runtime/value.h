@@ -789,8 +789,8 @@ struct PyBytes16 {
 
 // memcpy for the pieces of texts, most of which are a few dozen bytes at most: a short copy is a few
 // overlapping loads and stores inline, cheaper than the call. Every load is done before any store,
-// and each stays inside its own n bytes.
-inline void py_copy_bytes(char* dst, const char* src, std::size_t n) noexcept {
+// and each stays inside its own n bytes. py_copy_bytes_inline is the same, never left as a call.
+[[gnu::always_inline]] inline void py_copy_bytes_inline(char* dst, const char* src, std::size_t n) noexcept {
   if (n > 16) {
     if (n > 64) {
       std::memcpy(dst, src, n);
@@ -818,6 +818,7 @@ inline void py_copy_bytes(char* dst, const char* src, std::size_t n) noexcept {
     dst[n - 1] = last;
   }
 }
+inline void py_copy_bytes(char* dst, const char* src, std::size_t n) noexcept { py_copy_bytes_inline(dst, src, n); }
 PyValue py_list_new(std::vector<PyValue> items);
 PyValue py_tuple_new(std::vector<PyValue> items);
 // The caller guarantees that no two keys are equal (and, for a set, no two items).
