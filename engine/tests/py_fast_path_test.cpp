@@ -10,6 +10,7 @@
 // --- Block pool ---
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -538,6 +539,81 @@ TEST(PyFastPathText, LastBytesOfCaseAndSearch) {
       {py_call_method(S("\xC3\xA9t\xC3\xA9 d\xC3\xA9j\xC3\xA0"), "find", accent_from), "2"},
       {py_call_method(S("\xC3\xA9t\xC3\xA9 d\xC3\xA9j\xC3\xA0"), "index", accent_from), "2"},
   });
+}
+
+// Texts of 16 bytes and more are mapped, compared and joined sixteen bytes at a time, the last block
+// overlapping the one before: every length across the block edges, against a byte-by-byte rule.
+TEST(PyFastPathText, SixteenByteBlocksAtEveryLength) {
+  const std::string letters = "aZz@[`{AxyZ0o9 -_oO";
+  for (std::size_t n = 0; n <= 70; ++n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += letters[(i * 7 + n) % letters.size()];
+    std::string upper = text, lower = text, replaced = text;
+    for (char& c : upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    for (char& c : replaced)
+      if (c == 'o') c = '0';
+    const PyValue o_to_0[] = {S("o"), S("0")};
+    PyResult u = py_call_method(S(text), "upper", {});
+    PyResult l = py_call_method(S(text), "lower", {});
+    PyResult r = py_call_method(S(text), "replace", o_to_0);
+    ASSERT_TRUE(u && l && r);
+    EXPECT_EQ(u->str_view(), upper) << n;
+    EXPECT_EQ(l->str_view(), lower) << n;
+    EXPECT_EQ(r->str_view(), replaced) << n;
+    // Equal texts in two blocks, then the same with one byte changed at each place.
+    EXPECT_TRUE(py_eq(S(text), S(text))) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string other = text;
+      other[at] ^= 1;
+      EXPECT_FALSE(py_eq(S(text), S(other))) << n << " " << at;
+    }
+    // Concatenation at every split point of an accented text: bytes, characters and ASCII flag.
+    const std::string accented = text + "\xC3\xA9";
+    for (std::size_t cut = 0; cut <= accented.size(); cut += 5) {
+      PyResult joined = py_add(S(accented.substr(0, cut)), S(accented.substr(cut)));
+      ASSERT_TRUE(joined);
+      EXPECT_EQ(joined->str_view(), accented) << n << " " << cut;
+      EXPECT_EQ(joined->as_str().char_count, n + 1) << n << " " << cut;
+      EXPECT_FALSE(joined->as_str().is_ascii) << n << " " << cut;
+    }
+    PyResult plain = py_add(S(text), S(""));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->str_view(), text);
+    EXPECT_TRUE(plain->as_str().is_ascii);
+  }
+}
+
+// Many texts are sorted by their prefix bytes and then by the whole texts: heads shared by all, texts
+// shorter than a prefix, equal prefixes that differ later, repeats, NUL and non-ASCII bytes, against
+// a stable sort of the bytes (code-point order).
+TEST(PyFastPathText, SortOfManyTexts) {
+  std::uint32_t seed = 7;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  const std::vector<std::string> pieces = {"", "a", "b", std::string(1, '\0'), "\xC3\xA9", "\xF0\x9F\x98\x80", "z"};
+  for (const std::string head : {"", "item", "a-long-shared-head-"}) {
+    for (std::size_t n : {63, 64, 65, 300}) {
+      std::vector<std::string> texts;
+      std::vector<PyValue> items;
+      for (std::size_t i = 0; i < n; ++i) {
+        std::string text = head;
+        for (std::size_t k = next() % 12; k > 0; --k) text += pieces[next() % pieces.size()];
+        texts.push_back(text);
+        items.push_back(S(text));
+      }
+      std::stable_sort(texts.begin(), texts.end());
+      PyResult sorted = py_sorted(py_list_new(items), false);
+      ASSERT_TRUE(sorted);
+      const auto out = sorted->items_read();
+      ASSERT_EQ(out.size(), n);
+      for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(out[i].str_view(), texts[i]) << head << " " << n << " " << i;
+    }
+  }
 }
 
 // Substring search compares a match's first byte through memchr and the rest inline: needles of
