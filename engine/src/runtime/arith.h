@@ -253,15 +253,11 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
   const std::size_t len = x.len + y.len;
   const std::size_t block_bytes = py_mem_text_bytes(len);
   if (block_bytes <= k_pool_max_bytes && py_mem_fits(block_bytes)) [[likely]] {
-    if (void* block = py_pool_take(block_bytes)) [[likely]] {
-      py_mem_charge(block_bytes);
-      auto* s = new (block) PyStr(len, x.char_count + y.char_count, x.is_ascii && y.is_ascii);
-      char* out = reinterpret_cast<char*>(s + 1);
-      py_copy_bytes_inline(out, x.data(), x.len);
-      py_copy_bytes_inline(out + x.len, y.data(), y.len);
-      out[len] = '\0';
-      return PyValue::adopt(PyKind::Str, s);
-    }
+    char* out;
+    PyValue r = py_str_new_uninit(len, x.char_count + y.char_count, x.is_ascii && y.is_ascii, &out);
+    py_copy_bytes_inline(out, x.data(), x.len);
+    py_copy_bytes_inline(out + x.len, y.data(), y.len);
+    return r;
   }
   return py_str_concat_rules(x, y);
 }

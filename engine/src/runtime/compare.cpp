@@ -487,10 +487,8 @@ class Sorter {
       // the doubles do, but -0.0 comes just before 0.0. Equal doubles are the same bits but for the
       // zeros, so an unstable sort, then the run of zeros rewritten with their signs in the order
       // they came, is what a stable sort gives.
-      const auto key_of = [](double x) {
-        const auto bits = std::bit_cast<std::int64_t>(x);
-        return bits ^ ((bits >> 63) & INT64_MAX);
-      };
+      const auto flip = [](std::int64_t bits) { return bits ^ ((bits >> 63) & INT64_MAX); };
+      const auto key_of = [&flip](double x) { return flip(std::bit_cast<std::int64_t>(x)); };
       constexpr std::uint64_t k_infinity_bits = 0x7ff0000000000000;
       std::vector<std::int64_t> keys(n);
       std::vector<bool> zero_signs;
@@ -503,7 +501,7 @@ class Sorter {
           if (magnitude != 0) return false;
           zero_signs.push_back(bits < 0);
         }
-        keys[i] = bits ^ ((bits >> 63) & INT64_MAX);
+        keys[i] = flip(bits);
       }
       std::sort(keys.begin(), keys.end());
       if (!zero_signs.empty()) {
@@ -513,7 +511,7 @@ class Sorter {
       // The same flip undoes itself. The items are Floats, which hold nothing to release: each is
       // written over in place.
       for (std::size_t i = 0; i < n; ++i)
-        new (&items[i]) PyValue(py_float(std::bit_cast<double>(keys[i] ^ ((keys[i] >> 63) & INT64_MAX))));
+        new (&items[i]) PyValue(py_float(std::bit_cast<double>(flip(keys[i]))));
       return true;
     }
     if (items.front().is_str()) {

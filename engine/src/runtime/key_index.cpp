@@ -203,17 +203,7 @@ std::size_t dict_find_searched(const PyValue& dict, const PyValue& key) {
 // SIZE_MAX; texts of any length (py_dict_probe_short_str is the inline one for short texts).
 std::size_t probe_str_slots(const PyDict& cell, const PyStr& s) {
   if (s.len <= k_short_key_bytes) return py_dict_probe_short_str(cell, s);
-  const std::uint32_t hash = s.hash;
-  const PyKeySlot* const slots = cell.str_slots;
-  const std::size_t mask = cell.str_mask;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const PyKeySlot& slot = slots[i];
-    if (slot.hash == hash) {
-      if (py_str_eq(*slot.str, s)) return slot.position;
-    } else if (slot.position == PyKeyIndex::k_empty) {
-      return SIZE_MAX;
-    }
-  }
+  return py_dict_probe_str(cell, s, [&](const PyStr& k) { return py_str_eq(k, s); });
 }
 
 }  // namespace

@@ -154,24 +154,29 @@ inline constexpr std::size_t k_short_key_bytes = 16;
   return n == 0 || (diff(0, std::uint16_t{}) | diff(n - 1, std::uint16_t{})) == 0;
 }
 
-// The position of Str `s`, whose hash is kept and whose length is at most k_short_key_bytes, among
-// a dict's pairs through the slots alone, or SIZE_MAX when it is absent. The caller has checked
-// that the slots cover every pair and leave none to the linear search, so only a Str on the chain
-// can equal `s`.
-[[gnu::always_inline]] inline std::size_t py_dict_probe_short_str(const PyDict& cell, const PyStr& s) {
+// The position of Str `s`, whose hash is kept, among a dict's pairs through the slots alone, or
+// SIZE_MAX when it is absent; `same_text(k)` tells whether the slot's Str k equals `s`. The caller
+// has checked that the slots cover every pair and leave none to the linear search, so only a Str on
+// the chain can equal `s`.
+template <class SameText>
+[[gnu::always_inline]] inline std::size_t py_dict_probe_str(const PyDict& cell, const PyStr& s, SameText same_text) {
   const std::uint32_t hash = s.hash;
-  const std::size_t n = s.len;
   const PyKeySlot* const slots = cell.str_slots;
   const std::size_t mask = cell.str_mask;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const PyKeySlot& slot = slots[i];
     if (slot.hash == hash) {
-      const PyStr& k = *slot.str;
-      if (k.len == n && py_short_text_eq(k.data(), s.data(), n)) return slot.position;
+      if (same_text(*slot.str)) return slot.position;
     } else if (slot.position == PyKeyIndex::k_empty) {
       return SIZE_MAX;  // a free slot: its hash is 0, which no Str's is
     }
   }
+}
+
+// py_dict_probe_str for a text of at most k_short_key_bytes, compared inline with no call.
+[[gnu::always_inline]] inline std::size_t py_dict_probe_short_str(const PyDict& cell, const PyStr& s) {
+  const std::size_t n = s.len;
+  return py_dict_probe_str(cell, s, [&](const PyStr& k) { return k.len == n && py_short_text_eq(k.data(), s.data(), n); });
 }
 
 // Whether a dict's slots alone answer for `key` (see py_dict_str_value).

@@ -760,7 +760,7 @@ PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii,
 // writes into `*out` before the value is used; for texts assembled from known pieces in one copy.
 // Short texts are made and dropped at a high rate: inline, one made from a pooled block is a pop,
 // a charge and the header's stores.
-inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
+[[gnu::always_inline]] inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
   const std::size_t block_bytes = py_mem_text_bytes(bytes);
   void* block = py_pool_take(block_bytes);
   if (!block) [[unlikely]]

@@ -108,8 +108,7 @@ V abs_rules(const V& x) { return V::take(py_abs(x.py())); }
 // Two Floats take max's one comparison (a < b, counted) directly: b replaces a only when greater.
 V max(const V& a, const V& b) {
   if (a.py().is_float() && b.py().is_float()) [[likely]] {
-    if (!py_work_tick()) [[unlikely]]
-      detail::raise_work_limit();
+    detail::float_tick();
     return a.py().as_float() < b.py().as_float() ? b : a;
   }
   const PyValue args[2] = {a.py(), b.py()};
@@ -118,8 +117,7 @@ V max(const V& a, const V& b) {
 
 V min(const V& a, const V& b) {
   if (a.py().is_float() && b.py().is_float()) [[likely]] {
-    if (!py_work_tick()) [[unlikely]]
-      detail::raise_work_limit();
+    detail::float_tick();
     return b.py().as_float() < a.py().as_float() ? b : a;
   }
   const PyValue args[2] = {a.py(), b.py()};

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "formula/float_function.h"
 #include "runtime/iter.h"
-#include "runtime/meter.h"
 #include "runtime/text.h"
 
 namespace telvar::model {
@@ -50,15 +50,14 @@ constexpr std::string_view suffix_of(Bound bound) {
   return {};
 }
 
-// The parts of the condition in order, stopping at the first false one: a number (not a Bool),
-// finite, then the bound against the Int 0.
 // One counted comparison of a Float with a whole number, which compares as its double.
 bool counted(bool holds) {
-  if (!py_work_tick()) [[unlikely]]
-    detail::raise_work_limit();
+  detail::float_tick();
   return holds;
 }
 
+// The parts of the condition in order, stopping at the first false one: a number (not a Bool),
+// finite, then the bound against the Int 0.
 bool item_passes(const V& x, Bound bound) {
   const PyValue& v = x.py();
   if (v.is_float()) [[likely]] {
