@@ -3,6 +3,7 @@
 // afterwards; a read is one reference count, not a copy.
 #pragma once
 
+#include "formula/float_function.h"
 #include "formula/v.h"
 
 namespace telvar::model {
@@ -15,6 +16,8 @@ inline V orv_deg() { return V(0.017453292519943295); }
 // multiplies by 180/π instead and can differ in the last bit.
 inline V radians(const V& x) { return x * orv_deg(); }
 inline V degrees(const V& x) { return x / orv_deg(); }
+inline VFloat radians(VFloat x) { return x * orv_deg(); }
+inline VFloat degrees(VFloat x) { return x / orv_deg(); }
 
 // π as the nearest double.
 inline V orv_pi() { return V(3.141592653589793); }
@@ -30,5 +33,6 @@ const PyValue& orv_module_constant() {
 // A longitude in degrees brought into (-180, 180]; a value that is not a number raises the
 // runtime's Type error, an infinity or NaN gives NaN.
 V orv_wrap_longitude(const V& x);
+VFloat orv_wrap_longitude(VFloat x);  // the same steps on the double path
 
 }  // namespace telvar::model

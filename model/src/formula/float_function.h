@@ -13,6 +13,9 @@
 // --- Function values ---
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -133,6 +136,84 @@ inline VFloat pow(VFloat base, int exponent) {
   return VFloat(r);
 }
 
+// The Float cases of V's cos, abs, atan2, hypot, fmod, copysign and round: the C functions the math
+// module calls, on the same doubles; like those, none of them counts work.
+inline VFloat cos(VFloat x) {
+  if (std::isinf(x.value())) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(std::cos(x.value()));
+}
+inline VFloat abs(VFloat x) { return VFloat(std::fabs(x.value())); }
+inline VFloat atan2(VFloat y, VFloat x) { return VFloat(std::atan2(y.value(), x.value())); }
+// Infinities and NaNs are left to the module.
+inline VFloat hypot(VFloat x, VFloat y) {
+  double magnitudes[2] = {std::fabs(x.value()), std::fabs(y.value())};
+  if (!std::isfinite(magnitudes[0]) || !std::isfinite(magnitudes[1])) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(py_vector_norm(magnitudes, std::fmax(magnitudes[0], magnitudes[1]), false));
+}
+inline VFloat fmod(VFloat x, const V& y) {
+  const double d = detail::float_operand(y);
+  if (d == 0.0) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(std::fmod(x.value(), d));
+}
+inline VFloat copysign(const V& x, VFloat y) { return VFloat(std::copysign(detail::float_operand(x), y.value())); }
+// round(x) is an Int; here the same whole number as a double, which every later step converts it to.
+inline VFloat round(VFloat x) {
+  if (!std::isfinite(x.value())) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(std::nearbyint(x.value()));  // the default rounding mode: ties to even
+}
+inline double to_f64(VFloat x) { return x.value(); }
+
+// Comparisons count their unit as V's do; an Int operand compares as a double only where a double
+// holds it exactly, so that the doubles compare as the runtime compares the numbers.
+namespace detail {
+inline double compared_operand(const V& v) {
+  constexpr std::int64_t k_exact = std::int64_t{1} << 53;
+  if (v.py().is_float()) [[likely]]
+    return v.py().as_float();
+  if (v.py().is_int() && v.py().as_int() >= -k_exact && v.py().as_int() <= k_exact)
+    return static_cast<double>(v.py().as_int());
+  leave_float_path();
+}
+}  // namespace detail
+inline bool operator<(VFloat a, VFloat b) {
+  detail::float_tick();
+  return a.value() < b.value();
+}
+inline bool operator<(const V& a, VFloat b) {
+  detail::float_tick();
+  return detail::compared_operand(a) < b.value();
+}
+inline bool operator<(VFloat a, const V& b) {
+  detail::float_tick();
+  return a.value() < detail::compared_operand(b);
+}
+inline bool operator<=(VFloat a, VFloat b) {
+  detail::float_tick();
+  return a.value() <= b.value();
+}
+inline bool operator<=(const V& a, VFloat b) {
+  detail::float_tick();
+  return detail::compared_operand(a) <= b.value();
+}
+inline bool operator<=(VFloat a, const V& b) {
+  detail::float_tick();
+  return a.value() <= detail::compared_operand(b);
+}
+// == is the runtime's equality, which counts nothing.
+inline bool operator==(VFloat a, const V& b) { return a.value() == detail::compared_operand(b); }
+// max(a, b): b replaces a only when greater, by one counted comparison.
+inline VFloat max(VFloat a, VFloat b) { return a < b ? b : a; }
+
+// The parts of a kernel's answer on the double path, as unpack gives them on V.
+template <std::size_t N>
+std::array<VFloat, N> unpack(const std::array<VFloat, N>& parts) {
+  return parts;
+}
+
 // --- Function values ---
 
 // The state of a function made by make_float_function: its body on doubles and on V.
@@ -140,6 +221,10 @@ struct FloatFunction {
   double (*on_double)(const FloatFunction& self, double x);  // may leave the double path
   V (*on_value)(const FloatFunction& self, const V& x);
   void (*drop)(FloatFunction* self) noexcept;
+
+  // The call at x on the double path of a caller: the body's double path, which leaves the caller's
+  // double path where it leaves its own.
+  VFloat operator()(VFloat x) const;
 };
 
 namespace detail {
@@ -189,6 +274,26 @@ inline bool float_function_double_at(const FloatFunction& f, double x, double& o
     t_work_meter.count = counted;
   }
   return false;
+}
+
+inline VFloat FloatFunction::operator()(VFloat x) const {
+  double value;
+  if (!float_function_double_at(*this, x.value(), value)) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(value);
+}
+
+// A caller's double path: `on_double()` gives its value, or, where a step leaves the double path, the
+// work counted on it is taken back and `on_value()` gives the answer (the same steps on V).
+template <class OnDouble, class OnValue>
+auto with_float_path(OnDouble on_double, OnValue on_value) {
+  const std::uint64_t counted = py_work_count();
+  try {
+    return on_double();
+  } catch (const detail::LeftFloatPath&) {
+    t_work_meter.count = counted;
+  }
+  return on_value();
 }
 
 }  // namespace telvar::model

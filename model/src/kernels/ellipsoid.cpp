@@ -58,4 +58,23 @@ V orv_ellipsoid(const V& name) {
   return E;
 }
 
+std::optional<FloatEllipsoid> orv_float_ellipsoid(const V& E) {
+  if (!E.py().is_dict()) return std::nullopt;
+  constexpr std::string_view names[3] = {"f", "b", "ep2"};
+  double values[3];
+  bool found[3] = {};
+  const auto pairs = E.py().dict_read();
+  for (const PyPair& p : *pairs) {
+    if (!p.first.is_str()) continue;
+    for (int i = 0; i < 3; ++i) {
+      if (found[i] || p.first.str_view() != names[i]) continue;
+      if (!p.second.is_float()) return std::nullopt;
+      values[i] = p.second.as_float();
+      found[i] = true;
+    }
+  }
+  if (!found[0] || !found[1] || !found[2]) return std::nullopt;
+  return FloatEllipsoid{values[0], values[1], values[2]};
+}
+
 }  // namespace telvar::model

@@ -1,6 +1,12 @@
 #include "kernels/geodesic_direct.h"
 
+#include <array>
+#include <initializer_list>
+#include <optional>
+
 #include "formula/constants.h"
+#include "formula/float_function.h"
+#include "kernels/ellipsoid.h"
 #include "kernels/geodesic_line.h"
 #include "kernels/latitudes.h"
 #include "kernels/quadrature.h"
@@ -22,56 +28,96 @@ namespace {
 // (radians) times max(1, |σ|).
 constexpr int k_direct_newton_steps = 60;
 constexpr double k_direct_sigma_tolerance = 1e-15;
-}  // namespace
 
-V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth1, const V& s) {
+// The steps of the direct problem and of the longitude along the line, written once for V (E an
+// Ellipsoid dict) and for VFloat (E a FloatEllipsoid).
+template <class T>
+T spherical_longitude(const T& sa0, const T& sigma);
+
+template <class E_, class T>
+T geodesic_longitude(const E_& E, const T& sa0, const T& k2, const T& sigma1, const T& sigma2) {
+  const T f = E["f"];
+  const auto h = orv_geodesic_longitude_integrand(f, k2);
+  const T I = orv_gauss_legendre_integrate(h, sigma1, sigma2);
+  const T omega2 = spherical_longitude(sa0, sigma2);
+  const T omega1 = spherical_longitude(sa0, sigma1);
+  return (omega2 - omega1) - (f * sa0) * I;
+}
+
+template <class E_, class T>
+std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, const T& azimuth1, const T& s) {
   const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
-  const V alpha1 = radians(azimuth1);
+  const T alpha1 = radians(azimuth1);
   const auto [sa0, ca0, sigma1, k2] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, alpha1));
-  const V g = orv_geodesic_distance_integrand(k2);
-  const V t = s / E["b"];
-  V sigma = sigma1 + t;
+  const auto g = orv_geodesic_distance_integrand(k2);
+  const T t = s / E["b"];
+  T sigma = sigma1 + t;
   // Newton's method on F(σ) = ∫[σ1, σ] g − t, F′ = g(σ) ≥ 1; the test follows each update.
   for (int i = 0; i < k_direct_newton_steps; ++i) {
-    const V I = orv_gauss_legendre_integrate(g, sigma1, sigma);
-    const V F = I - t;
-    const V delta = F / g(sigma);
+    const T I = orv_gauss_legendre_integrate(g, sigma1, sigma);
+    const T F = I - t;
+    const T delta = F / g(sigma);
     sigma = sigma - delta;
-    if (abs(delta) <= k_direct_sigma_tolerance * max(V(1.0), abs(sigma))) break;
+    if (abs(delta) <= k_direct_sigma_tolerance * max(T(1.0), abs(sigma))) break;
   }
-  const V sin_beta2 = ca0 * sin(sigma);
-  const V cos_beta2 = hypot(sa0, ca0 * cos(sigma));
-  const V f = E["f"];
-  const V phi2 = atan2(sin_beta2, (1 - f) * cos_beta2);
-  const V lat2 = degrees(phi2);
-  const V alpha2 = atan2(sa0, ca0 * cos(sigma));
-  const V dlam = orv_geodesic_longitude(E, sa0, k2, sigma1, sigma);
-  const V lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
-  const V azimuth2 = orv_normalize_azimuth(degrees(alpha2));
-  return tuple_of(lat2, lon2, azimuth2);
+  const T sin_beta2 = ca0 * sin(sigma);
+  const T cos_beta2 = hypot(sa0, ca0 * cos(sigma));
+  const T f = E["f"];
+  const T phi2 = atan2(sin_beta2, (1 - f) * cos_beta2);
+  const T lat2 = degrees(phi2);
+  const T alpha2 = atan2(sa0, ca0 * cos(sigma));
+  const T dlam = geodesic_longitude(E, sa0, k2, sigma1, sigma);
+  const T lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
+  const T azimuth2 = orv_normalize_azimuth(degrees(alpha2));
+  return {lat2, lon2, azimuth2};
+}
+
+// tan ω = sin α0 tan σ, continued across whole turns: among the values congruent to atan2's
+// answer modulo 2π, the one nearest to σ.
+template <class T>
+T spherical_longitude(const T& sa0, const T& sigma) {
+  T omega = atan2(abs(sa0) * sin(sigma), cos(sigma));
+  const V two_pi = 2 * orv_pi();
+  const T k = round((sigma - omega) / two_pi);
+  omega = omega + two_pi * k;
+  if (!(sa0 == 0)) return copysign(1.0, sa0) * omega;
+  return T(0.0);
+}
+
+bool all_floats(std::initializer_list<const V*> values) {
+  for (const V* v : values)
+    if (!v->py().is_float()) return false;
+  return true;
+}
+
+}  // namespace
+
+// With E's entries and the inputs all Floats, the steps run on doubles first; the same steps on V give
+// the answer where that path is left.
+V orv_geodesic_direct(const V& E, const V& lat1, const V& lon1, const V& azimuth1, const V& s) {
+  const auto on_value = [&] {
+    const auto [lat2, lon2, azimuth2] = geodesic_direct(E, lat1, lon1, azimuth1, s);
+    return tuple_of(lat2, lon2, azimuth2);
+  };
+  const std::optional<FloatEllipsoid> float_E = orv_float_ellipsoid(E);
+  if (!float_E || !all_floats({&lat1, &lon1, &azimuth1, &s})) return on_value();
+  return with_float_path(
+      [&] {
+        const auto [lat2, lon2, azimuth2] = geodesic_direct(*float_E, VFloat(lat1.py().as_float()),
+                                                            VFloat(lon1.py().as_float()),
+                                                            VFloat(azimuth1.py().as_float()), VFloat(s.py().as_float()));
+        return tuple_of(V(lat2.value()), V(lon2.value()), V(azimuth2.value()));
+      },
+      on_value);
 }
 
 // --- Longitude along the line ---
 
 V orv_geodesic_longitude(const V& E, const V& sa0, const V& k2, const V& sigma1, const V& sigma2) {
-  const V f = E["f"];
-  const V h = orv_geodesic_longitude_integrand(f, k2);
-  const V I = orv_gauss_legendre_integrate(h, sigma1, sigma2);
-  const V omega2 = orv_spherical_longitude(sa0, sigma2);
-  const V omega1 = orv_spherical_longitude(sa0, sigma1);
-  return (omega2 - omega1) - (f * sa0) * I;
+  return geodesic_longitude(E, sa0, k2, sigma1, sigma2);
 }
 
-// tan ω = sin α0 tan σ, continued across whole turns: among the values congruent to atan2's
-// answer modulo 2π, the one nearest to σ.
-V orv_spherical_longitude(const V& sa0, const V& sigma) {
-  V omega = atan2(abs(sa0) * sin(sigma), cos(sigma));
-  const V two_pi = 2 * orv_pi();
-  const V k = round((sigma - omega) / two_pi);
-  omega = omega + two_pi * k;
-  if (!(sa0 == 0)) return copysign(1.0, sa0) * omega;
-  return V(0.0);
-}
+V orv_spherical_longitude(const V& sa0, const V& sigma) { return spherical_longitude(sa0, sigma); }
 
 // --- Polygon-area integrand ---
 // At arc σ: sin β = cos α0 sin σ, cos²β = sin²α0 + (cos α0 cos σ)², φ = atan2(sin β, (1 − f) cos β),

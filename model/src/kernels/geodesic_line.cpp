@@ -15,35 +15,64 @@ namespace telvar::model {
 
 // --- Auxiliary sphere ---
 
-V orv_reduced_latitude(const V& E, const V& phi) {
-  const V phi_r = radians(phi);
-  const V f = E["f"];
-  const V x = (1 - f) * sin(phi_r);
-  const V y = cos(phi_r);
-  const V h = hypot(x, y);
-  return tuple_of(x / h, y / h);
+namespace {
+
+template <class E_, class T>
+std::array<T, 2> reduced_latitude(const E_& E, const T& phi) {
+  const T phi_r = radians(phi);
+  const T f = E["f"];
+  const T x = (1 - f) * sin(phi_r);
+  const T y = cos(phi_r);
+  const T h = hypot(x, y);
+  return {x / h, y / h};
 }
 
 //   sin α0 = sin α1 cos β1,  cos α0 = |(cos α1, sin α1 sin β1)|,  σ1 = atan2(sin β1, cos α1 cos β1)
+template <class E_, class T>
+std::array<T, 4> line_constants(const E_& E, const T& sin_beta1, const T& cos_beta1, const T& alpha1) {
+  const T sa1 = sin(alpha1);
+  const T ca1 = cos(alpha1);
+  const T sa0 = sa1 * cos_beta1;
+  const T ca0 = hypot(ca1, sa1 * sin_beta1);
+  const T sigma1 = atan2(sin_beta1, ca1 * cos_beta1);
+  const T k2 = (E["ep2"] * ca0) * ca0;
+  return {sa0, ca0, sigma1, k2};
+}
+
+}  // namespace
+
+V orv_reduced_latitude(const V& E, const V& phi) {
+  const auto [s, c] = reduced_latitude(E, phi);
+  return tuple_of(s, c);
+}
+
+std::array<VFloat, 2> orv_reduced_latitude(const FloatEllipsoid& E, VFloat phi) { return reduced_latitude(E, phi); }
+
 V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& alpha1) {
-  const V sa1 = sin(alpha1);
-  const V ca1 = cos(alpha1);
-  const V sa0 = sa1 * cos_beta1;
-  const V ca0 = hypot(ca1, sa1 * sin_beta1);
-  const V sigma1 = atan2(sin_beta1, ca1 * cos_beta1);
-  const V k2 = (E["ep2"] * ca0) * ca0;
+  const auto [sa0, ca0, sigma1, k2] = line_constants(E, sin_beta1, cos_beta1, alpha1);
   return tuple_of(sa0, ca0, sigma1, k2);
+}
+
+std::array<VFloat, 4> orv_geodesic_line_constants(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
+                                                  VFloat alpha1) {
+  return line_constants(E, sin_beta1, cos_beta1, alpha1);
 }
 
 // --- Angles ---
 
-V orv_normalize_azimuth(const V& x) {
-  V a = fmod(x, 360.0);
+namespace {
+template <class T>
+T normalize_azimuth(const T& x) {
+  T a = fmod(x, 360.0);
   if (a < 0) a = a + 360.0;
   // A tiny negative remainder plus 360.0 can round to 360.0 itself.
   if (V(360.0) <= a) a = a - 360.0;
   return a + 0.0;
 }
+}  // namespace
+
+V orv_normalize_azimuth(const V& x) { return normalize_azimuth(x); }
+VFloat orv_normalize_azimuth(VFloat x) { return normalize_azimuth(x); }
 
 // The atan2 form of the great-circle angle, accurate for near and for nearly antipodal points:
 //   x = cos φ2 sin Δλ,  y = cos φ1 sin φ2 − sin φ1 cos φ2 cos Δλ,  z = sin φ1 sin φ2 + cos φ1 cos φ2 cos Δλ
@@ -61,18 +90,28 @@ V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2) 
 
 // --- Integrands ---
 
-V orv_geodesic_distance_integrand(const V& k2) {
-  return make_float_function([k2](const auto& sigma) { return sqrt(1 + k2 * pow(sin(sigma), 2)); });
+V orv_geodesic_distance_integrand(const V& k2) { return make_float_function(GeodesicDistanceRate{k2}); }
+
+detail::FloatFunctionOf<GeodesicDistanceRate> orv_geodesic_distance_integrand(VFloat k2) {
+  return detail::FloatFunctionOf<GeodesicDistanceRate>(GeodesicDistanceRate{V(k2.value())});
 }
 
-// The quadrature calls it at every node: what does not depend on σ is worked out once.
+namespace {
+template <class T>
+std::array<T, 2> longitude_rate_constants(const T& f) {
+  return {2 - f, 1 - f};
+}
+}  // namespace
+
 V orv_geodesic_longitude_integrand(const V& f, const V& k2) {
-  const V two_minus_f = 2 - f;
-  const V one_minus_f = 1 - f;
-  return make_float_function([two_minus_f, one_minus_f, k2](const auto& sigma) {
-    const auto root = sqrt(1 + k2 * pow(sin(sigma), 2));
-    return two_minus_f / (1 + one_minus_f * root);
-  });
+  const auto [two_minus_f, one_minus_f] = longitude_rate_constants(f);
+  return make_float_function(GeodesicLongitudeRate{two_minus_f, one_minus_f, k2});
+}
+
+detail::FloatFunctionOf<GeodesicLongitudeRate> orv_geodesic_longitude_integrand(VFloat f, VFloat k2) {
+  const auto [two_minus_f, one_minus_f] = longitude_rate_constants(f);
+  return detail::FloatFunctionOf<GeodesicLongitudeRate>(
+      GeodesicLongitudeRate{V(two_minus_f.value()), V(one_minus_f.value()), V(k2.value())});
 }
 
 }  // namespace telvar::model

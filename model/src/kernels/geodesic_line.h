@@ -2,20 +2,28 @@
 // geodesic line, the integrands along it, the normalised azimuth and the great-circle central angle.
 #pragma once
 
+#include <array>
+
+#include "formula/float_function.h"
 #include "formula/v.h"
+#include "kernels/ellipsoid.h"
 
 namespace telvar::model {
 
 // (sin β, cos β) of the reduced latitude β of the latitude φ in degrees: tan β = (1 − f) tan φ.
 V orv_reduced_latitude(const V& E, const V& phi);
+std::array<VFloat, 2> orv_reduced_latitude(const FloatEllipsoid& E, VFloat phi);  // on the double path
 
 // (sa0, ca0, σ1, k2) of the geodesic leaving a point of reduced latitude β1 with azimuth α1
 // (radians): the sine and cosine of the azimuth at the equator crossing, the arc from that crossing
 // to the point, and k2 = ep2·ca0².
 V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& alpha1);
+std::array<VFloat, 4> orv_geodesic_line_constants(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
+                                                  VFloat alpha1);
 
 // An angle in degrees brought into [0, 360), as a Float.
 V orv_normalize_azimuth(const V& x);
+VFloat orv_normalize_azimuth(VFloat x);
 
 // The great-circle angle in degrees, in [0, 180], between two points given in degrees.
 V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2);
@@ -25,5 +33,27 @@ V orv_central_angle(const V& lat1, const V& lon1, const V& lat2, const V& lon2);
 // (2 − f) / (1 + (1 − f)√(1 + k2 sin²σ)). A call without an argument takes None for σ.
 V orv_geodesic_distance_integrand(const V& k2);
 V orv_geodesic_longitude_integrand(const V& f, const V& k2);
+
+// Their bodies, and the same functions on a caller's stack for its double path.
+struct GeodesicDistanceRate {
+  V k2;
+  template <class X>
+  auto operator()(const X& sigma) const {
+    return sqrt(1 + k2 * pow(sin(sigma), 2));
+  }
+};
+// What does not depend on σ is worked out once, when the function is made.
+struct GeodesicLongitudeRate {
+  V two_minus_f;
+  V one_minus_f;
+  V k2;
+  template <class X>
+  auto operator()(const X& sigma) const {
+    const auto root = sqrt(1 + k2 * pow(sin(sigma), 2));
+    return two_minus_f / (1 + one_minus_f * root);
+  }
+};
+detail::FloatFunctionOf<GeodesicDistanceRate> orv_geodesic_distance_integrand(VFloat k2);
+detail::FloatFunctionOf<GeodesicLongitudeRate> orv_geodesic_longitude_integrand(VFloat f, VFloat k2);
 
 }  // namespace telvar::model

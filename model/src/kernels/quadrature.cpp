@@ -234,4 +234,12 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   return V(sum.total());
 }
 
+VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b) {
+  if (a.value() == b.value()) return VFloat(0.0);
+  const std::optional<V> sum = integrate_on_doubles(g, a.value(), b.value());
+  if (!sum || !sum->py().is_float()) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(sum->py().as_float());
+}
+
 }  // namespace telvar::model

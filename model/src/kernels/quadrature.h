@@ -1,6 +1,7 @@
 // Composite 16-point Gauss-Legendre quadrature of a runtime callable, with its per-thread tables.
 #pragma once
 
+#include "formula/float_function.h"
 #include "formula/v.h"
 
 namespace telvar::model {
@@ -14,5 +15,8 @@ V orv_gl16_weights();
 // 16 points each, the 16·n terms summed exactly (fsum). a == b gives 0.0 without calling g; b < a
 // gives the negated integral.
 V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b);
+// The same on the double path of a caller, g made by make_float_function (or its state on the
+// caller's stack): the value the call above gives for g's function value.
+VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b);
 
 }  // namespace telvar::model
