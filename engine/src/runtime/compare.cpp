@@ -16,7 +16,9 @@
 #include <cmath>
 #include <compare>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -441,6 +443,131 @@ void radix_sort_by_prefix(std::vector<TextKey>& keys) {
   }
 }
 
+// Sorts 64-bit keys into ascending order. From k_radix_min_items keys on, the keys are spread into
+// groups by their leading bits within the range they span, and each group of more than
+// k_small_group keys again by its own range, down to groups of one value; then one insertion pass
+// orders the small groups, which it finds already near their places. Each level takes as many bits
+// from the range as its group count has, so no input costs more than a few passes (a cluster far
+// from one outlier is spread at the next level), and no pair of keys is compared but in the small
+// groups.
+class KeySorter {
+ public:
+  // Room for n keys, followed by the sort's spare room.
+  static std::unique_ptr<std::uint64_t[]> room(std::size_t n) {
+    return std::make_unique_for_overwrite<std::uint64_t[]>(n < k_radix_min_items ? n : 2 * n);
+  }
+
+  // Sorts the n keys at the start of room(n).
+  static void sort(std::uint64_t* keys, std::size_t n) {
+    if (n < k_radix_min_items) {
+      std::sort(keys, keys + n);
+      return;
+    }
+    // The group counts of one path of nested groups: as each level takes at least as many bits from
+    // the range as its count's bits, at most six levels of 2^11 groups.
+    const auto counts = std::make_unique_for_overwrite<std::uint32_t[]>(k_counts);
+    spread(keys, keys + n, n, counts.get());
+    // The least key is among the first small group (or first, when that group was spread again):
+    // put first, it stops every insertion below without a test of the start.
+    std::iter_swap(keys, std::min_element(keys, keys + std::min(n, k_small_group + 1)));
+    for (std::size_t i = 2; i < n; ++i) {
+      const std::uint64_t x = keys[i];
+      std::uint64_t* at = keys + i;
+      for (; *(at - 1) > x; --at) *at = *(at - 1);
+      *at = x;
+    }
+  }
+
+ private:
+  static constexpr std::size_t k_small_group = 32;
+  static constexpr unsigned k_max_group_bits = 11;
+  static constexpr std::size_t k_counts = 6 << k_max_group_bits;
+
+  static void spread(std::uint64_t* keys, std::uint64_t* spare, std::size_t n, std::uint32_t* counts) {
+    std::uint64_t low = keys[0], high = keys[0];
+    for (std::size_t i = 1; i < n; ++i) {
+      low = std::min(low, keys[i]);
+      high = std::max(high, keys[i]);
+    }
+    const std::uint64_t range = high - low;
+    if (range == 0) return;
+    const unsigned group_bits = std::min<unsigned>(k_max_group_bits, std::bit_width(n));
+    const unsigned range_bits = std::bit_width(range);
+    const unsigned shift = range_bits > group_bits ? range_bits - group_bits : 0;
+    const std::size_t groups = static_cast<std::size_t>(range >> shift) + 1;
+    const auto group = [low, shift](std::uint64_t key) { return static_cast<std::size_t>((key - low) >> shift); };
+    std::fill_n(counts, groups, 0u);
+    for (std::size_t i = 0; i < n; ++i) ++counts[group(keys[i])];
+    std::uint32_t at = 0;
+    for (std::size_t g = 0; g < groups; ++g) at += std::exchange(counts[g], at);
+    for (std::size_t i = 0; i < n; ++i) spare[counts[group(keys[i])]++] = keys[i];
+    std::memcpy(keys, spare, n * sizeof *keys);
+    if (shift == 0) return;  // each group holds one value
+    // counts[g] is now the end of group g.
+    std::uint32_t begin = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::uint32_t end = counts[g];
+      if (end - begin > k_small_group) spread(keys + begin, spare + begin, end - begin, counts + groups);
+      begin = end;
+    }
+  }
+};
+
+// Only Ints, or only Floats without a NaN, sorted: the order the merge sort gives (equal Ints cannot
+// be told apart; equal Floats are the same bits but for 0.0 and -0.0, which keep their order).
+// Nothing for any other items. Runs no other code, so it may read the items of a borrowed list.
+std::optional<std::vector<PyValue>> sorted_numbers(std::span<const PyValue> items) {
+  const std::size_t n = items.size();
+  constexpr std::uint64_t k_sign = std::uint64_t{1} << 63;
+  const auto room = KeySorter::room(n);
+  std::uint64_t* const keys = room.get();
+  std::vector<PyValue> sorted;
+  if (items.front().is_int()) {
+    // Ints as unsigned numbers in the same order.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!items[i].is_int()) return std::nullopt;
+      keys[i] = static_cast<std::uint64_t>(items[i].as_int()) ^ k_sign;
+    }
+    KeySorter::sort(keys, n);
+    sorted.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) sorted.push_back(py_int(static_cast<std::int64_t>(keys[i] ^ k_sign)));
+    return sorted;
+  }
+  if (!items.front().is_float()) return std::nullopt;
+  // Doubles without a NaN sort as unsigned keys: the bits of a positive double with the sign set,
+  // and all bits of a negative double flipped, order as the doubles do, but -0.0 comes just before
+  // 0.0. Equal doubles are the same bits but for the zeros, so an unstable sort, then the run of
+  // zeros rewritten with their signs in the order they came, is what a stable sort gives.
+  const auto key_of = [](double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return bits ^ (static_cast<std::uint64_t>(static_cast<std::int64_t>(bits) >> 63) | k_sign);
+  };
+  const auto double_of = [](std::uint64_t key) {
+    return std::bit_cast<double>(key ^ (static_cast<std::uint64_t>(static_cast<std::int64_t>(~key) >> 63) | k_sign));
+  };
+  constexpr std::uint64_t k_infinity_bits = 0x7ff0000000000000;
+  std::vector<bool> zero_signs;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!items[i].is_float()) return std::nullopt;
+    const auto bits = std::bit_cast<std::uint64_t>(items[i].as_float());
+    // One test for both rare cases: a zero (no magnitude) and a NaN (past infinity's).
+    const std::uint64_t magnitude = bits & ~k_sign;
+    if (magnitude - 1 >= k_infinity_bits) [[unlikely]] {
+      if (magnitude != 0) return std::nullopt;
+      zero_signs.push_back(bits != 0);
+    }
+    keys[i] = key_of(items[i].as_float());
+  }
+  KeySorter::sort(keys, n);
+  if (!zero_signs.empty()) {
+    std::uint64_t* const zeros = std::lower_bound(keys, keys + n, key_of(-0.0));
+    for (std::size_t k = 0; k < zero_signs.size(); ++k) zeros[k] = key_of(zero_signs[k] ? -0.0 : 0.0);
+  }
+  sorted.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) sorted.push_back(py_float(double_of(keys[i])));
+  return sorted;
+}
+
 // A stable merge sort over "x goes before y" = py_compare(x, y) gives Less. The first failed
 // comparison stops it; the caller then drops the items, so their order no longer matters.
 class Sorter {
@@ -470,48 +597,8 @@ class Sorter {
   // other list.
   static bool sort_plain_keys(std::vector<PyValue>& items) {
     const std::size_t n = items.size();
-    if (items.front().is_int()) {
-      std::vector<std::int64_t> keys(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!items[i].is_int()) return false;
-        keys[i] = items[i].as_int();
-      }
-      std::sort(keys.begin(), keys.end());
-      // Ints hold nothing to release: each item is written over in place.
-      for (std::size_t i = 0; i < n; ++i) new (&items[i]) PyValue(py_int(keys[i]));
-      return true;
-    }
-    if (items.front().is_float()) {
-      // Doubles without a NaN sort as integer keys (compared sooner than doubles, which shortens a
-      // mispredicted branch): the bits, with the other bits of a negative double flipped, order as
-      // the doubles do, but -0.0 comes just before 0.0. Equal doubles are the same bits but for the
-      // zeros, so an unstable sort, then the run of zeros rewritten with their signs in the order
-      // they came, is what a stable sort gives.
-      const auto flip = [](std::int64_t bits) { return bits ^ ((bits >> 63) & INT64_MAX); };
-      const auto key_of = [&flip](double x) { return flip(std::bit_cast<std::int64_t>(x)); };
-      constexpr std::uint64_t k_infinity_bits = 0x7ff0000000000000;
-      std::vector<std::int64_t> keys(n);
-      std::vector<bool> zero_signs;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!items[i].is_float()) return false;
-        const auto bits = std::bit_cast<std::int64_t>(items[i].as_float());
-        // One test for both rare cases: a zero (no magnitude) and a NaN (past infinity's).
-        const auto magnitude = static_cast<std::uint64_t>(bits & INT64_MAX);
-        if (magnitude - 1 >= k_infinity_bits) [[unlikely]] {
-          if (magnitude != 0) return false;
-          zero_signs.push_back(bits < 0);
-        }
-        keys[i] = flip(bits);
-      }
-      std::sort(keys.begin(), keys.end());
-      if (!zero_signs.empty()) {
-        const auto zeros = std::lower_bound(keys.begin(), keys.end(), key_of(-0.0));
-        for (std::size_t k = 0; k < zero_signs.size(); ++k) zeros[k] = key_of(zero_signs[k] ? -0.0 : 0.0);
-      }
-      // The same flip undoes itself. The items are Floats, which hold nothing to release: each is
-      // written over in place.
-      for (std::size_t i = 0; i < n; ++i)
-        new (&items[i]) PyValue(py_float(std::bit_cast<double>(flip(keys[i]))));
+    if (auto numbers = sorted_numbers(items)) {
+      items.swap(*numbers);
       return true;
     }
     if (items.front().is_str()) {
@@ -619,6 +706,18 @@ PyResult sorted_list(std::vector<PyValue> items, bool reverse) {
 }  // namespace
 
 PyResult py_sorted(const PyValue& iterable, bool reverse) {
+  // Numbers are sorted straight from a list or tuple, without a copy of the items first.
+  if (iterable.is_list() || iterable.is_tuple()) {
+    std::optional<std::vector<PyValue>> numbers;
+    {
+      const auto items = iterable.items_read();
+      if (items->size() >= 2 && py_mem_fits(py_mem_items_bytes(items->size()))) numbers = sorted_numbers(*items);
+    }
+    if (numbers) {
+      if (reverse) std::reverse(numbers->begin(), numbers->end());
+      return py_list_new(std::move(*numbers));
+    }
+  }
   auto items = py_iter(iterable);
   if (!items) return std::move(items).error();
   return sorted_list(std::move(*items), reverse);
@@ -627,11 +726,17 @@ PyResult py_sorted(const PyValue& iterable, bool reverse) {
 PyResult py_list_sort(const PyValue& list) {
   if (!list.is_list()) return py_type_error("sort of a non-list");
   std::vector<PyValue> items;
+  bool sorted = false;
   {
     const auto read = list.items_read();
-    items.assign(read.begin(), read.end());
+    if (read->size() >= 2)
+      if (auto numbers = sorted_numbers(*read)) {
+        items.swap(*numbers);
+        sorted = true;
+      }
+    if (!sorted) items.assign(read.begin(), read.end());
   }
-  if (items.size() >= 2) {
+  if (!sorted && items.size() >= 2) {
     Sorter sorter;
     if (!sorter.sort(items)) return std::move(*sorter.error);
   }
