@@ -484,11 +484,18 @@ class KeySorter {
   static constexpr std::size_t k_counts = 6 << k_max_group_bits;
 
   static void spread(std::uint64_t* keys, std::uint64_t* spare, std::size_t n, std::uint32_t* counts) {
-    std::uint64_t low = keys[0], high = keys[0];
-    for (std::size_t i = 1; i < n; ++i) {
+    // The least and the greatest key in two chains, so that neighbouring keys do not wait on each
+    // other's compare-and-move.
+    std::uint64_t low = keys[0], high = keys[0], low_odd = keys[0], high_odd = keys[0];
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
       low = std::min(low, keys[i]);
       high = std::max(high, keys[i]);
+      low_odd = std::min(low_odd, keys[i + 1]);
+      high_odd = std::max(high_odd, keys[i + 1]);
     }
+    low = std::min({low, low_odd, keys[n - 1]});
+    high = std::max({high, high_odd, keys[n - 1]});
     const std::uint64_t range = high - low;
     if (range == 0) return;
     const unsigned group_bits = std::min<unsigned>(k_max_group_bits, std::bit_width(n));
@@ -497,10 +504,10 @@ class KeySorter {
     const std::size_t groups = static_cast<std::size_t>(range >> shift) + 1;
     const auto group = [low, shift](std::uint64_t key) { return static_cast<std::size_t>((key - low) >> shift); };
     std::fill_n(counts, groups, 0u);
-    for (std::size_t i = 0; i < n; ++i) ++counts[group(keys[i])];
+    for (i = 0; i < n; ++i) ++counts[group(keys[i])];
     std::uint32_t at = 0;
     for (std::size_t g = 0; g < groups; ++g) at += std::exchange(counts[g], at);
-    for (std::size_t i = 0; i < n; ++i) spare[counts[group(keys[i])]++] = keys[i];
+    for (i = 0; i < n; ++i) spare[counts[group(keys[i])]++] = keys[i];
     std::memcpy(keys, spare, n * sizeof *keys);
     if (shift == 0) return;  // each group holds one value
     // counts[g] is now the end of group g.
