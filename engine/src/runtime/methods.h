@@ -68,7 +68,7 @@ inline PyResult py_list_append(const PyValue& list, std::span<const PyValue> arg
   return py_list_append_rules(list, args);
 }
 
-inline PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
+[[gnu::always_inline]] inline PyResult py_call_method(const PyValue& receiver, std::string_view name, std::span<const PyValue> args) {
   if (receiver.is_list() && name == "append") return py_list_append(receiver, args);
   if (receiver.is_dict() && name == "get") return py_dict_get(receiver, args);
   if (receiver.is_str()) return py_str_method(receiver, name, args);
