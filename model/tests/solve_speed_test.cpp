@@ -112,6 +112,19 @@ TEST(SolveSpeedFloatFunction, QuadratureSumsAsFsum) {
                              {{0.0, 0.5}, {1e300, 1.0000001e300}, {-1e200, 1e200}});
 }
 
+// The exact sum in 64 bits and its edges: one to four panels of terms within a few binary orders
+// (the widest spread that 16 or 64 terms allow, and one more), totals on a power of two, cancelling to
+// zero and to a few units, negative totals, and terms too small for the 64-bit units.
+TEST(SolveSpeedGeo, QuadratureSumsAsFsumInSixtyFourBits) {
+  expect_quadrature_as_boxed([](const auto& x) { return x * V(0.0) + V(1.0); },
+                             {{0.0, 3.0}, {-1.5, 1.5}, {0.0, 2.0}, {0.0, 0.7853981633974483}, {5.0, 2.5}});
+  expect_quadrature_as_boxed([](const auto& x) { return pow(x, 3); }, {{0.5, 1.0}, {0.125, 1.0}, {0.06, 1.0}});
+  expect_quadrature_as_boxed([](const auto& x) { return pow(x, 5); }, {{0.25, 1.0}, {0.3, 2.0}, {-2.0, 1.0}});
+  expect_quadrature_as_boxed([](const auto& x) { return x - V(0.5); }, {{0.0, 1.0}, {0.25, 0.75}, {-0.1, 1.1}});
+  expect_quadrature_as_boxed([](const auto& x) { return x * V(1e-16) - V(1.0); }, {{0.0, 1.0}, {-3.0, 3.0}});
+  expect_quadrature_as_boxed([](const auto& x) { return x * V(1e-300); }, {{1.0, 2.0}, {0.5, 3.0}});
+}
+
 // Rounding to 12 significant digits gives CPython's float(format(x, '.12g')): ties to even, a carry
 // into the next power of ten, the ends of the range the exact division serves and beyond.
 TEST(SolveSpeedRounding, TwelveDigitsAsFormatReadsBack) {

@@ -53,59 +53,68 @@ namespace {
 constexpr double gl16_node(std::size_t i) { return i < 8 ? k_nodes[i] : -k_nodes[15 - i]; }
 constexpr double gl16_weight(std::size_t i) { return i < 8 ? k_weights[i] : k_weights[15 - i]; }
 
-// An exact sum of finite nonzero doubles whose units (2^e of x = m·2^e, m a 53-bit integer) lie
-// within 2^24 above and 2^40 below the first one's: each is an integer multiple of the unit 2^40 below
-// the first, held in 128 bits (at most 2^117 each, so a thousand of them cannot overflow). Its total
-// rounded to nearest, ties to even, is the correctly rounded sum that fsum gives, at a fraction of the
-// cost of fsum's partials. A term it cannot hold is refused, and the caller sums another way.
-class WindowSum {
- public:
-  static constexpr std::size_t k_max_terms = 1024;
+// The exact sum of at most 64 finite nonzero doubles whose units (2^e of x = m·2^e, m a 53-bit integer)
+// lie within 2^64 of the largest one's: each is an integer multiple of the unit 2^64 below that one,
+// held in 128 bits (below 2^117 each, so the 64 of them cannot overflow). The total rounded to nearest,
+// ties to even, is the correctly rounded sum that fsum gives, at a fraction of the cost of fsum's
+// partials. Nothing where the terms do not fit (zeros, subnormals, infinities, NaNs, terms near the top
+// of the range whose running sum could overflow where fsum's does not, or too wide a spread) or where
+// the total is zero (whose sign fsum decides) or not a normal double: the caller sums another way.
+constexpr std::size_t k_max_exact_terms = 64;
 
-  bool add(double x) {
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    if (count_ == 0) base_ = biased - 40;
-    // Subnormals, zeros, infinities and NaNs, and terms near the top of the range (whose running sum
-    // could overflow where fsum's does not) are refused, as are terms outside the window.
-    const int shift = biased - base_;
-    if (static_cast<unsigned>(shift) > 64u || biased == 0 || biased > 1900 || count_ == k_max_terms) return false;
-    const auto m = static_cast<__int128>((bits & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull) << shift;
-    sum_ += (bits >> 63) ? -m : m;
-    ++count_;
-    return true;
+std::optional<double> exact_sum(const double* terms, std::size_t n) {
+  if (n == 0 || n > k_max_exact_terms) return std::nullopt;
+  int top = 0;
+  int bottom = 2047;
+  for (std::size_t i = 0; i < n; ++i) {
+    const int biased = static_cast<int>((std::bit_cast<std::uint64_t>(terms[i]) >> 52) & 0x7FF);
+    top = std::max(top, biased);
+    bottom = std::min(bottom, biased);
   }
-
-  // The sum rounded to a double, or nothing when it is zero (whose sign fsum decides) or not a normal
-  // double. Taken by value, so that the running sum never has its address taken and stays in registers.
-  friend std::optional<double> window_total(WindowSum w);
-
- private:
-  __int128 sum_ = 0;
-  int base_ = 0;
-  std::size_t count_ = 0;
-};
-
-std::optional<double> window_total(WindowSum w) {
-  if (w.sum_ == 0) return std::nullopt;
-  const bool negative = w.sum_ < 0;
-  auto u = static_cast<unsigned __int128>(negative ? -w.sum_ : w.sum_);
+  if (bottom == 0 || top > 1900 || top - bottom > 64) return std::nullopt;
+  // Terms of nearly one binary order, the usual case, are summed in 64 bits in units of the smallest
+  // one's: below 2^(53 + spread) each, so n of them stay below 2^63. The conversion rounds the total to
+  // nearest, ties to even, and the power of two scales it exactly (every result here is normal).
+  const int spread = top - bottom;
+  if (spread <= 10 && n <= (std::size_t{1} << (10 - spread)) && bottom >= 53) {
+    std::int64_t small_sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto bits = std::bit_cast<std::uint64_t>(terms[i]);
+      const int shift = static_cast<int>((bits >> 52) & 0x7FF) - bottom;
+      const auto m = static_cast<std::int64_t>((bits & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull) << shift;
+      small_sum += (bits >> 63) ? -m : m;
+    }
+    if (small_sum == 0) return std::nullopt;
+    const double unit = std::bit_cast<double>(static_cast<std::uint64_t>(bottom - 52) << 52);  // 2^(bottom − 1075)
+    return static_cast<double>(small_sum) * unit;
+  }
+  const int base = top - 64;
+  __int128 sum = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto bits = std::bit_cast<std::uint64_t>(terms[i]);
+    const int shift = static_cast<int>((bits >> 52) & 0x7FF) - base;
+    const auto m = static_cast<__int128>((bits & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull) << shift;
+    sum += (bits >> 63) ? -m : m;
+  }
+  if (sum == 0) return std::nullopt;
+  const bool negative = sum < 0;
+  auto u = static_cast<unsigned __int128>(negative ? -sum : sum);
   const auto high = static_cast<std::uint64_t>(u >> 64);
-  const int top = high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
-  const int unit = w.base_ - 1075;  // the unit is 2^unit
+  const int msb = high ? 127 - std::countl_zero(high) : 63 - std::countl_zero(static_cast<std::uint64_t>(u));
+  const int unit = base - 1075;  // the unit is 2^unit
   int exponent = unit;
   std::uint64_t m;
-  if (top <= 52) {
+  if (msb <= 52) {
     m = static_cast<std::uint64_t>(u);
   } else {
-    const int drop = top - 52;
+    const int drop = msb - 52;
     m = static_cast<std::uint64_t>(u >> drop);
     const unsigned __int128 rest = u & ((static_cast<unsigned __int128>(1) << drop) - 1);
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (drop - 1);
     if (rest > half || (rest == half && (m & 1))) ++m;  // m may reach 2^53, still exact
     exponent += drop;
   }
-  if (unit + top < -1000 || unit + top > 1000) return std::nullopt;
+  if (unit + msb < -1000 || unit + msb > 1000) return std::nullopt;
   const double r = std::ldexp(static_cast<double>(m), exponent);
   return negative ? -r : r;
 }
@@ -148,22 +157,16 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
   detail::float_tick();
   const VFloat fh = VFloat(span) / VFloat(static_cast<double>(panels));
   // fsum of the terms, summed as they come: every term is still worked out before a failure of the
-  // sum is raised, as when the list is built first. Up to four panels' terms go to the exact window,
-  // and are kept in order for fsum's partials should the window refuse one.
-  constexpr std::int64_t k_held = 64;
-  bool windowed = panels * 16 <= k_held;
-  WindowSum window;
-  double held[k_held];
+  // sum is raised, as when the list is built first. The terms of up to four panels are kept, in order,
+  // for their exact sum, and go to fsum's partials should that sum not serve.
+  bool exact = panels * 16 <= static_cast<std::int64_t>(k_max_exact_terms);
+  double held[k_max_exact_terms];
   std::size_t n_held = 0;
   FsumOfTerms fsum;
   const auto add_term = [&](double term) {
-    if (windowed) {
-      if (window.add(term)) [[likely]] {
-        held[n_held++] = term;
-        return;
-      }
-      windowed = false;
-      fsum.add_held(held, n_held);
+    if (exact) [[likely]] {
+      held[n_held++] = term;
+      return;
     }
     fsum.add_float(term);
   };
@@ -187,16 +190,16 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
         add_term((VFloat(wr) * VFloat(gv.py().as_float())).value());
       } else {
         const V term = V(wr) * gv;
-        if (windowed) {
-          windowed = false;
+        if (exact) {
+          exact = false;
           fsum.add_held(held, n_held);
         }
         fsum.add(term.py());
       }
     }
   }
-  if (windowed) {
-    if (const std::optional<double> total = window_total(window)) return V(*total);
+  if (exact) {
+    if (const std::optional<double> total = exact_sum(held, n_held)) return V(*total);
     fsum.add_held(held, n_held);
   }
   return fsum.total();
