@@ -38,4 +38,17 @@ constexpr std::uint64_t name_word(std::string_view name) {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
+// The byte order of names (std::less's order of their strings), compared inline: names are short and
+// mostly differ in their first bytes, where a call of memcmp per comparison would cost more than the
+// comparison itself. Transparent, so that maps keyed by it are searched with a string_view.
+struct NameLess {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+  }
+};
+
 }  // namespace telvar

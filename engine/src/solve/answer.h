@@ -18,6 +18,7 @@
 
 #include "expr.h"
 #include "base/json.h"
+#include "base/name_word.h"
 #include "procedure_result.h"
 #include "request.h"
 
@@ -59,7 +60,7 @@ struct AnswerValue {
 // The numbers of one solve by input name: the bindings of its expressions. Texts by input name; the
 // ordered map gives the byte order that the answer's text inputs need.
 using SolveNumbers = Bindings;
-using SolveTexts = std::map<std::string, std::string, std::less<>>;
+using SolveTexts = std::map<std::string, std::string, NameLess>;
 
 struct Answer {
   Outcome outcome = Outcome::InternalError;

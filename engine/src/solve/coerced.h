@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/name_word.h"
+
 namespace telvar {
 
 // Node names are texts even when they were written as numbers.
@@ -56,6 +58,6 @@ struct Coerced {
 
 // The inputs of one solve by symbol, one entry per symbol (a later value replaces an earlier one). Lookups
 // are by exact name; a few entries at most, so an ordered map serves.
-using CoercedInputs = std::map<std::string, Coerced, std::less<>>;
+using CoercedInputs = std::map<std::string, Coerced, NameLess>;
 
 }  // namespace telvar

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/name_word.h"
 #include "base/result.h"
 
 namespace telvar {
@@ -75,7 +76,7 @@ struct ExprNode {
 };
 
 // Known symbol values in SI, looked up by name.
-using Bindings = std::map<std::string, double, std::less<>>;
+using Bindings = std::map<std::string, double, NameLess>;
 
 // --- Reading ---
 // Failures have kind "ExprError" and the reader's message ("bad number", "unknown expression node", ...).
