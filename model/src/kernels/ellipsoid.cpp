@@ -44,34 +44,36 @@ V build_ellipsoid(const V& name) {
 // Each name's entries are worked out once per thread (runtime values never cross threads); every call
 // still gives a dict of its own and counts the work of the formulas.
 V orv_ellipsoid(const V& name) {
-  orv_require(contains(orv_ellipsoid_table(), name), "the ellipsoid must be WGS84 or GRS80");
   thread_local std::vector<std::pair<std::string, std::vector<PyPair>>> made;
-  const std::string_view key = name.py().str_view();  // a key of the table is a Str
-  for (const auto& [made_name, entries] : made) {
-    if (made_name != key) continue;
-    for (int i = 0; i < k_derived_steps; ++i)
-      if (!py_work_tick()) detail::raise_work_limit();
-    return V(py_dict_new(std::vector<PyPair>(entries)));
+  // A name already made is a key of the table, so the check of the name is passed as it stands.
+  if (name.py().is_str()) {
+    const std::string_view key = name.py().str_view();
+    for (const auto& [made_name, entries] : made) {
+      if (made_name != key) continue;
+      for (int i = 0; i < k_derived_steps; ++i)
+        if (!py_work_tick()) detail::raise_work_limit();
+      return V(py_dict_new(std::vector<PyPair>(entries)));
+    }
   }
+  orv_require(contains(orv_ellipsoid_table(), name), "the ellipsoid must be WGS84 or GRS80");
   V E = build_ellipsoid(name);
-  made.emplace_back(std::string(key), *E.py().dict_read());
+  made.emplace_back(std::string(name.py().str_view()), *E.py().dict_read());  // a key of the table is a Str
   return E;
 }
 
 std::optional<FloatEllipsoid> orv_float_ellipsoid(const V& E) {
   if (!E.py().is_dict()) return std::nullopt;
-  constexpr std::string_view names[3] = {"f", "b", "ep2"};
   double values[3];
   bool found[3] = {};
   const auto pairs = E.py().dict_read();
   for (const PyPair& p : *pairs) {
     if (!p.first.is_str()) continue;
-    for (int i = 0; i < 3; ++i) {
-      if (found[i] || p.first.str_view() != names[i]) continue;
-      if (!p.second.is_float()) return std::nullopt;
-      values[i] = p.second.as_float();
-      found[i] = true;
-    }
+    const std::string_view key = p.first.str_view();
+    const int i = key == "f" ? 0 : key == "b" ? 1 : key == "ep2" ? 2 : -1;
+    if (i < 0 || found[i]) continue;
+    if (!p.second.is_float()) return std::nullopt;
+    values[i] = p.second.as_float();
+    found[i] = true;
   }
   if (!found[0] || !found[1] || !found[2]) return std::nullopt;
   return FloatEllipsoid{values[0], values[1], values[2]};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/convert.h"
+#include "runtime/key_index.h"
 #include "runtime/meter.h"
 #include "runtime/methods.h"
 #include "runtime/text.h"
@@ -261,33 +263,62 @@ Result<std::vector<PyValue>, PyError> second_run_args(const Procedure& procedure
   return values;
 }
 
+// The value of `name` in the first run's outputs, or nothing when they lack it: `name in first`, then
+// `first[name]`, as one search of a dict.
+Result<std::optional<PyValue>, PyError> first_run_value(const PyValue& first, const PyValue& name) {
+  if (first.is_dict()) [[likely]] {
+    const auto pairs = first.dict_read();
+    const std::size_t at = py_dict_find(first, name);
+    if (at == pairs.size()) return std::optional<PyValue>();
+    return std::optional<PyValue>((*pairs)[at].second);
+  }
+  PyResult known = py_contains(first, name);
+  if (!known) return std::move(known).error();
+  if (!known->as_bool()) return std::optional<PyValue>();
+  PyResult a = py_getitem(first, name);
+  if (!a) return std::move(a).error();
+  return std::optional<PyValue>(std::move(*a));
+}
+
+// max(worst, d): d replaces worst only when greater, by one counted comparison; two Floats compare
+// directly.
+PyResult larger_residual(PyValue worst, PyValue d) {
+  if (worst.is_float() && d.is_float()) [[likely]] {
+    if (!py_work_tick()) return py_work_limit_error();
+    return worst.as_float() < d.as_float() ? d : worst;
+  }
+  const PyValue two[2] = {std::move(worst), std::move(d)};
+  return py_min_max(two, true);
+}
+
 // The largest residual over the second run's outputs, as a runtime Float; +infinity at the first output
 // that the first run lacks.
 PyResult compare_runs(const PyValue& first, const PyValue& second) {
-  // A dict's pairs are read from a copy of its entries, as items() lists them.
-  std::vector<PyPair> pairs;
-  if (second.is_dict()) [[likely]] {
-    pairs = *second.dict_read();
-  } else {
-    PyResult items = py_call_method(second, "items", {});
-    if (!items) return items;
-    for (const PyValue& pair : *items->items_read()) pairs.emplace_back(pair.tuple_items()[0], pair.tuple_items()[1]);
-  }
   PyValue worst = py_float(0.0);
-  for (const PyPair& pair : pairs) {
-    const PyValue& name = pair.first;
-    PyResult known = py_contains(first, name);
-    if (!known) return known;
-    if (!known->as_bool()) return py_float(k_inf);
-    PyResult a = py_getitem(first, name);
-    if (!a) return a;
-    PyResult d = model_residual(std::move(*a), pair.second);
+  const auto compare_pair = [&](const PyValue& name, const PyValue& value) -> std::optional<PyResult> {
+    auto a = first_run_value(first, name);
+    if (!a) return PyResult(std::move(a).error());
+    if (!*a) return py_float(k_inf);
+    PyResult d = model_residual(std::move(**a), value);
     if (!d) return d;
-    const PyValue two[2] = {std::move(worst), std::move(*d)};
-    PyResult next = py_min_max(two, true);
+    PyResult next = larger_residual(std::move(worst), std::move(*d));
     if (!next) return next;
     worst = std::move(*next);
+    return std::nullopt;
+  };
+  if (second.is_dict()) [[likely]] {
+    // The pairs are read in place: nothing in the comparison can change the second run's dict.
+    const auto pairs = second.dict_read();
+    for (const PyPair& pair : *pairs)
+      if (std::optional<PyResult> done = compare_pair(pair.first, pair.second)) return std::move(*done);
+    return worst;
   }
+  PyResult items = py_call_method(second, "items", {});
+  if (!items) return items;
+  std::vector<PyPair> pairs;
+  for (const PyValue& pair : *items->items_read()) pairs.emplace_back(pair.tuple_items()[0], pair.tuple_items()[1]);
+  for (const PyPair& pair : pairs)
+    if (std::optional<PyResult> done = compare_pair(pair.first, pair.second)) return std::move(*done);
   return worst;
 }
 
