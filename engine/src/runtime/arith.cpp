@@ -251,9 +251,7 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
   return a.is_tuple() ? py_tuple_new(std::move(out)) : py_list_new(std::move(out));
 }
 
-}  // namespace
-
-PyResult py_str_concat_rules(const PyStr& x, const PyStr& y) {
+[[gnu::noinline]] PyResult str_concat_rules(const PyStr& x, const PyStr& y) {
   const std::size_t chars = x.char_count + y.char_count;
   if (chars > k_arith_max_items) return memory_error();
   if (!py_mem_fits(py_mem_text_bytes(x.len + y.len))) return memory_error();
@@ -264,9 +262,33 @@ PyResult py_str_concat_rules(const PyStr& x, const PyStr& y) {
   return r;
 }
 
-PyResult py_add_rules(const PyValue& a, const PyValue& b) {
-  // Before the numeric pairings, none of which a text can meet.
-  if (a.is_str() && b.is_str()) return py_str_concat(a.as_str(), b.as_str());
+}  // namespace
+
+// Short texts are joined at a high rate (names and labels built piece by piece): two pieces of up
+// to 64 bytes each are joined in a pooled block with the copies inline and no call, so no frame is
+// set up; anything else, or a pool without a block, goes to the rules. Such a result's character
+// count stays far below the limit on characters, so only the byte bound is asked, as the rules ask it.
+PyResult py_str_concat(const PyStr& x, const PyStr& y) {
+  constexpr std::size_t k_inline_piece = 64;
+  static_assert(py_mem_text_bytes(2 * k_inline_piece) <= k_pool_max_bytes);
+  // Read once: the stores into the new block could otherwise be taken to change them.
+  const std::size_t x_len = x.len, y_len = y.len, len = x_len + y_len;
+  if (x_len <= k_inline_piece && y_len <= k_inline_piece && py_mem_fits_inline(py_mem_text_bytes(len))) [[likely]] {
+    char* out;
+    PyValue r = py_str_new_uninit_pooled(len, x.char_count + y.char_count, x.is_ascii && y.is_ascii, &out);
+    if (r.has_value()) [[likely]] {
+      py_copy_bytes_inline(out, x.data(), x_len);
+      py_copy_bytes_inline(out + x_len, y.data(), y_len);
+      return r;
+    }
+  }
+  return str_concat_rules(x, y);
+}
+
+namespace {
+
+// The rules of + past Str + Str; apart, so that py_add_rules sets up no frame for a text.
+[[gnu::noinline]] PyResult add_rules(const PyValue& a, const PyValue& b) {
   if (a.is_bigint() && b.is_bigint()) return bigint_sum(a.as_mpz(), b.as_mpz(), false);
   if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y))
     if (auto r = small_add(x, y)) return std::move(*r);
@@ -291,6 +313,14 @@ PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   }
   if ((a.is_list() && b.is_list()) || (a.is_tuple() && b.is_tuple())) return concat_items(a, b);
   return unsupported_operand("+");
+}
+
+}  // namespace
+
+PyResult py_add_rules(const PyValue& a, const PyValue& b) {
+  // Before the numeric pairings, none of which a text can meet.
+  if (a.is_str() && b.is_str()) return py_str_concat(a.as_str(), b.as_str());
+  return add_rules(a, b);
 }
 
 // --- Subtraction ---

@@ -132,9 +132,8 @@ PyResult py_floordiv_rules(const PyValue& a, const PyValue& b);
 PyResult py_mod_rules(const PyValue& a, const PyValue& b);
 
 // Str + Str: the two texts in one new Str, or Other "MemoryError" past the bounds (the work unit
-// already counted). Short texts are joined inline in a pooled block (below); the rest go here.
-PyResult py_str_concat_rules(const PyStr& x, const PyStr& y);
-inline PyResult py_str_concat(const PyStr& x, const PyStr& y);
+// already counted). Out of line, with the rules of +: the inline + stays small for numbers.
+PyResult py_str_concat(const PyStr& x, const PyStr& y);
 
 // --- Helpers the operators share ---
 
@@ -246,22 +245,6 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
   return std::nullopt;
 }
 
-// Short texts are joined at a high rate (names and labels built piece by piece): a result that
-// fits a pooled block is made here without a call. Its character count stays far below the limit
-// on characters, so only the byte bound is asked, as the rules ask it.
-[[gnu::always_inline]] inline PyResult py_str_concat(const PyStr& x, const PyStr& y) {
-  const std::size_t len = x.len + y.len;
-  const std::size_t block_bytes = py_mem_text_bytes(len);
-  if (block_bytes <= k_pool_max_bytes && py_mem_fits(block_bytes)) [[likely]] {
-    char* out;
-    PyValue r = py_str_new_uninit(len, x.char_count + y.char_count, x.is_ascii && y.is_ascii, &out);
-    py_copy_bytes_inline(out, x.data(), x.len);
-    py_copy_bytes_inline(out + x.len, y.data(), y.len);
-    return r;
-  }
-  return py_str_concat_rules(x, y);
-}
-
 // The four counted operators are always taken inline: in a large caller the compiler otherwise keeps
 // them as calls, and the call costs as much as the operation.
 [[gnu::always_inline]] inline PyResult py_add(const PyValue& a, const PyValue& b) {
@@ -269,7 +252,6 @@ inline std::optional<PyValue> py_truediv_fast(const PyValue& a, const PyValue& b
     return py_work_tick_failed();
   if (auto r = py_add_fast(a, b)) [[likely]]
     return std::move(*r);
-  if (a.is_str() && b.is_str()) return py_str_concat(a.as_str(), b.as_str());
   return py_add_rules(a, b);
 }
 

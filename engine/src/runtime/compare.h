@@ -71,7 +71,9 @@ bool py_set_is_subset(std::span<const PyValue> a, std::span<const PyValue> b);
 // `item in container` as a Bool value.
 PyResult py_contains(const PyValue& container, const PyValue& item);
 // container[key] = value for a List or a Dict; gives None. An Int index into a List is inline below.
-inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value);
+// The value is copied once (or moved) into its place.
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, const PyValue& value);
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue&& value);
 // The rules after the inline fast path; `value` is taken (the old item, when one is replaced, is left
 // in it for the caller to release).
 PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue&& value);
@@ -158,9 +160,11 @@ inline PyResult py_le(const PyValue& a, const PyValue& b) {
 }
 
 // No borrow is needed for a store that runs no other code; a List borrowed elsewhere goes to the
-// rules, which report the conflict. The old item is released once the new one is in place, and
-// nothing touches the list after that.
-inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue value) {
+// rules, which report the conflict. The incoming value is taken before the slot is touched (it may be
+// the slot itself, or held only by the old item); the old item is released once the new one is in
+// place, and nothing touches the list after that.
+template <class V>
+[[gnu::always_inline]] inline PyResult py_setitem_inline(const PyValue& container, const PyValue& key, V&& value) {
   if (container.is_list() && key.is_int()) [[likely]] {
     auto& cell = const_cast<PyList&>(container.payload<PyList>());
     // A negative index counts from the end, as in py_getitem.
@@ -169,16 +173,24 @@ inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue
     if (i >= n) [[unlikely]]
       i += n;
     if (cell.borrow == 0 && i < n) [[likely]] {
+      PyValue incoming(std::forward<V>(value));
       PyValue& slot = cell.items[i];
       const PyValue old = std::move(slot);
       // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
       slot.~PyValue();
-      new (&slot) PyValue(std::move(value));
+      new (&slot) PyValue(std::move(incoming));
       return py_none();
     }
   }
-  if (container.is_dict()) return py_dict_setitem(container, key, std::move(value));
-  return py_setitem_rules(container, key, std::move(value));
+  if (container.is_dict()) return py_dict_setitem(container, key, PyValue(std::forward<V>(value)));
+  return py_setitem_rules(container, key, PyValue(std::forward<V>(value)));
+}
+
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, const PyValue& value) {
+  return py_setitem_inline(container, key, value);
+}
+inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue&& value) {
+  return py_setitem_inline(container, key, std::move(value));
 }
 
 }  // namespace telvar

@@ -48,12 +48,18 @@ inline void py_mem_refund(std::size_t bytes) { t_py_mem.live -= static_cast<std:
 
 bool py_mem_fits_slow(std::size_t bytes);
 
+// The inline half of py_mem_fits, without a call: true when `bytes` more surely fit; on false a
+// caller takes a path that asks py_mem_fits.
+inline bool py_mem_fits_inline(std::size_t bytes) {
+  const PyMemMeter& m = t_py_mem;
+  const std::int64_t room = m.limit - m.live;
+  return room >= 0 && bytes <= static_cast<std::uint64_t>(room);
+}
+
 // Whether `bytes` more fit under the bound. Callers check before they allocate and return Other
 // "MemoryError" on false, as with the item bounds.
 inline bool py_mem_fits(std::size_t bytes) {
-  const PyMemMeter& m = t_py_mem;
-  const std::int64_t room = m.limit - m.live;
-  if (room >= 0 && bytes <= static_cast<std::uint64_t>(room)) [[likely]]
+  if (py_mem_fits_inline(bytes)) [[likely]]
     return true;
   return py_mem_fits_slow(bytes);
 }

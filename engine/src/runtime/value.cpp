@@ -117,6 +117,8 @@ std::string py_error_debug_fmt(const PyError& error, bool alternate) {
   return out;
 }
 
+void py_error_free(PyError* error) noexcept { delete error; }
+
 // --- Defects ---
 
 void py_refcount_overflow() { throw Defect("reference count overflow"); }

@@ -412,6 +412,9 @@ struct std::__is_bitwise_relocatable<telvar::PyValue> : std::true_type {};
 
 namespace telvar {
 
+// Deletes the error of a failed result.
+[[gnu::cold, gnu::noinline]] void py_error_free(PyError* error) noexcept;
+
 // The runtime's result is a value or an error; the error sits behind one pointer, allocated only
 // when an error happens, so a result is no wider than its value and a tag and the success path
 // never constructs, moves or destroys a message. A PyResult is exactly a PyValue's size.
@@ -437,11 +440,11 @@ class [[nodiscard]] Result<PyValue, PyError> {
     return *this;
   }
   // One tag test on the way out: a value of an inline kind, the common case, skips both the error
-  // and the release.
+  // and the release. The error is freed out of line, so no caller saves a register for it.
   ~Result() {
     if (v_.is_shared_or_error_slot()) [[unlikely]] {
-      if (v_.is_error_slot())
-        delete v_.slot_error();
+      if (v_.is_error_slot()) [[unlikely]]
+        py_error_free(v_.slot_error());
       else
         py_heap_release(v_.u_.h);
     }
@@ -465,7 +468,7 @@ class [[nodiscard]] Result<PyValue, PyError> {
  private:
   void drop_error() noexcept {
     if (v_.is_error_slot()) [[unlikely]]
-      delete v_.slot_error();
+      py_error_free(v_.slot_error());
   }
   // In a union, so that the destructor above is the value's only release.
   union {
@@ -760,16 +763,25 @@ PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii,
 // writes into `*out` before the value is used; for texts assembled from known pieces in one copy.
 // Short texts are made and dropped at a high rate: inline, one made from a pooled block is a pop,
 // a charge and the header's stores.
-[[gnu::always_inline]] inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
+// py_str_new_uninit_pooled is its inline half, without a call: the Str, or NoValue (nothing made)
+// when the pool has no block of its size.
+[[gnu::always_inline]] inline PyValue py_str_new_uninit_pooled(std::size_t bytes, std::size_t chars, bool ascii,
+                                                               char** out) {
   const std::size_t block_bytes = py_mem_text_bytes(bytes);
   void* block = py_pool_take(block_bytes);
   if (!block) [[unlikely]]
-    return py_str_new_uninit_slow(bytes, chars, ascii, out);
+    return PyValue::no_value();
   py_mem_charge(block_bytes);
   auto* s = new (block) PyStr(bytes, chars, ascii);
   *out = reinterpret_cast<char*>(s + 1);
   (*out)[bytes] = '\0';
   return PyValue::adopt(PyKind::Str, s);
+}
+[[gnu::always_inline]] inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
+  PyValue s = py_str_new_uninit_pooled(bytes, chars, ascii, out);
+  if (!s.has_value()) [[unlikely]]
+    return py_str_new_uninit_slow(bytes, chars, ascii, out);
+  return s;
 }
 
 // Copies n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as a first and a last word (overlapping).
