@@ -454,19 +454,19 @@ class KeySorter {
  public:
   // Room for n keys, followed by the sort's spare room.
   static std::unique_ptr<std::uint64_t[]> room(std::size_t n) {
-    return std::make_unique_for_overwrite<std::uint64_t[]>(n < k_radix_min_items ? n : 2 * n);
+    return std::make_unique_for_overwrite<std::uint64_t[]>(spreads(n) ? 2 * n : n);
   }
 
-  // Sorts the n keys at the start of room(n).
-  static void sort(std::uint64_t* keys, std::size_t n) {
-    if (n < k_radix_min_items) {
+  // Sorts the n keys at the start of room(n), the least of which is `low` and the greatest `high`.
+  static void sort(std::uint64_t* keys, std::size_t n, std::uint64_t low, std::uint64_t high) {
+    if (!spreads(n)) {
       std::sort(keys, keys + n);
       return;
     }
     // The group counts of one path of nested groups: as each level takes at least as many bits from
     // the range as its count's bits, at most six levels of 2^11 groups.
     const auto counts = std::make_unique_for_overwrite<std::uint32_t[]>(k_counts);
-    spread(keys, keys + n, n, counts.get());
+    spread(keys, keys + n, n, counts.get(), low, high);
     // The least key is among the first small group (or first, when that group was spread again):
     // put first, it stops every insertion below without a test of the start.
     std::iter_swap(keys, std::min_element(keys, keys + std::min(n, k_small_group + 1)));
@@ -479,23 +479,29 @@ class KeySorter {
   }
 
  private:
+  // Whether n keys are spread (the counts are 32 bits wide).
+  static bool spreads(std::size_t n) { return n >= k_radix_min_items && n <= UINT32_MAX; }
+
   static constexpr std::size_t k_small_group = 32;
   static constexpr unsigned k_max_group_bits = 11;
   static constexpr std::size_t k_counts = 6 << k_max_group_bits;
 
+  // Spreads a group again within its own range.
   static void spread(std::uint64_t* keys, std::uint64_t* spare, std::size_t n, std::uint32_t* counts) {
     // The least and the greatest key in two chains, so that neighbouring keys do not wait on each
     // other's compare-and-move.
     std::uint64_t low = keys[0], high = keys[0], low_odd = keys[0], high_odd = keys[0];
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
+    for (std::size_t i = 0; i + 2 <= n; i += 2) {
       low = std::min(low, keys[i]);
       high = std::max(high, keys[i]);
       low_odd = std::min(low_odd, keys[i + 1]);
       high_odd = std::max(high_odd, keys[i + 1]);
     }
-    low = std::min({low, low_odd, keys[n - 1]});
-    high = std::max({high, high_odd, keys[n - 1]});
+    spread(keys, spare, n, counts, std::min({low, low_odd, keys[n - 1]}), std::max({high, high_odd, keys[n - 1]}));
+  }
+
+  static void spread(std::uint64_t* keys, std::uint64_t* spare, std::size_t n, std::uint32_t* counts,
+                     std::uint64_t low, std::uint64_t high) {
     const std::uint64_t range = high - low;
     if (range == 0) return;
     const unsigned group_bits = std::min<unsigned>(k_max_group_bits, std::bit_width(n));
@@ -504,10 +510,10 @@ class KeySorter {
     const std::size_t groups = static_cast<std::size_t>(range >> shift) + 1;
     const auto group = [low, shift](std::uint64_t key) { return static_cast<std::size_t>((key - low) >> shift); };
     std::fill_n(counts, groups, 0u);
-    for (i = 0; i < n; ++i) ++counts[group(keys[i])];
+    for (std::size_t i = 0; i < n; ++i) ++counts[group(keys[i])];
     std::uint32_t at = 0;
     for (std::size_t g = 0; g < groups; ++g) at += std::exchange(counts[g], at);
-    for (i = 0; i < n; ++i) spare[counts[group(keys[i])]++] = keys[i];
+    for (std::size_t i = 0; i < n; ++i) spare[counts[group(keys[i])]++] = keys[i];
     std::memcpy(keys, spare, n * sizeof *keys);
     if (shift == 0) return;  // each group holds one value
     // counts[g] is now the end of group g.
@@ -526,21 +532,24 @@ class KeySorter {
 std::optional<std::vector<PyValue>> sorted_numbers(std::span<const PyValue> items) {
   const std::size_t n = items.size();
   constexpr std::uint64_t k_sign = std::uint64_t{1} << 63;
+  if (!items.front().is_int() && !items.front().is_float()) return std::nullopt;
   const auto room = KeySorter::room(n);
   std::uint64_t* const keys = room.get();
+  std::uint64_t low = UINT64_MAX, high = 0;
   std::vector<PyValue> sorted;
   if (items.front().is_int()) {
     // Ints as unsigned numbers in the same order.
     for (std::size_t i = 0; i < n; ++i) {
       if (!items[i].is_int()) return std::nullopt;
       keys[i] = static_cast<std::uint64_t>(items[i].as_int()) ^ k_sign;
+      low = std::min(low, keys[i]);
+      high = std::max(high, keys[i]);
     }
-    KeySorter::sort(keys, n);
+    KeySorter::sort(keys, n, low, high);
     sorted.reserve(n);
     for (std::size_t i = 0; i < n; ++i) sorted.push_back(py_int(static_cast<std::int64_t>(keys[i] ^ k_sign)));
     return sorted;
   }
-  if (!items.front().is_float()) return std::nullopt;
   // Doubles without a NaN sort as unsigned keys: the bits of a positive double with the sign set,
   // and all bits of a negative double flipped, order as the doubles do, but -0.0 comes just before
   // 0.0. Equal doubles are the same bits but for the zeros, so an unstable sort, then the run of
@@ -564,8 +573,10 @@ std::optional<std::vector<PyValue>> sorted_numbers(std::span<const PyValue> item
       zero_signs.push_back(bits != 0);
     }
     keys[i] = key_of(items[i].as_float());
+    low = std::min(low, keys[i]);
+    high = std::max(high, keys[i]);
   }
-  KeySorter::sort(keys, n);
+  KeySorter::sort(keys, n, low, high);
   if (!zero_signs.empty()) {
     std::uint64_t* const zeros = std::lower_bound(keys, keys + n, key_of(-0.0));
     for (std::size_t k = 0; k < zero_signs.size(); ++k) zeros[k] = key_of(zero_signs[k] ? -0.0 : 0.0);
