@@ -820,9 +820,15 @@ PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue&
 
 namespace {
 
-// dict[key] = value by the full search. Out of line, so that the fast path of py_dict_setitem
-// saves no registers.
+// dict[key] = value past the home-slot fast path: the rest of the Str probe, then the full search.
+// Out of line, so that the fast path of py_dict_setitem saves no registers.
 [[gnu::noinline]] PyResult dict_setitem_searched(const PyValue& dict, const PyValue& key, PyValue& value) {
+  auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
+  if (cell.borrow == 0)
+    if (PyValue* old = py_dict_str_value(cell, key)) {
+      swap(*old, value);
+      return py_none();
+    }
   // Search under a read borrow: the comparison may read this very dict (a key that holds it).
   std::optional<std::size_t> found;
   {
@@ -847,7 +853,7 @@ PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue&& valu
   // value leaves with `value`.
   auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
   if (cell.borrow == 0) [[likely]]
-    if (PyValue* old = py_dict_str_value(cell, key)) [[likely]] {
+    if (PyValue* old = py_dict_str_home_value(cell, key)) [[likely]] {
       swap(*old, value);
       return py_none();
     }

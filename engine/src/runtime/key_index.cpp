@@ -200,10 +200,30 @@ std::size_t dict_find_searched(const PyValue& dict, const PyValue& key) {
 }
 
 // The position of Str `s`, whose hash is kept, among a dict's pairs through the slots alone, or
-// SIZE_MAX; texts of any length (py_dict_probe_short_str is the inline one for short texts).
+// SIZE_MAX when it is absent; `same_text(k)` tells whether the slot's Str k equals `s`. The caller
+// has checked that the slots cover every pair and leave none to the linear search, so only a Str on
+// the chain can equal `s`.
+template <class SameText>
+[[gnu::always_inline]] inline std::size_t probe_str(const PyDict& cell, const PyStr& s, SameText same_text) {
+  const std::uint32_t hash = s.hash;
+  const PyKeySlot* const slots = cell.str_slots;
+  const std::size_t mask = cell.str_mask;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const PyKeySlot& slot = slots[i];
+    if (slot.hash == hash) {
+      if (same_text(*slot.str)) return slot.position;
+    } else if (slot.position == PyKeyIndex::k_empty) {
+      return SIZE_MAX;  // a free slot: its hash is 0, which no Str's is
+    }
+  }
+}
+
+// probe_str for texts of any length, the short ones compared inline.
 std::size_t probe_str_slots(const PyDict& cell, const PyStr& s) {
-  if (s.len <= k_short_key_bytes) return py_dict_probe_short_str(cell, s);
-  return py_dict_probe_str(cell, s, [&](const PyStr& k) { return py_str_eq(k, s); });
+  const std::size_t n = s.len;
+  if (n <= k_short_key_bytes)
+    return probe_str(cell, s, [&](const PyStr& k) { return k.len == n && py_short_key_eq(k, s); });
+  return probe_str(cell, s, [&](const PyStr& k) { return py_str_eq(k, s); });
 }
 
 }  // namespace
@@ -219,9 +239,11 @@ std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
   return dict_find_searched(dict, key);
 }
 
-PyValue* py_dict_str_value_slow(const PyDict& cell, const PyStr& key) {
-  str_hash(key);  // kept from now on
-  const std::size_t at = probe_str_slots(cell, key);
+PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key) {
+  if (!py_dict_slots_answer(cell, key)) return nullptr;
+  const PyStr& s = key.as_str();
+  str_hash(s);  // kept from now on
+  const std::size_t at = probe_str_slots(cell, s);
   if (at == SIZE_MAX) return nullptr;
   return &const_cast<PyDict&>(cell).pairs[at].second;
 }

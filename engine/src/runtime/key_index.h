@@ -118,11 +118,13 @@ std::size_t py_set_find(const PyValue& set, const PyValue& item);
 // a dict too small for an index, pairs appended since the index was last updated, keys left to
 // the linear search). It reads the pairs without a borrow: the caller runs no other code meanwhile
 // and has checked that no write borrow is held. A Str's hash is computed and kept here if it is
-// not yet. Inline with no call on its usual path (a short text whose hash is kept), so that the
-// caller saves no registers for it; the other paths leave by a tail call.
-inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key);
-// The other paths of py_dict_str_value.
-PyValue* py_dict_str_value_slow(const PyDict& cell, const PyStr& key);
+// not yet.
+PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key);
+// py_dict_str_value for a short Str key whose hash is kept and which sits in its home slot (the one
+// its hash names, where most keys sit); null otherwise, and the caller then asks py_dict_str_value.
+// Inline with no loop and no call, so that the caller's fast path fits in the registers a call may
+// clobber and saves none.
+inline PyValue* py_dict_str_home_value(const PyDict& cell, const PyValue& key);
 
 // A one-off search structure over values that do not move while it is used (a snapshot, the
 // result being built): linear while they are few, indexed once they are many.
@@ -140,43 +142,24 @@ class PyValueFinder {
 // Texts up to this long are compared inline, longer ones through memcmp.
 inline constexpr std::size_t k_short_key_bytes = 16;
 
-// Two texts of the same length n <= k_short_key_bytes: a word from each end, read with the NUL
-// that follows every text, so the reads stay inside both blocks and need no call.
-[[gnu::always_inline]] inline bool py_short_text_eq(const char* p, const char* q, std::size_t n) noexcept {
-  const auto diff = [&](std::size_t at, auto word) {
-    decltype(word) a, b;
-    std::memcpy(&a, p + at, sizeof a);
-    std::memcpy(&b, q + at, sizeof b);
-    return a ^ b;
+// Two Strs of the same length whose kept hashes are equal (the hash sits just before the text in
+// the header): equal texts; false for texts longer than k_short_key_bytes, which the caller then
+// compares in full. A short text is read as one word that ends at its NUL and reaches back into
+// the hash, a longer one as a word from each end; the reads stay inside both blocks, with no call.
+[[gnu::always_inline]] inline bool py_short_key_eq(const PyStr& a, const PyStr& b) noexcept {
+  const char* p = a.data();
+  const char* q = b.data();
+  const std::size_t n = a.len;
+  const auto diff = [&](std::ptrdiff_t at, auto word) {
+    decltype(word) x, y;
+    std::memcpy(&x, p + at, sizeof x);
+    std::memcpy(&y, q + at, sizeof y);
+    return x ^ y;
   };
-  if (n >= 8) return (diff(0, std::uint64_t{}) | diff(n - 8, std::uint64_t{})) == 0;
-  if (n >= 3) return (diff(0, std::uint32_t{}) | diff(n - 3, std::uint32_t{})) == 0;  // n + 1 bytes
-  return n == 0 || (diff(0, std::uint16_t{}) | diff(n - 1, std::uint16_t{})) == 0;
-}
-
-// The position of Str `s`, whose hash is kept, among a dict's pairs through the slots alone, or
-// SIZE_MAX when it is absent; `same_text(k)` tells whether the slot's Str k equals `s`. The caller
-// has checked that the slots cover every pair and leave none to the linear search, so only a Str on
-// the chain can equal `s`.
-template <class SameText>
-[[gnu::always_inline]] inline std::size_t py_dict_probe_str(const PyDict& cell, const PyStr& s, SameText same_text) {
-  const std::uint32_t hash = s.hash;
-  const PyKeySlot* const slots = cell.str_slots;
-  const std::size_t mask = cell.str_mask;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const PyKeySlot& slot = slots[i];
-    if (slot.hash == hash) {
-      if (same_text(*slot.str)) return slot.position;
-    } else if (slot.position == PyKeyIndex::k_empty) {
-      return SIZE_MAX;  // a free slot: its hash is 0, which no Str's is
-    }
-  }
-}
-
-// py_dict_probe_str for a text of at most k_short_key_bytes, compared inline with no call.
-[[gnu::always_inline]] inline std::size_t py_dict_probe_short_str(const PyDict& cell, const PyStr& s) {
-  const std::size_t n = s.len;
-  return py_dict_probe_str(cell, s, [&](const PyStr& k) { return k.len == n && py_short_text_eq(k.data(), s.data(), n); });
+  const auto end = static_cast<std::ptrdiff_t>(n) + 1;  // past the NUL
+  if (n >= 8) return n <= k_short_key_bytes && (diff(0, std::uint64_t{}) | diff(end - 9, std::uint64_t{})) == 0;
+  if (n >= 3) return diff(end - 8, std::uint64_t{}) == 0;  // back to at most 4 bytes of the hash
+  return diff(end - 4, std::uint32_t{}) == 0;                // back to at most 3 bytes of the hash
 }
 
 // Whether a dict's slots alone answer for `key` (see py_dict_str_value).
@@ -186,14 +169,15 @@ template <class SameText>
   return key.is_str() && bytes == cell.str_ready_bytes;
 }
 
-[[gnu::always_inline]] inline PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key) {
+[[gnu::always_inline]] inline PyValue* py_dict_str_home_value(const PyDict& cell, const PyValue& key) {
   if (!py_dict_slots_answer(cell, key)) return nullptr;
   const PyStr& s = key.as_str();
-  if (s.hash == 0 || s.len > k_short_key_bytes) [[unlikely]]
-    return py_dict_str_value_slow(cell, s);
-  const std::size_t at = py_dict_probe_short_str(cell, s);
-  if (at == SIZE_MAX) return nullptr;
-  return &const_cast<PyDict&>(cell).pairs[at].second;
+  const std::size_t n = s.len;
+  // A hash not kept yet is 0, which no Str slot holds; other slots hold a stand-in whose length no
+  // text has. Either way the lookup goes on to py_dict_str_value.
+  const PyKeySlot& slot = cell.str_slots[s.hash & cell.str_mask];
+  if (slot.hash != s.hash || slot.str->len != n || !py_short_key_eq(*slot.str, s)) return nullptr;
+  return &const_cast<PyDict&>(cell).pairs[slot.position].second;
 }
 
 inline std::optional<std::uint64_t> py_key_hash(const PyValue& key) {

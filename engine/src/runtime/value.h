@@ -309,15 +309,24 @@ class PyValue {
   PyWriteBorrow<std::vector<PyValue>> items_write_appending() const;
   PyWriteBorrow<std::vector<PyPair>> dict_write_appending() const;
 
-  // Exchanges two values without touching any count.
+  // Exchanges two values without touching any count. Only a Complex's second word is read, as in
+  // copy_payload; with no Complex the first words change places and the second are cleared.
   friend void swap(PyValue& a, PyValue& b) noexcept {
-    PyValue t(a.tag_);
-    t.copy_payload(a);
-    a.copy_payload(b);
-    a.tag_ = b.tag_;
-    b.copy_payload(t);
-    b.tag_ = t.tag_;
-    t.tag_ = PyKind::None;
+    const PyKind ta = a.tag_, tb = b.tag_;
+    if (ta == PyKind::Complex || tb == PyKind::Complex) [[unlikely]] {
+      PyValue t(ta);
+      t.copy_payload(a);
+      a.copy_payload(b);
+      b.copy_payload(t);
+      t.tag_ = PyKind::None;
+    } else {
+      const std::uint64_t w = a.u_.w[0];
+      a.u_.w[0] = b.u_.w[0];
+      b.u_.w[0] = w;
+      a.u_.w[1] = b.u_.w[1] = 0;
+    }
+    a.tag_ = tb;
+    b.tag_ = ta;
   }
 
   // The same heap object (Python's `is` for shared kinds); false for inline kinds.
@@ -496,7 +505,8 @@ struct PyStr : PyHeap {
   const std::size_t char_count;  // code points
   const bool is_ascii;
   // The key index's hash of the text (key_index.h), 0 until first asked: dict keys and lookups hash
-  // the same Str again and again, and its bytes never change once it is in use. Fills padding.
+  // the same Str again and again, and its bytes never change once it is in use. Fills padding and
+  // ends the header, just before the text: short dict keys are compared with it (py_short_key_eq).
   mutable std::uint32_t hash = 0;
 };
 static_assert(sizeof(PyStr) == 32, "the hash must fit in the header's padding");
