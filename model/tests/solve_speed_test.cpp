@@ -125,6 +125,35 @@ TEST(SolveSpeedGeo, QuadratureSumsAsFsumInSixtyFourBits) {
   expect_quadrature_as_boxed([](const auto& x) { return x * V(1e-300); }, {{1.0, 2.0}, {0.5, 3.0}});
 }
 
+// A body that leaves its double path at some or all of a panel's points, or fails on V there: the
+// panel is worked out point by point, with the boxed calls' values, errors and counts.
+TEST(SolveSpeedGeo, QuadratureOfABodyLeavingItsDoublePath) {
+  const V huge(std::int64_t{1} << 60);  // compared exactly only by the runtime
+  expect_quadrature_as_boxed([huge](const auto& x) { return x < huge ? x * V(2.0) : x; }, {{0.0, 1.0}, {-4.0, 4.0}});
+  expect_quadrature_as_boxed([](const auto& x) { return sqrt(x); }, {{-1.0, 1.0}, {0.25, 4.0}, {-2.0, -1.0}});
+  expect_quadrature_as_boxed([](const auto& x) { return cos(x * V(1e308) * V(10.0)); }, {{0.5, 1.0}});
+}
+
+// Under a work limit the panel's steps are counted one by one, so that the limit stops the quadrature
+// at the step where the boxed calls stop.
+TEST(SolveSpeedGeo, QuadratureStopsAtTheWorkLimitAsTheBoxedCalls) {
+  const V k2(0.006739496742276434);
+  const V fast = orv_geodesic_distance_integrand(k2);
+  const V boxed = make_function([k2](std::span<const PyValue> args) {
+    const V sigma = arg(args, 0);
+    return sqrt(1 + k2 * pow(sin(sigma), 2));
+  });
+  for (const std::uint64_t room : {0, 5, 33, 64, 95, 100, 170, 400}) {
+    const auto limited = [&](const V& g) {
+      py_work_set_limit(py_work_count() + room);
+      auto r = counted([&] { return orv_gauss_legendre_integrate(g, V(0.2), V(1.4)); });
+      py_work_set_limit(UINT64_MAX);
+      return std::make_pair(r, py_work_take_limit_hit());
+    };
+    EXPECT_EQ(limited(fast), limited(boxed)) << room;
+  }
+}
+
 // Rounding to 12 significant digits gives CPython's float(format(x, '.12g')): ties to even, a carry
 // into the next power of ten, the ends of the range the exact division serves and beyond.
 TEST(SolveSpeedRounding, TwelveDigitsAsFormatReadsBack) {

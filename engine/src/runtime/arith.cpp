@@ -13,7 +13,9 @@
 // --- min and max ---
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -651,15 +653,24 @@ double py_vector_norm(std::span<double> v, double max, bool nan_seen) {
   if (std::isinf(max)) return max;
   if (nan_seen) return NAN;
   if (v.size() < 2 || max == 0.0) return max;
+  // max = m·2^e with m in [0.5, 1), and scale = 2^-e: read from the bits where both are normal
+  // doubles, else by frexp and ldexp.
   int e;
-  std::frexp(max, &e);
-  if (e < -1023) {
-    // 2^-e would overflow: bring subnormals into the normal range first.
-    const double up = std::ldexp(1.0, 1022), down = std::ldexp(1.0, -1022);
-    for (double& x : v) x *= up;
-    return down * py_vector_norm(v, max * up, false);
+  double scale;
+  const int biased = static_cast<int>((std::bit_cast<std::uint64_t>(max) >> 52) & 0x7FF);
+  if (biased >= 1 && biased <= 2044) [[likely]] {
+    e = biased - 1022;
+    scale = std::bit_cast<double>(static_cast<std::uint64_t>(1023 - e) << 52);
+  } else {
+    std::frexp(max, &e);
+    if (e < -1023) {
+      // 2^-e would overflow: bring subnormals into the normal range first.
+      const double up = std::ldexp(1.0, 1022), down = std::ldexp(1.0, -1022);
+      for (double& x : v) x *= up;
+      return down * py_vector_norm(v, max * up, false);
+    }
+    scale = std::ldexp(1.0, -e);
   }
-  const double scale = std::ldexp(1.0, -e);
   double csum = 1.0, frac1 = 0.0, frac2 = 0.0;
   for (double element : v) {
     const double x = element * scale;

@@ -221,6 +221,9 @@ struct FloatFunction {
   double (*on_double)(const FloatFunction& self, double x);  // may leave the double path
   V (*on_value)(const FloatFunction& self, const V& x);
   void (*drop)(FloatFunction* self) noexcept;
+  // The double path at n points in turn, out[i] the value at x[i]: false where a step leaves it (the
+  // work counted so far is not taken back; a raise passes).
+  bool (*on_doubles)(const FloatFunction& self, const double* x, double* out, std::size_t n);
 
   // The call at x on the double path of a caller: the body's double path, which leaves the caller's
   // double path where it leaves its own.
@@ -234,9 +237,19 @@ PyValue float_function_new(FloatFunction* state);
 
 template <class Body>
 struct FloatFunctionOf : FloatFunction {
-  explicit FloatFunctionOf(Body b) : FloatFunction{&run_double, &run_value, &destroy}, body(std::move(b)) {}
+  explicit FloatFunctionOf(Body b)
+      : FloatFunction{&run_double, &run_value, &destroy, &run_doubles}, body(std::move(b)) {}
   static double run_double(const FloatFunction& self, double x) {
     return static_cast<const FloatFunctionOf&>(self).body(VFloat(x)).value();
+  }
+  static bool run_doubles(const FloatFunction& self, const double* x, double* out, std::size_t n) {
+    const Body& b = static_cast<const FloatFunctionOf&>(self).body;
+    try {
+      for (std::size_t i = 0; i < n; ++i) out[i] = b(VFloat(x[i])).value();
+    } catch (const LeftFloatPath&) {
+      return false;
+    }
+    return true;
   }
   static V run_value(const FloatFunction& self, const V& x) { return static_cast<const FloatFunctionOf&>(self).body(x); }
   static void destroy(FloatFunction* self) noexcept { delete static_cast<FloatFunctionOf*>(self); }

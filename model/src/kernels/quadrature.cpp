@@ -1,6 +1,7 @@
 #include "kernels/quadrature.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "formula/constants.h"
 #include "formula/float_function.h"
 #include "runtime/builtins.h"
+#include "runtime/meter.h"
 
 namespace telvar::model {
 
@@ -52,6 +54,14 @@ namespace {
 // Items i of the two lists, as numbers: nodes from +0.98940… down to −0.98940….
 constexpr double gl16_node(std::size_t i) { return i < 8 ? k_nodes[i] : -k_nodes[15 - i]; }
 constexpr double gl16_weight(std::size_t i) { return i < 8 ? k_weights[i] : k_weights[15 - i]; }
+template <double (*Item)(std::size_t)>
+constexpr std::array<double, 16> gl16_table() {
+  std::array<double, 16> t{};
+  for (std::size_t i = 0; i < 16; ++i) t[i] = Item(i);
+  return t;
+}
+constexpr std::array<double, 16> k_gl16_nodes = gl16_table<gl16_node>();
+constexpr std::array<double, 16> k_gl16_weights = gl16_table<gl16_weight>();
 
 // The exact sum of at most 64 finite nonzero doubles whose units (2^e of x = m·2^e, m a 53-bit integer)
 // lie within 2^64 of the largest one's: each is an integer multiple of the unit 2^64 below that one,
@@ -171,15 +181,37 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
     fsum.add_float(term);
   };
   const VFloat fa(a);
+  WorkMeter& meter = t_work_meter;
   for (std::int64_t j = 0; j < panels; ++j) {
     const VFloat lo = fa + VFloat(static_cast<double>(j)) * fh;
     const VFloat c = lo + fh / V(2);
     const VFloat r = fh / V(2);
+    // Without a work limit no step can fail on the count, so the order in which the panel's steps are
+    // counted cannot be seen: g runs at the 16 points in one call, and the four steps of each term
+    // (w·r, r·node, c + ·, and the product) are counted at once. Where g leaves its double path or
+    // raises, the count goes back to the panel's start and the panel runs point by point below.
+    if (meter.limit == UINT64_MAX) {
+      double xs[16];
+      double gxs[16];
+      for (std::size_t i = 0; i < 16; ++i) xs[i] = c.value() + r.value() * k_gl16_nodes[i];
+      const std::uint64_t counted = meter.count;
+      bool whole = false;
+      try {
+        whole = g.on_doubles(g, xs, gxs, 16);
+      } catch (const PyRaise&) {
+      }
+      if (whole) [[likely]] {
+        meter.count += 4 * 16;
+        for (std::size_t i = 0; i < 16; ++i) add_term((k_gl16_weights[i] * r.value()) * gxs[i]);
+        continue;
+      }
+      meter.count = counted;
+    }
     for (std::size_t i = 0; i < 16; ++i) {
       // wr = w·r, x = c + r·node: three steps counted together.
       detail::float_ticks(3);
-      const double wr = gl16_weight(i) * r.value();
-      const double x = c.value() + r.value() * gl16_node(i);
+      const double wr = k_gl16_weights[i] * r.value();
+      const double x = c.value() + r.value() * k_gl16_nodes[i];
       double gx;
       if (float_function_double_at(g, x, gx)) [[likely]] {
         add_term((VFloat(wr) * VFloat(gx)).value());
