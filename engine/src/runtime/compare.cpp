@@ -860,6 +860,16 @@ PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue&& valu
   return dict_setitem_searched(dict, key, value);
 }
 
+PyResult py_setitem_slow(const PyValue& container, const PyValue& key, const PyValue& value) {
+  return py_setitem_slow(container, key, PyValue(value));
+}
+
+PyResult py_setitem_slow(const PyValue& container, const PyValue& key, PyValue&& value) {
+  PyValue taken = std::move(value);
+  if (container.is_dict()) return py_dict_setitem(container, key, std::move(taken));
+  return py_setitem_rules(container, key, std::move(taken));
+}
+
 PyResult py_dict_update(const PyValue& target, const PyValue& source) {
   if (source.is_dict()) {
     std::vector<PyPair> pairs;

@@ -79,6 +79,11 @@ inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue
 PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue&& value);
 // The Dict case of py_setitem; the old value, if any, is left in `value`.
 PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue&& value);
+// py_setitem past its inline List store: the value copied (or moved) into a value of its own that
+// takes the old item or value with it, then the Dict case or the rules. Out of line, so that the
+// inline store needs no frame.
+PyResult py_setitem_slow(const PyValue& container, const PyValue& key, const PyValue& value);
+PyResult py_setitem_slow(const PyValue& container, const PyValue& key, PyValue&& value);
 // Stores the pairs of a Dict, or of a List or Tuple of pairs, into the Dict `target`; gives None.
 PyResult py_dict_update(const PyValue& target, const PyValue& source);
 // A new Set of the distinct items of an iterable, first occurrences kept.
@@ -182,8 +187,7 @@ template <class V>
       return py_none();
     }
   }
-  if (container.is_dict()) return py_dict_setitem(container, key, PyValue(std::forward<V>(value)));
-  return py_setitem_rules(container, key, PyValue(std::forward<V>(value)));
+  return py_setitem_slow(container, key, std::forward<V>(value));
 }
 
 inline PyResult py_setitem(const PyValue& container, const PyValue& key, const PyValue& value) {
