@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "runtime/payloads.h"
@@ -160,6 +161,41 @@ namespace {
 
 }  // namespace
 
+void py_items_free(std::vector<PyValue>& items) noexcept {
+  PyValue* const data = items.data();
+  if (!data) return;
+  PyValue* const end = data + items.size();
+  const std::size_t capacity = items.capacity();
+  // A text held by the list alone goes straight onto the pool's list of its size, its bytes refunded
+  // with the next ones' (at the latest before anything else is released, so that every release sees
+  // the bound as before). Any other item, or a text the pool has no room for, is released as usual.
+  PyPool& pool = t_py_pool;
+  if (k_pool_plain || pool.state != PyPoolState::Live) {
+    std::destroy(data, end);
+  } else {
+    std::size_t refund = 0;
+    for (PyValue* v = data; v != end; ++v) {
+      if (v->is_str()) {
+        auto* s = const_cast<PyStr*>(&v->as_str());
+        const std::size_t block = py_mem_text_bytes(s->len);
+        const std::size_t cls = (block - 1) / k_pool_granule;
+        if (s->refs == 1 && cls < k_pool_classes && py_pool_put(pool, s, cls)) {
+          refund += block;
+          continue;
+        }
+      }
+      if (v->is_shared()) {
+        py_mem_refund(std::exchange(refund, 0));
+        std::destroy_at(v);
+      }
+    }
+    py_mem_refund(refund);
+  }
+  // Every item is released: the storage goes without a second pass over them.
+  std::allocator<PyValue>().deallocate(data, capacity);
+  std::construct_at(&items);
+}
+
 void py_heap_free(PyHeap* heap) noexcept {
   // Texts are freed far more often than anything else.
   if (heap->heap_kind == PyHeapKind::Str) [[likely]] {
@@ -184,14 +220,12 @@ PyValue py_str_new(std::string_view utf8) {
   return s;
 }
 
+void* py_str_block_slow(std::size_t bytes) { return py_pool_alloc(py_mem_text_bytes(bytes)); }
+
 PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
-  const std::size_t block_bytes = py_mem_text_bytes(bytes);
-  void* block = py_pool_alloc(block_bytes);
-  py_mem_charge(block_bytes);
-  auto* s = new (block) PyStr(bytes, chars, ascii);
-  *out = reinterpret_cast<char*>(s + 1);
-  (*out)[bytes] = '\0';
-  return PyValue::adopt(PyKind::Str, s);
+  PyValue s = py_str_new_uninit_uncharged(bytes, chars, ascii, out);
+  py_mem_charge(py_mem_text_bytes(bytes));
+  return s;
 }
 
 namespace {
