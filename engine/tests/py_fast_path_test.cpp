@@ -481,17 +481,7 @@ TEST(PyFastPathText, SplitOfShortTextsAtEveryLength) {
         seed = seed * 1103515245u + 12345u;
         text += alphabet[(seed >> 16) % alphabet.size()];
       }
-      std::vector<std::string> expected;  // the plain rule: runs of ' ' and '\t' to '\r' cut
-      std::string word;
-      for (char c : text) {
-        if (c == ' ' || (c >= '\t' && c <= '\r')) {
-          if (!word.empty()) expected.push_back(word);
-          word.clear();
-        } else {
-          word += c;
-        }
-      }
-      if (!word.empty()) expected.push_back(word);
+      const std::vector<std::string> expected = ascii_words(text);
       PyResult r = py_call_method(S(text), "split", {});
       ASSERT_TRUE(r);
       const auto items = r->items_read();

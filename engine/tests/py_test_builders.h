@@ -80,4 +80,20 @@ inline void check_rows(std::initializer_list<Row> rows) {
   for (const Row& row : rows) EXPECT_EQ(show(row.got), row.expected) << "row " << n++;
 }
 
+// The words of an ASCII text by the plain rule: runs of ' ' and '\t' to '\r' cut.
+inline std::vector<std::string> ascii_words(std::string_view text) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : text) {
+    if (c == ' ' || (c >= '\t' && c <= '\r')) {
+      if (!word.empty()) out.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
 }  // namespace telvar::test_support

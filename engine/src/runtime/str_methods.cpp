@@ -462,7 +462,71 @@ unsigned ascii_space_bits16(const char* p) {
 }
 #endif
 
-// The same for an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
+// The white space of an ASCII text of fewer bytes than Mask has bits, as a mask (bit i for byte i),
+// with every bit past the text set, so that its last word ends. A short text's words are found from
+// the mask's edges: a loop over the bytes would mispredict at every edge and cost more than the
+// copies of a sentence's words.
+template <class Mask>
+Mask ascii_space_mask(std::string_view s) {
+  Mask spaces = 0;
+#ifdef __SSE2__
+  if (s.size() >= 16) {
+    // Sixteen bytes at a time; the last block overlaps the one before, its mask shifted to the
+    // bytes not yet seen.
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) spaces |= static_cast<Mask>(ascii_space_bits16(s.data() + i)) << i;
+    if (i < n) spaces |= static_cast<Mask>(ascii_space_bits16(s.data() + n - 16) >> (i - (n - 16))) << i;
+  } else
+#endif
+  for (std::size_t i = 0; i < s.size(); i += 8) {
+    std::uint64_t w = 0;
+    if (i + 8 <= s.size())
+      std::memcpy(&w, s.data() + i, 8);
+    else  // the tail byte by byte, in registers (a short copy to memory would stall the load)
+      for (std::size_t j = i; j < s.size(); ++j) w |= std::uint64_t{static_cast<unsigned char>(s[j])} << (8 * (j - i));
+    spaces |= static_cast<Mask>(ascii_space_bits(w)) << i;
+  }
+  return spaces | ~Mask{0} << s.size();
+}
+
+// Makes the words of a short ASCII text, given by their bounds in order, into the slots of a list
+// (None until then, so each is rebuilt without a release), counting their bytes.
+class ShortWords {
+ public:
+  explicit ShortWords(std::string_view s) : s_(s) {
+    if constexpr (k_py_str_room >= 16) {
+      py_copy_bytes(text_, s.data(), s.size());
+      std::memset(text_ + s.size(), 0, 16);
+    }
+  }
+  [[gnu::always_inline]] void make(PyValue*& slot, std::size_t& bytes, std::size_t start, std::size_t len) {
+    if (len >= k_mask_bits) __builtin_unreachable();  // a word of a short text: a pooled block's size
+    char* out;
+    new (slot++) PyValue(py_str_new_uninit_uncharged(len, len, true, &out));
+    if (k_py_str_room >= 16 && len <= 16) [[likely]] {
+      // One sixteen-byte copy, with no branch on the length (a sentence's word lengths vary at
+      // random), then the NUL again.
+      PyBytes16 w;
+      std::memcpy(&w, text_ + start, 16);
+      std::memcpy(out, &w, 16);
+      out[len] = '\0';
+    } else {
+      py_copy_bytes(out, s_.data() + start, len);
+    }
+    bytes += len;
+  }
+  // What `words` words of `bytes` bytes take under the byte bound, charged once for all of them:
+  // the same as one charge per word (nothing between asks the bound).
+  static void charge(std::size_t words, std::size_t bytes) { py_mem_charge(words * py_mem_text_bytes(0) + bytes); }
+
+ private:
+  std::string_view s_;
+  // The text again, with sixteen zeros after it: a word of at most sixteen bytes is read as sixteen.
+  alignas(16) char text_[k_mask_bits + 16];
+};
+
+// split() of an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
 // every piece is ASCII.
 PyResult split_ascii_whitespace(std::string_view s) {
   // Bitwise, so that the test compiles to no branch.
@@ -473,32 +537,28 @@ PyResult split_ascii_whitespace(std::string_view s) {
     py_copy_bytes(out, s.data() + start, end - start);
     return part;
   };
-  // A short text's white space as a bit mask, eight bytes at a time (below), then its words from
-  // the mask's edges: a loop over the bytes would mispredict at every edge and cost more than the
-  // copies of a sentence's words.
-  if (s.size() <= k_mask_bits - 1) {
-    using Mask = unsigned __int128;
-    Mask spaces = 0;
-#ifdef __SSE2__
-    if (s.size() >= 16) {
-      // Sixteen bytes at a time; the last block overlaps the one before, its mask shifted to the
-      // bytes not yet seen.
-      const std::size_t n = s.size();
-      std::size_t i = 0;
-      for (; i + 16 <= n; i += 16) spaces |= static_cast<Mask>(ascii_space_bits16(s.data() + i)) << i;
-      if (i < n) spaces |= static_cast<Mask>(ascii_space_bits16(s.data() + n - 16) >> (i - (n - 16))) << i;
-    } else
-#endif
-    for (std::size_t i = 0; i < s.size(); i += 8) {
-      std::uint64_t w = 0;
-      if (i + 8 <= s.size())
-        std::memcpy(&w, s.data() + i, 8);
-      else  // the tail byte by byte, in registers (a short copy to memory would stall the load)
-        for (std::size_t j = i; j < s.size(); ++j) w |= std::uint64_t{static_cast<unsigned char>(s[j])} << (8 * (j - i));
-      spaces |= static_cast<Mask>(ascii_space_bits(w)) << i;
+  if (s.size() < 64) {
+    const auto spaces = ascii_space_mask<std::uint64_t>(s);
+    const std::uint64_t before = (spaces << 1) | 1;  // the place before the text counts as white space
+    std::uint64_t starts = ~spaces & before, ends = spaces & ~before;
+    const auto words = static_cast<std::size_t>(std::popcount(starts));
+    if (!pieces_fit(words, s.size())) return memory_error();
+    std::vector<PyValue> parts(words);
+    ShortWords made(s);
+    PyValue* slot = parts.data();
+    std::size_t bytes = 0;
+    // Each word's bounds are the lowest edges left.
+    for (; starts != 0; starts &= starts - 1, ends &= ends - 1) {
+      const auto start = static_cast<unsigned>(__builtin_ctzll(starts));
+      made.make(slot, bytes, start, static_cast<unsigned>(__builtin_ctzll(ends)) - start);
     }
-    spaces |= ~Mask{0} << s.size();  // past the end counts as white space, so the last word ends
-    const Mask before = (spaces << 1) | 1;  // the place before the text counts as white space
+    ShortWords::charge(words, bytes);
+    return py_list_new(std::move(parts));
+  }
+  if (s.size() < k_mask_bits) {
+    using Mask = unsigned __int128;
+    const auto spaces = ascii_space_mask<Mask>(s);
+    const Mask before = (spaces << 1) | 1;
     const Mask starts = ~spaces & before;
     const Mask ends = spaces & ~before;
     // The edges as byte offsets, a 64-bit half of a mask at a time (a 128-bit mask does not stay in
@@ -512,10 +572,12 @@ PyResult split_ascii_whitespace(std::string_view s) {
         after[ended++] = static_cast<std::uint8_t>(64 * half + static_cast<unsigned>(std::countr_zero(m)));
     }
     if (!pieces_fit(words, s.size())) return memory_error();
-    // Filled in place: no capacity check per word, and each slot, None until then, is rebuilt
-    // without a release.
     std::vector<PyValue> parts(words);
-    for (std::size_t k = 0; k < words; ++k) new (&parts[k]) PyValue(piece(first[k], after[k]));
+    ShortWords made(s);
+    PyValue* slot = parts.data();
+    std::size_t bytes = 0;
+    for (std::size_t k = 0; k < words; ++k) made.make(slot, bytes, first[k], static_cast<std::uint8_t>(after[k] - first[k]));
+    ShortWords::charge(words, bytes);
     return py_list_new(std::move(parts));
   }
   // The bounds of the first words are noted in one pass, so the list is allocated once at its size.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "runtime/payloads.h"
@@ -160,6 +161,33 @@ namespace {
 
 }  // namespace
 
+void py_items_free(std::vector<PyValue>& items) noexcept {
+  PyValue* const data = items.data();
+  if (!data) return;
+  const std::size_t n = items.size(), capacity = items.capacity();
+  // A text held by the list alone goes straight back to the pool, its bytes refunded with the next
+  // ones' (at the latest before anything else is released, so every release sees the bound as before).
+  std::size_t refund = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    PyValue& v = data[i];
+    if (v.is_str() && v.as_str().refs == 1) {
+      const PyStr& s = v.as_str();
+      const std::size_t block = py_mem_text_bytes(s.len);
+      refund += block;
+      py_pool_free(const_cast<PyStr*>(&s), block);
+      continue;
+    }
+    if (v.is_shared()) {
+      py_mem_refund(std::exchange(refund, 0));
+      std::destroy_at(&v);
+    }
+  }
+  py_mem_refund(refund);
+  // Every item is released: the storage goes without a second pass over them.
+  std::allocator<PyValue>().deallocate(data, capacity);
+  std::construct_at(&items);
+}
+
 void py_heap_free(PyHeap* heap) noexcept {
   // Texts are freed far more often than anything else.
   if (heap->heap_kind == PyHeapKind::Str) [[likely]] {
@@ -184,14 +212,12 @@ PyValue py_str_new(std::string_view utf8) {
   return s;
 }
 
+void* py_str_block_slow(std::size_t bytes) { return py_pool_alloc(py_mem_text_bytes(bytes)); }
+
 PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
-  const std::size_t block_bytes = py_mem_text_bytes(bytes);
-  void* block = py_pool_alloc(block_bytes);
-  py_mem_charge(block_bytes);
-  auto* s = new (block) PyStr(bytes, chars, ascii);
-  *out = reinterpret_cast<char*>(s + 1);
-  (*out)[bytes] = '\0';
-  return PyValue::adopt(PyKind::Str, s);
+  PyValue s = py_str_new_uninit_uncharged(bytes, chars, ascii, out);
+  py_mem_charge(py_mem_text_bytes(bytes));
+  return s;
 }
 
 namespace {

@@ -528,6 +528,10 @@ struct PyFraction : PyHeap {
 // Containers charge their item storage to the byte bound when made and give back what they were
 // charged when freed; growth through py_items_reserve / py_pairs_reserve charges the difference.
 
+// Releases `items` in order and frees their storage, leaving `items` empty: the end of a List or
+// Set, whose items are most often texts held by it alone (the words of a split).
+void py_items_free(std::vector<PyValue>& items) noexcept;
+
 // The cell of a List or a Set (only the value's tag tells them apart).
 struct PyList : PyMutableHeap {
   TELVAR_PY_POOLED
@@ -538,6 +542,7 @@ struct PyList : PyMutableHeap {
   ~PyList() {
     py_mem_refund(charged);
     if (index) py_key_index_free(index);
+    py_items_free(items);
   }
   void drop_index() noexcept {
     if (index) py_key_index_free(std::exchange(index, nullptr));
@@ -768,7 +773,34 @@ inline PyValue py_complex(double re, double im) noexcept { return PyValue::make_
 inline PyValue py_no_value() noexcept { return PyValue::no_value(); }
 
 PyValue py_str_new(std::string_view utf8);
+// A block for a text of `bytes` bytes when the pool holds none ready (py_pool_alloc, kept out of line).
+void* py_str_block_slow(std::size_t bytes);
+// py_str_new_uninit when the pool holds no block of its size.
 PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii, char** out);
+// The bytes a fresh text's block holds past its header whatever the text's length: every pooled
+// block has its size class's full size, so a header, up to fifteen bytes and the NUL take 48 bytes,
+// and sixteen bytes always fit. A caller may write that many where fewer belong, then the NUL.
+// Blocks are exact under AddressSanitizer, so there none.
+inline constexpr std::size_t k_py_str_room = k_pool_plain ? 0 : 16;
+static_assert((py_mem_text_bytes(0) + k_pool_granule - 1) / k_pool_granule * k_pool_granule >= sizeof(PyStr) + 16);
+
+// The header and the NUL of a fresh text in `block`, its bytes left to the caller at `*out`.
+[[gnu::always_inline]] inline PyValue py_str_in_block(void* block, std::size_t bytes, std::size_t chars, bool ascii,
+                                                      char** out) {
+  auto* s = new (block) PyStr(bytes, chars, ascii);
+  *out = reinterpret_cast<char*>(s + 1);
+  (*out)[bytes] = '\0';
+  return PyValue::adopt(PyKind::Str, s);
+}
+// py_str_new_uninit without its charge: for a caller that makes many texts at once and charges
+// their py_mem_text_bytes together, once.
+[[gnu::always_inline]] inline PyValue py_str_new_uninit_uncharged(std::size_t bytes, std::size_t chars, bool ascii,
+                                                                  char** out) {
+  void* block = py_pool_take(py_mem_text_bytes(bytes));
+  if (!block) [[unlikely]]
+    block = py_str_block_slow(bytes);
+  return py_str_in_block(block, bytes, chars, ascii, out);
+}
 // A Str of `bytes` bytes (`chars` code points, `ascii` when all are ASCII) whose bytes the caller
 // writes into `*out` before the value is used; for texts assembled from known pieces in one copy.
 // Short texts are made and dropped at a high rate: inline, one made from a pooled block is a pop,
@@ -782,10 +814,7 @@ PyValue py_str_new_uninit_slow(std::size_t bytes, std::size_t chars, bool ascii,
   if (!block) [[unlikely]]
     return PyValue::no_value();
   py_mem_charge(block_bytes);
-  auto* s = new (block) PyStr(bytes, chars, ascii);
-  *out = reinterpret_cast<char*>(s + 1);
-  (*out)[bytes] = '\0';
-  return PyValue::adopt(PyKind::Str, s);
+  return py_str_in_block(block, bytes, chars, ascii, out);
 }
 [[gnu::always_inline]] inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
   PyValue s = py_str_new_uninit_pooled(bytes, chars, ascii, out);
