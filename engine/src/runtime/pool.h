@@ -98,6 +98,19 @@ inline void* py_pool_alloc(std::size_t bytes) {
   return ::operator new(((bytes - 1) / k_pool_granule + 1) * k_pool_granule);
 }
 
+// Puts a free block of size class `cls` on the list of `pool`, which is live, when the list has
+// room; false (and nothing done) when it has none.
+inline bool py_pool_put(PyPool& pool, void* block, std::size_t cls) noexcept {
+  const std::uint32_t count = pool.count[cls];
+  if (count >= py_pool_class_limit(cls)) [[unlikely]]
+    return false;
+  auto* b = static_cast<PyPoolBlock*>(block);
+  b->next = pool.head[cls];
+  pool.head[cls] = b;
+  pool.count[cls] = count + 1;
+  return true;
+}
+
 // Frees a block from py_pool_alloc(bytes), with the same `bytes`.
 inline void py_pool_free(void* block, std::size_t bytes) noexcept {
   if (k_pool_plain || bytes > k_pool_max_bytes) {
@@ -106,13 +119,8 @@ inline void py_pool_free(void* block, std::size_t bytes) noexcept {
   }
   const std::size_t cls = (bytes - 1) / k_pool_granule;
   PyPool& pool = t_py_pool;
-  if (pool.state == PyPoolState::Live && pool.count[cls] < py_pool_class_limit(cls)) [[likely]] {
-    auto* b = static_cast<PyPoolBlock*>(block);
-    b->next = pool.head[cls];
-    pool.head[cls] = b;
-    ++pool.count[cls];
+  if (pool.state == PyPoolState::Live && py_pool_put(pool, block, cls)) [[likely]]
     return;
-  }
   py_pool_free_slow(block, cls);
 }
 

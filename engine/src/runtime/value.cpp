@@ -164,25 +164,33 @@ namespace {
 void py_items_free(std::vector<PyValue>& items) noexcept {
   PyValue* const data = items.data();
   if (!data) return;
-  const std::size_t n = items.size(), capacity = items.capacity();
-  // A text held by the list alone goes straight back to the pool, its bytes refunded with the next
-  // ones' (at the latest before anything else is released, so every release sees the bound as before).
-  std::size_t refund = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    PyValue& v = data[i];
-    if (v.is_str() && v.as_str().refs == 1) {
-      const PyStr& s = v.as_str();
-      const std::size_t block = py_mem_text_bytes(s.len);
-      refund += block;
-      py_pool_free(const_cast<PyStr*>(&s), block);
-      continue;
+  PyValue* const end = data + items.size();
+  const std::size_t capacity = items.capacity();
+  // A text held by the list alone goes straight onto the pool's list of its size, its bytes refunded
+  // with the next ones' (at the latest before anything else is released, so that every release sees
+  // the bound as before). Any other item, or a text the pool has no room for, is released as usual.
+  PyPool& pool = t_py_pool;
+  if (k_pool_plain || pool.state != PyPoolState::Live) {
+    std::destroy(data, end);
+  } else {
+    std::size_t refund = 0;
+    for (PyValue* v = data; v != end; ++v) {
+      if (v->is_str()) {
+        auto* s = const_cast<PyStr*>(&v->as_str());
+        const std::size_t block = py_mem_text_bytes(s->len);
+        const std::size_t cls = (block - 1) / k_pool_granule;
+        if (s->refs == 1 && cls < k_pool_classes && py_pool_put(pool, s, cls)) {
+          refund += block;
+          continue;
+        }
+      }
+      if (v->is_shared()) {
+        py_mem_refund(std::exchange(refund, 0));
+        std::destroy_at(v);
+      }
     }
-    if (v.is_shared()) {
-      py_mem_refund(std::exchange(refund, 0));
-      std::destroy_at(&v);
-    }
+    py_mem_refund(refund);
   }
-  py_mem_refund(refund);
   // Every item is released: the storage goes without a second pass over them.
   std::allocator<PyValue>().deallocate(data, capacity);
   std::construct_at(&items);
