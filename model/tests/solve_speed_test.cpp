@@ -36,6 +36,14 @@ std::pair<std::string, std::uint64_t> counted(F&& body) {
 
 // Squares whose product rounds differently from C's pow (near-ties), and plain ones: x ** 2 is pow's
 // double in every case.
+// The geodesic distance integrand as a boxed make_function body: what the float integrand must match.
+V boxed_distance_integrand(const V& k2) {
+  return make_function([k2](std::span<const PyValue> args) {
+    const V sigma = arg(args, 0);
+    return sqrt(1 + k2 * pow(sin(sigma), 2));
+  });
+}
+
 TEST(SolveSpeedSquare, FloatSquareIsCsPow) {
   volatile double two = 2.0;  // keeps the compiler from rewriting the reference call
   const double xs[] = {0x1.ba3f8d9385795p+4, 0x1.ab519e04301c2p+2, 0x1.30c0670424289p-14,
@@ -79,10 +87,7 @@ TEST(SolveSpeedFloatFunction, DoublePathMatchesTheBodyOnV) {
 TEST(SolveSpeedFloatFunction, QuadratureCountsTheBoxedWork) {
   const V k2(0.006739496742276434);
   const V g = orv_geodesic_distance_integrand(k2);
-  const V boxed = make_function([k2](std::span<const PyValue> args) {
-    const V sigma = arg(args, 0);
-    return sqrt(1 + k2 * pow(sin(sigma), 2));
-  });
+  const V boxed = boxed_distance_integrand(k2);
   const std::pair<V, V> ends[] = {{V(0.1), V(0.9)}, {V(-1.0), V(4.0)}, {V(0.0), V(2)}, {V(3), V(0.5)}};
   for (const auto& [a, b] : ends)
     EXPECT_EQ(counted([&] { return orv_gauss_legendre_integrate(g, a, b); }),
@@ -139,10 +144,7 @@ TEST(SolveSpeedGeo, QuadratureOfABodyLeavingItsDoublePath) {
 TEST(SolveSpeedGeo, QuadratureStopsAtTheWorkLimitAsTheBoxedCalls) {
   const V k2(0.006739496742276434);
   const V fast = orv_geodesic_distance_integrand(k2);
-  const V boxed = make_function([k2](std::span<const PyValue> args) {
-    const V sigma = arg(args, 0);
-    return sqrt(1 + k2 * pow(sin(sigma), 2));
-  });
+  const V boxed = boxed_distance_integrand(k2);
   for (const std::uint64_t room : {0, 5, 33, 64, 95, 100, 170, 400}) {
     const auto limited = [&](const V& g) {
       py_work_set_limit(py_work_count() + room);

@@ -37,6 +37,8 @@ inline constexpr std::size_t k_pool_granule = 16;
 // a short text is.
 inline constexpr std::size_t k_pool_max_bytes = 512;
 inline constexpr std::size_t k_pool_classes = k_pool_max_bytes / k_pool_granule;
+// The size class of a block of `bytes` bytes (bytes > 0): class c holds blocks of (c + 1) granules.
+constexpr std::size_t py_pool_class(std::size_t bytes) { return (bytes - 1) / k_pool_granule; }
 // Free blocks kept per size class: 64 of each class up to 128 bytes, then about 4 KiB of each larger
 // class, so a thread keeps under 140 KiB in all.
 inline constexpr std::uint32_t k_pool_max_free = 64;
@@ -80,7 +82,7 @@ void py_pool_free_slow(void* block, std::size_t cls) noexcept;
 // callers making a short value inline take before falling back to py_pool_alloc.
 inline void* py_pool_take(std::size_t bytes) noexcept {
   if (k_pool_plain || bytes > k_pool_max_bytes) return nullptr;
-  const std::size_t cls = (bytes - 1) / k_pool_granule;
+  const std::size_t cls = py_pool_class(bytes);
   PyPool& pool = t_py_pool;
   PyPoolBlock* b = pool.head[cls];
   if (b) [[likely]] {
@@ -95,7 +97,7 @@ inline void* py_pool_alloc(std::size_t bytes) {
   if (void* b = py_pool_take(bytes)) return b;
   if (k_pool_plain || bytes > k_pool_max_bytes) return ::operator new(bytes);
   // Every small block has its class's full size, so any block may serve any request of its class.
-  return ::operator new(((bytes - 1) / k_pool_granule + 1) * k_pool_granule);
+  return ::operator new((py_pool_class(bytes) + 1) * k_pool_granule);
 }
 
 // Puts a free block of size class `cls` on the list of `pool`, which is live, when the list has
@@ -117,7 +119,7 @@ inline void py_pool_free(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
-  const std::size_t cls = (bytes - 1) / k_pool_granule;
+  const std::size_t cls = py_pool_class(bytes);
   PyPool& pool = t_py_pool;
   if (pool.state == PyPoolState::Live && py_pool_put(pool, block, cls)) [[likely]]
     return;

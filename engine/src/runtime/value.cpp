@@ -178,7 +178,7 @@ void py_items_free(std::vector<PyValue>& items) noexcept {
       if (v->is_str()) {
         auto* s = const_cast<PyStr*>(&v->as_str());
         const std::size_t block = py_mem_text_bytes(s->len);
-        const std::size_t cls = (block - 1) / k_pool_granule;
+        const std::size_t cls = py_pool_class(block);
         if (s->refs == 1 && cls < k_pool_classes && py_pool_put(pool, s, cls)) {
           refund += block;
           continue;
