@@ -1,9 +1,14 @@
 // A List store takes the stored value by reference or by move: the value may be the very slot it
-// replaces, or be held only by the item it replaces, and must survive either way.
+// replaces, or be held only by the item it replaces, and must survive either way. Item access finds
+// an index in range by its byte offset, so indices whose offset overflows or wraps must still miss.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
 #include <utility>
 
+#include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/text.h"
 #include "py_test_builders.h"
@@ -37,6 +42,41 @@ TEST(PyOpSpeed, StoredValueThatIsTheSlotOrHeldByTheOldItem) {
   ASSERT_TRUE(py_setitem(moved, I(0), std::move(const_cast<PyValue&>(slot(slot(moved, 0), 0)))));
   EXPECT_EQ(py_repr(moved), "['inner']");
   EXPECT_EQ(slot(moved, 0).heap()->refs, 1u);
+}
+
+// Indices at the ends of the range and past them, and those whose offset in bytes (24 per item) is
+// near or past 2**63 or wraps past 2**64 to a small number; CPython answers the same (an
+// IndexError wherever this gives Index).
+TEST(PyOpSpeed, IndexAtTheEdgesOfTheRangeAndOfTheByteOffset) {
+  constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    std::int64_t index;
+    const char* item;  // the item of [10, 20, 30] at the index, or null when out of range
+  };
+  const Case cases[] = {{0, "10"},           {2, "30"},    {-1, "30"},   {-3, "10"}, {3, nullptr},
+                        {-4, nullptr},       {max, nullptr}, {-max - 1, nullptr},
+                        {384307168202282325, nullptr},  // offset just under 2**63
+                        {384307168202282326, nullptr},  // offset past 2**63
+                        {768614336404564651, nullptr},  // offset 2**64 + 8: wraps to a small number
+                        {-768614336404564651, nullptr}};
+  for (const Case& c : cases) {
+    const PyValue list = L({I(10), I(20), I(30)}), tuple = T({I(10), I(20), I(30)});
+    SCOPED_TRACE(c.index);
+    if (c.item) {
+      EXPECT_EQ(show(py_getitem(list, I(c.index))), c.item);
+      EXPECT_EQ(show(py_getitem(tuple, I(c.index))), c.item);
+      ASSERT_TRUE(py_setitem(list, I(c.index), I(7)));
+      EXPECT_EQ(show(py_getitem(list, I(c.index))), "7");
+    } else {
+      EXPECT_EQ(show(py_getitem(list, I(c.index))), "Index");
+      EXPECT_EQ(show(py_getitem(tuple, I(c.index))), "Index");
+      EXPECT_EQ(show(py_setitem(list, I(c.index), I(7))), "Index");
+      EXPECT_EQ(py_repr(list), "[10, 20, 30]");
+    }
+  }
+  const PyValue empty = L({});
+  EXPECT_EQ(show(py_getitem(empty, I(0))), "Index");
+  EXPECT_EQ(show(py_getitem(empty, I(-1))), "Index");
 }
 
 }  // namespace

@@ -145,14 +145,8 @@ inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
     } else {
       return py_getitem_rules(container, key);
     }
-    // Unsigned, a negative index is past every size; adding the size once then brings one from
-    // -size to -1 down to 0 to size - 1 and leaves every other index past the end.
-    const std::uint64_t n = items->size();
-    std::uint64_t i = static_cast<std::uint64_t>(key.as_int());
-    if (i >= n) [[unlikely]]
-      i += n;
-    if (i < n) [[likely]]
-      return (*items)[i];
+    if (const PyValue* item = py_item_at(*items, key.as_int())) [[likely]]
+      return *item;
   } else if (container.is_dict()) {
     return py_dict_getitem(container, key);
   }

@@ -172,18 +172,13 @@ template <class V>
 [[gnu::always_inline]] inline PyResult py_setitem_inline(const PyValue& container, const PyValue& key, V&& value) {
   if (container.is_list() && key.is_int()) [[likely]] {
     auto& cell = const_cast<PyList&>(container.payload<PyList>());
-    // A negative index counts from the end, as in py_getitem.
-    const std::uint64_t n = cell.items.size();
-    std::uint64_t i = static_cast<std::uint64_t>(key.as_int());
-    if (i >= n) [[unlikely]]
-      i += n;
-    if (cell.borrow == 0 && i < n) [[likely]] {
+    PyValue* slot = py_item_at(cell.items, key.as_int());
+    if (cell.borrow == 0 && slot) [[likely]] {
       PyValue incoming(std::forward<V>(value));
-      PyValue& slot = cell.items[i];
-      const PyValue old = std::move(slot);
+      const PyValue old = std::move(*slot);
       // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
-      slot.~PyValue();
-      new (&slot) PyValue(std::move(incoming));
+      slot->~PyValue();
+      new (slot) PyValue(std::move(incoming));
       return py_none();
     }
   }

@@ -227,9 +227,16 @@ class PyValue {
     return adopt(kind, ref.release());
   }
 
+  // One test of the tag covers both a Complex's second word and a shared kind's count.
   PyValue(const PyValue& o) : tag_(o.tag_) {
-    copy_payload(o);
-    if (is_shared()) py_heap_retain(u_.h);
+    u_.w[0] = o.u_.w[0];
+    u_.w[1] = 0;
+    if ((k_shared_or_complex_mask >> static_cast<unsigned>(tag_)) & 1u) {
+      if (tag_ == PyKind::Complex)
+        u_.w[1] = o.u_.w[1];
+      else
+        py_heap_retain(u_.h);
+    }
   }
   PyValue(PyValue&& o) noexcept : tag_(o.tag_) {
     copy_payload(o);
@@ -350,6 +357,7 @@ class PyValue {
 
   // BigInt, Fraction to Mpf (3 and 6..17).
   static constexpr std::uint32_t k_shared_mask = (1u << 3) | (((1u << 18) - 1) & ~((1u << 6) - 1));
+  static constexpr std::uint32_t k_shared_or_complex_mask = k_shared_mask | (1u << static_cast<unsigned>(PyKind::Complex));
 
   explicit PyValue(PyKind tag) noexcept : tag_(tag) {}
   void release() noexcept {
@@ -560,6 +568,26 @@ struct PyTuple : PyHeap {
   ~PyTuple() { py_mem_refund(py_mem_items_bytes(items.capacity())); }
   const std::vector<PyValue> items;
 };
+
+// The item at a Python index (negative counts from the end) of a List's, Set's or Tuple's items; null
+// when the index is out of range. The usual case, an index from 0 to size - 1, is one multiply and
+// one compare against the items' bytes (no division by the item size); an index whose byte offset
+// does not fit (huge, or negative) takes the second test.
+inline PyValue* py_item_at(const std::vector<PyValue>& items, std::int64_t index) noexcept {
+  auto* first = const_cast<PyValue*>(items.data());
+  const auto bytes = static_cast<std::uint64_t>(reinterpret_cast<const char*>(first + items.size()) -
+                                                reinterpret_cast<const char*>(first));
+  std::int64_t offset;
+  if (!__builtin_mul_overflow(index, std::int64_t{sizeof(PyValue)}, &offset) &&
+      static_cast<std::uint64_t>(offset) < bytes) [[likely]] {
+    auto* item = reinterpret_cast<PyValue*>(reinterpret_cast<char*>(first) + offset);
+    if (!item) __builtin_unreachable();  // there are items, so no test of the result is needed
+    return item;
+  }
+  const auto n = static_cast<std::int64_t>(items.size());
+  if (index < 0 && index >= -n) return first + (index + n);
+  return nullptr;
+}
 
 // Pairs in insertion order; keys are found as a linear search with Python equality finds them,
 // through a key index once the pairs are many.
