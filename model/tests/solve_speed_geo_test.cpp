@@ -12,6 +12,8 @@
 #include "formula/v.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/geodesic_direct.h"
+#include "kernels/geodesic_line.h"
+#include "kernels/quadrature.h"
 #include "runtime/meter.h"
 #include "runtime/text.h"
 
@@ -75,6 +77,54 @@ TEST(SolveSpeedGeo, DirectStopsAtTheWorkLimitAsTheSteps) {
     };
     EXPECT_EQ(limited(V(3.0)), limited(V(3))) << room;
   }
+}
+
+// A quadrature over the values another one kept gives the value and the work of the quadrature of the
+// composition; it serves nothing (counting nothing) for other ends, past four panels, under a work limit,
+// or where the outer function leaves its double path at a kept value.
+TEST(SolveSpeedGeo, KeptValuesIntegrateTheComposition) {
+  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
+  const auto kept_and_whole = [&](const FloatFunction& g, const FloatFunction& h, const FloatFunction& h_of_g,
+                                  double a, double b) {
+    QuadratureKeep keep;
+    (void)orv_gauss_legendre_integrate(g, VFloat(a), VFloat(b), keep);
+    std::uint64_t before = py_work_count();
+    const std::optional<VFloat> kept = orv_gauss_legendre_integrate_kept(h, keep, VFloat(a), VFloat(b));
+    const std::uint64_t kept_work = py_work_count() - before;
+    before = py_work_count();
+    const double whole = orv_gauss_legendre_integrate(h_of_g, VFloat(a), VFloat(b)).value();
+    return std::make_tuple(kept ? bits(kept->value()) : 0, kept_work, bits(whole), py_work_count() - before);
+  };
+  const V flattening(1 / 298.257223563);
+  const auto g = orv_geodesic_distance_integrand(VFloat(0.006739496742276434));
+  const auto h_of_g = orv_geodesic_longitude_integrand(VFloat(flattening.py().as_float()), VFloat(0.006739496742276434));
+  const detail::FloatFunctionOf<GeodesicLongitudeOfRate> h(h_of_g.body.of_rate);
+  for (const auto& [a, b] : {std::pair{0.3, 0.31}, {-1.0, 2.0}, {2.5, -0.5}, {0.0, 3.1}}) {
+    const auto [kept, kept_work, whole, whole_work] = kept_and_whole(g, h, h_of_g, a, b);
+    EXPECT_EQ(kept, whole) << a << " " << b;
+    EXPECT_EQ(kept_work, whole_work) << a << " " << b;
+  }
+
+  // Nothing served, and nothing counted.
+  const auto refused = [](const FloatFunction& outer, const QuadratureKeep& keep, double a, double b) {
+    const std::uint64_t before = py_work_count();
+    const bool served = orv_gauss_legendre_integrate_kept(outer, keep, VFloat(a), VFloat(b)).has_value();
+    return !served && py_work_count() == before;
+  };
+  QuadratureKeep keep;
+  (void)orv_gauss_legendre_integrate(g, VFloat(0.2), VFloat(1.4), keep);
+  EXPECT_TRUE(refused(h, keep, 0.2, 1.4000000000000001));
+  EXPECT_TRUE(refused(h, keep, 0.2000000000000001, 1.4));
+  py_work_set_limit(py_work_count() + 100000);
+  EXPECT_TRUE(refused(h, keep, 0.2, 1.4));
+  py_work_set_limit(UINT64_MAX);
+  (void)orv_gauss_legendre_integrate(g, VFloat(0.0), VFloat(4.0), keep);  // six panels
+  EXPECT_TRUE(refused(h, keep, 0.0, 4.0));
+  // 1/(x − 1) divides by zero at the kept values of x·0 + 1.
+  const detail::FloatFunctionOf one([](const auto& x) { return x * V(0.0) + V(1.0); });
+  const detail::FloatFunctionOf pole([](const auto& x) { return V(1.0) / (x - V(1.0)); });
+  (void)orv_gauss_legendre_integrate(one, VFloat(0.0), VFloat(3.0), keep);
+  EXPECT_TRUE(refused(pole, keep, 0.0, 3.0));
 }
 
 }  // namespace

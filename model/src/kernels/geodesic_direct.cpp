@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 #include "formula/constants.h"
 #include "formula/float_function.h"
@@ -29,16 +30,38 @@ namespace {
 constexpr int k_direct_newton_steps = 60;
 constexpr double k_direct_sigma_tolerance = 1e-15;
 
+// The quadratures of the steps below. On the double path each Newton step keeps the distance rate's
+// values at its points, and the longitude integral over the same arc (the last step having left σ where
+// it was) runs its integrand on those values: the same terms and the same work as from σ.
+struct NoKeep {};
+V distance_integral(const V& g, const V& a, const V& b, NoKeep&) { return orv_gauss_legendre_integrate(g, a, b); }
+VFloat distance_integral(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep& rates) {
+  return orv_gauss_legendre_integrate(g, a, b, rates);
+}
+V longitude_integral(const V& h, const V& a, const V& b, const NoKeep*) { return orv_gauss_legendre_integrate(h, a, b); }
+VFloat longitude_integral(const detail::FloatFunctionOf<GeodesicLongitudeRate>& h, VFloat a, VFloat b,
+                          const QuadratureKeep* rates) {
+  if (rates) {
+    const detail::FloatFunctionOf<GeodesicLongitudeOfRate> of_rate(h.body.of_rate);
+    if (const std::optional<VFloat> I = orv_gauss_legendre_integrate_kept(of_rate, *rates, a, b)) return *I;
+  }
+  return orv_gauss_legendre_integrate(h, a, b);
+}
+template <class T>
+using RatesKeep = std::conditional_t<std::is_same_v<T, VFloat>, QuadratureKeep, NoKeep>;
+
 // The steps of the direct problem and of the longitude along the line, written once for V (E an
-// Ellipsoid dict) and for VFloat (E a FloatEllipsoid).
+// Ellipsoid dict) and for VFloat (E a FloatEllipsoid). `rates` may hold the distance rate's values
+// along the geodesic of k2 (see above).
 template <class T>
 T spherical_longitude(const T& sa0, const T& sigma);
 
 template <class E_, class T>
-T geodesic_longitude(const E_& E, const T& sa0, const T& k2, const T& sigma1, const T& sigma2) {
+T geodesic_longitude(const E_& E, const T& sa0, const T& k2, const T& sigma1, const T& sigma2,
+                     const RatesKeep<T>* rates = nullptr) {
   const T f = E["f"];
   const auto h = orv_geodesic_longitude_integrand(f, k2);
-  const T I = orv_gauss_legendre_integrate(h, sigma1, sigma2);
+  const T I = longitude_integral(h, sigma1, sigma2, rates);
   const T omega2 = spherical_longitude(sa0, sigma2);
   const T omega1 = spherical_longitude(sa0, sigma1);
   return (omega2 - omega1) - (f * sa0) * I;
@@ -52,9 +75,10 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
   const auto g = orv_geodesic_distance_integrand(k2);
   const T t = s / E["b"];
   T sigma = sigma1 + t;
+  RatesKeep<T> rates;
   // Newton's method on F(σ) = ∫[σ1, σ] g − t, F′ = g(σ) ≥ 1; the test follows each update.
   for (int i = 0; i < k_direct_newton_steps; ++i) {
-    const T I = orv_gauss_legendre_integrate(g, sigma1, sigma);
+    const T I = distance_integral(g, sigma1, sigma, rates);
     const T F = I - t;
     const T delta = F / g(sigma);
     sigma = sigma - delta;
@@ -66,7 +90,7 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
   const T phi2 = atan2(sin_beta2, (1 - f) * cos_beta2);
   const T lat2 = degrees(phi2);
   const T alpha2 = atan2(sa0, ca0 * cos(sigma));
-  const T dlam = geodesic_longitude(E, sa0, k2, sigma1, sigma);
+  const T dlam = geodesic_longitude(E, sa0, k2, sigma1, sigma, &rates);
   const T lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
   const T azimuth2 = orv_normalize_azimuth(degrees(alpha2));
   return {lat2, lon2, azimuth2};

@@ -105,13 +105,13 @@ std::array<T, 2> longitude_rate_constants(const T& f) {
 
 V orv_geodesic_longitude_integrand(const V& f, const V& k2) {
   const auto [two_minus_f, one_minus_f] = longitude_rate_constants(f);
-  return make_float_function(GeodesicLongitudeRate{two_minus_f, one_minus_f, k2});
+  return make_float_function(GeodesicLongitudeRate{{k2}, {two_minus_f, one_minus_f}});
 }
 
 detail::FloatFunctionOf<GeodesicLongitudeRate> orv_geodesic_longitude_integrand(VFloat f, VFloat k2) {
   const auto [two_minus_f, one_minus_f] = longitude_rate_constants(f);
   return detail::FloatFunctionOf<GeodesicLongitudeRate>(
-      GeodesicLongitudeRate{V(two_minus_f.value()), V(one_minus_f.value()), V(k2.value())});
+      GeodesicLongitudeRate{{V(k2.value())}, {V(two_minus_f.value()), V(one_minus_f.value())}});
 }
 
 }  // namespace telvar::model

@@ -42,15 +42,22 @@ struct GeodesicDistanceRate {
     return sqrt(1 + k2 * pow(sin(sigma), 2));
   }
 };
-// What does not depend on σ is worked out once, when the function is made.
-struct GeodesicLongitudeRate {
+// The longitude integrand as a function of the distance rate at the same σ; what does not depend on σ
+// is worked out once, when the function is made.
+struct GeodesicLongitudeOfRate {
   V two_minus_f;
   V one_minus_f;
-  V k2;
+  template <class X>
+  auto operator()(const X& root) const {
+    return two_minus_f / (1 + one_minus_f * root);
+  }
+};
+struct GeodesicLongitudeRate {
+  GeodesicDistanceRate rate;
+  GeodesicLongitudeOfRate of_rate;
   template <class X>
   auto operator()(const X& sigma) const {
-    const auto root = sqrt(1 + k2 * pow(sin(sigma), 2));
-    return two_minus_f / (1 + one_minus_f * root);
+    return of_rate(rate(sigma));
   }
 };
 detail::FloatFunctionOf<GeodesicDistanceRate> orv_geodesic_distance_integrand(VFloat k2);

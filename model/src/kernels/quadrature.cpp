@@ -155,14 +155,27 @@ struct FsumOfTerms {
 // value per step. Empty, with nothing counted, when the panel count would not be a plain whole number
 // (an end not finite, or a span of more than 2^52 panels): the general path then gives the runtime's
 // answer or error.
-std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b) {
+// With `keep`, g's values are kept there where every panel is worked out at once. With `from` (kept over
+// these ends, no work limit set), g runs at the kept values in place of the points, each panel counting
+// the work those values counted too: the quadrature of the composition. Empty, with nothing counted,
+// where g leaves its double path there.
+std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b, const QuadratureKeep* from = nullptr,
+                                      QuadratureKeep* keep = nullptr) {
   constexpr double quarter_turn = 3.141592653589793 / 4;  // orv_pi() / 4, exact
   const double span = b - a;
   const double panels_real = std::fabs(span) / quarter_turn;
+  if (keep) keep->panels = 0;
   if (!(panels_real <= 0x1p52)) return std::nullopt;
+  WorkMeter& meter = t_work_meter;
+  const std::uint64_t start = meter.count;
   // n = max(1, int(ceil(|b − a| / (π/4)))): a subtraction, two divisions and max's comparison.
   for (int step = 0; step < 4; ++step) detail::float_tick();
   const std::int64_t panels = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(panels_real)));
+  if (from && panels != static_cast<std::int64_t>(from->panels)) {
+    meter.count = start;
+    return std::nullopt;
+  }
+  bool keeping = keep && panels <= static_cast<std::int64_t>(QuadratureKeep::k_max_panels);
   // h = (b − a) / n, n an Int exact as a double.
   detail::float_tick();
   const VFloat fh = VFloat(span) / VFloat(static_cast<double>(panels));
@@ -181,7 +194,6 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
     fsum.add_float(term);
   };
   const VFloat fa(a);
-  WorkMeter& meter = t_work_meter;
   for (std::int64_t j = 0; j < panels; ++j) {
     const VFloat lo = fa + VFloat(static_cast<double>(j)) * fh;
     const VFloat c = lo + fh / V(2);
@@ -193,20 +205,33 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
     if (meter.limit == UINT64_MAX) {
       double xs[16];
       double gxs[16];
-      for (std::size_t i = 0; i < 16; ++i) xs[i] = c.value() + r.value() * k_gl16_nodes[i];
+      const double* points = xs;
+      if (from)
+        points = from->values + 16 * j;
+      else
+        for (std::size_t i = 0; i < 16; ++i) xs[i] = c.value() + r.value() * k_gl16_nodes[i];
       const std::uint64_t counted = meter.count;
       bool whole = false;
       try {
-        whole = g.on_doubles(g, xs, gxs, 16);
+        whole = g.on_doubles(g, points, gxs, 16);
       } catch (const PyRaise&) {
       }
       if (whole) [[likely]] {
-        meter.count += 4 * 16;
+        if (keeping) {
+          std::copy(gxs, gxs + 16, keep->values + 16 * j);
+          keep->work[j] = meter.count - counted;
+        }
+        meter.count += 4 * 16 + (from ? from->work[j] : 0);
         for (std::size_t i = 0; i < 16; ++i) add_term((k_gl16_weights[i] * r.value()) * gxs[i]);
         continue;
       }
       meter.count = counted;
     }
+    if (from) {
+      meter.count = start;
+      return std::nullopt;
+    }
+    keeping = false;
     for (std::size_t i = 0; i < 16; ++i) {
       // wr = w·r, x = c + r·node: three steps counted together.
       detail::float_ticks(3);
@@ -230,12 +255,21 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
       }
     }
   }
-  if (exact) {
-    if (const std::optional<double> total = exact_sum(held, n_held)) return V(*total);
-    fsum.add_held(held, n_held);
+  std::optional<double> total;
+  if (exact) total = exact_sum(held, n_held);
+  if (!total) {
+    if (exact) fsum.add_held(held, n_held);
+    total = fsum.total().py().as_float();
   }
-  return fsum.total();
+  if (keeping) {
+    keep->a = a;
+    keep->b = b;
+    keep->panels = static_cast<std::size_t>(panels);
+  }
+  return V(*total);
 }
+
+bool same_double(double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); }
 
 }  // namespace
 
@@ -269,11 +303,32 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   return V(sum.total());
 }
 
-VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b) {
+namespace {
+VFloat integrate_on_double_path(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep* keep) {
+  if (keep) keep->panels = 0;
   if (a.value() == b.value()) return VFloat(0.0);
-  const std::optional<V> sum = integrate_on_doubles(g, a.value(), b.value());
-  if (!sum || !sum->py().is_float()) [[unlikely]]
+  const std::optional<V> sum = integrate_on_doubles(g, a.value(), b.value(), nullptr, keep);
+  if (!sum) [[unlikely]]
     detail::leave_float_path();
+  return VFloat(sum->py().as_float());
+}
+}  // namespace
+
+VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b) {
+  return integrate_on_double_path(g, a, b, nullptr);
+}
+
+VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep& keep) {
+  return integrate_on_double_path(g, a, b, &keep);
+}
+
+std::optional<VFloat> orv_gauss_legendre_integrate_kept(const FloatFunction& h, const QuadratureKeep& keep, VFloat a,
+                                                        VFloat b) {
+  if (keep.panels == 0 || !same_double(a.value(), keep.a) || !same_double(b.value(), keep.b) ||
+      t_work_meter.limit != UINT64_MAX)
+    return std::nullopt;
+  const std::optional<V> sum = integrate_on_doubles(h, a.value(), b.value(), &keep);
+  if (!sum) return std::nullopt;
   return VFloat(sum->py().as_float());
 }
 

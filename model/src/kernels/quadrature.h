@@ -1,6 +1,10 @@
 // Composite 16-point Gauss-Legendre quadrature of a runtime callable, with its per-thread tables.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
 #include "formula/float_function.h"
 #include "formula/v.h"
 
@@ -18,5 +22,26 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b);
 // The same on the double path of a caller, g made by make_float_function (or its state on the
 // caller's stack): the value the call above gives for g's function value.
 VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b);
+
+// What a quadrature on the double path keeps of its integrand for a later quadrature over the same
+// ends: g's value at each point, in order, and the work each panel's values counted. Kept only where
+// every panel's values were worked out on the double path at once (no work limit set) and at most
+// four panels.
+struct QuadratureKeep {
+  static constexpr std::size_t k_max_panels = 4;
+  double a = 0.0;
+  double b = 0.0;
+  std::size_t panels = 0;  // 0 where nothing is kept
+  double values[16 * k_max_panels];
+  std::uint64_t work[k_max_panels];
+};
+// The quadrature above, keeping g's values in `keep`.
+VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep& keep);
+// ∫ from a to b of h(g(x)), `keep` holding g's values from a quadrature of g over these same ends: the
+// value and the work that the quadrature of x ↦ h(g(x)) gives, g's work counted as it was then. Nothing,
+// with nothing counted, where the kept values do not serve (other ends, nothing kept, a work limit set,
+// or h leaving its double path): the caller then integrates the composition itself.
+std::optional<VFloat> orv_gauss_legendre_integrate_kept(const FloatFunction& h, const QuadratureKeep& keep, VFloat a,
+                                                        VFloat b);
 
 }  // namespace telvar::model
