@@ -1,9 +1,12 @@
 // Str keys looked up in a dict's home slot and past it: texts whose kept hashes are equal must still
 // be told apart by their bytes at every length the inline compare treats apart, and a value replaced
-// in place keeps its kind (a Complex's second word included) and its position.
+// in place keeps its kind (a Complex's second word included) and its position, even when it is the
+// slot itself or held only by the value it replaces. Short texts joined by + in a pooled block keep
+// their bytes, counts and charges at every length around the pieces the inline join takes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,9 +14,11 @@
 #include <vector>
 
 #include "py_test_builders.h"
+#include "runtime/arith.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/key_index.h"
+#include "runtime/memory.h"
 #include "runtime/methods.h"
 
 namespace telvar {
@@ -97,6 +102,93 @@ TEST(PyDictSpeed, ReplacedValuesKeepTheirKind) {
     }
   EXPECT_EQ(py_repr(d), "{'v0': 0.5, 'v1': (1+2j), 'v2': None, 'v3': [1], 'v4': 3, 'v5': 'yy', 'v6': 2j, "
                         "'v7': 0.5, 'v8': (1+2j), 'v9': None}");
+}
+
+// The value of `key` in `dict`, read without a borrow (as a caller holding a reference into the dict
+// would).
+const PyValue& value_slot(const PyValue& dict, std::string_view key) {
+  for (const PyPair& p : dict.payload<PyDict>().pairs)
+    if (p.first.str_view() == key) return p.second;
+  throw std::logic_error("no such key");
+}
+
+// d[k] = d[k], the value passed as the slot itself, and d[k] = d[k][0], the value held only by the
+// old value, which the store frees; by reference and by move, in a dict whose keys are found in
+// their home slots.
+TEST(PyDictSpeed, StoredValueThatIsTheSlotOrHeldByTheOldValue) {
+  const PyValue text = S("kept");
+  std::vector<PyPair> pairs;
+  for (int i = 0; i < 12; ++i) pairs.emplace_back(S("k" + std::to_string(i)), I(i));
+  const PyValue d = D(std::move(pairs));
+  ASSERT_TRUE(py_getitem(d, S("k0")));  // builds the index
+  const PyValue k3 = S("k3"), k5 = S("k5");
+  ASSERT_TRUE(py_setitem(d, k3, text));
+  ASSERT_TRUE(py_setitem(d, k3, value_slot(d, "k3")));
+  EXPECT_EQ(text.heap()->refs, 2u);
+  ASSERT_TRUE(py_setitem(d, k3, std::move(const_cast<PyValue&>(value_slot(d, "k3")))));
+  EXPECT_EQ(text.heap()->refs, 2u);
+  EXPECT_EQ(show(py_getitem(d, k3)), "'kept'");
+
+  for (const bool by_move : {false, true}) {
+    ASSERT_TRUE(py_setitem(d, k5, L({S("inner"), I(2)})));
+    const PyValue& inner = value_slot(d, "k5").payload<PyList>().items[0];
+    if (by_move)
+      ASSERT_TRUE(py_setitem(d, k5, std::move(const_cast<PyValue&>(inner))));
+    else
+      ASSERT_TRUE(py_setitem(d, k5, inner));
+    EXPECT_EQ(show(py_getitem(d, k5)), "'inner'");
+    EXPECT_EQ(value_slot(d, "k5").heap()->refs, 1u);
+  }
+  EXPECT_EQ(py_repr(d), "{'k0': 0, 'k1': 1, 'k2': 2, 'k3': 'kept', 'k4': 4, 'k5': 'inner', 'k6': 6, 'k7': 7, "
+                        "'k8': 8, 'k9': 9, 'k10': 10, 'k11': 11}");
+}
+
+// A text of `bytes` bytes: letters, with one two-byte character when `ascii` is false.
+std::string piece(std::size_t bytes, bool ascii) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i)
+    text += !ascii && bytes - text.size() >= 2 && i == 1 ? "\xc3\xa9" : std::string(1, static_cast<char>('a' + i % 26));
+  return text;
+}
+
+// Str + Str for pieces on both sides of every length the joins treat apart: the bytes, the count of
+// characters and whether all are ASCII are those of the joined text made whole (CPython's len and
+// isascii of the sum), the bytes charged are the text's, and one byte less of bound fails with
+// MemoryError and charges nothing. Once with the pool's blocks of the result's size all taken, so
+// that the join finds none and goes on through the rules.
+TEST(PyDictSpeed, ShortTextsJoinedAtEveryPieceLength) {
+  const std::uint64_t saved = py_mem_limit();
+  for (const bool drained : {false, true})
+    for (const std::size_t x_len : {0u, 1u, 3u, 15u, 16u, 17u, 43u, 63u, 64u, 65u})
+      for (const std::size_t y_len : {0u, 2u, 8u, 31u, 32u, 33u, 63u, 64u, 100u})
+        for (const bool ascii : {true, false}) {
+          const std::string x = piece(x_len, ascii), y = piece(y_len, true), joined = x + y;
+          SCOPED_TRACE(std::to_string(x_len) + " + " + std::to_string(y_len) + (drained ? ", drained" : ""));
+          const PyValue a = S(x), b = S(y), whole = S(joined);
+          std::vector<PyValue> taken;  // blocks of the result's size held, so the pool has none left
+          if (drained)
+            for (int i = 0; i < 100; ++i) taken.push_back(S(joined));
+          const std::int64_t before = py_mem_live();
+          const std::uint64_t needed = py_mem_text_bytes(joined.size());
+          py_mem_set_limit(static_cast<std::uint64_t>(before) + needed - 1);
+          PyResult failed = py_add(a, b);
+          EXPECT_EQ(py_mem_live(), before);
+          py_mem_set_limit(static_cast<std::uint64_t>(before) + needed);
+          PyResult made = py_add(a, b);
+          py_mem_set_limit(saved);
+          ASSERT_FALSE(failed);
+          EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
+          ASSERT_TRUE(made);
+          EXPECT_EQ(py_mem_live() - before, static_cast<std::int64_t>(needed));
+          ASSERT_TRUE(made->is_str());
+          EXPECT_EQ(made->str_view(), joined);
+          EXPECT_EQ(made->as_str().char_count, whole.as_str().char_count);
+          EXPECT_EQ(made->as_str().is_ascii, whole.as_str().is_ascii);
+          EXPECT_TRUE(py_eq(*made, whole));
+          made = py_none();
+          EXPECT_EQ(py_mem_live(), before);
+        }
+  py_mem_set_limit(saved);
 }
 
 }  // namespace

@@ -264,28 +264,34 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
   return r;
 }
 
-}  // namespace
-
-// Short texts are joined at a high rate (names and labels built piece by piece): two pieces of up
-// to 64 bytes each are joined in a pooled block with the copies inline and no call, so no frame is
-// set up; anything else, or a pool without a block, goes to the rules. Such a result's character
-// count stays far below the limit on characters, so only the byte bound is asked, as the rules ask it.
-PyResult py_str_concat(const PyStr& x, const PyStr& y) {
-  constexpr std::size_t k_inline_piece = 64;
+// Short texts are joined at a high rate (names and labels built piece by piece): two pieces of
+// fewer than 64 bytes each are joined in a pooled block with the copies inline and no call, so no
+// frame is set up; anything else, or a pool without a block, goes to the rules. Such a result's
+// character count stays far below the limit on characters, so only the byte bound is asked, as the
+// rules ask it. Inline in both + and py_str_concat, so that a text reaches it through one call.
+[[gnu::always_inline]] inline PyResult str_concat(const PyStr& x, const PyStr& y) {
+  constexpr std::size_t k_inline_piece = 63;
   static_assert(py_mem_text_bytes(2 * k_inline_piece) <= k_pool_max_bytes);
   // Read once: the stores into the new block could otherwise be taken to change them.
   const std::size_t x_len = x.len, y_len = y.len, len = x_len + y_len;
   if (x_len <= k_inline_piece && y_len <= k_inline_piece && py_mem_fits_inline(py_mem_text_bytes(len))) [[likely]] {
     char* out;
-    PyValue r = py_str_new_uninit_pooled(len, x.char_count + y.char_count, x.is_ascii && y.is_ascii, &out);
+    PyValue r = py_str_new_uninit_pooled(len, x.char_count + y.char_count, x.is_ascii & y.is_ascii, &out);
     if (r.has_value()) [[likely]] {
-      py_copy_bytes_inline(out, x.data(), x_len);
-      py_copy_bytes_inline(out + x_len, y.data(), y_len);
+      // The lengths read again: fewer values held across the block's making than two reloads cost.
+      const std::size_t x_n = x.len, y_n = y.len;
+      if (x_n > k_inline_piece || y_n > k_inline_piece) __builtin_unreachable();
+      py_copy_bytes_inline(out, x.data(), x_n);
+      py_copy_bytes_inline(out + x_n, y.data(), y_n);
       return r;
     }
   }
   return str_concat_rules(x, y);
 }
+
+}  // namespace
+
+PyResult py_str_concat(const PyStr& x, const PyStr& y) { return str_concat(x, y); }
 
 namespace {
 
@@ -321,7 +327,8 @@ namespace {
 
 PyResult py_add_rules(const PyValue& a, const PyValue& b) {
   // Before the numeric pairings, none of which a text can meet.
-  if (a.is_str() && b.is_str()) return py_str_concat(a.as_str(), b.as_str());
+  if (a.is_str() && b.is_str()) [[likely]]
+    return str_concat(a.as_str(), b.as_str());
   return add_rules(a, b);
 }
 

@@ -860,14 +860,45 @@ PyResult py_dict_setitem(const PyValue& dict, const PyValue& key, PyValue&& valu
   return dict_setitem_searched(dict, key, value);
 }
 
+namespace {
+
+// py_setitem_slow past the Dict's home-slot store: the value copied (or moved) into a value of its
+// own that takes the old item or value with it. Apart, so that the store needs no frame.
+template <class V>
+[[gnu::noinline]] PyResult setitem_taken(const PyValue& container, const PyValue& key, V&& value) {
+  PyValue taken(std::forward<V>(value));
+  if (container.is_dict()) return dict_setitem_searched(container, key, taken);
+  return py_setitem_rules(container, key, std::move(taken));
+}
+
+// The store of py_dict_setitem's fast path done here, with no further call: the incoming value is
+// taken before the slot is touched (it may be the slot itself, or held only by the old value), and
+// the old value is released once the new one is in place.
+template <class V>
+[[gnu::always_inline]] inline PyResult setitem_slow(const PyValue& container, const PyValue& key, V&& value) {
+  if (container.is_dict()) [[likely]] {
+    auto& cell = const_cast<PyDict&>(container.payload<PyDict>());
+    if (cell.borrow == 0) [[likely]]
+      if (PyValue* slot = py_dict_str_home_value(cell, key)) [[likely]] {
+        PyValue incoming(std::forward<V>(value));
+        const PyValue old = std::move(*slot);
+        // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
+        slot->~PyValue();
+        new (slot) PyValue(std::move(incoming));
+        return py_none();
+      }
+  }
+  return setitem_taken(container, key, std::forward<V>(value));
+}
+
+}  // namespace
+
 PyResult py_setitem_slow(const PyValue& container, const PyValue& key, const PyValue& value) {
-  return py_setitem_slow(container, key, PyValue(value));
+  return setitem_slow(container, key, value);
 }
 
 PyResult py_setitem_slow(const PyValue& container, const PyValue& key, PyValue&& value) {
-  PyValue taken = std::move(value);
-  if (container.is_dict()) return py_dict_setitem(container, key, std::move(taken));
-  return py_setitem_rules(container, key, std::move(taken));
+  return setitem_slow(container, key, std::move(value));
 }
 
 PyResult py_dict_update(const PyValue& target, const PyValue& source) {

@@ -838,10 +838,14 @@ static_assert((py_mem_text_bytes(0) + k_pool_granule - 1) / k_pool_granule * k_p
 [[gnu::always_inline]] inline PyValue py_str_new_uninit_pooled(std::size_t bytes, std::size_t chars, bool ascii,
                                                                char** out) {
   const std::size_t block_bytes = py_mem_text_bytes(bytes);
-  void* block = py_pool_take(block_bytes);
-  if (!block) [[unlikely]]
-    return PyValue::no_value();
+  // Charged first (and given back when there is no block): a caller that has just asked the bound
+  // then holds nothing of it across the rest.
   py_mem_charge(block_bytes);
+  void* block = py_pool_take(block_bytes);
+  if (!block) [[unlikely]] {
+    py_mem_refund(block_bytes);
+    return PyValue::no_value();
+  }
   return py_str_in_block(block, bytes, chars, ascii, out);
 }
 [[gnu::always_inline]] inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
