@@ -242,7 +242,8 @@ struct FloatFunctionOf : FloatFunction {
   static double run_double(const FloatFunction& self, double x) {
     return static_cast<const FloatFunctionOf&>(self).body(VFloat(x)).value();
   }
-  static bool run_doubles(const FloatFunction& self, const double* x, double* out, std::size_t n) {
+  // The body inlined into the loop: no call per point.
+  [[gnu::flatten]] static bool run_doubles(const FloatFunction& self, const double* x, double* out, std::size_t n) {
     const Body& b = static_cast<const FloatFunctionOf&>(self).body;
     try {
       for (std::size_t i = 0; i < n; ++i) out[i] = b(VFloat(x[i])).value();

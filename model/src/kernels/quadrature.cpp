@@ -74,26 +74,27 @@ constexpr std::size_t k_max_exact_terms = 64;
 
 std::optional<double> exact_sum(const double* terms, std::size_t n) {
   if (n == 0 || n > k_max_exact_terms) return std::nullopt;
-  int top = 0;
-  int bottom = 2047;
+  // The largest and smallest magnitudes order as their bits do (NaNs above the infinities).
+  std::uint64_t largest = 0;
+  std::uint64_t smallest = UINT64_MAX;
   for (std::size_t i = 0; i < n; ++i) {
-    const int biased = static_cast<int>((std::bit_cast<std::uint64_t>(terms[i]) >> 52) & 0x7FF);
-    top = std::max(top, biased);
-    bottom = std::min(bottom, biased);
+    const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(terms[i]) & 0x7FFFFFFFFFFFFFFFull;
+    largest = std::max(largest, magnitude);
+    smallest = std::min(smallest, magnitude);
   }
+  const int top = static_cast<int>(largest >> 52);
+  const int bottom = static_cast<int>(smallest >> 52);
   if (bottom == 0 || top > 1900 || top - bottom > 64) return std::nullopt;
   // Terms of nearly one binary order, the usual case, are summed in 64 bits in units of the smallest
-  // one's: below 2^(53 + spread) each, so n of them stay below 2^63. The conversion rounds the total to
-  // nearest, ties to even, and the power of two scales it exactly (every result here is normal).
+  // one's: below 2^(53 + spread) each, so n of them stay below 2^63. Each term is a whole number of
+  // those units, which the scaling by a power of two gives exactly, and the conversion keeps. The
+  // conversion of the total rounds it to nearest, ties to even, and the power of two scales it exactly
+  // (every result here is normal).
   const int spread = top - bottom;
   if (spread <= 10 && n <= (std::size_t{1} << (10 - spread)) && bottom >= 53) {
+    const double per_unit = std::bit_cast<double>(static_cast<std::uint64_t>(2098 - bottom) << 52);  // 2^(1075 − bottom)
     std::int64_t small_sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto bits = std::bit_cast<std::uint64_t>(terms[i]);
-      const int shift = static_cast<int>((bits >> 52) & 0x7FF) - bottom;
-      const auto m = static_cast<std::int64_t>((bits & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull) << shift;
-      small_sum += (bits >> 63) ? -m : m;
-    }
+    for (std::size_t i = 0; i < n; ++i) small_sum += static_cast<std::int64_t>(terms[i] * per_unit);
     if (small_sum == 0) return std::nullopt;
     const double unit = std::bit_cast<double>(static_cast<std::uint64_t>(bottom - 52) << 52);  // 2^(bottom − 1075)
     return static_cast<double>(small_sum) * unit;
@@ -222,7 +223,12 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
           keep->work[j] = meter.count - counted;
         }
         meter.count += 4 * 16 + (from ? from->work[j] : 0);
-        for (std::size_t i = 0; i < 16; ++i) add_term((k_gl16_weights[i] * r.value()) * gxs[i]);
+        if (exact) [[likely]] {
+          for (std::size_t i = 0; i < 16; ++i) held[n_held + i] = (k_gl16_weights[i] * r.value()) * gxs[i];
+          n_held += 16;
+        } else {
+          for (std::size_t i = 0; i < 16; ++i) fsum.add_float((k_gl16_weights[i] * r.value()) * gxs[i]);
+        }
         continue;
       }
       meter.count = counted;
