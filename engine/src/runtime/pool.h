@@ -113,6 +113,20 @@ inline bool py_pool_put(PyPool& pool, void* block, std::size_t cls) noexcept {
   return true;
 }
 
+// Puts `n` free blocks of size class `cls`, linked from `first` to `last` by their `next`, on the
+// list of `pool`, which is live, in one step when the list has room for all; false (and nothing done)
+// when it has not.
+inline bool py_pool_put_chain(PyPool& pool, PyPoolBlock* first, PyPoolBlock* last, std::uint32_t n,
+                              std::size_t cls) noexcept {
+  const std::uint32_t count = pool.count[cls];
+  if (n > py_pool_class_limit(cls) - count) [[unlikely]]
+    return false;
+  last->next = pool.head[cls];
+  pool.head[cls] = first;
+  pool.count[cls] = count + n;
+  return true;
+}
+
 // Frees a block from py_pool_alloc(bytes), with the same `bytes`.
 inline void py_pool_free(void* block, std::size_t bytes) noexcept {
   if (k_pool_plain || bytes > k_pool_max_bytes) {

@@ -490,8 +490,23 @@ Mask ascii_space_mask(std::string_view s) {
   return spaces | ~Mask{0} << s.size();
 }
 
+// The pool's size class of a text of fewer than sixteen bytes: most words of a sentence.
+constexpr std::size_t k_short_word_class = py_pool_class(py_mem_text_bytes(0));
+static_assert(py_pool_class(py_mem_text_bytes(15)) == k_short_word_class);
+
+// Where the next word goes, the pool's list of short blocks as taken so far, and the first slot whose
+// block is not yet written off the pool's count. A local of the loop, kept in registers.
+struct WordCursor {
+  PyValue* slot;
+  PyValue* settled;
+  PyPoolBlock* free;
+  std::size_t bytes;
+};
+
 // Makes the words of a short ASCII text, given by their bounds in order, into the slots of a list
-// (None until then, so each is rebuilt without a release), counting their bytes.
+// (None until then, so each is rebuilt without a release), counting their bytes. A word of fewer than
+// sixteen bytes takes its block off the pool's list of that size, held in the cursor (the list's
+// head and count are written back once, by finish); any other goes the usual way.
 class ShortWords {
  public:
   explicit ShortWords(std::string_view s) : s_(s) {
@@ -500,31 +515,72 @@ class ShortWords {
       std::memset(text_ + s.size(), 0, 16);
     }
   }
-  [[gnu::always_inline]] void make(PyValue*& slot, std::size_t& bytes, std::size_t start, std::size_t len) {
+  ShortWords(const ShortWords&) = delete;
+  ShortWords& operator=(const ShortWords&) = delete;
+
+  static WordCursor start(PyValue* slots) {
+    return {slots, slots, k_py_str_room >= 16 ? t_py_pool.head[k_short_word_class] : nullptr, 0};
+  }
+
+  [[gnu::always_inline]] void make(WordCursor& c, std::size_t start, std::size_t len) const {
     if (len >= k_mask_bits) __builtin_unreachable();  // a word of a short text: a pooled block's size
-    char* out;
-    new (slot++) PyValue(py_str_new_uninit_uncharged(len, len, true, &out));
-    if (k_py_str_room >= 16 && len <= 16) [[likely]] {
+    c.bytes += len;
+    if (k_py_str_room >= 16 && len < 16 && c.free) [[likely]] {
+      PyPoolBlock* const block = c.free;
+      c.free = block->next;
+      auto* text = new (block) PyStr(len, len, true);
+      char* const out = reinterpret_cast<char*>(text + 1);
       // One sixteen-byte copy, with no branch on the length (a sentence's word lengths vary at
-      // random), then the NUL again.
+      // random), then the NUL.
       PyBytes16 w;
       std::memcpy(&w, text_ + start, 16);
       std::memcpy(out, &w, 16);
       out[len] = '\0';
-    } else {
-      py_copy_bytes(out, s_.data() + start, len);
+      new (c.slot++) PyValue(PyValue::adopt(PyKind::Str, text));
+      return;
     }
-    bytes += len;
+    // The pool is as it should be while the block is taken the usual way.
+    settle(c);
+    make_other(c.slot++, s_.data() + start, len);
+    c.settled = c.slot;
+    if constexpr (k_py_str_room >= 16) c.free = t_py_pool.head[k_short_word_class];
   }
-  // What `words` words of `bytes` bytes take under the byte bound, charged once for all of them:
-  // the same as one charge per word (nothing between asks the bound).
-  static void charge(std::size_t words, std::size_t bytes) { py_mem_charge(words * py_mem_text_bytes(0) + bytes); }
+
+  // Writes the pool's list back and charges what the words take under the byte bound, once for all
+  // of them: the same as one charge per word (nothing between asks the bound).
+  static void finish(WordCursor& c, std::size_t words) {
+    settle(c);
+    py_mem_charge(words * py_mem_text_bytes(0) + c.bytes);
+  }
 
  private:
+  static void settle(WordCursor& c) {
+    if constexpr (k_py_str_room >= 16) {
+      PyPool& pool = t_py_pool;
+      pool.head[k_short_word_class] = c.free;
+      pool.count[k_short_word_class] -= static_cast<std::uint32_t>(c.slot - c.settled);
+      c.settled = c.slot;
+    }
+  }
+
+  [[gnu::noinline]] static void make_other(PyValue* slot, const char* word, std::size_t len) {
+    char* out;
+    new (slot) PyValue(py_str_new_uninit_uncharged(len, len, true, &out));
+    py_copy_bytes(out, word, len);
+  }
+
   std::string_view s_;
   // The text again, with sixteen zeros after it: a word of at most sixteen bytes is read as sixteen.
   alignas(16) char text_[k_mask_bits + 16];
 };
+
+// The number of set bits, without a call (no population-count instruction is assumed).
+constexpr unsigned count_bits(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<unsigned>((x * 0x0101010101010101u) >> 56);
+}
 
 // split() of an ASCII text, which needs no decoding: its white space is ' ' and '\t' to '\r', and
 // every piece is ASCII.
@@ -541,18 +597,17 @@ PyResult split_ascii_whitespace(std::string_view s) {
     const auto spaces = ascii_space_mask<std::uint64_t>(s);
     const std::uint64_t before = (spaces << 1) | 1;  // the place before the text counts as white space
     std::uint64_t starts = ~spaces & before, ends = spaces & ~before;
-    const auto words = static_cast<std::size_t>(std::popcount(starts));
+    const std::size_t words = count_bits(starts);
     if (!pieces_fit(words, s.size())) return memory_error();
     std::vector<PyValue> parts(words);
-    ShortWords made(s);
-    PyValue* slot = parts.data();
-    std::size_t bytes = 0;
+    const ShortWords made(s);
+    WordCursor at = ShortWords::start(parts.data());
     // Each word's bounds are the lowest edges left.
     for (; starts != 0; starts &= starts - 1, ends &= ends - 1) {
       const auto start = static_cast<unsigned>(__builtin_ctzll(starts));
-      made.make(slot, bytes, start, static_cast<unsigned>(__builtin_ctzll(ends)) - start);
+      made.make(at, start, static_cast<unsigned>(__builtin_ctzll(ends)) - start);
     }
-    ShortWords::charge(words, bytes);
+    ShortWords::finish(at, words);
     return py_list_new(std::move(parts));
   }
   if (s.size() < k_mask_bits) {
@@ -573,11 +628,10 @@ PyResult split_ascii_whitespace(std::string_view s) {
     }
     if (!pieces_fit(words, s.size())) return memory_error();
     std::vector<PyValue> parts(words);
-    ShortWords made(s);
-    PyValue* slot = parts.data();
-    std::size_t bytes = 0;
-    for (std::size_t k = 0; k < words; ++k) made.make(slot, bytes, first[k], static_cast<std::uint8_t>(after[k] - first[k]));
-    ShortWords::charge(words, bytes);
+    const ShortWords made(s);
+    WordCursor at = ShortWords::start(parts.data());
+    for (std::size_t k = 0; k < words; ++k) made.make(at, first[k], static_cast<std::uint8_t>(after[k] - first[k]));
+    ShortWords::finish(at, words);
     return py_list_new(std::move(parts));
   }
   // The bounds of the first words are noted in one pass, so the list is allocated once at its size.

@@ -166,22 +166,48 @@ void py_items_free(std::vector<PyValue>& items) noexcept {
   if (!data) return;
   PyValue* const end = data + items.size();
   const std::size_t capacity = items.capacity();
-  // A text held by the list alone goes straight onto the pool's list of its size, its bytes refunded
-  // with the next ones' (at the latest before anything else is released, so that every release sees
-  // the bound as before). Any other item, or a text the pool has no room for, is released as usual.
+  // A text held by the list alone is freed here without a call, its bytes refunded with the next
+  // ones' (at the latest before anything else is released, so that every release sees the bound as
+  // before). Those of the first such text's size class (a list's words mostly share one) are linked
+  // into a chain that joins the pool's list in one step at the end; any other goes onto its list at
+  // once. Any other item, or a text the pool has no room for, is released as usual.
   PyPool& pool = t_py_pool;
   if (k_pool_plain || pool.state != PyPoolState::Live) {
     std::destroy(data, end);
   } else {
     std::size_t refund = 0;
+    PyPoolBlock* chain = nullptr;  // the last linked first
+    PyPoolBlock* chain_last = nullptr;
+    std::size_t chain_cls = SIZE_MAX;
+    std::uint32_t chained = 0;
     for (PyValue* v = data; v != end; ++v) {
       if (v->is_str()) {
         auto* s = const_cast<PyStr*>(&v->as_str());
         const std::size_t block = py_mem_text_bytes(s->len);
         const std::size_t cls = py_pool_class(block);
-        if (s->refs == 1 && cls < k_pool_classes && py_pool_put(pool, s, cls)) {
-          refund += block;
-          continue;
+        if (s->refs == 1) [[likely]] {
+          auto* b = reinterpret_cast<PyPoolBlock*>(s);
+          if (cls == chain_cls) [[likely]] {
+            b->next = chain;
+            chain = b;
+            ++chained;
+            refund += block;
+            continue;
+          }
+          if (cls < k_pool_classes) {
+            if (!chain) {
+              chain_cls = cls;
+              b->next = nullptr;
+              chain = chain_last = b;
+              chained = 1;
+              refund += block;
+              continue;
+            }
+            if (py_pool_put(pool, s, cls)) {
+              refund += block;
+              continue;
+            }
+          }
         }
       }
       if (v->is_shared()) {
@@ -190,6 +216,14 @@ void py_items_free(std::vector<PyValue>& items) noexcept {
       }
     }
     py_mem_refund(refund);
+    if (chain && !py_pool_put_chain(pool, chain, chain_last, chained, chain_cls)) [[unlikely]] {
+      // More than the list has room for: as many as fit, the rest to the allocator.
+      while (chain) {
+        PyPoolBlock* const next = chain->next;
+        if (!py_pool_put(pool, chain, chain_cls)) py_pool_free_slow(chain, chain_cls);
+        chain = next;
+      }
+    }
   }
   // Every item is released: the storage goes without a second pass over them.
   std::allocator<PyValue>().deallocate(data, capacity);
