@@ -120,5 +120,29 @@ TEST(PySplitSpeed, ListOfTextsAndOtherItemsGoesAway) {
   EXPECT_EQ(py_mem_live(), before);
 }
 
+// Lists of short words going away one after another hand back more blocks of one size than the pool
+// keeps, so some of a list's words go to the allocator: every word made afterwards is still whole
+// and apart from the others, and the bytes come back.
+TEST(PySplitSpeed, MoreWordsThanThePoolKeeps) {
+  const std::string text = "the quick brown fox jumps over the lazy dog";
+  const std::vector<std::string> expected = ascii_words(text);
+  const PyValue receiver = S(text);
+  const std::int64_t before = py_mem_live();
+  for (int round = 0; round < 3; ++round) {
+    std::vector<PyValue> lists;
+    for (int i = 0; i < 40; ++i) {  // 360 words, far more than one size's free list holds
+      PyResult r = py_call_method(receiver, "split", {});
+      ASSERT_TRUE(r);
+      lists.push_back(*r);
+    }
+    for (const PyValue& list : lists) {
+      const auto items = list.items_read();
+      ASSERT_EQ(items.size(), expected.size());
+      for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(items[i].str_view(), expected[i]);
+    }
+  }
+  EXPECT_EQ(py_mem_live(), before);
+}
+
 }  // namespace
 }  // namespace telvar
