@@ -272,7 +272,6 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
 [[gnu::always_inline]] inline PyResult str_concat(const PyStr& x, const PyStr& y) {
   constexpr std::size_t k_inline_piece = 63;
   static_assert(py_mem_text_bytes(2 * k_inline_piece) <= k_pool_max_bytes);
-  // Read once: the stores into the new block could otherwise be taken to change them.
   const std::size_t x_len = x.len, y_len = y.len, len = x_len + y_len;
   if (x_len <= k_inline_piece && y_len <= k_inline_piece && py_mem_fits_inline(py_mem_text_bytes(len))) [[likely]] {
     char* out;
@@ -281,8 +280,17 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
       // The lengths read again: fewer values held across the block's making than two reloads cost.
       const std::size_t x_n = x.len, y_n = y.len;
       if (x_n > k_inline_piece || y_n > k_inline_piece) __builtin_unreachable();
+      if (y_n <= 16 && x_n + y_n >= 16) {
+        // A short right piece as the one vector word that ends where the text ends: its first bytes
+        // come from before the piece in its own block (its header) and land where the left piece
+        // goes, which the copy of the left piece then writes over.
+        PyBytes16 tail;
+        std::memcpy(&tail, (y.data() + y_n) - 16, 16);
+        std::memcpy((out + x_n + y_n) - 16, &tail, 16);
+      } else {
+        py_copy_bytes_inline(out + x_n, y.data(), y_n);
+      }
       py_copy_bytes_inline(out, x.data(), x_n);
-      py_copy_bytes_inline(out + x_n, y.data(), y_n);
       return r;
     }
   }

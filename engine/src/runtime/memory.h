@@ -53,7 +53,8 @@ bool py_mem_fits_slow(std::size_t bytes);
 inline bool py_mem_fits_inline(std::size_t bytes) {
   const PyMemMeter& m = t_py_mem;
   const std::int64_t room = m.limit - m.live;
-  return room >= 0 && bytes <= static_cast<std::uint64_t>(room);
+  // One signed compare: a negative room fails it too. The first test folds away for a bounded size.
+  return bytes <= static_cast<std::uint64_t>(INT64_MAX) && static_cast<std::int64_t>(bytes) <= room;
 }
 
 // Whether `bytes` more fit under the bound. Callers check before they allocate and return Other
