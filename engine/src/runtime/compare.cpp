@@ -871,20 +871,14 @@ template <class V>
   return py_setitem_rules(container, key, std::move(taken));
 }
 
-// The store of py_dict_setitem's fast path done here, with no further call: the incoming value is
-// taken before the slot is touched (it may be the slot itself, or held only by the old value), and
-// the old value is released once the new one is in place.
+// The store of py_dict_setitem's fast path done here, with no further call.
 template <class V>
 [[gnu::always_inline]] inline PyResult setitem_slow(const PyValue& container, const PyValue& key, V&& value) {
   if (container.is_dict()) [[likely]] {
     auto& cell = const_cast<PyDict&>(container.payload<PyDict>());
     if (cell.borrow == 0) [[likely]]
       if (PyValue* slot = py_dict_str_home_value(cell, key)) [[likely]] {
-        PyValue incoming(std::forward<V>(value));
-        const PyValue old = std::move(*slot);
-        // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
-        slot->~PyValue();
-        new (slot) PyValue(std::move(incoming));
+        py_store_in_place(*slot, std::forward<V>(value));
         return py_none();
       }
   }

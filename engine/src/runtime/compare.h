@@ -164,21 +164,27 @@ inline PyResult py_le(const PyValue& a, const PyValue& b) {
   return py_le_rules(a, b);
 }
 
+// Replaces the value in `slot`: the incoming value is taken before the slot is touched (it may be the
+// slot itself, or held only by the old value), and the old value is released once the new one is in
+// place, so nothing touches the container after that.
+template <class V>
+[[gnu::always_inline]] inline void py_store_in_place(PyValue& slot, V&& value) {
+  PyValue incoming(std::forward<V>(value));
+  const PyValue old = std::move(slot);
+  // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
+  slot.~PyValue();
+  new (&slot) PyValue(std::move(incoming));
+}
+
 // No borrow is needed for a store that runs no other code; a List borrowed elsewhere goes to the
-// rules, which report the conflict. The incoming value is taken before the slot is touched (it may be
-// the slot itself, or held only by the old item); the old item is released once the new one is in
-// place, and nothing touches the list after that.
+// rules, which report the conflict.
 template <class V>
 [[gnu::always_inline]] inline PyResult py_setitem_inline(const PyValue& container, const PyValue& key, V&& value) {
   if (container.is_list() && key.is_int()) [[likely]] {
     auto& cell = const_cast<PyList&>(container.payload<PyList>());
     PyValue* slot = py_item_at(cell.items, key.as_int());
     if (cell.borrow == 0 && slot) [[likely]] {
-      PyValue incoming(std::forward<V>(value));
-      const PyValue old = std::move(*slot);
-      // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
-      slot->~PyValue();
-      new (slot) PyValue(std::move(incoming));
+      py_store_in_place(*slot, std::forward<V>(value));
       return py_none();
     }
   }
