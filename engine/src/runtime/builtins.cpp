@@ -65,19 +65,6 @@ PyResult py_call(const PyValue& function, std::span<const PyValue> args) {
   return function.as_function().call(args);
 }
 
-namespace {
-
-// The Dict case of py_getitem past its home-slot fast path: the rest of the Str probe, then the
-// rules (a missing key's KeyError, a dict being written to, keys of other kinds).
-[[gnu::noinline]] PyResult dict_getitem_searched(const PyValue& dict, const PyValue& key) {
-  const PyDict& cell = dict.payload<PyDict>();
-  if (cell.borrow >= 0)
-    if (const PyValue* value = py_dict_str_value(cell, key)) return *value;
-  return py_getitem_rules(dict, key);
-}
-
-}  // namespace
-
 PyResult py_dict_getitem(const PyValue& dict, const PyValue& key) {
   // A Str key found through the index alone runs no other code: no borrow is needed while the dict
   // is not being written to.
@@ -85,7 +72,7 @@ PyResult py_dict_getitem(const PyValue& dict, const PyValue& key) {
   if (cell.borrow >= 0) [[likely]]
     if (const PyValue* value = py_dict_str_home_value(cell, key)) [[likely]]
       return *value;
-  return dict_getitem_searched(dict, key);
+  return py_getitem_rules(dict, key);
 }
 
 PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {

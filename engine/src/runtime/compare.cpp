@@ -820,15 +820,9 @@ PyResult py_setitem_rules(const PyValue& container, const PyValue& key, PyValue&
 
 namespace {
 
-// dict[key] = value past the home-slot fast path: the rest of the Str probe, then the full search.
-// Out of line, so that the fast path of py_dict_setitem saves no registers.
+// dict[key] = value past the home-slot fast path: the full search. Out of line, so that the fast path
+// of py_dict_setitem saves no registers.
 [[gnu::noinline]] PyResult dict_setitem_searched(const PyValue& dict, const PyValue& key, PyValue& value) {
-  auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
-  if (cell.borrow == 0)
-    if (PyValue* old = py_dict_str_value(cell, key)) {
-      swap(*old, value);
-      return py_none();
-    }
   // Search under a read borrow: the comparison may read this very dict (a key that holds it).
   std::optional<std::size_t> found;
   {

@@ -239,15 +239,6 @@ std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
   return dict_find_searched(dict, key);
 }
 
-PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key) {
-  if (!py_dict_slots_answer(cell, key)) return nullptr;
-  const PyStr& s = key.as_str();
-  str_hash(s);  // kept from now on
-  const std::size_t at = probe_str_slots(cell, s);
-  if (at == SIZE_MAX) return nullptr;
-  return &const_cast<PyDict&>(cell).pairs[at].second;
-}
-
 std::size_t py_set_find(const PyValue& set, const PyValue& item) {
   auto& cell = const_cast<PyList&>(set.payload<PyList>());
   const PyKeyView keys(cell.items);

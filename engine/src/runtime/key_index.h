@@ -80,7 +80,7 @@ class PyKeyIndex {
   // Keys appended since the last call are indexed first; keys before them must be unchanged.
   std::size_t find(PyKeyView keys, const PyValue& key);
 
-  // The slots answer for a Str key alone (see py_dict_str_value) once they cover this many keys
+  // The slots answer for a Str key alone (see py_dict_str_home_value) once they cover this many keys
   // and no key is left to the linear search; SIZE_MAX while they cannot.
   std::size_t str_ready() const noexcept { return str_ready_; }
   const PyKeySlot* slots() const noexcept { return slots_.data(); }
@@ -113,15 +113,13 @@ std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key);
 std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
 std::size_t py_set_find(const PyValue& set, const PyValue& item);
 
-// The value paired with a Str key in a Dict, found through the index's slots kept in the dict
-// alone; null when the key is absent or when the full search must answer (a key of another kind,
-// a dict too small for an index, pairs appended since the index was last updated, keys left to
-// the linear search). It reads the pairs without a borrow: the caller runs no other code meanwhile
-// and has checked that no write borrow is held. A Str's hash is computed and kept here if it is
-// not yet.
-PyValue* py_dict_str_value(const PyDict& cell, const PyValue& key);
-// py_dict_str_value for a short Str key whose hash is kept and which sits in its home slot (the one
-// its hash names, where most keys sit); null otherwise, and the caller then asks py_dict_str_value.
+// The value paired with a short Str key in a Dict, found in its home slot (the one its hash names,
+// where most keys sit) of the index's slots kept in the dict; null otherwise (the key absent or further
+// along its chain, its hash not kept yet, a long text, a key of another kind, a dict too small for an
+// index, pairs appended since the index was last updated, keys left to the linear search), and the
+// caller then takes the full search, py_dict_find, which answers through the slots too where they
+// serve. It reads the pairs without a borrow: the caller runs no other code meanwhile and has checked
+// that no write borrow is held.
 // Inline with no loop and no call, so that the caller's fast path fits in the registers a call may
 // clobber and saves none.
 inline PyValue* py_dict_str_home_value(const PyDict& cell, const PyValue& key);
@@ -162,7 +160,7 @@ inline constexpr std::size_t k_short_key_bytes = 16;
   return diff(end - 4, std::uint32_t{}) == 0;                // back to at most 3 bytes of the hash
 }
 
-// Whether a dict's slots alone answer for `key` (see py_dict_str_value).
+// Whether a dict's slots alone answer for `key` (see py_dict_str_home_value).
 [[gnu::always_inline]] inline bool py_dict_slots_answer(const PyDict& cell, const PyValue& key) {
   const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(cell.pairs.end())) -
                                               reinterpret_cast<const char*>(cell.pairs.data()));
@@ -174,7 +172,7 @@ inline constexpr std::size_t k_short_key_bytes = 16;
   const PyStr& s = key.as_str();
   const std::size_t n = s.len;
   // A hash not kept yet is 0, which no Str slot holds; other slots hold a stand-in whose length no
-  // text has. Either way the lookup goes on to py_dict_str_value.
+  // text has. Either way the lookup goes on to the full search.
   const PyKeySlot& slot = cell.str_slots[s.hash & cell.str_mask];
   if (slot.hash != s.hash || slot.str->len != n || !py_short_key_eq(*slot.str, s)) return nullptr;
   return &const_cast<PyDict&>(cell).pairs[slot.position].second;

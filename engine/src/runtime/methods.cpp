@@ -356,13 +356,10 @@ PyResult dict_store(const PyValue& dict, PyValue key, PyValue value) {
   return py_none();
 }
 
-// dict.get past the home-slot fast path: the rest of the Str probe, then the full search under a
-// read borrow. Out of line, so that the fast path of py_dict_get saves no registers.
+// dict.get past the home-slot fast path: the full search under a read borrow. Out of line, so that
+// the fast path of py_dict_get saves no registers.
 [[gnu::noinline]] PyResult dict_get_searched(const PyValue& dict, std::span<const PyValue> args) {
   if (args.empty()) return py_method_arg(args, 0, "get");
-  const PyDict& cell = dict.payload<PyDict>();
-  if (cell.borrow >= 0)
-    if (const PyValue* value = py_dict_str_value(cell, args[0])) return *value;
   {
     auto pairs = dict.dict_read();
     const std::size_t at = py_dict_find(dict, args[0]);
