@@ -100,19 +100,6 @@ inline void* py_pool_alloc(std::size_t bytes) {
   return ::operator new((py_pool_class(bytes) + 1) * k_pool_granule);
 }
 
-// Puts a free block of size class `cls` on the list of `pool`, which is live, when the list has
-// room; false (and nothing done) when it has none.
-inline bool py_pool_put(PyPool& pool, void* block, std::size_t cls) noexcept {
-  const std::uint32_t count = pool.count[cls];
-  if (count >= py_pool_class_limit(cls)) [[unlikely]]
-    return false;
-  auto* b = static_cast<PyPoolBlock*>(block);
-  b->next = pool.head[cls];
-  pool.head[cls] = b;
-  pool.count[cls] = count + 1;
-  return true;
-}
-
 // Puts `n` free blocks of size class `cls`, linked from `first` to `last` by their `next`, on the
 // list of `pool`, which is live, in one step when the list has room for all; false (and nothing done)
 // when it has not.
@@ -125,6 +112,13 @@ inline bool py_pool_put_chain(PyPool& pool, PyPoolBlock* first, PyPoolBlock* las
   pool.head[cls] = first;
   pool.count[cls] = count + n;
   return true;
+}
+
+// Puts one free block of size class `cls` on the list of `pool`, which is live, when the list has
+// room; false (and nothing done) when it has none.
+inline bool py_pool_put(PyPool& pool, void* block, std::size_t cls) noexcept {
+  auto* b = static_cast<PyPoolBlock*>(block);
+  return py_pool_put_chain(pool, b, b, 1, cls);
 }
 
 // Frees a block from py_pool_alloc(bytes), with the same `bytes`.
