@@ -130,7 +130,7 @@ std::optional<double> exact_sum(const double* terms, std::size_t n) {
   return negative ? -r : r;
 }
 
-// fsum's partials over the terms a WindowSum refused, and over the ones it held before.
+// fsum's partials over the terms, where their exact sum does not serve.
 struct FsumOfTerms {
   PyFsum sum;
   std::optional<PyError> failed;
@@ -160,8 +160,8 @@ struct FsumOfTerms {
 // these ends, no work limit set), g runs at the kept values in place of the points, each panel counting
 // the work those values counted too: the quadrature of the composition. Empty, with nothing counted,
 // where g leaves its double path there.
-std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b, const QuadratureKeep* from = nullptr,
-                                      QuadratureKeep* keep = nullptr) {
+std::optional<double> integrate_on_doubles(const FloatFunction& g, double a, double b,
+                                           const QuadratureKeep* from = nullptr, QuadratureKeep* keep = nullptr) {
   constexpr double quarter_turn = 3.141592653589793 / 4;  // orv_pi() / 4, exact
   const double span = b - a;
   const double panels_real = std::fabs(span) / quarter_turn;
@@ -272,7 +272,7 @@ std::optional<V> integrate_on_doubles(const FloatFunction& g, double a, double b
     keep->b = b;
     keep->panels = static_cast<std::size_t>(panels);
   }
-  return V(*total);
+  return total;
 }
 
 bool same_double(double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); }
@@ -282,7 +282,8 @@ bool same_double(double x, double y) { return std::bit_cast<std::uint64_t>(x) ==
 V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   if (a == b) return V(0.0);
   if (const FloatFunction* on_double = float_function_of(g); on_double && a.py().is_float() && b.py().is_float())
-    if (std::optional<V> sum = integrate_on_doubles(*on_double, a.py().as_float(), b.py().as_float())) return *sum;
+    if (const std::optional<double> sum = integrate_on_doubles(*on_double, a.py().as_float(), b.py().as_float()))
+      return V(*sum);
   const V n = max(V(1), int_of(ceil(abs(b - a) / (orv_pi() / 4))));
   const V h = (b - a) / n;
   const std::int64_t panels = as_i64(n);
@@ -313,10 +314,10 @@ namespace {
 VFloat integrate_on_double_path(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep* keep) {
   if (keep) keep->panels = 0;
   if (a.value() == b.value()) return VFloat(0.0);
-  const std::optional<V> sum = integrate_on_doubles(g, a.value(), b.value(), nullptr, keep);
+  const std::optional<double> sum = integrate_on_doubles(g, a.value(), b.value(), nullptr, keep);
   if (!sum) [[unlikely]]
     detail::leave_float_path();
-  return VFloat(sum->py().as_float());
+  return VFloat(*sum);
 }
 }  // namespace
 
@@ -333,9 +334,9 @@ std::optional<VFloat> orv_gauss_legendre_integrate_kept(const FloatFunction& h, 
   if (keep.panels == 0 || !same_double(a.value(), keep.a) || !same_double(b.value(), keep.b) ||
       t_work_meter.limit != UINT64_MAX)
     return std::nullopt;
-  const std::optional<V> sum = integrate_on_doubles(h, a.value(), b.value(), &keep);
+  const std::optional<double> sum = integrate_on_doubles(h, a.value(), b.value(), &keep);
   if (!sum) return std::nullopt;
-  return VFloat(sum->py().as_float());
+  return VFloat(*sum);
 }
 
 }  // namespace telvar::model
