@@ -509,10 +509,21 @@ struct WordCursor {
 // head and count are written back once, by finish); any other goes the usual way.
 class ShortWords {
  public:
+  // `s` is a Str's text: its NUL follows it.
   explicit ShortWords(std::string_view s) : s_(s) {
     if constexpr (k_py_str_room >= 16) {
-      py_copy_bytes(text_, s.data(), s.size());
-      std::memset(text_ + s.size(), 0, 16);
+      const std::size_t n = s.size();
+      PyBytes16 last{}, zeros{};
+      if (n >= 16) {
+        base_ = n - 16;
+        tail_from_ = n - 14;
+        std::memcpy(&last, s.data() + base_, 16);
+        std::memcpy(tail_, &last, 16);
+      } else {
+        std::memset(tail_, 0, 16);
+        py_copy_bytes(tail_, s.data(), n);
+      }
+      std::memcpy(tail_ + 16, &zeros, 16);
     }
   }
   ShortWords(const ShortWords&) = delete;
@@ -533,7 +544,7 @@ class ShortWords {
       // One sixteen-byte copy, with no branch on the length (a sentence's word lengths vary at
       // random), then the NUL.
       PyBytes16 w;
-      std::memcpy(&w, text_ + start, 16);
+      std::memcpy(&w, start < tail_from_ ? s_.data() + start : tail_ + (start - base_), 16);
       std::memcpy(out, &w, 16);
       out[len] = '\0';
       new (c.slot++) PyValue(PyValue::adopt(PyKind::Str, text));
@@ -570,8 +581,13 @@ class ShortWords {
   }
 
   std::string_view s_;
-  // The text again, with sixteen zeros after it: a word of at most sixteen bytes is read as sixteen.
-  alignas(16) char text_[k_mask_bits + 16];
+  // A word is read as sixteen bytes. Those from a start before tail_from_ lie within the text and its
+  // NUL, and are read in place; a later start reads tail_, the text's last sixteen bytes (from base_)
+  // or the whole of a shorter text, followed by zeros. (A copy of the whole text, read back at once,
+  // stalled each read on the copy's stores.)
+  std::size_t base_ = 0;
+  std::size_t tail_from_ = 0;
+  alignas(16) char tail_[32];
 };
 
 // The number of set bits, without a call (no population-count instruction is assumed).
