@@ -1,6 +1,6 @@
-// Lists of Ints only or Floats only are sorted as plain keys, spread by their leading bits; the
-// order must be CPython's, which for such lists is a stable sort by value: equal Ints cannot be
-// told apart, and of equal Floats only 0.0 and -0.0 can, which keep their order.
+// Lists of Ints only, Floats only or Strs only are sorted as plain keys; the order must be
+// CPython's, which for such lists is a stable sort by value: equal Ints cannot be told apart, of
+// equal Floats only 0.0 and -0.0 can, and equal texts keep their order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/compare.h"
@@ -117,6 +118,69 @@ TEST(PySortSpeed, FloatListsInValueOrderWithZerosInTheirOrder) {
   }
 }
 
+// Texts in code-point order, which for UTF-8 is byte order (CPython's sorted() agrees, as the first
+// row shows), equal texts in their order: the result must hold the very items of a stable sort.
+TEST(PySortSpeed, TextListsInCodePointOrderWithEqualTextsInTheirOrder) {
+  const PyResult few = py_sorted(L({S("b"), S("a\xc3\xa9"), S("a"), S(""), S("ab"), S(std::string_view("a\0", 2)), S("\xe2\x82\xac"),
+                                    S("\xf0\x9f\x98\x80"), S("a\x7f"), S("a\xc3\xbf")}),
+                                 false);
+  EXPECT_EQ(py_repr(*few), "['', 'a', 'a\\x00', 'ab', 'a\\x7f', 'a\xc3\xa9', 'a\xc3\xbf', 'b', '\xe2\x82\xac', '\xf0\x9f\x98\x80']");
+
+  std::mt19937_64 rng(1000);
+  const auto below = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  // Pieces of texts: ASCII, a zero byte (which ties with the padding of a short text), and
+  // characters of two, three and four bytes.
+  const std::string_view pieces[] = {"a", "b", "z", "0", "9", std::string_view("\0", 1), "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+  const auto tail = [&](std::size_t max_pieces) {
+    std::string t;
+    for (std::size_t k = below(max_pieces + 1); k > 0; --k) t += pieces[below(std::size(pieces))];
+    return t;
+  };
+  const std::pair<const char*, std::function<std::string(const std::string&)>> shapes[] = {
+      // Tails of 0 to 12 pieces: empty texts (with no prefix), texts that are prefixes of others.
+      {"short tails", [&](const std::string& prefix) { return prefix + tail(12); }},
+      // A pool of three texts: long runs of equal texts.
+      {"three texts", [&](const std::string& prefix) { return prefix + std::string(below(3), 'x'); }},
+      // Texts that agree for ten more bytes after the prefix and differ later.
+      {"late difference", [&](const std::string& prefix) { return prefix + "0123456789" + tail(3); }},
+      // Numbers after the prefix, as names of items often are.
+      {"numbered", [&](const std::string& prefix) { return prefix + std::to_string(below(100000)); }},
+      // Now and then a text that leaves the prefix early.
+      {"one leaves the prefix",
+       [&](const std::string& prefix) { return below(50) ? prefix + tail(4) : prefix.substr(0, below(prefix.size() + 1)) + tail(2); }},
+  };
+  for (std::size_t prefix_length = 0; prefix_length <= 20; ++prefix_length) {
+    std::string prefix;
+    while (prefix.size() < prefix_length) prefix += "item\xc3\xa9/"[prefix.size() % 7];
+    for (const auto& [shape, make] : shapes) {
+      for (const std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{1000}}) {
+        std::vector<std::string> texts;
+        std::vector<PyValue> items;
+        for (std::size_t i = 0; i < n; ++i) {
+          texts.push_back(make(prefix));
+          items.push_back(S(texts.back()));
+        }
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&texts](std::size_t x, std::size_t y) { return texts[x] < texts[y]; });
+        for (const PyValue& list : {L(items), T(items)}) {
+          const PyResult sorted = py_sorted(list, false);
+          ASSERT_TRUE(sorted) << py_error_debug_fmt(sorted.error());
+          const auto got = sorted->items_read();
+          ASSERT_EQ(got->size(), n);
+          for (std::size_t i = 0; i < n; ++i)
+            ASSERT_TRUE(py_is(got[i], items[order[i]])) << shape << " prefix " << prefix_length << " n=" << n << " at " << i;
+        }
+        const PyValue in_place = L(items);
+        ASSERT_TRUE(py_list_sort(in_place));
+        const auto got = in_place.items_read();
+        for (std::size_t i = 0; i < n; ++i)
+          ASSERT_TRUE(py_is(got[i], items[order[i]])) << shape << " prefix " << prefix_length << " n=" << n << " at " << i;
+      }
+    }
+  }
+}
+
 // Lists that are not all plain Ints or all Floats without a NaN keep the general path's outcome,
 // past the size where numbers are spread too; texts from CPython.
 TEST(PySortSpeed, OtherListsKeepTheGeneralPath) {
@@ -134,6 +198,12 @@ TEST(PySortSpeed, OtherListsKeepTheGeneralPath) {
     items.insert(items.end(), tail.begin(), tail.end());
     return items;
   };
+  const auto texts = [](std::vector<PyValue> tail) {
+    std::vector<PyValue> items;
+    for (int i = 0; i < 70; ++i) items.push_back(S("t" + std::to_string((i * 37) % 70)));
+    items.insert(items.end(), tail.begin(), tail.end());
+    return items;
+  };
   const std::pair<std::vector<PyValue>, std::string> rows[] = {
       // An Int beyond 64 bits, a Float equal to an Int (kept after it), a Bool.
       {many({pow2(70), I(-5)}), "[-5" + ints_10_to_79 + ", 1180591620717411303424]"},
@@ -141,6 +211,7 @@ TEST(PySortSpeed, OtherListsKeepTheGeneralPath) {
       {many({B(true)}), "[True" + ints_10_to_79 + "]"},
       {floats({F(std::nan(""))}), "Unsupported(\"nan\")"},  // differs from CPython: a NaN is refused
       {floats({S("a")}), "Type(\"'<' not supported\")"},
+      {texts({I(1)}), "Type(\"'<' not supported\")"},
   };
   for (const auto& [items, expected] : rows) {
     const PyResult sorted = py_sorted(py_list_new(items), false);

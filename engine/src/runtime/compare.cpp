@@ -390,7 +390,7 @@ namespace {
 // The first eight bytes of a text, zero-padded, as a big-endian number: a smaller prefix means a
 // smaller text (a zero byte of padding ties with a real zero byte, and the tie goes to the texts).
 // A short text is read as overlapping words inside its own bytes, as in py_copy_bytes.
-std::uint64_t text_prefix(std::string_view text) {
+[[gnu::always_inline]] inline std::uint64_t text_prefix(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
   const auto big_endian = [](auto word) {
@@ -415,33 +415,8 @@ std::uint64_t text_prefix(std::string_view text) {
   return byte(0) | byte(n / 2) | byte(n - 1);
 }
 
-// A sort key of a text: its prefix (above) and its place in the list.
-struct TextKey {
-  std::uint64_t prefix;
-  std::size_t position;
-};
-
-// From this many texts on, the keys are sorted by their bytes (below) rather than by comparisons.
+// From this many keys on, the keys are spread by their leading bits (below) rather than compared.
 constexpr std::size_t k_radix_min_items = 64;
-
-// A stable sort of keys by prefix, one counting pass per byte: only the bytes in which some keys
-// differ are sorted on, so texts with a common head (such as "item12" and "item345") cost no pass
-// for it.
-void radix_sort_by_prefix(std::vector<TextKey>& keys) {
-  const std::size_t n = keys.size();
-  std::uint64_t differ = 0;
-  for (const TextKey& key : keys) differ |= key.prefix ^ keys.front().prefix;
-  std::vector<TextKey> other(n);
-  for (unsigned shift = 0; shift < 64; shift += 8) {
-    if (((differ >> shift) & 0xFF) == 0) continue;
-    std::size_t start[256] = {};
-    for (const TextKey& key : keys) ++start[(key.prefix >> shift) & 0xFF];
-    std::size_t at = 0;
-    for (std::size_t& s : start) at += std::exchange(s, at);
-    for (const TextKey& key : keys) other[start[(key.prefix >> shift) & 0xFF]++] = key;
-    keys.swap(other);
-  }
-}
 
 // Sorts 64-bit keys into ascending order. From k_radix_min_items keys on, the keys are spread into
 // groups by their leading bits within the range they span, and each group of more than
@@ -586,6 +561,132 @@ std::optional<std::vector<PyValue>> sorted_numbers(std::span<const PyValue> item
   return sorted;
 }
 
+// Counts the values of digits 0, 1, ... (one per entry of `Passes`) of `digit_bits` each, from
+// `low_bit` up, of every key: the counts of digit p at counts + p * 2^digit_bits. The digits are
+// written out, not looped over, so each key is read once.
+template <std::size_t... Passes>
+void count_digits(const std::uint64_t* keys, std::size_t n, unsigned low_bit, unsigned digit_bits, std::uint32_t* counts,
+                  std::index_sequence<Passes...>) {
+  const std::size_t digits = std::size_t{1} << digit_bits;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t key = keys[i] >> low_bit;
+    (++counts[Passes * digits + ((key >> (Passes * digit_bits)) & (digits - 1))], ...);
+  }
+}
+
+// A stable sort of keys by their bits from `low_bit` up (the bits below keep their order), one
+// counting pass per digit of the span; the digit width is chosen so the passes over the keys and
+// over the counts cost least. The counts of all digits are taken in one reading of the keys.
+// `spare` has room for n keys; gives where the sorted keys are (`keys` or `spare`).
+std::uint64_t* radix_sort_keys(std::uint64_t* keys, std::uint64_t* spare, std::size_t n, unsigned low_bit, unsigned high_bit) {
+  constexpr unsigned k_max_digit_bits = 11, k_max_passes = 6;
+  const unsigned span = high_bit - low_bit;
+  unsigned passes = (span + k_max_digit_bits - 1) / k_max_digit_bits;
+  const auto cost = [n, span](unsigned p) { return p * (n + (std::size_t{1} << ((span + p - 1) / p))); };
+  while (passes < k_max_passes && passes < span && cost(passes + 1) < cost(passes)) ++passes;
+  const unsigned digit_bits = (span + passes - 1) / passes;
+  const std::size_t digits = std::size_t{1} << digit_bits;
+  const std::uint64_t digit_mask = digits - 1;
+  const auto counts = std::make_unique<std::uint32_t[]>(passes * digits);
+  const auto count = [&]<std::size_t Passes>(std::integral_constant<std::size_t, Passes>) {
+    count_digits(keys, n, low_bit, digit_bits, counts.get(), std::make_index_sequence<Passes>());
+  };
+  switch (passes) {
+    case 1: count(std::integral_constant<std::size_t, 1>()); break;
+    case 2: count(std::integral_constant<std::size_t, 2>()); break;
+    case 3: count(std::integral_constant<std::size_t, 3>()); break;
+    case 4: count(std::integral_constant<std::size_t, 4>()); break;
+    case 5: count(std::integral_constant<std::size_t, 5>()); break;
+    default: count(std::integral_constant<std::size_t, 6>()); break;
+  }
+  for (unsigned p = 0; p < passes; ++p) {
+    std::uint32_t* const starts = counts.get() + p * digits;
+    std::uint32_t at = 0;
+    for (std::size_t d = 0; d < digits; ++d) at += std::exchange(starts[d], at);
+    const unsigned shift = low_bit + p * digit_bits;
+    for (std::size_t i = 0; i < n; ++i) spare[starts[(keys[i] >> shift) & digit_mask]++] = keys[i];
+    std::swap(keys, spare);
+  }
+  return keys;
+}
+
+// Only Strs, sorted in code-point order (their UTF-8 bytes), equal texts in their order; nothing
+// for any other items. Runs no other code, so it may read the items of a borrowed list.
+// Past the bytes all texts share, the next eight as a big-endian number, with its lowest bits
+// replaced by the text's place in the list, make a key unique to each text that orders it but
+// among texts whose keys agree above those bits. The keys are sorted by the bits in which some of
+// them differ, stably, so keys that agree there stay in the order of places; then each run of
+// keys that agree above the place is put in text order (a run is mostly one equal text, already
+// in order).
+std::optional<std::vector<PyValue>> sorted_texts(std::span<const PyValue> items) {
+  const std::size_t n = items.size();
+  if (n > UINT32_MAX) return std::nullopt;  // the counts are 32 bits wide
+  const std::uint64_t place_mask = (std::uint64_t{1} << std::bit_width(n - 1)) - 1;
+  const auto room = std::make_unique_for_overwrite<std::uint64_t[]>(2 * n);
+  std::uint64_t* keys = room.get();
+  // The first eight bytes of each text; the bytes all share are skipped below, then the keys read
+  // again past them.
+  std::size_t head = 0;
+  {
+    const std::string_view first = items.front().str_view();
+    std::size_t shortest = first.size();
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!items[i].is_str()) return std::nullopt;
+      const std::string_view text = items[i].str_view();
+      shortest = std::min(shortest, text.size());
+      keys[i] = text_prefix(text);
+      differ |= keys[i] ^ keys[0];
+    }
+    head = std::min<std::size_t>(differ == 0 ? 8 : std::countl_zero(differ) / 8, shortest);
+    // Eight more bytes at a time while all texts have them and share them.
+    for (std::size_t offset = 8; head == offset; offset += 8) {
+      const std::uint64_t first_word = text_prefix(first.substr(offset));
+      differ = 0;
+      for (const PyValue& item : items) {
+        const std::string_view text = item.str_view();
+        shortest = std::min(shortest, text.size());
+        differ |= text_prefix(text.substr(offset)) ^ first_word;
+      }
+      head = std::min<std::size_t>(offset + (differ == 0 ? 8 : std::countl_zero(differ) / 8), shortest);
+    }
+  }
+  std::uint64_t differ = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (head != 0) {
+      const std::string_view text = items[i].str_view();
+      keys[i] = text_prefix({text.data() + head, text.size() - head});
+    }
+    keys[i] = (keys[i] & ~place_mask) | i;
+    differ |= keys[i] ^ keys[0];
+  }
+  differ &= ~place_mask;
+  if (differ != 0) {
+    if (n < k_radix_min_items) std::sort(keys, keys + n);
+    else keys = radix_sort_keys(keys, keys + n, n, static_cast<unsigned>(std::countr_zero(differ)), 64 - static_cast<unsigned>(std::countl_zero(differ)));
+  }
+  const auto before = [&items, place_mask](std::uint64_t x, std::uint64_t y) {
+    if (const int c = items[x & place_mask].str_view().compare(items[y & place_mask].str_view())) return c < 0;
+    return x < y;
+  };
+  const auto tied = [place_mask](std::uint64_t x, std::uint64_t y) { return (x ^ y) <= place_mask; };
+  for (std::uint64_t *run = keys, *const end = keys + n; (run = std::adjacent_find(run, end, tied)) != end;) {
+    std::uint64_t* run_end = run + 2;
+    while (run_end != end && tied(*run, *run_end)) ++run_end;
+    if (!std::is_sorted(run, run_end, before)) std::sort(run, run_end, before);
+    run = run_end;
+  }
+  std::vector<PyValue> sorted;
+  sorted.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) sorted.push_back(items[keys[i] & place_mask]);
+  return sorted;
+}
+
+// Only Ints, only Floats without a NaN, or only Strs, sorted by the plain-key paths above.
+std::optional<std::vector<PyValue>> sorted_plain(std::span<const PyValue> items) {
+  return items.front().is_str() ? sorted_texts(items) : sorted_numbers(items);
+}
+
 // A stable merge sort over "x goes before y" = py_compare(x, y) gives Less. The first failed
 // comparison stops it; the caller then drops the items, so their order no longer matters.
 class Sorter {
@@ -614,46 +715,9 @@ class Sorter {
   // keep their order) without a comparison call per pair. False, with the items untouched, for any
   // other list.
   static bool sort_plain_keys(std::vector<PyValue>& items) {
-    const std::size_t n = items.size();
-    if (auto numbers = sorted_numbers(items)) {
-      items.swap(*numbers);
-      return true;
-    }
-    if (items.front().is_str()) {
-      // Texts in code-point order (their UTF-8 bytes); the items move once, at the end. The first
-      // eight bytes as one big-endian number order most pairs without reading the texts; equal
-      // prefixes fall back to the whole texts, then to the position, which keeps the sort stable.
-      // A key is 16 bytes, so the sort moves little; the texts are read only on a tie of prefixes.
-      std::vector<TextKey> keys(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!items[i].is_str()) return false;
-        keys[i] = {text_prefix(items[i].str_view()), i};
-      }
-      const auto before = [&items](const TextKey& x, const TextKey& y) {
-        if (x.prefix != y.prefix) return x.prefix < y.prefix;
-        if (const int c = items[x.position].str_view().compare(items[y.position].str_view())) return c < 0;
-        return x.position < y.position;
-      };
-      if (n < k_radix_min_items) {
-        std::sort(keys.begin(), keys.end(), before);
-      } else {
-        // Keys in prefix order, equal prefixes in position order; then each run of equal prefixes
-        // in the whole order (a run is mostly one key long).
-        radix_sort_by_prefix(keys);
-        for (std::size_t i = 0; i < n;) {
-          std::size_t j = i + 1;
-          while (j < n && keys[j].prefix == keys[i].prefix) ++j;
-          if (j - i > 1) std::sort(keys.begin() + static_cast<std::ptrdiff_t>(i), keys.begin() + static_cast<std::ptrdiff_t>(j), before);
-          i = j;
-        }
-      }
-      std::vector<PyValue> sorted;
-      sorted.reserve(n);
-      for (const TextKey& key : keys) sorted.push_back(std::move(items[key.position]));
-      items.swap(sorted);
-      return true;
-    }
-    return false;
+    auto sorted = sorted_plain(items);
+    if (sorted) items.swap(*sorted);
+    return sorted.has_value();
   }
 
   // Whether x goes before y; false with the error kept when the comparison fails.
@@ -724,16 +788,16 @@ PyResult sorted_list(std::vector<PyValue> items, bool reverse) {
 }  // namespace
 
 PyResult py_sorted(const PyValue& iterable, bool reverse) {
-  // Numbers are sorted straight from a list or tuple, without a copy of the items first.
+  // Numbers and texts are sorted straight from a list or tuple, without a copy of the items first.
   if (iterable.is_list() || iterable.is_tuple()) {
-    std::optional<std::vector<PyValue>> numbers;
+    std::optional<std::vector<PyValue>> plain;
     {
       const auto items = iterable.items_read();
-      if (items->size() >= 2 && py_mem_fits(py_mem_items_bytes(items->size()))) numbers = sorted_numbers(*items);
+      if (items->size() >= 2 && py_mem_fits(py_mem_items_bytes(items->size()))) plain = sorted_plain(*items);
     }
-    if (numbers) {
-      if (reverse) std::reverse(numbers->begin(), numbers->end());
-      return py_list_new(std::move(*numbers));
+    if (plain) {
+      if (reverse) std::reverse(plain->begin(), plain->end());
+      return py_list_new(std::move(*plain));
     }
   }
   auto items = py_iter(iterable);
@@ -748,8 +812,8 @@ PyResult py_list_sort(const PyValue& list) {
   {
     const auto read = list.items_read();
     if (read->size() >= 2)
-      if (auto numbers = sorted_numbers(*read)) {
-        items.swap(*numbers);
+      if (auto plain = sorted_plain(*read)) {
+        items.swap(*plain);
         sorted = true;
       }
     if (!sorted) items.assign(read.begin(), read.end());
