@@ -604,7 +604,15 @@ std::uint64_t* radix_sort_keys(std::uint64_t* keys, std::uint64_t* spare, std::s
     std::uint32_t at = 0;
     for (std::size_t d = 0; d < digits; ++d) at += std::exchange(starts[d], at);
     const unsigned shift = low_bit + p * digit_bits;
-    for (std::size_t i = 0; i < n; ++i) spare[starts[(keys[i] >> shift) & digit_mask]++] = keys[i];
+    // Two keys a round: the loop's own test costs as much as a key's move.
+    const auto put = [&](std::uint64_t key) { spare[starts[(key >> shift) & digit_mask]++] = key; };
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+      const std::uint64_t a = keys[i], b = keys[i + 1];
+      put(a);
+      put(b);
+    }
+    if (i < n) put(keys[i]);
     std::swap(keys, spare);
   }
   return keys;
