@@ -281,7 +281,7 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
 
 // upper() or lower() of a text: an ASCII one is mapped straight into the new Str (one allocation,
 // no second scan for non-ASCII bytes).
-PyResult change_case(const Text& t, bool to_upper) {
+[[gnu::noinline]] PyResult change_case(const Text& t, bool to_upper) {
   if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
   char* out;
   PyResult result = py_str_new_uninit(t.s.size(), t.n, true, &out);
@@ -322,6 +322,35 @@ PyResult change_case(const Text& t, bool to_upper) {
     out[i] = static_cast<char>(static_cast<unsigned char>(c - from) < 26 ? c ^ 0x20 : c);
   }
   return result;
+}
+
+// upper() (from 'a') or lower() (from 'A') of a text, inline in its method: an ASCII text of a pooled
+// size is mapped sixteen bytes at a time into a pooled block, from its start through its NUL (which
+// maps to itself), so the last block needs no overlap. Each block read
+// or written lies within its text's block, every one of which has its class's full size. Any other
+// text, or a pool without a block, goes to change_case.
+template <unsigned char From>
+[[gnu::always_inline]] inline PyResult ascii_case(const PyStr& s) {
+  const std::size_t n = s.len;
+  if (k_py_str_room >= 16 && s.is_ascii && py_mem_text_bytes(n) <= k_pool_max_bytes) [[likely]] {
+    char* out;
+    PyValue r = py_str_new_uninit_pooled(n, n, true, &out);
+    if (r.has_value()) [[likely]] {
+      // A letter is a byte that lies less than 26 past `From`; its 0x20 bit flips the case.
+      const Bytes16 first = splat16(From), letters = splat16(26), flip = splat16(0x20);
+      const char* const src = s.data();
+      std::size_t at = 0;
+      do {
+        Bytes16 v;
+        std::memcpy(&v, src + at, 16);
+        v ^= reinterpret_cast<Bytes16>(v - first < letters) & flip;
+        std::memcpy(out + at, &v, 16);
+        at += 16;
+      } while (at <= n);
+      return r;
+    }
+  }
+  return change_case(Text(s), From == 'a');
 }
 
 // First character in upper case, the rest in lower case, appended to `out`.
@@ -800,7 +829,7 @@ PyResult str_join(const Text& sep, std::span<const PyValue> args) {
   return join_items(sep, *items);
 }
 
-PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
+[[gnu::noinline]] PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue> args) {
   if (args.size() < 2 || !args[0].is_str() || !args[1].is_str()) [[unlikely]] {
     auto old_arg = py_str_arg(args, 0);
     if (!old_arg) return old_arg.error();
@@ -892,6 +921,59 @@ PyResult str_replace(const PyValue& self, const Text& t, std::span<const PyValue
   }
   out.append(t.s.substr(from));
   return out.take();
+}
+
+// str_replace of a receiver, apart: the inline path's caller then keeps no frame for it.
+[[gnu::noinline]] PyResult str_replace_rules(const PyValue& self, std::span<const PyValue> args) {
+  return str_replace(self, Text(self.as_str()), args);
+}
+
+// Whether any byte of v is non-zero.
+bool any_byte(Bytes16 v) {
+#ifdef __SSE2__
+  return _mm_movemask_epi8(reinterpret_cast<__m128i>(v)) != 0;
+#else
+  std::uint64_t lo, hi;
+  std::memcpy(&lo, &v, 8);
+  std::memcpy(&hi, reinterpret_cast<const char*>(&v) + 8, 8);
+  return (lo | hi) != 0;
+#endif
+}
+
+// replace() inline in its method for one byte by another in a text of a pooled size of at least
+// sixteen bytes: the text is searched sixteen bytes at a time (the last block overlapping the one
+// before) for any place of the byte, with no call, then mapped into a pooled block. The same answers
+// as str_replace, which takes every other case: the text itself when the byte is absent, and a
+// MemoryError only past the byte bound (a bound that the inline test cannot confirm is asked there).
+[[gnu::always_inline]] inline PyResult str_replace_inline(const PyValue& self, std::span<const PyValue> args) {
+  if (k_py_str_room >= 16 && args.size() >= 2 && args[0].is_str() && args[1].is_str()) [[likely]] {
+    const PyStr& t = self.as_str();
+    const PyStr& old_str = args[0].as_str();
+    const PyStr& repl = args[1].as_str();
+    const std::size_t n = t.len;
+    if ((old_str.len ^ 1) + (repl.len ^ 1) == 0 && n >= 16 && py_mem_text_bytes(n) <= k_pool_max_bytes) [[likely]] {
+      const char* const src = t.data();
+      const Bytes16 from_v = splat16(static_cast<unsigned char>(old_str.data()[0]));
+      const auto block_at = [src](std::size_t at) {
+        Bytes16 v;
+        std::memcpy(&v, src + at, 16);
+        return v;
+      };
+      Bytes16 hits = reinterpret_cast<Bytes16>(block_at(n - 16) == from_v);
+      for (std::size_t at = 0; at + 16 < n; at += 16) hits |= reinterpret_cast<Bytes16>(block_at(at) == from_v);
+      if (!any_byte(hits)) return self;
+      if (py_mem_fits_inline(py_mem_text_bytes(n))) [[likely]] {
+        char* out;
+        PyValue r = py_str_new_uninit_pooled(n, t.char_count, t.is_ascii, &out);
+        if (r.has_value()) [[likely]] {
+          const Bytes16 flip_v = splat16(static_cast<unsigned char>(old_str.data()[0] ^ repl.data()[0]));
+          map_blocks16(src, out, n, [&](Bytes16 v) { return v ^ (reinterpret_cast<Bytes16>(v == from_v) & flip_v); });
+          return r;
+        }
+      }
+    }
+  }
+  return str_replace_rules(self, args);
 }
 
 // --- Padding: center, ljust, rjust, zfill ---
@@ -1028,15 +1110,15 @@ namespace {
 
 using Args = std::span<const PyValue>;
 
-// Each method behind an entry of one shape (receiver, arguments), kept out of line, so that the
-// dispatch below only passes the call on (a jump) and keeps no frame of its own.
-#define TELVAR_STR_ENTRY(name, body) \
-  [[gnu::noinline]] PyResult name(const PyValue& self, Args args) { body }
+// Each method behind an entry of one shape (receiver, name, arguments), kept out of line, so that the
+// dispatch below only finds the entry and passes the call on.
+#define TELVAR_STR_ENTRY(fn, body) \
+  [[gnu::noinline]] PyResult fn(const PyValue& self, [[maybe_unused]] std::string_view name, Args args) { body }
 TELVAR_STR_ENTRY(m_find, return str_find(Text(self.as_str()), args);)
 TELVAR_STR_ENTRY(m_join, return str_join(Text(self.as_str()), args);)
 TELVAR_STR_ENTRY(m_split, return str_split(Text(self.as_str()), args);)
-TELVAR_STR_ENTRY(m_upper, return change_case(Text(self.as_str()), true);)
-TELVAR_STR_ENTRY(m_lower, return change_case(Text(self.as_str()), false);)
+TELVAR_STR_ENTRY(m_upper, return ascii_case<'a'>(self.as_str());)
+TELVAR_STR_ENTRY(m_lower, return ascii_case<'A'>(self.as_str());)
 TELVAR_STR_ENTRY(m_strip, return str_strip(self, args, Ends::both);)
 TELVAR_STR_ENTRY(m_index, return str_index(Text(self.as_str()), args);)
 TELVAR_STR_ENTRY(m_count, return str_count(Text(self.as_str()), args);)
@@ -1047,7 +1129,7 @@ TELVAR_STR_ENTRY(m_zfill, return str_zfill(self, Text(self.as_str()), args);)
 TELVAR_STR_ENTRY(m_lstrip, return str_strip(self, args, Ends::left);)
 TELVAR_STR_ENTRY(m_rstrip, return str_strip(self, args, Ends::right);)
 TELVAR_STR_ENTRY(m_center, return str_pad(self, Text(self.as_str()), args, Pad::center);)
-TELVAR_STR_ENTRY(m_replace, return str_replace(self, Text(self.as_str()), args);)
+TELVAR_STR_ENTRY(m_replace, return str_replace_inline(self, args);)
 TELVAR_STR_ENTRY(m_isdigit, return py_bool(all_chars(Text(self.as_str()), is_ascii_digit));)
 TELVAR_STR_ENTRY(m_isascii, return py_bool(self.as_str().is_ascii);)
 TELVAR_STR_ENTRY(m_isalpha, return py_bool(all_chars(Text(self.as_str()), unicode::is_alphabetic));)
@@ -1058,13 +1140,12 @@ TELVAR_STR_ENTRY(m_endswith, return str_affix(Text(self.as_str()), args, false);
 TELVAR_STR_ENTRY(m_startswith, return str_affix(Text(self.as_str()), args, true);)
 TELVAR_STR_ENTRY(m_capitalize, return str_capitalize(self);)
 TELVAR_STR_ENTRY(m_splitlines, return str_splitlines(self.str_view());)
-#undef TELVAR_STR_ENTRY
-
-[[gnu::noinline]] PyResult m_translate(const PyValue& self, std::string_view name, Args args) {
+TELVAR_STR_ENTRY(m_translate, {
   PyResult table = py_method_arg(args, 0, name);
   if (!table) return table;
   return py_str_translate(self, *table);
-}
+})
+#undef TELVAR_STR_ENTRY
 
 [[gnu::noinline]] PyResult no_str_method(std::string_view name) {
   std::string message = "str.";
@@ -1072,75 +1153,62 @@ TELVAR_STR_ENTRY(m_splitlines, return str_splitlines(self.str_view());)
   return py_unsupported(std::move(message));
 }
 
+// The methods by name, in a table of 64 slots indexed by the top six bits of the name's first word
+// times k_str_method_mul: one multiply and one compare find a method, where a switch on the name
+// walked a chain of compares. The multiplier was chosen to give each name a slot of its own (the
+// table's making fails to compile otherwise: adding a method may need a new one).
+using StrMethod = PyResult (*)(const PyValue& self, std::string_view name, Args args);
+struct StrMethodSlot {
+  std::uint64_t word = 0;  // name_word of the name
+  std::uint64_t rest = 0;  // name_word of the bytes past the eighth
+  std::size_t size = SIZE_MAX;  // the name's length; SIZE_MAX in an empty slot, which no name matches
+  StrMethod method = nullptr;
+};
+constexpr std::uint64_t k_str_method_mul = 0xdec98354a333331dU;
+constexpr unsigned k_str_method_shift = 58;
+constexpr std::size_t str_method_slot(std::uint64_t word) { return (word * k_str_method_mul) >> k_str_method_shift; }
+
+constexpr auto k_str_methods = [] {
+  struct Named {
+    std::string_view name;
+    StrMethod method;
+  };
+  const Named methods[] = {
+      {"find", m_find},         {"join", m_join},         {"split", m_split},
+      {"upper", m_upper},       {"lower", m_lower},       {"strip", m_strip},
+      {"index", m_index},       {"count", m_count},       {"title", m_title},
+      {"ljust", m_ljust},       {"rjust", m_rjust},       {"zfill", m_zfill},
+      {"lstrip", m_lstrip},     {"rstrip", m_rstrip},     {"center", m_center},
+      {"replace", m_replace},   {"isdigit", m_isdigit},   {"isascii", m_isascii},
+      {"isalpha", m_isalpha},   {"isupper", m_isupper},   {"islower", m_islower},
+      {"isspace", m_isspace},   {"endswith", m_endswith}, {"startswith", m_startswith},
+      {"capitalize", m_capitalize}, {"splitlines", m_splitlines}, {"translate", m_translate},
+  };
+  std::array<StrMethodSlot, std::size_t{1} << (64 - k_str_method_shift)> slots{};
+  for (const Named& m : methods) {
+    StrMethodSlot& slot = slots[str_method_slot(name_word(m.name))];
+    if (slot.method) throw "two methods share a slot: choose another k_str_method_mul";
+    slot = {name_word(m.name), m.name.size() > 8 ? name_word(m.name.substr(8)) : 0, m.name.size(), m.method};
+  }
+  return slots;
+}();
+
+// A name of more than eight bytes, whose last bytes are compared too.
+[[gnu::noinline]] PyResult long_str_method(const PyValue& self, std::string_view name, Args args) {
+  const StrMethodSlot& slot = k_str_methods[str_method_slot(name_word(name))];
+  if (slot.word == name_word(name) && slot.size == name.size() && slot.rest == name_word(name.substr(8)))
+    return slot.method(self, name, args);
+  return no_str_method(name);
+}
+
 }  // namespace
 
 PyResult py_str_method(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
-  // One switch on the length and one on the first eight bytes; a longer name's last bytes are
-  // compared once its head has matched.
+  if (name.size() > 8) return long_str_method(self, name, args);
   const std::uint64_t w = name_word(name);
-  switch (name.size()) {
-    case 4:
-      switch (w) {
-        case name_word("find"): return m_find(self, args);
-        case name_word("join"): return m_join(self, args);
-      }
-      break;
-    case 5:
-      switch (w) {
-        case name_word("split"): return m_split(self, args);
-        case name_word("upper"): return m_upper(self, args);
-        case name_word("lower"): return m_lower(self, args);
-        case name_word("strip"): return m_strip(self, args);
-        case name_word("index"): return m_index(self, args);
-        case name_word("count"): return m_count(self, args);
-        case name_word("title"): return m_title(self, args);
-        case name_word("ljust"): return m_ljust(self, args);
-        case name_word("rjust"): return m_rjust(self, args);
-        case name_word("zfill"): return m_zfill(self, args);
-      }
-      break;
-    case 6:
-      switch (w) {
-        case name_word("lstrip"): return m_lstrip(self, args);
-        case name_word("rstrip"): return m_rstrip(self, args);
-        case name_word("center"): return m_center(self, args);
-      }
-      break;
-    case 7:
-      switch (w) {
-        case name_word("replace"): return m_replace(self, args);
-        case name_word("isdigit"): return m_isdigit(self, args);
-        case name_word("isascii"): return m_isascii(self, args);
-        case name_word("isalpha"): return m_isalpha(self, args);
-        case name_word("isupper"): return m_isupper(self, args);
-        case name_word("islower"): return m_islower(self, args);
-        case name_word("isspace"): return m_isspace(self, args);
-      }
-      break;
-    case 8:
-      if (w == name_word("endswith")) return m_endswith(self, args);
-      break;
-    case 9:
-      if (w == name_word("translate") && name[8] == 'e') return m_translate(self, name, args);
-      break;
-    case 10: {
-      const std::string_view last = name.substr(8);
-      switch (w) {
-        case name_word("capitalize"):
-          if (last == "ze") return m_capitalize(self, args);
-          break;
-        case name_word("splitlines"):
-          if (last == "es") return m_splitlines(self, args);
-          break;
-        case name_word("startswith"):
-          if (last == "th") return m_startswith(self, args);
-          break;
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  const StrMethodSlot& slot = k_str_methods[str_method_slot(w)];
+  if (slot.word == w && slot.size == name.size()) [[likely]]
+    return slot.method(self, name, args);
   return no_str_method(name);
 }
 
