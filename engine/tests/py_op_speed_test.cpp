@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
@@ -42,6 +43,29 @@ TEST(PyOpSpeed, StoredValueThatIsTheSlotOrHeldByTheOldItem) {
   ASSERT_TRUE(py_setitem(moved, I(0), std::move(const_cast<PyValue&>(slot(slot(moved, 0), 0)))));
   EXPECT_EQ(py_repr(moved), "['inner']");
   EXPECT_EQ(slot(moved, 0).heap()->refs, 1u);
+}
+
+// Values of every width stored over one another in a list, by reference to another item and by
+// move: each keeps its kind (a Complex its second word, over an item that had none) and a shared
+// value its count (CPython's answer for the same statements).
+TEST(PyOpSpeed, StoredValuesOfEveryKindOverOneAnother) {
+  const PyValue text = S("x");
+  const std::vector<PyValue> values = {I(1), F(2.5), text, C(1.0, 2.0), py_none(), L({I(1)}), I(3), S("yy"),
+                                       C(0.0, 2.0), F(0.5)};
+  const PyValue list = L(values);
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const auto from = static_cast<std::int64_t>((i + 3) % values.size());
+      if (round == 1) {
+        PyResult moved = py_getitem(list, I(from));
+        ASSERT_TRUE(moved);
+        ASSERT_TRUE(py_setitem(list, I(static_cast<std::int64_t>(i)), std::move(*moved)));
+      } else {
+        ASSERT_TRUE(py_setitem(list, I(static_cast<std::int64_t>(i)), slot(list, static_cast<std::size_t>(from))));
+      }
+    }
+  EXPECT_EQ(py_repr(list), "[0.5, (1+2j), None, [1], 3, 'yy', 2j, 0.5, (1+2j), None]");
+  EXPECT_EQ(text.heap()->refs, 2u);  // `text` and `values` alone
 }
 
 // Indices at the ends of the range and past them, and those whose offset in bytes (24 per item) is

@@ -65,16 +65,6 @@ PyResult py_call(const PyValue& function, std::span<const PyValue> args) {
   return function.as_function().call(args);
 }
 
-PyResult py_dict_getitem(const PyValue& dict, const PyValue& key) {
-  // A Str key found through the index alone runs no other code: no borrow is needed while the dict
-  // is not being written to.
-  const PyDict& cell = dict.payload<PyDict>();
-  if (cell.borrow >= 0) [[likely]]
-    if (const PyValue* value = py_dict_str_home_value(cell, key)) [[likely]]
-      return *value;
-  return py_getitem_rules(dict, key);
-}
-
 PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {
   switch (container.kind()) {
     case PyKind::Str: {

@@ -36,8 +36,6 @@ PyResult py_call(const PyValue& function, std::span<const PyValue> args);
 inline PyResult py_getitem(const PyValue& container, const PyValue& key);
 // The rules after the inline fast path.
 PyResult py_getitem_rules(const PyValue& container, const PyValue& key);
-// The Dict case of py_getitem; out of line, so that the List case stays small enough to inline.
-PyResult py_dict_getitem(const PyValue& dict, const PyValue& key);
 
 // --- Reductions ---
 
@@ -131,8 +129,9 @@ PyResult py_heapq_call(std::string_view name, std::span<const PyValue> args);
 // --- Inline fast paths ---
 
 // The item is copied out at once, so no borrow is held: a List being written to goes to the rules,
-// which report the conflict.
-inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
+// which report the conflict. Always taken inline, as the arithmetic operators are: in a large caller
+// the compiler otherwise keeps it as a call, which costs as much as the lookup.
+[[gnu::always_inline]] inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
   if (key.is_int()) [[likely]] {
     const std::vector<PyValue>* items;
     if (container.is_list()) [[likely]] {
@@ -148,7 +147,12 @@ inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
     if (const PyValue* item = py_item_at(*items, key.as_int())) [[likely]]
       return *item;
   } else if (container.is_dict()) {
-    return py_dict_getitem(container, key);
+    // A Str key found through the index alone runs no other code: no borrow is needed while the
+    // dict is not being written to.
+    const PyDict& cell = container.payload<PyDict>();
+    if (cell.borrow >= 0) [[likely]]
+      if (const PyValue* value = py_dict_str_home_value(cell, key)) [[likely]]
+        return *value;
   }
   return py_getitem_rules(container, key);
 }

@@ -169,11 +169,7 @@ inline PyResult py_le(const PyValue& a, const PyValue& b) {
 // place, so nothing touches the container after that.
 template <class V>
 [[gnu::always_inline]] inline void py_store_in_place(PyValue& slot, V&& value) {
-  PyValue incoming(std::forward<V>(value));
-  const PyValue old = std::move(slot);
-  // The slot is None now: rebuilt in place, so no release or self-assignment test is run.
-  slot.~PyValue();
-  new (&slot) PyValue(std::move(incoming));
+  slot.replace_with(std::forward<V>(value));
 }
 
 // No borrow is needed for a store that runs no other code; a List borrowed elsewhere goes to the
@@ -191,10 +187,11 @@ template <class V>
   return py_setitem_slow(container, key, std::forward<V>(value));
 }
 
-inline PyResult py_setitem(const PyValue& container, const PyValue& key, const PyValue& value) {
+// Always taken inline, as py_getitem is.
+[[gnu::always_inline]] inline PyResult py_setitem(const PyValue& container, const PyValue& key, const PyValue& value) {
   return py_setitem_inline(container, key, value);
 }
-inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue&& value) {
+[[gnu::always_inline]] inline PyResult py_setitem(const PyValue& container, const PyValue& key, PyValue&& value) {
   return py_setitem_inline(container, key, std::move(value));
 }
 

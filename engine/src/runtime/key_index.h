@@ -140,24 +140,25 @@ class PyValueFinder {
 // Texts up to this long are compared inline, longer ones through memcmp.
 inline constexpr std::size_t k_short_key_bytes = 16;
 
-// Two Strs of the same length whose kept hashes are equal (the hash sits just before the text in
-// the header): equal texts; false for texts longer than k_short_key_bytes, which the caller then
-// compares in full. A short text is read as one word that ends at its NUL and reaches back into
-// the hash, a longer one as a word from each end; the reads stay inside both blocks, with no call.
+// Two Strs of the same length whose kept hashes are equal: equal texts; false for texts longer
+// than k_short_key_bytes, which the caller then compares in full. A text shorter than a word is read
+// as the one word that ends at its NUL, reaching back over the hash and the zeroed bytes before it
+// (equal in both), a longer one as a word from each end; the reads stay inside both blocks, with
+// no call.
 [[gnu::always_inline]] inline bool py_short_key_eq(const PyStr& a, const PyStr& b) noexcept {
   const char* p = a.data();
   const char* q = b.data();
   const std::size_t n = a.len;
-  const auto diff = [&](std::ptrdiff_t at, auto word) {
-    decltype(word) x, y;
+  const auto diff = [&](std::ptrdiff_t at) {
+    std::uint64_t x, y;
     std::memcpy(&x, p + at, sizeof x);
     std::memcpy(&y, q + at, sizeof y);
     return x ^ y;
   };
   const auto end = static_cast<std::ptrdiff_t>(n) + 1;  // past the NUL
-  if (n >= 8) return n <= k_short_key_bytes && (diff(0, std::uint64_t{}) | diff(end - 9, std::uint64_t{})) == 0;
-  if (n >= 3) return diff(end - 8, std::uint64_t{}) == 0;  // back to at most 4 bytes of the hash
-  return diff(end - 4, std::uint32_t{}) == 0;                // back to at most 3 bytes of the hash
+  if (n < 8) [[likely]]
+    return diff(end - 8) == 0;
+  return n <= k_short_key_bytes && (diff(0) | diff(end - 9)) == 0;
 }
 
 // Whether a dict's slots alone answer for `key` (see py_dict_str_home_value).

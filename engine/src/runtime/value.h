@@ -227,10 +227,15 @@ class PyValue {
     return adopt(kind, ref.release());
   }
 
-  // One test of the tag covers both a Complex's second word and a shared kind's count.
+// GCC cannot see that a second word is read only where a Complex wrote it (copies and moves below).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+  // One test of the tag covers both a Complex's second word and a shared kind's count. The second
+  // word of any other kind is left as it is: nothing reads it.
   PyValue(const PyValue& o) : tag_(o.tag_) {
     u_.w[0] = o.u_.w[0];
-    u_.w[1] = 0;
     if ((k_shared_or_complex_mask >> static_cast<unsigned>(tag_)) & 1u) {
       if (tag_ == PyKind::Complex)
         u_.w[1] = o.u_.w[1];
@@ -259,6 +264,29 @@ class PyValue {
     return *this;
   }
   ~PyValue() { release(); }
+
+  // Replaces this value with `o`, copied (or taken, when an rvalue), and releases the old value
+  // last: `o` may be this very value or be held only by the old one, and the release may run code
+  // that must find the new value in place (a container's item being stored). A plain inline value
+  // stores its tag and first word after a single test of its tag.
+  template <class V>
+  [[gnu::always_inline]] void replace_with(V&& o) {
+    constexpr bool take = std::is_rvalue_reference_v<V&&> && !std::is_const_v<std::remove_reference_t<V>>;
+    const PyKind tag = o.tag_;
+    const std::uint64_t word = o.u_.w[0];
+    if ((k_shared_or_complex_mask >> static_cast<unsigned>(tag)) & 1u) [[unlikely]] {
+      if (tag == PyKind::Complex)
+        u_.w[1] = o.u_.w[1];
+      else if constexpr (!take)
+        py_heap_retain(o.u_.h);
+    }
+    if constexpr (take) o.tag_ = PyKind::None;
+    const PyKind old_tag = tag_;
+    const PyHeap* const old_heap = u_.h;
+    tag_ = tag;
+    u_.w[0] = word;
+    if ((k_shared_mask >> static_cast<unsigned>(old_tag)) & 1u) py_heap_release(old_heap);
+  }
 
   // Tag tests.
   PyKind kind() const noexcept { return tag_; }
@@ -317,7 +345,7 @@ class PyValue {
   PyWriteBorrow<std::vector<PyPair>> dict_write_appending() const;
 
   // Exchanges two values without touching any count. Only a Complex's second word is read, as in
-  // copy_payload; with no Complex the first words change places and the second are cleared.
+  // copy_payload; with no Complex only the first words change places.
   friend void swap(PyValue& a, PyValue& b) noexcept {
     const PyKind ta = a.tag_, tb = b.tag_;
     if (ta == PyKind::Complex || tb == PyKind::Complex) [[unlikely]] {
@@ -330,7 +358,6 @@ class PyValue {
       const std::uint64_t w = a.u_.w[0];
       a.u_.w[0] = b.u_.w[0];
       b.u_.w[0] = w;
-      a.u_.w[1] = b.u_.w[1] = 0;
     }
     a.tag_ = tb;
     b.tag_ = ta;
@@ -376,14 +403,17 @@ class PyValue {
   } u_;
   PyKind tag_;
 
-  // Only a Complex uses the second word. Copying it apart keeps each load the size of the store
-  // that wrote it: a 16-byte load of a freshly stored 8-byte int stalls store forwarding, which
-  // tripled the cost of an Int + Int in a loop.
+  // Only a Complex uses the second word; any other kind leaves it as it is. Copying it apart keeps
+  // each load the size of the store that wrote it: a 16-byte load of a freshly stored 8-byte int
+  // stalls store forwarding, which tripled the cost of an Int + Int in a loop.
   void copy_payload(const PyValue& o) noexcept {
     u_.w[0] = o.u_.w[0];
-    u_.w[1] = o.tag_ == PyKind::Complex ? o.u_.w[1] : 0;
+    if (o.tag_ == PyKind::Complex) u_.w[1] = o.u_.w[1];
   }
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 static_assert(sizeof(PyValue) == 24 && sizeof(PyValue) == k_py_mem_item_bytes);
 
@@ -512,6 +542,9 @@ struct PyStr : PyHeap {
   const std::size_t len;         // bytes
   const std::size_t char_count;  // code points
   const bool is_ascii;
+  // Zero, so that a short key compared as the word ending at its NUL (py_short_key_eq) reads no
+  // indeterminate bytes.
+  const std::uint8_t zero[3] = {};
   // The key index's hash of the text (key_index.h), 0 until first asked: dict keys and lookups hash
   // the same Str again and again, and its bytes never change once it is in use. Fills padding and
   // ends the header, just before the text: short dict keys are compared with it (py_short_key_eq).
