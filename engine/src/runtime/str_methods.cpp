@@ -149,6 +149,15 @@ using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
 Bytes16 splat16(unsigned char c) { return Bytes16{} + c; }
 
+// An ASCII block with the case of its letters flipped, `from` being 'a' for upper() and 'A' for
+// lower(): a letter is a byte that lies less than 26 past `from`; its 0x20 bit flips the case.
+Bytes16 flip_case16(Bytes16 v, unsigned char from) {
+  return v ^ (reinterpret_cast<Bytes16>(v - splat16(from) < splat16(26)) & splat16(0x20));
+}
+
+// A block with every byte `from` made `from ^ flip`.
+Bytes16 replace_byte16(Bytes16 v, Bytes16 from, Bytes16 flip) { return v ^ (reinterpret_cast<Bytes16>(v == from) & flip); }
+
 // Writes map(block) for every 16-byte block of the n >= 16 bytes at src to out. A byte's result
 // must depend on its own source byte only: the last block overlaps the one before, and writing a
 // byte twice then changes nothing.
@@ -288,9 +297,7 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
   const unsigned char from = to_upper ? 'a' : 'A';
   const std::size_t n = t.s.size();
   if (n >= 16) {
-    // A letter is a byte that lies less than 26 past `from`; its 0x20 bit flips the case.
-    const Bytes16 first = splat16(from), letters = splat16(26), flip = splat16(0x20);
-    map_blocks16(t.s.data(), out, n, [&](Bytes16 v) { return v ^ (reinterpret_cast<Bytes16>(v - first < letters) & flip); });
+    map_blocks16(t.s.data(), out, n, [from](Bytes16 v) { return flip_case16(v, from); });
     return result;
   }
   std::size_t i = 0;
@@ -336,14 +343,12 @@ template <unsigned char From>
     char* out;
     PyValue r = py_str_new_uninit_pooled(n, n, true, &out);
     if (r.has_value()) [[likely]] {
-      // A letter is a byte that lies less than 26 past `From`; its 0x20 bit flips the case.
-      const Bytes16 first = splat16(From), letters = splat16(26), flip = splat16(0x20);
       const char* const src = s.data();
       std::size_t at = 0;
       do {
         Bytes16 v;
         std::memcpy(&v, src + at, 16);
-        v ^= reinterpret_cast<Bytes16>(v - first < letters) & flip;
+        v = flip_case16(v, From);
         std::memcpy(out + at, &v, 16);
         at += 16;
       } while (at <= n);
@@ -866,7 +871,7 @@ PyResult str_join(const Text& sep, std::span<const PyValue> args) {
     if (n >= 16) {
       const Bytes16 from_v = splat16(static_cast<unsigned char>(from));
       const Bytes16 flip_v = splat16(static_cast<unsigned char>(from ^ to));
-      map_blocks16(src, dst, n, [&](Bytes16 v) { return v ^ (reinterpret_cast<Bytes16>(v == from_v) & flip_v); });
+      map_blocks16(src, dst, n, [&](Bytes16 v) { return replace_byte16(v, from_v, flip_v); });
       return result;
     }
     std::memcpy(dst, src, first);
@@ -967,7 +972,7 @@ bool any_byte(Bytes16 v) {
         PyValue r = py_str_new_uninit_pooled(n, t.char_count, t.is_ascii, &out);
         if (r.has_value()) [[likely]] {
           const Bytes16 flip_v = splat16(static_cast<unsigned char>(old_str.data()[0] ^ repl.data()[0]));
-          map_blocks16(src, out, n, [&](Bytes16 v) { return v ^ (reinterpret_cast<Bytes16>(v == from_v) & flip_v); });
+          map_blocks16(src, out, n, [&](Bytes16 v) { return replace_byte16(v, from_v, flip_v); });
           return r;
         }
       }
