@@ -561,77 +561,18 @@ std::optional<std::vector<PyValue>> sorted_numbers(std::span<const PyValue> item
   return sorted;
 }
 
-// Counts the values of digits 0, 1, ... (one per entry of `Passes`) of `digit_bits` each, from
-// `low_bit` up, of every key: the counts of digit p at counts + p * 2^digit_bits. The digits are
-// written out, not looped over, so each key is read once.
-template <std::size_t... Passes>
-void count_digits(const std::uint64_t* keys, std::size_t n, unsigned low_bit, unsigned digit_bits, std::uint32_t* counts,
-                  std::index_sequence<Passes...>) {
-  const std::size_t digits = std::size_t{1} << digit_bits;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t key = keys[i] >> low_bit;
-    (++counts[Passes * digits + ((key >> (Passes * digit_bits)) & (digits - 1))], ...);
-  }
-}
-
-// A stable sort of keys by their bits from `low_bit` up (the bits below keep their order), one
-// counting pass per digit of the span; the digit width is chosen so the passes over the keys and
-// over the counts cost least. The counts of all digits are taken in one reading of the keys.
-// `spare` has room for n keys; gives where the sorted keys are (`keys` or `spare`).
-std::uint64_t* radix_sort_keys(std::uint64_t* keys, std::uint64_t* spare, std::size_t n, unsigned low_bit, unsigned high_bit) {
-  constexpr unsigned k_max_digit_bits = 11, k_max_passes = 6;
-  const unsigned span = high_bit - low_bit;
-  unsigned passes = (span + k_max_digit_bits - 1) / k_max_digit_bits;
-  const auto cost = [n, span](unsigned p) { return p * (n + (std::size_t{1} << ((span + p - 1) / p))); };
-  while (passes < k_max_passes && passes < span && cost(passes + 1) < cost(passes)) ++passes;
-  const unsigned digit_bits = (span + passes - 1) / passes;
-  const std::size_t digits = std::size_t{1} << digit_bits;
-  const std::uint64_t digit_mask = digits - 1;
-  const auto counts = std::make_unique<std::uint32_t[]>(passes * digits);
-  const auto count = [&]<std::size_t Passes>(std::integral_constant<std::size_t, Passes>) {
-    count_digits(keys, n, low_bit, digit_bits, counts.get(), std::make_index_sequence<Passes>());
-  };
-  switch (passes) {
-    case 1: count(std::integral_constant<std::size_t, 1>()); break;
-    case 2: count(std::integral_constant<std::size_t, 2>()); break;
-    case 3: count(std::integral_constant<std::size_t, 3>()); break;
-    case 4: count(std::integral_constant<std::size_t, 4>()); break;
-    case 5: count(std::integral_constant<std::size_t, 5>()); break;
-    default: count(std::integral_constant<std::size_t, 6>()); break;
-  }
-  for (unsigned p = 0; p < passes; ++p) {
-    std::uint32_t* const starts = counts.get() + p * digits;
-    std::uint32_t at = 0;
-    for (std::size_t d = 0; d < digits; ++d) at += std::exchange(starts[d], at);
-    const unsigned shift = low_bit + p * digit_bits;
-    // Two keys a round: the loop's own test costs as much as a key's move.
-    const auto put = [&](std::uint64_t key) { spare[starts[(key >> shift) & digit_mask]++] = key; };
-    std::size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-      const std::uint64_t a = keys[i], b = keys[i + 1];
-      put(a);
-      put(b);
-    }
-    if (i < n) put(keys[i]);
-    std::swap(keys, spare);
-  }
-  return keys;
-}
-
 // Only Strs, sorted in code-point order (their UTF-8 bytes), equal texts in their order; nothing
 // for any other items. Runs no other code, so it may read the items of a borrowed list.
 // Past the bytes all texts share, the next eight as a big-endian number, with its lowest bits
 // replaced by the text's place in the list, make a key unique to each text that orders it but
-// among texts whose keys agree above those bits. The keys are sorted by the bits in which some of
-// them differ, stably, so keys that agree there stay in the order of places; then each run of
-// keys that agree above the place is put in text order (a run is mostly one equal text, already
-// in order).
+// among texts whose keys agree above those bits. The keys are sorted as the numbers' keys are (so
+// keys that agree above the place stay in the order of places); then each run of keys that agree
+// above the place is put in text order (a run is mostly one equal text, already in order).
 std::optional<std::vector<PyValue>> sorted_texts(std::span<const PyValue> items) {
   const std::size_t n = items.size();
-  if (n > UINT32_MAX) return std::nullopt;  // the counts are 32 bits wide
   const std::uint64_t place_mask = (std::uint64_t{1} << std::bit_width(n - 1)) - 1;
-  const auto room = std::make_unique_for_overwrite<std::uint64_t[]>(2 * n);
-  std::uint64_t* keys = room.get();
+  const auto room = KeySorter::room(n);
+  std::uint64_t* const keys = room.get();
   // The first eight bytes of each text; the bytes all share are skipped below, then the keys read
   // again past them.
   std::size_t head = 0;
@@ -659,20 +600,17 @@ std::optional<std::vector<PyValue>> sorted_texts(std::span<const PyValue> items)
       head = std::min<std::size_t>(offset + (differ == 0 ? 8 : std::countl_zero(differ) / 8), shortest);
     }
   }
-  std::uint64_t differ = 0;
+  std::uint64_t low = UINT64_MAX, high = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (head != 0) {
       const std::string_view text = items[i].str_view();
       keys[i] = text_prefix({text.data() + head, text.size() - head});
     }
     keys[i] = (keys[i] & ~place_mask) | i;
-    differ |= keys[i] ^ keys[0];
+    low = std::min(low, keys[i]);
+    high = std::max(high, keys[i]);
   }
-  differ &= ~place_mask;
-  if (differ != 0) {
-    if (n < k_radix_min_items) std::sort(keys, keys + n);
-    else keys = radix_sort_keys(keys, keys + n, n, static_cast<unsigned>(std::countr_zero(differ)), 64 - static_cast<unsigned>(std::countl_zero(differ)));
-  }
+  if ((low ^ high) > place_mask) KeySorter::sort(keys, n, low, high);
   const auto before = [&items, place_mask](std::uint64_t x, std::uint64_t y) {
     if (const int c = items[x & place_mask].str_view().compare(items[y & place_mask].str_view())) return c < 0;
     return x < y;
