@@ -882,7 +882,7 @@ template <class V>
     auto& cell = const_cast<PyDict&>(container.payload<PyDict>());
     if (cell.borrow == 0) [[likely]]
       if (PyValue* slot = py_dict_str_home_value(cell, key)) [[likely]] {
-        py_store_in_place(*slot, std::forward<V>(value));
+        slot->replace_with(std::forward<V>(value));
         return py_none();
       }
   }

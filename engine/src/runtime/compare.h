@@ -164,14 +164,6 @@ inline PyResult py_le(const PyValue& a, const PyValue& b) {
   return py_le_rules(a, b);
 }
 
-// Replaces the value in `slot`: the incoming value is taken before the slot is touched (it may be the
-// slot itself, or held only by the old value), and the old value is released once the new one is in
-// place, so nothing touches the container after that.
-template <class V>
-[[gnu::always_inline]] inline void py_store_in_place(PyValue& slot, V&& value) {
-  slot.replace_with(std::forward<V>(value));
-}
-
 // No borrow is needed for a store that runs no other code; a List borrowed elsewhere goes to the
 // rules, which report the conflict.
 template <class V>
@@ -180,7 +172,7 @@ template <class V>
     auto& cell = const_cast<PyList&>(container.payload<PyList>());
     PyValue* slot = py_item_at(cell.items, key.as_int());
     if (cell.borrow == 0 && slot) [[likely]] {
-      py_store_in_place(*slot, std::forward<V>(value));
+      slot->replace_with(std::forward<V>(value));
       return py_none();
     }
   }
