@@ -63,15 +63,17 @@ class MeterOn {
 // Copies of the operation per iteration of the timing loop, written out (no inner loop).
 constexpr int k_per_loop = 16;
 
-// `op` written out k_per_loop times per iteration.
+// `op` written out k_per_loop times per iteration. Flattened so that each copy is inline, as the
+// statement is on CPython's side and as the operations are at the runtime's own callers: otherwise
+// the compiler makes each copy a call of the case's lambda, and the harness's call is timed too.
 template <class Op, std::size_t... I>
-void run_written_out(benchmark::State& state, Op& op, std::index_sequence<I...>) {
+[[gnu::flatten]] void run_written_out(benchmark::State& state, Op& op, std::index_sequence<I...>) {
   for (auto _ : state) ((op(), static_cast<void>(I)), ...);
-  state.counters["per_loop"] = k_per_loop;
 }
 template <class Op>
 void written_out(benchmark::State& state, Op op) {
   run_written_out(state, op, std::make_index_sequence<k_per_loop>());
+  state.counters["per_loop"] = k_per_loop;
 }
 
 // An empty iteration of the timing loop, for bench/compare to subtract.
