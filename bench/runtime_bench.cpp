@@ -66,8 +66,10 @@ constexpr int k_per_loop = 16;
 // `op` written out k_per_loop times per iteration. Flattened so that each copy is inline, as the
 // statement is on CPython's side and as the operations are at the runtime's own callers: otherwise
 // the compiler makes each copy a call of the case's lambda, and the harness's call is timed too.
+// The lambda is taken by value, so the operands' addresses it holds stay in registers (as a frame's
+// base does in the evaluator) and are not read back from the lambda after every copy.
 template <class Op, std::size_t... I>
-[[gnu::flatten]] void run_written_out(benchmark::State& state, Op& op, std::index_sequence<I...>) {
+[[gnu::flatten]] void run_written_out(benchmark::State& state, Op op, std::index_sequence<I...>) {
   for (auto _ : state) ((op(), static_cast<void>(I)), ...);
 }
 template <class Op>
