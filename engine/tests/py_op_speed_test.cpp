@@ -68,6 +68,45 @@ TEST(PyOpSpeed, StoredValuesOfEveryKindOverOneAnother) {
   EXPECT_EQ(text.heap()->refs, 2u);  // `text` and `values` alone
 }
 
+// A value's copy and release find the shared kinds (BigInt to Mpf) by one compare, past which
+// lie NoValue and a failed result's tag, which have no count: each kind at those edges copied,
+// moved, stored over another and dropped, in a value and in a result, keeps the right counts.
+TEST(PyOpSpeed, KindsAtTheEdgesOfTheSharedOnesKeepTheirCounts) {
+  const std::vector<PyValue> shared = {pow2(100), Fr(1, 3), S("s"), mpf_of(0.5), poly({1, 2})};
+  const std::vector<PyValue> inline_kinds = {C(1.0, 2.0), F(0.5), PyValue::no_value(), py_none()};
+  for (const PyValue& v : shared) {
+    SCOPED_TRACE(py_type_name(v.kind()));
+    ASSERT_TRUE(v.is_shared());
+    const std::uint32_t refs = v.heap()->refs;
+    {
+      PyValue copy = v;
+      PyValue moved = std::move(copy);
+      PyResult held = moved;
+      ASSERT_TRUE(held);
+      EXPECT_EQ(v.heap()->refs, refs + 2);
+      for (const PyValue& other : inline_kinds) {
+        moved = other;  // the shared value released, the other kind stored
+        EXPECT_EQ(v.heap()->refs, refs + 1);
+        moved = v;
+        EXPECT_EQ(v.heap()->refs, refs + 2);
+      }
+    }
+    EXPECT_EQ(v.heap()->refs, refs);
+  }
+  for (const PyValue& v : inline_kinds) {
+    SCOPED_TRACE(py_type_name(v.kind()));
+    EXPECT_FALSE(v.is_shared());
+    PyValue copy = v;
+    PyResult held = std::move(copy);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->kind(), v.kind());
+    EXPECT_EQ(held->is_complex() ? py_repr(*held) : "", v.is_complex() ? "(1+2j)" : "");
+  }
+  const PyResult failed = py_value_error("no");
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(show(failed), show(py_value_error("no")));
+}
+
 // Indices at the ends of the range and past them, and those whose offset in bytes (24 per item) is
 // near or past 2**63 or wraps past 2**64 to a small number; CPython answers the same (an
 // IndexError wherever this gives Index).

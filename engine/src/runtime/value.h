@@ -37,14 +37,16 @@ namespace telvar {
 // --- Kinds ---
 
 // The tag is the position (0 to 17); NoValue marks an absent optional value (the end of an
-// iteration, an empty cell) and is never the value of a variable.
+// iteration, an empty cell) and is never the value of a variable. The shared kinds (a counted
+// payload), BigInt to Mpf, sit together after every inline kind and before NoValue, so that a
+// value's copy and release leave the inline kinds' path by one compare (see PyValue).
 enum class PyKind : std::uint8_t {
   None,
   Bool,
   Int,
-  BigInt,
   Float,
   Complex,
+  BigInt,
   Fraction,
   Str,
   List,
@@ -232,14 +234,14 @@ class PyValue {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-  // One test of the tag covers both a Complex's second word and a shared kind's count. The second
-  // word of any other kind is left as it is: nothing reads it.
+  // One compare of the tag leads both a Complex (its second word) and the shared kinds (their count)
+  // off the inline kinds' path. The second word of any other kind is left as it is: nothing reads it.
   PyValue(const PyValue& o) : tag_(o.tag_) {
     u_.w[0] = o.u_.w[0];
-    if ((k_shared_or_complex_mask >> static_cast<unsigned>(tag_)) & 1u) {
+    if (shared_or_above(tag_, PyKind::Complex)) {
       if (tag_ == PyKind::Complex)
         u_.w[1] = o.u_.w[1];
-      else
+      else if (is_shared())
         py_heap_retain(u_.h);
     }
   }
@@ -274,18 +276,18 @@ class PyValue {
     constexpr bool take = std::is_rvalue_reference_v<V&&> && !std::is_const_v<std::remove_reference_t<V>>;
     const PyKind tag = o.tag_;
     const std::uint64_t word = o.u_.w[0];
-    if ((k_shared_or_complex_mask >> static_cast<unsigned>(tag)) & 1u) [[unlikely]] {
+    if (shared_or_above(tag, PyKind::Complex)) [[unlikely]] {
       if (tag == PyKind::Complex)
         u_.w[1] = o.u_.w[1];
       else if constexpr (!take)
-        py_heap_retain(o.u_.h);
+        if (o.is_shared()) py_heap_retain(o.u_.h);
     }
     if constexpr (take) o.tag_ = PyKind::None;
     const PyKind old_tag = tag_;
     const PyHeap* const old_heap = u_.h;
     tag_ = tag;
     u_.w[0] = word;
-    if ((k_shared_mask >> static_cast<unsigned>(old_tag)) & 1u) py_heap_release(old_heap);
+    if (shared_kind(old_tag)) py_heap_release(old_heap);
   }
 
   // Tag tests.
@@ -310,7 +312,7 @@ class PyValue {
   bool is_mpf() const noexcept { return tag_ == PyKind::Mpf; }
   bool is_no_value() const noexcept { return tag_ == PyKind::NoValue; }
   bool has_value() const noexcept { return tag_ != PyKind::NoValue; }
-  bool is_shared() const noexcept { return (k_shared_mask >> static_cast<unsigned>(tag_)) & 1u; }
+  bool is_shared() const noexcept { return shared_kind(tag_); }
 
   // Payload accessors; the kind must match (a mismatch is our own bug).
   bool as_bool() const noexcept { return u_.i != 0; }
@@ -377,14 +379,24 @@ class PyValue {
     return v;
   }
   bool is_error_slot() const noexcept { return tag_ == k_error_tag; }
-  bool is_shared_or_error_slot() const noexcept {
-    return ((k_shared_mask | (1u << static_cast<unsigned>(k_error_tag))) >> static_cast<unsigned>(tag_)) & 1u;
-  }
+  // Also true of NoValue, which lies between: the caller tells them apart past this one compare.
+  bool is_shared_or_error_slot() const noexcept { return shared_or_above(tag_, k_first_shared); }
   PyError* slot_error() const noexcept { return reinterpret_cast<PyError*>(u_.w[0]); }
 
-  // BigInt, Fraction to Mpf (3 and 6..17).
-  static constexpr std::uint32_t k_shared_mask = (1u << 3) | (((1u << 18) - 1) & ~((1u << 6) - 1));
-  static constexpr std::uint32_t k_shared_or_complex_mask = k_shared_mask | (1u << static_cast<unsigned>(PyKind::Complex));
+  // The shared kinds are BigInt to Mpf; only NoValue and a failed result's tag lie above them, and
+  // only Complex, which has a second word to copy, lies just below.
+  static constexpr PyKind k_first_shared = PyKind::BigInt;
+  static constexpr PyKind k_last_shared = PyKind::Mpf;
+  static_assert(static_cast<unsigned>(PyKind::Complex) + 1 == static_cast<unsigned>(k_first_shared));
+  static_assert(static_cast<unsigned>(k_last_shared) + 1 == static_cast<unsigned>(PyKind::NoValue));
+  // tag >= from, as one compare: the test that leads every shared kind (and the few tags above them)
+  // off the path of the inline kinds.
+  static constexpr bool shared_or_above(PyKind tag, PyKind from) noexcept {
+    return static_cast<unsigned>(tag) >= static_cast<unsigned>(from);
+  }
+  static constexpr bool shared_kind(PyKind tag) noexcept {
+    return shared_or_above(tag, k_first_shared) && tag <= k_last_shared;
+  }
 
   explicit PyValue(PyKind tag) noexcept : tag_(tag) {}
   void release() noexcept {
@@ -490,10 +502,10 @@ class [[nodiscard]] Result<PyValue, PyError> {
   // and the release. The error is freed out of line, so no caller saves a register for it.
   ~Result() {
     if (v_.is_shared_or_error_slot()) [[unlikely]] {
-      if (v_.is_error_slot()) [[unlikely]]
-        py_error_free(v_.slot_error());
-      else
+      if (v_.tag_ <= PyValue::k_last_shared) [[likely]]
         py_heap_release(v_.u_.h);
+      else if (v_.is_error_slot())
+        py_error_free(v_.slot_error());
     }
   }
 
