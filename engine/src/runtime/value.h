@@ -234,16 +234,10 @@ class PyValue {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-  // One compare of the tag leads both a Complex (its second word) and the shared kinds (their count)
-  // off the inline kinds' path. The second word of any other kind is left as it is: nothing reads it.
+  // The second word of any kind but Complex is left as it is: nothing reads it.
   PyValue(const PyValue& o) : tag_(o.tag_) {
     u_.w[0] = o.u_.w[0];
-    if (shared_or_above(tag_, PyKind::Complex)) {
-      if (tag_ == PyKind::Complex)
-        u_.w[1] = o.u_.w[1];
-      else if (is_shared())
-        py_heap_retain(u_.h);
-    }
+    copy_extras<true>(o);
   }
   PyValue(PyValue&& o) noexcept : tag_(o.tag_) {
     copy_payload(o);
@@ -276,12 +270,7 @@ class PyValue {
     constexpr bool take = std::is_rvalue_reference_v<V&&> && !std::is_const_v<std::remove_reference_t<V>>;
     const PyKind tag = o.tag_;
     const std::uint64_t word = o.u_.w[0];
-    if (shared_or_above(tag, PyKind::Complex)) [[unlikely]] {
-      if (tag == PyKind::Complex)
-        u_.w[1] = o.u_.w[1];
-      else if constexpr (!take)
-        if (o.is_shared()) py_heap_retain(o.u_.h);
-    }
+    copy_extras<!take>(o);
     if constexpr (take) o.tag_ = PyKind::None;
     const PyKind old_tag = tag_;
     const PyHeap* const old_heap = u_.h;
@@ -379,8 +368,6 @@ class PyValue {
     return v;
   }
   bool is_error_slot() const noexcept { return tag_ == k_error_tag; }
-  // Also true of NoValue, which lies between: the caller tells them apart past this one compare.
-  bool is_shared_or_error_slot() const noexcept { return shared_or_above(tag_, k_first_shared); }
   PyError* slot_error() const noexcept { return reinterpret_cast<PyError*>(u_.w[0]); }
 
   // The shared kinds are BigInt to Mpf; only NoValue and a failed result's tag lie above them, and
@@ -396,6 +383,17 @@ class PyValue {
   }
   static constexpr bool shared_kind(PyKind tag) noexcept {
     return shared_or_above(tag, k_first_shared) && tag <= k_last_shared;
+  }
+  // What a copy of `o` needs past its tag and first word: a Complex's second word and, when
+  // `retain`, a shared kind's count. One compare of the tag leads both off the inline kinds' path.
+  template <bool retain>
+  [[gnu::always_inline]] void copy_extras(const PyValue& o) {
+    if (shared_or_above(o.tag_, PyKind::Complex)) [[unlikely]] {
+      if (o.tag_ == PyKind::Complex)
+        u_.w[1] = o.u_.w[1];
+      else if (retain && o.is_shared())
+        py_heap_retain(o.u_.h);
+    }
   }
 
   explicit PyValue(PyKind tag) noexcept : tag_(tag) {}
@@ -501,7 +499,8 @@ class [[nodiscard]] Result<PyValue, PyError> {
   // One tag test on the way out: a value of an inline kind, the common case, skips both the error
   // and the release. The error is freed out of line, so no caller saves a register for it.
   ~Result() {
-    if (v_.is_shared_or_error_slot()) [[unlikely]] {
+    // A shared kind, NoValue or the error's tag: one compare, then told apart.
+    if (PyValue::shared_or_above(v_.tag_, PyValue::k_first_shared)) [[unlikely]] {
       if (v_.tag_ <= PyValue::k_last_shared) [[likely]]
         py_heap_release(v_.u_.h);
       else if (v_.is_error_slot())
