@@ -592,11 +592,7 @@ std::optional<std::vector<PyValue>> sorted_texts(std::span<const PyValue> items)
     for (std::size_t offset = 8; head == offset; offset += 8) {
       const std::uint64_t first_word = text_prefix(first.substr(offset));
       differ = 0;
-      for (const PyValue& item : items) {
-        const std::string_view text = item.str_view();
-        shortest = std::min(shortest, text.size());
-        differ |= text_prefix(text.substr(offset)) ^ first_word;
-      }
+      for (const PyValue& item : items) differ |= text_prefix(item.str_view().substr(offset)) ^ first_word;
       head = std::min<std::size_t>(offset + (differ == 0 ? 8 : std::countl_zero(differ) / 8), shortest);
     }
   }
