@@ -265,18 +265,22 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
 }
 
 // Short texts are joined at a high rate (names and labels built piece by piece): two pieces of
-// fewer than 64 bytes each are joined in a pooled block with the copies inline and no call, so no
-// frame is set up; anything else, or a pool without a block, goes to the rules. Such a result's
-// character count stays far below the limit on characters, so only the byte bound is asked, as the
-// rules ask it. Inline in both + and py_str_concat, so that a text reaches it through one call.
+// fewer than 64 bytes each are joined in a pooled block with the copies inline and no call; anything
+// else, or a pool without a block, goes to the rules. Such a result's character count stays far below
+// the limit on characters, so only the byte bound is asked, as the rules ask it, and charged in the
+// same step. Inline in both + and py_str_concat, so that a text reaches it through one call.
 [[gnu::always_inline]] inline PyResult str_concat(const PyStr& x, const PyStr& y) {
   constexpr std::size_t k_inline_piece = 63;
   static_assert(py_mem_text_bytes(2 * k_inline_piece) <= k_pool_max_bytes);
   const std::size_t x_len = x.len, y_len = y.len, len = x_len + y_len;
-  if (x_len <= k_inline_piece && y_len <= k_inline_piece && py_mem_fits_inline(py_mem_text_bytes(len))) [[likely]] {
-    char* out;
-    PyValue r = py_str_new_uninit_pooled(len, x.char_count + y.char_count, x.is_ascii & y.is_ascii, &out);
-    if (r.has_value()) [[likely]] {
+  const std::size_t block_bytes = py_mem_text_bytes(len);
+  if (x_len <= k_inline_piece && y_len <= k_inline_piece && py_mem_try_charge_inline(block_bytes)) [[likely]] {
+    void* const block = py_pool_take(block_bytes);
+    if (!block) [[unlikely]] {
+      py_mem_refund(block_bytes);
+    } else {
+      char* out;
+      PyValue r = py_str_in_block(block, len, x.char_count + y.char_count, x.is_ascii & y.is_ascii, &out);
       // The lengths read again: fewer values held across the block's making than two reloads cost.
       const std::size_t x_n = x.len, y_n = y.len;
       if (x_n > k_inline_piece || y_n > k_inline_piece) __builtin_unreachable();

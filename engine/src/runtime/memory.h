@@ -57,6 +57,17 @@ inline bool py_mem_fits_inline(std::size_t bytes) {
   return bytes <= static_cast<std::uint64_t>(INT64_MAX) && static_cast<std::int64_t>(bytes) <= room;
 }
 
+// py_mem_fits_inline then py_mem_charge, in one: charges `bytes` (at most INT64_MAX / 2) and answers
+// true when they surely fit; on false nothing is charged and a caller takes a path that asks
+// py_mem_fits.
+inline bool py_mem_try_charge_inline(std::size_t bytes) {
+  PyMemMeter& m = t_py_mem;
+  const std::int64_t live = m.live + static_cast<std::int64_t>(bytes);
+  if (live > m.limit) return false;
+  m.live = live;
+  return true;
+}
+
 // Whether `bytes` more fit under the bound. Callers check before they allocate and return Other
 // "MemoryError" on false, as with the item bounds.
 inline bool py_mem_fits(std::size_t bytes) {

@@ -545,7 +545,13 @@ using PyResult = Result<PyValue, PyError>;
 // because character indexing is hot.
 struct PyStr : PyHeap {
   PyStr(std::size_t bytes, std::size_t chars, bool ascii)
-      : PyHeap(PyHeapKind::Str), len(bytes), char_count(chars), is_ascii(ascii) {}
+      : PyHeap(PyHeapKind::Str), len(bytes), char_count(chars), is_ascii(ascii) {
+    // The flag, the zero bytes and the empty hash as one store: texts are made at a high rate. The
+    // three fields fill the header's last word (see the assertion below); an object under
+    // construction is not yet const.
+    const std::uint64_t word = ascii;
+    std::memcpy(const_cast<bool*>(&is_ascii), &word, sizeof word);
+  }
 
   const char* data() const noexcept { return reinterpret_cast<const char*>(this + 1); }
   std::string_view view() const noexcept { return {data(), len}; }
@@ -555,13 +561,14 @@ struct PyStr : PyHeap {
   const bool is_ascii;
   // Zero, so that a short key compared as the word ending at its NUL (py_short_key_eq) reads no
   // indeterminate bytes.
-  const std::uint8_t zero[3] = {};
+  std::uint8_t zero[3];
   // The key index's hash of the text (key_index.h), 0 until first asked: dict keys and lookups hash
   // the same Str again and again, and its bytes never change once it is in use. Fills padding and
   // ends the header, just before the text: short dict keys are compared with it (py_short_key_eq).
-  mutable std::uint32_t hash = 0;
+  mutable std::uint32_t hash;
 };
-static_assert(sizeof(PyStr) == 32, "the hash must fit in the header's padding");
+static_assert(sizeof(PyStr) == 32 && sizeof(PyHeap) + 2 * sizeof(std::size_t) + 8 == sizeof(PyStr),
+              "the hash must fit in the header's padding, and is_ascii to hash fill its last word");
 
 // The bytes a text of `len` bytes takes, as the byte bound counts them.
 inline constexpr std::size_t py_mem_text_bytes(std::size_t len) { return sizeof(PyStr) + len + 1; }
