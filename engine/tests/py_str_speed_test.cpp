@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/arith.h"
 #include "runtime/memory.h"
 #include "runtime/methods.h"
 #include "py_test_builders.h"
@@ -152,6 +153,30 @@ TEST(PyStrSpeed, ReplaceMemoryErrorAtTheSameBound) {
   EXPECT_TRUE(absent->same_object(receiver));
   ASSERT_TRUE(made);
   EXPECT_EQ(made->str_view(), "the quick br0wn f0x jumps 0ver the lazy d0g");
+}
+
+// Joining two short texts asks the bound and charges in one step: one byte short of the result fails
+// with MemoryError and charges nothing, the exact bound answers and charges the result's bytes.
+TEST(PyStrSpeed, JoinMemoryErrorAtTheSameBound) {
+  const std::uint64_t saved = py_mem_limit();
+  const PyValue left = S("the quick brown fox"), right = S(" jumps");
+  // Blocks of the result's size in the pool, so that the join takes its inline path.
+  { const PyValue a = S("twenty-five bytes of text"), b = S("twenty-five bytes of text"); }
+  const std::int64_t before = py_mem_live();
+  const std::size_t needed = py_mem_text_bytes(left.as_str().len + right.as_str().len);
+  py_mem_set_limit(static_cast<std::uint64_t>(before) + needed - 1);
+  PyResult failed = py_add(left, right);
+  const std::int64_t after_failed = py_mem_live();
+  py_mem_set_limit(static_cast<std::uint64_t>(before) + needed);
+  PyResult made = py_add(left, right);
+  const std::int64_t after_made = py_mem_live();
+  py_mem_set_limit(saved);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
+  EXPECT_EQ(after_failed, before);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->str_view(), "the quick brown fox jumps");
+  EXPECT_EQ(after_made, before + static_cast<std::int64_t>(needed));
 }
 
 // Names that share a known name's first bytes, its length, or its slot's first word.
