@@ -1158,25 +1158,10 @@ TELVAR_STR_ENTRY(m_translate, {
   return py_unsupported(std::move(message));
 }
 
-// The methods by name, in a table of 64 slots indexed by the top six bits of the name's first word
-// times k_str_method_mul: one multiply and one compare find a method, where a switch on the name
-// walked a chain of compares. The multiplier was chosen to give each name a slot of its own (the
-// table's making fails to compile otherwise: adding a method may need a new one).
-using StrMethod = PyResult (*)(const PyValue& self, std::string_view name, Args args);
-struct StrMethodSlot {
-  std::uint64_t word = 0;  // name_word of the name
-  std::uint64_t rest = 0;  // name_word of the bytes past the eighth
-  std::size_t size = SIZE_MAX;  // the name's length; SIZE_MAX in an empty slot, which no name matches
-  StrMethod method = nullptr;
-};
-constexpr std::uint64_t k_str_method_mul = 0xdec98354a333331dU;
-constexpr unsigned k_str_method_shift = 58;
-constexpr std::size_t str_method_slot(std::uint64_t word) { return (word * k_str_method_mul) >> k_str_method_shift; }
-
 constexpr auto k_str_methods = [] {
   struct Named {
     std::string_view name;
-    StrMethod method;
+    PyStrMethod method;
   };
   const Named methods[] = {
       {"find", m_find},         {"join", m_join},         {"split", m_split},
@@ -1189,31 +1174,26 @@ constexpr auto k_str_methods = [] {
       {"isspace", m_isspace},   {"endswith", m_endswith}, {"startswith", m_startswith},
       {"capitalize", m_capitalize}, {"splitlines", m_splitlines}, {"translate", m_translate},
   };
-  std::array<StrMethodSlot, std::size_t{1} << (64 - k_str_method_shift)> slots{};
+  std::array<PyStrMethodSlot, std::size_t{1} << (64 - k_py_str_method_shift)> slots{};
   for (const Named& m : methods) {
-    StrMethodSlot& slot = slots[str_method_slot(name_word(m.name))];
-    if (slot.method) throw "two methods share a slot: choose another k_str_method_mul";
+    PyStrMethodSlot& slot = slots[py_str_method_slot(name_word(m.name))];
+    if (slot.method) throw "two methods share a slot: choose another k_py_str_method_mul";
     slot = {name_word(m.name), m.name.size() > 8 ? name_word(m.name.substr(8)) : 0, m.name.size(), m.method};
   }
   return slots;
 }();
 
-// A name of more than eight bytes, whose last bytes are compared too.
-[[gnu::noinline]] PyResult long_str_method(const PyValue& self, std::string_view name, Args args) {
-  const StrMethodSlot& slot = k_str_methods[str_method_slot(name_word(name))];
-  if (slot.word == name_word(name) && slot.size == name.size() && slot.rest == name_word(name.substr(8)))
-    return slot.method(self, name, args);
-  return no_str_method(name);
-}
-
 }  // namespace
 
-PyResult py_str_method(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
-  if (name.size() > 8) return long_str_method(self, name, args);
-  const std::uint64_t w = name_word(name);
-  const StrMethodSlot& slot = k_str_methods[str_method_slot(w)];
-  if (slot.word == w && slot.size == name.size()) [[likely]]
-    return slot.method(self, name, args);
+constexpr std::array<PyStrMethodSlot, std::size_t{1} << (64 - k_py_str_method_shift)> k_py_str_methods = k_str_methods;
+
+PyResult py_str_method_rules(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
+  // A name of more than eight bytes, whose last bytes are compared too.
+  if (name.size() > 8) {
+    const PyStrMethodSlot& slot = k_py_str_methods[py_str_method_slot(name_word(name))];
+    if (slot.word == name_word(name) && slot.size == name.size() && slot.rest == name_word(name.substr(8)))
+      return slot.method(self, name, args);
+  }
   return no_str_method(name);
 }
 
