@@ -290,7 +290,9 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
 
 // upper() or lower() of a text: an ASCII one is mapped straight into the new Str (one allocation,
 // no second scan for non-ASCII bytes).
-[[gnu::noinline]] PyResult change_case(const Text& t, bool to_upper) {
+// Takes the Str, not its Text: its caller's inline path then builds nothing for it.
+[[gnu::noinline]] PyResult change_case(const PyStr& s, bool to_upper) {
+  const Text t(s);
   if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
   char* out;
   PyResult result = py_str_new_uninit(t.s.size(), t.n, true, &out);
@@ -355,7 +357,7 @@ template <unsigned char From>
       return r;
     }
   }
-  return change_case(Text(s), From == 'a');
+  return change_case(s, From == 'a');
 }
 
 // First character in upper case, the rest in lower case, appended to `out`.
