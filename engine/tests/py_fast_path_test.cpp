@@ -771,5 +771,60 @@ TEST(PyPool, ReleaseAfterThePoolIsDrainedBypassesIt) {
   EXPECT_EQ(state_at_release.load(), static_cast<int>(PyPoolState::Drained));
 }
 
+// What this thread's pool holds: its state, the sums of its limits and counts, and the count and limit
+// of class `cls`.
+struct PoolSeen {
+  PyPoolState state;
+  std::uint32_t limits = 0, counts = 0, class_count = 0, class_limit = 0;
+};
+PoolSeen see_pool(std::size_t cls) {
+  const PyPool& pool = t_py_pool;
+  PoolSeen seen{pool.state};
+  for (std::size_t c = 0; c < k_pool_classes; ++c) {
+    seen.limits += pool.limit[c];
+    seen.counts += pool.count[c];
+  }
+  seen.class_count = pool.count[cls];
+  seen.class_limit = pool.limit[cls];
+  return seen;
+}
+
+// A thread's pool is closed until its first free, which opens it at every class's limit and keeps the
+// block; the drain at thread exit closes it again, so a later release keeps nothing in it.
+TEST(PyPool, FirstFreeOpensThePoolAndTheDrainClosesIt) {
+  if constexpr (k_pool_plain) GTEST_SKIP() << "no pool under AddressSanitizer";
+  static constexpr std::size_t k_len = 40;
+  static const std::size_t cls = py_pool_class(py_mem_text_bytes(k_len));
+  static PoolSeen before, opened, reused, late;
+  struct LateHolder {
+    PyValue value;
+    ~LateHolder() {
+      value = py_none();
+      late = see_pool(cls);
+    }
+  };
+  std::thread worker([] {
+    static thread_local LateHolder holder;
+    before = see_pool(cls);
+    { const PyValue text = S(std::string(k_len, 'p')); }
+    opened = see_pool(cls);
+    holder.value = S(std::string(k_len, 'q'));
+    reused = see_pool(cls);
+  });
+  worker.join();
+  std::uint32_t all_limits = 0;
+  for (std::size_t c = 0; c < k_pool_classes; ++c) all_limits += py_pool_class_limit(c);
+  EXPECT_EQ(before.state, PyPoolState::Unused);
+  EXPECT_EQ(before.limits, 0u);
+  EXPECT_EQ(opened.state, PyPoolState::Live);
+  EXPECT_EQ(opened.limits, all_limits);
+  EXPECT_EQ(opened.class_count, 1u);
+  EXPECT_EQ(opened.class_limit, py_pool_class_limit(cls));
+  EXPECT_EQ(reused.class_count, 0u);  // the second text took the first one's block
+  EXPECT_EQ(late.state, PyPoolState::Drained);
+  EXPECT_EQ(late.limits, 0u);
+  EXPECT_EQ(late.counts, 0u);
+}
+
 }  // namespace
 }  // namespace telvar

@@ -20,6 +20,7 @@ struct PoolDrain {
         ::operator delete(b);
       }
       pool.count[cls] = 0;
+      pool.limit[cls] = 0;
     }
   }
 };
@@ -36,6 +37,7 @@ void py_pool_free_slow(void* block, std::size_t cls) noexcept {
   if (pool.state == PyPoolState::Unused) {
     pool.state = PyPoolState::Live;
     register_drain();
+    for (std::size_t c = 0; c < k_pool_classes; ++c) pool.limit[c] = py_pool_class_limit(c);
     auto* b = static_cast<PyPoolBlock*>(block);
     b->next = pool.head[cls];
     pool.head[cls] = b;

@@ -66,6 +66,10 @@ enum class PyPoolState : std::uint8_t { Unused, Live, Drained };
 struct PyPool {
   PyPoolBlock* head[k_pool_classes] = {};
   std::uint32_t count[k_pool_classes] = {};
+  // Each class's limit (py_pool_class_limit) while the pool is live, 0 before its first free and
+  // after it is drained: a free then finds its list full and takes the slow path, which makes the
+  // pool live or gives the block to the allocator, without a test of the state on the fast path.
+  std::uint32_t limit[k_pool_classes] = {};
   PyPoolState state = PyPoolState::Unused;
 };
 
@@ -101,12 +105,12 @@ inline void* py_pool_alloc(std::size_t bytes) {
 }
 
 // Puts `n` free blocks of size class `cls`, linked from `first` to `last` by their `next`, on the
-// list of `pool`, which is live, in one step when the list has room for all; false (and nothing done)
-// when it has not.
+// list of `pool` in one step when the pool is live and the list has room for all; false (and nothing
+// done) otherwise.
 inline bool py_pool_put_chain(PyPool& pool, PyPoolBlock* first, PyPoolBlock* last, std::uint32_t n,
                               std::size_t cls) noexcept {
   const std::uint32_t count = pool.count[cls];
-  if (n > py_pool_class_limit(cls) - count) [[unlikely]]
+  if (std::uint64_t{count} + n > pool.limit[cls]) [[unlikely]]
     return false;
   last->next = pool.head[cls];
   pool.head[cls] = first;
@@ -114,11 +118,17 @@ inline bool py_pool_put_chain(PyPool& pool, PyPoolBlock* first, PyPoolBlock* las
   return true;
 }
 
-// Puts one free block of size class `cls` on the list of `pool`, which is live, when the list has
-// room; false (and nothing done) when it has none.
+// Puts one free block of size class `cls` on the list of `pool` when the pool is live and the list
+// has room; false (and nothing done) otherwise.
 inline bool py_pool_put(PyPool& pool, void* block, std::size_t cls) noexcept {
+  const std::uint32_t count = pool.count[cls];
+  if (count >= pool.limit[cls]) [[unlikely]]
+    return false;
   auto* b = static_cast<PyPoolBlock*>(block);
-  return py_pool_put_chain(pool, b, b, 1, cls);
+  b->next = pool.head[cls];
+  pool.head[cls] = b;
+  pool.count[cls] = count + 1;
+  return true;
 }
 
 // Frees a block from py_pool_alloc(bytes), with the same `bytes`.
@@ -129,7 +139,7 @@ inline void py_pool_free(void* block, std::size_t bytes) noexcept {
   }
   const std::size_t cls = py_pool_class(bytes);
   PyPool& pool = t_py_pool;
-  if (pool.state == PyPoolState::Live && py_pool_put(pool, block, cls)) [[likely]]
+  if (py_pool_put(pool, block, cls)) [[likely]]
     return;
   py_pool_free_slow(block, cls);
 }
