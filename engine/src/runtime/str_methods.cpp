@@ -1160,7 +1160,9 @@ TELVAR_STR_ENTRY(m_translate, {
   return py_unsupported(std::move(message));
 }
 
-constexpr auto k_str_methods = [] {
+}  // namespace
+
+constexpr PyStrMethodTable k_py_str_methods = [] {
   struct Named {
     std::string_view name;
     PyStrMethod method;
@@ -1176,7 +1178,7 @@ constexpr auto k_str_methods = [] {
       {"isspace", m_isspace},   {"endswith", m_endswith}, {"startswith", m_startswith},
       {"capitalize", m_capitalize}, {"splitlines", m_splitlines}, {"translate", m_translate},
   };
-  std::array<PyStrMethodSlot, std::size_t{1} << (64 - k_py_str_method_shift)> slots{};
+  PyStrMethodTable slots{};
   for (const Named& m : methods) {
     PyStrMethodSlot& slot = slots[py_str_method_slot(name_word(m.name))];
     if (slot.method) throw "two methods share a slot: choose another k_py_str_method_mul";
@@ -1184,10 +1186,6 @@ constexpr auto k_str_methods = [] {
   }
   return slots;
 }();
-
-}  // namespace
-
-constexpr std::array<PyStrMethodSlot, std::size_t{1} << (64 - k_py_str_method_shift)> k_py_str_methods = k_str_methods;
 
 PyResult py_str_method_rules(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
   // A name of more than eight bytes, whose last bytes are compared too.

@@ -39,7 +39,8 @@ struct PyStrMethodSlot {
 inline constexpr std::uint64_t k_py_str_method_mul = 0xdec98354a333331dU;
 inline constexpr unsigned k_py_str_method_shift = 58;
 constexpr std::size_t py_str_method_slot(std::uint64_t word) { return (word * k_py_str_method_mul) >> k_py_str_method_shift; }
-extern const std::array<PyStrMethodSlot, std::size_t{1} << (64 - k_py_str_method_shift)> k_py_str_methods;
+using PyStrMethodTable = std::array<PyStrMethodSlot, std::size_t{1} << (64 - k_py_str_method_shift)>;
+extern const PyStrMethodTable k_py_str_methods;
 
 // str.translate: every character looked up in the Dict `table` (keys compared with Python
 // equality to the character's code): None drops it, a Str replaces it, an Int names the new
