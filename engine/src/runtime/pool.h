@@ -42,7 +42,8 @@ constexpr std::size_t py_pool_class(std::size_t bytes) { return (bytes - 1) / k_
 // Free blocks kept per size class: 64 of each class up to 128 bytes, then about 4 KiB of each larger
 // class, so a thread keeps under 140 KiB in all.
 inline constexpr std::uint32_t k_pool_max_free = 64;
-// Worked out once: a free reads its class's limit instead of dividing.
+// Worked out once, and copied into a pool when it opens: a free reads its class's limit instead of
+// dividing.
 inline constexpr auto k_pool_class_limits = [] {
   std::array<std::uint32_t, k_pool_classes> limits{};
   for (std::size_t cls = 0; cls < k_pool_classes; ++cls) {
