@@ -110,8 +110,9 @@ inline void* py_pool_alloc(std::size_t bytes) {
 // done) otherwise.
 inline bool py_pool_put_chain(PyPool& pool, PyPoolBlock* first, PyPoolBlock* last, std::uint32_t n,
                               std::size_t cls) noexcept {
+  // A list's count never exceeds its limit (a closed pool has both at 0), so the room is exact.
   const std::uint32_t count = pool.count[cls];
-  if (std::uint64_t{count} + n > pool.limit[cls]) [[unlikely]]
+  if (n > pool.limit[cls] - count) [[unlikely]]
     return false;
   last->next = pool.head[cls];
   pool.head[cls] = first;
@@ -122,14 +123,8 @@ inline bool py_pool_put_chain(PyPool& pool, PyPoolBlock* first, PyPoolBlock* las
 // Puts one free block of size class `cls` on the list of `pool` when the pool is live and the list
 // has room; false (and nothing done) otherwise.
 inline bool py_pool_put(PyPool& pool, void* block, std::size_t cls) noexcept {
-  const std::uint32_t count = pool.count[cls];
-  if (count >= pool.limit[cls]) [[unlikely]]
-    return false;
   auto* b = static_cast<PyPoolBlock*>(block);
-  b->next = pool.head[cls];
-  pool.head[cls] = b;
-  pool.count[cls] = count + 1;
-  return true;
+  return py_pool_put_chain(pool, b, b, 1, cls);
 }
 
 // Frees a block from py_pool_alloc(bytes), with the same `bytes`.
