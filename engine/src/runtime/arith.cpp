@@ -273,12 +273,9 @@ PyResult concat_items(const PyValue& a, const PyValue& b) {
   constexpr std::size_t k_inline_piece = 63;
   static_assert(py_mem_text_bytes(2 * k_inline_piece) <= k_pool_max_bytes);
   const std::size_t x_len = x.len, y_len = y.len, len = x_len + y_len;
-  const std::size_t block_bytes = py_mem_text_bytes(len);
-  if (x_len <= k_inline_piece && y_len <= k_inline_piece && py_mem_try_charge_inline(block_bytes)) [[likely]] {
-    void* const block = py_pool_take(block_bytes);
-    if (!block) [[unlikely]] {
-      py_mem_refund(block_bytes);
-    } else {
+  if (x_len <= k_inline_piece && y_len <= k_inline_piece) [[likely]] {
+    // The block first, then the header's fields read: fewer values held across the block's taking.
+    if (void* const block = py_str_pooled_block<true>(len)) [[likely]] {
       char* out;
       PyValue r = py_str_in_block(block, len, x.char_count + y.char_count, x.is_ascii & y.is_ascii, &out);
       // The lengths read again: fewer values held across the block's making than two reloads cost.

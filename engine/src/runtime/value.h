@@ -886,17 +886,31 @@ static_assert((py_mem_text_bytes(0) + k_pool_granule - 1) / k_pool_granule * k_p
 // a charge and the header's stores.
 // py_str_new_uninit_pooled is its inline half, without a call: the Str, or NoValue (nothing made)
 // when the pool has no block of its size.
-[[gnu::always_inline]] inline PyValue py_str_new_uninit_pooled(std::size_t bytes, std::size_t chars, bool ascii,
-                                                               char** out) {
+// py_str_pooled_block is the block it takes: charged under the byte bound, or null (nothing charged)
+// when the pool has none of the size. With AskBound it asks the bound too, in the same step as the
+// charge, and gives null when the bytes do not surely fit: for a caller whose slow path asks
+// py_mem_fits.
+template <bool AskBound = false>
+[[gnu::always_inline]] inline void* py_str_pooled_block(std::size_t bytes) {
   const std::size_t block_bytes = py_mem_text_bytes(bytes);
   // Charged first (and given back when there is no block): a caller that has just asked the bound
   // then holds nothing of it across the rest.
-  py_mem_charge(block_bytes);
-  void* block = py_pool_take(block_bytes);
-  if (!block) [[unlikely]] {
-    py_mem_refund(block_bytes);
-    return PyValue::no_value();
+  if constexpr (AskBound) {
+    if (!py_mem_try_charge_inline(block_bytes)) [[unlikely]]
+      return nullptr;
+  } else {
+    py_mem_charge(block_bytes);
   }
+  void* block = py_pool_take(block_bytes);
+  if (!block) [[unlikely]]
+    py_mem_refund(block_bytes);
+  return block;
+}
+[[gnu::always_inline]] inline PyValue py_str_new_uninit_pooled(std::size_t bytes, std::size_t chars, bool ascii,
+                                                               char** out) {
+  void* block = py_str_pooled_block(bytes);
+  if (!block) [[unlikely]]
+    return PyValue::no_value();
   return py_str_in_block(block, bytes, chars, ascii, out);
 }
 [[gnu::always_inline]] inline PyValue py_str_new_uninit(std::size_t bytes, std::size_t chars, bool ascii, char** out) {
