@@ -391,7 +391,7 @@ class PyValue {
     if (shared_or_above(o.tag_, PyKind::Complex)) [[unlikely]] {
       if (o.tag_ == PyKind::Complex)
         u_.w[1] = o.u_.w[1];
-      else if (retain && o.is_shared())
+      else if (retain && o.tag_ <= k_last_shared)  // past Complex: a shared kind, unless NoValue
         py_heap_retain(o.u_.h);
     }
   }
