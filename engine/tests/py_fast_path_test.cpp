@@ -826,5 +826,25 @@ TEST(PyPool, FirstFreeOpensThePoolAndTheDrainClosesIt) {
   EXPECT_EQ(late.counts, 0u);
 }
 
+// A List of texts as a thread's first free: the pool opens and keeps every text's block, as it
+// would for the texts freed one by one. (The texts' size class is not that of the List's items.)
+TEST(PyPool, AListAsTheFirstFreeOpensThePoolAndKeepsItsTexts) {
+  if constexpr (k_pool_plain) GTEST_SKIP() << "no pool under AddressSanitizer";
+  static constexpr std::size_t k_len = 60;
+  static_assert(py_pool_class(py_mem_text_bytes(k_len)) != py_pool_class(3 * sizeof(PyValue)));
+  static const std::size_t cls = py_pool_class(py_mem_text_bytes(k_len));
+  static PoolSeen before, after;
+  std::thread worker([] {
+    PyValue list = L({S(std::string(k_len, 'a')), S(std::string(k_len, 'b')), S(std::string(k_len, 'c'))});
+    before = see_pool(cls);
+    list = py_none();
+    after = see_pool(cls);
+  });
+  worker.join();
+  EXPECT_EQ(before.state, PyPoolState::Unused);
+  EXPECT_EQ(after.state, PyPoolState::Live);
+  EXPECT_EQ(after.class_count, 3u);
+}
+
 }  // namespace
 }  // namespace telvar

@@ -170,9 +170,11 @@ void py_items_free(std::vector<PyValue>& items) noexcept {
   // ones' (at the latest before anything else is released, so that every release sees the bound as
   // before). Those of the first such text's size class (a list's words mostly share one) are linked
   // into a chain that joins the pool's list in one step at the end; any other goes onto its list at
-  // once. Any other item, or a text the pool has no room for, is released as usual.
+  // once. Any other item, or a text the pool has no room for, is released as usual. A closed pool
+  // has no room (its limits are 0): the texts of a pool not yet opened or already drained end in
+  // py_pool_free_slow, which opens it or gives their blocks to the allocator.
   PyPool& pool = t_py_pool;
-  if (k_pool_plain || pool.state != PyPoolState::Live) {
+  if (k_pool_plain) {
     std::destroy(data, end);
   } else {
     std::size_t refund = 0;
