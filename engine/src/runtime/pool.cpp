@@ -1,5 +1,7 @@
 #include "runtime/pool.h"
 
+#include <algorithm>
+
 namespace telvar {
 
 constinit thread_local PyPool t_py_pool;
@@ -32,17 +34,18 @@ void register_drain() {
 
 }  // namespace
 
+// The slow free puts the first block of a pool it opens on an empty list.
+static_assert(std::ranges::all_of(k_pool_class_limits, [](std::uint32_t limit) { return limit >= 1; }));
+
 void py_pool_free_slow(void* block, std::size_t cls) noexcept {
   PyPool& pool = t_py_pool;
   if (pool.state == PyPoolState::Unused) {
     pool.state = PyPoolState::Live;
     register_drain();
-    for (std::size_t c = 0; c < k_pool_classes; ++c) pool.limit[c] = py_pool_class_limit(c);
-    auto* b = static_cast<PyPoolBlock*>(block);
-    b->next = pool.head[cls];
-    pool.head[cls] = b;
-    ++pool.count[cls];
-    return;
+    std::ranges::copy(k_pool_class_limits, pool.limit);
+    // An empty list of the open pool always has room (every class keeps at least one block).
+    if (py_pool_put(pool, block, cls)) [[likely]]
+      return;
   }
   ::operator delete(block);
 }

@@ -1190,8 +1190,9 @@ constexpr PyStrMethodTable k_py_str_methods = [] {
 PyResult py_str_method_rules(const PyValue& self, std::string_view name, std::span<const PyValue> args) {
   // A name of more than eight bytes, whose last bytes are compared too.
   if (name.size() > 8) {
-    const PyStrMethodSlot& slot = k_py_str_methods[py_str_method_slot(name_word(name))];
-    if (slot.word == name_word(name) && slot.size == name.size() && slot.rest == name_word(name.substr(8)))
+    const std::uint64_t w = name_word(name);
+    const PyStrMethodSlot& slot = k_py_str_methods[py_str_method_slot(w)];
+    if (slot.word == w && slot.size == name.size() && slot.rest == name_word(name.substr(8)))
       return slot.method(self, name, args);
   }
   return no_str_method(name);
