@@ -21,15 +21,15 @@ void expect_renders(const std::string& body) {
 using Points = std::vector<std::optional<FigPoint>>;
 
 TEST(FigLineChart, PathDataLiftsThePen) {
-  const FigAxis x{0, 10, 96, 504, false}, y{-5000, 5000, 278, 44, false};
+  const FigAxis x = fig_axis_across(0, 10), y = fig_axis_up(-5000, 5000);
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 0}, FigPoint{1, 0}, std::nullopt, FigPoint{3, 0}}, x, y),
             "M96.0,161.0 L136.8,161.0 M218.4,161.0");
   EXPECT_EQ(fig_path_data(Points{std::nullopt, std::nullopt}, x, y), "");
   // A jump across zero taller than 140.4 pixels starts a new subpath; the same jump on one side does not.
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 5000}, FigPoint{1, -5000}}, x, y), "M96.0,44.0 M136.8,278.0");
-  const FigAxis high{0, 10000, 278, 44, false};
+  const FigAxis high = fig_axis_up(0, 10000);
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 10000}, FigPoint{1, 0.5}}, x, high), "M96.0,44.0 L136.8,278.0");
-  const FigAxis logx{1, 100, 96, 504, true};
+  const FigAxis logx = fig_axis_across(1, 100, true);
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 1}, FigPoint{10, 1}}, logx, y), "M300.0,161.0");
 }
 

@@ -7,6 +7,7 @@
 #include "base/num.h"
 #include "fig_render.h"
 #include "figures/document.h"
+#include "figures/style.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 
@@ -29,6 +30,21 @@ TEST(FigNumberForms, FixedDecimalsAndSpecialTexts) {
       {-inf, 2, "-inf"},     {-2.5, 0, "-2"},
   };
   for (const Case& c : cases) EXPECT_EQ(num_format_fixed(c.x, c.decimals), c.text) << c.text;
+}
+
+// "{}" is a coordinate with one decimal and "{:.0}" a whole number (the frame's edges); any other brace
+// is text, and a number missing from the list is written as 0.
+TEST(FigNumberForms, FragmentPlaceholders) {
+  const auto fragment = [](std::string_view pattern, std::initializer_list<double> coords) {
+    std::string out = "<";
+    fig_fragment(out, pattern, coords);
+    return out;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(fragment("a{}b{:.0}c", {3.14, 277.6}), "<a3.1b278c");
+  EXPECT_EQ(fragment("{:.0}{}", {nan, 96}), "<NaN96.0");
+  EXPECT_EQ(fragment("{:.1}{x}{", {5}), "<{:.1}{x}{");
+  EXPECT_EQ(fragment("{}|{:.0}", {7}), "<7.0|0");
 }
 
 TEST(FigFrame, StyleSheetHasItsFixedLength) {

@@ -29,26 +29,26 @@ TEST(FigAxis, TicksOfLinearAndLogarithmicAxes) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {{0, 1, 96, 504, false}, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
-      {{-0.3, 0.3, 96, 504, false}, {"-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
-      {{0, 10, 96, 504, false}, {"0", "2", "4", "6", "8", "10"}},
-      {{0.13, 0.97, 96, 504, false}, {"0.2", "0.4", "0.6", "0.8"}},
-      {{5, 5, 96, 504, false}, {"5"}},
-      {{0, inf, 96, 504, false}, {"0"}},
-      {{1, 1e9, 96, 504, true}, {"1", "100", "1e+04", "1e+06", "1e+08"}},
-      {{2, 9, 96, 504, true}, {"4.243"}},
-      {{1, 10, 96, 504, true}, {"1", "10"}},
+      {fig_axis_across(0, 1), {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+      {fig_axis_across(-0.3, 0.3), {"-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
+      {fig_axis_across(0, 10), {"0", "2", "4", "6", "8", "10"}},
+      {fig_axis_across(0.13, 0.97), {"0.2", "0.4", "0.6", "0.8"}},
+      {fig_axis_across(5, 5), {"5"}},
+      {fig_axis_across(0, inf), {"0"}},
+      {fig_axis_across(1, 1e9, true), {"1", "100", "1e+04", "1e+06", "1e+08"}},
+      {fig_axis_across(2, 9, true), {"4.243"}},
+      {fig_axis_across(1, 10, true), {"1", "10"}},
   };
   for (const Case& c : cases) EXPECT_EQ(tick_texts(c.axis), c.ticks) << c.axis.low << " " << c.axis.high;
   // The zero tick is exactly zero, not the running sum's residue.
-  const std::vector<double> ticks = figkit_axis_ticks({-0.3, 0.3, 96, 504, false});
+  const std::vector<double> ticks = figkit_axis_ticks(fig_axis_across(-0.3, 0.3));
   EXPECT_EQ(ticks[2], 0.0);
   EXPECT_FALSE(std::signbit(ticks[2]));
 }
 
 TEST(FigAxis, AxesWriteGridFrameLabelsAndNote) {
   std::string body;
-  figkit_axes(body, FigAxis{0, 1, 96, 504, false}, FigAxis{0, 10, 278, 44, false}, "x & y", "", "");
+  figkit_axes(body, fig_axis_across(0, 1), fig_axis_up(0, 10), "x & y", "", "");
   EXPECT_NE(body.find("<line class=\"kop-g\" x1=\"177.6\" y1=\"44\" x2=\"177.6\" y2=\"278\"/>"
                       "<text class=\"kop-t\" x=\"177.6\" y=\"298\" text-anchor=\"middle\">0.2</text>"),
             std::string::npos);

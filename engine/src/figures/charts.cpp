@@ -17,15 +17,6 @@ namespace telvar {
 
 using unicode::utf8_count;
 
-namespace {
-
-constexpr std::string_view k_line_class[] = {"kop-c", "kop-c2", "kop-c3", "kop-c4"};
-constexpr std::string_view k_dot_class[] = {"kop-d", "kop-d2", "kop-d3", "kop-d4"};
-constexpr std::string_view k_bar_class[] = {"kop-b", "kop-b2", "kop-b3", "kop-b4"};
-constexpr std::string_view k_band_class[] = {"kop-s", "kop-s2", "kop-s3", "kop-s4"};
-
-}  // namespace
-
 // --- Ranges ---
 
 void fig_range_pad(double& low, double& high) {
@@ -47,7 +38,7 @@ FigPlaneRanges fig_equal_scale_ranges(double x_min, double x_max, double y_min, 
   double span = std::isnan(dx) ? dy : std::isnan(dy) ? dx : std::max(dx, dy);
   if (!(span >= 1e-300)) span = 1e-300;
   const double h = 0.58 * span;
-  const double hx = h * 408.0 / 234.0;
+  const double hx = h * k_plot_frame.width() / k_plot_frame.height();
   const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2;
   FigPlaneRanges r{cx - hx, cx + hx, cy - h, cy + h};
   fig_range_pad(r.x_low, r.x_high);
@@ -84,7 +75,7 @@ std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const
 
 void fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
   // Written from the last entry backwards, each to the left of the one before.
-  double x = 504;
+  double x = k_plot_frame.right;
   int written = 0;
   for (auto it = entries.rbegin(); it != entries.rend() && written < 4; ++it) {
     if (it->label.empty()) continue;
@@ -118,12 +109,13 @@ void draw_bands(std::string& body, std::span<const FigBandEntry> bands, const Fi
       const std::size_t k = index_of(*bands[i].label);
       const double lo = i == 0 ? bands[0].x : (bands[i - 1].x + bands[i].x) / 2;
       const double hi = j + 1 == n ? bands[j].x : (bands[j].x + bands[j + 1].x) / 2;
-      const double left = std::clamp(fig_axis_map(xa, lo), 96.0, 504.0);
-      const double right = std::clamp(fig_axis_map(xa, hi), 96.0, 504.0);
+      const double left = std::clamp(fig_axis_map(xa, lo), k_plot_frame.left, k_plot_frame.right);
+      const double right = std::clamp(fig_axis_map(xa, hi), k_plot_frame.left, k_plot_frame.right);
       if (right > left) {
         body += "<rect class=\"";
-        body += k_band_class[k % 4];
-        fig_fragment(body, "\" x=\"{}\" y=\"44\" width=\"{}\" height=\"234\"/>", {left, right - left});
+        body += k_band_colours.series(k);
+        fig_fragment(body, "\" x=\"{}\" y=\"{:.0}\" width=\"{}\" height=\"{:.0}\"/>",
+                     {left, k_plot_frame.top, right - left, k_plot_frame.height()});
       }
     }
     i = j + 1;
@@ -132,7 +124,7 @@ void draw_bands(std::string& body, std::span<const FigBandEntry> bands, const Fi
   for (std::size_t r = 0; r < k; ++r) {
     const double y = 270.0 - 16.0 * static_cast<double>(k - 1) + 16.0 * static_cast<double>(r);
     body += "<rect class=\"";
-    body += k_band_class[r];
+    body += k_band_colours.series(r);
     fig_fragment(body, "\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"120\" y=\"{}\">",
                  {y - 9, y});
     fig_xml_escape_to(body, fig_cut_text(labels[r], 40));
@@ -152,7 +144,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       if (p) ys.push_back(p->y);
   if (mark) ys.push_back(mark->y);
 
-  FigAxis xa{x_low, x_high, 96, 504, false};
+  FigAxis xa = fig_axis_across(x_low, x_high);
   if (log_x && 0 < x_low && x_low < x_high) {
     xa.logarithmic = true;
     if (discrete) {
@@ -174,7 +166,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       big = std::max(big, v);
     }
     if (m > 0 && big / m > 1000) {
-      ya = FigAxis{m / 1.3, big * 1.3, 278, 44, true};
+      ya = fig_axis_up(m / 1.3, big * 1.3, true);
     } else {
       double low = m, high = big;
       if (ys.size() > 9) {
@@ -192,7 +184,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       }
       fig_range_pad(low, high);
       fig_range_widen(low, high, 0.06);
-      ya = FigAxis{low, high, 278, 44, false};
+      ya = fig_axis_up(low, high);
     }
   }
 
@@ -203,18 +195,18 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
   if (!ya) {
     if (mark) {
       const double px = fig_axis_map(xa, mark->x);
-      fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"44\" x2=\"{}\" y2=\"278\"/>", {px, px});
+      fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
+                   {px, k_plot_frame.top, px, k_plot_frame.bottom});
     }
     return body;
   }
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-          "<g clip-path=\"url(#CLIPID)\">";
+  figkit_clip_to_frame(body);
   for (std::size_t i = 0; i < series.size(); ++i) {
     const FigLineSeries& s = series[i];
     const std::string d = fig_path_data(s.points, xa, *ya);
     if (!d.empty()) {
       body += "<path class=\"";
-      body += k_line_class[i % 4];
+      body += k_line_colours.series(i);
       body += "\" d=\"";
       body += d;
       body += "\"/>";
@@ -228,7 +220,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       if (++dots > 64) break;
       if (ya->logarithmic && p->y <= 0) continue;
       body += "<circle class=\"";
-      body += k_dot_class[i % 4];
+      body += k_dot_colours.series(i);
       fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {fig_axis_map(xa, p->x), fig_axis_map(*ya, p->y)});
     }
   }
@@ -236,7 +228,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
   if (series.size() >= 2) {
     std::vector<FigLegendEntry> entries;
     for (std::size_t i = 0; i < series.size(); ++i)
-      entries.push_back({series[i].name, std::string(k_bar_class[i % 4])});
+      entries.push_back({series[i].name, std::string(k_bar_colours.series(i))});
     fig_legend(body, entries);
   }
   if (mark && (!ya->logarithmic || mark->y > 0)) {
@@ -245,14 +237,14 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
     double tx;
     std::string_view anchor;
-    if (px + 10 + w <= 504) {
+    if (px + 10 + w <= k_plot_frame.right) {
       tx = px + 10;
       anchor = "start";
-    } else if (px - 10 - w >= 96) {
+    } else if (px - 10 - w >= k_plot_frame.left) {
       tx = px - 10;
       anchor = "end";
     } else {
-      tx = std::max(96 + w / 2, std::min(300.0, 504 - w / 2));
+      tx = std::max(k_plot_frame.left + w / 2, std::min(k_plot_frame.centre_x(), k_plot_frame.right - w / 2));
       anchor = "middle";
     }
     const double ty = py < 74 ? py + 22 : py - 10;
@@ -284,7 +276,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     }
   if (categories.empty() || !any) return {};
 
-  FigAxis axis{0, 1, 278, 44, false};
+  FigAxis axis = fig_axis_up(0, 1);
   if (lo > 0 && hi / lo > 10000) {
     axis.logarithmic = true;
     axis.low = lo / 1.3;
@@ -301,23 +293,23 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
 
   const std::size_t n = categories.size();
   const std::size_t s = std::max<std::size_t>(series.size(), 1);
-  const double slot = 408.0 / static_cast<double>(n);
+  const double slot = k_plot_frame.width() / static_cast<double>(n);
   const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
   const double drawn = std::max(w - 1, 1.0);
   const auto y_of = [&](double v) {
     const double t = axis.logarithmic ? (std::log10(v) - std::log10(axis.low)) /
                                             (std::log10(axis.high) - std::log10(axis.low))
                                       : (v - axis.low) / (axis.high - axis.low);
-    return 278 - 234 * t;
+    return k_plot_frame.bottom - k_plot_frame.height() * t;
   };
-  const double y0 = axis.logarithmic ? 278.0 : y_of(0);
+  const double y0 = axis.logarithmic ? k_plot_frame.bottom : y_of(0);
   const std::size_t step = std::max<std::size_t>((n + 13) / 14, 1);
   const std::size_t cut = n < 9 ? 12 : 6;
   const bool by_series = series.size() >= 2 || highlighted.empty();
   const bool values_shown = s * n <= 16;
 
   for (std::size_t g = 0; g < n; ++g) {
-    const double c = (static_cast<double>(g) + 0.5) * slot + 96;
+    const double c = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left;
     for (std::size_t j = 0; j < series.size(); ++j) {
       const std::vector<std::optional<double>>& values = series[j].values;
       if (g >= values.size() || !values[g] || (axis.logarithmic && *values[g] <= 0)) continue;
@@ -326,9 +318,11 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       const double y = y_of(v);
       const double top = std::min(y, y0);
       const double height = std::max(std::fabs(y - y0), 0.5);
-      std::string_view cls = k_bar_class[j % 4];
-      if (!by_series)
-        cls = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end() ? "kop-b" : "kop-b4";
+      std::string_view cls = k_bar_colours.series(j);
+      if (!by_series) {
+        const bool marked = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end();
+        cls = marked ? k_bar_colours.series(0) : k_bar_colours.muted();
+      }
       body += "<rect class=\"";
       body += cls;
       fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, drawn, height});
@@ -349,7 +343,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   if (series.size() >= 2) {
     std::vector<FigLegendEntry> entries;
     for (std::size_t j = 0; j < series.size(); ++j)
-      entries.push_back({series[j].name, std::string(k_bar_class[j % 4])});
+      entries.push_back({series[j].name, std::string(k_bar_colours.series(j))});
     fig_legend(body, entries);
   }
   return body;

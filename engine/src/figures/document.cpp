@@ -11,6 +11,7 @@
 #include "runtime/text.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
+#include "style.h"
 
 namespace telvar {
 
@@ -23,40 +24,6 @@ using unicode::utf8_offset;
 
 namespace {
 
-constexpr std::string_view k_style_sheet =
-    ".kop-g{stroke:#8a879455;stroke-width:1}"
-    ".kop-f{fill:none;stroke:#8a8794}"
-    ".kop-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
-    ".kop-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
-    ".kop-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
-    ".kop-c2,.kop-c3,.kop-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
-    ".kop-c2{stroke:#18a874}"
-    ".kop-c3{stroke:#7a5cf0}"
-    ".kop-c4{stroke:#8a8794;stroke-width:1.8}"
-    ".kop-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
-    ".kop-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
-    ".kop-d{fill:#e0306f}"
-    ".kop-d2{fill:#18a874}"
-    ".kop-d3{fill:#7a5cf0}"
-    ".kop-d4{fill:#8a8794}"
-    ".kop-b{fill:#e0306f99}"
-    ".kop-b2{fill:#18a87499}"
-    ".kop-b3{fill:#7a5cf099}"
-    ".kop-b4{fill:#8a879473}"
-    ".kop-s{fill:#e0306f40}"
-    ".kop-s2{fill:#18a87440}"
-    ".kop-s3{fill:#7a5cf040}"
-    ".kop-s4{fill:#8a879440}"
-    ".kop-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
-    ".kop-lt{fill:#7f7c8a;font-size:13px}"
-    ".kop-k{fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
-    ".kop-kd{fill:#8a8794}"
-    ".kop-ka{fill:#8a879424}"
-    ".kop-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
-    ".kop-hp{fill:#e0306f}"
-    ".kop-hn{fill:#7a5cf0}"
-    ".kop-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
-
 void replace_all_to(std::string& out, std::string_view text, std::string_view from, std::string_view to) {
   std::size_t pos = 0;
   for (std::size_t hit; (hit = text.find(from, pos)) != std::string_view::npos; pos = hit + from.size()) {
@@ -67,8 +34,6 @@ void replace_all_to(std::string& out, std::string_view text, std::string_view fr
 }
 
 }  // namespace
-
-std::string_view fig_style_sheet() { return k_style_sheet; }
 
 void fig_xml_escape_to(std::string& out, std::string_view text) {
   for (const char c : text) {
@@ -92,10 +57,11 @@ std::string fig_xml_escape(std::string_view text) {
 std::string fig_svg_document(std::string_view id, std::string_view title, std::string_view caption,
                              std::string_view body, double height) {
   const std::string h = num_format_fixed(std::round(height), 0);
+  const std::string_view sheet = fig_style_sheet();
   std::string clip(id);
   clip += "-k";
   std::string out;
-  out.reserve(body.size() + k_style_sheet.size() + title.size() + caption.size() + 400);
+  out.reserve(body.size() + sheet.size() + title.size() + caption.size() + 400);
   out += "<svg class=\"kop\" viewBox=\"0 0 520 ";
   out += h;
   out += "\" role=\"img\" aria-labelledby=\"";
@@ -106,7 +72,7 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
          "width=\"520\" height=\"";
   out += h;
   out += "\"><style>";
-  out += k_style_sheet;
+  out += sheet;
   out += "</style><title id=\"";
   out += id;
   out += "-t\">";
@@ -122,11 +88,20 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
 }
 
 void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords) {
+  constexpr std::string_view coordinate = "{}", whole = "{:.0}";
   const double* next = coords.begin();
   std::size_t pos = 0;
-  for (std::size_t hit; (hit = pattern.find("{}", pos)) != std::string_view::npos; pos = hit + 2) {
+  for (std::size_t hit; (hit = pattern.find('{', pos)) != std::string_view::npos;) {
+    const std::string_view rest = pattern.substr(hit);
+    const int decimals = rest.starts_with(coordinate) ? 1 : rest.starts_with(whole) ? 0 : -1;
+    if (decimals < 0) {  // a brace of the text itself
+      out.append(pattern, pos, hit + 1 - pos);
+      pos = hit + 1;
+      continue;
+    }
     out.append(pattern, pos, hit - pos);
-    num_format_fixed_to(out, next != coords.end() ? *next++ : 0.0, 1);
+    num_format_fixed_to(out, next != coords.end() ? *next++ : 0.0, decimals);
+    pos = hit + (decimals == 1 ? coordinate : whole).size();
   }
   out.append(pattern, pos);
 }

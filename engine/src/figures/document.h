@@ -1,5 +1,5 @@
-// The figure records and the one SVG document frame around every figure body: the style sheet of `kop-`
-// classes, element ids, escaping, the caption sentences, stacking of panels and the cutting of labels.
+// The figure records and the one SVG document frame around every figure body: the style sheet (from
+// style.h), element ids, escaping, the caption sentences, stacking of panels and the cutting of labels.
 //
 // --- Records ---
 // --- Document ---
@@ -41,9 +41,6 @@ struct FigSketch {
 
 // --- Document ---
 
-// The 32 rules every document carries.
-std::string_view fig_style_sheet();
-
 // "&", "<", ">" and the double quote; the apostrophe stays (every attribute is double-quoted).
 std::string fig_xml_escape(std::string_view text);
 void fig_xml_escape_to(std::string& out, std::string_view text);
@@ -54,7 +51,8 @@ std::string fig_svg_document(std::string_view id, std::string_view title, std::s
                              std::string_view body, double height);
 
 // Appends the pattern with each "{}" replaced by the next number written with one decimal, the form of
-// every coordinate ("NaN" or "inf" when not finite).
+// every coordinate, and each "{:.0}" by the next written whole, the form of the plot frame's edges
+// ("NaN" or "inf" when not finite).
 void fig_fragment(std::string& out, std::string_view pattern, std::initializer_list<double> coords);
 
 // The capability key with every "_" made "-", as ids and slugs carry it.

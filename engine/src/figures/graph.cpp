@@ -14,6 +14,7 @@
 #include "plot_kit.h"
 #include "runtime/text.h"
 #include "solve/coerce.h"
+#include "style.h"
 
 namespace telvar {
 
@@ -159,7 +160,8 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     const FigPlaneRanges r = fig_equal_scale_ranges(x_min, x_max, y_min, y_max);
     for (std::size_t k = 0; k < n; ++k) {
       const std::vector<double>& row = (*coords)[rows_of[k]];
-      at[k] = {96 + 408 * (row[0] - r.x_low) / (r.x_high - r.x_low), 278 - 234 * (row[1] - r.y_low) / (r.y_high - r.y_low)};
+      at[k] = {k_plot_frame.left + k_plot_frame.width() * (row[0] - r.x_low) / (r.x_high - r.x_low),
+               k_plot_frame.bottom - k_plot_frame.height() * (row[1] - r.y_low) / (r.y_high - r.y_low)};
     }
   }
 
@@ -248,8 +250,9 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     const Position p = at[k];
     if (contains(ringed, nodes[k]))
       fig_fragment(body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + 5});
-    body += contains(filled, nodes[k]) ? "<circle class=\"kop-d\"" : "<circle class=\"kop-d4\"";
-    fig_fragment(body, " cx=\"{}\" cy=\"{}\" r=\"", {p.x, p.y});
+    body += "<circle class=\"";
+    body += contains(filled, nodes[k]) ? k_dot_colours.series(0) : k_dot_colours.muted();
+    fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"", {p.x, p.y});
     body += small ? "13" : "9";
     fig_fragment(body, "\"/><text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
     fig_xml_escape_to(body, fig_cut_text(nodes[k], 4));

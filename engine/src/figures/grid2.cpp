@@ -8,6 +8,7 @@
 #include "budget.h"
 #include "charts.h"
 #include "plot_kit.h"
+#include "style.h"
 
 namespace telvar {
 
@@ -18,7 +19,6 @@ constexpr std::uint64_t k_side_min = 5;
 constexpr std::uint64_t k_side_max = 11;
 constexpr std::size_t k_categories_max = 4;
 constexpr std::size_t k_cells_min = 8;
-constexpr std::string_view k_category_class[] = {"kop-b", "kop-b2", "kop-b3", "kop-b4"};
 
 struct Cell {
   std::size_t column;
@@ -87,19 +87,19 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
   }
   if (categories.size() < 2 || recorded.size() < k_cells_min) return std::nullopt;
 
-  const FigAxis x = grid_axis(xs, 96.0, 504.0);
-  const FigAxis y = grid_axis(ys, 278.0, 44.0);
+  const FigAxis x = grid_axis(xs, k_plot_frame.left, k_plot_frame.right);
+  const FigAxis y = grid_axis(ys, k_plot_frame.bottom, k_plot_frame.top);
   std::string body;
   for (const Cell& cell : recorded) {
     const auto [left, right] = cell_edges(xs, cell.column);
     const auto [bottom, top] = cell_edges(ys, cell.row);
-    const double px0 = std::max(fig_axis_map(x, left), 96.0);
-    const double px1 = std::min(fig_axis_map(x, right), 504.0);
-    const double py0 = std::max(fig_axis_map(y, top), 44.0);
-    const double py1 = std::min(fig_axis_map(y, bottom), 278.0);
+    const double px0 = std::max(fig_axis_map(x, left), k_plot_frame.left);
+    const double px1 = std::min(fig_axis_map(x, right), k_plot_frame.right);
+    const double py0 = std::max(fig_axis_map(y, top), k_plot_frame.top);
+    const double py1 = std::min(fig_axis_map(y, bottom), k_plot_frame.bottom);
     if (!(px1 > px0) || !(py1 > py0)) continue;
     body += "<rect class=\"";
-    body += k_category_class[cell.category];
+    body += k_bar_colours.series(cell.category);
     fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {px0, py0, px1 - px0, py1 - py0});
   }
   figkit_axes(body, x, y, fig_axis_label(a), fig_axis_label(b), plan.headline);
@@ -110,7 +110,7 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
                {px, py, px, py});
   std::vector<FigLegendEntry> legend;
   for (std::size_t k = 0; k < categories.size(); ++k)
-    legend.push_back({categories[k], std::string(k_category_class[k])});
+    legend.push_back({categories[k], std::string(k_bar_colours.series(k))});
   fig_legend(body, legend);
 
   const std::string label = fig_capitalize(fig_value_label_or_name(plan.values, *a.text_output));

@@ -31,6 +31,12 @@ double fig_axis_map(const FigAxis& axis, double v) {
 
 namespace {
 
+// The frame's position and size as attributes of a rectangle.
+void frame_rectangle(std::string& body) {
+  fig_fragment(body, " x=\"{:.0}\" y=\"{:.0}\" width=\"{:.0}\" height=\"{:.0}\"",
+               {k_plot_frame.left, k_plot_frame.top, k_plot_frame.width(), k_plot_frame.height()});
+}
+
 int exponent_as_int(double e) {
   if (std::isnan(e)) return 0;
   return static_cast<int>(std::clamp(e, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
@@ -74,9 +80,9 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
     for (const double t : figkit_axis_ticks(*x)) {
       const double px = fig_axis_map(*x, t);
       fig_fragment(body,
-                   "<line class=\"kop-g\" x1=\"{}\" y1=\"44\" x2=\"{}\" y2=\"278\"/>"
+                   "<line class=\"kop-g\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>"
                    "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {px, px, px});
+                   {px, k_plot_frame.top, px, k_plot_frame.bottom, px});
       fig_xml_escape_to(body, num_format_sig(t, 4));
       body += "</text>";
     }
@@ -85,21 +91,24 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
     for (const double t : figkit_axis_ticks(*y)) {
       const double py = fig_axis_map(*y, t);
       fig_fragment(body,
-                   "<line class=\"kop-g\" x1=\"96\" y1=\"{}\" x2=\"504\" y2=\"{}\"/>"
+                   "<line class=\"kop-g\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
                    "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\">",
-                   {py, py, py + 5});
+                   {k_plot_frame.left, py, k_plot_frame.right, py, py + 5});
       fig_xml_escape_to(body, num_format_sig(t, 4));
       body += "</text>";
     }
   }
-  body += "<rect class=\"kop-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  body += "<rect class=\"kop-f\"";
+  frame_rectangle(body);
+  body += "/>";
   if (!x_label.empty()) {
-    body += "<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
+    fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {k_plot_frame.centre_x()});
     fig_xml_escape_to(body, fig_cut_text(x_label, 62));
     body += "</text>";
   }
   if (!y_label.empty()) {
-    body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
+    fig_fragment(body, "<text class=\"kop-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
+                 {k_plot_frame.centre_y()});
     fig_xml_escape_to(body, fig_cut_text(y_label, 34));
     body += "</text>";
   }
@@ -108,9 +117,15 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
 
 // --- Marks and texts ---
 
+void figkit_clip_to_frame(std::string& body) {
+  body += "<clipPath id=\"CLIPID\"><rect";
+  frame_rectangle(body);
+  body += "/></clipPath><g clip-path=\"url(#CLIPID)\">";
+}
+
 void figkit_top_note(std::string& body, std::string_view note) {
   if (note.empty()) return;
-  body += "<text class=\"kop-mt\" x=\"96\" y=\"20\">";
+  fig_fragment(body, "<text class=\"kop-mt\" x=\"{:.0}\" y=\"20\">", {k_plot_frame.left});
   fig_xml_escape_to(body, note);
   body += "</text>";
 }
@@ -124,7 +139,9 @@ void figkit_polyline(std::string& body, double x1, double y1, double x2, double 
 }
 
 void figkit_dashed_link(std::string& body, double x1, double x2) {
-  fig_fragment(body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},84.0 L{},170.0\"/>", {x1, x2});
+  body += "<path class=\"";
+  body += k_line_colours.muted();
+  fig_fragment(body, "\" stroke-dasharray=\"5 4\" d=\"M{},84.0 L{},170.0\"/>", {x1, x2});
 }
 
 void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
@@ -218,8 +235,8 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
   if (!present) return {};
   const double e = std::fabs(m) < std::fabs(big) * 1e-12 ? 0.0 : m;
 
-  const FigAxis xa = padded_axis(x_grid, 96, 504);
-  const FigAxis ya = padded_axis(y_grid, 278, 44);
+  const FigAxis xa = padded_axis(x_grid, k_plot_frame.left, k_plot_frame.right);
+  const FigAxis ya = padded_axis(y_grid, k_plot_frame.bottom, k_plot_frame.top);
   std::string body;
   for (std::size_t i = 0; i < nx; ++i) {
     const auto [x0, x1] = cell_bounds(x_grid, i);
@@ -245,7 +262,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"8\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" "
                "r=\"4\"/>",
                {mx, my, mx, my});
-  body += "<text class=\"kop-lt\" x=\"504\" y=\"37\" text-anchor=\"end\">";
+  fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
   fig_xml_escape_to(body, "light " + num_format_sig(e, 4) + " to dark " + num_format_sig(big, 4));
   body += "</text>";
   return body;

@@ -1,5 +1,5 @@
-// The small drawing operations of every figure body on the 520-wide canvas: axes of the standard plot
-// area (x 96 to 504, y 278 up to 44) with ticks, grid, frame and labels; the note above the plot; single
+// The small drawing operations of every figure body on the 520-wide canvas: axes of the plot frame
+// (style.h) with ticks, grid, frame and labels; the clip to the frame; the note above the plot; single
 // marks; text kept inside the canvas; sampled ranges; the heat grid; and readers of the answer's values.
 // Each appends to a body the caller owns or returns values.
 //
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "solve/answer.h"
+#include "style.h"
 
 namespace telvar {
 
@@ -32,6 +33,14 @@ struct FigAxis {
 
 double fig_axis_map(const FigAxis& axis, double v);
 
+// An axis across the plot frame, left to right, and one up it, bottom to top.
+constexpr FigAxis fig_axis_across(double low, double high, bool logarithmic = false) {
+  return {low, high, k_plot_frame.left, k_plot_frame.right, logarithmic};
+}
+constexpr FigAxis fig_axis_up(double low, double high, bool logarithmic = false) {
+  return {low, high, k_plot_frame.bottom, k_plot_frame.top, logarithmic};
+}
+
 // Steps of 1, 2 or 5 times a power of ten, about five of them, at most 12 ticks; powers of ten on a
 // logarithmic axis.
 std::vector<double> figkit_axis_ticks(const FigAxis& axis);
@@ -42,6 +51,8 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
 
 // --- Marks and texts ---
 
+// Opens a group of marks clipped to the plot frame (clip id "CLIPID"); the caller closes it with "</g>".
+void figkit_clip_to_frame(std::string& body);
 void figkit_top_note(std::string& body, std::string_view note);
 void figkit_key_dot(std::string& body, double x, double y);
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);

@@ -14,6 +14,7 @@
 #include "kinds.h"
 #include "plot_kit.h"
 #include "solve/coerce.h"
+#include "style.h"
 #include "tables.h"
 
 namespace telvar {
@@ -26,7 +27,6 @@ constexpr std::size_t k_answer_squares_max = 40;
 constexpr std::size_t k_input_squares_max = 20;
 constexpr std::size_t k_vectors_drawn_max = 5;
 constexpr std::size_t k_legend_labels_max = 4;
-constexpr std::string_view k_dot_class[] = {"kop-d", "kop-d2", "kop-d3", "kop-d4"};
 
 struct FigSquareSet {
   std::string name;
@@ -162,23 +162,25 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
       for (const FigPoint& p : s.points) e.add(p.x, p.y);
     for (const FigPlaneVector* s : stars) e.add(s->x, s->y);
     const FigPlaneRanges r = fig_equal_scale_ranges(e.x_min, e.x_max, e.y_min, e.y_max);
-    const FigAxis xa{r.x_low, r.x_high, 96, 504, false}, ya{r.y_low, r.y_high, 278, 44, false};
+    const FigAxis xa = fig_axis_across(r.x_low, r.x_high), ya = fig_axis_up(r.y_low, r.y_high);
     auto px = [&](double x) { return fig_axis_map(xa, x); };
     auto py = [&](double y) { return fig_axis_map(ya, y); };
 
     std::string body;
     figkit_axes(body, xa, ya, "First column", "Second column", plan.headline);
-    body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-            "<g clip-path=\"url(#CLIPID)\">";
+    figkit_clip_to_frame(body);
     if (line) {
       std::optional<std::array<double, 4>> ends;
       if (std::fabs(w->y) > 1e-300)
         ends = {r.x_low, -(w->x * r.x_low + *b) / w->y, r.x_high, -(w->x * r.x_high + *b) / w->y};
       else if (std::fabs(w->x) > 1e-300)
         ends = {-*b / w->x, r.y_low, -*b / w->x, r.y_high};
-      if (ends)
-        fig_fragment(body, "<line class=\"kop-c4\" stroke-dasharray=\"6 4\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+      if (ends) {
+        body += "<line class=\"";
+        body += k_line_colours.muted();
+        fig_fragment(body, "\" stroke-dasharray=\"6 4\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
                      {px((*ends)[0]), py((*ends)[1]), px((*ends)[2]), py((*ends)[3])});
+      }
     }
     std::vector<std::string> distinct;
     for (std::size_t i = 0; i < n; ++i) {
@@ -189,7 +191,7 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
         if (k == distinct.size()) distinct.push_back(label);
       }
       body += "<circle class=\"";
-      body += k_dot_class[k % 4];
+      body += k_dot_colours.series(k);
       fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"5\"/>", {px(points[i].x), py(points[i].y)});
     }
     for (const FigSquareSet& s : squares)
@@ -205,7 +207,7 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
     if (colouring && distinct.size() <= k_legend_labels_max) {
       std::vector<FigLegendEntry> legend;
       for (std::size_t k = 0; k < distinct.size(); ++k)
-        legend.push_back({colouring->name + " " + distinct[k], std::string(k_dot_class[k])});
+        legend.push_back({colouring->name + " " + distinct[k], std::string(k_dot_colours.series(k))});
       fig_legend(body, legend);
     }
 
@@ -257,12 +259,10 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
   e.add(0, 0);
   for (const FigPlaneVector& v : vectors) e.add(v.x, v.y);
   const FigPlaneRanges r = fig_equal_scale_ranges(e.x_min, e.x_max, e.y_min, e.y_max);
-  const FigAxis xa{r.x_low, r.x_high, 96, 504, false}, ya{r.y_low, r.y_high, 278, 44, false};
+  const FigAxis xa = fig_axis_across(r.x_low, r.x_high), ya = fig_axis_up(r.y_low, r.y_high);
   std::string body;
   figkit_axes(body, xa, ya, "First entry", "Second entry", plan.headline);
   const double ox = fig_axis_map(xa, 0), oy = fig_axis_map(ya, 0);
-  constexpr std::string_view answer_line[] = {"kop-c", "kop-c2", "kop-c3"};
-  constexpr std::string_view answer_dot[] = {"kop-d", "kop-d2", "kop-d3"};
   std::vector<std::string> items;
   for (std::size_t i = 0; i < vectors.size(); ++i) {
     const FigPlaneVector& v = vectors[i];
@@ -271,9 +271,9 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
     const double width = 7.6 * static_cast<double>(unicode::utf8_count(label));
     const bool start = px + 7 + width <= 516;
     body += "<line class=\"";
-    body += v.answer ? answer_line[i % 3] : "kop-c4";
+    body += v.answer ? k_line_colours.accent(i) : k_line_colours.muted();
     fig_fragment(body, "\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/><circle class=\"", {ox, oy, px, py});
-    body += v.answer ? answer_dot[i % 3] : "kop-d4";
+    body += v.answer ? k_dot_colours.accent(i) : k_dot_colours.muted();
     fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"4.5\"/><text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"",
                  {px, py, start ? px + 7 : std::max(px - 7, width + 4), std::max(py - 7, 16.0)});
     body += start ? "start\">" : "end\">";

@@ -14,6 +14,7 @@
 #include "budget.h"
 #include "charts.h"
 #include "plot_kit.h"
+#include "style.h"
 
 namespace telvar {
 
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::size_t k_traced_max = 4;
 constexpr std::uint64_t k_trace_samples_max = 31;
-constexpr std::string_view k_trace_class[] = {"kop-c", "kop-c2", "kop-c3", "kop-c4"};
 
 bool complex_object(const Json& value) { return value.is_object() && value.find("re") && value.find("im"); }
 
@@ -72,16 +72,17 @@ std::string fig_build_roots(std::span<const FigRootTrace> traces, std::span<cons
   const auto [x_lo, x_hi] = extent(across);
   const auto [y_lo, y_hi] = extent(up);
   const FigPlaneRanges r = fig_equal_scale_ranges(x_lo, x_hi, y_lo, y_hi);
-  const FigAxis x{r.x_low, r.x_high, 96.0, 504.0, false};
-  const FigAxis y{r.y_low, r.y_high, 278.0, 44.0, false};
+  const FigAxis x = fig_axis_across(r.x_low, r.x_high);
+  const FigAxis y = fig_axis_up(r.y_low, r.y_high);
 
   std::string body;
   figkit_axes(body, x, y, "Real part", "Imaginary part", headline);
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-          "<g clip-path=\"url(#CLIPID)\">";
+  figkit_clip_to_frame(body);
   if (unit_circle) {
     const double px0 = fig_axis_map(x, 0.0);
-    fig_fragment(body, "<circle class=\"kop-c4\" stroke-dasharray=\"5 4\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
+    body += "<circle class=\"";
+    body += k_line_colours.muted();
+    fig_fragment(body, "\" stroke-dasharray=\"5 4\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
                  {px0, fig_axis_map(y, 0.0), std::fabs(fig_axis_map(x, 1.0) - px0)});
   }
   for (std::size_t i = 0; i < traces.size(); ++i) {
@@ -91,7 +92,7 @@ std::string fig_build_roots(std::span<const FigRootTrace> traces, std::span<cons
     const std::string d = fig_path_data(line, x, y);
     if (d.empty()) continue;
     body += "<path class=\"";
-    body += k_trace_class[i % 4];
+    body += k_line_colours.series(i);
     body += "\" d=\"" + d + "\"/>";
   }
   body += "</g>";

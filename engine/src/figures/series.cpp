@@ -11,6 +11,7 @@
 #include "charts.h"
 #include "kinds.h"
 #include "plot_kit.h"
+#include "style.h"
 
 namespace telvar {
 
@@ -63,9 +64,6 @@ FigAxis padded_axis(double lo, double hi, double from, double to) {
 }
 
 FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const std::vector<const ListOutput*>& ys) {
-  constexpr std::string_view line_class[] = {"kop-c", "kop-c2", "kop-c3"};
-  constexpr std::string_view dot_class[] = {"kop-d", "kop-d2", "kop-d3"};
-  constexpr std::string_view legend_class[] = {"kop-b", "kop-b2", "kop-b3"};
   const auto [x_lo, x_hi] = std::minmax_element(x.numbers.begin(), x.numbers.end());
   double y_lo = 0, y_hi = 0;
   for (const ListOutput* y : ys)
@@ -73,8 +71,8 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
       y_lo = std::min(y_lo, v);
       y_hi = std::max(y_hi, v);
     }
-  const FigAxis xa = padded_axis(*x_lo, *x_hi, 96, 504);
-  const FigAxis ya = padded_axis(y_lo, y_hi, 278, 44);
+  const FigAxis xa = padded_axis(*x_lo, *x_hi, k_plot_frame.left, k_plot_frame.right);
+  const FigAxis ya = padded_axis(y_lo, y_hi, k_plot_frame.bottom, k_plot_frame.top);
   const std::string x_label = fig_value_label(plan.values, {x.value->name, std::nullopt});
   const std::string y_label =
       ys.size() == 1 ? fig_value_label(plan.values, {ys.front()->value->name, std::nullopt}) : "Value";
@@ -90,17 +88,17 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
     points.reserve(yv.size());
     for (std::size_t i = 0; i < yv.size(); ++i) points.push_back(FigPoint{x.numbers[i], yv[i]});
     body += "<path class=\"";
-    body += line_class[s];
+    body += k_line_colours.accent(s);
     body += "\" d=\"" + fig_path_data(points, xa, ya) + "\"/>";
     for (std::size_t i = 0; i < std::min(points.size(), k_dots_max); ++i) {
       const double px = fig_axis_map(xa, points[i]->x), py = fig_axis_map(ya, points[i]->y);
       if (points.size() <= k_stems_max)
         fig_fragment(body, "<line class=\"kop-g\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {px, y0, px, py});
       body += "<circle class=\"";
-      body += dot_class[s];
+      body += k_dot_colours.accent(s);
       fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"3.5\"/>", {px, py});
     }
-    legend.push_back({ys[s]->value->name, std::string(legend_class[s])});
+    legend.push_back({ys[s]->value->name, std::string(k_bar_colours.accent(s))});
     names.push_back(ys[s]->value->name);
   }
   if (ys.size() >= 2) fig_legend(body, legend);

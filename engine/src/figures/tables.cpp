@@ -9,6 +9,7 @@
 #include "base/num.h"
 #include "document.h"
 #include "plot_kit.h"
+#include "style.h"
 
 namespace telvar {
 
@@ -103,8 +104,9 @@ namespace {
 
 void value_cell(std::string& body, double x, double y, double w, double h, double tx, double ty, double font,
                 double value) {
-  body += value != 0 ? "<rect class=\"kop-b\"" : "<rect class=\"kop-b4\"";
-  fig_fragment(body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h});
+  body += "<rect class=\"";
+  body += value != 0 ? k_bar_colours.series(0) : k_bar_colours.muted();
+  fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, y, w, h});
   sized_text(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"", tx, ty, font,
              num_format_sig(value, 4));
 }

@@ -1,0 +1,62 @@
+#include "style.h"
+
+// --- Style sheet ---
+
+namespace telvar {
+
+namespace {
+
+constexpr std::string_view k_style_sheet =
+    ".kop-g{stroke:#8a879455;stroke-width:1}"
+    ".kop-f{fill:none;stroke:#8a8794}"
+    ".kop-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
+    ".kop-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
+    ".kop-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
+    ".kop-c2,.kop-c3,.kop-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
+    ".kop-c2{stroke:#18a874}"
+    ".kop-c3{stroke:#7a5cf0}"
+    ".kop-c4{stroke:#8a8794;stroke-width:1.8}"
+    ".kop-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
+    ".kop-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
+    ".kop-d{fill:#e0306f}"
+    ".kop-d2{fill:#18a874}"
+    ".kop-d3{fill:#7a5cf0}"
+    ".kop-d4{fill:#8a8794}"
+    ".kop-b{fill:#e0306f99}"
+    ".kop-b2{fill:#18a87499}"
+    ".kop-b3{fill:#7a5cf099}"
+    ".kop-b4{fill:#8a879473}"
+    ".kop-s{fill:#e0306f40}"
+    ".kop-s2{fill:#18a87440}"
+    ".kop-s3{fill:#7a5cf040}"
+    ".kop-s4{fill:#8a879440}"
+    ".kop-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
+    ".kop-lt{fill:#7f7c8a;font-size:13px}"
+    ".kop-k{fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
+    ".kop-kd{fill:#8a8794}"
+    ".kop-ka{fill:#8a879424}"
+    ".kop-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
+    ".kop-hp{fill:#e0306f}"
+    ".kop-hn{fill:#7a5cf0}"
+    ".kop-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
+
+// Every class of the family opens a rule of its own, so that a renamed class cannot lose its colour.
+constexpr bool has_own_rules(const FigColourClasses& family) {
+  for (const std::string_view name : family.classes) {
+    bool found = false;
+    for (std::size_t at = k_style_sheet.find(name); at != std::string_view::npos && !found;
+         at = k_style_sheet.find(name, at + 1))
+      found = at > 0 && k_style_sheet[at - 1] == '.' && k_style_sheet.substr(at + name.size(), 1) == "{";
+    if (!found) return false;
+  }
+  return true;
+}
+
+static_assert(has_own_rules(k_line_colours) && has_own_rules(k_dot_colours) && has_own_rules(k_bar_colours) &&
+              has_own_rules(k_band_colours));
+
+}  // namespace
+
+std::string_view fig_style_sheet() { return k_style_sheet; }
+
+}  // namespace telvar

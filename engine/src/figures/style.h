@@ -1,0 +1,58 @@
+// The look every figure shares, named once: the plot frame on the canvas, the colour classes of the
+// marks, and the style sheet that gives the classes their colours. Figure code, the engine's and the
+// model's, draws with these names and never writes the frame's numbers or a class list out itself.
+//
+// --- Plot frame ---
+// --- Colour classes ---
+// --- Style sheet ---
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace telvar {
+
+// --- Plot frame ---
+
+// The plot area of the 520 x 340 canvas, in SVG units: x runs from `left` to `right`, y from `bottom` up
+// to `top` (SVG's y grows downwards). Axes map onto it; the grid, the frame rectangle and the clip path
+// of the plotted marks follow it. Written into the SVG text as whole numbers.
+struct FigPlotFrame {
+  double left;
+  double right;
+  double top;
+  double bottom;
+
+  constexpr double width() const { return right - left; }
+  constexpr double height() const { return bottom - top; }
+  constexpr double centre_x() const { return (left + right) / 2; }
+  constexpr double centre_y() const { return (top + bottom) / 2; }
+};
+
+inline constexpr FigPlotFrame k_plot_frame{96, 504, 44, 278};
+
+// --- Colour classes ---
+
+// The four classes of one kind of mark: three accent colours (rose, green, violet), then a muted grey
+// that also draws references and what is not highlighted. Series i takes `series(i)`, the four in turn;
+// `accent(i)` skips the grey.
+struct FigColourClasses {
+  std::array<std::string_view, 4> classes;
+
+  constexpr std::string_view series(std::size_t i) const { return classes[i % classes.size()]; }
+  constexpr std::string_view accent(std::size_t i) const { return classes[i % (classes.size() - 1)]; }
+  constexpr std::string_view muted() const { return classes.back(); }
+};
+
+inline constexpr FigColourClasses k_line_colours{{"kop-c", "kop-c2", "kop-c3", "kop-c4"}};  // curves, outlines
+inline constexpr FigColourClasses k_dot_colours{{"kop-d", "kop-d2", "kop-d3", "kop-d4"}};   // filled dots
+inline constexpr FigColourClasses k_bar_colours{{"kop-b", "kop-b2", "kop-b3", "kop-b4"}};   // bars, cells, keys
+inline constexpr FigColourClasses k_band_colours{{"kop-s", "kop-s2", "kop-s3", "kop-s4"}};  // pale bands
+
+// --- Style sheet ---
+
+// The 32 rules of `kop-` classes every document carries; each colour class above has its own.
+std::string_view fig_style_sheet();
+
+}  // namespace telvar
