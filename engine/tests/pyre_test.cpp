@@ -313,7 +313,7 @@ TEST(PyreBudget, RunawayBacktrackingFailsInsteadOfHanging) {
 
 // The compiled (JIT) search runs first; one it gives up on, for its step count or its bounded
 // stack, is run again by the interpreter, whose budget and error hold.
-TEST(SpeedRegex, CompiledSearchFallsBackToTheInterpreter) {
+TEST(PyreFastPath, CompiledSearchFallsBackToTheInterpreter) {
   std::uint32_t jit = 0;
   pcre2_config(PCRE2_CONFIG_JIT, &jit);
   if (!jit) GTEST_SKIP() << "PCRE2 built without JIT";
@@ -331,7 +331,7 @@ TEST(SpeedRegex, CompiledSearchFallsBackToTheInterpreter) {
 
 // A pattern with Unicode classes searches an ASCII text through forms compiled for ASCII texts;
 // answers are those of the Unicode forms, which other texts still take.
-TEST(SpeedRegex, AsciiTextsAnswerAsUnicodeOnes) {
+TEST(PyreFastPath, AsciiTextsAnswerAsUnicodeOnes) {
   expect_calls({
       {R"((\d+)-(\d+))", "search", {s("order abc-12-345 shipped on 2026-12-13")},
        "<re.Match object; span=(10, 16), match='12-345'>"},

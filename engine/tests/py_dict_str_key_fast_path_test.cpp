@@ -1,8 +1,7 @@
 // Str keys looked up in a dict's home slot and past it: texts whose kept hashes are equal must still
 // be told apart by their bytes at every length the inline compare treats apart, and a value replaced
 // in place keeps its kind (a Complex's second word included) and its position, even when it is the
-// slot itself or held only by the value it replaces. Short texts joined by + in a pooled block keep
-// their bytes, counts and charges at every length around the pieces the inline join takes.
+// slot itself or held only by the value it replaces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,11 +13,9 @@
 #include <vector>
 
 #include "py_test_builders.h"
-#include "runtime/arith.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/key_index.h"
-#include "runtime/memory.h"
 #include "runtime/methods.h"
 
 namespace telvar {
@@ -45,7 +42,7 @@ std::pair<std::string, std::string> equal_hash_texts(std::size_t length) {
 // Keys with equal hashes share one chain, the later past the earlier. Each is
 // found by a fresh Str (hash not kept yet) and by one whose hash is kept, through [], get and
 // replacement; a text of the same length and hash that is not a key stays missing.
-TEST(PyDictSpeed, StrKeysWithEqualHashesAtEveryCompareLength) {
+TEST(PyDictStrKeyFastPath, StrKeysWithEqualHashesAtEveryCompareLength) {
   for (const std::size_t length : {3u, 7u, 8u, 16u, 17u}) {
     const auto [a, b] = equal_hash_texts(length);
     SCOPED_TRACE(a + " / " + b);
@@ -89,7 +86,7 @@ TEST(PyDictSpeed, StrKeysWithEqualHashesAtEveryCompareLength) {
 
 // Values of every width moved between Str keys in place, each store swapping into a slot found by
 // the index (CPython's answer for the same statements).
-TEST(PyDictSpeed, ReplacedValuesKeepTheirKind) {
+TEST(PyDictStrKeyFastPath, ReplacedValuesKeepTheirKind) {
   const std::vector<PyValue> values = {I(1), F(2.5), S("x"), C(1.0, 2.0), py_none(), L({I(1)}), I(3), S("yy"),
                                        C(0.0, 2.0), F(0.5)};
   const PyValue d = D({});
@@ -115,7 +112,7 @@ const PyValue& value_slot(const PyValue& dict, std::string_view key) {
 // d[k] = d[k], the value passed as the slot itself, and d[k] = d[k][0], the value held only by the
 // old value, which the store frees; by reference and by move, in a dict whose keys are found in
 // their home slots.
-TEST(PyDictSpeed, StoredValueThatIsTheSlotOrHeldByTheOldValue) {
+TEST(PyDictStrKeyFastPath, StoredValueThatIsTheSlotOrHeldByTheOldValue) {
   const PyValue text = S("kept");
   std::vector<PyPair> pairs;
   for (int i = 0; i < 12; ++i) pairs.emplace_back(S("k" + std::to_string(i)), I(i));
@@ -141,54 +138,6 @@ TEST(PyDictSpeed, StoredValueThatIsTheSlotOrHeldByTheOldValue) {
   }
   EXPECT_EQ(py_repr(d), "{'k0': 0, 'k1': 1, 'k2': 2, 'k3': 'kept', 'k4': 4, 'k5': 'inner', 'k6': 6, 'k7': 7, "
                         "'k8': 8, 'k9': 9, 'k10': 10, 'k11': 11}");
-}
-
-// A text of `bytes` bytes: letters, with one two-byte character when `ascii` is false.
-std::string piece(std::size_t bytes, bool ascii) {
-  std::string text;
-  for (std::size_t i = 0; text.size() < bytes; ++i)
-    text += !ascii && bytes - text.size() >= 2 && i == 1 ? "\xc3\xa9" : std::string(1, static_cast<char>('a' + i % 26));
-  return text;
-}
-
-// Str + Str for pieces on both sides of every length the joins treat apart: the bytes, the count of
-// characters and whether all are ASCII are those of the joined text made whole (CPython's len and
-// isascii of the sum), the bytes charged are the text's, and one byte less of bound fails with
-// MemoryError and charges nothing. Once with the pool's blocks of the result's size all taken, so
-// that the join finds none and goes on through the rules.
-TEST(PyDictSpeed, ShortTextsJoinedAtEveryPieceLength) {
-  const std::uint64_t saved = py_mem_limit();
-  for (const bool drained : {false, true})
-    for (const std::size_t x_len : {0u, 1u, 3u, 15u, 16u, 17u, 43u, 63u, 64u, 65u})
-      for (const std::size_t y_len : {0u, 2u, 8u, 31u, 32u, 33u, 63u, 64u, 100u})
-        for (const bool ascii : {true, false}) {
-          const std::string x = piece(x_len, ascii), y = piece(y_len, true), joined = x + y;
-          SCOPED_TRACE(std::to_string(x_len) + " + " + std::to_string(y_len) + (drained ? ", drained" : ""));
-          const PyValue a = S(x), b = S(y), whole = S(joined);
-          std::vector<PyValue> taken;  // blocks of the result's size held, so the pool has none left
-          if (drained)
-            for (int i = 0; i < 100; ++i) taken.push_back(S(joined));
-          const std::int64_t before = py_mem_live();
-          const std::uint64_t needed = py_mem_text_bytes(joined.size());
-          py_mem_set_limit(static_cast<std::uint64_t>(before) + needed - 1);
-          PyResult failed = py_add(a, b);
-          EXPECT_EQ(py_mem_live(), before);
-          py_mem_set_limit(static_cast<std::uint64_t>(before) + needed);
-          PyResult made = py_add(a, b);
-          py_mem_set_limit(saved);
-          ASSERT_FALSE(failed);
-          EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
-          ASSERT_TRUE(made);
-          EXPECT_EQ(py_mem_live() - before, static_cast<std::int64_t>(needed));
-          ASSERT_TRUE(made->is_str());
-          EXPECT_EQ(made->str_view(), joined);
-          EXPECT_EQ(made->as_str().char_count, whole.as_str().char_count);
-          EXPECT_EQ(made->as_str().is_ascii, whole.as_str().is_ascii);
-          EXPECT_TRUE(py_eq(*made, whole));
-          made = py_none();
-          EXPECT_EQ(py_mem_live(), before);
-        }
-  py_mem_set_limit(saved);
 }
 
 }  // namespace

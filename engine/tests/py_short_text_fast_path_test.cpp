@@ -1,8 +1,8 @@
 // The inline paths of short texts: upper() and lower() map an ASCII text sixteen bytes at a time
-// through its NUL, replace() of one byte by another scans and maps sixteen bytes at a time, and a
-// method is found by its name's slot in a table. Each answer, each end and the bytes charged must be
-// those of the general paths whatever the pool's blocks held before (bytes past a text's NUL are
-// read and written too).
+// through its NUL, replace() of one byte by another scans and maps sixteen bytes at a time, two texts
+// joined by + are written into one pooled block, and a method is found by its name's slot in a table.
+// Each answer, each end and the bytes charged must be those of the general paths whatever the pool's
+// blocks held before (bytes past a text's NUL are read and written too).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/arith.h"
+#include "runtime/compare.h"
 #include "runtime/memory.h"
 #include "runtime/methods.h"
 #include "py_test_builders.h"
@@ -57,7 +58,7 @@ void expect_text(const PyResult& r, const std::string& expected, std::size_t cha
   EXPECT_EQ(s.is_ascii, ascii) << what;
 }
 
-TEST(PyStrSpeed, CaseOfAsciiTextsOfEveryLength) {
+TEST(PyShortTextFastPath, CaseOfAsciiTextsOfEveryLength) {
   for (const std::size_t n : lengths()) {
     for (const std::string& text : {ascii_text(n, 0), ascii_text(n, 60), std::string(n, '\0')}) {
       std::string upper = text, lower = text;
@@ -77,7 +78,7 @@ TEST(PyStrSpeed, CaseOfAsciiTextsOfEveryLength) {
   }
 }
 
-TEST(PyStrSpeed, ReplaceOfOneByteAtEveryPlace) {
+TEST(PyShortTextFastPath, ReplaceOfOneByteAtEveryPlace) {
   for (const std::size_t n : lengths()) {
     std::vector<std::size_t> places = {0, n / 2, 15, 16, 17, 31, 32, 33};
     if (n > 0) places.push_back(n - 1);
@@ -110,7 +111,7 @@ TEST(PyStrSpeed, ReplaceOfOneByteAtEveryPlace) {
 
 // Every place of the byte changes, the result keeps the receiver's characters and their count, and
 // a replacement by the same byte still makes a new text.
-TEST(PyStrSpeed, ReplaceKeepsCharactersOfEveryKind) {
+TEST(PyShortTextFastPath, ReplaceKeepsCharactersOfEveryKind) {
   const struct {
     const char* text;
     const char* from;
@@ -134,7 +135,7 @@ TEST(PyStrSpeed, ReplaceKeepsCharactersOfEveryKind) {
 
 // The bound is asked only when the byte is found: one byte short of the result fails with
 // MemoryError and charges nothing; an absent byte still answers the receiver.
-TEST(PyStrSpeed, ReplaceMemoryErrorAtTheSameBound) {
+TEST(PyShortTextFastPath, ReplaceMemoryErrorAtTheSameBound) {
   const std::uint64_t saved = py_mem_limit();
   const PyValue receiver = S("the quick brown fox jumps over the lazy dog");
   const std::vector<PyValue> present = {S("o"), S("0")}, absent_args = {S("#"), S("0")};
@@ -157,7 +158,7 @@ TEST(PyStrSpeed, ReplaceMemoryErrorAtTheSameBound) {
 
 // Joining two short texts asks the bound and charges in one step: one byte short of the result fails
 // with MemoryError and charges nothing, the exact bound answers and charges the result's bytes.
-TEST(PyStrSpeed, JoinMemoryErrorAtTheSameBound) {
+TEST(PyShortTextFastPath, JoinMemoryErrorAtTheSameBound) {
   const std::uint64_t saved = py_mem_limit();
   const PyValue left = S("the quick brown fox"), right = S(" jumps");
   // Blocks of the result's size in the pool, so that the join takes its inline path.
@@ -179,8 +180,56 @@ TEST(PyStrSpeed, JoinMemoryErrorAtTheSameBound) {
   EXPECT_EQ(after_made, before + static_cast<std::int64_t>(needed));
 }
 
+// A text of `bytes` bytes: letters, with one two-byte character when `ascii` is false.
+std::string piece(std::size_t bytes, bool ascii) {
+  std::string text;
+  for (std::size_t i = 0; text.size() < bytes; ++i)
+    text += !ascii && bytes - text.size() >= 2 && i == 1 ? "\xc3\xa9" : std::string(1, static_cast<char>('a' + i % 26));
+  return text;
+}
+
+// Str + Str for pieces on both sides of every length the joins treat apart: the bytes, the count of
+// characters and whether all are ASCII are those of the joined text made whole (CPython's len and
+// isascii of the sum), the bytes charged are the text's, and one byte less of bound fails with
+// MemoryError and charges nothing. Once with the pool's blocks of the result's size all taken, so
+// that the join finds none and goes on through the rules.
+TEST(PyShortTextFastPath, ShortTextsJoinedAtEveryPieceLength) {
+  const std::uint64_t saved = py_mem_limit();
+  for (const bool drained : {false, true})
+    for (const std::size_t x_len : {0u, 1u, 3u, 15u, 16u, 17u, 43u, 63u, 64u, 65u})
+      for (const std::size_t y_len : {0u, 2u, 8u, 31u, 32u, 33u, 63u, 64u, 100u})
+        for (const bool ascii : {true, false}) {
+          const std::string x = piece(x_len, ascii), y = piece(y_len, true), joined = x + y;
+          SCOPED_TRACE(std::to_string(x_len) + " + " + std::to_string(y_len) + (drained ? ", drained" : ""));
+          const PyValue a = S(x), b = S(y), whole = S(joined);
+          std::vector<PyValue> taken;  // blocks of the result's size held, so the pool has none left
+          if (drained)
+            for (int i = 0; i < 100; ++i) taken.push_back(S(joined));
+          const std::int64_t before = py_mem_live();
+          const std::uint64_t needed = py_mem_text_bytes(joined.size());
+          py_mem_set_limit(static_cast<std::uint64_t>(before) + needed - 1);
+          PyResult failed = py_add(a, b);
+          EXPECT_EQ(py_mem_live(), before);
+          py_mem_set_limit(static_cast<std::uint64_t>(before) + needed);
+          PyResult made = py_add(a, b);
+          py_mem_set_limit(saved);
+          ASSERT_FALSE(failed);
+          EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
+          ASSERT_TRUE(made);
+          EXPECT_EQ(py_mem_live() - before, static_cast<std::int64_t>(needed));
+          ASSERT_TRUE(made->is_str());
+          EXPECT_EQ(made->str_view(), joined);
+          EXPECT_EQ(made->as_str().char_count, whole.as_str().char_count);
+          EXPECT_EQ(made->as_str().is_ascii, whole.as_str().is_ascii);
+          EXPECT_TRUE(py_eq(*made, whole));
+          made = py_none();
+          EXPECT_EQ(py_mem_live(), before);
+        }
+  py_mem_set_limit(saved);
+}
+
 // Names that share a known name's first bytes, its length, or its slot's first word.
-TEST(PyStrSpeed, NearNamesAreUnsupported) {
+TEST(PyShortTextFastPath, NearNamesAreUnsupported) {
   const std::string names[] = {
       "uppe",        "upperr",      std::string("find\0", 5), std::string("\0", 1), "Find",       "isdigits",
       "endswitH",    "endswith_",   "translat",               "translatee",         "translatE",  "capitalizx",

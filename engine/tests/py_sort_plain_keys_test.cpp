@@ -45,7 +45,7 @@ std::vector<std::string> sorted_texts(const std::vector<PyValue>& items) {
   return out;
 }
 
-TEST(PySortSpeed, IntListsInValueOrder) {
+TEST(PySortPlainKeys, IntListsInValueOrder) {
   std::mt19937_64 rng(35);
   const auto below = [&rng](std::uint64_t n) { return static_cast<std::int64_t>(rng() % n); };
   const std::pair<const char*, std::function<std::int64_t(std::size_t, std::size_t)>> shapes[] = {
@@ -83,7 +83,7 @@ TEST(PySortSpeed, IntListsInValueOrder) {
   }
 }
 
-TEST(PySortSpeed, FloatListsInValueOrderWithZerosInTheirOrder) {
+TEST(PySortPlainKeys, FloatListsInValueOrderWithZerosInTheirOrder) {
   std::mt19937_64 rng(53);
   const auto below = [&rng](std::uint64_t n) { return static_cast<std::int64_t>(rng() % n); };
   const double specials[] = {0.0, -0.0, 1.0, -1.0, 5e-324, -5e-324, inf, -inf, 1.7976931348623157e308};
@@ -120,7 +120,7 @@ TEST(PySortSpeed, FloatListsInValueOrderWithZerosInTheirOrder) {
 
 // Texts in code-point order, which for UTF-8 is byte order (CPython's sorted() agrees, as the first
 // row shows), equal texts in their order: the result must hold the very items of a stable sort.
-TEST(PySortSpeed, TextListsInCodePointOrderWithEqualTextsInTheirOrder) {
+TEST(PySortPlainKeys, TextListsInCodePointOrderWithEqualTextsInTheirOrder) {
   const PyResult few = py_sorted(L({S("b"), S("a\xc3\xa9"), S("a"), S(""), S("ab"), S(std::string_view("a\0", 2)), S("\xe2\x82\xac"),
                                     S("\xf0\x9f\x98\x80"), S("a\x7f"), S("a\xc3\xbf")}),
                                  false);
@@ -183,7 +183,7 @@ TEST(PySortSpeed, TextListsInCodePointOrderWithEqualTextsInTheirOrder) {
 
 // Lists that are not all plain Ints or all Floats without a NaN keep the general path's outcome,
 // past the size where numbers are spread too; texts from CPython.
-TEST(PySortSpeed, OtherListsKeepTheGeneralPath) {
+TEST(PySortPlainKeys, OtherListsKeepTheGeneralPath) {
   const auto many = [](std::vector<PyValue> tail) {
     std::vector<PyValue> items;
     for (int i = 0; i < 70; ++i) items.push_back(I((i * 37) % 70 + 10));
@@ -220,7 +220,7 @@ TEST(PySortSpeed, OtherListsKeepTheGeneralPath) {
 }
 
 // sorted() of a tuple and with reverse=True, over a list long enough to be spread.
-TEST(PySortSpeed, TuplesAndReverse) {
+TEST(PySortPlainKeys, TuplesAndReverse) {
   std::vector<PyValue> items;
   std::string ascending = "[", descending;
   for (int i = 0; i < 100; ++i) {

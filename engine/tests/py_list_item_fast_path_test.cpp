@@ -1,6 +1,7 @@
 // A List store takes the stored value by reference or by move: the value may be the very slot it
-// replaces, or be held only by the item it replaces, and must survive either way. Item access finds
-// an index in range by its byte offset, so indices whose offset overflows or wraps must still miss.
+// replaces, or be held only by the item it replaces, and must survive either way; the copy and release
+// of the stored values tell the shared kinds by one compare. Item access finds an index in range by its
+// byte offset, so indices whose offset overflows or wraps must still miss.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,7 +23,7 @@ using namespace test_support;
 // The item at `i`, read without a borrow (as a caller holding a reference into the list would).
 const PyValue& slot(const PyValue& list, std::size_t i) { return list.payload<PyList>().items[i]; }
 
-TEST(PyOpSpeed, StoredValueThatIsTheSlotOrHeldByTheOldItem) {
+TEST(PyListItemFastPath, StoredValueThatIsTheSlotOrHeldByTheOldItem) {
   const PyValue text = S("kept");
   // list[0] = list[0], the value passed as the slot itself: both forms keep the item and its count.
   const PyValue same = L({text, I(1)});
@@ -48,7 +49,7 @@ TEST(PyOpSpeed, StoredValueThatIsTheSlotOrHeldByTheOldItem) {
 // Values of every width stored over one another in a list, by reference to another item and by
 // move: each keeps its kind (a Complex its second word, over an item that had none) and a shared
 // value its count (CPython's answer for the same statements).
-TEST(PyOpSpeed, StoredValuesOfEveryKindOverOneAnother) {
+TEST(PyListItemFastPath, StoredValuesOfEveryKindOverOneAnother) {
   const PyValue text = S("x");
   const std::vector<PyValue> values = {I(1), F(2.5), text, C(1.0, 2.0), py_none(), L({I(1)}), I(3), S("yy"),
                                        C(0.0, 2.0), F(0.5)};
@@ -71,7 +72,7 @@ TEST(PyOpSpeed, StoredValuesOfEveryKindOverOneAnother) {
 // A value's copy and release find the shared kinds (BigInt to Mpf) by one compare, past which
 // lie NoValue and a failed result's tag, which have no count: each kind at those edges copied,
 // moved, stored over another and dropped, in a value and in a result, keeps the right counts.
-TEST(PyOpSpeed, KindsAtTheEdgesOfTheSharedOnesKeepTheirCounts) {
+TEST(PyValueCopyFastPath, KindsAtTheEdgesOfTheSharedOnesKeepTheirCounts) {
   const std::vector<PyValue> shared = {pow2(100), Fr(1, 3), S("s"), mpf_of(0.5), poly({1, 2})};
   const std::vector<PyValue> inline_kinds = {C(1.0, 2.0), F(0.5), PyValue::no_value(), py_none()};
   for (const PyValue& v : shared) {
@@ -110,7 +111,7 @@ TEST(PyOpSpeed, KindsAtTheEdgesOfTheSharedOnesKeepTheirCounts) {
 // Indices at the ends of the range and past them, and those whose offset in bytes (24 per item) is
 // near or past 2**63 or wraps past 2**64 to a small number; CPython answers the same (an
 // IndexError wherever this gives Index).
-TEST(PyOpSpeed, IndexAtTheEdgesOfTheRangeAndOfTheByteOffset) {
+TEST(PyListItemFastPath, IndexAtTheEdgesOfTheRangeAndOfTheByteOffset) {
   constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
   struct Case {
     std::int64_t index;

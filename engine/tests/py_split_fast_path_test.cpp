@@ -50,7 +50,7 @@ std::int64_t charged(const PyValue& list) {
   return bytes;
 }
 
-TEST(PySplitSpeed, WordsTheirEndsAndTheirBytes) {
+TEST(PySplitFastPath, WordsTheirEndsAndTheirBytes) {
   for (const std::string& text : texts()) {
     const std::vector<std::string> expected = ascii_words(text);
     const std::int64_t before = py_mem_live();
@@ -74,7 +74,7 @@ TEST(PySplitSpeed, WordsTheirEndsAndTheirBytes) {
 
 // The bound is asked once, for all the words and the list, before anything is made: one byte less
 // than they take fails with MemoryError and charges nothing.
-TEST(PySplitSpeed, MemoryErrorAtTheSameBound) {
+TEST(PySplitFastPath, MemoryErrorAtTheSameBound) {
   const std::uint64_t saved = py_mem_limit();
   for (const std::string text : {"the quick brown fox jumps over the lazy dog",
                                  "  seventy-one bytes of text with sixteen-byte-long words, over sixty-four"}) {
@@ -98,7 +98,7 @@ TEST(PySplitSpeed, MemoryErrorAtTheSameBound) {
 
 // A List going away refunds exactly what its items were charged, texts held elsewhere too stay
 // whole, and every other kind of item is released in its turn.
-TEST(PySplitSpeed, ListOfTextsAndOtherItemsGoesAway) {
+TEST(PySplitFastPath, ListOfTextsAndOtherItemsGoesAway) {
   const std::int64_t before = py_mem_live();
   {
     const PyValue kept = S("held by a name as well");
@@ -123,7 +123,7 @@ TEST(PySplitSpeed, ListOfTextsAndOtherItemsGoesAway) {
 // Lists of short words going away one after another hand back more blocks of one size than the pool
 // keeps, so some of a list's words go to the allocator: every word made afterwards is still whole
 // and apart from the others, and the bytes come back.
-TEST(PySplitSpeed, MoreWordsThanThePoolKeeps) {
+TEST(PySplitFastPath, MoreWordsThanThePoolKeeps) {
   const std::string text = "the quick brown fox jumps over the lazy dog";
   const std::vector<std::string> expected = ascii_words(text);
   const PyValue receiver = S(text);
