@@ -20,9 +20,9 @@ constexpr std::size_t compute_arity(R (*)(P...)) {
 }  // namespace detail
 
 struct ProcedureRow {
-  std::string_view key;          // the capability's id in the pack
-  std::size_t parameters = 0;    // of the compute
-  std::size_t fixed_texts = 0;   // passed after the pack's inputs, in the order written
+  std::string_view key;         // the capability's id in the pack
+  std::size_t parameters = 0;   // of the compute
+  std::size_t fixed_texts = 0;  // passed after the pack's inputs, in the order written
 };
 
 // The row of `Compute` for the capability `key`, with `fixed_texts` (string literals) passed after the
