@@ -52,7 +52,7 @@ ProcedureResult closest(const Coerced& network, std::vector<double> facilities) 
   return run("orv_closest_facility", {{"edges", network}, {"facilities", vec(std::move(facilities))}});
 }
 
-TEST(Networks1ClosestFacility, WorkedCases) {
+TEST(NetworksClosestFacility, WorkedCases) {
   struct Case {
     const char* edges;
     std::vector<double> facilities;
@@ -79,7 +79,7 @@ TEST(Networks1ClosestFacility, WorkedCases) {
   for (const Case& c : cases) EXPECT_EQ(all_out(closest(edges(c.edges), c.facilities)), c.outputs) << c.edges;
 }
 
-TEST(Networks1ClosestFacility, MatchesNetworkxOnAFortyNodeNetwork) {
+TEST(NetworksClosestFacility, MatchesNetworkxOnAFortyNodeNetwork) {
   // networkx: the nearest facility of every node and the mean distance.
   struct Case {
     std::vector<double> facilities;
@@ -104,7 +104,7 @@ TEST(Networks1ClosestFacility, MatchesNetworkxOnAFortyNodeNetwork) {
   }
 }
 
-TEST(Networks1ClosestFacility, RefusalsInTheirOrder) {
+TEST(NetworksClosestFacility, RefusalsInTheirOrder) {
   struct Case {
     const char* edges;
     std::vector<double> facilities;
@@ -138,7 +138,7 @@ ProcedureResult area(const Coerced& network, double source, double cutoff) {
   return run("orv_service_area", {{"edges", network}, {"source", num(source)}, {"cutoff", num(cutoff)}});
 }
 
-TEST(Networks1ServiceArea, WorkedCases) {
+TEST(NetworksServiceArea, WorkedCases) {
   struct Case {
     const char* edges;
     double source, cutoff;
@@ -168,7 +168,7 @@ TEST(Networks1ServiceArea, WorkedCases) {
             "reachable=[2.0,12.0,14.0,20.0,21.0,22.0,32.0,33.0,34.0] count=9.0 farthest=8.7");
 }
 
-TEST(Networks1ServiceArea, RefusalsInTheirOrder) {
+TEST(NetworksServiceArea, RefusalsInTheirOrder) {
   struct Case {
     const char* edges;
     double source, cutoff;
@@ -197,7 +197,7 @@ TEST(Networks1ServiceArea, RefusalsInTheirOrder) {
 
 ProcedureResult shimbel(const Coerced& network) { return run("orv_shimbel_index", {{"edges", network}}); }
 
-TEST(Networks1Shimbel, WorkedCases) {
+TEST(NetworksShimbel, WorkedCases) {
   struct Case {
     const char* edges;
     const char* outputs;
@@ -222,7 +222,7 @@ TEST(Networks1Shimbel, WorkedCases) {
             "most_accessible=2.0");
 }
 
-TEST(Networks1Shimbel, Refusals) {
+TEST(NetworksShimbel, Refusals) {
   const char* const disconnected = "the network must be connected (every node numbered 0 .. n-1 must be reachable)";
   EXPECT_EQ(error_of(shimbel(edges("0-1 1; 2-3 1"))), disconnected);
   EXPECT_EQ(error_of(shimbel(edges("0-2 1"))), disconnected);  // node 1 is isolated
@@ -231,7 +231,7 @@ TEST(Networks1Shimbel, Refusals) {
 
 // --- Through the solve ---
 
-TEST(Networks1Solve, AnswersAndMessages) {
+TEST(NetworksPathsSolve, AnswersAndMessages) {
   struct Case {
     const char* request;
     const char* verdict;
@@ -265,7 +265,7 @@ TEST(Networks1Solve, AnswersAndMessages) {
   for (const Case& c : cases) EXPECT_EQ(verdict(c.request), c.verdict) << c.request;
 }
 
-TEST(Networks1Solve, DocumentedFormsAndTheirChecksSolve) {
+TEST(NetworksPathsSolve, DocumentedFormsAndTheirChecksSolve) {
   EXPECT_EQ(solve_documented_forms({"orv_closest_facility", "orv_service_area", "orv_shimbel_index"}),
             (std::map<std::string, int>{{"orv_closest_facility", 2}, {"orv_service_area", 2},
                                         {"orv_shimbel_index", 2}}));

@@ -37,7 +37,7 @@ std::string parse(std::initializer_list<CoercedEdge> edges, const V& node_count 
 
 constexpr const char* k_node_message = "a node must be a whole number (nodes are numbered 0 .. n-1)";
 
-TEST(Networks1Input, NetworksFromEdgeLists) {
+TEST(NetworksInput, NetworksFromEdgeLists) {
   EXPECT_EQ(parse({{"0", "1", 4.5}}), "[[(1, 4.5)], [(0, 4.5)]]");
   // Node 1 is named by no edge: an isolated node.
   EXPECT_EQ(parse({{"0", "2", 1.0}}), "[[(2, 1.0)], [], [(0, 1.0)]]");
@@ -49,7 +49,7 @@ TEST(Networks1Input, NetworksFromEdgeLists) {
   EXPECT_EQ(run([] { return len(orv_parse_edges(edge_list({{"0", "499", 1.0}}), V())); }), "500");
 }
 
-TEST(Networks1Input, RefusalsInTheirOrder) {
+TEST(NetworksInput, RefusalsInTheirOrder) {
   struct Case {
     std::initializer_list<CoercedEdge> edges;
     V node_count;
@@ -81,7 +81,7 @@ TEST(Networks1Input, RefusalsInTheirOrder) {
   EXPECT_EQ(parse({{"0", huge, 1.0}}).substr(0, 26), "Exceeds the limit (4300 di");
 }
 
-TEST(Networks1Input, NodeNumbers) {
+TEST(NetworksInput, NodeNumbers) {
   const auto node = [](const V& value) { return run([&] { return orv_node_number(value, "a node"); }); };
   EXPECT_EQ(node(V::str(" 7 ")), "7");
   EXPECT_EQ(node(V::str("007")), "7");
@@ -96,7 +96,7 @@ std::string distances(std::initializer_list<CoercedEdge> edges, int source) {
   return run([&] { return orv_shortest_paths(orv_parse_edges(edge_list(edges), V()), V(source)); });
 }
 
-TEST(Networks1ShortestPaths, Distances) {
+TEST(NetworksShortestPaths, Distances) {
   const std::initializer_list<CoercedEdge> five = {
       {"0", "1", 2.0}, {"1", "2", 3.0}, {"0", "2", 6.0}, {"2", "3", 1.0}, {"3", "4", 4.0}};
   EXPECT_EQ(distances(five, 0), "[0.0, 2.0, 5.0, 6.0, 10.0]");
@@ -113,7 +113,7 @@ TEST(Networks1ShortestPaths, Distances) {
             "[0.0, 1.0, 2.0, 3.0]");
 }
 
-TEST(Networks1ShortestPaths, DistanceMatrix) {
+TEST(NetworksShortestPaths, DistanceMatrix) {
   EXPECT_EQ(run([] { return orv_all_pairs_distances(orv_parse_edges(edge_list({{"0", "1", 4.5}}), V())); }),
             "[[0.0, 4.5], [4.5, 0.0]]");
   EXPECT_EQ(run([] {

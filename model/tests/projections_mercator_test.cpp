@@ -32,7 +32,7 @@ ProcedureResult forward(double lat, double lon, double lon0 = 0, double lat_ts =
                                       {"ellipsoid", text(ellipsoid)}});
 }
 
-TEST(Projections1Mercator, ForwardMatchesProj) {
+TEST(ProjectionsMercator, ForwardMatchesProj) {
   struct Case {
     double lat, lon, lon0, lat_ts;
     const char* ellipsoid;
@@ -57,7 +57,7 @@ TEST(Projections1Mercator, ForwardMatchesProj) {
   }
 }
 
-TEST(Projections1Mercator, ForwardEdges) {
+TEST(ProjectionsMercator, ForwardEdges) {
   // On the equator at the central meridian every output is +0.0, also for lat = -0.0.
   for (double lat : {0.0, -0.0}) {
     const ProcedureResult r = forward(lat, 20, 20);
@@ -84,7 +84,7 @@ TEST(Projections1Mercator, ForwardEdges) {
   EXPECT_EQ(std::strtod(text, nullptr), y);
 }
 
-TEST(Projections1Mercator, ForwardRefusesInputsInOrder) {
+TEST(ProjectionsMercator, ForwardRefusesInputsInOrder) {
   struct Case {
     double lat, lon, lon0, lat_ts;
     const char* ellipsoid;
@@ -120,7 +120,7 @@ ProcedureResult inverse(double x, double y, double lon0 = 0, double lat_ts = 0, 
                                       {"ellipsoid", text(ellipsoid)}});
 }
 
-TEST(Projections1Mercator, InverseMatchesProj) {
+TEST(ProjectionsMercator, InverseMatchesProj) {
   struct Case {
     double x, y, lon0, lat_ts;
     const char* ellipsoid;
@@ -141,7 +141,7 @@ TEST(Projections1Mercator, InverseMatchesProj) {
   }
 }
 
-TEST(Projections1Mercator, InverseUndoesTheForward) {
+TEST(ProjectionsMercator, InverseUndoesTheForward) {
   struct Point {
     double lat, lon, lon0, lat_ts;
     const char* ellipsoid;
@@ -163,7 +163,7 @@ TEST(Projections1Mercator, InverseUndoesTheForward) {
   EXPECT_EQ(out(inverse(0, 0, 0), "lat"), 0.0);
 }
 
-TEST(Projections1Mercator, InverseLimitsAndRefusals) {
+TEST(ProjectionsMercator, InverseLimitsAndRefusals) {
   const double a = 6378137.0;
   const double deg = 0.017453292519943295;
   // Both limits are themselves accepted (lat_ts = 0, so k0 = 1).

@@ -51,7 +51,7 @@ const std::set<std::string> k_keys = {"orv_mercator_forward",     "orv_mercator_
                                       "orv_web_map_tile",         "orv_transverse_mercator_forward",
                                       "orv_utm_forward",          "orv_utm_inverse"};
 
-TEST(Projections1Solve, DocumentedQuestionsAndTheirChecksSolve) {
+TEST(ProjectionsMercatorAndUtmSolve, DocumentedQuestionsAndTheirChecksSolve) {
   std::set<std::string> solved_keys;
   for (const Json& form : model_get().forms) {
     const Json* key = form.find("key");
@@ -66,7 +66,7 @@ TEST(Projections1Solve, DocumentedQuestionsAndTheirChecksSolve) {
   EXPECT_EQ(solved_keys, k_keys);
 }
 
-TEST(Projections1Solve, AnswersOfTheWorkedCases) {
+TEST(ProjectionsMercatorAndUtmSolve, AnswersOfTheWorkedCases) {
   struct Case {
     const char* key;
     const char* inputs;
@@ -102,7 +102,7 @@ TEST(Projections1Solve, AnswersOfTheWorkedCases) {
   }
 }
 
-TEST(Projections1Solve, RefusalsCarryTheMessage) {
+TEST(ProjectionsMercatorAndUtmSolve, RefusalsCarryTheMessage) {
   struct Case {
     const char* key;
     const char* inputs;

@@ -50,7 +50,7 @@ ProcedureResult tm(const TmInputs& in) {
                                                  {"FN", num(in.FN)}});
 }
 
-TEST(Projections1TransverseMercator, MatchesGeographicLib) {
+TEST(ProjectionsTransverseMercator, MatchesGeographicLib) {
   struct Case {
     TmInputs in;
     double x, y, k, gamma;
@@ -79,7 +79,7 @@ TEST(Projections1TransverseMercator, MatchesGeographicLib) {
   }
 }
 
-TEST(Projections1TransverseMercator, OriginAndDefaults) {
+TEST(ProjectionsTransverseMercator, OriginAndDefaults) {
   // At the origin: x = FE, y = FN, k = k0 and gamma = +0.0.
   const ProcedureResult r = tm({48.5, 7.25, 48.5, 7.25, 0.9999, "GRS80", 300000, 5000000});
   EXPECT_EQ(out(r, "x"), 300000.0);
@@ -104,7 +104,7 @@ TEST(Projections1TransverseMercator, OriginAndDefaults) {
   EXPECT_EQ(output_names(tm({0, 0, 89.9, 0, 1, "WGS84", 0, 0})), "x y k gamma");
 }
 
-TEST(Projections1TransverseMercator, RefusesInputsInOrder) {
+TEST(ProjectionsTransverseMercator, RefusesInputsInOrder) {
   struct Case {
     TmInputs in;
     const char* message;
@@ -140,7 +140,7 @@ ProcedureResult utm(double lat, double lon, const char* ellipsoid = "WGS84") {
   return run("orv_utm_forward", {{"lat", num(lat)}, {"lon", num(lon)}, {"ellipsoid", text(ellipsoid)}});
 }
 
-TEST(Projections1UtmForward, MatchesGeographicLib) {
+TEST(ProjectionsUtmForward, MatchesGeographicLib) {
   struct Case {
     double lat, lon;
     const char* ellipsoid;
@@ -169,7 +169,7 @@ TEST(Projections1UtmForward, MatchesGeographicLib) {
   }
 }
 
-TEST(Projections1UtmForward, EquatorOnTheCentralMeridianAndRefusals) {
+TEST(ProjectionsUtmForward, EquatorOnTheCentralMeridianAndRefusals) {
   const ProcedureResult r = utm(0, -3);
   EXPECT_EQ(out(r, "easting"), 500000.0);
   EXPECT_EQ(out(r, "northing"), 0.0);
@@ -213,7 +213,7 @@ ProcedureResult utm_inverse(double easting, double northing, std::int64_t zone, 
   return utm_inverse(easting, northing, Coerced::integer(zone), hemisphere, ellipsoid);
 }
 
-TEST(Projections1UtmInverse, MatchesGeographicLib) {
+TEST(ProjectionsUtmInverse, MatchesGeographicLib) {
   struct Case {
     double easting, northing;
     int zone;
@@ -244,7 +244,7 @@ TEST(Projections1UtmInverse, MatchesGeographicLib) {
   EXPECT_NEAR(out(r, "lon"), 18.4, 1e-9);
 }
 
-TEST(Projections1UtmInverse, RefusesInputsInOrder) {
+TEST(ProjectionsUtmInverse, RefusesInputsInOrder) {
   // The range test passes northing 0 to 10000 km in either hemisphere; the latitude test comes last.
   EXPECT_EQ(output_names(utm_inverse(500000, 10000000, 31, "S")), "lat lon");
   struct Case {

@@ -28,7 +28,7 @@ ProcedureResult forward(double lat, double lon) {
   return run("orv_web_mercator_forward", {{"lat", num(lat)}, {"lon", num(lon)}});
 }
 
-TEST(Projections1WebMercator, ForwardMatchesProj) {
+TEST(ProjectionsWebMercator, ForwardMatchesProj) {
   struct Case {
     double lat, lon, x, y;
   };
@@ -49,7 +49,7 @@ TEST(Projections1WebMercator, ForwardMatchesProj) {
   }
 }
 
-TEST(Projections1WebMercator, ForwardEdgesAndRefusals) {
+TEST(ProjectionsWebMercator, ForwardEdgesAndRefusals) {
   EXPECT_EQ(out(forward(0, 0), "x"), 0.0);
   EXPECT_FALSE(std::signbit(out(forward(-0.0, -0.0), "y")));
   // 180, -180 and 540 are one meridian, wrapped to +180: x = +h at 12 significant digits.
@@ -76,7 +76,7 @@ ProcedureResult inverse(double x, double y) {
   return run("orv_web_mercator_inverse", {{"x", num(x)}, {"y", num(y)}});
 }
 
-TEST(Projections1WebMercator, InverseMatchesProj) {
+TEST(ProjectionsWebMercator, InverseMatchesProj) {
   struct Case {
     double x, y, lat, lon;
   };
@@ -100,7 +100,7 @@ TEST(Projections1WebMercator, InverseMatchesProj) {
   EXPECT_NEAR(out(r, "lon"), 20.25, 1e-9);
 }
 
-TEST(Projections1WebMercator, InverseKeepsToTheSquare) {
+TEST(ProjectionsWebMercator, InverseKeepsToTheSquare) {
   // x = h is the antimeridian; y may exceed h by 1e-4 of it (about 85.05268 degrees).
   EXPECT_EQ(out(inverse(k_half_width, 0), "lon"), 180.0);
   EXPECT_EQ(out(inverse(-k_half_width, 0), "lon"), -180.0);
@@ -135,7 +135,7 @@ std::string quadkey(const ProcedureResult& r) {
   return "<no quadkey>";
 }
 
-TEST(Projections1WebMapTile, MatchesTheSlippyMapFormulas) {
+TEST(ProjectionsWebMapTile, MatchesTheSlippyMapFormulas) {
   struct Case {
     double lat, lon;
     int zoom;
@@ -164,7 +164,7 @@ TEST(Projections1WebMapTile, MatchesTheSlippyMapFormulas) {
   }
 }
 
-TEST(Projections1WebMapTile, EdgesAndNesting) {
+TEST(ProjectionsWebMapTile, EdgesAndNesting) {
   // Both 180 and -180 fall in the last column.
   for (double lon : {180.0, -180.0}) EXPECT_EQ(out(tile(10, lon, 5), "tile_x"), 31.0) << lon;
   // A tile's quadkey begins with its parent's.
@@ -177,7 +177,7 @@ TEST(Projections1WebMapTile, EdgesAndNesting) {
   }
 }
 
-TEST(Projections1WebMapTile, RefusesInputsInOrder) {
+TEST(ProjectionsWebMapTile, RefusesInputsInOrder) {
   struct Case {
     double lat, lon;
     std::int64_t zoom;

@@ -172,12 +172,14 @@ TEST(ModelProcedureTable, MatchesThePack) {
   const Model& model = model_get();
   const std::span<const Procedure> table = model_procedure_table();
   ASSERT_EQ(table.size(), 99u);
+  EXPECT_EQ(model_table_mismatches(table, model.procedures), std::vector<std::string>());
   std::set<std::string_view> ids;
   for (const Procedure& row : table) ids.insert(row.id);
   EXPECT_EQ(ids.size(), 99u);
   for (const Capability& cap : model.procedures) {
     const auto row = std::find_if(table.begin(), table.end(), [&](const Procedure& p) { return p.id == cap.key; });
     ASSERT_NE(row, table.end()) << cap.key;
+    EXPECT_NE(row->compute, nullptr) << cap.key;
     std::vector<std::string> names;
     for (const ProcedureArg& arg : row->arg_list()) {
       if (arg.source == ArgSource::Text) continue;
@@ -193,6 +195,54 @@ TEST(ModelProcedureTable, MatchesThePack) {
   ASSERT_EQ(mgrs->arg_list().size(), 3u);
   EXPECT_EQ(mgrs->arg_list()[2].name, "WGS84");
   EXPECT_EQ(mgrs->arg_list()[2].source, ArgSource::Text);
+}
+
+// A small pack and a table that departs from it in each way the check knows, each named by its key and
+// input.
+TEST(ModelProcedureTable, MismatchesNameTheKeyAndTheInput) {
+  const auto cap = [](std::string key, std::vector<std::pair<std::string, bool>> inputs) {
+    Capability c;
+    c.key = std::move(key);
+    for (auto& [symbol, required] : inputs) {
+      InputSpec input;
+      input.symbol = symbol;
+      input.required = required;
+      c.inputs.push_back(std::move(input));
+    }
+    return c;
+  };
+  const Capability caps[] = {
+      cap("k_same", {{"x", true}, {"FE", false}}),
+      cap("k_order", {{"lat", true}, {"lon", true}}),
+      cap("k_short", {{"x", true}, {"h", true}}),
+      cap("k_long", {{"x", true}}),
+      cap("k_optional", {{"x", true}, {"FE", false}}),
+      cap("k_text", {{"x", true}}),
+      cap("k_missing", {{"x", true}}),
+      cap("k_twice", {{"x", true}}),
+  };
+  const Procedure table[] = {
+      {"k_same", nullptr, {{"x"}, {"FE", ArgSource::Optional}, {"WGS84", ArgSource::Text}}},
+      {"k_order", nullptr, {{"lon"}, {"lat"}}},
+      {"k_short", nullptr, {{"x"}}},
+      {"k_long", nullptr, {{"x"}, {"h"}}},
+      {"k_optional", nullptr, {{"x"}, {"FE"}}},
+      {"k_text", nullptr, {{"x"}, {"WGS84", ArgSource::Text}, {"y"}}},
+      {"k_twice", nullptr, {{"x"}}},
+      {"k_twice", nullptr, {{"x"}}},
+      {"k_stray", nullptr, {{"x"}}},
+  };
+  const std::vector<std::string> expected = {
+      "k_order: argument 1 is \"lon\" where the pack's input 1 is \"lat\"",
+      "k_short: the pack's input \"h\" has no argument",
+      "k_long: the argument \"h\" is no input of the pack",
+      "k_optional: the input \"FE\" is optional in the pack but required in the row",
+      "k_text: the argument \"y\" comes after the fixed text \"WGS84\"",
+      "k_missing: no procedure row",
+      "k_twice: 2 procedure rows",
+      "k_stray: a procedure row of no capability in the pack",
+  };
+  EXPECT_EQ(model_table_mismatches(table, caps), expected);
 }
 
 // --- Runner ---

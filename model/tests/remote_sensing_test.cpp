@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "projections2_support.h"
+#include "projections_support.h"
 
 namespace telvar::model {
 namespace {

@@ -110,7 +110,7 @@ void expect_outputs(const ProcedureResult& r, const char* names, std::vector<Exp
 
 constexpr const char* kMoranOutputs = "I EI VI_norm z_norm p_norm VI_rand z_rand p_rand";
 
-TEST(SpatialStats2Moran, MatchesItsExamplesAndSpdep) {
+TEST(SpatialStatsMoran, MatchesItsExamplesAndSpdep) {
   const std::vector<TransformCase> cases = {
       {{8, 6, 6, 3, 2, 1}, path(6), "row",
        {{"I", 0.65625}, {"EI", -0.2}, {"VI_norm", 0.140952380952}, {"VI_rand", 0.181792623299}}, 0,
@@ -187,12 +187,12 @@ std::vector<Refusal> shared_refusals(const char* statistic) {
   };
 }
 
-TEST(SpatialStats2Moran, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsMoran, RefusesInTheOrderOfItsChecks) {
   for (const Refusal& c : shared_refusals("I"))
     EXPECT_EQ(error_of(run_stat("orv_morans_i", c.y, c.W, c.transform)), c.message) << c.message;
 }
 
-TEST(SpatialStats2Moran, ACompleteGraphLessOnePairIsComputed) {
+TEST(SpatialStatsMoran, ACompleteGraphLessOnePairIsComputed) {
   Rows W = complete(10);
   W[2][7] = W[7][2] = 0;
   for (const char* transform : {"none", "row"}) {
@@ -203,7 +203,7 @@ TEST(SpatialStats2Moran, ACompleteGraphLessOnePairIsComputed) {
   }
 }
 
-TEST(SpatialStats2Moran, DeviationsAtTheEdgeOfTheDoubleRangeAreNoValidationError) {
+TEST(SpatialStatsMoran, DeviationsAtTheEdgeOfTheDoubleRangeAreNoValidationError) {
   // (m2 / n)² underflows to 0 and the kurtosis divides by it; 1e78⁴ leaves the double range.
   EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e-82, 2e-82, 3e-82, 5e-82}, path(4), "row")), "not handled");
   EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e78, 2e78, 3e78, 5e78}, path(4), "row")), "not handled");
@@ -213,7 +213,7 @@ TEST(SpatialStats2Moran, DeviationsAtTheEdgeOfTheDoubleRangeAreNoValidationError
 
 constexpr const char* kGearyOutputs = "C VC_norm z_norm VC_rand z_rand";
 
-TEST(SpatialStats2Geary, MatchesItsExamplesAndSpdep) {
+TEST(SpatialStatsGeary, MatchesItsExamplesAndSpdep) {
   Rows path_row_scaled = path(6);
   path_row_scaled[0][1] = 2;  // under "row" scaling a row changes nothing
   const std::vector<Expected> worked = {{"C", 0.1953125},
@@ -267,7 +267,7 @@ TEST(SpatialStats2Geary, MatchesItsExamplesAndSpdep) {
     expect_outputs(run_stat("orv_gearys_c", c.y, c.W, c.transform), kGearyOutputs, c.values, c.rel, c.source);
 }
 
-TEST(SpatialStats2Geary, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsGeary, RefusesInTheOrderOfItsChecks) {
   for (const Refusal& c : shared_refusals("C"))
     EXPECT_EQ(error_of(run_stat("orv_gearys_c", c.y, c.W, c.transform)), c.message) << c.message;
   Rows W = complete(10);
@@ -281,7 +281,7 @@ TEST(SpatialStats2Geary, RefusesInTheOrderOfItsChecks) {
 
 constexpr const char* kGOutputs = "G EG VG z_norm";
 
-TEST(SpatialStats2GeneralG, MatchesItsExamplesAndSpdep) {
+TEST(SpatialStatsGeneralG, MatchesItsExamplesAndSpdep) {
   struct Case {
     std::vector<double> y;
     Rows W;
@@ -320,7 +320,7 @@ TEST(SpatialStats2GeneralG, MatchesItsExamplesAndSpdep) {
     expect_outputs(run_stat("orv_getis_ord_general_g", c.y, c.W), kGOutputs, c.values, c.rel, c.source);
 }
 
-TEST(SpatialStats2GeneralG, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsGeneralG, RefusesInTheOrderOfItsChecks) {
   const std::vector<double> y = {10, 12, 11, 2, 3, 2};
   Rows weight_two = kTriangles;
   weight_two[0][1] = 2;
@@ -354,7 +354,7 @@ TEST(SpatialStats2GeneralG, RefusesInTheOrderOfItsChecks) {
 
 // --- Join counts ---
 
-TEST(SpatialStats2JoinCounts, CountsEveryNeighbouringPairOnce) {
+TEST(SpatialStatsJoinCounts, CountsEveryNeighbouringPairOnce) {
   const Rows hexagon = {{0, 1, 1, 0, 0, 0}, {1, 0, 1, 1, 0, 0}, {1, 1, 0, 0, 1, 0},
                         {0, 1, 0, 0, 1, 1}, {0, 0, 1, 1, 0, 1}, {0, 0, 0, 1, 1, 0}};
   Rows with_island = ring(4);
@@ -382,7 +382,7 @@ TEST(SpatialStats2JoinCounts, CountsEveryNeighbouringPairOnce) {
                    {{"BB", c.BB}, {"BW", c.BW}, {"WW", c.WW}, {"J", c.J}}, 0, c.source);
 }
 
-TEST(SpatialStats2JoinCounts, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsJoinCounts, RefusesInTheOrderOfItsChecks) {
   Rows one_way = ring(4);
   one_way[0][2] = 1;
   Rows weight_two = ring(4);
@@ -409,7 +409,7 @@ TEST(SpatialStats2JoinCounts, RefusesInTheOrderOfItsChecks) {
 
 // --- Through the solve ---
 
-TEST(SpatialStats2Solve, AnswersTheDocumentedQuestions) {
+TEST(SpatialStatsGlobalSolve, AnswersTheDocumentedQuestions) {
   const std::string path6 =
       R"([[0,1,0,0,0,0],[1,0,1,0,0,0],[0,1,0,1,0,0],[0,0,1,0,1,0],[0,0,0,1,0,1],[0,0,0,0,1,0]])";
   const std::string ring6 =
@@ -500,7 +500,7 @@ bool refused(const std::string& key, const std::vector<double>& y, const Rows& W
   return false;
 }
 
-TEST(SpatialStats2Solve, DocumentedFormsAndTheirChecksSolve) {
+TEST(SpatialStatsGlobalSolve, DocumentedFormsAndTheirChecksSolve) {
   for (const char* key : {"orv_morans_i", "orv_gearys_c", "orv_getis_ord_general_g", "orv_join_counts"}) {
     int forms = 0;
     for (const Json& form : model_get().forms) {

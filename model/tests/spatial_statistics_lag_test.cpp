@@ -38,7 +38,7 @@ std::vector<double> lag_of(const ProcedureResult& r) {
 
 // --- Through the runner ---
 
-TEST(SpatialStats1Lag, ComputesTheLagUnderBothTransforms) {
+TEST(SpatialStatsLag, ComputesTheLagUnderBothTransforms) {
   const Rows ring = {{0, 1, 0, 1}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}};
   const Rows star = {{0, 1, 1}, {1, 0, 0}, {1, 0, 0}};
   // Values other than 0 and 1, and an asymmetric matrix, are weights like any other.
@@ -75,7 +75,7 @@ TEST(SpatialStats1Lag, ComputesTheLagUnderBothTransforms) {
   }
 }
 
-TEST(SpatialStats1Lag, RefusesInputsInOrder) {
+TEST(SpatialStatsLag, RefusesInputsInOrder) {
   const Rows ring = {{0, 1, 0, 1}, {1, 0, 1, 0}, {0, 1, 0, 1}, {1, 0, 1, 0}};
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
@@ -109,7 +109,7 @@ TEST(SpatialStats1Lag, RefusesInputsInOrder) {
 
 std::string solve_lag(const Json& inputs) { return solve_values("orv_spatial_lag", inputs); }
 
-TEST(SpatialStats1LagSolve, AnswersWithTheLagOrTheMessage) {
+TEST(SpatialStatsLagSolve, AnswersWithTheLagOrTheMessage) {
   struct Case {
     const char* inputs;
     const char* expected;
@@ -146,7 +146,7 @@ bool has_diagonal_weight(const std::string& W) {
   return false;
 }
 
-TEST(SpatialStats1LagSolve, DocumentedFormsAndTheirChecksSolve) {
+TEST(SpatialStatsLagSolve, DocumentedFormsAndTheirChecksSolve) {
   int forms = 0;
   for (const Json& form : model_get().forms) {
     const Json* key = form.find("key");

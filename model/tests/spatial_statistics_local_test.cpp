@@ -127,7 +127,7 @@ void expect_xy_refusals(const char* key, const char* third_name, const std::vect
 
 const std::string kLocalMoran = "INVALID_INPUT Local Moran's I (LISA) and Moran scatterplot quadrants: ";
 
-TEST(SpatialStats3LocalMoran, MatchesItsExamplesAndSpdep) {
+TEST(SpatialStatsLocalMoran, MatchesItsExamplesAndSpdep) {
   const std::string path6_doubled =
       R"([[0,2,0,0,0,0],[2,0,2,0,0,0],[0,2,0,2,0,0],[0,0,2,0,2,0],[0,0,0,2,0,2],[0,0,0,0,2,0]])";
   const std::string path6 =
@@ -158,7 +158,7 @@ TEST(SpatialStats3LocalMoran, MatchesItsExamplesAndSpdep) {
       });
 }
 
-TEST(SpatialStats3LocalMoran, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsLocalMoran, RefusesInTheOrderOfItsChecks) {
   // Six values 0.1 have the computed mean 0.10000000000000002; the spread test refuses them as equal
   // rather than computing I_i from rounding residues.
   expect_answers("orv_local_morans_i",
@@ -184,7 +184,7 @@ TEST(SpatialStats3LocalMoran, RefusesInTheOrderOfItsChecks) {
 
 const std::string kLocalG = "INVALID_INPUT Local Getis-Ord Gi and Gi* hot-spot statistics: ";
 
-TEST(SpatialStats3LocalGi, MatchesItsExamplesAndSpdep) {
+TEST(SpatialStatsLocalGi, MatchesItsExamplesAndSpdep) {
   const std::string triangles = R"({"y":[10,12,11,2,3,2],"W":)" + kTriangles + R"(,"statistic":")";
   EXPECT_EQ(solve_values("orv_local_getis_ord_gi", parsed(triangles + R"(gi_star"})")).rfind(
                 "SOLVED Gs=[0.825,0.825,0.875,0.45,0.175,0.175] Zs=[2.21006630298,", 0),
@@ -228,7 +228,7 @@ TEST(SpatialStats3LocalGi, MatchesItsExamplesAndSpdep) {
       });
 }
 
-TEST(SpatialStats3LocalGi, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsLocalGi, RefusesInTheOrderOfItsChecks) {
   const std::string no_variance =
       kLocalG + "a location whose neighbourhood covers every observation has no variance (z undefined).";
   expect_answers("orv_local_getis_ord_gi",
@@ -265,7 +265,7 @@ TEST(SpatialStats3LocalGi, RefusesInTheOrderOfItsChecks) {
 
 const std::string kBivariate = "INVALID_INPUT Bivariate Moran's I (spatial cross-correlation): ";
 
-TEST(SpatialStats3Bivariate, MatchesItsExamplesAndNumpy) {
+TEST(SpatialStatsBivariate, MatchesItsExamplesAndNumpy) {
   expect_answers("orv_bivariate_morans_i",
                  {
                      {R"({"x":[8,6,6,3,2,1],"y":[7,7,5,4,1,2],"W":)" + kPath6 + "}", "SOLVED I_xy=0.891760344576"},
@@ -291,7 +291,7 @@ TEST(SpatialStats3Bivariate, MatchesItsExamplesAndNumpy) {
                     });
 }
 
-TEST(SpatialStats3Bivariate, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsBivariate, RefusesInTheOrderOfItsChecks) {
   expect_answers("orv_bivariate_morans_i",
                  {
                      // Six values 0.1 are refused as equal, not standardised from rounding residues.
@@ -317,7 +317,7 @@ TEST(SpatialStats3Bivariate, RefusesInTheOrderOfItsChecks) {
 const std::string kKnn = "INVALID_INPUT k-nearest-neighbour spatial weights: ";
 const std::string kPoints7 = R"("x":[0.3,2.9,5.2,1.1,4.4,7.8,6.1],"y":[1.7,0.4,3.3,4.6,6.9,1.2,5.5])";
 
-TEST(SpatialStats3Knn, MatchesItsExamplesAndSpdep) {
+TEST(SpatialStatsKnn, MatchesItsExamplesAndSpdep) {
   expect_answers(
       "orv_knn_weights",
       {
@@ -347,7 +347,7 @@ TEST(SpatialStats3Knn, MatchesItsExamplesAndSpdep) {
                                        });
 }
 
-TEST(SpatialStats3Knn, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsKnn, RefusesInTheOrderOfItsChecks) {
   const std::string tie = kKnn + "the k-th nearest neighbour is tied: the weights are not unique.";
   expect_answers("orv_knn_weights",
                  {
@@ -375,7 +375,7 @@ TEST(SpatialStats3Knn, RefusesInTheOrderOfItsChecks) {
 
 const std::string kBand = "INVALID_INPUT Distance-band spatial weights: ";
 
-TEST(SpatialStats3DistanceBand, MatchesItsExamplesAndSpdep) {
+TEST(SpatialStatsDistanceBand, MatchesItsExamplesAndSpdep) {
   const std::string square = R"({"x":[0,2,0,2,5],"y":[0,0,2,2,1],"threshold":)";
   expect_answers(
       "orv_distance_band_weights",
@@ -417,7 +417,7 @@ TEST(SpatialStats3DistanceBand, MatchesItsExamplesAndSpdep) {
                     });
 }
 
-TEST(SpatialStats3DistanceBand, RefusesInTheOrderOfItsChecks) {
+TEST(SpatialStatsDistanceBand, RefusesInTheOrderOfItsChecks) {
   const char* positive = "the threshold must be a positive number";
   const double inf = std::numeric_limits<double>::infinity();
   expect_xy_refusals("orv_distance_band_weights", "threshold",
@@ -438,7 +438,7 @@ TEST(SpatialStats3DistanceBand, RefusesInTheOrderOfItsChecks) {
 // Every documented form solves; each of its checks gives the outcome listed for it (S solved, I invalid
 // input): a weight on the diagonal, a weight 2 under binary weights and two points at one place are refused,
 // and the kNN copy with x[3] = 7 puts points 0 and 3 both 3.5 from point 2, a tie at its second neighbour.
-TEST(SpatialStats3Solve, DocumentedFormsAndTheirChecks) {
+TEST(SpatialStatsLocalSolve, DocumentedFormsAndTheirChecks) {
   struct FormCase {
     const char* key;
     std::vector<std::string> outcomes;  // per form, one letter per check

@@ -51,7 +51,7 @@ std::vector<double> floats(const PyResult& r) {
 
 // --- Variable checks ---
 
-TEST(SpatialStats1Values, RefusesInTheOrderOfTheChecks) {
+TEST(SpatialStatsValues, RefusesInTheOrderOfTheChecks) {
   struct Case {
     const char* values;
     const char* expected;
@@ -83,7 +83,7 @@ TEST(SpatialStats1Values, RefusesInTheOrderOfTheChecks) {
 
 // --- Weights matrix checks ---
 
-TEST(SpatialStats1Weights, RefusesInTheOrderOfTheChecks) {
+TEST(SpatialStatsWeights, RefusesInTheOrderOfTheChecks) {
   struct Case {
     const char* W;
     int n;
@@ -129,7 +129,7 @@ TEST(SpatialStats1Weights, RefusesInTheOrderOfTheChecks) {
   }
 }
 
-TEST(SpatialStats1Weights, ReturnsANewMatrixOfFloats) {
+TEST(SpatialStatsWeights, ReturnsANewMatrixOfFloats) {
   const V W = py("[[0, 1, 0, 1], [1, 0, 1, 0], [0, 1, 0, 1], [1, 0, 1, 0]]");
   const std::string before = py_repr(W.py());
   struct Case {
@@ -152,7 +152,7 @@ TEST(SpatialStats1Weights, ReturnsANewMatrixOfFloats) {
 
 // --- Weight moments and p-value ---
 
-TEST(SpatialStats1Moments, WeightSumsOfKnownMatrices) {
+TEST(SpatialStatsMoments, WeightSumsOfKnownMatrices) {
   struct Case {
     const char* W;
     const char* transform;  // through the weights check first, or null for the matrix as written
@@ -193,7 +193,7 @@ TEST(SpatialStats1Moments, WeightSumsOfKnownMatrices) {
   }
 }
 
-TEST(SpatialStats1Moments, NormalPValueIsTwoSided) {
+TEST(SpatialStatsMoments, NormalPValueIsTwoSided) {
   struct Case {
     const char* z;
     double p;  // CPython math.erfc(abs(z) / math.sqrt(2)), same libm: equal to the last bit
@@ -219,7 +219,7 @@ TEST(SpatialStats1Moments, NormalPValueIsTwoSided) {
 
 // --- Straight-line fit ---
 
-TEST(SpatialStats1LinearFit, FitsLinesAndRefusesConstantX) {
+TEST(SpatialStatsLinearFit, FitsLinesAndRefusesConstantX) {
   struct Case {
     const char* x;
     const char* y;
@@ -238,7 +238,7 @@ TEST(SpatialStats1LinearFit, FitsLinesAndRefusesConstantX) {
     EXPECT_EQ(outcome(run_guarded([&] { return orv_linear_fit(py(c.x), py(c.y)); })), c.expected) << c.x;
 }
 
-TEST(SpatialStats1LinearFit, MatchesLinregress) {
+TEST(SpatialStatsLinearFit, MatchesLinregress) {
   struct Case {
     const char* x;
     const char* y;
@@ -262,7 +262,7 @@ TEST(SpatialStats1LinearFit, MatchesLinregress) {
 
 // --- Linear system ---
 
-TEST(SpatialStats1SolveLinear, SolvesWithPartialPivotingAndRefusesSingularSystems) {
+TEST(SpatialStatsSolveLinear, SolvesWithPartialPivotingAndRefusesSingularSystems) {
   const char* const singular = R"~(Value("the equations are singular (the data do not determine the parameters)"))~";
   struct Case {
     const char* A;
@@ -293,7 +293,7 @@ TEST(SpatialStats1SolveLinear, SolvesWithPartialPivotingAndRefusesSingularSystem
   }
 }
 
-TEST(SpatialStats1SolveLinear, MatchesNumpySolve) {
+TEST(SpatialStatsSolveLinear, MatchesNumpySolve) {
   struct Case {
     const char* A;
     const char* b;

@@ -8,9 +8,11 @@
 // stop the build under --strict. An empty catalog record ({}) is accepted and leaves the capability out of
 // the catalog; any other is checked strictly.
 //
-// usage: telvar-assemble --data DIR --out FILE.cpp [--strict]
+// With --rows it writes the model's procedure table instead (procedure_table.h): the capabilities' inputs
+// from the data, each capability's compute and fixed texts from the procedure row in its file under DIR.
 //
-// --- Reading the sources ---
+// usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR] [--strict]
+//
 // --- Forms ---
 // --- Checks of the counts ---
 // --- Pack text ---
@@ -21,94 +23,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/json.h"
 #include "solve/pack.h"
+#include "procedure_table.h"
+#include "sources.h"
 
 namespace fs = std::filesystem;
 using telvar::Json;
 using telvar::JsonKind;
+using namespace telvar::assemble;
 
 namespace {
-
-// A fault of the authored data: the build stops with this text.
-struct DataFault {
-  std::string message;
-};
-
-// --- Reading the sources ---
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataFault{path.string() + ": cannot be read"};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-Json read_json(const fs::path& path) {
-  auto parsed = telvar::json_parse(read_file(path));
-  if (!parsed) throw DataFault{path.string() + ": " + parsed.error().message};
-  return std::move(*parsed);
-}
-
-const Json& require(const Json& value, std::string_view key, JsonKind kind, const fs::path& path) {
-  static const char* const k_kind_names[] = {"null", "a boolean", "a number", "a text", "a list", "an object"};
-  const Json* v = value.find(key);
-  if (!v || v->kind() != kind)
-    throw DataFault{path.string() + ": \"" + std::string(key) + "\" must be " +
-                    k_kind_names[static_cast<int>(kind)]};
-  return *v;
-}
-
-struct CapabilityFile {
-  std::string id;
-  fs::path path;
-  Json record;  // the "pack" object
-  std::vector<Json> forms;
-  Json catalog = Json::object();  // the "catalog" object; empty when the capability has no catalog entry yet
-};
-
-// Every capability file, in the order of their ids (the pack's order).
-std::vector<CapabilityFile> read_capabilities(const fs::path& folder) {
-  if (!fs::is_directory(folder)) throw DataFault{folder.string() + ": no such folder"};
-  std::vector<CapabilityFile> out;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    const fs::path& path = entry.path();
-    if (path.extension() != ".json") continue;
-    Json file = read_json(path);
-    if (!file.is_object()) throw DataFault{path.string() + ": must hold an object"};
-    CapabilityFile cap;
-    cap.path = path;
-    cap.record = require(file, "pack", JsonKind::Object, path);
-    cap.id = require(cap.record, "key", JsonKind::String, path).as_string();
-    if (cap.id.rfind("orv_", 0) != 0) throw DataFault{path.string() + ": the id \"" + cap.id + "\" must begin with orv_"};
-    if (cap.id != path.stem().string())
-      throw DataFault{path.string() + ": the id \"" + cap.id + "\" must equal the file name"};
-    require(cap.record, "inputs", JsonKind::Array, path);
-    require(cap.record, "outputs", JsonKind::Array, path);
-    if (const Json* forms = file.find("forms")) {
-      if (!forms->is_array()) throw DataFault{path.string() + ": \"forms\" must be a list"};
-      cap.forms = forms->items();
-    }
-    if (const Json* catalog = file.find("catalog")) {
-      if (!catalog->is_object()) throw DataFault{path.string() + ": \"catalog\" must be an object"};
-      cap.catalog = *catalog;
-    }
-    out.push_back(std::move(cap));
-  }
-  std::sort(out.begin(), out.end(), [](const CapabilityFile& a, const CapabilityFile& b) { return a.id < b.id; });
-  return out;
-}
 
 // --- Forms ---
 
@@ -548,17 +480,12 @@ std::string embed_source(std::string_view pack, std::string_view catalog, std::s
   return out;
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) throw DataFault{path.string() + ": cannot be written"};
-}
-
 // --- Entry ---
 
 struct Options {
   fs::path data;
   fs::path out;
+  fs::path rows;  // set: write the procedure table
   bool strict = false;
 };
 
@@ -571,6 +498,8 @@ std::optional<Options> read_options(int argc, char** argv) {
       opt.data = argv[++i];
     } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
       opt.out = argv[++i];
+    } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
+      opt.rows = argv[++i];
     } else {
       return std::nullopt;
     }
@@ -579,7 +508,25 @@ std::optional<Options> read_options(int argc, char** argv) {
   return opt;
 }
 
+// The problems of the data: printed, and under --strict the end of the run (1); 0 otherwise.
+int report(const std::vector<std::string>& problems, bool strict) {
+  for (const std::string& p : problems) std::fprintf(stderr, "telvar-assemble: %s\n", p.c_str());
+  if (problems.empty() || !strict) return 0;
+  std::fprintf(stderr, "telvar-assemble: the model data is incomplete (TELVAR_STRICT_MODEL_DATA is ON)\n");
+  return 1;
+}
+
+int assemble_procedure_table(const Options& opt) {
+  const std::vector<CapabilityFile> caps = read_capabilities(opt.data / "capabilities");
+  std::vector<std::string> problems;
+  const std::string source = procedure_table_source(caps, read_procedure_rows(opt.rows), problems);
+  if (const int failed = report(problems, opt.strict)) return failed;
+  write_file(opt.out, source);
+  return 0;
+}
+
 int assemble(const Options& opt) {
+  if (!opt.rows.empty()) return assemble_procedure_table(opt);
   const std::vector<CapabilityFile> caps = read_capabilities(opt.data / "capabilities");
 
   Json pack = read_json(opt.data / "pack.json");
@@ -641,11 +588,7 @@ int assemble(const Options& opt) {
   auto model = telvar::pack_load(text);
   if (!model) throw DataFault{opt.data.string() + ": the assembled pack does not load: " + model.error().message};
 
-  for (const std::string& p : problems) std::fprintf(stderr, "telvar-assemble: %s\n", p.c_str());
-  if (!problems.empty() && opt.strict) {
-    std::fprintf(stderr, "telvar-assemble: the model data is incomplete (TELVAR_STRICT_MODEL_DATA is ON)\n");
-    return 1;
-  }
+  if (const int failed = report(problems, opt.strict)) return failed;
   write_file(opt.out, embed_source(text, catalog_text, index_text));
   return 0;
 }
@@ -655,7 +598,7 @@ int assemble(const Options& opt) {
 int main(int argc, char** argv) {
   const std::optional<Options> opt = read_options(argc, argv);
   if (!opt) {
-    std::fputs("usage: telvar-assemble --data DIR --out FILE.cpp [--strict]\n", stderr);
+    std::fputs("usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR] [--strict]\n", stderr);
     return 2;
   }
   try {

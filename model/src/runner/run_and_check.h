@@ -23,6 +23,7 @@
 #include "solve/coerced.h"
 #include "solve/procedure_result.h"
 #include "formula/v.h"
+#include "runner/procedure_row.h"
 #include "runtime/value.h"
 #include "base/result.h"
 
@@ -51,8 +52,8 @@ using ComputeFn = PyResult (*)(std::span<PyValue> args);
 inline constexpr std::size_t k_max_procedure_args = 9;
 
 // One procedure: a row of the procedure table. Arguments are listed up to the first empty name, so a
-// row reads {"orv_utm_zone", orv_utm_zone_compute, {{"lat"}, {"lon"}}}. A row whose compute is not
-// built yet has a null compute and is not handled.
+// row reads {"orv_utm_zone", guarded_compute<orv_utm_zone_compute>, {{"lat"}, {"lon"}}}. A row whose
+// compute is not built yet has a null compute and is not handled.
 struct Procedure {
   std::string_view id;
   ComputeFn compute = nullptr;
@@ -68,10 +69,6 @@ struct Procedure {
 // --- Computes over the formula layer ---
 
 namespace detail {
-template <class R, class... P>
-constexpr std::size_t compute_arity(R (*)(P...)) {
-  return sizeof...(P);
-}
 [[noreturn]] void compute_arity_mismatch(std::size_t expected, std::size_t given);
 }  // namespace detail
 

@@ -3,6 +3,7 @@
 #include "formula/exact_decimal.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -17,5 +18,7 @@ V orv_map_scale_from_distances_compute(const V& map_distance, const V& ground_di
   const V S = orv_exact_decimal(ground_distance) / orv_exact_decimal(map_distance);
   return dict_of({{"scale", orv_round12(float_of(S))}, {"rf", orv_round12(float_of(1 / S))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_map_scale_from_distances_compute>("orv_map_scale_from_distances");
 
 }  // namespace telvar::model

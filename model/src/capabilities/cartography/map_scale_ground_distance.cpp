@@ -2,6 +2,7 @@
 
 #include "formula/exact_decimal.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -20,5 +21,7 @@ V orv_map_scale_ground_distance_compute(const V& map_distance, const V& scale) {
   const V D = orv_exact_decimal(map_distance) * orv_exact_decimal(float_of(scale));
   return dict_of({{"ground_distance", float_of(D)}, {"ground_km", float_of(D / k_metres_per_km)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_map_scale_ground_distance_compute>("orv_map_scale_ground_distance");
 
 }  // namespace telvar::model

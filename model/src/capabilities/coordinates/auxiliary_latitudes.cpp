@@ -6,6 +6,7 @@
 #include "kernels/radii.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -40,5 +41,7 @@ V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
                                     {"authalic", degrees(xi)},
                                     {"rectifying", degrees(mu)}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_auxiliary_latitudes_compute>("orv_auxiliary_latitudes");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "kernels/frames.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -28,5 +29,7 @@ V orv_ecef_to_geodetic_compute(const V& X, const V& Y, const V& Z, const V& elli
   const auto [lat, lon, h] = unpack<3>(orv_geodetic_from_ecef(E, X, Y, Z));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}, {"h", h}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_ecef_to_geodetic_compute>("orv_ecef_to_geodetic");
 
 }  // namespace telvar::model

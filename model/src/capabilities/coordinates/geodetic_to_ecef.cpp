@@ -3,6 +3,7 @@
 #include "kernels/ellipsoid.h"
 #include "kernels/frames.h"
 #include "formula/rounding.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -17,5 +18,7 @@ V orv_geodetic_to_ecef_compute(const V& lat, const V& lon, const V& h, const V& 
   const auto [X, Y, Z] = unpack<3>(orv_ecef_from_geodetic(E, lat, lon, h));
   return orv_round_outputs(dict_of({{"X", X}, {"Y", Y}, {"Z", Z}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodetic_to_ecef_compute>("orv_geodetic_to_ecef");
 
 }  // namespace telvar::model

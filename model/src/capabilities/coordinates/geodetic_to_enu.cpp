@@ -4,6 +4,7 @@
 #include "kernels/frames.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -49,5 +50,7 @@ V orv_geodetic_to_enu_compute(const V& lat0, const V& lon0, const V& h0, const V
   const V slant_range = sqrt(fsum(list_of(xx, yy, zz)));
   return orv_round_outputs(dict_of({{"e", e}, {"n", n}, {"u", u}, {"slant_range", slant_range}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodetic_to_enu_compute>("orv_geodetic_to_enu");
 
 }  // namespace telvar::model

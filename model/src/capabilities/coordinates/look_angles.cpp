@@ -5,6 +5,7 @@
 #include "kernels/geodesic_line.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -27,5 +28,7 @@ V orv_look_angles_compute(const V& lat0, const V& lon0, const V& h0, const V& la
   const V slant_range = L["slant_range"];
   return orv_round_outputs(dict_of({{"azimuth", azimuth}, {"elevation", elevation}, {"slant_range", slant_range}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_look_angles_compute>("orv_look_angles");
 
 }  // namespace telvar::model

@@ -2,6 +2,7 @@
 
 #include "kernels/utm.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -22,5 +23,7 @@ V orv_utm_zone_compute(const V& lat, const V& lon) {
   const V central_meridian = float_of(6 * zone - 183);
   return dict_of({{"zone", zone}, {"band", band}, {"hemisphere", hemisphere}, {"central_meridian", central_meridian}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_zone_compute>("orv_utm_zone");
 
 }  // namespace telvar::model

@@ -5,6 +5,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 
@@ -50,5 +51,7 @@ V orv_closest_facility_compute(const V& edges, const V& facilities) {
                   {"distance", orv_round12(distance)},
                   {"mean_distance", orv_round12(fsum(distance) / n)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_closest_facility_compute>("orv_closest_facility");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
 namespace telvar::model {
@@ -65,5 +66,7 @@ V orv_maximal_covering_location_compute(const V& edges, const V& demand, const V
   const V T = fsum(demand);
   return dict_of({{"covered", orv_round12(best)}, {"fraction", V(0) < T ? orv_round12(best / T) : V(0.0)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_maximal_covering_location_compute>("orv_maximal_covering_location");
 
 }  // namespace telvar::model

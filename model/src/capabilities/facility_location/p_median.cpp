@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 
@@ -95,5 +96,7 @@ V orv_p_median_compute(const V& edges, const V& demand, const V& candidates, con
                   {"facilities", facilities},
                   {"mean_distance", V(0) < T ? orv_round12(best / T) : V(0.0)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_p_median_compute>("orv_p_median");
 
 }  // namespace telvar::model

@@ -3,6 +3,7 @@
 #include "capabilities/geodesy/geodesics.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -25,5 +26,7 @@ V orv_geodesic_destination_compute(const V& lat1, const V& lon1, const V& azimut
   const auto [lat2, lon2, azimuth2] = unpack<3>(orv_geodesic_direct(E, lat1, lon1, azimuth, distance));
   return orv_round_outputs(dict_of({{"lat2", lat2}, {"lon2", lon2}, {"azimuth2", azimuth2}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodesic_destination_compute>("orv_geodesic_destination");
 
 }  // namespace telvar::model

@@ -3,6 +3,7 @@
 #include "kernels/geodesic_inverse.h"
 #include "capabilities/geodesy/geodesics.h"
 #include "formula/rounding.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -17,5 +18,7 @@ V orv_geodesic_midpoint_compute(const V& lat1, const V& lon1, const V& lat2, con
   const auto [lat_mid, lon_mid, az] = unpack<3>(orv_geodesic_direct(E, lat1, lon1, inv["az1"], half));
   return orv_round_outputs(dict_of({{"lat_mid", lat_mid}, {"lon_mid", lon_mid}, {"distance", inv["s"]}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodesic_midpoint_compute>("orv_geodesic_midpoint");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "kernels/quadrature.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -90,5 +91,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   orv_require(V(0) < abs(S), "the polygon has no area");
   return orv_round_outputs(dict_of({{"area", abs(S)}, {"perimeter", fsum(lengths)}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodesic_polygon_area_compute>("orv_geodesic_polygon_area");
 
 }  // namespace telvar::model

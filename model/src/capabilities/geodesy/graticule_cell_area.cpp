@@ -5,6 +5,7 @@
 #include "kernels/latitudes.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -35,5 +36,7 @@ V orv_graticule_cell_area_compute(const V& lat1, const V& lat2, const V& lon1, c
   const V fraction_of_ellipsoid = area / S;
   return orv_round_outputs(dict_of({{"area", area}, {"fraction_of_ellipsoid", fraction_of_ellipsoid}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_graticule_cell_area_compute>("orv_graticule_cell_area");
 
 }  // namespace telvar::model

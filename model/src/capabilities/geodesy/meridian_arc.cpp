@@ -4,6 +4,7 @@
 #include "kernels/radii.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -20,5 +21,7 @@ V orv_meridian_arc_compute(const V& lat1, const V& lat2, const V& ellipsoid) {
   const V distance = abs(m2 - m1);
   return orv_round_outputs(dict_of({{"distance", distance}, {"m1", m1}, {"m2", m2}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_meridian_arc_compute>("orv_meridian_arc");
 
 }  // namespace telvar::model

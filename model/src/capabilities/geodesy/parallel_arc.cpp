@@ -4,6 +4,7 @@
 #include "kernels/radii.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -23,5 +24,7 @@ V orv_parallel_arc_compute(const V& lat, const V& lon1, const V& lon2, const V& 
   const V distance = radius * dlon * orv_deg();
   return orv_round_outputs(dict_of({{"distance", distance}, {"radius", radius}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_parallel_arc_compute>("orv_parallel_arc");
 
 }  // namespace telvar::model

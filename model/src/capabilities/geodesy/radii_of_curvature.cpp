@@ -4,6 +4,7 @@
 #include "kernels/radii.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -20,5 +21,7 @@ V orv_radii_of_curvature_compute(const V& lat, const V& ellipsoid) {
   const V R_gauss = sqrt(M * N);
   return orv_round_outputs(dict_of({{"M", M}, {"N", N}, {"R_gauss", R_gauss}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_radii_of_curvature_compute>("orv_radii_of_curvature");
 
 }  // namespace telvar::model

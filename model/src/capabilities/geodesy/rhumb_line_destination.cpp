@@ -5,6 +5,7 @@
 #include "kernels/radii.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -50,5 +51,7 @@ V orv_rhumb_line_destination_compute(const V& lat1, const V& lon1, const V& bear
   const V lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
   return orv_round_outputs(dict_of({{"lat2", lat2}, {"lon2", lon2}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_rhumb_line_destination_compute>("orv_rhumb_line_destination");
 
 }  // namespace telvar::model

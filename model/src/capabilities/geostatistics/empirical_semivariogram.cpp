@@ -7,6 +7,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -106,5 +107,7 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
   return dict_of({{"gamma", orv_round12(orv_list_from(std::move(gamma)))},
                   {"counts", orv_list_from(std::move(pair_counts))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_empirical_semivariogram_compute>("orv_empirical_semivariogram");
 
 }  // namespace telvar::model

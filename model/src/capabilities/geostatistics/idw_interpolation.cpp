@@ -7,6 +7,7 @@
 #include "formula/validators.h"
 #include "kernels/geostatistics.h"
 #include "kernels/point_patterns.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -37,5 +38,7 @@ V orv_idw_interpolation_compute(const V& x, const V& y, const V& z, const V& px,
   const V denominator = fsum(orv_list_from(std::move(weights)));
   return orv_round_outputs(dict_of({{"estimate", numerator / denominator}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_idw_interpolation_compute>("orv_idw_interpolation");
 
 }  // namespace telvar::model

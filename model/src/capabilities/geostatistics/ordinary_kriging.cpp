@@ -10,6 +10,7 @@
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 #include "kernels/variogram.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
 namespace telvar::model {
@@ -84,5 +85,7 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
   const V variance = fsum(orv_list_from(std::move(weighted_gamma))) + mu;
   return orv_round_outputs(dict_of({{"estimate", estimate}, {"variance", variance}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_ordinary_kriging_compute>("orv_ordinary_kriging");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "kernels/geostatistics.h"
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -109,5 +110,7 @@ V orv_trend_surface_compute(const V& x, const V& y, const V& z, const V& order) 
   const V r_squared = V(1) - fsum(orv_list_from(std::move(residuals))) / SStot;
   return dict_of({{"coefficients", orv_round12(beta)}, {"r_squared", orv_round12(r_squared)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_trend_surface_compute>("orv_trend_surface");
 
 }  // namespace telvar::model

@@ -12,6 +12,7 @@
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 #include "kernels/variogram.h"
+#include "runner/procedure_row.h"
 #include "runtime/meter.h"
 #include "runtime/text.h"
 
@@ -258,5 +259,7 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
   return orv_round_outputs(dict_of(
       {{"nugget", float_of(c0)}, {"psill", float_of(c)}, {"range", float_of(a)}, {"sill", float_of(c0 + c)}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_variogram_model_fit_compute>("orv_variogram_model_fit");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -59,5 +60,7 @@ V orv_detour_index_compute(const V& coords, const V& edges, const V& origin, con
   orv_require(V(0) < s, "the origin and destination coincide in space");
   return orv_round_outputs(dict_of({{"network_distance", d}, {"euclidean_distance", s}, {"detour_index", d / s}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_detour_index_compute>("orv_detour_index");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -40,5 +41,7 @@ V orv_gravity_accessibility_compute(const V& edges, const V& opportunities, cons
   }
   return dict_of({{"accessibility", orv_round12(A)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_gravity_accessibility_compute>("orv_gravity_accessibility");
 
 }  // namespace telvar::model

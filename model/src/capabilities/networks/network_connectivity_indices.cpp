@@ -6,6 +6,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 #include "runtime/iter.h"
 
 namespace telvar::model {
@@ -78,5 +79,7 @@ V orv_network_connectivity_indices_compute(const V& edges) {
                   {"beta", orv_round12(e / v)},
                   {"gamma", orv_round12(e / (3 * (v - 2)))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_network_connectivity_indices_compute>("orv_network_connectivity_indices");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -34,5 +35,7 @@ V orv_service_area_compute(const V& edges, const V& source, const V& cutoff) {
                   {"count", float_of(len(reachable))},
                   {"farthest", orv_round12(max_of(within))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_service_area_compute>("orv_service_area");
 
 }  // namespace telvar::model

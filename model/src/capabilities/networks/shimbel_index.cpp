@@ -5,6 +5,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
 namespace telvar::model {
@@ -40,5 +41,7 @@ V orv_shimbel_index_compute(const V& edges) {
                   {"total", orv_round12(fsum(S))},
                   {"most_accessible", float_of(most)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_shimbel_index_compute>("orv_shimbel_index");
 
 }  // namespace telvar::model

@@ -5,6 +5,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -53,5 +54,7 @@ V orv_two_step_floating_catchment_compute(const V& edges, const V& population, c
   }
   return dict_of({{"accessibility", orv_round12(A)}, {"ratios", orv_round12(R)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_two_step_floating_catchment_compute>("orv_two_step_floating_catchment");
 
 }  // namespace telvar::model

@@ -3,6 +3,7 @@
 #include "formula/exact_decimal.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -28,5 +29,7 @@ V orv_decimal_to_dms_compute(const V& decimal, const V& axis) {
   return dict_of(
       {{"degrees", D}, {"minutes", M}, {"seconds", orv_round12(float_of(S))}, {"hemisphere", V::str(hemisphere)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_decimal_to_dms_compute>("orv_decimal_to_dms");
 
 }  // namespace telvar::model

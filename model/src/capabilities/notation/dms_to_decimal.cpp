@@ -4,6 +4,7 @@
 #include "formula/exact_decimal.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -35,5 +36,7 @@ V orv_dms_to_decimal_compute(const V& degrees, const V& minutes, const V& second
   const V decimal = float_of(angle);
   return dict_of({{"decimal", decimal + 0.0}, {"radians", orv_round12(radians(decimal))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_dms_to_decimal_compute>("orv_dms_to_decimal");
 
 }  // namespace telvar::model

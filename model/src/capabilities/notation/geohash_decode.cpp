@@ -5,6 +5,7 @@
 #include "formula/validators.h"
 #include "kernels/geohash.h"
 #include "kernels/utm.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -31,5 +32,7 @@ V orv_geohash_decode_compute(const V& geohash) {
                   {"lat_error", cell.lat_error()},
                   {"lon_error", cell.lon_error()}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_geohash_decode_compute>("orv_geohash_decode");
 
 }  // namespace telvar::model

@@ -7,6 +7,7 @@
 #include "formula/validators.h"
 #include "kernels/geohash.h"
 #include "kernels/utm.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -46,5 +47,7 @@ V orv_geohash_encode_compute(const V& lat, const V& lon, const V& precision) {
                   {"lat_error", cell.lat_error()},
                   {"lon_error", cell.lon_error()}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_geohash_encode_compute>("orv_geohash_encode");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 #include "kernels/ellipsoid.h"
 #include "kernels/transverse_mercator.h"
 #include "kernels/utm.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -52,5 +53,8 @@ V orv_mgrs_encode_compute(const V& lat, const V& lon, const V& ellipsoid) {
                            format(row_letter, ""), format(e, "05d"), format(n, "05d"));
   return dict_of({{"mgrs", V::str("").method("join", pieces)}});
 }
+
+// The grid is always WGS84, which the pack does not ask for: it follows the pack's inputs.
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_mgrs_encode_compute>("orv_mgrs_encode", "WGS84");
 
 }  // namespace telvar::model

@@ -9,7 +9,7 @@
 namespace telvar::model {
 
 // {mgrs}: the 15-character reference at 1 m (zone, band, 100 km square, five easting and five northing
-// digits, truncated) of (lat, lon) in degrees on `ellipsoid`, which the runner fixes to "WGS84".
+// digits, truncated) of (lat, lon) in degrees on `ellipsoid`, which its procedure row fixes to "WGS84".
 V orv_mgrs_encode_compute(const V& lat, const V& lon, const V& ellipsoid);
 
 // {geohash, lat_center, lon_center, lat_error, lon_error}: the code of `precision` characters (1 to 12)

@@ -7,6 +7,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -49,5 +50,7 @@ V orv_kernel_density_compute(const V& x, const V& y, const V& px, const V& py, c
   const V total = fsum(orv_list_from(std::move(terms)));
   return orv_round_outputs(dict_of({{"density", total / n}, {"intensity", total}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_kernel_density_compute>("orv_kernel_density");
 
 }  // namespace telvar::model

@@ -5,6 +5,7 @@
 
 #include "formula/rounding.h"
 #include "kernels/point_patterns.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -29,5 +30,7 @@ V orv_mean_center_standard_distance_compute(const V& x, const V& y) {
   const V std_distance = sqrt(fsum(orv_list_from(std::move(squares))) / n);
   return orv_round_outputs(dict_of({{"mean_x", mean_x}, {"mean_y", mean_y}, {"std_distance", std_distance}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_mean_center_standard_distance_compute>("orv_mean_center_standard_distance");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 
@@ -67,5 +68,7 @@ V orv_nearest_neighbour_index_compute(const V& x, const V& y, const V& area) {
   return orv_round_outputs(
       dict_of({{"d_obs", d_obs}, {"d_exp", d_exp}, {"R", R}, {"z", z}, {"p_value", orv_normal_p_value(z)}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_nearest_neighbour_index_compute>("orv_nearest_neighbour_index");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
 #include "mpmath/pympf.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -79,5 +80,7 @@ V orv_quadrat_test_compute(const V& x, const V& y, const V& nx, const V& ny) {
                   {"vmr", vmr},
                   {"counts", orv_list_from(std::move(count_floats))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_quadrat_test_compute>("orv_quadrat_test");
 
 }  // namespace telvar::model

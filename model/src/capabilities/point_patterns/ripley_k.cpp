@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -76,5 +77,7 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
                   {"L", orv_round12(orv_list_from(std::move(L)))},
                   {"area", orv_round12(area)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_ripley_k_compute>("orv_ripley_k");
 
 }  // namespace telvar::model

@@ -7,6 +7,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -78,5 +79,7 @@ V orv_standard_deviational_ellipse_compute(const V& x, const V& y) {
   const V sy = sqrt(lambda2 * f);
   return orv_round_outputs(dict_of({{"sx", sx}, {"sy", sy}, {"orientation", degrees(phi)}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_standard_deviational_ellipse_compute>("orv_standard_deviational_ellipse");
 
 }  // namespace telvar::model

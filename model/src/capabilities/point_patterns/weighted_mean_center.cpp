@@ -6,6 +6,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -51,5 +52,7 @@ V orv_weighted_mean_center_compute(const V& x, const V& y, const V& w) {
   return orv_round_outputs(
       dict_of({{"wmean_x", wmean_x}, {"wmean_y", wmean_y}, {"weighted_std_distance", weighted_std_distance}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_weighted_mean_center_compute>("orv_weighted_mean_center");
 
 }  // namespace telvar::model

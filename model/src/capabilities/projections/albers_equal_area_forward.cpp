@@ -3,6 +3,7 @@
 #include "formula/rounding.h"
 #include "kernels/conic.h"
 #include "kernels/ellipsoid.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -28,5 +29,7 @@ V orv_albers_equal_area_forward_compute(const V& lat, const V& lon, const V& lat
   const V h = V(1) / k;
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"h", h}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_albers_equal_area_forward_compute>("orv_albers_equal_area_forward");
 
 }  // namespace telvar::model

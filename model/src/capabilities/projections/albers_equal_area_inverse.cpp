@@ -5,6 +5,7 @@
 #include "kernels/conic.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/latitudes.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -58,5 +59,7 @@ V orv_albers_equal_area_inverse_compute(const V& x, const V& y, const V& lat1, c
   const V lon = orv_wrap_longitude(lon0 + degrees(theta / n));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_albers_equal_area_inverse_compute>("orv_albers_equal_area_inverse");
 
 }  // namespace telvar::model

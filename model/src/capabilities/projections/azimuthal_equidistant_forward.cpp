@@ -4,6 +4,7 @@
 #include "formula/validators.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/geodesic_inverse.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -33,5 +34,7 @@ V orv_azimuthal_equidistant_forward_compute(const V& lat, const V& lon, const V&
   const V y = FN + inv["s"] * cos(alpha);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"distance", inv["s"]}, {"azimuth", inv["az1"]}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_azimuthal_equidistant_forward_compute>("orv_azimuthal_equidistant_forward");
 
 }  // namespace telvar::model

@@ -2,6 +2,7 @@
 #include "formula/constants.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -29,5 +30,7 @@ V orv_cylindrical_equal_area_forward_compute(const V& lat, const V& lon, const V
   const V y = (R * sin(radians(lat))) / k;
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_cylindrical_equal_area_forward_compute>("orv_cylindrical_equal_area_forward");
 
 }  // namespace telvar::model

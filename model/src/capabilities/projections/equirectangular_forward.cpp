@@ -2,6 +2,7 @@
 #include "formula/constants.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -30,5 +31,7 @@ V orv_equirectangular_forward_compute(const V& lat, const V& lon, const V& lat_t
   const V y = radians(R * (lat - lat0));
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_equirectangular_forward_compute>("orv_equirectangular_forward");
 
 }  // namespace telvar::model

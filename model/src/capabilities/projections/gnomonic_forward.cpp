@@ -2,6 +2,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/sphere_view.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -23,5 +24,7 @@ V orv_gnomonic_forward_compute(const V& lat, const V& lon, const V& lat0, const 
   orv_require(V(k_min_cos_c) <= cos_c, "the point must lie within about 84 degrees of the centre");
   return orv_round_outputs(dict_of({{"x", x / cos_c}, {"y", y / cos_c}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_gnomonic_forward_compute>("orv_gnomonic_forward");
 
 }  // namespace telvar::model

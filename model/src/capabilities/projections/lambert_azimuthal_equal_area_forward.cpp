@@ -5,6 +5,7 @@
 #include "kernels/conic.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/geodesic_line.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -60,5 +61,7 @@ V orv_lambert_azimuthal_equal_area_forward_compute(const V& lat, const V& lon, c
   const V y = FN + (B / D) * (cos_b1 * sin_b - (sin_b1 * cos_b) * cos_dlam);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_lambert_azimuthal_equal_area_forward_compute>("orv_lambert_azimuthal_equal_area_forward");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/validators.h"
 #include "kernels/conic.h"
 #include "kernels/ellipsoid.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -39,5 +40,7 @@ V orv_lambert_conformal_conic_forward_compute(const V& lat, const V& lon, const 
   const V gamma = degrees(theta);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"gamma", gamma}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_lambert_conformal_conic_forward_compute>("orv_lambert_conformal_conic_forward");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 #include "kernels/ellipsoid.h"
 #include "kernels/latitudes.h"
 #include "kernels/radii.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -35,5 +36,7 @@ V orv_mercator_forward_compute(const V& lat, const V& lon, const V& lon0, const 
   const V k = (k0 * sqrt(1 - E["e2"] * pow(sin(phi), 2))) / cos(phi);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_mercator_forward_compute>("orv_mercator_forward");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 #include "kernels/ellipsoid.h"
 #include "kernels/latitudes.h"
 #include "kernels/radii.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -39,5 +40,7 @@ V orv_mercator_inverse_compute(const V& x, const V& y, const V& lon0, const V& l
   const V lon = orv_wrap_longitude(lon0 + dlon);
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_mercator_inverse_compute>("orv_mercator_inverse");
 
 }  // namespace telvar::model

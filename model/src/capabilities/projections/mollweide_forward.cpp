@@ -3,6 +3,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/mollweide.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -30,5 +31,7 @@ V orv_mollweide_forward_compute(const V& lat, const V& lon, const V& lon0, const
   const V y = (R * sqrt(2)) * sin(theta);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_mollweide_forward_compute>("orv_mollweide_forward");
 
 }  // namespace telvar::model

@@ -2,6 +2,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/sphere_view.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -14,5 +15,7 @@ V orv_orthographic_forward_compute(const V& lat, const V& lon, const V& lat0, co
   orv_require(V(0) <= cos_c, "the point lies on the far side of the globe (not visible in the orthographic view)");
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_orthographic_forward_compute>("orv_orthographic_forward");
 
 }  // namespace telvar::model

@@ -5,6 +5,7 @@
 #include "kernels/conic.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/latitudes.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -54,5 +55,7 @@ V orv_polar_stereographic_forward_compute(const V& lat, const V& lon, const V& p
   const V k = rho / (a * m(phi));
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_polar_stereographic_forward_compute>("orv_polar_stereographic_forward");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/validators.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/radii.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -31,5 +32,7 @@ V orv_sinusoidal_forward_compute(const V& lat, const V& lon, const V& lon0, cons
   const V y = orv_meridian_distance(E, phi);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_sinusoidal_forward_compute>("orv_sinusoidal_forward");
 
 }  // namespace telvar::model

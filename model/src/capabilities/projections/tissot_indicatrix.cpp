@@ -3,6 +3,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/tissot.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -68,5 +69,7 @@ V orv_tissot_indicatrix_compute(const V& projection, const V& lat, const V& lon)
                                     {"omega", degrees(omega)},
                                     {"s", (h * k) * st}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_tissot_indicatrix_compute>("orv_tissot_indicatrix");
 
 }  // namespace telvar::model

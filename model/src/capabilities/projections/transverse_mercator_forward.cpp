@@ -5,6 +5,7 @@
 #include "formula/validators.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/transverse_mercator.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -41,5 +42,7 @@ V orv_transverse_mercator_forward_compute(const V& lat, const V& lon, const V& l
   const V gamma = degrees(gs);
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"gamma", gamma}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_transverse_mercator_forward_compute>("orv_transverse_mercator_forward");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 #include "kernels/ellipsoid.h"
 #include "kernels/transverse_mercator.h"
 #include "kernels/utm.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -35,5 +36,7 @@ V orv_utm_forward_compute(const V& lat, const V& lon, const V& ellipsoid) {
   setitem(result, "hemisphere", zone["hemisphere"]);
   return result;
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_forward_compute>("orv_utm_forward");
 
 }  // namespace telvar::model

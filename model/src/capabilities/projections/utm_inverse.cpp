@@ -6,6 +6,7 @@
 #include "kernels/ellipsoid.h"
 #include "kernels/transverse_mercator.h"
 #include "kernels/utm.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -45,5 +46,7 @@ V orv_utm_inverse_compute(const V& easting, const V& northing, const V& zone, co
   const V lon = orv_wrap_longitude((6 * zone - 183) + degrees(dlam));
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_inverse_compute>("orv_utm_inverse");
 
 }  // namespace telvar::model

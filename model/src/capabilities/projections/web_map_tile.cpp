@@ -5,6 +5,7 @@
 
 #include "formula/constants.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 #include "runtime/bitwise.h"
 #include "runtime/text.h"
 
@@ -49,5 +50,7 @@ V orv_web_map_tile_compute(const V& lat, const V& lon, const V& zoom) {
   const V quadkey = V::str("").method("join", V(py_list_new(std::move(digits))));
   return dict_of({{"tile_x", tile_x}, {"tile_y", tile_y}, {"quadkey", quadkey}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_web_map_tile_compute>("orv_web_map_tile");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/utm.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -24,5 +25,7 @@ V orv_web_mercator_forward_compute(const V& lat, const V& lon) {
   const V y = R * asinh(tan(radians(lat)));
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_web_mercator_forward_compute>("orv_web_mercator_forward");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/utm.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -29,5 +30,7 @@ V orv_web_mercator_inverse_compute(const V& x, const V& y) {
   const V lon = degrees(x / R);
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_web_mercator_inverse_compute>("orv_web_mercator_inverse");
 
 }  // namespace telvar::model

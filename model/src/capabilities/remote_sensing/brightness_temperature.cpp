@@ -1,6 +1,7 @@
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -15,5 +16,7 @@ V orv_brightness_temperature_compute(const V& radiance, const V& K1, const V& K2
   orv_check_positive("K1 and K2", tuple_of(K1, K2));
   return orv_round_outputs(dict_of({{"T", K2 / log((K1 / radiance) + V(1))}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_brightness_temperature_compute>("orv_brightness_temperature");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -85,5 +86,7 @@ V orv_classification_accuracy_compute(const V& matrix) {
       {"users", orv_round12(float_list(std::move(users)))},
   });
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_classification_accuracy_compute>("orv_classification_accuracy");
 
 }  // namespace telvar::model

@@ -1,6 +1,7 @@
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -16,5 +17,7 @@ V orv_ground_sample_distance_compute(const V& pixel_pitch, const V& focal_length
   const V gsd = (pixel_pitch * altitude) / focal_length;
   return orv_round_outputs(dict_of({{"gsd", gsd}, {"swath", gsd * pixels}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_ground_sample_distance_compute>("orv_ground_sample_distance");
 
 }  // namespace telvar::model

@@ -2,6 +2,7 @@
 #include "formula/constants.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -40,5 +41,7 @@ V orv_toa_reflectance_compute(const V& radiance, const V& esun, const V& doy, co
   const V reflectance = numerator / denominator;
   return orv_round_outputs(dict_of({{"earth_sun_distance", sqrt(d2)}, {"reflectance", reflectance}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_toa_reflectance_compute>("orv_toa_reflectance");
 
 }  // namespace telvar::model

@@ -2,6 +2,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/spectral_bands.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -35,5 +36,7 @@ V orv_vegetation_indices_compute(const V& red, const V& nir, const V& blue, cons
       {"EVI2", (V(2.5) * difference) / ((nir + V(2.4) * red) + V(1))},
   }));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_vegetation_indices_compute>("orv_vegetation_indices");
 
 }  // namespace telvar::model

@@ -1,6 +1,7 @@
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "formula/rounding.h"
 #include "kernels/spectral_bands.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -20,5 +21,7 @@ V orv_water_burn_built_indices_compute(const V& green, const V& nir, const V& sw
       {"NDBI", orv_normalized_difference(swir1, nir)},
   }));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_water_burn_built_indices_compute>("orv_water_burn_built_indices");
 
 }  // namespace telvar::model

@@ -7,6 +7,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -48,5 +49,7 @@ V orv_bivariate_morans_i_compute(const V& x, const V& y, const V& W) {
       orv_pair_sum(Wm, as_i64(n), [&](const V& w, std::size_t i, std::size_t j) { return (zx[i] * w) * zy[j]; });
   return orv_round_outputs(dict_of({{"I_xy", S / (n - 1)}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_bivariate_morans_i_compute>("orv_bivariate_morans_i");
 
 }  // namespace telvar::model

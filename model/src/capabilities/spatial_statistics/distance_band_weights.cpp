@@ -6,6 +6,7 @@
 
 #include "capabilities/spatial_statistics/global_autocorrelation.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -45,5 +46,7 @@ V orv_distance_band_weights_compute(const V& x, const V& y, const V& threshold) 
                   {"s0", s0},
                   {"islands", float_of(V(islands))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_distance_band_weights_compute>("orv_distance_band_weights");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -50,5 +51,7 @@ V orv_gearys_c_compute(const V& y, const V& W, const V& transform) {
   return orv_round_outputs(
       dict_of({{"C", C}, {"VC_norm", VC_norm}, {"z_norm", z_norm}, {"VC_rand", VC_rand}, {"z_rand", z_rand}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_gearys_c_compute>("orv_gearys_c");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -60,5 +61,7 @@ V orv_getis_ord_general_g_compute(const V& y, const V& W) {
   const V z = (G - EG) / sqrt(VG);
   return orv_round_outputs(dict_of({{"G", G}, {"EG", EG}, {"VG", VG}, {"z_norm", z}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_getis_ord_general_g_compute>("orv_getis_ord_general_g");
 
 }  // namespace telvar::model

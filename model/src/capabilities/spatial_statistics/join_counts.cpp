@@ -6,6 +6,7 @@
 #include "capabilities/spatial_statistics/global_autocorrelation.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -45,5 +46,7 @@ V orv_join_counts_compute(const V& y, const V& W) {
   const V J = (BB + BW) + WW;
   return dict_of({{"BB", float_of(BB)}, {"BW", float_of(BW)}, {"WW", float_of(WW)}, {"J", float_of(J)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_join_counts_compute>("orv_join_counts");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 
 #include "capabilities/spatial_statistics/global_autocorrelation.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -56,5 +57,7 @@ V orv_knn_weights_compute(const V& x, const V& y, const V& k) {
     for (std::int64_t j = 0; j < count; ++j) symmetric = (Wm[V(i)][V(j)] == Wm[V(j)][V(i)]) && symmetric;
   return dict_of({{"W", Wm}, {"s0", float_of(n * k)}, {"symmetric", V::boolean(symmetric)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_knn_weights_compute>("orv_knn_weights");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -67,5 +68,7 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
   return dict_of({{"Gs", orv_round12(V(py_list_new(std::move(Gs))))},
                   {"Zs", orv_round12(V(py_list_new(std::move(Zs))))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_local_getis_ord_gi_compute>("orv_local_getis_ord_gi");
 
 }  // namespace telvar::model

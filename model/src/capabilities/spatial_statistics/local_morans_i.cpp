@@ -7,6 +7,7 @@
 #include "capabilities/spatial_statistics/global_autocorrelation.h"
 #include "formula/rounding.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -48,5 +49,7 @@ V orv_local_morans_i_compute(const V& y, const V& W) {
   return dict_of({{"Is", orv_round12(V(py_list_new(std::move(Is))))},
                   {"quadrant", V(py_list_new(std::move(quadrant)))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_local_morans_i_compute>("orv_local_morans_i");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -55,5 +56,7 @@ V orv_morans_i_compute(const V& y, const V& W, const V& transform) {
                                     {"z_rand", z_rand},
                                     {"p_rand", orv_normal_p_value(z_rand)}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_morans_i_compute>("orv_morans_i");
 
 }  // namespace telvar::model

@@ -8,6 +8,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -29,5 +30,7 @@ V orv_spatial_lag_compute(const V& y, const V& W, const V& transform) {
   for (V& lag : orv_row_product_sums(Wm, count, orv_items_by_index(y, count))) lags.push_back(std::move(lag).py());
   return dict_of({{"lag", orv_round12(V(py_list_new(std::move(lags))))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_spatial_lag_compute>("orv_spatial_lag");
 
 }  // namespace telvar::model

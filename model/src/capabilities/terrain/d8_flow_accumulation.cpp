@@ -5,6 +5,7 @@
 
 #include "capabilities/terrain/terrain_flow.h"
 #include "kernels/raster.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -53,5 +54,7 @@ V orv_d8_flow_accumulation_compute(const V& dem, const V& cell_size) {
   return dict_of({{"accumulation", V(py_list_new(std::move(grid)))},
                   {"max_accumulation", V(static_cast<double>(largest))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_d8_flow_accumulation_compute>("orv_d8_flow_accumulation");
 
 }  // namespace telvar::model

@@ -1,5 +1,6 @@
 #include "capabilities/terrain/terrain_flow.h"
 #include "kernels/raster.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -11,5 +12,7 @@ namespace telvar::model {
 V orv_d8_flow_direction_compute(const V& dem, const V& cell_size) {
   return dict_of({{"direction", orv_d8_directions(dem, cell_size)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_d8_flow_direction_compute>("orv_d8_flow_direction");
 
 }  // namespace telvar::model

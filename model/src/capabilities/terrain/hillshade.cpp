@@ -3,6 +3,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/terrain_window.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -27,5 +28,7 @@ V orv_hillshade_compute(const V& window, const V& cell_size, const V& sun_azimut
   const V hillshade = 255 * max(V(0.0), illumination);
   return orv_round_outputs(dict_of({{"illumination", illumination}, {"hillshade", hillshade}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_hillshade_compute>("orv_hillshade");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 #include "capabilities/terrain/terrain_flow.h"
 #include "formula/constants.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
 namespace telvar::model {
@@ -71,5 +72,7 @@ V orv_line_of_sight_profile_compute(const V& d, const V& z, const V& observer_he
   const V n_visible = float_of(V::take(py_sum(flags.py())) - 1);
   return dict_of({{"visible", flags}, {"n_visible", n_visible}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_line_of_sight_profile_compute>("orv_line_of_sight_profile");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/validators.h"
 #include "kernels/geodesic_line.h"
 #include "kernels/terrain_window.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -20,5 +21,7 @@ V orv_slope_aspect_horn_compute(const V& window, const V& cell_size) {
   return orv_round_outputs(
       dict_of({{"slope_deg", slope_deg}, {"slope_percent", slope_percent}, {"aspect_deg", aspect}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_slope_aspect_horn_compute>("orv_slope_aspect_horn");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/terrain_window.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -36,5 +37,7 @@ V orv_terrain_curvature_compute(const V& window, const V& cell_size) {
   const V plan = (2 * (((D * H) * H + (E * G) * G) - (F * G) * H)) / den;
   return orv_round_outputs(dict_of({{"curvature", curvature}, {"profile", profile}, {"plan", plan}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_terrain_curvature_compute>("orv_terrain_curvature");
 
 }  // namespace telvar::model

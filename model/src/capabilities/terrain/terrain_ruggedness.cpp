@@ -4,6 +4,7 @@
 #include "capabilities/terrain/terrain_window.h"
 #include "formula/rounding.h"
 #include "kernels/terrain_window.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -32,5 +33,7 @@ V orv_terrain_ruggedness_compute(const V& window) {
   const V relief = max_of(all) - min_of(all);
   return orv_round_outputs(dict_of({{"TRI", TRI}, {"TPI", TPI}, {"relief", relief}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_terrain_ruggedness_compute>("orv_terrain_ruggedness");
 
 }  // namespace telvar::model

@@ -7,6 +7,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/raster.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -58,5 +59,7 @@ V orv_watershed_delineation_compute(const V& dem, const V& cell_size, const V& r
   const V area = orv_round12(V(count) * cell_size * cell_size);
   return dict_of({{"cells", V(static_cast<double>(count))}, {"area", area}, {"mask", V(py_list_new(std::move(mask)))}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_watershed_delineation_compute>("orv_watershed_delineation");
 
 }  // namespace telvar::model

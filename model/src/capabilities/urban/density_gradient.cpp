@@ -6,6 +6,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -30,5 +31,7 @@ V orv_density_gradient_compute(const V& r, const V& D) {
   const V half_distance = s < V(0) ? log(V(2)) / (-s) : V();
   return orv_round_outputs(dict_of({{"D0", D0}, {"b", b}, {"r_squared", r2}, {"half_distance", half_distance}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_density_gradient_compute>("orv_density_gradient");
 
 }  // namespace telvar::model

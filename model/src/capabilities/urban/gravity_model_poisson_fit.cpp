@@ -8,6 +8,7 @@
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -107,5 +108,7 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
   return orv_round_outputs(
       dict_of({{"k", exp(b[0])}, {"alpha", b[1]}, {"beta", b[2]}, {"gamma", -b[3]}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_gravity_model_poisson_fit_compute>("orv_gravity_model_poisson_fit");
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "runner/procedure_row.h"
 
 namespace telvar::model {
 
@@ -51,5 +52,7 @@ V orv_huff_model_compute(const V& edges, const V& origin, const V& stores, const
   for (std::int64_t i = 0; i < count; ++i) probabilities.method("append", w[V(i)] / total);
   return dict_of({{"probabilities", orv_round12(probabilities)}, {"distances", orv_round12(distances)}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_huff_model_compute>("orv_huff_model");
 
 }  // namespace telvar::model

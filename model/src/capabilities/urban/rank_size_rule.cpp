@@ -7,6 +7,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runner/procedure_row.h"
 #include "runtime/compare.h"
 
 namespace telvar::model {
@@ -41,5 +42,7 @@ V orv_rank_size_rule_compute(const V& populations) {
   const V primacy = P[0] / P[1];
   return orv_round_outputs(dict_of({{"q", q}, {"P1_fit", P1_fit}, {"r_squared", r2}, {"primacy", primacy}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_rank_size_rule_compute>("orv_rank_size_rule");
 
 }  // namespace telvar::model

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formula/rounding.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
 namespace telvar::model {
@@ -88,5 +89,7 @@ V orv_segregation_evenness_compute(const V& x, const V& t) {
   const V theil_h = theil_sum / (E_P * T);
   return orv_round_outputs(dict_of({{"dissimilarity", dissimilarity}, {"gini", gini}, {"theil_h", theil_h}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_segregation_evenness_compute>("orv_segregation_evenness");
 
 }  // namespace telvar::model

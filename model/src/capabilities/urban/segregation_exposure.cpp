@@ -5,6 +5,7 @@
 
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
 namespace telvar::model {
@@ -62,5 +63,7 @@ V orv_segregation_exposure_compute(const V& x, const V& t) {
   return orv_round_outputs(
       dict_of({{"isolation", isolation}, {"exposure", exposure}, {"correlation_ratio", correlation_ratio}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_segregation_exposure_compute>("orv_segregation_exposure");
 
 }  // namespace telvar::model

@@ -5,6 +5,7 @@
 #include "capabilities/vector/vector.h"
 #include "formula/validators.h"
 #include "kernels/planar.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 
@@ -58,5 +59,7 @@ V orv_douglas_peucker_simplification_compute(const V& x, const V& y, const V& to
   const V n_kept(static_cast<long long>(kept.size()));
   return dict_of({{"kept", V(py_list_new(std::move(kept)))}, {"n_kept", n_kept}});
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_douglas_peucker_simplification_compute>("orv_douglas_peucker_simplification");
 
 }  // namespace telvar::model

@@ -7,6 +7,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/planar.h"
+#include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 
@@ -56,5 +57,7 @@ V orv_polygon_compactness_compute(const V& x, const V& y) {
                                     {"convex_hull_ratio", convex_hull_ratio},
                                     {"reock", reock}}));
 }
+
+constexpr ProcedureRow k_procedure_row = procedure_row<orv_polygon_compactness_compute>("orv_polygon_compactness");
 
 }  // namespace telvar::model

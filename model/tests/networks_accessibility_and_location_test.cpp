@@ -91,7 +91,7 @@ struct GravityCase {
   const char* expected;
 };
 
-TEST(Networks2Gravity, WorkedCases) {
+TEST(NetworksGravity, WorkedCases) {
   const std::vector<double> o1 = {120, 40, 75, 10, 0, 65, 30, 90, 15, 55};
   std::vector<double> o1_isolated = o1;
   o1_isolated.push_back(500);
@@ -134,7 +134,7 @@ TEST(Networks2Gravity, WorkedCases) {
             "160.780993683,159.216088092,125.696399543,117.753014472,115.408612837]");
 }
 
-TEST(Networks2Gravity, RefusalsInTheirOrder) {
+TEST(NetworksGravity, RefusalsInTheirOrder) {
   const char* const opportunity = "each opportunity must be zero or positive";
   const char* const beta = "beta must be a positive number";
   const char* const impedance = "the impedance function must be power or exponential";
@@ -157,7 +157,7 @@ TEST(Networks2Gravity, RefusalsInTheirOrder) {
   EXPECT_EQ(all_out(gravity(edges("0-1 2"), iota(500), 1, "power")).substr(0, 30), "accessibility=[0.5,0.0,0.0,0.0");
 }
 
-TEST(Networks2Gravity, OverflowingPowerIsAnErrorNotAValue) {
+TEST(NetworksGravity, OverflowingPowerIsAnErrorNotAValue) {
   // (1e-300) ** -2 overflows: the runtime's Overflow error, which the runner does not handle. The
   // exponential form of the same network stays finite.
   EXPECT_EQ(output_names(gravity(edges("0-1 1e-300"), {1, 1}, 2, "power")), "not handled");
@@ -184,7 +184,7 @@ struct CatchmentCase {
   const char* expected;
 };
 
-TEST(Networks2Catchment, WorkedCases) {
+TEST(NetworksCatchment, WorkedCases) {
   const std::vector<double> p1 = {800, 1200, 450, 950, 300, 700, 1500, 250, 600, 1100};
   const CatchmentCase cases[] = {
       // Node 2 lies exactly at the threshold from site 1: 5 / 2300 and 2 / 1000.
@@ -226,7 +226,7 @@ TEST(Networks2Catchment, WorkedCases) {
             "ratios=[0.0585365853659,0.188679245283,0.0330188679245,0.125874125874]");
 }
 
-TEST(Networks2Catchment, RefusalsInTheirOrder) {
+TEST(NetworksCatchment, RefusalsInTheirOrder) {
   const std::vector<double> p = {1000, 500, 800, 200};
   const char* const sites = "the supply sites must be nodes of the network";
   const char* const twice = "each supply node may be listed once";
@@ -278,7 +278,7 @@ struct LocationCase {
 const std::vector<double> k_six_demand = {10, 20, 15, 30, 5, 25};
 const std::vector<double> k_n1_demand = {35, 10, 60, 25, 5, 40, 80, 15, 20, 50};
 
-TEST(Networks2PMedian, WorkedCases) {
+TEST(NetworksPMedian, WorkedCases) {
   const LocationCase cases[] = {
       // The second-best set {3, 5} totals 165.
       {k_six, k_six_demand, iota(6), 2, "objective=150.0 facilities=[2.0,5.0] mean_distance=1.42857142857"},
@@ -302,13 +302,13 @@ TEST(Networks2PMedian, WorkedCases) {
     EXPECT_EQ(all_out(p_median(edges(c.edges), c.demand, c.candidates, c.p)), c.expected) << c.edges;
 }
 
-TEST(Networks2PMedian, NineteenThousandSixHundredSetsOnSixtyNodes) {
+TEST(NetworksPMedian, NineteenThousandSixHundredSetsOnSixtyNodes) {
   // networkx and the brute force: the best of C(50, 3) sets, 4030.75, lies 2 apart from the second.
   EXPECT_EQ(all_out(p_median(net_n2(), n2_demand(), n2_candidates(), 3)),
             "objective=4030.75 facilities=[8.0,20.0,39.0] mean_distance=5.77471346705");
 }
 
-TEST(Networks2PMedian, RefusalsInTheirOrder) {
+TEST(NetworksPMedian, RefusalsInTheirOrder) {
   const std::vector<double> d = {1, 2, 3, 4};
   const char* const nodes = "the candidates must be nodes of the network";
   const char* const twice = "each candidate may be listed once";
@@ -366,7 +366,7 @@ struct CoveringCase {
   double coverage;
 };
 
-TEST(Networks2Covering, WorkedCases) {
+TEST(NetworksCovering, WorkedCases) {
   const CoveringCase cases[] = {
       // {2, 4} and {2, 5} both cover nodes 1 to 5.
       {{k_six, k_six_demand, iota(6), 2, "covered=95.0 fraction=0.904761904762"}, 3},
@@ -395,7 +395,7 @@ TEST(Networks2Covering, WorkedCases) {
   EXPECT_EQ(all_out(covering(net_n2(), n2_demand(), n2_candidates(), 3, 6)), "covered=399.0 fraction=0.571633237822");
 }
 
-TEST(Networks2Covering, RefusalsInTheirOrder) {
+TEST(NetworksCovering, RefusalsInTheirOrder) {
   const std::vector<double> d = {1, 2, 3, 4};
   const char* const nodes = "the candidates must be nodes of the network";
   const char* const p = "p must be a whole number from 1 to the number of candidates";
@@ -438,7 +438,7 @@ std::string location_request(const char* key, int m, const char* more) {
          "],\"candidates\":[" + candidates + "],\"p\":3" + more + "}}";
 }
 
-TEST(Networks2Solve, AnswersAndMessages) {
+TEST(NetworksAccessAndLocationSolve, AnswersAndMessages) {
   struct Case {
     std::string request;
     const char* verdict;
@@ -488,7 +488,7 @@ TEST(Networks2Solve, AnswersAndMessages) {
   for (const Case& c : cases) EXPECT_EQ(verdict(c.request.c_str()), c.verdict) << c.request;
 }
 
-TEST(Networks2Solve, DocumentedFormsAndTheirChecksSolve) {
+TEST(NetworksAccessAndLocationSolve, DocumentedFormsAndTheirChecksSolve) {
   EXPECT_EQ(solve_documented_forms({"orv_gravity_accessibility", "orv_two_step_floating_catchment", "orv_p_median",
                                     "orv_maximal_covering_location"}),
             (std::map<std::string, int>{{"orv_gravity_accessibility", 2},

@@ -62,7 +62,7 @@ struct RefusalRow {
 
 // --- Lambert azimuthal equal-area ---
 
-TEST(Projections3AzimuthalEqualArea, MatchesTheDocumentedValuesAndProj) {
+TEST(ProjectionsAzimuthalEqualArea, MatchesTheDocumentedValuesAndProj) {
   struct Row {
     const char* source;
     Centre centre;
@@ -97,7 +97,7 @@ TEST(Projections3AzimuthalEqualArea, MatchesTheDocumentedValuesAndProj) {
   EXPECT_EQ(out(doc, "y"), 2999718.85316);
 }
 
-TEST(Projections3AzimuthalEqualArea, CentreLongitudesAndLimits) {
+TEST(ProjectionsAzimuthalEqualArea, CentreLongitudesAndLimits) {
   // The centre maps onto the false origin; without one onto (0.0, 0.0), never a negative zero.
   const ProcedureResult centre = laea(52, 10, {52, 10, "GRS80", 4321000.0, 3210000.0});
   EXPECT_EQ(out(centre, "x"), 4321000.0);
@@ -116,7 +116,7 @@ TEST(Projections3AzimuthalEqualArea, CentreLongitudesAndLimits) {
   EXPECT_EQ(output_names(laea(0, 120, {0, 0})), "x y");
 }
 
-TEST(Projections3AzimuthalEqualArea, RefusesInputsInOrder) {
+TEST(ProjectionsAzimuthalEqualArea, RefusesInputsInOrder) {
   const RefusalRow rows[] = {
       {95, 0, {52, 10, "wgs84"}, "the ellipsoid must be WGS84 or GRS80"},
       {k_nan, 0, {52, 10}, "lat must be a finite number"},
@@ -136,7 +136,7 @@ TEST(Projections3AzimuthalEqualArea, RefusesInputsInOrder) {
 
 // --- Azimuthal equidistant ---
 
-TEST(Projections3AzimuthalEquidistant, MatchesTheDocumentedValuesAndGeographicLib) {
+TEST(ProjectionsAzimuthalEquidistant, MatchesTheDocumentedValuesAndGeographicLib) {
   struct Row {
     const char* source;
     Centre centre;
@@ -177,7 +177,7 @@ TEST(Projections3AzimuthalEquidistant, MatchesTheDocumentedValuesAndGeographicLi
   EXPECT_EQ(out(doc, "azimuth"), 288.373133069);
 }
 
-TEST(Projections3AzimuthalEquidistant, FalseOriginMeridiansAndTheFullTurn) {
+TEST(ProjectionsAzimuthalEquidistant, FalseOriginMeridiansAndTheFullTurn) {
   // The false origin shifts x and y only.
   const ProcedureResult plain = aeqd(-33.87, 151.21, {-37.81, 144.96, "GRS80"});
   const ProcedureResult moved = aeqd(-33.87, 151.21, {-37.81, 144.96, "GRS80", 500000.0, 10000000.0});
@@ -206,7 +206,7 @@ TEST(Projections3AzimuthalEquidistant, FalseOriginMeridiansAndTheFullTurn) {
   EXPECT_EQ(output_names(aeqd(0, 150, {0, 0})), "x y distance azimuth");
 }
 
-TEST(Projections3AzimuthalEquidistant, RefusesInputsInOrder) {
+TEST(ProjectionsAzimuthalEquidistant, RefusesInputsInOrder) {
   const RefusalRow rows[] = {
       {90, 0, {51.5, 0, "Clarke", k_nan}, "the ellipsoid must be WGS84 or GRS80"},
       {90, 0, {51.5, 0, "WGS84", k_nan}, "the false easting and northing must be a finite number"},

@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "projections2_support.h"
+#include "projections_support.h"
 
 namespace telvar::model {
 namespace {
@@ -35,7 +35,7 @@ ProcedureResult polar(double lat, double lon, const char* pole, double lat_ts, d
                                                          {"FN", FN}});
 }
 
-TEST(Projections2PolarStereographic, ScaleIsOneOnTheStandardParallelAndTheAxesFollowThePole) {
+TEST(ProjectionsPolarStereographic, ScaleIsOneOnTheStandardParallelAndTheAxesFollowThePole) {
   for (const double lat_ts : {30.0, 60.0, 71.0, 89.99}) {
     const ProcedureResult north = polar(lat_ts, 17, "north", lat_ts, -45);
     EXPECT_EQ(out(north, "k"), 1.0) << lat_ts;
@@ -62,7 +62,7 @@ TEST(Projections2PolarStereographic, ScaleIsOneOnTheStandardParallelAndTheAxesFo
 // Reference: python3-pyproj 3.4.1 (PROJ 9.1.1), +proj=stere +lat_0=±90 +lat_ts +lon_0 on the ellipsoid;
 // k is Proj.get_factors' meridional scale, a numerical derivative. Tolerance: 1e-10 relative for x and
 // y, 1e-9 for k.
-TEST(Projections2PolarStereographic, MatchesProj) {
+TEST(ProjectionsPolarStereographic, MatchesProj) {
   struct Case {
     double lat, lon;
     const char* pole;
@@ -86,7 +86,7 @@ TEST(Projections2PolarStereographic, MatchesProj) {
   }
 }
 
-TEST(Projections2PolarStereographic, RefusesInputsInOrder) {
+TEST(ProjectionsPolarStereographic, RefusesInputsInOrder) {
   struct Case {
     double lat, lon;
     const char* pole;
@@ -127,7 +127,7 @@ std::string ortho(double lat, double lon, double lat0, double lon0, double R) {
   return solve_text("orv_orthographic_forward", {{"lat", lat}, {"lon", lon}, {"lat0", lat0}, {"lon0", lon0}, {"R", R}});
 }
 
-TEST(Projections2Orthographic, WorkedValues) {
+TEST(ProjectionsOrthographic, WorkedValues) {
   struct Case {
     double lat, lon, lat0, lon0, R;
     const char* expected;
@@ -144,7 +144,7 @@ TEST(Projections2Orthographic, WorkedValues) {
 
 // Reference: python3-pyproj 3.4.1 (PROJ 9.1.1), +proj=ortho and +proj=gnom with +lat_0 +lon_0 +R.
 // Tolerance 1e-10 relative.
-TEST(Projections2SphereViews, MatchProj) {
+TEST(ProjectionsSphereViews, MatchProj) {
   struct Case {
     const char* id;
     double lat, lon, lat0, lon0, R, x, y;
@@ -164,7 +164,7 @@ TEST(Projections2SphereViews, MatchProj) {
   }
 }
 
-TEST(Projections2Orthographic, RefusesInputsInOrder) {
+TEST(ProjectionsOrthographic, RefusesInputsInOrder) {
   struct Case {
     double lat, lon, lat0, lon0, R;
     const char* message;
@@ -189,7 +189,7 @@ std::string gnomonic(double lat, double lon, double lat0, double lon0, double R)
   return solve_text("orv_gnomonic_forward", {{"lat", lat}, {"lon", lon}, {"lat0", lat0}, {"lon0", lon0}, {"R", R}});
 }
 
-TEST(Projections2Gnomonic, WorkedValues) {
+TEST(ProjectionsGnomonic, WorkedValues) {
   struct Case {
     double lat, lon, lat0, lon0, R;
     const char* expected;
@@ -209,7 +209,7 @@ TEST(Projections2Gnomonic, WorkedValues) {
   for (const Case& c : cases) EXPECT_EQ(gnomonic(c.lat, c.lon, c.lat0, c.lon0, c.R), c.expected) << c.expected;
 }
 
-TEST(Projections2Gnomonic, RefusesInputsInOrder) {
+TEST(ProjectionsGnomonic, RefusesInputsInOrder) {
   struct Case {
     double lat, lon, lat0, lon0, R;
     const char* message;

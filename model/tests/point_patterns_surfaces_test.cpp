@@ -52,7 +52,7 @@ ProcedureResult trend(Values x, Values y, Values z, std::int64_t order) {
 
 const Values k_grid_x = {0, 1, 2, 0, 1, 2}, k_grid_y = {0, 0, 0, 1, 1, 1};
 
-TEST(PointPatterns2TrendSurface, FitsThePlaneOrTheQuadratic) {
+TEST(PointPatternsTrendSurface, FitsThePlaneOrTheQuadratic) {
   struct Case {
     Values x, y, z;
     std::int64_t order;
@@ -89,7 +89,7 @@ TEST(PointPatterns2TrendSurface, FitsThePlaneOrTheQuadratic) {
 }
 
 // The first failing check decides: lengths, order, sample count, the solve, then the values.
-TEST(PointPatterns2TrendSurface, RefusesInOrder) {
+TEST(PointPatternsTrendSurface, RefusesInOrder) {
   struct Case {
     Values x, y, z;
     std::int64_t order;
@@ -128,7 +128,7 @@ ProcedureResult density(Values x, Values y, double px, double py, double h, std:
                                     {"kernel", text(std::move(kernel))}});
 }
 
-TEST(PointPatterns2KernelDensity, GivesTheDensityAndTheIntensityOfEachKernel) {
+TEST(PointPatternsKernelDensity, GivesTheDensityAndTheIntensityOfEachKernel) {
   struct Case {
     Values x, y;
     double px, py, h;
@@ -166,7 +166,7 @@ TEST(PointPatterns2KernelDensity, GivesTheDensityAndTheIntensityOfEachKernel) {
   }
 }
 
-TEST(PointPatterns2KernelDensity, RefusesInOrderAndLeavesArithmeticFailuresUnhandled) {
+TEST(PointPatternsKernelDensity, RefusesInOrderAndLeavesArithmeticFailuresUnhandled) {
   struct Case {
     Values x, y;
     double px, py, h;
@@ -201,7 +201,7 @@ ProcedureResult idw(Values x, Values y, Values z, double px, double py, double p
                                        {"power", num(power)}});
 }
 
-TEST(PointPatterns2Idw, WeighsTheSamplesByInverseDistance) {
+TEST(PointPatternsIdw, WeighsTheSamplesByInverseDistance) {
   struct Case {
     Values x, y, z;
     double px, py, power, estimate, tolerance;
@@ -233,7 +233,7 @@ TEST(PointPatterns2Idw, WeighsTheSamplesByInverseDistance) {
   }
 }
 
-TEST(PointPatterns2Idw, RefusesInOrderAndLeavesArithmeticFailuresUnhandled) {
+TEST(PointPatternsIdw, RefusesInOrderAndLeavesArithmeticFailuresUnhandled) {
   struct Case {
     Values x, y, z;
     double py, power;
@@ -265,7 +265,7 @@ ProcedureResult semivariogram(Values x, Values y, Values z, Values edges) {
                                              {"bin_edges", vec(std::move(edges))}});
 }
 
-TEST(PointPatterns2Semivariogram, AveragesTheSquaredDifferencesOfEachBin) {
+TEST(PointPatternsSemivariogram, AveragesTheSquaredDifferencesOfEachBin) {
   struct Case {
     Values x, y, z, edges, gamma, counts;
     double tolerance;
@@ -312,7 +312,7 @@ std::string compute_error(const V& x, const V& y, const V& z, const V& edges) {
   return r ? "<outputs>" : r.error().message;
 }
 
-TEST(PointPatterns2Semivariogram, RefusesInOrderAndLeavesOverflowUnhandled) {
+TEST(PointPatternsSemivariogram, RefusesInOrderAndLeavesOverflowUnhandled) {
   struct Case {
     Values x, y, z, edges;
     const char* message;
@@ -339,7 +339,7 @@ TEST(PointPatterns2Semivariogram, RefusesInOrderAndLeavesOverflowUnhandled) {
 
 // The bin scan over plain doubles charges the work meter as the runtime's comparisons would: as much as
 // the scan over runtime values (Int edges take that path), and a limit reached inside it fails.
-TEST(PointPatterns2Semivariogram, BinScanChargesTheWorkOfTheRuntime) {
+TEST(PointPatternsSemivariogram, BinScanChargesTheWorkOfTheRuntime) {
   const V x = float_list({0, 1, 2, 3, 4}), y = float_list({0, 0, 0, 0, 0}), z = float_list({1, 3, 2, 5, 4});
   const V edges_floats = float_list({0, 1.5, 2.5, 4.5});
   const V edges_ints(py_list_new({py_int(0), py_float(1.5), py_float(2.5), py_float(4.5)}));
@@ -359,9 +359,9 @@ TEST(PointPatterns2Semivariogram, BinScanChargesTheWorkOfTheRuntime) {
 const std::set<std::string> k_keys = {"orv_trend_surface", "orv_kernel_density", "orv_idw_interpolation",
                                       "orv_empirical_semivariogram"};
 
-TEST(PointPatterns2Solve, DocumentedFormsAndTheirChecksSolve) { expect_documented_forms_solve(k_keys); }
+TEST(PointPatternsSurfacesSolve, DocumentedFormsAndTheirChecksSolve) { expect_documented_forms_solve(k_keys); }
 
-TEST(PointPatterns2Solve, AnswersWithTheValuesInPackOrderOrTheNamedRefusal) {
+TEST(PointPatternsSurfacesSolve, AnswersWithTheValuesInPackOrderOrTheNamedRefusal) {
   struct Case {
     const char* key;
     std::string inputs, expected;

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "projections2_support.h"
+#include "projections_support.h"
 
 namespace telvar::model {
 namespace {
@@ -26,7 +26,7 @@ std::string outcome_of(const std::string& key, const Json& inputs) {
   return answer ? answer->find("outcome")->as_string() : "unreadable";
 }
 
-TEST(Projections2Solve, DocumentedFormsAndTheirVariantsSolve) {
+TEST(ProjectionsPerspectiveAndWorldMapsSolve, DocumentedFormsAndTheirVariantsSolve) {
   // A variant that only moves one number of the question for the reader: the centre at 91 degrees.
   const std::set<std::string> refused = {"Gnomonic forward: lat = 60, lon = -30, lat0 = 91, lon0 = 0, R = 1 m"};
   std::set<std::string> solved_keys;
@@ -44,7 +44,7 @@ TEST(Projections2Solve, DocumentedFormsAndTheirVariantsSolve) {
   EXPECT_EQ(solved_keys, k_keys);
 }
 
-TEST(Projections2Solve, ChoicesAreCoercedBeforeTheCompute) {
+TEST(ProjectionsPerspectiveAndWorldMapsSolve, ChoicesAreCoercedBeforeTheCompute) {
   EXPECT_EQ(engine_values(R"({"key": "orv_tissot_indicatrix", "inputs": {"projection": "Mercator", "lat": 60,)"
                           R"( "lon": 0}})"),
             "h=2.0 k=2.0 theta_prime=90.0 a=2.0 b=2.0 omega=0.0 s=4.0");
@@ -55,7 +55,7 @@ TEST(Projections2Solve, ChoicesAreCoercedBeforeTheCompute) {
   EXPECT_EQ(north.rfind("x=", 0), 0u) << north;
 }
 
-TEST(Projections2Solve, AnswersOfTheWorkedRequests) {
+TEST(ProjectionsPerspectiveAndWorldMapsSolve, AnswersOfTheWorkedRequests) {
   struct Case {
     const char* request;
     const char* expected;

@@ -22,9 +22,9 @@ const std::set<std::string> k_keys = {
 
 using testing_support::solve_answer;
 
-TEST(Projections3Solve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
+TEST(ProjectionsConicAndAzimuthalSolve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
 
-TEST(Projections3Solve, NamesAreCoercedBeforeTheComputeAndRefusalsCarryTheMessage) {
+TEST(ProjectionsConicAndAzimuthalSolve, NamesAreCoercedBeforeTheComputeAndRefusalsCarryTheMessage) {
   // The choice's coercion matches the name without regard to case; the compute itself does not.
   EXPECT_EQ(solve_answer("orv_lambert_conformal_conic_forward",
                          R"({"lat": 40, "lon": -100, "lat1": 33, "lat2": 45, "lat0": 23, "lon0": -96,)"

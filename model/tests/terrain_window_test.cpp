@@ -81,7 +81,7 @@ std::string values_of(const ProcedureResult& r) {
 
 // --- Slope and aspect ---
 
-TEST(Terrain2SlopeAspect, AgreesWithGdaldem) {
+TEST(TerrainSlopeAspect, AgreesWithGdaldem) {
   struct Row {
     const Window* w;
     double slope_deg, slope_percent, aspect_deg;  // gdaldem slope, slope -p, aspect
@@ -101,7 +101,7 @@ TEST(Terrain2SlopeAspect, AgreesWithGdaldem) {
   }
 }
 
-TEST(Terrain2SlopeAspect, EmittedValuesOfSimpleWindows) {
+TEST(TerrainSlopeAspect, EmittedValuesOfSimpleWindows) {
   struct Case {
     Rows z;
     double cell_size;
@@ -126,7 +126,7 @@ TEST(Terrain2SlopeAspect, EmittedValuesOfSimpleWindows) {
 
 // --- Hillshade ---
 
-TEST(Terrain2Hillshade, WithinOneLevelOfGdaldem) {
+TEST(TerrainHillshade, WithinOneLevelOfGdaldem) {
   struct Row {
     const Window* w;
     double azimuth, altitude;
@@ -145,7 +145,7 @@ TEST(Terrain2Hillshade, WithinOneLevelOfGdaldem) {
   }
 }
 
-TEST(Terrain2Hillshade, EmittedValues) {
+TEST(TerrainHillshade, EmittedValues) {
   struct Case {
     Rows z;
     double cell_size, azimuth, altitude;
@@ -170,7 +170,7 @@ TEST(Terrain2Hillshade, EmittedValues) {
 
 // --- Curvature and ruggedness ---
 
-TEST(Terrain2Curvature, AgreesWithTheZevenbergenThorneFormulas) {
+TEST(TerrainCurvature, AgreesWithTheZevenbergenThorneFormulas) {
   struct Row {
     Rows z;
     double cell_size;
@@ -194,7 +194,7 @@ TEST(Terrain2Curvature, AgreesWithTheZevenbergenThorneFormulas) {
             "curvature=0.0 profile=0.00689655172414 plan=0.00689655172414");
 }
 
-TEST(Terrain2Ruggedness, AgreesWithGdaldem) {
+TEST(TerrainRuggedness, AgreesWithGdaldem) {
   struct Row {
     Rows z;
     double TRI, TPI, relief;  // gdaldem TRI -alg Riley, TPI, roughness
@@ -227,7 +227,7 @@ TEST(Terrain2Ruggedness, AgreesWithGdaldem) {
 
 // --- Refusals ---
 
-TEST(Terrain2Refusals, EveryWindowCapabilityChecksInTheSameOrder) {
+TEST(TerrainWindowRefusals, EveryWindowCapabilityChecksInTheSameOrder) {
   const char* shape = "the elevation window must be 3 x 3 (row 0 to the north)";
   const char* elevation = "each elevation must be a finite number";
   const char* cell = "the cell size must be a positive number";
@@ -271,7 +271,7 @@ TEST(Terrain2Refusals, EveryWindowCapabilityChecksInTheSameOrder) {
 
 // --- Through the solve ---
 
-TEST(Terrain2Solve, AnswersWithTheOutputsOrTheMessage) {
+TEST(TerrainWindowSolve, AnswersWithTheOutputsOrTheMessage) {
   struct Case {
     const char* key;
     const char* inputs;
@@ -306,7 +306,7 @@ TEST(Terrain2Solve, AnswersWithTheOutputsOrTheMessage) {
   for (const Case& c : cases) EXPECT_EQ(solve_values(c.key, parsed(c.inputs)), c.expected) << c.inputs;
 }
 
-TEST(Terrain2Solve, DocumentedFormsAndTheirChecksSolve) {
+TEST(TerrainWindowSolve, DocumentedFormsAndTheirChecksSolve) {
   expect_documented_forms_solve(
       {"orv_slope_aspect_horn", "orv_hillshade", "orv_terrain_curvature", "orv_terrain_ruggedness"});
 }

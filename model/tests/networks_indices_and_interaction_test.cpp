@@ -83,7 +83,7 @@ std::string conn_values(const char* v, const char* e, const char* p, const char*
          " alpha=" + a + " beta=" + b + " gamma=" + g;
 }
 
-TEST(Networks3Connectivity, CountsAndIndices) {
+TEST(NetworksConnectivity, CountsAndIndices) {
   const struct {
     const char* edges;
     std::string want;
@@ -111,7 +111,7 @@ TEST(Networks3Connectivity, CountsAndIndices) {
   for (const auto& c : cases) EXPECT_EQ(conn(c.edges), c.want) << c.edges;
 }
 
-TEST(Networks3Connectivity, RefusalsInTheirOrder) {
+TEST(NetworksConnectivity, RefusalsInTheirOrder) {
   const struct {
     const char* edges;
     const char* message;
@@ -126,7 +126,7 @@ TEST(Networks3Connectivity, RefusalsInTheirOrder) {
     EXPECT_EQ(conn(c.edges), "INVALID_INPUT " + k_conn_name + c.message + ".") << c.edges;
 }
 
-TEST(Networks3Connectivity, AgreesWithNetworkx) {
+TEST(NetworksConnectivity, AgreesWithNetworkx) {
   // Counts by networkx (Graph, number_connected_components), indices from their formulas; tolerance nil.
   const struct {
     const char* edges;
@@ -154,7 +154,7 @@ std::string detour(const std::string& coords, const std::string& edges, const st
                            R"(, "destination": )" + destination + "}");
 }
 
-TEST(Networks3Detour, Values) {
+TEST(NetworksDetour, Values) {
   const struct {
     const char* coords;
     const char* edges;
@@ -174,7 +174,7 @@ TEST(Networks3Detour, Values) {
   for (const auto& c : cases) EXPECT_EQ(detour(c.coords, c.edges, c.origin, c.destination), c.want) << c.edges;
 }
 
-TEST(Networks3Detour, RefusalsInTheirOrder) {
+TEST(NetworksDetour, RefusalsInTheirOrder) {
   const char* const square = "0 0; 3 0; 3 4; 0 4";
   const struct {
     const char* coords;
@@ -206,14 +206,14 @@ TEST(Networks3Detour, RefusalsInTheirOrder) {
         << c.coords << " | " << c.edges << " | " << c.origin << " " << c.destination;
 }
 
-TEST(Networks3Detour, NodeLimitCountsCoordinateRows) {
+TEST(NetworksDetour, NodeLimitCountsCoordinateRows) {
   std::string coords;
   for (int i = 0; i < 501; ++i) coords += (i ? "; " : "") + std::to_string(i) + " 0";
   EXPECT_EQ(detour(coords, "0-1", "0", "1"),
             "INVALID_INPUT " + k_detour_name + "the network may have at most 500 nodes.");
 }
 
-TEST(Networks3Detour, AgreesWithNetworkx) {
+TEST(NetworksDetour, AgreesWithNetworkx) {
   // A street grid in projected metres; networkx dijkstra_path_length over math.hypot segment lengths.
   // Tolerance 1e-11 relative (the outputs carry 12 significant digits).
   const std::string coords =
@@ -256,7 +256,7 @@ std::string huff(const std::string& edges, const std::string& origin, const std:
   return ask(k_huff, huff_inputs(edges, origin, stores, attractiveness, alpha, beta));
 }
 
-TEST(Networks3Huff, Values) {
+TEST(NetworksHuff, Values) {
   EXPECT_EQ(huff(k_huff_net, "0", "[1, 2, 3]", "[5000, 12000, 8000]", "1", "2"),
             "SOLVED probabilities=[0.640295959021,0.245873648264,0.113830392715] distances=[2.0,5.0,6.0]");
   EXPECT_EQ(huff("0-1 1; 1-2 1; 2-3 1; 3-4 1", "2", "[0, 4]", "[100, 300]", "1", "1.5"),
@@ -269,7 +269,7 @@ TEST(Networks3Huff, Values) {
             "SOLVED probabilities=[0.75,0.25] distances=[2.0,2.0]");
 }
 
-TEST(Networks3Huff, RefusalsInTheirOrder) {
+TEST(NetworksHuff, RefusalsInTheirOrder) {
   const struct {
     const char* edges;
     const char* origin;
@@ -301,7 +301,7 @@ TEST(Networks3Huff, RefusalsInTheirOrder) {
         << c.origin << " " << c.stores << " " << c.attractiveness;
 }
 
-TEST(Networks3Huff, NonFiniteExponentsAndOverflow) {
+TEST(NetworksHuff, NonFiniteExponentsAndOverflow) {
   // The solve cannot write a non-finite number: the runner receives them.
   const auto run_huff = [](double alpha, double beta) {
     return error_of(run(k_huff, {{"edges", edges(k_huff_net)},
@@ -318,7 +318,7 @@ TEST(Networks3Huff, NonFiniteExponentsAndOverflow) {
   EXPECT_EQ(huff(k_huff_net, "0", "[1, 2]", "[1e300, 5]", "2", "1"), k_internal);
 }
 
-TEST(Networks3Huff, AgreesWithTheFormulaOverNetworkxDistances) {
+TEST(NetworksHuff, AgreesWithTheFormulaOverNetworkxDistances) {
   // Distances by networkx dijkstra_path_length; probabilities S^alpha d^-beta / fsum. Tolerance 1e-11.
   const char* const net = "0-1 1.5; 1-2 2.25; 2-3 0.75; 3-4 3; 4-0 4.5; 1-4 2; 2-5 1.25; 5-6 2.5; 6-3 1";
   const struct {
@@ -354,12 +354,12 @@ const char* const k_D = "[50, 20, 80, 10, 40, 30]";
 const char* const k_d = "[2, 5, 4, 1, 10, 3]";
 const char* const k_T = "[625, 80, 750, 2000, 100, 1000]";
 
-TEST(Networks3PoissonFit, ExactModelFlowsGiveTheirParameters) {
+TEST(NetworksPoissonFit, ExactModelFlowsGiveTheirParameters) {
   // T = 0.5 O D / d².
   EXPECT_EQ(fit(k_T, k_O, k_D, k_d), "SOLVED k=0.5 alpha=1.0 beta=1.0 gamma=2.0");
 }
 
-TEST(Networks3PoissonFit, RefusalsInTheirOrder) {
+TEST(NetworksPoissonFit, RefusalsInTheirOrder) {
   const struct {
     const char *T, *O, *D, *d, *message;
   } cases[] = {
@@ -385,12 +385,12 @@ TEST(Networks3PoissonFit, RefusalsInTheirOrder) {
   EXPECT_EQ(fit("[625, 0, 750, 2000, 0, 1000]", k_O, k_D, k_d).substr(0, 6), "SOLVED");
 }
 
-TEST(Networks3PoissonFit, OverflowingFlowsAnswerAsAnInternalError) {
+TEST(NetworksPoissonFit, OverflowingFlowsAnswerAsAnInternalError) {
   // The flows' sum overflows: the runtime's error, answered as an internal error and never a crash.
   EXPECT_EQ(fit("[1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308]", k_O, k_D, k_d), k_internal);
 }
 
-TEST(Networks3PoissonFit, AgreesWithStatsmodels) {
+TEST(NetworksPoissonFit, AgreesWithStatsmodels) {
   // statsmodels GLM (Poisson family, tol 1e-13) on [1, log O, log D, log d]. Tolerance 1e-9 relative.
   const struct {
     const char *T, *O, *D, *d;
@@ -415,7 +415,7 @@ TEST(Networks3PoissonFit, AgreesWithStatsmodels) {
 
 // --- Documented forms ---
 
-TEST(Networks3Forms, EverySolvedFormAndItsChecksSolve) {
+TEST(NetworksIndicesAndInteractionForms, EverySolvedFormAndItsChecksSolve) {
   expect_documented_forms_solve({k_conn, k_detour, k_huff, k_fit});
 }
 

@@ -51,7 +51,7 @@ constexpr DirectCase k_cases[] = {
     {10.0, 0, INFINITY, 1000.0},
 };
 
-TEST(SolveSpeedGeo, DirectOnDoublesMatchesTheSteps) {
+TEST(GeodesicDoublePath, DirectOnDoublesMatchesTheSteps) {
   for (const char* name : {"WGS84", "GRS80"}) {
     const V E = orv_ellipsoid(V::str(name));
     for (const DirectCase& c : k_cases) {
@@ -64,7 +64,7 @@ TEST(SolveSpeedGeo, DirectOnDoublesMatchesTheSteps) {
 }
 
 // The work limit stops both paths at the same step, with the same error.
-TEST(SolveSpeedGeo, DirectStopsAtTheWorkLimitAsTheSteps) {
+TEST(GeodesicDoublePath, DirectStopsAtTheWorkLimitAsTheSteps) {
   const V E = orv_ellipsoid(V::str("WGS84"));
   const V lat1(52.2), azimuth(45.0), s(100000.0);
   for (const std::uint64_t room : {0, 1, 7, 20, 150, 400, 700}) {
@@ -82,7 +82,7 @@ TEST(SolveSpeedGeo, DirectStopsAtTheWorkLimitAsTheSteps) {
 // A quadrature over the values another one kept gives the value and the work of the quadrature of the
 // composition; it serves nothing (counting nothing) for other ends, past four panels, under a work limit,
 // or where the outer function leaves its double path at a kept value.
-TEST(SolveSpeedGeo, KeptValuesIntegrateTheComposition) {
+TEST(GeodesicDoublePath, KeptValuesIntegrateTheComposition) {
   const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
   const auto kept_and_whole = [&](const FloatFunction& g, const FloatFunction& h, const FloatFunction& h_of_g,
                                   double a, double b) {

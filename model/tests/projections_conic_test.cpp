@@ -146,7 +146,7 @@ const Cone k_aea_south{-18, -36, 0, 132};
 
 // --- Lambert conformal conic ---
 
-TEST(Projections3Lambert, ForwardMatchesTheWorkedExampleAndProj) {
+TEST(ProjectionsLambert, ForwardMatchesTheWorkedExampleAndProj) {
   const Cone france{44, 49, 46.5, 3, "GRS80", 700000.0, 6600000.0};
   const ForwardRow rows[] = {
       // The worked example: the Part's figures at 12 digits.
@@ -189,7 +189,7 @@ TEST(Projections3Lambert, ForwardMatchesTheWorkedExampleAndProj) {
   EXPECT_EQ(out(moved, "gamma"), out(plain, "gamma"));
 }
 
-TEST(Projections3Lambert, OriginAndWrappedLongitudes) {
+TEST(ProjectionsLambert, OriginAndWrappedLongitudes) {
   // The origin of the southern cone: the convergence, a negative zero there, comes out as 0.0.
   const ProcedureResult origin = lcc_forward(-30, 135, k_lcc_south);
   EXPECT_EQ(out(origin, "x"), 0.0);
@@ -204,7 +204,7 @@ TEST(Projections3Lambert, OriginAndWrappedLongitudes) {
   EXPECT_NEAR(out(lcc_forward(50, 20, {45, 45, 40, 10}), "gamma"), 7.0710678, 5e-8);
 }
 
-TEST(Projections3Lambert, InverseUndoesTheForward) {
+TEST(ProjectionsLambert, InverseUndoesTheForward) {
   const TripRow rows[] = {
       {"north", k_lcc_example, 40, -100},
       {"north, far east", k_lcc_example, 25, -80},
@@ -223,7 +223,7 @@ TEST(Projections3Lambert, InverseUndoesTheForward) {
   EXPECT_EQ(out(back, "lon"), -100.0);
 }
 
-TEST(Projections3Lambert, InverseAtTheApexAndOffTheCone) {
+TEST(ProjectionsLambert, InverseAtTheApexAndOffTheCone) {
   const double rho0 = rho0_of(k_lcc_example, false);
   EXPECT_NEAR(rho0, 9615816.7304, 1e-4);
   EXPECT_EQ(error_of(lcc_inverse(0, rho0, k_lcc_example)), "the point is the apex of the cone");
@@ -244,7 +244,7 @@ TEST(Projections3Lambert, InverseAtTheApexAndOffTheCone) {
   EXPECT_NEAR(out(edge, "lat"), 30.0, 1e-9);
 }
 
-TEST(Projections3Lambert, ForwardRefusesInputsInOrder) {
+TEST(ProjectionsLambert, ForwardRefusesInputsInOrder) {
   const RefusalRow rows[] = {
       {95, 0, 33, 45, 23, -96, "grs80", 0, "the ellipsoid must be WGS84 or GRS80"},  // case-sensitive, first
       {k_nan, -100, 33, 45, 23, -96, "GRS80", 0, "lat must be a finite number"},
@@ -270,7 +270,7 @@ TEST(Projections3Lambert, ForwardRefusesInputsInOrder) {
   EXPECT_EQ(output_names(lcc_forward(40, -100, {33, 45, -89, -96})), "x y k gamma");
 }
 
-TEST(Projections3Lambert, InverseRefusesInputsInOrder) {
+TEST(ProjectionsLambert, InverseRefusesInputsInOrder) {
   const RefusalRow rows[] = {
       {k_nan, 0, 33, 45, 23, -96, "WGS 84", 0, "the ellipsoid must be WGS84 or GRS80"},
       {k_nan, 0, 33, 45, 23, -96, "GRS80", 0, "x and y must be a finite number"},
@@ -286,7 +286,7 @@ TEST(Projections3Lambert, InverseRefusesInputsInOrder) {
 
 // --- Albers equal-area ---
 
-TEST(Projections3Albers, ForwardMatchesTheDocumentedValuesAndProj) {
+TEST(ProjectionsAlbers, ForwardMatchesTheDocumentedValuesAndProj) {
   const ForwardRow rows[] = {
       // The two documented questions: the Part's figures at 12 digits.
       {"documented", k_aea_example, 40, -100, -338390.587551, 1894100.14004, 0.990968602864, 1.00911370664},
@@ -322,7 +322,7 @@ TEST(Projections3Albers, ForwardMatchesTheDocumentedValuesAndProj) {
   EXPECT_EQ(out(aea_forward(40, 260, k_aea_example), "x"), out(doc, "x"));
 }
 
-TEST(Projections3Albers, OriginAndStandardParallels) {
+TEST(ProjectionsAlbers, OriginAndStandardParallels) {
   Cone shifted = k_aea_example;
   shifted.FE = 1000000.0;
   shifted.FN = -500000.0;
@@ -342,7 +342,7 @@ TEST(Projections3Albers, OriginAndStandardParallels) {
   EXPECT_EQ(out(aea_forward(50, 30, {50, 50, 45, 10, "WGS84"}), "k"), 1.0);
 }
 
-TEST(Projections3Albers, InverseMatchesProjAndUndoesTheForward) {
+TEST(ProjectionsAlbers, InverseMatchesProjAndUndoesTheForward) {
   struct Row {
     const char* source;
     Cone cone;
@@ -380,7 +380,7 @@ TEST(Projections3Albers, InverseMatchesProjAndUndoesTheForward) {
   EXPECT_EQ(out(back_south, "lon"), 135.0);
 }
 
-TEST(Projections3Albers, InverseOutsideTheProjectedArea) {
+TEST(ProjectionsAlbers, InverseOutsideTheProjectedArea) {
   const double rho0 = rho0_of(k_aea_example, true);
   // The apex side: the image of the north pole is a circle about the apex; its centre and the ring
   // inside it are outside, as is everything beyond the image of the south pole.
@@ -396,7 +396,7 @@ TEST(Projections3Albers, InverseOutsideTheProjectedArea) {
   EXPECT_NEAR(out(aea_inverse(out(r8899, "x"), out(r8899, "y"), k_aea_south), "lat"), 88.99, 1e-7);
 }
 
-TEST(Projections3Albers, RefusesInputsInOrder) {
+TEST(ProjectionsAlbers, RefusesInputsInOrder) {
   const RefusalRow rows[] = {
       {95, 0, 29.5, 45.5, 23, -96, "grs80", 0, "the ellipsoid must be WGS84 or GRS80"},
       {90, -100, 29.5, 45.5, 23, -96, "GRS80", 0, "lat must lie strictly between -90 and 90 degrees"},

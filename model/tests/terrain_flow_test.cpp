@@ -87,7 +87,7 @@ std::string json_of(const ProcedureResult& r, std::string_view name) {
 
 // --- Flow direction ---
 
-TEST(Terrain1FlowDirection, CodesOfTheSteepestDrop) {
+TEST(TerrainFlowDirection, CodesOfTheSteepestDrop) {
   struct Case {
     Rows dem;
     double cell_size;
@@ -125,7 +125,7 @@ TEST(Terrain1FlowDirection, CodesOfTheSteepestDrop) {
 
 // terra 1.7.3, terrain(rast(m), "flowdir") on 10 m cells, computed once: it leaves the edge cells out
 // and gives pits a direction of its own, so only the inner cells that have a lower neighbour compare.
-TEST(Terrain1FlowDirection, AgreesWithTerraOnInnerCells) {
+TEST(TerrainFlowDirection, AgreesWithTerraOnInnerCells) {
   const Rows dem = {{52.2, 95.0, 42.7, 42.4, 94.5, 45.2},
                     {83.3, 17.3, 93.4, 24.3, 32.8, 83.0},
                     {65.2, 1.4, 82.1, 11.5, 10.1, 47.4},
@@ -142,7 +142,7 @@ TEST(Terrain1FlowDirection, AgreesWithTerraOnInnerCells) {
           << i + 1 << ", " << j + 1;
 }
 
-TEST(Terrain1FlowDirection, EveryRasterCapabilityRefusesInTheSameOrder) {
+TEST(TerrainFlowDirection, EveryRasterCapabilityRefusesInTheSameOrder) {
   const char* shape = "the elevation raster must be a rectangular matrix of at least 2 x 2";
   const char* size = "the raster may have at most 900 cells";
   const char* elevation = "each elevation must be a finite number";
@@ -182,7 +182,7 @@ TEST(Terrain1FlowDirection, EveryRasterCapabilityRefusesInTheSameOrder) {
 
 // --- Flow accumulation ---
 
-TEST(Terrain1FlowAccumulation, CountsTheCellsDrainingThroughEachCell) {
+TEST(TerrainFlowAccumulation, CountsTheCellsDrainingThroughEachCell) {
   struct Case {
     Rows dem;
     double cell_size;
@@ -220,7 +220,7 @@ TEST(Terrain1FlowAccumulation, CountsTheCellsDrainingThroughEachCell) {
 
 // --- Watershed ---
 
-TEST(Terrain1Watershed, CatchmentOfTheOutlet) {
+TEST(TerrainWatershed, CatchmentOfTheOutlet) {
   struct Case {
     Rows dem;
     double cell_size;
@@ -263,7 +263,7 @@ TEST(Terrain1Watershed, CatchmentOfTheOutlet) {
   }
 }
 
-TEST(Terrain1Watershed, EveryCellsCatchmentIsItsAccumulation) {
+TEST(TerrainWatershed, EveryCellsCatchmentIsItsAccumulation) {
   for (const Rows* dem : {&k_random_5x6, &k_two_pits, &k_plateau_ties}) {
     const ProcedureResult acc = raster_run("orv_d8_flow_accumulation", *dem, 3);
     const Json* grid = nullptr;
@@ -279,7 +279,7 @@ TEST(Terrain1Watershed, EveryCellsCatchmentIsItsAccumulation) {
   }
 }
 
-TEST(Terrain1Watershed, RefusesAnOutletOutsideTheRaster) {
+TEST(TerrainWatershed, RefusesAnOutletOutsideTheRaster) {
   const char* message = "the outlet must be a cell of the raster (row and column from 0)";
   const Rows dem = {{1, 2, 3}, {4, 5, 6}};  // 2 rows, 3 columns
   const std::pair<Coerced, Coerced> outlets[] = {
@@ -293,7 +293,7 @@ TEST(Terrain1Watershed, RefusesAnOutletOutsideTheRaster) {
 
 // --- Line of sight ---
 
-TEST(Terrain1LineOfSight, VisibilityAlongTheProfile) {
+TEST(TerrainLineOfSight, VisibilityAlongTheProfile) {
   struct Case {
     Profile profile;
     const char* visible;
@@ -324,7 +324,7 @@ TEST(Terrain1LineOfSight, VisibilityAlongTheProfile) {
   }
 }
 
-TEST(Terrain1LineOfSight, AbsurdDistancesStayAnAnswer) {
+TEST(TerrainLineOfSight, AbsurdDistancesStayAnAnswer) {
   // Drops and sight lines overflow to infinities: the lowered ground is -inf beyond the observer, so an
   // eye at a finite height sees over it only as far as -inf <= -inf lets it (expected flags: CPython
   // floats); an infinite eye makes every sight line inf + (-inf), a NaN, which never hides the target.
@@ -338,7 +338,7 @@ TEST(Terrain1LineOfSight, AbsurdDistancesStayAnAnswer) {
   EXPECT_EQ(residual(infinite_eye), 0.0);
 }
 
-TEST(Terrain1LineOfSight, RefusesInOrder) {
+TEST(TerrainLineOfSight, RefusesInOrder) {
   struct Case {
     Profile profile;
     const char* message;
@@ -361,7 +361,7 @@ TEST(Terrain1LineOfSight, RefusesInOrder) {
 
 // --- Through the solve ---
 
-TEST(Terrain1Solve, AnswersWithTheOutputsOrTheMessage) {
+TEST(TerrainFlowSolve, AnswersWithTheOutputsOrTheMessage) {
   const char* dem = R"("dem": [[78, 72, 69, 71], [74, 67, 56, 49], [69, 53, 44, 37], [64, 58, 55, 22]])";
   struct Case {
     const char* key;
@@ -397,7 +397,7 @@ TEST(Terrain1Solve, AnswersWithTheOutputsOrTheMessage) {
   for (const Case& c : cases) EXPECT_EQ(solve_values(c.key, parsed(c.inputs)), c.expected) << c.inputs;
 }
 
-TEST(Terrain1Solve, DocumentedFormsAndTheirChecksSolve) {
+TEST(TerrainFlowSolve, DocumentedFormsAndTheirChecksSolve) {
   const std::set<std::string> keys = {"orv_d8_flow_direction", "orv_d8_flow_accumulation",
                                       "orv_watershed_delineation", "orv_line_of_sight_profile"};
   std::multiset<std::string> seen;

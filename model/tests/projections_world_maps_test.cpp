@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "kernels/mollweide.h"
-#include "projections2_support.h"
+#include "projections_support.h"
 
 namespace telvar::model {
 namespace {
@@ -38,7 +38,7 @@ std::string cylindrical_equal_area(double lat, double lon, double lat_ts, double
                     {{"lat", lat}, {"lon", lon}, {"lat_ts", lat_ts}, {"lon0", lon0}, {"R", R}});
 }
 
-TEST(Projections2Equirectangular, WorkedValuesAndTheWrappedLongitude) {
+TEST(ProjectionsEquirectangular, WorkedValuesAndTheWrappedLongitude) {
   struct Case {
     double lat, lon, lat_ts, lat0, lon0, R;
     const char* expected;
@@ -58,7 +58,7 @@ TEST(Projections2Equirectangular, WorkedValuesAndTheWrappedLongitude) {
     EXPECT_EQ(equirectangular(c.lat, c.lon, c.lat_ts, c.lat0, c.lon0, c.R), c.expected) << c.expected;
 }
 
-TEST(Projections2CylindricalEqualArea, WorkedValues) {
+TEST(ProjectionsCylindricalEqualArea, WorkedValues) {
   EXPECT_EQ(cylindrical_equal_area(45, 10, 45, 0, 6371000), "x=786266.866639 y=6371000.0");
   EXPECT_EQ(cylindrical_equal_area(-30, 120, 30, 0, 1), "x=1.81379936423 y=-0.57735026919");
   EXPECT_EQ(cylindrical_equal_area(0, 20, 0, 20, 1), "x=0.0 y=0.0");
@@ -70,7 +70,7 @@ TEST(Projections2CylindricalEqualArea, WorkedValues) {
 
 // Reference: python3-pyproj 3.4.1 (PROJ 9.1.1): +proj=eqc, cea and moll with +R, +proj=sinu on the
 // ellipsoid. Tolerance 1e-10 relative.
-TEST(Projections2WorldMaps, MatchProj) {
+TEST(ProjectionsWorldMaps, MatchProj) {
   struct Case {
     const char* id;
     std::initializer_list<In> inputs;
@@ -108,7 +108,7 @@ TEST(Projections2WorldMaps, MatchProj) {
   }
 }
 
-TEST(Projections2Cylindrical, RefuseInputsInOrder) {
+TEST(ProjectionsCylindrical, RefuseInputsInOrder) {
   struct Case {
     double lat, lon, lat_ts, lat0, lon0, R;
     const char* message;
@@ -139,7 +139,7 @@ ProcedureResult sinusoidal(double lat, double lon, double lon0, const char* elli
   return run_inputs("orv_sinusoidal_forward", {{"lat", lat}, {"lon", lon}, {"lon0", lon0}, {"ellipsoid", ellipsoid}});
 }
 
-TEST(Projections2Sinusoidal, NorthingIsTheMeridianArcAndEastingTheParallelArc) {
+TEST(ProjectionsSinusoidal, NorthingIsTheMeridianArcAndEastingTheParallelArc) {
   for (const double lat : {-89.9, -45.0, -0.5, 12.25, 60.0, 89.9}) {
     const ProcedureResult arc = run_inputs("orv_meridian_arc", {{"lat1", 0}, {"lat2", lat}, {"ellipsoid", "GRS80"}});
     for (const double lon : {-170.0, 0.0, 33.0}) {
@@ -160,7 +160,7 @@ TEST(Projections2Sinusoidal, NorthingIsTheMeridianArcAndEastingTheParallelArc) {
   EXPECT_NE(out(sinusoidal(45, 10, 0, "WGS84"), "y"), out(sinusoidal(45, 10, 0, "GRS80"), "y"));
 }
 
-TEST(Projections2Sinusoidal, RefusesInputsInOrder) {
+TEST(ProjectionsSinusoidal, RefusesInputsInOrder) {
   struct Case {
     double lat, lon, lon0;
     const char* ellipsoid;
@@ -186,7 +186,7 @@ std::string mollweide(double lat, double lon, double lon0, double R) {
   return solve_text("orv_mollweide_forward", {{"lat", lat}, {"lon", lon}, {"lon0", lon0}, {"R", R}});
 }
 
-TEST(Projections2Mollweide, WorkedValues) {
+TEST(ProjectionsMollweide, WorkedValues) {
   struct Case {
     double lat, lon, lon0, R;
     const char* expected;
@@ -205,7 +205,7 @@ TEST(Projections2Mollweide, WorkedValues) {
 
 // Within about 3e-7 degrees of a pole the Newton step's denominator 2 + 2 cos 2θ is exactly 0; the
 // iteration then ends at θ = ±π/2 instead of failing with a division by zero.
-TEST(Projections2Mollweide, SolvesAtTheLatitudesWhereNewtonsDenominatorVanishes) {
+TEST(ProjectionsMollweide, SolvesAtTheLatitudesWhereNewtonsDenominatorVanishes) {
   EXPECT_EQ(mollweide(89.9999999, 0, 0, 1), "x=0.0 y=1.41421356237");
   EXPECT_EQ(mollweide(-89.9999999, 0, 0, 1), "x=0.0 y=-1.41421356237");
   EXPECT_EQ(engine_values(R"({"key": "orv_mollweide_forward", "inputs": {"lat": 89.9999999, "lon": 0, "lon0": 0,)"
@@ -217,7 +217,7 @@ TEST(Projections2Mollweide, SolvesAtTheLatitudesWhereNewtonsDenominatorVanishes)
 // Near a pole f(θ) cannot be evaluated to better than about 1e-15 while it vanishes like (π/2 − |θ|)³,
 // so the iteration pins θ only to a few 1e-6 there: the ±π/2 ending is held to the error of the
 // iteration just below the latitude where it starts (3.9e-6 at 89.9999996).
-TEST(Projections2Mollweide, AuxiliaryAngleMatchesMpmath) {
+TEST(ProjectionsMollweide, AuxiliaryAngleMatchesMpmath) {
   struct Case {
     double lat, theta, tolerance;
   };
@@ -239,7 +239,7 @@ TEST(Projections2Mollweide, AuxiliaryAngleMatchesMpmath) {
   }
 }
 
-TEST(Projections2Mollweide, RefusesInputsInOrder) {
+TEST(ProjectionsMollweide, RefusesInputsInOrder) {
   struct Case {
     double lat, lon, lon0, R;
     const char* message;
@@ -264,7 +264,7 @@ std::string tissot(const char* projection, double lat, double lon) {
   return solve_text("orv_tissot_indicatrix", {{"projection", projection}, {"lat", lat}, {"lon", lon}});
 }
 
-TEST(Projections2Tissot, WorkedValues) {
+TEST(ProjectionsTissot, WorkedValues) {
   struct Case {
     const char* projection;
     double lat, lon;
@@ -298,7 +298,7 @@ TEST(Projections2Tissot, WorkedValues) {
 // Reference: python3-pyproj 3.4.1 (PROJ 9.1.1), Proj.get_factors on +R=1 (+proj=merc, eqc, cea, sinu,
 // moll): meridional and parallel scale, meridian-parallel angle, Tissot semi-axes, angular distortion
 // and areal scale, all numerical derivatives. Tolerance 1e-8 relative.
-TEST(Projections2Tissot, MatchesProj) {
+TEST(ProjectionsTissot, MatchesProj) {
   struct Case {
     const char* projection;
     double lat, lon;
@@ -338,7 +338,7 @@ TEST(Projections2Tissot, MatchesProj) {
   }
 }
 
-TEST(Projections2Tissot, TheEqualAreaProjectionsKeepTheArealScaleOne) {
+TEST(ProjectionsTissot, TheEqualAreaProjectionsKeepTheArealScaleOne) {
   for (const char* projection : {"cylindrical_equal_area", "sinusoidal", "mollweide"})
     for (double lat = -80; lat <= 80; lat += 16)
       for (double lon = -180; lon <= 180; lon += 45) {
@@ -349,7 +349,7 @@ TEST(Projections2Tissot, TheEqualAreaProjectionsKeepTheArealScaleOne) {
       }
 }
 
-TEST(Projections2Tissot, RefusesInputsInOrder) {
+TEST(ProjectionsTissot, RefusesInputsInOrder) {
   struct Case {
     const char* projection;
     double lat, lon;

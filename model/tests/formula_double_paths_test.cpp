@@ -44,7 +44,7 @@ V boxed_distance_integrand(const V& k2) {
   });
 }
 
-TEST(SolveSpeedSquare, FloatSquareIsCsPow) {
+TEST(DoublePathSquare, FloatSquareIsCsPow) {
   volatile double two = 2.0;  // keeps the compiler from rewriting the reference call
   const double xs[] = {0x1.ba3f8d9385795p+4, 0x1.ab519e04301c2p+2, 0x1.30c0670424289p-14,
                        -0x1.5d250744b1f0ap-20, 0x1.096e4a972b7b5p+0, 0x1.04dcc3809fb9ap+0,
@@ -63,7 +63,7 @@ TEST(SolveSpeedSquare, FloatSquareIsCsPow) {
 
 // A function made by make_float_function, called with a Float (its double path, or the V path where a
 // step leaves it) and with other arguments, against its body run on V.
-TEST(SolveSpeedFloatFunction, DoublePathMatchesTheBodyOnV) {
+TEST(DoublePathFloatFunction, DoublePathMatchesTheBodyOnV) {
   const V k2(0.006739496742276434);
   const V flattening(1 / 298.257223563);
   const V f = orv_geodesic_longitude_integrand(flattening, k2);
@@ -84,7 +84,7 @@ TEST(SolveSpeedFloatFunction, DoublePathMatchesTheBodyOnV) {
 }
 
 // The quadrature of a float function counts what the same sum over boxed calls counts.
-TEST(SolveSpeedFloatFunction, QuadratureCountsTheBoxedWork) {
+TEST(DoublePathFloatFunction, QuadratureCountsTheBoxedWork) {
   const V k2(0.006739496742276434);
   const V g = orv_geodesic_distance_integrand(k2);
   const V boxed = boxed_distance_integrand(k2);
@@ -108,7 +108,7 @@ void expect_quadrature_as_boxed(Body body, std::initializer_list<std::pair<doubl
         << a << " " << b;
 }
 
-TEST(SolveSpeedFloatFunction, QuadratureSumsAsFsum) {
+TEST(DoublePathFloatFunction, QuadratureSumsAsFsum) {
   expect_quadrature_as_boxed([](const auto& x) { return sin(x); },
                              {{-0.7, 0.7}, {0.2, 1.3}, {-3.0, -2.0}, {0.0, 6.0}, {1e-300, 3e-300}});
   expect_quadrature_as_boxed([](const auto& x) { return pow(x, 40); }, {{0.05, 0.75}, {0.9, 1.1}, {-1.0, 0.5}});
@@ -120,7 +120,7 @@ TEST(SolveSpeedFloatFunction, QuadratureSumsAsFsum) {
 // The exact sum in 64 bits and its edges: one to four panels of terms within a few binary orders
 // (the widest spread that 16 or 64 terms allow, and one more), totals on a power of two, cancelling to
 // zero and to a few units, negative totals, and terms too small for the 64-bit units.
-TEST(SolveSpeedGeo, QuadratureSumsAsFsumInSixtyFourBits) {
+TEST(QuadratureDoublePath, QuadratureSumsAsFsumInSixtyFourBits) {
   expect_quadrature_as_boxed([](const auto& x) { return x * V(0.0) + V(1.0); },
                              {{0.0, 3.0}, {-1.5, 1.5}, {0.0, 2.0}, {0.0, 0.7853981633974483}, {5.0, 2.5}});
   expect_quadrature_as_boxed([](const auto& x) { return pow(x, 3); }, {{0.5, 1.0}, {0.125, 1.0}, {0.06, 1.0}});
@@ -132,7 +132,7 @@ TEST(SolveSpeedGeo, QuadratureSumsAsFsumInSixtyFourBits) {
 
 // A body that leaves its double path at some or all of a panel's points, or fails on V there: the
 // panel is worked out point by point, with the boxed calls' values, errors and counts.
-TEST(SolveSpeedGeo, QuadratureOfABodyLeavingItsDoublePath) {
+TEST(QuadratureDoublePath, QuadratureOfABodyLeavingItsDoublePath) {
   const V huge(std::int64_t{1} << 60);  // compared exactly only by the runtime
   expect_quadrature_as_boxed([huge](const auto& x) { return x < huge ? x * V(2.0) : x; }, {{0.0, 1.0}, {-4.0, 4.0}});
   expect_quadrature_as_boxed([](const auto& x) { return sqrt(x); }, {{-1.0, 1.0}, {0.25, 4.0}, {-2.0, -1.0}});
@@ -141,7 +141,7 @@ TEST(SolveSpeedGeo, QuadratureOfABodyLeavingItsDoublePath) {
 
 // Under a work limit the panel's steps are counted one by one, so that the limit stops the quadrature
 // at the step where the boxed calls stop.
-TEST(SolveSpeedGeo, QuadratureStopsAtTheWorkLimitAsTheBoxedCalls) {
+TEST(QuadratureDoublePath, QuadratureStopsAtTheWorkLimitAsTheBoxedCalls) {
   const V k2(0.006739496742276434);
   const V fast = orv_geodesic_distance_integrand(k2);
   const V boxed = boxed_distance_integrand(k2);
@@ -158,7 +158,7 @@ TEST(SolveSpeedGeo, QuadratureStopsAtTheWorkLimitAsTheBoxedCalls) {
 
 // Rounding to 12 significant digits gives CPython's float(format(x, '.12g')): ties to even, a carry
 // into the next power of ten, the ends of the range the exact division serves and beyond.
-TEST(SolveSpeedRounding, TwelveDigitsAsFormatReadsBack) {
+TEST(DoublePathRounding, TwelveDigitsAsFormatReadsBack) {
   const std::pair<double, double> cases[] = {
       {1234567890.125, 1234567890.12},          {1234567890.375, 1234567890.38},
       {-1234567890.375, -1234567890.38},        {999999999999.5, 1000000000000.0},
@@ -176,7 +176,7 @@ TEST(SolveSpeedRounding, TwelveDigitsAsFormatReadsBack) {
 
 // max and min of two Floats give what the general max and min of the pair give, counting one step:
 // equal values keep the first, a NaN is kept only where it comes first.
-TEST(SolveSpeedMinMax, TwoFloatsAsThePair) {
+TEST(DoublePathMinMax, TwoFloatsAsThePair) {
   const double nan = std::nan("");
   const std::pair<double, double> pairs[] = {{1.0, 2.0}, {2.0, 1.0}, {0.0, -0.0}, {-0.0, 0.0},
                                              {nan, 1.0}, {1.0, nan}, {-INFINITY, 3.5}};
@@ -188,7 +188,7 @@ TEST(SolveSpeedMinMax, TwoFloatsAsThePair) {
 
 // The checks of a Float give the message and count the steps that the same whole number as an Int does
 // (the general path): each bound's comparison counted, the second only when the first holds.
-TEST(SolveSpeedValidators, FloatsAsTheirWholeNumbers) {
+TEST(DoublePathValidators, FloatsAsTheirWholeNumbers) {
   const auto checked = [](auto check) {
     return counted([&] {
       check();
@@ -217,7 +217,7 @@ TEST(SolveSpeedValidators, FloatsAsTheirWholeNumbers) {
 
 // A Float against an Int of at most 2^53 in magnitude compares as in CPython (x < n, x <= n, n < x,
 // n <= x); each comparison counts one step.
-TEST(SolveSpeedCompare, FloatAgainstInt) {
+TEST(DoublePathCompare, FloatAgainstInt) {
   const struct {
     double x;
     long long n;
@@ -245,7 +245,7 @@ TEST(SolveSpeedCompare, FloatAgainstInt) {
 
 // The residual of two Floats counts the steps of the general comparison (which an Int side takes): the
 // difference, then the smallness tests that are reached, max's comparison and the quotient.
-TEST(SolveSpeedResidual, FloatsCountTheComparisonSteps) {
+TEST(DoublePathResidual, FloatsCountTheComparisonSteps) {
   const struct {
     PyValue a, b;
     const char* expected;

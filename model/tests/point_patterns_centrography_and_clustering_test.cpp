@@ -57,7 +57,9 @@ void expect_outputs(const ProcedureResult& r, const char* names, std::initialize
   for (const auto& [name, value] : r.as_outputs().outputs) {
     if (i == expected.size()) break;
     const double want = expected.begin()[i++];
-    if (!std::isnan(want)) EXPECT_TRUE(near_rel(out(r, name), want, rel)) << source << ": " << name;
+    if (!std::isnan(want)) {
+      EXPECT_TRUE(near_rel(out(r, name), want, rel)) << source << ": " << name;
+    }
   }
 }
 
@@ -83,7 +85,7 @@ ProcedureResult mean_centre(Values x, Values y) {
   return of_points("orv_mean_center_standard_distance", std::move(x), std::move(y));
 }
 
-TEST(PointPatterns1MeanCenter, GivesTheCentreAndTheStandardDistance) {
+TEST(PointPatternsMeanCenter, GivesTheCentreAndTheStandardDistance) {
   expect_points_cases("orv_mean_center_standard_distance", "mean_x mean_y std_distance", {
       {{0, 4, 4, 0}, {0, 0, 3, 3}, 2.0, 1.5, 2.5, 0, "first template"},
       {{66.22, 22.52, 31.01, 9.47, 30.78, 75.21, 79.26, 8.23, 98.73, 89.78, 65.19},
@@ -101,7 +103,7 @@ TEST(PointPatterns1MeanCenter, GivesTheCentreAndTheStandardDistance) {
   });
 }
 
-TEST(PointPatterns1MeanCenter, RefusesUnpairedListsAndLeavesOverflowUnhandled) {
+TEST(PointPatternsMeanCenter, RefusesUnpairedListsAndLeavesOverflowUnhandled) {
   EXPECT_EQ(error_of(mean_centre({0, 4, 4, 0}, {0, 0, 3})), "give one y per x");
   EXPECT_EQ(error_of(mean_centre({}, {})), "give one y per x");
   // The square of a deviation past the largest double is the runtime's Overflow, not a message.
@@ -114,7 +116,7 @@ ProcedureResult weighted(Values x, Values y, Values w) {
   return run("orv_weighted_mean_center", {{"x", vec(std::move(x))}, {"y", vec(std::move(y))}, {"w", vec(std::move(w))}});
 }
 
-TEST(PointPatterns1WeightedMeanCenter, GivesTheWeightedCentreAndDistance) {
+TEST(PointPatternsWeightedMeanCenter, GivesTheWeightedCentreAndDistance) {
   struct Case {
     Values x, y, w;
     double wmean_x, wmean_y, distance, tolerance;
@@ -141,7 +143,7 @@ TEST(PointPatterns1WeightedMeanCenter, GivesTheWeightedCentreAndDistance) {
   EXPECT_EQ(out(ones, "weighted_std_distance"), out(plain, "std_distance"));
 }
 
-TEST(PointPatterns1WeightedMeanCenter, RefusesInOrder) {
+TEST(PointPatternsWeightedMeanCenter, RefusesInOrder) {
   struct Case {
     Values x, y, w;
     const char* message;
@@ -160,7 +162,7 @@ TEST(PointPatterns1WeightedMeanCenter, RefusesInOrder) {
 
 // --- Standard deviational ellipse ---
 
-TEST(PointPatterns1Ellipse, GivesTheAxesAndTheBearingOfTheMajorAxis) {
+TEST(PointPatternsEllipse, GivesTheAxesAndTheBearingOfTheMajorAxis) {
   expect_points_cases("orv_standard_deviational_ellipse", "sx sy orientation", {
       {{66.22, 22.52, 31.01, 9.47, 30.78, 75.21, 79.26, 8.23, 98.73, 89.78, 65.19},
        {32.54, 22.39, 81.21, 31.02, 60.1, 58.93, 7.68, 39.93, 77.17, 42.53, 92.08},
@@ -183,7 +185,7 @@ TEST(PointPatterns1Ellipse, GivesTheAxesAndTheBearingOfTheMajorAxis) {
   });
 }
 
-TEST(PointPatterns1Ellipse, RefusesInOrder) {
+TEST(PointPatternsEllipse, RefusesInOrder) {
   const char* const undefined = "the points must not be collinear or circularly symmetric (the axes are undefined)";
   struct Case {
     Values x, y;
@@ -207,7 +209,7 @@ ProcedureResult nni(Values x, Values y, double area) {
   return run("orv_nearest_neighbour_index", {{"x", vec(std::move(x))}, {"y", vec(std::move(y))}, {"area", num(area)}});
 }
 
-TEST(PointPatterns1NearestNeighbour, GivesTheClarkEvansRatioAndItsTest) {
+TEST(PointPatternsNearestNeighbour, GivesTheClarkEvansRatioAndItsTest) {
   struct Case {
     Values x, y;
     double area, d_obs, d_exp, R, z, p_value, tolerance;
@@ -230,7 +232,7 @@ TEST(PointPatterns1NearestNeighbour, GivesTheClarkEvansRatioAndItsTest) {
   EXPECT_EQ(out(nni({0, 0, 1}, {0, 1, 1}, 25), "d_obs"), 1.0);
 }
 
-TEST(PointPatterns1NearestNeighbour, RefusesInOrder) {
+TEST(PointPatternsNearestNeighbour, RefusesInOrder) {
   struct Case {
     Values x, y;
     double area;
@@ -257,7 +259,7 @@ ProcedureResult quadrat(Values x, Values y, long long nx, long long ny) {
   return quadrat(std::move(x), std::move(y), Coerced::integer(nx), Coerced::integer(ny));
 }
 
-TEST(PointPatterns1Quadrat, CountsTheCellsAndTestsTheCounts) {
+TEST(PointPatternsQuadrat, CountsTheCellsAndTestsTheCounts) {
   struct Case {
     Values x, y;
     long long nx, ny;
@@ -294,7 +296,7 @@ TEST(PointPatterns1Quadrat, CountsTheCellsAndTestsTheCounts) {
   }
 }
 
-TEST(PointPatterns1Quadrat, RefusesInOrderAndLeavesDegenerateSpansToTheRuntime) {
+TEST(PointPatternsQuadrat, RefusesInOrderAndLeavesDegenerateSpansToTheRuntime) {
   const Values x = {1, 2, 3}, y = {1, 5, 2};
   struct Case {
     Values x, y;
@@ -322,7 +324,7 @@ ProcedureResult ripley(Values x, Values y, Values d) {
   return run("orv_ripley_k", {{"x", vec(std::move(x))}, {"y", vec(std::move(y))}, {"d", vec(std::move(d))}});
 }
 
-TEST(PointPatterns1RipleyK, CountsThePairsCloserThanEachDistance) {
+TEST(PointPatternsRipleyK, CountsThePairsCloserThanEachDistance) {
   struct Case {
     Values x, y, d, K, L;
     double area, tolerance;
@@ -352,7 +354,7 @@ TEST(PointPatterns1RipleyK, CountsThePairsCloserThanEachDistance) {
   }
 }
 
-TEST(PointPatterns1RipleyK, RefusesInOrder) {
+TEST(PointPatternsRipleyK, RefusesInOrder) {
   const Values shared_x = {2, 2, 2};
   struct Case {
     Values x, y, d;
@@ -374,7 +376,7 @@ TEST(PointPatterns1RipleyK, RefusesInOrder) {
 // The count of close pairs over plain doubles charges the work meter as the runtime's comparisons and
 // additions would: as much as the count over runtime values (a list of Int distances takes that path),
 // and a limit reached inside it fails with the work limit.
-TEST(PointPatterns1RipleyK, CountingChargesTheWorkOfTheRuntime) {
+TEST(PointPatternsRipleyK, CountingChargesTheWorkOfTheRuntime) {
   const V x = float_list({0, 1, 2, 8, 9, 10}), y = float_list({0, 1, 0, 9, 10, 9});
   const V d_floats = float_list({3, 12});
   const V d_ints(py_list_new({py_int(3), py_int(12)}));
@@ -398,9 +400,9 @@ const std::set<std::string> k_keys = {
     "orv_nearest_neighbour_index",       "orv_quadrat_test",         "orv_ripley_k",
 };
 
-TEST(PointPatterns1Solve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
+TEST(PointPatternsCentrographySolve, DocumentedFormsAndTheirChecksSolve) { testing_support::expect_documented_forms_solve(k_keys); }
 
-TEST(PointPatterns1Solve, AnswersWithTheValuesInPackOrderOrTheNamedRefusal) {
+TEST(PointPatternsCentrographySolve, AnswersWithTheValuesInPackOrderOrTheNamedRefusal) {
   struct Case {
     const char* key;
     const char* inputs;
