@@ -12,6 +12,7 @@
 
 #include "base/num.h"
 #include "base/unicode.h"
+#include "figures/charts.h"
 #include "figures/document.h"
 
 namespace telvar::model {
@@ -63,9 +64,6 @@ std::optional<std::pair<double, double>> mfig_finite_range(std::span<const doubl
 
 namespace {
 
-// A single value (or a span that overflows) is moved apart by 1 around 0, else by a tenth of its size.
-double widening(double low) { return low == 0 ? 1.0 : 0.1 * std::fabs(low); }
-
 bool all_near_whole(std::span<const double> values, double tolerance) {
   return std::all_of(values.begin(), values.end(),
                      [&](double v) { return !std::isfinite(v) || std::fabs(v - std::round(v)) <= tolerance; });
@@ -84,22 +82,14 @@ std::optional<PlotFrame> mfig_linear_frame(std::span<const double> xs, std::span
     y_lo = std::min(y_lo, 0.0);
     y_hi = std::max(y_hi, 0.0);
   }
-  double x_pad;
-  if (x_hi > x_lo && std::isfinite(x_hi - x_lo)) {
-    x_pad = 0.04 * (x_hi - x_lo);
-  } else {
-    const double d = widening(x_lo);
-    x_lo -= d;
-    x_hi += d;
-    x_pad = 0.5 * (x_hi - x_lo);
-  }
-  if (!(y_hi > y_lo && std::isfinite(y_hi - y_lo))) {
-    const double d = widening(y_lo);
-    y_lo -= d;
-    y_hi += d;
-  }
-  const double y_pad = 0.08 * (y_hi - y_lo);
-  PlotFrame frame = mfig_frame_over(x_lo - x_pad, x_hi + x_pad, y_lo - y_pad, y_hi + y_pad);
+  // A single value is widened first (by 1 around 0, else a tenth of its size); equal xs then get their
+  // value +- 2d, equal ys +- 1.16d.
+  const bool x_spread = x_hi > x_lo && std::isfinite(x_hi - x_lo);
+  fig_range_pad(x_lo, x_hi);
+  fig_range_widen(x_lo, x_hi, x_spread ? 0.04 : 0.5);
+  fig_range_pad(y_lo, y_hi);
+  fig_range_widen(y_lo, y_hi, 0.08);
+  PlotFrame frame = mfig_frame_over(x_lo, x_hi, y_lo, y_hi);
   // Counts read as whole when near enough (0.15) to be drawn on whole ticks; y values only when exact.
   frame.x.whole = all_near_whole(xs, 0.15);
   frame.y.whole = all_near_whole(ys, 1e-9);
@@ -194,13 +184,19 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
     }
   }
   const double ty = py < 74 ? py + 22 : py - 10;  // a point near the top gets its label below it
-  fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
-               {px, py, tx, ty});
-  frame.overlay += " text-anchor=\"";
-  frame.overlay += anchor;
-  frame.overlay += "\">";
-  fig_xml_escape_to(frame.overlay, text);
-  frame.overlay += "</text>";
+  fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+  mfig_append_text(frame.overlay, "kop-mt", tx, ty, anchor, text);
+}
+
+void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
+                      std::string_view text) {
+  out += "<text class=\"";
+  out += class_name;
+  fig_fragment(out, "\" x=\"{}\" y=\"{}\" text-anchor=\"", {x, y});
+  out += anchor;
+  out += "\">";
+  fig_xml_escape_to(out, text);
+  out += "</text>";
 }
 
 // --- Finish ---

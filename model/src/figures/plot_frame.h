@@ -100,6 +100,9 @@ void mfig_frame_dashed_line(PlotFrame& frame, std::span<const MfigPoint> points,
                             std::string_view label);
 // Dots of radius 3.2 for the drawable points among the first 400.
 void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label);
+// <text class="{class}" x="{:.1}" y="{:.1}" text-anchor="{anchor}">{escaped text}</text>
+void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
+                      std::string_view text);
 // A ring and its text beside the point: right of it when it fits, else left, else centred.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text);
 
