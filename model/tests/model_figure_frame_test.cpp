@@ -164,7 +164,9 @@ struct LabelCase {
 
 TEST(ModelFigureFrame, MarkerLabelPlacement) {
   const LabelCase cases[] = {
-      {5, 5, "mid", R"(<circle class="kop-m" cx="300.0" cy="161.0" r="6"/><text class="kop-mt" x="310.0" y="151.0" text-anchor="start">mid</text>)"},
+      {5, 5, "mid",
+       R"(<circle class="kop-m" cx="300.0" cy="161.0" r="6"/>)"
+       R"(<text class="kop-mt" x="310.0" y="151.0" text-anchor="start">mid</text>)"},
       {10, 5, "right edge", R"(<text class="kop-mt" x="494.0" y="151.0" text-anchor="end">right edge</text>)"},
       // 30 characters (270 px) fit on neither side of x = 300: centred
       {5, 5, std::string(30, 'w'), R"(x="300.0" y="151.0" text-anchor="middle">)"},

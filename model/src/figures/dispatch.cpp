@@ -73,7 +73,9 @@ constexpr MfigRow k_routes[] = {
     // mfig_arc_scale_field with arguments ("map_distance", "scale", "ground_distance", "m", 0.5, 1.5, 0.5, 1.5)
     {"orv_map_scale_ground_distance", {{{"mfig_arc_scale_field"}}}, 1},
     {"orv_maximal_covering_location", {{{"mfig_maximal_covering_location"}}}, 1},
-    {"orv_mean_center_standard_distance", {{{"mfig_mean_center_standard_distance"}, {"mfig_mean_center_leave_one_out", mfig_mean_center_leave_one_out}}}, 2},
+    {"orv_mean_center_standard_distance",
+     {{{"mfig_mean_center_standard_distance"}, {"mfig_mean_center_leave_one_out", mfig_mean_center_leave_one_out}}},
+     2},
     {"orv_mercator_forward", {{{"mfig_projection_graticule"}}}, 1},
     {"orv_mercator_inverse", {{{"mfig_projection_graticule"}}}, 1},
     // mfig_arc_scale_field with arguments ("lat2", "lat1", "distance", "m", 0, 90, 0, 90)

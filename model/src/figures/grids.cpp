@@ -129,7 +129,8 @@ std::vector<NamedInput> mfig_rerun_inputs(const FigureContext& ctx, std::span<co
     if (stated != ctx.inputs.end()) inputs.push_back(*stated);
   }
   for (const NamedOverride& o : overrides) {
-    const auto same = std::find_if(inputs.begin(), inputs.end(), [&](const NamedInput& in) { return in.name == o.name; });
+    const auto same =
+        std::find_if(inputs.begin(), inputs.end(), [&](const NamedInput& in) { return in.name == o.name; });
     if (same != inputs.end())
       same->value = o.value;
     else

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/json.h"
 #include "figures/plot_kit.h"
 #include "solve/request.h"
 

@@ -71,8 +71,8 @@ std::optional<Figure> mfig_mean_center_leave_one_out(FigureContext& ctx) {
   const std::vector<std::string> labels = mfig_leave_one_out_label(centres);
   const std::string caption =
       "The points x = " + mfig_number_list_text(points->x) + ", y = " + mfig_number_list_text(points->y) +
-      ", their mean centre (" + mfig_num6(*mx) + ", " + mfig_num6(*my) + ") and a circle of the returned standard distance " +
-      mfig_num6(*sd) +
+      ", their mean centre (" + mfig_num6(*mx) + ", " + mfig_num6(*my) +
+      ") and a circle of the returned standard distance " + mfig_num6(*sd) +
       "; each green dot is the centre the model returns with one point left out, joined to that point by a dashed "
       "line (it moves away from the point left out): " +
       fig_join(labels, "; ") + ".";
