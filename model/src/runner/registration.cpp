@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "figures/dispatch.h"
 #include "model_data.h"
 #include "solve/procedure_result.h"
 #include "runner.h"
@@ -18,8 +19,7 @@ Model model_build(std::string_view pack_text) {
   }
   Model model = std::move(loaded).value();
   model.procedure_runner = model_run_procedure;
-  // The figure dispatcher stays empty until the model's figures are built: the planner then draws
-  // only its own figures.
+  model.figure_dispatcher = mfig_dispatch;
   return model;
 }
 

@@ -1,0 +1,67 @@
+#include "frame_marks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/unicode.h"
+#include "figures/document.h"
+#include "figures/plot_kit.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, bool at_start) {
+  if (!std::isfinite(y) || y < frame.y.low || y > frame.y.high) return;
+  const double py = mfig_py(frame, y);
+  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M96,{} L504,{}\"/>", {py, py});
+  if (label.empty()) return;
+  const double ly = py - 5 < 56 ? py + 15 : py - 5;  // below the line when it runs into the legend row
+  mfig_append_text(frame.overlay, "kop-lt", at_start ? 100 : 500, ly, at_start ? "start" : "end", label);
+}
+
+void mfig_line_with_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,
+                         std::string_view label) {
+  mfig_frame_line(frame, points, slot, label);
+  if (points.size() <= 60) mfig_frame_dots(frame, points, slot, "");
+}
+
+std::vector<std::string> mfig_pair_texts(std::span<const MfigPoint> pairs) {
+  std::vector<std::string> texts;
+  texts.reserve(pairs.size());
+  for (const MfigPoint& p : pairs) texts.push_back("p = " + mfig_num6(p.x) + ": " + mfig_num6(p.y));
+  return texts;
+}
+
+std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_view name) {
+  if (const std::optional<double> v = engine_si_find(ctx.answer->si, name)) return v;
+  const std::optional<Coerced> stated = engine_ctx_input(ctx, name);
+  if (!stated) return std::nullopt;
+  if (stated->kind() == CoercedKind::Integer) return static_cast<double>(stated->as_integer());
+  if (stated->kind() == CoercedKind::Number && std::isfinite(stated->as_number())) return stated->as_number();
+  return std::nullopt;
+}
+
+void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
+                  std::string_view class_name, std::string_view text) {
+  if (text.empty() || !mfig_drawable(frame, x, y)) return;
+  const double px = mfig_px(frame, x) + dx, py = mfig_py(frame, y) + dy;
+  const double w = 7.6 * static_cast<double>(unicode::utf8_count(text));
+  const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
+  const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
+  mfig_append_text(frame.overlay, class_name, px + shift, std::clamp(py, 54.0, 292.0), anchor, text);
+}
+
+std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, std::string_view name) {
+  const auto found = std::find_if(values.begin(), values.end(), [&](const AnswerValue& v) { return v.name == name; });
+  if (found == values.end()) return std::nullopt;
+  const Json& v = found->value;
+  if (v.is_bool()) return std::string(v.as_bool() ? "True" : "False");
+  if (v.is_string()) return v.as_string();
+  if (v.is_number()) {
+    const std::optional<double> x = fig_json_finite(v);
+    if (x) return mfig_num6(*x);
+  }
+  return std::nullopt;
+}
+
+}  // namespace telvar::model

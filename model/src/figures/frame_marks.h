@@ -1,0 +1,46 @@
+// Marks and lookups that builders share on a plot frame: a dashed reference line across the plot, a
+// series as a line with dots, a label at a data point kept on the canvas, and the readers of a number or
+// a text by name from the answer and the stated inputs.
+//
+// Helpers written elsewhere under other names are these: mfig_guide_hline is mfig_reference_line,
+// mfig_point_texts is mfig_pair_texts.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot_frame.h"
+#include "solve/answer.h"
+
+namespace telvar {
+struct FigureContext;
+}
+
+namespace telvar::model {
+
+// A dashed kop-c4 line across the plot at y (the frame's bounds included), its label above it (below
+// near the top) at the start or the end; nothing outside the y range.
+void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, bool at_start);
+
+// The line, and dots without a legend entry when there are at most 60 points.
+void mfig_line_with_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,
+                         std::string_view label);
+
+// "p = 1: 250.5" per pair, 6-digit texts.
+std::vector<std::string> mfig_pair_texts(std::span<const MfigPoint> pairs);
+
+// The first finite SI value of that name, else the stated input as a finite number or an integer.
+std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_view name);
+
+// A text at a data point moved by (dx, dy) pixels, shifted whole into 4 .. 516 across (7.6 px a
+// character) and 54 .. 292 down; nothing for an empty text or a point that cannot be drawn.
+void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
+                  std::string_view class_name, std::string_view text);
+
+// "True"/"False", a finite number's 6-digit text or a string; nothing for other values.
+std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, std::string_view name);
+
+}  // namespace telvar::model

@@ -1,0 +1,175 @@
+#include "grids.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/num.h"
+#include "figures/document.h"
+#include "figures/plot_kit.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+std::optional<Grid> mfig_input_dem(const FigureContext& ctx) {
+  std::optional<Grid> dem = engine_ctx_input_matrix(ctx, "dem");
+  if (!dem || dem->size() > 20 || dem->front().size() > 20) return std::nullopt;
+  for (const std::vector<double>& row : *dem)
+    if (row.size() != dem->front().size()) return std::nullopt;
+  return dem;
+}
+
+std::optional<Grid> mfig_json_matrix(std::span<const AnswerValue> values, std::string_view name) {
+  const auto found = std::find_if(values.begin(), values.end(), [&](const AnswerValue& v) { return v.name == name; });
+  if (found == values.end() || !found->value.is_array() || found->value.size() == 0) return std::nullopt;
+  Grid grid;
+  for (const Json& item : found->value.items()) {
+    std::vector<double>& row = grid.emplace_back();
+    if (!item.is_array()) continue;
+    for (const Json& v : item.items())
+      if (const std::optional<double> x = fig_json_finite(v)) row.push_back(*x);
+  }
+  if (grid.front().empty()) return std::nullopt;
+  for (const std::vector<double>& row : grid)
+    if (row.size() != grid.front().size()) return std::nullopt;
+  return grid;
+}
+
+void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
+                         std::string_view label, bool corner_values) {
+  if (grid.empty()) return;
+  double e = 0;
+  for (const std::vector<double>& row : grid)
+    for (const double v : row)
+      if (!std::isnan(v)) e = std::max(e, std::fabs(v));
+  const double w = cell - 1;  // one pixel of gap between neighbours
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    for (std::size_t j = 0; j < grid[i].size(); ++j) {
+      const double v = grid[i][j];
+      const double x = x0 + static_cast<double>(j) * cell, y = y0 + static_cast<double>(i) * cell;
+      const double opacity = e > 0 ? std::fabs(v) * 0.55 / e + 0.06 : 0.06;
+      canvas.body += v < 0 ? "<rect class=\"kop-hn\"" : "<rect class=\"kop-hp\"";
+      fig_fragment(canvas.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"", {x, y, w, w});
+      num_format_fixed_to(canvas.body, opacity, 2);
+      fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
+                   {x, y, w, w});
+      if (cell < 26) continue;  // too small to hold a number
+      if (corner_values)
+        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt", mfig_num4(v));
+      else
+        figkit_text_in_bounds(canvas, x + cell / 2, y + cell / 2 + 5, "middle", "kop-bt", mfig_num4(v));
+    }
+  }
+  if (!label.empty())
+    figkit_text_in_bounds(canvas, x0 + cell * static_cast<double>(grid.front().size()) / 2, y0 - 8, "middle",
+                          "kop-lt", label);
+}
+
+Grid mfig_pair_rows(std::span<const double> a, std::span<const double> b, std::size_t from, std::size_t to) {
+  Grid rows;
+  for (std::size_t i = from; i < to; ++i) rows.push_back({a[i], b[i]});
+  return rows;
+}
+
+std::vector<std::string> mfig_output_value_texts(std::span<const OutputSpec> outputs, const FigureContext& ctx) {
+  std::vector<std::string> texts;
+  for (const OutputSpec& out : outputs)
+    if (const std::optional<double> v = engine_si_find(ctx.answer->si, out.symbol))
+      texts.push_back(out.symbol + " = " + mfig_num6(*v));
+  return texts;
+}
+
+std::vector<MfigPoint> mfig_points_shift_y(std::span<const MfigPoint> points, double dy) {
+  std::vector<MfigPoint> out;
+  out.reserve(points.size());
+  for (const MfigPoint& p : points) out.push_back({p.x, p.y + dy});
+  return out;
+}
+
+void mfig_plot_shape(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label) {
+  std::vector<MfigPoint> usable;
+  for (const MfigPoint& p : points)
+    if (mfig_drawable(frame, p.x, p.y)) usable.push_back(p);
+  if (usable.size() < 3) return;
+  const std::string d = mfig_path_data(frame, usable) + " Z";
+  for (const std::string_view cls : {mfig_fill_class(slot), mfig_line_class(slot)}) {
+    frame.body += "<path class=\"";
+    frame.body += cls;
+    frame.body += "\" d=\"";
+    frame.body += d;
+    frame.body += "\"/>";
+  }
+  mfig_legend_add(frame, label, slot);
+}
+
+void mfig_pixel_arrow(std::string& body, double x1, double y1, double x2, double y2, std::string_view line_class) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double length = std::max(std::sqrt(dx * dx + dy * dy), 1e-9);  // a zero arrow collapses to its tip
+  const double ux = dx / length, uy = dy / length;
+  const double bx = x2 - 7 * ux, by = y2 - 7 * uy;
+  body += "<path class=\"";
+  body += line_class;
+  fig_fragment(body, "\" d=\"M{},{} L{},{}\"/>", {x1, y1, bx, by});
+  body += line_class == "kop-c" ? "<path class=\"kop-d\"" : "<path class=\"kop-d4\"";
+  fig_fragment(body, " d=\"M{},{} L{},{} L{},{} Z\"/>",
+               {x2, y2, bx - 4 * uy, by + 4 * ux, bx + 4 * uy, by - 4 * ux});
+}
+
+InputValue mfig_matrix_to_json(const Grid& grid) {
+  Json rows = Json::array();
+  for (const std::vector<double>& row : grid) rows.push_back(mfig_floats_to_json(row).as_json());
+  return InputValue::json(std::move(rows));
+}
+
+std::vector<NamedInput> mfig_rerun_inputs(const FigureContext& ctx, std::span<const std::string_view> names,
+                                          std::span<const NamedOverride> overrides) {
+  std::vector<NamedInput> inputs;
+  for (const std::string_view name : names) {
+    const auto stated =
+        std::find_if(ctx.inputs.begin(), ctx.inputs.end(), [&](const NamedInput& in) { return in.name == name; });
+    if (stated != ctx.inputs.end()) inputs.push_back(*stated);
+  }
+  for (const NamedOverride& o : overrides) {
+    const auto same =
+        std::find_if(inputs.begin(), inputs.end(), [&](const NamedInput& in) { return in.name == o.name; });
+    if (same != inputs.end())
+      same->value = o.value;
+    else
+      inputs.push_back({std::string(o.name), o.value});
+  }
+  return inputs;
+}
+
+std::optional<Grid> mfig_d8_direction_rerun(FigureContext& ctx, const Grid& dem) {
+  const std::string_view names[] = {"cell_size"};
+  const NamedOverride overrides[] = {{"dem", mfig_matrix_to_json(dem)}};
+  const std::optional<Answer> answer =
+      engine_resolve_inputs(ctx, "orv_d8_flow_direction", mfig_rerun_inputs(ctx, names, overrides));
+  if (!answer) return std::nullopt;
+  std::optional<Grid> direction = mfig_json_matrix(answer->values, "direction");
+  if (!direction || direction->size() != dem.size() || direction->front().size() != dem.front().size())
+    return std::nullopt;
+  return direction;
+}
+
+std::vector<GridCell> mfig_outlet_candidates(const Grid& accumulation, std::size_t columns, std::size_t outlet_row,
+                                             std::size_t outlet_column) {
+  std::vector<GridCell> cells;
+  for (std::size_t r = 0; r < accumulation.size(); ++r) {
+    const std::size_t n = std::min(columns, accumulation[r].size());
+    for (std::size_t c = 0; c < n; ++c)
+      if (accumulation[r][c] > 1 && !(r == outlet_row && c == outlet_column))
+        cells.push_back({r, c, accumulation[r][c]});
+  }
+  return cells;
+}
+
+std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> outlets) {
+  std::vector<std::string> texts;
+  texts.reserve(outlets.size());
+  for (const WatershedOutlet& o : outlets)
+    texts.push_back("row " + std::to_string(o.row) + ", column " + std::to_string(o.column) + ": " +
+                    mfig_num6(o.cells) + " cells, " + mfig_num6(o.area) + " m²");
+  return texts;
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,372 @@
+#include "plot_frame.h"
+
+// --- Plot area and palette ---
+// --- Frame ---
+// --- Drawing ---
+// --- Finish ---
+// --- Small texts ---
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "figures/charts.h"
+#include "figures/document.h"
+
+namespace telvar::model {
+
+using unicode::utf8_count;
+
+// --- Plot area and palette ---
+
+namespace {
+
+constexpr std::string_view k_line_classes[] = {"kop-c", "kop-c2", "kop-c3", "kop-c4"};
+constexpr std::string_view k_dot_classes[] = {"kop-d", "kop-d2", "kop-d3", "kop-d4"};
+constexpr std::string_view k_key_classes[] = {"kop-b", "kop-b2", "kop-b3", "kop-b4"};
+constexpr std::string_view k_fill_classes[] = {"kop-s", "kop-s2", "kop-s3", "kop-s4"};
+
+}  // namespace
+
+std::string_view mfig_line_class(std::size_t slot) { return k_line_classes[slot % 4]; }
+std::string_view mfig_dot_class(std::size_t slot) { return k_dot_classes[slot % 4]; }
+std::string_view mfig_key_class(std::size_t slot) { return k_key_classes[slot % 4]; }
+std::string_view mfig_fill_class(std::size_t slot) { return k_fill_classes[slot % 4]; }
+
+// --- Frame ---
+
+PlotFrame mfig_frame_over(double x_lo, double x_hi, double y_lo, double y_hi) {
+  PlotFrame frame;
+  frame.x.low = x_lo;
+  frame.x.high = x_hi;
+  frame.x.from = k_plot_left;
+  frame.x.to = k_plot_right;
+  frame.y.low = y_lo;
+  frame.y.high = y_hi;
+  frame.y.from = k_plot_bottom;
+  frame.y.to = k_plot_top;
+  return frame;
+}
+
+std::optional<std::pair<double, double>> mfig_finite_range(std::span<const double> values) {
+  std::optional<std::pair<double, double>> range;
+  for (const double v : values) {
+    if (!std::isfinite(v)) continue;
+    if (!range)
+      range.emplace(v, v);
+    else
+      range = std::pair{std::min(range->first, v), std::max(range->second, v)};
+  }
+  return range;
+}
+
+namespace {
+
+bool all_near_whole(std::span<const double> values, double tolerance) {
+  return std::all_of(values.begin(), values.end(),
+                     [&](double v) { return !std::isfinite(v) || std::fabs(v - std::round(v)) <= tolerance; });
+}
+
+}  // namespace
+
+std::optional<PlotFrame> mfig_linear_frame(std::span<const double> xs, std::span<const double> ys,
+                                           bool y_includes_zero) {
+  const auto xr = mfig_finite_range(xs);
+  const auto yr = mfig_finite_range(ys);
+  if (!xr || !yr) return std::nullopt;
+  auto [x_lo, x_hi] = *xr;
+  auto [y_lo, y_hi] = *yr;
+  if (y_includes_zero) {
+    y_lo = std::min(y_lo, 0.0);
+    y_hi = std::max(y_hi, 0.0);
+  }
+  // A single value is widened first (by 1 around 0, else a tenth of its size); equal xs then get their
+  // value +- 2d, equal ys +- 1.16d.
+  const bool x_spread = x_hi > x_lo && std::isfinite(x_hi - x_lo);
+  fig_range_pad(x_lo, x_hi);
+  fig_range_widen(x_lo, x_hi, x_spread ? 0.04 : 0.5);
+  fig_range_pad(y_lo, y_hi);
+  fig_range_widen(y_lo, y_hi, 0.08);
+  PlotFrame frame = mfig_frame_over(x_lo, x_hi, y_lo, y_hi);
+  // Counts read as whole when near enough (0.15) to be drawn on whole ticks; y values only when exact.
+  frame.x.whole = all_near_whole(xs, 0.15);
+  frame.y.whole = all_near_whole(ys, 1e-9);
+  return frame;
+}
+
+// --- Drawing ---
+
+bool mfig_drawable(const PlotFrame& frame, double x, double y) {
+  return std::isfinite(x) && std::isfinite(y) && (!frame.x.logarithmic || x > 0);
+}
+
+double mfig_px(const PlotFrame& frame, double x) { return fig_axis_map(frame.x, x); }
+double mfig_py(const PlotFrame& frame, double y) { return fig_axis_map(frame.y, y); }
+
+std::string mfig_path_data(const PlotFrame& frame, std::span<const MfigPoint> points) {
+  std::string d;
+  bool pen_down = false;
+  for (const MfigPoint& p : points) {
+    if (!mfig_drawable(frame, p.x, p.y)) {
+      pen_down = false;
+      continue;
+    }
+    fig_fragment(d, pen_down ? "L{},{} " : "M{},{} ", {mfig_px(frame, p.x), mfig_py(frame, p.y)});
+    pen_down = true;
+  }
+  if (!d.empty()) d.pop_back();
+  return d;
+}
+
+void mfig_legend_add(PlotFrame& frame, std::string_view label, std::size_t slot) {
+  if (label.empty()) return;
+  for (const LegendEntry& e : frame.legend)
+    if (e.label == label) return;
+  frame.legend.push_back({std::string(label), slot});
+}
+
+namespace {
+
+void append_path(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view dash) {
+  const std::string d = mfig_path_data(frame, points);
+  if (d.empty()) return;
+  frame.body += "<path class=\"";
+  frame.body += mfig_line_class(slot);
+  frame.body += "\"";
+  frame.body += dash;
+  frame.body += " d=\"";
+  frame.body += d;
+  frame.body += "\"/>";
+}
+
+}  // namespace
+
+void mfig_frame_line(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label) {
+  append_path(frame, points, slot, "");
+  mfig_legend_add(frame, label, slot);
+}
+
+void mfig_frame_dashed_line(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,
+                            std::string_view label) {
+  append_path(frame, points, slot, " stroke-dasharray=\"6 4\"");
+  mfig_legend_add(frame, label, slot);
+}
+
+void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label) {
+  const std::size_t n = std::min<std::size_t>(points.size(), 400);
+  for (std::size_t i = 0; i < n; ++i) {
+    const MfigPoint& p = points[i];
+    if (!mfig_drawable(frame, p.x, p.y)) continue;
+    frame.body += "<circle class=\"";
+    frame.body += mfig_dot_class(slot);
+    fig_fragment(frame.body, "\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {mfig_px(frame, p.x), mfig_py(frame, p.y)});
+  }
+  mfig_legend_add(frame, label, slot);
+}
+
+void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text) {
+  if (!mfig_drawable(frame, x, y)) return;
+  const double px = mfig_px(frame, x), py = mfig_py(frame, y);
+  const double w = 9.0 * static_cast<double>(utf8_count(text));
+  std::string_view anchor = "start";
+  double tx = px + 10;
+  if (px + 10 + w > k_plot_right) {
+    if (px - 10 - w >= k_plot_left) {
+      anchor = "end";
+      tx = px - 10;
+    } else {
+      // Centred at 300 and kept inside the plot; a label wider than the plot stays at 300.
+      anchor = "middle";
+      const double lo = k_plot_left + w / 2, hi = k_plot_right - w / 2;
+      tx = lo <= hi ? std::clamp(300.0, lo, hi) : 300.0;
+    }
+  }
+  const double ty = py < 74 ? py + 22 : py - 10;  // a point near the top gets its label below it
+  fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
+  mfig_append_text(frame.overlay, "kop-mt", tx, ty, anchor, text);
+}
+
+void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
+                      std::string_view text) {
+  out += "<text class=\"";
+  out += class_name;
+  fig_fragment(out, "\" x=\"{}\" y=\"{}\" text-anchor=\"", {x, y});
+  out += anchor;
+  out += "\">";
+  fig_xml_escape_to(out, text);
+  out += "</text>";
+}
+
+// --- Finish ---
+
+namespace {
+
+int saturating_int(double e) {
+  if (std::isnan(e)) return 0;
+  return static_cast<int>(std::clamp(e, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+// The 1, 2 and 5 multiples of the powers of ten around a short logarithmic range.
+std::vector<double> one_two_five(double lo, double hi) {
+  std::vector<double> ticks;
+  const int first = saturating_int(std::floor(std::log10(lo)));
+  const int last = saturating_int(std::ceil(std::log10(hi)));
+  for (long long i = first; i <= last; ++i) {
+    const double p = std::pow(10.0, static_cast<double>(i));
+    for (const double m : {1.0, 2.0, 5.0}) {
+      const double t = m * p;
+      if (t >= 0.999999999 * lo && t <= 1.000000001 * hi) ticks.push_back(t);
+    }
+  }
+  return ticks;
+}
+
+}  // namespace
+
+std::vector<double> mfig_axis_ticks(const PlotAxis& axis) {
+  if (axis.logarithmic) {
+    const long long a = saturating_int(std::ceil(std::log10(axis.low)));
+    const long long b = saturating_int(std::floor(std::log10(axis.high)));
+    if (b - a + 1 <= 2) {
+      std::vector<double> ticks = one_two_five(axis.low, axis.high);
+      if (ticks.size() > 1) return ticks;
+    }
+    return figkit_axis_ticks(axis);
+  }
+  std::vector<double> ticks = figkit_axis_ticks(axis);
+  if (!axis.whole || ticks.size() < 2 || ticks[1] - ticks[0] >= 1) return ticks;
+  // Whole-number data never get ticks between the whole numbers.
+  ticks.clear();
+  for (double t = std::ceil(axis.low); t <= axis.high + 1e-9 && ticks.size() < 12; t += 1)
+    ticks.push_back(t == 0 ? 0.0 : t);
+  return ticks;
+}
+
+std::string mfig_tick_text(double t) {
+  const double a = std::fabs(t);
+  if (a >= 10000 && a < 10000000 && std::fabs(t - std::round(t)) <= a * 1e-9)
+    return std::to_string(std::llround(t));
+  return num_format_sig(t, 4);
+}
+
+namespace {
+
+void tick_label(std::string& body, double t) {
+  fig_xml_escape_to(body, mfig_tick_text(t));
+  body += "</text>";
+}
+
+void legend(std::string& body, std::span<const LegendEntry> entries) {
+  const std::size_t n = std::min<std::size_t>(entries.size(), 5);
+  std::vector<std::string> labels;
+  double total = 0, box_w = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    labels.push_back(fig_cut_text(entries[i].label, 30));
+    const double chars = static_cast<double>(utf8_count(labels.back()));
+    total += 7 * chars + 22;
+    box_w = std::max(box_w, 7 * chars + 30);
+  }
+  if (n == 0) return;
+  if (total <= 492) {
+    double x = k_plot_right;
+    for (std::size_t i = n; i-- > 0;) {
+      x -= 7 * static_cast<double>(utf8_count(labels[i])) + 22;
+      body += "<rect class=\"";
+      body += mfig_key_class(entries[i].slot);
+      fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
+                   {x, x + 16});
+      fig_xml_escape_to(body, labels[i]);
+      body += "</text>";
+    }
+    return;
+  }
+  fig_fragment(body, "<rect class=\"kop-ka\" x=\"100\" y=\"48\" width=\"{}\" height=\"", {box_w});
+  body += std::to_string(16 * n + 6);
+  body += "\"/>";
+  for (std::size_t i = 0; i < n; ++i) {
+    const double row = 16.0 * static_cast<double>(i);
+    body += "<rect class=\"";
+    body += mfig_key_class(entries[i].slot);
+    fig_fragment(body, "\" x=\"106\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"122\" y=\"{}\">",
+                 {52 + row, 61 + row});
+    fig_xml_escape_to(body, labels[i]);
+    body += "</text>";
+  }
+}
+
+}  // namespace
+
+std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::string_view y_label,
+                              std::string_view note) {
+  std::string body;
+  if (frame.categories) {
+    for (std::size_t i = 0; i < frame.categories->size(); ++i) {
+      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
+                   {mfig_px(frame, static_cast<double>(i + 1))});
+      fig_xml_escape_to(body, (*frame.categories)[i]);
+      body += "</text>";
+    }
+  } else {
+    for (const double t : mfig_axis_ticks(frame.x)) {
+      const double px = mfig_px(frame, t);
+      fig_fragment(body,
+                   "<line class=\"kop-g\" x1=\"{}\" y1=\"44\" x2=\"{}\" y2=\"278\"/>"
+                   "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
+                   {px, px, px});
+      tick_label(body, t);
+    }
+  }
+  for (const double t : mfig_axis_ticks(frame.y)) {
+    const double py = mfig_py(frame, t);
+    fig_fragment(body,
+                 "<line class=\"kop-g\" x1=\"96\" y1=\"{}\" x2=\"504\" y2=\"{}\"/>"
+                 "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\">",
+                 {py, py, py + 5});
+    tick_label(body, t);
+  }
+  body += "<rect class=\"kop-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  if (!x_label.empty()) {
+    body += "<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
+    fig_xml_escape_to(body, fig_cut_text(x_label, 56));
+    body += "</text>";
+  }
+  if (!y_label.empty()) {
+    body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
+    fig_xml_escape_to(body, fig_cut_text(y_label, 32));
+    body += "</text>";
+  }
+  figkit_top_note(body, fig_cut_text(note, 44));
+  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+          "<g clip-path=\"url(#CLIPID)\">";
+  body += frame.body;
+  body += "</g>";
+  body += frame.overlay;
+  legend(body, frame.legend);
+  return body;
+}
+
+// --- Small texts ---
+
+std::string mfig_num(double x, unsigned digits) { return num_format_sig(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
+
+std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
+
+std::string mfig_number_list_text(std::span<const double> values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ", ";
+    out += mfig_num6(values[i]);
+  }
+  out += "]";
+  return out;
+}
+
+InputValue mfig_floats_to_json(std::span<const double> values) {
+  Json array = Json::array();
+  for (const double v : values) array.push_back(Json(v));  // not finite: null
+  return InputValue::json(std::move(array));
+}
+
+}  // namespace telvar::model

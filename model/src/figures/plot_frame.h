@@ -1,0 +1,133 @@
+// The model's plot frame: a record that maps data into the standard plot area (x 96 to 504, y 278 up to
+// 44 on the 520 x 340 canvas), the marks drawn into it (lines, dashed lines, dots, a labelled marker), the
+// legend, and the finish step that writes grid, ticks, frame, axis labels, the clipped data layer, the
+// overlay and the legend as one body. The engine's document builder wraps that body (figkit_model_figure).
+// Escaping and cutting are the engine's fig_xml_escape and fig_cut_text; coordinates go through
+// fig_fragment (one decimal).
+//
+// --- Plot area and palette ---
+// --- Frame ---
+// --- Drawing ---
+// --- Finish ---
+// --- Small texts ---
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "figures/plot_kit.h"
+#include "solve/request.h"
+
+namespace telvar::model {
+
+// --- Plot area and palette ---
+
+// The standard plot area of a 520 x 340 figure. The engine's figure kinds use the same box (their frame
+// rectangle 96/44/408/234); once the engine names it, these should point at its names.
+inline constexpr double k_plot_left = 96;
+inline constexpr double k_plot_right = 504;
+inline constexpr double k_plot_top = 44;
+inline constexpr double k_plot_bottom = 278;
+
+// Palette slots 0 to 3 (taken modulo 4) select one class of each family. The engine writes the same
+// lists ("kop-c" ... "kop-c4" and the others) in its own figure kinds.
+std::string_view mfig_line_class(std::size_t slot);  // kop-c, kop-c2, kop-c3, kop-c4
+std::string_view mfig_dot_class(std::size_t slot);   // kop-d ... kop-d4
+std::string_view mfig_key_class(std::size_t slot);   // kop-b ... kop-b4 (legend keys)
+std::string_view mfig_fill_class(std::size_t slot);  // kop-s ... kop-s4 (filled shapes)
+
+// --- Frame ---
+
+// One axis: the engine's axis record plus the flag that its data are whole numbers (ticks then step by
+// at least 1).
+struct PlotAxis : FigAxis {
+  bool whole = false;
+};
+
+struct LegendEntry {
+  std::string label;
+  std::size_t slot = 0;
+};
+
+struct MfigPoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct PlotFrame {
+  std::string body;                               // the data layer, drawn inside the clip rectangle
+  std::vector<LegendEntry> legend;                // in order of first registration
+  std::string overlay;                            // drawn above the data layer, not clipped
+  std::optional<std::vector<std::string>> categories;  // x labels at 1, 2, ... instead of numeric ticks
+  PlotAxis x;
+  PlotAxis y;
+};
+
+// A frame with the given data ranges over the standard plot area, both axes linear and not whole.
+PlotFrame mfig_frame_over(double x_lo, double x_hi, double y_lo, double y_hi);
+
+// Smallest and largest finite value; nothing when none is finite.
+std::optional<std::pair<double, double>> mfig_finite_range(std::span<const double> values);
+
+// A linear frame over the finite values, padded 4 % across and 8 % up (a single value widened first);
+// nothing when either list has no finite value.
+std::optional<PlotFrame> mfig_linear_frame(std::span<const double> xs, std::span<const double> ys,
+                                           bool y_includes_zero);
+
+// --- Drawing ---
+
+// A point the frame can draw: finite, and x > 0 on a logarithmic x axis.
+bool mfig_drawable(const PlotFrame& frame, double x, double y);
+double mfig_px(const PlotFrame& frame, double x);
+double mfig_py(const PlotFrame& frame, double y);
+
+// "M" at the first drawable point and again after any point that is not, "L" between; one decimal;
+// no trailing blank. Empty when nothing is drawable.
+std::string mfig_path_data(const PlotFrame& frame, std::span<const MfigPoint> points);
+
+// Nothing for an empty label or one already listed (the first slot stays).
+void mfig_legend_add(PlotFrame& frame, std::string_view label, std::size_t slot);
+
+// Each registers its label even when nothing could be drawn.
+void mfig_frame_line(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label);
+void mfig_frame_dashed_line(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,
+                            std::string_view label);
+// Dots of radius 3.2 for the drawable points among the first 400.
+void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label);
+// <text class="{class}" x="{:.1}" y="{:.1}" text-anchor="{anchor}">{escaped text}</text>
+void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
+                      std::string_view text);
+// A ring and its text beside the point: right of it when it fits, else left, else centred.
+void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text);
+
+// --- Finish ---
+
+// Ticks of one axis: 1-2-5 steps (at least 1 on a whole axis); on a logarithmic axis spanning at most two
+// powers of ten the 1, 2, 5 multiples inside it, else powers of ten.
+std::vector<double> mfig_axis_ticks(const PlotAxis& axis);
+// Whole numbers from 10000 to below 1e7 in plain digits, the rest with 4 significant digits.
+std::string mfig_tick_text(double t);
+
+// The whole plot body; the frame is consumed. Labels are cut to 56 (x), 32 (y) and 44 (note) characters.
+std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::string_view y_label,
+                              std::string_view note);
+
+// --- Small texts ---
+
+// num_format_sig after a magnitude below 1e-12 has been made 0: the 6- and 4-digit texts of figures.
+std::string mfig_num(double x, unsigned digits);
+inline std::string mfig_num6(double x) { return mfig_num(x, 6); }
+inline std::string mfig_num4(double x) { return mfig_num(x, 4); }
+// The 6-digit text and a degree sign.
+std::string mfig_fmt_num(double x);
+// "[1, 2.5, 0]" with 6-digit texts.
+std::string mfig_number_list_text(std::span<const double> values);
+// A JSON array of the numbers for a re-solve; a value that is not finite becomes null.
+InputValue mfig_floats_to_json(std::span<const double> values);
+
+}  // namespace telvar::model

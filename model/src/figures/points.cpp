@@ -1,0 +1,65 @@
+#include "points.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "figures/document.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+std::optional<PointSet> mfig_input_points(const FigureContext& ctx) {
+  std::optional<std::vector<double>> x = engine_ctx_input_vector(ctx, "x");
+  std::optional<std::vector<double>> y = engine_ctx_input_vector(ctx, "y");
+  if (!x || !y || x->size() != y->size() || x->empty() || x->size() > 200) return std::nullopt;
+  return PointSet{std::move(*x), std::move(*y)};
+}
+
+std::optional<PlotFrame> mfig_map_frame(std::span<const double> xs, std::span<const double> ys) {
+  const auto xr = mfig_finite_range(xs);
+  const auto yr = mfig_finite_range(ys);
+  if (!xr || !yr) return std::nullopt;
+  const auto [x_min, x_max] = *xr;
+  const auto [y_min, y_max] = *yr;
+  const double wx = x_max - x_min, wy = y_max - y_min;
+  const double m = std::max(wx, wy);
+  // Coincident points still get a window: a fiftieth of their distance from the origin, at least 0.02.
+  const double s = m > 0 ? m : std::max({std::fabs(x_min), std::fabs(y_min), 1.0});
+  const double f = 0.02 * s;
+  const double sx = std::max(wx, f), sy = std::max(wy, f);
+  const double k = std::max(1.24 * sx / (k_plot_right - k_plot_left), 1.3 * sy / (k_plot_bottom - k_plot_top));
+  const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2;
+  return mfig_frame_over(cx - 204 * k, cx + 204 * k, cy - 117 * k, cy + 117 * k);
+}
+
+void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t slot, std::string_view label) {
+  if (!mfig_drawable(frame, cx, cy) || !std::isfinite(r) || !(r > 0)) return;
+  // The radius takes the linear scale of the x axis (the map frames have equal scales).
+  const double pr = r * (frame.x.to - frame.x.from) / (frame.x.high - frame.x.low);
+  frame.body += "<circle class=\"";
+  frame.body += mfig_line_class(slot);
+  fig_fragment(frame.body, "\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"6 4\"/>",
+               {mfig_px(frame, cx), mfig_py(frame, cy), pr});
+  mfig_legend_add(frame, label, slot);
+}
+
+std::vector<MfigPoint> mfig_points_from_xy(std::span<const double> xs, std::span<const double> ys) {
+  std::vector<MfigPoint> points;
+  const std::size_t n = std::min(xs.size(), ys.size());
+  points.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) points.push_back({xs[i], ys[i]});
+  return points;
+}
+
+std::vector<std::string> mfig_leave_one_out_label(std::span<const LeaveOneOutCentre> centres) {
+  std::vector<std::string> texts;
+  texts.reserve(centres.size());
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    const LeaveOneOutCentre& c = centres[i];
+    texts.push_back("without point " + std::to_string(i + 1) + ": (" + mfig_num4(c.x) + ", " + mfig_num4(c.y) +
+                    "), standard distance " + mfig_num4(c.sd));
+  }
+  return texts;
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,46 @@
+// Point inputs and maps: the stated points of a point-pattern capability, the equal-aspect map frame
+// (one data unit as long across as up), the dashed circle around a centre, and the texts of centres
+// found with one point left out.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "plot_frame.h"
+
+namespace telvar {
+struct FigureContext;
+}
+
+namespace telvar::model {
+
+// The inputs "x" and "y": finite, of equal length, 1 to 200 points.
+struct PointSet {
+  std::vector<double> x;
+  std::vector<double> y;
+};
+std::optional<PointSet> mfig_input_points(const FigureContext& ctx);
+
+// The points fill at most 1/1.24 of the plot's width and 1/1.3 of its height, centred; nothing when
+// either list has no finite value.
+std::optional<PlotFrame> mfig_map_frame(std::span<const double> xs, std::span<const double> ys);
+
+// A dashed circle of data radius r (scaled with the x axis) in the slot's line class; nothing, and no
+// legend entry, for a centre that cannot be drawn or a radius that is not positive and finite.
+void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t slot, std::string_view label);
+
+// (xs[i], ys[i]) over the shorter list; values that are not finite stay (drawing skips them).
+std::vector<MfigPoint> mfig_points_from_xy(std::span<const double> xs, std::span<const double> ys);
+
+// The centre and standard distance the model returns with one point left out.
+struct LeaveOneOutCentre {
+  double x = 0.0;
+  double y = 0.0;
+  double sd = 0.0;
+};
+// "without point 1: (2.667, 2), standard distance 2.357", one per centre, numbered from 1.
+std::vector<std::string> mfig_leave_one_out_label(std::span<const LeaveOneOutCentre> centres);
+
+}  // namespace telvar::model

@@ -1,0 +1,228 @@
+// The model's plot frame: ranges of the linear frame, ticks and their texts, path data with breaks, the
+// legend's two layouts, the labelled marker's placement, and the finished body as a rendered document.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fig_render.h"
+#include "figures/document.h"
+#include "figures/plot_frame.h"
+
+namespace telvar::model {
+namespace {
+
+const double k_nan = std::numeric_limits<double>::quiet_NaN();
+
+std::string rendered_document(const std::string& body) { return fig_svg_document("kom-t", "T", "C", body, 340); }
+
+struct RangeCase {
+  std::vector<double> xs, ys;
+  bool y_zero;
+  double x_lo, x_hi, y_lo, y_hi;
+};
+
+TEST(ModelFigureFrame, LinearFramePadsAndWidensSingleValues) {
+  const RangeCase cases[] = {
+      {{3, 3, 3}, {5, 5}, false, 2.4, 3.6, 4.42, 5.58},       // d = 0.3 across, 0.5 up
+      {{0}, {0}, true, -2, 2, -1.16, 1.16},                    // around zero the widening is 1
+      {{0, 10}, {1, 2}, true, -0.4, 10.4, -0.16, 2.16},        // 4 % across, 8 % up, zero included
+      {{k_nan, 1, 2}, {2, k_nan, 4}, false, 0.96, 2.04, 1.84, 4.16},  // values that are not finite are left out
+  };
+  for (const RangeCase& c : cases) {
+    const std::optional<PlotFrame> f = mfig_linear_frame(c.xs, c.ys, c.y_zero);
+    ASSERT_TRUE(f);
+    EXPECT_NEAR(f->x.low, c.x_lo, 1e-12);
+    EXPECT_NEAR(f->x.high, c.x_hi, 1e-12);
+    EXPECT_NEAR(f->y.low, c.y_lo, 1e-12);
+    EXPECT_NEAR(f->y.high, c.y_hi, 1e-12);
+    EXPECT_EQ(f->x.from, 96);
+    EXPECT_EQ(f->y.from, 278);
+    EXPECT_EQ(f->y.to, 44);
+  }
+  EXPECT_FALSE(mfig_linear_frame(std::vector<double>{k_nan}, std::vector<double>{1}, false));
+  EXPECT_FALSE(mfig_linear_frame(std::vector<double>{1}, std::vector<double>{}, false));
+}
+
+TEST(ModelFigureFrame, WholeNumberFlags) {
+  const std::vector<double> counts{1, 2, 3}, near{1.1, 2.1}, tenths{1.1};
+  EXPECT_TRUE(mfig_linear_frame(counts, counts, false)->x.whole);
+  EXPECT_TRUE(mfig_linear_frame(near, counts, false)->x.whole);   // within 0.15 across
+  EXPECT_FALSE(mfig_linear_frame(near, tenths, false)->y.whole);  // but exact up
+  EXPECT_TRUE(mfig_linear_frame(near, counts, false)->y.whole);
+}
+
+PlotAxis axis(double low, double high, bool log, bool whole = false) {
+  PlotAxis a;
+  a.low = low;
+  a.high = high;
+  a.from = 96;
+  a.to = 504;
+  a.logarithmic = log;
+  a.whole = whole;
+  return a;
+}
+
+struct TickCase {
+  PlotAxis axis;
+  std::vector<double> ticks;
+};
+
+TEST(ModelFigureFrame, AxisTicks) {
+  const TickCase cases[] = {
+      {axis(0, 1000, false), {0, 200, 400, 600, 800, 1000}},
+      {axis(-1e-11, 1, false), {0, 0.2, 0.4, 0.6, 0.8, 1}},  // the tick near zero is exactly 0
+      {axis(0, 2, false), {0, 0.5, 1, 1.5, 2}},
+      {axis(0, 2, false, true), {0, 1, 2}},                    // whole numbers never get halves
+      {axis(5, 5, false), {5}},                                // no span: the low end alone
+      {axis(1, 1000, true), {1, 10, 100, 1000}},
+      {axis(1, 1e12, true), {1, 1e3, 1e6, 1e9, 1e12}},         // 13 powers, every third
+      {axis(2, 30, true), {2, 5, 10, 20}},                     // 1-2-5 inside a short range
+      {axis(2, 3, true), {std::sqrt(6.0)}},                    // neither a 1-2-5 pair nor a power of ten
+  };
+  for (const TickCase& c : cases) {
+    const std::vector<double> ticks = mfig_axis_ticks(c.axis);
+    ASSERT_EQ(ticks.size(), c.ticks.size()) << c.axis.low << " .. " << c.axis.high;
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+      EXPECT_NEAR(ticks[i], c.ticks[i], 1e-12 * std::fabs(c.ticks[i])) << c.axis.low << " .. " << c.axis.high;
+  }
+  EXPECT_EQ(std::signbit(mfig_axis_ticks(axis(-1e-11, 1, false)).front()), false);
+}
+
+TEST(ModelFigureFrame, TickTexts) {
+  const std::pair<double, const char*> cases[] = {
+      {25000, "25000"}, {-250000, "-250000"}, {12345678, "1.235e+07"}, {0.0001234, "0.0001234"},
+      {25000.5, "2.5e+04"}, {0.5, "0.5"}, {1e12, "1e+12"},
+  };
+  for (const auto& [t, text] : cases) EXPECT_EQ(mfig_tick_text(t), text) << t;
+}
+
+TEST(ModelFigureFrame, PathDataBreaksAtPointsItCannotDraw) {
+  PlotFrame f = mfig_frame_over(0, 10, 0, 10);
+  const std::vector<MfigPoint> series{{0, 0}, {5, 5}, {6, k_nan}, {10, 10}, {10, 0}};
+  EXPECT_EQ(mfig_path_data(f, series), "M96.0,278.0 L300.0,161.0 M504.0,44.0 L504.0,278.0");
+  EXPECT_EQ(mfig_path_data(f, std::vector<MfigPoint>{{k_nan, 1}}), "");
+  f.x.low = 1;
+  f.x.logarithmic = true;  // x <= 0 cannot be drawn on a logarithmic axis
+  EXPECT_EQ(mfig_path_data(f, std::vector<MfigPoint>{{0, 5}, {10, 5}, {-1, 5}, {1, 5}}), "M504.0,161.0 M96.0,161.0");
+}
+
+TEST(ModelFigureFrame, LinesDotsAndLegendEntries) {
+  PlotFrame f = mfig_frame_over(0, 10, 0, 10);
+  const std::vector<MfigPoint> two{{0, 0}, {10, 10}};
+  mfig_frame_line(f, two, 1, "a");
+  mfig_frame_dashed_line(f, two, 2, "a");            // the label is listed already: the first slot stays
+  mfig_frame_line(f, std::vector<MfigPoint>{}, 3, "nothing drawn");  // listed even so
+  mfig_frame_dots(f, two, 6, "");                    // slot 6 is slot 2; no label, no entry
+  EXPECT_EQ(f.body,
+            "<path class=\"kop-c2\" d=\"M96.0,278.0 L504.0,44.0\"/>"
+            "<path class=\"kop-c3\" stroke-dasharray=\"6 4\" d=\"M96.0,278.0 L504.0,44.0\"/>"
+            "<circle class=\"kop-d3\" cx=\"96.0\" cy=\"278.0\" r=\"3.2\"/>"
+            "<circle class=\"kop-d3\" cx=\"504.0\" cy=\"44.0\" r=\"3.2\"/>");
+  ASSERT_EQ(f.legend.size(), 2u);
+  EXPECT_EQ(f.legend[0].label, "a");
+  EXPECT_EQ(f.legend[0].slot, 1u);
+  EXPECT_EQ(f.legend[1].label, "nothing drawn");
+
+  PlotFrame many = mfig_frame_over(0, 1000, 0, 1000);
+  std::vector<MfigPoint> points;
+  for (int i = 0; i < 450; ++i) points.push_back({static_cast<double>(i), i == 3 ? k_nan : 1.0});
+  mfig_frame_dots(many, points, 0, "");
+  EXPECT_EQ(test::fig_count(many.body, "<circle"), 399u);  // the first 400 looked at, one not drawable
+}
+
+TEST(ModelFigureFrame, LegendRowOrBox) {
+  PlotFrame row = mfig_frame_over(0, 1, 0, 1);
+  for (const char* label : {"one", "two & <three>"}) mfig_legend_add(row, label, row.legend.size());
+  const std::string row_body = mfig_frame_finish(std::move(row), "", "", "");
+  // Right-aligned at 504, the last entry first: 504 - (7 * 13 + 22) = 391, then 391 - (7 * 3 + 22) = 348.
+  EXPECT_NE(row_body.find("<rect class=\"kop-b2\" x=\"391.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+                          "<text class=\"kop-lt\" x=\"407.0\" y=\"37\">two &amp; &lt;three&gt;</text>"
+                          "<rect class=\"kop-b\" x=\"348.0\" y=\"28\""),
+            std::string::npos)
+      << row_body;
+
+  PlotFrame boxed = mfig_frame_over(0, 1, 0, 1);
+  for (int i = 0; i < 6; ++i) mfig_legend_add(boxed, std::string(19, 'a') + std::to_string(i), i);
+  const std::string boxed_body = mfig_frame_finish(std::move(boxed), "", "", "");
+  // Five entries of 162 each pass 492: a box of 5 rows (16 * 5 + 6 high), the sixth entry left out.
+  EXPECT_NE(boxed_body.find("<rect class=\"kop-ka\" x=\"100\" y=\"48\" width=\"170.0\" height=\"86\"/>"),
+            std::string::npos);
+  EXPECT_NE(boxed_body.find("<rect class=\"kop-b\" x=\"106\" y=\"116.0\" width=\"12\" height=\"10\"/>"
+                            "<text class=\"kop-lt\" x=\"122\" y=\"125.0\">aaaaaaaaaaaaaaaaaaa4</text>"),
+            std::string::npos);
+  EXPECT_EQ(boxed_body.find("aaaaaaaaaaaaaaaaaaa5"), std::string::npos);
+}
+
+struct LabelCase {
+  double x, y;
+  std::string text;
+  const char* expected;
+};
+
+TEST(ModelFigureFrame, MarkerLabelPlacement) {
+  const LabelCase cases[] = {
+      {5, 5, "mid",
+       R"(<circle class="kop-m" cx="300.0" cy="161.0" r="6"/>)"
+       R"(<text class="kop-mt" x="310.0" y="151.0" text-anchor="start">mid</text>)"},
+      {10, 5, "right edge", R"(<text class="kop-mt" x="494.0" y="151.0" text-anchor="end">right edge</text>)"},
+      // 30 characters (270 px) fit on neither side of x = 300: centred
+      {5, 5, std::string(30, 'w'), R"(x="300.0" y="151.0" text-anchor="middle">)"},
+      // 50 characters (450 px) are wider than the plot: still centred at 300
+      {0.2, 5, std::string(50, 'w'), R"(x="300.0" y="151.0" text-anchor="middle">)"},
+      {5, 10, "", R"(<text class="kop-mt" x="310.0" y="66.0" text-anchor="start"></text>)"},  // near the top: below
+  };
+  for (const LabelCase& c : cases) {
+    PlotFrame f = mfig_frame_over(0, 10, 0, 10);
+    mfig_frame_label(f, c.x, c.y, c.text);
+    EXPECT_NE(f.overlay.find(c.expected), std::string::npos) << f.overlay;
+  }
+  PlotFrame f = mfig_frame_over(0, 10, 0, 10);
+  mfig_frame_label(f, k_nan, 1, "x");
+  EXPECT_EQ(f.overlay, "");
+}
+
+TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
+  std::optional<PlotFrame> f = mfig_linear_frame(std::vector<double>{0, 1000}, std::vector<double>{1, 3}, true);
+  ASSERT_TRUE(f);
+  mfig_frame_line(*f, std::vector<MfigPoint>{{0, 1}, {1000, 3}}, 0, "line");
+  mfig_frame_label(*f, 500, 2, "marked");
+  const std::string x56(56, 'x'), x57 = std::string(50, 'x') + "  y < z";
+  std::string body = mfig_frame_finish(std::move(*f), x57, std::string(33, 'y'), std::string(45, 'n'));
+  // 53 characters of the 57, trailing blanks dropped, then "..."
+  EXPECT_NE(body.find(">" + std::string(50, 'x') + "  y...</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">" + std::string(29, 'y') + "...</text>"), std::string::npos);
+  EXPECT_NE(body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">" + std::string(41, 'n') + "...</text>"),
+            std::string::npos);
+  EXPECT_NE(body.find("<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
+                      "<g clip-path=\"url(#CLIPID)\"><path class=\"kop-c\""),
+            std::string::npos);
+  EXPECT_NE(body.find("text-anchor=\"middle\">1000</text>"), std::string::npos);
+  EXPECT_TRUE(test::fig_renders(rendered_document(body)));
+  EXPECT_NE(mfig_frame_finish(mfig_frame_over(0, 1, 0, 1), x56, "", "").find(">" + x56 + "</text>"),
+            std::string::npos);
+
+  PlotFrame categories = mfig_frame_over(0.5, 3.5, 0, 1);
+  categories.categories = std::vector<std::string>{"a", "b<c", "d"};
+  body = mfig_frame_finish(std::move(categories), "", "", "");
+  EXPECT_NE(body.find("<text class=\"kop-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">b&lt;c</text>"),
+            std::string::npos);
+  EXPECT_EQ(test::fig_count(body, "<line class=\"kop-g\" x1=\"96\""), 6u);  // y grid lines only
+  EXPECT_TRUE(test::fig_renders(rendered_document(body)));
+}
+
+TEST(ModelFigureFrame, NumberTexts) {
+  EXPECT_EQ(mfig_num6(1e-13), "0");
+  EXPECT_EQ(mfig_num6(-1e-13), "0");
+  EXPECT_EQ(mfig_num4(2.66666666), "2.667");
+  EXPECT_EQ(mfig_fmt_num(45), "45°");
+  EXPECT_EQ(mfig_fmt_num(1e-20), "0°");
+  EXPECT_EQ(mfig_number_list_text(std::vector<double>{0, 4.5, 1234567, 1e-13}), "[0, 4.5, 1.23457e+06, 0]");
+  EXPECT_EQ(mfig_number_list_text(std::vector<double>{}), "[]");
+  EXPECT_EQ(json_write(mfig_floats_to_json(std::vector<double>{1, 0.1, k_nan}).as_json()), "[1.0,0.1,null]");
+}
+
+}  // namespace
+}  // namespace telvar::model
