@@ -76,9 +76,10 @@ std::vector<MfigPoint> mfig_variogram_points(std::span<const double> hs, std::st
 void mfig_reference_vline(PlotFrame& frame, double x, std::string_view label) {
   if (!std::isfinite(x) || x < frame.x.low || x > frame.x.high) return;
   const double px = mfig_px(frame, x);
-  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},44 L{},278\"/>", {px, px});
+  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},{:.0} L{},{:.0}\"/>",
+               {px, k_plot_frame.top, px, k_plot_frame.bottom});
   if (label.empty()) return;
-  const bool right = 7.4 * static_cast<double>(unicode::utf8_count(label)) + px + 6 <= k_plot_right;
+  const bool right = 7.4 * static_cast<double>(unicode::utf8_count(label)) + px + 6 <= k_plot_frame.right;
   mfig_append_text(frame.overlay, "kop-lt", right ? px + 6 : px - 6, 60, right ? "start" : "end", label);
 }
 

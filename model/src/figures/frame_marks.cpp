@@ -13,7 +13,8 @@ namespace telvar::model {
 void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, bool at_start) {
   if (!std::isfinite(y) || y < frame.y.low || y > frame.y.high) return;
   const double py = mfig_py(frame, y);
-  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M96,{} L504,{}\"/>", {py, py});
+  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{:.0},{} L{:.0},{}\"/>",
+               {k_plot_frame.left, py, k_plot_frame.right, py});
   if (label.empty()) return;
   const double ly = py - 5 < 56 ? py + 15 : py - 5;  // below the line when it runs into the legend row
   mfig_append_text(frame.overlay, "kop-lt", at_start ? 100 : 500, ly, at_start ? "start" : "end", label);

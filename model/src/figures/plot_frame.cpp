@@ -21,32 +21,18 @@ using unicode::utf8_count;
 
 // --- Plot area and palette ---
 
-namespace {
-
-constexpr std::string_view k_line_classes[] = {"kop-c", "kop-c2", "kop-c3", "kop-c4"};
-constexpr std::string_view k_dot_classes[] = {"kop-d", "kop-d2", "kop-d3", "kop-d4"};
-constexpr std::string_view k_key_classes[] = {"kop-b", "kop-b2", "kop-b3", "kop-b4"};
-constexpr std::string_view k_fill_classes[] = {"kop-s", "kop-s2", "kop-s3", "kop-s4"};
-
-}  // namespace
-
-std::string_view mfig_line_class(std::size_t slot) { return k_line_classes[slot % 4]; }
-std::string_view mfig_dot_class(std::size_t slot) { return k_dot_classes[slot % 4]; }
-std::string_view mfig_key_class(std::size_t slot) { return k_key_classes[slot % 4]; }
-std::string_view mfig_fill_class(std::size_t slot) { return k_fill_classes[slot % 4]; }
-
 // --- Frame ---
 
 PlotFrame mfig_frame_over(double x_lo, double x_hi, double y_lo, double y_hi) {
   PlotFrame frame;
   frame.x.low = x_lo;
   frame.x.high = x_hi;
-  frame.x.from = k_plot_left;
-  frame.x.to = k_plot_right;
+  frame.x.from = k_plot_frame.left;
+  frame.x.to = k_plot_frame.right;
   frame.y.low = y_lo;
   frame.y.high = y_hi;
-  frame.y.from = k_plot_bottom;
-  frame.y.to = k_plot_top;
+  frame.y.from = k_plot_frame.bottom;
+  frame.y.to = k_plot_frame.top;
   return frame;
 }
 
@@ -133,7 +119,7 @@ void append_path(PlotFrame& frame, std::span<const MfigPoint> points, std::size_
   const std::string d = mfig_path_data(frame, points);
   if (d.empty()) return;
   frame.body += "<path class=\"";
-  frame.body += mfig_line_class(slot);
+  frame.body += k_line_colours.series(slot);
   frame.body += "\"";
   frame.body += dash;
   frame.body += " d=\"";
@@ -160,7 +146,7 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
     const MfigPoint& p = points[i];
     if (!mfig_drawable(frame, p.x, p.y)) continue;
     frame.body += "<circle class=\"";
-    frame.body += mfig_dot_class(slot);
+    frame.body += k_dot_colours.series(slot);
     fig_fragment(frame.body, "\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {mfig_px(frame, p.x), mfig_py(frame, p.y)});
   }
   mfig_legend_add(frame, label, slot);
@@ -172,14 +158,14 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   const double w = 9.0 * static_cast<double>(utf8_count(text));
   std::string_view anchor = "start";
   double tx = px + 10;
-  if (px + 10 + w > k_plot_right) {
-    if (px - 10 - w >= k_plot_left) {
+  if (px + 10 + w > k_plot_frame.right) {
+    if (px - 10 - w >= k_plot_frame.left) {
       anchor = "end";
       tx = px - 10;
     } else {
       // Centred at 300 and kept inside the plot; a label wider than the plot stays at 300.
       anchor = "middle";
-      const double lo = k_plot_left + w / 2, hi = k_plot_right - w / 2;
+      const double lo = k_plot_frame.left + w / 2, hi = k_plot_frame.right - w / 2;
       tx = lo <= hi ? std::clamp(300.0, lo, hi) : 300.0;
     }
   }
@@ -270,11 +256,11 @@ void legend(std::string& body, std::span<const LegendEntry> entries) {
   }
   if (n == 0) return;
   if (total <= 492) {
-    double x = k_plot_right;
+    double x = k_plot_frame.right;
     for (std::size_t i = n; i-- > 0;) {
       x -= 7 * static_cast<double>(utf8_count(labels[i])) + 22;
       body += "<rect class=\"";
-      body += mfig_key_class(entries[i].slot);
+      body += k_bar_colours.series(entries[i].slot);
       fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
                    {x, x + 16});
       fig_xml_escape_to(body, labels[i]);
@@ -288,7 +274,7 @@ void legend(std::string& body, std::span<const LegendEntry> entries) {
   for (std::size_t i = 0; i < n; ++i) {
     const double row = 16.0 * static_cast<double>(i);
     body += "<rect class=\"";
-    body += mfig_key_class(entries[i].slot);
+    body += k_bar_colours.series(entries[i].slot);
     fig_fragment(body, "\" x=\"106\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"122\" y=\"{}\">",
                  {52 + row, 61 + row});
     fig_xml_escape_to(body, labels[i]);
@@ -312,21 +298,22 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     for (const double t : mfig_axis_ticks(frame.x)) {
       const double px = mfig_px(frame, t);
       fig_fragment(body,
-                   "<line class=\"kop-g\" x1=\"{}\" y1=\"44\" x2=\"{}\" y2=\"278\"/>"
+                   "<line class=\"kop-g\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>"
                    "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {px, px, px});
+                   {px, k_plot_frame.top, px, k_plot_frame.bottom, px});
       tick_label(body, t);
     }
   }
   for (const double t : mfig_axis_ticks(frame.y)) {
     const double py = mfig_py(frame, t);
     fig_fragment(body,
-                 "<line class=\"kop-g\" x1=\"96\" y1=\"{}\" x2=\"504\" y2=\"{}\"/>"
+                 "<line class=\"kop-g\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
                  "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\">",
-                 {py, py, py + 5});
+                 {k_plot_frame.left, py, k_plot_frame.right, py, py + 5});
     tick_label(body, t);
   }
-  body += "<rect class=\"kop-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  fig_fragment(body, "<rect class=\"kop-f\" x=\"{:.0}\" y=\"{:.0}\" width=\"{:.0}\" height=\"{:.0}\"/>",
+               {k_plot_frame.left, k_plot_frame.top, k_plot_frame.width(), k_plot_frame.height()});
   if (!x_label.empty()) {
     body += "<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
     fig_xml_escape_to(body, fig_cut_text(x_label, 56));

@@ -1,5 +1,5 @@
-// The model's plot frame: a record that maps data into the standard plot area (x 96 to 504, y 278 up to
-// 44 on the 520 x 340 canvas), the marks drawn into it (lines, dashed lines, dots, a labelled marker), the
+// The model's plot frame: a record that maps data into the standard plot area (the engine's
+// k_plot_frame on the 520 x 340 canvas), the marks drawn into it (lines, dashed lines, dots, a labelled marker), the
 // legend, and the finish step that writes grid, ticks, frame, axis labels, the clipped data layer, the
 // overlay and the legend as one body. The engine's document builder wraps that body (figkit_model_figure).
 // Escaping and cutting are the engine's fig_xml_escape and fig_cut_text; coordinates go through
@@ -21,25 +21,16 @@
 #include <vector>
 
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "solve/request.h"
 
 namespace telvar::model {
 
 // --- Plot area and palette ---
 
-// The standard plot area of a 520 x 340 figure. The engine's figure kinds use the same box (their frame
-// rectangle 96/44/408/234); once the engine names it, these should point at its names.
-inline constexpr double k_plot_left = 96;
-inline constexpr double k_plot_right = 504;
-inline constexpr double k_plot_top = 44;
-inline constexpr double k_plot_bottom = 278;
-
-// Palette slots 0 to 3 (taken modulo 4) select one class of each family. The engine writes the same
-// lists ("kop-c" ... "kop-c4" and the others) in its own figure kinds.
-std::string_view mfig_line_class(std::size_t slot);  // kop-c, kop-c2, kop-c3, kop-c4
-std::string_view mfig_dot_class(std::size_t slot);   // kop-d ... kop-d4
-std::string_view mfig_key_class(std::size_t slot);   // kop-b ... kop-b4 (legend keys)
-std::string_view mfig_fill_class(std::size_t slot);  // kop-s ... kop-s4 (filled shapes)
+// The plot area and the colour classes are the engine's (figures/style.h): `k_plot_frame`, and palette
+// slot i of a family is `k_line_colours.series(i)`, `k_dot_colours`, `k_bar_colours` (legend keys) or
+// `k_band_colours` (filled shapes), slots taken modulo 4.
 
 // --- Frame ---
 

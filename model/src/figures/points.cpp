@@ -27,7 +27,7 @@ std::optional<PlotFrame> mfig_map_frame(std::span<const double> xs, std::span<co
   const double s = m > 0 ? m : std::max({std::fabs(x_min), std::fabs(y_min), 1.0});
   const double f = 0.02 * s;
   const double sx = std::max(wx, f), sy = std::max(wy, f);
-  const double k = std::max(1.24 * sx / (k_plot_right - k_plot_left), 1.3 * sy / (k_plot_bottom - k_plot_top));
+  const double k = std::max(1.24 * sx / (k_plot_frame.right - k_plot_frame.left), 1.3 * sy / (k_plot_frame.bottom - k_plot_frame.top));
   const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2;
   return mfig_frame_over(cx - 204 * k, cx + 204 * k, cy - 117 * k, cy + 117 * k);
 }
@@ -37,7 +37,7 @@ void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t s
   // The radius takes the linear scale of the x axis (the map frames have equal scales).
   const double pr = r * (frame.x.to - frame.x.from) / (frame.x.high - frame.x.low);
   frame.body += "<circle class=\"";
-  frame.body += mfig_line_class(slot);
+  frame.body += k_line_colours.series(slot);
   fig_fragment(frame.body, "\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"6 4\"/>",
                {mfig_px(frame, cx), mfig_py(frame, cy), pr});
   mfig_legend_add(frame, label, slot);
