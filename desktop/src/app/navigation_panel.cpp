@@ -14,7 +14,7 @@
 #include "base/unicode.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "search/capability_search.h"
 #include "theme/fonts.h"
 

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "runner/model_data.h"
 #include "model_index.h"
 #include "record_reader.h"

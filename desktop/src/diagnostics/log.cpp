@@ -20,8 +20,8 @@
 
 #include <fmt/format.h>
 
-#include "data/data_folder.h"
-#include "launch/identity.h"
+#include "platform/data_folder.h"
+#include "diagnostics/identity.h"
 #include "platform/platform_crash.h"
 #include "platform/renderer.h"
 #include "platform/platform_clock.h"

@@ -16,12 +16,10 @@
 
 #include "base/unicode.h"
 #include "diagnostics/log.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "launch/window_start.h"
 
 namespace telvar::desktop {
-
-std::atomic<std::int32_t> app_exit_status{0};
 
 // --- Argument readers ---
 

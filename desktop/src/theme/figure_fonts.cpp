@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include "data/data_folder.h"
+#include "platform/data_folder.h"
 #include "diagnostics/log.h"
 #include "platform/platform_fs.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "math/box.h"
+#include "typeset/box.h"
 
 namespace telvar::desktop {
 
