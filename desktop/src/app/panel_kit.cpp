@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "base/unicode.h"
+#include "diagnostics/log.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
-#include "base/unicode.h"
-#include "diagnostics/log.h"
 
 namespace telvar::desktop {
 

@@ -8,9 +8,9 @@
 #include <array>
 
 #include "diagnostics/identity.h"
-#include "runner/model_data.h"
 #include "model_index.h"
 #include "record_reader.h"
+#include "runner/model_data.h"
 
 namespace telvar::desktop {
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "diagnostics/identity.h"
-#include "runner/model_data.h"
 #include "record_reader.h"
+#include "runner/model_data.h"
 
 namespace telvar::desktop {
 

@@ -15,8 +15,8 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
-#include "diagnostics/log.h"
 #include "diagnostics/identity.h"
+#include "diagnostics/log.h"
 #include "launch/window_start.h"
 
 namespace telvar::desktop {
