@@ -32,8 +32,8 @@ const std::string_view k_desktop_rooms[] = {"platform", "diagnostics", "theme", 
                                              "figures",  "compute",     "search",     "app",    "automation",
                                              "launch",   "main.cpp"};
 
-// A file may include its own rank or below; a file outside every known room includes nothing and is
-// included by nothing.
+// Where a file sits. A file may include its own rank or below; every include from or to a file outside
+// the known rooms is reported.
 struct Located {
   std::optional<int> rank;  // none: outside the known rooms
   std::string room;         // e.g. "engine/src/runtime", "model", "desktop/src/app"

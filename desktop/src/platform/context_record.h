@@ -20,7 +20,8 @@ void* context_record(ImGuiContext& context, const void* kind, std::shared_ptr<vo
 template <class T>
 T& context_record(ImGuiContext& context) {
   static const char kind = 0;  // one address per record type
-  return *static_cast<T*>(detail::context_record(context, &kind, [] { return std::shared_ptr<void>(std::make_shared<T>()); }));
+  auto make = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
+  return *static_cast<T*>(detail::context_record(context, &kind, make));
 }
 
 }  // namespace telvar::desktop
