@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "desktop_test_support.h"
+#include "launch/window_start.h"
 #include "ui_test_support.h"
 
 namespace telvar::desktop::testing {
@@ -44,7 +45,7 @@ class HeadlessApp : public HeadlessUi {
   }
 
   App& start(const LaunchOptions& options = {}) {
-    app_ = app_new(*context_, options, Renderer::Glow, redraw_);
+    app_ = app_new_launched(*context_, options, Renderer::Glow, redraw_);
     return *app_;
   }
 

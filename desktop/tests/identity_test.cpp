@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <fmt/format.h>
 
-#include "data/data_folder.h"
 #include "desktop_test_support.h"
-#include "platform/renderer.h"
+#include "platform/data_folder.h"
 #include "platform/platform_thread.h"
+#include "platform/renderer.h"
 
 namespace telvar::desktop {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app_test_support.h"
 #include "data/model_index.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "search/capability_search.h"
 
 namespace telvar::desktop {

@@ -235,7 +235,8 @@ class ShotRunner : public HeadlessApp {
         detail::deliver_picture(*stale);
       }
       detail::begin_frame_picture();
-      return std::holds_alternative<runner::Finished>(app_->automation->state);
+      const StepRunner& run = dynamic_cast<const RunnerDriver&>(*app_->automation).runner;
+      return std::holds_alternative<runner::Finished>(run.state);
     });
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(finished) << out;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,31 +21,49 @@ namespace fs = std::filesystem;
 
 const fs::path k_source_root = TELVAR_SOURCE_DIR;
 
-// Layers from the bottom up; a file may include only its own rank or below, with the exceptions that
-// siblings of one rank (solve, ask, figures, typeset) may include each other.
-enum class Rank { Foundation, Runtime, Evaluator, Pipeline, Model, Desktop, Outside };
+// The engine's ranks from the bottom up; the folders of one rank (the pipeline's solve, ask and figures)
+// may include each other. The model is one rank above them all.
+const std::vector<std::vector<std::string_view>> k_engine_ranks = {
+    {"base", "platform"}, {"runtime"}, {"mpmath"}, {"symbolic"}, {"evaluator"}, {"solve", "ask", "figures"}};
+const int k_model_rank = static_cast<int>(k_engine_ranks.size());
 
+// The desktop's rooms from the bottom up, each a rank of its own above the model; main.cpp is on top.
+const std::string_view k_desktop_rooms[] = {"platform", "diagnostics", "theme",      "data",   "typeset",
+                                             "figures",  "compute",     "search",     "app",    "automation",
+                                             "launch",   "main.cpp"};
+
+// Where a file sits. A file may include its own rank or below; every include from or to a file outside
+// the known rooms is reported.
 struct Located {
-  Rank rank;
-  std::string room;  // e.g. "engine/src/runtime", "model", "desktop"
+  std::optional<int> rank;  // none: outside the known rooms
+  std::string room;         // e.g. "engine/src/runtime", "model", "desktop/src/app"
 };
 
 std::optional<Located> locate(const fs::path& tree, const fs::path& file) {
   const std::string rel = fs::relative(file, tree).generic_string();
   auto under = [&](std::string_view prefix) { return rel.rfind(prefix, 0) == 0; };
-  if (under("model/src/")) return Located{Rank::Model, "model"};
-  if (under("desktop/src/")) return Located{Rank::Desktop, "desktop"};
-  if (!under("engine/src/")) return std::nullopt;
-  const std::string rest = rel.substr(std::string("engine/src/").size());
-  const std::string folder = rest.substr(0, rest.find('/'));
-  const std::string room = "engine/src/" + folder;
-  if (folder == "base" || folder == "platform") return Located{Rank::Foundation, room};
-  if (folder == "runtime" || folder == "mpmath" || folder == "symbolic") return Located{Rank::Runtime, room};
-  if (folder == "evaluator") return Located{Rank::Evaluator, room};
-  if (folder == "solve" || folder == "ask" || folder == "figures" || folder == "typeset") {
-    return Located{Rank::Pipeline, room};
+  // The first part of the path below `root`: a folder, or the file itself when it sits in `root`.
+  auto first_part = [&](std::string_view root) {
+    const std::string rest = rel.substr(root.size());
+    return rest.substr(0, rest.find('/'));
+  };
+  if (under("model/src/")) return Located{k_model_rank, "model"};
+  if (under("desktop/src/")) {
+    const std::string part = first_part("desktop/src/");
+    const auto* found = std::find(std::begin(k_desktop_rooms), std::end(k_desktop_rooms), part);
+    Located located{std::nullopt, "desktop/src/" + part};
+    if (found != std::end(k_desktop_rooms))
+      located.rank = k_model_rank + 1 + static_cast<int>(found - std::begin(k_desktop_rooms));
+    return located;
   }
-  return Located{Rank::Outside, room};
+  if (!under("engine/src/")) return std::nullopt;
+  const std::string folder = first_part("engine/src/");
+  Located located{std::nullopt, "engine/src/" + folder};
+  for (std::size_t rank = 0; rank < k_engine_ranks.size(); ++rank) {
+    const auto& folders = k_engine_ranks[rank];
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) located.rank = static_cast<int>(rank);
+  }
+  return located;
 }
 
 // The file a quoted include names, looked up like the compiler does, or nothing for a system header.
@@ -58,14 +77,7 @@ std::optional<fs::path> resolve(const fs::path& tree, const fs::path& including,
   return std::nullopt;
 }
 
-bool allowed(Rank from, Rank to) {
-  if (from == Rank::Outside || to == Rank::Outside) return false;
-  // The evaluator sits beside the runtime for the driver and the tests; it may read the pipeline's
-  // value bridge but not the model or the window.
-  if (from == Rank::Evaluator) return to <= Rank::Pipeline;
-  if (to == Rank::Evaluator) return from >= Rank::Pipeline;
-  return to <= from;
-}
+bool allowed(const Located& from, const Located& to) { return from.rank && to.rank && *to.rank <= *from.rank; }
 
 // Every violation in the tree as "file:line: includes X (a header of room Y)".
 std::vector<std::string> violations_in(const fs::path& tree) {
@@ -91,7 +103,7 @@ std::vector<std::string> violations_in(const fs::path& tree) {
         const auto target = resolve(tree, path, name);
         if (!target) continue;
         const auto to = locate(tree, *target);
-        if (!to || allowed(from->rank, to->rank)) continue;
+        if (!to || allowed(*from, *to)) continue;
         found.push_back(fs::relative(path, tree).generic_string() + ":" + std::to_string(number) +
                         ": includes \"" + name + "\", a header of " + to->room + " (above " + from->room + ")");
       }
@@ -110,14 +122,23 @@ TEST(Layering, IncludesPointDownOnly) {
 TEST(Layering, EveryEngineFileSitsInALayerFolder) {
   for (const auto& entry : fs::recursive_directory_iterator(k_source_root / "engine/src")) {
     if (!entry.is_regular_file()) continue;  // a folder left empty by a move holds nothing
-    const bool known = locate(k_source_root, entry.path())->rank != Rank::Outside;
-    EXPECT_TRUE(known) << fs::relative(entry.path(), k_source_root).generic_string()
-                       << " lies outside the layer folders";
+    EXPECT_TRUE(locate(k_source_root, entry.path())->rank)
+        << fs::relative(entry.path(), k_source_root).generic_string() << " lies outside the layer folders";
   }
 }
 
-// The guard itself, on a small tree of its own: a runtime file that names a pipeline header, and a model
-// file that names a window header, are caught with their file and line; the downward includes pass.
+TEST(Layering, EveryDesktopFileSitsInARoom) {
+  for (const auto& entry : fs::recursive_directory_iterator(k_source_root / "desktop/src")) {
+    if (!entry.is_regular_file()) continue;
+    EXPECT_TRUE(locate(k_source_root, entry.path())->rank)
+        << fs::relative(entry.path(), k_source_root).generic_string() << " lies outside the desktop's rooms";
+  }
+}
+
+// The guard itself, on a small tree of its own: a runtime file that names a pipeline header and one that
+// names a symbolic header, a model file that names a window header, and a desktop platform file that
+// names a header of the app are caught with their file and line; the downward includes (a pipeline
+// sibling, the desktop's start-up reaching the app, a panel reaching the theme and the platform) pass.
 TEST(Layering, TheGuardCatchesAnUpwardInclude) {
   const fs::path tree = fs::temp_directory_path() / ("telvar_layering_" + std::to_string(::getpid()));
   fs::remove_all(tree);
@@ -127,16 +148,32 @@ TEST(Layering, TheGuardCatchesAnUpwardInclude) {
   };
   write("engine/src/base/json.h", "#pragma once\n");
   write("engine/src/solve/engine.h", "#pragma once\n#include \"base/json.h\"\n");
-  write("engine/src/runtime/value.h", "#pragma once\n#include \"solve/engine.h\"\n");
+  write("engine/src/ask/ask.h", "#pragma once\n#include \"solve/engine.h\"\n");
+  write("engine/src/mpmath/mpf.h", "#pragma once\n");
+  write("engine/src/symbolic/sym.h", "#pragma once\n#include \"mpmath/mpf.h\"\n");
+  write("engine/src/runtime/value.h", "#pragma once\n#include \"solve/engine.h\"\n#include \"symbolic/sym.h\"\n");
   write("model/src/formula/v.h", "#pragma once\n#include \"solve/engine.h\"\n\n#include \"launch/identity.h\"\n");
-  write("desktop/src/launch/identity.h", "#pragma once\n#include \"formula/v.h\"\n");
+  write("desktop/src/launch/identity.h", "#pragma once\n#include \"formula/v.h\"\n#include \"app/panel_kit.h\"\n");
+  write("desktop/src/theme/palette.h", "#pragma once\n");
+  write("desktop/src/platform/platform_window.h", "#pragma once\n#include \"base/json.h\"\n");
+  write("desktop/src/app/panel_kit.h",
+        "#pragma once\n#include \"platform/platform_window.h\"\n#include \"theme/palette.h\"\n");
+  write("desktop/src/platform/platform_window.cpp",
+        "#include \"platform_window.h\"\n\n#include \"app/panel_kit.h\"\n");
+  write("desktop/src/main.cpp", "#include \"launch/identity.h\"\n");
   auto found = violations_in(tree);
   fs::remove_all(tree);
   std::sort(found.begin(), found.end());
-  ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], "engine/src/runtime/value.h:2: includes \"solve/engine.h\", a header of engine/src/solve "
-                      "(above engine/src/runtime)");
-  EXPECT_EQ(found[1], "model/src/formula/v.h:4: includes \"launch/identity.h\", a header of desktop (above model)");
+  const std::vector<std::string> expected = {
+      "desktop/src/platform/platform_window.cpp:3: includes \"app/panel_kit.h\", a header of desktop/src/app "
+      "(above desktop/src/platform)",
+      "engine/src/runtime/value.h:2: includes \"solve/engine.h\", a header of engine/src/solve "
+      "(above engine/src/runtime)",
+      "engine/src/runtime/value.h:3: includes \"symbolic/sym.h\", a header of engine/src/symbolic "
+      "(above engine/src/runtime)",
+      "model/src/formula/v.h:4: includes \"launch/identity.h\", a header of desktop/src/launch (above model)",
+  };
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace

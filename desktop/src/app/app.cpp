@@ -44,8 +44,8 @@ bool theme_is_dark(const std::optional<std::string>& theme) { return !(theme && 
 
 }  // namespace
 
-std::unique_ptr<App> app_new(ImGuiContext& context, const LaunchOptions& options, Renderer renderer,
-                             RedrawHandle redraw) {
+std::unique_ptr<App> app_new(ImGuiContext& context, const AppOptions& options, Renderer renderer, RedrawHandle redraw,
+                             std::unique_ptr<AppDriver> automation) {
   app_install_fonts(context);
   if (options.scale && *options.scale != app_zoom(context)) {
     app_set_zoom(context, *options.scale);
@@ -66,16 +66,12 @@ std::unique_ptr<App> app_new(ImGuiContext& context, const LaunchOptions& options
   auto [tx, rx] = Channel<WorkerMsg>::make();
   app->worker_tx = std::move(tx);
   app->worker_rx = std::move(rx);
-  // A scripted window keeps its hands off the person's input; a script run that never reaches its end
-  // fails.
-  app->automated = options.automation.has_value();
-  if (options.automation) {
-    app->automation = action_runner_new(*options.automation);
-    if (app->automation->script_mode) app_exit_status.store(1);
-  }
+  // A driven window keeps its hands off the person's input.
+  app->automated = automation != nullptr;
+  app->automation = std::move(automation);
   app->enlarge_pending = options.enlarge;
   app->dark = dark;
-  app->focus_ask = !options.automation.has_value();
+  app->focus_ask = !app->automated;
   app->renderer = renderer;
   app->context = &context;
   app->redraw = std::move(redraw);

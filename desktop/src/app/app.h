@@ -24,16 +24,15 @@
 #include <variant>
 #include <vector>
 
+#include "app/action.h"
+#include "app/app_options.h"
 #include "app/page_geometry.h"
 #include "app/panel_kit.h"
 #include "app/worker_channel.h"
-#include "automation/action.h"
-#include "automation/step_runner.h"
 #include "compute/answer_view.h"
 #include "compute/figure_draw.h"
 #include "data/capability_spec.h"
-#include "launch/command_line.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "platform/renderer.h"
 #include "search/question_reading.h"
 
@@ -168,7 +167,7 @@ struct App {
   Page page = HomePage{};
   WorkerSender worker_tx;
   WorkerReceiver worker_rx;
-  std::optional<StepRunner> automation;  // a script's run, driven one step a frame
+  std::unique_ptr<AppDriver> automation;  // a script's run, driven one step a frame
   std::string search_text;
   std::string ask_text;
   std::vector<std::string> history;
@@ -208,9 +207,10 @@ struct App {
 
 // --- Creation and scroll areas ---
 
-// The App of a window that has just been created; `redraw` is the window's wake-up link.
-std::unique_ptr<App> app_new(ImGuiContext& context, const LaunchOptions& options, Renderer renderer,
-                             RedrawHandle redraw);
+// The App of a window that has just been created; `redraw` is the window's wake-up link. With an
+// `automation`, the window is driven: it keeps its hands off the person's input.
+std::unique_ptr<App> app_new(ImGuiContext& context, const AppOptions& options, Renderer renderer, RedrawHandle redraw,
+                             std::unique_ptr<AppDriver> automation);
 
 // The vertical offset a named scroll area is to take this frame, when a scroll request names it.
 std::optional<float> app_scroll_area(App& app, std::string_view area);

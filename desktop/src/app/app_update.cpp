@@ -4,7 +4,7 @@
 // Panels             panel frames of the window
 // Ask bar            ask_keys, ask_bar_contents
 // Overlays           enlarged figure, About
-// The frame          app_update, app_nav_visible
+// The frame          drive, app_update, app_nav_visible
 // Raw input          app_raw_input_hook
 #include <fmt/format.h>
 
@@ -305,6 +305,15 @@ void top_bar_contents(App& app, const Palette& palette, bool nav_shown, UiRect s
   app_record_elements(app.rects, elements, screen);
 }
 
+// The automation's turn in the frame: it is lent the App, and is out of the App meanwhile so that what
+// it does to the App cannot reach the driver itself.
+void drive(App& app) {
+  if (!app.automation) return;
+  std::unique_ptr<AppDriver> driver = std::move(app.automation);
+  driver->frame(app);
+  app.automation = std::move(driver);
+}
+
 }  // namespace
 
 // --- The frame ---
@@ -319,7 +328,7 @@ void app_update(App& app) {
 
   app.last_rects = std::move(app.rects);
   app.rects = ElementRects{};
-  action_lend_runner(app);
+  drive(app);
 
   const Palette palette = app_palette(app.dark);
   const ImVec2 display = ImGui::GetIO().DisplaySize;

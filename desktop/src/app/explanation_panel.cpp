@@ -4,9 +4,9 @@
 
 #include "data/catalog.h"
 #include "imgui_internal.h"
-#include "math/formula_view.h"
-#include "math/validate.h"
 #include "theme/fonts.h"
+#include "typeset/formula_view.h"
+#include "typeset/validate.h"
 
 namespace telvar::desktop {
 

@@ -12,9 +12,9 @@
 
 #include "app/app.h"
 #include "base/unicode.h"
+#include "diagnostics/identity.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "launch/identity.h"
 #include "search/capability_search.h"
 #include "theme/fonts.h"
 

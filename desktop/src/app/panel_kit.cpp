@@ -4,19 +4,19 @@
 // Widgets              chip, section heading, outline and primary buttons, close cross, list row,
 //                      elided text
 // Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal, app_spinner,
-//                      app_paint_shadow, app_multiline_with_hint, app_pointer_zoom_in, app_scroll_into_view,
+//                      app_paint_shadow, app_multiline_with_hint, app_scroll_into_view,
 //                      app_wrap_before, app_inset_frame
 #include "app/panel_kit.h"
 
 #include <algorithm>
 #include <cfloat>
 
+#include "base/unicode.h"
+#include "diagnostics/log.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
-#include "base/unicode.h"
-#include "diagnostics/log.h"
 
 namespace telvar::desktop {
 
@@ -363,19 +363,6 @@ bool app_multiline_with_hint(const char* id, std::string& text, std::string_view
   return changed;
 }
 
-namespace {
-
-int g_zoom_in_frame = -1;  // interface thread only
-
-}  // namespace
-
-void app_pointer_zoom_in() {
-  ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-  g_zoom_in_frame = ImGui::GetFrameCount();
-}
-
-bool app_pointer_zoom_in_asked() { return g_zoom_in_frame == ImGui::GetFrameCount(); }
-
 void app_scroll_into_view(ImVec2 min, ImVec2 max) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImRect visible = window->InnerClipRect;
@@ -436,59 +423,13 @@ void RedrawHandle::switch_off() const {
   link_->wake = nullptr;
 }
 
-namespace {
-
-// The installed maker, shared with the textures it made so that they can tell whether it is gone.
-struct InstalledMaker {
-  TextureMaker maker;
-  bool live = true;
-};
-std::shared_ptr<InstalledMaker> g_maker;  // interface thread only
-std::uintptr_t g_stand_in_id = 0;
-
-}  // namespace
-
-void app_set_texture_maker(TextureMaker maker) {
-  if (g_maker) g_maker->live = false;
-  g_maker = maker.create ? std::make_shared<InstalledMaker>(InstalledMaker{std::move(maker), true}) : nullptr;
-}
-
 UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                 std::uint32_t height) {
   if (rgba.size() != std::size_t{width} * height * 4 || width == 0 || height == 0)
     app_panic("texture pixels number width x height x 4");
-  auto record = std::make_shared<UiTextureRecord>();
-  record->name = std::move(name);
-  record->width = width;
-  record->height = height;
-  if (g_maker) {
-    record->id = g_maker->maker.create(rgba.data(), width, height);
-    record->release = [maker = g_maker](ImTextureID id) {
-      if (maker->live && maker->maker.destroy) maker->maker.destroy(id);
-    };
-  } else {
-    record->id = reinterpret_cast<ImTextureID>(++g_stand_in_id);
-  }
-  return record;
-}
-
-void app_paint_texture(ImDrawList& draw, ImTextureID id, ImVec2 min, ImVec2 max) {
-  const ImDrawCallback bind = g_maker ? g_maker->maker.bind : nullptr;
-  if (bind != nullptr) draw.AddCallback(bind, id);
-  draw.AddImage(id, min, max);
-  if (bind != nullptr) draw.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  return window_texture_new(std::move(name), rgba.data(), width, height);
 }
 
 void app_set_clipboard(std::string_view text) { ImGui::SetClipboardText(std::string(text).c_str()); }
-
-void app_set_zoom(ImGuiContext& context, float zoom) { ui_look_edit(context).zoom = zoom; }
-float app_zoom(ImGuiContext& context) { return ui_look(context).zoom; }
-void app_set_monitor_scale(ImGuiContext& context, float scale) {
-  ui_look_edit(context).monitor_scale = scale > 0 ? scale : 1;
-}
-float app_pixels_per_point(ImGuiContext& context) {
-  const UiLook& look = ui_look(context);
-  return look.zoom * look.monitor_scale;
-}
 
 }  // namespace telvar::desktop

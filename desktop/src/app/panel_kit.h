@@ -15,8 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "automation/action.h"
+#include "app/action.h"
 #include "imgui.h"
+#include "platform/window_services.h"
 #include "theme/fonts.h"
 #include "theme/palette.h"
 
@@ -130,11 +131,6 @@ void app_paint_shadow(ImVec2 min, ImVec2 max, float rounding, float offset, floa
 bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
                              ImVec2 size);
 
-// The zoom-in pointer, over a figure. The toolkit has no such shape: it is told the pointing hand, and
-// the window's platform layer puts its own stand-in in place when the last frame asked for it.
-void app_pointer_zoom_in();
-bool app_pointer_zoom_in_asked();
-
 // Scrolls the current scroll area so that the rectangle, when it is not wholly in view, comes into it.
 void app_scroll_into_view(ImVec2 min, ImVec2 max);
 
@@ -174,46 +170,12 @@ class RedrawHandle {
   std::shared_ptr<Link> link_;
 };
 
-// A texture made from straight-alpha RGBA pixels under a name; freed when the last holder lets go.
-struct UiTextureRecord {
-  std::string name;
-  ImTextureID id = nullptr;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::function<void(ImTextureID)> release;
-  ~UiTextureRecord() {
-    if (release) release(id);
-  }
-};
-using UiTexture = std::shared_ptr<const UiTextureRecord>;
-
-// How the running window's renderer makes and frees textures (interface thread only). Without one
-// installed, textures are stand-ins with made-up ids, which is all that a window-less frame needs.
-struct TextureMaker {
-  std::function<ImTextureID(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height)> create;
-  std::function<void(ImTextureID)> destroy;
-  // Run by a draw list before it draws one of these textures, with the id as its data; none when the
-  // renderer binds textures by their id itself.
-  ImDrawCallback bind = nullptr;
-};
-// Installs the renderer's maker; an empty one uninstalls it, after which the textures it made are
-// never freed through it (their renderer is gone).
-void app_set_texture_maker(TextureMaker maker);
-// `rgba` holds width x height x 4 bytes, rows top to bottom; linear filtering, clamped edges, no mipmaps.
+// A texture of the window's renderer (platform/window_services.h); `rgba` holds width x height x 4 bytes,
+// rows top to bottom, and anything else is a panic.
 UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                 std::uint32_t height);
 
-// Paints a texture over [min, max] in `draw`, through the installed maker's bind callback when it has one.
-void app_paint_texture(ImDrawList& draw, ImTextureID id, ImVec2 min, ImVec2 max);
-
 // The toolkit's clipboard.
 void app_set_clipboard(std::string_view text);
-
-// The zoom factor and the monitor's content scale of a GUI context: one point is
-// zoom x content scale pixels. The window draws in points and hands the renderer pixels.
-void app_set_zoom(ImGuiContext& context, float zoom);
-float app_zoom(ImGuiContext& context);
-void app_set_monitor_scale(ImGuiContext& context, float scale);
-float app_pixels_per_point(ImGuiContext& context);
 
 }  // namespace telvar::desktop

@@ -7,8 +7,8 @@
 #include "app/answer_panel.h"
 #include "app/navigation_panel.h"
 #include "app/panel_kit.h"
-#include "data/data_folder.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
+#include "platform/data_folder.h"
 #include "theme/fonts.h"
 
 namespace telvar::desktop {

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
-#include "launch/command_line.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 
 namespace telvar::desktop {
+
+std::atomic<std::int32_t> app_exit_status{0};
 
 namespace {
 

@@ -2,6 +2,7 @@
 // says so and gives a failing status, never a silent success.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -10,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "automation/action.h"
+#include "app/action.h"
 #include "base/result.h"
 
 namespace telvar::desktop {
@@ -42,6 +43,16 @@ struct Script {
   std::optional<RecordSettings> record;
 };
 
+// What the automation runs in the window.
+struct AutomationStart {
+  std::optional<Script> script;  // absent: the --control stream drives the window
+  std::string out_folder = ".";  // relative output paths are resolved against it
+  bool automated = true;         // false for the screenshot-only mode
+};
+
+// The status main exits with after the window has closed normally; a script's run replaces it.
+extern std::atomic<std::int32_t> app_exit_status;
+
 // Runs the self-test without a window; gives the exit status.
 int selftest_run();
 
@@ -51,8 +62,6 @@ int course_run(const std::filesystem::path& course, const std::filesystem::path&
 
 // Reads a script file's text; the error is a message main prints after "{file}: ".
 Result<Script, std::string> script_parse(std::string_view text);
-
-struct AutomationStart;
 
 // Why a window that `start` drives cannot run in this build, or nothing when it can: the step runner
 // takes interface actions and screenshots; the control stream and do and plan steps are not built.

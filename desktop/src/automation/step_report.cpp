@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <system_error>
 
-#include "launch/command_line.h"
 #include "platform/platform_window.h"
 
 namespace telvar::desktop {

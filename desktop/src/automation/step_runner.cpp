@@ -1,8 +1,8 @@
 // --- Index ---
-// Creation           action_runner_new
+// Creation           action_runner_new, action_driver_new
 // Settling           action_window_busy, action_settle_visit, action_settle_then, action_settle_report
 // Pictures           the picture's purposes
-// One frame          action_run_step, action_lend_runner
+// One frame          action_run_step
 #include "automation/step_runner.h"
 
 #include <fmt/format.h>
@@ -12,7 +12,6 @@
 #include "app/app.h"
 #include "automation/png_file.h"
 #include "automation/step_report.h"
-#include "launch/command_line.h"
 #include "platform/platform_window.h"
 
 namespace telvar::desktop {
@@ -28,6 +27,12 @@ StepRunner action_runner_new(const AutomationStart& start) {
     if (start.script->record) runner.record = *start.script->record;
   }
   return runner;
+}
+
+std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start) {
+  auto driver = std::make_unique<RunnerDriver>(action_runner_new(start));
+  if (driver->runner.script_mode) app_exit_status.store(1);
+  return driver;
 }
 
 // --- Settling ---
@@ -182,13 +187,6 @@ void action_run_step(StepRunner& runner, App& app) {
     return;
   }
   app.redraw.request();
-}
-
-void action_lend_runner(App& app) {
-  if (!app.automation) return;
-  StepRunner runner = std::move(*app.automation);
-  action_run_step(runner, app);
-  *app.automation = std::move(runner);
 }
 
 }  // namespace telvar::desktop

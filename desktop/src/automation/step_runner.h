@@ -12,17 +12,18 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
+#include "app/app_options.h"
 #include "automation/automation_entry.h"
 #include "base/json.h"
 #include "base/result.h"
 
 namespace telvar::desktop {
 
-struct App;
-struct AutomationStart;
 
 // The outcome of one step: a JSON value (an object's members go into the report line) or an error.
 using StepResult = Result<Json, std::string>;
@@ -87,8 +88,16 @@ StepRunner action_runner_new(const AutomationStart& start);
 // the window for the next frame (none once the run has finished).
 void action_run_step(StepRunner& runner, App& app);
 
-// The update's call: lends the App's runner, when it has one, to action_run_step for the frame.
-void action_lend_runner(App& app);
+// The App's driver while the automation drives the window: its runner, one step a frame.
+struct RunnerDriver final : AppDriver {
+  explicit RunnerDriver(StepRunner start) : runner(std::move(start)) {}
+  void frame(App& app) override { action_run_step(runner, app); }
+  StepRunner runner;
+};
+
+// The driver of a window that `start` drives. A script's run that never reaches its end fails: from
+// here on the exit status is 1 until the script's closing line sets it.
+std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start);
 
 // Waits for the window to settle, then does `after`; both times start now.
 void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait = true);

@@ -1,7 +1,7 @@
 #include "data/capability_spec.h"
 
 #include "data/catalog.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "runner/model_data.h"
 #include "runner/registration.h"
 #include "solve/pack.h"

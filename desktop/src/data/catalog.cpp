@@ -7,10 +7,10 @@
 
 #include <array>
 
-#include "launch/identity.h"
-#include "runner/model_data.h"
+#include "diagnostics/identity.h"
 #include "model_index.h"
 #include "record_reader.h"
+#include "runner/model_data.h"
 
 namespace telvar::desktop {
 

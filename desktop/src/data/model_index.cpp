@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "launch/identity.h"
-#include "runner/model_data.h"
+#include "diagnostics/identity.h"
 #include "record_reader.h"
+#include "runner/model_data.h"
 
 namespace telvar::desktop {
 

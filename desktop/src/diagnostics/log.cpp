@@ -20,13 +20,13 @@
 
 #include <fmt/format.h>
 
-#include "data/data_folder.h"
-#include "launch/identity.h"
-#include "platform/platform_crash.h"
-#include "platform/renderer.h"
-#include "platform/platform_clock.h"
-#include "platform/platform_thread.h"
 #include "base/result.h"
+#include "diagnostics/identity.h"
+#include "platform/data_folder.h"
+#include "platform/platform_clock.h"
+#include "platform/platform_crash.h"
+#include "platform/platform_thread.h"
+#include "platform/renderer.h"
 
 namespace telvar::desktop {
 

@@ -15,13 +15,11 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "diagnostics/identity.h"
 #include "diagnostics/log.h"
-#include "launch/identity.h"
 #include "launch/window_start.h"
 
 namespace telvar::desktop {
-
-std::atomic<std::int32_t> app_exit_status{0};
 
 // --- Argument readers ---
 

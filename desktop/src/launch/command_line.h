@@ -1,7 +1,6 @@
 // The program's entry: its command line, its modes and what main hands to the window.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,34 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_options.h"
 #include "automation/automation_entry.h"
 
 namespace telvar::desktop {
 
 using Args = std::vector<std::string>;
 
-// What the automation runs in the window.
-struct AutomationStart {
-  std::optional<Script> script;  // absent: the --control stream drives the window
-  std::string out_folder = ".";  // relative output paths are resolved against it
-  bool automated = true;         // false for the screenshot-only mode
-};
-
-// What main hands to the window start and the application state.
-struct LaunchOptions {
-  std::optional<std::uint64_t> enlarge;
-  std::optional<std::string> open;
-  std::optional<std::string> theme;
-  std::optional<std::string> ask;
+// What main hands to the window start: the application state's options and the window's own.
+struct LaunchOptions : AppOptions {
   std::optional<std::string> renderer;
   std::optional<AutomationStart> automation;
-  std::optional<float> scale;
   std::optional<std::pair<float, float>> size;
 };
-
-// The status main exits with after the window has closed normally; the application state and the
-// end of a script replace it.
-extern std::atomic<std::int32_t> app_exit_status;
 
 // The argument after the first one equal to `flag`; nothing when there is none or it is the last.
 std::optional<std::string> app_arg_value(const Args& args, std::string_view flag);

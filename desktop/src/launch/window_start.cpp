@@ -3,12 +3,19 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
-#include "launch/identity.h"
+#include "automation/step_runner.h"
+#include "diagnostics/identity.h"
 #include "diagnostics/log.h"
-#include "platform/platform_window.h"
 #include "platform/platform_env.h"
+#include "platform/platform_window.h"
 
 namespace telvar::desktop {
+
+std::unique_ptr<App> app_new_launched(ImGuiContext& context, const LaunchOptions& options, Renderer renderer,
+                                      RedrawHandle redraw) {
+  std::unique_ptr<AppDriver> automation = options.automation ? action_driver_new(*options.automation) : nullptr;
+  return app_new(context, options, renderer, std::move(redraw), std::move(automation));
+}
 
 std::vector<Renderer> app_renderers_to_try(const std::optional<std::string>& requested_name) {
   std::optional<std::string> name = requested_name;
@@ -41,7 +48,7 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
     std::unique_ptr<App> app;
     const RedrawHandle redraw(platform_window_wake);
     WindowHooks hooks;
-    hooks.created = [&] { app = app_new(*ImGui::GetCurrentContext(), attempt, renderer, redraw); };
+    hooks.created = [&] { app = app_new_launched(*ImGui::GetCurrentContext(), attempt, renderer, redraw); };
     hooks.raw_input = [&] {
       if (app) app_raw_input_hook(*app, ImGui::GetIO());
     };

@@ -1,16 +1,27 @@
-// The window start: the renderers to try, in which order, and one attempt after the other.
+// The window start: the renderers to try, in which order, and one attempt after the other, each with
+// an App of its own.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "launch/command_line.h"
 #include "platform/renderer.h"
-#include "base/result.h"
+
+struct ImGuiContext;
 
 namespace telvar::desktop {
+
+struct App;
+class RedrawHandle;
+
+// The App of a window that has just been created, driven by the automation when `options` name one.
+std::unique_ptr<App> app_new_launched(ImGuiContext& context, const LaunchOptions& options, Renderer renderer,
+                                      RedrawHandle redraw);
 
 // The requested renderer (`--renderer`, else TELVAR_RENDERER) first, then the defaults as the renderer
 // file allows; empties the renderer file when it avoids every default.

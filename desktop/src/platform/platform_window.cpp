@@ -21,8 +21,8 @@
 #include "imgui_impl_opengl2.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengles3.h"
-#include "app/panel_kit.h"
 #include "platform/platform_window_internal.h"
+#include "platform/window_services.h"
 
 namespace telvar::desktop::detail {
 

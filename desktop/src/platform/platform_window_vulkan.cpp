@@ -23,9 +23,9 @@
 
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
-#include "app/panel_kit.h"
 #include "imgui_impl_vulkan.h"
 #include "platform/platform_window_internal.h"
+#include "platform/window_services.h"
 
 namespace telvar::desktop::detail {
 

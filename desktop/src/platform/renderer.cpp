@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "data/data_folder.h"
+#include "platform/data_folder.h"
 
 namespace telvar::desktop {
 

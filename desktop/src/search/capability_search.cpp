@@ -5,7 +5,7 @@
 #include "ask/search.h"
 #include "base/json.h"
 #include "data/model_index.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "runner/registration.h"
 
 namespace telvar::desktop {

@@ -6,7 +6,7 @@
 #include "ask/search.h"
 #include "base/json.h"
 #include "base/unicode.h"
-#include "launch/identity.h"
+#include "diagnostics/identity.h"
 #include "runner/registration.h"
 #include "search/capability_search.h"
 

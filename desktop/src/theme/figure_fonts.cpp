@@ -16,8 +16,8 @@
 
 #include <fmt/format.h>
 
-#include "data/data_folder.h"
 #include "diagnostics/log.h"
+#include "platform/data_folder.h"
 #include "platform/platform_fs.h"
 
 namespace telvar::desktop {

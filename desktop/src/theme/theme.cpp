@@ -5,13 +5,10 @@
 #include "theme/theme.h"
 
 #include <algorithm>
-#include <memory>
-#include <mutex>
 #include <utility>
-#include <vector>
 
 #include "imgui.h"
-#include "imgui_internal.h"
+#include "platform/context_record.h"
 
 namespace telvar::desktop {
 
@@ -139,31 +136,7 @@ void theme_write_imgui_style(ImGuiStyle& style, const Visuals& v, const Spacing&
 
 namespace {
 
-// One look per GUI context; contexts live on the window's thread (or the self-test's), but more
-// than one thread may hold one, so the registry has a lock.
-std::mutex g_looks_lock;
-std::vector<std::pair<ImGuiContext*, std::unique_ptr<UiLook>>> g_looks;
-
-void forget_look(ImGuiContext* context, ImGuiContextHook*) {
-  std::lock_guard<std::mutex> hold(g_looks_lock);
-  std::erase_if(g_looks, [context](const auto& entry) { return entry.first == context; });
-}
-
-UiLook& look_of(ImGuiContext& context) {
-  UiLook* made = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(g_looks_lock);
-    for (auto& [ctx, look] : g_looks)
-      if (ctx == &context) return *look;
-    made = g_looks.emplace_back(&context, std::make_unique<UiLook>()).second.get();
-  }
-  // Dropped with its context, so that a later context at the same address starts afresh.
-  ImGuiContextHook hook;
-  hook.Type = ImGuiContextHookType_Shutdown;
-  hook.Callback = forget_look;
-  ImGui::AddContextHook(&context, &hook);
-  return *made;
-}
+UiLook& look_of(ImGuiContext& context) { return context_record<UiLook>(context); }
 
 void set_text_and_spacing(ThemeStyle& style) {
   for (int t = 0; t < 5; ++t) style.text_styles[t] = text_style(static_cast<TextStyle>(t));

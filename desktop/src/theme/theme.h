@@ -94,8 +94,6 @@ struct UiLook {
   bool dark = false;
   ThemeStyle light;
   ThemeStyle dark_style;
-  float zoom = 1;           // the user's zoom factor
-  float monitor_scale = 1;  // the monitor's content scale, as the window last saw it
   const ThemeStyle& in_use() const { return dark ? dark_style : light; }
 };
 

@@ -9,9 +9,9 @@
 namespace telvar::desktop {
 namespace {
 
-using MathExplanationPanel = testing::HeadlessApp;
+using TypesetExplanationPanel = testing::HeadlessApp;
 
-TEST_F(MathExplanationPanel, TheSolvedGeodesicDestinationExplainsItselfInItsRegion) {
+TEST_F(TypesetExplanationPanel, TheSolvedGeodesicDestinationExplainsItselfInItsRegion) {
   LaunchOptions options;
   options.open = "orvalis/orv_geodesic_destination";
   App& app = start(options);
@@ -51,7 +51,7 @@ TEST_F(MathExplanationPanel, TheSolvedGeodesicDestinationExplainsItselfInItsRegi
   EXPECT_TRUE(app.rects.scroll_offsets.contains("explanation"));
 }
 
-TEST_F(MathExplanationPanel, WithoutACatalogEntryOrASolvedAnswerItShowsLess) {
+TEST_F(TypesetExplanationPanel, WithoutACatalogEntryOrASolvedAnswerItShowsLess) {
   CapPage page;
   EXPECT_FALSE(app_explanation_content(page).meaning);
   EXPECT_FALSE(app_explanation_content(page).formula);

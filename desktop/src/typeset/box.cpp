@@ -1,4 +1,4 @@
-#include "math/box.h"
+#include "typeset/box.h"
 
 #include <cmath>
 

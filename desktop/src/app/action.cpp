@@ -2,7 +2,7 @@
 // Canonical text     action_to_text, action_quote_text
 // Choices            figure_of_choice
 // Applying           action_apply_ui
-#include "automation/action.h"
+#include "app/action.h"
 
 #include <fmt/format.h>
 

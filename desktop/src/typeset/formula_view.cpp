@@ -1,11 +1,11 @@
-#include "math/formula_view.h"
+#include "typeset/formula_view.h"
 
 #include <algorithm>
 
 #include "imgui.h"
-#include "math/layout.h"
-#include "math/validate.h"
 #include "theme/fonts.h"
+#include "typeset/layout.h"
+#include "typeset/validate.h"
 
 // --- Lines ---
 // --- Drawing ---

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "data/catalog.h"
-#include "math/validate.h"
+#include "typeset/validate.h"
 #include "ui_test_support.h"
 
 namespace telvar::desktop {
@@ -18,7 +18,7 @@ Json tree(std::string_view text) {
   return parsed ? *parsed : Json();
 }
 
-TEST(MathValidate, MessagesNameTheFirstFaultDepthFirst) {
+TEST(TypesetValidate, MessagesNameTheFirstFaultDepthFirst) {
   struct Case {
     const char* tree;
     const char* message;  // nullptr: valid
@@ -67,9 +67,9 @@ TEST(MathValidate, MessagesNameTheFirstFaultDepthFirst) {
   }
 }
 
-class MathCheckFormula : public HeadlessUi {};
+class TypesetCheckFormula : public HeadlessUi {};
 
-TEST_F(MathCheckFormula, ReportsTheExtentOrWhyItCannotBeShown) {
+TEST_F(TypesetCheckFormula, ReportsTheExtentOrWhyItCannotBeShown) {
   const MathCheck good = math_check_formula(tree(R"j(["g", [["i", "x"], ["o", "="], ["n", "1"]]])j"), 21);
   EXPECT_FALSE(good.failure);
   EXPECT_GT(good.width, 0);
@@ -82,7 +82,7 @@ TEST_F(MathCheckFormula, ReportsTheExtentOrWhyItCannotBeShown) {
 }
 
 // Every formula and condition of the embedded catalog validates and lays out to a finite, non-empty box.
-TEST_F(MathCheckFormula, EveryTreeOfTheEmbeddedCatalogTypesets) {
+TEST_F(TypesetCheckFormula, EveryTreeOfTheEmbeddedCatalogTypesets) {
   const Catalog& catalog = data_own_catalog();
   std::size_t formulas = 0, conditions = 0;
   for (const auto& [key, cap] : catalog.caps) {

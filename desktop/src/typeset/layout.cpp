@@ -1,9 +1,9 @@
-#include "math/layout.h"
+#include "typeset/layout.h"
 
 #include <cmath>
 
 #include "base/unicode.h"
-#include "math/shapes.h"
+#include "typeset/shapes.h"
 
 // --- Reading nodes ---
 // --- Dispatch ---

@@ -2,8 +2,8 @@
 // display and condition lines drawn in a frame.
 #include <gtest/gtest.h>
 
-#include "math/formula_view.h"
-#include "math/layout.h"
+#include "typeset/formula_view.h"
+#include "typeset/layout.h"
 #include "ui_test_support.h"
 
 namespace telvar::desktop {
@@ -23,7 +23,7 @@ Json tree(std::string_view text) {
 // A space of `points` at the formula size stands for a segment of that width.
 std::string wide(float points) { return R"j(["s", )j" + json_float_text(points / k_formula_size) + "]"; }
 
-TEST(MathFormulaSegments, SplitAtSpacesOfAtLeastOneEm) {
+TEST(TypesetFormulaSegments, SplitAtSpacesOfAtLeastOneEm) {
   struct Case {
     const char* tree;
     const char* segments;  // as compact JSON
@@ -41,9 +41,9 @@ TEST(MathFormulaSegments, SplitAtSpacesOfAtLeastOneEm) {
   }
 }
 
-class MathFormulaView : public HeadlessUi {};
+class TypesetFormulaView : public HeadlessUi {};
 
-TEST_F(MathFormulaView, LinesFillGreedilyAndShrinkToSeventyPercent) {
+TEST_F(TypesetFormulaView, LinesFillGreedilyAndShrinkToSeventyPercent) {
   // Fits: one line at 21 points.
   const auto one = math_formula_lines(tree(wide(300)), 500, k_context);
   ASSERT_EQ(one.size(), 1u);
@@ -67,7 +67,7 @@ TEST_F(MathFormulaView, LinesFillGreedilyAndShrinkToSeventyPercent) {
   EXPECT_NEAR(lines[1].box.width, 150, 1e-2);
 }
 
-TEST_F(MathFormulaView, DrawsTheFormulaOrItsEquationRuns) {
+TEST_F(TypesetFormulaView, DrawsTheFormulaOrItsEquationRuns) {
   CapData cap;
   cap.eq = {{"x", 0}, {"2", 1}, {" = y", 0}};
   const Palette palette = app_palette(false);

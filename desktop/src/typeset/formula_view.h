@@ -6,8 +6,8 @@
 
 #include "base/json.h"
 #include "data/catalog.h"
-#include "math/box.h"
 #include "theme/palette.h"
+#include "typeset/box.h"
 
 namespace telvar::desktop {
 

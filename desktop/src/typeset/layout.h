@@ -1,6 +1,6 @@
 // Laying out the catalog's math trees (a JSON list: a short tag, then the node's parts) into boxes: text
 // runs, spaces, rows with their spacing, scripts with primes, and fractions; the node kinds that draw shapes
-// of their own are in math/shapes.h. Trees are checked with math_validate_tree first; the layout itself
+// of their own are in typeset/shapes.h. Trees are checked with math_validate_tree first; the layout itself
 // reports nothing and lays out what is no node as the empty box.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "math/box.h"
+#include "typeset/box.h"
 
 namespace telvar::desktop {
 

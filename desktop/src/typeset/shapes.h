@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/json.h"
-#include "math/box.h"
+#include "typeset/box.h"
 
 namespace telvar::desktop {
 

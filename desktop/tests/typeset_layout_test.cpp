@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "math/layout.h"
-#include "math/shapes.h"
+#include "typeset/layout.h"
+#include "typeset/shapes.h"
 #include "ui_test_support.h"
 
 namespace telvar::desktop {
@@ -42,9 +42,9 @@ float baseline_of(const MathText& text) {
   return text.at.y + text.text->font.font->Ascent * (text.text->font.size / text.text->font.font->FontSize);
 }
 
-class MathLayout : public HeadlessUi {};
+class TypesetLayout : public HeadlessUi {};
 
-TEST_F(MathLayout, TextRunsEstimateTheirExtentFromClassesOfCharacters) {
+TEST_F(TypesetLayout, TextRunsEstimateTheirExtentFromClassesOfCharacters) {
   struct Case {
     const char* text;
     float ascent, depth;
@@ -66,7 +66,7 @@ TEST_F(MathLayout, TextRunsEstimateTheirExtentFromClassesOfCharacters) {
   EXPECT_NEAR(texts(math_text_run("", "math", 20, k_white))[0]->at.y, -18.6f, 1e-4);
 }
 
-TEST_F(MathLayout, EmptyBoxesAndLetters) {
+TEST_F(TypesetLayout, EmptyBoxesAndLetters) {
   for (const char* text : {R"j(["g", []])j", R"j(["x", "1"])j", R"j(["gg"])j", "null", "42", "[]", "[1, 2]", R"j(["g", 3])j",
                            R"j(["", "x"])j"}) {
     const MathBox box = lay(text);
@@ -84,7 +84,7 @@ TEST_F(MathLayout, EmptyBoxesAndLetters) {
   EXPECT_NEAR(texts(lay(R"j(["t", "if"])j"))[0]->text->font.size, 18.8f, 1e-4);
 }
 
-TEST_F(MathLayout, SpacesAreAFractionOfTheSize) {
+TEST_F(TypesetLayout, SpacesAreAFractionOfTheSize) {
   struct Case {
     const char* text;
     float width;
@@ -93,7 +93,7 @@ TEST_F(MathLayout, SpacesAreAFractionOfTheSize) {
   for (const Case& c : cases) EXPECT_NEAR(lay(c.text).width, c.width, 1e-4) << c.text;
 }
 
-TEST_F(MathLayout, RowsSpaceOperatorsByTheirPosition) {
+TEST_F(TypesetLayout, RowsSpaceOperatorsByTheirPosition) {
   const float a = run_width("a", "math-it"), b = run_width("b", "math-it");
   struct Case {
     const char* text;
@@ -129,7 +129,7 @@ TEST_F(MathLayout, RowsSpaceOperatorsByTheirPosition) {
   EXPECT_NEAR(texts(display)[1]->at.x, run_width("a", "math-it", 14.2f) + 0.28f * 14.2f, 1e-3);
 }
 
-TEST_F(MathLayout, FunctionNamesAndPunctuationGetThinSpaces) {
+TEST_F(TypesetLayout, FunctionNamesAndPunctuationGetThinSpaces) {
   const float x = run_width("x", "math-it"), sin = run_width("sin");
   const MathBox both = lay(R"j(["g", [["i", "x"], ["r", "sin"], ["i", "y"]]])j");
   EXPECT_NEAR(texts(both)[1]->at.x, x + 4, 1e-3);
@@ -147,7 +147,7 @@ TEST_F(MathLayout, FunctionNamesAndPunctuationGetThinSpaces) {
   EXPECT_NEAR(lay(R"j(["g", [["i", "x"], 7, null, ["n", "2"]]])j").width, x + run_width("2"), 1e-3);
 }
 
-TEST_F(MathLayout, FractionsStandTheirPartsClearOfTheBar) {
+TEST_F(TypesetLayout, FractionsStandTheirPartsClearOfTheBar) {
   const MathBox with_bar = lay(R"j(["f", ["n", "1"], ["n", "2"]])j", k_display);
   const MathBox no_bar = lay(R"j(["f", ["n", "1"], ["n", "2"], 0])j", k_display);
   const MathBox one = lay(R"j(["f", ["n", "1"], ["n", "2"], 1])j", k_display);
@@ -172,7 +172,7 @@ TEST_F(MathLayout, FractionsStandTheirPartsClearOfTheBar) {
   EXPECT_NEAR(texts(lay(R"j(["f", ["n", "1"], ["n", "2"]])j"))[0]->text->font.size, 14.2f, 1e-4);
 }
 
-TEST_F(MathLayout, ScriptsAndPrimes) {
+TEST_F(TypesetLayout, ScriptsAndPrimes) {
   const float x = run_width("x", "math-it"), f = run_width("f", "math-it");
   const MathBox square = lay(R"j(["^", ["i", "x"], ["n", "2"]])j");
   EXPECT_NEAR(texts(square)[1]->at.x, x + 1.2f, 1e-3);
@@ -205,7 +205,7 @@ TEST_F(MathLayout, ScriptsAndPrimes) {
   EXPECT_NEAR(baseline_of(*texts(sub)[1]), 3.6f, 1e-3);
 }
 
-TEST_F(MathLayout, FencesKeepTheFontsGlyphsAroundLowBodies) {
+TEST_F(TypesetLayout, FencesKeepTheFontsGlyphsAroundLowBodies) {
   const MathBox low = lay(R"j(["d", "(", ")", ["i", "x"]])j");
   const auto pieces = texts(low);
   ASSERT_EQ(pieces.size(), 3u);
@@ -233,7 +233,7 @@ TEST_F(MathLayout, FencesKeepTheFontsGlyphsAroundLowBodies) {
   EXPECT_GT(left.points[2].x, left.points[1].x);
 }
 
-TEST_F(MathLayout, TallFenceShapes) {
+TEST_F(TypesetLayout, TallFenceShapes) {
   struct Case {
     const char* text;
     std::size_t lines, points;
@@ -261,7 +261,7 @@ TEST_F(MathLayout, TallFenceShapes) {
   EXPECT_TRUE(std::holds_alternative<MathText>(glyph.pieces[0]));
 }
 
-TEST(MathParenCurve, BulgesAwayFromTheBody) {
+TEST(TypesetParenCurve, BulgesAwayFromTheBody) {
   const auto open = math_paren_curve(-10, 10, 9, false);
   const auto close = math_paren_curve(-10, 10, 9, true);
   EXPECT_NEAR(open[0].x, 6.3f, 1e-5);
@@ -271,7 +271,7 @@ TEST(MathParenCurve, BulgesAwayFromTheBody) {
   EXPECT_EQ(open[16].y, 10);
 }
 
-TEST_F(MathLayout, RootsAndTheirIndex) {
+TEST_F(TypesetLayout, RootsAndTheirIndex) {
   const MathBox plain = lay(R"j(["q", ["i", "x"]])j");
   const auto& sign = std::get<MathPolyline>(plain.pieces[0]);
   EXPECT_EQ(sign.points[0].x, 0);
@@ -296,7 +296,7 @@ TEST_F(MathLayout, RootsAndTheirIndex) {
   }
 }
 
-TEST_F(MathLayout, LargeOperatorsPlaceTheirLimits) {
+TEST_F(TypesetLayout, LargeOperatorsPlaceTheirLimits) {
   // Display: the limit centred under a sum 1.45 times as large.
   const MathBox sum = lay(R"j(["L", "∑", ["i", "k"], null])j", k_display);
   const auto sum_texts = texts(sum);
@@ -336,7 +336,7 @@ TEST_F(MathLayout, LargeOperatorsPlaceTheirLimits) {
   EXPECT_EQ(scripted.depth, direct.depth);
 }
 
-TEST_F(MathLayout, AccentsSitOverTheirBody) {
+TEST_F(TypesetLayout, AccentsSitOverTheirBody) {
   const float x = run_width("x", "math-it");
   const MathBox hat = lay(R"j(["a", "hat", ["i", "x"]])j");
   const auto& stroke = std::get<MathPolyline>(hat.pieces.back());
@@ -363,7 +363,7 @@ TEST_F(MathLayout, AccentsSitOverTheirBody) {
   EXPECT_EQ(std::get<MathPolyline>(lay(R"j(["a", "tilde", ["i", "x"]])j").pieces.back()).points.size(), 13u);
 }
 
-TEST_F(MathLayout, Matrices) {
+TEST_F(TypesetLayout, Matrices) {
   const MathBox empty = lay(R"j(["m", []])j");
   EXPECT_EQ(empty.width, 0);
   EXPECT_NEAR(empty.ascent, 6, 1e-5);
@@ -394,7 +394,7 @@ TEST_F(MathLayout, Matrices) {
   EXPECT_NEAR(pieces[2]->at.x, w0 + 20 + w1 + (w2 - y), 1e-3);
 }
 
-TEST_F(MathLayout, LayingOutTwiceGivesTheSameBox) {
+TEST_F(TypesetLayout, LayingOutTwiceGivesTheSameBox) {
   const char* text = R"j(["g", [["^", ["i", "x"], ["n", "2"]], ["o", "="], ["q", ["f", ["i", "a"], ["i", "b"]]]]])j";
   const MathBox one = lay(text, k_display), two = lay(text, k_display);
   EXPECT_EQ(one.width, two.width);
@@ -403,7 +403,7 @@ TEST_F(MathLayout, LayingOutTwiceGivesTheSameBox) {
   EXPECT_EQ(one.pieces.size(), two.pieces.size());
 }
 
-TEST_F(MathLayout, NodesMissingPartsLayOutWithoutReadingBeyondThem) {
+TEST_F(TypesetLayout, NodesMissingPartsLayOutWithoutReadingBeyondThem) {
   for (const char* text : {R"j(["^"])j", R"j(["^_", ["i", "x"]])j", R"j(["f"])j", R"j(["d"])j", R"j(["q"])j", R"j(["L"])j",
                            R"j(["a"])j", R"j(["m"])j", R"j(["g", [["o"], ["r"]]])j", R"j(["^", ["L"], ["r"]])j",
                            R"j(["m", [3, [4]], 5, 6, 7])j"}) {

@@ -1,4 +1,4 @@
-#include "data/data_folder.h"
+#include "platform/data_folder.h"
 
 #include "platform/platform_fs.h"
 

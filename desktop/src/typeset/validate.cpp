@@ -1,8 +1,8 @@
-#include "math/validate.h"
+#include "typeset/validate.h"
 
 #include <cmath>
 
-#include "math/layout.h"
+#include "typeset/layout.h"
 
 namespace telvar::desktop {
 

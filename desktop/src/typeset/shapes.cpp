@@ -1,10 +1,10 @@
-#include "math/shapes.h"
+#include "typeset/shapes.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/unicode.h"
-#include "math/layout.h"
+#include "typeset/layout.h"
 
 // --- Fences ---
 // --- Roots ---
