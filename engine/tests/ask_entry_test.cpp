@@ -1,5 +1,5 @@
 // The ask entry: its refusals, the documented-question rules, the result shapes, the choice among
-// readings and the debug trace; the driver's `ask` verb on the embedded pack.
+// readings, its typed outcomes and the debug trace; the driver's `ask` verb on the embedded pack.
 #include <gtest/gtest.h>
 
 #include <cmath>

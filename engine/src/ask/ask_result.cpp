@@ -47,8 +47,7 @@ namespace {
 
 // The entries every reading's result opens with: capability, name, kind, inputs, target, the solve request
 // and the source tag, then the alternatives when there are any.
-Json reading_entries(const Model& model, const AskReading& reading, const AskTitle& title, std::string_view tag,
-                     Json alternatives) {
+Json reading_entries(const AskReading& reading, const AskTitle& title, std::string_view tag, Json alternatives) {
   Json inputs = Json::object();
   for (const NamedInput& in : reading.inputs) inputs.set(in.name, ask_input_value_to_json(in.value));
   const Json target = reading.target ? Json(*reading.target) : Json();
@@ -84,7 +83,7 @@ std::string incomplete_message(const AskReading& reading, const AskTitle& title)
 
 Json ask_decided_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
                         Outcome outcome, std::string_view message) {
-  Json out = reading_entries(model, reading, ask_capability_title(model, reading.key), tag, std::move(alternatives));
+  Json out = reading_entries(reading, ask_capability_title(model, reading.key), tag, std::move(alternatives));
   out.set("outcome", Json(outcome_word(outcome)));
   if (!reading.complete()) out.set("needs", ask_json_string_array(reading.needs));
   out.set("message", Json(message));
@@ -99,7 +98,7 @@ Answer ask_reading_solve(const Model& model, const AskReading& reading) {
 Json ask_solved_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
                        const Answer& answer) {
   const AskTitle title = ask_capability_title(model, reading.key);
-  Json out = reading_entries(model, reading, title, tag, std::move(alternatives));
+  Json out = reading_entries(reading, title, tag, std::move(alternatives));
   out.set("outcome", Json(outcome_word(answer.outcome)));
   out.set("message", Json(answer.outcome == Outcome::Solved ? title.name + "." : answer.message));
   out.set("answer", engine_answer_json(answer));
