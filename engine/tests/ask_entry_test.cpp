@@ -1,5 +1,5 @@
 // The ask entry: its refusals, the documented-question rules, the result shapes, the choice among
-// readings and the debug trace; the driver's `ask` verb on the embedded pack.
+// readings, its typed outcomes and the debug trace; the driver's `ask` verb on the embedded pack.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,8 +16,10 @@
 #include "base/result.h"
 #include "platform/platform_env.h"
 #include "platform/platform_process.h"
+#include "solve/coerced.h"
 #include "solve/engine.h"
 #include "solve/pack.h"
+#include "solve/procedure_result.h"
 
 using namespace telvar;
 
@@ -85,7 +87,7 @@ AskReading reading(std::string key, float score, std::vector<std::string> needs 
 
 TEST(AskResult, StatusAndReadingShapes) {
   const Model& m = choice_pack();
-  EXPECT_EQ(json_write(ask_status_result("OUT_OF_SCOPE", "No.")),
+  EXPECT_EQ(json_write(ask_status_result(Outcome::OutOfScope, "No.")),
             R"({"outcome":"OUT_OF_SCOPE","capability":null,"inputs":{},"target":null,"message":"No."})");
 
   // Incomplete: the notes say what is missing, in order; an input named twice keeps its first place.
@@ -119,8 +121,6 @@ TEST(AskResult, StatusAndReadingShapes) {
   EXPECT_EQ(text_of(solved, "message"), direct.message);
   EXPECT_EQ(*solved.find("answer"), engine_answer_json(direct));
   EXPECT_EQ(json_write(*solved.find("request")), R"({"key":"c_disc","inputs":{"r":2.0},"target":null})");
-  ask_result_take_answer(solved);
-  EXPECT_EQ(keys_of(solved).back(), "message");
 
   const AskTitle unknown = ask_capability_title(m, "c_nothing");
   EXPECT_EQ(unknown.name, "");
@@ -365,6 +365,81 @@ TEST(AskChoice, NoReadingIsOutOfScope) {
             "No capability of this model reads this question (a list of values; the asked quantity is not named). "
             "Search the capabilities, or use a documented example.");
   EXPECT_EQ(json_write(*noted.find("alternatives")), "[]");
+}
+
+// --- Ask outcome ---
+
+// Procedure runs on this thread: the solves the question reader asked for.
+thread_local int t_solves = 0;
+
+ProcedureResult counting_runner(const std::string&, const CoercedInputs&) {
+  ++t_solves;
+  ProcedureOutputs outputs;
+  outputs.emplace_back("A", Json(1.0));
+  return ProcedureResult::outputs(std::move(outputs), 0.0);
+}
+
+// The choice pack with every procedure computed by the counting runner, under a model id of its own.
+const Model& counting_pack() {
+  static const Model model = [] {
+    Model m = choice_pack();
+    m.model = "ask-outcome-test";
+    for (Capability& cap : m.procedures) cap.native = true;
+    m.procedure_runner = counting_runner;
+    return m;
+  }();
+  return model;
+}
+
+TEST(AskOutcome, AmbiguityIsDecidedWithoutSolvingTheCandidates) {
+  const Model& m = counting_pack();
+  const auto index = ask_index_get(m);
+  AskReading disc = reading("c_disc", 10.0f, {}, "A");
+  disc.inputs = {{"r", InputValue::real(2.0)}};
+  AskReading cube = reading("c_cube", 8.4f, {}, "V");
+  cube.inputs = {{"a", InputValue::real(2.0)}, {"b", InputValue::real(3.0)}};
+  AskReading cube_ahead = cube;
+  cube_ahead.score = 15.0f;
+  cube_ahead.needs = {"b"};
+  struct Case {
+    const char* what;
+    std::vector<AskReading> readings;
+    const char* outcome;
+    int solves;
+  };
+  const Case cases[] = {
+      {"one complete reading is solved", {disc}, "SOLVED", 1},
+      {"complete rivals too close to tell apart", {disc, cube}, "AMBIGUOUS", 0},
+      {"an incomplete reading clearly ahead of a complete one", {cube_ahead, disc}, "AMBIGUOUS", 0},
+  };
+  for (const Case& c : cases) {
+    t_solves = 0;
+    const Json result = ask_choose_reading(m, *index, c.readings, {}, {});
+    EXPECT_EQ(text_of(result, "outcome"), c.outcome) << c.what;
+    EXPECT_EQ(t_solves, c.solves) << c.what;
+    EXPECT_EQ(result.find("answer") != nullptr, c.solves != 0) << c.what;
+  }
+}
+
+TEST(AskOutcome, EveryOutcomeRoundTripsThroughItsJsonWord) {
+  const std::pair<Outcome, const char*> words[] = {
+      {Outcome::Solved, "SOLVED"},           {Outcome::NeedsInput, "NEEDS_INPUT"},
+      {Outcome::InvalidInput, "INVALID_INPUT"}, {Outcome::OutOfScope, "OUT_OF_SCOPE"},
+      {Outcome::Ambiguous, "AMBIGUOUS"},     {Outcome::InternalError, "INTERNAL_ERROR"},
+      {Outcome::UnrecognizedFormat, "UNRECOGNIZED_FORMAT"},
+  };
+  for (const auto& [outcome, word] : words) {
+    // Both writers of outcomes: an answer, and a result of the question reader.
+    for (const Json& written : {engine_answer_json(engine_answer_new(outcome, "m")), ask_status_result(outcome, "m")}) {
+      const Json read = *json_parse(json_write(written));
+      EXPECT_EQ(text_of(read, "outcome"), word);
+      EXPECT_EQ(outcome_from_word(text_of(read, "outcome")), outcome) << word;
+    }
+  }
+  // The table above holds every outcome: the next value is none.
+  EXPECT_THROW(outcome_word(static_cast<Outcome>(std::size(words))), Defect);
+  for (const char* other : {"", "solved", "SOLVED ", "UNSUPPORTED"})
+    EXPECT_EQ(outcome_from_word(other), std::nullopt) << '"' << other << '"';
 }
 
 // --- The driver, on the embedded pack ---

@@ -24,7 +24,8 @@ const AskFormPattern& pattern_of(std::string_view key_or_outcome) {
     return out;
   }();
   for (const AskFormPattern& p : patterns)
-    if (p.key == key_or_outcome || (p.key.empty() && p.outcome == key_or_outcome)) return p;
+    if (p.key == key_or_outcome || (p.key.empty() && p.outcome && outcome_word(*p.outcome) == key_or_outcome))
+      return p;
   ADD_FAILURE() << "no pattern " << key_or_outcome;
   return patterns.front();
 }
@@ -104,8 +105,12 @@ TEST(AskFormPatterns, RefusesUnreadableDocumentedQuestions) {
     EXPECT_FALSE(ask_index_add_form(model, *json_parse(text))) << text;
   const std::optional<AskFormPattern> bare = ask_index_add_form(model, *json_parse(R"({"q": "Hello?"})"));
   ASSERT_TRUE(bare);
-  EXPECT_EQ(bare->outcome, "");
+  EXPECT_EQ(bare->outcome, std::nullopt);
   EXPECT_EQ(bare->tokens.size(), 1u);
+  // A word that names no outcome is read as none, like a missing one.
+  const std::optional<AskFormPattern> odd = ask_index_add_form(model, *json_parse(R"({"q": "Hi", "outcome": "solved"})"));
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->outcome, std::nullopt);
 }
 
 // Formula questions state values in SI under "si"; a number with a unit of the symbol's kind places a slot.
@@ -186,7 +191,7 @@ TEST(AskFormMatch, NegatedUnitTextAndSymbols) {
   AskFormPattern p;
   p.tokens = ask_tokenize("shift 3 km");
   p.exact_text = {false, false, true};
-  p.outcome = "SOLVED";
+  p.outcome = Outcome::Solved;
   p.key = "t_offset";
   p.slots.push_back({"shift", std::nullopt, 1, {AskReadingKind::NumberUnitText, false, true, false, 0, "km"}});
   EXPECT_EQ(match(p, "shift -3 km"), "shift=\"3 km\"");

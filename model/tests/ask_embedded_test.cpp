@@ -61,7 +61,7 @@ TEST(AskEmbeddedForms, EveryDocumentedQuestionReadsItsOwnInputs) {
   for (const Json& form : model.forms) {
     const std::optional<AskFormPattern> pattern = ask_index_add_form(model, form);
     ASSERT_TRUE(pattern) << json_write(form);
-    if (pattern->outcome != "SOLVED") continue;
+    if (pattern->outcome != Outcome::Solved) continue;
     const auto read = match(*pattern, form.find("q")->as_string());
     ASSERT_TRUE(read) << json_write(form);
     const Json& inputs = *form.find("inputs");

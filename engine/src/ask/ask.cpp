@@ -21,6 +21,7 @@
 #include "base/result.h"
 #include "base/unicode.h"
 #include "platform/platform_env.h"
+#include "solve/answer.h"
 #include "solve/pack.h"
 
 namespace telvar {
@@ -45,23 +46,29 @@ const char k_documented_ambiguity[] =
 
 bool has_key(const AskFormMatch& m) { return !m.pattern->key.empty(); }
 
-bool failure_outcome(const std::string& outcome) { return !outcome.empty() && outcome != "SOLVED"; }
+// A documented question that ends in a failure of its own rather than in a solve.
+bool failure_outcome(std::optional<Outcome> outcome) { return outcome && *outcome != Outcome::Solved; }
 
 bool same_reading(const AskFormMatch& a, const AskFormMatch& b) {
   return a.pattern->target == b.pattern->target && ask_inputs_equal(a.inputs, b.inputs);
 }
 
-Json form_answer(const Model& model, const AskFormMatch& m, const std::vector<AskToken>& tokens) {
+// The reading a documented question gives, asking for the output that the typed words name.
+AskReading form_reading(const Model& model, const AskFormMatch& m, const std::vector<AskToken>& tokens) {
   AskReading reading;
   reading.key = m.pattern->key;
   reading.inputs = m.inputs;
   reading.target = m.pattern->target;
   if (const Capability* cap = pack_capability(model, reading.key))
     reading.target = ask_asked_output(*cap, tokens);
-  return ask_answer_build(model, reading, "form", {});
+  return reading;
 }
 
-Json failure_result(std::string_view outcome) {
+Json form_answer(const Model& model, const AskFormMatch& m, const std::vector<AskToken>& tokens) {
+  return ask_answer_build(model, form_reading(model, m, tokens), "form", {});
+}
+
+Json failure_result(Outcome outcome) {
   Json out = ask_status_result(outcome, k_documented_failure);
   out.set("reading", Json("form"));
   return out;
@@ -71,28 +78,29 @@ Json failure_result(std::string_view outcome) {
 Json documented_result(const Model& model, const std::vector<AskFormMatch>& matches,
                        const std::vector<AskToken>& tokens, std::span<const AskToken> trimmed) {
   std::vector<const AskFormMatch*> with_key, failures;
-  std::vector<std::string> keys;
+  std::set<std::string> keys;  // in byte order, as the alternatives list them
+  std::set<std::optional<Outcome>> failure_outcomes;
   for (const AskFormMatch& m : matches) {
     (has_key(m) ? with_key : failures).push_back(&m);
-    keys.push_back(has_key(m) ? m.pattern->key : "!" + m.pattern->outcome);
+    if (has_key(m))
+      keys.insert(m.pattern->key);
+    else
+      failure_outcomes.insert(m.pattern->outcome);
   }
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  const std::size_t distinct = keys.size() + failure_outcomes.size();
 
-  // 1: the documented failure, when solving the documented capability confirms it.
+  // A documented failure, when solving the documented capability confirms it.
   if (!failures.empty() && !with_key.empty()) {
-    const std::string& outcome = failures.front()->pattern->outcome;
-    const bool one_outcome = std::all_of(failures.begin(), failures.end(),
-                                         [&](const AskFormMatch* m) { return m->pattern->outcome == outcome; });
-    if (one_outcome && failure_outcome(outcome) && ask_forms_agree(with_key, *with_key.front())) {
-      Json answer = form_answer(model, *with_key.front(), tokens);
-      const std::string* got = answer.find_string("outcome");
-      if (got && *got == outcome) return answer;
+    const std::optional<Outcome> outcome = failures.front()->pattern->outcome;
+    if (failure_outcomes.size() == 1 && failure_outcome(outcome) && ask_forms_agree(with_key, *with_key.front())) {
+      const AskReading reading = form_reading(model, *with_key.front(), tokens);
+      const Answer answer = ask_reading_solve(model, reading);
+      if (answer.outcome == *outcome) return ask_solved_result(model, reading, "form", {}, answer);
     }
   }
 
-  if (keys.size() >= 2) {
-    // 2: several documented readings; the one written exactly as typed wins when those agree.
+  if (distinct >= 2) {
+    // Several documented readings: the one written exactly as typed wins when those agree.
     std::vector<const AskFormMatch*> exact;
     for (const AskFormMatch& m : matches)
       if (m.pattern->tokens.size() == trimmed.size() &&
@@ -105,21 +113,18 @@ Json documented_result(const Model& model, const std::vector<AskFormMatch>& matc
     });
     if (agree && has_key(*exact.front())) return form_answer(model, *exact.front(), tokens);
     if (agree && failure_outcome(exact.front()->pattern->outcome))
-      return failure_result(exact.front()->pattern->outcome);
+      return failure_result(*exact.front()->pattern->outcome);
   } else if (std::all_of(matches.begin(), matches.end(),
                          [&](const AskFormMatch& m) { return same_reading(m, matches.front()); })) {
-    // 3: one documented capability or outcome, read one way.
+    // One documented capability or outcome, read one way.
     const AskFormMatch& first = matches.front();
     if (has_key(first)) return form_answer(model, first, tokens);
-    return failure_result(first.pattern->outcome.empty() ? "UNRECOGNIZED_FORMAT" : first.pattern->outcome);
+    return failure_result(first.pattern->outcome.value_or(Outcome::UnrecognizedFormat));
   }
 
-  // 4: ambiguity between the documented capabilities.
-  Json out = ask_status_result("AMBIGUOUS", k_documented_ambiguity);
-  std::vector<std::string> alternatives;
-  for (const std::string& k : keys)
-    if (k.empty() || k.front() != '!') alternatives.push_back(k);
-  out.set("alternatives", ask_alternatives_json(model, alternatives));
+  // Ambiguity between the documented capabilities.
+  Json out = ask_status_result(Outcome::Ambiguous, k_documented_ambiguity);
+  out.set("alternatives", ask_alternatives_json(model, std::vector<std::string>(keys.begin(), keys.end())));
   out.set("reading", Json("form"));
   return out;
 }
@@ -191,15 +196,16 @@ bool ask_forms_agree(std::span<const AskFormMatch* const> matches, const AskForm
 }
 
 Json ask_question(const Model& model, std::string_view question) {
-  // 1, 2: what is too long, or holds nothing, is refused before any reading.
+  // Refusals before any reading: what is too long, or holds no words.
   if (unicode::utf8_count(question) > k_ask_max_chars)
-    return ask_status_result("INVALID_INPUT",
+    return ask_status_result(Outcome::InvalidInput,
                              fmt::format("The question is longer than {} characters.", k_ask_max_chars));
   const std::vector<AskToken> tokens = ask_tokenize(question);
-  if (tokens.size() >= k_ask_max_tokens) return ask_status_result("INVALID_INPUT", "The question is too long to read.");
-  if (tokens.empty()) return ask_status_result("UNRECOGNIZED_FORMAT", k_no_words);
+  if (tokens.size() >= k_ask_max_tokens)
+    return ask_status_result(Outcome::InvalidInput, "The question is too long to read.");
+  if (tokens.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_words);
 
-  // 3, 4: documented questions first.
+  // Documented questions first: a match settles the question.
   const std::shared_ptr<const AskIndex> shared = ask_index_get(model);
   const AskIndex& index = *shared;
   const auto [start, end] = ask_trim_question(tokens);
@@ -213,7 +219,7 @@ Json ask_question(const Model& model, std::string_view question) {
   }
   if (!matches.empty()) return documented_result(model, matches, tokens, trimmed);
 
-  // 5, 6: the content words rank the capabilities.
+  // Ranking: the content words, each once, rank the capabilities.
   std::vector<std::vector<AskWordMatch>> groups;
   std::set<std::string, std::less<>> taken;
   for (const AskToken& t : trimmed) {
@@ -226,9 +232,9 @@ Json ask_question(const Model& model, std::string_view question) {
     if (groups.size() == k_max_query_words) break;
   }
   const std::vector<AskHit> hits = ask_rank_capabilities(index, groups);
-  if (hits.empty()) return ask_status_result("UNRECOGNIZED_FORMAT", k_no_hit);
+  if (hits.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_hit);
 
-  // 7, 8: formulas first, then the best procedures.
+  // Readings: formulas first, then the best-ranked procedures.
   std::vector<AskReading> readings;
   std::vector<std::string> notes;
   if (!model.relations.empty()) {
@@ -251,7 +257,8 @@ Json ask_question(const Model& model, std::string_view question) {
     readings.push_back(std::move(reading));
   }
 
-  // 9 to 11.
+  // Choice: order the readings, let a negating word cast its doubt, keep formula readings when one of them is
+  // complete, and pick one reading or report why none.
   ask_order_readings(readings);
   ask_negation_guard(readings, tokens);
   if (!readings.empty() && !model.relations.empty() &&

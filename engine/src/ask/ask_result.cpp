@@ -9,9 +9,9 @@
 
 namespace telvar {
 
-Json ask_status_result(std::string_view outcome, std::string_view message) {
+Json ask_status_result(Outcome outcome, std::string_view message) {
   Json out = Json::object();
-  out.set("outcome", Json(outcome));
+  out.set("outcome", Json(outcome_word(outcome)));
   out.set("capability", Json());
   out.set("inputs", Json::object());
   out.set("target", Json());
@@ -43,25 +43,18 @@ Json ask_json_string_array(std::span<const std::string> texts) {
   return out;
 }
 
-void ask_result_take_answer(Json& result) {
-  if (!result.find("answer")) return;
-  Json kept = Json::object();
-  for (const JsonPair& p : result.pairs())
-    if (p.first != "answer") kept.set(p.first, p.second);
-  result = std::move(kept);
-}
+namespace {
 
-Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives) {
-  const AskTitle title = ask_capability_title(model, reading.key);
-  const bool formula = title.kind == "formula";
-
+// The entries every reading's result opens with: capability, name, kind, inputs, target, the solve request
+// and the source tag, then the alternatives when there are any.
+Json reading_entries(const AskReading& reading, const AskTitle& title, std::string_view tag, Json alternatives) {
   Json inputs = Json::object();
   for (const NamedInput& in : reading.inputs) inputs.set(in.name, ask_input_value_to_json(in.value));
   const Json target = reading.target ? Json(*reading.target) : Json();
   Json request = Json::object();
   request.set("key", Json(reading.key));
   request.set("inputs", inputs);
-  request.set("target", formula ? target : Json());
+  request.set("target", title.kind == "formula" ? target : Json());
 
   Json out = Json::object();
   out.set("capability", Json(reading.key));
@@ -72,26 +65,51 @@ Json ask_answer_build(const Model& model, const AskReading& reading, std::string
   out.set("request", std::move(request));
   out.set("reading", Json(tag));
   if (alternatives.size() != 0) out.set("alternatives", std::move(alternatives));
+  return out;
+}
 
-  if (!reading.needs.empty() || reading.unread != 0 || !reading.doubts.empty()) {
-    std::vector<std::string> notes;
-    if (!reading.needs.empty()) notes.push_back("it needs: " + fmt::format("{}", fmt::join(reading.needs, ", ")));
-    if (reading.unread != 0) notes.push_back(fmt::format("{} stated value(s) could not be placed", reading.unread));
-    notes.insert(notes.end(), reading.doubts.begin(), reading.doubts.end());
-    out.set("outcome", Json(outcome_word(Outcome::NeedsInput)));
-    out.set("needs", ask_json_string_array(reading.needs));
-    out.set("message", Json(fmt::format("This looks like {}, but the question could not be read completely ({}). "
-                                        "Check the inputs and solve it from the form.",
-                                        title.name, fmt::join(notes, "; "))));
-    return out;
-  }
+// What keeps an incomplete reading from being solved, for its message.
+std::string incomplete_message(const AskReading& reading, const AskTitle& title) {
+  std::vector<std::string> notes;
+  if (!reading.needs.empty()) notes.push_back("it needs: " + fmt::format("{}", fmt::join(reading.needs, ", ")));
+  if (reading.unread != 0) notes.push_back(fmt::format("{} stated value(s) could not be placed", reading.unread));
+  notes.insert(notes.end(), reading.doubts.begin(), reading.doubts.end());
+  return fmt::format("This looks like {}, but the question could not be read completely ({}). "
+                     "Check the inputs and solve it from the form.",
+                     title.name, fmt::join(notes, "; "));
+}
 
-  const Answer answer =
-      engine_solve(model, reading.key, reading.inputs, formula ? reading.target : std::optional<std::string>());
+}  // namespace
+
+Json ask_decided_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
+                        Outcome outcome, std::string_view message) {
+  Json out = reading_entries(reading, ask_capability_title(model, reading.key), tag, std::move(alternatives));
+  out.set("outcome", Json(outcome_word(outcome)));
+  if (!reading.complete()) out.set("needs", ask_json_string_array(reading.needs));
+  out.set("message", Json(message));
+  return out;
+}
+
+Answer ask_reading_solve(const Model& model, const AskReading& reading) {
+  const bool formula = ask_capability_title(model, reading.key).kind == "formula";
+  return engine_solve(model, reading.key, reading.inputs, formula ? reading.target : std::optional<std::string>());
+}
+
+Json ask_solved_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
+                       const Answer& answer) {
+  const AskTitle title = ask_capability_title(model, reading.key);
+  Json out = reading_entries(reading, title, tag, std::move(alternatives));
   out.set("outcome", Json(outcome_word(answer.outcome)));
   out.set("message", Json(answer.outcome == Outcome::Solved ? title.name + "." : answer.message));
   out.set("answer", engine_answer_json(answer));
   return out;
+}
+
+Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives) {
+  if (!reading.complete())
+    return ask_decided_result(model, reading, tag, std::move(alternatives), Outcome::NeedsInput,
+                              incomplete_message(reading, ask_capability_title(model, reading.key)));
+  return ask_solved_result(model, reading, tag, std::move(alternatives), ask_reading_solve(model, reading));
 }
 
 }  // namespace telvar

@@ -1,6 +1,7 @@
 // What the ask entry returns: a JSON object whose entries keep their order. Two basic shapes are built
-// here: a status result that names no capability, and the result of one reading, solved when it is
-// complete. The entry and the choice among readings finish them with the small operations below.
+// here: a status result that names no capability, and the result of one reading. A reading's outcome is
+// decided before its result is written: either by the caller, without solving (an incomplete reading needs
+// input, rivals make it ambiguous), or by solving a complete reading. Outcomes stay typed until written.
 #pragma once
 
 #include <span>
@@ -10,17 +11,29 @@
 
 #include "ask/reading.h"
 #include "base/json.h"
+#include "solve/outcome.h"
 
 namespace telvar {
 
 struct Model;
+struct Answer;
 
 // {"outcome", "capability": null, "inputs": {}, "target": null, "message"}.
-Json ask_status_result(std::string_view outcome, std::string_view message);
+Json ask_status_result(Outcome outcome, std::string_view message);
 
 // The result of one reading with its source tag ("form" or "reader"); `alternatives` (a list, or null for
-// none) is written only when it has items. A complete reading is solved and its answer appended; an incomplete one says what is missing.
+// none) is written only when it has items. A complete reading is solved and its answer appended; an
+// incomplete one needs input and says what is missing.
 Json ask_answer_build(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives);
+// The result of a reading whose outcome was decided without solving it: the reading's entries, then the
+// outcome, the "needs" of an incomplete reading, and the message. Nothing is solved.
+Json ask_decided_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
+                        Outcome outcome, std::string_view message);
+// The solve of a complete reading, as the request of its result writes it.
+Answer ask_reading_solve(const Model& model, const AskReading& reading);
+// The result of a complete reading with the answer of its solve appended.
+Json ask_solved_result(const Model& model, const AskReading& reading, std::string_view tag, Json alternatives,
+                       const Answer& answer);
 
 struct AskTitle {
   std::string name;  // display name; empty when the key is in neither list
@@ -34,8 +47,5 @@ AskTitle ask_capability_title(const Model& model, std::string_view key);
 Json ask_alternatives_json(const Model& model, std::span<const std::string> keys);
 
 Json ask_json_string_array(std::span<const std::string> texts);
-
-// Drops the "answer" entry, always the last one, so the others keep their order.
-void ask_result_take_answer(Json& result);
 
 }  // namespace telvar

@@ -112,11 +112,11 @@ std::vector<std::string> ask_top_keys(const AskIndex& index, std::span<const Ask
 
 Json ask_choose_reading(const Model& model, const AskIndex& index, const std::vector<AskReading>& readings,
                         std::span<const std::string> notes, std::span<const AskHit> hits) {
-  // 1: nothing read.
+  // Nothing read: out of scope, with the best-ranked capabilities to try instead.
   if (readings.empty()) {
     const std::string why = notes.empty() ? std::string() : fmt::format(" ({})", fmt::join(notes, "; "));
     Json out = ask_status_result(
-        "OUT_OF_SCOPE",
+        Outcome::OutOfScope,
         fmt::format("No capability of this model reads this question{}. Search the capabilities, or use a "
                     "documented example.",
                     why));
@@ -124,7 +124,7 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
     return out;
   }
 
-  // 2: nothing complete: the best reading says what it misses.
+  // Nothing complete: the best reading says what it misses.
   const AskReading& b = readings.front();
   const auto c_at = std::find_if(readings.begin(), readings.end(), [](const AskReading& r) { return r.complete(); });
   if (c_at == readings.end()) {
@@ -134,33 +134,29 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
     return ask_answer_build(model, b, "reader", ask_alternatives_json(model, keys));
   }
 
-  // 3: complete readings too close to tell apart.
+  // Complete readings too close to tell apart: ambiguous, decided before anything is solved.
   const AskReading& c = *c_at;
   const std::vector<std::size_t> rivals =
       ask_close_readings(model, readings, static_cast<std::size_t>(c_at - readings.begin()));
   if (!rivals.empty()) {
     std::vector<std::string> keys;
     for (std::size_t i : rivals) keys.push_back(readings[i].key);
-    Json out = ask_answer_build(model, c, "reader", ask_alternatives_json(model, keys));
-    out.set("outcome", Json("AMBIGUOUS"));
-    ask_result_take_answer(out);
+    Json alternatives = ask_alternatives_json(model, keys);
     keys.insert(keys.begin(), c.key);
-    out.set("message", Json(fmt::format("This question can be read by several capabilities ({}): choose one.",
-                                        fmt::join(keys, ", "))));
-    return out;
+    return ask_decided_result(
+        model, c, "reader", std::move(alternatives), Outcome::Ambiguous,
+        fmt::format("This question can be read by several capabilities ({}): choose one.", fmt::join(keys, ", ")));
   }
 
-  // 4: the complete reading, unless an incomplete one leads it clearly.
+  // The complete reading is solved, unless an incomplete one leads it clearly.
   if (b.key == c.key || (c.score * k_preference_factor > b.score && !ask_prefer_best_reading(model, index, b, c)))
     return ask_answer_build(model, c, "reader", {});
 
-  // 5: an incomplete reading ahead of the complete one.
+  // An incomplete reading ahead of the complete one: ambiguous between the two, neither solved.
   const std::string c_key[] = {c.key};
-  Json out = ask_answer_build(model, b, "reader", ask_alternatives_json(model, c_key));
-  out.set("outcome", Json("AMBIGUOUS"));
-  out.set("message", Json(fmt::format("This could be {} or {}: choose one.", ask_capability_title(model, b.key).name,
-                                      ask_capability_title(model, c.key).name)));
-  return out;
+  return ask_decided_result(model, b, "reader", ask_alternatives_json(model, c_key), Outcome::Ambiguous,
+                            fmt::format("This could be {} or {}: choose one.", ask_capability_title(model, b.key).name,
+                                        ask_capability_title(model, c.key).name));
 }
 
 }  // namespace telvar

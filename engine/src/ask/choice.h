@@ -36,7 +36,8 @@ bool ask_prefer_best_reading(const Model& model, const AskIndex& index, const As
                              const AskReading& complete);
 std::vector<std::string> ask_top_keys(const AskIndex& index, std::span<const AskHit> hits, std::size_t n);
 
-// The result for ordered, checked readings; `notes` are the formula reader's.
+// The result for ordered, checked readings; `notes` are the formula reader's. The outcome is decided before
+// anything is solved: only a complete reading chosen alone is solved, never the candidates of an ambiguity.
 Json ask_choose_reading(const Model& model, const AskIndex& index, const std::vector<AskReading>& readings,
                         std::span<const std::string> notes, std::span<const AskHit> hits);
 

@@ -169,7 +169,7 @@ std::optional<Json> check_value(const Model& model, const Relation* relation, co
   AskFormPattern one;
   one.tokens = check_tokens;
   one.exact_text.assign(check_tokens.size(), false);
-  one.outcome = "SOLVED";
+  one.outcome = Outcome::Solved;
   one.key = key;
   one.slots.push_back({placement.name, std::nullopt, placement.token, placement.reading});
   std::optional<std::vector<NamedInput>> read = ask_match_form(one, check_tokens);
@@ -218,8 +218,8 @@ std::optional<AskFormPattern> ask_index_add_form(const Model& model, const Json&
   pattern.tokens = trimmed_tokens(*q);
   const std::size_t n = pattern.tokens.size();
   pattern.exact_text.assign(n, false);
-  if (const std::string* outcome = form.find_string("outcome")) pattern.outcome = *outcome;
-  if (pattern.outcome != "SOLVED") return pattern;
+  if (const std::string* outcome = form.find_string("outcome")) pattern.outcome = outcome_from_word(*outcome);
+  if (pattern.outcome != Outcome::Solved) return pattern;
 
   const std::string* key = form.find_string("key");
   const Json* inputs = form.find("inputs");

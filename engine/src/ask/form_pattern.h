@@ -13,6 +13,7 @@
 
 #include "ask/token.h"
 #include "base/json.h"
+#include "solve/outcome.h"
 
 namespace telvar {
 
@@ -40,9 +41,9 @@ struct AskFormSlot {
 struct AskFormPattern {
   std::vector<AskToken> tokens;   // the trimmed tokens of the question
   std::vector<bool> exact_text;   // a unit written after a slot's number: matched only as written
-  std::string outcome;
-  std::string key;                // empty unless SOLVED
-  std::vector<AskFormSlot> slots; // one per documented input, in order; empty unless SOLVED
+  std::optional<Outcome> outcome; // none when the form writes no outcome, or a word that names none
+  std::string key;                // empty unless Solved
+  std::vector<AskFormSlot> slots; // one per documented input, in order; empty unless Solved
   std::optional<std::string> target;
 };
 

@@ -1,6 +1,5 @@
 #include "answer.h"
 
-// --- Outcome ---
 // --- JSON form ---
 // --- Builders ---
 // --- Reading an answer ---
@@ -41,21 +40,6 @@ std::string_view first_kind_of(const std::vector<Spec>& specs, std::string_view 
 }
 
 }  // namespace
-
-// --- Outcome ---
-
-std::string_view outcome_word(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::Solved: return "SOLVED";
-    case Outcome::NeedsInput: return "NEEDS_INPUT";
-    case Outcome::InvalidInput: return "INVALID_INPUT";
-    case Outcome::OutOfScope: return "OUT_OF_SCOPE";
-    case Outcome::Ambiguous: return "AMBIGUOUS";
-    case Outcome::InternalError: return "INTERNAL_ERROR";
-    case Outcome::UnrecognizedFormat: return "UNRECOGNIZED_FORMAT";
-  }
-  throw Defect("outcome_word: unknown outcome");
-}
 
 // --- JSON form ---
 

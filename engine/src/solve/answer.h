@@ -1,14 +1,12 @@
-// What every solve ends in: the Answer record, its outcome words and its JSON form, and the builders
-// that assemble it from a procedure's outputs or from a failure.
+// What every solve ends in: the Answer record and its JSON form, and the builders that assemble it from a
+// procedure's outputs or from a failure. Its outcome and the outcome's word live in outcome.h.
 //
-// --- Outcome ---
 // --- Answer ---
 // --- JSON form ---
 // --- Builders ---
 // --- Reading an answer ---
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "expr.h"
+#include "outcome.h"
 #include "base/json.h"
 #include "base/name_word.h"
 #include "procedure_result.h"
@@ -26,21 +25,6 @@ namespace telvar {
 
 struct Model;
 struct Capability;
-
-// --- Outcome ---
-
-enum class Outcome : std::uint8_t {
-  Solved,
-  NeedsInput,
-  InvalidInput,
-  OutOfScope,
-  Ambiguous,
-  InternalError,
-  UnrecognizedFormat,  // the question reader's and the bridge's; never made by a solve
-};
-
-// "SOLVED", "NEEDS_INPUT", ...
-std::string_view outcome_word(Outcome outcome);
 
 // --- Answer ---
 
