@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -132,6 +133,22 @@ TEST(Layering, EveryDesktopFileSitsInARoom) {
     if (!entry.is_regular_file()) continue;
     EXPECT_TRUE(locate(k_source_root, entry.path())->rank)
         << fs::relative(entry.path(), k_source_root).generic_string() << " lies outside the desktop's rooms";
+  }
+}
+
+// The engine and the model both have a figures/ folder, and a model file sees both include roots (its
+// own first, the compiler's order) while this guard looks in the engine's first. One header path in two
+// roots would then be judged by the other file, and a model include could silently change its meaning
+// when the engine gains a header of the same name.
+TEST(Layering, NoHeaderPathLiesInTwoIncludeRoots) {
+  std::map<std::string, std::string> first_root;
+  for (const char* root : {"engine/src", "model/src", "desktop/src"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(k_source_root / root)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".h") continue;
+      const std::string rel = fs::relative(entry.path(), k_source_root / root).generic_string();
+      const auto [at, fresh] = first_root.emplace(rel, root);
+      EXPECT_TRUE(fresh) << "\"" << rel << "\" lies in " << at->second << " and in " << root;
+    }
   }
 }
 
