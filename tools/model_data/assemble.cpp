@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "solve/engine_start.h"
 #include "solve/pack.h"
 
 namespace fs = std::filesystem;
@@ -653,6 +654,7 @@ int assemble(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  telvar::engine_start();
   const std::optional<Options> opt = read_options(argc, argv);
   if (!opt) {
     std::fputs("usage: telvar-assemble --data DIR --out FILE.cpp [--strict]\n", stderr);
