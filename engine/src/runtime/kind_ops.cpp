@@ -70,10 +70,9 @@ std::optional<PyResult> py_kind_binop(const PyValue& a, const PyValue& b, std::s
     if (const auto binop = py_kind_ops(PyKind::Mpf).binop)
       if (auto r = binop(a, b, op)) return r;
   }
-  const PyKind symbolic = a.is_poly() || b.is_poly() ? PyKind::Poly
-                          : a.is_expr() || b.is_expr() ? PyKind::Expr
-                                                       : PyKind::NoValue;
-  if (symbolic == PyKind::NoValue) return std::nullopt;
+  // An mpf that passed meets a Complex, or nothing symbolic: the pair is the runtime's.
+  const PyKind symbolic = py_table_kind_of_pair(a, b);
+  if (symbolic == PyKind::NoValue || symbolic == PyKind::Mpf) return std::nullopt;
   const auto binop = py_kind_ops(symbolic).binop;
   if (!binop) return std::nullopt;
   return binop(a, b, op);

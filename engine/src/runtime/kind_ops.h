@@ -79,11 +79,6 @@ const PyKindOps& py_kind_ops(PyKind kind);
 // The layer's function calculus; Defect when unregistered.
 const PyFunctionCalculus& py_function_calculus();
 
-// Whether the kind's operations come from the table.
-inline bool py_is_table_kind(PyKind kind) noexcept {
-  return kind == PyKind::Expr || kind == PyKind::Poly || kind == PyKind::Mpf;
-}
-
 // The table kind that speaks for a pair of operands: an Mpf first, then a Poly, then an Expr (the
 // multi-precision rules see a pair before the symbolic ones); NoValue when neither is a table kind.
 inline PyKind py_table_kind_of_pair(const PyValue& a, const PyValue& b) noexcept {
