@@ -5,6 +5,13 @@
 #include <string_view>
 
 #include "evaluator/pyeval.h"
+#include "solve/engine_start.h"
+
+// The engine's start-up, once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  telvar::engine_start();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -8,6 +8,13 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "solve/engine_start.h"
+
+// The engine's start-up, once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  telvar::engine_start();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace telvar;

@@ -7,6 +7,13 @@
 #include "base/json.h"
 #include "runner/registration.h"
 #include "solve/engine.h"
+#include "solve/engine_start.h"
+
+// The engine's start-up, once, before the first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  telvar::engine_start();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace telvar;

@@ -7,9 +7,11 @@
 #include "diagnostics/log.h"
 #include "platform/platform_init.h"
 #include "platform/platform_thread.h"
+#include "solve/engine_start.h"
 
 int main(int argc, char** argv) {
   telvar::platform::platform_init();
+  telvar::engine_start();
   telvar::platform::set_current_thread_name("main");
   const telvar::desktop::Args args(argv + 1, argv + argc);
   // A panic that reaches main is reported (once the handlers are installed) and ends the program with

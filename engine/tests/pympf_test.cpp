@@ -19,6 +19,7 @@
 #include "runtime/text.h"
 #include "evaluator/pyeval.h"
 #include "mpmath/pympf.h"
+#include "symbolic/numeric.h"
 #include "symbolic/sym.h"
 
 namespace telvar {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "solve/engine_start.h"
 #include "solve/pack.h"
 #include "procedure_table.h"
 #include "sources.h"
@@ -596,6 +597,7 @@ int assemble(const Options& opt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  telvar::engine_start();
   const std::optional<Options> opt = read_options(argc, argv);
   if (!opt) {
     std::fputs("usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR] [--strict]\n", stderr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "solve/engine_start.h"
 #include "verbs.h"
 
 namespace {
@@ -16,6 +17,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  telvar::engine_start();
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "ask") == 0) return run_ask_verb();
   if (std::strcmp(argv[1], "eval") == 0) return run_eval_verb();

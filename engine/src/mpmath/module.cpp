@@ -16,11 +16,11 @@
 #include "runtime/builtins.h"
 #include "runtime/convert.h"
 #include "runtime/iter.h"
+#include "runtime/kind_ops.h"
 #include "runtime/modules/pymath.h"
 #include "mpmath/pymp.h"
 #include "mpmath/internal.h"
 #include "mpmath/pympf.h"
-#include "symbolic/numeric.h"
 
 namespace telvar {
 
@@ -364,37 +364,6 @@ PyResult fsum_entry(const PyValue& items) {
   return r;
 }
 
-// t -> (x0, 1) for the one parameter, nothing for any other name.
-struct TaylorLine {
-  std::string_view name;
-  double x0;
-};
-
-std::optional<std::pair<double, double>> taylor_bind(const void* env, std::string_view name) {
-  const auto& line = *static_cast<const TaylorLine*>(env);
-  if (name != line.name) return std::nullopt;
-  return std::pair{line.x0, 1.0};
-}
-
-// taylor(f, x0, n): the coefficients f(x0), f'(x0), f''(x0)/2!, ... of f's known expression.
-PyResult taylor_f64(std::span<const PyValue> args) {
-  if (args.size() < 2) return py_type_error("taylor() needs a point");
-  if (args.size() != 3) return py_type_error("taylor() needs an order");
-  auto x0 = py_to_f64(args[1]);
-  if (!x0) return x0.error();
-  auto nv = py_to_f64(args[2]);
-  if (!nv) return nv.error();
-  const std::uint64_t n = mp_count_of(*nv);
-  const auto lambda = sym_lambda_expr(args[0]);
-  if (!lambda) return py_unsupported("mpmath.taylor of a function with no expression");
-  if (lambda->names.size() != 1) return py_unsupported("mpmath.taylor of several variables");
-  if (n > k_mp_order_max) return py_unsupported("mpmath.taylor order above 1000");
-  const TaylorLine line{lambda->names[0].str_view(), *x0};
-  auto series = sym_taylor_series(*lambda->expr, SeriesBinder{taylor_bind, &line}, n);
-  if (!series) return sym_eval_error(series.error());
-  return py_list_new(sym_collect_values(*series));
-}
-
 // The general table, switched on the name's length first.
 PyResult general(std::string_view name, std::span<const PyValue> args, MpKwargs kwargs) {
   const PyValue& x = args[0];
@@ -431,7 +400,7 @@ PyResult general(std::string_view name, std::span<const PyValue> args, MpKwargs 
       if (name == "zeta") return zeta_f64(x);
       if (name == "fsum") return fsum_entry(x);
       if (name == "quad") return args.size() < 2 ? PyResult(missing(name)) : mp_quad(x, args[1], kwargs);
-      if (name == "diff") return sym_mpmath_diff(args, kwargs);
+      if (name == "diff") return py_function_calculus().diff(args, kwargs);
       break;
     case 5:
       if (name == "expm1" || name == "log1p" || name == "log10" || name == "floor") return plain_f64(name, x);
@@ -449,7 +418,7 @@ PyResult general(std::string_view name, std::span<const PyValue> args, MpKwargs 
       break;
     case 6:
       if (name == "chebyt") return orthopoly_f64(name, args);
-      if (name == "taylor") return taylor_f64(args);
+      if (name == "taylor") return py_function_calculus().taylor(args);
       break;
     case 7:
       if (name == "besselj") return besselj_f64(args);

@@ -1,6 +1,6 @@
 // Multi-precision floats: the per-thread working precision, mpf values and their operators, the
-// module constants, the evaluation of expression trees at a precision, the fixed-point kernels of
-// exp, sin and cos, and the mpmath-like module's entry point.
+// module constants, the fixed-point kernels of exp, sin and cos, and the mpmath-like module's entry
+// point.
 //
 // While the working precision is 53 bits or less every result handed back as a runtime value is a
 // Float; above it results are Mpf values rounded to the working precision.
@@ -9,7 +9,7 @@
 // --- Constant cache ---
 // --- Values and conversions ---
 // --- Operators ---
-// --- Constants and expression evaluation ---
+// --- Constants ---
 // --- Kernels ---
 // --- 256-bit fixed point ---
 // --- Root finding and special functions ---
@@ -30,9 +30,6 @@
 #include "runtime/value.h"
 
 namespace telvar {
-
-struct SymExpr;
-enum class SymFuncKind : std::uint8_t;
 
 // --- Working precision ---
 
@@ -112,7 +109,7 @@ std::uint64_t mp_count_of(double n);
 // operand is an Mpf and neither is a Complex.
 std::optional<PyResult> mp_binop(const PyValue& a, const PyValue& b, std::string_view op);
 
-// --- Constants and expression evaluation ---
+// --- Constants ---
 
 // "pi", "inf", "nan", "eps"; any other name fails with Unsupported "mpmath.<name>".
 PyResult mp_constant(std::string_view name);
@@ -120,19 +117,6 @@ MpFloat mp_pi_at(std::uint64_t bits);
 MpFloat mp_e_at(std::uint64_t bits);
 MpFloat mp_pow_at(const MpFloat& x, const MpFloat& y, std::uint64_t bits);
 MpFloat mp_from_bigint(mpz_srcptr n, std::uint64_t bits);
-
-enum class MpEvalFailure : std::uint8_t { ZeroDivision, Overflow, Value, NotReal };
-using MpEvalResult = Result<MpFloat, MpEvalFailure>;
-
-// Symbol values by position: the value of names[i] (a Str) is values[i].
-struct MpEvalEnv {
-  std::span<const PyValue> names;
-  std::span<const MpFloat> values;
-};
-
-MpEvalResult mp_apply_func(SymFuncKind kind, const MpFloat& x, std::uint64_t bits);
-// Evaluates the tree at the working precision; number literals are rounded to `literal_bits`.
-MpEvalResult mp_eval_expr(const SymExpr& e, const MpEvalEnv& env, std::uint64_t literal_bits);
 
 // --- Kernels ---
 

@@ -25,8 +25,7 @@
 #include "runtime/convert.h"
 #include "runtime/iter.h"
 #include "runtime/key_index.h"
-#include "mpmath/pympf.h"
-#include "symbolic/sym.h"
+#include "runtime/kind_ops.h"
 
 namespace telvar {
 
@@ -63,23 +62,17 @@ Result<PyComplexParts, PyError> complex_div(double a, double b, double c, double
   return PyComplexParts{NAN, NAN};  // a NaN in the divisor
 }
 
-std::optional<PyResult> hand_off(const PyValue& a, const PyValue& b, const char* op) {
-  if (auto r = mp_binop(a, b, op)) return r;
-  if (a.is_expr() || a.is_poly() || b.is_expr() || b.is_poly()) return sym_binop(a, b, op);
-  return std::nullopt;
-}
-
 }  // namespace arith_detail
 
 namespace {
 
 using arith_detail::complex_div;
-using arith_detail::hand_off;
 using arith_detail::int_from_i128;
 
 PyError memory_error() { return py_other_error("MemoryError"); }
 
-// Kinds that only the multi-precision or symbolic layer may take (before any rule of ours).
+// Kinds that only the multi-precision or symbolic layer may take (before any rule of ours), through
+// the table of kind operations.
 bool needs_hand_off(const PyValue& a, const PyValue& b) {
   constexpr unsigned mask = (1u << static_cast<unsigned>(PyKind::Mpf)) | (1u << static_cast<unsigned>(PyKind::Expr)) |
                             (1u << static_cast<unsigned>(PyKind::Poly));
@@ -311,7 +304,7 @@ namespace {
     if (auto r = small_add(x, y)) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) + simple_f64(b));
   if (needs_hand_off(a, b))
-    if (auto r = hand_off(a, b, "+")) return std::move(*r);
+    if (auto r = py_kind_binop(a, b, "+")) return std::move(*r);
   if (is_small_int(a) && is_small_int(b)) return int_from_i128(static_cast<__int128>(a.as_int()) + b.as_int());
   if (auto p = py_bigint_pair(a, b)) return bigint_sum(p->first.get(), p->second.get(), false);
   if (a.is_complex() || b.is_complex()) {
@@ -351,7 +344,7 @@ PyResult py_sub_rules(const PyValue& a, const PyValue& b) {
     if (auto r = small_add(x, {-y.num, y.den})) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) - simple_f64(b));
   if (needs_hand_off(a, b))
-    if (auto r = hand_off(a, b, "-")) return std::move(*r);
+    if (auto r = py_kind_binop(a, b, "-")) return std::move(*r);
   if (auto s = py_set_binop(a, b, '-')) return std::move(*s);
   if (is_small_int(a) && is_small_int(b)) {
     std::int64_t r;
@@ -422,7 +415,7 @@ PyResult py_mul_rules(const PyValue& a, const PyValue& b) {
     if (auto r = small_mul(x, y)) return std::move(*r);
   if (is_simple_float_pair(a, b)) return PyValue::make_float(simple_f64(a) * simple_f64(b));
   if (needs_hand_off(a, b))
-    if (auto r = hand_off(a, b, "*")) return std::move(*r);
+    if (auto r = py_kind_binop(a, b, "*")) return std::move(*r);
   if (is_small_int(a) && is_small_int(b)) return int_from_i128(static_cast<__int128>(a.as_int()) * b.as_int());
   if (auto p = py_bigint_pair(a, b)) {
     mpz_srcptr x = p->first.get();
@@ -466,7 +459,7 @@ PyResult py_truediv_rules(const PyValue& a, const PyValue& b) {
   if (SmallRatio x, y; py_small_ratio_pair(a, b, x, y) && y.num != 0)
     if (auto r = small_div(x, y)) return std::move(*r);
   if (needs_hand_off(a, b))
-    if (auto r = hand_off(a, b, "/")) return std::move(*r);
+    if (auto r = py_kind_binop(a, b, "/")) return std::move(*r);
   if (auto p = py_complex_pair(a, b)) {
     auto q = complex_div(p->first.re, p->first.im, p->second.re, p->second.im);
     if (!q) return q.error();
@@ -608,13 +601,11 @@ PyResult py_neg(const PyValue& v) {
       mpq_neg(r.raw(), v.as_fraction().get());
       return py_fraction_new(std::move(r));
     }
-    case PyKind::Expr: return sym_value(sym_neg(ExprRef::share(&py_as_expr(v))));
-    case PyKind::Poly: return sym_poly_value(sym_poly_neg(py_as_poly(v)));
-    case PyKind::Mpf: {
-      MpFloat x = py_as_mpf(v).value;
-      mpfr_neg(x.raw(), x.get(), MPFR_RNDN);
-      return mp_value_from_bigfloat(std::move(x));
-    }
+    case PyKind::Expr:
+    case PyKind::Poly:
+    case PyKind::Mpf:
+      if (const auto neg = py_kind_ops(v.kind()).neg) return neg(v);
+      return unsupported_operand("unary -");
     default: return unsupported_operand("unary -");
   }
 }

@@ -31,8 +31,4 @@ PyValue int_from_i128(__int128 v);
 // divisor holds a NaN.
 Result<PyComplexParts, PyError> complex_div(double a, double b, double c, double d);
 
-// The multi-precision and symbolic hand-off of + - * / **: their answer when either takes the
-// operands, nothing when both pass.
-std::optional<PyResult> hand_off(const PyValue& a, const PyValue& b, const char* op);
-
 }  // namespace telvar::arith_detail

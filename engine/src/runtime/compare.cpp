@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <compare>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -27,10 +26,8 @@
 #include "runtime/convert.h"
 #include "runtime/iter.h"
 #include "runtime/key_index.h"
+#include "runtime/kind_ops.h"
 #include "runtime/meter.h"
-#include "runtime/payloads.h"
-#include "mpmath/pympf.h"
-#include "symbolic/sym.h"
 
 namespace telvar {
 
@@ -66,12 +63,6 @@ PyError recursion_error() { return py_other_error("RecursionError: maximum recur
 
 bool is_small_int(const PyValue& v) noexcept { return v.is_int() || v.is_bool(); }
 bool is_int_like_or_float(const PyValue& v) noexcept { return is_small_int(v) || v.is_float(); }
-
-PyOrdering order_of(std::strong_ordering c) {
-  if (c < 0) return PyOrdering::Less;
-  if (c > 0) return PyOrdering::Greater;
-  return PyOrdering::Equal;
-}
 
 template <class T>
 PyOrdering order_of_values(T a, T b) {
@@ -141,35 +132,18 @@ bool dicts_eq(const PyValue& a, const PyValue& b) {
   return true;
 }
 
-bool polys_eq(const SymPoly& a, const SymPoly& b) {
-  if (&a == &b) return true;
-  if (a.gen.str_view() != b.gen.str_view() || a.coeffs.size() != b.coeffs.size()) return false;
-  for (std::size_t i = 0; i < a.coeffs.size(); ++i)
-    if (sym_rational_cmp(a.coeffs[i], b.coeffs[i]) != 0) return false;
-  if (!a.expr_coeffs || !b.expr_coeffs) return !a.expr_coeffs && !b.expr_coeffs;
-  const auto& x = *a.expr_coeffs;
-  const auto& y = *b.expr_coeffs;
-  if (x.size() != y.size()) return false;
-  for (std::size_t i = 0; i < x.size(); ++i)
-    if (x[i] != y[i] && !sym_expr_eq(*x[i], *y[i])) return false;
-  return true;
-}
-
 bool eq_slow(const PyValue& a, const PyValue& b) {
   const PyKind ka = a.kind(), kb = b.kind();
-  if (ka == PyKind::Mpf || kb == PyKind::Mpf) return py_compare_mpf(a, b) == PyOrdering::Equal;
+  // An mpf, a polynomial or an expression on either side: its layer's equality decides.
+  if (const PyKind table = py_table_kind_of_pair(a, b); table != PyKind::NoValue) {
+    const auto eq = py_kind_ops(table).eq;
+    return eq && eq(a, b);
+  }
   if (ka == PyKind::None && kb == PyKind::None) return true;
   if (ka == PyKind::Str && kb == PyKind::Str) return a.same_object(b) || a.str_view() == b.str_view();
   if (ka == kb && (ka == PyKind::List || ka == PyKind::Tuple)) return sequences_eq(a, b);
   if (ka == PyKind::Set && kb == PyKind::Set) return sets_eq(a, b);
   if (ka == PyKind::Dict && kb == PyKind::Dict) return dicts_eq(a, b);
-  if (ka == PyKind::Poly || kb == PyKind::Poly)
-    return ka == kb && polys_eq(py_as_poly(a), py_as_poly(b));
-  if (ka == PyKind::Expr || kb == PyKind::Expr) {
-    const ExprRef x = py_to_expr(a);
-    const ExprRef y = x ? py_to_expr(b) : ExprRef();
-    return x && y && sym_expr_eq(*x, *y);
-  }
   if (ka == PyKind::Complex || kb == PyKind::Complex) {
     const auto x = py_to_complex(a);
     const auto y = x ? py_to_complex(b) : std::nullopt;
@@ -269,17 +243,12 @@ Result<PyOrdering, PyError> py_compare_exact(const PyValue& a, const PyValue& b)
   auto right = exact_side(b, false);
   if (!right) return right.error();
   if (left->nan || right->nan) return PyOrdering::Unordered;
-  return order_of(sym_rational_cmp(*left->ratio, *right->ratio));
+  return order_of_values(mpq_cmp(left->ratio->get(), right->ratio->get()), 0);
 }
 
 PyOrdering py_compare_mpf(const PyValue& a, const PyValue& b) {
-  const auto x = mp_from_value(a);
-  if (!x) return PyOrdering::Unordered;
-  const auto y = mp_from_value(b);
-  if (!y) return PyOrdering::Unordered;
-  if (mpfr_unordered_p(x->get(), y->get())) return PyOrdering::Unordered;
-  const int c = mpfr_cmp(x->get(), y->get());
-  return c < 0 ? PyOrdering::Less : c > 0 ? PyOrdering::Greater : PyOrdering::Equal;
+  const auto order = py_kind_ops(PyKind::Mpf).order;
+  return order ? order(a, b) : PyOrdering::Unordered;
 }
 
 // --- Three-way ordering ---

@@ -17,9 +17,8 @@
 #include <string_view>
 
 #include "base/num.h"
-#include "runtime/payloads.h"
+#include "runtime/kind_ops.h"
 #include "runtime/text.h"
-#include "symbolic/sym.h"
 #include "base/unicode.h"
 
 namespace telvar {
@@ -51,11 +50,11 @@ Result<double, PyError> py_to_f64_slow(const PyValue& v) {
     case PyKind::Float: return v.as_float();
     case PyKind::BigInt: return py_bigint_to_f64(v.as_mpz());
     case PyKind::Fraction: return py_fraction_to_f64(v.as_fraction());
-    case PyKind::Expr: {
-      if (const auto x = sym_expr_eval_f64(py_as_expr(v))) return *x;
-      return py_type_error("Cannot convert expression to float");
-    }
-    case PyKind::Mpf: return mp_to_f64(py_as_mpf(v).value);
+    case PyKind::Expr:
+    case PyKind::Poly:
+    case PyKind::Mpf:
+      if (const auto to_f64 = py_kind_ops(v.kind()).to_f64) return to_f64(v);
+      return py_type_error("a number is required");
     default: return py_type_error("a number is required");
   }
 }
@@ -229,14 +228,11 @@ PyResult py_int(const PyValue& v) {
     case PyKind::BigInt: return v;
     case PyKind::Float: return int_from_double(v.as_float());
     case PyKind::Fraction: return int_truncating(v.as_fraction());
-    case PyKind::Expr: {
-      const SymExpr& e = py_as_expr(v);
-      if (e.is_number()) return int_truncating(e.number);
-      const auto x = py_to_f64(v);
-      if (!x) return x.error();
-      return int_from_double(*x);
-    }
-    case PyKind::Mpf: return int_from_double(mp_to_f64(py_as_mpf(v).value));
+    case PyKind::Expr:
+    case PyKind::Poly:
+    case PyKind::Mpf:
+      if (const auto to_int = py_kind_ops(v.kind()).to_int) return to_int(v);
+      return py_type_error("unsupported operand for int");
     case PyKind::Str: return int_from_text(v);
     default: return py_type_error("unsupported operand for int");
   }

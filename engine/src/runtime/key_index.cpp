@@ -10,6 +10,7 @@
 
 #include "runtime/compare.h"
 #include "runtime/convert.h"
+#include "runtime/kind_ops.h"
 #include "runtime/rational.h"
 
 namespace telvar {
@@ -79,6 +80,13 @@ std::optional<std::uint64_t> key_hash(const PyValue& key, int depth) {
         h = mix(h ^ *item_hash) + 0x9e3779b97f4a7c15ull;
       }
       return h;
+    }
+    case PyKind::Expr:
+    case PyKind::Poly:
+    case PyKind::Mpf: {
+      const auto hash = py_kind_ops(key.kind()).hash;
+      if (!hash) return std::nullopt;
+      return hash(key);
     }
     default: return std::nullopt;
   }

@@ -1,10 +1,12 @@
 // A hash index over the keys of a Dict or the items of a Set (or a vector of values), beside the
 // linear search that defines their semantics. Only kinds whose equality a hash can respect are
-// indexed: None, Bool, Int, BigInt, Float, Fraction, Complex, Str and tuples of these. Numbers hash
-// through their correctly rounded double (-0.0 folded into 0.0), so every pair py_eq finds equal
-// collides, an Int and a Float that meet as doubles included. Other keys stay in a linear part that
-// is searched as before; a lookup answers the first equal position of the two, so insertion order
-// and "the first equal key wins" hold as under the plain search.
+// indexed: None, Bool, Int, BigInt, Float, Fraction, Complex, Str, tuples of these, and a kind whose
+// table of operations (kind_ops.h) gives a hash (none does yet: an mpf may equal numbers that round
+// to different doubles). Numbers hash through their correctly rounded double (-0.0 folded into
+// 0.0), so every pair py_eq finds equal collides, an Int and a Float that meet as doubles
+// included. Other keys stay in a linear part that is searched as before; a lookup answers the
+// first equal position of the two, so insertion order and "the first equal key wins" hold as under
+// the plain search.
 //
 // --- Hashing ---
 // --- Key views ---

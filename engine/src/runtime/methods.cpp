@@ -14,6 +14,7 @@
 #include "runtime/compare.h"
 #include "runtime/iter.h"
 #include "runtime/key_index.h"
+#include "runtime/kind_ops.h"
 #include "runtime/str_methods.h"
 #include "runtime/text.h"
 #include "runtime/modules/pyre.h"
@@ -64,8 +65,11 @@ PyResult py_call_method_rules(const PyValue& receiver, std::string_view name, st
   switch (receiver.kind()) {
     case PyKind::Str: return py_str_method(receiver, name, args);
     case PyKind::Set: return py_set_method(receiver, name, args);
-    case PyKind::Expr: return py_expr_method(receiver, name, args);
-    case PyKind::Poly: return py_poly_method(receiver, name, args);
+    case PyKind::Expr:
+    case PyKind::Poly:
+    case PyKind::Mpf:
+      if (const auto method = py_kind_ops(receiver.kind()).method) return method(receiver, name, args);
+      return no_such_method(name);
     case PyKind::Bool:
     case PyKind::Int:
     case PyKind::BigInt:

@@ -1,5 +1,5 @@
 // Method calls, receiver.name(args): the dispatcher and the methods of numbers, Lists, Tuples,
-// Dicts, Sets, expressions and polynomials. Arguments are positional only; those a method does not
+// Dicts and Sets; expressions and polynomials answer through the table of kind operations. Arguments are positional only; those a method does not
 // read are ignored. Str receivers go to the string methods (str_methods.h).
 //
 // --- Dispatch ---
@@ -46,11 +46,7 @@ PyResult py_list_method(const PyValue& list, std::string_view name, std::span<co
 PyResult py_dict_method(const PyValue& dict, std::string_view name, std::span<const PyValue> args);
 // Unknown names fail with Unsupported "method set.{name}".
 PyResult py_set_method(const PyValue& set, std::string_view name, std::span<const PyValue> args);
-// Unknown names fail with Unsupported "expression method .{name}".
-PyResult py_expr_method(const PyValue& expr, std::string_view name, std::span<const PyValue> args);
-// Unknown names fail with Unsupported "polynomial method .{name}" (or, for a polynomial with
-// irrational coefficients, "method .{name} of a polynomial with irrational coefficients").
-PyResult py_poly_method(const PyValue& poly, std::string_view name, std::span<const PyValue> args);
+// Expr, Poly and Mpf receivers go to their layer's methods (runtime/kind_ops.h).
 
 // --- Inline fast paths ---
 

@@ -1,6 +1,6 @@
 // Payloads of the Pattern, Match and Mpf kinds. The operations that make and use them live with
-// the regular-expression and multi-precision modules; the runtime itself needs their text forms
-// and `mp_to_f64`.
+// the regular-expression and multi-precision modules; the runtime reaches an Mpf's only through
+// the table of kind operations (kind_ops.h).
 //
 // --- Patterns and matches ---
 // --- Multi-precision floats ---

@@ -10,6 +10,7 @@
 #include "runtime/arith.h"
 #include "runtime/arith_internal.h"
 #include "runtime/convert.h"
+#include "runtime/kind_ops.h"
 
 namespace telvar {
 
@@ -194,7 +195,7 @@ PyResult py_pow(const PyValue& x, const PyValue& y) {
   } else if (y.is_float() && is_small_int(x)) {
     return py_float_pow(static_cast<double>(x.as_int()), y.as_float());
   }
-  if (auto r = arith_detail::hand_off(x, y, "**")) return std::move(*r);
+  if (auto r = py_kind_binop(x, y, "**")) return std::move(*r);
   if (x.is_complex() || y.is_complex()) {
     const auto a = py_to_complex(x);
     const auto b = py_to_complex(y);

@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "base/num.h"
+#include "runtime/kind_ops.h"
 #include "runtime/payloads.h"
-#include "symbolic/sym.h"
 #include "base/unicode.h"
 
 namespace telvar {
@@ -267,21 +267,14 @@ void py_repr_to(std::string& out, const PyValue& v) {
       out += ')';
       return;
     case PyKind::Match: append_match(out, py_as_match(v)); return;
-    case PyKind::Expr: out += sym_expr_str(py_as_expr(v)); return;
-    case PyKind::Poly: {
-      const SymPoly& p = py_as_poly(v);
-      out += "Poly(";
-      out += sym_expr_str(*sym_poly_as_expr(p));
-      out += ", ";
-      out += p.gen.str_view();
-      out += ", domain='QQ')";
+    case PyKind::Expr:
+    case PyKind::Poly:
+    case PyKind::Mpf: {
+      const auto repr = py_kind_ops(v.kind()).repr;
+      if (!repr) throw Defect(std::string("no text form for ") + py_type_name(v.kind()));
+      repr(out, v);
       return;
     }
-    case PyKind::Mpf:
-      out += "mpf('";
-      py_float_repr_to(out, mp_to_f64(py_as_mpf(v).value));
-      out += "')";
-      return;
     case PyKind::NoValue: out += "<no value>"; return;
   }
 }

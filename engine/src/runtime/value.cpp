@@ -14,8 +14,8 @@
 #include <memory>
 #include <new>
 
+#include "runtime/kind_ops.h"
 #include "runtime/payloads.h"
-#include "symbolic/sym.h"
 #include "base/unicode.h"
 
 namespace telvar {
@@ -152,9 +152,10 @@ namespace {
     }
     case PyHeapKind::Pattern: delete static_cast<PyPattern*>(heap); return;
     case PyHeapKind::Match: delete static_cast<PyMatch*>(heap); return;
-    case PyHeapKind::Expr: delete static_cast<SymExpr*>(heap); return;
-    case PyHeapKind::Poly: delete static_cast<SymPoly*>(heap); return;
-    case PyHeapKind::Mpf: delete static_cast<PyMpf*>(heap); return;
+    // Their layers own their payloads.
+    case PyHeapKind::Expr: py_kind_ops(PyKind::Expr).free(heap); return;
+    case PyHeapKind::Poly: py_kind_ops(PyKind::Poly).free(heap); return;
+    case PyHeapKind::Mpf: py_kind_ops(PyKind::Mpf).free(heap); return;
     case PyHeapKind::Cell: delete static_cast<PyCell*>(heap); return;
   }
 }
@@ -363,9 +364,12 @@ bool py_truthy_shared(const PyValue& v) {
     case PyKind::Set: return !v.items_read().empty();
     case PyKind::Tuple: return !v.tuple_items().empty();
     case PyKind::Dict: return !v.dict_read().empty();
-    case PyKind::Poly: return !py_as_poly(v).coeffs.empty();
-    case PyKind::Expr: return !py_as_expr(v).is_zero();
-    case PyKind::Mpf: return !mpfr_zero_p(py_as_mpf(v).value.get());
+    case PyKind::Poly:
+    case PyKind::Expr:
+    case PyKind::Mpf: {
+      const auto truthy = py_kind_ops(v.kind()).truthy;
+      return !truthy || truthy(v);
+    }
     case PyKind::Function:
     case PyKind::Pattern:
     case PyKind::Match: return true;

@@ -1,11 +1,13 @@
-// mpmath.diff: from the expression behind the function when the lambda table knows it (Taylor
-// series in doubles, or exact derivatives evaluated at the working precision), else numerically
-// for a first derivative of one variable (Ridders' extrapolation at 53 bits, a central difference
-// at raised precision above).
+// mpmath.diff and mpmath.taylor of function values, which the mpmath module reaches through the
+// table of kind operations. diff works from the expression behind the function when the lambda
+// table knows it (Taylor series in doubles, or exact derivatives evaluated at the working
+// precision), else numerically for a first derivative of one variable (Ridders' extrapolation at
+// 53 bits, a central difference at raised precision above); taylor needs the expression.
 //
 // --- Orders ---
 // --- Numeric derivatives ---
 // --- mpmath.diff ---
+// --- mpmath.taylor ---
 
 #include <array>
 #include <cmath>
@@ -198,6 +200,43 @@ PyResult sym_mpmath_diff(std::span<const PyValue> args, std::span<const std::pai
   auto d = diff_ridders(args[0], point[0]);
   if (!d) return d.error();
   return py_float(*d);
+}
+
+// --- mpmath.taylor ---
+
+namespace {
+
+// t -> (x0, 1) for the one parameter, nothing for any other name.
+struct TaylorLine {
+  std::string_view name;
+  double x0;
+};
+
+std::optional<std::pair<double, double>> taylor_bind(const void* env, std::string_view name) {
+  const auto& line = *static_cast<const TaylorLine*>(env);
+  if (name != line.name) return std::nullopt;
+  return std::pair{line.x0, 1.0};
+}
+
+}  // namespace
+
+// taylor(f, x0, n): the coefficients f(x0), f'(x0), f''(x0)/2!, ... of f's known expression.
+PyResult sym_mpmath_taylor(std::span<const PyValue> args) {
+  if (args.size() < 2) return py_type_error("taylor() needs a point");
+  if (args.size() != 3) return py_type_error("taylor() needs an order");
+  auto x0 = py_to_f64(args[1]);
+  if (!x0) return x0.error();
+  auto nv = py_to_f64(args[2]);
+  if (!nv) return nv.error();
+  const std::uint64_t n = mp_count_of(*nv);
+  const auto lambda = sym_lambda_expr(args[0]);
+  if (!lambda) return py_unsupported("mpmath.taylor of a function with no expression");
+  if (lambda->names.size() != 1) return py_unsupported("mpmath.taylor of several variables");
+  if (n > k_mp_order_max) return py_unsupported("mpmath.taylor order above 1000");
+  const TaylorLine line{lambda->names[0].str_view(), *x0};
+  auto series = sym_taylor_series(*lambda->expr, SeriesBinder{taylor_bind, &line}, n);
+  if (!series) return sym_eval_error(series.error());
+  return py_list_new(sym_collect_values(*series));
 }
 
 }  // namespace telvar

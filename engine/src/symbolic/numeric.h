@@ -1,8 +1,9 @@
-// Numeric evaluation of expressions: expression functions and the per-thread table that remembers
-// the expression behind each, truncated Taylor series on doubles, partial derivatives by series
-// along lines, and the derivatives behind mpmath.diff.
+// Numeric evaluation of expressions: evaluation at the working precision, expression functions and
+// the per-thread table that remembers the expression behind each, truncated Taylor series on
+// doubles, partial derivatives by series along lines, and the derivatives behind mpmath.diff.
 //
 // --- Conversions and errors ---
+// --- Evaluation at the working precision ---
 // --- Expression functions ---
 // --- Taylor series ---
 // --- Partial derivatives ---
@@ -34,6 +35,22 @@ PyError sym_not_real_error();
 // The error of an evaluation failure in a call of an expression function: as sym_eval_error, but a
 // division by zero is a Value error naming it.
 PyError sym_call_eval_error(SymEvalError kind);
+
+// --- Evaluation at the working precision ---
+
+enum class MpEvalFailure : std::uint8_t { ZeroDivision, Overflow, Value, NotReal };
+using MpEvalResult = Result<MpFloat, MpEvalFailure>;
+
+// Symbol values by position: the value of names[i] (a Str) is values[i].
+struct MpEvalEnv {
+  std::span<const PyValue> names;
+  std::span<const MpFloat> values;
+};
+
+// The function of `kind` at x, at `bits` bits.
+MpEvalResult mp_apply_func(SymFuncKind kind, const MpFloat& x, std::uint64_t bits);
+// Evaluates the tree at the working precision; number literals are rounded to `literal_bits`.
+MpEvalResult mp_eval_expr(const SymExpr& e, const MpEvalEnv& env, std::uint64_t literal_bits);
 
 // --- Expression functions ---
 

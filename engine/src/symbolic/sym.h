@@ -183,6 +183,13 @@ PyResult sym_module_call(std::string_view name, std::span<const PyValue> args);
 
 // --- Services of the expression and polynomial methods ---
 
+// receiver.name(args) of an Expr; unknown names fail with Unsupported "expression method .{name}".
+PyResult py_expr_method(const PyValue& expr, std::string_view name, std::span<const PyValue> args);
+// receiver.name(args) of a Poly; unknown names fail with Unsupported "polynomial method .{name}"
+// (or, for a polynomial with irrational coefficients, "method .{name} of a polynomial with
+// irrational coefficients").
+PyResult py_poly_method(const PyValue& poly, std::string_view name, std::span<const PyValue> args);
+
 // A variable name (a shared Str) and the expression that replaces the symbol of that name.
 struct SymSubsPair {
   PyValue name;
@@ -262,5 +269,7 @@ PyError sym_eval_error(SymEvalError kind);
 std::vector<PyValue> sym_collect_values(std::span<const double> values);
 // mpmath's diff(f, x[, n], n=): the whole call, positional values and keyword pairs.
 PyResult sym_mpmath_diff(std::span<const PyValue> args, std::span<const std::pair<std::string, PyValue>> kwargs);
+// mpmath's taylor(f, x0, n): the coefficients f(x0), f'(x0), f''(x0)/2!, ... of f's expression.
+PyResult sym_mpmath_taylor(std::span<const PyValue> args);
 
 }  // namespace telvar

@@ -4,6 +4,7 @@
 
 #include "figures/dispatch.h"
 #include "model_data.h"
+#include "solve/engine_start.h"
 #include "solve/procedure_result.h"
 #include "runner.h"
 #include "runtime/value.h"
@@ -23,7 +24,10 @@ Model model_build(std::string_view pack_text) {
   return model;
 }
 
-Model model_init() { return model_build(embedded_pack_text()); }
+Model model_init() {
+  engine_start();  // the model computes on the engine's kinds
+  return model_build(embedded_pack_text());
+}
 
 const Model& model_get() {
   // A build that throws leaves the cell empty, and the next call tries again.

@@ -1,10 +1,10 @@
-// The methods of Expr and Poly values (declared in methods.h): which names exist, how their
-// arguments become what the symbolic layer takes, and how its results come back as values. The
-// receiver is never changed.
+// The methods of Expr and Poly values, which the runtime reaches through the table of kind
+// operations: which names exist, how their arguments become what the symbolic layer takes, and how
+// its results come back as values. The receiver is never changed.
 //
 // --- Expression methods ---
 // --- Polynomial methods ---
-#include "runtime/methods.h"
+#include "symbolic/sym.h"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "runtime/convert.h"
-#include "symbolic/sym.h"
 
 namespace telvar {
 
