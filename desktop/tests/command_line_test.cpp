@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 
 #include "desktop_test_support.h"
 
@@ -73,13 +76,13 @@ TEST(CommandLineArgs, RecordSettingsFps) {
 // --- Modes that choose the window ---
 
 TEST(CommandLinePlan, WindowOptionsAndAutomation) {
-  LaunchPlan plan = app_plan_launch({"--size", "800x600", "--scale", "4.01", "--theme", "Dark", "--renderer", "GLES",
-                                     "--open", "orvalis/", "--ask", " q ", "--enlarge", "+2", "--course"});
-  ASSERT_FALSE(plan.exit_status);  // --course without a value falls through to the window
+  LaunchPlan plan = app_plan_launch({"--size", "800x600", "--scale", "0.5", "--theme", "light", "--renderer", "GLES",
+                                     "--open", "orvalis/", "--ask", " q ", "--enlarge", "+2"});
+  ASSERT_FALSE(plan.exit_status);
   EXPECT_EQ(plan.options.size, (std::pair{800.f, 600.f}));
-  EXPECT_EQ(plan.options.scale, std::nullopt);
-  EXPECT_EQ(plan.options.theme, "Dark");
-  EXPECT_EQ(plan.options.renderer, "GLES");
+  EXPECT_EQ(plan.options.scale, 0.5f);
+  EXPECT_EQ(plan.options.theme, "light");
+  EXPECT_EQ(plan.options.renderer, "GLES");  // the window start reads the alias
   EXPECT_EQ(plan.options.open, "orvalis/");
   EXPECT_EQ(plan.options.ask, " q ");
   EXPECT_EQ(plan.options.enlarge, 2u);
@@ -111,28 +114,163 @@ TEST(CommandLinePlan, WindowOptionsAndAutomation) {
   EXPECT_EQ(plan.options.automation->out_folder, "c");
 }
 
+// --- Refusals ---
+
+// The words of a help line as a shell splits them (double quotes only).
+Args help_words(std::string_view line) {
+  Args words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (const char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+TEST(CommandLineFaults, EachNamesTheWordAndNothingRuns) {
+  struct FaultCase {
+    Args args;
+    std::string message;
+  };
+  const std::string long_value(250, 'x');
+  const FaultCase cases[] = {
+      {{"--size", "banana"}, "--size banana: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
+      {{"--size", "639x480"}, "--size 639x480: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
+      {{"--size", "1e9x800"}, "--size 1e9x800: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
+      {{"--size", "nanx800"}, "--size nanx800: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
+      {{"--scale", "9"}, "--scale 9: not a scale from 0.5 to 4"},
+      {{"--scale", " 2"}, "--scale  2: not a scale from 0.5 to 4"},
+      {{"--open", "orvalis/orv_nope"}, "--open orvalis/orv_nope: no capability orv_nope in the model orvalis"},
+      {{"--open", "orvalis/orv_morans_i/"},
+       "--open orvalis/orv_morans_i/: no capability orv_morans_i/ in the model orvalis"},
+      {{"--open", "atlas/orv_morans_i"}, "--open atlas/orv_morans_i: no model atlas (the model is orvalis)"},
+      {{"--open", ""}, "--open \"\": no model \"\" (the model is orvalis)"},
+      {{"--theme", "purple"}, "--theme purple: not a theme (dark or light)"},
+      {{"--theme", "Dark"}, "--theme Dark: not a theme (dark or light)"},  // the window would not take it as dark
+      {{"--enlarge", "99"}, "--enlarge 99: not a figure number from 0 to 7"},
+      {{"--enlarge", "8"}, "--enlarge 8: not a figure number from 0 to 7"},  // four model and four engine figures
+      {{"--enlarge", "-1"}, "--enlarge -1: not a figure number from 0 to 7"},
+      {{"--renderer", "foo"}, "--renderer foo: not a renderer of this system (vulkan, gl, glow)"},
+#if !defined(_WIN32)
+      {{"--renderer", "d3d12"}, "--renderer d3d12: not a renderer of this system (vulkan, gl, glow)"},
+#endif
+      {{"--fps", "121"}, "--fps 121: not a frame rate from 1 to 120"},
+      {{"--frobnicate"}, "unknown option --frobnicate (see telvar --help)"},
+      {{"--scale=2"}, "unknown option --scale=2 (see telvar --help)"},
+      {{"-"}, "unknown option - (see telvar --help)"},
+      {{"--open", "orvalis", "banana"}, "unexpected argument banana (see telvar --help)"},
+      {{"--screenshot"}, "--screenshot needs a picture file"},
+      {{"--screenshot", "--open", "orvalis"}, "--screenshot needs a picture file"},  // an option is no file
+      {{"--course"}, "--course needs a course file"},
+      // Every occurrence is checked, and the first fault is the one named.
+      {{"--size", "800x600", "--size", "banana"}, "--size banana: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
+      {{"--theme", "dark", "--frobnicate", "--theme", "purple"}, "unknown option --frobnicate (see telvar --help)"},
+      // The message stays on one line and short whatever the value holds.
+      {{"--theme", "da\nrk"}, "--theme da\\x0ark: not a theme (dark or light)"},
+      {{"--theme", long_value}, "--theme " + std::string(200, 'x') + "\u2026: not a theme (dark or light)"},
+  };
+  for (const FaultCase& c : cases) {
+    EXPECT_EQ(app_command_line_fault(c.args), c.message) << c.args[0];
+    ::testing::internal::CaptureStderr();
+    const LaunchPlan plan = app_plan_launch(c.args);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "telvar: " + c.message + "\n");
+    EXPECT_EQ(plan.exit_status, 2) << c.message;
+  }
+}
+
+TEST(CommandLineFaults, EveryWorkingValueReads) {
+  const Args cases[] = {
+      {},
+      {"--open", "orvalis"},
+      {"--open", "orvalis/"},
+      {"--open", "orvalis/orv_closest_facility", "--enlarge", "7"},
+      {"--size", "640x480", "--size", "16384X16384", "--scale", "4", "--theme", "dark"},
+      {"--renderer", " Vulkan "},
+      {"--renderer", "opengl"},
+      {"--ask", "-5 degrees"},  // a value may start with "-" when it is no option
+      {"--course", "c.json", "--out", "o", "--headless", "--only", "a", "--only", "b"},
+      {"--script", "s.json", "--record", "v.mp4", "--fps", "+120", "--frames", "--control", "--selftest"},
+      {"--do", "open it", "--plan", "--screenshot", "s.png"},
+  };
+  for (const Args& args : cases) EXPECT_EQ(app_command_line_fault(args), std::nullopt) << ::testing::PrintToString(args);
+}
+
 // --- The program's exit statuses ---
 
 TEST(CommandLineProgram, PrintingModes) {
   const std::string version = "TELVAR Orvalis 1.5.0 (model orvalis)\n";
-  for (const Args& args : {Args{"--version"}, Args{"-V"}, Args{"-V", "--help"}, Args{"--help", "--version"}}) {
+  for (const Args& args : {Args{"--version"}, Args{"-V"}, Args{"-V", "--help"}, Args{"--help", "--version"},
+                           Args{"--frobnicate", "-V"}}) {
     const auto run = run_telvar(args);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, version);
   }
-  const auto help = run_telvar({"-h"});
+  const auto help = run_telvar({"-h", "--size", "banana"});  // the help wins over a fault
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out,
-            "usage: telvar-orvalis [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] "
-            "[--size WxH] [--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]\n"
-            "       telvar-orvalis --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] "
-            "[--frames]]\n"
-            "       telvar-orvalis --do \"open the BJT and set R1 to 120 ohm\" [--plan] "
-            "[--open <model>/<capability>] [--headless]\n"
-            "       telvar-orvalis --control [--out <folder>] [--headless]\n"
-            "       telvar-orvalis --course course.json --out <folder> [--headless] [--only <lesson id>]\n"
-            "       telvar-orvalis --selftest | --version\n");
   EXPECT_EQ(run_telvar({"--help"}).out, help.out);
+  EXPECT_TRUE(help.out.starts_with("usage: telvar [--open <model>/<capability>] ")) << help.out;
+  for (const char* gone : {"telvar-orvalis", "BJT", "ohm", "R1", "dx12"})
+    EXPECT_EQ(help.out.find(gone), std::string::npos) << gone;
+
+  // Every option the program reads is listed; those of the automation only under the heading that says
+  // they do not work yet.
+  const std::size_t missing = help.out.find("\nnot available in this build yet");
+  ASSERT_NE(missing, std::string::npos);
+  for (const char* option : {"--open", "--ask", "--theme", "--size", "--scale", "--renderer", "--enlarge",
+                             "--screenshot", "--version", "-V", "--help", "-h"})
+    EXPECT_LT(help.out.find(std::string(" ") + option), missing) << option;
+  for (const char* option : {"--script", "--do", "--control", "--course", "--selftest", "--record", "--fps", "--frames",
+                             "--plan", "--out", "--headless", "--only"}) {
+    EXPECT_EQ(help.out.substr(0, missing).find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find(option, missing), std::string::npos) << option;
+  }
+
+  // The examples and the usage's renderers are command lines this program takes.
+  const std::size_t from = help.out.find("\nexamples:\n");
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream lines(help.out.substr(from + 11, help.out.find("\n\n", from) - from - 11));
+  std::size_t examples = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.starts_with("  telvar ")) << line;
+    Args args = help_words(line);
+    args.erase(args.begin());
+    EXPECT_EQ(app_command_line_fault(args), std::nullopt) << line;
+    ++examples;
+  }
+  EXPECT_GE(examples, 3u);
+  const std::size_t renderers = help.out.find("[--renderer ") + 12;
+  std::istringstream names(help.out.substr(renderers, help.out.find(']', renderers) - renderers));
+  std::size_t offered = 0;
+  for (std::string name; std::getline(names, name, '|'); ++offered)
+    EXPECT_EQ(app_command_line_fault({"--renderer", name}), std::nullopt) << name;
+  EXPECT_EQ(offered, 3u);
+}
+
+TEST(CommandLineProgram, RefusalsEndWithStatus2BeforeTheWindow) {
+  const auto folder = testing::make_temp_folder("telvar-cli-refused-");
+  // No display either, so that a window start fails at once rather than open.
+  const std::vector<std::pair<std::string, std::string>> env = {{"LOCALAPPDATA", folder.string()},
+                                                                {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  for (const Args& args : {Args{"--size", "banana"}, Args{"--frobnicate"}, Args{"--open", "orvalis/orv_nope"}}) {
+    const auto run = run_telvar(args, env);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("telvar: ") && run.err.find(args.back()) != std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  // No window start was logged: nothing was tried.
+  EXPECT_FALSE(std::filesystem::exists(folder / "TELVAR" / "telvar.log"));
 }
 
 TEST(CommandLineProgram, FailingModesSayWhy) {

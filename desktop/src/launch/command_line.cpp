@@ -1,10 +1,13 @@
 // --- Index ---
 // Argument readers       app_arg_value, app_has_flag, app_only_args, value readers
 // Recording settings     app_record_settings
+// Checks                 the options and their values, app_command_line_fault
+// Help                   the help text
 // Modes                  app_plan_launch
 // Main                   app_main
 #include "launch/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -15,9 +18,11 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "data/model_index.h"
 #include "diagnostics/identity.h"
 #include "diagnostics/log.h"
 #include "launch/window_start.h"
+#include "platform/renderer.h"
 
 namespace telvar::desktop {
 
@@ -71,11 +76,16 @@ std::optional<T> read_unsigned(std::string_view text) {
 constexpr std::uint32_t k_default_fps = 30;
 constexpr std::uint32_t k_max_fps = 120;
 
+// A frame rate from 1 to k_max_fps; nothing otherwise.
+std::optional<std::uint32_t> parse_fps(std::string_view text) {
+  const auto value = read_unsigned<std::uint32_t>(text);
+  if (!value || *value < 1 || *value > k_max_fps) return std::nullopt;
+  return value;
+}
+
 std::uint32_t fps_of(const Args& args) {
   const auto fps = app_arg_value(args, "--fps");
-  if (!fps) return k_default_fps;
-  const auto value = read_unsigned<std::uint32_t>(*fps);
-  return value && *value >= 1 && *value <= k_max_fps ? *value : k_default_fps;
+  return fps ? parse_fps(*fps).value_or(k_default_fps) : k_default_fps;
 }
 
 }  // namespace
@@ -113,19 +123,217 @@ Script app_screenshot_script(const std::string& picture_file) {
   return script;
 }
 
-// --- Modes ---
+// --- Checks ---
 
 namespace {
 
-const char* const k_help_lines[] = {
-    "usage: {0} [--open <model>/<capability>] [--theme dark|light] [--ask \"question\"] [--size WxH] "
-    "[--renderer dx12|vulkan|gl|glow] [--screenshot file.png [--enlarge N]]",
-    "       {0} --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]",
-    "       {0} --do \"open the BJT and set R1 to 120 ohm\" [--plan] [--open <model>/<capability>] [--headless]",
-    "       {0} --control [--out <folder>] [--headless]",
-    "       {0} --course course.json --out <folder> [--headless] [--only <lesson id>]",
-    "       {0} --selftest | --version",
+// The program's name as a person types it (the executable, without Windows' ".exe").
+constexpr const char* k_program = "telvar";
+
+// The window's inner size in points: from the window's own minimum to the largest surface a renderer
+// is sure to hold.
+constexpr float k_min_width = 640;
+constexpr float k_min_height = 480;
+constexpr float k_max_side = 16384;
+// An answer shows at most four of the model's figures and four of the engine's.
+constexpr std::uint64_t k_max_figures = 8;
+
+// The renderers this system can draw with: Direct3D 12 exists on Windows only.
+constexpr Renderer k_system_renderers[] = {
+#if defined(_WIN32)
+    Renderer::Dx12,
+#endif
+    Renderer::Vulkan, Renderer::Gl, Renderer::Glow};
+
+std::string renderer_names(std::string_view separator) {
+  std::string names;
+  for (Renderer r : k_system_renderers) names += (names.empty() ? "" : std::string(separator)) + renderer_name(r);
+  return names;
+}
+
+// A value as a message shows it: on one line, cut like any echoed input, "" when empty.
+std::string shown(std::string_view text) {
+  if (text.empty()) return "\"\"";
+  std::string out;
+  for (const char c : unicode::echo_cut(text)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f)
+      out += fmt::format("\\x{:02x}", byte);
+    else
+      out += c;
+  }
+  return out;
+}
+
+// Why a value does not do for its option; nothing when it does.
+using ValueFault = std::optional<std::string> (*)(std::string_view value);
+
+std::optional<std::string> size_fault(std::string_view value) {
+  const auto size = app_parse_size(value);
+  if (size && size->first >= k_min_width && size->first <= k_max_side && size->second >= k_min_height &&
+      size->second <= k_max_side)
+    return std::nullopt;
+  return fmt::format("not a window size from {}x{} to {}x{} (WxH, e.g. 1600x1200)", k_min_width, k_min_height,
+                     k_max_side, k_max_side);
+}
+
+std::optional<std::string> scale_fault(std::string_view value) {
+  if (app_parse_scale(value)) return std::nullopt;
+  return std::string("not a scale from 0.5 to 4");
+}
+
+// Exactly these two: the window takes any other text for its default theme.
+std::optional<std::string> theme_fault(std::string_view value) {
+  if (value == "dark" || value == "light") return std::nullopt;
+  return std::string("not a theme (dark or light)");
+}
+
+std::optional<std::string> renderer_fault(std::string_view value) {
+  const std::optional<Renderer> renderer = app_renderer_parse(value);
+  for (Renderer r : k_system_renderers)
+    if (renderer == r) return std::nullopt;
+  return fmt::format("not a renderer of this system ({})", renderer_names(", "));
+}
+
+// The model alone, the model and a "/" (its page), or the model and one of its capabilities.
+std::optional<std::string> open_fault(std::string_view value) {
+  const std::size_t slash = value.find('/');
+  const std::string_view model_id = value.substr(0, slash);
+  const std::string_view cap_id = slash == std::string_view::npos ? std::string_view() : value.substr(slash + 1);
+  const IndexModel* model = index_find_model(data_model_index(), model_id);
+  if (model == nullptr) return fmt::format("no model {} (the model is {})", shown(model_id), k_model_id);
+  if (cap_id.empty()) return std::nullopt;
+  for (const IndexTopic& topic : model->topics)
+    for (const IndexCap& cap : topic.caps)
+      if (cap.id == cap_id) return std::nullopt;
+  return fmt::format("no capability {} in the model {}", shown(cap_id), model_id);
+}
+
+std::optional<std::string> enlarge_fault(std::string_view value) {
+  const auto index = app_parse_index(value);
+  if (index && *index < k_max_figures) return std::nullopt;
+  return fmt::format("not a figure number from 0 to {}", k_max_figures - 1);
+}
+
+std::optional<std::string> fps_fault(std::string_view value) {
+  if (parse_fps(value)) return std::nullopt;
+  return fmt::format("not a frame rate from 1 to {}", k_max_fps);
+}
+
+// The options that stand alone.
+constexpr std::string_view k_flags[] = {"--version", "-V",         "--help", "-h",       "--selftest",
+                                        "--headless", "--frames", "--plan", "--control"};
+
+// An option with a value: the value as a message names it, and why a value does not do (nullptr: any
+// text does).
+struct ValueOption {
+  std::string_view name;
+  const char* value;
+  ValueFault fault;
 };
+
+constexpr ValueOption k_value_options[] = {
+    {"--course", "a course file", nullptr},
+    {"--only", "a lesson id", nullptr},
+    {"--out", "a folder", nullptr},
+    {"--script", "a script file", nullptr},
+    {"--record", "a video file", nullptr},
+    {"--do", "a sentence", nullptr},
+    {"--screenshot", "a picture file", nullptr},
+    {"--ask", "a question", nullptr},
+    {"--open", "a model or a model/capability", open_fault},
+    {"--enlarge", "a figure number", enlarge_fault},
+    {"--size", "a size WxH", size_fault},
+    {"--scale", "a scale from 0.5 to 4", scale_fault},
+    {"--theme", "dark or light", theme_fault},
+    {"--renderer", "a renderer", renderer_fault},
+    {"--fps", "a frame rate", fps_fault},
+};
+
+bool is_flag(std::string_view arg) {
+  return std::find(std::begin(k_flags), std::end(k_flags), arg) != std::end(k_flags);
+}
+
+const ValueOption* value_option(std::string_view arg) {
+  for (const ValueOption& option : k_value_options)
+    if (option.name == arg) return &option;
+  return nullptr;
+}
+
+bool is_option(std::string_view arg) { return is_flag(arg) || value_option(arg) != nullptr; }
+
+}  // namespace
+
+std::optional<std::string> app_command_line_fault(const Args& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (is_flag(arg)) continue;
+    const ValueOption* option = value_option(arg);
+    if (option == nullptr) {
+      const char* what = arg.starts_with('-') ? "unknown option" : "unexpected argument";
+      return fmt::format("{} {} (see {} --help)", what, shown(arg), k_program);
+    }
+    // An option in the value's place means the value was left out: "--screenshot --open x" names no file.
+    if (i + 1 == args.size() || is_option(args[i + 1])) return fmt::format("{} needs {}", arg, option->value);
+    const std::string& value = args[++i];
+    if (option->fault == nullptr) continue;
+    if (auto why = option->fault(value)) return fmt::format("{} {}: {}", arg, shown(value), *why);
+  }
+  return std::nullopt;
+}
+
+// --- Help ---
+
+namespace {
+
+// {0} the program, {1} the renderers of this system, {2} the last figure number, {3} the width of the
+// renderers' column, {4}x{5} the smallest window size and {6} the largest side.
+constexpr const char* k_help_text =
+    "usage: {0} [--open <model>/<capability>] [--ask \"question\"] [--theme dark|light] [--size WxH]\n"
+    "              [--scale S] [--renderer {1}] [--enlarge N] [--screenshot file.png]\n"
+    "       {0} --version | --help\n"
+    "\n"
+    "options:\n"
+    "  --open <model>/<capability>  open a capability and compute its worked example; the model alone\n"
+    "                               (orvalis) opens the model's page\n"
+    "  --ask \"question\"             read a question written in words and answer it\n"
+    "  --theme dark|light           the colours (dark when not given)\n"
+    "  --size WxH                   the window's size in points, from {4}x{5} to {6}x{6} (1320x860\n"
+    "                               when not given)\n"
+    "  --scale S                    the size of text and controls, from 0.5 to 4\n"
+    "  --renderer {1:{3}}the renderer to try first\n"
+    "  --enlarge N                  show figure N (0 the first, at most {2}) enlarged once figures arrive\n"
+    "  --screenshot file.png        save a picture of the window once it has settled, then end\n"
+    "  --version, -V                print the version\n"
+    "  --help, -h                   print this help\n"
+    "\n"
+    "examples:\n"
+    "  {0} --open orvalis/orv_geodesic_destination\n"
+    "  {0} --ask \"Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, "
+    "ellipsoid = WGS84\"\n"
+    "  {0} --size 1600x1200 --open orvalis/orv_morans_i --enlarge 0 --screenshot morans_i.png\n"
+    "\n"
+    "not available in this build yet (each ends with a message and a failing status):\n"
+    "  {0} --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n"
+    "  {0} --do \"open the geodesic destination and set distance to 2000 km\" [--plan]\n"
+    "              [--screenshot file.png] [--record video.mp4 [--fps N] [--frames]] [--out <folder>]\n"
+    "  {0} --control [--out <folder>] [--headless]\n"
+    "  {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n"
+    "  {0} --selftest\n";
+
+std::string help_text() {
+  const std::string renderers = renderer_names("|");
+  // The descriptions start 31 characters in, 18 after "  --renderer ".
+  constexpr std::size_t k_renderer_column = 18;
+  return fmt::format(fmt::runtime(k_help_text), k_program, renderers, k_max_figures - 1,
+                     std::max(renderers.size() + 1, k_renderer_column), k_min_width, k_min_height, k_max_side);
+}
+
+}  // namespace
+
+// --- Modes ---
+
+namespace {
 
 // Attaching to the parent's console is nothing on this platform: output goes to the inherited streams.
 void attach_parent_console() {}
@@ -200,9 +408,14 @@ LaunchPlan app_plan_launch(const Args& args) {
   }
   if (app_has_flag(args, "--help") || app_has_flag(args, "-h")) {
     attach_parent_console();
-    const std::string id = app_id_text();
-    for (const char* line : k_help_lines) std::fputs((fmt::format(fmt::runtime(line), id) + "\n").c_str(), stdout);
+    std::fputs(help_text().c_str(), stdout);
     plan.exit_status = 0;
+    return plan;
+  }
+  // Nothing runs on a command line that does not read.
+  if (const auto fault = app_command_line_fault(args)) {
+    std::fprintf(stderr, "%s: %s\n", k_program, fault->c_str());
+    plan.exit_status = 2;
     return plan;
   }
   // The self-test and the course run without a window and end the program.
@@ -226,7 +439,7 @@ LaunchPlan app_plan_launch(const Args& args) {
   const auto record_file = app_arg_value(args, "--record");
   if (script_file || control || screenshot || sentence) attach_parent_console();
 
-  // The window options; an invalid size or scale counts as absent.
+  // The window options, checked above.
   WindowArgs window;
   if (const auto size = app_arg_value(args, "--size")) window.size = app_parse_size(*size);
   window.theme = app_arg_value(args, "--theme");
@@ -277,12 +490,13 @@ LaunchPlan app_plan_launch(const Args& args) {
 // --- Main ---
 
 int app_main(const Args& args) {
-  // Only the window path gets the crash handlers; the modes before it return first. Installing them
-  // before the script is read means a fault while reading it is reported too.
-  const bool printing = app_has_flag(args, "--version") || app_has_flag(args, "-V") || app_has_flag(args, "--help") ||
-                        app_has_flag(args, "-h") || app_has_flag(args, "--selftest") ||
-                        app_arg_value(args, "--course").has_value();
-  if (!printing) log_install_crash_handlers();
+  // Only the window path gets the crash handlers; the modes before it and a refused command line
+  // return first. Installing them before the script is read means a fault while reading it is reported too.
+  const bool before_window = app_has_flag(args, "--version") || app_has_flag(args, "-V") ||
+                             app_has_flag(args, "--help") || app_has_flag(args, "-h") ||
+                             app_command_line_fault(args) || app_has_flag(args, "--selftest") ||
+                             app_arg_value(args, "--course").has_value();
+  if (!before_window) log_install_crash_handlers();
   LaunchPlan plan = app_plan_launch(args);
   if (plan.exit_status) return *plan.exit_status;
 

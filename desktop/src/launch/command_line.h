@@ -36,6 +36,12 @@ std::optional<float> app_parse_scale(std::string_view text);
 // An unsigned 64-bit integer, a leading "+" allowed.
 std::optional<std::uint64_t> app_parse_index(std::string_view text);
 
+// The first argument that is not an option of this program, an option whose value is missing, or a
+// value the option does not take, as one line naming it ("--size banana: not a window size ...");
+// nothing when every argument reads. Options that print (--version, --help) are checked by no one:
+// they win over every fault.
+std::optional<std::string> app_command_line_fault(const Args& args);
+
 // A script whose only step is a screenshot to `picture_file`.
 Script app_screenshot_script(const std::string& picture_file);
 
@@ -45,9 +51,10 @@ struct LaunchPlan {
   LaunchOptions options;
 };
 
-// Everything main decides before the window: prints what the printing modes print, runs the modes
-// without a window, reads the window options and chooses the automation. Installs no crash handlers:
-// app_main does that on the way to the window.
+// Everything main decides before the window: prints what the printing modes print, refuses a faulty
+// command line with its one line on standard error and status 2, runs the modes without a window, reads
+// the window options and chooses the automation. Installs no crash handlers: app_main does that on the
+// way to the window.
 LaunchPlan app_plan_launch(const Args& args);
 
 // The program's main: the plan, then the window. Gives the process's exit status.
