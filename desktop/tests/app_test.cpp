@@ -24,7 +24,10 @@ ComputedMsg computed(std::uint64_t job, std::size_t count) {
   message.answer.outcome = "SOLVED";
   message.answer.solved = true;
   message.job = job;
-  for (std::size_t i = 0; i < count; ++i) message.figures.push_back(FigureImage{fmt::format("f{}", i)});
+  for (std::size_t i = 0; i < count; ++i) {
+    FigureImage& figure = message.figures.emplace_back();
+    figure.slug = fmt::format("f{}", i);
+  }
   return message;
 }
 
@@ -75,7 +78,9 @@ TEST_F(AppMessages, OnlyTheCurrentJobIsTakenAndComputedNeedsACapabilityPage) {
     app_handle_message(app, FigurePixelsMsg{bitmap(4, 2), c.job, c.index, 4, false, true});
     const FigureSlot& slot = app.cap_page()->figures[c.index < 2 ? c.index : 1].panel_slot;
     EXPECT_EQ(slot.texture.has_value(), c.taken);
-    if (c.taken) EXPECT_EQ((*slot.texture)->name, "fig-3-1-false");
+    if (c.taken) {
+      EXPECT_EQ((*slot.texture)->name, "fig-3-1-false");
+    }
   }
 
   app.reading_job = 5;
@@ -226,7 +231,9 @@ TEST_F(AppCreation, OpenShowsTheModelPageOrNothingForOtherTexts) {
     options.open = c.open;
     App& app = start(options);
     EXPECT_EQ(std::holds_alternative<ModelPage>(app.page), c.model_page);
-    if (!c.model_page) EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+    if (!c.model_page) {
+      EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
+    }
     EXPECT_EQ(app.compute_job, 0u);
   }
 }

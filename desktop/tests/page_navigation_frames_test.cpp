@@ -39,7 +39,7 @@ class PageNavigationFrames : public testing::HeadlessApp {
     return nullptr;
   }
 
-  static constexpr int k_down = 264, k_up = 265, k_enter = 257, k_escape = 256;
+  static constexpr int k_down = 264, k_enter = 257, k_escape = 256;
 };
 
 TEST_F(PageNavigationFrames, SearchKeysAndResults) {

@@ -30,7 +30,7 @@ std::vector<Drawn> draw(const std::string& request) {
   for (const Json& f : figures.items()) {
     const std::string& svg = f.find("svg")->as_string();
     EXPECT_TRUE(test::fig_renders(svg));
-    Drawn d{f.find("kind")->as_string(), f.find("title")->as_string(), f.find("caption")->as_string(), ""};
+    Drawn d{f.find("kind")->as_string(), f.find("title")->as_string(), f.find("caption")->as_string(), "", {}};
     for (std::size_t pos = svg.find("<rect class=\"kop-b"); pos != std::string::npos;
          pos = svg.find("<rect class=\"kop-b", pos + 1))
     {
@@ -49,7 +49,7 @@ Drawn drawn_of(const FigSketch& sketch, std::span<const NamedInput> inputs) {
   fig_push(fig_input_list_text(inputs), "t-pick", figures, "bars", sketch);
   const std::string& svg = figures.at(0).svg;
   EXPECT_TRUE(test::fig_renders(svg));
-  Drawn d{"bars", sketch.title, figures[0].caption, ""};
+  Drawn d{"bars", sketch.title, figures[0].caption, "", {}};
   for (std::size_t pos = svg.find("<rect class=\"kop-b"); pos != std::string::npos;
        pos = svg.find("<rect class=\"kop-b", pos + 1)) {
     d.bars += svg.compare(pos, 20, "<rect class=\"kop-b\" ") == 0 ? "*" : "-";

@@ -60,8 +60,12 @@ TEST(FigPrefix, Figures) {
     t_toy_texts.clear();
     const std::optional<FigSketch> sketch = fig_build_prefix_series(toy.budget, toy.plan);
     EXPECT_EQ(sketch.has_value(), *row.title != 0) << row.inputs << " " << row.left;
-    if (sketch && *row.title) EXPECT_EQ(sketch->title, row.title);
-    if (!row.texts.empty()) EXPECT_EQ(t_toy_texts, row.texts) << row.inputs << " " << row.left;
+    if (sketch && *row.title) {
+      EXPECT_EQ(sketch->title, row.title);
+    }
+    if (!row.texts.empty()) {
+      EXPECT_EQ(t_toy_texts, row.texts) << row.inputs << " " << row.left;
+    }
   }
 }
 

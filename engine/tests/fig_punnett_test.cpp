@@ -71,9 +71,13 @@ TEST(FigPunnett, Figures) {
     ASSERT_EQ(sketches.size(), row.titles.size()) << row.inputs;
     for (std::size_t i = 0; i < sketches.size(); ++i) {
       ASSERT_TRUE(sketches[i]);
-      if (!row.titles[i].empty()) EXPECT_EQ(sketches[i]->title, row.titles[i]);
+      if (!row.titles[i].empty()) {
+        EXPECT_EQ(sketches[i]->title, row.titles[i]);
+      }
     }
-    if (*row.bars) EXPECT_EQ(bar_pattern(sketches[0]->body), row.bars) << row.inputs;
+    if (*row.bars) {
+      EXPECT_EQ(bar_pattern(sketches[0]->body), row.bars) << row.inputs;
+    }
     for (std::size_t i = 0; i < row.texts.size() && i < t_toy_texts.size(); ++i)
       EXPECT_EQ(t_toy_texts[i], row.texts[i]) << row.inputs;
   }

@@ -34,7 +34,9 @@ TEST(FigTruth, AssignmentRowsRewrittenInPlace) {
     t_toy_texts.clear();
     const std::optional<FigSketch> sketch = fig_build_truth(toy.budget, toy.plan);
     EXPECT_EQ(sketch.has_value(), row.drawn) << row.rule << " " << row.left;
-    if (!row.texts.empty()) EXPECT_EQ(t_toy_texts, row.texts) << row.rule;
+    if (!row.texts.empty()) {
+      EXPECT_EQ(t_toy_texts, row.texts) << row.rule;
+    }
   }
 }
 

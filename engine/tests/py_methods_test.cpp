@@ -38,7 +38,9 @@ void run_cases(const std::vector<MethodCase>& cases) {
   for (const MethodCase& c : cases) {
     const std::string where = py_repr(c.receiver) + "." + c.name;
     EXPECT_EQ(show(py_call_method(c.receiver, c.name, c.args)), c.result) << where;
-    if (c.after) EXPECT_EQ(py_repr(c.receiver), c.after) << where;
+    if (c.after) {
+      EXPECT_EQ(py_repr(c.receiver), c.after) << where;
+    }
   }
 }
 

@@ -72,8 +72,13 @@ std::optional<Figure> spends_and_gives_nothing(FigureContext& ctx) {
   ctx.solves += 3;
   return std::nullopt;
 }
-std::optional<Figure> reports_solves(FigureContext& ctx) { return Figure{"", std::to_string(ctx.solves)}; }
-std::optional<Figure> gives_b(FigureContext&) { return Figure{"", "b"}; }
+Figure of_kind(std::string kind) {
+  Figure f;
+  f.kind = std::move(kind);
+  return f;
+}
+std::optional<Figure> reports_solves(FigureContext& ctx) { return of_kind(std::to_string(ctx.solves)); }
+std::optional<Figure> gives_b(FigureContext&) { return of_kind("b"); }
 
 constexpr MfigRow k_fixture[] = {
     {"orv_a", {{{"first", spends_and_gives_nothing}, {"second", reports_solves}}}, 2},

@@ -70,7 +70,9 @@ TEST(ModelFigureFits, VariogramShapesAreTheModels) {
   for (const Case& c : cases) {
     const std::optional<double> v = mfig_variogram_model(c.model, c.c0, c.c, c.a, c.h);
     ASSERT_EQ(v.has_value(), c.value.has_value()) << c.model << " " << c.h;
-    if (v) EXPECT_NEAR(*v, *c.value, 1e-15) << c.model << " " << c.h;
+    if (v) {
+      EXPECT_NEAR(*v, *c.value, 1e-15) << c.model << " " << c.h;
+    }
   }
   EXPECT_NEAR(*mfig_variogram_model("gaussian", 0, 1, 7, 4), 0.632121, 5e-7);
   const std::vector<double> hs{1, 2};

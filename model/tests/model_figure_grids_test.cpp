@@ -37,7 +37,9 @@ TEST(ModelFigureGrids, StatedRasterOfAtMostTwentyByTwenty) {
     const FigureContext ctx{&model_get(), "orv_d8_flow_direction", inputs, nullptr, std::nullopt, 0, 400};
     const std::optional<Grid> read = mfig_input_dem(ctx);
     EXPECT_EQ(read.has_value(), accepted) << dem.size() << " x " << dem.front().size();
-    if (read) EXPECT_EQ(*read, dem);
+    if (read) {
+      EXPECT_EQ(*read, dem);
+    }
   }
 }
 

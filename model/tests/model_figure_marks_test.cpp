@@ -40,9 +40,13 @@ TEST(ModelFigureMarks, ReferenceLineWithinTheRangeOnly) {
     PlotFrame f = mfig_frame_over(0, 1, 0, 234);
     mfig_reference_line(f, c.y, c.label, c.at_start);
     EXPECT_EQ(f.body.find(c.body) == std::string::npos, false) << c.y << ": " << f.body;
-    if (*c.body == 0) EXPECT_EQ(f.body, "");
+    if (*c.body == 0) {
+      EXPECT_EQ(f.body, "");
+    }
     EXPECT_EQ(f.overlay.find(c.overlay) == std::string::npos, false) << c.y << ": " << f.overlay;
-    if (*c.overlay == 0) EXPECT_EQ(f.overlay, "");
+    if (*c.overlay == 0) {
+      EXPECT_EQ(f.overlay, "");
+    }
   }
 }
 

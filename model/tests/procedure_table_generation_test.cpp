@@ -60,7 +60,7 @@ Generated generate(const std::map<std::string, std::string>& files, bool strict 
   return g;
 }
 
-const std::string k_row_a = "constexpr ProcedureRow k_procedure_row = procedure_row<orv_a_compute>(\"orv_a\", \"WGS84\");\n";
+const std::string k_row_a = "[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_a_compute>(\"orv_a\", \"WGS84\");\n";
 const std::string k_row_b = "constexpr ProcedureRow k_procedure_row =\n    procedure_row<orv_b_compute>(\"orv_b\");\n";
 
 TEST(ProcedureTableGeneration, ArgumentsFromThePackComputeAndTextsFromTheRow) {

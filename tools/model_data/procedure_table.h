@@ -3,7 +3,7 @@
 // file under model/src/capabilities declares its procedure row beside its compute, naming the compute and
 // any fixed texts passed after the inputs:
 //
-//   constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_zone_compute>("orv_utm_zone");
+//   [[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_zone_compute>("orv_utm_zone");
 //
 // The generated source declares each compute with one `const V&` parameter per argument, so a compute
 // whose parameters disagree in number with its capability's inputs fails to link, and it names every

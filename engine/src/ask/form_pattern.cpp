@@ -96,9 +96,9 @@ void add_candidates(const Model& model, const Relation* relation, const std::vec
   if (t.kind == AskTokenKind::Number && value.is_number()) {
     const double v = coerce_parse_float(value.number_text()).value_or(NAN);
     if (ask_numbers_close(t.value, v)) {
-      add({AskReadingKind::Number, integer_text(value)});
+      add({AskReadingKind::Number, integer_text(value), false, false, 0, {}});
     } else if (i + 1 < tokens.size() && tokens[i + 1].text == "%" && ask_numbers_close(t.value / 100, v)) {
-      add({AskReadingKind::Percent});
+      add({AskReadingKind::Percent, false, false, false, 0, {}});
     } else if (const auto u = ask_read_unit_after(tokens, i);
                u && ask_numbers_close(t.value * u->unit.factor + u->unit.offset, v)) {
       add({AskReadingKind::NumberUnitScaled, false, false, false, 0, u->unit_text});
@@ -117,20 +117,20 @@ void add_candidates(const Model& model, const Relation* relation, const std::vec
     const std::optional<Json> list = ask_parse_number_list(t.text);
     if (!list) return;
     if (value.is_array()) {
-      if (ask_json_values_close(*list, value)) add({AskReadingKind::List});
+      if (ask_json_values_close(*list, value)) add({AskReadingKind::List, false, false, false, 0, {}});
     } else if (value.is_string()) {
       const std::string_view s = unicode::trim_white_space(value.as_string());
       const bool bracketed = s.starts_with('[');
       const std::optional<Json> documented =
           ask_parse_number_list(bracketed ? std::string(s) : "[" + std::string(s) + "]");
       if (documented && ask_json_values_close(*list, *documented))
-        add({AskReadingKind::ListText, false, false, bracketed});
+        add({AskReadingKind::ListText, false, false, bracketed, 0, {}});
     } else if (value.is_number()) {
       const double v = coerce_parse_float(value.number_text()).value_or(NAN);
       for (std::size_t k = 0; k < list->size(); ++k) {
         const Json& item = list->items()[k];
         if (item.is_number() && ask_numbers_close(item.as_double(), v))
-          add({AskReadingKind::ListItem, integer_text(value), false, false, k}, k);
+          add({AskReadingKind::ListItem, integer_text(value), false, false, k, {}}, k);
       }
     }
   }

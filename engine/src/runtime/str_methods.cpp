@@ -92,7 +92,11 @@ std::size_t first_char_len(std::string_view s) {
 class StrBuilder {
  public:
   StrBuilder(std::size_t bytes, std::size_t chars, bool ascii)
-      : value_(py_str_new_uninit(bytes, chars, ascii, &p_)), end_(p_ + bytes) {}
+      : value_(py_str_new_uninit(bytes, chars, ascii, &p_)) {
+#ifndef NDEBUG
+    end_ = p_ + bytes;
+#endif
+  }
   void append(std::string_view s) {
     py_copy_bytes(p_, s.data(), s.size());
     p_ += s.size();
@@ -137,7 +141,9 @@ class StrBuilder {
  private:
   char* p_ = nullptr;
   PyValue value_;
-  const char* end_;
+#ifndef NDEBUG
+  const char* end_;  // only take()'s check reads it
+#endif
 };
 
 // UTF-8 length of a scalar value.

@@ -443,6 +443,7 @@ struct std::allocator<telvar::PyValue> {
 
   constexpr allocator() noexcept = default;
   constexpr allocator(const allocator&) noexcept = default;
+  constexpr allocator& operator=(const allocator&) noexcept = default;  // a declared copy needs its pair
   template <class U>
   constexpr allocator(const allocator<U>&) noexcept {}
 

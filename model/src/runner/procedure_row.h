@@ -1,7 +1,9 @@
 // A capability's procedure row, declared in its own file beside its compute:
 //
-//   constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_zone_compute>("orv_utm_zone");
+//   [[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_zone_compute>("orv_utm_zone");
 //
+// No code reads the constant (hence the attribute): it is there for the build to read and for the compiler
+// to check.
 // The build collects these rows into the procedure table (runner.h says how and why): the row gives the
 // capability's compute and any fixed texts it takes after its inputs, the pack gives the inputs, their
 // order and which are optional. Written as C++ so that the compiler checks what the row names.

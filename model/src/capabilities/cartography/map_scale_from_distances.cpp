@@ -19,6 +19,7 @@ V orv_map_scale_from_distances_compute(const V& map_distance, const V& ground_di
   return dict_of({{"scale", orv_round12(float_of(S))}, {"rf", orv_round12(float_of(1 / S))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_map_scale_from_distances_compute>("orv_map_scale_from_distances");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_map_scale_from_distances_compute>("orv_map_scale_from_distances");
 
 }  // namespace telvar::model

@@ -22,6 +22,7 @@ V orv_map_scale_ground_distance_compute(const V& map_distance, const V& scale) {
   return dict_of({{"ground_distance", float_of(D)}, {"ground_km", float_of(D / k_metres_per_km)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_map_scale_ground_distance_compute>("orv_map_scale_ground_distance");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_map_scale_ground_distance_compute>("orv_map_scale_ground_distance");
 
 }  // namespace telvar::model

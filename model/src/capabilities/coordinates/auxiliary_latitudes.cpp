@@ -42,6 +42,7 @@ V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
                                     {"rectifying", degrees(mu)}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_auxiliary_latitudes_compute>("orv_auxiliary_latitudes");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_auxiliary_latitudes_compute>("orv_auxiliary_latitudes");
 
 }  // namespace telvar::model

@@ -30,6 +30,7 @@ V orv_ecef_to_geodetic_compute(const V& X, const V& Y, const V& Z, const V& elli
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}, {"h", h}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_ecef_to_geodetic_compute>("orv_ecef_to_geodetic");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_ecef_to_geodetic_compute>("orv_ecef_to_geodetic");
 
 }  // namespace telvar::model

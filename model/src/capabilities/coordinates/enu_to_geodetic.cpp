@@ -48,6 +48,7 @@ V orv_enu_to_geodetic_compute(const V& lat0, const V& lon0, const V& h0, const V
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}, {"h", h}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_enu_to_geodetic_compute>("orv_enu_to_geodetic");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_enu_to_geodetic_compute>("orv_enu_to_geodetic");
 
 }  // namespace telvar::model

@@ -19,6 +19,7 @@ V orv_geodetic_to_ecef_compute(const V& lat, const V& lon, const V& h, const V& 
   return orv_round_outputs(dict_of({{"X", X}, {"Y", Y}, {"Z", Z}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodetic_to_ecef_compute>("orv_geodetic_to_ecef");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_geodetic_to_ecef_compute>("orv_geodetic_to_ecef");
 
 }  // namespace telvar::model

@@ -51,6 +51,7 @@ V orv_geodetic_to_enu_compute(const V& lat0, const V& lon0, const V& h0, const V
   return orv_round_outputs(dict_of({{"e", e}, {"n", n}, {"u", u}, {"slant_range", slant_range}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodetic_to_enu_compute>("orv_geodetic_to_enu");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_geodetic_to_enu_compute>("orv_geodetic_to_enu");
 
 }  // namespace telvar::model

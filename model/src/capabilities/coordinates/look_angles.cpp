@@ -29,6 +29,6 @@ V orv_look_angles_compute(const V& lat0, const V& lon0, const V& h0, const V& la
   return orv_round_outputs(dict_of({{"azimuth", azimuth}, {"elevation", elevation}, {"slant_range", slant_range}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_look_angles_compute>("orv_look_angles");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_look_angles_compute>("orv_look_angles");
 
 }  // namespace telvar::model

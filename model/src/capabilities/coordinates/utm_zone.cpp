@@ -24,6 +24,6 @@ V orv_utm_zone_compute(const V& lat, const V& lon) {
   return dict_of({{"zone", zone}, {"band", band}, {"hemisphere", hemisphere}, {"central_meridian", central_meridian}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_zone_compute>("orv_utm_zone");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_zone_compute>("orv_utm_zone");
 
 }  // namespace telvar::model

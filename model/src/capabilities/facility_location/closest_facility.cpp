@@ -52,6 +52,7 @@ V orv_closest_facility_compute(const V& edges, const V& facilities) {
                   {"mean_distance", orv_round12(fsum(distance) / n)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_closest_facility_compute>("orv_closest_facility");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_closest_facility_compute>("orv_closest_facility");
 
 }  // namespace telvar::model

@@ -67,6 +67,7 @@ V orv_maximal_covering_location_compute(const V& edges, const V& demand, const V
   return dict_of({{"covered", orv_round12(best)}, {"fraction", V(0) < T ? orv_round12(best / T) : V(0.0)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_maximal_covering_location_compute>("orv_maximal_covering_location");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_maximal_covering_location_compute>("orv_maximal_covering_location");
 
 }  // namespace telvar::model

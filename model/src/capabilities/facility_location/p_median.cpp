@@ -97,6 +97,6 @@ V orv_p_median_compute(const V& edges, const V& demand, const V& candidates, con
                   {"mean_distance", V(0) < T ? orv_round12(best / T) : V(0.0)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_p_median_compute>("orv_p_median");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_p_median_compute>("orv_p_median");
 
 }  // namespace telvar::model

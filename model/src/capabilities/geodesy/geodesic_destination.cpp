@@ -27,6 +27,7 @@ V orv_geodesic_destination_compute(const V& lat1, const V& lon1, const V& azimut
   return orv_round_outputs(dict_of({{"lat2", lat2}, {"lon2", lon2}, {"azimuth2", azimuth2}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodesic_destination_compute>("orv_geodesic_destination");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_geodesic_destination_compute>("orv_geodesic_destination");
 
 }  // namespace telvar::model

@@ -19,6 +19,7 @@ V orv_geodesic_midpoint_compute(const V& lat1, const V& lon1, const V& lat2, con
   return orv_round_outputs(dict_of({{"lat_mid", lat_mid}, {"lon_mid", lon_mid}, {"distance", inv["s"]}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodesic_midpoint_compute>("orv_geodesic_midpoint");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_geodesic_midpoint_compute>("orv_geodesic_midpoint");
 
 }  // namespace telvar::model

@@ -92,6 +92,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   return orv_round_outputs(dict_of({{"area", abs(S)}, {"perimeter", fsum(lengths)}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_geodesic_polygon_area_compute>("orv_geodesic_polygon_area");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_geodesic_polygon_area_compute>("orv_geodesic_polygon_area");
 
 }  // namespace telvar::model

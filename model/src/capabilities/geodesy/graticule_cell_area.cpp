@@ -37,6 +37,7 @@ V orv_graticule_cell_area_compute(const V& lat1, const V& lat2, const V& lon1, c
   return orv_round_outputs(dict_of({{"area", area}, {"fraction_of_ellipsoid", fraction_of_ellipsoid}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_graticule_cell_area_compute>("orv_graticule_cell_area");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_graticule_cell_area_compute>("orv_graticule_cell_area");
 
 }  // namespace telvar::model

@@ -22,6 +22,6 @@ V orv_meridian_arc_compute(const V& lat1, const V& lat2, const V& ellipsoid) {
   return orv_round_outputs(dict_of({{"distance", distance}, {"m1", m1}, {"m2", m2}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_meridian_arc_compute>("orv_meridian_arc");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_meridian_arc_compute>("orv_meridian_arc");
 
 }  // namespace telvar::model

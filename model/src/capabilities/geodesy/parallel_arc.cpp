@@ -25,6 +25,6 @@ V orv_parallel_arc_compute(const V& lat, const V& lon1, const V& lon2, const V& 
   return orv_round_outputs(dict_of({{"distance", distance}, {"radius", radius}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_parallel_arc_compute>("orv_parallel_arc");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_parallel_arc_compute>("orv_parallel_arc");
 
 }  // namespace telvar::model

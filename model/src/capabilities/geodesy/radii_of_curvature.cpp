@@ -22,6 +22,7 @@ V orv_radii_of_curvature_compute(const V& lat, const V& ellipsoid) {
   return orv_round_outputs(dict_of({{"M", M}, {"N", N}, {"R_gauss", R_gauss}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_radii_of_curvature_compute>("orv_radii_of_curvature");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_radii_of_curvature_compute>("orv_radii_of_curvature");
 
 }  // namespace telvar::model

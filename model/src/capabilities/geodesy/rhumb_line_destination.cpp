@@ -52,6 +52,7 @@ V orv_rhumb_line_destination_compute(const V& lat1, const V& lon1, const V& bear
   return orv_round_outputs(dict_of({{"lat2", lat2}, {"lon2", lon2}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_rhumb_line_destination_compute>("orv_rhumb_line_destination");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_rhumb_line_destination_compute>("orv_rhumb_line_destination");
 
 }  // namespace telvar::model

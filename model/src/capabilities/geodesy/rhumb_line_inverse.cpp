@@ -58,6 +58,7 @@ V orv_rhumb_line_inverse_compute(const V& lat1, const V& lon1, const V& lat2, co
   return orv_round_outputs(dict_of({{"distance", distance}, {"bearing", bearing}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_rhumb_line_inverse_compute>("orv_rhumb_line_inverse");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_rhumb_line_inverse_compute>("orv_rhumb_line_inverse");
 
 }  // namespace telvar::model

@@ -108,6 +108,7 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
                   {"counts", orv_list_from(std::move(pair_counts))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_empirical_semivariogram_compute>("orv_empirical_semivariogram");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_empirical_semivariogram_compute>("orv_empirical_semivariogram");
 
 }  // namespace telvar::model

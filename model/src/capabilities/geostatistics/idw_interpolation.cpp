@@ -39,6 +39,7 @@ V orv_idw_interpolation_compute(const V& x, const V& y, const V& z, const V& px,
   return orv_round_outputs(dict_of({{"estimate", numerator / denominator}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_idw_interpolation_compute>("orv_idw_interpolation");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_idw_interpolation_compute>("orv_idw_interpolation");
 
 }  // namespace telvar::model

@@ -86,6 +86,7 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
   return orv_round_outputs(dict_of({{"estimate", estimate}, {"variance", variance}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_ordinary_kriging_compute>("orv_ordinary_kriging");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_ordinary_kriging_compute>("orv_ordinary_kriging");
 
 }  // namespace telvar::model

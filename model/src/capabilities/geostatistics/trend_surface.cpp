@@ -111,6 +111,6 @@ V orv_trend_surface_compute(const V& x, const V& y, const V& z, const V& order) 
   return dict_of({{"coefficients", orv_round12(beta)}, {"r_squared", orv_round12(r_squared)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_trend_surface_compute>("orv_trend_surface");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_trend_surface_compute>("orv_trend_surface");
 
 }  // namespace telvar::model

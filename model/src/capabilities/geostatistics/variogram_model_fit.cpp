@@ -260,6 +260,7 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
       {{"nugget", float_of(c0)}, {"psill", float_of(c)}, {"range", float_of(a)}, {"sill", float_of(c0 + c)}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_variogram_model_fit_compute>("orv_variogram_model_fit");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_variogram_model_fit_compute>("orv_variogram_model_fit");
 
 }  // namespace telvar::model

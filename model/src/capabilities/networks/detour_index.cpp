@@ -61,6 +61,6 @@ V orv_detour_index_compute(const V& coords, const V& edges, const V& origin, con
   return orv_round_outputs(dict_of({{"network_distance", d}, {"euclidean_distance", s}, {"detour_index", d / s}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_detour_index_compute>("orv_detour_index");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_detour_index_compute>("orv_detour_index");
 
 }  // namespace telvar::model

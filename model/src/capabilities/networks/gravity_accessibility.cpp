@@ -42,6 +42,7 @@ V orv_gravity_accessibility_compute(const V& edges, const V& opportunities, cons
   return dict_of({{"accessibility", orv_round12(A)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_gravity_accessibility_compute>("orv_gravity_accessibility");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_gravity_accessibility_compute>("orv_gravity_accessibility");
 
 }  // namespace telvar::model

@@ -80,6 +80,7 @@ V orv_network_connectivity_indices_compute(const V& edges) {
                   {"gamma", orv_round12(e / (3 * (v - 2)))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_network_connectivity_indices_compute>("orv_network_connectivity_indices");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_network_connectivity_indices_compute>("orv_network_connectivity_indices");
 
 }  // namespace telvar::model

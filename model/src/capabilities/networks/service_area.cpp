@@ -36,6 +36,6 @@ V orv_service_area_compute(const V& edges, const V& source, const V& cutoff) {
                   {"farthest", orv_round12(max_of(within))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_service_area_compute>("orv_service_area");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_service_area_compute>("orv_service_area");
 
 }  // namespace telvar::model

@@ -42,6 +42,6 @@ V orv_shimbel_index_compute(const V& edges) {
                   {"most_accessible", float_of(most)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_shimbel_index_compute>("orv_shimbel_index");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_shimbel_index_compute>("orv_shimbel_index");
 
 }  // namespace telvar::model

@@ -55,6 +55,7 @@ V orv_two_step_floating_catchment_compute(const V& edges, const V& population, c
   return dict_of({{"accessibility", orv_round12(A)}, {"ratios", orv_round12(R)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_two_step_floating_catchment_compute>("orv_two_step_floating_catchment");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_two_step_floating_catchment_compute>("orv_two_step_floating_catchment");
 
 }  // namespace telvar::model

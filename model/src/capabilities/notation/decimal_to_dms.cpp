@@ -30,6 +30,7 @@ V orv_decimal_to_dms_compute(const V& decimal, const V& axis) {
       {{"degrees", D}, {"minutes", M}, {"seconds", orv_round12(float_of(S))}, {"hemisphere", V::str(hemisphere)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_decimal_to_dms_compute>("orv_decimal_to_dms");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_decimal_to_dms_compute>("orv_decimal_to_dms");
 
 }  // namespace telvar::model

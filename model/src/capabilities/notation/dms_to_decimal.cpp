@@ -37,6 +37,7 @@ V orv_dms_to_decimal_compute(const V& degrees, const V& minutes, const V& second
   return dict_of({{"decimal", decimal + 0.0}, {"radians", orv_round12(radians(decimal))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_dms_to_decimal_compute>("orv_dms_to_decimal");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_dms_to_decimal_compute>("orv_dms_to_decimal");
 
 }  // namespace telvar::model

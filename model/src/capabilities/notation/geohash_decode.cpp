@@ -33,6 +33,7 @@ V orv_geohash_decode_compute(const V& geohash) {
                   {"lon_error", cell.lon_error()}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_geohash_decode_compute>("orv_geohash_decode");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_geohash_decode_compute>("orv_geohash_decode");
 
 }  // namespace telvar::model

@@ -48,6 +48,7 @@ V orv_geohash_encode_compute(const V& lat, const V& lon, const V& precision) {
                   {"lon_error", cell.lon_error()}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_geohash_encode_compute>("orv_geohash_encode");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_geohash_encode_compute>("orv_geohash_encode");
 
 }  // namespace telvar::model

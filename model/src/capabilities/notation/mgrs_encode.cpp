@@ -55,6 +55,7 @@ V orv_mgrs_encode_compute(const V& lat, const V& lon, const V& ellipsoid) {
 }
 
 // The grid is always WGS84, which the pack does not ask for: it follows the pack's inputs.
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_mgrs_encode_compute>("orv_mgrs_encode", "WGS84");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_mgrs_encode_compute>("orv_mgrs_encode", "WGS84");
 
 }  // namespace telvar::model

@@ -51,6 +51,7 @@ V orv_kernel_density_compute(const V& x, const V& y, const V& px, const V& py, c
   return orv_round_outputs(dict_of({{"density", total / n}, {"intensity", total}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_kernel_density_compute>("orv_kernel_density");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_kernel_density_compute>("orv_kernel_density");
 
 }  // namespace telvar::model

@@ -31,6 +31,7 @@ V orv_mean_center_standard_distance_compute(const V& x, const V& y) {
   return orv_round_outputs(dict_of({{"mean_x", mean_x}, {"mean_y", mean_y}, {"std_distance", std_distance}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_mean_center_standard_distance_compute>("orv_mean_center_standard_distance");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_mean_center_standard_distance_compute>("orv_mean_center_standard_distance");
 
 }  // namespace telvar::model

@@ -69,6 +69,7 @@ V orv_nearest_neighbour_index_compute(const V& x, const V& y, const V& area) {
       dict_of({{"d_obs", d_obs}, {"d_exp", d_exp}, {"R", R}, {"z", z}, {"p_value", orv_normal_p_value(z)}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_nearest_neighbour_index_compute>("orv_nearest_neighbour_index");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_nearest_neighbour_index_compute>("orv_nearest_neighbour_index");
 
 }  // namespace telvar::model

@@ -81,6 +81,6 @@ V orv_quadrat_test_compute(const V& x, const V& y, const V& nx, const V& ny) {
                   {"counts", orv_list_from(std::move(count_floats))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_quadrat_test_compute>("orv_quadrat_test");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_quadrat_test_compute>("orv_quadrat_test");
 
 }  // namespace telvar::model

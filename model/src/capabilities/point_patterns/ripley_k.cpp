@@ -78,6 +78,6 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
                   {"area", orv_round12(area)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_ripley_k_compute>("orv_ripley_k");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_ripley_k_compute>("orv_ripley_k");
 
 }  // namespace telvar::model

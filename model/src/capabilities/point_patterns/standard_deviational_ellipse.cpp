@@ -80,6 +80,7 @@ V orv_standard_deviational_ellipse_compute(const V& x, const V& y) {
   return orv_round_outputs(dict_of({{"sx", sx}, {"sy", sy}, {"orientation", degrees(phi)}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_standard_deviational_ellipse_compute>("orv_standard_deviational_ellipse");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_standard_deviational_ellipse_compute>("orv_standard_deviational_ellipse");
 
 }  // namespace telvar::model

@@ -53,6 +53,7 @@ V orv_weighted_mean_center_compute(const V& x, const V& y, const V& w) {
       dict_of({{"wmean_x", wmean_x}, {"wmean_y", wmean_y}, {"weighted_std_distance", weighted_std_distance}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_weighted_mean_center_compute>("orv_weighted_mean_center");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_weighted_mean_center_compute>("orv_weighted_mean_center");
 
 }  // namespace telvar::model

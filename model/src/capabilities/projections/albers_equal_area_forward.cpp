@@ -30,6 +30,7 @@ V orv_albers_equal_area_forward_compute(const V& lat, const V& lon, const V& lat
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"h", h}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_albers_equal_area_forward_compute>("orv_albers_equal_area_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_albers_equal_area_forward_compute>("orv_albers_equal_area_forward");
 
 }  // namespace telvar::model

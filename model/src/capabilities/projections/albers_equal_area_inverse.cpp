@@ -60,6 +60,7 @@ V orv_albers_equal_area_inverse_compute(const V& x, const V& y, const V& lat1, c
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_albers_equal_area_inverse_compute>("orv_albers_equal_area_inverse");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_albers_equal_area_inverse_compute>("orv_albers_equal_area_inverse");
 
 }  // namespace telvar::model

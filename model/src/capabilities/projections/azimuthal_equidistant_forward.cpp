@@ -35,6 +35,7 @@ V orv_azimuthal_equidistant_forward_compute(const V& lat, const V& lon, const V&
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"distance", inv["s"]}, {"azimuth", inv["az1"]}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_azimuthal_equidistant_forward_compute>("orv_azimuthal_equidistant_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_azimuthal_equidistant_forward_compute>("orv_azimuthal_equidistant_forward");
 
 }  // namespace telvar::model

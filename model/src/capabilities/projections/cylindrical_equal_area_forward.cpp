@@ -31,6 +31,7 @@ V orv_cylindrical_equal_area_forward_compute(const V& lat, const V& lon, const V
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_cylindrical_equal_area_forward_compute>("orv_cylindrical_equal_area_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_cylindrical_equal_area_forward_compute>("orv_cylindrical_equal_area_forward");
 
 }  // namespace telvar::model

@@ -32,6 +32,7 @@ V orv_equirectangular_forward_compute(const V& lat, const V& lon, const V& lat_t
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_equirectangular_forward_compute>("orv_equirectangular_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_equirectangular_forward_compute>("orv_equirectangular_forward");
 
 }  // namespace telvar::model

@@ -25,6 +25,7 @@ V orv_gnomonic_forward_compute(const V& lat, const V& lon, const V& lat0, const 
   return orv_round_outputs(dict_of({{"x", x / cos_c}, {"y", y / cos_c}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_gnomonic_forward_compute>("orv_gnomonic_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_gnomonic_forward_compute>("orv_gnomonic_forward");
 
 }  // namespace telvar::model

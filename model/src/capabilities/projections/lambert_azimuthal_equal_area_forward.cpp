@@ -62,6 +62,7 @@ V orv_lambert_azimuthal_equal_area_forward_compute(const V& lat, const V& lon, c
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_lambert_azimuthal_equal_area_forward_compute>("orv_lambert_azimuthal_equal_area_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_lambert_azimuthal_equal_area_forward_compute>("orv_lambert_azimuthal_equal_area_forward");
 
 }  // namespace telvar::model

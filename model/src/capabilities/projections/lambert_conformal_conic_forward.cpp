@@ -41,6 +41,7 @@ V orv_lambert_conformal_conic_forward_compute(const V& lat, const V& lon, const 
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"gamma", gamma}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_lambert_conformal_conic_forward_compute>("orv_lambert_conformal_conic_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_lambert_conformal_conic_forward_compute>("orv_lambert_conformal_conic_forward");
 
 }  // namespace telvar::model

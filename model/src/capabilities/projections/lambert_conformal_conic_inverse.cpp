@@ -35,6 +35,7 @@ V orv_lambert_conformal_conic_inverse_compute(const V& x, const V& y, const V& l
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_lambert_conformal_conic_inverse_compute>("orv_lambert_conformal_conic_inverse");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_lambert_conformal_conic_inverse_compute>("orv_lambert_conformal_conic_inverse");
 
 }  // namespace telvar::model

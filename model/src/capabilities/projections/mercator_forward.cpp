@@ -37,6 +37,7 @@ V orv_mercator_forward_compute(const V& lat, const V& lon, const V& lon0, const 
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_mercator_forward_compute>("orv_mercator_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_mercator_forward_compute>("orv_mercator_forward");
 
 }  // namespace telvar::model

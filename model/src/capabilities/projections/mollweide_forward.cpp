@@ -32,6 +32,7 @@ V orv_mollweide_forward_compute(const V& lat, const V& lon, const V& lon0, const
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_mollweide_forward_compute>("orv_mollweide_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_mollweide_forward_compute>("orv_mollweide_forward");
 
 }  // namespace telvar::model

@@ -16,6 +16,7 @@ V orv_orthographic_forward_compute(const V& lat, const V& lon, const V& lat0, co
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_orthographic_forward_compute>("orv_orthographic_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_orthographic_forward_compute>("orv_orthographic_forward");
 
 }  // namespace telvar::model

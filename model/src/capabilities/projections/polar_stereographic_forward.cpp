@@ -56,6 +56,7 @@ V orv_polar_stereographic_forward_compute(const V& lat, const V& lon, const V& p
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_polar_stereographic_forward_compute>("orv_polar_stereographic_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_polar_stereographic_forward_compute>("orv_polar_stereographic_forward");
 
 }  // namespace telvar::model

@@ -33,6 +33,7 @@ V orv_sinusoidal_forward_compute(const V& lat, const V& lon, const V& lon0, cons
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_sinusoidal_forward_compute>("orv_sinusoidal_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_sinusoidal_forward_compute>("orv_sinusoidal_forward");
 
 }  // namespace telvar::model

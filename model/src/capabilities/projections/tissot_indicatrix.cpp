@@ -70,6 +70,7 @@ V orv_tissot_indicatrix_compute(const V& projection, const V& lat, const V& lon)
                                     {"s", (h * k) * st}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_tissot_indicatrix_compute>("orv_tissot_indicatrix");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_tissot_indicatrix_compute>("orv_tissot_indicatrix");
 
 }  // namespace telvar::model

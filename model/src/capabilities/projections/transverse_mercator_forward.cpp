@@ -43,6 +43,7 @@ V orv_transverse_mercator_forward_compute(const V& lat, const V& lon, const V& l
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"gamma", gamma}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_transverse_mercator_forward_compute>("orv_transverse_mercator_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_transverse_mercator_forward_compute>("orv_transverse_mercator_forward");
 
 }  // namespace telvar::model

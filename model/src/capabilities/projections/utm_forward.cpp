@@ -37,6 +37,6 @@ V orv_utm_forward_compute(const V& lat, const V& lon, const V& ellipsoid) {
   return result;
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_forward_compute>("orv_utm_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_forward_compute>("orv_utm_forward");
 
 }  // namespace telvar::model

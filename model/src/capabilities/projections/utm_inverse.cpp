@@ -47,6 +47,6 @@ V orv_utm_inverse_compute(const V& easting, const V& northing, const V& zone, co
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_inverse_compute>("orv_utm_inverse");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_utm_inverse_compute>("orv_utm_inverse");
 
 }  // namespace telvar::model

@@ -51,6 +51,6 @@ V orv_web_map_tile_compute(const V& lat, const V& lon, const V& zoom) {
   return dict_of({{"tile_x", tile_x}, {"tile_y", tile_y}, {"quadkey", quadkey}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_web_map_tile_compute>("orv_web_map_tile");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_web_map_tile_compute>("orv_web_map_tile");
 
 }  // namespace telvar::model

@@ -26,6 +26,7 @@ V orv_web_mercator_forward_compute(const V& lat, const V& lon) {
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_web_mercator_forward_compute>("orv_web_mercator_forward");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_web_mercator_forward_compute>("orv_web_mercator_forward");
 
 }  // namespace telvar::model

@@ -31,6 +31,7 @@ V orv_web_mercator_inverse_compute(const V& x, const V& y) {
   return orv_round_outputs(dict_of({{"lat", lat}, {"lon", lon}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_web_mercator_inverse_compute>("orv_web_mercator_inverse");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_web_mercator_inverse_compute>("orv_web_mercator_inverse");
 
 }  // namespace telvar::model

@@ -17,6 +17,7 @@ V orv_brightness_temperature_compute(const V& radiance, const V& K1, const V& K2
   return orv_round_outputs(dict_of({{"T", K2 / log((K1 / radiance) + V(1))}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_brightness_temperature_compute>("orv_brightness_temperature");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_brightness_temperature_compute>("orv_brightness_temperature");
 
 }  // namespace telvar::model

@@ -87,6 +87,7 @@ V orv_classification_accuracy_compute(const V& matrix) {
   });
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_classification_accuracy_compute>("orv_classification_accuracy");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_classification_accuracy_compute>("orv_classification_accuracy");
 
 }  // namespace telvar::model

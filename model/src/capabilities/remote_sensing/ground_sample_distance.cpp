@@ -18,6 +18,7 @@ V orv_ground_sample_distance_compute(const V& pixel_pitch, const V& focal_length
   return orv_round_outputs(dict_of({{"gsd", gsd}, {"swath", gsd * pixels}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_ground_sample_distance_compute>("orv_ground_sample_distance");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_ground_sample_distance_compute>("orv_ground_sample_distance");
 
 }  // namespace telvar::model

@@ -42,6 +42,7 @@ V orv_toa_reflectance_compute(const V& radiance, const V& esun, const V& doy, co
   return orv_round_outputs(dict_of({{"earth_sun_distance", sqrt(d2)}, {"reflectance", reflectance}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_toa_reflectance_compute>("orv_toa_reflectance");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_toa_reflectance_compute>("orv_toa_reflectance");
 
 }  // namespace telvar::model

@@ -37,6 +37,7 @@ V orv_vegetation_indices_compute(const V& red, const V& nir, const V& blue, cons
   }));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_vegetation_indices_compute>("orv_vegetation_indices");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_vegetation_indices_compute>("orv_vegetation_indices");
 
 }  // namespace telvar::model

@@ -22,6 +22,7 @@ V orv_water_burn_built_indices_compute(const V& green, const V& nir, const V& sw
   }));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_water_burn_built_indices_compute>("orv_water_burn_built_indices");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_water_burn_built_indices_compute>("orv_water_burn_built_indices");
 
 }  // namespace telvar::model

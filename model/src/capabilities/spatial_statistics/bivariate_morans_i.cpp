@@ -50,6 +50,7 @@ V orv_bivariate_morans_i_compute(const V& x, const V& y, const V& W) {
   return orv_round_outputs(dict_of({{"I_xy", S / (n - 1)}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_bivariate_morans_i_compute>("orv_bivariate_morans_i");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_bivariate_morans_i_compute>("orv_bivariate_morans_i");
 
 }  // namespace telvar::model

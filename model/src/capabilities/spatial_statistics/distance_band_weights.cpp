@@ -47,6 +47,7 @@ V orv_distance_band_weights_compute(const V& x, const V& y, const V& threshold) 
                   {"islands", float_of(V(islands))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_distance_band_weights_compute>("orv_distance_band_weights");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_distance_band_weights_compute>("orv_distance_band_weights");
 
 }  // namespace telvar::model

@@ -52,6 +52,6 @@ V orv_gearys_c_compute(const V& y, const V& W, const V& transform) {
       dict_of({{"C", C}, {"VC_norm", VC_norm}, {"z_norm", z_norm}, {"VC_rand", VC_rand}, {"z_rand", z_rand}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_gearys_c_compute>("orv_gearys_c");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_gearys_c_compute>("orv_gearys_c");
 
 }  // namespace telvar::model

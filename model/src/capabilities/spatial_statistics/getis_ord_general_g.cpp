@@ -62,6 +62,7 @@ V orv_getis_ord_general_g_compute(const V& y, const V& W) {
   return orv_round_outputs(dict_of({{"G", G}, {"EG", EG}, {"VG", VG}, {"z_norm", z}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_getis_ord_general_g_compute>("orv_getis_ord_general_g");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_getis_ord_general_g_compute>("orv_getis_ord_general_g");
 
 }  // namespace telvar::model

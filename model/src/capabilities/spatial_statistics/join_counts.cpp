@@ -47,6 +47,6 @@ V orv_join_counts_compute(const V& y, const V& W) {
   return dict_of({{"BB", float_of(BB)}, {"BW", float_of(BW)}, {"WW", float_of(WW)}, {"J", float_of(J)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_join_counts_compute>("orv_join_counts");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_join_counts_compute>("orv_join_counts");
 
 }  // namespace telvar::model

@@ -58,6 +58,6 @@ V orv_knn_weights_compute(const V& x, const V& y, const V& k) {
   return dict_of({{"W", Wm}, {"s0", float_of(n * k)}, {"symmetric", V::boolean(symmetric)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_knn_weights_compute>("orv_knn_weights");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_knn_weights_compute>("orv_knn_weights");
 
 }  // namespace telvar::model

@@ -69,6 +69,7 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
                   {"Zs", orv_round12(V(py_list_new(std::move(Zs))))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_local_getis_ord_gi_compute>("orv_local_getis_ord_gi");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_local_getis_ord_gi_compute>("orv_local_getis_ord_gi");
 
 }  // namespace telvar::model

@@ -50,6 +50,7 @@ V orv_local_morans_i_compute(const V& y, const V& W) {
                   {"quadrant", V(py_list_new(std::move(quadrant)))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_local_morans_i_compute>("orv_local_morans_i");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_local_morans_i_compute>("orv_local_morans_i");
 
 }  // namespace telvar::model

@@ -57,6 +57,6 @@ V orv_morans_i_compute(const V& y, const V& W, const V& transform) {
                                     {"p_rand", orv_normal_p_value(z_rand)}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_morans_i_compute>("orv_morans_i");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_morans_i_compute>("orv_morans_i");
 
 }  // namespace telvar::model

@@ -31,6 +31,6 @@ V orv_spatial_lag_compute(const V& y, const V& W, const V& transform) {
   return dict_of({{"lag", orv_round12(V(py_list_new(std::move(lags))))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_spatial_lag_compute>("orv_spatial_lag");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_spatial_lag_compute>("orv_spatial_lag");
 
 }  // namespace telvar::model

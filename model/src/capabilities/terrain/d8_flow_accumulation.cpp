@@ -55,6 +55,7 @@ V orv_d8_flow_accumulation_compute(const V& dem, const V& cell_size) {
                   {"max_accumulation", V(static_cast<double>(largest))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_d8_flow_accumulation_compute>("orv_d8_flow_accumulation");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_d8_flow_accumulation_compute>("orv_d8_flow_accumulation");
 
 }  // namespace telvar::model

@@ -13,6 +13,7 @@ V orv_d8_flow_direction_compute(const V& dem, const V& cell_size) {
   return dict_of({{"direction", orv_d8_directions(dem, cell_size)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_d8_flow_direction_compute>("orv_d8_flow_direction");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_d8_flow_direction_compute>("orv_d8_flow_direction");
 
 }  // namespace telvar::model

@@ -29,6 +29,6 @@ V orv_hillshade_compute(const V& window, const V& cell_size, const V& sun_azimut
   return orv_round_outputs(dict_of({{"illumination", illumination}, {"hillshade", hillshade}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_hillshade_compute>("orv_hillshade");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_hillshade_compute>("orv_hillshade");
 
 }  // namespace telvar::model

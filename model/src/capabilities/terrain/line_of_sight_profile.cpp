@@ -73,6 +73,7 @@ V orv_line_of_sight_profile_compute(const V& d, const V& z, const V& observer_he
   return dict_of({{"visible", flags}, {"n_visible", n_visible}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_line_of_sight_profile_compute>("orv_line_of_sight_profile");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_line_of_sight_profile_compute>("orv_line_of_sight_profile");
 
 }  // namespace telvar::model

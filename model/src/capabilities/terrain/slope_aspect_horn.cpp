@@ -22,6 +22,7 @@ V orv_slope_aspect_horn_compute(const V& window, const V& cell_size) {
       dict_of({{"slope_deg", slope_deg}, {"slope_percent", slope_percent}, {"aspect_deg", aspect}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_slope_aspect_horn_compute>("orv_slope_aspect_horn");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_slope_aspect_horn_compute>("orv_slope_aspect_horn");
 
 }  // namespace telvar::model

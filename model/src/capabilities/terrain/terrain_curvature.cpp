@@ -38,6 +38,7 @@ V orv_terrain_curvature_compute(const V& window, const V& cell_size) {
   return orv_round_outputs(dict_of({{"curvature", curvature}, {"profile", profile}, {"plan", plan}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_terrain_curvature_compute>("orv_terrain_curvature");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_terrain_curvature_compute>("orv_terrain_curvature");
 
 }  // namespace telvar::model

@@ -34,6 +34,7 @@ V orv_terrain_ruggedness_compute(const V& window) {
   return orv_round_outputs(dict_of({{"TRI", TRI}, {"TPI", TPI}, {"relief", relief}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_terrain_ruggedness_compute>("orv_terrain_ruggedness");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_terrain_ruggedness_compute>("orv_terrain_ruggedness");
 
 }  // namespace telvar::model

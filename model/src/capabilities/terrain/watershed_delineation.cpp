@@ -60,6 +60,7 @@ V orv_watershed_delineation_compute(const V& dem, const V& cell_size, const V& r
   return dict_of({{"cells", V(static_cast<double>(count))}, {"area", area}, {"mask", V(py_list_new(std::move(mask)))}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_watershed_delineation_compute>("orv_watershed_delineation");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_watershed_delineation_compute>("orv_watershed_delineation");
 
 }  // namespace telvar::model

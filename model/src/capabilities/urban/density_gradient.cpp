@@ -32,6 +32,7 @@ V orv_density_gradient_compute(const V& r, const V& D) {
   return orv_round_outputs(dict_of({{"D0", D0}, {"b", b}, {"r_squared", r2}, {"half_distance", half_distance}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_density_gradient_compute>("orv_density_gradient");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_density_gradient_compute>("orv_density_gradient");
 
 }  // namespace telvar::model

@@ -109,6 +109,7 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
       dict_of({{"k", exp(b[0])}, {"alpha", b[1]}, {"beta", b[2]}, {"gamma", -b[3]}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_gravity_model_poisson_fit_compute>("orv_gravity_model_poisson_fit");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_gravity_model_poisson_fit_compute>("orv_gravity_model_poisson_fit");
 
 }  // namespace telvar::model

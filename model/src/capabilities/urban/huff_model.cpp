@@ -53,6 +53,6 @@ V orv_huff_model_compute(const V& edges, const V& origin, const V& stores, const
   return dict_of({{"probabilities", orv_round12(probabilities)}, {"distances", orv_round12(distances)}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_huff_model_compute>("orv_huff_model");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_huff_model_compute>("orv_huff_model");
 
 }  // namespace telvar::model

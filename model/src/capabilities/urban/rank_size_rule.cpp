@@ -43,6 +43,7 @@ V orv_rank_size_rule_compute(const V& populations) {
   return orv_round_outputs(dict_of({{"q", q}, {"P1_fit", P1_fit}, {"r_squared", r2}, {"primacy", primacy}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_rank_size_rule_compute>("orv_rank_size_rule");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_rank_size_rule_compute>("orv_rank_size_rule");
 
 }  // namespace telvar::model

@@ -90,6 +90,7 @@ V orv_segregation_evenness_compute(const V& x, const V& t) {
   return orv_round_outputs(dict_of({{"dissimilarity", dissimilarity}, {"gini", gini}, {"theil_h", theil_h}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_segregation_evenness_compute>("orv_segregation_evenness");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_segregation_evenness_compute>("orv_segregation_evenness");
 
 }  // namespace telvar::model

@@ -64,6 +64,7 @@ V orv_segregation_exposure_compute(const V& x, const V& t) {
       dict_of({{"isolation", isolation}, {"exposure", exposure}, {"correlation_ratio", correlation_ratio}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_segregation_exposure_compute>("orv_segregation_exposure");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_segregation_exposure_compute>("orv_segregation_exposure");
 
 }  // namespace telvar::model

@@ -38,6 +38,7 @@ V orv_discrete_frechet_distance_compute(const V& x1, const V& y1, const V& x2, c
   return dict_of({{"distance", c[at(n - 1, m - 1)]}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_discrete_frechet_distance_compute>("orv_discrete_frechet_distance");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_discrete_frechet_distance_compute>("orv_discrete_frechet_distance");
 
 }  // namespace telvar::model

@@ -60,6 +60,7 @@ V orv_douglas_peucker_simplification_compute(const V& x, const V& y, const V& to
   return dict_of({{"kept", V(py_list_new(std::move(kept)))}, {"n_kept", n_kept}});
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_douglas_peucker_simplification_compute>("orv_douglas_peucker_simplification");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_douglas_peucker_simplification_compute>("orv_douglas_peucker_simplification");
 
 }  // namespace telvar::model

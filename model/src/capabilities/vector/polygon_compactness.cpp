@@ -58,6 +58,7 @@ V orv_polygon_compactness_compute(const V& x, const V& y) {
                                     {"reock", reock}}));
 }
 
-constexpr ProcedureRow k_procedure_row = procedure_row<orv_polygon_compactness_compute>("orv_polygon_compactness");
+[[maybe_unused]] constexpr ProcedureRow k_procedure_row =
+    procedure_row<orv_polygon_compactness_compute>("orv_polygon_compactness");
 
 }  // namespace telvar::model
