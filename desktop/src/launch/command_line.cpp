@@ -21,6 +21,7 @@
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
 #include "diagnostics/log.h"
+#include "figures/document.h"
 #include "launch/window_start.h"
 #include "platform/renderer.h"
 
@@ -135,8 +136,6 @@ constexpr const char* k_program = "telvar";
 constexpr float k_min_width = 640;
 constexpr float k_min_height = 480;
 constexpr float k_max_side = 16384;
-// An answer shows at most four of the model's figures and four of the engine's.
-constexpr std::uint64_t k_max_figures = 8;
 
 // The renderers this system can draw with: Direct3D 12 exists on Windows only.
 constexpr Renderer k_system_renderers[] = {
@@ -211,8 +210,8 @@ std::optional<std::string> open_fault(std::string_view value) {
 
 std::optional<std::string> enlarge_fault(std::string_view value) {
   const auto index = app_parse_index(value);
-  if (index && *index < k_max_figures) return std::nullopt;
-  return fmt::format("not a figure number from 0 to {}", k_max_figures - 1);
+  if (index && *index < k_answer_figures_max) return std::nullopt;
+  return fmt::format("not a figure number from 0 to {}", k_answer_figures_max - 1);
 }
 
 std::optional<std::string> fps_fault(std::string_view value) {
@@ -325,7 +324,7 @@ std::string help_text() {
   const std::string renderers = renderer_names("|");
   // The descriptions start 31 characters in, 18 after "  --renderer ".
   constexpr std::size_t k_renderer_column = 18;
-  return fmt::format(fmt::runtime(k_help_text), k_program, renderers, k_max_figures - 1,
+  return fmt::format(fmt::runtime(k_help_text), k_program, renderers, k_answer_figures_max - 1,
                      std::max(renderers.size() + 1, k_renderer_column), k_min_width, k_min_height, k_max_side);
 }
 

@@ -117,7 +117,7 @@ std::string fig_hyphen_key(std::string_view key) {
 
 void fig_push(std::string_view inputs_sentence, std::string_view key, std::vector<Figure>& figures,
               std::string_view kind, std::optional<FigSketch> sketch) {
-  if (!sketch || figures.size() >= 4) return;
+  if (!sketch || figures.size() >= k_engine_figures_max) return;
   const std::string n = std::to_string(figures.size() + 1);
   std::string caption = std::move(sketch->caption);
   caption += inputs_sentence;

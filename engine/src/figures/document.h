@@ -7,6 +7,7 @@
 // --- Caption texts ---
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -59,6 +60,11 @@ void fig_fragment(std::string& out, std::string_view pattern, std::initializer_l
 std::string fig_hyphen_key(std::string_view key);
 
 // --- Records from sketches ---
+
+// The most figures one answer shows: the model's own first, then the engine's.
+inline constexpr std::size_t k_model_figures_max = 4;
+inline constexpr std::size_t k_engine_figures_max = 4;
+inline constexpr std::size_t k_answer_figures_max = k_model_figures_max + k_engine_figures_max;
 
 // Appends answer figure n (counting from 1) unless the sketch is absent or four figures are there already.
 void fig_push(std::string_view inputs_sentence, std::string_view key, std::vector<Figure>& figures,

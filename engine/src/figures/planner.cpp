@@ -22,7 +22,6 @@ namespace telvar {
 
 namespace {
 
-constexpr std::size_t k_model_figures_max = 4;
 // Outputs of the primary's unit join its reference while within this factor of it.
 constexpr double k_reference_ratio_max = 30.0;
 

@@ -98,9 +98,7 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
       body += "</text>";
     }
   }
-  body += "<rect class=\"kop-f\"";
-  frame_rectangle(body);
-  body += "/>";
+  figkit_frame_rect(body);
   if (!x_label.empty()) {
     fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {k_plot_frame.centre_x()});
     fig_xml_escape_to(body, fig_cut_text(x_label, 62));
@@ -121,6 +119,12 @@ void figkit_clip_to_frame(std::string& body) {
   body += "<clipPath id=\"CLIPID\"><rect";
   frame_rectangle(body);
   body += "/></clipPath><g clip-path=\"url(#CLIPID)\">";
+}
+
+void figkit_frame_rect(std::string& body) {
+  body += "<rect class=\"kop-f\"";
+  frame_rectangle(body);
+  body += "/>";
 }
 
 void figkit_top_note(std::string& body, std::string_view note) {

@@ -53,6 +53,8 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
 
 // Opens a group of marks clipped to the plot frame (clip id "CLIPID"); the caller closes it with "</g>".
 void figkit_clip_to_frame(std::string& body);
+// The plot frame's outline.
+void figkit_frame_rect(std::string& body);
 void figkit_top_note(std::string& body, std::string_view note);
 void figkit_key_dot(std::string& body, double x, double y);
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);

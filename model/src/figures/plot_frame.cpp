@@ -312,8 +312,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
                  {k_plot_frame.left, py, k_plot_frame.right, py, py + 5});
     tick_label(body, t);
   }
-  fig_fragment(body, "<rect class=\"kop-f\" x=\"{:.0}\" y=\"{:.0}\" width=\"{:.0}\" height=\"{:.0}\"/>",
-               {k_plot_frame.left, k_plot_frame.top, k_plot_frame.width(), k_plot_frame.height()});
+  figkit_frame_rect(body);
   if (!x_label.empty()) {
     body += "<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
     fig_xml_escape_to(body, fig_cut_text(x_label, 56));
@@ -325,8 +324,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     body += "</text>";
   }
   figkit_top_note(body, fig_cut_text(note, 44));
-  body += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-          "<g clip-path=\"url(#CLIPID)\">";
+  figkit_clip_to_frame(body);
   body += frame.body;
   body += "</g>";
   body += frame.overlay;
