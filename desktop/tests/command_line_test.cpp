@@ -287,8 +287,14 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   EXPECT_EQ(unread.status, 2);
   EXPECT_TRUE(unread.err.starts_with(script.string() + ": ")) << unread.err;
 
+  // The self-test runs without a display and reports on standard output alone.
+  const auto selftest = run_telvar({"--selftest"}, env);
+  EXPECT_EQ(selftest.status, 0) << selftest.out;
+  EXPECT_TRUE(selftest.out.starts_with("TELVAR Orvalis 1.5.0 self-test: 1 models\n")) << selftest.out;
+  EXPECT_EQ(selftest.err, "");
+
   // Modes whose subsystems are not in this build end with a message and a failing status.
-  for (const Args& args : {Args{"--selftest"}, Args{"--course", "c.json"}, Args{"--control"}, Args{"--do", "x"}}) {
+  for (const Args& args : {Args{"--course", "c.json"}, Args{"--control"}, Args{"--do", "x"}}) {
     const auto run = run_telvar(args, env);
     EXPECT_NE(run.status, 0) << args[0];
     EXPECT_NE(run.err.find("not available in this build"), std::string::npos) << args[0] << ": " << run.err;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "diagnostics/identity.h"
+#include "selftest/selftest_run.h"
 
 namespace telvar::desktop {
 
@@ -19,7 +20,15 @@ int not_built(const char* what) {
 
 }  // namespace
 
-int selftest_run() { return not_built("the self-test"); }
+int selftest_run() {
+  // Line by line, so that a slow run shows how far it got.
+  const auto print = [](const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  };
+  return selftest_run_with(selftest_own_sources(), selftest_own_options(), print);
+}
 
 int course_run(const std::filesystem::path&, const std::filesystem::path&, const std::vector<std::string>&, bool) {
   return not_built("the course mode");
