@@ -281,18 +281,23 @@ TEST(FigEntryDriver, PrintsTheReply) {
   const auto first = test::run_engine_driver("figures", request);
   EXPECT_EQ(first.status, 0);
   const std::vector<Shown> figures = shown(first.out);
-  ASSERT_FALSE(figures.empty());
-  EXPECT_EQ(figures[0].slug, "orv-geodesic-destination-live-1");
   const Json reply = parse(first.out);
+  // The model's own figures lead; the engine's first figure is the first whose document id is the engine's.
+  std::size_t e = 0;
+  while (e < figures.size() &&
+         reply.items()[e].find("svg")->as_string().find(R"(aria-labelledby="kor-)") == std::string::npos)
+    ++e;
+  ASSERT_LT(e, figures.size());
+  EXPECT_EQ(figures[e].slug, "orv-geodesic-destination-live-1");
   const std::string svg_head =
       R"(<svg class="kop" viewBox="0 0 520 340" role="img" aria-labelledby="kor-orv-geodesic-destination-1-t")";
-  EXPECT_EQ(reply.items()[0].find("svg")->as_string().rfind(svg_head, 0), 0u);
+  EXPECT_EQ(reply.items()[e].find("svg")->as_string().rfind(svg_head, 0), 0u);
   for (const Shown& f : figures)
     EXPECT_TRUE(f.caption.ends_with(
         " Your inputs: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84."));
-  // The answer moves with its inputs: the first figure is a curve over the input that moves it most.
-  EXPECT_EQ(figures[0].kind, "curve");
-  EXPECT_TRUE(figures[0].title.ends_with(" varies")) << figures[0].title;
+  // The answer moves with its inputs: the engine's first figure is a curve over the input that moves it most.
+  EXPECT_EQ(figures[e].kind, "curve");
+  EXPECT_TRUE(figures[e].title.ends_with(" varies")) << figures[e].title;
   EXPECT_EQ(test::run_engine_driver("figures", request).out, first.out);
 
   // With the clock on, only the form is certain.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geodesy/geodesy_figures.h"
 #include "point_patterns/point_pattern_figures.h"
 #include "solve/figure_context.h"
 
@@ -33,18 +34,21 @@ constexpr MfigRow k_routes[] = {
     // mfig_dms_scale with its mode flag clear
     {"orv_dms_to_decimal", {{{"mfig_dms_scale"}}}, 1},
     {"orv_douglas_peucker_simplification", {{{"mfig_douglas_peucker_simplification"}}}, 1},
-    {"orv_ecef_to_geodetic", {{{"mfig_height_section"}}}, 1},
+    {"orv_ecef_to_geodetic", {{{"mfig_height_section", mfig_height_section}}}, 1},
     {"orv_empirical_semivariogram", {{{"mfig_empirical_semivariogram"}}}, 1},
     // mfig_enu_frame with its direction flag set (inverse)
-    {"orv_enu_to_geodetic", {{{"mfig_enu_frame"}}}, 1},
+    {"orv_enu_to_geodetic", {{{"mfig_enu_frame", mfig_enu_frame_inverse}}}, 1},
     {"orv_equirectangular_forward", {{{"mfig_projection_graticule"}}}, 1},
     {"orv_gearys_c", {{{"inline: Geary's C network"}}}, 1},
-    {"orv_geodesic_destination", {{{"mfig_geodesic_vs_rhumb_destination"}, {"mfig_geodesic_circles"}}}, 2},
-    {"orv_geodesic_midpoint", {{{"mfig_geodesic_midpoint"}}}, 1},
-    {"orv_geodesic_polygon_area", {{{"mfig_polygon_area_latitudes"}}}, 1},
-    {"orv_geodetic_to_ecef", {{{"mfig_ecef_frame"}}}, 1},
+    {"orv_geodesic_destination",
+     {{{"mfig_geodesic_vs_rhumb_destination", mfig_geodesic_vs_rhumb_destination},
+       {"mfig_geodesic_circles", mfig_geodesic_circles}}},
+     2},
+    {"orv_geodesic_midpoint", {{{"mfig_geodesic_midpoint", mfig_geodesic_midpoint}}}, 1},
+    {"orv_geodesic_polygon_area", {{{"mfig_polygon_area_latitudes", mfig_polygon_area_latitudes}}}, 1},
+    {"orv_geodetic_to_ecef", {{{"mfig_ecef_frame", mfig_ecef_frame}}}, 1},
     // mfig_enu_frame with its direction flag clear (forward)
-    {"orv_geodetic_to_enu", {{{"mfig_enu_frame"}}}, 1},
+    {"orv_geodetic_to_enu", {{{"mfig_enu_frame", mfig_enu_frame_forward}}}, 1},
     {"orv_geohash_decode", {{{"mfig_geohash_cells"}}}, 1},
     {"orv_geohash_encode", {}, 0},
     {"orv_getis_ord_general_g", {{{"inline: General G network"}}}, 1},
@@ -67,7 +71,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_line_of_sight_profile", {{{"mfig_line_of_sight_profile"}}}, 1},
     {"orv_local_getis_ord_gi", {{{"inline: local Gi hot and cold spots"}}}, 1},
     {"orv_local_morans_i", {{{"mfig_local_morans_i"}}}, 1},
-    {"orv_look_angles", {{{"mfig_look_angles_sky"}}}, 1},
+    {"orv_look_angles", {{{"mfig_look_angles_sky", mfig_look_angles_sky}}}, 1},
     // mfig_arc_scale_field with arguments ("map_distance", "ground_distance", "scale", no unit, 0.5, 1.5, 0.5, 1.5)
     {"orv_map_scale_from_distances", {{{"mfig_arc_scale_field"}}}, 1},
     // mfig_arc_scale_field with arguments ("map_distance", "scale", "ground_distance", "m", 0.5, 1.5, 0.5, 1.5)
@@ -94,8 +98,8 @@ constexpr MfigRow k_routes[] = {
     {"orv_quadrat_test", {{{"mfig_quadrat_test"}}}, 1},
     {"orv_radii_of_curvature", {}, 0},
     {"orv_rank_size_rule", {{{"mfig_rank_size_rule"}}}, 1},
-    {"orv_rhumb_line_destination", {{{"mfig_rhumb_on_mercator"}}}, 1},
-    {"orv_rhumb_line_inverse", {{{"mfig_rhumb_vs_geodesic"}}}, 1},
+    {"orv_rhumb_line_destination", {{{"mfig_rhumb_on_mercator", mfig_rhumb_on_mercator}}}, 1},
+    {"orv_rhumb_line_inverse", {{{"mfig_rhumb_vs_geodesic", mfig_rhumb_vs_geodesic}}}, 1},
     {"orv_ripley_k", {}, 0},
     {"orv_segregation_evenness", {{{"mfig_segregation_shares"}}}, 1},
     {"orv_segregation_exposure", {{{"mfig_segregation_shares"}}}, 1},

@@ -43,6 +43,23 @@ void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t s
   mfig_legend_add(frame, label, slot);
 }
 
+void mfig_arrow(PlotFrame& frame, double x1, double y1, double x2, double y2, std::size_t slot, double gap) {
+  if (!mfig_drawable(frame, x1, y1) || !mfig_drawable(frame, x2, y2)) return;
+  const double p1x = mfig_px(frame, x1), p1y = mfig_py(frame, y1);
+  const double p2x = mfig_px(frame, x2), p2y = mfig_py(frame, y2);
+  const double length = std::hypot(p2x - p1x, p2y - p1y);
+  if (!(length >= 1)) return;
+  const double ux = (p2x - p1x) / length, uy = (p2y - p1y) / length;
+  const double tx = p2x - gap * ux, ty = p2y - gap * uy;  // the tip
+  const double bx = tx - 9 * ux, by = ty - 9 * uy;        // the base of the head
+  frame.body += "<path class=\"";
+  frame.body += k_line_colours.series(slot);
+  fig_fragment(frame.body, "\" d=\"M{},{} L{},{}\"/><path class=\"", {p1x, p1y, bx, by});
+  frame.body += k_dot_colours.series(slot);
+  fig_fragment(frame.body, "\" d=\"M{},{} L{},{} L{},{} Z\"/>",
+               {tx, ty, bx - 4.5 * uy, by + 4.5 * ux, bx + 4.5 * uy, by - 4.5 * ux});
+}
+
 std::vector<MfigPoint> mfig_points_from_xy(std::span<const double> xs, std::span<const double> ys) {
   std::vector<MfigPoint> points;
   const std::size_t n = std::min(xs.size(), ys.size());

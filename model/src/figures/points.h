@@ -1,6 +1,6 @@
 // Point inputs and maps: the stated points of a point-pattern capability, the equal-aspect map frame
-// (one data unit as long across as up), the dashed circle around a centre, and the texts of centres
-// found with one point left out.
+// (one data unit as long across as up), the dashed circle around a centre, an arrow between two points,
+// and the texts of centres found with one point left out.
 #pragma once
 
 #include <optional>
@@ -30,6 +30,10 @@ std::optional<PlotFrame> mfig_map_frame(std::span<const double> xs, std::span<co
 // A dashed circle of data radius r (scaled with the x axis) in the slot's line class; nothing, and no
 // legend entry, for a centre that cannot be drawn or a radius that is not positive and finite.
 void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t slot, std::string_view label);
+
+// A line from (x1, y1) to the base of a 9 x 9 px head in the slot's dot class whose tip stops `gap` pixels
+// short of (x2, y2); no legend entry. Nothing for points that cannot be drawn or lie less than 1 px apart.
+void mfig_arrow(PlotFrame& frame, double x1, double y1, double x2, double y2, std::size_t slot, double gap);
 
 // (xs[i], ys[i]) over the shorter list; values that are not finite stay (drawing skips them).
 std::vector<MfigPoint> mfig_points_from_xy(std::span<const double> xs, std::span<const double> ys);

@@ -1,0 +1,195 @@
+// Geodesics, rhumb lines and geodesic circles drawn straight in longitude and latitude, where a geodesic
+// bows toward the pole and a circle of one distance widens east to west. Every point is a destination the
+// model returns; longitudes are made continuous so a path across the antimeridian stays whole.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "figures/frame_marks.h"
+#include "geodesy_figures.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+namespace {
+
+constexpr double k_nan = std::numeric_limits<double>::quiet_NaN();
+constexpr int k_midpoint_steps = 20;
+constexpr int k_rhumb_steps = 16;
+constexpr double k_rhumb_step = 0.0625;  // 1 / k_rhumb_steps
+constexpr double k_target_tolerance_deg = 1e-5;
+constexpr int k_circle_points = 37;  // every 10° of azimuth, the last closing the circle
+constexpr std::size_t k_circle_min_points = 6;
+
+std::string km4(double metres) { return mfig_num4(metres / 1000); }
+std::string km6(double metres) { return mfig_num6(metres / 1000); }
+std::string position(double lat, double lon) { return mfig_fmt_num(lat) + ", " + mfig_fmt_num(lon); }
+
+std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude [°]", "latitude [°]", ""); }
+
+}  // namespace
+
+std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx) {
+  const Answer& answer = *ctx.answer;
+  const auto stated = mfig_si_numbers(answer, {"lat1", "lon1", "lat2", "lon2"});
+  const auto returned = mfig_output_numbers(answer, {"lat_mid", "lon_mid", "distance"});
+  if (!stated || !returned) return std::nullopt;
+  const auto [lat1, lon1, lat2, lon2] = *stated;
+  const auto [lat_mid, lon_mid, distance] = *returned;
+
+  const std::optional<Heading> heading = mfig_azimuthal_point(ctx, {lat1, lon1}, {lat2, lon2});
+  if (!heading) return std::nullopt;
+  const double s = heading->distance;
+  // Drawn only when the projection's distance and the midpoint's agree.
+  if (!(s > 0) || !(std::fabs(s - distance) <= 1e-6 * std::max({std::fabs(distance), std::fabs(s), 1e-9})))
+    return std::nullopt;
+
+  std::vector<GeoPoint> samples{{lat1, lon1}};
+  for (int k = 1; k <= k_midpoint_steps; ++k) {
+    const auto d = mfig_geodesic_destination_point(ctx, lat1, lon1, heading->angle, k * s / k_midpoint_steps);
+    if (!d) return std::nullopt;
+    samples.push_back(*d);
+  }
+  const std::vector<MfigPoint> path = mfig_unwrap_path(samples);
+  std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(path), mfig_points_ys(path), false);
+  if (!frame) return std::nullopt;
+
+  mfig_frame_line(*frame, path, 0, "geodesic, " + km4(s) + " km");
+  const MfigPoint ends[] = {path.front(), path.back()};
+  mfig_frame_dots(*frame, ends, 0, "");
+  mfig_point_label(*frame, path.front().x, path.front().y, position(lat1, lon1));
+  mfig_point_label(*frame, path.back().x, path.back().y, position(lat2, lon2));
+  const MfigPoint middle = path[k_midpoint_steps / 2];
+  mfig_frame_label(*frame, mfig_continuous_lon(lon_mid, middle.x), lat_mid, "midpoint " + position(lat_mid, lon_mid));
+  const std::string body = finish(std::move(*frame));
+
+  const std::string caption = "The geodesic from " + position(lat1, lon1) + " to " + position(lat2, lon2) +
+                              " drawn in longitude and latitude: " + std::to_string(k_midpoint_steps) +
+                              " destination points along the initial azimuth " + mfig_fmt_num(heading->angle) +
+                              " that the model's azimuthal projection returns for the pair (its distance " + km6(s) +
+                              " km agrees with the returned " + km6(distance) +
+                              " km). Marked: the midpoint the model computes, " + position(lat_mid, lon_mid) +
+                              "; on these axes the geodesic bows toward the pole.";
+  return figkit_model_figure(ctx, "map", "The geodesic and its midpoint", caption, body, 340);
+}
+
+std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
+  const Answer& answer = *ctx.answer;
+  const auto stated = mfig_si_numbers(answer, {"lat1", "lon1", "lat2", "lon2"});
+  const auto returned = mfig_output_numbers(answer, {"distance", "bearing"});
+  if (!stated || !returned) return std::nullopt;
+  const auto [lat1, lon1, lat2, lon2] = *stated;
+  const auto [length, bearing] = *returned;
+  if (!(length > 0)) return std::nullopt;
+
+  std::vector<GeoPoint> rhumb{{lat1, lon1}};
+  for (int k = 1; k <= k_rhumb_steps; ++k) {
+    const auto d = mfig_rhumb_destination_point(ctx, lat1, lon1, bearing, k * length * k_rhumb_step);
+    if (!d) return std::nullopt;
+    rhumb.push_back(*d);
+  }
+  // The path must end at the target the answer was asked for.
+  const GeoPoint last = rhumb.back();
+  if (!(std::fabs(last.lat - lat2) <= k_target_tolerance_deg) ||
+      !(std::fabs(mfig_continuous_lon(last.lon, lon2) - lon2) <= k_target_tolerance_deg))
+    return std::nullopt;
+
+  const std::optional<Heading> heading = mfig_azimuthal_point(ctx, {lat1, lon1}, {lat2, lon2});
+  if (!heading) return std::nullopt;
+  const double g = heading->distance;
+  std::vector<GeoPoint> geodesic{{lat1, lon1}};
+  for (int k = 1; k <= k_rhumb_steps; ++k)
+    if (const auto d = mfig_geodesic_destination_point(ctx, lat1, lon1, heading->angle, k * g * k_rhumb_step))
+      geodesic.push_back(*d);
+
+  const std::vector<MfigPoint> r = mfig_unwrap_path(rhumb);
+  const std::vector<MfigPoint> gp = mfig_unwrap_path(geodesic);
+  std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(r, gp), mfig_points_ys(r, gp), false);
+  if (!frame) return std::nullopt;
+  mfig_frame_line(*frame, gp, 2, "geodesic, " + km4(g) + " km");
+  mfig_frame_line(*frame, r, 0, "rhumb line, " + km4(length) + " km");
+  const MfigPoint ends[] = {r.front(), r.back()};
+  mfig_frame_dots(*frame, ends, 0, "");
+  mfig_point_label(*frame, r.front().x, r.front().y, position(lat1, lon1));
+  mfig_point_label(*frame, r.back().x, r.back().y, position(lat2, lon2));
+  const std::string body = finish(std::move(*frame));
+
+  const std::string caption =
+      "From " + position(lat1, lon1) + " to " + position(lat2, lon2) +
+      ": the model returns the rhumb line's constant bearing " + mfig_fmt_num(bearing) + " and length " + km6(length) +
+      " km; the path is drawn from " + std::to_string(k_rhumb_steps) +
+      " rhumb-line destinations along that bearing and ends at the target. For comparison, the geodesic (" + km6(g) +
+      " km at initial azimuth " + mfig_fmt_num(heading->angle) + ", from the model's geodesic runs) is " +
+      (length > g ? "shorter" : "no longer") + ".";
+  return figkit_model_figure(ctx, "map", "Rhumb line against geodesic between two points", caption, body, 340);
+}
+
+std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
+  const Answer& answer = *ctx.answer;
+  const auto stated = mfig_si_numbers(answer, {"lat1", "lon1", "azimuth", "distance"});
+  const auto returned = mfig_output_numbers(answer, {"lat2", "lon2"});
+  if (!stated || !returned) return std::nullopt;
+  const auto [lat1, lon1, azimuth, d] = *stated;
+  const auto [lat2, lon2] = *returned;
+  if (!(d > 0)) return std::nullopt;
+
+  struct Circle {
+    std::size_t index;
+    double radius;
+    std::vector<MfigPoint> points;  // a refused point is a gap
+  };
+  std::vector<Circle> circles;
+  std::size_t runs = 0;
+  const double multipliers[] = {1, 2, 4};
+  for (std::size_t c = 0; c < 3; ++c) {
+    Circle circle{c, d * multipliers[c], {}};
+    std::size_t returned_points = 0;
+    for (int k = 0; k < k_circle_points; ++k) {
+      if (const auto p = mfig_geodesic_destination_point(ctx, lat1, lon1, 10.0 * k, circle.radius)) {
+        circle.points.push_back({mfig_continuous_lon(p->lon, lon1), p->lat});
+        ++returned_points;
+      } else {
+        circle.points.push_back({k_nan, k_nan});
+      }
+    }
+    runs += returned_points;
+    if (returned_points >= k_circle_min_points) circles.push_back(std::move(circle));
+  }
+  if (circles.empty()) return std::nullopt;
+
+  std::vector<double> xs, ys;
+  for (const Circle& circle : circles) {
+    const std::vector<double> cx = mfig_points_xs(circle.points), cy = mfig_points_ys(circle.points);
+    xs.insert(xs.end(), cx.begin(), cx.end());
+    ys.insert(ys.end(), cy.begin(), cy.end());
+  }
+  xs.push_back(lon1);
+  ys.push_back(lat1);
+  std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
+  if (!frame) return std::nullopt;
+
+  for (const Circle& circle : circles)
+    mfig_frame_line(*frame, circle.points, 3 - circle.index, km4(circle.radius) + " km in every direction");
+  const double lambda2 = mfig_continuous_lon(lon2, lon1);
+  const MfigPoint segment[] = {{lon1, lat1}, {lambda2, lat2}};
+  mfig_frame_line(*frame, segment, 0, "");
+  mfig_frame_dots(*frame, std::span(segment, 1), 0, "");
+  mfig_frame_label(*frame, lambda2, lat2, position(lat2, lon2));
+  const std::string body = finish(std::move(*frame));
+
+  const std::optional<double> azimuth2 = engine_answer_number(answer, "azimuth2");
+  if (!azimuth2) return std::nullopt;
+  const std::string caption =
+      "Destinations from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +
+      " at every 10° of azimuth for distances " + km6(d) + " km, " + km6(2 * d) + " km and " + km6(4 * d) +
+      " km, each point a run of the model (" + std::to_string(runs) +
+      " runs), drawn in longitude and latitude (a circle widens east to west where a degree of longitude is short). "
+      "Marked: azimuth " +
+      mfig_fmt_num(azimuth) + " for " + km6(d) + " km → " + position(lat2, lon2) + ", arriving at azimuth " +
+      mfig_fmt_num(*azimuth2) + ".";
+  return figkit_model_figure(ctx, "map-2", "Geodesic circles round the starting point", caption, body, 340);
+}
+
+}  // namespace telvar::model

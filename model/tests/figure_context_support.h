@@ -1,0 +1,81 @@
+// A figure context over a real solve of the embedded model, and readers of the SVG a figure writes: the
+// numbers of a path's data and the texts between tags.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runner/registration.h"
+#include "solve/engine.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model::testing_support {
+
+// The request's inputs (texts, as a form sends them), its answer and a context over both. The answer may
+// be edited before a builder runs; the context borrows it.
+struct SolvedContext {
+  std::vector<NamedInput> inputs;
+  Answer answer;
+  FigureContext ctx;
+  SolvedContext(std::string_view key, std::vector<std::pair<std::string, std::string>> stated)
+      : inputs(texts(std::move(stated))),
+        answer(engine_solve(model_get(), key, inputs, std::nullopt)),
+        ctx{&model_get(), std::string(key), inputs, &answer, std::nullopt, 0, 400} {}
+  SolvedContext(const SolvedContext&) = delete;
+
+  // Replaces the first SI value of that name (the stated number a builder reads).
+  void set_si(std::string_view name, double value) {
+    for (SiValue& v : answer.si)
+      if (v.name == name) {
+        v.value = value;
+        return;
+      }
+  }
+
+  // Replaces the first output of that name.
+  void set_value(std::string_view name, Json value) {
+    for (AnswerValue& v : answer.values)
+      if (v.name == name) {
+        v.value = std::move(value);
+        return;
+      }
+  }
+
+  static std::vector<NamedInput> texts(std::vector<std::pair<std::string, std::string>> stated) {
+    std::vector<NamedInput> out;
+    for (auto& [name, value] : stated) out.push_back({std::move(name), InputValue::text(std::move(value))});
+    return out;
+  }
+};
+
+// The numbers of the d attribute of each element that starts with `head` (e.g. `<path class="kop-c" d="`).
+inline std::vector<std::vector<double>> svg_path_numbers(std::string_view svg, std::string_view head) {
+  std::vector<std::vector<double>> paths;
+  for (std::size_t at = svg.find(head); at != std::string_view::npos; at = svg.find(head, at + 1)) {
+    const std::size_t d = svg.find("d=\"", at);
+    const std::size_t end = svg.find('"', d + 3);
+    std::vector<double> numbers;
+    std::string data(svg.substr(d + 3, end - d - 3));
+    for (char& c : data)
+      if (c == 'M' || c == 'L' || c == 'Z' || c == ',') c = ' ';
+    const char* p = data.c_str();
+    char* next = nullptr;
+    for (double v = std::strtod(p, &next); next != p; v = std::strtod(p, &next)) {
+      numbers.push_back(v);
+      p = next;
+    }
+    paths.push_back(std::move(numbers));
+  }
+  return paths;
+}
+
+// Whether some text element holds exactly this text.
+inline bool svg_has_text(std::string_view svg, std::string_view text) {
+  return svg.find(">" + std::string(text) + "</text>") != std::string_view::npos;
+}
+
+}  // namespace telvar::model::testing_support
