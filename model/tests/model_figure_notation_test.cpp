@@ -112,10 +112,28 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   EXPECT_EQ(ctx.solves, 324u);
   EXPECT_EQ(figure->title, "Web-map tiles at zoom 10 round the point");
   EXPECT_EQ(test::fig_count(figure->svg, "<rect class=\"kop-h"), 324u);
-  // The 3 x 3 tiles round the point are labelled; the strips of the tiles beyond hold fewer than 14 cells.
-  EXPECT_EQ(test::fig_count(figure->svg, ">(51"), 9u);
   EXPECT_NE(figure->caption.find("Marked: tile x = 511, y = 340 (quadkey 0313131311)."), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
+
+  // A tile is labelled from 14 cells on (counts of the tiles from Python's tile formula on the same grid).
+  struct Case {
+    const char* lat;
+    const char* lon;
+    const char* zoom;
+    std::size_t labels;  // of these tile counts
+  };
+  const Case cases[] = {
+      {"51.5", "-0.13", "10", 9},   // 1 5 5 6 6 6 6 25 30 30 30 30 36 36 36 36
+      {"-81.5", "-142.7", "2", 6},  // 5 13 25 30 30 65 78 78
+      {"-75.5", "-115.4", "2", 8},  // 14 22 35 35 42 55 55 66
+  };
+  for (const Case& c : cases) {
+    const SolvedRequest t = solve_texts("orv_web_map_tile", {{"lat", c.lat}, {"lon", c.lon}, {"zoom", c.zoom}});
+    FigureContext tctx = t.context();
+    const std::optional<Figure> tiles = mfig_web_tiles(tctx);
+    ASSERT_TRUE(tiles) << c.lat;
+    EXPECT_EQ(test::fig_count(tiles->svg, "text-anchor=\"middle\">("), c.labels) << c.lat;
+  }
 
   // With few solves left the grid stays partly blank.
   FigureContext short_ctx = r.context(390);
