@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "fig_render.h"
+#include "figures/entry.h"
 #include "figures/projections/projection_figures.h"
 #include "model_figure_support.h"
 
@@ -224,6 +226,38 @@ TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {
   EXPECT_NE(figure->caption.find("Right column, ringed: mollweide at latitude 50° on the central meridian"),
             std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
+}
+
+// Whole figure requests: the model's figures come first in the reply, in the dispatcher's order.
+TEST(ModelFigureGraticule, FiguresRepliesStartWithTheModelFigures) {
+  struct Case {
+    const char* request;
+    std::vector<const char*> slugs;
+    const char* caption_start;
+  };
+  const Case cases[] = {
+      {R"({"key":"orv_mercator_forward","inputs":{"lat":"52.2","lon":"0.12","lon0":"0","lat_ts":"0","ellipsoid":"WGS84"},"clock":false})",
+       {"orv-mercator-forward-graticule"},
+       "Mercator graticule: parallels every 20° and meridians every 30°"},
+      {R"({"key":"orv_azimuthal_equidistant_forward","inputs":{"lat":"40.71","lon":"-74.01","lat0":"51.5","lon0":"-0.13","ellipsoid":"WGS84"},"clock":false})",
+       {"orv-azimuthal-equidistant-forward-compass", "orv-azimuthal-equidistant-forward-graticule"},
+       "Points at latitude 40.71° seen from 51.5°, -0.13° as the model computes them"},
+      {R"({"key":"orv_utm_inverse","inputs":{"easting":"699316","northing":"3718420","zone":"11","hemisphere":"N","ellipsoid":"WGS84"},"clock":false})",
+       {"orv-utm-inverse-graticule"},
+       "UTM inverse: the point on the zone 11 graticule: parallels every 0.5° and meridians every 0.5°"},
+  };
+  for (const Case& c : cases) {
+    const Result<Json> reply = json_parse(fig_entry(model_get(), c.request));
+    ASSERT_TRUE(reply) << c.request;
+    ASSERT_GE(reply->size(), c.slugs.size()) << c.request;
+    for (std::size_t i = 0; i < c.slugs.size(); ++i) {
+      const Json& figure = reply->items()[i];
+      EXPECT_EQ(figure.string_or("slug"), c.slugs[i]);
+      EXPECT_TRUE(test::fig_renders(figure.string_or("svg"))) << c.slugs[i];
+    }
+    EXPECT_TRUE(reply->items().front().string_or("caption").starts_with(c.caption_start))
+        << reply->items().front().string_or("caption");
+  }
 }
 
 }  // namespace
