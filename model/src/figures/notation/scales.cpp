@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "base/num.h"
+#include "base/unicode.h"
+#include "figures/frame_marks.h"
 #include "figures/notation/notation_figures.h"
 #include "figures/plot_frame.h"
 #include "figures/plot_kit.h"
@@ -23,16 +25,6 @@ constexpr double k_scale_width = 520, k_scale_height = 250;
 constexpr double k_scale_left = 40, k_scale_right = 480;
 constexpr double k_scale_length = k_scale_right - k_scale_left;
 constexpr double k_top_y = 80, k_bottom_y = 170;
-
-// A stated number: its SI value, else the request's input read as a finite number or an integer.
-std::optional<double> stated_number(const FigureContext& ctx, std::string_view name) {
-  if (const auto v = engine_si_find(ctx.answer->si, name)) return v;
-  const std::optional<Coerced> in = engine_ctx_input(ctx, name);
-  if (!in) return std::nullopt;
-  if (in->kind() == CoercedKind::Integer) return static_cast<double>(in->as_integer());
-  if (in->kind() == CoercedKind::Number && std::isfinite(in->as_number())) return in->as_number();
-  return std::nullopt;
-}
 
 // A scale of 60 units: the line, a tick every 5 units (longer and labelled every 10) and the labels.
 void nested_scale(FigCanvas& canvas, double y, double label_y, std::string_view unit) {
@@ -66,8 +58,8 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
     decimal = engine_si_find(answer.si, "decimal");
     hemisphere = figkit_value_text(answer.values, "hemisphere").value_or("");
   } else {
-    degrees = stated_number(ctx, "degrees");
-    minutes = stated_number(ctx, "minutes");
+    degrees = mfig_answer_number(ctx, "degrees");
+    minutes = mfig_answer_number(ctx, "minutes");
     seconds = engine_si_find(answer.si, "seconds");
     decimal = engine_answer_number(answer, "decimal");
     hemisphere = engine_ctx_input_text(ctx, "hemisphere").value_or("");
@@ -124,10 +116,7 @@ std::string mfig_input_axis_label(const FigureContext& ctx, std::string_view sym
     const auto spec = std::find_if(cap->inputs.begin(), cap->inputs.end(),
                                    [&](const InputSpec& s) { return s.symbol == symbol; });
     if (spec != cap->inputs.end()) {
-      const std::string_view meaning = std::string_view(spec->meaning).substr(0, spec->meaning.find('('));
-      const auto first = meaning.find_first_not_of(" \t\n\r\f\v");
-      if (first != std::string_view::npos)
-        description = meaning.substr(first, meaning.find_last_not_of(" \t\n\r\f\v") - first + 1);
+      description = unicode::trim_white_space(std::string_view(spec->meaning).substr(0, spec->meaning.find('(')));
       if (spec->kind == "length") suffix = " [m]";
     }
   }

@@ -72,16 +72,8 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const Answer& answer = *ctx.answer;
   const auto lat = engine_si_find(answer.si, "lat"), lon = engine_si_find(answer.si, "lon");
   if (!lat || !lon) return std::nullopt;
-  std::optional<double> zoom = engine_si_find(answer.si, "zoom");
-  if (!zoom) {
-    const std::optional<Coerced> stated = engine_ctx_input(ctx, "zoom");
-    if (stated && stated->kind() == CoercedKind::Number && std::isfinite(stated->as_number()))
-      zoom = stated->as_number();
-    else if (stated && stated->kind() == CoercedKind::Integer)
-      zoom = static_cast<double>(stated->as_integer());
-    else
-      return std::nullopt;
-  }
+  const std::optional<double> zoom = mfig_answer_number(ctx, "zoom");
+  if (!zoom) return std::nullopt;
   const double z = *zoom;
   const auto tile_x = engine_answer_number(answer, "tile_x"), tile_y = engine_answer_number(answer, "tile_y");
   if (!tile_x || !tile_y) return std::nullopt;
@@ -140,10 +132,8 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
 std::optional<Figure> mfig_geohash_cells(FigureContext& ctx) {
   const std::optional<Coerced> stated = engine_ctx_input(ctx, "geohash");
   if (!stated || stated->kind() != CoercedKind::Text) return std::nullopt;
-  const std::string_view raw = stated->as_text();
-  const auto first = raw.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return std::nullopt;
-  const std::string g(raw.substr(first, raw.find_last_not_of(" \t\n\r\f\v") - first + 1));
+  const std::string g(unicode::trim_white_space(stated->as_text()));
+  if (g.empty()) return std::nullopt;
   const std::size_t count = std::min(unicode::utf8_count(g), k_geohash_levels_max);
 
   std::vector<GeohashLevel> levels;

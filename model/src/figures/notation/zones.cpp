@@ -26,18 +26,12 @@ struct CellLabel {
   std::string text;
 };
 
-std::string_view trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\n\r\f\v") - first + 1);
-}
-
 double band_south_edge(double lat) { return std::floor(lat * 0.125) * k_band_height; }
 
 }  // namespace
 
 std::optional<MgrsSquare> mfig_read_mgrs(std::string_view reference) {
-  const std::string_view text = trim(reference);
+  const std::string_view text = unicode::trim_white_space(reference);
   std::size_t digits = 0;
   std::uint64_t zone = 0;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {

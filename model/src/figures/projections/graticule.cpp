@@ -9,6 +9,7 @@
 
 #include "base/json.h"
 #include "base/num.h"
+#include "base/unicode.h"
 #include "figures/frame_marks.h"
 #include "figures/grids.h"
 #include "figures/plot_kit.h"
@@ -66,19 +67,6 @@ bool outside_circle(const PlanRegion& region, double lat, double lon) {
   return std::acos(std::clamp(cos_c, -1.0, 1.0)) / rad > region.radius;
 }
 
-bool same_text_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\n\r\f\v") - first + 1);
-}
-
 // One node: a re-solve of the plan's procedure at (lat, lon); its point in kilometres when valid.
 GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat, double lon) {
   const NamedOverride overrides[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
@@ -89,7 +77,7 @@ GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat,
     const auto zone = engine_answer_number(*answer, "zone");
     const auto hemisphere = mfig_input_text(answer->values, "hemisphere");
     if (!zone || *zone != plan.region.zone || !hemisphere ||
-        !same_text_ignoring_case(*hemisphere, trimmed(plan.region.hemisphere)))
+        !mfig_equal_ascii_case(*hemisphere, unicode::trim_white_space(plan.region.hemisphere)))
       return {};
   }
   const auto x = engine_answer_number(*answer, plan.x_output);
@@ -97,8 +85,6 @@ GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat,
   if (!x || !y) return {};
   return {true, *x / 1000, *y / 1000};
 }
-
-std::string step_text(double step) { return mfig_num6(step); }
 
 // The sentence after the marked point of a forward projection: its scale factors; nothing when one the
 // table asks for is missing.
@@ -272,7 +258,7 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     if (!note) return std::nullopt;
   }
 
-  mfig_legend_add(*frame, "graticule, " + step_text(plan.lat_step) + "° × " + step_text(plan.lon_step) + "°", 3);
+  mfig_legend_add(*frame, "graticule, " + mfig_num6(plan.lat_step) + "° × " + mfig_num6(plan.lon_step) + "°", 3);
   if (plan.lat_lo < 0 && 0 < plan.lat_hi &&
       std::any_of(s.rows.begin(), s.rows.end(), [](double r) { return std::fabs(r) < 1e-9; }))
     mfig_legend_add(*frame, "equator", 2);
@@ -296,8 +282,8 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
              std::string(plan.x_output) + " = " + mfig_num6(*mx) + " m, " + std::string(plan.y_output) + " = " +
              mfig_num6(*my) + " m." + *note;
   const std::string caption =
-      plan.title + ": parallels every " + step_text(plan.lat_step) + "° and meridians every " +
-      step_text(plan.lon_step) + "°" + (dashed > 0 ? ", with the standard parallels dashed" : "") +
+      plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
+      mfig_num6(plan.lon_step) + "°" + (dashed > 0 ? ", with the standard parallels dashed" : "") +
       ", each point projected by the model's forward projection" +
       (parameters.empty() ? std::string() : " with " + fig_join(parameters, ", ")) + " (" + std::to_string(points) +
       " points)" + region_note + ". " + marked;

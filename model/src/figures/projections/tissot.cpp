@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/num.h"
+#include "figures/frame_marks.h"
 #include "figures/plot_kit.h"
 #include "figures/projections/projection_figures.h"
 #include "solve/answer.h"
@@ -31,12 +32,6 @@ double column_x(std::size_t c) { return (static_cast<double>(c) + 0.5) * 68 + 16
 std::string blanks_for_underscores(std::string text) {
   std::replace(text.begin(), text.end(), '_', ' ');
   return text;
-}
-
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 Entry indicatrix(FigureContext& ctx, const std::string& projection, double lat) {
@@ -86,7 +81,7 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
 
   std::optional<std::size_t> ringed;
   for (std::size_t i = 0; i < choices.size() && !ringed; ++i)
-    if (same_ignoring_ascii_case(choices[i], projection)) ringed = i;
+    if (mfig_equal_ascii_case(choices[i], projection)) ringed = i;
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = 90 + 64 * static_cast<double>(i);
