@@ -30,22 +30,34 @@ struct PlanCase {
 
 TEST(ModelFigureGraticulePlans, ExtentsStepsAndTitles) {
   const PlanCase cases[] = {
-      {solve_texts("orv_utm_forward", {{"lat", "52.2"}, {"lon", "3.5"}, {"ellipsoid", "WGS84"}}), 50, 55, 0, 5.9999999, 1, 1, 0,
-       "UTM zone 31 graticule"},
-      {solve_texts("orv_lambert_conformal_conic_forward",
-                   {{"lat", "40"}, {"lon", "-100"}, {"lat1", "29.5"}, {"lat2", "45.5"}, {"lat0", "23"}, {"lon0", "-96"}, {"ellipsoid", "GRS80"}}),
+      {solve_texts("orv_utm_forward", {{"lat", "52.2"}, {"lon", "3.5"}, {"ellipsoid", "WGS84"}}), 50, 55, 0, 5.9999999,
+       1, 1, 0, "UTM zone 31 graticule"},
+      {solve_texts("orv_lambert_conformal_conic_forward", {{"lat", "40"},
+                                                           {"lon", "-100"},
+                                                           {"lat1", "29.5"},
+                                                           {"lat2", "45.5"},
+                                                           {"lat0", "23"},
+                                                           {"lon0", "-96"},
+                                                           {"ellipsoid", "GRS80"}}),
        15, 60, -140, -50, 5, 10, 2, "Lambert conformal conic graticule"},
-      {solve_texts("orv_polar_stereographic_forward",
-                   {{"lat", "75"}, {"lon", "-20"}, {"pole", "north"}, {"lat_ts", "71"}, {"lon0", "-45"}, {"ellipsoid", "WGS84"}}),
+      {solve_texts("orv_polar_stereographic_forward", {{"lat", "75"},
+                                                       {"lon", "-20"},
+                                                       {"pole", "north"},
+                                                       {"lat_ts", "71"},
+                                                       {"lon0", "-45"},
+                                                       {"ellipsoid", "WGS84"}}),
        55, 95, -180, 180, 5, 30, 1, "North polar stereographic graticule"},
       // A southern point takes the southern half of the transverse Mercator.
-      {solve_texts("orv_transverse_mercator_forward", {{"lat", "-10"}, {"lon", "3"}, {"lat0", "0"}, {"lon0", "3"}, {"k0", "0.9996"}, {"ellipsoid", "WGS84"}}), -80,
-       0, -18, 24, 10, 6, 0, "Transverse Mercator about the 3° meridian"},
+      {solve_texts(
+           "orv_transverse_mercator_forward",
+           {{"lat", "-10"}, {"lon", "3"}, {"lat0", "0"}, {"lon0", "3"}, {"k0", "0.9996"}, {"ellipsoid", "WGS84"}}),
+       -80, 0, -18, 24, 10, 6, 0, "Transverse Mercator about the 3° meridian"},
       {solve_texts("orv_web_mercator_forward", {{"lat", "52.2"}, {"lon", "0.12"}}), -80, 80, -179.999, 179.999, 20, 30,
        0, "Web Mercator graticule"},
       // The inverse's window round its returned 52.2°, 0.12°.
-      {solve_texts("orv_mercator_inverse", {{"x", "13358.34"}, {"y", "6802577.6"}, {"lon0", "0"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}}), 50.5, 54, -1.5, 2,
-       0.5, 0.5, 0, "Mercator inverse: the point on its graticule"},
+      {solve_texts("orv_mercator_inverse",
+                   {{"x", "13358.34"}, {"y", "6802577.6"}, {"lon0", "0"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}}),
+       50.5, 54, -1.5, 2, 0.5, 0.5, 0, "Mercator inverse: the point on its graticule"},
   };
   for (const PlanCase& c : cases) {
     const FigureContext ctx = c.request.context();
@@ -106,9 +118,9 @@ TEST(ModelFigureGraticule, BudgetIsFixedBeforeTheFirstSolve) {
     bool drawn;
   };
   const Case cases[] = {
-      {0, 329, true},    // 9 parallels x 25 columns + 8 rows x 13 meridians
-      {32, 117, true},   // sampled once per step: 9 x 13
-      {360, 0, false},   // 40 left: no budget at all
+      {0, 329, true},   // 9 parallels x 25 columns + 8 rows x 13 meridians
+      {32, 117, true},  // sampled once per step: 9 x 13
+      {360, 0, false},  // 40 left: no budget at all
   };
   for (const Case& c : cases) {
     FigureContext ctx = r.context(c.made);
@@ -118,9 +130,10 @@ TEST(ModelFigureGraticule, BudgetIsFixedBeforeTheFirstSolve) {
     if (!figure) continue;
     EXPECT_EQ(figure->slug, "orv-mercator-forward-graticule");
     EXPECT_EQ(figure->title, "Mercator graticule");
-    EXPECT_TRUE(figure->caption.starts_with("Mercator graticule: parallels every 20° and meridians every 30°, each "
-                                            "point projected by the model's forward projection with lon0 = 0, "
-                                            "lat_ts = 0, ellipsoid = WGS84 ("))
+    EXPECT_TRUE(
+        figure->caption.starts_with("Mercator graticule: parallels every 20° and meridians every 30°, each "
+                                    "point projected by the model's forward projection with lon0 = 0, "
+                                    "lat_ts = 0, ellipsoid = WGS84 ("))
         << figure->caption;
     EXPECT_NE(figure->caption.find("Scale factor at the point k = "), std::string::npos);
     EXPECT_TRUE(test::fig_renders(figure->svg));
@@ -154,8 +167,8 @@ TEST(ModelFigureGraticule, RegionsAndStandardParallels) {
       {solve_texts("orv_azimuthal_equidistant_forward",
                    {{"lat", "40.71"}, {"lon", "-74.01"}, {"lat0", "51.5"}, {"lon0", "-0.13"}, {"ellipsoid", "WGS84"}}),
        "graticule", "left out"},
-      {solve_texts("orv_utm_forward", {{"lat", "51.5"}, {"lon", "-0.13"}, {"ellipsoid", "WGS84"}}), " (points outside the zone left out)",
-       "standard parallel"},
+      {solve_texts("orv_utm_forward", {{"lat", "51.5"}, {"lon", "-0.13"}, {"ellipsoid", "WGS84"}}),
+       " (points outside the zone left out)", "standard parallel"},
       {solve_texts("orv_cylindrical_equal_area_forward",
                    {{"lat", "45"}, {"lon", "10"}, {"lat_ts", "0"}, {"lon0", "0"}, {"R", "6.371e+06 m"}}),
        ">standard parallel<", ">standard parallels<"},
@@ -194,8 +207,9 @@ TEST(ModelFigureCompass, RingsFollowTheLargestDistance) {
 }
 
 TEST(ModelFigureCompass, TargetsAlongTheParallel) {
-  const SolvedRequest r = solve_texts("orv_azimuthal_equidistant_forward",
-                                      {{"lat", "40"}, {"lon", "170"}, {"lat0", "51.5"}, {"lon0", "-0.13"}, {"ellipsoid", "WGS84"}});
+  const SolvedRequest r =
+      solve_texts("orv_azimuthal_equidistant_forward",
+                  {{"lat", "40"}, {"lon", "170"}, {"lat0", "51.5"}, {"lon0", "-0.13"}, {"ellipsoid", "WGS84"}});
   FigureContext ctx = r.context();
   const std::optional<Figure> figure = mfig_azimuthal_compass(ctx);
   ASSERT_TRUE(figure);
@@ -206,7 +220,6 @@ TEST(ModelFigureCompass, TargetsAlongTheParallel) {
     EXPECT_NE(figure->caption.find(other), std::string::npos) << other;
   EXPECT_NE(figure->svg.find("height=\"440\""), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
-
 }
 
 TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {
@@ -221,7 +234,7 @@ TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {
   ASSERT_TRUE(figure);
   EXPECT_EQ(ctx.solves, 25u);
   EXPECT_NE(figure->svg.find("height=\"396\""), std::string::npos);
-  EXPECT_EQ(test::fig_count(figure->svg, "<ellipse class=\"kop-c\""), 1u);  // the ringed cell only
+  EXPECT_EQ(test::fig_count(figure->svg, "<ellipse class=\"kop-c\""), 1u);   // the ringed cell only
   EXPECT_EQ(test::fig_count(figure->svg, "stroke-dasharray=\"3 3\""), 21u);  // 5 rows x 4, and the ringed cell
   EXPECT_NE(figure->caption.find("Right column, ringed: mollweide at latitude 50° on the central meridian"),
             std::string::npos);

@@ -33,7 +33,8 @@ void nested_scale(FigCanvas& canvas, double y, double label_y, std::string_view 
     const double x = i / 12.0 * k_scale_length + k_scale_left;
     const bool labelled = i % 2 == 0;
     figkit_polyline(canvas.body, x, y, x, y - (labelled ? 10 : 6));
-    if (labelled) figkit_text_in_bounds(canvas, x, label_y, "middle", "kop-lt", std::to_string(5 * i) + std::string(unit));
+    if (labelled)
+      figkit_text_in_bounds(canvas, x, label_y, "middle", "kop-lt", std::to_string(5 * i) + std::string(unit));
   }
 }
 
@@ -113,8 +114,8 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
 std::string mfig_input_axis_label(const FigureContext& ctx, std::string_view symbol) {
   std::string description, suffix;
   if (const Capability* cap = pack_capability(*ctx.model, ctx.key)) {
-    const auto spec = std::find_if(cap->inputs.begin(), cap->inputs.end(),
-                                   [&](const InputSpec& s) { return s.symbol == symbol; });
+    const auto spec =
+        std::find_if(cap->inputs.begin(), cap->inputs.end(), [&](const InputSpec& s) { return s.symbol == symbol; });
     if (spec != cap->inputs.end()) {
       description = unicode::trim_white_space(std::string_view(spec->meaning).substr(0, spec->meaning.find('(')));
       if (spec->kind == "length") suffix = " [m]";
@@ -175,13 +176,12 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
   const std::string output(args.output), x_name(args.x_input), y_name(args.y_input);
   const std::string blank_note =
       blanks > 0 ? "; " + std::to_string(blanks) + " blank cells are inputs the capability refuses" : std::string();
-  const std::string caption = output + " over " + x_name + " from " + mfig_num6(x0) + " to " + mfig_num6(x1) +
-                              " and " + y_name + " from " + mfig_num6(y0) + " to " + mfig_num6(y1) + ": each of the " +
-                              std::to_string(k_field_columns) + " × " + std::to_string(k_field_rows) +
-                              " cells is one run of the model, shaded by its value (light " + mfig_num6(smallest) +
-                              " to dark " + mfig_num6(largest) + ")" + blank_note + ". Marked: " + x_name + " = " +
-                              mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " +
-                              mfig_num6(*value) + ".";
+  const std::string caption =
+      output + " over " + x_name + " from " + mfig_num6(x0) + " to " + mfig_num6(x1) + " and " + y_name + " from " +
+      mfig_num6(y0) + " to " + mfig_num6(y1) + ": each of the " + std::to_string(k_field_columns) + " × " +
+      std::to_string(k_field_rows) + " cells is one run of the model, shaded by its value (light " +
+      mfig_num6(smallest) + " to dark " + mfig_num6(largest) + ")" + blank_note + ". Marked: " + x_name + " = " +
+      mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " + mfig_num6(*value) + ".";
   return figkit_model_figure(ctx, "field", output + " over " + x_name + " and " + y_name, caption, body, 340);
 }
 

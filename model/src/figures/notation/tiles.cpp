@@ -20,7 +20,7 @@ namespace telvar::model {
 
 namespace {
 
-constexpr int k_tile_cells = 18;              // cells along each side of the tile grid
+constexpr int k_tile_cells = 18;                // cells along each side of the tile grid
 constexpr std::size_t k_tile_label_cells = 14;  // cells a tile needs before it is labelled
 constexpr std::size_t k_geohash_levels_max = 5;
 
@@ -43,7 +43,8 @@ struct GeohashLevel {
 };
 
 // One panel of the nested cells: a ring per level and the full code's centre.
-std::optional<std::string> geohash_panel(double lon_center, double lat_center, std::span<const GeohashLevel> levels) {
+std::optional<std::string> mfig_geohash_panel(double lon_center, double lat_center,
+                                              std::span<const GeohashLevel> levels) {
   std::vector<double> xs, ys;
   for (const GeohashLevel& l : levels) {
     xs.insert(xs.end(), {l.lon_center - l.lon_error, l.lon_center + l.lon_error});
@@ -157,11 +158,12 @@ std::optional<Figure> mfig_geohash_cells(FigureContext& ctx) {
   // Levels 1 to 3 in the first panel; four or five levels go on in a second one from level 3.
   std::vector<std::string> panels;
   const std::span<const GeohashLevel> all(levels);
-  const std::optional<std::string> top = geohash_panel(*lon_center, *lat_center, all.first(std::min<std::size_t>(count, 3)));
+  const std::optional<std::string> top =
+      mfig_geohash_panel(*lon_center, *lat_center, all.first(std::min<std::size_t>(count, 3)));
   if (!top) return std::nullopt;
   panels.push_back(*top);
   if (count >= 4) {
-    const std::optional<std::string> bottom = geohash_panel(*lon_center, *lat_center, all.subspan(2));
+    const std::optional<std::string> bottom = mfig_geohash_panel(*lon_center, *lat_center, all.subspan(2));
     if (!bottom) return std::nullopt;
     panels.push_back(*bottom);
   }

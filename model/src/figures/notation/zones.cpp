@@ -18,7 +18,7 @@ namespace telvar::model {
 
 namespace {
 
-constexpr double k_zone_width = 6;  // degrees of longitude
+constexpr double k_zone_width = 6;   // degrees of longitude
 constexpr double k_band_height = 8;  // degrees of latitude
 
 struct CellLabel {

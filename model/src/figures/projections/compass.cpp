@@ -20,7 +20,7 @@ constexpr double k_cx = 230, k_cy = 236;
 constexpr double k_outer_px = 170, k_label_px = 186;
 constexpr double k_rad = 3.14159265358979323846 / 180;
 
-constexpr std::array<std::string_view, 12> k_directions = {"N",  "30°",  "60°",  "E", "120°", "150°",
+constexpr std::array<std::string_view, 12> k_directions = {"N", "30°",  "60°",  "E", "120°", "150°",
                                                            "S", "210°", "240°", "W", "300°", "330°"};
 
 struct Pixel {
@@ -99,12 +99,14 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
     figkit_text_in_bounds(canvas, east ? p.x + 6 : p.x - 6, p.y + 4, east ? "start" : "end", "kop-lt", t.label);
   }
   const Pixel p = at(*distance, *azimuth, rings.outer);
-  fig_fragment(canvas.body, "<path class=\"kop-c\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
+  fig_fragment(canvas.body,
+               "<path class=\"kop-c\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
                {k_cx, k_cy, p.x, p.y, p.x, p.y});
   figkit_key_dot(canvas.body, k_cx, k_cy);
 
   const std::string stated_point = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt", "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0));
+  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
+                        "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0));
   figkit_text_in_bounds(canvas, 16, 40, "start", "kop-vt",
                         stated_point + ": " + mfig_num6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth));
   figkit_text_in_bounds(canvas, 504, 22, "end", "kop-lt", "azimuth from north, geodesic distance");

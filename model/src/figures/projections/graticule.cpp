@@ -129,8 +129,8 @@ std::vector<MfigPoint> mfig_break_polyline(std::span<const GraticuleNode> nodes,
 std::vector<std::string> mfig_parameter_texts(const FigureContext& ctx, std::span<const std::string_view> names) {
   std::vector<std::string> texts;
   for (const std::string_view name : names) {
-    const auto input = std::find_if(ctx.inputs.begin(), ctx.inputs.end(),
-                                     [&](const NamedInput& in) { return in.name == name; });
+    const auto input =
+        std::find_if(ctx.inputs.begin(), ctx.inputs.end(), [&](const NamedInput& in) { return in.name == name; });
     if (input == ctx.inputs.end()) continue;
     const InputValue& v = input->value;
     std::string value = v.is_int()     ? std::to_string(v.as_int())
@@ -237,8 +237,7 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     ++meridians;
   }
   // Marked parallels are solved afresh, even where they meet grid nodes.
-  const std::string_view dashed_label =
-      plan.marked_parallels.size() < 2 ? "standard parallel" : "standard parallels";
+  const std::string_view dashed_label = plan.marked_parallels.size() < 2 ? "standard parallel" : "standard parallels";
   for (const double marked : plan.marked_parallels) {
     line.clear();
     std::size_t valid = 0;
@@ -281,12 +280,12 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     marked = "Marked: latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(*lon) + " → " +
              std::string(plan.x_output) + " = " + mfig_num6(*mx) + " m, " + std::string(plan.y_output) + " = " +
              mfig_num6(*my) + " m." + *note;
-  const std::string caption =
-      plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
-      mfig_num6(plan.lon_step) + "°" + (dashed > 0 ? ", with the standard parallels dashed" : "") +
-      ", each point projected by the model's forward projection" +
-      (parameters.empty() ? std::string() : " with " + fig_join(parameters, ", ")) + " (" + std::to_string(points) +
-      " points)" + region_note + ". " + marked;
+  const std::string caption = plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
+                              mfig_num6(plan.lon_step) + "°" +
+                              (dashed > 0 ? ", with the standard parallels dashed" : "") +
+                              ", each point projected by the model's forward projection" +
+                              (parameters.empty() ? std::string() : " with " + fig_join(parameters, ", ")) + " (" +
+                              std::to_string(points) + " points)" + region_note + ". " + marked;
   const std::string_view kind = ctx.key == "orv_mollweide_forward" ? "projection" : "graticule";
   return figkit_model_figure(ctx, kind, plan.title, caption, body, 340);
 }

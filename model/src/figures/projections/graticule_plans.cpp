@@ -35,19 +35,19 @@ constexpr std::string_view k_perspective[] = {"lat0", "lon0", "R"};
 
 // How a row's extent (and its dashed parallels) follow from the answer.
 enum class Extent {
-  World80,         // -80 .. 80 by lon0 ± 179.999 (stated lon0)
-  WebWorld,        // -80 .. 80 by ±179.999, nothing needed
-  World90,         // -90 .. 90 by lon0 ± 179.999 (stated lon0)
-  Transverse,      // a hemisphere's half by 18° either side of lon0
-  UtmZone,         // the returned zone, five degrees round the stated latitude
+  World80,            // -80 .. 80 by lon0 ± 179.999 (stated lon0)
+  WebWorld,           // -80 .. 80 by ±179.999, nothing needed
+  World90,            // -90 .. 90 by lon0 ± 179.999 (stated lon0)
+  Transverse,         // a hemisphere's half by 18° either side of lon0
+  UtmZone,            // the returned zone, five degrees round the stated latitude
   EqualAreaCylinder,  // World90 with the standard parallels ±lat_ts dashed
-  Conic,           // the conic plan at the stated point
-  Polar,           // from the pole to past the latitude of true scale
-  AzimuthalArea,   // 20° round the centre and the point
-  Gnomonic,        // 62° round the centre
-  Window,          // a window of 1.5° round the returned point
-  UtmWindow,       // a window of 1° round the returned point, in the stated zone
-  ConicWindow,     // the conic plan at the returned point, 10° round it
+  Conic,              // the conic plan at the stated point
+  Polar,              // from the pole to past the latitude of true scale
+  AzimuthalArea,      // 20° round the centre and the point
+  Gnomonic,           // 62° round the centre
+  Window,             // a window of 1.5° round the returned point
+  UtmWindow,          // a window of 1° round the returned point, in the stated zone
+  ConicWindow,        // the conic plan at the returned point, 10° round it
 };
 
 struct PlanRow {
@@ -66,37 +66,36 @@ constexpr PlanRow k_plans[] = {
     {"orv_mercator_forward", "Mercator graticule", "orv_mercator_forward", k_mercator, Extent::World80, 20, 30, 0},
     {"orv_web_mercator_forward", "Web Mercator graticule", "orv_web_mercator_forward", k_no_parameters,
      Extent::WebWorld, 20, 30, 0},
-    {"orv_transverse_mercator_forward", "Transverse Mercator about the {} meridian",
-     "orv_transverse_mercator_forward", k_transverse, Extent::Transverse, 10, 6, 0},
+    {"orv_transverse_mercator_forward", "Transverse Mercator about the {} meridian", "orv_transverse_mercator_forward",
+     k_transverse, Extent::Transverse, 10, 6, 0},
     {"orv_utm_forward", "UTM zone {} graticule", "orv_utm_forward", k_utm, Extent::UtmZone, 1, 1, 0},
     {"orv_cylindrical_equal_area_forward", "Cylindrical equal-area graticule", "orv_cylindrical_equal_area_forward",
      k_equal_area_cylinder, Extent::EqualAreaCylinder, 20, 30, 0},
     {"orv_equirectangular_forward", "Equirectangular graticule", "orv_equirectangular_forward", k_equirectangular,
      Extent::World90, 20, 30, 0},
-    {"orv_sinusoidal_forward", "Sinusoidal graticule", "orv_sinusoidal_forward", k_sinusoidal, Extent::World90, 20,
-     30, 0},
+    {"orv_sinusoidal_forward", "Sinusoidal graticule", "orv_sinusoidal_forward", k_sinusoidal, Extent::World90, 20, 30,
+     0},
     {"orv_mollweide_forward", "World graticule in the Mollweide equal-area projection", "orv_mollweide_forward",
      k_mollweide, Extent::World90, 15, 30, 0},
-    {"orv_lambert_conformal_conic_forward", "Lambert conformal conic graticule",
-     "orv_lambert_conformal_conic_forward", k_conic, Extent::Conic, 5, 10, 0},
+    {"orv_lambert_conformal_conic_forward", "Lambert conformal conic graticule", "orv_lambert_conformal_conic_forward",
+     k_conic, Extent::Conic, 5, 10, 0},
     {"orv_albers_equal_area_forward", "Albers equal-area conic graticule", "orv_albers_equal_area_forward", k_conic,
      Extent::Conic, 5, 10, 0},
-    {"orv_polar_stereographic_forward", "{} polar stereographic graticule", "orv_polar_stereographic_forward",
-     k_polar, Extent::Polar, 5, 30, 0},
+    {"orv_polar_stereographic_forward", "{} polar stereographic graticule", "orv_polar_stereographic_forward", k_polar,
+     Extent::Polar, 5, 30, 0},
     {"orv_lambert_azimuthal_equal_area_forward", "Lambert azimuthal equal-area graticule",
      "orv_lambert_azimuthal_equal_area_forward", k_azimuthal, Extent::AzimuthalArea, 10, 10, 150},
     {"orv_orthographic_forward", "Orthographic view of the hemisphere", "orv_orthographic_forward", k_perspective,
      Extent::World90, 20, 30, 90},
-    {"orv_gnomonic_forward", "Gnomonic graticule", "orv_gnomonic_forward", k_perspective, Extent::Gnomonic, 10, 15,
-     62},
+    {"orv_gnomonic_forward", "Gnomonic graticule", "orv_gnomonic_forward", k_perspective, Extent::Gnomonic, 10, 15, 62},
     {"orv_azimuthal_equidistant_forward", "Azimuthal equidistant graticule", "orv_azimuthal_equidistant_forward",
      k_azimuthal, Extent::World80, 20, 30, 178},
     {"orv_mercator_inverse", "Mercator inverse: the point on its graticule", "orv_mercator_forward", k_mercator,
      Extent::Window, 0.5, 0.5, 0},
     {"orv_web_mercator_inverse", "Web Mercator inverse: the point on its graticule", "orv_web_mercator_forward",
      k_no_parameters, Extent::Window, 0.5, 0.5, 0},
-    {"orv_utm_inverse", "UTM inverse: the point on the zone {} graticule", "orv_utm_forward", k_utm,
-     Extent::UtmWindow, 0.5, 0.5, 0},
+    {"orv_utm_inverse", "UTM inverse: the point on the zone {} graticule", "orv_utm_forward", k_utm, Extent::UtmWindow,
+     0.5, 0.5, 0},
     {"orv_lambert_conformal_conic_inverse", "Lambert conformal conic inverse: the point on its graticule",
      "orv_lambert_conformal_conic_forward", k_conic, Extent::ConicWindow, 5, 5, 0},
     {"orv_albers_equal_area_inverse", "Albers inverse: the point on its graticule", "orv_albers_equal_area_forward",
@@ -178,15 +177,16 @@ GraticulePlan mfig_window_plan(std::string_view procedure, std::span<const std::
   plan.title = std::move(title);
   plan.procedure = procedure;
   plan.parameters = parameters;
-  set_extent(plan, std::floor(2 * std::max(lat - h, -84.0) - 1e-9) / 2, std::ceil(2 * std::min(lat + h, 84.0) + 1e-9) / 2,
-             std::floor(2 * (lon - h) - 1e-9) / 2, std::ceil(2 * (lon + h) + 1e-9) / 2);
+  set_extent(plan, std::floor(2 * std::max(lat - h, -84.0) - 1e-9) / 2,
+             std::ceil(2 * std::min(lat + h, 84.0) + 1e-9) / 2, std::floor(2 * (lon - h) - 1e-9) / 2,
+             std::ceil(2 * (lon + h) + 1e-9) / 2);
   plan.lat_step = plan.lon_step = 0.5;
   return plan;
 }
 
 std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
-  const auto row = std::find_if(std::begin(k_plans), std::end(k_plans),
-                                [&](const PlanRow& r) { return r.id == ctx.key; });
+  const auto row =
+      std::find_if(std::begin(k_plans), std::end(k_plans), [&](const PlanRow& r) { return r.id == ctx.key; });
   if (row == std::end(k_plans)) return std::nullopt;
   const Answer& answer = *ctx.answer;
   auto stated = [&](std::string_view name) { return engine_si_find(answer.si, name); };
@@ -281,8 +281,8 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const std::optional<std::string> hemisphere = engine_ctx_input_text(ctx, "hemisphere");
       const auto lat = returned("lat"), lon = returned("lon");
       if (!zone || !hemisphere || !lat || !lon) return std::nullopt;
-      plan = mfig_window_plan(row->procedure, row->parameters, *lat, *lon, 1,
-                              with_number(row->title, mfig_num6(*zone)));
+      plan =
+          mfig_window_plan(row->procedure, row->parameters, *lat, *lon, 1, with_number(row->title, mfig_num6(*zone)));
       set_zone_outputs(*plan, *hemisphere, *zone);
       break;
     }

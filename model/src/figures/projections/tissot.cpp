@@ -35,9 +35,8 @@ std::string blanks_for_underscores(std::string text) {
 }
 
 Entry indicatrix(FigureContext& ctx, const std::string& projection, double lat) {
-  const NamedInput inputs[] = {{"projection", InputValue::text(projection)},
-                               {"lat", InputValue::real(lat)},
-                               {"lon", InputValue::real(0)}};
+  const NamedInput inputs[] = {
+      {"projection", InputValue::text(projection)}, {"lat", InputValue::real(lat)}, {"lon", InputValue::real(0)}};
   const std::optional<Answer> answer = engine_resolve_inputs(ctx, ctx.key, inputs);
   if (!answer) return {};
   const auto k = engine_answer_number(*answer, "k"), h = engine_answer_number(*answer, "h");
@@ -56,8 +55,8 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   const std::string& projection = stated->as_text();
   const Capability* cap = pack_capability(*ctx.model, ctx.key);
   if (!cap) return std::nullopt;
-  const auto spec = std::find_if(cap->inputs.begin(), cap->inputs.end(),
-                                 [](const InputSpec& s) { return s.symbol == "projection"; });
+  const auto spec =
+      std::find_if(cap->inputs.begin(), cap->inputs.end(), [](const InputSpec& s) { return s.symbol == "projection"; });
   if (spec == cap->inputs.end() || spec->choices.empty()) return std::nullopt;
   const std::span<const std::string> choices(spec->choices.data(), std::min(spec->choices.size(), k_rows_max));
 
