@@ -52,6 +52,12 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   mfig_append_text(frame.overlay, class_name, px + shift, std::clamp(py, 54.0, 292.0), anchor, text);
 }
 
+bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, std::string_view name) {
   const auto found = std::find_if(values.begin(), values.end(), [&](const AnswerValue& v) { return v.name == name; });
   if (found == values.end()) return std::nullopt;
