@@ -281,6 +281,15 @@ TEST_F(ShotRunner, AFailedStepEndsTheScriptWithStatusOne) {
   EXPECT_FALSE(fs::exists(folder_ / "never.png"));
 }
 
+// The runner's own kinds that this build does not carry out fail rather than pass as done.
+TEST_F(ShotRunner, StepsNotCarriedOutYetFail) {
+  start_script({step(act::Wait{500})});
+  const auto lines = run_to_the_end([] { return plain_picture(4, 3, 200); });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"wait 500","ok":false,"error":"wait 500 is not available in this build"})");
+  EXPECT_EQ(app_exit_status.load(), 1);
+}
+
 TEST_F(ShotRunner, PicturesThatCannotBeSavedFailTheStep) {
   testing::write_file(folder_ / "plain", "a file, not a folder");
   const fs::path blocked = folder_ / "plain" / "shot.png";

@@ -1,5 +1,5 @@
 // --- Index ---
-// Canonical text     action_to_text, action_quote_text
+// Canonical text     action_to_text, action_quote_text, action_seconds_suffix, action_float_text
 // Choices            figure_of_choice
 // Applying           action_apply_ui
 #include "app/action.h"
@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 
 #include "app/app.h"
 #include "app/navigation_panel.h"
@@ -41,6 +42,7 @@ struct TextOf {
   std::string operator()(const act::Set& a) const {
     return a.unit ? fmt::format("set {} {} {}", a.input, a.value, *a.unit) : fmt::format("set {} {}", a.input, a.value);
   }
+  std::string operator()(const act::Find& a) const { return "find " + a.symbol; }
   std::string operator()(const act::Compute&) const { return "compute"; }
   std::string operator()(const act::Reset&) const { return "reset"; }
   std::string operator()(const act::Tab& a) const {
@@ -63,9 +65,50 @@ struct TextOf {
     static constexpr const char* k_words[] = {"hide", "show", "toggle"};
     return fmt::format("nav {}", k_words[static_cast<int>(a.show)]);
   }
-  std::string operator()(const act::Screenshot& a) const { return "screenshot " + action_quote_text(a.file); }
+  std::string operator()(const act::Scroll& a) const {
+    switch (a.by.kind) {
+      case ActionScroll::Kind::Top: return fmt::format("scroll {} top", a.region);
+      case ActionScroll::Kind::Bottom: return fmt::format("scroll {} bottom", a.region);
+      case ActionScroll::Kind::Points: break;
+    }
+    return fmt::format("scroll {} {}", a.region, action_float_text(a.by.points));
+  }
+  std::string operator()(const act::Resize& a) const {
+    return fmt::format("resize {}x{}", action_float_text(a.width), action_float_text(a.height));
+  }
+  std::string operator()(const act::Wait& a) const { return fmt::format("wait {}", a.ms); }
+  std::string operator()(const act::WaitIdle&) const { return "wait idle"; }
+  // A file with white space is quoted so that it reads back whole, not as a file and a region.
+  std::string operator()(const act::Screenshot& a) const {
+    std::string text = "screenshot " + action_quote_text(a.file);
+    return a.region ? text + " " + *a.region : text;
+  }
   std::string operator()(const act::CopyAnswer&) const { return "copy answer"; }
+  std::string operator()(const act::State& a) const { return a.file ? "state " + *a.file : "state"; }
+  std::string operator()(const act::Quit&) const { return "quit"; }
   std::string operator()(const act::Intent& a) const { return (a.run ? "do " : "plan ") + a.sentence; }
+  std::string operator()(const act::RecordStart& a) const {
+    const std::string file = action_quote_text(a.file);
+    return a.fps ? fmt::format("record start {} {}", file, *a.fps) : "record start " + file;
+  }
+  std::string operator()(const act::RecordStop&) const { return "record stop"; }
+  std::string operator()(const act::Caption& a) const {
+    return fmt::format("caption \"{}\"{}", a.text, action_seconds_suffix(a.seconds));
+  }
+  // The narration and the chapter have no text of their own: reading it back names the chapter
+  // after the title.
+  std::string operator()(const act::Title& a) const {
+    if (a.subtitle.empty()) return fmt::format("title \"{}\"{}", a.title, action_seconds_suffix(a.seconds));
+    return fmt::format("title \"{} | {}\"{}", a.title, a.subtitle, action_seconds_suffix(a.seconds));
+  }
+  std::string operator()(const act::Narrate& a) const { return "narrate " + a.text; }
+  std::string operator()(const act::Chapter& a) const { return "chapter " + a.title; }
+  std::string operator()(const act::Zoom& a) const {
+    return fmt::format("zoom {}{}", a.region ? *a.region : "out", action_seconds_suffix(a.seconds));
+  }
+  std::string operator()(const act::Highlight& a) const {
+    return fmt::format("highlight {}{}", a.region, action_seconds_suffix(a.seconds));
+  }
 };
 
 }  // namespace
@@ -80,6 +123,23 @@ std::string action_quote_text(std::string_view text) {
   return std::string(text);
 }
 
+std::string action_seconds_suffix(std::optional<float> seconds) {
+  return seconds ? fmt::format(" {}s", action_float_text(*seconds)) : std::string();
+}
+
+std::string action_float_text(float value) {
+  char buffer[64];
+  const auto written = std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::fixed);
+  return std::string(buffer, written.ptr);
+}
+
+std::string action_ascii_lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return lower;
+}
+
 // --- Choices ---
 
 namespace {
@@ -92,13 +152,6 @@ Applied done() { return Json(); }
 constexpr std::string_view k_no_capability = "no capability is open";
 constexpr std::string_view k_no_capability_open_one = "no capability is open (open one first)";
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return lower;
-}
-
 // The figure a choice names: a number from 1, or words that all appear in one title (the first such).
 Result<std::size_t, std::string> figure_of_choice(const CapPage& page, const ActionChoice& choice) {
   const std::size_t count = page.figures.size();
@@ -110,9 +163,9 @@ Result<std::size_t, std::string> figure_of_choice(const CapPage& page, const Act
   const std::string_view trimmed = unicode::trim_white_space(words);
   if (!trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return figure_of_choice(page, ActionChoice{std::stoull(std::string(trimmed))});
-  const std::string wanted = ascii_lower(trimmed);
+  const std::string wanted = action_ascii_lower(trimmed);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string title = ascii_lower(page.figures[i].figure.title);
+    const std::string title = action_ascii_lower(page.figures[i].figure.title);
     bool all = !wanted.empty();
     std::size_t start = 0;
     while (all && start < wanted.size()) {
@@ -313,11 +366,28 @@ struct Apply {
     copied.set("copied", Json(text));
     return copied;
   }
-  Applied operator()(const act::Screenshot& a) const { return not_interface(a); }
-  Applied operator()(const act::Intent& a) const { return not_interface(a); }
-  Applied not_interface(const Action& action) const {
-    return fail(fmt::format("{} is not an interface action", action_to_text(action)));
+  Applied operator()(const act::Find&) const { return not_built("find"); }
+  Applied operator()(const act::Scroll&) const { return not_built("scroll"); }
+  Applied operator()(const act::Resize&) const { return not_built("resize"); }
+  static Applied not_built(std::string_view verb) {
+    return fail(fmt::format("{} is not available in this build", verb));
   }
+
+  // The step runner's own kinds.
+  Applied operator()(const act::Wait&) const { return done(); }
+  Applied operator()(const act::WaitIdle&) const { return done(); }
+  Applied operator()(const act::Screenshot&) const { return done(); }
+  Applied operator()(const act::State&) const { return done(); }
+  Applied operator()(const act::Quit&) const { return done(); }
+  Applied operator()(const act::Intent&) const { return done(); }
+  Applied operator()(const act::RecordStart&) const { return done(); }
+  Applied operator()(const act::RecordStop&) const { return done(); }
+  Applied operator()(const act::Caption&) const { return done(); }
+  Applied operator()(const act::Title&) const { return done(); }
+  Applied operator()(const act::Narrate&) const { return done(); }
+  Applied operator()(const act::Chapter&) const { return done(); }
+  Applied operator()(const act::Zoom&) const { return done(); }
+  Applied operator()(const act::Highlight&) const { return done(); }
 };
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/action.h"
+#include "action/action_parse.h"
 #include "base/result.h"
 
 namespace telvar::desktop {
@@ -23,14 +23,6 @@ struct RecordSettings {
   float hold = 1.2f;  // seconds of video after each step
   bool pointer = true;
   bool frames = false;
-};
-
-// One step of a script: its action, the seconds of video held after it, and whether the window settles
-// before the step is reported.
-struct ScriptStep {
-  Action action;
-  std::optional<float> hold;
-  bool wait = true;
 };
 
 // A script as main and the window start read it.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "app/app.h"
@@ -98,6 +99,16 @@ struct UsePicture {
 
 namespace {
 
+// The runner's own kinds besides screenshots and sentences, which this build does not carry out yet: a
+// step of one of them fails rather than passes as done.
+template <class Kind>
+constexpr bool k_runner_kind_not_built =
+    std::is_same_v<Kind, act::Wait> || std::is_same_v<Kind, act::WaitIdle> || std::is_same_v<Kind, act::State> ||
+    std::is_same_v<Kind, act::Quit> || std::is_same_v<Kind, act::RecordStart> ||
+    std::is_same_v<Kind, act::RecordStop> || std::is_same_v<Kind, act::Caption> || std::is_same_v<Kind, act::Title> ||
+    std::is_same_v<Kind, act::Narrate> || std::is_same_v<Kind, act::Chapter> || std::is_same_v<Kind, act::Zoom> ||
+    std::is_same_v<Kind, act::Highlight>;
+
 // Carries out a step that has just been taken.
 void carry_out(StepRunner& runner, App& app, const ScriptStep& step) {
   if (const auto* screenshot = std::get_if<act::Screenshot>(&step.action)) {
@@ -107,6 +118,10 @@ void carry_out(StepRunner& runner, App& app, const ScriptStep& step) {
   }
   if (std::holds_alternative<act::Intent>(step.action)) {
     action_report_step(runner, failed("reading a sentence into actions is not available in this build"));
+    return;
+  }
+  if (std::visit([](const auto& kind) { return k_runner_kind_not_built<std::decay_t<decltype(kind)>>; }, step.action)) {
+    action_report_step(runner, failed(fmt::format("{} is not available in this build", action_to_text(step.action))));
     return;
   }
   StepResult applied = action_apply_ui(app, step.action);

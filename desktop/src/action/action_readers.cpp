@@ -1,0 +1,239 @@
+// --- Index ---
+// Numbers            action_read_whole, read_float
+// Splitting          action_read_quoted, action_read_seconds, action_parse_duration, action_read_text
+// Words              action_read_show, action_read_tab, action_read_theme, action_read_scroll_region
+// Values             action_read_scroll_amount, action_read_wait, action_read_fps, action_parse_window_size
+// JSON               action_json_text
+#include "action/action_readers.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "base/unicode.h"
+
+namespace telvar::desktop {
+
+// --- Numbers ---
+
+std::optional<std::uint64_t> action_read_whole(std::string_view text) {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+namespace {
+
+// A decimal number with an optional sign, fraction and exponent, or inf, infinity or nan in any case;
+// one too large for the type is infinite and one too small is zero, as a float parser gives them.
+template <class Float>
+std::optional<Float> read_float(std::string_view text) {
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+    if (text.starts_with('+') || text.starts_with('-')) return std::nullopt;
+  }
+  Float value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size() || text.empty()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    const std::string copy(text);
+    if constexpr (std::is_same_v<Float, float>) return std::strtof(copy.c_str(), nullptr);
+    return std::strtod(copy.c_str(), nullptr);
+  }
+  if (error != std::errc()) return std::nullopt;
+  return value;
+}
+
+std::string trimmed(std::string_view text) { return std::string(unicode::trim_white_space(text)); }
+std::string trimmed_lower(std::string_view text) { return action_ascii_lower(unicode::trim_white_space(text)); }
+
+}  // namespace
+
+// --- Splitting ---
+
+QuotedWord action_read_quoted(std::string_view text) {
+  text = text.substr(unicode::skip_white_spaces(text, 0));
+  if (text.starts_with('"')) {
+    const std::size_t close = text.find('"', 1);
+    if (close != std::string_view::npos) {
+      const std::string_view rest = text.substr(close + 1);
+      return {std::string(text.substr(1, close - 1)), std::string(rest.substr(unicode::skip_white_spaces(rest, 0)))};
+    }
+  }
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t after = pos;
+    if (unicode::skip_white_space(text, after)) {
+      const std::string_view rest = text.substr(after);
+      return {std::string(text.substr(0, pos)), std::string(rest.substr(unicode::skip_white_spaces(rest, 0)))};
+    }
+    unicode::utf8_next(text, pos);
+  }
+  return {std::string(text), std::string()};
+}
+
+std::optional<float> action_parse_duration(std::string_view text) {
+  const std::string word = trimmed_lower(text);
+  std::string_view number = word;
+  float scale = 1;
+  if (number.ends_with("ms")) {
+    number.remove_suffix(2);
+    scale = 1000;
+  } else if (number.ends_with('s')) {
+    number.remove_suffix(1);
+  } else {
+    return std::nullopt;
+  }
+  const std::optional<float> value = read_float<float>(number);
+  if (!value) return std::nullopt;
+  const float seconds = *value / scale;
+  if (!std::isfinite(seconds) || seconds < 0 || seconds > 600) return std::nullopt;
+  return seconds;
+}
+
+Result<TextSeconds, std::string> action_read_seconds(std::string_view text) {
+  const std::string_view whole = unicode::trim_white_space(text);
+  if (whole.starts_with('"')) {
+    const std::size_t close = whole.find('"', 1);
+    if (close == std::string_view::npos) return std::string("the text has no closing quote");
+    const std::string_view after = unicode::trim_white_space(whole.substr(close + 1));
+    TextSeconds read{std::string(whole.substr(1, close - 1)), std::nullopt};
+    if (after.empty()) return read;
+    read.seconds = action_parse_duration(after);
+    if (!read.seconds) return fmt::format("\"{}\": write the time as 3s or 1500ms", after);
+    return read;
+  }
+  // The last word, after the last white-space character, may be the time.
+  std::optional<std::size_t> last_space;
+  std::size_t last_word = 0;
+  for (std::size_t pos = 0; pos < whole.size();) {
+    const std::size_t at = pos;
+    if (unicode::skip_white_space(whole, pos)) {
+      last_space = at;
+      last_word = pos;
+    } else {
+      unicode::utf8_next(whole, pos);
+    }
+  }
+  if (last_space) {
+    if (const std::optional<float> seconds = action_parse_duration(whole.substr(last_word)))
+      return TextSeconds{trimmed(whole.substr(0, *last_space)), seconds};
+  }
+  return TextSeconds{std::string(whole), std::nullopt};
+}
+
+Result<ActionWord, std::string> action_read_text(std::string_view text, std::string_view description) {
+  std::string read = trimmed(text);
+  if (read.empty()) return fmt::format("give {}", description);
+  return ActionWord{std::move(read)};
+}
+
+// --- Words ---
+
+Result<ActionShow, std::string> action_read_show(std::string_view text) {
+  const std::string word = trimmed_lower(text);
+  if (word == "show" || word == "on" || word == "open" || word == "true") return ActionShow::Show;
+  if (word == "hide" || word == "off" || word == "close" || word == "false") return ActionShow::Hide;
+  if (word == "toggle" || word.empty()) return ActionShow::Toggle;
+  return fmt::format("\"{}\": use show, hide or toggle", word);
+}
+
+Result<ActionTab, std::string> action_read_tab(std::string_view text) {
+  const std::string word = trimmed_lower(text);
+  if (word == "input" || word == "inputs") return ActionTab::Inputs;
+  if (word == "figure" || word == "figures") return ActionTab::Figures;
+  if (word == "explanation" || word == "meaning" || word == "details" || word == "what this means")
+    return ActionTab::Explanation;
+  return fmt::format("\"{}\": use inputs, figures or explanation", word);
+}
+
+Result<ActionTheme, std::string> action_read_theme(std::string_view text) {
+  const std::string word = trimmed_lower(text);
+  if (word == "light") return ActionTheme::Light;
+  if (word == "dark") return ActionTheme::Dark;
+  if (word == "toggle" || word.empty()) return ActionTheme::Toggle;
+  return fmt::format("\"{}\": use dark, light or toggle", word);
+}
+
+Result<ActionWord, std::string> action_read_scroll_region(std::string_view word) {
+  static constexpr std::string_view k_regions[] = {"navigation", "home", "model", "answer", "inputs", "explanation"};
+  std::string region = trimmed_lower(word);
+  for (std::string_view name : k_regions)
+    if (region == name) return ActionWord{std::move(region)};
+  return fmt::format("\"{}\" does not scroll: use one of {}", word, fmt::join(k_regions, ", "));
+}
+
+// --- Values ---
+
+Result<ActionScroll, std::string> action_read_scroll_amount(std::string_view text) {
+  const std::string word = trimmed_lower(text);
+  constexpr float k_step = 300;  // points of one "up" or "down"
+  if (word == "up") return ActionScroll{ActionScroll::Kind::Points, -k_step};
+  if (word == "down") return ActionScroll{ActionScroll::Kind::Points, k_step};
+  if (word == "top") return ActionScroll{ActionScroll::Kind::Top, 0};
+  if (word == "end" || word == "bottom") return ActionScroll{ActionScroll::Kind::Bottom, 0};
+  const std::optional<float> points = read_float<float>(word);
+  if (points && std::isfinite(*points)) return ActionScroll{ActionScroll::Kind::Points, *points};
+  return fmt::format("\"{}\": give points (positive scrolls down), top or bottom", word);
+}
+
+Result<std::uint64_t, std::string> action_read_wait(std::string_view text) {
+  constexpr double k_most_ms = 600000;  // ten minutes
+  const std::string word = trimmed_lower(text);
+  std::string_view number = word;
+  double factor = 1;
+  if (number.ends_with("ms")) {
+    number.remove_suffix(2);
+  } else if (number.ends_with('s')) {
+    number.remove_suffix(1);
+    factor = 1000;
+  }
+  const std::optional<double> value = read_float<double>(unicode::trim_white_space(number));
+  if (value && *value >= 0 && *value * factor <= k_most_ms)
+    return static_cast<std::uint64_t>(std::round(*value * factor));
+  return fmt::format("\"{}\": wait idle, or a time such as 500, 500ms or 2s (at most 10 minutes)", text);
+}
+
+Result<std::uint32_t, std::string> action_read_fps(std::string_view text) {
+  std::string_view number = unicode::trim_white_space(text);
+  while (number.ends_with("fps")) number.remove_suffix(3);
+  const std::optional<std::uint64_t> fps = action_read_whole(unicode::trim_white_space(number));
+  if (fps && *fps >= 1 && *fps <= 120) return static_cast<std::uint32_t>(*fps);
+  return fmt::format("\"{}\": frames a second, 1 to 120", text);
+}
+
+Result<WindowSize, std::string> action_parse_window_size(std::string_view text) {
+  const std::string_view size = unicode::trim_white_space(text);
+  const std::size_t cross = size.find_first_of("xX");
+  const std::optional<float> width =
+      cross == std::string_view::npos ? std::nullopt : read_float<float>(unicode::trim_white_space(size.substr(0, cross)));
+  const std::optional<float> height =
+      cross == std::string_view::npos ? std::nullopt : read_float<float>(unicode::trim_white_space(size.substr(cross + 1)));
+  if (!width || !height) return fmt::format("\"{}\": write the size as WIDTHxHEIGHT, e.g. 1600x1000", text);
+  // Written so that not-a-number fails too.
+  if (!(*height <= 4320 && *width <= 7680 && *width >= 640 && *height >= 480))
+    return fmt::format("{}x{}: the window is between 640x480 and 7680x4320", action_float_text(*width),
+                       action_float_text(*height));
+  return WindowSize{*width, *height};
+}
+
+// --- JSON ---
+
+std::optional<std::string> action_json_text(const Json& object, std::initializer_list<std::string_view> keys) {
+  if (!object.is_object()) return std::nullopt;
+  for (std::string_view key : keys) {
+    const Json* value = object.find(key);
+    if (value == nullptr) continue;
+    if (value->is_string()) return value->as_string();
+    if (value->is_number()) return value->number_text();
+    if (value->is_bool()) return std::string(value->as_bool() ? "true" : "false");
+  }
+  return std::nullopt;
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,80 @@
+// The small readers that the action parsers hand each argument to: they fix the action language's words,
+// units, limits and messages. Each takes a text (or a JSON object) and gives a value or one message, which
+// the parsers pass on unchanged. Matching trims Unicode white space and folds ASCII letters only.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/action.h"
+#include "base/json.h"
+#include "base/result.h"
+
+namespace telvar::desktop {
+
+// An unsigned whole number: digits only, with one optional leading "+", no overflow.
+std::optional<std::uint64_t> action_read_whole(std::string_view text);
+
+// --- Splitting ---
+
+// The first word of a text, or its leading double-quoted text (without the quotes, no escapes), and the
+// rest with its leading white space removed. Never fails: a quote that never closes is part of the word.
+struct QuotedWord {
+  std::string word;
+  std::string rest;
+};
+QuotedWord action_read_quoted(std::string_view text);
+
+// A text with an optional time at its end: a quoted text with a time after the closing quote, or words
+// whose last word is a time ("Hello there 2s"). A single word is never taken as a time.
+struct TextSeconds {
+  std::string text;
+  std::optional<float> seconds;
+};
+Result<TextSeconds, std::string> action_read_seconds(std::string_view text);
+
+// A time such as 3s or 1500ms, in seconds from 0 to 600; a bare number is no time.
+std::optional<float> action_parse_duration(std::string_view text);
+
+// A text that is a value of its own (the trimmed text, or a lower-cased word); wrapped so that it cannot
+// be taken for a message.
+struct ActionWord {
+  std::string text;
+};
+
+// The trimmed text; an empty one is "give {description}".
+Result<ActionWord, std::string> action_read_text(std::string_view text, std::string_view description);
+
+// --- Words ---
+
+Result<ActionShow, std::string> action_read_show(std::string_view text);  // the empty text toggles
+Result<ActionTab, std::string> action_read_tab(std::string_view text);
+Result<ActionTheme, std::string> action_read_theme(std::string_view text);  // the empty text toggles
+// One of the regions that scroll, lower-cased.
+Result<ActionWord, std::string> action_read_scroll_region(std::string_view word);
+
+// --- Values ---
+
+Result<ActionScroll, std::string> action_read_scroll_amount(std::string_view text);
+// Milliseconds from 500, 500ms or 2s, at most ten minutes.
+Result<std::uint64_t, std::string> action_read_wait(std::string_view text);
+// Frames a second, 1 to 120, as 30, +30 or 30fps.
+Result<std::uint32_t, std::string> action_read_fps(std::string_view text);
+
+struct WindowSize {
+  float width = 0;
+  float height = 0;
+};
+// WIDTHxHEIGHT in points, from 640x480 to 7680x4320.
+Result<WindowSize, std::string> action_parse_window_size(std::string_view text);
+
+// --- JSON ---
+
+// The first of the keys that holds a text, a number (as written) or a boolean ("true", "false"); null,
+// lists and objects count as absent.
+std::optional<std::string> action_json_text(const Json& object, std::initializer_list<std::string_view> keys);
+
+}  // namespace telvar::desktop
