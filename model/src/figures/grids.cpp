@@ -85,6 +85,20 @@ std::vector<MfigPoint> mfig_points_shift_y(std::span<const MfigPoint> points, do
   return out;
 }
 
+void mfig_heat_cells(PlotFrame& frame, double x0, double y0, double x1, double y1, double opacity, bool negative) {
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(opacity))
+    return;
+  if (frame.x.logarithmic && (x0 <= 0 || x1 <= 0)) return;
+  const double px0 = mfig_px(frame, x0), px1 = mfig_px(frame, x1);
+  const double py0 = mfig_py(frame, y0), py1 = mfig_py(frame, y1);
+  frame.body += negative ? "<rect class=\"kop-hn\"" : "<rect class=\"kop-hp\"";
+  fig_fragment(frame.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"",
+               {std::min(px0, px1), std::min(py0, py1), std::fabs(px1 - px0) + 0.4, std::fabs(py1 - py0) + 0.4});
+  frame.body += " fill-opacity=\"";
+  num_format_fixed_to(frame.body, std::clamp(opacity, 0.0, 1.0), 2);
+  frame.body += "\"/>";
+}
+
 void mfig_plot_shape(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label) {
   std::vector<MfigPoint> usable;
   for (const MfigPoint& p : points)

@@ -51,6 +51,11 @@ std::vector<std::string> mfig_output_value_texts(std::span<const OutputSpec> out
 // Every point moved up by dy.
 std::vector<MfigPoint> mfig_points_shift_y(std::span<const MfigPoint> points, double dy);
 
+// One shaded cell between the data corners (x0, y0) and (x1, y1): kop-hn when `negative`, else kop-hp;
+// 0.4 px wider and higher than the corners' distance so neighbours overlap without a hairline; the opacity
+// held to 0 .. 1. Nothing for a value that is not finite or a corner a logarithmic x axis cannot take.
+void mfig_heat_cells(PlotFrame& frame, double x0, double y0, double x1, double y1, double opacity, bool negative);
+
 // A filled closed shape and its outline through the drawable points (at least 3), with a legend entry.
 void mfig_plot_shape(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label);
 

@@ -1,0 +1,196 @@
+// Web-map tiles and geohash cells: the tile the model returns for every cell of a grid round the point,
+// shaded so that the tile boundaries appear, and the cell of each prefix of a geohash as the model decodes
+// it, nested.
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "figures/frame_marks.h"
+#include "figures/grids.h"
+#include "figures/notation/notation_figures.h"
+#include "figures/plot_frame.h"
+#include "figures/plot_kit.h"
+#include "solve/answer.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+namespace {
+
+constexpr int k_tile_cells = 18;              // cells along each side of the tile grid
+constexpr std::size_t k_tile_label_cells = 14;  // cells a tile needs before it is labelled
+constexpr std::size_t k_geohash_levels_max = 5;
+
+// A tile number as a whole number: saturating, not-a-number as 0.
+std::int64_t whole(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (v <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(v);
+}
+
+struct TileTally {
+  double sum_x = 0.0, sum_y = 0.0;
+  std::size_t cells = 0;
+};
+
+struct GeohashLevel {
+  std::string prefix;
+  double lat_center, lon_center, lat_error, lon_error;
+};
+
+// One panel of the nested cells: a ring per level and the full code's centre.
+std::optional<std::string> geohash_panel(double lon_center, double lat_center, std::span<const GeohashLevel> levels) {
+  std::vector<double> xs, ys;
+  for (const GeohashLevel& l : levels) {
+    xs.insert(xs.end(), {l.lon_center - l.lon_error, l.lon_center + l.lon_error});
+    ys.insert(ys.end(), {l.lat_center - l.lat_error, l.lat_center + l.lat_error});
+  }
+  std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
+  if (!frame) return std::nullopt;
+  constexpr std::size_t k_slots[] = {3, 1, 0};
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const GeohashLevel& l = levels[i];
+    const double w = l.lon_center - l.lon_error, e = l.lon_center + l.lon_error;
+    const double s = l.lat_center - l.lat_error, n = l.lat_center + l.lat_error;
+    const MfigPoint ring[] = {{w, s}, {e, s}, {e, n}, {w, n}};
+    const std::string quoted = "'" + l.prefix + "'";
+    mfig_plot_shape(*frame, ring, k_slots[i % 3], quoted);
+    mfig_text_at(*frame, w, n, 4, 14, "start", "kop-bt", quoted);
+  }
+  const MfigPoint centre[] = {{lon_center, lat_center}};
+  mfig_frame_dots(*frame, centre, 0, "");
+  return mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
+}
+
+}  // namespace
+
+std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
+  const Answer& answer = *ctx.answer;
+  const auto lat = engine_si_find(answer.si, "lat"), lon = engine_si_find(answer.si, "lon");
+  if (!lat || !lon) return std::nullopt;
+  std::optional<double> zoom = engine_si_find(answer.si, "zoom");
+  if (!zoom) {
+    const std::optional<Coerced> stated = engine_ctx_input(ctx, "zoom");
+    if (stated && stated->kind() == CoercedKind::Number && std::isfinite(stated->as_number()))
+      zoom = stated->as_number();
+    else if (stated && stated->kind() == CoercedKind::Integer)
+      zoom = static_cast<double>(stated->as_integer());
+    else
+      return std::nullopt;
+  }
+  const double z = *zoom;
+  const auto tile_x = engine_answer_number(answer, "tile_x"), tile_y = engine_answer_number(answer, "tile_y");
+  if (!tile_x || !tile_y) return std::nullopt;
+  const std::string quadkey = figkit_value_text(answer.values, "quadkey").value_or("");
+
+  constexpr double rad = 3.14159265358979323846 / 180;
+  const double w = 360 / std::pow(2.0, z);
+  const double h = std::max(std::cos(*lat * rad), 0.05) * w;  // a tile's height shrinks with the latitude
+  const double x0 = *lon - 1.6 * w, x1 = *lon + 1.6 * w;
+  const double y0 = std::max(*lat - 1.6 * h, -85.0), y1 = std::min(*lat + 1.6 * h, 85.0);
+  const double xs[] = {x0, x1}, ys[] = {y0, y1};
+  std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
+  if (!frame) return std::nullopt;
+
+  const double dx = (x1 - x0) / k_tile_cells, dy = (y1 - y0) / k_tile_cells;
+  std::map<std::pair<std::int64_t, std::int64_t>, TileTally> tally;
+  std::size_t runs = 0;
+  for (int i = 0; i < k_tile_cells; ++i)
+    for (int j = 0; j < k_tile_cells; ++j) {
+      const double xc = (i + 0.5) * dx + x0, yc = (j + 0.5) * dy + y0;
+      const NamedInput inputs[] = {
+          {"lat", InputValue::real(yc)}, {"lon", InputValue::real(xc)}, {"zoom", InputValue::real(z)}};
+      const std::optional<Answer> cell = engine_resolve_inputs(ctx, ctx.key, inputs);
+      if (!cell) continue;
+      const auto tx = engine_answer_number(*cell, "tile_x"), ty = engine_answer_number(*cell, "tile_y");
+      if (!tx || !ty) continue;
+      ++runs;
+      const bool own = *tx == *tile_x && *ty == *tile_y;
+      const double opacity = own ? 0.55 : whole(*tx + *ty) % 2 != 0 ? 0.3 : 0.12;
+      mfig_heat_cells(*frame, xc - dx / 2, yc - dy / 2, xc + dx / 2, yc + dy / 2, opacity, !own);
+      TileTally& t = tally[{whole(*tx), whole(*ty)}];
+      t.sum_x += xc;
+      t.sum_y += yc;
+      ++t.cells;
+    }
+  if (tally.size() < 2) return std::nullopt;
+  for (const auto& [key, t] : tally)
+    if (t.cells >= k_tile_label_cells)
+      mfig_text_at(*frame, t.sum_x / static_cast<double>(t.cells), t.sum_y / static_cast<double>(t.cells), 0, 5,
+                   "middle", "kop-lt", "(" + std::to_string(key.first) + ", " + std::to_string(key.second) + ")");
+  mfig_legend_add(*frame, "tile (" + mfig_num6(*tile_x) + ", " + mfig_num6(*tile_y) + ")", 0);
+  mfig_legend_add(*frame, "other tiles (by x + y)", 2);
+  mfig_frame_label(*frame, *lon, *lat, "quadkey " + quadkey);
+  const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
+
+  const std::string title = "Web-map tiles at zoom " + mfig_num6(z) + " round the point";
+  const std::string caption =
+      "Web-map tiles at zoom " + mfig_num6(z) + " round latitude " + mfig_fmt_num(*lat) + ", longitude " +
+      mfig_fmt_num(*lon) + ": each small cell is shaded by the tile the model returns for its centre (" +
+      std::to_string(runs) +
+      " runs), alternately by the parity of tile x + y so the tile boundaries show. Marked: tile x = " +
+      mfig_num6(*tile_x) + ", y = " + mfig_num6(*tile_y) + " (quadkey " + quadkey + ").";
+  return figkit_model_figure(ctx, "tiles", title, caption, body, 340);
+}
+
+std::optional<Figure> mfig_geohash_cells(FigureContext& ctx) {
+  const std::optional<Coerced> stated = engine_ctx_input(ctx, "geohash");
+  if (!stated || stated->kind() != CoercedKind::Text) return std::nullopt;
+  const std::string_view raw = stated->as_text();
+  const auto first = raw.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string g(raw.substr(first, raw.find_last_not_of(" \t\n\r\f\v") - first + 1));
+  const std::size_t count = std::min(unicode::utf8_count(g), k_geohash_levels_max);
+
+  std::vector<GeohashLevel> levels;
+  for (std::size_t k = 1; k <= count; ++k) {
+    const std::string prefix = g.substr(0, unicode::utf8_offset(g, k));
+    const NamedInput inputs[] = {{"geohash", InputValue::text(prefix)}};
+    const std::optional<Answer> decoded = engine_resolve_inputs(ctx, ctx.key, inputs);
+    if (!decoded) return std::nullopt;
+    const auto lat_c = engine_answer_number(*decoded, "lat_center");
+    const auto lon_c = engine_answer_number(*decoded, "lon_center");
+    const auto lat_e = engine_answer_number(*decoded, "lat_error");
+    const auto lon_e = engine_answer_number(*decoded, "lon_error");
+    if (!lat_c || !lon_c || !lat_e || !lon_e) return std::nullopt;
+    levels.push_back({prefix, *lat_c, *lon_c, *lat_e, *lon_e});
+  }
+  const Answer& answer = *ctx.answer;
+  const auto lat_center = engine_answer_number(answer, "lat_center");
+  const auto lon_center = engine_answer_number(answer, "lon_center");
+  if (!lat_center || !lon_center) return std::nullopt;
+
+  // Levels 1 to 3 in the first panel; four or five levels go on in a second one from level 3.
+  std::vector<std::string> panels;
+  const std::span<const GeohashLevel> all(levels);
+  const std::optional<std::string> top = geohash_panel(*lon_center, *lat_center, all.first(std::min<std::size_t>(count, 3)));
+  if (!top) return std::nullopt;
+  panels.push_back(*top);
+  if (count >= 4) {
+    const std::optional<std::string> bottom = geohash_panel(*lon_center, *lat_center, all.subspan(2));
+    if (!bottom) return std::nullopt;
+    panels.push_back(*bottom);
+  }
+  const auto [body, height] = figkit_stack_panels(panels);
+
+  std::vector<std::string> level_texts;
+  for (const GeohashLevel& l : levels)
+    level_texts.push_back("'" + l.prefix + "': " + mfig_num6(l.lat_center) + "° ± " + mfig_num6(l.lat_error) + ", " +
+                          mfig_num6(l.lon_center) + "° ± " + mfig_num6(l.lon_error));
+  const auto lat_error = engine_answer_number(answer, "lat_error");
+  const auto lon_error = engine_answer_number(answer, "lon_error");
+  if (!lat_error || !lon_error) return std::nullopt;
+  const std::string caption =
+      "The geohash '" + g +
+      "' read character by character: each prefix decoded by the model is a cell (centre ± returned error), and every "
+      "added character subdivides the previous cell (" +
+      fig_join(level_texts, "; ") + "). The dot is the full code's centre, " + mfig_fmt_num(*lat_center) + ", " +
+      mfig_fmt_num(*lon_center) + " (error ± " + mfig_num6(*lat_error) + ", ± " + mfig_num6(*lon_error) + ").";
+  return figkit_model_figure(ctx, "cells", "Nested geohash cells of one code", caption, body, height);
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,233 @@
+// The notation figures: UTM zones and MGRS squares, web-map tiles and geohash cells, the shaded cell they
+// share, the degree-minute-second scale and the two-input fields, on real solves and on answers the tests
+// write where the capabilities refuse the values the figure rules are about.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fig_render.h"
+#include "figures/dispatch.h"
+#include "figures/grids.h"
+#include "figures/notation/notation_figures.h"
+#include "model_figure_support.h"
+
+namespace telvar::model {
+namespace {
+
+using test::built_answer;
+using test::solve_texts;
+using test::SolvedRequest;
+
+TEST(ModelFigureZones, MgrsReferenceReading) {
+  const std::tuple<const char*, bool, std::uint32_t, const char*> cases[] = {
+      {"4QFJ12345678", true, 4, "FJ"},
+      {"  4QFJ12345678 ", true, 4, "FJ"},
+      {"32UNB", true, 32, "NB"},
+      {"32UNA7166639109", true, 32, "NA"},
+      {"4294967295UNB", true, 4294967295u, "NB"},
+      {"32U", false, 0, ""},
+      {"UNB123", false, 0, ""},
+      {"99999999999UNA1234", false, 0, ""},  // the zone does not fit 32 bits
+      {"4294967296UNB", false, 0, ""},
+  };
+  for (const auto& [text, readable, zone, letters] : cases) {
+    const std::optional<MgrsSquare> read = mfig_read_mgrs(text);
+    ASSERT_EQ(read.has_value(), readable) << text;
+    if (!read) continue;
+    EXPECT_EQ(read->zone, zone) << text;
+    EXPECT_EQ(read->letters, letters) << text;
+  }
+}
+
+TEST(ModelFigureZones, UtmZonesAsTheModelReturnsThem) {
+  struct Case {
+    const char* lat;
+    const char* lon;
+    std::size_t runs;
+    std::vector<const char*> labels;
+  };
+  const Case cases[] = {
+      // Norway's special zone: the cell at (60°, 3°) of a 6° lattice reads 32V, no 31V anywhere.
+      {"51.5", "-0.13", 35, {">32V<", ">30U<", ">27S<"}},
+      {"78", "15", 21, {">33X<"}},  // rows at 84 and 92 are skipped
+      // Zone 60: the columns at 183, 189 and 195 are zones 1 to 3.
+      {"10", "178", 35, {">1P<", ">2P<", ">3P<", ">57P<"}},
+  };
+  for (const Case& c : cases) {
+    const SolvedRequest r = solve_texts("orv_utm_zone", {{"lat", c.lat}, {"lon", c.lon}});
+    FigureContext ctx = r.context();
+    const std::optional<Figure> figure = mfig_utm_zones(ctx);
+    ASSERT_TRUE(figure) << c.lat;
+    EXPECT_EQ(ctx.solves, c.runs) << c.lat;
+    EXPECT_NE(figure->caption.find("(" + std::to_string(c.runs) + " runs)"), std::string::npos) << c.lat;
+    for (const char* label : c.labels) EXPECT_NE(figure->svg.find(label), std::string::npos) << c.lat << label;
+    EXPECT_EQ(figure->svg.find(">31V<"), std::string::npos) << c.lat;
+    EXPECT_TRUE(test::fig_renders(figure->svg));
+  }
+}
+
+TEST(ModelFigureZones, MgrsSquaresInTheGridZone) {
+  const SolvedRequest r = solve_texts("orv_mgrs_encode", {{"lat", "50"}, {"lon", "10"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_mgrs_squares(ctx);
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(ctx.solves, 48u);
+  EXPECT_NE(figure->caption.find("(square NA)"), std::string::npos) << figure->caption;
+  EXPECT_NE(figure->svg.find("class=\"kop-vt\""), std::string::npos);
+  EXPECT_TRUE(test::fig_renders(figure->svg));
+
+  // An answer whose zone does not fit 32 bits is not read: no figure, nothing solved.
+  const Answer wide = built_answer({{"lat", 50}, {"lon", 10}}, {{"mgrs", Json("99999999999UNA7166639109")}});
+  FigureContext wide_ctx{&model_get(), "orv_mgrs_encode", r.inputs, &wide, std::nullopt, 0, 400};
+  EXPECT_FALSE(mfig_mgrs_squares(wide_ctx));
+  EXPECT_EQ(wide_ctx.solves, 0u);
+}
+
+TEST(ModelFigureTiles, HeatCellOpacityIsHeldToZeroToOne) {
+  const std::pair<double, const char*> cases[] = {
+      {1.3, "fill-opacity=\"1.00\""}, {-0.2, "fill-opacity=\"0.00\""}, {0.555, "fill-opacity=\"0.56\""}};
+  for (const auto& [opacity, text] : cases) {
+    PlotFrame frame = mfig_frame_over(0, 10, 0, 10);
+    mfig_heat_cells(frame, 1, 1, 2, 2, opacity, false);
+    EXPECT_NE(frame.body.find(text), std::string::npos) << frame.body;
+    EXPECT_NE(frame.body.find("kop-hp"), std::string::npos);
+  }
+  PlotFrame frame = mfig_frame_over(0, 10, 0, 10);
+  mfig_heat_cells(frame, 2, 2, 1, 1, 0.5, true);  // corners in either order, width 40.8 + 0.4
+  EXPECT_NE(frame.body.find("<rect class=\"kop-hn\" x=\"136.8\" y=\"231.2\" width=\"41.2\" height=\"23.8\""),
+            std::string::npos)
+      << frame.body;
+  mfig_heat_cells(frame, 1, 1, 2, std::numeric_limits<double>::quiet_NaN(), 0.5, false);
+  mfig_heat_cells(frame, 1, 1, 2, 2, std::numeric_limits<double>::infinity(), false);
+  EXPECT_EQ(test::fig_count(frame.body, "<rect"), 1u);
+}
+
+TEST(ModelFigureTiles, TilesRoundThePoint) {
+  const SolvedRequest r = solve_texts("orv_web_map_tile", {{"lat", "51.5"}, {"lon", "-0.13"}, {"zoom", "10"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_web_tiles(ctx);
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(ctx.solves, 324u);
+  EXPECT_EQ(figure->title, "Web-map tiles at zoom 10 round the point");
+  EXPECT_EQ(test::fig_count(figure->svg, "<rect class=\"kop-h"), 324u);
+  // The 3 x 3 tiles round the point are labelled; the strips of the tiles beyond hold fewer than 14 cells.
+  EXPECT_EQ(test::fig_count(figure->svg, ">(51"), 9u);
+  EXPECT_NE(figure->caption.find("Marked: tile x = 511, y = 340 (quadkey 0313131311)."), std::string::npos);
+  EXPECT_TRUE(test::fig_renders(figure->svg));
+
+  // With few solves left the grid stays partly blank.
+  FigureContext short_ctx = r.context(390);
+  const std::optional<Figure> partial = mfig_web_tiles(short_ctx);
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(test::fig_count(partial->svg, "<rect class=\"kop-h"), 10u);
+}
+
+TEST(ModelFigureTiles, GeohashPrefixesInOneOrTwoPanels) {
+  const std::tuple<const char*, std::size_t, const char*> cases[] = {
+      {"9q8yy", 5, "height=\"680\""},
+      {"9q8", 3, "height=\"340\""},
+      {"u4pruydqqvj", 5, "height=\"680\""},  // only the first five characters
+  };
+  for (const auto& [code, solves, height] : cases) {
+    const SolvedRequest r = solve_texts("orv_geohash_decode", {{"geohash", code}});
+    FigureContext ctx = r.context();
+    const std::optional<Figure> figure = mfig_geohash_cells(ctx);
+    ASSERT_TRUE(figure) << code;
+    EXPECT_EQ(figure->slug, "orv-geohash-decode-cells");
+    EXPECT_EQ(ctx.solves, solves) << code;
+    EXPECT_NE(figure->svg.find(height), std::string::npos) << code;
+    EXPECT_EQ(figure->caption.find("' "), figure->caption.find("' read")) << figure->caption;
+    EXPECT_TRUE(test::fig_renders(figure->svg)) << code;
+  }
+}
+
+TEST(ModelFigureScales, DmsMarkersOnTheNestedScales) {
+  const SolvedRequest r = solve_texts(
+      "orv_dms_to_decimal", {{"degrees", "51"}, {"minutes", "28"}, {"seconds", "37.92"}, {"hemisphere", "N"}});
+  const std::vector<Figure> figures = [&] {
+    FigureContext ctx = r.context();
+    return mfig_dispatch(ctx);
+  }();
+  ASSERT_FALSE(figures.empty());
+  const Figure& figure = figures.front();
+  EXPECT_EQ(figure.slug, "orv-dms-to-decimal-scale");
+  EXPECT_NE(figure.svg.find("height=\"250\""), std::string::npos);
+  // ((37.92 / 60 + 28) / 60) * 440 + 40 = 249.968 and 37.92 / 60 * 440 + 40 = 318.08
+  EXPECT_NE(figure.svg.find("<circle class=\"kop-m\" cx=\"250.0\" cy=\"80\" r=\"6\"/>"), std::string::npos);
+  EXPECT_NE(figure.svg.find("<circle class=\"kop-m\" cx=\"318.1\" cy=\"170\" r=\"6\"/>"), std::string::npos);
+  EXPECT_TRUE(test::fig_renders(figure.svg));
+
+  // The capability refuses 60 seconds and more; the figure's own limits are tested on written answers.
+  const std::tuple<double, double, bool> limits[] = {
+      {28, 60.4, true}, {28, 60.5, false}, {60, 10, false}, {-59, 10, true}, {28, -0.1, false}};
+  for (const auto& [minutes, seconds, drawn] : limits) {
+    const Answer answer = built_answer({{"degrees", 51}, {"minutes", minutes}, {"seconds", seconds}},
+                                       {{"decimal", Json(51.5)}, {"radians", Json(0.9)}});
+    FigureContext ctx{&model_get(), "orv_dms_to_decimal", r.inputs, &answer, std::nullopt, 0, 400};
+    EXPECT_EQ(mfig_dms_scale(ctx, false).has_value(), drawn) << minutes << " " << seconds;
+  }
+}
+
+TEST(ModelFigureScales, DecimalSplitKeepsTheSign) {
+  const SolvedRequest r = solve_texts("orv_decimal_to_dms", {{"decimal", "-33.8568"}, {"axis", "latitude"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_dms_scale(ctx, true);
+  ASSERT_TRUE(figure);
+  EXPECT_TRUE(figure->caption.starts_with("The angle -33.8568° on two nested scales: the whole degree 33° divided"))
+      << figure->caption;
+  EXPECT_TRUE(test::fig_renders(figure->svg));
+}
+
+TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
+  struct Case {
+    SolvedRequest request;
+    std::vector<const char*> texts;
+    const char* blank_note;
+  };
+  const Case cases[] = {
+      {solve_texts("orv_map_scale_from_distances", {{"map_distance", "0.05 m"}, {"ground_distance", "2500 m"}}),
+       {"scale over map_distance from 0.025 to 0.075 and ground_distance from 1250 to 3750: each of the 17 × 13 cells",
+        "map_distance [m]: distance on the map", ">ground_distance [m]: corres", // the y label is cut
+        "scale = 50000<"},
+       "). Marked: "},
+      {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
+       {"ground_distance over map_distance and scale", "map_distance [m]: distance measured on the map",
+        "scale: scale denominator", "ground_distance = 2100 m<"},
+       "). Marked: "},
+      {solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "-30"}, {"ellipsoid", "WGS84"}}),
+       {"distance over lat2 from -30 to 90 and lat1 from 0 to 90", "lat2: second latitude", "lat1: first latitude"},
+       // the 13 cells of equal latitudes, which the capability refuses
+       "); 13 blank cells are inputs the capability refuses. Marked: "},
+  };
+  for (const Case& c : cases) {
+    FigureContext ctx = c.request.context();
+    const std::vector<Figure> figures = mfig_dispatch(ctx);
+    ASSERT_FALSE(figures.empty()) << c.request.key;
+    const Figure& figure = figures.front();
+    EXPECT_EQ(figure.kind, "field");
+    EXPECT_EQ(ctx.solves, 221u);
+    const std::string both = figure.title + figure.caption + figure.svg;
+    for (const char* text : c.texts) EXPECT_NE(both.find(text), std::string::npos) << c.request.key << ": " << text;
+    EXPECT_NE(figure.caption.find(c.blank_note), std::string::npos) << figure.caption;
+    EXPECT_TRUE(test::fig_renders(figure.svg)) << c.request.key;
+  }
+  // Cells the context's limit leaves unsolved are blank and counted.
+  FigureContext short_ctx = cases[2].request.context(370);
+  const std::optional<Figure> partial = mfig_meridian_arc_field(short_ctx);
+  ASSERT_TRUE(partial);
+  EXPECT_NE(partial->caption.find("); 191 blank cells are inputs the capability refuses. Marked: lat2 = -30,"),
+            std::string::npos)
+      << partial->caption;
+
+  // The capability refuses a map distance of 0; an answer stating it gets no field.
+  const Answer zero = built_answer({{"map_distance", 0}, {"ground_distance", 2500}}, {{"scale", Json(0.0)}});
+  const std::vector<NamedInput> inputs;
+  FigureContext ctx{&model_get(), "orv_map_scale_from_distances", inputs, &zero, std::nullopt, 0, 400};
+  EXPECT_FALSE(mfig_map_scale_from_distances_field(ctx));
+  EXPECT_EQ(ctx.solves, 0u);
+}
+
+}  // namespace
+}  // namespace telvar::model

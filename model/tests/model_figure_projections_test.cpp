@@ -1,0 +1,230 @@
+// The projection figures: graticule plans and their extents, the sampling that fits the solve budget,
+// broken lines, the graticule figure on real solves, the compass rings and the Tissot ellipses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fig_render.h"
+#include "figures/projections/projection_figures.h"
+#include "model_figure_support.h"
+
+namespace telvar::model {
+namespace {
+
+using test::solve_texts;
+using test::SolvedRequest;
+
+const double k_nan = std::numeric_limits<double>::quiet_NaN();
+
+struct PlanCase {
+  SolvedRequest request;
+  double lat_lo, lat_hi, lon_lo, lon_hi, lat_step, lon_step;
+  std::size_t marked;
+  const char* title;
+};
+
+TEST(ModelFigureGraticulePlans, ExtentsStepsAndTitles) {
+  const PlanCase cases[] = {
+      {solve_texts("orv_utm_forward", {{"lat", "52.2"}, {"lon", "3.5"}, {"ellipsoid", "WGS84"}}), 50, 55, 0, 5.9999999, 1, 1, 0,
+       "UTM zone 31 graticule"},
+      {solve_texts("orv_lambert_conformal_conic_forward",
+                   {{"lat", "40"}, {"lon", "-100"}, {"lat1", "29.5"}, {"lat2", "45.5"}, {"lat0", "23"}, {"lon0", "-96"}, {"ellipsoid", "GRS80"}}),
+       15, 60, -140, -50, 5, 10, 2, "Lambert conformal conic graticule"},
+      {solve_texts("orv_polar_stereographic_forward",
+                   {{"lat", "75"}, {"lon", "-20"}, {"pole", "north"}, {"lat_ts", "71"}, {"lon0", "-45"}, {"ellipsoid", "WGS84"}}),
+       55, 95, -180, 180, 5, 30, 1, "North polar stereographic graticule"},
+      // A southern point takes the southern half of the transverse Mercator.
+      {solve_texts("orv_transverse_mercator_forward", {{"lat", "-10"}, {"lon", "3"}, {"lat0", "0"}, {"lon0", "3"}, {"k0", "0.9996"}, {"ellipsoid", "WGS84"}}), -80,
+       0, -18, 24, 10, 6, 0, "Transverse Mercator about the 3° meridian"},
+      {solve_texts("orv_web_mercator_forward", {{"lat", "52.2"}, {"lon", "0.12"}}), -80, 80, -179.999, 179.999, 20, 30,
+       0, "Web Mercator graticule"},
+      // The inverse's window round its returned 52.2°, 0.12°.
+      {solve_texts("orv_mercator_inverse", {{"x", "13358.34"}, {"y", "6802577.6"}, {"lon0", "0"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}}), 50.5, 54, -1.5, 2,
+       0.5, 0.5, 0, "Mercator inverse: the point on its graticule"},
+  };
+  for (const PlanCase& c : cases) {
+    const FigureContext ctx = c.request.context();
+    const std::optional<GraticulePlan> plan = mfig_graticule_plan(ctx);
+    ASSERT_TRUE(plan) << c.request.key;
+    EXPECT_EQ(plan->title, c.title);
+    EXPECT_NEAR(plan->lat_lo, c.lat_lo, 1e-9) << c.request.key;
+    EXPECT_NEAR(plan->lat_hi, c.lat_hi, 1e-9) << c.request.key;
+    EXPECT_NEAR(plan->lon_lo, c.lon_lo, 1e-9) << c.request.key;
+    EXPECT_NEAR(plan->lon_hi, c.lon_hi, 1e-9) << c.request.key;
+    EXPECT_EQ(plan->lat_step, c.lat_step) << c.request.key;
+    EXPECT_EQ(plan->lon_step, c.lon_step) << c.request.key;
+    EXPECT_EQ(plan->marked_parallels.size(), c.marked) << c.request.key;
+  }
+  // Another capability has no plan.
+  const SolvedRequest arc = solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "45"}, {"ellipsoid", "WGS84"}});
+  EXPECT_FALSE(mfig_graticule_plan(arc.context()));
+}
+
+TEST(ModelFigureGraticulePlans, WindowBoundsMoveOutwardOnTheHalfDegreeGrid) {
+  const GraticulePlan at_84 = mfig_window_plan("orv_mercator_forward", {}, 84, 0, 1.5, "t");
+  EXPECT_EQ(at_84.lat_hi, 84.5);  // held to 84, which lies on the grid
+  const GraticulePlan on_grid = mfig_window_plan("orv_mercator_forward", {}, 51.5, 1.5, 1.5, "t");
+  EXPECT_EQ(on_grid.lat_lo, 49.5);
+  EXPECT_EQ(on_grid.lon_lo, -0.5);
+  EXPECT_EQ(on_grid.lon_hi, 3.5);
+}
+
+TEST(ModelFigureGraticule, SampleValues) {
+  EXPECT_EQ(mfig_sample_values(0, 1, 0.3, 0), (std::vector<double>{0, 0.3, 0.6, 0.8999999999999999, 1}));
+  EXPECT_EQ(mfig_sample_values(0, 0.9, 0.3, 0).size(), 4u);  // the grid value at hi is not repeated
+  EXPECT_EQ(mfig_sample_values(-180, 180, 15, 0).size(), 25u);
+  const std::vector<double> long_range = mfig_sample_values(0, 1000, 1, 0.5);
+  EXPECT_EQ(long_range.size(), 401u);
+  EXPECT_EQ(long_range.back(), 1000);
+}
+
+TEST(ModelFigureGraticule, InvalidNodesAndLongJumpsBreakALine) {
+  const GraticuleNode nodes[] = {{true, 0, 0}, {true, 1, 0}, {false, 0, 0}, {true, 2, 0}, {true, 9, 0}};
+  const std::vector<MfigPoint> points = mfig_break_polyline(nodes, 3);
+  std::size_t breaks = 0;
+  for (const MfigPoint& p : points) breaks += std::isnan(p.x);
+  EXPECT_EQ(breaks, 2u);  // the invalid node, and the jump of 7 beyond the limit of 3
+  EXPECT_EQ(points.size(), 6u);
+  EXPECT_EQ(mfig_path_data(mfig_frame_over(0, 10, -1, 1), points).find('M', 1) != std::string::npos, true);
+}
+
+SolvedRequest mercator() {
+  return solve_texts("orv_mercator_forward",
+                     {{"lat", "52.2"}, {"lon", "0.12"}, {"lon0", "0"}, {"lat_ts", "0"}, {"ellipsoid", "WGS84"}});
+}
+
+TEST(ModelFigureGraticule, BudgetIsFixedBeforeTheFirstSolve) {
+  const SolvedRequest r = mercator();
+  struct Case {
+    std::uint64_t made;
+    std::uint64_t solves;  // this figure's re-solves
+    bool drawn;
+  };
+  const Case cases[] = {
+      {0, 329, true},    // 9 parallels x 25 columns + 8 rows x 13 meridians
+      {32, 117, true},   // sampled once per step: 9 x 13
+      {360, 0, false},   // 40 left: no budget at all
+  };
+  for (const Case& c : cases) {
+    FigureContext ctx = r.context(c.made);
+    const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+    EXPECT_EQ(ctx.solves - c.made, c.solves) << c.made;
+    ASSERT_EQ(figure.has_value(), c.drawn) << c.made;
+    if (!figure) continue;
+    EXPECT_EQ(figure->slug, "orv-mercator-forward-graticule");
+    EXPECT_EQ(figure->title, "Mercator graticule");
+    EXPECT_TRUE(figure->caption.starts_with("Mercator graticule: parallels every 20° and meridians every 30°, each "
+                                            "point projected by the model's forward projection with lon0 = 0, "
+                                            "lat_ts = 0, ellipsoid = WGS84 ("))
+        << figure->caption;
+    EXPECT_NE(figure->caption.find("Scale factor at the point k = "), std::string::npos);
+    EXPECT_TRUE(test::fig_renders(figure->svg));
+  }
+}
+
+TEST(ModelFigureGraticule, MollweideIsTheProjectionKind) {
+  const SolvedRequest r =
+      solve_texts("orv_mollweide_forward", {{"lat", "45"}, {"lon", "90"}, {"lon0", "0"}, {"R", "6.371e+06 m"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(ctx.solves, 169u);  // 13 rows by 13 columns once the line sampling has doubled
+  EXPECT_EQ(figure->kind, "projection");
+  EXPECT_EQ(figure->slug, "orv-mollweide-forward-projection");
+  EXPECT_TRUE(figure->caption.starts_with(
+      "World graticule in the Mollweide equal-area projection: parallels every 15° and meridians every 30°,"));
+}
+
+// The region and dashed-parallel texts of the caption and legend.
+TEST(ModelFigureGraticule, RegionsAndStandardParallels) {
+  struct Case {
+    SolvedRequest request;
+    const char* present;
+    const char* absent;
+  };
+  const Case cases[] = {
+      {solve_texts("orv_gnomonic_forward",
+                   {{"lat", "40"}, {"lon", "10"}, {"lat0", "45"}, {"lon0", "0"}, {"R", "6.371e+06 m"}}),
+       " (points more than 62° from the centre left out)", "standard parallel"},
+      {solve_texts("orv_azimuthal_equidistant_forward",
+                   {{"lat", "40.71"}, {"lon", "-74.01"}, {"lat0", "51.5"}, {"lon0", "-0.13"}, {"ellipsoid", "WGS84"}}),
+       "graticule", "left out"},
+      {solve_texts("orv_utm_forward", {{"lat", "51.5"}, {"lon", "-0.13"}, {"ellipsoid", "WGS84"}}), " (points outside the zone left out)",
+       "standard parallel"},
+      {solve_texts("orv_cylindrical_equal_area_forward",
+                   {{"lat", "45"}, {"lon", "10"}, {"lat_ts", "0"}, {"lon0", "0"}, {"R", "6.371e+06 m"}}),
+       ">standard parallel<", ">standard parallels<"},
+      {solve_texts("orv_cylindrical_equal_area_forward",
+                   {{"lat", "45"}, {"lon", "10"}, {"lat_ts", "30"}, {"lon0", "0"}, {"R", "6.371e+06 m"}}),
+       ">standard parallels<", ">standard parallel<"},
+  };
+  for (const Case& c : cases) {
+    FigureContext ctx = c.request.context();
+    const std::optional<Figure> figure = mfig_projection_graticule(ctx);
+    ASSERT_TRUE(figure) << c.request.key;
+    const std::string both = figure->caption + figure->svg;
+    EXPECT_NE(both.find(c.present), std::string::npos) << c.request.key << ": " << figure->caption;
+    EXPECT_EQ(both.find(c.absent), std::string::npos) << c.request.key << ": " << figure->caption;
+    EXPECT_LE(ctx.solves, 330u);
+    EXPECT_TRUE(test::fig_renders(figure->svg)) << c.request.key;
+  }
+}
+
+TEST(ModelFigureGraticule, InverseWithoutReturnedPointHasNoFigure) {
+  const Answer answer = test::built_answer({{"x", 1e6}, {"y", 7e6}, {"lon0", 0}}, {{"lat", Json(60.0)}});
+  const std::vector<NamedInput> inputs{{"x", InputValue::real(1e6)}, {"y", InputValue::real(7e6)}};
+  FigureContext ctx{&model_get(), "orv_mercator_inverse", inputs, &answer, std::nullopt, 0, 400};
+  EXPECT_FALSE(mfig_projection_graticule(ctx));
+  EXPECT_EQ(ctx.solves, 0u);
+}
+
+TEST(ModelFigureCompass, RingsFollowTheLargestDistance) {
+  const std::tuple<double, double, double> cases[] = {
+      {1800, 500, 2000}, {2100, 1000, 3000}, {20000, 5000, 20000}, {50000, 10000, 50000}};
+  for (const auto& [km, step, outer] : cases) {
+    const CompassRings rings = mfig_compass_rings(km);
+    EXPECT_EQ(rings.step, step) << km;
+    EXPECT_EQ(rings.outer, outer) << km;
+  }
+}
+
+TEST(ModelFigureCompass, TargetsAlongTheParallel) {
+  const SolvedRequest r = solve_texts("orv_azimuthal_equidistant_forward",
+                                      {{"lat", "40"}, {"lon", "170"}, {"lat0", "51.5"}, {"lon0", "-0.13"}, {"ellipsoid", "WGS84"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_azimuthal_compass(ctx);
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(ctx.solves, 11u);
+  EXPECT_EQ(figure->kind, "compass");
+  // Longitudes past 180 wrap once and keep an ASCII minus.
+  for (const char* other : {"longitude -160°: ", "longitude -130°: ", "longitude 140°: "})
+    EXPECT_NE(figure->caption.find(other), std::string::npos) << other;
+  EXPECT_NE(figure->svg.find("height=\"440\""), std::string::npos);
+  EXPECT_TRUE(test::fig_renders(figure->svg));
+
+}
+
+TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {
+  EXPECT_EQ(mfig_tissot_pixel_scale(11.5), 8);
+  EXPECT_EQ(mfig_tissot_pixel_scale(1), 27);
+  EXPECT_NEAR(mfig_tissot_pixel_scale(2), 13.5, 1e-12);
+
+  const SolvedRequest r =
+      solve_texts("orv_tissot_indicatrix", {{"projection", "mollweide"}, {"lat", "50"}, {"lon", "100"}});
+  FigureContext ctx = r.context();
+  const std::optional<Figure> figure = mfig_tissot_ellipses(ctx);
+  ASSERT_TRUE(figure);
+  EXPECT_EQ(ctx.solves, 25u);
+  EXPECT_NE(figure->svg.find("height=\"396\""), std::string::npos);
+  EXPECT_EQ(test::fig_count(figure->svg, "<ellipse class=\"kop-c\""), 1u);  // the ringed cell only
+  EXPECT_EQ(test::fig_count(figure->svg, "stroke-dasharray=\"3 3\""), 21u);  // 5 rows x 4, and the ringed cell
+  EXPECT_NE(figure->caption.find("Right column, ringed: mollweide at latitude 50° on the central meridian"),
+            std::string::npos);
+  EXPECT_TRUE(test::fig_renders(figure->svg));
+}
+
+}  // namespace
+}  // namespace telvar::model
