@@ -66,8 +66,8 @@ TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
 
   // 13 classes, a 3 x 4 matrix, or accuracies of another length than the matrix: no matrix figure.
   SolvedRequest three("orv_classification_accuracy", error_matrix(3));
-  for (const Grid& stated : {Grid(13, std::vector<double>(13, 1)), Grid(3, std::vector<double>(4, 1)),
-                             Grid(2, std::vector<double>(2, 1))}) {
+  for (const Grid& stated :
+       {Grid(13, std::vector<double>(13, 1)), Grid(3, std::vector<double>(4, 1)), Grid(2, std::vector<double>(2, 1))}) {
     const std::vector<NamedInput> inputs{{"matrix", mfig_matrix_to_json(stated)}};
     FigureContext ctx = three.ctx;
     ctx.inputs = inputs;
@@ -140,8 +140,9 @@ TEST(ModelFigureBars, SpectralIndexBars) {
     at = next;
   }
   EXPECT_EQ(telvar::test::fig_count(f->svg, "<rect class=\"kop-b\""), 6u);  // every bar highlighted
-  EXPECT_TRUE(says(*f, "All 6 indices the model returns for the stated reflectances (red = 0.08, nir = 0.45, "
-                       "blue = 0.04, L = 0.5): NDVI = 0.698113, EVI = "));
+  EXPECT_TRUE(says(*f,
+                   "All 6 indices the model returns for the stated reflectances (red = 0.08, nir = 0.45, "
+                   "blue = 0.04, L = 0.5): NDVI = 0.698113, EVI = "));
 
   SolvedRequest water("orv_water_burn_built_indices", {{"green", InputValue::real(0.08)},
                                                        {"nir", InputValue::real(0.03)},

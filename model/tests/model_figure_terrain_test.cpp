@@ -41,11 +41,22 @@ bool has(const Figure& f, std::string_view what) { return f.svg.find(what) != st
 
 TEST(ModelFigureTerrain, D8CodesAndRasterLayout) {
   const std::pair<double, std::optional<std::pair<int, int>>> codes[] = {
-      {1, {{1, 0}}},   {2, {{1, 1}}},    {4, {{0, 1}}},   {8, {{-1, 1}}},
-      {16, {{-1, 0}}}, {32, {{-1, -1}}}, {64, {{0, -1}}}, {128, {{1, -1}}},
+      {1, {{1, 0}}},
+      {2, {{1, 1}}},
+      {4, {{0, 1}}},
+      {8, {{-1, 1}}},
+      {16, {{-1, 0}}},
+      {32, {{-1, -1}}},
+      {64, {{0, -1}}},
+      {128, {{1, -1}}},
       {4.9, {{0, 1}}},  // truncated toward zero
-      {0, {}},         {3, {}},          {256, {}},       {-2, {}},
-      {std::numeric_limits<double>::quiet_NaN(), {}},     {1e300, {}},    {-1e300, {}},
+      {0, {}},
+      {3, {}},
+      {256, {}},
+      {-2, {}},
+      {std::numeric_limits<double>::quiet_NaN(), {}},
+      {1e300, {}},
+      {-1e300, {}},
   };
   for (const auto& [code, step] : codes) {
     const std::optional<D8Step> s = mfig_d8_step(code);
@@ -170,7 +181,7 @@ TEST(ModelFigureTerrain, WatershedsOfThreeOutlets) {
   const std::optional<Figure> f = mfig_watershed_delineation(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-watershed-delineation-mask"));
   EXPECT_EQ(s.ctx.solves, 4u);
-  EXPECT_EQ(height_of(*f), "247");  // 4 c + 100 with c = 36.67
+  EXPECT_EQ(height_of(*f), "247");                                    // 4 c + 100 with c = 36.67
   EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="20.0" y="40.0")"));  // panel 0 at x 20
   EXPECT_TRUE(has(*f, R"(x="186.7" y="40.0")"));
   EXPECT_TRUE(has(*f, R"(x="353.3" y="40.0")"));
@@ -214,10 +225,12 @@ TEST(ModelFigureTerrain, SlopeWindowAndItsArrow) {
 
   // Downhill to the east and to the south; the arrow passes through the centre cell at (260, 170).
   const std::pair<Grid, std::string> arrows[] = {
-      {{{3, 2, 1}, {3, 2, 1}, {3, 2, 1}}, R"(<path class="kop-c" d="M240.0,170.0 L358.0,170.0"/>)"
-                                          R"(<path class="kop-d" d="M365.0,170.0 L)"},
-      {{{3, 3, 3}, {2, 2, 2}, {1, 1, 1}}, R"(<path class="kop-c" d="M260.0,150.0 L260.0,268.0"/>)"
-                                          R"(<path class="kop-d" d="M260.0,275.0 L)"},
+      {{{3, 2, 1}, {3, 2, 1}, {3, 2, 1}},
+       R"(<path class="kop-c" d="M240.0,170.0 L358.0,170.0"/>)"
+       R"(<path class="kop-d" d="M365.0,170.0 L)"},
+      {{{3, 3, 3}, {2, 2, 2}, {1, 1, 1}},
+       R"(<path class="kop-c" d="M260.0,150.0 L260.0,268.0"/>)"
+       R"(<path class="kop-d" d="M260.0,275.0 L)"},
   };
   for (const auto& [window, arrow] : arrows) {
     SolvedRequest w("orv_slope_aspect_horn", window_inputs(window));
@@ -363,7 +376,8 @@ TEST(ModelFigureTerrain, LineOfSightProfile) {
     EXPECT_EQ(has(*g, "stroke-dasharray"), flag == 0);
   }
   // Without a stated curvature its place in the caption stays empty.
-  const std::vector<NamedInput> plain = profile_inputs("0, 100, 200, 300, 400, 500", "100, 104, 112, 103, 101, 109", false);
+  const std::vector<NamedInput> plain =
+      profile_inputs("0, 100, 200, 300, 400, 500", "100, 104, 112, 103, 101, 109", false);
   FigureContext without = s.ctx;
   without.inputs = plain;
   const std::optional<Figure> h = mfig_line_of_sight_profile(without);

@@ -24,10 +24,9 @@ std::optional<Figure> mfig_spectral_index_bars(FigureContext& ctx) {
     values.push_back(o.value);
   }
   const FigBarSeries series[] = {mfig_bar_series("", values)};
-  const std::string caption = "All " + std::to_string(outputs.size()) +
-                              " indices the model returns for the stated reflectances (" +
-                              fig_join(mfig_stated_input_texts(ctx), ", ") +
-                              "): " + mfig_named_numbers_text(outputs, 6) + ".";
+  const std::string caption =
+      "All " + std::to_string(outputs.size()) + " indices the model returns for the stated reflectances (" +
+      fig_join(mfig_stated_input_texts(ctx), ", ") + "): " + mfig_named_numbers_text(outputs, 6) + ".";
   const std::string_view title = ctx.key == "orv_vegetation_indices"
                                      ? "Vegetation indices of one pixel"
                                      : "Water, moisture, burn and built-up indices of one pixel";

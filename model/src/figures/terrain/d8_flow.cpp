@@ -46,9 +46,7 @@ FlowGridLayout mfig_flow_grid_layout(std::size_t rows, std::size_t cols) {
 
 namespace {
 
-bool same_shape(const Grid& a, const Grid& b) {
-  return a.size() == b.size() && a.front().size() == b.front().size();
-}
+bool same_shape(const Grid& a, const Grid& b) { return a.size() == b.size() && a.front().size() == b.front().size(); }
 
 // The rows of a matrix as 6-digit texts joined by blanks, the rows by "; ".
 std::string codes_text(const Grid& grid) {
@@ -156,8 +154,7 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
       "(itself included) returned by the model, and a stream line to its downstream neighbour (direction from the "
       "model's D8 capability) whose width grows with that number; the largest, " +
       mfig_num6(m) + ", is the outlet.";
-  return figkit_model_figure(ctx, "flow", "Flow accumulation as a stream network", caption, canvas.body,
-                             canvas.height);
+  return figkit_model_figure(ctx, "flow", "Flow accumulation as a stream network", caption, canvas.body, canvas.height);
 }
 
 std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {

@@ -61,8 +61,8 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
                  {r});
     figkit_text_in_bounds(canvas, 254, 236 - r - 3, "start", "kop-lt", std::to_string(v));
   }
-  static constexpr std::string_view k_compass[] = {"N",  "30°",  "60°",  "E",    "120°", "150°",
-                                                    "S", "210°", "240°", "W", "300°", "330°"};
+  static constexpr std::string_view k_compass[] = {"N", "30°",  "60°",  "E", "120°", "150°",
+                                                   "S", "210°", "240°", "W", "300°", "330°"};
   for (std::size_t k = 0; k < 12; ++k) {
     const double t = 30.0 * static_cast<double>(k) * 0.017453292519943295;
     figkit_text_in_bounds(canvas, 250 + 186 * std::sin(t), 236 - 186 * std::cos(t) + 5, "middle", "kop-lt",

@@ -54,8 +54,7 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
   }
   mfig_frame_dots(*frame, std::span(targets).subspan(1), 3, "");
   mfig_frame_label(*frame, observer.x, observer.y, "observer +" + mfig_num4(*observer_h) + " m");
-  const std::string body =
-      mfig_frame_finish(std::move(*frame), "distance along the profile [m]", "elevation [m]", "");
+  const std::string body = mfig_frame_finish(std::move(*frame), "distance along the profile [m]", "elevation [m]", "");
 
   const std::string curvature = engine_ctx_input_text(ctx, "curvature").value_or("");
   const std::string caption =

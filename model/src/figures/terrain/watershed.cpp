@@ -94,7 +94,8 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
         const double x = px + static_cast<double>(q) * c, y = 40 + static_cast<double>(r) * c;
         const bool inside = o.mask[r][q] != 0;  // NaN counts as inside
         canvas.body += inside ? "<rect class=\"kop-hp\"" : "<rect class=\"kop-hn\"";
-        fig_fragment(canvas.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"", {x, y, c - 1, c - 1});
+        fig_fragment(canvas.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
+                     {x, y, c - 1, c - 1});
         canvas.body += inside ? "0.45" : "0.05";
         fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                      {x, y, c - 1, c - 1});

@@ -21,9 +21,10 @@ std::optional<Figure> mfig_segregation_shares(FigureContext& ctx) {
   std::vector<std::string> shares;
   for (std::size_t i = 0; i < x->size(); ++i)
     shares.push_back((*t)[i] > 0 ? mfig_num4(100 * (*x)[i] / (*t)[i]) + " %" : "-");
-  const std::string caption = "Group count x = " + mfig_number_list_text(*x) + " within totals t = " +
-                              mfig_number_list_text(*t) + " in each areal unit (shares " + fig_join(shares, ", ") +
-                              "). The model returns " + mfig_named_numbers_text(outputs, 6) + ".";
+  const std::string caption = "Group count x = " + mfig_number_list_text(*x) +
+                              " within totals t = " + mfig_number_list_text(*t) + " in each areal unit (shares " +
+                              fig_join(shares, ", ") + "). The model returns " + mfig_named_numbers_text(outputs, 6) +
+                              ".";
   const std::string_view title = ctx.key == "orv_segregation_evenness" ? "Group shares behind the evenness indices"
                                                                        : "Group shares behind isolation and exposure";
   return mfig_bar_figure(ctx, title, {units, series, {}, "areal unit", "population", ""}, caption);
