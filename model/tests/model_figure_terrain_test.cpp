@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "fig_render.h"
 #include "figures/dispatch.h"
 #include "figures/grids.h"
@@ -110,7 +111,17 @@ TEST(ModelFigureTerrain, FlowFiguresFollowTheRasterSize) {
     ASSERT_TRUE(drawn(f, "orv-d8-flow-direction-flow"));
     EXPECT_EQ(height_of(*f), "320");
     EXPECT_TRUE(has(*f, R"(<text class="kop-lt kop-hv" x="145.0" y="55.0" text-anchor="start">10</text>)"));
-    EXPECT_FALSE(has(*f, "outlet (code 0)") && !has(*f, "kop-m"));
+    EXPECT_TRUE(has(*f, "outlet (code 0): 1"));
+    // Codes that all point east: no dots and no outlet text.
+    Answer east = s.answer;
+    for (AnswerValue& v : east.values)
+      if (v.name == "direction") v.value = *json_parse("[[1, 1, 1], [1, 1, 1], [1, 1, 1]]");
+    FigureContext ctx = s.ctx;
+    ctx.answer = &east;
+    const std::optional<Figure> no_outlet = mfig_d8_flow_direction(ctx);
+    ASSERT_TRUE(no_outlet);
+    EXPECT_FALSE(has(*no_outlet, "outlet (code 0)"));
+    EXPECT_FALSE(has(*no_outlet, "<circle class=\"kop-m\""));
     SolvedRequest a("orv_d8_flow_accumulation", raster_inputs({{10, 9, 8}, {9, 7, 5}, {8, 5, 1}}));
     const std::optional<Figure> g = mfig_d8_flow_accumulation(a.ctx);
     ASSERT_TRUE(drawn(g, "orv-d8-flow-accumulation-flow"));
