@@ -77,6 +77,8 @@ TEST(BridgeFigureGuard, OnlyTheCheckedAttributesAfterABlankAreRewritten) {
       {R"(<path d="M10,10 L5000,10" stroke="#85828f"/>)", false, R"(<path d="M10,10 L4520,10" stroke="#85828f"/>)"},
       {R"(<g fill="#85828f" stroke="#7f7c8a" color="#8a8794"/>)", true,
        R"(<g fill="#b4b1bf" stroke="#b9b6c4" color="#a19eac"/>)"},
+      {R"(<text fill="#19171f"/>)", true, R"(<text fill="#eeedf3"/>)"},
+      {R"(<text fill="#19171f"/>)", false, R"(<text fill="#19171f"/>)"},
       {R"(<rect width="250000" x="9)", false, R"(<rect width="100000" x="9)"},  // no closing quote
       {R"(<polyline points="0,0 200000,5"/>)", false, R"(<polyline points="0,0 100000,5"/>)"},
   };

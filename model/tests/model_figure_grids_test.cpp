@@ -2,6 +2,8 @@
 // their values, arrows, filled shapes, re-run inputs and the D8 re-run on a real solve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -65,7 +67,7 @@ TEST(ModelFigureGrids, HeatMapCellsAndValues) {
       << canvas.body;
   EXPECT_NE(canvas.body.find(R"(<rect class="kop-hp" x="36.0" y="60.0" width="25.0" height="25.0" fill-opacity="0.34"/>)"),
             std::string::npos);
-  EXPECT_NE(canvas.body.find(R"(<text class="kop-bt" x="23.0" y="78.0" text-anchor="middle">-3</text>)"),
+  EXPECT_NE(canvas.body.find(R"(<text class="kop-bt kop-hv" x="23.0" y="78.0" text-anchor="middle">-3</text>)"),
             std::string::npos);
   EXPECT_NE(canvas.body.find(R"(<text class="kop-lt" x="36.0" y="52.0" text-anchor="middle">a &amp; b</text>)"),
             std::string::npos);
@@ -79,11 +81,44 @@ TEST(ModelFigureGrids, HeatMapCellsAndValues) {
 
   FigCanvas corner;
   mfig_matrix_heatmap(corner, 0, 60, 30, Grid{{2}}, "", true);
-  EXPECT_NE(corner.body.find(R"(<text class="kop-lt" x="5.0" y="75.0" text-anchor="start">2</text>)"),
+  EXPECT_NE(corner.body.find(R"(<text class="kop-lt kop-hv" x="5.0" y="75.0" text-anchor="start">2</text>)"),
             std::string::npos);
   FigCanvas empty;
   mfig_matrix_heatmap(empty, 0, 60, 30, Grid{}, "label", true);
   EXPECT_EQ(empty.body, "");
+}
+
+// The fill of a style-sheet class as linear-light channels.
+std::array<double, 3> class_fill(std::string_view name) {
+  const std::string_view sheet = fig_style_sheet();
+  const std::size_t at = sheet.find(std::string(".") + std::string(name) + "{fill:#");
+  EXPECT_NE(at, std::string_view::npos) << name;
+  std::array<double, 3> rgb{};
+  for (std::size_t i = 0; i < 3; ++i)
+    rgb[i] = std::stoi(std::string(sheet.substr(at + name.size() + 8 + 2 * i, 2)), nullptr, 16) / 255.0;
+  return rgb;
+}
+double luminance(const std::array<double, 3>& srgb) {
+  double l = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double c = srgb[i];
+    l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+
+TEST(ModelFigureGrids, HeatCellValuesContrastWithTheirFill) {
+  // Cells are drawn at opacities 0.06 to 0.61 over the white card; their values keep 4.5 : 1 on each.
+  const double text = luminance(class_fill("kop-hv"));
+  for (const char* cell : {"kop-hp", "kop-hn"}) {
+    for (const double opacity : {0.06, 0.34, 0.61}) {
+      std::array<double, 3> seen = class_fill(cell);
+      for (double& c : seen) c = c * opacity + (1 - opacity);
+      const double l = luminance(seen);
+      EXPECT_GE((std::max(l, text) + 0.05) / (std::min(l, text) + 0.05), 4.5) << cell << " at " << opacity;
+    }
+  }
 }
 
 TEST(ModelFigureGrids, ArrowsAndShapes) {

@@ -243,6 +243,7 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
     replace_all(out, "#85828f", "#b4b1bf");
     replace_all(out, "#7f7c8a", "#b9b6c4");
     replace_all(out, "#8a8794", "#a19eac");
+    replace_all(out, "#19171f", "#eeedf3");  // values on heat cells, which the dark card darkens
   }
   return out;
 }

@@ -38,7 +38,8 @@ constexpr std::string_view k_style_sheet =
     ".kop-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
     ".kop-hp{fill:#e0306f}"
     ".kop-hn{fill:#7a5cf0}"
-    ".kop-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
+    ".kop-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"
+    ".kop-hv{fill:#19171f}";
 
 // Every class of the family opens a rule of its own, so that a renamed class cannot lose its colour.
 constexpr bool has_own_rules(const FigColourClasses& family) {

@@ -52,7 +52,7 @@ inline constexpr FigColourClasses k_band_colours{{"kop-s", "kop-s2", "kop-s3", "
 
 // --- Style sheet ---
 
-// The 32 rules of `kop-` classes every document carries; each colour class above has its own.
+// The 33 rules of `kop-` classes every document carries; each colour class above has its own.
 std::string_view fig_style_sheet();
 
 }  // namespace telvar

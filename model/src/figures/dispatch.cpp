@@ -6,8 +6,11 @@
 #include "notation/notation_figures.h"
 #include "point_patterns/point_pattern_figures.h"
 #include "projections/projection_figures.h"
-#include "spatial_statistics/spatial_statistics_figures.h"
+#include "remote_sensing/remote_sensing_figures.h"
 #include "solve/figure_context.h"
+#include "spatial_statistics/spatial_statistics_figures.h"
+#include "terrain/terrain_figures.h"
+#include "urban/urban_figures.h"
 
 namespace telvar::model {
 
@@ -23,11 +26,17 @@ constexpr MfigRow k_routes[] = {
     {"orv_azimuthal_equidistant_forward", {{{"mfig_azimuthal_compass", mfig_azimuthal_compass}, {"mfig_projection_graticule", mfig_projection_graticule}}}, 2},
     {"orv_bivariate_morans_i", {{{"mfig_bivariate_morans_i", mfig_bivariate_morans_i}}}, 1},
     {"orv_brightness_temperature", {}, 0},
-    {"orv_classification_accuracy", {{{"mfig_classification_accuracy_bars"}, {"mfig_error_matrix"}}}, 2},
+    {"orv_classification_accuracy",
+     {{{"mfig_classification_accuracy_bars", mfig_classification_accuracy_bars},
+       {"mfig_error_matrix", mfig_error_matrix}}},
+     2},
     {"orv_closest_facility", {{{"mfig_network_accessibility"}}}, 1},
     {"orv_cylindrical_equal_area_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_d8_flow_accumulation", {{{"mfig_d8_flow_accumulation"}, {"mfig_flow_accumulation_heatmap"}}}, 2},
-    {"orv_d8_flow_direction", {{{"mfig_d8_flow_direction"}}}, 1},
+    {"orv_d8_flow_accumulation",
+     {{{"mfig_d8_flow_accumulation", mfig_d8_flow_accumulation},
+       {"mfig_flow_accumulation_heatmap", mfig_flow_accumulation_heatmap}}},
+     2},
+    {"orv_d8_flow_direction", {{{"mfig_d8_flow_direction", mfig_d8_flow_direction}}}, 1},
     // mfig_dms_scale with its mode flag set
     {"orv_decimal_to_dms", {{{"mfig_dms_scale", mfig_dms_scale_split}}}, 1},
     {"orv_density_gradient", {{{"mfig_density_gradient"}}}, 1},
@@ -60,7 +69,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_gravity_accessibility", {{{"mfig_network_accessibility"}}}, 1},
     {"orv_gravity_model_poisson_fit", {{{"inline: gravity-fit figure"}}}, 1},
     {"orv_ground_sample_distance", {}, 0},
-    {"orv_hillshade", {{{"mfig_hillshade"}}}, 1},
+    {"orv_hillshade", {{{"mfig_hillshade", mfig_hillshade}}}, 1},
     {"orv_huff_model", {{{"mfig_network_accessibility"}}}, 1},
     // mfig_density_surface with the output "estimate" and the title "Inverse-distance-weighted surface"
     {"orv_idw_interpolation", {{{"mfig_density_surface"}}}, 1},
@@ -71,7 +80,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_lambert_azimuthal_equal_area_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_lambert_conformal_conic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_lambert_conformal_conic_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_line_of_sight_profile", {{{"mfig_line_of_sight_profile"}}}, 1},
+    {"orv_line_of_sight_profile", {{{"mfig_line_of_sight_profile", mfig_line_of_sight_profile}}}, 1},
     {"orv_local_getis_ord_gi", {{{"inline: local Gi hot and cold spots"}}}, 1},
     {"orv_local_morans_i", {{{"mfig_local_morans_i", mfig_local_morans_i}}}, 1},
     {"orv_look_angles", {{{"mfig_look_angles_sky", mfig_look_angles_sky}}}, 1},
@@ -104,16 +113,16 @@ constexpr MfigRow k_routes[] = {
     {"orv_rhumb_line_destination", {{{"mfig_rhumb_on_mercator", mfig_rhumb_on_mercator}}}, 1},
     {"orv_rhumb_line_inverse", {{{"mfig_rhumb_vs_geodesic", mfig_rhumb_vs_geodesic}}}, 1},
     {"orv_ripley_k", {}, 0},
-    {"orv_segregation_evenness", {{{"mfig_segregation_shares"}}}, 1},
-    {"orv_segregation_exposure", {{{"mfig_segregation_shares"}}}, 1},
+    {"orv_segregation_evenness", {{{"mfig_segregation_shares", mfig_segregation_shares}}}, 1},
+    {"orv_segregation_exposure", {{{"mfig_segregation_shares", mfig_segregation_shares}}}, 1},
     {"orv_service_area", {{{"mfig_network_accessibility"}}}, 1},
     {"orv_shimbel_index", {{{"mfig_network_accessibility"}}}, 1},
     {"orv_sinusoidal_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_slope_aspect_horn", {{{"mfig_slope_aspect_horn"}}}, 1},
+    {"orv_slope_aspect_horn", {{{"mfig_slope_aspect_horn", mfig_slope_aspect_horn}}}, 1},
     {"orv_spatial_lag", {}, 0},
     {"orv_standard_deviational_ellipse", {{{"mfig_standard_deviational_ellipse", mfig_standard_deviational_ellipse}}}, 1},
-    {"orv_terrain_curvature", {{{"mfig_terrain_window"}}}, 1},
-    {"orv_terrain_ruggedness", {{{"mfig_terrain_window"}}}, 1},
+    {"orv_terrain_curvature", {{{"mfig_terrain_window", mfig_terrain_window}}}, 1},
+    {"orv_terrain_ruggedness", {{{"mfig_terrain_window", mfig_terrain_window}}}, 1},
     {"orv_tissot_indicatrix", {{{"mfig_tissot_ellipses", mfig_tissot_ellipses}}}, 1},
     {"orv_toa_reflectance", {}, 0},
     {"orv_transverse_mercator_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
@@ -123,9 +132,11 @@ constexpr MfigRow k_routes[] = {
     {"orv_utm_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_utm_zone", {{{"mfig_utm_zones", mfig_utm_zones}}}, 1},
     {"orv_variogram_model_fit", {{{"mfig_variogram_model_fit"}}}, 1},
-    {"orv_vegetation_indices", {{{"mfig_spectral_index_bars"}, {"mfig_ndvi_field"}}}, 2},
-    {"orv_water_burn_built_indices", {{{"mfig_spectral_index_bars"}}}, 1},
-    {"orv_watershed_delineation", {{{"mfig_watershed_delineation"}}}, 1},
+    {"orv_vegetation_indices",
+     {{{"mfig_spectral_index_bars", mfig_spectral_index_bars}, {"mfig_ndvi_field", mfig_ndvi_field}}},
+     2},
+    {"orv_water_burn_built_indices", {{{"mfig_spectral_index_bars", mfig_spectral_index_bars}}}, 1},
+    {"orv_watershed_delineation", {{{"mfig_watershed_delineation", mfig_watershed_delineation}}}, 1},
     {"orv_web_map_tile", {{{"mfig_web_tiles", mfig_web_tiles}}}, 1},
     {"orv_web_mercator_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_web_mercator_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},

@@ -53,10 +53,11 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                    {x, y, w, w});
       if (cell < 26) continue;  // too small to hold a number
+      // kop-hv darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
-        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt", mfig_num4(v));
+        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", mfig_num4(v));
       else
-        figkit_text_in_bounds(canvas, x + cell / 2, y + cell / 2 + 5, "middle", "kop-bt", mfig_num4(v));
+        figkit_text_in_bounds(canvas, x + cell / 2, y + cell / 2 + 5, "middle", "kop-bt kop-hv", mfig_num4(v));
     }
   }
   if (!label.empty())
@@ -76,6 +77,32 @@ std::vector<std::string> mfig_output_value_texts(std::span<const OutputSpec> out
     if (const std::optional<double> v = engine_si_find(ctx.answer->si, out.symbol))
       texts.push_back(out.symbol + " = " + mfig_num6(*v));
   return texts;
+}
+
+std::vector<std::string> mfig_stated_input_texts(const FigureContext& ctx) {
+  std::vector<std::string> texts;
+  const Capability* cap = ctx.model ? pack_capability(*ctx.model, ctx.key) : nullptr;
+  if (!cap) return texts;
+  for (const InputSpec& in : cap->inputs)
+    if (const std::optional<double> v = engine_si_find(ctx.answer->si, in.symbol))
+      texts.push_back(in.symbol + " = " + mfig_num6(*v));
+  return texts;
+}
+
+std::vector<NamedNumber> mfig_numeric_outputs(std::span<const AnswerValue> values) {
+  std::vector<NamedNumber> numbers;
+  for (const AnswerValue& v : values)
+    if (const std::optional<double> x = fig_json_finite(v.value)) numbers.push_back({v.name, *x});
+  return numbers;
+}
+
+std::string mfig_named_numbers_text(std::span<const NamedNumber> numbers, unsigned digits) {
+  std::string text;
+  for (const NamedNumber& n : numbers) {
+    if (!text.empty()) text += ", ";
+    text += n.name + " = " + mfig_num(n.value, digits);
+  }
+  return text;
 }
 
 std::vector<MfigPoint> mfig_points_shift_y(std::span<const MfigPoint> points, double dy) {

@@ -48,6 +48,19 @@ Grid mfig_pair_rows(std::span<const double> a, std::span<const double> b, std::s
 // "symbol = value" (6 digits) for each output with a finite value in the answer's SI list, in order.
 std::vector<std::string> mfig_output_value_texts(std::span<const OutputSpec> outputs, const FigureContext& ctx);
 
+// "symbol = value" (6 digits) for each input of the context's capability, in pack order, whose symbol has a
+// finite value in the answer's SI list; none when the capability is not in the model.
+std::vector<std::string> mfig_stated_input_texts(const FigureContext& ctx);
+
+// The outputs of the answer that are finite JSON numbers, in the answer's order.
+struct NamedNumber {
+  std::string name;
+  double value = 0.0;
+};
+std::vector<NamedNumber> mfig_numeric_outputs(std::span<const AnswerValue> values);
+// "name = value" per output with `digits` significant digits, joined by ", ".
+std::string mfig_named_numbers_text(std::span<const NamedNumber> numbers, unsigned digits);
+
 // Every point moved up by dy.
 std::vector<MfigPoint> mfig_points_shift_y(std::span<const MfigPoint> points, double dy);
 

@@ -1,0 +1,69 @@
+// The stated terrain profile with sight lines from the observer to the target above every other point:
+// solid where the model returns the point as visible, dashed where hidden. Nothing is re-solved.
+#include <string>
+#include <vector>
+
+#include "figures/frame_marks.h"
+#include "figures/grids.h"
+#include "figures/plot_frame.h"
+#include "figures/points.h"
+#include "solve/figure_context.h"
+#include "terrain_figures.h"
+
+namespace telvar::model {
+
+std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
+  const std::optional<std::vector<double>> d = engine_ctx_input_vector(ctx, "d");
+  const std::optional<std::vector<double>> z = engine_ctx_input_vector(ctx, "z");
+  if (!d || !z) return std::nullopt;
+  const std::optional<std::vector<double>> visible = figkit_value_numbers(ctx.answer->values, "visible");
+  if (!visible) return std::nullopt;
+  const std::size_t n = d->size();
+  if (z->size() != n || n < 2 || visible->size() != n) return std::nullopt;
+  const std::optional<double> observer_h = engine_si_find(ctx.answer->si, "observer_height");
+  const std::optional<double> target_h = engine_si_find(ctx.answer->si, "target_height");
+  if (!observer_h || !target_h) return std::nullopt;
+
+  const std::vector<MfigPoint> terrain = mfig_points_from_xy(*d, *z);
+  const std::vector<MfigPoint> targets = mfig_points_shift_y(terrain, *target_h);
+  const MfigPoint observer{d->front(), z->front() + *observer_h};
+  std::vector<double> xs, ys;
+  for (const std::vector<MfigPoint>* list : {&terrain, &targets})
+    for (const MfigPoint& p : *list) {
+      xs.push_back(p.x);
+      ys.push_back(p.y);
+    }
+  xs.push_back(observer.x);
+  ys.push_back(observer.y);
+  std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
+  if (!frame) return std::nullopt;
+
+  std::vector<MfigPoint> shape = terrain;
+  shape.push_back({d->back(), frame->y.low});
+  shape.push_back({d->front(), frame->y.low});
+  mfig_plot_shape(*frame, shape, 3, "terrain (input)");
+  std::size_t seen = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const MfigPoint sight[] = {observer, targets[i]};
+    if ((*visible)[i] != 0) {
+      mfig_frame_line(*frame, sight, 1, "visible");
+      ++seen;
+    } else {
+      mfig_frame_dashed_line(*frame, sight, 0, "hidden");
+    }
+  }
+  mfig_frame_dots(*frame, std::span(targets).subspan(1), 3, "");
+  mfig_frame_label(*frame, observer.x, observer.y, "observer +" + mfig_num4(*observer_h) + " m");
+  const std::string body = mfig_frame_finish(std::move(*frame), "distance along the profile [m]", "elevation [m]", "");
+
+  const std::string curvature = engine_ctx_input_text(ctx, "curvature").value_or("");
+  const std::string caption =
+      "A terrain profile (elevations " + mfig_number_list_text(*z) + " m at " + mfig_number_list_text(*d) +
+      " m) seen by an observer " + mfig_num6(*observer_h) + " m above the first point, looking at targets " +
+      mfig_num6(*target_h) + " m above each point (curvature: " + curvature +
+      "): sight lines are drawn solid where the model returns the point as visible and dashed where hidden; " +
+      std::to_string(seen) + " of the " + std::to_string(n - 1) + " other points are visible.";
+  return figkit_model_figure(ctx, "profile", "Line of sight along a terrain profile", caption, body, 340);
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,196 @@
+// The bar figures of class accuracy, group shares and spectral indices, the error matrix beside the
+// accuracies and the NDVI field, on real solves of the registered model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fig_render.h"
+#include "figures/dispatch.h"
+#include "figures/grids.h"
+#include "figures/remote_sensing/remote_sensing_figures.h"
+#include "figures/urban/urban_figures.h"
+#include "model_figure_solved.h"
+
+namespace telvar::model {
+namespace {
+
+using test::SolvedRequest;
+
+bool has(const Figure& f, std::string_view what) { return f.svg.find(what) != std::string::npos; }
+bool says(const Figure& f, std::string_view what) { return f.caption.find(what) != std::string::npos; }
+
+// A k x k error matrix with 20 on the diagonal and 1 elsewhere.
+std::vector<NamedInput> error_matrix(std::size_t k) {
+  Grid m(k, std::vector<double>(k, 1));
+  for (std::size_t i = 0; i < k; ++i) m[i][i] = 20;
+  return {{"matrix", mfig_matrix_to_json(m)}};
+}
+
+TEST(ModelFigureBars, ClassAccuracyBarsAndTheErrorMatrix) {
+  SolvedRequest s("orv_classification_accuracy", error_matrix(3));
+  ASSERT_TRUE(s.solved());
+  const std::vector<Figure> figures = mfig_dispatch(s.ctx);
+  ASSERT_EQ(figures.size(), 2u);
+  const Figure& bars = figures[0];
+  EXPECT_EQ(bars.slug, "orv-classification-accuracy-bars");
+  EXPECT_TRUE(says(bars, "for the stated 3 × 3 error matrix (rows: classified, columns: reference)"));
+  for (const char* label : {">1<", ">2<", ">3<", ">producer's<", ">user's<", ">overall 0.9091, κ = 0.8636<"})
+    EXPECT_TRUE(has(bars, label)) << label;
+  const Figure& matrix = figures[1];
+  EXPECT_EQ(matrix.slug, "orv-classification-accuracy-matrix");
+  EXPECT_TRUE(says(matrix, "The stated 3 × 3 error matrix as a heat map"));
+  for (const Figure& f : figures) EXPECT_TRUE(telvar::test::fig_renders(f.svg)) << f.slug;
+
+  for (const auto& [k, drawn] : {std::pair{20, true}, std::pair{21, false}}) {
+    SolvedRequest c("orv_classification_accuracy", error_matrix(k));
+    ASSERT_TRUE(c.solved()) << k;
+    EXPECT_EQ(mfig_classification_accuracy_bars(c.ctx).has_value(), drawn) << k;
+  }
+}
+
+TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
+  SolvedRequest two("orv_classification_accuracy", error_matrix(2));
+  const std::optional<Figure> f = mfig_error_matrix(two.ctx);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="36.0" y="60.0" width="59.0" height="59.0")"));
+  EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="196.0" y="60.0" width="59.0" height="59.0")"));  // accuracies
+  EXPECT_TRUE(has(*f, R"(viewBox="0 0 520 210")"));
+
+  SolvedRequest twelve("orv_classification_accuracy", error_matrix(12));
+  const std::optional<Figure> g = mfig_error_matrix(twelve.ctx);
+  ASSERT_TRUE(g);
+  // 250 / 12 px cells hold no values; the accuracy cells, 1.3 times as wide, do.
+  EXPECT_EQ(telvar::test::fig_count(g->svg, "kop-hv\""), 24u);
+  EXPECT_TRUE(has(*g, R"(x="326.0" y="60.0" width="26.1")"));
+
+  // 13 classes, a 3 x 4 matrix, or accuracies of another length than the matrix: no matrix figure.
+  SolvedRequest three("orv_classification_accuracy", error_matrix(3));
+  for (const Grid& stated :
+       {Grid(13, std::vector<double>(13, 1)), Grid(3, std::vector<double>(4, 1)), Grid(2, std::vector<double>(2, 1))}) {
+    const std::vector<NamedInput> inputs{{"matrix", mfig_matrix_to_json(stated)}};
+    FigureContext ctx = three.ctx;
+    ctx.inputs = inputs;
+    EXPECT_FALSE(mfig_error_matrix(ctx)) << stated.size() << " x " << stated.front().size();
+  }
+  EXPECT_TRUE(mfig_error_matrix(three.ctx));
+}
+
+std::vector<NamedInput> groups(std::string x, std::string t) {
+  return {{"x", InputValue::text(std::move(x))}, {"t", InputValue::text(std::move(t))}};
+}
+
+std::string repeated(std::size_t n, std::string_view item) {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) (text += i ? ", " : "") += item;
+  return text;
+}
+
+TEST(ModelFigureBars, GroupSharesOfTheSegregationIndices) {
+  SolvedRequest even("orv_segregation_evenness", groups("3, 200, 50, 800", "12, 1000, 1000, 1000"));
+  ASSERT_TRUE(even.solved()) << even.answer.message;
+  const std::optional<Figure> f = mfig_segregation_shares(even.ctx);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->slug, "orv-segregation-evenness-bars");
+  EXPECT_EQ(f->title, "Group shares behind the evenness indices");
+  EXPECT_TRUE(says(*f, "(shares 25 %, 20 %, 5 %, 80 %). The model returns dissimilarity = "));
+  EXPECT_TRUE(telvar::test::fig_renders(f->svg));
+
+  // The model refuses a total of 0; the figure writes "-" for its share.
+  SolvedRequest exposure("orv_segregation_exposure", groups("1, 200", "5, 1000"));
+  ASSERT_TRUE(exposure.solved()) << exposure.answer.message;
+  const std::vector<NamedInput> empty_unit = groups("0, 200", "0, 1000");
+  exposure.ctx.inputs = empty_unit;
+  const std::optional<Figure> g = mfig_segregation_shares(exposure.ctx);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->title, "Group shares behind isolation and exposure");
+  EXPECT_TRUE(says(*g, "(shares -, 20 %)"));
+  for (const auto& [n, drawn] : {std::pair{24u, true}, std::pair{25u, false}}) {
+    const std::vector<NamedInput> inputs = groups(repeated(n, "10"), repeated(n, "100"));
+    FigureContext ctx = even.ctx;
+    ctx.inputs = inputs;
+    EXPECT_EQ(mfig_segregation_shares(ctx).has_value(), drawn) << n;
+  }
+  // No numeric output: the list of returned values is empty.
+  Answer bare = even.answer;
+  bare.values.clear();
+  FigureContext ctx = even.ctx;
+  ctx.answer = &bare;
+  const std::optional<Figure> h = mfig_segregation_shares(ctx);
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(says(*h, ". The model returns ."));
+}
+
+std::vector<NamedInput> pixel(double red, double nir) {
+  return {{"red", InputValue::real(red)},
+          {"nir", InputValue::real(nir)},
+          {"blue", InputValue::real(0.04)},
+          {"L", InputValue::real(0.5)}};
+}
+
+TEST(ModelFigureBars, SpectralIndexBars) {
+  SolvedRequest veg("orv_vegetation_indices", pixel(0.08, 0.45));
+  const std::optional<Figure> f = mfig_spectral_index_bars(veg.ctx);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->slug, "orv-vegetation-indices-bars");
+  std::size_t at = 0;
+  for (const char* index : {">NDVI<", ">EVI<", ">SAVI<", ">OSAVI<", ">MSAVI<", ">EVI2<"}) {
+    const std::size_t next = f->svg.find(index, at);
+    ASSERT_NE(next, std::string::npos) << index;
+    at = next;
+  }
+  EXPECT_EQ(telvar::test::fig_count(f->svg, "<rect class=\"kop-b\""), 6u);  // every bar highlighted
+  EXPECT_TRUE(says(*f,
+                   "All 6 indices the model returns for the stated reflectances (red = 0.08, nir = 0.45, "
+                   "blue = 0.04, L = 0.5): NDVI = 0.698113, EVI = "));
+
+  SolvedRequest water("orv_water_burn_built_indices", {{"green", InputValue::real(0.08)},
+                                                       {"nir", InputValue::real(0.03)},
+                                                       {"swir1", InputValue::real(0.02)},
+                                                       {"swir2", InputValue::real(0.01)}});
+  const std::vector<Figure> figures = mfig_dispatch(water.ctx);
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0].title, "Water, moisture, burn and built-up indices of one pixel");
+  EXPECT_TRUE(says(figures[0], "All 5 indices"));
+  EXPECT_TRUE(telvar::test::fig_renders(figures[0].svg));
+
+  // Outputs that are all texts or lists give no figure.
+  Answer texts = veg.answer;
+  for (AnswerValue& v : texts.values) v.value = Json::array({Json(1.0)});
+  FigureContext ctx = veg.ctx;
+  ctx.answer = &texts;
+  EXPECT_FALSE(mfig_spectral_index_bars(ctx));
+}
+
+TEST(ModelFigureBars, NdviFieldOverTheReflectancePlane) {
+  SolvedRequest veg("orv_vegetation_indices", pixel(0.08, 0.45));
+  const std::vector<Figure> figures = mfig_dispatch(veg.ctx);
+  ASSERT_EQ(figures.size(), 2u);
+  EXPECT_EQ(figures[0].slug, "orv-vegetation-indices-bars");
+  const Figure& field = figures[1];
+  EXPECT_EQ(field.slug, "orv-vegetation-indices-field");
+  EXPECT_EQ(veg.ctx.solves, 208u);
+  // The cell red 0, near-infrared 0 is refused by the model.
+  EXPECT_TRUE(says(field, "over red reflectance 0 to 0.5 and near-infrared 0 to 0.6 (207 runs; other inputs"));
+  EXPECT_TRUE(says(field, "Marked: red 0.08, near-infrared 0.45, NDVI 0.698113."));
+  EXPECT_TRUE(telvar::test::fig_renders(field.svg));
+
+  SolvedRequest bright("orv_vegetation_indices", pixel(0.8, 0.9));
+  const std::optional<Figure> b = mfig_ndvi_field(bright.ctx);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(says(*b, "over red reflectance 0 to 0.8 and near-infrared 0 to 0.9 ("));
+
+  // The first 20 solves give 19 values (the first is refused), 21 give 20.
+  for (const auto& [limit, drawn] : {std::pair{20u, false}, std::pair{21u, true}}) {
+    SolvedRequest few("orv_vegetation_indices", pixel(0.08, 0.45));
+    few.ctx.limit = limit;
+    const std::optional<Figure> g = mfig_ndvi_field(few.ctx);
+    ASSERT_EQ(g.has_value(), drawn) << limit;
+    if (g) {
+      EXPECT_TRUE(says(*g, "(20 runs;"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace telvar::model

@@ -1,0 +1,138 @@
+// Every routed capability on its worked example (the catalog's example inputs): it solves, and its row of
+// the routing table gives at least one model figure, each of which renders. The capabilities whose
+// builders are still to come are listed; the list shrinks as they arrive and must stay exact.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "fig_render.h"
+#include "figures/dispatch.h"
+#include "model_figure_solved.h"
+#include "runner/model_data.h"
+
+namespace telvar::model {
+namespace {
+
+// Routed capabilities that get no model figure on their worked example yet: their builders are not in
+// the routing table so far.
+const std::set<std::string> k_without_figures_yet{
+    "orv_albers_equal_area_forward",
+    "orv_albers_equal_area_inverse",
+    "orv_azimuthal_equidistant_forward",
+    "orv_bivariate_morans_i",
+    "orv_closest_facility",
+    "orv_cylindrical_equal_area_forward",
+    "orv_decimal_to_dms",
+    "orv_density_gradient",
+    "orv_detour_index",
+    "orv_discrete_frechet_distance",
+    "orv_distance_band_weights",
+    "orv_dms_to_decimal",
+    "orv_douglas_peucker_simplification",
+    "orv_ecef_to_geodetic",
+    "orv_empirical_semivariogram",
+    "orv_enu_to_geodetic",
+    "orv_equirectangular_forward",
+    "orv_gearys_c",
+    "orv_geodesic_destination",
+    "orv_geodesic_midpoint",
+    "orv_geodesic_polygon_area",
+    "orv_geodetic_to_ecef",
+    "orv_geodetic_to_enu",
+    "orv_geohash_decode",
+    "orv_getis_ord_general_g",
+    "orv_gnomonic_forward",
+    "orv_gravity_accessibility",
+    "orv_gravity_model_poisson_fit",
+    "orv_huff_model",
+    "orv_idw_interpolation",
+    "orv_join_counts",
+    "orv_kernel_density",
+    "orv_knn_weights",
+    "orv_lambert_azimuthal_equal_area_forward",
+    "orv_lambert_conformal_conic_forward",
+    "orv_lambert_conformal_conic_inverse",
+    "orv_local_getis_ord_gi",
+    "orv_local_morans_i",
+    "orv_look_angles",
+    "orv_map_scale_from_distances",
+    "orv_map_scale_ground_distance",
+    "orv_maximal_covering_location",
+    "orv_mercator_forward",
+    "orv_mercator_inverse",
+    "orv_meridian_arc",
+    "orv_mgrs_encode",
+    "orv_mollweide_forward",
+    "orv_morans_i",
+    "orv_nearest_neighbour_index",
+    "orv_ordinary_kriging",
+    "orv_orthographic_forward",
+    "orv_p_median",
+    "orv_polar_stereographic_forward",
+    "orv_polygon_compactness",
+    "orv_quadrat_test",
+    "orv_rank_size_rule",
+    "orv_rhumb_line_destination",
+    "orv_rhumb_line_inverse",
+    "orv_service_area",
+    "orv_shimbel_index",
+    "orv_sinusoidal_forward",
+    "orv_standard_deviational_ellipse",
+    "orv_tissot_indicatrix",
+    "orv_transverse_mercator_forward",
+    "orv_trend_surface",
+    "orv_two_step_floating_catchment",
+    "orv_utm_forward",
+    "orv_utm_inverse",
+    "orv_utm_zone",
+    "orv_variogram_model_fit",
+    "orv_web_map_tile",
+    "orv_web_mercator_forward",
+    "orv_web_mercator_inverse",
+    "orv_weighted_mean_center",
+};
+
+// The catalog's example of a capability as request inputs: each value with its unit, when it has one.
+std::vector<NamedInput> worked_example(const Json& catalog, std::string_view key) {
+  std::vector<NamedInput> inputs;
+  const Json* caps = catalog.find("caps");
+  const Json* cap = caps ? caps->find(key) : nullptr;
+  const Json* example = cap ? cap->find("example") : nullptr;
+  if (!example || !example->is_object()) return inputs;
+  for (const auto& [name, entry] : example->pairs()) {
+    if (!entry.is_array() || entry.size() != 2 || !entry.items()[0].is_string()) continue;
+    std::string text = entry.items()[0].as_string();
+    if (entry.items()[1].is_string() && !entry.items()[1].as_string().empty())
+      text += " " + entry.items()[1].as_string();
+    inputs.push_back({name, InputValue::text(std::move(text))});
+  }
+  return inputs;
+}
+
+TEST(ModelFigureWorkedExamples, EveryRoutedCapabilityDrawsOnItsWorkedExample) {
+  const auto catalog = json_parse(embedded_catalog_text());
+  ASSERT_TRUE(catalog);
+  std::size_t routed = 0;
+  std::set<std::string> without;
+  for (const MfigRow& row : mfig_routes()) {
+    if (row.count == 0) continue;
+    ++routed;
+    const std::string key(row.id);
+    test::SolvedRequest s(key, worked_example(*catalog, key));
+    ASSERT_TRUE(s.solved()) << key << ": " << s.answer.message;
+    const std::vector<Figure> figures = mfig_dispatch(s.ctx);
+    if (figures.empty()) without.insert(key);
+    for (const Figure& f : figures) EXPECT_TRUE(telvar::test::fig_renders(f.svg)) << f.slug;
+  }
+  EXPECT_EQ(routed, 88u);
+  for (const std::string& key : without)
+    EXPECT_TRUE(k_without_figures_yet.contains(key)) << key << " draws no model figure on its worked example";
+  for (const std::string& key : k_without_figures_yet)
+    EXPECT_TRUE(without.contains(key)) << key << " draws now: take it off the list";
+}
+
+}  // namespace
+}  // namespace telvar::model
