@@ -117,6 +117,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
     ImGui::TextWrapped("%s", reading.message.c_str());
     ImGui::PopStyleColor();
+    record(elements, "reading_message");
   }
 
   // Other readings.

@@ -54,7 +54,7 @@ struct ReadingAreaDone {
 };
 
 // Draws the area of a reading read as a capability (nothing for a banner): the question, how it was read, the message, the other readings. Records
-// "reading:{}" per chip or "readings_menu".
+// "reading_message" while the message shows, and "reading:{}" per chip or "readings_menu".
 ReadingAreaDone app_reading_area(const Palette& palette, std::string_view question, const Reading& reading,
                                  bool own_page, const ReadingPage& page, ElementList& elements);
 
