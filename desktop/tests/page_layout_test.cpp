@@ -329,13 +329,12 @@ TEST_F(PageLayoutFrames, AWorkedExampleOpenedForAnUnreadQuestionIsNotItsAnswer) 
   };
   run_frame();
   EXPECT_FALSE(green_on_card());
-  // Once the person edits, the answer is theirs: "Answer" in green.
-  app_->actions.push_back(act::Set{page.spec.inputs.front().symbol, page.spec.inputs.front().value, std::nullopt});
+  // Once the person computes, even the example unchanged, the answer is theirs: "Answer" in green.
   app_->actions.push_back(act::Compute{});
   run_frame();
   ASSERT_TRUE(frames_until_idle());
   run_frame();
-  EXPECT_TRUE(page.edited);
+  EXPECT_FALSE(page.edited);
   EXPECT_TRUE(green_on_card());
 }
 

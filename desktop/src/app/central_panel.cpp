@@ -204,8 +204,9 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   ElementList elements;
   {
     ScrollKeep keep{app_scroll_area(app, "answer")};
-    // Until the person edits, a page opened for a question it could not take shows the worked example.
-    const bool other_question = app.not_read.has_value() || applies;
+    // Until the person edits or computes, a page opened for a question it could not take shows the
+    // worked example, which is no answer to that question.
+    const bool other_question = (app.not_read.has_value() || applies) && !page.person_computed;
     const AnswerCardState state{page.answer ? &*page.answer : nullptr, page.computing, page.edited, app.automated,
                                 other_question};
     if (app_answer_card(palette, plan.answer, state, elements, &keep)) events.actions.push_back(act::CopyAnswer{});
