@@ -9,6 +9,7 @@
 #include "compute/answer_view.h"
 #include "compute/figure_draw.h"
 #include "data/catalog.h"
+#include "diagnostics/identity.h"
 #include "runner/registration.h"
 #include "solve/answer_memo.h"
 
@@ -202,6 +203,34 @@ TEST(BridgeCompute, FailuresEmptyTheMemoAndReachTheViewUnchanged) {
   EXPECT_FALSE(view.explanation);
   EXPECT_TRUE(view.values.empty());
   EXPECT_FALSE(memo_for(view.request));
+}
+
+TEST(BridgeAnswerView, MessagesNameTheCapabilityByItsTitleWithoutCalls) {
+  struct Case {
+    std::string_view message, key, title, shown;
+  } cases[] = {
+      {"orv_morans_i needs W (spatial weights matrix). Example: solve('orv_morans_i', y=[1, 2], W=[[0, 1], [1, 0]]).",
+       "orv_morans_i", "Global Moran's I", "Global Moran's I needs W (spatial weights matrix)."},
+      {"v_rel needs t (time, s). Example: solve('v_rel', d='... m', t='... s').", "v_rel", "Speed",
+       "Speed needs t (time, s)."},
+      {"'zz' is not an input of orv_x. It takes: a, b.", "orv_x", "The X", "'zz' is not an input of The X. It takes: a, b."},
+      {"orv_x2 and orv_x_y are other keys", "orv_x", "The X", "orv_x2 and orv_x_y are other keys"},
+      {"lat1 must lie strictly between -90 and 90 degrees", "orv_x", "The X",
+       "lat1 must lie strictly between -90 and 90 degrees"},
+      {"orv_x needs a (the a). Example: solve('orv_x', a=1).", "orv_x", "", "orv_x needs a (the a)."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compute_person_message(c.message, c.key, c.title), c.shown) << c.message;
+
+  // The engine's own missing-input message, as the window gets it.
+  CapSpec spec = *data_capability_spec("orv_geodesic_destination");
+  const std::string title = catalog_cap(*data_catalog(k_model_id), spec.key)->name;
+  spec.inputs[0].value.clear();
+  const AnswerView view = compute_answer(data_model_entry(), spec);
+  ASSERT_EQ(view.outcome, "NEEDS_INPUT");
+  EXPECT_EQ(view.message.rfind(title + " needs lat1 (", 0), 0u) << view.message;
+  EXPECT_EQ(view.message.find("solve("), std::string::npos) << view.message;
+  EXPECT_EQ(view.message.find("orv_"), std::string::npos) << view.message;
+  EXPECT_EQ(view.message.back(), '.');
 }
 
 TEST(BridgeCompute, TextEntryReadsListInputsAndRefusesTextThatIsNotJson) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app_test_support.h"
+#include "data/capability_spec.h"
 #include "data/model_index.h"
 #include "imgui_internal.h"
 
@@ -201,6 +202,40 @@ TEST_F(PageCentral, AQuestionAskedAtStartShowsTheWholePage) {
                            "figures", "explanation"})
     EXPECT_TRUE(recorded(name)) << name;
   for (const InputField& field : app.cap_page()->spec.inputs) EXPECT_FALSE(field.value.empty()) << field.symbol;
+}
+
+// A question read only in part: its note stays over the worked example and the incomplete form, and
+// goes once the person's own values are SOLVED.
+TEST_F(PageCentral, TheIncompleteReadingsNoteGoesOnceThePersonsValuesSolve) {
+  ImGui::GetIO().DisplaySize = ImVec2(1600, 1200);
+  LaunchOptions options;
+  options.ask = "Moran's I: y = [8, 6, 6, 3, 2, 1]";
+  App& app = start(options);
+  ASSERT_TRUE(frames_until([&] { return app.reading && app.cap_page() && app.cap_page()->answer; }));
+  ASSERT_TRUE(frames_until_idle());
+  run_frame();
+  CapPage& page = *app.cap_page();
+  const auto* read = std::get_if<ReadAs>(&*app.reading);
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->outcome, "NEEDS_INPUT");
+  EXPECT_NE(read->message.find("could not be read completely"), std::string::npos);
+  EXPECT_TRUE(recorded("reading_message"));
+  EXPECT_FALSE(page.answer->solved);
+  // The person gives what was missing from the worked example's own values.
+  const CapSpec example = *data_capability_spec(page.key);
+  for (const InputField& field : example.inputs) {
+    const auto now = std::find_if(page.spec.inputs.begin(), page.spec.inputs.end(),
+                                  [&](const InputField& f) { return f.symbol == field.symbol; });
+    if (now != page.spec.inputs.end() && now->value.empty())
+      app.actions.push_back(act::Set{field.symbol, field.value, field.unit});
+  }
+  app.actions.push_back(act::Compute{});
+  run_frame();
+  ASSERT_TRUE(frames_until_idle());
+  run_frame();
+  ASSERT_TRUE(page.answer->solved) << page.answer->message;
+  EXPECT_FALSE(recorded("reading_message"));
+  EXPECT_TRUE(recorded("reading"));  // the question itself stays
 }
 
 // The reading area shows on the page that the marker names when the reading was read as that page or

@@ -2,11 +2,18 @@
 // the answer's height estimate, the figure grid and the pixel widths the figures are drawn at.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
+#include "app/answer_panel.h"
 #include "app/figures_panel.h"
 #include "app/page_geometry.h"
+#include "app/panel_kit.h"
+#include "app_test_support.h"
 #include "compute/answer_view.h"
+#include "imgui_internal.h"
+#include "platform/window_services.h"
 
 namespace telvar::desktop {
 namespace {
@@ -182,6 +189,179 @@ TEST(PageFigures, Texts) {
   EXPECT_EQ(app_figures_empty_line(false, false, false), "The figures appear with the answer.");
   EXPECT_EQ(app_figures_empty_line(false, true, true), "No figure is drawn for these inputs.");
   EXPECT_EQ(app_figures_empty_line(false, true, false), "No figure: these inputs were not computed.");
+}
+
+// --- The page in the App's frames, at the sizes a person uses ---
+
+struct WindowSize {
+  float width, height, zoom;  // pixels and the scale: the GUI works in pixels / zoom points
+};
+constexpr WindowSize k_window_sizes[] = {{1280, 800, 1}, {1600, 1200, 1}, {3840, 2160, 2}};
+
+class PageLayoutFrames : public testing::HeadlessApp {
+ protected:
+  void open(const WindowSize& size, std::string_view key) {
+    app_set_zoom(*context_, size.zoom);
+    ImGui::GetIO().DisplaySize = ImVec2(size.width / size.zoom, size.height / size.zoom);
+    LaunchOptions options;
+    options.open = fmt::format("{}/{}", k_model_id, key);
+    start(options);
+    ASSERT_TRUE(frames_until_idle());
+    for (int i = 0; i < 30; ++i) run_frame();  // past the navigation's slide; the page settles
+  }
+  UiRect rect(std::string_view name) const {
+    const auto found = app_->last_rects.rectangles.find(name);
+    EXPECT_NE(found, app_->last_rects.rectangles.end()) << name;
+    return found != app_->last_rects.rectangles.end() ? found->second : UiRect{};
+  }
+  std::vector<std::pair<std::string, UiRect>> starting(std::string_view prefix) const {
+    std::vector<std::pair<std::string, UiRect>> out;
+    for (const auto& [name, r] : app_->last_rects.rectangles)
+      if (name.starts_with(prefix)) out.emplace_back(name, r);
+    return out;
+  }
+  // Glyphs of a window's draw list that run past the clip rectangle they were drawn under: text that a
+  // scroll bar or the window's edge covers.
+  static int glyphs_past_clip(std::string_view window_part) {
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    int past = 0;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (window->Hidden || std::string_view(window->Name).find(window_part) == std::string_view::npos) continue;
+      const ImDrawList& list = *window->DrawList;
+      for (const ImDrawCmd& cmd : list.CmdBuffer)
+        for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+          const ImDrawVert& v = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(i)])];
+          const bool glyph = v.uv.x != white.x || v.uv.y != white.y;
+          if (glyph && (v.pos.x > cmd.ClipRect.z + 0.5f || v.pos.x < cmd.ClipRect.x - 0.5f)) ++past;
+        }
+    }
+    return past;
+  }
+};
+
+TEST_F(PageLayoutFrames, PartsStayInsideTheirPlaces) {
+  for (const WindowSize& size : k_window_sizes) {
+    for (std::string_view key : {"orv_morans_i", "orv_closest_facility", "orv_empirical_semivariogram"}) {
+      SCOPED_TRACE(fmt::format("{} at {} x {} scale {}", key, size.width, size.height, size.zoom));
+      open(size, key);
+      ASSERT_NE(app_->cap_page(), nullptr);
+      // The ask box's example stays left of the Ask button.
+      const UiRect hint = rect("ask_hint"), button = rect("ask_button"), box = rect("ask_box");
+      EXPECT_LE(hint.right, button.left);
+      EXPECT_GE(hint.top, box.top);
+      EXPECT_LE(hint.bottom, box.bottom);
+      // Every input's widgets, a choice box's arrow too, stay within the inputs card's column.
+      const UiRect inputs = rect("inputs");
+      const auto rows = starting("input:");
+      EXPECT_FALSE(rows.empty());
+      for (const auto& [name, row] : rows) EXPECT_LE(row.right, inputs.right - 18) << name;
+      // A symbol beside its value takes one line: its cell holds its whole name.
+      for (const auto& [name, cell] : starting("answer_name:")) {
+        const std::string symbol = name.substr(std::string_view("answer_name:").size());
+        EXPECT_LE(ui_text_extent(ui_font(FontFamily::Proportional, 13.5f), symbol), cell.right - cell.left) << name;
+      }
+      // The method line shows whole when the answer's values leave it room (the card is not at its most).
+      const UiRect answer = rect("answer");
+      if (key != "orv_morans_i") {
+        EXPECT_LT(rect("answer_method").bottom, answer.bottom - 14 - 0.5f);
+      }
+      // The navigation's topic names end before its scroll bar.
+      EXPECT_EQ(glyphs_past_clip("/navigation_"), 0);
+      app_.reset();
+    }
+  }
+}
+
+TEST_F(PageLayoutFrames, TheAskButtonLooksEnabledExactlyWhenItIs) {
+  const auto fill_at_centre = [&](const UiRect& r) {
+    // The button's own fill: the first shape of its rectangle's colour at its centre.
+    const ImVec2 centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    std::vector<ImU32> colours;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+        if (v.pos.x >= r.left - 0.5f && v.pos.x <= r.right + 0.5f && v.pos.y >= r.top - 0.5f &&
+            v.pos.y <= r.bottom + 0.5f && std::abs(v.pos.y - centre.y) < r.bottom - r.top)
+          colours.push_back(v.col);
+    return colours;
+  };
+  for (const WindowSize& size : k_window_sizes) {
+    SCOPED_TRACE(fmt::format("{} x {} scale {}", size.width, size.height, size.zoom));
+    open(size, "orv_closest_facility");
+    const Palette palette = app_palette(app_->dark);
+    const PrimaryColours on = app_primary_button_colours(palette, true), off = app_primary_button_colours(palette, false);
+    auto has = [](const std::vector<ImU32>& colours, Colour c) {
+      return std::find(colours.begin(), colours.end(), c) != colours.end();
+    };
+    std::vector<ImU32> seen = fill_at_centre(rect("ask_button"));
+    EXPECT_TRUE(has(seen, off.fill));
+    EXPECT_FALSE(has(seen, on.fill));
+    app_->ask_text = "closest facility of every node";
+    run_frame();
+    run_frame();
+    seen = fill_at_centre(rect("ask_button"));
+    EXPECT_TRUE(has(seen, on.fill));
+    EXPECT_TRUE(has(seen, on.label));
+    EXPECT_FALSE(has(seen, off.fill));
+    app_.reset();
+  }
+}
+
+TEST_F(PageLayoutFrames, AWorkedExampleOpenedForAnUnreadQuestionIsNotItsAnswer) {
+  ImGui::GetIO().DisplaySize = ImVec2(1600, 1200);
+  LaunchOptions options;
+  options.ask = "how tall is the tower in paris";
+  start(options);
+  ASSERT_TRUE(frames_until([&] { return app_->not_read && app_->cap_page() && app_->cap_page()->answer; }));
+  ASSERT_TRUE(frames_until_idle());
+  CapPage& page = *app_->cap_page();
+  ASSERT_TRUE(page.answer->solved);  // the worked example solves
+  EXPECT_FALSE(page.edited);
+  // The card says what it shows, and no solved green is drawn on it.
+  const auto green_on_card = [&] {
+    const UiRect card = app_->last_rects.rectangles.at("answer");
+    const Colour green = app_palette(app_->dark)[PaletteColour::green];
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      for (const ImDrawVert& v : window->DrawList->VtxBuffer)
+        if (v.col == green && v.pos.x >= card.left && v.pos.x <= card.right && v.pos.y >= card.top &&
+            v.pos.y <= card.bottom)
+          return true;
+    return false;
+  };
+  run_frame();
+  EXPECT_FALSE(green_on_card());
+  // Once the person computes, even the example unchanged, the answer is theirs: "Answer" in green.
+  app_->actions.push_back(act::Compute{});
+  run_frame();
+  ASSERT_TRUE(frames_until_idle());
+  run_frame();
+  EXPECT_FALSE(page.edited);
+  EXPECT_TRUE(green_on_card());
+}
+
+TEST(PageLayout, AnswerHeadingByState) {
+  AnswerView solved;
+  solved.solved = true;
+  solved.outcome = "SOLVED";
+  AnswerView refused;
+  refused.outcome = "INVALID_INPUT";
+  struct Case {
+    AnswerCardState state;
+    std::string_view text;
+    bool solved, failed;
+  } cases[] = {
+      {{nullptr}, "Computing", false, false},
+      {{&solved}, "Answer", true, false},
+      {{&solved, false, false, false, true}, "Worked example, not your question", false, false},
+      {{&solved, false, true, false, true}, "Answer", true, false},  // the person's own values
+      {{&refused}, "An input cannot be used", false, true},
+      {{&refused, false, false, false, true}, "Worked example, not your question", false, false},
+  };
+  for (const Case& c : cases) {
+    const AnswerHeading h = app_answer_heading(c.state);
+    EXPECT_EQ(h.text, c.text);
+    EXPECT_EQ(h.solved, c.solved) << c.text;
+    EXPECT_EQ(h.failed, c.failed) << c.text;
+  }
 }
 
 }  // namespace

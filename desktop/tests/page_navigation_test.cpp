@@ -69,12 +69,13 @@ TEST(PageReading, ValuesAndMessage) {
   unsolved.message = "  Give h.\n";
   AnswerView solved = unsolved;
   solved.solved = true;
-  EXPECT_TRUE(app_reading_message_shown(r, true, nullptr));
-  EXPECT_FALSE(app_reading_message_shown(r, true, &unsolved));  // the answer card shows it already
-  EXPECT_TRUE(app_reading_message_shown(r, true, &solved));
-  EXPECT_FALSE(app_reading_message_shown(r, false, nullptr));  // after switching
+  EXPECT_TRUE(app_reading_message_shown(r, true, nullptr, false));
+  EXPECT_FALSE(app_reading_message_shown(r, true, &unsolved, true));  // the answer card shows it already
+  EXPECT_TRUE(app_reading_message_shown(r, true, &solved, false));      // the worked example's answer
+  EXPECT_FALSE(app_reading_message_shown(r, true, &solved, true));      // solved from the person's values
+  EXPECT_FALSE(app_reading_message_shown(r, false, nullptr, false));    // after switching
   r.answered = true;
-  EXPECT_FALSE(app_reading_message_shown(r, true, nullptr));
+  EXPECT_FALSE(app_reading_message_shown(r, true, nullptr, false));
 }
 
 TEST(PageReading, OtherReadingsAsChipsOrMenu) {

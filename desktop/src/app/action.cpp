@@ -246,7 +246,9 @@ struct Apply {
     return done();
   }
   Applied operator()(const act::Compute&) const {
-    if (app.cap_page() == nullptr) return fail(k_no_capability_open_one);
+    CapPage* page = app.cap_page();
+    if (page == nullptr) return fail(k_no_capability_open_one);
+    page->person_computed = true;
     app_start_compute(app);
     return done();
   }
@@ -255,6 +257,7 @@ struct Apply {
     if (page == nullptr) return fail(k_no_capability_open_one);
     data_reset_spec(page->spec);
     page->edited = false;
+    page->person_computed = true;
     app_start_compute(app);
     return done();
   }

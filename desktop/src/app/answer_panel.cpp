@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <utility>
 
 #include "app/panel_kit.h"
@@ -60,12 +62,36 @@ float app_first_value_size(std::size_t shown_chars, bool tall) {
   return large ? k_compact_large : k_compact_small;
 }
 
+AnswerHeading app_answer_heading(const AnswerCardState& state) {
+  const AnswerView* answer = state.answer;
+  if (answer == nullptr) return {"Computing"};
+  if (state.other_question && !state.edited) return {k_example_not_your_question};
+  if (answer->solved) return {"Answer", true};
+  return {search_outcome_heading(answer->outcome), false, true};
+}
+
 // --- The card ---
 
 namespace {
 
 constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14;
 constexpr float k_heading_size = 15, k_note_size = 12, k_small = 12.5f;
+constexpr float k_other_name_size = 13.5f, k_name_column_least = 70, k_name_column_share = 0.4f, k_name_gap = 8;
+constexpr float k_notes_counted = 26, k_notes_gap = 4;
+
+// The width that the card's scrolling body gives its lines, for a card `card_width` wide.
+float body_width(float card_width) { return card_width - 2 * k_card_x - ImGui::GetStyle().ScrollbarSize; }
+
+float wrapped_height(std::string_view text, float size, float width) {
+  const FontAt at = ui_font(FontFamily::Proportional, size);
+  return at.font->CalcTextSizeA(at.size, FLT_MAX, width, text.data(), text.data() + text.size()).y;
+}
+
+std::string assumptions_line(const AnswerView& answer) {
+  std::string line = "Assumes: ";
+  for (std::size_t i = 0; i < answer.assumptions.size(); ++i) line += (i > 0 ? "; " : "") + answer.assumptions[i];
+  return line;
+}
 
 
 
@@ -102,6 +128,16 @@ void value_block(const ValueView& v, float value_size, std::string_view unit_gap
 
 }  // namespace
 
+float app_answer_notes_extra(const AnswerView& answer, float card_width) {
+  if (!answer.solved) return 0;
+  const float width = std::max(body_width(card_width), 1.0f);
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  float height = 0;
+  if (!answer.headline.empty()) height += k_notes_gap + spacing + wrapped_height(answer.headline, k_small, width) + spacing;
+  if (!answer.assumptions.empty()) height += wrapped_height(assumptions_line(answer), k_small, width) + spacing;
+  return std::max(std::ceil(height - (answer.headline.empty() ? 0 : k_notes_counted)), 0.0f);
+}
+
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
                      ElementList& elements, ScrollKeep* scroll) {
   if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
@@ -119,25 +155,25 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
   ImGui::BeginChild("answer_card", ImVec2(inner.width(), inner.height()), false,
                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
   // Header row.
-  std::string_view heading = "Computing";
-  Colour heading_colour = muted;
-  if (answer != nullptr && answer->solved) {
-    heading = "Answer";
-    heading_colour = palette[PaletteColour::green];
-  } else if (answer != nullptr) {
-    heading = search_outcome_heading(answer->outcome);
-    heading_colour = palette[PaletteColour::red];
-  }
+  const AnswerHeading heading = app_answer_heading(state);
+  const bool example_mark = heading.text == k_example_not_your_question;
+  const Colour heading_colour = heading.solved ? palette[PaletteColour::green]
+                                : heading.failed ? palette[PaletteColour::red]
+                                : example_mark   ? text
+                                                 : muted;
   {
     FontScope font(FontFamily::Bold, k_heading_size);
     const float line = ImGui::GetTextLineHeight();
     const ImVec2 dot = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(10, line));
-    draw.AddCircleFilled(ImVec2(dot.x + 5, dot.y + line / 2), 4.5f, heading_colour);
+    const ImVec2 centre(dot.x + 5, dot.y + line / 2);
+    // The worked example in place of a question gets a hollow ring, never the solved dot.
+    if (example_mark) draw.AddCircle(centre, 4.0f, muted, 0, 1.5f);
+    else draw.AddCircleFilled(centre, 4.5f, heading_colour);
     ImGui::SameLine();
   }
-  app_label(heading, FontFamily::Bold, k_heading_size, heading_colour);
-  if (!state.edited) {
+  app_label(heading.text, FontFamily::Bold, k_heading_size, heading_colour);
+  if (!state.edited && !example_mark) {
     ImGui::SameLine();
     app_label("worked example", FontFamily::Proportional, k_note_size, faint);
   }
@@ -184,6 +220,11 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     ImGui::Dummy(ImVec2(avail, 0));
   } else {
     const bool tall = app_answer_tall(rect.height());
+    float name_column = k_name_column_least;
+    for (std::size_t i = 1; i < answer->values.size(); ++i)
+      name_column = std::max(name_column, ui_text_extent(ui_font(FontFamily::Proportional, k_other_name_size),
+                                                         answer->values[i].name) + k_name_gap);
+    name_column = std::min(name_column, std::max(avail * k_name_column_share, k_name_column_least));
     for (std::size_t i = 0; i < answer->values.size(); ++i) {
       const ValueView& v = answer->values[i];
       ImGui::PushID(static_cast<int>(i));
@@ -210,10 +251,13 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
           copy_button();
         }
       } else {
+        // A symbol is one word: it is cut with "…" when even the widened column cannot hold it, never wrapped.
         const ImVec2 box = ImGui::GetCursorScreenPos();
-        ImGui::Dummy(ImVec2(70, 20));
-        ImGui::GetWindowDrawList()->AddText(ui_font(FontFamily::Proportional, 13.5f).font, 13.5f, box, accent,
-                                            v.name.c_str(), nullptr, 70);
+        ImGui::Dummy(ImVec2(name_column, 20));
+        ui_paint_elided_text(box, v.name, k_other_name_size, accent, name_column - k_name_gap, false);
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", v.name.c_str());
+        if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
+          elements.emplace_back("answer_name:" + v.name, *seen);
         ImGui::SameLine();
         value_block(v, 15.5f, " ", 13.5f, text, muted, std::max(avail / 2, 120.0f));
         ImGui::SameLine();
@@ -224,13 +268,10 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     if (!answer->headline.empty()) {
       ImGui::Dummy(ImVec2(0, 4));
       wrapped_in(answer->headline, k_small, faint, avail);
+      if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
+        elements.emplace_back("answer_method", *seen);
     }
-    if (!answer->assumptions.empty()) {
-      std::string line = "Assumes: ";
-      for (std::size_t i = 0; i < answer->assumptions.size(); ++i)
-        line += (i > 0 ? "; " : "") + answer->assumptions[i];
-      wrapped_in(line, k_small, faint, avail);
-    }
+    if (!answer->assumptions.empty()) wrapped_in(assumptions_line(*answer), k_small, faint, avail);
   }
   if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
   ImGui::EndChild();

@@ -39,10 +39,26 @@ struct AnswerCardState {
   bool computing = false;
   bool edited = false;     // the inputs no longer hold the worked example
   bool automated = false;  // a script or the control stream drives the window: no time is shown
+  bool other_question = false;  // a typed question is on screen that these inputs do not hold
 };
 
+// The card's heading and whether it is the solved one (green dot): the worked example shown in place
+// of a typed question says so, and is not dressed as the answer to that question.
+struct AnswerHeading {
+  std::string_view text;
+  bool solved = false;
+  bool failed = false;
+};
+AnswerHeading app_answer_heading(const AnswerCardState& state);
+inline constexpr std::string_view k_example_not_your_question = "Worked example, not your question";
+
+// The height that the method line and the assumptions take in a card `card_width` points wide, beyond
+// the one line that the answer's estimate counts for them.
+float app_answer_notes_extra(const AnswerView& answer, float card_width);
+
 // Draws the answer card into `rect`: heading, values with units, headline, assumptions, or the
-// message. Records "answer" and, when drawn, "copy_button"; true when Copy was clicked. `scroll` keeps
+// message. Records "answer", the visible part of the method line as "answer_method" and, when drawn,
+// "copy_button"; true when Copy was clicked. `scroll` keeps
 // the offset of the scrolling body.
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
                      ElementList& elements, ScrollKeep* scroll = nullptr);

@@ -136,6 +136,7 @@ struct CapPage {
   bool computing = false;
   std::optional<std::string> scroll_to_input;
   bool edited = false;
+  bool person_computed = false;  // the person asked for a computation (Compute or Reset) on this page
   std::uint8_t tab = 0;
   std::uint8_t right_tab = 0;
 };

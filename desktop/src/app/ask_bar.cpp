@@ -105,10 +105,12 @@ void app_ask_bar(bool box_focused, const Palette& palette, bool narrow, std::str
       state.focus_ask = false;
     }
     const std::string hint = app_ask_hint(example, narrow, A);
+    std::optional<PageRect> hint_rect;
     if (app_multiline_with_hint(k_ask_box_label, state.ask_text, hint, palette[PaletteColour::faint],
-                                ImVec2(text_width, box_height)))
+                                ImVec2(text_width, box_height), &hint_rect))
       state.history_cursor.reset();
     ImGui::PopStyleVar();
+    if (hint_rect) elements.emplace_back("ask_hint", *hint_rect);
   }
   ImGui::SetCursorScreenPos(
       ImVec2(row_min.x + text_width + k_button_gap, row_min.y + (row_height - k_button_height) / 2));

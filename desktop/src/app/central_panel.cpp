@@ -169,7 +169,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     ReadingAreaDone done;
     const InsetFrame frame{palette[PaletteColour::card], palette[PaletteColour::border], 12, ImVec2(16, 8)};
     const auto [min, max] = app_inset_frame(frame, [&] {
-      const ReadingPage shown{model_id, page.key, page.title, page.answer ? &*page.answer : nullptr};
+      const ReadingPage shown{model_id, page.key, page.title, page.answer ? &*page.answer : nullptr, page.edited};
       done = app_reading_area(palette, app.read_question, *app.reading, own, shown, elements);
     });
     record_all(app, elements);
@@ -190,13 +190,25 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   if (!page.figures.empty()) area.first_figure = ImVec2(page.figures.front().size[0], page.figures.front().size[1]);
   area.tab = page.tab;
   area.right_tab = page.right_tab;
-  const PagePlan plan = app_page_plan(area);
+  PagePlan plan = app_page_plan(area);
+  // The estimate counts one line for the method; a longer one widens the card's share, as far as it goes.
+  if (page.answer) {
+    const float extra = app_answer_notes_extra(*page.answer, plan.answer.width());
+    if (extra > 0) {
+      area.estimate += extra;
+      plan = app_page_plan(area);
+    }
+  }
   app.rects.layout_name = app_layout_name(plan.layout);
 
   ElementList elements;
   {
     ScrollKeep keep{app_scroll_area(app, "answer")};
-    const AnswerCardState state{page.answer ? &*page.answer : nullptr, page.computing, page.edited, app.automated};
+    // Until the person edits or computes, a page opened for a question it could not take shows the
+    // worked example, which is no answer to that question.
+    const bool other_question = (app.not_read.has_value() || applies) && !page.person_computed;
+    const AnswerCardState state{page.answer ? &*page.answer : nullptr, page.computing, page.edited, app.automated,
+                                other_question};
     if (app_answer_card(palette, plan.answer, state, elements, &keep)) events.actions.push_back(act::CopyAnswer{});
     app_remember_scroll(app, "answer", keep.offset);
   }

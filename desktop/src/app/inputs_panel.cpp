@@ -127,7 +127,7 @@ PageRect input_row(const Palette& p, std::size_t position, InputField& field, co
   if (app_input_is_drop_down(field)) {
     const std::string before = field.value;
     const std::string preview(app_choice_preview(field));
-    ImGui::SetNextItemWidth(value_width + 16);
+    ImGui::SetNextItemWidth(value_width);  // its arrow inside the column, like the text boxes' right edge
     if (app_begin_combo("##value", preview.c_str())) {
       for (const std::string& entry : app_choice_entries(field)) {
         const std::string value = app_choice_value(field, entry);
@@ -156,7 +156,9 @@ PageRect input_row(const Palette& p, std::size_t position, InputField& field, co
   }
   ImGui::PopID();
   ImGui::PopID();
-  return {row_min, ImVec2(row_min.x + width, std::max(ImGui::GetItemRectMax().y, row_min.y + k_label_height))};
+  // The row reaches as far as its last widget does, so that one standing out of the column shows.
+  return {row_min, ImVec2(std::max(row_min.x + width, ImGui::GetItemRectMax().x),
+                          std::max(ImGui::GetItemRectMax().y, row_min.y + k_label_height))};
 }
 
 }  // namespace
@@ -235,7 +237,10 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
       InputField& field = spec.inputs[shown[n]];
       const PageRect row = input_row(palette, shown[n], field, focus, done);
       if (scroll_to && *scroll_to == field.symbol) app_scroll_into_view(row.min, row.max);
-      if (auto seen = app_visible_part(row, app_visible_area()))
+      // Cut to the scrolled rows' height and to the card: a widget out of its column stays in the record.
+      const PageRect rows_clip = app_visible_area();
+      const PageRect tall{ImVec2(card_less.min.x, rows_clip.min.y), ImVec2(card_less.max.x, rows_clip.max.y)};
+      if (auto seen = app_visible_part(row, tall))
         if (auto kept = app_visible_part(*seen, card_less)) elements.emplace_back("input:" + field.symbol, *kept);
       ImGui::Dummy(ImVec2(0, 2));
       if (columns > 1) ImGui::NextColumn();

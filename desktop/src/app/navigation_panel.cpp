@@ -176,7 +176,11 @@ std::optional<act::Open> model_tree(App& app, const Palette& p) {
     if (reveal && app_nav_topic_revealed(reveal_model.value_or(""), *reveal, model->id, topic))
       ImGui::SetNextItemOpen(true);
     ImGui::PushStyleColor(ImGuiCol_Text, p[PaletteColour::muted]);
-    const bool open = ImGui::TreeNodeEx(topic.name.c_str(), ImGuiTreeNodeFlags_SpanAvailWidth);
+    // The name is cut to the room left of the scroll bar; the node keeps the whole name as its id.
+    const std::string shown = app_elide_to_width(
+        topic.name, ImGui::GetFontSize(), ImGui::GetContentRegionAvail().x - ImGui::GetTreeNodeToLabelSpacing(), false);
+    const bool open = ImGui::TreeNodeEx(fmt::format("{}###{}", shown, topic.name).c_str(),
+                                        ImGuiTreeNodeFlags_SpanAvailWidth);
     ImGui::PopStyleColor();
     const ImVec2 header_min = ImGui::GetItemRectMin(), header_max = ImGui::GetItemRectMax();
     if (open) {

@@ -190,6 +190,9 @@ UiResponse app_primary_button(const Palette& palette, std::string_view label, Im
   const PrimaryColours c = app_primary_button_colours(palette, enabled);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(r.min, r.max, c.fill, 10.0f);
+  // An enabled button answers the pointer: lighter under it, darker while held.
+  if (enabled && r.hovered)
+    draw.AddRectFilled(r.min, r.max, ImGui::IsItemActive() ? rgba(0, 0, 0, 40) : rgba(255, 255, 255, 36), 10.0f);
   paint_text(draw, at, centred(r.min, r.max, text), c.label, label);
   pointing_hand_when_hovered(r.hovered);
   return r;
@@ -335,7 +338,7 @@ int reload_text(ImGuiInputTextCallbackData* data) {
 }  // namespace
 
 bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
-                             ImVec2 size) {
+                             ImVec2 size, std::optional<PageRect>* hint_rect) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImGuiID box = ImGui::GetID(id);
   ImGuiStorage& storage = *ImGui::GetStateStorage();
@@ -355,10 +358,25 @@ bool app_multiline_with_hint(const char* id, std::string& text, std::string_view
   ImGui::PopStyleColor();
   if (reloading) changed = text != reload.text;
   storage.SetInt(seen_key, static_cast<int>(ImHashData(text.data(), text.size())));
+  if (hint_rect != nullptr) hint_rect->reset();
   if (text.empty() && !hint.empty()) {
     const ImVec2 padding = ImGui::GetStyle().FramePadding;
-    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + padding.x, at.y + padding.y), hint_colour, hint.data(),
-                                        hint.data() + hint.size());
+    const ImVec2 origin(at.x + padding.x, at.y + padding.y);
+    const float wrap = std::max(size.x - 2 * padding.x, 1.0f), room = size.y - 2 * padding.y;
+    ImFont* font = ImGui::GetFont();
+    const float font_size = ImGui::GetFontSize();
+    std::string shown(hint);
+    float wrap_at = wrap;
+    ImVec2 extent = font->CalcTextSizeA(font_size, FLT_MAX, wrap, shown.data(), shown.data() + shown.size());
+    if (extent.y > room + 0.5f) {
+      shown = app_elide_to_width(hint, font_size, wrap, false);
+      wrap_at = 0;
+      extent = font->CalcTextSizeA(font_size, FLT_MAX, 0, shown.data(), shown.data() + shown.size());
+    }
+    const ImVec4 clip(at.x, at.y, at.x + size.x, at.y + size.y);
+    ImGui::GetWindowDrawList()->AddText(font, font_size, origin, hint_colour, shown.data(), shown.data() + shown.size(),
+                                        wrap_at, &clip);
+    if (hint_rect != nullptr) *hint_rect = PageRect{origin, ImVec2(origin.x + extent.x, origin.y + extent.y)};
   }
   return changed;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/action.h"
+#include "app/page_geometry.h"
 #include "imgui.h"
 #include "platform/window_services.h"
 #include "theme/fonts.h"
@@ -127,9 +128,11 @@ void app_paint_shadow(ImVec2 min, ImVec2 max, float rounding, float offset, floa
 // A multi-line text box without a frame of its own, editing `text`, with `hint` painted in `hint_colour`
 // while it is empty (the toolkit's hint is for single-line boxes only). Its line break is what the
 // toolkit's box makes of Enter and Shift+Enter; a caller that asks with Enter takes that key before the
-// box sees it. Returns whether the text changed in this frame.
+// box sees it. The hint stays inside the box: wrapped at words when its lines fit the box's height,
+// else one line cut with "…"; `hint_rect`, when given, gets what it covers (nothing while the box
+// holds text). Returns whether the text changed in this frame.
 bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
-                             ImVec2 size);
+                             ImVec2 size, std::optional<PageRect>* hint_rect = nullptr);
 
 // Scrolls the current scroll area so that the rectangle, when it is not wholly in view, comes into it.
 void app_scroll_into_view(ImVec2 min, ImVec2 max);

@@ -34,8 +34,9 @@ std::string app_reading_values_text(const ReadAs& reading, bool own_page) {
   return fmt::format("with {}", fmt::join(app_reading_value_lines(reading.values), ", "));
 }
 
-bool app_reading_message_shown(const ReadAs& reading, bool own_page, const AnswerView* answer) {
+bool app_reading_message_shown(const ReadAs& reading, bool own_page, const AnswerView* answer, bool own_values) {
   if (!own_page || reading.answered || reading.message.empty()) return false;
+  if (answer != nullptr && answer->solved && own_values) return false;
   const bool shown_by_answer = answer != nullptr && !answer->solved &&
                                unicode::trim_white_space(answer->message) == unicode::trim_white_space(reading.message);
   return !shown_by_answer;
@@ -112,10 +113,11 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   }
 
   // Message.
-  if (app_reading_message_shown(reading, own_page, page.answer)) {
+  if (app_reading_message_shown(reading, own_page, page.answer, page.own_values)) {
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
     ImGui::TextWrapped("%s", reading.message.c_str());
     ImGui::PopStyleColor();
+    record(elements, "reading_message");
   }
 
   // Other readings.

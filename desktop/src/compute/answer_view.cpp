@@ -5,6 +5,7 @@
 // --- Reading the answer ---
 
 #include <chrono>
+#include <cctype>
 #include <cmath>
 
 #include "base/num.h"
@@ -156,6 +157,25 @@ std::optional<std::string> filled_explanation(const Explain& explain, const std:
 
 }  // namespace
 
+std::string compute_person_message(std::string_view message, std::string_view key, std::string_view title) {
+  std::string out(message);
+  constexpr std::string_view k_example_call = " Example: solve(";
+  if (const std::size_t at = out.find(k_example_call); at != std::string::npos) out.erase(at);
+  if (key.empty() || title.empty()) return out;
+  const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at)) {
+    const bool whole = (at == 0 || !word_char(out[at - 1])) &&
+                       (at + key.size() == out.size() || !word_char(out[at + key.size()]));
+    if (!whole) {
+      at += key.size();
+      continue;
+    }
+    out.replace(at, key.size(), title);
+    at += title.size();
+  }
+  return out;
+}
+
 AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec, const Catalog* catalog,
                                const Json& explain_inputs) {
   Result<Json> parsed = json_parse(answer_text);
@@ -164,10 +184,11 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
   const std::string* outcome = answer.find_string("outcome");
   view.outcome = outcome ? *outcome : "INTERNAL_ERROR";
   view.solved = view.outcome == "SOLVED";
-  if (const std::string* message = answer.find_string("message")) view.message = *message;
+  const CapData* cap = catalog ? catalog_cap(*catalog, spec.key) : nullptr;
+  if (const std::string* message = answer.find_string("message"))
+    view.message = compute_person_message(*message, spec.key, cap ? std::string_view(cap->name) : std::string_view());
   if (!view.solved) return view;
 
-  const CapData* cap = catalog ? catalog_cap(*catalog, spec.key) : nullptr;
   const Explain* explain = catalog ? catalog_explain(*catalog, spec.key) : nullptr;
   const std::vector<AnswerValue> values = answer_values(answer, spec);
 
