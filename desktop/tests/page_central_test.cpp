@@ -159,6 +159,27 @@ TEST_F(PageCentral, AnEditStampsTheEditTimeAndComputesOnceLaterAndComputeClicksQ
   ASSERT_TRUE(frames_until_idle());
 }
 
+// A value set by an action into the box the person is editing shows there and stays: the toolkit's own
+// copy of the text must not write the old text back.
+TEST_F(PageCentral, ASetValueReachesTheBoxBeingEdited) {
+  App& app = open_ecef();
+  app.focus_input = "lon";
+  run_frame();
+  run_frame();
+  ASSERT_NE(ImGui::GetActiveID(), 0u);
+  const std::uint64_t job = app.compute_job;
+  app.actions.push_back(act::Set{"lon", "12.5", std::nullopt});
+  app.actions.push_back(act::Compute{});
+  for (int i = 0; i < 3; ++i) run_frame();
+  ASSERT_NE(ImGui::GetActiveID(), 0u);  // still being edited
+  const auto lon = std::find_if(app.cap_page()->spec.inputs.begin(), app.cap_page()->spec.inputs.end(),
+                                [](const InputField& f) { return f.symbol == "lon"; });
+  ASSERT_NE(lon, app.cap_page()->spec.inputs.end());
+  EXPECT_EQ(lon->value, "12.5");
+  EXPECT_EQ(app.compute_job, job + 1);  // the action's compute only: the box saw no edit of its own
+  ASSERT_TRUE(frames_until_idle());
+}
+
 TEST_F(PageCentral, EnterInTheAskBoxAsksOnceABlankBoxNothing) {
   App& app = start();
   ASSERT_TRUE(frames_until([&] { return ask_box_focused(); }, 5));

@@ -140,7 +140,7 @@ PageRect input_row(const Palette& p, std::size_t position, InputField& field, co
     const std::string hint(app_input_hint(field));
     if (focus && *focus == field.symbol) ImGui::SetKeyboardFocusHere();
     ImGui::SetNextItemWidth(value_width);
-    if (ImGui::InputTextWithHint("##value", hint.c_str(), &field.value)) done.edited = true;
+    if (app_input_with_hint("##value", hint.c_str(), field.value)) done.edited = true;
     if (ImGui::IsItemDeactivated() && enter_pressed()) ++done.computes;
   }
 
@@ -149,7 +149,7 @@ PageRect input_row(const Palette& p, std::size_t position, InputField& field, co
     ImGui::SameLine(0, k_item_gap);
     ImGui::SetNextItemWidth(k_unit_box);
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, p[PaletteColour::muted]);
-    if (ImGui::InputTextWithHint("##unit", field.si_unit.c_str(), &field.unit)) done.edited = true;
+    if (app_input_with_hint("##unit", field.si_unit.c_str(), field.unit)) done.edited = true;
     ImGui::PopStyleColor();
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("Unit (any unit of the same kind, e.g. %s)", field.si_unit.c_str());

@@ -335,21 +335,40 @@ int reload_text(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
+// Whether the box `id` is being edited while its text was replaced from outside since the last frame,
+// and the replacement to load into the toolkit's copy.
+TextReload pending_reload(ImGuiID box, const std::string& text) {
+  const int seen = ImGui::GetStateStorage()->GetInt(ImHashStr("text seen", 0, box), 0);
+  TextReload reload;
+  if (ImGui::GetInputTextState(box) != nullptr && seen != static_cast<int>(ImHashData(text.data(), text.size()))) {
+    reload.text = text;
+    reload.pending = true;
+  }
+  return reload;
+}
+
+void remember_text(ImGuiID box, const std::string& text) {
+  ImGui::GetStateStorage()->SetInt(ImHashStr("text seen", 0, box), static_cast<int>(ImHashData(text.data(), text.size())));
+}
+
 }  // namespace
+
+bool app_input_with_hint(const char* id, const char* hint, std::string& text) {
+  const ImGuiID box = ImGui::GetID(id);
+  TextReload reload = pending_reload(box, text);
+  const bool reloading = reload.pending;
+  bool changed =
+      ImGui::InputTextWithHint(id, hint, &text, ImGuiInputTextFlags_CallbackAlways, reload_text, &reload);
+  if (reloading) changed = text != reload.text;
+  remember_text(box, text);
+  return changed;
+}
 
 bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
                              ImVec2 size, std::optional<PageRect>* hint_rect) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImGuiID box = ImGui::GetID(id);
-  ImGuiStorage& storage = *ImGui::GetStateStorage();
-  const ImGuiID seen_key = ImHashStr("text seen", 0, box);
-  const int seen = storage.GetInt(seen_key, 0);
-  TextReload reload;
-  if (ImGui::GetInputTextState(box) != nullptr &&
-      seen != static_cast<int>(ImHashData(text.data(), text.size()))) {
-    reload.text = text;
-    reload.pending = true;
-  }
+  TextReload reload = pending_reload(box, text);
   const bool reloading = reload.pending;
   ImGui::PushStyleColor(ImGuiCol_FrameBg, Colour{0});
   bool changed = ImGui::InputTextMultiline(
@@ -357,7 +376,7 @@ bool app_multiline_with_hint(const char* id, std::string& text, std::string_view
       &reload);
   ImGui::PopStyleColor();
   if (reloading) changed = text != reload.text;
-  storage.SetInt(seen_key, static_cast<int>(ImHashData(text.data(), text.size())));
+  remember_text(box, text);
   if (hint_rect != nullptr) hint_rect->reset();
   if (text.empty() && !hint.empty()) {
     const ImVec2 padding = ImGui::GetStyle().FramePadding;

@@ -125,6 +125,10 @@ void app_spinner(float radius, Colour colour);
 // `blur` points, in `colour` (its alpha at the card's edge).
 void app_paint_shadow(ImVec2 min, ImVec2 max, float rounding, float offset, float blur, Colour colour);
 
+// A single-line text box editing `text`, with `hint` while it is empty; a text replaced from outside (an
+// action setting the input) shows even while the person edits the box. Returns whether the text changed.
+bool app_input_with_hint(const char* id, const char* hint, std::string& text);
+
 // A multi-line text box without a frame of its own, editing `text`, with `hint` painted in `hint_colour`
 // while it is empty (the toolkit's hint is for single-line boxes only). Its line break is what the
 // toolkit's box makes of Enter and Shift+Enter; a caller that asks with Enter takes that key before the
