@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <regex>
 #include <string>
@@ -33,14 +31,6 @@ std::vector<std::string> cell_opacities(const std::string& svg) {
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), cell); it != std::sregex_iterator(); ++it)
     out.push_back((*it)[1]);
   return out;
-}
-
-// The time one builder takes on a fresh context, in milliseconds.
-template <class Build>
-double timed_ms(Build build) {
-  const auto start = std::chrono::steady_clock::now();
-  build();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 SolvedContext kriging_example() {
@@ -135,9 +125,7 @@ TEST(ModelFigureSurfaces, KernelDensityReachesABandwidthBeyondThePoints) {
 
   SolvedContext s("orv_kernel_density", {{"x", "[0, 1, 2, 5]"}, {"y", "[0, 1, 0, 5]"}, {"px", "1"}, {"py", "0.5"},
                                          {"bandwidth", "2"}, {"kernel", "gaussian"}});
-  std::optional<Figure> f;
-  const double ms = timed_ms([&] { f = mfig_kernel_density_surface(s.ctx); });
-  std::printf("kernel density surface, 324 cells: %.1f ms\n", ms);
+  const std::optional<Figure> f = mfig_kernel_density_surface(s.ctx);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->slug, "orv-kernel-density-map");
   EXPECT_EQ(f->title, "Kernel density surface of the events");
@@ -155,9 +143,7 @@ TEST(ModelFigureSurfaces, InterpolationNeedsTwentyCells) {
       {"x", "[0, 10, 0, 10]"}, {"y", "[0, 0, 10, 10]"}, {"z", "[2, 2, 2, 2]"}, {"px", "2"}, {"py", "3"}, {"power", "2"}};
   {
     SolvedContext s("orv_idw_interpolation", stated);
-    std::optional<Figure> f;
-    const double ms = timed_ms([&] { f = mfig_idw_surface(s.ctx); });
-    std::printf("inverse-distance surface, 324 cells: %.1f ms\n", ms);
+    const std::optional<Figure> f = mfig_idw_surface(s.ctx);
     ASSERT_TRUE(f);
     // One value everywhere: every cell at 0.40, light and dark the same.
     const std::vector<std::string> opacities = cell_opacities(f->svg);
@@ -185,9 +171,7 @@ TEST(ModelFigureSurfaces, InterpolationNeedsTwentyCells) {
 TEST(ModelFigureSurfaces, KrigingEstimateAndVariance) {
   {
     SolvedContext s = kriging_example();
-    std::optional<Figure> f;
-    const double ms = timed_ms([&] { f = mfig_ordinary_kriging(s.ctx); });
-    std::printf("kriging surface, 256 cells: %.1f ms\n", ms);
+    const std::optional<Figure> f = mfig_ordinary_kriging(s.ctx);
     ASSERT_TRUE(f);
     EXPECT_EQ(f->slug, "orv-ordinary-kriging-map");
     EXPECT_NE(f->svg.find("height=\"680\""), std::string::npos);
