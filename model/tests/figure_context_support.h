@@ -78,4 +78,16 @@ inline bool svg_has_text(std::string_view svg, std::string_view text) {
   return svg.find(">" + std::string(text) + "</text>") != std::string_view::npos;
 }
 
+// The number in attribute `attr` of each element that starts with `head` (e.g. `<circle class="kop-b3"`).
+inline std::vector<double> svg_attr_numbers(std::string_view svg, std::string_view head, std::string_view attr) {
+  std::vector<double> numbers;
+  const std::string key = " " + std::string(attr) + "=\"";
+  for (std::size_t at = svg.find(head); at != std::string_view::npos; at = svg.find(head, at + 1)) {
+    const std::size_t v = svg.find(key, at);
+    if (v == std::string_view::npos || v > svg.find('>', at)) continue;
+    numbers.push_back(std::strtod(std::string(svg.substr(v + key.size(), 24)).c_str(), nullptr));
+  }
+  return numbers;
+}
+
 }  // namespace telvar::model::testing_support

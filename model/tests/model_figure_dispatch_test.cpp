@@ -113,7 +113,7 @@ TEST(ModelFigureDispatch, RealKeysMatchExactly) {
     FigureContext ctx{&model, std::move(key), inputs, &answer, std::nullopt, 0, 400};
     return mfig_dispatch(ctx).size();
   };
-  EXPECT_EQ(dispatch("orv_mean_center_standard_distance"), 1u);
+  EXPECT_EQ(dispatch("orv_mean_center_standard_distance"), 2u);
   for (const char* key : {"orv_mean_center_standard_distance ", "orv_Mean_center_standard_distance",
                           "orv_geohash_encode", "orv_parallel_arc", "orv_ripley_k", "orv_spatial_lag",
                           "orv_network_connectivity_indices"})

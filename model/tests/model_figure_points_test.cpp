@@ -155,17 +155,18 @@ TEST(ModelFigurePoints, LeaveOneOutFigureIsWholeOrNothing) {
   EXPECT_EQ(s.ctx.solves, 0u);
 }
 
-TEST(ModelFigurePoints, FiguresReplyStartsWithTheModelFigure) {
+TEST(ModelFigurePoints, FiguresReplyStartsWithTheModelFigures) {
   const std::string reply = fig_entry(
       model_get(),
       R"({"key":"orv_mean_center_standard_distance","inputs":{"x":"[0, 4, 4, 0]","y":"[0, 0, 3, 3]"},"clock":false})");
   const Result<Json> figures = json_parse(reply);
   ASSERT_TRUE(figures);
-  ASSERT_GE(figures->size(), 1u);
-  const Json& first = figures->items().front();
-  EXPECT_EQ(first.string_or("slug"), "orv-mean-center-standard-distance-map-2");
-  EXPECT_EQ(first.string_or("title"), "Mean centre with each point left out");
-  EXPECT_NE(first.string_or("caption").find("without point 1: (2.667, 2), standard distance 2.357"),
+  ASSERT_GE(figures->size(), 2u);
+  EXPECT_EQ(figures->items()[0].string_or("slug"), "orv-mean-center-standard-distance-map");
+  const Json& second = figures->items()[1];
+  EXPECT_EQ(second.string_or("slug"), "orv-mean-center-standard-distance-map-2");
+  EXPECT_EQ(second.string_or("title"), "Mean centre with each point left out");
+  EXPECT_NE(second.string_or("caption").find("without point 1: (2.667, 2), standard distance 2.357"),
             std::string_view::npos);
 }
 

@@ -9,7 +9,6 @@
 
 #include "figures/fits.h"
 #include "figures/network_lists.h"
-#include "figures/points.h"
 
 namespace telvar::model {
 namespace {
@@ -78,34 +77,6 @@ TEST(ModelFigureRefit, GravityLists) {
     EXPECT_EQ(mfig_min_of_two_series(span_of(c.a), span_of(c.b)), c.lo);
     EXPECT_EQ(mfig_max_of_two_series(span_of(c.a), span_of(c.b)), c.hi);
   }
-}
-
-TEST(ModelFigureRefit, KeptVerticesAndNumberTexts) {
-  const double xs[] = {0, 1, 2, 3, 4}, ys[] = {10, 11, 12, 13, 14};
-  struct Case {
-    std::vector<double> indices;
-    std::optional<std::vector<double>> kept_x;
-  };
-  const Case cases[] = {
-      {{0, 2.0, 4}, std::vector<double>{0, 2, 4}},
-      {{3.9, -1, k_nan}, std::vector<double>{3, 0, 0}},  // fraction dropped; negative and NaN read as 0
-      {{}, std::vector<double>{}},
-      {{0, 5}, std::nullopt},  // one past the last vertex
-      {{1e300}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto kept = mfig_kept_points(xs, ys, c.indices);
-    ASSERT_EQ(kept.has_value(), c.kept_x.has_value());
-    if (!kept) continue;
-    ASSERT_EQ(kept->size(), c.kept_x->size());
-    for (std::size_t i = 0; i < kept->size(); ++i) {
-      EXPECT_EQ((*kept)[i].x, (*c.kept_x)[i]);
-      EXPECT_EQ((*kept)[i].y, (*c.kept_x)[i] + 10);
-    }
-  }
-  EXPECT_EQ(mfig_number_join(std::vector<double>{1, 0.5, 2e-13}), "1, 0.5, 0");
-  EXPECT_EQ(mfig_number_join(std::vector<double>{}), "");
-  EXPECT_EQ(mfig_number_texts(std::vector<double>{1234567, -0.25}), (std::vector<std::string>{"1.23457e+06", "-0.25"}));
 }
 
 }  // namespace

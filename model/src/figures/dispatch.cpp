@@ -8,6 +8,7 @@
 #include "notation/notation_figures.h"
 #include "point_patterns/point_pattern_figures.h"
 #include "projections/projection_figures.h"
+#include "spatial_statistics/spatial_statistics_figures.h"
 #include "solve/figure_context.h"
 #include "urban/urban_figures.h"
 #include "vector/vector_figures.h"
@@ -24,7 +25,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_albers_equal_area_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_auxiliary_latitudes", {}, 0},
     {"orv_azimuthal_equidistant_forward", {{{"mfig_azimuthal_compass", mfig_azimuthal_compass}, {"mfig_projection_graticule", mfig_projection_graticule}}}, 2},
-    {"orv_bivariate_morans_i", {{{"mfig_bivariate_morans_i"}}}, 1},
+    {"orv_bivariate_morans_i", {{{"mfig_bivariate_morans_i", mfig_bivariate_morans_i}}}, 1},
     {"orv_brightness_temperature", {}, 0},
     {"orv_classification_accuracy", {{{"mfig_classification_accuracy_bars"}, {"mfig_error_matrix"}}}, 2},
     {"orv_closest_facility", {{{"mfig_network_accessibility"}}}, 1},
@@ -36,7 +37,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_density_gradient", {{{"mfig_density_gradient", mfig_density_gradient}}}, 1},
     {"orv_detour_index", {{{"mfig_detour_index"}}}, 1},
     {"orv_discrete_frechet_distance", {{{"inline: Fréchet leash figure", mfig_frechet_leash}}}, 1},
-    {"orv_distance_band_weights", {{{"mfig_distance_band_weights"}}}, 1},
+    {"orv_distance_band_weights", {{{"mfig_distance_band_weights", mfig_distance_band_weights}}}, 1},
     // mfig_dms_scale with its mode flag clear
     {"orv_dms_to_decimal", {{{"mfig_dms_scale", mfig_dms_scale_join}}}, 1},
     {"orv_douglas_peucker_simplification",
@@ -72,13 +73,13 @@ constexpr MfigRow k_routes[] = {
     {"orv_join_counts", {{{"inline: join-count network"}}}, 1},
     // mfig_density_surface with the output "density" and the title "Kernel density surface of the events"
     {"orv_kernel_density", {{{"mfig_density_surface", mfig_kernel_density_surface}}}, 1},
-    {"orv_knn_weights", {{{"mfig_knn_weights"}}}, 1},
+    {"orv_knn_weights", {{{"mfig_knn_weights", mfig_knn_weights}}}, 1},
     {"orv_lambert_azimuthal_equal_area_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_lambert_conformal_conic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_lambert_conformal_conic_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_line_of_sight_profile", {{{"mfig_line_of_sight_profile"}}}, 1},
     {"orv_local_getis_ord_gi", {{{"inline: local Gi hot and cold spots"}}}, 1},
-    {"orv_local_morans_i", {{{"mfig_local_morans_i"}}}, 1},
+    {"orv_local_morans_i", {{{"mfig_local_morans_i", mfig_local_morans_i}}}, 1},
     {"orv_look_angles", {{{"mfig_look_angles_sky", mfig_look_angles_sky}}}, 1},
     // mfig_arc_scale_field with arguments ("map_distance", "ground_distance", "scale", no unit, 0.5, 1.5, 0.5, 1.5)
     {"orv_map_scale_from_distances", {{{"mfig_arc_scale_field", mfig_map_scale_from_distances_field}}}, 1},
@@ -86,7 +87,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_map_scale_ground_distance", {{{"mfig_arc_scale_field", mfig_map_scale_ground_distance_field}}}, 1},
     {"orv_maximal_covering_location", {{{"mfig_maximal_covering_location"}}}, 1},
     {"orv_mean_center_standard_distance",
-     {{{"mfig_mean_center_standard_distance"}, {"mfig_mean_center_leave_one_out", mfig_mean_center_leave_one_out}}},
+     {{{"mfig_mean_center_standard_distance", mfig_mean_center_standard_distance}, {"mfig_mean_center_leave_one_out", mfig_mean_center_leave_one_out}}},
      2},
     {"orv_mercator_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_mercator_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
@@ -94,8 +95,8 @@ constexpr MfigRow k_routes[] = {
     {"orv_meridian_arc", {{{"mfig_arc_scale_field", mfig_meridian_arc_field}}}, 1},
     {"orv_mgrs_encode", {{{"mfig_mgrs_squares", mfig_mgrs_squares}}}, 1},
     {"orv_mollweide_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_morans_i", {{{"mfig_morans_i"}}}, 1},
-    {"orv_nearest_neighbour_index", {{{"mfig_nearest_neighbour_index"}}}, 1},
+    {"orv_morans_i", {{{"mfig_morans_i", mfig_morans_i}}}, 1},
+    {"orv_nearest_neighbour_index", {{{"mfig_nearest_neighbour_index", mfig_nearest_neighbour_index}}}, 1},
     {"orv_network_connectivity_indices", {}, 0},
     {"orv_ordinary_kriging", {{{"mfig_ordinary_kriging", mfig_ordinary_kriging}}}, 1},
     {"orv_orthographic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
@@ -103,7 +104,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_parallel_arc", {}, 0},
     {"orv_polar_stereographic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_polygon_compactness", {{{"mfig_polygon_compactness", mfig_polygon_compactness}}}, 1},
-    {"orv_quadrat_test", {{{"mfig_quadrat_test"}}}, 1},
+    {"orv_quadrat_test", {{{"mfig_quadrat_test", mfig_quadrat_test}}}, 1},
     {"orv_radii_of_curvature", {}, 0},
     {"orv_rank_size_rule", {{{"mfig_rank_size_rule", mfig_rank_size_rule}}}, 1},
     {"orv_rhumb_line_destination", {{{"mfig_rhumb_on_mercator", mfig_rhumb_on_mercator}}}, 1},
@@ -116,7 +117,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_sinusoidal_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_slope_aspect_horn", {{{"mfig_slope_aspect_horn"}}}, 1},
     {"orv_spatial_lag", {}, 0},
-    {"orv_standard_deviational_ellipse", {{{"mfig_standard_deviational_ellipse"}}}, 1},
+    {"orv_standard_deviational_ellipse", {{{"mfig_standard_deviational_ellipse", mfig_standard_deviational_ellipse}}}, 1},
     {"orv_terrain_curvature", {{{"mfig_terrain_window"}}}, 1},
     {"orv_terrain_ruggedness", {{{"mfig_terrain_window"}}}, 1},
     {"orv_tissot_indicatrix", {{{"mfig_tissot_ellipses", mfig_tissot_ellipses}}}, 1},
@@ -134,7 +135,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_web_map_tile", {{{"mfig_web_tiles", mfig_web_tiles}}}, 1},
     {"orv_web_mercator_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_web_mercator_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_weighted_mean_center", {{{"mfig_weighted_mean_center"}}}, 1},
+    {"orv_weighted_mean_center", {{{"mfig_weighted_mean_center", mfig_weighted_mean_center}}}, 1},
 };
 
 }  // namespace

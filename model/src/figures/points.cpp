@@ -79,27 +79,4 @@ std::vector<std::string> mfig_leave_one_out_label(std::span<const LeaveOneOutCen
   return texts;
 }
 
-std::optional<std::vector<MfigPoint>> mfig_kept_points(std::span<const double> xs, std::span<const double> ys,
-                                                       std::span<const double> indices) {
-  std::vector<MfigPoint> kept;
-  kept.reserve(indices.size());
-  for (const double v : indices) {
-    // Compared as a double first, so that an index too large for size_t is refused, not wrapped.
-    const double whole = v > 0 ? std::trunc(v) : 0.0;
-    if (!(whole < static_cast<double>(xs.size())) || whole >= static_cast<double>(ys.size())) return std::nullopt;
-    const auto i = static_cast<std::size_t>(whole);
-    kept.push_back({xs[i], ys[i]});
-  }
-  return kept;
-}
-
-std::vector<std::string> mfig_number_texts(std::span<const double> values) {
-  std::vector<std::string> texts;
-  texts.reserve(values.size());
-  for (const double v : values) texts.push_back(mfig_num6(v));
-  return texts;
-}
-
-std::string mfig_number_join(std::span<const double> values) { return fig_join(mfig_number_texts(values), ", "); }
-
 }  // namespace telvar::model

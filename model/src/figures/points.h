@@ -47,14 +47,4 @@ struct LeaveOneOutCentre {
 // "without point 1: (2.667, 2), standard distance 2.357", one per centre, numbered from 1.
 std::vector<std::string> mfig_leave_one_out_label(std::span<const LeaveOneOutCentre> centres);
 
-// The vertices (xs[i], ys[i]) named by the indices in order, each index with its fraction dropped (a
-// negative one or NaN is 0); nothing when one is not below the number of xs. ys is as long as xs.
-std::optional<std::vector<MfigPoint>> mfig_kept_points(std::span<const double> xs, std::span<const double> ys,
-                                                       std::span<const double> indices);
-
-// Each value's 6-digit text, in order.
-std::vector<std::string> mfig_number_texts(std::span<const double> values);
-// Those texts joined by ", " without brackets ("" for none).
-std::string mfig_number_join(std::span<const double> values);
-
 }  // namespace telvar::model

@@ -9,9 +9,9 @@
 #include "figures/fits.h"
 #include "figures/grids.h"
 #include "figures/plot_frame.h"
+#include "figures/point_marks.h"
 #include "figures/points.h"
 #include "figures/plot_kit.h"
-#include "figures/frame_marks.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "figures/plot_frame.h"
+#include "figures/point_marks.h"
 #include "figures/plot_kit.h"
 #include "figures/points.h"
 #include "solve/figure_context.h"

@@ -1,0 +1,32 @@
+// The model figures of the spatial-statistics capabilities: the Moran scatter plots, each against the lag
+// the model's spatial-lag capability returns (one re-solve), and the maps of the neighbours a returned
+// weights matrix joins. Each builder gives one figure, or nothing when an input, an output or the re-solve
+// it needs is missing.
+#pragma once
+
+#include <optional>
+
+#include "figures/document.h"
+
+namespace telvar {
+struct FigureContext;
+}
+
+namespace telvar::model {
+
+// "Moran scatter plot": deviations from the mean against the lag's, the dashed cross at zero and, for
+// row-standardised weights, the line of slope I through the origin.
+std::optional<Figure> mfig_morans_i(FigureContext& ctx);
+// "Local Moran's I by unit and quadrant": the same scatter, each unit coloured by its returned quadrant
+// and labelled with its local I.
+std::optional<Figure> mfig_local_morans_i(FigureContext& ctx);
+// "x against the neighbours' y": each unit's x against the lag of y.
+std::optional<Figure> mfig_bivariate_morans_i(FigureContext& ctx);
+
+// "Distance-band neighbours": the band as a dashed circle round every point and a link for every pair the
+// returned W joins (either way).
+std::optional<Figure> mfig_distance_band_weights(FigureContext& ctx);
+// "k-nearest-neighbour links": an arrow from every point to each neighbour its row of W gives it.
+std::optional<Figure> mfig_knn_weights(FigureContext& ctx);
+
+}  // namespace telvar::model
