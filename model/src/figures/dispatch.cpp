@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "geodesy/geodesy_figures.h"
+#include "geostatistics/geostatistics_figures.h"
+#include "inline_fits.h"
 #include "notation/notation_figures.h"
 #include "point_patterns/point_pattern_figures.h"
 #include "projections/projection_figures.h"
@@ -11,6 +13,7 @@
 #include "spatial_statistics/spatial_statistics_figures.h"
 #include "terrain/terrain_figures.h"
 #include "urban/urban_figures.h"
+#include "vector/vector_figures.h"
 
 namespace telvar::model {
 
@@ -39,15 +42,17 @@ constexpr MfigRow k_routes[] = {
     {"orv_d8_flow_direction", {{{"mfig_d8_flow_direction", mfig_d8_flow_direction}}}, 1},
     // mfig_dms_scale with its mode flag set
     {"orv_decimal_to_dms", {{{"mfig_dms_scale", mfig_dms_scale_split}}}, 1},
-    {"orv_density_gradient", {{{"mfig_density_gradient"}}}, 1},
+    {"orv_density_gradient", {{{"mfig_density_gradient", mfig_density_gradient}}}, 1},
     {"orv_detour_index", {{{"mfig_detour_index"}}}, 1},
-    {"orv_discrete_frechet_distance", {{{"inline: Fréchet leash figure"}}}, 1},
+    {"orv_discrete_frechet_distance", {{{"inline: Fréchet leash figure", mfig_frechet_leash}}}, 1},
     {"orv_distance_band_weights", {{{"mfig_distance_band_weights", mfig_distance_band_weights}}}, 1},
     // mfig_dms_scale with its mode flag clear
     {"orv_dms_to_decimal", {{{"mfig_dms_scale", mfig_dms_scale_join}}}, 1},
-    {"orv_douglas_peucker_simplification", {{{"mfig_douglas_peucker_simplification"}}}, 1},
+    {"orv_douglas_peucker_simplification",
+     {{{"mfig_douglas_peucker_simplification", mfig_douglas_peucker_simplification}}},
+     1},
     {"orv_ecef_to_geodetic", {{{"mfig_height_section", mfig_height_section}}}, 1},
-    {"orv_empirical_semivariogram", {{{"mfig_empirical_semivariogram"}}}, 1},
+    {"orv_empirical_semivariogram", {{{"mfig_empirical_semivariogram", mfig_empirical_semivariogram}}}, 1},
     // mfig_enu_frame with its direction flag set (inverse)
     {"orv_enu_to_geodetic", {{{"mfig_enu_frame", mfig_enu_frame_inverse}}}, 1},
     {"orv_equirectangular_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
@@ -67,15 +72,15 @@ constexpr MfigRow k_routes[] = {
     {"orv_gnomonic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_graticule_cell_area", {}, 0},
     {"orv_gravity_accessibility", {{{"mfig_network_accessibility"}}}, 1},
-    {"orv_gravity_model_poisson_fit", {{{"inline: gravity-fit figure"}}}, 1},
+    {"orv_gravity_model_poisson_fit", {{{"inline: gravity-fit figure", mfig_gravity_fit}}}, 1},
     {"orv_ground_sample_distance", {}, 0},
     {"orv_hillshade", {{{"mfig_hillshade", mfig_hillshade}}}, 1},
     {"orv_huff_model", {{{"mfig_network_accessibility"}}}, 1},
     // mfig_density_surface with the output "estimate" and the title "Inverse-distance-weighted surface"
-    {"orv_idw_interpolation", {{{"mfig_density_surface"}}}, 1},
+    {"orv_idw_interpolation", {{{"mfig_density_surface", mfig_idw_surface}}}, 1},
     {"orv_join_counts", {{{"inline: join-count network"}}}, 1},
     // mfig_density_surface with the output "density" and the title "Kernel density surface of the events"
-    {"orv_kernel_density", {{{"mfig_density_surface"}}}, 1},
+    {"orv_kernel_density", {{{"mfig_density_surface", mfig_kernel_density_surface}}}, 1},
     {"orv_knn_weights", {{{"mfig_knn_weights", mfig_knn_weights}}}, 1},
     {"orv_lambert_azimuthal_equal_area_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_lambert_conformal_conic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
@@ -101,15 +106,15 @@ constexpr MfigRow k_routes[] = {
     {"orv_morans_i", {{{"mfig_morans_i", mfig_morans_i}}}, 1},
     {"orv_nearest_neighbour_index", {{{"mfig_nearest_neighbour_index", mfig_nearest_neighbour_index}}}, 1},
     {"orv_network_connectivity_indices", {}, 0},
-    {"orv_ordinary_kriging", {{{"mfig_ordinary_kriging"}}}, 1},
+    {"orv_ordinary_kriging", {{{"mfig_ordinary_kriging", mfig_ordinary_kriging}}}, 1},
     {"orv_orthographic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_p_median", {{{"mfig_network_accessibility"}}}, 1},
     {"orv_parallel_arc", {}, 0},
     {"orv_polar_stereographic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_polygon_compactness", {{{"mfig_polygon_compactness"}}}, 1},
+    {"orv_polygon_compactness", {{{"mfig_polygon_compactness", mfig_polygon_compactness}}}, 1},
     {"orv_quadrat_test", {{{"mfig_quadrat_test", mfig_quadrat_test}}}, 1},
     {"orv_radii_of_curvature", {}, 0},
-    {"orv_rank_size_rule", {{{"mfig_rank_size_rule"}}}, 1},
+    {"orv_rank_size_rule", {{{"mfig_rank_size_rule", mfig_rank_size_rule}}}, 1},
     {"orv_rhumb_line_destination", {{{"mfig_rhumb_on_mercator", mfig_rhumb_on_mercator}}}, 1},
     {"orv_rhumb_line_inverse", {{{"mfig_rhumb_vs_geodesic", mfig_rhumb_vs_geodesic}}}, 1},
     {"orv_ripley_k", {}, 0},
@@ -126,12 +131,12 @@ constexpr MfigRow k_routes[] = {
     {"orv_tissot_indicatrix", {{{"mfig_tissot_ellipses", mfig_tissot_ellipses}}}, 1},
     {"orv_toa_reflectance", {}, 0},
     {"orv_transverse_mercator_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_trend_surface", {{{"mfig_trend_surface"}}}, 1},
+    {"orv_trend_surface", {{{"mfig_trend_surface", mfig_trend_surface}}}, 1},
     {"orv_two_step_floating_catchment", {{{"mfig_network_accessibility"}}}, 1},
     {"orv_utm_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_utm_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_utm_zone", {{{"mfig_utm_zones", mfig_utm_zones}}}, 1},
-    {"orv_variogram_model_fit", {{{"mfig_variogram_model_fit"}}}, 1},
+    {"orv_variogram_model_fit", {{{"mfig_variogram_model_fit", mfig_variogram_model_fit}}}, 1},
     {"orv_vegetation_indices",
      {{{"mfig_spectral_index_bars", mfig_spectral_index_bars}, {"mfig_ndvi_field", mfig_ndvi_field}}},
      2},

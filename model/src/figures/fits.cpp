@@ -130,4 +130,18 @@ std::vector<double> mfig_finite_with_extra(std::span<const double> values, doubl
   return out;
 }
 
+bool mfig_refit_agrees(double first, double again) {
+  return std::fabs(again - first) <= 1e-4 * std::max({std::fabs(again), std::fabs(first), 1e-6});
+}
+
+bool mfig_refit_outputs_agree(const Answer& first, const std::optional<Answer>& again,
+                              std::span<const std::string_view> names) {
+  if (!again) return false;
+  for (const std::string_view name : names) {
+    const std::optional<double> p = engine_answer_number(first, name), q = engine_answer_number(*again, name);
+    if (!p || !q || !mfig_refit_agrees(*p, *q)) return false;
+  }
+  return true;
+}
+
 }  // namespace telvar::model

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "plot_frame.h"
+#include "solve/answer.h"
 
 namespace telvar::model {
 
@@ -58,5 +59,12 @@ std::pair<std::vector<double>, std::vector<double>> mfig_points_xy_lists(
 bool mfig_all_near_first(std::span<const double> values);
 // The finite values, then `extra` unchanged.
 std::vector<double> mfig_finite_with_extra(std::span<const double> values, double extra);
+
+// A parameter refitted to the curve's own values agrees with the first fit: |again - first| <= 1e-4
+// max(|again|, |first|, 1e-6).
+bool mfig_refit_agrees(double first, double again);
+// Every named output is there in both answers and agrees; false without the second answer.
+bool mfig_refit_outputs_agree(const Answer& first, const std::optional<Answer>& again,
+                              std::span<const std::string_view> names);
 
 }  // namespace telvar::model

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/num.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "frame_marks.h"
+#include "points.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -211,6 +214,104 @@ std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> o
     texts.push_back("row " + std::to_string(o.row) + ", column " + std::to_string(o.column) + ": " +
                     mfig_num6(o.cells) + " cells, " + mfig_num6(o.area) + " m²");
   return texts;
+}
+
+std::vector<double> mfig_cell_centres(double a, double b, std::size_t n) {
+  std::vector<double> centres(n);
+  for (std::size_t i = 0; i < n; ++i) centres[i] = a + (static_cast<double>(i) + 0.5) * (b - a) / static_cast<double>(n);
+  return centres;
+}
+
+std::optional<double> mfig_trend_value(std::span<const double> c, double x, double y) {
+  if (c.size() == 3) return c[0] + c[1] * x + c[2] * y;
+  if (c.size() == 6) return c[0] + c[1] * x + c[2] * y + c[3] * x * x + c[4] * x * y + c[5] * y * y;
+  return std::nullopt;
+}
+
+GridValues mfig_trend_grid(std::span<const double> xs, std::span<const double> ys,
+                           std::span<const double> coefficients) {
+  GridValues grid;
+  grid.reserve(xs.size());
+  for (const double x : xs) {
+    std::vector<std::optional<double>>& row = grid.emplace_back();
+    row.reserve(ys.size());
+    for (const double y : ys) row.push_back(mfig_trend_value(coefficients, x, y));
+  }
+  return grid;
+}
+
+std::pair<double, double> mfig_grid_range(const GridValues& grid) {
+  double lo = std::numeric_limits<double>::max(), hi = -std::numeric_limits<double>::max();
+  for (const auto& row : grid)
+    for (const std::optional<double>& v : row)
+      if (v && !std::isnan(*v)) {
+        lo = std::min(lo, *v);
+        hi = std::max(hi, *v);
+      }
+  return {lo, hi};
+}
+
+SurfaceExtent mfig_surface_extent(std::span<const double> xs, std::span<const double> ys,
+                                  std::optional<MfigPoint> point, double widen, double pad) {
+  SurfaceExtent e{std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                  std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+  const auto take = [&e](double x, double y) {
+    e.x_low = std::min(e.x_low, x), e.x_high = std::max(e.x_high, x);
+    e.y_low = std::min(e.y_low, y), e.y_high = std::max(e.y_high, y);
+  };
+  if (point) take(point->x, point->y);
+  for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) take(xs[i], ys[i]);
+  e.x_low -= widen, e.x_high += widen, e.y_low -= widen, e.y_high += widen;
+  const double p = pad * std::max({e.x_high - e.x_low, e.y_high - e.y_low, 1e-9});
+  e.x_low -= p, e.x_high += p, e.y_low -= p, e.y_high += p;
+  return e;
+}
+
+std::size_t mfig_surface_cells(FigureContext& ctx, std::span<const double> x_centres,
+                               std::span<const double> y_centres, std::span<const std::string_view> outputs,
+                               std::span<GridValues> grids) {
+  std::size_t present = 0;
+  for (GridValues& g : grids) g.assign(x_centres.size(), std::vector<std::optional<double>>(y_centres.size()));
+  for (std::size_t i = 0; i < x_centres.size(); ++i)
+    for (std::size_t j = 0; j < y_centres.size(); ++j) {
+      const std::optional<Answer> answer = engine_resolve_numbers(ctx, {{"px", x_centres[i]}, {"py", y_centres[j]}});
+      if (!answer) continue;
+      for (std::size_t k = 0; k < outputs.size() && k < grids.size(); ++k)
+        grids[k][i][j] = engine_answer_number(*answer, outputs[k]);
+      if (!grids.empty() && grids[0][i][j]) ++present;
+    }
+  return present;
+}
+
+std::pair<double, double> mfig_grid_shading(PlotFrame& frame, std::span<const double> x_centres,
+                                            std::span<const double> y_centres, const GridValues& grid) {
+  const auto [lo, hi] = mfig_grid_range(grid);
+  if (x_centres.size() < 2 || y_centres.size() < 2) return {lo, hi};
+  const double hx = (x_centres[1] - x_centres[0]) / 2, hy = (y_centres[1] - y_centres[0]) / 2;
+  for (std::size_t i = 0; i < grid.size() && i < x_centres.size(); ++i)
+    for (std::size_t j = 0; j < grid[i].size() && j < y_centres.size(); ++j) {
+      if (!grid[i][j]) continue;
+      const double v = *grid[i][j];
+      const double opacity = hi > lo ? (v - lo) * 0.8 / (hi - lo) + 0.06 : 0.4;
+      mfig_heat_cells(frame, x_centres[i] - hx, y_centres[j] - hy, x_centres[i] + hx, y_centres[j] + hy, opacity,
+                      false);
+    }
+  return {lo, hi};
+}
+
+std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
+  const double xs[] = {panel.x_low, panel.x_high};
+  const double ys[] = {panel.y_low, panel.y_high};
+  std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
+  if (!frame || !panel.grid) return std::nullopt;
+  const auto [lo, hi] = mfig_grid_shading(*frame, panel.x_centres, panel.y_centres, *panel.grid);
+  mfig_frame_dots(*frame, mfig_points_from_xy(panel.xs, panel.ys), 3, "");
+  const std::size_t labelled = std::min({panel.xs.size(), panel.ys.size(), panel.zs.size()});
+  for (std::size_t i = 0; i < labelled; ++i)
+    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt", "z = " + mfig_num4(panel.zs[i]));
+  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, mfig_num6(*panel.value));
+  const std::string note = std::string(panel.name) + ": light " + mfig_num4(lo) + " to dark " + mfig_num4(hi);
+  return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }
 
 }  // namespace telvar::model

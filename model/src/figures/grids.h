@@ -4,7 +4,7 @@
 // caption texts built from grids and outputs.
 //
 // Helpers written elsewhere under other names are these: mfig_matrix_json is mfig_matrix_to_json,
-// mfig_zip_pairs is mfig_pair_rows, mfig_raise_points is mfig_points_shift_y, mfig_outlet_texts is
+// mfig_raise_points is mfig_points_shift_y, mfig_outlet_texts is
 // mfig_watershed_texts, mfig_degree_text is mfig_fmt_num (plot_frame.h).
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plot_frame.h"
@@ -110,5 +111,60 @@ struct WatershedOutlet {
 };
 // "row 2, column 3: 7 cells, 700 m²" per outlet.
 std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> outlets);
+
+// --- Surfaces ---
+
+// Values of a grid of cells: one row per x centre in order, one cell per y centre in order; a cell
+// without a value is empty.
+using GridValues = std::vector<std::vector<std::optional<double>>>;
+
+// The centres of n equal cells from a to b: a + (i + 0.5) (b - a) / n.
+std::vector<double> mfig_cell_centres(double a, double b, std::size_t n = 24);
+
+// The trend polynomial at (x, y): c0 + c1 x + c2 y for 3 coefficients, plus c3 x² + c4 xy + c5 y² for 6
+// (the trend capability's order); nothing for any other count.
+std::optional<double> mfig_trend_value(std::span<const double> coefficients, double x, double y);
+// mfig_trend_value at every (x, y) of the grid; every cell empty for another count.
+GridValues mfig_trend_grid(std::span<const double> xs, std::span<const double> ys,
+                           std::span<const double> coefficients);
+
+// The smallest and largest present value, NaN passed over; (DBL_MAX, -DBL_MAX) without one.
+std::pair<double, double> mfig_grid_range(const GridValues& grid);
+
+// The area a surface maps: the samples and the optional point, widened by `widen` on every side, then
+// padded by `pad` times the larger span (at least 1e-9) on both sides of both axes.
+struct SurfaceExtent {
+  double x_low = 0.0, x_high = 0.0, y_low = 0.0, y_high = 0.0;
+};
+SurfaceExtent mfig_surface_extent(std::span<const double> xs, std::span<const double> ys,
+                                  std::optional<MfigPoint> point, double widen, double pad);
+
+// One re-solve per cell with px and py at its centre, x outer and y inner; grids[k] gets outputs[k]
+// (present when the solve was SOLVED and the output finite; a refused or failed solve leaves the cells
+// empty). Returns how many cells of outputs[0] are present.
+std::size_t mfig_surface_cells(FigureContext& ctx, std::span<const double> x_centres,
+                               std::span<const double> y_centres, std::span<const std::string_view> outputs,
+                               std::span<GridValues> grids);
+
+// The present cells as kop-hp cells, opacity 0.06 at the smallest value to 0.86 at the largest (0.4 all
+// when they are equal); returns (smallest, largest), (DBL_MAX, -DBL_MAX) without a value. Both centre
+// lists hold at least two centres.
+std::pair<double, double> mfig_grid_shading(PlotFrame& frame, std::span<const double> x_centres,
+                                            std::span<const double> y_centres, const GridValues& grid);
+
+// One shaded surface over the mapped area with the samples on top and the point the answer is about.
+struct SurfacePanel {
+  double x_low = 0.0, x_high = 0.0, y_low = 0.0, y_high = 0.0;  // the mapped area
+  std::span<const double> x_centres, y_centres;
+  const GridValues* grid = nullptr;
+  std::span<const double> xs, ys;  // samples
+  std::span<const double> zs;      // labels of the first samples; empty for none
+  double px = 0.0, py = 0.0;       // the point the answer is about
+  std::string_view name;           // the value shown ("estimate", "variance", "density")
+  std::optional<double> value;     // the answer's value at (px, py); no marked point without one
+};
+// The panel body (cells, sample dots with "z = " labels, the marked point, note "{name}: light {} to dark
+// {}"); nothing when the area has no finite extent.
+std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel);
 
 }  // namespace telvar::model

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "figures/document.h"
 
@@ -33,5 +34,15 @@ std::optional<Figure> mfig_quadrat_test(FigureContext& ctx);
 // "Mean centre with each point left out" of orv_mean_center_standard_distance: one re-solve per point
 // (3 to 40 points).
 std::optional<Figure> mfig_mean_center_leave_one_out(FigureContext& ctx);
+
+// The surface of orv_kernel_density ("density") or orv_idw_interpolation ("estimate"): 18 x 18 cells,
+// each shaded by the output the model returns at its centre (324 re-solves; 20 must succeed).
+std::optional<Figure> mfig_density_surface(FigureContext& ctx, std::string_view output, std::string_view title);
+std::optional<Figure> mfig_kernel_density_surface(FigureContext& ctx);
+std::optional<Figure> mfig_idw_surface(FigureContext& ctx);
+
+// "Trend surface through the samples" of orv_trend_surface: the returned polynomial on 24 x 24 cells,
+// drawn only when refitting the model to its own values gives the same coefficients (one re-solve).
+std::optional<Figure> mfig_trend_surface(FigureContext& ctx);
 
 }  // namespace telvar::model

@@ -1,4 +1,6 @@
-// The model figures of the urban indices: the group counts and totals behind the segregation indices.
+// The model figures of the urban indices: the group counts and totals behind the segregation indices,
+// and the fitted density gradient and rank-size line, each drawn from the returned parameters only once
+// a refit to the curve's own values gives them back.
 #pragma once
 
 #include <optional>
@@ -13,5 +15,13 @@ namespace telvar::model {
 
 // The group count x beside the total t of each areal unit (1 to 24 units), as grouped bars.
 std::optional<Figure> mfig_segregation_shares(FigureContext& ctx);
+
+// "Urban density gradient" of orv_density_gradient: the densities and D0 e^(-b r) on a logarithmic density
+// axis, the half distance marked (one re-solve).
+std::optional<Figure> mfig_density_gradient(FigureContext& ctx);
+
+// "Rank-size rule of a settlement system" of orv_rank_size_rule: the populations at their listed ranks and
+// P1 rank^-q on logarithmic axes, the primacy marked (one re-solve).
+std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx);
 
 }  // namespace telvar::model

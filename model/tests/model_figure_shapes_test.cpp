@@ -1,0 +1,111 @@
+// The line-simplification and compactness figures on real solves: the smaller tolerance found by
+// re-solving, the kept vertices, and the five compactness panels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "fig_render.h"
+#include "figure_context_support.h"
+#include "figures/vector/vector_figures.h"
+
+namespace telvar::model {
+namespace {
+
+using testing_support::SolvedContext;
+using testing_support::svg_has_text;
+using testing_support::svg_path_numbers;
+
+SolvedContext simplified(const std::string& tolerance) {
+  return SolvedContext("orv_douglas_peucker_simplification",
+                       {{"x", "[0, 1, 2, 3, 4, 5, 6, 7]"}, {"y", "[0, 0.1, -0.1, 5, 6, 7, 8.1, 9]"}, {"tolerance", tolerance}});
+}
+
+TEST(ModelFigureShapes, SimplificationAtASmallerTolerance) {
+  struct Case {
+    std::string tolerance;
+    std::uint64_t solves;
+    std::string smaller;  // its legend text
+  };
+  const Case cases[] = {
+      {"1", 2, "tolerance 0.1: 5 kept"},  // 0.4 keeps as many as 1 (4), 0.1 keeps 5
+      {"2", 1, "tolerance 0.8: 4 kept"},  // the first candidate keeps more than 2 does
+  };
+  for (const Case& c : cases) {
+    SolvedContext s = simplified(c.tolerance);
+    const std::optional<Figure> f = mfig_douglas_peucker_simplification(s.ctx);
+    ASSERT_TRUE(f) << c.tolerance;
+    EXPECT_EQ(f->slug, "orv-douglas-peucker-simplification-shape");
+    EXPECT_EQ(s.ctx.solves, c.solves);
+    EXPECT_TRUE(svg_has_text(f->svg, c.smaller)) << c.tolerance;
+    EXPECT_TRUE(svg_has_text(f->svg, "original line (8 vertices)"));
+    EXPECT_TRUE(test::fig_renders(f->svg));
+  }
+  SolvedContext s = simplified("1");
+  const std::optional<Figure> f = mfig_douglas_peucker_simplification(s.ctx);
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(svg_has_text(f->svg, "tolerance 1: 4 kept"));
+  EXPECT_TRUE(f->caption.starts_with("A 8-vertex line simplified by the Douglas-Peucker algorithm at two tolerances, the "
+                                     "kept vertices as returned by the model: tolerance 0.1 keeps 5 vertices (0, 1, 2, "
+                                     "3, 7); tolerance 1 keeps 4 (0, 2, 3, 7)."))
+      << f->caption;
+  // The stated tolerance's line on top: its four vertices, in slot 0.
+  const auto kept = svg_path_numbers(f->svg, "<path class=\"kop-c\" d=\"");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].size(), 8u);
+
+  // A kept index one past the last vertex, or no re-solve left: no figure.
+  SolvedContext past = simplified("1");
+  past.set_value("kept", *json_parse("[0, 2, 3, 8]"));
+  EXPECT_FALSE(mfig_douglas_peucker_simplification(past.ctx));
+  SolvedContext limited = simplified("1");
+  limited.ctx.solves = 400;
+  EXPECT_FALSE(mfig_douglas_peucker_simplification(limited.ctx));
+}
+
+TEST(ModelFigureShapes, SixtyOneVerticesAreDrawnWithoutDots) {
+  std::string x = "[", y = "[";
+  for (int i = 0; i <= 60; ++i) {
+    x += (i ? ", " : "") + std::to_string(i);
+    y += (i ? ", " : "") + std::to_string(i % 7 == 0 ? 3 : 0);
+  }
+  SolvedContext s("orv_douglas_peucker_simplification", {{"x", x + "]"}, {"y", y + "]"}, {"tolerance", "1"}});
+  const std::optional<Figure> f = mfig_douglas_peucker_simplification(s.ctx);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(test::fig_count(f->svg, "<circle class=\"kop-d4\""), 0u);
+  EXPECT_GT(test::fig_count(f->svg, "<circle class=\"kop-d\""), 0u);  // the kept vertices keep theirs
+}
+
+TEST(ModelFigureShapes, CompactnessOfFiveShapes) {
+  SolvedContext s("orv_polygon_compactness", {{"x", "[0, 4, 4, 0]"}, {"y", "[0, 0, 3, 3]"}});
+  const std::optional<Figure> f = mfig_polygon_compactness(s.ctx);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->slug, "orv-polygon-compactness-polygons");
+  EXPECT_NE(f->svg.find("height=\"250\""), std::string::npos);
+  EXPECT_EQ(s.ctx.solves, 4u);
+  EXPECT_NE(f->svg.find(R"(<path class="kop-s4" d="M116.0,160.0 L196.0,160.0 L196.0,80.0 L116.0,80.0 Z"/>)"),
+            std::string::npos);
+  EXPECT_NE(f->svg.find(R"(<path class="kop-c4" d="M428.0,154.6 L508.0,154.6 L468.0,85.4 Z"/>)"), std::string::npos);
+  // The stated 4 x 3 rectangle: 80 px across, 60 high, centred on (52, 120).
+  EXPECT_NE(f->svg.find(R"(<path class="kop-c" d="M12.0,150.0 L92.0,150.0 L92.0,90.0 L12.0,90.0 Z"/>)"),
+            std::string::npos);
+  for (const char* text : {"square", "long strip", "L shape", "triangle", "PP 0.7854", "Reock 0.6366"})
+    EXPECT_TRUE(svg_has_text(f->svg, text)) << text;
+  EXPECT_TRUE(f->caption.starts_with("Five polygons and the compactness scores the model returns for each (1 = a "
+                                     "circle): stated polygon: Polsby-Popper 0.76937, Reock 0.611155; square: "
+                                     "Polsby-Popper 0.785398,"))
+      << f->caption;
+  EXPECT_NE(f->caption.find("The stated polygon ([0, 4, 4, 0]; [0, 0, 3, 3]) has area 12, perimeter 14,"),
+            std::string::npos);
+  EXPECT_TRUE(test::fig_renders(f->svg));
+
+  for (const std::uint64_t made : {400u, 397u}) {  // no re-solve left, or not all four
+    SolvedContext limited("orv_polygon_compactness", {{"x", "[0, 4, 4, 0]"}, {"y", "[0, 0, 3, 3]"}});
+    limited.ctx.solves = made;
+    EXPECT_FALSE(mfig_polygon_compactness(limited.ctx)) << made;
+  }
+}
+
+}  // namespace
+}  // namespace telvar::model
