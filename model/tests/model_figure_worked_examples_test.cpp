@@ -20,30 +20,18 @@ namespace {
 // the routing table so far.
 const std::set<std::string> k_without_figures_yet{
     "orv_closest_facility",
-    "orv_density_gradient",
     "orv_detour_index",
-    "orv_discrete_frechet_distance",
-    "orv_douglas_peucker_simplification",
-    "orv_empirical_semivariogram",
     "orv_gearys_c",
     "orv_getis_ord_general_g",
     "orv_gravity_accessibility",
-    "orv_gravity_model_poisson_fit",
     "orv_huff_model",
-    "orv_idw_interpolation",
     "orv_join_counts",
-    "orv_kernel_density",
     "orv_local_getis_ord_gi",
     "orv_maximal_covering_location",
-    "orv_ordinary_kriging",
     "orv_p_median",
-    "orv_polygon_compactness",
-    "orv_rank_size_rule",
     "orv_service_area",
     "orv_shimbel_index",
-    "orv_trend_surface",
     "orv_two_step_floating_catchment",
-    "orv_variogram_model_fit",
 };
 
 // The catalog's example of a capability as request inputs: each value with its unit, when it has one.
