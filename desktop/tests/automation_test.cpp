@@ -164,6 +164,14 @@ TEST_F(AutomationActions, OpenResolvesItsNames) {
   ASSERT_NE(app.cap_page(), nullptr);
   EXPECT_EQ(app.cap_page()->key, k_destination);
   EXPECT_EQ(app.open_capability, std::string(k_destination));
+  // A row already in view is not revealed again.
+  NavEntry row;
+  row.target = fmt::format("{}/{}", k_model_id, "orv_meridian_arc");
+  row.visible = true;
+  app.last_rects.nav_entries = {row};
+  EXPECT_EQ(failure(app, act::Open{"orvalis", "Meridian arc length between two latitudes"}), "ok null");
+  EXPECT_EQ(app.cap_page()->key, "orv_meridian_arc");
+  EXPECT_FALSE(app.open_capability);
   EXPECT_EQ(failure(app, act::Open{"Orvalis", std::nullopt}), "ok null");
   EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
   EXPECT_EQ(app.open_model, std::string(k_model_id));

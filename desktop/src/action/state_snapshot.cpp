@@ -411,7 +411,7 @@ Json action_state_snapshot(const App& app, ImGuiContext& context) {
   screen.width = context.IO.DisplaySize.x;
   screen.height = context.IO.DisplaySize.y;
   screen.pixels_per_point = app_pixels_per_point(context);
-  const bool navigation = app.nav_shown <= 1 ? app.nav_shown == 1 : screen.width >= k_nav_auto_width;
+  const bool navigation = app_nav_visible(app, screen.width);
 
   const auto* cap = std::get_if<std::unique_ptr<CapPage>>(&app.page);
   const CapPage* page = cap != nullptr ? cap->get() : nullptr;
