@@ -506,18 +506,18 @@ TEST_F(AppActions, ErrorsAndEffects) {
       {act::Figure{ActionChoice{std::uint64_t{1}}}, "no capability is open"},
       {act::NextFigure{}, "no capability is open"},
       {act::Ask{"  "}, "give a question"},
-      {act::Find{"r"}, "find is not available in this build"},
-      {act::Scroll{"answer", {}}, "scroll is not available in this build"},
-      {act::Resize{1600, 1000}, "resize is not available in this build"},
+      {act::Find{"r"}, "no capability is open (open one first)"},
+      {act::Scroll{"answer", {}}, "the answer region is not on screen"},
   };
   for (const Case& c : failures) {
     auto applied = action_apply_ui(app, c.action);
     ASSERT_FALSE(applied) << action_to_text(c.action);
     EXPECT_EQ(applied.error(), c.error);
   }
-  // The kinds the step runner carries out itself leave the window as it is.
+  // The kinds the step runner carries out itself leave the window as it is; a resize goes to the window.
   for (const Action& action : {Action{act::Wait{5}}, Action{act::Screenshot{"a.png"}}, Action{act::Quit{}},
-                               Action{act::Intent{"compute", true}}, Action{act::Highlight{"answer", 1.0f}}}) {
+                               Action{act::Intent{"compute", true}}, Action{act::Highlight{"answer", 1.0f}},
+                               Action{act::Resize{1600, 1000}}}) {
     auto applied = action_apply_ui(app, action);
     ASSERT_TRUE(applied) << action_to_text(action);
     EXPECT_TRUE(applied->is_null());

@@ -1,18 +1,20 @@
 // --- Index ---
 // Canonical text     action_to_text, action_quote_text, action_seconds_suffix, action_float_text
-// Choices            figure_of_choice
 // Applying           action_apply_ui
 #include "app/action.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <charconv>
 
+#include "app/action_names.h"
 #include "app/app.h"
 #include "app/navigation_panel.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
+#include "platform/platform_window.h"
 #include "search/capability_search.h"
 #include "theme/theme.h"
 
@@ -140,7 +142,7 @@ std::string action_ascii_lower(std::string_view text) {
   return lower;
 }
 
-// --- Choices ---
+// --- Applying ---
 
 namespace {
 
@@ -149,44 +151,14 @@ using Applied = Result<Json, std::string>;
 Applied fail(std::string_view message) { return std::string(message); }
 Applied done() { return Json(); }
 
-constexpr std::string_view k_no_capability = "no capability is open";
-constexpr std::string_view k_no_capability_open_one = "no capability is open (open one first)";
-
-// The figure a choice names: a number from 1, or words that all appear in one title (the first such).
-Result<std::size_t, std::string> figure_of_choice(const CapPage& page, const ActionChoice& choice) {
-  const std::size_t count = page.figures.size();
-  if (const auto* number = std::get_if<std::uint64_t>(&choice)) {
-    if (*number >= 1 && *number <= count) return static_cast<std::size_t>(*number - 1);
-    return fmt::format("there is no figure {} (the page shows {})", *number, count);
-  }
-  const std::string& words = std::get<std::string>(choice);
-  const std::string_view trimmed = unicode::trim_white_space(words);
-  if (!trimmed.empty() && std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return figure_of_choice(page, ActionChoice{std::stoull(std::string(trimmed))});
-  const std::string wanted = action_ascii_lower(trimmed);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string title = action_ascii_lower(page.figures[i].figure.title);
-    bool all = !wanted.empty();
-    std::size_t start = 0;
-    while (all && start < wanted.size()) {
-      const std::size_t end = std::min(wanted.find(' ', start), wanted.size());
-      if (end > start && title.find(wanted.substr(start, end - start)) == std::string::npos) all = false;
-      start = end + 1;
-    }
-    if (all) return i;
-  }
-  return fmt::format("no figure is titled \"{}\"", words);
+// The value and unit texts a set action gives a field: both trimmed when the action names a unit; a
+// field without unit takes the value whole; otherwise a number and the words after it.
+std::pair<std::string, std::string> set_texts(const act::Set& a, const InputField& field) {
+  if (a.unit)
+    return {std::string(unicode::trim_white_space(a.value)), std::string(unicode::trim_white_space(*a.unit))};
+  if (field.si_unit.empty() || field.si_unit == "1") return {std::string(unicode::trim_white_space(a.value)), ""};
+  return search_value_and_unit(Json(a.value));
 }
-
-// The page with figures that the four figure actions need.
-Result<CapPage*, std::string> page_with_figures(App& app) {
-  CapPage* page = app.cap_page();
-  if (page == nullptr) return std::string(k_no_capability);
-  if (page->figures.empty()) return std::string("there is no figure on screen");
-  return page;
-}
-
-// --- Applying ---
 
 struct Apply {
   App& app;
@@ -199,31 +171,33 @@ struct Apply {
   Applied operator()(const act::Search& a) const {
     app.search_text = a.query;
     app.search_selected = 0;
-    return done();
+    Json result = Json::object();
+    result.set("results", Json(search_capabilities(a.query, k_search_results_most).size()));
+    return result;
   }
   Applied operator()(const act::Choose& a) const {
     const std::vector<SearchHit> hits = search_capabilities(app.search_text, k_search_results_most);
-    if (a.index < 1 || a.index > hits.size())
-      return fail(fmt::format("there is no search result {} ({} found)", a.index, hits.size()));
+    if (a.index < 1 || a.index > hits.size()) return fail(action_choose_error(hits.size(), a.index));
     app.search_selected = static_cast<std::size_t>(a.index - 1);
     const SearchHit& hit = hits[app.search_selected];
     app_open_capability_fresh(app, hit.model_id, hit.key);
     return done();
   }
   Applied operator()(const act::Open& a) const {
+    auto model = action_find_model(a.model);
+    if (!model) return fail(model.error());
     if (!a.capability) {
       app.page = HomePage{};
       app.not_read.reset();
-      app.open_model = a.model;
+      app.open_model = std::string(*model);
       app.open_capability = std::string();
       return done();
     }
-    app_open_capability_fresh(app, a.model, *a.capability);
+    auto cap = action_find_capability(*model, *a.capability);
+    if (!cap) return fail(cap.error());
+    app_open_capability_fresh(app, *model, *cap);
     // A row already in view stays where it is: the tree is not moved to reveal it.
-    const std::string target = fmt::format("{}/{}", a.model, *a.capability);
-    const std::vector<NavEntry>& rows = app.last_rects.nav_entries;
-    if (std::any_of(rows.begin(), rows.end(), [&](const NavEntry& e) { return e.visible && e.target == target; }))
-      app.open_capability.reset();
+    if (action_nav_row_visible(app.last_rects.nav_entries, *model, *cap)) app.open_capability.reset();
     return done();
   }
   Applied operator()(const act::Ask& a) const {
@@ -232,86 +206,112 @@ struct Apply {
     app_start_reading(app);
     return done();
   }
+  // Everything is checked before anything is stored: a refused set leaves the field as it was.
   Applied operator()(const act::Set& a) const {
-    CapPage* page = app.cap_page();
-    if (page == nullptr) return fail(k_no_capability_open_one);
-    auto field = std::find_if(page->spec.inputs.begin(), page->spec.inputs.end(),
-                              [&](const InputField& f) { return f.symbol == a.input; });
-    if (field == page->spec.inputs.end()) return fail(fmt::format("there is no input {}", a.input));
-    field->value = a.value;
-    if (a.unit) field->unit = *a.unit;
-    page->scroll_to_input = field->symbol;
-    page->edited = true;
+    auto page = action_open_page(app);
+    if (!page) return fail(page.error());
+    InputField* field = action_find_settable_input((*page)->spec.inputs, (*page)->spec.target, a.input);
+    if (field == nullptr) return fail(fmt::format("the open capability has no input \"{}\"", a.input));
+    auto [value, unit] = set_texts(a, *field);
+    if (field->type == "boolean" || field->type == "choice") {
+      static const std::vector<std::string> k_booleans{"true", "false"};
+      const std::vector<std::string>& allowed = field->type == "boolean" ? k_booleans : field->choices;
+      if (const std::string* choice = action_find_choice(allowed, value)) {
+        value = *choice;
+      } else if (!field->required && action_ascii_equal(value, "default")) {
+        value.clear();
+      } else {
+        return fail(fmt::format("{} is one of: {}", a.input, fmt::join(allowed, ", ")));
+      }
+    }
+    const bool unitless = field->si_unit.empty() || field->si_unit == "1";
+    if (unitless && !unit.empty()) return fail(fmt::format("{} has no unit", a.input));
+    field->value = std::move(value);
+    if (!unit.empty()) field->unit = std::move(unit);
+    action_show_input(app, field->symbol);
+    (*page)->edited = true;
+    app.edit_time = Clock::now();
+    return done();
+  }
+  Applied operator()(const act::Find& a) const {
+    auto page = action_open_page(app);
+    if (!page) return fail(page.error());
+    if (!(*page)->spec.relation)
+      return fail("this capability is a procedure: its outputs are fixed (find is for a formula)");
+    const InputField* field = action_find_input((*page)->spec.inputs, a.symbol);
+    if (field == nullptr) return fail(fmt::format("the formula has no symbol \"{}\"", a.symbol));
+    (*page)->spec.target = field->symbol;
+    (*page)->edited = true;
     app.edit_time = Clock::now();
     return done();
   }
   Applied operator()(const act::Compute&) const {
-    CapPage* page = app.cap_page();
-    if (page == nullptr) return fail(k_no_capability_open_one);
-    page->person_computed = true;
+    auto page = action_open_page(app);
+    if (!page) return fail(page.error());
+    (*page)->person_computed = true;
     app_start_compute(app);
     return done();
   }
   Applied operator()(const act::Reset&) const {
-    CapPage* page = app.cap_page();
-    if (page == nullptr) return fail(k_no_capability_open_one);
-    data_reset_spec(page->spec);
-    page->edited = false;
-    page->person_computed = true;
+    auto page = action_open_page(app);
+    if (!page) return fail(page.error());
+    data_reset_spec((*page)->spec);
+    (*page)->edited = false;
+    (*page)->person_computed = true;
     app_start_compute(app);
     return done();
   }
   Applied operator()(const act::Tab& a) const {
-    CapPage* page = app.cap_page();
-    if (page == nullptr) return fail(k_no_capability_open_one);
-    page->tab = static_cast<std::uint8_t>(a.tab);
-    if (a.tab == ActionTab::Figures) page->right_tab = 0;
-    if (a.tab == ActionTab::Explanation) page->right_tab = 1;
+    auto page = action_open_page(app);
+    if (!page) return fail(page.error());
+    (*page)->tab = static_cast<std::uint8_t>(a.tab);
+    if (a.tab == ActionTab::Figures) (*page)->right_tab = 0;
+    if (a.tab == ActionTab::Explanation) (*page)->right_tab = 1;
     return done();
   }
+  // The position on the open page that a figure choice names.
+  Result<std::size_t, std::string> picked(const ActionChoice& choice) const {
+    auto titles = action_figure_titles(app);
+    if (!titles) return titles.error();
+    return action_pick_on_screen(choice, *titles);
+  }
   Applied operator()(const act::Figure& a) const {
-    auto page = page_with_figures(app);
-    if (!page) return fail(page.error());
-    auto index = figure_of_choice(**page, a.choice);
+    auto index = picked(a.choice);
     if (!index) return fail(index.error());
-    (*page)->figure_index = *index;
+    app.cap_page()->figure_index = *index;
     return done();
   }
   Applied operator()(const act::Enlarge& a) const {
-    auto page = page_with_figures(app);
-    if (!page) return fail(page.error());
-    auto index = figure_of_choice(**page, a.choice);
+    auto index = picked(a.choice);
     if (!index) return fail(index.error());
     app.enlarged = *index;
     return done();
   }
   Applied step(bool forward) const {
-    auto page = page_with_figures(app);
-    if (!page) return fail(page.error());
-    const std::size_t count = (*page)->figures.size();
-    std::size_t& at = app.enlarged ? *app.enlarged : (*page)->figure_index;
-    at = forward ? (at + 1) % count : (at + count - 1) % count;
+    auto titles = action_figure_titles(app);
+    if (!titles) return fail(titles.error());
+    std::size_t& at = app.enlarged ? *app.enlarged : app.cap_page()->figure_index;
+    at = action_step_figure(forward, titles->size(), at);
     return done();
   }
   Applied operator()(const act::NextFigure&) const { return step(true); }
   Applied operator()(const act::PreviousFigure&) const { return step(false); }
   Applied operator()(const act::Reading& a) const {
-    const auto* number = std::get_if<std::uint64_t>(&a.choice);
     if (app.not_read) {
-      const std::vector<SearchHit>& closest = app.not_read->closest;
-      if (number == nullptr || *number < 1 || *number > closest.size())
-        return fail(fmt::format("there is no reading {}", choice_text(a.choice)));
-      const SearchHit hit = closest[*number - 1];
+      auto index = action_pick_on_screen(a.choice, action_alternative_names(app.not_read->closest));
+      if (!index) return fail(action_closest_error(index.error()));
+      const SearchHit hit = app.not_read->closest[*index];
       app_open_capability(app, hit.model_id, hit.key, true);
       return done();
     }
-    CapPage* page = app.cap_page();
-    if (!app.reading || page == nullptr) return fail("there is no reading on screen");
+    const ReadAs* read = action_reading_on_screen(app);
+    const CapPage* page = app.cap_page();
+    if (read == nullptr || page == nullptr) return fail("no question's reading is on screen");
     const std::vector<const SearchHit*> others =
         app_other_readings(*app.reading, page->model != nullptr ? page->model->id : k_model_id, page->key);
-    if (number == nullptr || *number < 1 || *number > others.size())
-      return fail(fmt::format("there is no reading {}", choice_text(a.choice)));
-    const SearchHit hit = *others[*number - 1];
+    auto index = action_pick_on_screen(a.choice, action_collect_names(others));
+    if (!index) return fail(action_other_readings_error(index.error()));
+    const SearchHit hit = *others[*index];
     app_open_reading(app, hit.model_id, hit.key);
     return done();
   }
@@ -320,14 +320,11 @@ struct Apply {
       app.not_read.reset();
       return done();
     }
-    const CapPage* page = app.cap_page();
-    const ReadAs* read = app.reading ? std::get_if<ReadAs>(&*app.reading) : nullptr;
-    if (read != nullptr && page != nullptr && read->hit.key == page->key &&
-        read->hit.model_id == (page->model != nullptr ? page->model->id : k_model_id)) {
+    if (action_reading_on_screen(app) != nullptr) {
       app.reading_marker.reset();
       return done();
     }
-    return fail("there is no reading to close");
+    return fail("no question's banner is on screen");
   }
   Applied operator()(const act::Close&) const {
     if (app.enlarged) {
@@ -346,7 +343,10 @@ struct Apply {
   }
   Applied operator()(const act::Theme& a) const {
     app.dark = a.theme == ActionTheme::Toggle ? !app.dark : a.theme == ActionTheme::Dark;
-    if (app.context != nullptr) app_apply_theme(*app.context, app.dark);
+    if (app.context != nullptr) {
+      app_apply_theme(*app.context, app.dark);
+      if (app.automated) app_style_no_animation(*app.context);
+    }
     return done();
   }
   Applied operator()(const act::Nav& a) const {
@@ -357,9 +357,19 @@ struct Apply {
     }
     return done();
   }
+  Applied operator()(const act::Scroll& a) const {
+    if (!app.last_rects.scroll_offsets.contains(a.region))
+      return fail(fmt::format("the {} region is not on screen", a.region));
+    app.scroll_request = ScrollRequest{a.region, static_cast<std::uint8_t>(a.by.kind), a.by.points};
+    return done();
+  }
+  Applied operator()(const act::Resize& a) const {
+    platform_window_resize(a.width, a.height);
+    return done();
+  }
   Applied operator()(const act::CopyAnswer&) const {
     const CapPage* page = app.cap_page();
-    if (page == nullptr) return fail(k_no_capability);
+    if (page == nullptr) return fail("no capability is open");
     if (!page->answer || !page->answer->solved || page->answer->values.empty())
       return fail("there is no answer to copy");
     const ValueView& first = page->answer->values.front();
@@ -368,12 +378,6 @@ struct Apply {
     Json copied = Json::object();
     copied.set("copied", Json(text));
     return copied;
-  }
-  Applied operator()(const act::Find&) const { return not_built("find"); }
-  Applied operator()(const act::Scroll&) const { return not_built("scroll"); }
-  Applied operator()(const act::Resize&) const { return not_built("resize"); }
-  static Applied not_built(std::string_view verb) {
-    return fail(fmt::format("{} is not available in this build", verb));
   }
 
   // The step runner's own kinds.

@@ -53,6 +53,7 @@ std::unique_ptr<App> app_new(ImGuiContext& context, const AppOptions& options, R
   }
   const bool dark = theme_is_dark(options.theme);
   app_apply_theme(context, dark);
+  if (automation != nullptr) app_style_no_animation(context);
   log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
   const auto crash_test = platform::env_get("TELVAR_CRASH_TEST");
   if (crash_test == "panic") app_panic("crash test (TELVAR_CRASH_TEST=panic)");

@@ -3,8 +3,8 @@
 //                      app_elide_to_width
 // Widgets              chip, section heading, outline and primary buttons, close cross, list row,
 //                      elided text
-// Adaptations          app_animate_toward, app_begin_combo, app_begin_modal / app_end_modal, app_spinner,
-//                      app_paint_shadow, app_multiline_with_hint, app_scroll_into_view,
+// Adaptations          app_animate_toward, app_style_no_animation, app_begin_combo,
+//                      app_begin_modal / app_end_modal, app_spinner, app_paint_shadow, app_multiline_with_hint, app_scroll_into_view,
 //                      app_wrap_before, app_inset_frame
 #include "app/panel_kit.h"
 
@@ -232,13 +232,19 @@ float app_animate_toward(ImGuiID id, bool target, float seconds) {
   const float goal = target ? 1.0f : 0.0f;
   // A value seen for the first time starts where it is going: nothing slides in on the first frame.
   float* value = storage.GetFloatRef(id, -1.0f);
-  if (*value < 0 || seconds <= 0) {
+  if (*value < 0 || seconds <= 0 || !ui_look(*ImGui::GetCurrentContext()).in_use().animate) {
     *value = goal;
     return goal;
   }
   const float step = ImGui::GetIO().DeltaTime / seconds;
   *value = goal > *value ? std::min(goal, *value + step) : std::max(goal, *value - step);
   return *value;
+}
+
+void app_style_no_animation(ImGuiContext& context) {
+  UiLook& look = ui_look_edit(context);
+  look.light.animate = false;
+  look.dark_style.animate = false;
 }
 
 bool app_begin_combo(const char* label, const char* preview) {

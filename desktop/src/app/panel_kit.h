@@ -92,8 +92,14 @@ std::string app_elide_to_width(std::string_view text, float size, float max_widt
 // --- Adaptations of the toolkit ---
 
 // A value moving toward `target` (0 or 1) over `seconds`, kept under `id` in the current window's
-// storage; gives the current value, 0..1. Zero seconds jumps at once.
+// storage; gives the current value, 0..1. Zero seconds jumps at once, as does every animation once
+// app_style_no_animation has been applied.
 float app_animate_toward(ImGuiID id, bool target, float seconds);
+
+// Switches the animations off in both themes' styles, for a window that a script or the control stream
+// drives. The toolkit has no animation settings of its own: the window's animations are the ones above,
+// and making each jump at once has the same visible effect.
+void app_style_no_animation(ImGuiContext& context);
 
 // A drop-down whose list is at most the theme's combo height tall (the toolkit counts items instead).
 // Call ImGui::EndCombo() when it returns true.

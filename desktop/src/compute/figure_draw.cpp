@@ -368,7 +368,7 @@ std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark,
   images.reserve(parsed->size());
   for (const Json& figure : parsed->items()) {
     FigureImage image{pack_string(figure, "slug"), pack_string(figure, "title"), pack_string(figure, "caption"),
-                      pack_string(figure, "svg"), nullptr};
+                      pack_string(figure, "svg"), nullptr, pack_string(figure, "kind")};
     if (std::optional<FigureBitmap> bitmap = compute_draw_figure(image.svg, dark, scale))
       image.bitmap = std::make_shared<const FigureBitmap>(std::move(*bitmap));
     images.push_back(std::move(image));

@@ -40,6 +40,7 @@ struct FigureImage {
   std::string caption;
   std::string svg;  // as the reply gave it, to be drawn again at other sizes
   std::shared_ptr<const FigureBitmap> bitmap;  // none when drawing failed
+  std::string kind;  // the figure's kind word, as the state snapshot names it
 };
 
 // --- Guarding the text ---

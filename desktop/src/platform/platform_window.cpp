@@ -109,6 +109,14 @@ void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks) {
   int pixels_w = 0, pixels_h = 0, window_w = 0, window_h = 0;
   glfwGetFramebufferSize(window, &pixels_w, &pixels_h);
   glfwGetWindowSize(window, &window_w, &window_h);
+  if (const auto size = take_resize_request(); size && pixels_w > 0 && pixels_h > 0) {
+    // GLFW sizes a window in screen units, which are pixels on some platforms and not on others.
+    const float units_w = size->first * ppp * static_cast<float>(window_w) / static_cast<float>(pixels_w);
+    const float units_h = size->second * ppp * static_cast<float>(window_h) / static_cast<float>(pixels_h);
+    glfwSetWindowSize(window, static_cast<int>(std::lround(units_w)), static_cast<int>(std::lround(units_h)));
+    glfwGetFramebufferSize(window, &pixels_w, &pixels_h);
+    glfwGetWindowSize(window, &window_w, &window_h);
+  }
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(static_cast<float>(pixels_w) / ppp, static_cast<float>(pixels_h) / ppp);
   io.DisplayFramebufferScale = ImVec2(ppp, ppp);
@@ -128,6 +136,7 @@ bool g_picture_asked = false;
 std::shared_ptr<const WindowPicture> g_delivered_picture;
 std::shared_ptr<const WindowPicture> g_frame_picture;
 bool g_close_asked = false;
+std::optional<std::pair<float, float>> g_resize_asked;  // points
 
 }  // namespace
 
@@ -137,6 +146,7 @@ void set_running(bool running) {
     g_delivered_picture.reset();
     g_frame_picture.reset();
     g_close_asked = false;
+    g_resize_asked.reset();
   }
   g_running.store(running);
 }
@@ -150,6 +160,10 @@ void deliver_picture(WindowPicture picture) {
 void begin_frame_picture() { g_frame_picture = std::exchange(g_delivered_picture, nullptr); }
 
 bool close_asked() { return g_close_asked; }
+
+std::optional<std::pair<float, float>> take_resize_request() {
+  return std::exchange(g_resize_asked, std::nullopt);
+}
 
 namespace {
 
@@ -353,6 +367,8 @@ void platform_window_request_picture() { detail::g_picture_asked = true; }
 std::shared_ptr<const WindowPicture> platform_window_frame_picture() { return detail::g_frame_picture; }
 
 void platform_window_close() { detail::g_close_asked = true; }
+
+void platform_window_resize(float width, float height) { detail::g_resize_asked = std::pair{width, height}; }
 
 // --- Dispatch ---
 

@@ -50,6 +50,9 @@ void platform_window_request_picture();
 std::shared_ptr<const WindowPicture> platform_window_frame_picture();
 // Closes the running window after the frame being built.
 void platform_window_close();
+// Gives the running window an inner size of `width` x `height` points at the start of the next frame
+// (points x the context's pixels per point, in the platform's window units).
+void platform_window_resize(float width, float height);
 
 // Opens the window with `renderer` and runs its event loop on the calling (main) thread until the
 // window is closed. An error when the renderer or the window cannot start; its text goes to the log.

@@ -1,7 +1,9 @@
 // Shared only by the platform_window*.cpp files.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "platform/platform_window.h"
@@ -52,6 +54,8 @@ void deliver_picture(WindowPicture picture);
 void begin_frame_picture();
 // Whether the interface asked the window to close.
 bool close_asked();
+// The inner size in points that the interface asked for, taken once.
+std::optional<std::pair<float, float>> take_resize_request();
 
 // Calls the closing hook once, also when a hook threw: the App goes before the window does.
 struct ClosingGuard {

@@ -87,6 +87,7 @@ struct ThemeStyle {
   std::optional<Visuals> visuals;  // written only when this theme is chosen
   std::array<TextStyleSpec, 5> text_styles{};  // by TextStyle
   Spacing spacing;
+  bool animate = true;  // false: every animation of the panel kit jumps to its end at once
 };
 
 // The per-context record: the theme in use and both themes' styles.

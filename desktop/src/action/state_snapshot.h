@@ -1,0 +1,37 @@
+// The window's description of itself as one JSON object: the program, the window, the page on show,
+// the search box, the navigation, the ask box, the page's own content, whether the window is idle and
+// where every named screen region lies. Control programs and the sentence reader read it, so its keys,
+// their order and their literal values are a fixed format. It is built as a JSON value; the caller
+// chooses the layout it is written in.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+
+struct ImGuiContext;
+
+namespace telvar::desktop {
+
+struct App;
+struct InputField;
+struct SearchHit;
+
+// The snapshot of the App as the last frame left it, with the context's screen and pixels per point.
+// It never fails: what it does not find is written as null, "" or [].
+Json action_state_snapshot(const App& app, ImGuiContext& context);
+
+// One hit of a list: {"index" (position + 1), "name", "model", "topic", "open"}.
+Json action_state_hit_json(const SearchHit& hit, std::size_t position);
+
+// The next listed input field from `at` on, skipping the field that is the page's target, as
+// {"symbol", "meaning", "value", "unit", "unit_default", "type", "optional", "choices"}; `at` moves past
+// it. Nothing when the list is used up.
+std::optional<Json> action_state_field_json(std::vector<InputField>::const_iterator& at,
+                                            std::vector<InputField>::const_iterator end,
+                                            const std::optional<std::string>& target);
+
+}  // namespace telvar::desktop
