@@ -2,6 +2,7 @@
 
 // --- Guarding the text ---
 // --- Path clipping ---
+// --- Readable text sizes ---
 // --- Drawing ---
 // --- Figures of an answer ---
 
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "base/json.h"
 #include "base/num.h"
@@ -56,6 +58,7 @@ std::string compute_clamp_attribute_numbers(std::string_view value) {
 }
 
 // --- Path clipping ---
+// --- Readable text sizes ---
 
 namespace {
 
@@ -214,7 +217,50 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     text.replace(at, from.size(), to);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A hyphen that opens a number: a digit (or a point and a digit) follows, and no letter, digit, point or
+// closing bracket stands before it, so ranges ("0-1") and names ("y-2") keep theirs.
+bool opens_number(std::string_view text, std::size_t at) {
+  const std::size_t next = at + 1;
+  const bool digit_after =
+      next < text.size() && (is_digit(text[next]) || (text[next] == '.' && next + 1 < text.size() &&
+                                                        is_digit(text[next + 1])));
+  if (!digit_after) return false;
+  if (at == 0) return true;
+  const char before = text[at - 1];
+  return !(is_name_char(before) || before == '.' || before == ')' || before == ']' ||
+           static_cast<unsigned char>(before) >= 0x80);
+}
+
 }  // namespace
+
+std::string compute_minus_signs(std::string_view svg) {
+  std::string out;
+  out.reserve(svg.size() + svg.size() / 32);
+  bool in_tag = false, in_style = false;
+  for (std::size_t i = 0; i < svg.size(); ++i) {
+    const char c = svg[i];
+    if (c == '<') {
+      in_tag = true;
+      const std::string_view rest = svg.substr(i);
+      if (rest.starts_with("<style")) in_style = true;
+      if (rest.starts_with("</style")) in_style = false;
+    } else if (c == '>') {
+      in_tag = false;
+    } else if (c == '-' && !in_tag && !in_style) {
+      // Text between the elements, never a style sheet.
+      const std::size_t open = svg.rfind('>', i);
+      const std::string_view run = svg.substr(open + 1, svg.find('<', i) - open - 1);
+      if (opens_number(run, i - open - 1)) {
+        out += "\u2212";
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
 
 std::string compute_guard_svg(std::string_view svg, bool dark) {
   std::string out;
@@ -239,12 +285,120 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
     pos = close + 1;
   }
   out.append(svg.substr(pos));
+  out = compute_minus_signs(out);
   if (dark) {
     replace_all(out, "#85828f", "#b4b1bf");
     replace_all(out, "#7f7c8a", "#b9b6c4");
     replace_all(out, "#8a8794", "#a19eac");
   }
   return out;
+}
+
+// --- Readable text sizes ---
+
+namespace {
+
+// A number written at `at` ("14", "14.5"); the end of it goes to `end`.
+std::optional<double> number_at(std::string_view text, std::size_t at, std::size_t& end) {
+  end = at;
+  while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
+  if (end == at) return std::nullopt;
+  return num_read_decimal(text.substr(at, end - at));
+}
+
+// Every size after one of the markers raised to `least`.
+std::string raise_sizes(std::string_view svg, std::span<const std::string_view> markers, double least) {
+  std::string out(svg);
+  for (const std::string_view marker : markers) {
+    for (std::size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
+      std::size_t end = 0;
+      const std::size_t start = at + marker.size();
+      const std::optional<double> size = number_at(out, start, end);
+      if (size && *size < least) out.replace(start, end - start, compute_number_text(least));
+    }
+  }
+  return out;
+}
+
+struct TickText {
+  std::size_t begin, end;  // of the element in the text
+  double x, y;
+  std::size_t characters;
+  bool across;  // a tick of the axis across (centred under it), else of the axis up (ended before it)
+};
+
+std::optional<double> attribute_number(std::string_view element, std::string_view name) {
+  const std::size_t at = element.find(name);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t end = 0;
+  return number_at(element, at + name.size(), end);
+}
+
+std::vector<TickText> tick_texts(std::string_view svg) {
+  std::vector<TickText> ticks;
+  constexpr std::string_view open = "<text class=\"kop-t\"", close = "</text>";
+  for (std::size_t at = svg.find(open); at != std::string_view::npos; at = svg.find(open, at + 1)) {
+    const std::size_t stop = svg.find(close, at);
+    const std::size_t head_end = svg.find('>', at);
+    if (stop == std::string_view::npos || head_end > stop) break;
+    const std::string_view head = svg.substr(at, head_end - at);
+    const std::optional<double> x = attribute_number(head, " x=\""), y = attribute_number(head, " y=\"");
+    if (!x || !y) continue;
+    const bool across = head.find("text-anchor=\"middle\"") != std::string_view::npos;
+    const bool up = head.find("text-anchor=\"end\"") != std::string_view::npos;
+    if (!across && !up) continue;
+    const std::string_view content = svg.substr(head_end + 1, stop - head_end - 1);
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(content.begin(), content.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    ticks.push_back({at, stop + close.size(), *x, *y, characters, across});
+  }
+  return ticks;
+}
+
+// Tick labels of one axis thinned to every k-th, k the least that keeps the raised labels apart.
+void thin_ticks(std::vector<TickText>& ticks, double size, std::vector<std::pair<std::size_t, std::size_t>>& dropped) {
+  for (const bool across : {true, false}) {
+    std::vector<const TickText*> axis;
+    for (const TickText& tick : ticks)
+      if (tick.across == across) axis.push_back(&tick);
+    if (axis.size() < 2) continue;
+    double gap = 1e9;
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < axis.size(); ++i) {
+      widest = std::max(widest, axis[i]->characters);
+      if (i > 0)
+        gap = std::min(gap, across ? std::fabs(axis[i]->x - axis[i - 1]->x) : std::fabs(axis[i]->y - axis[i - 1]->y));
+    }
+    // Monospaced digits are 0.6 of the size wide; a line needs 1.2 of it.
+    const double needed = across ? (static_cast<double>(widest) * 0.6 + 1.0) * size : 1.2 * size;
+    if (gap <= 0) continue;
+    const auto step = static_cast<std::size_t>(std::ceil(needed / gap));
+    if (step <= 1) continue;
+    for (std::size_t i = 0; i < axis.size(); ++i)
+      if (i % step != 0) dropped.emplace_back(axis[i]->begin, axis[i]->end);
+  }
+}
+
+}  // namespace
+
+std::string compute_least_text_size(std::string_view svg, double least) {
+  if (!(least > 0)) return std::string(svg);
+  std::optional<double> tick_size;
+  if (const std::size_t rule = svg.find(".kop-t{"); rule != std::string_view::npos) {
+    const std::size_t at = svg.find("font-size:", rule);
+    std::size_t end = 0;
+    if (at != std::string_view::npos && at < svg.find('}', rule)) tick_size = number_at(svg, at + 10, end);
+  }
+  std::string out(svg);
+  if (tick_size && *tick_size < least) {
+    std::vector<TickText> ticks = tick_texts(out);
+    std::vector<std::pair<std::size_t, std::size_t>> dropped;
+    thin_ticks(ticks, least, dropped);
+    std::sort(dropped.rbegin(), dropped.rend());
+    for (const auto& [begin, end] : dropped) out.erase(begin, end - begin);
+  }
+  constexpr std::string_view markers[] = {"font-size:", "font-size=\""};
+  return raise_sizes(out, markers, least);
 }
 
 // --- Drawing ---
@@ -298,9 +452,10 @@ std::uint8_t straight(std::uint8_t premultiplied, std::uint8_t alpha) {
 
 }  // namespace
 
-std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale) {
+std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
   if (svg.empty()) return std::nullopt;
-  const std::string guarded = compute_guard_svg(svg, dark);
+  std::string guarded = compute_guard_svg(svg, dark);
+  if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
   const SvgOptions& options = data_figure_fonts_mono();
   use_figure_fonts_on_this_thread();
 
