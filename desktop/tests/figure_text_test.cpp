@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>
 
+#include "base/json.h"
 #include "base/unicode.h"
 #include "compute/figure_draw.h"
 #include "desktop_test_support.h"
 #include "figures/document.h"
+#include "figures/entry.h"
 #include "figures/plot_kit.h"
+#include "runner/registration.h"
+#include "solve/pack.h"
 #include "theme/figure_fonts.h"
 
 namespace telvar::desktop {
@@ -116,6 +121,42 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   // Large enough already: nothing changes.
   EXPECT_EQ(compute_least_text_size(figure, 9), figure);
   EXPECT_EQ(compute_least_text_size(figure, 0), figure);
+}
+
+// The network figure of the closest-facility answer as the window draws it, in both themes: each node's
+// number against its disc at 4.5:1 or more.
+TEST(FigureText, NodeNumbersStandOutInBothThemes) {
+  const std::string reply = fig_entry(model::model_get(),
+                                      R"({"key": "orv_closest_facility", "clock": false, "inputs": {)"
+                                      R"("edges": "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4", "facilities": [0, 3]}})");
+  const Json figures = *json_parse(reply);
+  std::string svg;
+  for (const Json& figure : figures.items()) {
+    EXPECT_NE(pack_string(figure, "kind"), "bars");  // facility numbers are no heights
+    if (pack_string(figure, "kind") == "graph") svg = pack_string(figure, "svg");
+  }
+  ASSERT_FALSE(svg.empty());
+  for (const bool dark : {false, true}) {
+    const std::string drawn = compute_guard_svg(svg, dark);
+    auto luminance = [&](const std::string& name) {
+      const std::size_t rule = drawn.find("." + name + "{");
+      const std::string hex = drawn.substr(drawn.find("fill:#", rule) + 6, 6);
+      double l = 0;
+      const double weights[] = {0.2126, 0.7152, 0.0722};
+      for (int i = 0; i < 3; ++i) {
+        const double c = std::stoi(hex.substr(2 * i, 2), nullptr, 16) / 255.0;
+        l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+      }
+      return l;
+    };
+    const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
+    int nodes = 0;
+    for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
+      const double a = luminance((*m)[1].str()), b = luminance((*m)[2].str());
+      EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << (*m)[1] << " dark " << dark;
+    }
+    EXPECT_EQ(nodes, 5);
+  }
 }
 
 // --- Embedded faces against the figure builders' characters ---

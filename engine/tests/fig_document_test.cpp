@@ -48,7 +48,7 @@ TEST(FigNumberForms, FragmentPlaceholders) {
 }
 
 TEST(FigFrame, StyleSheetHasItsFixedLength) {
-  EXPECT_EQ(fig_style_sheet().size(), 1317u);
+  EXPECT_EQ(fig_style_sheet().size(), 1369u);
   EXPECT_EQ(fig_style_sheet().find_first_of(" \n"), std::string_view::npos);
 }
 

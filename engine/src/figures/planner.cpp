@@ -26,6 +26,8 @@ namespace {
 constexpr double k_reference_ratio_max = 30.0;
 
 bool numeric(const FigValue& v) { return fig_json_finite(v.value).has_value(); }
+// A number that measures something: what figures may draw as a height or follow along a curve.
+bool measured(const FigValue& v) { return !v.identifier && numeric(v); }
 
 std::size_t chars(std::string_view text) { return unicode::utf8_count(text); }
 
@@ -44,13 +46,13 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
   std::vector<FigValueRef> refs;
   const FigValue* p = nullptr;
   for (const FigValue& v : values)
-    if (numeric(v) && v.name == primary) {
+    if (measured(v) && v.name == primary) {
       p = &v;
       break;
     }
   if (!p)
     for (const FigValue& v : values)
-      if (numeric(v)) {
+      if (measured(v)) {
         p = &v;
         break;
       }
@@ -60,7 +62,7 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
     const double ap = std::fabs(*fig_json_finite(p->value));
     for (const FigValue& v : values) {
       if (refs.size() > 2) break;
-      if (!numeric(v) || v.name == p->name || v.unit != p->unit) continue;
+      if (!measured(v) || v.name == p->name || v.unit != p->unit) continue;
       const double av = std::fabs(*fig_json_finite(v.value));
       if (ap > 0 && av > 0 && std::max(ap / av, av / ap) <= k_reference_ratio_max)
         refs.push_back({v.name, std::nullopt});
@@ -68,7 +70,7 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
     return refs;
   }
   for (const FigValue& v : values) {
-    if (v.name != primary || !v.value.is_array()) continue;
+    if (v.identifier || v.name != primary || !v.value.is_array()) continue;
     const std::size_t n = v.value.size();
     if (n < 1 || n > 6 || !fig_values_as_numbers(v.value.items())) continue;
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 4); ++i) refs.push_back({v.name, i});
