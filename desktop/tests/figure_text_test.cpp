@@ -118,6 +118,14 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   const int after = count_of(thinned, "class=\"kop-t\"");
   EXPECT_LT(after, before);
   EXPECT_GE(after, 2);
+  // A long axis title that fits at 15 units is cut between words at 17.3, and only there.
+  std::string long_body;
+  const std::string title = "Initial azimuth, clockwise from north (decimal degrees)";
+  figkit_axes(long_body, fig_axis_across(0, 360), fig_axis_up(0, 1), title, "y", "");
+  const std::string long_figure = fig_svg_document("l", "l", "l", long_body, 340);
+  EXPECT_NE(long_figure.find(">" + title + "<"), std::string::npos);
+  const std::string fitted = compute_least_text_size(long_figure, 9 / 0.52);
+  EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north...<"), std::string::npos) << fitted;
   // Large enough already: nothing changes.
   EXPECT_EQ(compute_least_text_size(figure, 9), figure);
   EXPECT_EQ(compute_least_text_size(figure, 0), figure);

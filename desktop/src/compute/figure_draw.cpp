@@ -19,7 +19,9 @@
 #include "base/json.h"
 #include "base/num.h"
 #include "data/capability_spec.h"
+#include "base/unicode.h"
 #include "figures/clamp_number.h"
+#include "figures/document.h"
 #include "figures/entry.h"
 #include "solve/pack.h"
 #include "theme/figure_fonts.h"
@@ -379,6 +381,69 @@ void thin_ticks(std::vector<TickText>& ticks, double size, std::vector<std::pair
   }
 }
 
+std::string xml_unescape(std::string_view text) {
+  std::string out(text);
+  replace_all(out, "&lt;", "<");
+  replace_all(out, "&gt;", ">");
+  replace_all(out, "&quot;", "\"");
+  replace_all(out, "&amp;", "&");
+  return out;
+}
+
+// The document's width and height from its root element.
+std::array<double, 2> canvas_of(std::string_view svg) {
+  const std::string_view root = svg.substr(0, svg.find('>'));
+  return {attribute_number(root, " width=\"").value_or(520), attribute_number(root, " height=\"").value_or(340)};
+}
+
+// Texts of the labels and notes cut, between words, to the room they have on the canvas at `size`: a
+// centred text as wide as twice its distance to the nearer edge, another as far as the edge it runs to;
+// a turned one (an axis title up the side) along the height. Widths are estimated, 0.62 of the size a
+// character.
+std::string fit_texts(std::string_view svg, double size) {
+  const auto [width, height] = canvas_of(svg);
+  const double per_character = 0.62 * size;
+  std::string out;
+  std::size_t pos = 0;
+  constexpr std::string_view classes[] = {"<text class=\"kop-l\"", "<text class=\"kop-mt\"", "<text class=\"kop-lt\""};
+  while (true) {
+    std::size_t at = std::string_view::npos;
+    for (const std::string_view open : classes) at = std::min(at, svg.find(open, pos));
+    const std::size_t head_end = at == std::string_view::npos ? at : svg.find('>', at);
+    const std::size_t stop = head_end == std::string_view::npos ? head_end : svg.find("</text>", head_end);
+    if (stop == std::string_view::npos) break;
+    const std::string_view head = svg.substr(at, head_end - at);
+    const std::string text = xml_unescape(svg.substr(head_end + 1, stop - head_end - 1));
+    out.append(svg.substr(pos, head_end + 1 - pos));
+    double along = 0, extent = width;
+    const std::size_t turned = head.find("translate(");
+    if (turned != std::string_view::npos) {
+      std::size_t end = 0;
+      const std::size_t comma = head.find(',', turned);
+      along = comma == std::string_view::npos ? height / 2 : number_at(head, comma + 1, end).value_or(height / 2);
+      extent = height;
+    } else {
+      along = attribute_number(head, " x=\"").value_or(0);
+    }
+    double room = extent;
+    if (head.find("text-anchor=\"middle\"") != std::string_view::npos)
+      room = 2 * std::min(along, extent - along);
+    else if (head.find("text-anchor=\"end\"") != std::string_view::npos)
+      room = along;
+    else
+      room = extent - along;
+    const auto fits = static_cast<std::size_t>(std::max(room, 0.0) / per_character);
+    const Result<std::u32string> characters = unicode::utf8_decode(text);
+    if (characters && characters->size() > fits && fits >= 4)
+      fig_xml_escape_to(out, fig_cut_text(text, fits));
+    else
+      out.append(svg.substr(head_end + 1, stop - head_end - 1));
+    pos = stop;
+  }
+  out.append(svg.substr(pos));
+  return out;
+}
+
 }  // namespace
 
 std::string compute_least_text_size(std::string_view svg, double least) {
@@ -398,7 +463,9 @@ std::string compute_least_text_size(std::string_view svg, double least) {
     for (const auto& [begin, end] : dropped) out.erase(begin, end - begin);
   }
   constexpr std::string_view markers[] = {"font-size:", "font-size=\""};
-  return raise_sizes(out, markers, least);
+  const std::string raised = raise_sizes(out, markers, least);
+  // The labels and notes grew only when the least size is above theirs (15 units, the largest).
+  return least > 15 ? fit_texts(raised, least) : raised;
 }
 
 // --- Drawing ---

@@ -67,7 +67,8 @@ std::string compute_guard_svg(std::string_view svg, bool dark);
 
 // Every font size of the text (style rules and attributes) raised to at least `least` units. When the
 // tick labels grow so, each axis keeps only every k-th of them, k the least that keeps them apart: a
-// small figure shows fewer ticks rather than smaller ones.
+// small figure shows fewer ticks rather than smaller ones. Axis titles, notes and legend texts that the
+// larger size would push off the canvas are cut between words to the room they have.
 std::string compute_least_text_size(std::string_view svg, double least);
 
 // --- Drawing ---
