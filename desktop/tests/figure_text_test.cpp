@@ -124,7 +124,11 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   figkit_axes(long_body, fig_axis_across(0, 360), fig_axis_up(0, 1), title, "y", "");
   const std::string long_figure = fig_svg_document("l", "l", "l", long_body, 340);
   EXPECT_NE(long_figure.find(">" + title + "<"), std::string::npos);
-  const std::string fitted = compute_least_text_size(long_figure, 9 / 0.52);
+  // At its own size it fits the canvas once moved left a little; nothing of it is cut.
+  const std::string whole = compute_fit_texts(long_figure);
+  EXPECT_NE(whole.find(">" + title + "<"), std::string::npos);
+  EXPECT_EQ(whole.find(R"(x="300.0" y="326")"), std::string::npos);
+  const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52));
   EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north...<"), std::string::npos) << fitted;
   // Large enough already: nothing changes.
   EXPECT_EQ(compute_least_text_size(figure, 9), figure);

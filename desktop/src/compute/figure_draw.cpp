@@ -4,6 +4,7 @@
 // --- Path clipping ---
 // --- Readable text sizes ---
 // --- Drawing ---
+// --- Texts that fit ---
 // --- Figures of an answer ---
 
 #include <cairo.h>
@@ -60,7 +61,6 @@ std::string compute_clamp_attribute_numbers(std::string_view value) {
 }
 
 // --- Path clipping ---
-// --- Readable text sizes ---
 
 namespace {
 
@@ -390,60 +390,6 @@ std::string xml_unescape(std::string_view text) {
   return out;
 }
 
-// The document's width and height from its root element.
-std::array<double, 2> canvas_of(std::string_view svg) {
-  const std::string_view root = svg.substr(0, svg.find('>'));
-  return {attribute_number(root, " width=\"").value_or(520), attribute_number(root, " height=\"").value_or(340)};
-}
-
-// Texts of the labels and notes cut, between words, to the room they have on the canvas at `size`: a
-// centred text as wide as twice its distance to the nearer edge, another as far as the edge it runs to;
-// a turned one (an axis title up the side) along the height. Widths are estimated, 0.62 of the size a
-// character.
-std::string fit_texts(std::string_view svg, double size) {
-  const auto [width, height] = canvas_of(svg);
-  const double per_character = 0.62 * size;
-  std::string out;
-  std::size_t pos = 0;
-  constexpr std::string_view classes[] = {"<text class=\"kop-l\"", "<text class=\"kop-mt\"", "<text class=\"kop-lt\""};
-  while (true) {
-    std::size_t at = std::string_view::npos;
-    for (const std::string_view open : classes) at = std::min(at, svg.find(open, pos));
-    const std::size_t head_end = at == std::string_view::npos ? at : svg.find('>', at);
-    const std::size_t stop = head_end == std::string_view::npos ? head_end : svg.find("</text>", head_end);
-    if (stop == std::string_view::npos) break;
-    const std::string_view head = svg.substr(at, head_end - at);
-    const std::string text = xml_unescape(svg.substr(head_end + 1, stop - head_end - 1));
-    out.append(svg.substr(pos, head_end + 1 - pos));
-    double along = 0, extent = width;
-    const std::size_t turned = head.find("translate(");
-    if (turned != std::string_view::npos) {
-      std::size_t end = 0;
-      const std::size_t comma = head.find(',', turned);
-      along = comma == std::string_view::npos ? height / 2 : number_at(head, comma + 1, end).value_or(height / 2);
-      extent = height;
-    } else {
-      along = attribute_number(head, " x=\"").value_or(0);
-    }
-    double room = extent;
-    if (head.find("text-anchor=\"middle\"") != std::string_view::npos)
-      room = 2 * std::min(along, extent - along);
-    else if (head.find("text-anchor=\"end\"") != std::string_view::npos)
-      room = along;
-    else
-      room = extent - along;
-    const auto fits = static_cast<std::size_t>(std::max(room, 0.0) / per_character);
-    const Result<std::u32string> characters = unicode::utf8_decode(text);
-    if (characters && characters->size() > fits && fits >= 4)
-      fig_xml_escape_to(out, fig_cut_text(text, fits));
-    else
-      out.append(svg.substr(head_end + 1, stop - head_end - 1));
-    pos = stop;
-  }
-  out.append(svg.substr(pos));
-  return out;
-}
-
 }  // namespace
 
 std::string compute_least_text_size(std::string_view svg, double least) {
@@ -463,9 +409,7 @@ std::string compute_least_text_size(std::string_view svg, double least) {
     for (const auto& [begin, end] : dropped) out.erase(begin, end - begin);
   }
   constexpr std::string_view markers[] = {"font-size:", "font-size=\""};
-  const std::string raised = raise_sizes(out, markers, least);
-  // The labels and notes grew only when the least size is above theirs (15 units, the largest).
-  return least > 15 ? fit_texts(raised, least) : raised;
+  return raise_sizes(out, markers, least);
 }
 
 // --- Drawing ---
@@ -519,10 +463,129 @@ std::uint8_t straight(std::uint8_t premultiplied, std::uint8_t alpha) {
 
 }  // namespace
 
+// --- Texts that fit ---
+
+namespace {
+
+struct TextLook {
+  double size = 12;
+  bool bold = false;
+  bool mono = false;
+};
+
+// The size, weight and family of a class as the document's style sheet gives them.
+TextLook look_of(std::string_view svg, std::string_view name) {
+  TextLook look;
+  const std::string opening = "." + std::string(name) + "{";
+  const std::size_t rule = svg.find(opening);
+  if (rule == std::string_view::npos) return look;
+  const std::string_view body = svg.substr(rule, svg.find('}', rule) - rule);
+  if (const std::size_t at = body.find("font-size:"); at != std::string_view::npos) {
+    std::size_t end = 0;
+    look.size = number_at(body, at + 10, end).value_or(look.size);
+  }
+  look.bold = body.find("font-weight:600") != std::string_view::npos ||
+              body.find("font-weight:bold") != std::string_view::npos;
+  look.mono = body.find("monospace") != std::string_view::npos;
+  return look;
+}
+
+// The width of the text as the figure fonts lay it out, in units of the document.
+double text_width(PangoLayout* layout, std::string_view text, const TextLook& look) {
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, look.mono ? "DejaVu Sans Mono" : "DejaVu Sans");
+  pango_font_description_set_weight(description, look.bold ? PANGO_WEIGHT_SEMIBOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_absolute_size(description, look.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+// The room of a text on the canvas: a centred one twice its distance to the nearer edge, another as far
+// as the edge it runs to; a turned one (an axis title up the side) along the height.
+double room_of(std::string_view head, double width, double height) {
+  double along = 0, extent = width;
+  if (const std::size_t turned = head.find("translate("); turned != std::string_view::npos) {
+    std::size_t end = 0;
+    const std::size_t comma = head.find(',', turned);
+    along = comma == std::string_view::npos ? height / 2 : number_at(head, comma + 1, end).value_or(height / 2);
+    extent = height;
+  } else {
+    along = attribute_number(head, " x=\"").value_or(0);
+  }
+  if (head.find("text-anchor=\"middle\"") != std::string_view::npos) return 2 * std::min(along, extent - along);
+  if (head.find("text-anchor=\"end\"") != std::string_view::npos) return along;
+  return extent - along;
+}
+
+}  // namespace
+
+std::string compute_fit_texts(std::string_view svg) {
+  use_figure_fonts_on_this_thread();
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  PangoLayout* layout = pango_layout_new(context);
+  const std::string_view root = svg.substr(0, svg.find('>'));
+  const double width = attribute_number(root, " width=\"").value_or(520);
+  const double height = attribute_number(root, " height=\"").value_or(340);
+  constexpr std::string_view classes[] = {"kop-l", "kop-mt", "kop-lt"};
+  TextLook looks[std::size(classes)];
+  for (std::size_t i = 0; i < std::size(classes); ++i) looks[i] = look_of(svg, classes[i]);
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t at = std::string_view::npos, which = 0;
+    for (std::size_t i = 0; i < std::size(classes); ++i) {
+      const std::size_t found = svg.find("<text class=\"" + std::string(classes[i]) + "\"", pos);
+      if (found < at) at = found, which = i;
+    }
+    const std::size_t head_end = at == std::string_view::npos ? at : svg.find('>', at);
+    const std::size_t stop = head_end == std::string_view::npos ? head_end : svg.find("</text>", head_end);
+    if (stop == std::string_view::npos) break;
+    const std::string_view head = svg.substr(at, head_end - at);
+    const std::string_view written = svg.substr(head_end + 1, stop - head_end - 1);
+    out.append(svg.substr(pos, at - pos));
+    const std::string text = xml_unescape(written);
+    double room = room_of(head, width, height);
+    const double wide = text_width(layout, text, looks[which]);
+    std::string moved(head);
+    // A centred text across the canvas moves sideways when that is enough.
+    constexpr std::string_view x_is = " x=\"";
+    const std::size_t x_at = head.find(x_is);
+    if (wide > room && head.find("text-anchor=\"middle\"") != std::string_view::npos &&
+        head.find("translate(") == std::string_view::npos && x_at != std::string_view::npos && wide + 8 <= width) {
+      const double x = std::clamp(attribute_number(head, x_is).value_or(width / 2), wide / 2 + 4, width - wide / 2 - 4);
+      const std::size_t value = x_at + x_is.size();
+      moved.replace(value, head.find('"', value) - value, compute_number_text(x));
+      room = wide;
+    }
+    out += moved;
+    out += '>';
+    std::string fitted = text;
+    if (room > 0 && wide > room) {
+      const Result<std::u32string> characters = unicode::utf8_decode(text);
+      for (std::size_t n = characters ? characters->size() : 0; n > 4; --n) {
+        fitted = fig_cut_text(text, n - 1);
+        if (text_width(layout, fitted, looks[which]) <= room) break;
+      }
+    }
+    if (fitted == text) out.append(written);
+    else fig_xml_escape_to(out, fitted);
+    pos = stop;
+  }
+  out.append(svg.substr(pos));
+  g_object_unref(layout);
+  g_object_unref(context);
+  return out;
+}
+
 std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
   if (svg.empty()) return std::nullopt;
   std::string guarded = compute_guard_svg(svg, dark);
   if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
+  guarded = compute_fit_texts(guarded);
   const SvgOptions& options = data_figure_fonts_mono();
   use_figure_fonts_on_this_thread();
 

@@ -67,11 +67,14 @@ std::string compute_guard_svg(std::string_view svg, bool dark);
 
 // Every font size of the text (style rules and attributes) raised to at least `least` units. When the
 // tick labels grow so, each axis keeps only every k-th of them, k the least that keeps them apart: a
-// small figure shows fewer ticks rather than smaller ones. Axis titles, notes and legend texts that the
-// larger size would push off the canvas are cut between words to the room they have.
+// small figure shows fewer ticks rather than smaller ones.
 std::string compute_least_text_size(std::string_view svg, double least);
 
 // --- Drawing ---
+
+// Axis titles, notes and legend texts that the figure fonts lay out wider than their room on the canvas,
+// cut between words (and before a bracket they would leave open) until they fit; the rest unchanged.
+std::string compute_fit_texts(std::string_view svg);
 
 // The guarded SVG text drawn at `scale` (each side from 1 to 4096 pixels), no text smaller than
 // `least_text` pixels when that is above 0; none for an empty text or one that does not read as an SVG
