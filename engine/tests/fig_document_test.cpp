@@ -175,7 +175,8 @@ TEST(FigCaption, CuttingCountsCharacters) {
   // Between words, and before a bracket the cut would leave open; a long single word still cut.
   EXPECT_EQ(fig_cut_text("Initial azimuth, clockwise from north (decimal degrees)", 52),
             "Initial azimuth, clockwise from north...");
-  EXPECT_EQ(fig_cut_text("Longitude (decimal degrees) of the start point", 40), "Longitude (decimal degrees) of the...");
+  EXPECT_EQ(fig_cut_text("Longitude (decimal degrees) of the start point", 40),
+            "Longitude (decimal degrees) of the...");
   EXPECT_EQ(fig_cut_text("values at the locations, entry 2", 20), "values at the...");
   EXPECT_EQ(fig_cut_text("(a very long bracket of words)", 12), "(a very...");
   EXPECT_EQ(fig_cut_text("Supercalifragilistic", 10), "Superca...");

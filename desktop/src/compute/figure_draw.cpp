@@ -19,8 +19,8 @@
 
 #include "base/json.h"
 #include "base/num.h"
-#include "data/capability_spec.h"
 #include "base/unicode.h"
+#include "data/capability_spec.h"
 #include "figures/clamp_number.h"
 #include "figures/document.h"
 #include "figures/entry.h"

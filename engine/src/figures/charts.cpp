@@ -217,8 +217,9 @@ NotePlace mark_note_place(double px, double py, double w, std::span<const FigLin
     if (usable(place)) return place;
   const double top = k_plot_frame.top + ascent + 6, bottom = k_plot_frame.bottom - descent - 6;
   const double left = k_plot_frame.left + 8, right = k_plot_frame.right - 8;
-  const NotePlace edges[] = {{left, top, "start"},  {right, top, "end"},     {k_plot_frame.centre_x(), top, "middle"},
-                             {left, bottom, "start"}, {right, bottom, "end"}, {k_plot_frame.centre_x(), bottom, "middle"}};
+  const double centre = k_plot_frame.centre_x();
+  const NotePlace edges[] = {{left, top, "start"},    {right, top, "end"},    {centre, top, "middle"},
+                             {left, bottom, "start"}, {right, bottom, "end"}, {centre, bottom, "middle"}};
   for (const NotePlace& place : edges)
     if (usable(place)) return place;
   if (legend) return {k_plot_frame.left, k_plot_frame.top - 6, "start"};

@@ -132,7 +132,8 @@ std::optional<std::pair<double, double>> fig_angle_range(std::string_view meanin
   const std::string text = unicode::lower(meaning);
   if (text.find("degrees") == std::string::npos) return std::nullopt;
   auto says = [&](std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return text.find(w) != std::string::npos; });
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return text.find(w) != std::string::npos; });
   };
   if (says({"latitude", "parallel"})) return std::pair{-90.0, 90.0};
   if (says({"longitude", "meridian"})) return std::pair{-180.0, 180.0};
