@@ -136,8 +136,9 @@ TEST(FigLineChart, BandsLegendAndMark) {
       fig_line_chart(series, bands, 0, 3, "x", "y", FigPoint{2.9, 5}, "a long mark label here", "h", false, false);
   EXPECT_EQ(count(body, "<rect class=\"kop-s\" x="), 2u + 1u);  // two bands of a and the key row
   EXPECT_EQ(count(body, "<rect class=\"kop-s2\" x="), 2u);
-  EXPECT_NE(body.find("<rect class=\"kop-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
-                      "<text class=\"kop-lt\" x=\"120\" y=\"254.0\">a</text>"),
+  // The rising lines cross the lower left, so the key of the bands stands at the upper left.
+  EXPECT_NE(body.find("<rect class=\"kop-s\" x=\"104\" y=\"53.0\" width=\"12\" height=\"10\"/>"
+                      "<text class=\"kop-lt\" x=\"120\" y=\"62.0\">a</text>"),
             std::string::npos);
   EXPECT_EQ(count(body, "<circle class=\"kop-d\""), 24u);  // series 0 and 4 share the colour
   EXPECT_EQ(body.find(">s0</text>"), std::string::npos);

@@ -93,45 +93,6 @@ void fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
 
 namespace {
 
-void draw_bands(std::string& body, std::span<const FigBandEntry> bands, const FigAxis& xa) {
-  std::vector<std::string_view> labels;  // distinct, in order of first occurrence
-  const auto index_of = [&](std::string_view label) {
-    const auto found = std::find(labels.begin(), labels.end(), label);
-    if (found != labels.end()) return static_cast<std::size_t>(found - labels.begin());
-    labels.push_back(label);
-    return labels.size() - 1;
-  };
-  const std::size_t n = bands.size();
-  for (std::size_t i = 0; i < n;) {
-    std::size_t j = i;
-    while (j + 1 < n && bands[j + 1].label == bands[i].label) ++j;
-    if (bands[i].label) {
-      const std::size_t k = index_of(*bands[i].label);
-      const double lo = i == 0 ? bands[0].x : (bands[i - 1].x + bands[i].x) / 2;
-      const double hi = j + 1 == n ? bands[j].x : (bands[j].x + bands[j + 1].x) / 2;
-      const double left = std::clamp(fig_axis_map(xa, lo), k_plot_frame.left, k_plot_frame.right);
-      const double right = std::clamp(fig_axis_map(xa, hi), k_plot_frame.left, k_plot_frame.right);
-      if (right > left) {
-        body += "<rect class=\"";
-        body += k_band_colours.series(k);
-        fig_fragment(body, "\" x=\"{}\" y=\"{:.0}\" width=\"{}\" height=\"{:.0}\"/>",
-                     {left, k_plot_frame.top, right - left, k_plot_frame.height()});
-      }
-    }
-    i = j + 1;
-  }
-  const std::size_t k = std::min<std::size_t>(labels.size(), 4);
-  for (std::size_t r = 0; r < k; ++r) {
-    const double y = 270.0 - 16.0 * static_cast<double>(k - 1) + 16.0 * static_cast<double>(r);
-    body += "<rect class=\"";
-    body += k_band_colours.series(r);
-    fig_fragment(body, "\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"120\" y=\"{}\">",
-                 {y - 9, y});
-    fig_xml_escape_to(body, fig_cut_text(labels[r], 40));
-    body += "</text>";
-  }
-}
-
 // A box on the canvas, y growing downwards.
 struct Box {
   double x0, y0, x1, y1;
@@ -183,6 +144,68 @@ bool free_of(const Box& box, const std::vector<std::vector<std::pair<double, dou
   return true;
 }
 
+using Runs = std::vector<std::vector<std::pair<double, double>>>;
+
+// The shaded bands and their key: its rows at the lower left of the plot, or in the first other corner
+// that no drawn series crosses. The key's box, when there is a key.
+std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> bands, const FigAxis& xa,
+                              const Runs& runs) {
+  std::vector<std::string_view> labels;  // distinct, in order of first occurrence
+  const auto index_of = [&](std::string_view label) {
+    const auto found = std::find(labels.begin(), labels.end(), label);
+    if (found != labels.end()) return static_cast<std::size_t>(found - labels.begin());
+    labels.push_back(label);
+    return labels.size() - 1;
+  };
+  const std::size_t n = bands.size();
+  for (std::size_t i = 0; i < n;) {
+    std::size_t j = i;
+    while (j + 1 < n && bands[j + 1].label == bands[i].label) ++j;
+    if (bands[i].label) {
+      const std::size_t k = index_of(*bands[i].label);
+      const double lo = i == 0 ? bands[0].x : (bands[i - 1].x + bands[i].x) / 2;
+      const double hi = j + 1 == n ? bands[j].x : (bands[j].x + bands[j + 1].x) / 2;
+      const double left = std::clamp(fig_axis_map(xa, lo), k_plot_frame.left, k_plot_frame.right);
+      const double right = std::clamp(fig_axis_map(xa, hi), k_plot_frame.left, k_plot_frame.right);
+      if (right > left) {
+        body += "<rect class=\"";
+        body += k_band_colours.series(k);
+        fig_fragment(body, "\" x=\"{}\" y=\"{:.0}\" width=\"{}\" height=\"{:.0}\"/>",
+                     {left, k_plot_frame.top, right - left, k_plot_frame.height()});
+      }
+    }
+    i = j + 1;
+  }
+  const std::size_t k = std::min<std::size_t>(labels.size(), 4);
+  if (k == 0) return std::nullopt;
+  std::size_t widest = 0;
+  for (std::size_t r = 0; r < k; ++r) widest = std::max(widest, utf8_count(fig_cut_text(labels[r], 40)));
+  const double width = 16.0 + 7.5 * static_cast<double>(widest), height = 16.0 * static_cast<double>(k);
+  // (left, first baseline) of each corner, the lower left first.
+  const double low = 270.0 - 16.0 * static_cast<double>(k - 1), high = k_plot_frame.top + 18.0;
+  const double right = k_plot_frame.right - 8.0 - width;
+  const std::pair<double, double> corners[] = {{104, low}, {104, high}, {right, high}, {right, low}};
+  auto box_at = [&](std::pair<double, double> corner) {
+    return Box{corner.first - 2, corner.second - 13, corner.first + width + 2, corner.second - 13 + height + 2};
+  };
+  std::pair<double, double> at = corners[0];
+  for (const auto& corner : corners)
+    if (free_of(box_at(corner), runs)) {
+      at = corner;
+      break;
+    }
+  for (std::size_t r = 0; r < k; ++r) {
+    const double y = at.second + 16.0 * static_cast<double>(r);
+    body += "<rect class=\"";
+    body += k_band_colours.series(r);
+    fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{:.0}\" y=\"{}\">",
+                 {at.first, y - 9, at.first + 16, y});
+    fig_xml_escape_to(body, fig_cut_text(labels[r], 40));
+    body += "</text>";
+  }
+  return box_at(at);
+}
+
 struct NotePlace {
   double x, y;
   std::string_view anchor;
@@ -190,10 +213,9 @@ struct NotePlace {
 
 // Where the mark's note goes: beside the mark where no drawn series passes through the note, else in a
 // free corner or along a free edge of the plot, else above the plot area (below the headline, on the side
-// the legend leaves free). Nor over the key of the bands, whose `key_rows` rows stand at the lower left.
-NotePlace mark_note_place(double px, double py, double w, std::span<const FigLineSeries> series, const FigAxis& xa,
-                          const FigAxis& ya, std::size_t key_rows, bool legend) {
-  const auto runs = drawn_runs(series, xa, ya);
+// the legend leaves free). Nor over the key of the bands.
+NotePlace mark_note_place(double px, double py, double w, const Runs& runs, const std::optional<Box>& key,
+                          bool legend) {
   constexpr double ascent = 13, descent = 4, pad = 2;
   auto box_of = [&](const NotePlace& place) {
     const double x0 = place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - w : place.x - w / 2;
@@ -201,14 +223,11 @@ NotePlace mark_note_place(double px, double py, double w, std::span<const FigLin
   };
   auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
   const Box mark_box{px - 7, py - 7, px + 7, py + 7};
-  const double key_top = 270.0 - 16.0 * static_cast<double>(key_rows) - 4;
-  const Box key_box{k_plot_frame.left, key_rows > 0 ? key_top : k_plot_frame.bottom, k_plot_frame.centre_x(),
-                    k_plot_frame.bottom};
   auto usable = [&](const NotePlace& place) {
     const Box b = box_of(place);
     const bool inside = b.x0 >= k_plot_frame.left && b.x1 <= k_plot_frame.right && b.y0 >= k_plot_frame.top &&
                         b.y1 <= k_plot_frame.bottom;
-    return inside && !overlap(b, mark_box) && !overlap(b, key_box) && free_of(b, runs);
+    return inside && !overlap(b, mark_box) && !(key && overlap(b, *key)) && free_of(b, runs);
   };
   const double above = py - 10, below = py + 22;
   const NotePlace beside[] = {{px + 10, above, "start"}, {px - 10, above, "end"},
@@ -283,7 +302,9 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
   }
 
   std::string body;
-  if (!bands.empty()) draw_bands(body, bands, xa);
+  const Runs runs = ya ? drawn_runs(series, xa, *ya) : Runs{};
+  std::optional<Box> key;
+  if (!bands.empty()) key = draw_bands(body, bands, xa, runs);
   figkit_axes(body, xa, ya, x_label, y_label, headline);
 
   if (!ya) {
@@ -329,12 +350,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     const std::string label = fig_cut_text(mark_label, 40);
     const double w = 9.0 * static_cast<double>(utf8_count(label));
     const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
-    std::vector<std::string_view> band_labels;
-    for (const FigBandEntry& band : bands)
-      if (band.label && std::find(band_labels.begin(), band_labels.end(), *band.label) == band_labels.end())
-        band_labels.push_back(*band.label);
-    const NotePlace place = mark_note_place(px, py, w, series, xa, *ya, std::min<std::size_t>(band_labels.size(), 4),
-                                            series.size() >= 2);
+    const NotePlace place = mark_note_place(px, py, w, runs, key, series.size() >= 2);
     fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
                  {px, py, place.x, place.y});
     body += " text-anchor=\"";
