@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "fig_render.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/style.h"
 
 namespace telvar {
 namespace {
@@ -31,6 +33,59 @@ TEST(FigLineChart, PathDataLiftsThePen) {
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 10000}, FigPoint{1, 0.5}}, x, high), "M96.0,44.0 L136.8,278.0");
   const FigAxis logx = fig_axis_across(1, 100, true);
   EXPECT_EQ(fig_path_data(Points{FigPoint{0, 1}, FigPoint{10, 1}}, logx, y), "M300.0,161.0");
+}
+
+// The mark's note as drawn: its box (9 units a character, 13 up and 4 down from the baseline) against every
+// straight piece of the drawn paths, sampled finely.
+struct DrawnNote {
+  double x0, y0, x1, y1;
+  bool crossed = false;
+};
+DrawnNote drawn_note(const std::string& body, std::size_t characters) {
+  const std::regex note(R"re(<text class="kop-mt" x="([-0-9.]+)" y="([-0-9.]+)" text-anchor="(\w+)")re");
+  std::smatch m;
+  EXPECT_TRUE(std::regex_search(body, m, note));
+  const double x = std::stod(m[1]), y = std::stod(m[2]), w = 9.0 * static_cast<double>(characters);
+  const double x0 = m[3] == "start" ? x : m[3] == "end" ? x - w : x - w / 2;
+  DrawnNote out{x0, y - 13, x0 + w, y + 4};
+  const std::regex path(R"re(<path class="kop-c\d?" d="([^"]*)")re");
+  const std::regex point(R"(([ML])([-0-9.]+),([-0-9.]+))");
+  for (std::sregex_iterator p(body.begin(), body.end(), path), end; p != end; ++p) {
+    const std::string d = (*p)[1];
+    double lx = 0, ly = 0;
+    for (std::sregex_iterator q(d.begin(), d.end(), point); q != end; ++q) {
+      const double px = std::stod((*q)[2]), py = std::stod((*q)[3]);
+      if ((*q)[1] == "L")
+        for (int i = 0; i <= 200; ++i) {
+          const double sx = lx + (px - lx) * i / 200, sy = ly + (py - ly) * i / 200;
+          out.crossed = out.crossed || (sx > out.x0 && sx < out.x1 && sy > out.y0 && sy < out.y1);
+        }
+      lx = px, ly = py;
+    }
+  }
+  return out;
+}
+
+TEST(FigLineChart, TheMarkNoteGoesWhereNoCurvePasses) {
+  const std::string label = "y = 5 at x = 5";
+  // A rising line crosses the place right above the mark; the note goes elsewhere beside it.
+  Points rising;
+  for (int i = 0; i <= 10; ++i) rising.push_back(FigPoint{double(i), double(i)});
+  const std::vector<FigLineSeries> one{{"y", rising}};
+  const std::string body = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  const DrawnNote beside = drawn_note(body, label.size());
+  EXPECT_FALSE(beside.crossed);
+  EXPECT_GE(beside.y0, k_plot_frame.top);
+  // A zigzag that fills the plot leaves no room inside: the note goes above the plot area.
+  Points zigzag;
+  for (int i = 0; i <= 60; ++i) zigzag.push_back(FigPoint{i / 6.0, i % 2 ? 10.0 : 0.0});
+  const std::vector<FigLineSeries> filled{{"y", zigzag}};
+  const std::string full = fig_line_chart(filled, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  const DrawnNote above = drawn_note(full, label.size());
+  EXPECT_FALSE(above.crossed);
+  EXPECT_LE(above.y1, k_plot_frame.top);
+  expect_renders(body);
+  expect_renders(full);
 }
 
 TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
@@ -81,8 +136,9 @@ TEST(FigLineChart, BandsLegendAndMark) {
       fig_line_chart(series, bands, 0, 3, "x", "y", FigPoint{2.9, 5}, "a long mark label here", "h", false, false);
   EXPECT_EQ(count(body, "<rect class=\"kop-s\" x="), 2u + 1u);  // two bands of a and the key row
   EXPECT_EQ(count(body, "<rect class=\"kop-s2\" x="), 2u);
-  EXPECT_NE(body.find("<rect class=\"kop-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/>"
-                      "<text class=\"kop-lt\" x=\"120\" y=\"254.0\">a</text>"),
+  // The rising lines cross the lower left, so the key of the bands stands at the upper left.
+  EXPECT_NE(body.find("<rect class=\"kop-s\" x=\"104\" y=\"53.0\" width=\"12\" height=\"10\"/>"
+                      "<text class=\"kop-lt\" x=\"120\" y=\"62.0\">a</text>"),
             std::string::npos);
   EXPECT_EQ(count(body, "<circle class=\"kop-d\""), 24u);  // series 0 and 4 share the colour
   EXPECT_EQ(body.find(">s0</text>"), std::string::npos);

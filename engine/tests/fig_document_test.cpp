@@ -48,7 +48,7 @@ TEST(FigNumberForms, FragmentPlaceholders) {
 }
 
 TEST(FigFrame, StyleSheetHasItsFixedLength) {
-  EXPECT_EQ(fig_style_sheet().size(), 1338u);
+  EXPECT_EQ(fig_style_sheet().size(), 1390u);
   EXPECT_EQ(fig_style_sheet().find_first_of(" \n"), std::string_view::npos);
 }
 
@@ -172,6 +172,14 @@ TEST(FigCaption, CuttingCountsCharacters) {
   EXPECT_EQ(fig_cut_text("\u00e9\u00e9\u00e9\u00e9", 4), "\u00e9\u00e9\u00e9\u00e9");
   EXPECT_EQ(fig_cut_text("\u00e9\u00e9\u00e9\u00e9\u00e9", 4), "\u00e9...");
   EXPECT_EQ(fig_cut_text("ab\u00a0 cdefgh", 6), "ab...");
+  // Between words, and before a bracket the cut would leave open; a long single word still cut.
+  EXPECT_EQ(fig_cut_text("Initial azimuth, clockwise from north (decimal degrees)", 52),
+            "Initial azimuth, clockwise from north...");
+  EXPECT_EQ(fig_cut_text("Longitude (decimal degrees) of the start point", 40),
+            "Longitude (decimal degrees) of the...");
+  EXPECT_EQ(fig_cut_text("values at the locations, entry 2", 20), "values at the...");
+  EXPECT_EQ(fig_cut_text("(a very long bracket of words)", 12), "(a very...");
+  EXPECT_EQ(fig_cut_text("Supercalifragilistic", 10), "Superca...");
   EXPECT_EQ(fig_cut_text_head("abcdefgh", 6), "..efgh");
   EXPECT_EQ(fig_cut_text_head("\u00e9bcdef", 6), "\u00e9bcdef");
   EXPECT_EQ(fig_cut_text_head("\u00e9bcdefg\u00e9", 4), "..g\u00e9");

@@ -157,7 +157,7 @@ TEST(FigEntry, MemoOfTheSameRequestOnly) {
 // --- The plan ---
 
 FigValue value(const char* name, const char* json, const char* unit = "") {
-  return FigValue{name, parse(json), unit, {}};
+  return FigValue{name, parse(json), unit, {}, false};
 }
 
 std::string refs_text(const std::vector<FigValueRef>& refs) {

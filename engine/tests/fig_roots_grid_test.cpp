@@ -18,7 +18,7 @@ using fig_test::ToyPlan;
 using test::fig_count;
 
 FigValue value(const char* name, const char* json, const char* label = "") {
-  return FigValue{name, *json_parse(json), "", label};
+  return FigValue{name, *json_parse(json), "", label, false};
 }
 
 bool renders(const FigSketch& sketch) {

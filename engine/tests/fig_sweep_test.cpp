@@ -8,6 +8,7 @@
 #include "fig_toy_model.h"
 #include "figures/budget.h"
 #include "figures/plan_state.h"
+#include "figures/planner.h"
 #include "figures/sweep.h"
 #include "solve/pack.h"
 
@@ -168,7 +169,8 @@ TEST(FigSweepSamples, NamesAndAxisLabels) {
   EXPECT_EQ(fig_axis_label(distance), "Distance");
   distance.label = "length of the line (along the ground) measured " + std::string(20, 'x');
   distance.unit = "m";
-  EXPECT_EQ(fig_axis_label(distance), "Length of the line (along the ground) measured xx... (m)");
+  // Cut between words, never in one.
+  EXPECT_EQ(fig_axis_label(distance), "Length of the line (along the ground) measured... (m)");
 }
 
 TEST(FigSweepInputs, VariedValuesAreWrittenBackAsText) {
@@ -245,6 +247,46 @@ FigInputInfo info(std::string symbol, std::string type, std::string label = "") 
   spec.type = std::move(type);
   i.declaration = spec;
   return i;
+}
+
+// Angles given in degrees keep to their range when nothing is declared: an azimuth of 300 is never swept
+// past 360.
+TEST(FigSweepInputs, AnglesInDegreesKeepToTheirRange) {
+  struct Row { const char* meaning; std::optional<std::pair<double, double>> range; };
+  const Row rows[] = {
+      {"initial azimuth, clockwise from north (decimal degrees)", std::pair{0.0, 360.0}},
+      {"latitude of the start point (decimal degrees)", std::pair{-90.0, 90.0}},
+      {"first standard parallel (decimal degrees)", std::pair{-90.0, 90.0}},
+      {"central meridian (decimal degrees)", std::pair{-180.0, 180.0}},
+      {"signed angle (decimal degrees)", std::pair{-360.0, 360.0}},
+      {"geodesic distance travelled", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(fig_angle_range(row.meaning), row.range) << row.meaning;
+
+  Model model;
+  Capability cap;
+  cap.key = "orv_dest";
+  InputSpec azimuth, degrees;
+  azimuth.symbol = "azimuth";
+  azimuth.meaning = "initial azimuth (decimal degrees)";
+  degrees.symbol = "degrees";
+  degrees.meaning = "whole degrees (>= 0)";
+  degrees.min = InputBound{0, "0"};
+  degrees.max = InputBound{180, "180"};
+  cap.inputs = {azimuth, degrees};
+  model.procedures.push_back(cap);
+  const std::vector<FigInputInfo> infos = fig_plan_input_infos(model, "orv_dest");
+  ASSERT_EQ(infos.size(), 2u);
+  EXPECT_EQ(infos[0].minimum, 0.0);
+  EXPECT_EQ(infos[0].maximum, 360.0);
+  EXPECT_EQ(infos[1].maximum, 180.0);  // declared bounds stay
+  SweepInput sweep;
+  sweep.value = 300;
+  sweep.minimum = infos[0].minimum;
+  sweep.maximum = infos[0].maximum;
+  const auto [low, high] = fig_sweep_range(sweep);
+  EXPECT_GE(low, 0.0);
+  EXPECT_LE(high, 360.0);
 }
 
 TEST(FigSweepInputs, NodeNamesDropOnlyNumberAndVectorInputs) {

@@ -41,6 +41,40 @@ TEST(FigValues, AnswerValuesTakeTheirLabels) {
   EXPECT_TRUE(fig_answer_values(model, "rel", answer).empty());
 }
 
+// Meanings of the model's outputs: the ones that name nodes, facilities or zones by number, and look-alikes
+// that measure or count.
+TEST(FigValues, MeaningsThatNameIdentifiers) {
+  struct Row { const char* meaning; bool identifier; };
+  const Row rows[] = {
+      {"nearest facility of each node", true},
+      {"chosen facility nodes (ascending)", true},
+      {"nodes within the cutoff (ascending)", true},
+      {"node with the smallest Shimbel index (lowest number on ties)", true},
+      {"UTM zone number (1-60)", true},
+      {"Node IDs", true},
+      {"number of nodes reached (the facility included)", false},
+      {"number of kept vertices", false},
+      {"accessibility of each node", false},
+      {"distance to it", false},
+      {"contributing cells of each cell, itself included (matrix)", false},
+      {"Gini segregation index", false},
+      {"", false},
+  };
+  for (const Row& row : rows) EXPECT_EQ(fig_meaning_names_identifiers(row.meaning), row.identifier) << row.meaning;
+
+  Model model;
+  Capability cap;
+  cap.key = "orv_net";
+  cap.outputs = {{"nearest", "number", "nearest facility of each node", {}}, {"d", "length", "distance to it", {}}};
+  model.procedures.push_back(cap);
+  Answer answer;
+  answer.values = {{"nearest", *json_parse("[0, 0, 3]"), ""}, {"d", *json_parse("[0, 2, 1]"), "m"}};
+  const std::vector<FigValue> values = fig_answer_values(model, "orv_net", answer);
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_TRUE(values[0].identifier);
+  EXPECT_FALSE(values[1].identifier);
+}
+
 TEST(FigValues, LinesOfValues) {
   struct Case {
     FigValue value;

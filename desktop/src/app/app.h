@@ -228,13 +228,15 @@ void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx
 void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
                     RedrawHandle redraw);
 void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
-                           std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw);
+                           std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw,
+                           float least_text = 0);
 void app_warm_up();
 
-// Starts a drawing of the slot when it needs a new picture and none is coming.
+// Starts a drawing of the slot when it needs a new picture and none is coming; its text no smaller than
+// `least_text` pixels.
 void app_start_figure_drawing(FigureSlot& slot, const std::string& svg, float nominal_width, std::uint32_t wanted,
                               bool dark, std::uint64_t job, std::size_t index, bool enlarged,
-                              const WorkerSender& tx, const RedrawHandle& redraw);
+                              const WorkerSender& tx, const RedrawHandle& redraw, float least_text = 0);
 
 UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap);
 

@@ -48,6 +48,7 @@ constexpr float k_gap = 12;          // between grid cells
 constexpr float k_chip_gap = 6;      // between chips, across and down
 constexpr float k_below_chips = 10;  // from the last row of chips to the figure
 constexpr float k_cell_title = 24, k_least_area = 40;
+constexpr float k_least_figure_text = 9;  // points: the least size of any text in a figure
 
 ImVec2 text_size(const FontAt& at, std::string_view text) {
   return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, text.data(), text.data() + text.size());
@@ -120,7 +121,7 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
 
   app_start_figure_drawing(view.panel_slot, view.figure.svg, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
-                           index, false, drawing.tx, drawing.redraw);
+                           index, false, drawing.tx, drawing.redraw, k_least_figure_text * drawing.pixels_per_point);
   if (view.panel_slot.texture) {
     app_paint_texture(draw, (*view.panel_slot.texture)->id, min, max);
   } else {
@@ -261,7 +262,8 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + k_row + 6));
   app_start_figure_drawing(view.window_slot, view.figure.svg, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
-                           enlarged, true, drawing.tx, drawing.redraw);
+                           enlarged, true, drawing.tx, drawing.redraw,
+                           k_least_figure_text * drawing.pixels_per_point);
   const std::optional<UiTexture>& texture = view.window_slot.texture ? view.window_slot.texture : view.panel_slot.texture;
   ImGui::Dummy(picture);
   const ImVec2 min = ImGui::GetItemRectMin();

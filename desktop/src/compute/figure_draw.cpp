@@ -2,7 +2,9 @@
 
 // --- Guarding the text ---
 // --- Path clipping ---
+// --- Readable text sizes ---
 // --- Drawing ---
+// --- Texts that fit ---
 // --- Figures of an answer ---
 
 #include <cairo.h>
@@ -13,11 +15,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "base/json.h"
 #include "base/num.h"
+#include "base/unicode.h"
 #include "data/capability_spec.h"
 #include "figures/clamp_number.h"
+#include "figures/document.h"
 #include "figures/entry.h"
 #include "solve/pack.h"
 #include "theme/figure_fonts.h"
@@ -214,7 +219,50 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
     text.replace(at, from.size(), to);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A hyphen that opens a number: a digit (or a point and a digit) follows, and no letter, digit, point or
+// closing bracket stands before it, so ranges ("0-1") and names ("y-2") keep theirs.
+bool opens_number(std::string_view text, std::size_t at) {
+  const std::size_t next = at + 1;
+  const bool digit_after =
+      next < text.size() && (is_digit(text[next]) || (text[next] == '.' && next + 1 < text.size() &&
+                                                        is_digit(text[next + 1])));
+  if (!digit_after) return false;
+  if (at == 0) return true;
+  const char before = text[at - 1];
+  return !(is_name_char(before) || before == '.' || before == ')' || before == ']' ||
+           static_cast<unsigned char>(before) >= 0x80);
+}
+
 }  // namespace
+
+std::string compute_minus_signs(std::string_view svg) {
+  std::string out;
+  out.reserve(svg.size() + svg.size() / 32);
+  bool in_tag = false, in_style = false;
+  for (std::size_t i = 0; i < svg.size(); ++i) {
+    const char c = svg[i];
+    if (c == '<') {
+      in_tag = true;
+      const std::string_view rest = svg.substr(i);
+      if (rest.starts_with("<style")) in_style = true;
+      if (rest.starts_with("</style")) in_style = false;
+    } else if (c == '>') {
+      in_tag = false;
+    } else if (c == '-' && !in_tag && !in_style) {
+      // Text between the elements, never a style sheet.
+      const std::size_t open = svg.rfind('>', i);
+      const std::string_view run = svg.substr(open + 1, svg.find('<', i) - open - 1);
+      if (opens_number(run, i - open - 1)) {
+        out += "\u2212";
+        continue;
+      }
+    }
+    out += c;
+  }
+  return out;
+}
 
 std::string compute_guard_svg(std::string_view svg, bool dark) {
   std::string out;
@@ -239,6 +287,7 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
     pos = close + 1;
   }
   out.append(svg.substr(pos));
+  out = compute_minus_signs(out);
   if (dark) {
     replace_all(out, "#85828f", "#b4b1bf");
     replace_all(out, "#7f7c8a", "#b9b6c4");
@@ -246,6 +295,122 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
     replace_all(out, "#19171f", "#eeedf3");  // values on heat cells, which the dark card darkens
   }
   return out;
+}
+
+// --- Readable text sizes ---
+
+namespace {
+
+// A number written at `at` ("14", "14.5"); the end of it goes to `end`.
+std::optional<double> number_at(std::string_view text, std::size_t at, std::size_t& end) {
+  end = at;
+  while (end < text.size() && (is_digit(text[end]) || text[end] == '.')) ++end;
+  if (end == at) return std::nullopt;
+  return num_read_decimal(text.substr(at, end - at));
+}
+
+// Every size after one of the markers raised to `least`.
+std::string raise_sizes(std::string_view svg, std::span<const std::string_view> markers, double least) {
+  std::string out(svg);
+  for (const std::string_view marker : markers) {
+    for (std::size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at + 1)) {
+      std::size_t end = 0;
+      const std::size_t start = at + marker.size();
+      const std::optional<double> size = number_at(out, start, end);
+      if (size && *size < least) out.replace(start, end - start, compute_number_text(least));
+    }
+  }
+  return out;
+}
+
+struct TickText {
+  std::size_t begin, end;  // of the element in the text
+  double x, y;
+  std::size_t characters;
+  bool across;  // a tick of the axis across (centred under it), else of the axis up (ended before it)
+};
+
+std::optional<double> attribute_number(std::string_view element, std::string_view name) {
+  const std::size_t at = element.find(name);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t end = 0;
+  return number_at(element, at + name.size(), end);
+}
+
+std::vector<TickText> tick_texts(std::string_view svg) {
+  std::vector<TickText> ticks;
+  constexpr std::string_view open = "<text class=\"kop-t\"", close = "</text>";
+  for (std::size_t at = svg.find(open); at != std::string_view::npos; at = svg.find(open, at + 1)) {
+    const std::size_t stop = svg.find(close, at);
+    const std::size_t head_end = svg.find('>', at);
+    if (stop == std::string_view::npos || head_end > stop) break;
+    const std::string_view head = svg.substr(at, head_end - at);
+    const std::optional<double> x = attribute_number(head, " x=\""), y = attribute_number(head, " y=\"");
+    if (!x || !y) continue;
+    const bool across = head.find("text-anchor=\"middle\"") != std::string_view::npos;
+    const bool up = head.find("text-anchor=\"end\"") != std::string_view::npos;
+    if (!across && !up) continue;
+    const std::string_view content = svg.substr(head_end + 1, stop - head_end - 1);
+    const auto characters = static_cast<std::size_t>(
+        std::count_if(content.begin(), content.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    ticks.push_back({at, stop + close.size(), *x, *y, characters, across});
+  }
+  return ticks;
+}
+
+// Tick labels of one axis thinned to every k-th, k the least that keeps the raised labels apart.
+void thin_ticks(std::vector<TickText>& ticks, double size, std::vector<std::pair<std::size_t, std::size_t>>& dropped) {
+  for (const bool across : {true, false}) {
+    std::vector<const TickText*> axis;
+    for (const TickText& tick : ticks)
+      if (tick.across == across) axis.push_back(&tick);
+    if (axis.size() < 2) continue;
+    double gap = 1e9;
+    std::size_t widest = 0;
+    for (std::size_t i = 0; i < axis.size(); ++i) {
+      widest = std::max(widest, axis[i]->characters);
+      if (i > 0)
+        gap = std::min(gap, across ? std::fabs(axis[i]->x - axis[i - 1]->x) : std::fabs(axis[i]->y - axis[i - 1]->y));
+    }
+    // Monospaced digits are 0.6 of the size wide; a line needs 1.2 of it.
+    const double needed = across ? (static_cast<double>(widest) * 0.6 + 1.0) * size : 1.2 * size;
+    if (gap <= 0) continue;
+    const auto step = static_cast<std::size_t>(std::ceil(needed / gap));
+    if (step <= 1) continue;
+    for (std::size_t i = 0; i < axis.size(); ++i)
+      if (i % step != 0) dropped.emplace_back(axis[i]->begin, axis[i]->end);
+  }
+}
+
+std::string xml_unescape(std::string_view text) {
+  std::string out(text);
+  replace_all(out, "&lt;", "<");
+  replace_all(out, "&gt;", ">");
+  replace_all(out, "&quot;", "\"");
+  replace_all(out, "&amp;", "&");
+  return out;
+}
+
+}  // namespace
+
+std::string compute_least_text_size(std::string_view svg, double least) {
+  if (!(least > 0)) return std::string(svg);
+  std::optional<double> tick_size;
+  if (const std::size_t rule = svg.find(".kop-t{"); rule != std::string_view::npos) {
+    const std::size_t at = svg.find("font-size:", rule);
+    std::size_t end = 0;
+    if (at != std::string_view::npos && at < svg.find('}', rule)) tick_size = number_at(svg, at + 10, end);
+  }
+  std::string out(svg);
+  if (tick_size && *tick_size < least) {
+    std::vector<TickText> ticks = tick_texts(out);
+    std::vector<std::pair<std::size_t, std::size_t>> dropped;
+    thin_ticks(ticks, least, dropped);
+    std::sort(dropped.rbegin(), dropped.rend());
+    for (const auto& [begin, end] : dropped) out.erase(begin, end - begin);
+  }
+  constexpr std::string_view markers[] = {"font-size:", "font-size=\""};
+  return raise_sizes(out, markers, least);
 }
 
 // --- Drawing ---
@@ -299,9 +464,129 @@ std::uint8_t straight(std::uint8_t premultiplied, std::uint8_t alpha) {
 
 }  // namespace
 
-std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale) {
+// --- Texts that fit ---
+
+namespace {
+
+struct TextLook {
+  double size = 12;
+  bool bold = false;
+  bool mono = false;
+};
+
+// The size, weight and family of a class as the document's style sheet gives them.
+TextLook look_of(std::string_view svg, std::string_view name) {
+  TextLook look;
+  const std::string opening = "." + std::string(name) + "{";
+  const std::size_t rule = svg.find(opening);
+  if (rule == std::string_view::npos) return look;
+  const std::string_view body = svg.substr(rule, svg.find('}', rule) - rule);
+  if (const std::size_t at = body.find("font-size:"); at != std::string_view::npos) {
+    std::size_t end = 0;
+    look.size = number_at(body, at + 10, end).value_or(look.size);
+  }
+  look.bold = body.find("font-weight:600") != std::string_view::npos ||
+              body.find("font-weight:bold") != std::string_view::npos;
+  look.mono = body.find("monospace") != std::string_view::npos;
+  return look;
+}
+
+// The width of the text as the figure fonts lay it out, in units of the document.
+double text_width(PangoLayout* layout, std::string_view text, const TextLook& look) {
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, look.mono ? "DejaVu Sans Mono" : "DejaVu Sans");
+  pango_font_description_set_weight(description, look.bold ? PANGO_WEIGHT_SEMIBOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_absolute_size(description, look.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+// The room of a text on the canvas: a centred one twice its distance to the nearer edge, another as far
+// as the edge it runs to; a turned one (an axis title up the side) along the height.
+double room_of(std::string_view head, double width, double height) {
+  double along = 0, extent = width;
+  if (const std::size_t turned = head.find("translate("); turned != std::string_view::npos) {
+    std::size_t end = 0;
+    const std::size_t comma = head.find(',', turned);
+    along = comma == std::string_view::npos ? height / 2 : number_at(head, comma + 1, end).value_or(height / 2);
+    extent = height;
+  } else {
+    along = attribute_number(head, " x=\"").value_or(0);
+  }
+  if (head.find("text-anchor=\"middle\"") != std::string_view::npos) return 2 * std::min(along, extent - along);
+  if (head.find("text-anchor=\"end\"") != std::string_view::npos) return along;
+  return extent - along;
+}
+
+}  // namespace
+
+std::string compute_fit_texts(std::string_view svg) {
+  use_figure_fonts_on_this_thread();
+  PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  PangoLayout* layout = pango_layout_new(context);
+  const std::string_view root = svg.substr(0, svg.find('>'));
+  const double width = attribute_number(root, " width=\"").value_or(520);
+  const double height = attribute_number(root, " height=\"").value_or(340);
+  constexpr std::string_view classes[] = {"kop-l", "kop-mt", "kop-lt"};
+  TextLook looks[std::size(classes)];
+  for (std::size_t i = 0; i < std::size(classes); ++i) looks[i] = look_of(svg, classes[i]);
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t at = std::string_view::npos, which = 0;
+    for (std::size_t i = 0; i < std::size(classes); ++i) {
+      const std::size_t found = svg.find("<text class=\"" + std::string(classes[i]) + "\"", pos);
+      if (found < at) at = found, which = i;
+    }
+    const std::size_t head_end = at == std::string_view::npos ? at : svg.find('>', at);
+    const std::size_t stop = head_end == std::string_view::npos ? head_end : svg.find("</text>", head_end);
+    if (stop == std::string_view::npos) break;
+    const std::string_view head = svg.substr(at, head_end - at);
+    const std::string_view written = svg.substr(head_end + 1, stop - head_end - 1);
+    out.append(svg.substr(pos, at - pos));
+    const std::string text = xml_unescape(written);
+    double room = room_of(head, width, height);
+    const double wide = text_width(layout, text, looks[which]);
+    std::string moved(head);
+    // A centred text across the canvas moves sideways when that is enough.
+    constexpr std::string_view x_is = " x=\"";
+    const std::size_t x_at = head.find(x_is);
+    if (wide > room && head.find("text-anchor=\"middle\"") != std::string_view::npos &&
+        head.find("translate(") == std::string_view::npos && x_at != std::string_view::npos && wide + 8 <= width) {
+      const double x = std::clamp(attribute_number(head, x_is).value_or(width / 2), wide / 2 + 4, width - wide / 2 - 4);
+      const std::size_t value = x_at + x_is.size();
+      moved.replace(value, head.find('"', value) - value, compute_number_text(x));
+      room = wide;
+    }
+    out += moved;
+    out += '>';
+    std::string fitted = text;
+    if (room > 0 && wide > room) {
+      const Result<std::u32string> characters = unicode::utf8_decode(text);
+      for (std::size_t n = characters ? characters->size() : 0; n > 4; --n) {
+        fitted = fig_cut_text(text, n - 1);
+        if (text_width(layout, fitted, looks[which]) <= room) break;
+      }
+    }
+    if (fitted == text) out.append(written);
+    else fig_xml_escape_to(out, fitted);
+    pos = stop;
+  }
+  out.append(svg.substr(pos));
+  g_object_unref(layout);
+  g_object_unref(context);
+  return out;
+}
+
+std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
   if (svg.empty()) return std::nullopt;
-  const std::string guarded = compute_guard_svg(svg, dark);
+  std::string guarded = compute_guard_svg(svg, dark);
+  if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
+  guarded = compute_fit_texts(guarded);
   const SvgOptions& options = data_figure_fonts_mono();
   use_figure_fonts_on_this_thread();
 

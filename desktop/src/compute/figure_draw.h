@@ -56,15 +56,31 @@ std::string compute_clamp_attribute_numbers(std::string_view value);
 // x -4000..4520, y -4000..4340 ("M0,0" when nothing is left); any other path only clamped.
 std::string compute_clip_path(std::string_view d);
 
-// The text the reader is given: the checked attributes rewritten and, for the dark theme, the greys
-// replaced.
+// Text content with every hyphen that opens a number ("-0.4", "x = -2") written as the minus sign
+// U+2212: at figure sizes the hyphen is a dot of a pixel or two and reads as no sign at all.
+std::string compute_minus_signs(std::string_view svg);
+
+// The text the reader is given: the checked attributes rewritten, minus signs written as such and, for
+// the dark theme, the greys replaced.
 std::string compute_guard_svg(std::string_view svg, bool dark);
+
+// --- Readable text sizes ---
+
+// Every font size of the text (style rules and attributes) raised to at least `least` units. When the
+// tick labels grow so, each axis keeps only every k-th of them, k the least that keeps them apart: a
+// small figure shows fewer ticks rather than smaller ones.
+std::string compute_least_text_size(std::string_view svg, double least);
 
 // --- Drawing ---
 
-// The guarded SVG text drawn at `scale` (each side from 1 to 4096 pixels); none for an empty text or
-// one that does not read as an SVG document.
-std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale);
+// Axis titles, notes and legend texts that the figure fonts lay out wider than their room on the canvas,
+// cut between words (and before a bracket they would leave open) until they fit; the rest unchanged.
+std::string compute_fit_texts(std::string_view svg);
+
+// The guarded SVG text drawn at `scale` (each side from 1 to 4096 pixels), no text smaller than
+// `least_text` pixels when that is above 0; none for an empty text or one that does not read as an SVG
+// document.
+std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale, float least_text = 0);
 
 // --- Figures of an answer ---
 

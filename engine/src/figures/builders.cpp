@@ -13,7 +13,7 @@ namespace telvar {
 std::optional<FigSketch> fig_build_value_bars(const FigPlanState& plan, std::size_t minimum) {
   for (const FigValue& v : plan.values) {
     const Json& obj = v.value;
-    if (!obj.is_object() || (obj.find("re") && obj.find("im"))) continue;
+    if (v.identifier || !obj.is_object() || (obj.find("re") && obj.find("im"))) continue;
     if (obj.size() < minimum || obj.size() > 30) continue;
     std::vector<std::string> categories;
     FigBarSeries series{v.name, {}};
@@ -43,7 +43,7 @@ std::optional<FigSketch> fig_build_answer_bars(const FigPlanState& plan, std::si
   std::vector<std::string> units;
   std::vector<std::vector<const FigValue*>> groups;
   for (const FigValue& v : plan.values) {
-    if (!fig_json_finite(v.value)) continue;
+    if (v.identifier || !fig_json_finite(v.value)) continue;
     const auto found = std::find(units.begin(), units.end(), v.unit);
     if (found == units.end()) {
       units.push_back(v.unit);

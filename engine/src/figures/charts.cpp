@@ -93,7 +93,63 @@ void fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
 
 namespace {
 
-void draw_bands(std::string& body, std::span<const FigBandEntry> bands, const FigAxis& xa) {
+// A box on the canvas, y growing downwards.
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+// Whether the segment from a to b passes through the box (Liang-Barsky).
+bool crosses(const Box& box, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {ax - box.x0, box.x1 - ax, ay - box.y0, box.y1 - ay};
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// The series as drawn: runs of canvas points between missing ones.
+std::vector<std::vector<std::pair<double, double>>> drawn_runs(std::span<const FigLineSeries> series,
+                                                               const FigAxis& xa, const FigAxis& ya) {
+  std::vector<std::vector<std::pair<double, double>>> runs;
+  for (const FigLineSeries& s : series) {
+    runs.emplace_back();
+    for (const std::optional<FigPoint>& p : s.points) {
+      const double px = p ? fig_axis_map(xa, p->x) : NAN, py = p ? fig_axis_map(ya, p->y) : NAN;
+      if (!std::isfinite(px) || !std::isfinite(py)) {
+        if (!runs.back().empty()) runs.emplace_back();
+        continue;
+      }
+      runs.back().emplace_back(std::clamp(px, -1e4, 1e4), std::clamp(py, -1e4, 1e4));
+    }
+  }
+  return runs;
+}
+
+bool free_of(const Box& box, const std::vector<std::vector<std::pair<double, double>>>& runs) {
+  for (const auto& run : runs) {
+    if (run.size() == 1 && crosses(box, run[0].first, run[0].second, run[0].first, run[0].second)) return false;
+    for (std::size_t i = 1; i < run.size(); ++i)
+      if (crosses(box, run[i - 1].first, run[i - 1].second, run[i].first, run[i].second)) return false;
+  }
+  return true;
+}
+
+using Runs = std::vector<std::vector<std::pair<double, double>>>;
+
+// The shaded bands and their key: its rows at the lower left of the plot, or in the first other corner
+// that no drawn series crosses. The key's box, when there is a key.
+std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> bands, const FigAxis& xa,
+                              const Runs& runs) {
   std::vector<std::string_view> labels;  // distinct, in order of first occurrence
   const auto index_of = [&](std::string_view label) {
     const auto found = std::find(labels.begin(), labels.end(), label);
@@ -121,15 +177,72 @@ void draw_bands(std::string& body, std::span<const FigBandEntry> bands, const Fi
     i = j + 1;
   }
   const std::size_t k = std::min<std::size_t>(labels.size(), 4);
+  if (k == 0) return std::nullopt;
+  std::size_t widest = 0;
+  for (std::size_t r = 0; r < k; ++r) widest = std::max(widest, utf8_count(fig_cut_text(labels[r], 40)));
+  const double width = 16.0 + 7.5 * static_cast<double>(widest), height = 16.0 * static_cast<double>(k);
+  // (left, first baseline) of each corner, the lower left first.
+  const double low = 270.0 - 16.0 * static_cast<double>(k - 1), high = k_plot_frame.top + 18.0;
+  const double right = k_plot_frame.right - 8.0 - width;
+  const std::pair<double, double> corners[] = {{104, low}, {104, high}, {right, high}, {right, low}};
+  auto box_at = [&](std::pair<double, double> corner) {
+    return Box{corner.first - 2, corner.second - 13, corner.first + width + 2, corner.second - 13 + height + 2};
+  };
+  std::pair<double, double> at = corners[0];
+  for (const auto& corner : corners)
+    if (free_of(box_at(corner), runs)) {
+      at = corner;
+      break;
+    }
   for (std::size_t r = 0; r < k; ++r) {
-    const double y = 270.0 - 16.0 * static_cast<double>(k - 1) + 16.0 * static_cast<double>(r);
+    const double y = at.second + 16.0 * static_cast<double>(r);
     body += "<rect class=\"";
     body += k_band_colours.series(r);
-    fig_fragment(body, "\" x=\"104\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"120\" y=\"{}\">",
-                 {y - 9, y});
+    fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{:.0}\" y=\"{}\">",
+                 {at.first, y - 9, at.first + 16, y});
     fig_xml_escape_to(body, fig_cut_text(labels[r], 40));
     body += "</text>";
   }
+  return box_at(at);
+}
+
+struct NotePlace {
+  double x, y;
+  std::string_view anchor;
+};
+
+// Where the mark's note goes: beside the mark where no drawn series passes through the note, else in a
+// free corner or along a free edge of the plot, else above the plot area (below the headline, on the side
+// the legend leaves free). Nor over the key of the bands.
+NotePlace mark_note_place(double px, double py, double w, const Runs& runs, const std::optional<Box>& key,
+                          bool legend) {
+  constexpr double ascent = 13, descent = 4, pad = 2;
+  auto box_of = [&](const NotePlace& place) {
+    const double x0 = place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - w : place.x - w / 2;
+    return Box{x0 - pad, place.y - ascent - pad, x0 + w + pad, place.y + descent + pad};
+  };
+  auto overlap = [](const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  const Box mark_box{px - 7, py - 7, px + 7, py + 7};
+  auto usable = [&](const NotePlace& place) {
+    const Box b = box_of(place);
+    const bool inside = b.x0 >= k_plot_frame.left && b.x1 <= k_plot_frame.right && b.y0 >= k_plot_frame.top &&
+                        b.y1 <= k_plot_frame.bottom;
+    return inside && !overlap(b, mark_box) && !(key && overlap(b, *key)) && free_of(b, runs);
+  };
+  const double above = py - 10, below = py + 22;
+  const NotePlace beside[] = {{px + 10, above, "start"}, {px - 10, above, "end"},
+                              {px + 10, below, "start"}, {px - 10, below, "end"}};
+  for (const NotePlace& place : beside)
+    if (usable(place)) return place;
+  const double top = k_plot_frame.top + ascent + 6, bottom = k_plot_frame.bottom - descent - 6;
+  const double left = k_plot_frame.left + 8, right = k_plot_frame.right - 8;
+  const double centre = k_plot_frame.centre_x();
+  const NotePlace edges[] = {{left, top, "start"},    {right, top, "end"},    {centre, top, "middle"},
+                             {left, bottom, "start"}, {right, bottom, "end"}, {centre, bottom, "middle"}};
+  for (const NotePlace& place : edges)
+    if (usable(place)) return place;
+  if (legend) return {k_plot_frame.left, k_plot_frame.top - 6, "start"};
+  return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
 
 }  // namespace
@@ -189,7 +302,9 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
   }
 
   std::string body;
-  if (!bands.empty()) draw_bands(body, bands, xa);
+  const Runs runs = ya ? drawn_runs(series, xa, *ya) : Runs{};
+  std::optional<Box> key;
+  if (!bands.empty()) key = draw_bands(body, bands, xa, runs);
   figkit_axes(body, xa, ya, x_label, y_label, headline);
 
   if (!ya) {
@@ -235,23 +350,11 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     const std::string label = fig_cut_text(mark_label, 40);
     const double w = 9.0 * static_cast<double>(utf8_count(label));
     const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
-    double tx;
-    std::string_view anchor;
-    if (px + 10 + w <= k_plot_frame.right) {
-      tx = px + 10;
-      anchor = "start";
-    } else if (px - 10 - w >= k_plot_frame.left) {
-      tx = px - 10;
-      anchor = "end";
-    } else {
-      tx = std::max(k_plot_frame.left + w / 2, std::min(k_plot_frame.centre_x(), k_plot_frame.right - w / 2));
-      anchor = "middle";
-    }
-    const double ty = py < 74 ? py + 22 : py - 10;
+    const NotePlace place = mark_note_place(px, py, w, runs, key, series.size() >= 2);
     fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
-                 {px, py, tx, ty});
+                 {px, py, place.x, place.y});
     body += " text-anchor=\"";
-    body += anchor;
+    body += place.anchor;
     body += "\">";
     fig_xml_escape_to(body, label);
     body += "</text>";

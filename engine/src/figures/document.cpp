@@ -205,15 +205,27 @@ std::string fig_input_list_text(std::span<const NamedInput> inputs) {
 std::string fig_cut_text(std::string_view text, std::size_t n) {
   if (utf8_count(text) <= n) return std::string(text);
   const std::size_t keep = n >= 3 ? n - 3 : 0;
-  std::string out(text.substr(0, utf8_offset(text, keep)));
-  // Trailing white space, by whole characters.
-  while (!out.empty()) {
-    std::size_t start = out.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(out[start]) & 0xC0) == 0x80) --start;
-    std::size_t pos = start;
-    if (!is_white_space(utf8_next(out, pos))) break;
-    out.resize(start);
+  Result<std::u32string> decoded = unicode::utf8_decode(text);
+  if (!decoded) return "...";
+  const std::u32string& all = *decoded;
+  std::size_t end = keep;
+  // A word is kept whole or left out, and so is a bracket: "(decimal de" goes with its bracket. Either only
+  // while at least half of the room stays used; a single long word is cut where it must.
+  if (end > 0 && !is_white_space(all[end]) && !is_white_space(all[end - 1])) {
+    std::size_t at = end;
+    while (at > 0 && !is_white_space(all[at - 1]) && all[at - 1] != U'(') --at;
+    if (at * 2 >= keep) end = at;
   }
+  std::size_t open = std::u32string::npos;
+  int depth = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (all[i] == U'(' && depth++ == 0) open = i;
+    if (all[i] == U')' && depth > 0 && --depth == 0) open = std::u32string::npos;
+  }
+  if (open != std::u32string::npos && open * 2 >= keep) end = open;
+  while (end > 0 && (is_white_space(all[end - 1]) || all[end - 1] == U',' || all[end - 1] == U';' ||
+                     all[end - 1] == U':' || all[end - 1] == U'(')) --end;
+  std::string out = unicode::utf8_encode(std::u32string_view(all).substr(0, end));
   out += "...";
   return out;
 }

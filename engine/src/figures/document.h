@@ -85,7 +85,9 @@ std::string fig_input_list_text(std::span<const NamedInput> inputs);
 // An integer, a float's repr, a text, a JSON boolean or string; nothing for other JSON values.
 std::optional<std::string> fig_input_value_text(const InputValue& value);
 
-// At most n characters (Unicode scalar values): the first n - 3, less trailing white space, and "...".
+// At most n characters (Unicode scalar values): the first n - 3 or fewer, and "...". The cut falls between
+// words and before a bracket it would leave open while that keeps at least half of them; trailing white
+// space and ",;:(" go.
 std::string fig_cut_text(std::string_view text, std::size_t n);
 // At most n characters (n at least 2): ".." and the last n - 2.
 std::string fig_cut_text_head(std::string_view text, std::size_t n);

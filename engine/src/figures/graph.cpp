@@ -254,7 +254,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     body += contains(filled, nodes[k]) ? k_dot_colours.series(0) : k_dot_colours.muted();
     fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"", {p.x, p.y});
     body += small ? "13" : "9";
-    fig_fragment(body, "\"/><text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
+    fig_fragment(body, "\"/><text class=\"kop-nt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
     fig_xml_escape_to(body, fig_cut_text(nodes[k], 4));
     body += "</text>";
     if (node_labels) {

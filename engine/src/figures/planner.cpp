@@ -26,6 +26,8 @@ namespace {
 constexpr double k_reference_ratio_max = 30.0;
 
 bool numeric(const FigValue& v) { return fig_json_finite(v.value).has_value(); }
+// A number that measures something: what figures may draw as a height or follow along a curve.
+bool measured(const FigValue& v) { return !v.identifier && numeric(v); }
 
 std::size_t chars(std::string_view text) { return unicode::utf8_count(text); }
 
@@ -44,13 +46,13 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
   std::vector<FigValueRef> refs;
   const FigValue* p = nullptr;
   for (const FigValue& v : values)
-    if (numeric(v) && v.name == primary) {
+    if (measured(v) && v.name == primary) {
       p = &v;
       break;
     }
   if (!p)
     for (const FigValue& v : values)
-      if (numeric(v)) {
+      if (measured(v)) {
         p = &v;
         break;
       }
@@ -60,7 +62,7 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
     const double ap = std::fabs(*fig_json_finite(p->value));
     for (const FigValue& v : values) {
       if (refs.size() > 2) break;
-      if (!numeric(v) || v.name == p->name || v.unit != p->unit) continue;
+      if (!measured(v) || v.name == p->name || v.unit != p->unit) continue;
       const double av = std::fabs(*fig_json_finite(v.value));
       if (ap > 0 && av > 0 && std::max(ap / av, av / ap) <= k_reference_ratio_max)
         refs.push_back({v.name, std::nullopt});
@@ -68,7 +70,7 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
     return refs;
   }
   for (const FigValue& v : values) {
-    if (v.name != primary || !v.value.is_array()) continue;
+    if (v.identifier || v.name != primary || !v.value.is_array()) continue;
     const std::size_t n = v.value.size();
     if (n < 1 || n > 6 || !fig_values_as_numbers(v.value.items())) continue;
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 4); ++i) refs.push_back({v.name, i});
@@ -126,6 +128,19 @@ std::string fig_plan_headline(std::span<const FigValue> values, std::string_view
   return fig_cut_text(h, 64);
 }
 
+std::optional<std::pair<double, double>> fig_angle_range(std::string_view meaning) {
+  const std::string text = unicode::lower(meaning);
+  if (text.find("degrees") == std::string::npos) return std::nullopt;
+  auto says = [&](std::initializer_list<std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view w) { return text.find(w) != std::string::npos; });
+  };
+  if (says({"latitude", "parallel"})) return std::pair{-90.0, 90.0};
+  if (says({"longitude", "meridian"})) return std::pair{-180.0, 180.0};
+  if (says({"azimuth", "bearing", "heading", "direction", "aspect"})) return std::pair{0.0, 360.0};
+  return std::pair{-360.0, 360.0};
+}
+
 std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_view key) {
   std::vector<FigInputInfo> infos;
   if (const Capability* cap = pack_capability(model, key)) {
@@ -134,6 +149,10 @@ std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_v
       FigInputInfo info;
       if (spec.min) info.minimum = spec.min->value;
       if (spec.max) info.maximum = spec.max->value;
+      if (const std::optional<std::pair<double, double>> angle = fig_angle_range(spec.meaning)) {
+        if (!spec.min) info.minimum = angle->first;
+        if (!spec.max) info.maximum = angle->second;
+      }
       info.declaration = spec;
       info.symbol = spec.symbol;
       info.label = spec.meaning;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document.h"
@@ -37,7 +39,11 @@ std::optional<std::string> fig_plan_text_value(std::span<const FigValue> values)
 // One line stating the answer, at most 64 characters.
 std::string fig_plan_headline(std::span<const FigValue> values, std::string_view primary,
                               std::span<const FigValueRef> references);
-// The capability's inputs as figures read them; a relation's variables; empty for an unknown key.
+// The range of an angle input, read from a meaning that gives it in degrees: a latitude -90..90, a
+// longitude -180..180, an azimuth or bearing 0..360, any other angle -360..360; nothing for the rest.
+std::optional<std::pair<double, double>> fig_angle_range(std::string_view meaning);
+// The capability's inputs as figures read them (an angle bounded as above unless declared otherwise); a
+// relation's variables; empty for an unknown key.
 std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_view key);
 // The model's figures that are kept: the first four whose drawing holds no non-finite number.
 std::vector<Figure> fig_keep_model_figures(std::vector<Figure> figures);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 
+#include "base/unicode.h"
 #include "document.h"
 
 namespace telvar {
@@ -82,9 +83,11 @@ std::string fig_sweep_name(const SweepInput& sweep) {
 }
 
 std::string fig_axis_label(const SweepInput& sweep) {
-  std::string out = fig_cut_text(fig_capitalize(sweep.label), 52);
-  if (!sweep.unit.empty() && sweep.unit != "1") out += " (" + sweep.unit + ")";
-  return out;
+  // Within the 62 characters the axes give a title, the unit included; the window cuts it further only
+  // where it is drawn too small for it.
+  const std::string unit = sweep.unit.empty() || sweep.unit == "1" ? std::string() : " (" + sweep.unit + ")";
+  const std::size_t room = 62 - std::min<std::size_t>(unicode::utf8_count(unit), 30);
+  return fig_cut_text(fig_capitalize(sweep.label), room) + unit;
 }
 
 }  // namespace telvar

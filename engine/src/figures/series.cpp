@@ -175,7 +175,7 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
 std::optional<FigSketch> fig_build_series(const FigPlanState& plan) {
   std::vector<ListOutput> lists;
   for (const FigValue& v : plan.values) {
-    if (!v.value.is_array() || v.value.size() < 2 || v.value.size() > k_list_max) continue;
+    if (v.identifier || !v.value.is_array() || v.value.size() < 2 || v.value.size() > k_list_max) continue;
     if (std::optional<std::vector<double>> numbers = fig_values_as_numbers(v.value.items()))
       lists.push_back({&v, std::move(*numbers)});
   }

@@ -32,6 +32,7 @@ constexpr std::string_view k_style_sheet =
     ".kop-s4{fill:#8a879440}"
     ".kop-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
     ".kop-lt{fill:#7f7c8a;font-size:13px}"
+    ".kop-nt{fill:#000000;font-size:13px;font-weight:600}"
     ".kop-k{fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
     ".kop-kd{fill:#8a8794}"
     ".kop-ka{fill:#8a879424}"

@@ -239,7 +239,7 @@ Tracked tracked_of(const FigPlanState& plan) {
   } else {
     for (const FigValue& v : plan.values) {
       if (t.numbers.size() == k_tracked_numbers_max) break;
-      if (fig_json_finite(v.value)) t.numbers.push_back({v.name, std::nullopt});
+      if (!v.identifier && fig_json_finite(v.value)) t.numbers.push_back({v.name, std::nullopt});
     }
   }
   for (const FigValueRef& ref : t.numbers) t.number_baselines.push_back(fig_value_number(plan.values, ref));

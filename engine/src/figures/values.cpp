@@ -5,6 +5,7 @@
 // --- Texts of values ---
 // --- Labels ---
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/num.h"
@@ -39,6 +40,26 @@ bool has_unit(std::string_view unit) { return !unit.empty() && unit != "1"; }
 
 // --- Values ---
 
+bool fig_meaning_names_identifiers(std::string_view meaning) {
+  std::string head = unicode::lower(meaning);
+  for (const std::string_view stop : {" of ", " with ", " within ", " in ", " to ", " from ", " for ", " at ", " on ",
+                                      " between ", "(", ",", ";", " = "})
+    if (const std::size_t at = head.find(stop); at != std::string::npos) head.resize(at);
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < head.size();) {
+    const std::size_t end = std::min(head.find(' ', at), head.size());
+    if (end > at) words.emplace_back(std::string_view(head).substr(at, end - at));
+    at = end + 1;
+  }
+  if (words.empty()) return false;
+  static constexpr std::string_view things[] = {"node",     "nodes",       "vertex", "vertices", "facility",
+                                                "facilities", "identifier", "identifiers", "id", "ids"};
+  const std::string_view last = words.back();
+  if (std::find(std::begin(things), std::end(things), last) != std::end(things)) return true;
+  // "zone number", "node numbers": a number that labels; "number" alone or first counts.
+  return (last == "number" || last == "numbers") && words.size() >= 2;
+}
+
 std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer) {
   std::vector<FigValue> out;
   if (const Capability* cap = pack_capability(model, key)) {
@@ -47,6 +68,7 @@ std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key
       for (const OutputSpec& spec : cap->outputs)
         if (spec.symbol == av.name) {
           v.label = spec.meaning;
+          v.identifier = fig_meaning_names_identifiers(spec.meaning);
           break;
         }
       out.push_back(std::move(v));

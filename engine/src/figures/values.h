@@ -29,6 +29,7 @@ struct FigValue {
   Json value;
   std::string unit;   // "1" and "" both mean no unit
   std::string label;  // the output's meaning; empty when undeclared
+  bool identifier = false;  // its numbers name things (nodes, facilities), they measure nothing
 };
 
 // A whole value, or (with an index) one entry of an array value.
@@ -38,6 +39,11 @@ struct FigValueRef {
 };
 
 std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer);
+
+// An output's meaning that names things rather than an amount: its head (the words before " of ", " with ",
+// a bracket...) ends in a thing that is named by number, "nearest facility of each node", "chosen
+// facility nodes", "UTM zone number"; not "number of nodes", "accessibility of each node".
+bool fig_meaning_names_identifiers(std::string_view meaning);
 
 // --- Reading numbers ---
 

@@ -1,0 +1,253 @@
+// Figure text as the window draws it: minus signs that show, no text below the least size with ticks
+// thinned instead, and embedded faces that hold every character the figure builders write.
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+
+#include "base/json.h"
+#include "base/unicode.h"
+#include "compute/figure_draw.h"
+#include "desktop_test_support.h"
+#include "figures/document.h"
+#include "figures/entry.h"
+#include "figures/plot_kit.h"
+#include "runner/registration.h"
+#include "solve/pack.h"
+#include "theme/figure_fonts.h"
+
+namespace telvar::desktop {
+namespace {
+
+TEST(FigureText, HyphensThatOpenNumbersBecomeMinusSigns) {
+  struct Row { const char* in; const char* out; };
+  const Row rows[] = {
+      {"<text>-0.4</text>", "<text>\u22120.4</text>"},
+      {"<text>EI = -0.2; x -.5</text>", "<text>EI = \u22120.2; x \u2212.5</text>"},
+      {"<text>(-3, -4)</text>", "<text>(\u22123, \u22124)</text>"},
+      {"<text>0-1 y-2 1e-5 f(x)-1 -a --</text>", "<text>0-1 y-2 1e-5 f(x)-1 -a --</text>"},  // not signs
+      {"<text x=\"-5\" y=\"-1\">x</text>", "<text x=\"-5\" y=\"-1\">x</text>"},                // attributes stay
+      {"<style>.a{margin:-1px}</style><text>-1</text>", "<style>.a{margin:-1px}</style><text>\u22121</text>"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(compute_minus_signs(row.in), row.out) << row.in;
+}
+
+// An axes figure of the engine's kit, y from -0.4 to 0.8, its labels as written.
+std::string axes_figure() {
+  std::string body;
+  figkit_axes(body, fig_axis_across(1.5, 10.5), fig_axis_up(-0.45, 0.85), "Values", "Moran's I", "I = 0.66");
+  return fig_svg_document("t", "t", "t", body, 340);
+}
+
+struct Ink {
+  double total = 0;   // the summed coverage, in whole pixels
+  int strong = 0;     // pixels covered at least half
+};
+
+// The ink of the drawing in a box given in figure units.
+Ink ink_in(const FigureBitmap& bitmap, float scale, double x0, double y0, double x1, double y1) {
+  Ink ink;
+  for (auto y = static_cast<std::uint32_t>(y0 * scale); y < std::min<std::uint32_t>(bitmap.height, y1 * scale); ++y)
+    for (auto x = static_cast<std::uint32_t>(x0 * scale); x < std::min<std::uint32_t>(bitmap.width, x1 * scale); ++x) {
+      const std::uint8_t a = bitmap.rgba[(static_cast<std::size_t>(y) * bitmap.width + x) * 4 + 3];
+      ink.total += a / 255.0;
+      ink.strong += a >= 128;
+    }
+  return ink;
+}
+
+TEST(FigureText, NegativeTickLabelsShowTheirSign) {
+  (void)testing::test_local_app_data();
+  const std::string figure = axes_figure();
+  const std::size_t at = figure.find(">-0.4<");
+  ASSERT_NE(at, std::string::npos);
+  std::string unsigned_figure = figure;
+  unsigned_figure.replace(at, 6, ">0.4<");
+  // The -0.4 label ends at x 90 on its tick's line; its box runs from the canvas edge to there.
+  const std::size_t y_at = figure.rfind("y=\"", at) + 3;
+  const double y = std::stod(figure.substr(y_at));
+  for (const bool dark : {false, true}) {
+    for (const float scale : {0.52f, 1.0f, 2.0f}) {
+      const auto with = compute_draw_figure(figure, dark, scale, 9);
+      const auto without = compute_draw_figure(unsigned_figure, dark, scale, 9);
+      ASSERT_TRUE(with && without);
+      const Ink a = ink_in(*with, scale, 30, y - 20, 91, y + 4), b = ink_in(*without, scale, 30, y - 20, 91, y + 4);
+      const double sign = a.total - b.total;
+      // The sign is a bar about half the text size long and a twelfth of it thick; a hyphen, shorter,
+      // falls below this at the least size.
+      const double size = std::max(9.0, 14.0 * scale);
+      EXPECT_GE(sign, 0.035 * size * size) << "dark " << dark << " scale " << scale;
+      EXPECT_GE(a.strong - b.strong, 3) << "dark " << dark << " scale " << scale;
+    }
+  }
+}
+
+// The font size of the first text of the class, after the rules of the style sheet.
+double class_size(const std::string& svg, const std::string& name) {
+  const std::size_t rule = svg.find("." + name + "{");
+  const std::size_t at = svg.find("font-size:", rule);
+  return std::stod(svg.substr(at + 10));
+}
+
+int count_of(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
+  const std::string figure = axes_figure();
+  // At 0.52 pixels a unit, 9 pixels are 17.3 units: every text reaches it, the root's 12 too.
+  const std::string small = compute_least_text_size(figure, 9 / 0.52);
+  for (const char* name : {"kop-t", "kop-l", "kop-mt", "kop-lt"}) EXPECT_NEAR(class_size(small, name), 17.31, 0.01);
+  EXPECT_NE(small.find("font-size=\"17.31\""), std::string::npos);
+  // Seven y ticks 36.5 units apart still fit lines of 17.3; the x ticks too.
+  EXPECT_EQ(count_of(small, "class=\"kop-t\""), count_of(figure, "class=\"kop-t\""));
+  // A dense axis (a tick every 0.1 over 1.3) keeps every second or third label, the first among them.
+  std::string body;
+  figkit_axes(body, std::nullopt, fig_axis_up(-0.45, 0.85), "", "y", "");
+  std::string dense = fig_svg_document("d", "d", "d", body, 340);
+  const int before = count_of(dense, "class=\"kop-t\"");
+  const std::string thinned = compute_least_text_size(dense, 40);
+  const int after = count_of(thinned, "class=\"kop-t\"");
+  EXPECT_LT(after, before);
+  EXPECT_GE(after, 2);
+  // A long axis title that fits at 15 units is cut between words at 17.3, and only there.
+  std::string long_body;
+  const std::string title = "Initial azimuth, clockwise from north (decimal degrees)";
+  figkit_axes(long_body, fig_axis_across(0, 360), fig_axis_up(0, 1), title, "y", "");
+  const std::string long_figure = fig_svg_document("l", "l", "l", long_body, 340);
+  EXPECT_NE(long_figure.find(">" + title + "<"), std::string::npos);
+  // At its own size it fits the canvas once moved left a little; nothing of it is cut.
+  const std::string whole = compute_fit_texts(long_figure);
+  EXPECT_NE(whole.find(">" + title + "<"), std::string::npos);
+  EXPECT_EQ(whole.find(R"(x="300.0" y="326")"), std::string::npos);
+  const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52));
+  EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north...<"), std::string::npos) << fitted;
+  // Large enough already: nothing changes.
+  EXPECT_EQ(compute_least_text_size(figure, 9), figure);
+  EXPECT_EQ(compute_least_text_size(figure, 0), figure);
+}
+
+// The network figure of the closest-facility answer as the window draws it, in both themes: each node's
+// number against its disc at 4.5:1 or more.
+TEST(FigureText, NodeNumbersStandOutInBothThemes) {
+  const std::string reply = fig_entry(model::model_get(),
+                                      R"({"key": "orv_closest_facility", "clock": false, "inputs": {)"
+                                      R"("edges": "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4", "facilities": [0, 3]}})");
+  const Json figures = *json_parse(reply);
+  std::string svg;
+  for (const Json& figure : figures.items()) {
+    EXPECT_NE(pack_string(figure, "kind"), "bars");  // facility numbers are no heights
+    if (pack_string(figure, "kind") == "graph") svg = pack_string(figure, "svg");
+  }
+  ASSERT_FALSE(svg.empty());
+  for (const bool dark : {false, true}) {
+    const std::string drawn = compute_guard_svg(svg, dark);
+    auto luminance = [&](const std::string& name) {
+      const std::size_t rule = drawn.find("." + name + "{");
+      const std::string hex = drawn.substr(drawn.find("fill:#", rule) + 6, 6);
+      double l = 0;
+      const double weights[] = {0.2126, 0.7152, 0.0722};
+      for (int i = 0; i < 3; ++i) {
+        const double c = std::stoi(hex.substr(2 * i, 2), nullptr, 16) / 255.0;
+        l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+      }
+      return l;
+    };
+    const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
+    int nodes = 0;
+    for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
+      const double a = luminance((*m)[1].str()), b = luminance((*m)[2].str());
+      EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << (*m)[1] << " dark " << dark;
+    }
+    EXPECT_EQ(nodes, 5);
+  }
+}
+
+// --- Embedded faces against the figure builders' characters ---
+
+// The characters of the C++ string literals of the sources under `folder`, written out or as \u escapes.
+std::set<char32_t> literal_characters(const std::filesystem::path& folder) {
+  std::set<char32_t> found;
+  const std::regex escape(R"(\\u([0-9A-Fa-f]{4})|\\U([0-9A-Fa-f]{8}))");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+    if (entry.path().parent_path().filename() == "tests") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Comments skipped; the text of each literal between its quotes, raw literals whole.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "//") == 0) {
+        i = text.find('\n', i);
+        if (i == std::string::npos) break;
+      } else if (text.compare(i, 2, "/*") == 0) {
+        i = text.find("*/", i);
+        if (i == std::string::npos) break;
+        ++i;
+      } else if (text[i] == '\'' && i + 1 < text.size()) {
+        // A character literal (or a digit separator); its quote must not open a string.
+        const std::size_t close = text.find('\'', i + 1);
+        if (close != std::string::npos && close - i <= 12) i = close;
+      } else if (text[i] == '"') {
+        std::string literal;
+        if (i > 0 && text[i - 1] == 'R') {
+          const std::size_t paren = text.find('(', i);
+          const std::string closing = ")" + text.substr(i + 1, paren - i - 1) + "\"";
+          const std::size_t end = text.find(closing, paren);
+          literal = text.substr(paren + 1, end - paren - 1);
+          i = end + closing.size() - 1;
+        } else {
+          std::size_t j = i + 1;
+          while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+          literal = text.substr(i + 1, j - i - 1);
+          i = j;
+        }
+        for (std::sregex_iterator m(literal.begin(), literal.end(), escape), end; m != end; ++m)
+          found.insert(static_cast<char32_t>(std::stoul((*m)[1].matched ? (*m)[1].str() : (*m)[2].str(), nullptr, 16)));
+        if (Result<std::u32string> decoded = unicode::utf8_decode(literal))
+          for (const char32_t c : *decoded)
+            if (c >= 0x80) found.insert(c);
+      }
+    }
+  }
+  return found;
+}
+
+TEST(FigureFonts, EmbeddedFacesHoldEveryCharacterTheFiguresWrite) {
+  (void)testing::test_local_app_data();
+  const std::filesystem::path root = TELVAR_SOURCE_DIR;
+  std::set<char32_t> wanted = literal_characters(root / "engine/src/figures");
+  const std::set<char32_t> model = literal_characters(root / "model/src/figures");
+  wanted.insert(model.begin(), model.end());
+  for (char32_t c = 0x20; c < 0x7F; ++c) wanted.insert(c);
+  // What the window writes into figure text itself, and what a figure of this model names.
+  for (const char32_t c : {U'\u2212', U'\u00B0', U'\u2032', U'\u2033', U'\u00B1', U'\u00D7', U'\u00B7', U'\u2026',
+                           U'\u03BB', U'\u03C6', U'\u03B8', U'\u03C3', U'\u03BC', U'\u0394', U'\u00B2', U'\u00B3',
+                           U'\u2070', U'\u2079', U'\u2080', U'\u2089'})
+    wanted.insert(c);
+  EXPECT_GE(wanted.size(), 95u + 10u);  // the sources did give their characters
+
+  FcConfig* config = data_figure_fonts_mono().fontdb->fontconfig;
+  FcFontSet* faces = FcConfigGetFonts(config, FcSetApplication);
+  ASSERT_NE(faces, nullptr);
+  ASSERT_EQ(faces->nfont, 3);
+  for (int f = 0; f < faces->nfont; ++f) {
+    FcCharSet* held = nullptr;
+    ASSERT_EQ(FcPatternGetCharSet(faces->fonts[f], FC_CHARSET, 0, &held), FcResultMatch);
+    FcChar8* family = nullptr;
+    FcPatternGetString(faces->fonts[f], FC_FAMILY, 0, &family);
+    for (const char32_t c : wanted)
+      EXPECT_TRUE(FcCharSetHasChar(held, c)) << reinterpret_cast<const char*>(family) << " lacks U+" << std::hex
+                                             << static_cast<std::uint32_t>(c);
+  }
+}
+
+}  // namespace
+}  // namespace telvar::desktop
