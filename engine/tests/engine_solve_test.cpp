@@ -217,8 +217,8 @@ TEST(EngineSolve, PlainNumbers) {
       {InputValue::text("-3"), "-3"},
       {InputValue::text("\u00a01\u2003"), "1"},  // white space in the Unicode sense
       {InputValue::integer(7), "7"},
-      {InputValue::json(Json(true)), "1"},
-      {InputValue::json(Json(false)), "0"},
+      {InputValue::json(Json(true)), "x: expected a number, got True"},
+      {InputValue::json(Json(false)), "x: expected a number, got False"},
       {InputValue::text("1/0"), "x='1/0' is not a number."},
       {InputValue::text(""), "x='' is not a number."},
       {InputValue::text("inf"), "x='inf' is not a number."},

@@ -87,7 +87,6 @@ TEST(ReliabilityMemory, EveryGrowthPlaceAsksTheBound) {
       {"len(('a\\n'*100000).splitlines())", "MemoryError"},
       {"len(('ab'*30000).split(''))", "MemoryError"},  // here: an empty separator cuts every character
       {"len(sum([[0]*1000]*100, []))", "MemoryError"},          // sum of lists
-      {"len(sum(['x'*1000]*1100, ''))", "MemoryError"},         // sum of texts
       {"len(list('a'*100000))", "MemoryError"},                 // collecting a text's characters
       {"len('x'.ljust(2000000))", "MemoryError"},
       {"len('x'.zfill(2000000))", "MemoryError"},
@@ -119,21 +118,23 @@ TEST(ReliabilityMemory, AppendsStopAtTheBoundAndDropsGiveTheBytesBack) {
     }
     const PyValue more = py_list_new({py_int(1), py_int(2)});
     ASSERT_TRUE(py_iadd(py_list_new({}), more));
-    ASSERT_TRUE(pyeval::pyeval("len(('a,'*1000).split(',')) + len(sum(['ab']*100, ''))"));
+    ASSERT_TRUE(pyeval::pyeval("len(('a,'*1000).split(',')) + len(sum([['ab']]*100, []))"));
   }
   EXPECT_EQ(py_mem_live(), before);  // every charge was given back
 }
 
 // --- Work that grew with the square of the input ---
 
-TEST(ReliabilitySum, TextsAndListsAreJoinedOnce) {
+TEST(ReliabilitySum, ListsAreJoinedOnceAndTextsRefused) {
   const Case cases[] = {
-      {"len(sum(['a']*10**6, ''))", "1000000"},
       {"len(sum([[0]]*10**5, []))", "100000"},
-      {"sum(['ab', 'c', '\u00e9'], 'x')", "'xabc\u00e9'"},
       {"sum([[1], [2, 3]], [0])", "[0, 1, 2, 3]"},
       {"sum([[1], [], [2]], [])", "[1, 2]"},
-      {"sum(['a', 1], '')", "TypeError: unsupported operand for +"},  // here: the runtime's own words
+      {"sum(['a', 'b'], '')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
+      {"sum([], 'x')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
+      {"sum(['a'], start='')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
+      {"sum(5, '')", "TypeError: object is not iterable"},  // here: the iterable is read first, as in CPython
+      {"sum(['a', 'b'])", "TypeError: unsupported operand for +"},  // here: the runtime's own words
       {"sum([[1], (2,)], [])", "TypeError: unsupported operand for +"},
       {"sum([1, 'a'])", "TypeError: unsupported operand for +"},
   };
@@ -141,7 +142,8 @@ TEST(ReliabilitySum, TextsAndListsAreJoinedOnce) {
 
   // Each item counts one unit of work, as its + did.
   const std::uint64_t start = py_work_count();
-  ASSERT_TRUE(py_sum(py_list_new({py_str_new("a"), py_str_new("b"), py_str_new("c")}), py_str_new("")));
+  const PyValue one = py_list_new({py_int(1)});
+  ASSERT_TRUE(py_sum(py_list_new({one, one, one}), py_list_new({})));
   EXPECT_EQ(py_work_count() - start, 3u);
 }
 

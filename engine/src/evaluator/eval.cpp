@@ -493,7 +493,9 @@ std::string error_line(const PyError& error) {
 
 std::string pyeval_line(std::string_view source) {
   const PyResult r = pyeval(source);
-  return r ? py_repr(*r) : error_line(r.error());
+  if (!r) return error_line(r.error());
+  auto text = py_repr_checked(*r);
+  return text ? *std::move(text) : error_line(text.error());
 }
 
 }  // namespace telvar::pyeval
