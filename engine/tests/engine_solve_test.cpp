@@ -517,6 +517,12 @@ TEST(EngineSolveDriver, AnswersOnStandardOutput) {
             std::string::npos)
       << needs.out;
 
+  // A JSON boolean is no plain number (the UTM zone's lon is one).
+  const auto boolean = run_driver(R"({"key":"orv_utm_zone","inputs":{"lat":51.5,"lon":true}})");
+  EXPECT_EQ(boolean.out,
+            "{\"outcome\":\"INVALID_INPUT\",\"message\":\"lon: expected a number, got True\",\"value\":null,"
+            "\"unit\":null}\n");
+
   const auto broken = run_driver("{\"key\": ");
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.out, "");

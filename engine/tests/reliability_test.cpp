@@ -4,6 +4,7 @@
 // echoed input in messages. Error lines are CPython 3.11's unless a row says "here".
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,69 @@ TEST(ReliabilityEcho, MessagesCutEchoedInput) {
   EXPECT_EQ(json_parse("[1] x").error().message,
             "parse error at line 1, column 5: syntax error while parsing value - invalid literal; last read: '1] x'; "
             "expected end of input");
+}
+
+// --- Hostile lines ---
+
+// Joined n times with `sep` between, inside `before` and `after`.
+std::string repeated(const char* before, const char* item, const char* sep, std::size_t n, const char* after) {
+  std::string out = before;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k) out += sep;
+    out += item;
+  }
+  return out + after;
+}
+
+// Each line ends with its error under its byte bound, in well under a second, and gives back every
+// byte it charged: the parser's nodes and stacks count against the bound like the values do.
+TEST(HostileLines, EndUnderTheirBound) {
+  const std::string value_error =
+      "ValueError: Exceeds the limit (4300 digits) for integer string conversion; use "
+      "sys.set_int_max_str_digits() to increase the limit";
+  struct Row {
+    std::string source;
+    std::string expected;
+    std::uint64_t bound;
+  };
+  const Row rows[] = {
+      // a 10 MB list literal: its tree alone would pass 100 MB
+      {repeated("len([", "1", ",", 5'000'000, "])"), "MemoryError", 100'000'000},
+      {repeated("len([", "1", ",", 1'000'000, "])"), "1000000", 256u << 20},
+      {repeated("len({", "1:1", ",", 500'000, "})"), "MemoryError", 8u << 20},
+      {repeated("", "1", "<", 1'000'000, ""), "MemoryError", 8u << 20},      // one chain of comparisons
+      {repeated("f(", "a", ",", 1'000'000, ")"), "MemoryError", 8u << 20},  // arguments of one call
+      {"len('" + std::string(2'000'000, 'x') + "')", "MemoryError", 1u << 20},
+      {repeated("", "(", "", 100'000, "1"), "SyntaxError: invalid syntax", 1u << 20},
+      // a find of the fuzzer: 135 MB of text, and its repr, took 11 s under the sanitizers
+      {"r'\\t\\x01\\1% 54 %'* 9690072", "MemoryError", 64u << 20},
+      // the text of an integer is its digits or the error, never a stand-in
+      {"len(str(10**4300))", value_error, 1u << 30},
+      {"str(2**14300) == str(2**14300 + 1)", value_error, 1u << 30},
+      {"repr([1, -10**4300])", value_error, 1u << 30},
+      {"10**4300", value_error, 1u << 30},
+      {"int(str(10**4299 + 1)) - 10**4299", "1", 1u << 30},
+      {"sum(['a', 'b'], '')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]", 1u << 30},
+  };
+  for (const Row& row : rows) {
+    const MemLimit limit(row.bound);
+    const std::int64_t before = py_mem_live();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(pyeval::pyeval_line(row.source), row.expected) << row.source.substr(0, 40);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << row.source.substr(0, 40);
+    EXPECT_EQ(py_mem_live(), before) << row.source.substr(0, 40);
+  }
+}
+
+// A lambda keeps its tree, and the tree's bytes stay charged, for as long as the lambda lives.
+TEST(HostileLines, TreeBytesLiveWithTheLambda) {
+  const std::int64_t before = py_mem_live();
+  {
+    PyResult f = pyeval::pyeval("lambda x: [x, 1, 2, 3]");
+    ASSERT_TRUE(f);
+    EXPECT_GT(py_mem_live(), before);
+  }
+  EXPECT_EQ(py_mem_live(), before);
 }
 
 }  // namespace
