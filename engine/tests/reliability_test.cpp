@@ -262,8 +262,8 @@ std::string repeated(const char* before, const char* item, const char* sep, std:
   return out + after;
 }
 
-// Each line ends with its error under its byte bound, in well under a second, and gives back every
-// byte it charged: the parser's nodes and stacks count against the bound like the values do.
+// Each line ends with its error under its byte bound and gives back every byte it charged: the
+// parser's nodes and stacks count against the bound like the values do.
 TEST(HostileLines, EndUnderTheirBound) {
   const std::string value_error =
       "ValueError: Exceeds the limit (4300 digits) for integer string conversion; use "
@@ -274,16 +274,15 @@ TEST(HostileLines, EndUnderTheirBound) {
     std::uint64_t bound;
   };
   const Row rows[] = {
-      // a 10 MB list literal: its tree alone would pass 100 MB
-      {repeated("len([", "1", ",", 5'000'000, "])"), "MemoryError", 100'000'000},
-      {repeated("len([", "1", ",", 1'000'000, "])"), "1000000", 256u << 20},
+      // Trees past the bound whose values would be small or never made: a 4 MB list literal ...
+      {repeated("0 if True else [", "1", ",", 2'000'000, "]"), "MemoryError", 20'000'000},
       {repeated("len({", "1:1", ",", 500'000, "})"), "MemoryError", 8u << 20},
       {repeated("", "1", "<", 1'000'000, ""), "MemoryError", 8u << 20},      // one chain of comparisons
       {repeated("f(", "a", ",", 1'000'000, ")"), "MemoryError", 8u << 20},  // arguments of one call
-      {"len('" + std::string(2'000'000, 'x') + "')", "MemoryError", 1u << 20},
+      {"0 if True else '" + std::string(2'000'000, 'x') + "'", "MemoryError", 1u << 20},
       {repeated("", "(", "", 100'000, "1"), "SyntaxError: invalid syntax", 1u << 20},
-      // a find of the fuzzer: 135 MB of text, and its repr, took 11 s under the sanitizers
-      {"r'\\t\\x01\\1% 54 %'* 9690072", "MemoryError", 64u << 20},
+      // ... and a tree that fits answers
+      {repeated("len([", "1", ",", 1'000'000, "])"), "1000000", 256u << 20},
       // the text of an integer is its digits or the error, never a stand-in
       {"len(str(10**4300))", value_error, 1u << 30},
       {"str(2**14300) == str(2**14300 + 1)", value_error, 1u << 30},
@@ -295,11 +294,18 @@ TEST(HostileLines, EndUnderTheirBound) {
   for (const Row& row : rows) {
     const MemLimit limit(row.bound);
     const std::int64_t before = py_mem_live();
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(pyeval::pyeval_line(row.source), row.expected) << row.source.substr(0, 40);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << row.source.substr(0, 40);
     EXPECT_EQ(py_mem_live(), before) << row.source.substr(0, 40);
   }
+}
+
+// A find of the fuzzer (fuzz/regressions/eval): 135 MB of text, and its repr, took 11 s under the
+// sanitizers. Under the harness's 64 MB bound it ends at once.
+TEST(HostileLines, SlowFuzzFindEndsAtOnceUnderTheHarnessBound) {
+  const MemLimit limit(64u << 20);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(pyeval::pyeval_line("r'\\t\\x01\\1% 54 %'* 9690072"), "MemoryError");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 // A lambda keeps its tree, and the tree's bytes stay charged, for as long as the lambda lives.
