@@ -113,8 +113,17 @@ class Parser {
     while (ahead_count_ <= ahead) {
       if (!next_token(reader_, ahead_[ahead_count_])) throw SyntaxFault{};
       ++ahead_count_;
+      if (reader_.rewritten && !rewritten_charged_) charge_rewritten();
     }
     return ahead_[ahead];
+  }
+  // The reader's buffer of rewritten values (the source's size, made at the first such value).
+  void charge_rewritten() {
+    rewritten_charged_ = true;
+    const std::size_t bytes = reader_.source.size();
+    if (!py_mem_fits(bytes)) throw MemoryFault{};
+    py_mem_charge(bytes);
+    scratch_.charged += bytes;
   }
   Token take() {
     const Token t = peek();
@@ -193,6 +202,7 @@ class Parser {
   TokenReader& reader_;
   Token ahead_[2];
   std::size_t ahead_count_ = 0;
+  bool rewritten_charged_ = false;
   ParseScratch& scratch_;
   int nesting_ = 0;
   Ast& parts_;  // until the tree is complete a node's views only carry lengths
