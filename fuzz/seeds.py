@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzzers' starting inputs into OUT/<harness>/: the model's data files and the requests of its
-documented questions, the unit texts and expressions that the tests read, and the units the questions use.
+documented questions, the unit texts and expressions that the tests read, the units the questions use, and
+the inputs kept in fuzz/regressions/<harness>/.
 Usage: fuzz/seeds.py ROOT OUT"""
 import ast
 import hashlib
@@ -49,6 +50,12 @@ for path in sorted(data.rglob("*.json")):
                 if isinstance(value, str) and " " in value:
                     seeds["units"].add(value.split(" ", 1)[1])
                     seeds["eval"].add(repr(value))
+
+# Inputs kept on purpose, one file each (fuzz/regressions/<harness>/), such as finds that were slow.
+for harness in seeds:
+    kept = root / "fuzz" / "regressions" / harness
+    if kept.is_dir():
+        seeds[harness] |= {path.read_text(encoding="utf-8") for path in sorted(kept.iterdir()) if path.is_file()}
 
 for harness, items in seeds.items():
     folder = out / harness

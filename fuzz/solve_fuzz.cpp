@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "fuzz_bounds.h"
 #include "runner/registration.h"
 #include "solve/engine.h"
 #include "solve/engine_start.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace telvar;
   const auto request = json_parse(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!request) return 0;
+  fuzz::bound_input();
   (void)engine_solve_json(model::model_get(), *request);
   return 0;
 }

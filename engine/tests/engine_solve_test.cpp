@@ -217,8 +217,8 @@ TEST(EngineSolve, PlainNumbers) {
       {InputValue::text("-3"), "-3"},
       {InputValue::text("\u00a01\u2003"), "1"},  // white space in the Unicode sense
       {InputValue::integer(7), "7"},
-      {InputValue::json(Json(true)), "1"},
-      {InputValue::json(Json(false)), "0"},
+      {InputValue::json(Json(true)), "x: expected a number, got True"},
+      {InputValue::json(Json(false)), "x: expected a number, got False"},
       {InputValue::text("1/0"), "x='1/0' is not a number."},
       {InputValue::text(""), "x='' is not a number."},
       {InputValue::text("inf"), "x='inf' is not a number."},
@@ -516,6 +516,12 @@ TEST(EngineSolveDriver, AnswersOnStandardOutput) {
   EXPECT_NE(needs.out.find(R"("outcome":"NEEDS_INPUT","message":"orv_geodesic_destination needs lon1, )"),
             std::string::npos)
       << needs.out;
+
+  // A JSON boolean is no plain number (the UTM zone's lon is one).
+  const auto boolean = run_driver(R"({"key":"orv_utm_zone","inputs":{"lat":51.5,"lon":true}})");
+  EXPECT_EQ(boolean.out,
+            "{\"outcome\":\"INVALID_INPUT\",\"message\":\"lon: expected a number, got True\",\"value\":null,"
+            "\"unit\":null}\n");
 
   const auto broken = run_driver("{\"key\": ");
   EXPECT_EQ(broken.status, 2);

@@ -108,7 +108,7 @@ TEST(PyBuiltinsSum, IntegerFloatAndGeneralPhases) {
       {py_sum(L({pow2(64), F(1.5)})), "1.8446744073709552e+19"},
       {py_sum(L({pow2(1100), F(1.0)})), "Overflow"},
       {py_sum(L({L({I(1)}), L({I(2)})}), L({})), "[1, 2]"},
-      {py_sum(L({S("a"), S("b")}), S("")), "'ab'"},
+      {py_sum(L({S("a"), S("b")}), S("")), "Type(\"sum() can't sum strings [use ''.join(seq) instead]\")"},
       {py_sum(L({Fr(1, 3), Fr(1, 6)})), "Fraction(1, 2)"},
       {py_sum(L({I(1), S("a")})), "Type(\"unsupported operand for +\")"},
       {py_sum(I(3)), "Type(\"object is not iterable\")"},

@@ -4,6 +4,7 @@
 // echoed input in messages. Error lines are CPython 3.11's unless a row says "here".
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,6 @@ TEST(ReliabilityMemory, EveryGrowthPlaceAsksTheBound) {
       {"len(('a\\n'*100000).splitlines())", "MemoryError"},
       {"len(('ab'*30000).split(''))", "MemoryError"},  // here: an empty separator cuts every character
       {"len(sum([[0]*1000]*100, []))", "MemoryError"},          // sum of lists
-      {"len(sum(['x'*1000]*1100, ''))", "MemoryError"},         // sum of texts
       {"len(list('a'*100000))", "MemoryError"},                 // collecting a text's characters
       {"len('x'.ljust(2000000))", "MemoryError"},
       {"len('x'.zfill(2000000))", "MemoryError"},
@@ -119,21 +119,23 @@ TEST(ReliabilityMemory, AppendsStopAtTheBoundAndDropsGiveTheBytesBack) {
     }
     const PyValue more = py_list_new({py_int(1), py_int(2)});
     ASSERT_TRUE(py_iadd(py_list_new({}), more));
-    ASSERT_TRUE(pyeval::pyeval("len(('a,'*1000).split(',')) + len(sum(['ab']*100, ''))"));
+    ASSERT_TRUE(pyeval::pyeval("len(('a,'*1000).split(',')) + len(sum([['ab']]*100, []))"));
   }
   EXPECT_EQ(py_mem_live(), before);  // every charge was given back
 }
 
 // --- Work that grew with the square of the input ---
 
-TEST(ReliabilitySum, TextsAndListsAreJoinedOnce) {
+TEST(ReliabilitySum, ListsAreJoinedOnceAndTextsRefused) {
   const Case cases[] = {
-      {"len(sum(['a']*10**6, ''))", "1000000"},
       {"len(sum([[0]]*10**5, []))", "100000"},
-      {"sum(['ab', 'c', '\u00e9'], 'x')", "'xabc\u00e9'"},
       {"sum([[1], [2, 3]], [0])", "[0, 1, 2, 3]"},
       {"sum([[1], [], [2]], [])", "[1, 2]"},
-      {"sum(['a', 1], '')", "TypeError: unsupported operand for +"},  // here: the runtime's own words
+      {"sum(['a', 'b'], '')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
+      {"sum([], 'x')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
+      {"sum(['a'], start='')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]"},
+      {"sum(5, '')", "TypeError: object is not iterable"},  // here: the iterable is read first, as in CPython
+      {"sum(['a', 'b'])", "TypeError: unsupported operand for +"},  // here: the runtime's own words
       {"sum([[1], (2,)], [])", "TypeError: unsupported operand for +"},
       {"sum([1, 'a'])", "TypeError: unsupported operand for +"},
   };
@@ -141,7 +143,8 @@ TEST(ReliabilitySum, TextsAndListsAreJoinedOnce) {
 
   // Each item counts one unit of work, as its + did.
   const std::uint64_t start = py_work_count();
-  ASSERT_TRUE(py_sum(py_list_new({py_str_new("a"), py_str_new("b"), py_str_new("c")}), py_str_new("")));
+  const PyValue one = py_list_new({py_int(1)});
+  ASSERT_TRUE(py_sum(py_list_new({one, one, one}), py_list_new({})));
   EXPECT_EQ(py_work_count() - start, 3u);
 }
 
@@ -245,6 +248,75 @@ TEST(ReliabilityEcho, MessagesCutEchoedInput) {
   EXPECT_EQ(json_parse("[1] x").error().message,
             "parse error at line 1, column 5: syntax error while parsing value - invalid literal; last read: '1] x'; "
             "expected end of input");
+}
+
+// --- Hostile lines ---
+
+// Joined n times with `sep` between, inside `before` and `after`.
+std::string repeated(const char* before, const char* item, const char* sep, std::size_t n, const char* after) {
+  std::string out = before;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k) out += sep;
+    out += item;
+  }
+  return out + after;
+}
+
+// Each line ends with its error under its byte bound and gives back every byte it charged: the
+// parser's nodes and stacks count against the bound like the values do.
+TEST(HostileLines, EndUnderTheirBound) {
+  const std::string value_error =
+      "ValueError: Exceeds the limit (4300 digits) for integer string conversion; use "
+      "sys.set_int_max_str_digits() to increase the limit";
+  struct Row {
+    std::string source;
+    std::string expected;
+    std::uint64_t bound;
+  };
+  const Row rows[] = {
+      // Trees past the bound whose values would be small or never made: a 4 MB list literal ...
+      {repeated("0 if True else [", "1", ",", 2'000'000, "]"), "MemoryError", 20'000'000},
+      {repeated("len({", "1:1", ",", 500'000, "})"), "MemoryError", 8u << 20},
+      {repeated("", "1", "<", 1'000'000, ""), "MemoryError", 8u << 20},      // one chain of comparisons
+      {repeated("f(", "a", ",", 1'000'000, ")"), "MemoryError", 8u << 20},  // arguments of one call
+      {"0 if True else '" + std::string(2'000'000, 'x') + "'", "MemoryError", 1u << 20},
+      {repeated("", "(", "", 100'000, "1"), "SyntaxError: invalid syntax", 1u << 20},
+      // ... and a tree that fits answers
+      {repeated("len([", "1", ",", 1'000'000, "])"), "1000000", 256u << 20},
+      // the text of an integer is its digits or the error, never a stand-in
+      {"len(str(10**4300))", value_error, 1u << 30},
+      {"str(2**14300) == str(2**14300 + 1)", value_error, 1u << 30},
+      {"repr([1, -10**4300])", value_error, 1u << 30},
+      {"10**4300", value_error, 1u << 30},
+      {"int(str(10**4299 + 1)) - 10**4299", "1", 1u << 30},
+      {"sum(['a', 'b'], '')", "TypeError: sum() can't sum strings [use ''.join(seq) instead]", 1u << 30},
+  };
+  for (const Row& row : rows) {
+    const MemLimit limit(row.bound);
+    const std::int64_t before = py_mem_live();
+    EXPECT_EQ(pyeval::pyeval_line(row.source), row.expected) << row.source.substr(0, 40);
+    EXPECT_EQ(py_mem_live(), before) << row.source.substr(0, 40);
+  }
+}
+
+// A find of the fuzzer (fuzz/regressions/eval): 135 MB of text, and its repr, took 11 s under the
+// sanitizers. Under the harness's 64 MB bound it ends at once.
+TEST(HostileLines, SlowFuzzFindEndsAtOnceUnderTheHarnessBound) {
+  const MemLimit limit(64u << 20);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(pyeval::pyeval_line("r'\\t\\x01\\1% 54 %'* 9690072"), "MemoryError");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// A lambda keeps its tree, and the tree's bytes stay charged, for as long as the lambda lives.
+TEST(HostileLines, TreeBytesLiveWithTheLambda) {
+  const std::int64_t before = py_mem_live();
+  {
+    PyResult f = pyeval::pyeval("lambda x: [x, 1, 2, 3]");
+    ASSERT_TRUE(f);
+    EXPECT_GT(py_mem_live(), before);
+  }
+  EXPECT_EQ(py_mem_live(), before);
 }
 
 }  // namespace

@@ -127,27 +127,27 @@ class Evaluator {
 // --- Literals and names ---
 
 PyResult Evaluator::int_literal(const Node& n) {
-  if (n.base == 10 && n.text.size() <= 18) {
+  if (n.base == 10 && n.text().size() <= 18) {
     std::int64_t v = 0;
-    std::from_chars(n.text.data(), n.text.data() + n.text.size(), v);
+    std::from_chars(n.text().data(), n.text().data() + n.text().size(), v);
     return py_int(v);
   }
   Mpz z;
   // The tree keeps a NUL after every text.
-  if (mpz_set_str(z.raw(), n.text.data(), n.base) != 0) throw Defect("integer literal the lexer let through");
+  if (mpz_set_str(z.raw(), n.text().data(), n.base) != 0) throw Defect("integer literal the lexer let through");
   return py_int_from_bigint_checked(z.raw());
 }
 
 PyResult Evaluator::float_literal(const Node& n) {
-  const std::optional<double> x = num_read_decimal(n.text);
-  if (!x) throw Defect("float literal the lexer let through: " + std::string(n.text));
+  const std::optional<double> x = num_read_decimal(n.text());
+  if (!x) throw Defect("float literal the lexer let through: " + std::string(n.text()));
   return n.kind == NodeKind::Float ? py_float(*x) : py_complex(0.0, *x);
 }
 
 // The value of a parameter of an enclosing lambda, innermost first, or null.
 const PyValue* Evaluator::local(std::string_view name) const {
   for (const Scope* s = scope_.get(); s; s = s->parent.get()) {
-    const std::span<const std::string_view> names = s->lambda->names;
+    const std::span<const std::string_view> names = s->lambda->names();
     for (std::size_t k = 0; k < names.size(); ++k) {
       if (names[k] == name) return &s->values[k];
     }
@@ -160,13 +160,13 @@ const PyValue* Evaluator::local(std::string_view name) const {
 std::string Evaluator::module_path(const Node& n) const {
   std::string path;
   if (n.kind == NodeKind::Name) {
-    if (local(n.text)) return {};
-    path.assign(n.text);
+    if (local(n.text())) return {};
+    path.assign(n.text());
   } else if (n.kind == NodeKind::Attribute) {
-    path = module_path(node(n.kids[0]));
+    path = module_path(node(n.kids()[0]));
     if (path.empty()) return {};
     path += '.';
-    path += n.text;
+    path += n.text();
   } else {
     return {};
   }
@@ -190,12 +190,12 @@ PyResult Evaluator::bound_value(const Binding& b) {
 }
 
 PyResult Evaluator::name(const Node& n) {
-  if (const PyValue* v = local(n.text)) return *v;
+  if (const PyValue* v = local(n.text())) return *v;
   const Bindings& table = bindings();
-  if (table.is_module(n.text)) return py_unsupported("module " + std::string(n.text) + " as a value");
-  if (const Binding* b = table.find(n.text)) return bound_value(*b);
-  if (is_python_name(n.text)) return py_unsupported("name " + std::string(n.text));
-  return py_other_error("NameError: name '" + std::string(n.text) + "' is not defined");
+  if (table.is_module(n.text())) return py_unsupported("module " + std::string(n.text()) + " as a value");
+  if (const Binding* b = table.find(n.text())) return bound_value(*b);
+  if (is_python_name(n.text())) return py_unsupported("name " + std::string(n.text()));
+  return py_other_error("NameError: name '" + std::string(n.text()) + "' is not defined");
 }
 
 // --- Displays ---
@@ -213,7 +213,7 @@ Result<std::vector<PyValue>, PyError> Evaluator::eval_all(std::span<const int> k
 }
 
 PyResult Evaluator::sequence(const Node& n) {
-  auto items = eval_all(n.kids, 0, n.kids.size());
+  auto items = eval_all(n.kids(), 0, n.kids().size());
   if (!items) return std::move(items).error();
   if (n.kind == NodeKind::Tuple) return py_tuple_new(std::move(*items));
   if (n.kind == NodeKind::List) return py_list_new(std::move(*items));
@@ -223,10 +223,10 @@ PyResult Evaluator::sequence(const Node& n) {
 // Pairs are stored one by one, so a repeated key keeps its first place and takes the last value.
 PyResult Evaluator::dict(const Node& n) {
   PyValue d = py_dict_new({});
-  for (std::size_t k = 0; k + 1 < n.kids.size(); k += 2) {
-    auto key = eval(n.kids[k]);
+  for (std::size_t k = 0; k + 1 < n.kids().size(); k += 2) {
+    auto key = eval(n.kids()[k]);
     if (!key) return key;
-    auto value = eval(n.kids[k + 1]);
+    auto value = eval(n.kids()[k + 1]);
     if (!value) return value;
     auto stored = py_setitem(d, *key, std::move(*value));
     if (!stored) return stored;
@@ -237,16 +237,16 @@ PyResult Evaluator::dict(const Node& n) {
 // --- Operators ---
 
 PyResult Evaluator::unary(const Node& n) {
-  auto operand = eval(n.kids[0]);
+  auto operand = eval(n.kids()[0]);
   if (!operand) return operand;
   if (n.op == Op::Not) return py_bool(!py_truthy(*operand));
   return apply_unary(n.op, *operand);
 }
 
 PyResult Evaluator::binary(const Node& n) {
-  auto left = eval(n.kids[0]);
+  auto left = eval(n.kids()[0]);
   if (!left) return left;
-  auto right = eval(n.kids[1]);
+  auto right = eval(n.kids()[1]);
   if (!right) return right;
   return apply_binary(n.op, *left, *right);
 }
@@ -255,30 +255,30 @@ PyResult Evaluator::binary(const Node& n) {
 PyResult Evaluator::bool_op(const Node& n) {
   const bool want = n.op == Op::Or;
   for (std::size_t k = 0;; ++k) {
-    auto v = eval(n.kids[k]);
-    if (!v || k + 1 == n.kids.size() || py_truthy(*v) == want) return v;
+    auto v = eval(n.kids()[k]);
+    if (!v || k + 1 == n.kids().size() || py_truthy(*v) == want) return v;
   }
 }
 
 // a < b < c is a < b and b < c with b evaluated once; the first false link ends the chain.
 PyResult Evaluator::compare(const Node& n) {
-  auto left = eval(n.kids[0]);
+  auto left = eval(n.kids()[0]);
   if (!left) return left;
   PyValue current = std::move(*left);
-  for (std::size_t k = 0; k < n.ops.size(); ++k) {
-    auto right = eval(n.kids[k + 1]);
+  for (std::size_t k = 0; k < n.ops().size(); ++k) {
+    auto right = eval(n.kids()[k + 1]);
     if (!right) return right;
-    auto r = apply_compare(n.ops[k], current, *right);
-    if (!r || k + 1 == n.ops.size() || !py_truthy(*r)) return r;
+    auto r = apply_compare(n.ops()[k], current, *right);
+    if (!r || k + 1 == n.ops().size() || !py_truthy(*r)) return r;
     current = std::move(*right);
   }
   return py_bool(true);
 }
 
 PyResult Evaluator::if_else(const Node& n) {
-  auto condition = eval(n.kids[1]);
+  auto condition = eval(n.kids()[1]);
   if (!condition) return condition;
-  return eval(py_truthy(*condition) ? n.kids[0] : n.kids[2]);
+  return eval(py_truthy(*condition) ? n.kids()[0] : n.kids()[2]);
 }
 
 // --- Subscripts and attributes ---
@@ -297,20 +297,20 @@ Result<std::optional<std::int64_t>, PyError> Evaluator::slice_bound(int index) {
 }
 
 PyResult Evaluator::subscript(const Node& n) {
-  auto value = eval(n.kids[0]);
+  auto value = eval(n.kids()[0]);
   if (!value) return value;
-  const Node& index = node(n.kids[1]);
+  const Node& index = node(n.kids()[1]);
   if (index.kind != NodeKind::Slice) {
-    auto key = eval(n.kids[1]);
+    auto key = eval(n.kids()[1]);
     if (!key) return key;
     return py_getitem(*value, *key);
   }
-  auto start = slice_bound(index.kids[0]);
+  auto start = slice_bound(index.kids()[0]);
   if (!start) return std::move(start).error();
-  auto stop = slice_bound(index.kids[1]);
+  auto stop = slice_bound(index.kids()[1]);
   if (!stop) return std::move(stop).error();
-  if (index.kids[2] != k_absent) {
-    auto step = eval(index.kids[2]);
+  if (index.kids()[2] != k_absent) {
+    auto step = eval(index.kids()[2]);
     if (!step) return step;
     // The runtime's slices have no step; a step of 1 is the same slice.
     if (!step->is_none() && !(step->is_int() && step->as_int() == 1)) return py_unsupported("slice with a step");
@@ -319,69 +319,69 @@ PyResult Evaluator::subscript(const Node& n) {
 }
 
 PyResult Evaluator::attribute(const Node& n) {
-  const std::string owner = module_path(node(n.kids[0]));
-  if (!owner.empty()) return bound_value(owner + "." + std::string(n.text));
-  auto value = eval(n.kids[0]);
+  const std::string owner = module_path(node(n.kids()[0]));
+  if (!owner.empty()) return bound_value(owner + "." + std::string(n.text()));
+  auto value = eval(n.kids()[0]);
   if (!value) return value;
-  const AttributeAdapter adapter = bindings().find_attribute(n.text);
-  if (!adapter) return py_unsupported("attribute ." + std::string(n.text));
+  const AttributeAdapter adapter = bindings().find_attribute(n.text());
+  if (!adapter) return py_unsupported("attribute ." + std::string(n.text()));
   return adapter(*value);
 }
 
 // --- Calls ---
 
 PyResult Evaluator::call(const Node& n) {
-  const Node& callee = node(n.kids[0]);
-  const std::size_t positional_end = n.kids.size() - n.names.size();
+  const Node& callee = node(n.kids()[0]);
+  const std::size_t positional_end = n.kids().size() - n.names().size();
   const Bindings& table = bindings();
 
   // A built-in or module function takes keyword arguments through its adapter.
   std::string qualified;
   const Binding* binding = nullptr;
-  if (callee.kind == NodeKind::Name && !local(callee.text)) {
-    qualified.assign(callee.text);
+  if (callee.kind == NodeKind::Name && !local(callee.text())) {
+    qualified.assign(callee.text());
     binding = table.find(qualified);
   } else if (callee.kind == NodeKind::Attribute) {
-    const std::string owner = module_path(node(callee.kids[0]));
+    const std::string owner = module_path(node(callee.kids()[0]));
     if (!owner.empty()) {
-      qualified = owner + "." + std::string(callee.text);
+      qualified = owner + "." + std::string(callee.text());
       binding = table.find(qualified);
       if (!binding) {
         // The math module converts its argument before it looks at the name: an unknown function
         // of a text answers the conversion's error.
-        if (owner == "math" && positional_end == 2 && n.names.empty()) {
-          auto arg = eval(n.kids[1]);
+        if (owner == "math" && positional_end == 2 && n.names().empty()) {
+          auto arg = eval(n.kids()[1]);
           if (!arg) return arg;
-          return pymath_call1(callee.text, *arg);
+          return pymath_call1(callee.text(), *arg);
         }
         return py_unsupported(qualified);
       }
     }
   }
   if (binding && binding->call) {
-    auto args = eval_all(n.kids, 1, positional_end);
+    auto args = eval_all(n.kids(), 1, positional_end);
     if (!args) return std::move(args).error();
     std::vector<Keyword> keywords;
-    keywords.reserve(n.names.size());
-    for (std::size_t k = 0; k < n.names.size(); ++k) {
-      auto v = eval(n.kids[positional_end + k]);
+    keywords.reserve(n.names().size());
+    for (std::size_t k = 0; k < n.names().size(); ++k) {
+      auto v = eval(n.kids()[positional_end + k]);
       if (!v) return v;
-      keywords.push_back(Keyword{n.names[k], std::move(*v)});
+      keywords.push_back(Keyword{n.names()[k], std::move(*v)});
     }
     return binding->call(CallArgs{binding->name, *args, keywords});
   }
 
   // receiver.method(args): the runtime's method dispatch, positional arguments only.
   const bool is_method = callee.kind == NodeKind::Attribute && qualified.empty();
-  auto target = is_method ? eval(callee.kids[0]) : eval(n.kids[0]);
+  auto target = is_method ? eval(callee.kids()[0]) : eval(n.kids()[0]);
   if (!target) return target;
-  auto args = eval_all(n.kids, 1, positional_end);
+  auto args = eval_all(n.kids(), 1, positional_end);
   if (!args) return std::move(args).error();
-  if (!n.names.empty()) {
-    return py_unsupported(is_method ? "keyword arguments of method ." + std::string(callee.text)
+  if (!n.names().empty()) {
+    return py_unsupported(is_method ? "keyword arguments of method ." + std::string(callee.text())
                                     : std::string("keyword arguments of a function value"));
   }
-  if (is_method) return py_call_method(*target, callee.text, *args);
+  if (is_method) return py_call_method(*target, callee.text(), *args);
   return py_call(*target, *args);
 }
 
@@ -395,7 +395,7 @@ struct LambdaState {
 
 // CPython's words for a call with the wrong number of arguments.
 PyError lambda_arity_error(const Node& lambda, std::size_t given) {
-  const std::span<const std::string_view> names = lambda.names;
+  const std::span<const std::string_view> names = lambda.names();
   if (given > names.size()) {
     const std::size_t n = names.size();
     return py_type_error("<lambda>() takes " + std::to_string(n) + " positional argument" + (n == 1 ? "" : "s") +
@@ -415,11 +415,11 @@ PyError lambda_arity_error(const Node& lambda, std::size_t given) {
 
 PyResult call_lambda(const LambdaState& state, std::span<const PyValue> args) {
   const Node& lambda = state.ast->at(state.index);
-  if (args.size() != lambda.names.size()) return lambda_arity_error(lambda, args.size());
+  if (args.size() != lambda.names().size()) return lambda_arity_error(lambda, args.size());
   DepthGuard depth(k_lambda_call_steps);
   if (depth.exceeded()) return recursion_error();
   auto scope = std::make_shared<Scope>(Scope{&lambda, {args.begin(), args.end()}, state.scope});
-  return Evaluator(state.ast, std::move(scope)).eval(lambda.kids[0]);
+  return Evaluator(state.ast, std::move(scope)).eval(lambda.kids()[0]);
 }
 
 PyResult Evaluator::make_lambda(int index) {
@@ -441,7 +441,7 @@ PyResult Evaluator::eval(int index) {
     case NodeKind::Int: return int_literal(n);
     case NodeKind::Float:
     case NodeKind::Imag: return float_literal(n);
-    case NodeKind::Str: return py_str_new(n.text);
+    case NodeKind::Str: return py_str_new(n.text());
     case NodeKind::Const: return n.op == Op::True ? py_bool(true) : n.op == Op::False ? py_bool(false) : py_none();
     case NodeKind::Name: return name(n);
     case NodeKind::Tuple:
@@ -469,7 +469,8 @@ PyResult Evaluator::eval(int index) {
 PyResult pyeval(std::string_view source) {
   if (!unicode::utf8_valid(source)) return py_other_error("SyntaxError: invalid syntax");
   auto ast = parse(source);
-  if (!ast) return py_other_error(ast.error().kind + ": " + ast.error().message);
+  if (!ast) return py_other_error(ast.error().message.empty() ? ast.error().kind
+                                                             : ast.error().kind + ": " + ast.error().message);
   auto shared = std::make_shared<const Ast>(std::move(*ast));
   const int root = shared->root;
   return Evaluator(std::move(shared), nullptr).eval(root);
@@ -493,7 +494,9 @@ std::string error_line(const PyError& error) {
 
 std::string pyeval_line(std::string_view source) {
   const PyResult r = pyeval(source);
-  return r ? py_repr(*r) : error_line(r.error());
+  if (!r) return error_line(r.error());
+  auto text = py_repr_checked(*r);
+  return text ? *std::move(text) : error_line(text.error());
 }
 
 }  // namespace telvar::pyeval

@@ -36,16 +36,16 @@ bool is_ascii_name_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' &&
 
 class Lexer {
  public:
-  Lexer(std::string_view s, Tokens& out) : s_(s), out_(out) {}
+  Lexer(TokenReader& reader, Token& out)
+      : s_(reader.source), i_(reader.pos), reader_(reader), out_(out), rewritten_used_(reader.rewritten_used),
+        scratch_(reader.scratch) {}
 
   bool run();
 
  private:
   char peek(std::size_t ahead = 0) const { return i_ + ahead < s_.size() ? s_[i_ + ahead] : '\0'; }
   bool at_name_char() const;
-  void push(TokenKind kind, Sym sym, std::size_t start) {
-    out_.list.push_back(Token{kind, sym, 10, s_.substr(start, i_ - start), {}});
-  }
+  void push(TokenKind kind, Sym sym, std::size_t start) { out_ = Token{kind, sym, 10, s_.substr(start, i_ - start), {}}; }
 
   std::string_view keep(std::string_view value);
   std::string_view without_underscores(std::string_view written, bool lower_e);
@@ -57,10 +57,11 @@ class Lexer {
   bool op();
 
   std::string_view s_;
-  std::size_t i_ = 0;
-  Tokens& out_;
-  std::size_t rewritten_used_ = 0;
-  std::string scratch_;  // a value being rewritten
+  std::size_t& i_;
+  TokenReader& reader_;
+  Token& out_;
+  std::size_t& rewritten_used_;
+  std::string& scratch_;
 };
 
 bool Lexer::at_name_char() const {
@@ -74,8 +75,8 @@ bool Lexer::at_name_char() const {
 
 // A copy of `value` in the token list's own buffer (all such copies together fit the source's length).
 std::string_view Lexer::keep(std::string_view value) {
-  if (!out_.rewritten) out_.rewritten = std::make_unique_for_overwrite<char[]>(s_.size());
-  char* at = out_.rewritten.get() + rewritten_used_;
+  if (!reader_.rewritten) reader_.rewritten = std::make_unique_for_overwrite<char[]>(s_.size());
+  char* at = reader_.rewritten.get() + rewritten_used_;
   std::copy(value.begin(), value.end(), at);
   rewritten_used_ += value.size();
   return {at, value.size()};
@@ -158,7 +159,7 @@ bool Lexer::number() {
   }
   if (at_name_char()) return false;  // "1abc", "0x1g"
   t.text = s_.substr(start, i_ - start);
-  out_.list.push_back(t);
+  out_ = t;
   return true;
 }
 
@@ -253,7 +254,7 @@ bool Lexer::string(std::size_t start, bool raw) {
   Token t{TokenKind::Str};
   t.text = s_.substr(start, i_ - start);
   t.value = decoding ? keep(scratch_) : s_.substr(body, body_end - body);
-  out_.list.push_back(t);
+  out_ = t;
   return true;
 }
 
@@ -359,37 +360,34 @@ bool Lexer::op() {
 
 // --- Driver ---
 
+// One token: white space is skipped, and a comment runs to the end of the line.
 bool Lexer::run() {
   while (i_ < s_.size()) {
     const char c = s_[i_];
     if (c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n') {
       ++i_;
     } else if (c == '#') {
-      break;  // a comment runs to the end of the line
+      i_ = s_.size();
     } else if (is_ascii_digit(c) || (c == '.' && is_ascii_digit(peek(1)))) {
-      if (!number()) return false;
+      return number();
     } else if (c == '\'' || c == '"') {
-      if (!string(i_, false)) return false;
+      return string(i_, false);
     } else if (is_ascii_name_start(c)) {
-      if (!name()) return false;
+      return name();
     } else if (static_cast<unsigned char>(c) >= 0x80) {
       std::size_t pos = i_;
       if (!unicode::is_identifier_start(unicode::utf8_next(s_, pos))) return false;
-      if (!name()) return false;
-    } else if (!op()) {
-      return false;
+      return name();
+    } else {
+      return op();
     }
   }
-  out_.list.push_back(Token{TokenKind::End});
+  out_ = Token{TokenKind::End};
   return true;
 }
 
 }  // namespace
 
-bool tokenize(std::string_view source, Tokens& out) {
-  out.list.clear();
-  out.rewritten.reset();
-  return Lexer(source, out).run();
-}
+bool next_token(TokenReader& reader, Token& out) { return Lexer(reader, out).run(); }
 
 }  // namespace telvar::pyeval

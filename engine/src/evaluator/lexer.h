@@ -1,13 +1,14 @@
 // Tokens of one line of Python expression source: names, number and string literals, operators and
-// brackets. A token views the source text, which must outlive it; the few values that differ from
-// what is written (numbers with "_" or an "E", strings with escapes) view a buffer the token list
-// owns. The source must be valid UTF-8 (the caller checks).
+// brackets, read one at a time as the parser asks, so a long line never holds a list of them. A token
+// views the source text, which must outlive it; the few values that differ from what is written
+// (numbers with "_" or an "E", strings with escapes) view a buffer the reader owns. The source must
+// be valid UTF-8 (the caller checks).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/result.h"
 
@@ -75,15 +76,22 @@ struct Token {
   std::string_view value{};  // Int: bare digits; Float/Imag: the literal without "_" or "j"; Str: the text
 };
 
-struct Tokens {
-  std::vector<Token> list;  // ending with one End token
+// Where reading stands in one source.
+struct TokenReader {
+  explicit TokenReader(std::string_view text) : source(text) {}
+
+  std::string_view source;
+  std::size_t pos = 0;
   // Values that differ from the source. Their bytes never pass the source's length, so the buffer
-  // is made once at that size and never moves.
+  // is made once at that size (when first needed) and never moves.
   std::unique_ptr<char[]> rewritten;
+  std::size_t rewritten_used = 0;
+  std::string scratch;  // a value being rewritten
 };
 
-// The tokens of `source` into `out` (its vectors are reused), or false for a syntax error.
-bool tokenize(std::string_view source, Tokens& out);
+// The next token of `reader` into `out` (End at the end of the line, again on each later call), or
+// false for a syntax error.
+bool next_token(TokenReader& reader, Token& out);
 
 Error syntax_error();
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "evaluator/lexer.h"
+#include "runtime/memory.h"
 
 namespace telvar::pyeval {
 
@@ -66,55 +67,78 @@ namespace {
 
 // --- Parser state ---
 
-// Thrown inside the parser only and caught in parse(): a syntax error unwinds every level at once.
+// Thrown inside the parser only and caught in parse(): a syntax error, or a tree past the byte
+// bound, unwinds every level at once.
 struct SyntaxFault {};
+struct MemoryFault {};
 
-// The parser's working stacks and the parts of the tree being built, kept by each thread between
-// calls so that a parse allocates only the finished tree's block.
+// The parser's working stacks, made for one parse. Their bytes, and those of the tree's vectors, are
+// charged to the thread's byte bound as they grow, before they allocate.
 struct ParseScratch {
   std::vector<int> kids;                // kids of the nodes being read, innermost last
   std::vector<std::string_view> names;  // their parameter or keyword names
   std::vector<Op> ops;                  // their comparison operators
   std::string text;                     // adjacent string literals joined
+  std::size_t charged = 0;              // bytes of these stacks, given back when the parse ends
 
-  // Each node's runs in the order the nodes were made (a node's text before its names); until
-  // the tree is complete a node's views only carry lengths.
-  struct Parts {
-    std::vector<Node> nodes;
-    std::vector<std::string_view> names;
-    std::vector<int> kids;
-    std::vector<Op> ops;
-    std::vector<char> texts;
-  } parts;
-
-  void clear() {
-    kids.clear();
-    names.clear();
-    ops.clear();
-    parts.nodes.clear();
-    parts.names.clear();
-    parts.kids.clear();
-    parts.ops.clear();
-    parts.texts.clear();
-  }
+  ParseScratch() = default;
+  ParseScratch(const ParseScratch&) = delete;
+  ParseScratch& operator=(const ParseScratch&) = delete;
+  ~ParseScratch() { py_mem_refund(charged); }
 };
+
+// Room for `more` items in `v`, its growth charged to `charged` first (MemoryFault past the bound).
+template <class T>
+void make_room(std::vector<T>& v, std::size_t more, std::size_t& charged) {
+  if (v.capacity() - v.size() >= more) return;
+  const std::size_t capacity = std::max({v.capacity() * 2, v.size() + more, std::size_t{16}});
+  const std::size_t bytes = (capacity - v.capacity()) * sizeof(T);
+  if (!py_mem_fits(bytes)) throw MemoryFault{};
+  py_mem_charge(bytes);
+  charged += bytes;
+  v.reserve(capacity);
+}
 
 struct InfixOp;
 
 class Parser {
  public:
-  Parser(const std::vector<Token>& tokens, ParseScratch& scratch)
-      : toks_(tokens), scratch_(scratch), parts_(scratch.parts) {}
+  Parser(TokenReader& reader, ParseScratch& scratch, Ast& tree) : reader_(reader), scratch_(scratch), parts_(tree) {}
 
-  Ast run();
+  void run();
 
  private:
-  const Token& peek(std::size_t ahead = 0) const { return toks_[std::min(pos_ + ahead, toks_.size() - 1)]; }
+  // The token `ahead` places on (at most one), read from the source when first asked for.
+  const Token& peek(std::size_t ahead = 0) {
+    while (ahead_count_ <= ahead) {
+      if (!next_token(reader_, ahead_[ahead_count_])) throw SyntaxFault{};
+      ++ahead_count_;
+      if (reader_.rewritten && !rewritten_charged_) charge_rewritten();
+    }
+    return ahead_[ahead];
+  }
+  // The reader's buffer of rewritten values (the source's size, made at the first such value).
+  void charge_rewritten() {
+    rewritten_charged_ = true;
+    const std::size_t bytes = reader_.source.size();
+    if (!py_mem_fits(bytes)) throw MemoryFault{};
+    py_mem_charge(bytes);
+    scratch_.charged += bytes;
+  }
+  Token take() {
+    const Token t = peek();
+    ahead_[0] = ahead_[1];
+    --ahead_count_;
+    return t;
+  }
+  void skip(std::size_t count = 1) {
+    for (std::size_t k = 0; k < count; ++k) take();
+  }
   // Operator and reserved-word codes belong to one kind of token each, so the code alone decides.
-  bool at(Sym sym, std::size_t ahead = 0) const { return peek(ahead).sym == sym; }
+  bool at(Sym sym, std::size_t ahead = 0) { return peek(ahead).sym == sym; }
   bool accept(Sym sym) {
     if (!at(sym)) return false;
-    ++pos_;
+    skip();
     return true;
   }
   void expect(Sym sym) {
@@ -122,12 +146,17 @@ class Parser {
   }
   std::string_view expect_name() {
     if (peek().kind != TokenKind::Name || peek().sym != Sym::None) throw SyntaxFault{};
-    return toks_[pos_++].text;
+    return take().text;
+  }
+  template <class T>
+  void push(std::vector<T>& v, T item) {
+    make_room(v, 1, scratch_.charged);
+    v.push_back(item);
   }
 
   // The node, with its text (which may view the source) and its runs copied into the parts.
   int add(Node node, std::span<const int> kids, std::span<const std::string_view> names = {},
-          std::span<const Op> ops = {});
+          std::span<const Op> ops = {}, std::string_view text = {});
   int add_op(NodeKind kind, Op op, std::initializer_list<int> kids) { return add(Node{kind, op}, kids); }
   // Where each scratch stack stands: a node's kids, names and operators are pushed above it.
   struct Marks {
@@ -155,11 +184,11 @@ class Parser {
   int expression_list(Sym close);
   int expression();
   int lambda();
-  InfixOp infix_op() const;
+  InfixOp infix_op();
   int operand(int min_level);
   int bool_chain(int first, InfixOp infix);
   int comparison(int first);
-  Op comparison_op(std::size_t& width) const;
+  Op comparison_op(std::size_t& width);
   int factor();
   int power();
   int primary();
@@ -170,32 +199,42 @@ class Parser {
   int bracket(Sym close, NodeKind kind);
   int brace();
 
-  const std::vector<Token>& toks_;
+  TokenReader& reader_;
+  Token ahead_[2];
+  std::size_t ahead_count_ = 0;
+  bool rewritten_charged_ = false;
   ParseScratch& scratch_;
-  std::size_t pos_ = 0;
   int nesting_ = 0;
-  ParseScratch::Parts& parts_;
+  Ast& parts_;  // until the tree is complete a node's views only carry lengths
 };
 
+// The node's text is in `text` (it may view the source); its runs are copied into the parts, and
+// the node keeps only their sizes until run() places them.
 int Parser::add(Node node, std::span<const int> kids, std::span<const std::string_view> names,
-                std::span<const Op> ops) {
+                std::span<const Op> ops, std::string_view text) {
   for (int kid : kids) {
     if (kid != k_absent) node.height = std::max(node.height, parts_.nodes[static_cast<std::size_t>(kid)].height + 1);
   }
   if (node.height > k_max_height) throw SyntaxFault{};
-  node.text = keep(node.text);
-  if (!names.empty()) {
+  if (text.size() > UINT32_MAX || kids.size() > UINT32_MAX || names.size() > UINT32_MAX || ops.size() > UINT32_MAX)
+    throw MemoryFault{};
+  std::size_t& charged = parts_.charged;
+  if (Node::has_names(node.kind)) {
+    make_room(parts_.names, names.size(), charged);
     for (std::string_view name : names) parts_.names.push_back(keep(name));
-    node.names = std::span<const std::string_view>(parts_.names).last(names.size());
-  }
-  if (!kids.empty()) {
-    parts_.kids.insert(parts_.kids.end(), kids.begin(), kids.end());
-    node.kids = std::span<const int>(parts_.kids).last(kids.size());
-  }
-  if (!ops.empty()) {
+    node.run_size = static_cast<std::uint32_t>(names.size());
+  } else if (node.kind == NodeKind::Compare) {
+    make_room(parts_.ops, ops.size(), charged);
     parts_.ops.insert(parts_.ops.end(), ops.begin(), ops.end());
-    node.ops = std::span<const Op>(parts_.ops).last(ops.size());
+    node.run_size = static_cast<std::uint32_t>(ops.size());
+  } else {
+    keep(text);
+    node.run_size = static_cast<std::uint32_t>(text.size());
   }
+  make_room(parts_.kids, kids.size(), charged);
+  parts_.kids.insert(parts_.kids.end(), kids.begin(), kids.end());
+  node.kid_count = static_cast<std::uint32_t>(kids.size());
+  make_room(parts_.nodes, 1, charged);
   parts_.nodes.push_back(node);
   return static_cast<int>(parts_.nodes.size()) - 1;
 }
@@ -204,6 +243,7 @@ int Parser::add(Node node, std::span<const int> kids, std::span<const std::strin
 std::string_view Parser::keep(std::string_view text) {
   if (text.empty()) return {};
   std::vector<char>& texts = parts_.texts;
+  make_room(texts, text.size() + 1, parts_.charged);
   const std::size_t at = texts.size();
   texts.insert(texts.end(), text.begin(), text.end());
   texts.push_back('\0');
@@ -220,48 +260,37 @@ int Parser::add_stacked(Node node, Marks base) {
   return index;
 }
 
-Ast Parser::run() {
+void Parser::run() {
   if (peek().kind == TokenKind::End) throw SyntaxFault{};
-  const int root = expression_list(Sym::None);
+  parts_.root = expression_list(Sym::None);
   if (peek().kind != TokenKind::End) throw SyntaxFault{};
 
-  // One block: nodes, names, kids, operators, texts (alignments falling, so no padding).
-  const ParseScratch::Parts& p = parts_;
-  Ast ast;
-  ast.root = root;
-  ast.block = std::make_unique_for_overwrite<std::byte[]>(
-      p.nodes.size() * sizeof(Node) + p.names.size() * sizeof(std::string_view) + p.kids.size() * sizeof(int) +
-      p.ops.size() * sizeof(Op) + p.texts.size());
-  std::byte* at = ast.block.get();
-  auto place = [&]<class T>(const std::vector<T>& from) {
-    T* to = reinterpret_cast<T*>(at);
-    std::uninitialized_copy(from.begin(), from.end(), to);
-    at += from.size() * sizeof(T);
-    return to;
-  };
-  Node* nodes = place(p.nodes);
-  std::string_view* name = place(p.names);
-  const int* kid = place(p.kids);
-  const Op* op = place(p.ops);
-  const char* text = place(p.texts);
+  // The vectors no longer move: each node's runs follow in the order the nodes were made (a node's
+  // text before its names' texts).
+  std::string_view* name = parts_.names.data();
+  const int* kid = parts_.kids.data();
+  const Op* op = parts_.ops.data();
+  const char* text = parts_.texts.data();
   auto text_run = [&](std::size_t size) {
-    if (size == 0) return std::string_view("");
-    const std::string_view view(text, size);
+    if (size == 0) return "";
+    const char* at = text;
     text += size + 1;
-    return view;
+    return at;
   };
-  for (Node& n : std::span<Node>(nodes, p.nodes.size())) {
-    n.text = text_run(n.text.size());
-    for (std::size_t k = 0; k < n.names.size(); ++k) name[k] = text_run(name[k].size());
-    n.names = {name, n.names.size()};
-    name += n.names.size();
-    n.kids = {kid, n.kids.size()};
-    kid += n.kids.size();
-    n.ops = {op, n.ops.size()};
-    op += n.ops.size();
+  for (Node& n : parts_.nodes) {
+    if (Node::has_names(n.kind)) {
+      for (std::uint32_t k = 0; k < n.run_size; ++k) name[k] = std::string_view(text_run(name[k].size()), name[k].size());
+      n.names_at = name;
+      name += n.run_size;
+    } else if (n.kind == NodeKind::Compare) {
+      n.ops_at = op;
+      op += n.run_size;
+    } else {
+      n.text_at = text_run(n.run_size);
+    }
+    n.kids_at = kid;
+    kid += n.kid_count;
   }
-  ast.nodes = {nodes, p.nodes.size()};
-  return ast;
 }
 
 // --- Expressions ---
@@ -271,11 +300,11 @@ int Parser::expression_list(Sym close) {
   const int first = expression();
   if (!at(Sym::Comma)) return first;
   const Marks base = mark();
-  scratch_.kids.push_back(first);
+  push(scratch_.kids, first);
   while (accept(Sym::Comma)) {
     if (peek().kind == TokenKind::End || (close != Sym::None && at(close))) break;
     const int item = expression();
-    scratch_.kids.push_back(item);
+    push(scratch_.kids, item);
   }
   return add_stacked(Node{NodeKind::Tuple}, base);
 }
@@ -293,18 +322,18 @@ int Parser::expression() {
 
 // lambda [name ("," name)* [","]] ":" expression; positional parameters only.
 int Parser::lambda() {
-  ++pos_;
+  skip();
   Nest nest(*this);
   const Marks base = mark();
   while (!at(Sym::Colon)) {
     const std::string_view name = expect_name();
     if (repeats_name(base, name)) throw SyntaxFault{};
-    scratch_.names.push_back(name);
+    push(scratch_.names, name);
     if (!accept(Sym::Comma)) break;
   }
   expect(Sym::Colon);
   const int body = expression();
-  scratch_.kids.push_back(body);
+  push(scratch_.kids, body);
   return add_stacked(Node{NodeKind::Lambda}, base);
 }
 
@@ -345,7 +374,7 @@ constexpr std::array<InfixOp, k_sym_count> k_infix_ops = [] {
   return t;
 }();
 
-InfixOp Parser::infix_op() const {
+InfixOp Parser::infix_op() {
   const Sym sym = peek().sym;
   if (sym == Sym::Not) return at(Sym::In, 1) ? InfixOp{k_level_compare, Op::None} : InfixOp{};
   return k_infix_ops[static_cast<std::size_t>(sym)];
@@ -357,7 +386,7 @@ InfixOp Parser::infix_op() const {
 int Parser::operand(int min_level) {
   int left;
   if (min_level <= k_level_not && at(Sym::Not)) {
-    ++pos_;
+    skip();
     Nest nest(*this);
     left = add_op(NodeKind::Unary, Op::Not, {operand(k_level_not)});
   } else {
@@ -371,7 +400,7 @@ int Parser::operand(int min_level) {
     } else if (infix.level < k_level_compare) {
       left = bool_chain(left, infix);
     } else {
-      ++pos_;
+      skip();
       const int right = operand(infix.level + 1);
       left = add_op(NodeKind::Binary, infix.op, {left, right});
     }
@@ -382,17 +411,17 @@ int Parser::operand(int min_level) {
 int Parser::bool_chain(int first, InfixOp infix) {
   const Sym word = peek().sym;
   const Marks base = mark();
-  scratch_.kids.push_back(first);
+  push(scratch_.kids, first);
   while (accept(word)) {
     const int next = operand(infix.level + 1);
-    scratch_.kids.push_back(next);
+    push(scratch_.kids, next);
   }
   return add_stacked(Node{NodeKind::BoolOp, infix.op}, base);
 }
 
 // The comparison operator at the current token, and how many tokens it takes ("not in", "is not":
 // two); Op::None when there is none.
-Op Parser::comparison_op(std::size_t& width) const {
+Op Parser::comparison_op(std::size_t& width) {
   width = 1;
   switch (peek().sym) {
     case Sym::EqEq: return Op::Eq;
@@ -416,13 +445,13 @@ Op Parser::comparison_op(std::size_t& width) const {
 // first (comparison operand)+: one Compare over the chain.
 int Parser::comparison(int first) {
   const Marks base = mark();
-  scratch_.kids.push_back(first);
+  push(scratch_.kids, first);
   std::size_t width = 1;
   for (Op op = comparison_op(width); op != Op::None; op = comparison_op(width)) {
-    pos_ += width;
-    scratch_.ops.push_back(op);
+    skip(width);
+    push(scratch_.ops, op);
     const int next = operand(k_level_compare + 1);
-    scratch_.kids.push_back(next);
+    push(scratch_.kids, next);
   }
   return add_stacked(Node{NodeKind::Compare}, base);
 }
@@ -436,7 +465,7 @@ int Parser::factor() {
     case Sym::Tilde: op = Op::Invert; break;
     default: return power();
   }
-  ++pos_;
+  skip();
   Nest nest(*this);
   return add_op(NodeKind::Unary, op, {factor()});
 }
@@ -456,9 +485,7 @@ int Parser::primary() {
   int value = atom();
   while (true) {
     if (accept(Sym::Dot)) {
-      Node n{NodeKind::Attribute};
-      n.text = expect_name();
-      value = add(std::move(n), {&value, 1});
+      value = add(Node{NodeKind::Attribute}, {&value, 1}, {}, {}, expect_name());
     } else if (accept(Sym::LParen)) {
       value = call(value);
     } else if (accept(Sym::LBracket)) {
@@ -473,18 +500,18 @@ int Parser::primary() {
 int Parser::call(int callee) {
   Nest nest(*this);
   const Marks base = mark();
-  scratch_.kids.push_back(callee);
+  push(scratch_.kids, callee);
   while (!at(Sym::RParen)) {
     if (peek().kind == TokenKind::Name && at(Sym::Assign, 1)) {
       const std::string_view name = expect_name();
-      ++pos_;
+      skip();
       if (repeats_name(base, name)) throw SyntaxFault{};
-      scratch_.names.push_back(name);
+      push(scratch_.names, name);
     } else if (scratch_.names.size() > base.names) {
       throw SyntaxFault{};  // a positional argument after a keyword one
     }
     const int argument = expression();
-    scratch_.kids.push_back(argument);
+    push(scratch_.kids, argument);
     if (!accept(Sym::Comma)) break;
   }
   expect(Sym::RParen);
@@ -497,10 +524,10 @@ int Parser::subscript(int value) {
   int index = slice_or_expression();
   if (at(Sym::Comma)) {
     const Marks base = mark();
-    scratch_.kids.push_back(index);
+    push(scratch_.kids, index);
     while (accept(Sym::Comma) && !at(Sym::RBracket)) {
       const int item = slice_or_expression();
-      scratch_.kids.push_back(item);
+      push(scratch_.kids, item);
     }
     index = add_stacked(Node{NodeKind::Tuple}, base);
   }
@@ -529,21 +556,20 @@ int Parser::atom() {
     case TokenKind::Imag: {
       Node n{t.kind == TokenKind::Int ? NodeKind::Int : t.kind == TokenKind::Float ? NodeKind::Float : NodeKind::Imag};
       n.base = t.base;
-      n.text = t.value;
-      ++pos_;
-      return add(std::move(n), {});
+      const std::string_view digits = t.value;
+      skip();
+      return add(n, {}, {}, {}, digits);
     }
     case TokenKind::Str: {
       // Adjacent literals are one string.
-      Node n{NodeKind::Str};
-      n.text = toks_[pos_++].value;
+      std::string_view text = take().value;
       if (peek().kind == TokenKind::Str) {
         std::string& joined = scratch_.text;
-        joined.assign(n.text);
-        while (peek().kind == TokenKind::Str) joined += toks_[pos_++].value;
-        n.text = joined;
+        joined.assign(text);
+        while (peek().kind == TokenKind::Str) joined += take().value;
+        text = joined;
       }
-      return add(n, {});
+      return add(Node{NodeKind::Str}, {}, {}, {}, text);
     }
     case TokenKind::Name: {
       Op constant = Op::None;
@@ -551,16 +577,14 @@ int Parser::atom() {
       else if (t.sym == Sym::False) constant = Op::False;
       else if (t.sym == Sym::NoneWord) constant = Op::NoneValue;
       if (constant != Op::None) {
-        ++pos_;
+        skip();
         return add_op(NodeKind::Const, constant, {});
       }
-      Node n{NodeKind::Name};
-      n.text = expect_name();
-      return add(std::move(n), {});
+      return add(Node{NodeKind::Name}, {}, {}, {}, expect_name());
     }
     case TokenKind::Op:
       if (t.sym == Sym::LParen) {
-        ++pos_;
+        skip();
         Nest nest(*this);
         if (accept(Sym::RParen)) return add_op(NodeKind::Tuple, Op::None, {});
         const int inner = expression_list(Sym::RParen);
@@ -568,12 +592,12 @@ int Parser::atom() {
         return inner;  // a group, or a Tuple when it held a comma
       }
       if (t.sym == Sym::LBracket) {
-        ++pos_;
+        skip();
         Nest nest(*this);
         return bracket(Sym::RBracket, NodeKind::List);
       }
       if (t.sym == Sym::LBrace) {
-        ++pos_;
+        skip();
         Nest nest(*this);
         return brace();
       }
@@ -589,7 +613,7 @@ int Parser::bracket(Sym close, NodeKind kind) {
   const Marks base = mark();
   while (!at(close)) {
     const int item = expression();
-    scratch_.kids.push_back(item);
+    push(scratch_.kids, item);
     if (!accept(Sym::Comma)) break;
   }
   expect(close);
@@ -601,23 +625,23 @@ int Parser::brace() {
   if (accept(Sym::RBrace)) return add_op(NodeKind::Dict, Op::None, {});
   const Marks base = mark();
   const int first = expression();
-  scratch_.kids.push_back(first);
+  push(scratch_.kids, first);
   if (!accept(Sym::Colon)) {
     while (accept(Sym::Comma) && !at(Sym::RBrace)) {
       const int item = expression();
-      scratch_.kids.push_back(item);
+      push(scratch_.kids, item);
     }
     expect(Sym::RBrace);
     return add_stacked(Node{NodeKind::Set}, base);
   }
   const int first_value = expression();
-  scratch_.kids.push_back(first_value);
+  push(scratch_.kids, first_value);
   while (accept(Sym::Comma) && !at(Sym::RBrace)) {
     const int key = expression();
-    scratch_.kids.push_back(key);
+    push(scratch_.kids, key);
     expect(Sym::Colon);
     const int value = expression();
-    scratch_.kids.push_back(value);
+    push(scratch_.kids, value);
   }
   expect(Sym::RBrace);
   return add_stacked(Node{NodeKind::Dict}, base);
@@ -632,9 +656,9 @@ void dump(const Ast& ast, int index, std::string& out) {
   }
   const Node& n = ast.at(index);
   auto kids_from = [&](std::size_t first) {
-    for (std::size_t k = first; k < n.kids.size(); ++k) {
+    for (std::size_t k = first; k < n.kids().size(); ++k) {
       out += ' ';
-      dump(ast, n.kids[k], out);
+      dump(ast, n.kids()[k], out);
     }
   };
   auto group = [&](std::string_view head, std::size_t first) {
@@ -646,20 +670,20 @@ void dump(const Ast& ast, int index, std::string& out) {
   switch (n.kind) {
     case NodeKind::Int:
       out += n.base == 16 ? "0x" : n.base == 8 ? "0o" : n.base == 2 ? "0b" : "";
-      out += n.text;
+      out += n.text();
       return;
-    case NodeKind::Float: out += n.text; return;
+    case NodeKind::Float: out += n.text(); return;
     case NodeKind::Imag:
-      out += n.text;
+      out += n.text();
       out += 'j';
       return;
     case NodeKind::Str:
       out += '\'';
-      out += n.text;
+      out += n.text();
       out += '\'';
       return;
     case NodeKind::Const: out += op_symbol(n.op); return;
-    case NodeKind::Name: out += n.text; return;
+    case NodeKind::Name: out += n.text(); return;
     case NodeKind::Tuple: group("tuple", 0); return;
     case NodeKind::List: group("list", 0); return;
     case NodeKind::Set: group("set", 0); return;
@@ -669,12 +693,12 @@ void dump(const Ast& ast, int index, std::string& out) {
     case NodeKind::BoolOp: group(op_symbol(n.op), 0); return;
     case NodeKind::Compare:
       out += "(cmp ";
-      dump(ast, n.kids[0], out);
-      for (std::size_t k = 0; k < n.ops.size(); ++k) {
+      dump(ast, n.kids()[0], out);
+      for (std::size_t k = 0; k < n.ops().size(); ++k) {
         out += ' ';
-        out += op_symbol(n.ops[k]);
+        out += op_symbol(n.ops()[k]);
         out += ' ';
-        dump(ast, n.kids[k + 1], out);
+        dump(ast, n.kids()[k + 1], out);
       }
       out += ')';
       return;
@@ -683,33 +707,33 @@ void dump(const Ast& ast, int index, std::string& out) {
     case NodeKind::Slice: group("slice", 0); return;
     case NodeKind::Attribute:
       out += "(. ";
-      dump(ast, n.kids[0], out);
+      dump(ast, n.kids()[0], out);
       out += ' ';
-      out += n.text;
+      out += n.text();
       out += ')';
       return;
     case NodeKind::Call: {
       out += "(call";
-      const std::size_t positional_end = n.kids.size() - n.names.size();
-      for (std::size_t k = 0; k < n.kids.size(); ++k) {
+      const std::size_t positional_end = n.kids().size() - n.names().size();
+      for (std::size_t k = 0; k < n.kids().size(); ++k) {
         out += ' ';
         if (k >= positional_end) {
-          out += n.names[k - positional_end];
+          out += n.names()[k - positional_end];
           out += '=';
         }
-        dump(ast, n.kids[k], out);
+        dump(ast, n.kids()[k], out);
       }
       out += ')';
       return;
     }
     case NodeKind::Lambda:
       out += "(lambda (";
-      for (std::size_t k = 0; k < n.names.size(); ++k) {
+      for (std::size_t k = 0; k < n.names().size(); ++k) {
         if (k) out += ' ';
-        out += n.names[k];
+        out += n.names()[k];
       }
       out += ") ";
-      dump(ast, n.kids[0], out);
+      dump(ast, n.kids()[0], out);
       out += ')';
       return;
   }
@@ -718,17 +742,29 @@ void dump(const Ast& ast, int index, std::string& out) {
 }  // namespace
 
 Result<Ast> parse(std::string_view source) {
-  // The token list and the kid stack are only scratch: each thread keeps its own between calls.
-  thread_local Tokens tokens;
-  thread_local ParseScratch scratch;
-  if (!tokenize(source, tokens)) return syntax_error();
-  scratch.clear();
+  TokenReader reader(source);
+  ParseScratch scratch;
+  Ast tree;
   try {
-    return Parser(tokens.list, scratch).run();
+    Parser(reader, scratch, tree).run();
   } catch (const SyntaxFault&) {
     return syntax_error();
+  } catch (const MemoryFault&) {
+    return Error{"MemoryError", ""};
   }
+  return tree;
 }
+
+Ast::Ast(Ast&& other) noexcept
+    : nodes(std::move(other.nodes)),
+      kids(std::move(other.kids)),
+      names(std::move(other.names)),
+      ops(std::move(other.ops)),
+      texts(std::move(other.texts)),
+      charged(std::exchange(other.charged, 0)),
+      root(other.root) {}
+
+Ast::~Ast() { py_mem_refund(charged); }
 
 std::string ast_dump(const Ast& ast) {
   std::string out;

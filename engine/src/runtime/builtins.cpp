@@ -163,36 +163,11 @@ PyResult neumaier_sum(const PyValue& acc, const std::vector<PyValue>& items, std
   return py_float(std::isfinite(c) && c != 0.0 ? s + c : s);
 }
 
-// Texts after a text, or lists after a list, put together in one allocation: adding them one at a
-// time copies the sum so far at every step, which grows with the square of the item count. The run
-// ends before the first item of another kind; each item counts one unit of work, as its + would.
-// Gives the position after the run.
+// Lists after a list put together in one allocation: adding them one at a time copies the sum so far
+// at every step, which grows with the square of the item count. The run ends before the first item of
+// another kind; each item counts one unit of work, as its + would. Gives the position after the run.
 Result<std::size_t, PyError> concat_run(PyValue& acc, const std::vector<PyValue>& items, std::size_t from) {
   std::size_t end = from;
-  if (acc.is_str()) {
-    std::size_t bytes = acc.as_str().len, chars = acc.as_str().char_count;
-    bool ascii = acc.as_str().is_ascii;
-    for (; end < items.size() && items[end].is_str(); ++end) {
-      if (!py_work_tick()) return py_work_limit_error();
-      const PyStr& s = items[end].as_str();
-      bytes += s.len;
-      chars += s.char_count;
-      ascii = ascii && s.is_ascii;
-      if (chars > k_arith_max_items) return py_other_error("MemoryError");
-    }
-    if (end == from) return end;
-    if (!py_mem_fits(py_mem_text_bytes(bytes))) return py_other_error("MemoryError");
-    char* out;
-    PyValue sum = py_str_new_uninit(bytes, chars, ascii, &out);
-    const auto put = [&out](const PyStr& s) {
-      std::memcpy(out, s.data(), s.len);
-      out += s.len;
-    };
-    put(acc.as_str());
-    for (std::size_t i = from; i < end; ++i) put(items[i].as_str());
-    acc = std::move(sum);
-    return end;
-  }
   if (!acc.is_list()) return end;
   std::size_t count = acc.items_read().size();
   for (; end < items.size() && items[end].is_list(); ++end) {
@@ -220,6 +195,9 @@ PyResult py_sum(const PyValue& iterable, const PyValue& start) {
   auto collected = py_iter(iterable);
   if (!collected) return collected.error();
   const std::vector<PyValue>& items = *collected;
+  // A text start would join quadratically; CPython sends it to join instead (the runtime has no bytes).
+  if (start.has_value() && start.kind() == PyKind::Str)
+    return py_type_error("sum() can't sum strings [use ''.join(seq) instead]");
   PyValue acc = start.has_value() ? start : py_int(0);
 
   // Exact while both the running sum and the items are integers (a Bool start does not enter).

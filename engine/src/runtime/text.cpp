@@ -4,6 +4,12 @@
 // --- Strings ---
 // --- Guard against cycles ---
 // --- repr by kind ---
+
+namespace {
+// Integers past the digit limit written as their placeholder on this thread so far: the checked
+// forms compare it before and after.
+thread_local std::uint64_t t_int_placeholders = 0;
+}  // namespace
 // --- str ---
 
 #include <algorithm>
@@ -187,6 +193,7 @@ void py_repr_to(std::string& out, const PyValue& v) {
         out += *text;
         return;
       }
+      ++t_int_placeholders;
       out += "<int of ";
       py_int_to_decimal_to(out, static_cast<std::int64_t>(mpz_sizeinbase(v.as_mpz(), 2)));
       out += " bits>";
@@ -285,6 +292,19 @@ std::string py_repr(const PyValue& v) {
   return out;
 }
 
+namespace {
+template <void (*write)(std::string&, const PyValue&)>
+Result<std::string, PyError> checked_text(const PyValue& v) {
+  const std::uint64_t before = t_int_placeholders;
+  std::string out;
+  write(out, v);
+  if (t_int_placeholders != before) return digit_limit_error();
+  return out;
+}
+}  // namespace
+
+Result<std::string, PyError> py_repr_checked(const PyValue& v) { return checked_text<py_repr_to>(v); }
+
 std::vector<std::string> py_repr_each(std::span<const PyValue> values) {
   std::vector<std::string> out;
   out.reserve(values.size());
@@ -314,6 +334,11 @@ std::string py_str(const PyValue& v) {
   std::string out;
   py_str_to(out, v);
   return out;
+}
+
+Result<std::string, PyError> py_str_checked(const PyValue& v) {
+  if (v.is_str()) return std::string(v.str_view());
+  return checked_text<py_str_to>(v);
 }
 
 }  // namespace telvar

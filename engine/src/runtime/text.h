@@ -16,9 +16,13 @@
 
 namespace telvar {
 
-// Never fail: a big integer past the digit limit prints as "<int of {} bits>".
+// Never fail: a big integer past the digit limit prints as "<int of {} bits>", which suits messages.
 std::string py_repr(const PyValue& v);
 std::string py_str(const PyValue& v);
+// The texts as values (str(), repr(), the evaluator's line): a big integer past the digit limit
+// anywhere inside fails as in py_bigint_to_decimal, never a placeholder.
+Result<std::string, PyError> py_repr_checked(const PyValue& v);
+Result<std::string, PyError> py_str_checked(const PyValue& v);
 // Appending forms, for building texts without temporaries.
 void py_repr_to(std::string& out, const PyValue& v);
 void py_str_to(std::string& out, const PyValue& v);

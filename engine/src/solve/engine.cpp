@@ -98,7 +98,9 @@ Result<double, Answer> read_plain_number(std::string_view name, const InputValue
     case InputValueKind::Int: x = static_cast<double>(value.as_int()); break;
     case InputValueKind::Float: x = value.as_float(); break;
     case InputValueKind::Json:
-      if (value.as_json().is_bool()) x = value.as_json().as_bool() ? 1.0 : 0.0;
+      // A boolean is no number here, as for every other numeric input.
+      if (value.as_json().is_bool())
+        return invalid(fmt::format("{}: expected a number, got {}", name, value.as_json().as_bool() ? "True" : "False"));
       break;
     case InputValueKind::Text: x = read_number_text(value.as_text()); break;
   }

@@ -14,11 +14,19 @@ namespace telvar::model {
 //   m2 = m(φ1) + s cos α,   φ2 = m⁻¹(m2),   Δλ = tan α (ψ(φ2) − ψ(φ1)).
 // Due east or west (|cos α| < 1e-12) the line is the parallel: Δλ = s sin α / (N(φ1) cos φ1), with
 // no bound on s. Otherwise the line must stay more than one degree from a pole, where ψ diverges.
+// A hair off east or west, tan α is huge and ψ(φ2) − ψ(φ1) is lost to cancellation; there
+// Δλ = s sin α · Δψ/Δm, and as dψ/dm = 1/(N cos φ) the ratio is the mean of that over the short
+// step, taken by Simpson's rule (its error, of order (Δφ)⁴, stays far below a double's).
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 7 (Mercator,
 // the loxodrome) and ch. 3 (meridian distance, isometric latitude).
 namespace {
 // Below this |cos α| the bearing is taken as due east or west.
 constexpr double k_parallel_cos_tolerance = 1e-12;
+// Latitude steps (radians) below this take Δψ/Δm by Simpson's rule rather than as a quotient.
+constexpr double k_short_step = 1e-4;
+
+// 1/(N cos φ): the rate of the isometric latitude along the meridian distance.
+V psi_rate(const V& E, const V& phi) { return 1.0 / (orv_prime_vertical_radius(E, phi) * cos(phi)); }
 }  // namespace
 
 V orv_rhumb_line_destination_compute(const V& lat1, const V& lon1, const V& bearing, const V& distance,
@@ -45,8 +53,14 @@ V orv_rhumb_line_destination_compute(const V& lat1, const V& lon1, const V& bear
   const V m_limit = orv_meridian_distance(E, radians(89));
   orv_require(abs(m2) < m_limit, "the rhumb line would reach within 1 degree of a pole");
   const V phi2 = orv_latitude_from_meridian_distance(E, m2);
-  const V psi2 = orv_isometric_latitude(E, phi2);
-  const V dlam = tan(alpha) * (psi2 - orv_isometric_latitude(E, phi1));
+  V dlam;
+  if (abs(phi2 - phi1) < k_short_step) {
+    const V phi_mid = orv_latitude_from_meridian_distance(E, m1 + distance * c / 2);
+    const V mean_rate = (psi_rate(E, phi1) + 4 * psi_rate(E, phi_mid) + psi_rate(E, phi2)) / 6;
+    dlam = distance * sin(alpha) * mean_rate;
+  } else {
+    dlam = tan(alpha) * (orv_isometric_latitude(E, phi2) - orv_isometric_latitude(E, phi1));
+  }
   const V lat2 = degrees(phi2);
   const V lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
   return orv_round_outputs(dict_of({{"lat2", lat2}, {"lon2", lon2}}));
