@@ -207,7 +207,7 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
   const Case cases[] = {
       {solve_texts("orv_map_scale_from_distances", {{"map_distance", "0.05 m"}, {"ground_distance", "2500 m"}}),
        {"scale over map_distance from 0.025 to 0.075 and ground_distance from 1250 to 3750: each of the 17 × 13 cells",
-        "map_distance [m]: distance on the map", ">ground_distance [m]: corres",  // the y label is cut
+        "map_distance [m]: distance on the map", ">ground_distance [m]...<",  // the y label is cut at a word
         "scale = 50000<"},
        "). Marked: "},
       {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
