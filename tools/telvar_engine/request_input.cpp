@@ -1,7 +1,7 @@
 #include "verbs.h"
 
-#include <iostream>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 std::string read_stdin_text() {
