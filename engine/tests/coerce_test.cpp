@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solve/coerce.h"
+#include "solve/engine.h"
 #include "base/json.h"
 #include "base/num.h"
 #include "solve/pack.h"
@@ -327,6 +328,62 @@ TEST(CoerceMatrix, ReadsRowsFromTextAndJson) {
                });
   // No length check applies to a matrix.
   expect_cases(with_length(spec("m", "matrix"), 5, 5), {{text("1 2"), "matrix [1.0, 2.0]"}});
+}
+
+// A large JSON matrix is read straight from its numbers; its values and refusals must be those of reading
+// each item as a request value, which the same matrix written as text also gives.
+TEST(CoerceMatrix, LargeJsonMatrixReadsAsItsItemsDo) {
+  constexpr int n = 120;
+  const char* samples[] = {"0", "1", "-7", "2.5", "-0.125", "1e-3", "6.02E23", "100000000000000000000", "0.1"};
+  std::vector<std::vector<std::string>> cells(n, std::vector<std::string>(n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) cells[i][j] = samples[(i * 7 + j) % 9];
+  const auto written = [&](const char* open, const char* close) {
+    std::string out = open;
+    for (int i = 0; i < n; ++i) {
+      out += i ? ", [" : "[";
+      for (int j = 0; j < n; ++j) out += (j ? ", " : "") + cells[i][j];
+      out += "]";
+    }
+    return out + close;
+  };
+  const InputSpec m = spec("m", "matrix");
+  const auto read = telvar::coerce_input(m, json(written("[", "]").c_str()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, *telvar::coerce_input(m, text(written("[", "]").c_str())));
+  EXPECT_EQ(read->as_matrix()[0][7], 1e20);
+
+  // The JSON reader's values go in as they are; the request's own reader hands over the same value.
+  const std::string request = R"({"inputs": {"m": )" + written("[", "]") + "}}";
+  EXPECT_EQ(telvar::engine_request_read(*telvar::json_parse(request)).inputs[0].value,
+            telvar::engine_request_read(static_cast<const telvar::Json&>(*telvar::json_parse(request))).inputs[0].value);
+
+  const struct {
+    int row, column;
+    const char* cell;
+    const char* expected;
+  } refusals[] = {
+      {100, 3, "\"x\"", "m: 'x' is not a number"},
+      {100, 3, "true", "m: expected a number, got True"},
+      {100, 3, "\"NaN\"", "m: 'NaN' is not a finite number"},
+      {100, 3, "1e999", "m: nan is not a finite number"},
+      {100, 3, "[1]", "m: [1] is not a number"},
+  };
+  for (const auto& r : refusals) {
+    const std::string kept = cells[r.row][r.column];
+    cells[r.row][r.column] = r.cell;
+    EXPECT_EQ(outcome(m, json(written("[", "]").c_str())), r.expected) << r.cell;
+    cells[r.row][r.column] = kept;
+  }
+  // A row one short, and a non-number after it: the numbers are read before the shape.
+  std::string ragged = written("[", "]");
+  ragged.erase(ragged.rfind(", "), ragged.size() - ragged.rfind(", ") - 2);
+  EXPECT_EQ(outcome(m, json(ragged.c_str())), "m: expected a rectangular matrix (rows of equal length)");
+  cells[n - 1][0] = "null";
+  EXPECT_EQ(outcome(m, json(written("[", "]").c_str())), "m: None is not a number");
+  // A NaN token is no JSON: the request is refused before any reading.
+  cells[n - 1][0] = "NaN";
+  EXPECT_FALSE(telvar::json_parse(written("[", "]")));
 }
 
 // --- edges ---

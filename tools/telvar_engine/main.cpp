@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/platform_init.h"
 #include "solve/engine_start.h"
 #include "verbs.h"
 
@@ -17,6 +18,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  telvar::platform::keep_freed_memory();
   telvar::engine_start();
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "ask") == 0) return run_ask_verb();

@@ -1,12 +1,15 @@
 #include "verbs.h"
 
+#include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 std::string read_stdin_text() {
-  std::ios::sync_with_stdio(false);
-  return std::string{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  // In blocks rather than a character at a time: a request may be half a megabyte.
+  std::string text;
+  char block[1 << 16];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, stdin)) > 0;) text.append(block, n);
+  return text;
 }
 
 std::optional<telvar::Json> read_json_request(std::string_view verb) {

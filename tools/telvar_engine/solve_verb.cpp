@@ -3,6 +3,7 @@
 // only input that is not readable JSON exits 2.
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "solve/engine.h"
 #include "base/json.h"
@@ -12,7 +13,7 @@
 int run_solve_verb() {
   auto request = read_json_request("solve");
   if (!request) return 2;
-  std::cout << telvar::engine_solve_json(telvar::model::model_get(), *request) << '\n';
+  std::cout << telvar::engine_solve_json(telvar::model::model_get(), std::move(*request)) << '\n';
   std::cout.flush();
   return 0;
 }

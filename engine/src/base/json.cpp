@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <system_error>
@@ -69,13 +70,13 @@ std::optional<double> number_text_double(std::string_view text) {
 Json::Json(double x) {
   if (!std::isfinite(x)) return;
   kind_ = JsonKind::Number;
-  text_ = json_float_text(x);
+  text_() = json_float_text(x);
 }
 
 Json::Json(float x) {
   if (!std::isfinite(x)) return;
   kind_ = JsonKind::Number;
-  text_ = json_float_text(x);
+  text_() = json_float_text(x);
 }
 
 void Json::set_int64(std::int64_t n) {
@@ -83,7 +84,7 @@ void Json::set_int64(std::int64_t n) {
   const auto r = std::to_chars(buf, buf + sizeof buf, n);
   kind_ = JsonKind::Number;
   flag_ = true;
-  text_.assign(buf, r.ptr);
+  text_().assign(buf, r.ptr);
 }
 
 void Json::set_uint64(std::uint64_t n) {
@@ -91,14 +92,14 @@ void Json::set_uint64(std::uint64_t n) {
   const auto r = std::to_chars(buf, buf + sizeof buf, n);
   kind_ = JsonKind::Number;
   flag_ = true;
-  text_.assign(buf, r.ptr);
+  text_().assign(buf, r.ptr);
 }
 
 Json Json::number(std::string text, bool integer) {
   Json j;
   j.kind_ = JsonKind::Number;
   j.flag_ = integer;
-  j.text_ = std::move(text);
+  j.text_() = std::move(text);
   return j;
 }
 
@@ -113,24 +114,26 @@ Json Json::integer_text(std::string_view digits) {
 Json Json::array() {
   Json j;
   j.kind_ = JsonKind::Array;
+  j.body_.emplace<1>();
   return j;
 }
 
 Json Json::array(std::initializer_list<Json> items) {
   Json j = array();
-  j.items_.assign(items.begin(), items.end());
+  j.items_().assign(items.begin(), items.end());
   return j;
 }
 
 Json Json::object() {
   Json j;
   j.kind_ = JsonKind::Object;
+  j.body_.emplace<2>();
   return j;
 }
 
 Json Json::object(std::initializer_list<JsonPair> pairs) {
   Json j = object();
-  j.pairs_.reserve(pairs.size());
+  j.pairs_().reserve(pairs.size());
   for (const JsonPair& p : pairs) j.set(p.first, p.second);
   return j;
 }
@@ -142,67 +145,74 @@ bool Json::as_bool() const {
 
 const std::string& Json::as_string() const {
   if (kind_ != JsonKind::String) wrong_kind("as_string on a value that is not a string");
-  return text_;
+  return text_();
 }
 
 const std::string& Json::number_text() const {
   if (kind_ != JsonKind::Number) wrong_kind("number_text on a value that is not a number");
-  return text_;
+  return text_();
 }
 
 bool Json::is_integer() const { return kind_ == JsonKind::Number && flag_; }
 
 double Json::as_double() const {
   if (kind_ != JsonKind::Number) wrong_kind("as_double on a value that is not a number");
-  const std::optional<double> x = number_text_double(text_);
-  if (!x) throw Defect("Json: a number holds the text " + text_);
+  const std::optional<double> x = number_text_double(text_());
+  if (!x) throw Defect("Json: a number holds the text " + text_());
   return *x;
 }
 
 std::optional<std::int64_t> Json::as_int64() const {
   if (kind_ != JsonKind::Number || !flag_) return std::nullopt;
   std::int64_t n = 0;
-  const auto r = std::from_chars(text_.data(), text_.data() + text_.size(), n);
-  if (r.ec != std::errc() || r.ptr != text_.data() + text_.size()) return std::nullopt;
+  const auto r = std::from_chars(text_().data(), text_().data() + text_().size(), n);
+  if (r.ec != std::errc() || r.ptr != text_().data() + text_().size()) return std::nullopt;
   return n;
 }
 
 std::size_t Json::size() const {
-  if (kind_ == JsonKind::Array) return items_.size();
-  if (kind_ == JsonKind::Object) return pairs_.size();
+  if (kind_ == JsonKind::Array) return items_().size();
+  if (kind_ == JsonKind::Object) return pairs_().size();
   return 0;
 }
 
 const std::vector<Json>& Json::items() const {
   if (kind_ != JsonKind::Array) wrong_kind("items of a value that is not an array");
-  return items_;
+  return items_();
 }
 
 std::vector<Json>& Json::items() {
   if (kind_ != JsonKind::Array) wrong_kind("items of a value that is not an array");
-  return items_;
+  return items_();
 }
 
 const std::vector<JsonPair>& Json::pairs() const {
   if (kind_ != JsonKind::Object) wrong_kind("pairs of a value that is not an object");
-  return pairs_;
+  return pairs_();
+}
+
+std::vector<JsonPair>& Json::pairs() {
+  if (kind_ != JsonKind::Object) wrong_kind("pairs of a value that is not an object");
+  return pairs_();
 }
 
 const Json* Json::find(std::string_view key) const {
-  for (const JsonPair& p : pairs_)
+  if (kind_ != JsonKind::Object) return nullptr;
+  for (const JsonPair& p : pairs_())
     if (p.first == key) return &p.second;
   return nullptr;
 }
 
 Json* Json::find(std::string_view key) {
-  for (JsonPair& p : pairs_)
+  if (kind_ != JsonKind::Object) return nullptr;
+  for (JsonPair& p : pairs_())
     if (p.first == key) return &p.second;
   return nullptr;
 }
 
 const std::string* Json::find_string(std::string_view key) const {
   const Json* v = find(key);
-  return v && v->kind_ == JsonKind::String ? &v->text_ : nullptr;
+  return v && v->kind_ == JsonKind::String ? &v->text_() : nullptr;
 }
 
 std::string_view Json::string_or(std::string_view key, std::string_view fallback) const {
@@ -213,14 +223,14 @@ std::string_view Json::string_or(std::string_view key, std::string_view fallback
 Json& Json::operator[](std::string_view key) {
   if (kind_ != JsonKind::Object) wrong_kind("key lookup on a value that is not an object");
   if (Json* v = find(key)) return *v;
-  return pairs_.emplace_back(std::string(key), Json()).second;
+  return pairs_().emplace_back(std::string(key), Json()).second;
 }
 
 void Json::set(std::string_view key, Json value) { (*this)[key] = std::move(value); }
 
 void Json::push_back(Json value) {
   if (kind_ != JsonKind::Array) wrong_kind("push_back on a value that is not an array");
-  items_.push_back(std::move(value));
+  items_().push_back(std::move(value));
 }
 
 bool operator==(const Json& a, const Json& b) {
@@ -228,10 +238,10 @@ bool operator==(const Json& a, const Json& b) {
   switch (a.kind_) {
     case JsonKind::Null: return true;
     case JsonKind::Bool: return a.flag_ == b.flag_;
-    case JsonKind::Number: return a.flag_ == b.flag_ && a.text_ == b.text_;
-    case JsonKind::String: return a.text_ == b.text_;
-    case JsonKind::Array: return a.items_ == b.items_;
-    case JsonKind::Object: return a.pairs_ == b.pairs_;
+    case JsonKind::Number: return a.flag_ == b.flag_ && a.text_() == b.text_();
+    case JsonKind::String: return a.text_() == b.text_();
+    case JsonKind::Array: return a.items_() == b.items_();
+    case JsonKind::Object: return a.pairs_() == b.pairs_();
   }
   return false;
 }
@@ -370,12 +380,14 @@ class JsonSaxBuilder {
 
   bool start_object(std::size_t) { return open(Json::object()); }
   bool start_array(std::size_t) { return open(Json::array()); }
-  bool end_object() { return stack_.pop_back(), true; }
-  bool end_array() { return stack_.pop_back(), true; }
+  // The items and pairs, gathered in this depth's reused list, are moved once into a list of their exact
+  // size: growing each container in place would touch about twice the memory it keeps.
+  bool end_object() { return close(stack_.back().node->pairs_(), scratch_[stack_.size() - 1].pairs); }
+  bool end_array() { return close(stack_.back().node->items_(), scratch_[stack_.size() - 1].items); }
 
   bool key(nl::string_t& k) {
     Frame& f = stack_.back();
-    std::vector<JsonPair>& pairs = f.node->pairs_;
+    std::vector<JsonPair>& pairs = scratch_[stack_.size() - 1].pairs;
     if (f.index) {
       const auto [it, inserted] = f.index->try_emplace(k, pairs.size());
       if (!inserted) return f.slot = it->second, true;
@@ -420,12 +432,22 @@ class JsonSaxBuilder {
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
   };
 
-  // An open container is always the last item of its parent, so the pointers on the stack stay valid.
+  // The items or pairs of the open container at each depth gather in that depth's lists until it ends;
+  // an open container is always the last of its parent's, so the pointers on the stack stay valid.
   Json& place(Json value) {
     if (stack_.empty()) return root_ = std::move(value);
     Frame& f = stack_.back();
-    if (f.node->kind_ == JsonKind::Array) return f.node->items_.emplace_back(std::move(value));
-    return f.node->pairs_[f.slot].second = std::move(value);
+    Gathered& gathered = scratch_[stack_.size() - 1];
+    if (f.node->kind_ == JsonKind::Array) return gathered.items.emplace_back(std::move(value));
+    return gathered.pairs[f.slot].second = std::move(value);
+  }
+
+  template <class T>
+  bool close(std::vector<T>& kept, std::vector<T>& gathered) {
+    kept.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+    gathered.clear();
+    stack_.pop_back();
+    return true;
   }
 
   bool open(Json container) {
@@ -435,13 +457,14 @@ class JsonSaxBuilder {
       return false;
     }
     stack_.push_back(Frame{&place(std::move(container)), 0, nullptr});
+    if (scratch_.size() < stack_.size()) scratch_.emplace_back();
     return true;
   }
 
   bool number(Json value) {
     if (next_override_ < overrides_.size() && overrides_[next_override_].ordinal == numbers_seen_) {
-      value.text_ = overrides_[next_override_].text;
-      value.flag_ = text_is_integer(value.text_);
+      value.text_() = overrides_[next_override_].text;
+      value.flag_ = text_is_integer(value.text_());
       ++next_override_;
     }
     ++numbers_seen_;
@@ -452,7 +475,13 @@ class JsonSaxBuilder {
   const std::vector<NumberOverride>& overrides_;
   std::size_t next_override_ = 0;
   std::size_t numbers_seen_ = 0;
+  struct Gathered {
+    std::vector<Json> items;
+    std::vector<JsonPair> pairs;
+  };
+
   std::vector<Frame> stack_;
+  std::vector<Gathered> scratch_;  // by depth
   Json root_;
   ParseStop stop_ = ParseStop::None;
   std::string message_;

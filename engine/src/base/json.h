@@ -15,6 +15,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "result.h"
@@ -54,9 +55,9 @@ class Json {
   Json(double x);
   // The shortest text that reads back as the same 32-bit float.
   Json(float x);
-  Json(std::string s) : kind_(JsonKind::String), text_(std::move(s)) {}
-  Json(std::string_view s) : kind_(JsonKind::String), text_(s) {}
-  Json(const char* s) : kind_(JsonKind::String), text_(s) {}
+  Json(std::string s) : kind_(JsonKind::String), body_(std::move(s)) {}
+  Json(std::string_view s) : kind_(JsonKind::String), body_(std::string(s)) {}
+  Json(const char* s) : kind_(JsonKind::String), body_(std::string(s)) {}
 
   // An integer given as decimal text of any length: an optional "-" and digits without leading zeros.
   // Other text is a defect of the caller.
@@ -91,6 +92,7 @@ class Json {
   const std::vector<Json>& items() const;
   std::vector<Json>& items();
   const std::vector<JsonPair>& pairs() const;
+  std::vector<JsonPair>& pairs();  // the values may change; changing a key is a defect of the caller
 
   // Object lookup; nullptr when the key is absent or this is not an object.
   const Json* find(std::string_view key) const;
@@ -116,11 +118,20 @@ class Json {
   void set_uint64(std::uint64_t n);
   static Json number(std::string text, bool integer);
 
+  // One body per value, for the kind that uses it: a large request holds a value per number, and its size is
+  // most of what reading one costs.
+  std::string& text_() { return std::get<0>(body_); }
+  const std::string& text_() const { return std::get<0>(body_); }
+  std::vector<Json>& items_() { return std::get<1>(body_); }
+  const std::vector<Json>& items_() const { return std::get<1>(body_); }
+  std::vector<JsonPair>& pairs_() { return std::get<2>(body_); }
+  const std::vector<JsonPair>& pairs_() const { return std::get<2>(body_); }
+
   JsonKind kind_ = JsonKind::Null;
-  bool flag_ = false;             // Bool: the value; Number: written as an integer
-  std::string text_;              // String: the text; Number: the text as written
-  std::vector<Json> items_;       // Array
-  std::vector<JsonPair> pairs_;   // Object, keys unique
+  bool flag_ = false;  // Bool: the value; Number: written as an integer
+  // String: the text; Number: the text as written (null and booleans keep an empty text); Array: the items;
+  // Object: the pairs, keys unique.
+  std::variant<std::string, std::vector<Json>, std::vector<JsonPair>> body_;
 };
 
 // --- Reading and writing ---

@@ -1,5 +1,6 @@
 #include "platform_init.h"
 
+#include <malloc.h>
 #include <signal.h>
 
 namespace telvar::platform {
@@ -11,6 +12,18 @@ void ignore_sigpipe() {
   ::sigaction(SIGPIPE, &action, nullptr);
 }
 
-void platform_init() { ignore_sigpipe(); }
+void keep_freed_memory() {
+#ifdef __GLIBC__
+  constexpr int k_trim_threshold = 256 << 20;
+  constexpr int k_mmap_threshold = 32 << 20;  // the allocator's largest
+  ::mallopt(M_TRIM_THRESHOLD, k_trim_threshold);
+  ::mallopt(M_MMAP_THRESHOLD, k_mmap_threshold);
+#endif
+}
+
+void platform_init() {
+  ignore_sigpipe();
+  keep_freed_memory();
+}
 
 }  // namespace telvar::platform

@@ -20,12 +20,16 @@ thread_local std::optional<MemoEntry> t_answer_memo;
 }  // namespace
 
 std::string engine_request_memo_key(const Json& request) {
-  Json key = Json::array();
+  // The text of [key, inputs, target], written piece by piece: a copy of a large request's inputs would cost
+  // more than the solve.
+  std::string out = "[";
   for (std::string_view member : {"key", "inputs", "target"}) {
+    if (out.size() > 1) out += ',';
     const Json* value = request.find(member);
-    key.push_back(value ? *value : Json());
+    out += value ? json_write(*value) : "null";
   }
-  return json_write(key);
+  out += ']';
+  return out;
 }
 
 void engine_answer_memo_store(const Answer& answer, std::string memo_key, std::uint64_t work) {

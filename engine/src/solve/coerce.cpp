@@ -180,6 +180,36 @@ Result<std::vector<double>, CoerceError> read_numbers(const Items& items, std::s
   return numbers;
 }
 
+// A JSON list of numbers read straight to floats, each as its item would read alone (an integer of 64
+// bits through the integer, any other number through its text). Nothing when an item is not a number or
+// not finite: the item-by-item reading then gives the refusal.
+std::optional<std::vector<double>> json_number_list(const Json& list) {
+  if (!list.is_array()) return std::nullopt;
+  std::vector<double> numbers;
+  numbers.reserve(list.size());
+  for (const Json& item : list.items()) {
+    if (!item.is_number()) return std::nullopt;
+    const std::optional<std::int64_t> n = item.as_int64();
+    const double x = n ? static_cast<double>(*n) : item.as_double();
+    if (!std::isfinite(x)) return std::nullopt;
+    numbers.push_back(x);
+  }
+  return numbers;
+}
+
+// A JSON list of lists of numbers read straight to rows of floats; nothing as json_number_list.
+std::optional<Coerced::Matrix> json_number_rows(const Json& list) {
+  if (!list.is_array()) return std::nullopt;
+  Coerced::Matrix rows;
+  rows.reserve(list.size());
+  for (const Json& item : list.items()) {
+    std::optional<std::vector<double>> row = json_number_list(item);
+    if (!row) return std::nullopt;
+    rows.push_back(std::move(*row));
+  }
+  return rows;
+}
+
 Items text_items(std::vector<std::string> pieces) {
   Items items;
   items.reserve(pieces.size());
@@ -320,7 +350,8 @@ CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
 
 // --- vector and matrix ---
 
-CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
+// The numbers of a vector read item by item.
+Result<std::vector<double>, CoerceError> read_vector_items(const InputSpec& spec, const InputValue& value) {
   Items items;
   if (value.is_text()) {
     items = text_items(coerce_split_items(value.as_text()));
@@ -329,8 +360,17 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
   } else {
     return CoerceError::unreadable();
   }
-  auto numbers = read_numbers(items, spec.symbol);
-  if (!numbers) return std::move(numbers).error();
+  return read_numbers(items, spec.symbol);
+}
+
+CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
+  std::optional<std::vector<double>> numbers;
+  if (value.is_json()) numbers = json_number_list(value.as_json());
+  if (!numbers) {
+    auto read = read_vector_items(spec, value);
+    if (!read) return std::move(read).error();
+    numbers = std::move(*read);
+  }
   if (auto refused = check_length(spec, numbers->size())) return *std::move(refused);
   return Coerced::vector(std::move(*numbers));
 }
@@ -375,7 +415,8 @@ std::vector<std::string_view> matrix_row_texts(std::string_view text) {
   return rows;
 }
 
-CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
+// The rows of a matrix read item by item.
+Result<Coerced::Matrix, CoerceError> read_matrix_items(const InputSpec& spec, const InputValue& value) {
   std::vector<Items> rows;
   if (value.is_text()) {
     for (std::string_view row : matrix_row_texts(value.as_text()))
@@ -392,10 +433,22 @@ CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
     if (!numbers) return std::move(numbers).error();
     matrix.push_back(std::move(*numbers));
   }
+  return matrix;
+}
+
+CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
+  std::optional<Coerced::Matrix> numbers;
+  if (value.is_json()) numbers = json_number_rows(value.as_json());
+  if (!numbers) {
+    auto read = read_matrix_items(spec, value);
+    if (!read) return std::move(read).error();
+    numbers = std::move(*read);
+  }
+  const Coerced::Matrix& matrix = *numbers;
   bool rectangular = !matrix.empty() && !matrix.front().empty();
   for (const auto& row : matrix) rectangular = rectangular && row.size() == matrix.front().size();
   if (!rectangular) return message(spec.symbol + ": expected a rectangular matrix (rows of equal length)");
-  return Coerced::matrix(std::move(matrix));
+  return Coerced::matrix(std::move(*numbers));
 }
 
 // --- edges ---

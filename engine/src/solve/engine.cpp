@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -286,38 +287,69 @@ Answer engine_solve(const Model& model, const SolveRequest& request) {
 
 // --- Request text ---
 
-SolveRequest engine_request_read(const Json& request, std::size_t max_inputs) {
+namespace {
+
+// Shared by the copying and the taking reader: `J` is const Json or Json, and a value is moved only from the
+// latter.
+template <class J>
+SolveRequest read_request(J& request, std::size_t max_inputs) {
+  const auto value_of = [](J& value) {
+    if constexpr (std::is_const_v<J>)
+      return engine_input_value_from_json(value);
+    else
+      return engine_input_value_from_json(std::move(value));
+  };
   SolveRequest out;
   if (const std::string* key = request.find_string("key")) out.key = *key;
   if (const std::string* target = request.find_string("target")) out.target = *target;
-  const Json* inputs = request.find("inputs");
+  auto* inputs = request.find("inputs");
   if (!inputs) return out;
   if (inputs->is_object()) {
     out.inputs.reserve(std::min(inputs->size(), max_inputs));
-    for (const auto& [name, value] : inputs->pairs()) {
+    for (auto& [name, value] : inputs->pairs()) {
       if (out.inputs.size() == max_inputs) break;
-      out.inputs.push_back(NamedInput{name, engine_input_value_from_json(value)});
+      out.inputs.push_back(NamedInput{name, value_of(value)});
     }
   } else if (inputs->is_array()) {
     out.inputs.reserve(std::min(inputs->size(), max_inputs));
-    for (const Json& item : inputs->items()) {
+    for (auto& item : inputs->items()) {
       if (out.inputs.size() == max_inputs) break;
       const bool pair = item.is_array() && item.size() >= 2;
       std::string name;
       if (item.is_array() && item.size() >= 1 && item.items()[0].is_string()) name = item.items()[0].as_string();
-      out.inputs.push_back(NamedInput{std::move(name), engine_input_value_from_json(pair ? item.items()[1] : Json())});
+      out.inputs.push_back(NamedInput{std::move(name), pair ? value_of(item.items()[1]) : InputValue::json(Json())});
     }
   }
   return out;
 }
 
-std::string engine_solve_json(const Model& model, const Json& request) {
-  const SolveRequest read = engine_request_read(request);
+}  // namespace
+
+SolveRequest engine_request_read(const Json& request, std::size_t max_inputs) {
+  return read_request(request, max_inputs);
+}
+
+SolveRequest engine_request_read(Json&& request, std::size_t max_inputs) { return read_request(request, max_inputs); }
+
+namespace {
+
+std::string solve_read_request(const Model& model, const SolveRequest& read, std::string memo_key) {
   const std::uint64_t before = py_work_count();
   Answer answer = engine_solve(model, read);
   const std::uint64_t work = py_work_count() - before;
-  engine_answer_memo_store(answer, engine_request_memo_key(request), work);
+  engine_answer_memo_store(answer, std::move(memo_key), work);
   return engine_answer_json_text(answer);
+}
+
+}  // namespace
+
+std::string engine_solve_json(const Model& model, const Json& request) {
+  return solve_read_request(model, engine_request_read(request), engine_request_memo_key(request));
+}
+
+std::string engine_solve_json(const Model& model, Json&& request) {
+  std::string memo_key = engine_request_memo_key(request);
+  return solve_read_request(model, engine_request_read(std::move(request)), std::move(memo_key));
 }
 
 }  // namespace telvar

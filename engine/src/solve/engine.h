@@ -49,9 +49,13 @@ Result<double, Answer> engine_read_number_input(const Model& model, const InputS
 // items), its "key" (a string, else empty) and its "target" (a string, else none). Inputs past the first
 // `max_inputs` are left unread.
 SolveRequest engine_request_read(const Json& request, std::size_t max_inputs = SIZE_MAX);
+// The same, taking the input values over from the request (a large matrix is not copied).
+SolveRequest engine_request_read(Json&& request, std::size_t max_inputs = SIZE_MAX);
 
 // A parsed request solved and written as the answer's compact JSON text; the thread's answer memo then
 // holds this answer when it is SOLVED and is emptied otherwise.
 std::string engine_solve_json(const Model& model, const Json& request);
+// The same, taking the request's values over instead of copying them.
+std::string engine_solve_json(const Model& model, Json&& request);
 
 }  // namespace telvar

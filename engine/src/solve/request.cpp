@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/num.h"
 #include "pack.h"
@@ -31,6 +32,11 @@ InputValue engine_input_value_from_json(const Json& value) {
     case JsonKind::String: return InputValue::text(value.as_string());
     default: return InputValue::json(value);
   }
+}
+
+InputValue engine_input_value_from_json(Json&& value) {
+  if (value.is_number() || value.is_string()) return engine_input_value_from_json(std::as_const(value));
+  return InputValue::json(std::move(value));
 }
 
 // --- Number and unit ---

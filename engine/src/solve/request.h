@@ -88,6 +88,8 @@ struct AnswerInput {
 // Float, NaN when its text does not read to a finite double (1e999); a string gives Text; null, booleans,
 // arrays and objects give Json holding a copy. Never fails.
 InputValue engine_input_value_from_json(const Json& value);
+// The same, taking over an array or object without a copy.
+InputValue engine_input_value_from_json(Json&& value);
 
 struct SplitQuantity {
   double number;

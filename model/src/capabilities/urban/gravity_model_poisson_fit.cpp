@@ -9,6 +9,7 @@
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 #include "runner/procedure_row.h"
+#include "runtime/builtins.h"
 
 namespace telvar::model {
 
@@ -66,19 +67,37 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
     for (int j = 0; j < 4; ++j) magnitudes.method("append", abs(b[j]));
     return max(V(1.0), max_of(magnitudes));
   };
-  // Each iteration's lists, kept as arrays: every sum is fsum of the same items in the same order.
-  std::vector<V> mu(rows);
-  std::vector<V> z(rows);
-  std::vector<V> terms(rows);
+  // The iterations work on the columns and the flows as floats, read once, with each product and quotient
+  // taken in the order the formulas are written and each sum through math.fsum's own partials: the same
+  // floats that the runtime's values would give, without a value per term (the figures re-solve the fit
+  // hundreds of times, each of up to 100 iterations).
+  std::array<std::vector<double>, 4> cols;
+  for (std::size_t c = 0; c < 4; ++c)
+    for (const V& x : columns[c]) cols[c].push_back(to_f64(x));
+  std::vector<double> flow_values;
+  flow_values.reserve(rows);
+  for (const V& t : flows) flow_values.push_back(to_f64(t));
+  const auto fsum_of = [rows](const auto& term) {
+    PyFsum sum;
+    for (std::size_t i = 0; i < rows; ++i)
+      if (auto e = sum.add_float(term(i))) raise(std::move(*e));
+    return sum.total();
+  };
+  std::vector<double> mu(rows);
+  std::vector<double> z(rows);
   for (int iteration = 0; iteration < k_max_iterations; ++iteration) {
     const std::array<V, 4> coefficients{b[0], b[1], b[2], b[3]};
+    const std::array<double, 4> coefficient_values{to_f64(coefficients[0]), to_f64(coefficients[1]),
+                                                   to_f64(coefficients[2]), to_f64(coefficients[3])};
     for (std::size_t i = 0; i < rows; ++i) {
-      std::array<V, 4> parts;
-      for (std::size_t j = 0; j < 4; ++j) parts[j] = coefficients[j] * columns[j][i];
-      const V eta = fsum(parts);
+      PyFsum parts;
+      for (std::size_t j = 0; j < 4; ++j)
+        if (auto e = parts.add_float(coefficient_values[j] * cols[j][i])) raise(std::move(*e));
+      const V eta = V(parts.total());
       const V m = exp(eta);
-      mu[i] = m;
-      z[i] = eta + (flows[i] - m) / m;
+      mu[i] = to_f64(m);
+      // A mean that underflows to zero raises the division's own error, as the values would.
+      z[i] = mu[i] == 0.0 ? to_f64(eta + (flows[i] - m) / m) : to_f64(eta) + (flow_values[i] - mu[i]) / mu[i];
     }
     std::vector<PyValue> A;
     std::vector<PyValue> r;
@@ -87,13 +106,10 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
     for (std::size_t a = 0; a < 4; ++a) {
       std::vector<PyValue> row;
       row.reserve(4);
-      for (std::size_t c = 0; c < 4; ++c) {
-        for (std::size_t i = 0; i < rows; ++i) terms[i] = (mu[i] * columns[a][i]) * columns[c][i];
-        row.push_back(fsum(terms).py());
-      }
+      for (std::size_t c = 0; c < 4; ++c)
+        row.push_back(fsum_of([&](std::size_t i) { return (mu[i] * cols[a][i]) * cols[c][i]; }));
       A.push_back(orv_list_from(std::move(row)).py());
-      for (std::size_t i = 0; i < rows; ++i) terms[i] = (mu[i] * columns[a][i]) * z[i];
-      r.push_back(fsum(terms).py());
+      r.push_back(fsum_of([&](std::size_t i) { return (mu[i] * cols[a][i]) * z[i]; }));
     }
     const V b_new = orv_solve_linear(orv_list_from(std::move(A)), orv_list_from(std::move(r)));
     std::vector<PyValue> changes;
