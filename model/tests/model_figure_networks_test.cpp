@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
+#include "figures/dispatch.h"
 #include "figures/document.h"
 #include "figures/network_drawing.h"
 #include "figures/networks/network_figures.h"
@@ -240,6 +241,7 @@ TEST(ModelFigureAutocorrelation, GeneralGAndGearysC) {
   const auto fig = mfig_general_g_network(g.ctx);
   ASSERT_TRUE(fig);
   EXPECT_EQ(fig->slug, "orv-getis-ord-general-g-network");
+  EXPECT_EQ(mfig_dispatch(g.ctx).front().slug, fig->slug);  // routed
   EXPECT_EQ(fig->title, "Clustering of high values: General G");
   EXPECT_TRUE(has(fig->svg, "viewBox=\"0 0 520 420\""));
   EXPECT_TRUE(has(fig->caption, "high values cluster."));
@@ -268,12 +270,20 @@ TEST(ModelFigureAutocorrelation, UnitsLinksAndHotSpots) {
     const char* W;
     std::optional<std::size_t> links;
   };
-  std::string y25 = "[1", w25;
-  for (int i = 1; i < 25; ++i) y25 += ", 1";
-  y25 += "]";
-  for (int i = 0; i < 25; ++i) w25 += std::string(i ? "; " : "") + "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0";
+  // n units, all 1, without links.
+  const auto units = [](int n) {
+    std::string y = "[1", W;
+    for (int i = 1; i < n; ++i) y += ", 1";
+    for (int i = 0; i < n; ++i) {
+      W += i ? "; 0" : "0";
+      for (int j = 1; j < n; ++j) W += ", 0";
+    }
+    return std::pair{y + "]", W};
+  };
+  const auto [y24, w24] = units(24);
+  const auto [y25, w25] = units(25);
   const Case cases[] = {{"[1, 2, 3, 4]", "0, 1, 0, 0; 0, 0, 0, 0; 0, 0, 0, 0; 0, 0, 0, 0", 1}, {"[1]", "0", std::nullopt},
-                        {"[1, 2, 3]", "0, 1, 0; 1, 0; 0, 1, 0", std::nullopt}, {y25.c_str(), w25.c_str(), std::nullopt}};
+                        {"[1, 2, 3]", "0, 1, 0; 1, 0; 0, 1, 0", std::nullopt}, {y24.c_str(), w24.c_str(), 0}, {y25.c_str(), w25.c_str(), std::nullopt}};
   for (const Case& c : cases) {
     g.inputs = SolvedContext::texts({{"y", c.y}, {"W", c.W}});
     g.ctx.inputs = g.inputs;
