@@ -19,19 +19,6 @@ namespace {
 // Routed capabilities that get no model figure on their worked example yet: their builders are not in
 // the routing table so far.
 const std::set<std::string> k_without_figures_yet{
-    "orv_closest_facility",
-    "orv_detour_index",
-    "orv_gearys_c",
-    "orv_getis_ord_general_g",
-    "orv_gravity_accessibility",
-    "orv_huff_model",
-    "orv_join_counts",
-    "orv_local_getis_ord_gi",
-    "orv_maximal_covering_location",
-    "orv_p_median",
-    "orv_service_area",
-    "orv_shimbel_index",
-    "orv_two_step_floating_catchment",
 };
 
 // The catalog's example of a capability as request inputs: each value with its unit, when it has one.

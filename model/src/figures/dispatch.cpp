@@ -5,6 +5,7 @@
 #include "geodesy/geodesy_figures.h"
 #include "geostatistics/geostatistics_figures.h"
 #include "inline_fits.h"
+#include "networks/network_figures.h"
 #include "notation/notation_figures.h"
 #include "point_patterns/point_pattern_figures.h"
 #include "projections/projection_figures.h"
@@ -33,7 +34,7 @@ constexpr MfigRow k_routes[] = {
      {{{"mfig_classification_accuracy_bars", mfig_classification_accuracy_bars},
        {"mfig_error_matrix", mfig_error_matrix}}},
      2},
-    {"orv_closest_facility", {{{"mfig_network_accessibility"}}}, 1},
+    {"orv_closest_facility", {{{"mfig_network_accessibility", mfig_network_accessibility}}}, 1},
     {"orv_cylindrical_equal_area_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_d8_flow_accumulation",
      {{{"mfig_d8_flow_accumulation", mfig_d8_flow_accumulation},
@@ -43,7 +44,7 @@ constexpr MfigRow k_routes[] = {
     // mfig_dms_scale with its mode flag set
     {"orv_decimal_to_dms", {{{"mfig_dms_scale", mfig_dms_scale_split}}}, 1},
     {"orv_density_gradient", {{{"mfig_density_gradient", mfig_density_gradient}}}, 1},
-    {"orv_detour_index", {{{"mfig_detour_index"}}}, 1},
+    {"orv_detour_index", {{{"mfig_detour_index", mfig_detour_index}}}, 1},
     {"orv_discrete_frechet_distance", {{{"inline: Fréchet leash figure", mfig_frechet_leash}}}, 1},
     {"orv_distance_band_weights", {{{"mfig_distance_band_weights", mfig_distance_band_weights}}}, 1},
     // mfig_dms_scale with its mode flag clear
@@ -56,7 +57,7 @@ constexpr MfigRow k_routes[] = {
     // mfig_enu_frame with its direction flag set (inverse)
     {"orv_enu_to_geodetic", {{{"mfig_enu_frame", mfig_enu_frame_inverse}}}, 1},
     {"orv_equirectangular_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_gearys_c", {{{"inline: Geary's C network"}}}, 1},
+    {"orv_gearys_c", {{{"inline: Geary's C network", mfig_gearys_c_network}}}, 1},
     {"orv_geodesic_destination",
      {{{"mfig_geodesic_vs_rhumb_destination", mfig_geodesic_vs_rhumb_destination},
        {"mfig_geodesic_circles", mfig_geodesic_circles}}},
@@ -68,17 +69,17 @@ constexpr MfigRow k_routes[] = {
     {"orv_geodetic_to_enu", {{{"mfig_enu_frame", mfig_enu_frame_forward}}}, 1},
     {"orv_geohash_decode", {{{"mfig_geohash_cells", mfig_geohash_cells}}}, 1},
     {"orv_geohash_encode", {}, 0},
-    {"orv_getis_ord_general_g", {{{"inline: General G network"}}}, 1},
+    {"orv_getis_ord_general_g", {{{"inline: General G network", mfig_general_g_network}}}, 1},
     {"orv_gnomonic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_graticule_cell_area", {}, 0},
-    {"orv_gravity_accessibility", {{{"mfig_network_accessibility"}}}, 1},
+    {"orv_gravity_accessibility", {{{"mfig_network_accessibility", mfig_network_accessibility}}}, 1},
     {"orv_gravity_model_poisson_fit", {{{"inline: gravity-fit figure", mfig_gravity_fit}}}, 1},
     {"orv_ground_sample_distance", {}, 0},
     {"orv_hillshade", {{{"mfig_hillshade", mfig_hillshade}}}, 1},
-    {"orv_huff_model", {{{"mfig_network_accessibility"}}}, 1},
+    {"orv_huff_model", {{{"mfig_network_accessibility", mfig_network_accessibility}}}, 1},
     // mfig_density_surface with the output "estimate" and the title "Inverse-distance-weighted surface"
     {"orv_idw_interpolation", {{{"mfig_density_surface", mfig_idw_surface}}}, 1},
-    {"orv_join_counts", {{{"inline: join-count network"}}}, 1},
+    {"orv_join_counts", {{{"inline: join-count network", mfig_join_counts_network}}}, 1},
     // mfig_density_surface with the output "density" and the title "Kernel density surface of the events"
     {"orv_kernel_density", {{{"mfig_density_surface", mfig_kernel_density_surface}}}, 1},
     {"orv_knn_weights", {{{"mfig_knn_weights", mfig_knn_weights}}}, 1},
@@ -86,14 +87,14 @@ constexpr MfigRow k_routes[] = {
     {"orv_lambert_conformal_conic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_lambert_conformal_conic_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_line_of_sight_profile", {{{"mfig_line_of_sight_profile", mfig_line_of_sight_profile}}}, 1},
-    {"orv_local_getis_ord_gi", {{{"inline: local Gi hot and cold spots"}}}, 1},
+    {"orv_local_getis_ord_gi", {{{"inline: local Gi hot and cold spots", mfig_local_gi_network}}}, 1},
     {"orv_local_morans_i", {{{"mfig_local_morans_i", mfig_local_morans_i}}}, 1},
     {"orv_look_angles", {{{"mfig_look_angles_sky", mfig_look_angles_sky}}}, 1},
     // mfig_arc_scale_field with arguments ("map_distance", "ground_distance", "scale", no unit, 0.5, 1.5, 0.5, 1.5)
     {"orv_map_scale_from_distances", {{{"mfig_arc_scale_field", mfig_map_scale_from_distances_field}}}, 1},
     // mfig_arc_scale_field with arguments ("map_distance", "scale", "ground_distance", "m", 0.5, 1.5, 0.5, 1.5)
     {"orv_map_scale_ground_distance", {{{"mfig_arc_scale_field", mfig_map_scale_ground_distance_field}}}, 1},
-    {"orv_maximal_covering_location", {{{"mfig_maximal_covering_location"}}}, 1},
+    {"orv_maximal_covering_location", {{{"mfig_maximal_covering_location", mfig_maximal_covering_location}}}, 1},
     {"orv_mean_center_standard_distance",
      {{{"mfig_mean_center_standard_distance", mfig_mean_center_standard_distance}, {"mfig_mean_center_leave_one_out", mfig_mean_center_leave_one_out}}},
      2},
@@ -108,7 +109,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_network_connectivity_indices", {}, 0},
     {"orv_ordinary_kriging", {{{"mfig_ordinary_kriging", mfig_ordinary_kriging}}}, 1},
     {"orv_orthographic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
-    {"orv_p_median", {{{"mfig_network_accessibility"}}}, 1},
+    {"orv_p_median", {{{"mfig_network_accessibility", mfig_network_accessibility}}}, 1},
     {"orv_parallel_arc", {}, 0},
     {"orv_polar_stereographic_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_polygon_compactness", {{{"mfig_polygon_compactness", mfig_polygon_compactness}}}, 1},
@@ -120,8 +121,8 @@ constexpr MfigRow k_routes[] = {
     {"orv_ripley_k", {}, 0},
     {"orv_segregation_evenness", {{{"mfig_segregation_shares", mfig_segregation_shares}}}, 1},
     {"orv_segregation_exposure", {{{"mfig_segregation_shares", mfig_segregation_shares}}}, 1},
-    {"orv_service_area", {{{"mfig_network_accessibility"}}}, 1},
-    {"orv_shimbel_index", {{{"mfig_network_accessibility"}}}, 1},
+    {"orv_service_area", {{{"mfig_network_accessibility", mfig_network_accessibility}}}, 1},
+    {"orv_shimbel_index", {{{"mfig_network_accessibility", mfig_network_accessibility}}}, 1},
     {"orv_sinusoidal_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_slope_aspect_horn", {{{"mfig_slope_aspect_horn", mfig_slope_aspect_horn}}}, 1},
     {"orv_spatial_lag", {}, 0},
@@ -132,7 +133,7 @@ constexpr MfigRow k_routes[] = {
     {"orv_toa_reflectance", {}, 0},
     {"orv_transverse_mercator_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_trend_surface", {{{"mfig_trend_surface", mfig_trend_surface}}}, 1},
-    {"orv_two_step_floating_catchment", {{{"mfig_network_accessibility"}}}, 1},
+    {"orv_two_step_floating_catchment", {{{"mfig_network_accessibility", mfig_network_accessibility}}}, 1},
     {"orv_utm_forward", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_utm_inverse", {{{"mfig_projection_graticule", mfig_projection_graticule}}}, 1},
     {"orv_utm_zone", {{{"mfig_utm_zones", mfig_utm_zones}}}, 1},

@@ -29,4 +29,14 @@ std::optional<Figure> mfig_distance_band_weights(FigureContext& ctx);
 // "k-nearest-neighbour links": an arrow from every point to each neighbour its row of W gives it.
 std::optional<Figure> mfig_knn_weights(FigureContext& ctx);
 
+// The autocorrelation networks: the units on a ring linked where W (either way) is not 0.
+// "Clustering of high values: General G": nodes above or below the mean.
+std::optional<Figure> mfig_general_g_network(FigureContext& ctx);
+// "Neighbour differences behind Geary's C": each link labelled with its squared difference.
+std::optional<Figure> mfig_gearys_c_network(FigureContext& ctx);
+// "Hot and cold spots: local Gi": nodes coloured by the returned z-scores.
+std::optional<Figure> mfig_local_gi_network(FigureContext& ctx);
+// "Join counts on a binary map": only when the recounted joins equal the returned BB, BW and WW.
+std::optional<Figure> mfig_join_counts_network(FigureContext& ctx);
+
 }  // namespace telvar::model

@@ -1,0 +1,171 @@
+#include "network_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "base/unicode.h"
+#include "figures/document.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+NetworkLayout mfig_ring_layout(std::size_t n, double width, double height, MfigPoint centre, double radius) {
+  NetworkLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.centre = centre;
+  const double step = 2 * std::numbers::pi / static_cast<double>(n);
+  const double turn = n % 2 == 0 ? std::numbers::pi / static_cast<double>(n) : 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double theta = step * static_cast<double>(i) - std::numbers::pi / 2 + turn;
+    layout.positions.push_back({centre.x + radius * std::cos(theta), centre.y + radius * std::sin(theta)});
+  }
+  return layout;
+}
+
+namespace {
+
+std::optional<std::size_t> node_number(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::size_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+    if (n > k_edge_node_max) return std::nullopt;  // before it could overflow
+  }
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::vector<MfigEdge>> mfig_parse_edges(const FigureContext& ctx) {
+  const std::optional<Coerced> edges = engine_ctx_input(ctx, "edges");
+  if (!edges || edges->kind() != CoercedKind::Edges || edges->as_edges().empty()) return std::nullopt;
+  std::vector<MfigEdge> out;
+  for (const CoercedEdge& e : edges->as_edges()) {
+    const auto a = node_number(e.from);
+    const auto b = node_number(e.to);
+    if (!a || !b) return std::nullopt;
+    out.push_back({*a, *b, e.weight});
+  }
+  return out;
+}
+
+void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std::string_view class_name,
+                       std::string_view label) {
+  const MfigPoint p = layout.positions[a];
+  const MfigPoint q = layout.positions[b];
+  layout.body += "<path class=\"";
+  layout.body += class_name;
+  fig_fragment(layout.body, "\" d=\"M{},{} L{},{}\"/>", {p.x, p.y, q.x, q.y});
+  if (label.empty()) return;
+  const double c = static_cast<double>(unicode::utf8_count(label));
+  const double mx = (p.x + q.x) / 2;
+  const double my = (p.y + q.y) / 2;
+  fig_fragment(layout.body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"16\" rx=\"3\"/>",
+               {mx - 4 - 3.6 * c, my - 12, 7.2 * c + 8});
+  figkit_text_in_bounds(layout, mx, my, "middle", "kop-vt", label);
+}
+
+void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_view class_name, bool ring,
+                              std::string_view label) {
+  const MfigPoint p = layout.positions[i];
+  if (ring) fig_fragment(layout.body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"15\"/>", {p.x, p.y});
+  layout.body += "<circle class=\"";
+  layout.body += class_name;
+  fig_fragment(layout.body, "\" cx=\"{}\" cy=\"{}\" r=\"10\"/>", {p.x, p.y});
+
+  const double dx = p.x - layout.centre.x;
+  const double dy = p.y - layout.centre.y;
+  const double length = std::max(std::hypot(dx, dy), 1e-9);
+  const double ux = dx / length;
+  const double uy = dy / length;
+  const std::string_view anchor = ux > 0.3 ? "start" : ux < -0.3 ? "end" : "middle";
+
+  const std::size_t cut = label.find(" (");
+  const std::string_view first = label.substr(0, cut);
+  const std::string_view second = cut == std::string_view::npos ? std::string_view{} : label.substr(cut + 1);
+  const double w = 7.8 * static_cast<double>(std::max(unicode::utf8_count(first), unicode::utf8_count(second)));
+  double tx = p.x + 22 * ux;
+  const double left = anchor == "start" ? tx : anchor == "end" ? tx - w : tx - w / 2;
+  if (left < 6)
+    tx += 6 - left;
+  else if (left + w > 514)
+    tx -= left + w - 514;
+  double ty = p.y + 22 * uy + 5;
+  if (!second.empty() && uy < -0.3) ty -= 15;
+  figkit_text_in_bounds(layout, tx, ty, anchor, "kop-bt", first);
+  if (!second.empty()) figkit_text_in_bounds(layout, tx, ty + 15, anchor, "kop-lt", second);
+}
+
+void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entries) {
+  double x = 16;
+  for (const auto& [class_name, label] : entries) {
+    layout.body += "<circle class=\"";
+    layout.body += class_name;
+    fig_fragment(layout.body, "\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {x + 6, layout.height - 16});
+    figkit_text_in_bounds(layout, x + 16, layout.height - 12, "start", "kop-lt", label);
+    x += 7.2 * static_cast<double>(unicode::utf8_count(label)) + 30;
+  }
+}
+
+std::optional<std::vector<std::size_t>> mfig_node_indices(std::span<const double> values, std::size_t n) {
+  std::vector<std::size_t> out;
+  for (const double v : values) {
+    if (!(v >= 0) || !(v < static_cast<double>(n))) return std::nullopt;
+    out.push_back(static_cast<std::size_t>(v));
+  }
+  return out;
+}
+
+std::optional<std::size_t> mfig_argmax(std::size_t n, std::span<const double> values) {
+  if (n == 0) return std::nullopt;
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (!(values[i] < values[best])) best = i;
+  return best;
+}
+
+std::vector<std::string> mfig_node_value_texts(std::span<const double> values, std::size_t first) {
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k < values.size(); ++k)
+    out.push_back("node " + std::to_string(first + k) + " " + mfig_num6(values[k]));
+  return out;
+}
+
+std::vector<MfigKey> mfig_facility_keys(std::span<const std::size_t> facilities,
+                                        std::span<const std::string_view> classes, std::size_t first,
+                                        std::size_t most) {
+  std::vector<MfigKey> out;
+  for (std::size_t k = 0; k < std::min(facilities.size(), most); ++k)
+    out.push_back({std::string(classes[(first + k) % classes.size()]),
+                   "served by facility " + std::to_string(facilities[k])});
+  return out;
+}
+
+std::vector<MfigKeyView> mfig_key_entries_view(std::span<const MfigKey> keys) {
+  std::vector<MfigKeyView> out;
+  for (const MfigKey& k : keys) out.emplace_back(k.class_name, k.label);
+  return out;
+}
+
+std::size_t mfig_node_number(double value) {
+  if (!(value > 0)) return 0;
+  return value < 1e15 ? static_cast<std::size_t>(value) : static_cast<std::size_t>(1e15);  // far beyond any node
+}
+
+std::string mfig_join_texts(std::span<const std::string> texts) {
+  std::string out;
+  for (const std::string& t : texts) {
+    if (!out.empty()) out += ", ";
+    out += t;
+  }
+  return out;
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,393 @@
+// The ring of nodes that the network figures share (placement, edges, marked nodes, key row, the edge
+// reader and the list steps), the accessibility networks, the autocorrelation rings, the detour map and
+// the maximal covering curve, on real solves of the model (answers edited where a case needs a value the
+// capabilities refuse).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "fig_render.h"
+#include "figure_context_support.h"
+#include "figures/dispatch.h"
+#include "figures/document.h"
+#include "figures/network_drawing.h"
+#include "figures/networks/network_figures.h"
+#include "figures/spatial_statistics/spatial_statistics_figures.h"
+
+namespace telvar::model {
+namespace {
+
+using testing_support::svg_attr_numbers;
+using testing_support::svg_has_text;
+using testing_support::SolvedContext;
+
+bool has(std::string_view svg, std::string_view what) { return svg.find(what) != std::string_view::npos; }
+
+// The disc of node i of an n-node ring of the accessibility figure, with its class.
+std::string disc(std::size_t n, std::size_t i, std::string_view class_name) {
+  const MfigPoint p = mfig_ring_layout(n, 520, 430, {260, 222}, 140).positions[i];
+  std::string out = "<circle class=\"" + std::string(class_name);
+  fig_fragment(out, "\" cx=\"{}\" cy=\"{}\" r=\"10\"/>", {p.x, p.y});
+  return out;
+}
+
+// "0-1; 1-2; ...; (n-2)-(n-1)"
+std::string path_edges(std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < n; ++i) out += (i ? "; " : "") + std::to_string(i) + "-" + std::to_string(i + 1) + " 1";
+  return out;
+}
+
+// --- The ring and its drawing steps ---
+
+TEST(ModelFigureNetworkDrawing, RingPlacement) {
+  struct Case {
+    std::size_t n;
+    double radius;
+    MfigPoint centre;
+    std::size_t node;
+    const char* at;
+  };
+  const Case cases[] = {
+      {3, 140, {260, 222}, 0, "260.0,82.0"},   {3, 140, {260, 222}, 1, "381.2,292.0"},
+      {3, 140, {260, 222}, 2, "138.8,292.0"},  {4, 140, {260, 222}, 0, "359.0,123.0"},  // turned by pi/4
+      {5, 135, {260, 217}, 0, "260.0,82.0"},   {6, 135, {260, 217}, 0, "327.5,100.1"},
+  };
+  for (const Case& c : cases) {
+    const NetworkLayout layout = mfig_ring_layout(c.n, 520, 420, c.centre, c.radius);
+    ASSERT_EQ(layout.positions.size(), c.n);
+    std::string at;
+    fig_fragment(at, "{},{}", {layout.positions[c.node].x, layout.positions[c.node].y});
+    EXPECT_EQ(at, c.at) << c.n << " nodes, node " << c.node;
+  }
+}
+
+TEST(ModelFigureNetworkDrawing, EdgeLabelsAndMarkedNodes) {
+  NetworkLayout layout = mfig_ring_layout(3, 520, 430, {260, 222}, 140);
+  mfig_network_edge(layout, 1, 2, "kop-c4", "");
+  EXPECT_EQ(layout.body, R"(<path class="kop-c4" d="M381.2,292.0 L138.8,292.0"/>)");
+  layout.body.clear();
+  mfig_network_edge(layout, 1, 2, "kop-c4", "12.5");  // midpoint (260, 292)
+  EXPECT_TRUE(has(layout.body, R"(<rect class="kop-ka" x="241.6" y="280.0" width="36.8" height="16" rx="3"/>)"))
+      << layout.body;
+  EXPECT_TRUE(svg_has_text(layout.body, "12.5"));
+
+  // Above the centre: "middle", two lines standing above the node.
+  layout.body.clear();
+  mfig_network_node_marked(layout, 0, "kop-d", true, "3: P = 0.25 (A 10, d 4)");
+  EXPECT_TRUE(has(layout.body, R"(<circle class="kop-k" cx="260.0" cy="82.0" r="15"/><circle class="kop-d")"));
+  EXPECT_TRUE(has(layout.body, R"(y="50.0" text-anchor="middle">3: P = 0.25</text>)")) << layout.body;
+  EXPECT_TRUE(has(layout.body, R"(y="65.0" text-anchor="middle">(A 10, d 4)</text>)"));
+
+  // Right of the centre: "start", one line without " (".
+  layout.positions = {{290, 122}, {390, 222}};
+  layout.centre = {260, 222};
+  layout.body.clear();
+  mfig_network_node_marked(layout, 1, "kop-d4", false, "1: y=3(2)");
+  EXPECT_TRUE(has(layout.body, R"(x="412.0" y="227.0" text-anchor="start">1: y=3(2)</text>)")) << layout.body;
+}
+
+TEST(ModelFigureNetworkDrawing, KeyRowAndListSteps) {
+  NetworkLayout layout = mfig_ring_layout(2, 520, 430, {260, 222}, 140);
+  const MfigKeyView keys[] = {{"kop-d", "stores"}, {"kop-d2", "shopper's origin"}};
+  mfig_network_node(layout, keys);
+  EXPECT_EQ(svg_attr_numbers(layout.body, "<circle", "cx"), (std::vector<double>{22, 22 + 7.2 * 6 + 30}));
+  EXPECT_EQ(svg_attr_numbers(layout.body, "<circle", "cy"), (std::vector<double>{414, 414}));
+
+  EXPECT_EQ(mfig_node_indices(std::vector<double>{0, 2.9}, 3), (std::vector<std::size_t>{0, 2}));
+  EXPECT_FALSE(mfig_node_indices(std::vector<double>{3}, 3));
+  EXPECT_FALSE(mfig_node_indices(std::vector<double>{-0.5}, 3));
+  EXPECT_EQ(mfig_argmax(3, std::vector<double>{1, 5, 5}), 2u);
+  EXPECT_FALSE(mfig_argmax(0, std::vector<double>{}));
+
+  const std::string_view classes[] = {"kop-d", "kop-d2", "kop-d3", "kop-d4"};
+  const std::vector<std::size_t> six{5, 1, 7, 2, 0, 4};
+  const std::vector<MfigKey> facility_keys = mfig_facility_keys(six, classes, 0, 4);
+  ASSERT_EQ(facility_keys.size(), 4u);
+  EXPECT_EQ(mfig_key_entries_view(facility_keys)[3], (MfigKeyView{"kop-d4", "served by facility 2"}));
+  EXPECT_EQ(mfig_node_value_texts(std::vector<double>{1e-13, 2.5}, 0),
+            (std::vector<std::string>{"node 0 0", "node 1 2.5"}));
+}
+
+TEST(ModelFigureNetworkDrawing, EdgeReader) {
+  struct Case {
+    const char* edges;
+    std::optional<std::size_t> last_b;
+  };
+  const Case cases[] = {
+      {"0-60", 60}, {"0-61", std::nullopt}, {"0- +7 ", 7}, {"0-+", std::nullopt}, {"0-a", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::vector<NamedInput> inputs{{"edges", InputValue::text(c.edges)}};
+    const Answer answer;
+    const FigureContext ctx{&model_get(), "orv_shimbel_index", inputs, &answer, std::nullopt, 0, 400};
+    const auto edges = mfig_parse_edges(ctx);
+    EXPECT_EQ(edges ? std::optional(edges->back().b) : std::nullopt, c.last_b) << c.edges;
+  }
+}
+
+// --- Accessibility networks ---
+
+TEST(ModelFigureNetworks, LengthLabelsUnnamedNodesAndSize) {
+  SolvedContext s("orv_shimbel_index", {{"edges", "0-1 2.5; 1-2 1; 0-2 1; 2-3 1"}});
+  const auto fig = mfig_network_accessibility(s.ctx);
+  ASSERT_TRUE(fig) << s.answer.message;
+  EXPECT_EQ(fig->title, "Shimbel accessibility of each node");
+  EXPECT_TRUE(test::fig_renders(fig->svg));
+  EXPECT_EQ(test::fig_count(fig->svg, "<rect class=\"kop-ka\""), 4u);
+  EXPECT_TRUE(svg_has_text(fig->svg, "2.5"));
+  s.inputs[0].value = InputValue::text("0-1; 1-2; 0-2; 2-3");  // the same answer over edges without lengths
+  const auto unlabelled = mfig_network_accessibility(s.ctx);
+  ASSERT_TRUE(unlabelled);
+  EXPECT_EQ(test::fig_count(unlabelled->svg, "<rect class=\"kop-ka\""), 0u);  // edges without a length
+
+  SolvedContext n24("orv_shimbel_index", {{"edges", path_edges(24)}});
+  ASSERT_EQ(n24.answer.outcome, Outcome::Solved) << n24.answer.message;
+  EXPECT_TRUE(mfig_network_accessibility(n24.ctx));
+  SolvedContext n25("orv_shimbel_index", {{"edges", path_edges(25)}});
+  ASSERT_EQ(n25.answer.outcome, Outcome::Solved) << n25.answer.message;
+  EXPECT_FALSE(mfig_network_accessibility(n25.ctx));
+
+  // Node 4 is named by no edge but is a node of the ring all the same.
+  SolvedContext gap("orv_p_median", {{"edges", "0-1 1; 1-2 1; 2-3 1; 3-5 1; 4-5 1"},
+                                     {"demand", "[1, 1, 1, 1, 1, 1]"}, {"candidates", "[0, 5]"}, {"p", "1"}});
+  ASSERT_EQ(gap.answer.outcome, Outcome::Solved) << gap.answer.message;
+  const auto pm = mfig_network_accessibility(gap.ctx);
+  ASSERT_TRUE(pm);
+  EXPECT_TRUE(svg_has_text(pm->svg, "4: demand 1"));
+  SolvedContext short_demand("orv_p_median", {{"edges", "0-1 1; 1-2 1"}, {"demand", "[1, 1, 1]"},
+                                              {"candidates", "[0, 1]"}, {"p", "1"}});
+  ASSERT_EQ(short_demand.answer.outcome, Outcome::Solved);
+  short_demand.inputs[1].value = InputValue::text("[1, 1]");
+  EXPECT_FALSE(mfig_network_accessibility(short_demand.ctx));
+}
+
+TEST(ModelFigureNetworks, HuffStoresAndOrigin) {
+  SolvedContext s("orv_huff_model", {{"edges", "0-1 1; 1-2 1; 2-3 4"}, {"origin", "2"}, {"stores", "3, 1"},
+                                     {"attractiveness", "10, 5"}, {"alpha", "1"}, {"beta", "2"}});
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved) << s.answer.message;
+  s.set_value("probabilities", *json_parse("[0.25, 0.75]"));
+  const auto fig = mfig_network_accessibility(s.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(svg_has_text(fig->svg, "3: P = 0.25"));
+  EXPECT_TRUE(svg_has_text(fig->svg, "(A 10, d 4)"));
+  EXPECT_TRUE(has(fig->svg, disc(4, 2, "kop-d2")));
+  EXPECT_TRUE(svg_has_text(fig->svg, "2: origin"));
+
+  s.set_si("origin", 4);  // beyond the nodes
+  EXPECT_FALSE(mfig_network_accessibility(s.ctx));
+  s.set_si("origin", 1);  // a store as well: drawn as the store
+  const auto both = mfig_network_accessibility(s.ctx);
+  ASSERT_TRUE(both);
+  EXPECT_TRUE(has(both->svg, disc(4, 1, "kop-d")));
+  EXPECT_FALSE(svg_has_text(both->svg, "1: origin"));
+}
+
+TEST(ModelFigureNetworks, ClosestFacilitySlotsAndKey) {
+  // Unequal lengths, so that no node has two nearest facilities.
+  SolvedContext s("orv_closest_facility", {{"edges", "0-1 1; 1-2 1.1; 2-3 1.2; 3-4 1.3; 4-5 1.4; 5-6 1.5; 6-7 1.6; 7-8 1.7"},
+                                           {"facilities", "[5, 1, 7, 2, 0]"}});
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved) << s.answer.message;
+  const auto fig = mfig_network_accessibility(s.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(has(fig->svg, disc(9, 0, "kop-d")));   // served by 0, fifth in the list: slot 0
+  EXPECT_TRUE(has(fig->svg, disc(9, 5, "kop-d")));   // facility 5, first: slot 0
+  EXPECT_TRUE(has(fig->svg, disc(9, 1, "kop-d2")));  // facility 1, second
+  EXPECT_TRUE(has(fig->svg, disc(9, 8, "kop-d3")));  // served by 7
+  for (const char* key : {"served by facility 5", "served by facility 1", "served by facility 7", "served by facility 2"})
+    EXPECT_TRUE(svg_has_text(fig->svg, key)) << key;
+  EXPECT_FALSE(svg_has_text(fig->svg, "served by facility 0"));
+  EXPECT_TRUE(svg_has_text(fig->svg, "0 facility"));
+}
+
+TEST(ModelFigureNetworks, HighestAndMostAccessibleNodes) {
+  SolvedContext g("orv_gravity_accessibility",
+                  {{"edges", "0-1 1; 1-2 1"}, {"opportunities", "[1, 2, 3]"}, {"beta", "1"}, {"impedance", "power"}});
+  ASSERT_EQ(g.answer.outcome, Outcome::Solved) << g.answer.message;
+  g.set_value("accessibility", *json_parse("[3, 7, 7]"));
+  const auto fig = mfig_network_accessibility(g.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(has(fig->svg, disc(3, 2, "kop-d")));
+  EXPECT_TRUE(has(fig->svg, disc(3, 1, "kop-d4")));
+  EXPECT_TRUE(svg_has_text(fig->svg, "highest: node 2"));
+
+  SolvedContext s("orv_shimbel_index", {{"edges", path_edges(5)}});
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved);
+  s.set_value("most_accessible", Json(9));
+  const auto shimbel = mfig_network_accessibility(s.ctx);
+  ASSERT_TRUE(shimbel);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(has(shimbel->svg, disc(5, i, "kop-d4"))) << i;
+  EXPECT_TRUE(svg_has_text(shimbel->svg, "most accessible: node 9"));
+
+  SolvedContext a("orv_service_area", {{"edges", path_edges(5)}, {"source", "0"}, {"cutoff", "2"}});
+  ASSERT_EQ(a.answer.outcome, Outcome::Solved);
+  a.set_si("source", 7);
+  const auto area = mfig_network_accessibility(a.ctx);
+  ASSERT_TRUE(area);
+  EXPECT_FALSE(has(area->svg, "<circle class=\"kop-k\""));
+  EXPECT_TRUE(has(area->caption, "Service area from node 7 "));
+}
+
+// --- Autocorrelation rings ---
+
+constexpr const char* k_w6 =
+    "0, 1, 1, 0, 0, 0; 1, 0, 1, 0, 0, 0; 1, 1, 0, 1, 0, 0; 0, 0, 1, 0, 1, 1; 0, 0, 0, 1, 0, 1; 0, 0, 0, 1, 1, 0";
+
+TEST(ModelFigureAutocorrelation, GeneralGAndGearysC) {
+  SolvedContext g("orv_getis_ord_general_g", {{"y", "[10, 12, 11, 2, 3, 2]"}, {"W", k_w6}});
+  ASSERT_EQ(g.answer.outcome, Outcome::Solved) << g.answer.message;
+  const auto fig = mfig_general_g_network(g.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_EQ(fig->slug, "orv-getis-ord-general-g-network");
+  EXPECT_EQ(mfig_dispatch(g.ctx).front().slug, fig->slug);  // routed
+  EXPECT_EQ(fig->title, "Clustering of high values: General G");
+  EXPECT_TRUE(has(fig->svg, "viewBox=\"0 0 520 420\""));
+  EXPECT_TRUE(has(fig->caption, "high values cluster."));
+  EXPECT_TRUE(test::fig_renders(fig->svg));
+  EXPECT_EQ(test::fig_count(fig->svg, "<path class=\"kop-c4\""), 7u);
+  const auto eg = engine_answer_number(g.answer, "EG");
+  g.set_value("G", Json(*eg));
+  EXPECT_TRUE(has(mfig_general_g_network(g.ctx)->caption, "low values cluster."));
+
+  SolvedContext c("orv_gearys_c", {{"y", "[8, 6, 6, 3, 2, 1]"}, {"W", k_w6}, {"transform", "row"}});
+  ASSERT_EQ(c.answer.outcome, Outcome::Solved) << c.answer.message;
+  c.set_value("C", Json(1.0));
+  const auto geary = mfig_gearys_c_network(c.ctx);
+  ASSERT_TRUE(geary);
+  EXPECT_TRUE(has(geary->caption, "C = 1 (above 1: neighbours differ)"));
+  EXPECT_TRUE(svg_has_text(geary->svg, "Δ² = 4"));  // 8 against 6
+  EXPECT_TRUE(svg_has_text(geary->svg, "3: y = 6"));  // the mean 4.333: above
+}
+
+TEST(ModelFigureAutocorrelation, UnitsLinksAndHotSpots) {
+  // Sizes and shapes: one unit, 25 units and a short row give nothing; a one-sided weight links the pair.
+  SolvedContext g("orv_getis_ord_general_g", {{"y", "[10, 12, 11, 2, 3, 2]"}, {"W", k_w6}});
+  ASSERT_EQ(g.answer.outcome, Outcome::Solved);
+  struct Case {
+    const char* y;
+    const char* W;
+    std::optional<std::size_t> links;
+  };
+  // n units, all 1, without links.
+  const auto units = [](int n) {
+    std::string y = "[1", W;
+    for (int i = 1; i < n; ++i) y += ", 1";
+    for (int i = 0; i < n; ++i) {
+      W += i ? "; 0" : "0";
+      for (int j = 1; j < n; ++j) W += ", 0";
+    }
+    return std::pair{y + "]", W};
+  };
+  const auto [y24, w24] = units(24);
+  const auto [y25, w25] = units(25);
+  const Case cases[] = {{"[1, 2, 3, 4]", "0, 1, 0, 0; 0, 0, 0, 0; 0, 0, 0, 0; 0, 0, 0, 0", 1}, {"[1]", "0", std::nullopt},
+                        {"[1, 2, 3]", "0, 1, 0; 1, 0; 0, 1, 0", std::nullopt}, {y24.c_str(), w24.c_str(), 0}, {y25.c_str(), w25.c_str(), std::nullopt}};
+  for (const Case& c : cases) {
+    g.inputs = SolvedContext::texts({{"y", c.y}, {"W", c.W}});
+    g.ctx.inputs = g.inputs;
+    const auto fig = mfig_general_g_network(g.ctx);
+    EXPECT_EQ(fig ? std::optional(test::fig_count(fig->svg, "<path class=\"kop-c4\"")) : std::nullopt, c.links) << c.y;
+  }
+
+  SolvedContext gi("orv_local_getis_ord_gi", {{"y", "[10, 12, 11, 2, 3, 2]"}, {"W", k_w6}, {"statistic", "gi_star"}});
+  ASSERT_EQ(gi.answer.outcome, Outcome::Solved) << gi.answer.message;
+  gi.set_value("Zs", *json_parse("[1.96, -1.96, 1.97, -1.97, 0, 0]"));
+  const auto fig = mfig_local_gi_network(gi.ctx);
+  ASSERT_TRUE(fig);
+  const NetworkLayout ring = mfig_ring_layout(6, 520, 420, {260, 217}, 135);
+  const std::string expected[] = {"kop-d4", "kop-d4", "kop-d", "kop-d3"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    std::string at = "<circle class=\"" + expected[i];
+    fig_fragment(at, "\" cx=\"{}\" cy=\"{}\" r=\"10\"", {ring.positions[i].x, ring.positions[i].y});
+    EXPECT_TRUE(has(fig->svg, at)) << i;
+  }
+  EXPECT_TRUE(has(fig->caption, "Local Getis-Ord statistics (gi_star) on"));
+  gi.inputs.pop_back();
+  gi.ctx.inputs = gi.inputs;
+  EXPECT_TRUE(has(mfig_local_gi_network(gi.ctx)->caption, "Local Getis-Ord statistics () on"));
+}
+
+TEST(ModelFigureAutocorrelation, JoinCountsRecount) {
+  SolvedContext j("orv_join_counts", {{"y", "1, 1, 0, 0, 1, 0"},
+                                      {"W", "0 1 1 0 0 0; 1 0 1 1 0 0; 1 1 0 0 1 0; 0 1 0 0 1 1; 0 0 1 1 0 1; 0 0 0 1 1 0"}});
+  ASSERT_EQ(j.answer.outcome, Outcome::Solved) << j.answer.message;
+  EXPECT_EQ(engine_answer_number(j.answer, "BB"), 1);
+  EXPECT_EQ(engine_answer_number(j.answer, "BW"), 6);
+  EXPECT_EQ(engine_answer_number(j.answer, "WW"), 1);
+  const auto fig = mfig_join_counts_network(j.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(test::fig_renders(fig->svg));
+  EXPECT_EQ(test::fig_count(fig->svg, ">BW</text>"), 6u);
+  EXPECT_EQ(test::fig_count(fig->svg, "<circle class=\"kop-k\""), 6u);
+
+  // 2, -1 and 1e-13 are black: the recount keeps BB 1, BW 6, WW 1.
+  j.inputs[0].value = InputValue::text("2, -1, 0, 0, 1e-13, 0");
+  const auto same = mfig_join_counts_network(j.ctx);
+  ASSERT_TRUE(same);
+  EXPECT_TRUE(svg_has_text(same->svg, "5: B"));
+  EXPECT_TRUE(has(same->caption, "y = [2, -1, 0, 0, 0, 0]"));
+  j.set_value("BB", Json(1.0000001));
+  EXPECT_FALSE(mfig_join_counts_network(j.ctx));
+}
+
+// --- Detour map and maximal covering curve ---
+
+TEST(ModelFigureNetworks, DetourLabels) {
+  SolvedContext d("orv_detour_index", {{"coords", "0 0; 3 0; 3 4; 0 4; 5 5"}, {"edges", "0-1; 1-2; 2-3; 0-1"},
+                                       {"origin", "0"}, {"destination", "2"}});
+  ASSERT_EQ(d.answer.outcome, Outcome::Solved) << d.answer.message;
+  const auto fig = mfig_detour_index(d.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(test::fig_renders(fig->svg));
+  EXPECT_TRUE(svg_has_text(fig->svg, "2 destination"));
+  EXPECT_TRUE(svg_has_text(fig->svg, "4"));  // touched by no edge
+  EXPECT_EQ(test::fig_count(fig->svg, ">network, path 7<"), 1u);
+
+  d.set_si("destination", 0);
+  const auto same = mfig_detour_index(d.ctx);
+  ASSERT_TRUE(same);
+  EXPECT_TRUE(svg_has_text(same->svg, "0 origin"));
+  EXPECT_FALSE(has(same->svg, " destination<"));
+  d.set_si("origin", 2.7);
+  EXPECT_TRUE(svg_has_text(mfig_detour_index(d.ctx)->svg, "2 origin"));
+  d.inputs[1].value = InputValue::text("0-1; 1-5");
+  EXPECT_FALSE(mfig_detour_index(d.ctx));
+}
+
+TEST(ModelFigureNetworks, MaximalCoveringRuns) {
+  SolvedContext w("orv_maximal_covering_location",
+                  {{"edges", "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4; 4-5 2; 1-5 7"}, {"demand", "[10, 20, 15, 30, 5, 25]"},
+                   {"candidates", "[0, 1, 2, 3, 4, 5]"}, {"p", "2"}, {"coverage", "3"}});
+  ASSERT_EQ(w.answer.outcome, Outcome::Solved) << w.answer.message;
+  const auto fig = mfig_maximal_covering_location(w.ctx);
+  ASSERT_TRUE(fig);
+  EXPECT_EQ(w.ctx.solves, 6u);
+  EXPECT_TRUE(test::fig_renders(fig->svg));
+
+  std::string candidates = "[0";
+  for (int i = 1; i < 20; ++i) candidates += ", " + std::to_string(i);
+  SolvedContext many("orv_maximal_covering_location",
+                     {{"edges", path_edges(20)}, {"demand", "[" + std::string(39, ' ') + "]"},
+                      {"candidates", candidates + "]"}, {"p", "15"}, {"coverage", "1"}});
+  many.inputs[1].value = InputValue::text("[1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1]");
+  many.answer = engine_solve(model_get(), "orv_maximal_covering_location", many.inputs, std::nullopt);
+  ASSERT_EQ(many.answer.outcome, Outcome::Solved) << many.answer.message;
+  const auto curve = mfig_maximal_covering_location(many.ctx);
+  ASSERT_TRUE(curve);
+  EXPECT_EQ(many.ctx.solves, 12u);
+  // The capability refuses p = 6 .. 12 (too many combinations): those runs only thin the curve.
+  EXPECT_TRUE(has(curve->caption, "p = 1 to 5 facilities"));
+  EXPECT_TRUE(svg_has_text(curve->svg, "15"));  // a tick of the x axis
+  EXPECT_TRUE(has(curve->svg, ">p = 15: "));
+
+  SolvedContext one("orv_maximal_covering_location",
+                    {{"edges", "0-1 2"}, {"demand", "[1, 1]"}, {"candidates", "[0]"}, {"p", "1"}, {"coverage", "3"}});
+  ASSERT_EQ(one.answer.outcome, Outcome::Solved) << one.answer.message;
+  EXPECT_FALSE(mfig_maximal_covering_location(one.ctx));
+  EXPECT_EQ(one.ctx.solves, 1u);
+}
+
+}  // namespace
+}  // namespace telvar::model
