@@ -4,22 +4,13 @@
 
 #include <string>
 
+#include "intent_test_support.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_inputs.h"
 
 namespace telvar::desktop {
 namespace {
 
-std::vector<IntentWord> words_of(std::string_view text) {
-  std::vector<IntentWord> words;
-  for (std::size_t from = 0; from <= text.size();) {
-    std::size_t blank = text.find(' ', from);
-    if (blank == std::string_view::npos) blank = text.size();
-    if (blank > from) words.push_back(intent_word(text.substr(from, blank - from)));
-    from = blank + 1;
-  }
-  return words;
-}
 
 IntentField input(const char* symbol, const char* meaning) { return {symbol, meaning, "", "", "number", {}, false}; }
 

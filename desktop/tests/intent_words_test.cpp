@@ -3,24 +3,13 @@
 
 #include <string>
 
+#include "intent_test_support.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_units.h"
 #include "intent/intent_words.h"
 
 namespace telvar::desktop {
 namespace {
-
-// A sentence cut at blanks, as the tests write it.
-std::vector<IntentWord> words_of(std::string_view text) {
-  std::vector<IntentWord> words;
-  for (std::size_t from = 0; from <= text.size();) {
-    std::size_t blank = text.find(' ', from);
-    if (blank == std::string_view::npos) blank = text.size();
-    if (blank > from) words.push_back(intent_word(text.substr(from, blank - from)));
-    from = blank + 1;
-  }
-  return words;
-}
 
 TEST(IntentWords, KeysJoinAndPhrases) {
   const std::pair<const char*, const char*> keys[] = {

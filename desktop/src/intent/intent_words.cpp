@@ -12,12 +12,6 @@ bool letter_or_digit(char32_t c) { return unicode::is_alphabetic(c) || unicode::
 
 IntentWord intent_word(std::string_view typed) { return {unicode::lower(typed), std::string(typed)}; }
 
-std::vector<IntentWord> intent_words(std::initializer_list<std::string_view> typed) {
-  std::vector<IntentWord> words;
-  for (std::string_view text : typed) words.push_back(intent_word(text));
-  return words;
-}
-
 std::string intent_word_key(std::string_view text) {
   auto decoded = unicode::utf8_decode(text);
   const std::u32string chars = decoded ? *decoded : std::u32string();

@@ -19,8 +19,6 @@ struct IntentWord {
 
 // A word from its typed form, with its full Unicode lower-casing.
 IntentWord intent_word(std::string_view typed);
-// Words from texts, one word each (the tests' and the readers' short way to build a list).
-std::vector<IntentWord> intent_words(std::initializer_list<std::string_view> typed);
 
 // The text trimmed of characters that are neither letters nor digits, lower-cased, a plural "s" dropped
 // (not from "ss", nor from three bytes or fewer), then its first six characters.
