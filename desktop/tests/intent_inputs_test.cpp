@@ -64,6 +64,10 @@ TEST(IntentInputs, Finding) {
 }
 
 TEST(IntentInputs, KeysAndAnswerValues) {
+  ASSERT_EQ(intent_stop_words().size(), 37u);
+  for (std::string_view stop : intent_stop_words())
+    EXPECT_TRUE(intent_content_words({std::string(stop)}).empty()) << stop;
+
   EXPECT_EQ(intent_content_words({"the", "base-emitter", "values", ",", "of", "r1"}),
             (std::vector<std::string>{"base-emitter", "values", "r1"}));
   EXPECT_EQ(intent_query_keys({"base-emitter", "values", "--", "a--b"}),
@@ -111,6 +115,20 @@ TEST(IntentFiller, Stripping) {
   };
   for (const auto& [sentence, kept] : cases)
     EXPECT_EQ(intent_join_typed(intent_strip_filler(words_of(sentence))), kept) << sentence;
+}
+
+TEST(IntentFiller, Vocabulary) {
+  ASSERT_EQ(intent_leading_phrases().size(), 28u);
+  ASSERT_EQ(intent_refused_words().size(), 26u);
+  ASSERT_EQ(intent_help_phrases().size(), 10u);
+  // Each leading phrase goes whole before a command; "and" only after its longer phrase had its turn.
+  for (std::string_view phrase : intent_leading_phrases())
+    EXPECT_EQ(intent_join_typed(intent_strip_filler(words_of(std::string(phrase) + " compute the answer"))),
+              "compute the answer")
+        << phrase;
+  for (std::string_view word : intent_refused_words())
+    EXPECT_TRUE(intent_refuse(words_of("please " + std::string(word) + " it"))) << word;
+  for (std::string_view phrase : intent_help_phrases()) EXPECT_TRUE(intent_is_help_phrase(phrase)) << phrase;
 }
 
 TEST(IntentFiller, RefusalsAndHelp) {

@@ -31,6 +31,19 @@ TEST(IntentWords, KeysJoinAndPhrases) {
   EXPECT_FALSE(intent_find_phrase(words_of("solve"), "solve for"));
 }
 
+TEST(IntentNumbers, NumberWords) {
+  ASSERT_EQ(intent_number_words().size(), 28u);
+  for (const IntentNumberWord& row : intent_number_words()) {
+    const auto number = intent_read_number({intent_word(row.word)}, 0);
+    ASSERT_TRUE(number) << row.word;
+    EXPECT_EQ(number->value, row.value) << row.word;
+    EXPECT_EQ(number->text, intent_format_number(row.value)) << row.word;
+    EXPECT_EQ(intent_read_number(words_of(std::string(row.word) + " hundred"), 0)->value, row.value * 100);
+  }
+  EXPECT_FALSE(intent_number_word("hundred"));
+  EXPECT_FALSE(intent_number_word("Two"));  // the lower form is compared
+}
+
 TEST(IntentNumbers, Numerals) {
   for (const char* yes : {"12", "-3.5", ".5", "+2", "1e-3", "4.7e3", "1E3", "0.5e+2"})
     EXPECT_TRUE(intent_is_numeral(yes)) << yes;
@@ -133,6 +146,54 @@ TEST(IntentUnits, Words) {
     ASSERT_TRUE(unit) << c.words;
     EXPECT_EQ(unit->text, c.unit) << c.words;
     EXPECT_EQ(unit->used, c.used) << c.words;
+  }
+}
+
+TEST(IntentUnits, Vocabulary) {
+  ASSERT_EQ(intent_unit_words().size(), 159u);
+  ASSERT_EQ(intent_unit_symbols().size(), 33u);
+  for (const IntentUnitWordRow& row : intent_unit_words()) {
+    // Each word read alone as typed in lower case, and again before "ohm".
+    const auto unit = intent_unit_word({intent_word(row.word)}, 0);
+    const auto before_ohm = intent_unit_word({intent_word(row.word), intent_word("ohm")}, 0);
+    switch (row.rule) {
+      case IntentUnitRule::Plain:
+      case IntentUnitRule::Mega:
+        ASSERT_TRUE(unit) << row.word;
+        EXPECT_EQ(unit->text, row.unit) << row.word;
+        EXPECT_EQ(before_ohm->used, 1u) << row.word;
+        break;
+      case IntentUnitRule::TypedExactly:
+        EXPECT_EQ(unit.has_value(), row.word == row.unit) << row.word;
+        ASSERT_TRUE(intent_unit_word({intent_word(row.unit)}, 0)) << row.word;
+        EXPECT_EQ(intent_unit_word({intent_word(row.unit)}, 0)->text, row.unit);
+        break;
+      case IntentUnitRule::AsTyped:
+        EXPECT_EQ(unit->text, row.word);
+        EXPECT_FALSE(intent_unit_symbol(unit->text)) << row.word;
+        break;
+      case IntentUnitRule::MohmCase:
+        EXPECT_EQ(unit->text, "mohm");
+        break;
+      case IntentUnitRule::Kilo:
+        EXPECT_EQ(unit->text, "k");
+        EXPECT_EQ(before_ohm->text, "kohm");
+        EXPECT_EQ(before_ohm->used, 2u);
+        break;
+      case IntentUnitRule::LetterM:
+        EXPECT_EQ(before_ohm->text, "m");
+        break;
+      case IntentUnitRule::PerCent:
+        EXPECT_FALSE(unit);
+        break;
+    }
+  }
+  // Every known unit text splits into a base that is itself a unit of factor 1.
+  for (const IntentUnitSymbolRow& row : intent_unit_symbols()) {
+    const auto base = intent_unit_symbol(row.base);
+    ASSERT_TRUE(base) << row.unit;
+    EXPECT_EQ(base->base, row.base);
+    EXPECT_EQ(base->factor, 1.0);
   }
 }
 

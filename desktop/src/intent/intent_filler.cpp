@@ -76,6 +76,10 @@ bool trailing_goes(const std::vector<IntentWord>& words) {
 
 }  // namespace
 
+std::span<const std::string_view> intent_leading_phrases() { return k_leading_phrases; }
+std::span<const std::string_view> intent_refused_words() { return k_refused_words; }
+std::span<const std::string_view> intent_help_phrases() { return k_help_phrases; }
+
 std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
   for (std::size_t before = words.size() + 1; words.size() != before;) {
     before = words.size();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,11 @@ namespace telvar::desktop {
 
 // What the reader understands, also appended to its failure messages.
 extern const std::string_view k_intent_help_text;
+
+// The vocabularies, in their order.
+std::span<const std::string_view> intent_leading_phrases();
+std::span<const std::string_view> intent_refused_words();
+std::span<const std::string_view> intent_help_phrases();
 
 // The words without their leading and trailing filler; possibly none.
 std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words);

@@ -47,6 +47,8 @@ IntentInputFound symbol_pass_result(const IntentField& input, const std::vector<
 
 }  // namespace
 
+std::span<const std::string_view> intent_stop_words() { return k_stop_words; }
+
 std::vector<std::string> intent_content_words(const std::vector<std::string>& lower_words) {
   std::vector<std::string> content;
   for (const std::string& word : lower_words)

@@ -3,6 +3,7 @@
 // keys find answer values by their meanings.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +20,8 @@ using IntentInputFound = std::variant<const IntentField*, IntentNoInput, IntentM
 
 IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const std::vector<IntentWord>& words);
 
+// Words that never name an input by meaning ("the", "value", "one", ...).
+std::span<const std::string_view> intent_stop_words();
 // The lower forms that are no stop words and hold a letter or digit, in order.
 std::vector<std::string> intent_content_words(const std::vector<std::string>& lower_words);
 // Each content word cut at "-", each piece keyed; empty keys left out.

@@ -11,12 +11,7 @@ namespace telvar::desktop {
 
 namespace {
 
-struct NumberWordRow {
-  std::string_view word;
-  double value;
-};
-
-constexpr NumberWordRow k_number_words[] = {
+constexpr IntentNumberWord k_number_words[] = {
     {"zero", 0},      {"one", 1},        {"two", 2},        {"three", 3},     {"four", 4},
     {"five", 5},      {"six", 6},        {"seven", 7},      {"eight", 8},     {"nine", 9},
     {"ten", 10},      {"eleven", 11},    {"twelve", 12},    {"thirteen", 13}, {"fourteen", 14},
@@ -117,8 +112,10 @@ bool intent_is_numeral(std::string_view text) {
   return at == text.size();
 }
 
+std::span<const IntentNumberWord> intent_number_words() { return k_number_words; }
+
 std::optional<double> intent_number_word(std::string_view word) {
-  for (const NumberWordRow& row : k_number_words)
+  for (const IntentNumberWord& row : k_number_words)
     if (row.word == word) return row.value;
   return std::nullopt;
 }

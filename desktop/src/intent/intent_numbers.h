@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,12 @@ struct IntentNumber {
 // A decimal number with an optional sign, point and exponent, starting with a digit or "." after the
 // sign and not ending in ".".
 bool intent_is_numeral(std::string_view text);
+struct IntentNumberWord {
+  std::string_view word;
+  double value;
+};
+// The number words from "zero" to "ninety", in their order.
+std::span<const IntentNumberWord> intent_number_words();
 // The value of a number word from "zero" to "ninety".
 std::optional<double> intent_number_word(std::string_view word);
 bool intent_is_article(std::string_view word);
