@@ -1,0 +1,109 @@
+#include "intent/intent_filler.h"
+
+#include <algorithm>
+
+namespace telvar::desktop {
+
+const std::string_view k_intent_help_text =
+    "It understands: open a capability or a model (\"open the BJT\"), set an input (\"set R1 to 120 ohm\"), "
+    "change one from its value on screen (\"double RC\", \"make R1 smaller\", \"increase VCC by 10%\"), compute, "
+    "reset to the worked example, search (\"search for Bode plots\"), choose a result, enlarge a figure (\"show "
+    "me the circuit bigger\"), next or previous figure, close, go home, switch to light or dark mode, show or "
+    "hide the navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the answer, say "
+    "a value on screen (\"what is the collector current?\") and ask a science question in words.";
+
+namespace {
+
+// Tried in this order; one leading phrase goes per pass.
+constexpr std::string_view k_leading_phrases[] = {
+    "please",   "can you",   "could you",       "would you",   "will you", "can i",   "i want to",
+    "i'd like to", "i would like to", "id like to", "let's",   "lets",     "let me",  "now",
+    "then",     "ok",        "okay",            "hey",         "so",       "and",     "also",
+    "just",     "kindly",    "go ahead and",    "try to",      "i need to", "you should", "next",
+};
+
+// "next figure" is a command of its own, not filler.
+constexpr std::string_view k_words_keeping_next[] = {"one", "plot", "graph", "chart", "figure", "result"};
+
+constexpr std::string_view k_trailing_words[] = {",", "!", "me", "you", "for", "thank", "please", "thanks"};
+
+// "give me", "show me", "for a ...": the word after these is part of the request.
+constexpr std::string_view k_protecting_words[] = {"a", "for", "the", "show", "give", "tell"};
+
+constexpr std::string_view k_refused_words[] = {
+    "buy",    "pay",    "send",    "post",    "kill",    "hack",     "wipe",     "erase",    "email",
+    "share",  "print",  "tweet",   "delete",  "upload",  "e-mail",   "reboot",   "format",   "remove",
+    "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall",
+};
+
+constexpr std::string_view k_help_phrases[] = {
+    "help",           "commands",        "what can i do",      "show commands",      "list commands",
+    "what can i say", "what can you do", "how do i use this",  "how does this work", "what do you understand",
+};
+
+template <std::size_t N>
+bool among(const std::string_view (&list)[N], std::string_view word) {
+  return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+std::size_t piece_count(std::string_view phrase) {
+  return static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+}
+
+void strip_leading_phrase(std::vector<IntentWord>& words) {
+  for (std::string_view phrase : k_leading_phrases) {
+    const std::optional<std::size_t> found = intent_find_phrase(words, phrase);
+    if (found != std::size_t{0}) continue;
+    std::size_t drop = piece_count(phrase);
+    if (phrase == "next") {
+      if (words.size() == 1) return;
+      if (words[1].lower == ",") drop = 2;
+      else if (among(k_words_keeping_next, words[1].lower)) return;
+    }
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(drop));
+    return;
+  }
+}
+
+// False when the last word has to stay.
+bool trailing_goes(const std::vector<IntentWord>& words) {
+  if (words.size() <= 1) return false;
+  const std::string& last = words.back().lower;
+  if (!among(k_trailing_words, last)) return false;
+  if (among(k_protecting_words, words[words.size() - 2].lower)) return false;
+  return !(last == "me" && words.size() == 2);
+}
+
+}  // namespace
+
+std::span<const std::string_view> intent_leading_phrases() { return k_leading_phrases; }
+std::span<const std::string_view> intent_refused_words() { return k_refused_words; }
+std::span<const std::string_view> intent_help_phrases() { return k_help_phrases; }
+
+std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
+  for (std::size_t before = words.size() + 1; words.size() != before;) {
+    before = words.size();
+    strip_leading_phrase(words);
+    while (!words.empty() && words.front().lower == ",") words.erase(words.begin());
+    if (words.size() > 2 && words[words.size() - 2].lower == "for" && words.back().lower == "me") {
+      words.resize(words.size() - 2);
+      continue;
+    }
+    while (trailing_goes(words)) words.pop_back();
+  }
+  return words;
+}
+
+std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words) {
+  for (const IntentWord& word : words)
+    if (among(k_refused_words, word.lower))
+      return "\"" + word.typed +
+             "\" is not something this app does: it computes and shows, offline, and changes nothing on the "
+             "computer. " +
+             std::string(k_intent_help_text);
+  return std::nullopt;
+}
+
+bool intent_is_help_phrase(std::string_view clause) { return among(k_help_phrases, clause); }
+
+}  // namespace telvar::desktop

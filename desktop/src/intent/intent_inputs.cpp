@@ -1,0 +1,137 @@
+#include "intent/intent_inputs.h"
+
+#include <algorithm>
+
+#include "base/unicode.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+constexpr std::string_view k_stop_words[] = {
+    "the", "a",     "an",     "of",  "for",    "to",        "my",      "this", "that", "its",
+    "it's", "please", "value", "me", "on",     "in",        "at",      "is",   "be",   "and",
+    "now", "input", "field",  "box", "number", "parameter", "setting", "so",   "with", "by",
+    "some", "just", "again",  "there", "here", "your",      "one",
+};
+
+bool letter_or_digit(char32_t c) { return unicode::is_alphabetic(c) || unicode::is_numeric(c); }
+
+bool has_letter_or_digit(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();)
+    if (letter_or_digit(unicode::utf8_next(text, at))) return true;
+  return false;
+}
+
+bool contains(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+bool holds_all(const std::vector<std::string>& keys, const std::vector<std::string>& wanted) {
+  return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& key) { return contains(keys, key); });
+}
+
+// One character names only its own case ("a", "V"); a longer symbol is named in any case.
+bool names_symbol(const IntentWord& word, const std::string& symbol) {
+  if (unicode::utf8_count(symbol) == 1) return word.typed == symbol;
+  return word.lower == unicode::lower(symbol);
+}
+
+IntentInputFound symbol_pass_result(const IntentField& input, const std::vector<std::string>& keys) {
+  const std::string symbol_key = intent_word_key(input.symbol);
+  const std::vector<std::string> meaning_keys = intent_text_keys(input.meaning);
+  for (const std::string& key : keys)
+    if (key != symbol_key && !contains(meaning_keys, key) && key != "input" && key != "value") return IntentNoInput{};
+  return &input;
+}
+
+}  // namespace
+
+std::span<const std::string_view> intent_stop_words() { return k_stop_words; }
+
+std::vector<std::string> intent_content_words(const std::vector<std::string>& lower_words) {
+  std::vector<std::string> content;
+  for (const std::string& word : lower_words)
+    if (std::find(std::begin(k_stop_words), std::end(k_stop_words), word) == std::end(k_stop_words) &&
+        has_letter_or_digit(word))
+      content.push_back(word);
+  return content;
+}
+
+std::vector<std::string> intent_query_keys(const std::vector<std::string>& content_words) {
+  std::vector<std::string> keys;
+  for (const std::string& word : content_words)
+    for (std::size_t from = 0;;) {
+      const std::size_t hyphen = word.find('-', from);
+      std::string key = intent_word_key(std::string_view(word).substr(
+          from, hyphen == std::string::npos ? std::string::npos : hyphen - from));
+      if (!key.empty()) keys.push_back(std::move(key));
+      if (hyphen == std::string::npos) break;
+      from = hyphen + 1;
+    }
+  return keys;
+}
+
+std::vector<std::string> intent_text_keys(std::string_view text) {
+  std::vector<std::string> keys;
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t here = at;
+    if (!letter_or_digit(unicode::utf8_next(text, at))) {
+      if (here > run) keys.push_back(intent_word_key(text.substr(run, here - run)));
+      run = at;
+    }
+  }
+  if (text.size() > run) keys.push_back(intent_word_key(text.substr(run)));
+  return keys;
+}
+
+std::vector<const IntentAnswerValue*> intent_values_named_exactly(const std::vector<IntentAnswerValue>& values,
+                                                                  const std::vector<std::string>& keys) {
+  std::vector<const IntentAnswerValue*> named;
+  for (const IntentAnswerValue& value : values)
+    if (intent_text_keys(value.meaning) == keys) named.push_back(&value);
+  return named;
+}
+
+std::vector<const IntentAnswerValue*> intent_values_named(const std::vector<IntentAnswerValue>& values,
+                                                          const std::vector<std::string>& keys) {
+  std::vector<const IntentAnswerValue*> named;
+  if (keys.empty()) return named;
+  for (const IntentAnswerValue& value : values)
+    if (holds_all(intent_text_keys(value.meaning), keys)) named.push_back(&value);
+  return named;
+}
+
+IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const std::vector<IntentWord>& words) {
+  if (inputs.empty() || words.empty()) return IntentNoInput{};
+  std::vector<std::string> lower_words;
+  for (const IntentWord& word : words) lower_words.push_back(word.lower);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower_words));
+
+  for (const IntentWord& word : words)
+    for (const IntentField& input : inputs)
+      if (names_symbol(word, input.symbol)) return symbol_pass_result(input, keys);
+
+  if (keys.empty()) return IntentNoInput{};
+  std::vector<const IntentField*> candidates;
+  std::vector<const IntentField*> exact;
+  for (const IntentField& input : inputs) {
+    const std::vector<std::string> meaning_keys = intent_text_keys(input.meaning);
+    if (meaning_keys.empty() || !holds_all(meaning_keys, keys)) continue;
+    candidates.push_back(&input);
+    if (meaning_keys == keys) exact.push_back(&input);
+  }
+  if (candidates.empty()) return IntentNoInput{};
+  if (candidates.size() == 1) return candidates.front();
+  if (exact.size() == 1) return exact.front();
+  std::string listed;
+  for (const IntentField* candidate : candidates) {
+    if (!listed.empty()) listed += ", ";
+    listed += candidate->symbol + " (" + candidate->meaning + ")";
+  }
+  return IntentMessage{"\"" + intent_join_typed(words) + "\" fits more than one input: " + listed +
+                       "; name it by its symbol"};
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,150 @@
+#include "intent/intent_screen.h"
+
+#include "action/state_snapshot.h"
+#include "data/capability_spec.h"
+#include "data/catalog.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+// A missing key and a value that is not an object read as null.
+const Json& at(const Json& object, std::string_view key) {
+  static const Json null;
+  const Json* found = object.is_object() ? object.find(key) : nullptr;
+  return found ? *found : null;
+}
+
+const Json& at(const Json& object, std::string_view key, std::string_view inner) {
+  return at(at(object, key), inner);
+}
+
+std::optional<std::string> string_at(const Json& value) {
+  if (!value.is_string()) return std::nullopt;
+  return value.as_string();
+}
+
+// A JSON number that is a non-negative integer; 2.5, -1 and "2" are not.
+std::optional<std::uint64_t> unsigned_at(const Json& value) {
+  if (!value.is_number() || !value.is_integer()) return std::nullopt;
+  const std::optional<std::int64_t> n = value.as_int64();
+  if (!n || *n < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(*n);
+}
+
+// The text of `key` of each element of an array.
+std::vector<std::string> texts_of(const Json& list, std::string_view key) {
+  std::vector<std::string> texts;
+  if (list.is_array())
+    for (const Json& item : list.items()) texts.push_back(intent_value_text(at(item, key)));
+  return texts;
+}
+
+IntentField field_from(const Json& entry) {
+  IntentField field;
+  field.symbol = intent_value_text(at(entry, "symbol"));
+  field.meaning = intent_value_text(at(entry, "meaning"));
+  field.value = intent_value_text(at(entry, "value"));
+  const std::string unit_default = intent_value_text(at(entry, "unit_default"));
+  field.unit = intent_value_text(at(entry, "unit"));
+  if (field.unit.empty()) field.unit = unit_default;
+  field.type = intent_value_text(at(entry, "type"));
+  const Json& choices = at(entry, "choices");
+  if (choices.is_array() && choices.size() > 0)
+    for (const Json& choice : choices.items()) field.choices.push_back(intent_value_text(choice));
+  field.has_unit = !unit_default.empty() || !field.unit.empty();
+  return field;
+}
+
+IntentAnswerValue answer_value_from(const Json& entry) {
+  return {intent_value_text(at(entry, "symbol")), intent_value_text(at(entry, "meaning")),
+          intent_value_text(at(entry, "value")), intent_value_text(at(entry, "unit"))};
+}
+
+}  // namespace
+
+std::string intent_value_text(const Json& value) {
+  if (value.is_null()) return {};
+  if (value.is_string()) return value.as_string();
+  return json_write(value);
+}
+
+std::vector<IntentSearchResult> intent_name_open_pairs(const Json& value) {
+  std::vector<IntentSearchResult> pairs;
+  if (value.is_array())
+    for (const Json& item : value.items())
+      pairs.push_back({intent_value_text(at(item, "name")), intent_value_text(at(item, "open"))});
+  return pairs;
+}
+
+IntentScreen intent_screen_from_snapshot(const Json& snapshot) {
+  IntentScreen screen;
+  screen.view = intent_value_text(at(snapshot, "view"));
+  screen.model_id = string_at(at(snapshot, "model", "id"));
+  screen.capability_open = string_at(at(snapshot, "capability", "open"));
+  screen.capability_name = intent_value_text(at(snapshot, "capability", "name"));
+  if (const Json& fields = at(snapshot, "inputs", "fields"); fields.is_array())
+    for (const Json& entry : fields.items()) screen.fields.push_back(field_from(entry));
+  screen.find_shown = at(snapshot, "inputs", "find").is_object();
+  screen.answer_state = intent_value_text(at(snapshot, "answer", "state"));
+  if (const Json& values = at(snapshot, "answer", "values"); values.is_array())
+    for (const Json& entry : values.items()) screen.answer_values.push_back(answer_value_from(entry));
+  screen.answer_message = intent_value_text(at(snapshot, "answer", "message"));
+  screen.figure_titles = texts_of(at(snapshot, "figures", "items"), "title");
+  const Json& shown = at(snapshot, "figures", "shown");
+  screen.figures_one_at_a_time = shown.is_string() && shown.as_string() == "one at a time";
+  screen.current_figure = unsigned_at(at(snapshot, "figures", "current"));
+  screen.enlarged_figure = unsigned_at(at(snapshot, "enlarged", "index"));
+  screen.about_open = at(snapshot, "about").is_object();
+  screen.search_text = intent_value_text(at(snapshot, "search", "text"));
+  screen.search_results = intent_name_open_pairs(at(snapshot, "search", "results"));
+  screen.other_readings = texts_of(at(snapshot, "reading", "other_readings"), "name");
+  screen.closest = texts_of(at(snapshot, "not_read", "closest"), "name");
+  screen.banner_shown = at(snapshot, "reading").is_object() || at(snapshot, "not_read").is_object();
+  screen.explanation_text = string_at(at(snapshot, "explanation", "text"));
+  if (const Json& rects = at(snapshot, "rects"); rects.is_object())
+    for (const auto& pair : rects.pairs()) screen.regions.push_back(pair.first);
+  screen.app_version = intent_value_text(at(snapshot, "app", "version"));
+  screen.path_names = texts_of(at(snapshot, "path"), "name");
+  const Json& theme = at(snapshot, "window", "theme");
+  screen.dark = !(theme.is_string() && theme.as_string() == "light");
+  screen.tab_shown = at(snapshot, "capability", "tab").is_string();
+  return screen;
+}
+
+void intent_screen_open(IntentScreen& screen, std::string_view model, std::string_view capability) {
+  screen.view = "capability";
+  screen.model_id = std::string(model);
+  screen.capability_open = std::string(model) + "/" + std::string(capability);
+  screen.fields.clear();
+  screen.answer_values.clear();
+  screen.figure_titles.clear();
+  screen.answer_state.clear();
+  screen.figures_stale = true;
+  screen.enlarged_figure.reset();
+  screen.explanation_text.reset();
+  screen.banner_shown = false;
+  screen.regions_stale = true;
+  if (model != data_model_entry().id) return;
+  const std::optional<CapSpec> spec = data_capability_spec(capability);
+  if (!spec) return;
+  const CapData* entry = data_catalog(model) ? catalog_cap(*data_catalog(model), capability) : nullptr;
+  intent_screen_show_form(screen, *spec, entry ? std::string_view(entry->name) : std::string_view());
+}
+
+void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name) {
+  screen.find_shown = form.relation;
+  screen.capability_name = std::string(name);
+  screen.fields.clear();
+  // Through the snapshot's own field writer, so that an opened page and the same page read from a
+  // snapshot agree; only the unit box is taken as it stands, even when empty.
+  auto next = form.inputs.cbegin();
+  while (std::optional<Json> entry = action_state_field_json(next, form.inputs.cend(), form.target)) {
+    IntentField field = field_from(*entry);
+    field.unit = intent_value_text(at(*entry, "unit"));
+    field.has_unit = !intent_value_text(at(*entry, "unit_default")).empty();
+    screen.fields.push_back(std::move(field));
+  }
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,97 @@
+// What the intent reader believes is on screen, filled once per sentence from the state snapshot and
+// changed after each clause by the actions the clause planned, so that later clauses of the same
+// sentence see the page they will act on. Also the answer a phrase reader gives for one clause.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/action.h"
+#include "base/json.h"
+
+namespace telvar::desktop {
+
+struct CapSpec;
+
+struct IntentField {
+  std::string symbol;
+  std::string meaning;
+  std::string value;
+  std::string unit;
+  std::string type;
+  std::vector<std::string> choices;
+  bool has_unit = false;
+};
+
+struct IntentAnswerValue {
+  std::string symbol;
+  std::string meaning;
+  std::string value;
+  std::string unit;
+};
+
+struct IntentSearchResult {
+  std::string name;
+  std::string open;
+};
+
+struct IntentScreen {
+  std::string view;                                // "model", "capability" or "home"
+  std::optional<std::string> model_id;
+  std::optional<std::string> capability_open;      // "model/capability"
+  std::string capability_name;
+  std::vector<IntentField> fields;
+  bool find_shown = false;
+  std::string answer_state;
+  std::vector<IntentAnswerValue> answer_values;
+  std::string answer_message;
+  std::vector<std::string> figure_titles;
+  bool figures_stale = false;                      // the answer no longer matches the inputs
+  bool figures_one_at_a_time = false;
+  std::optional<std::uint64_t> current_figure;
+  std::optional<std::uint64_t> enlarged_figure;    // counted from 1
+  bool about_open = false;
+  std::string search_text;
+  std::vector<IntentSearchResult> search_results;
+  std::vector<std::string> other_readings;
+  std::vector<std::string> closest;
+  bool banner_shown = false;
+  std::optional<std::string> explanation_text;
+  std::vector<std::string> regions;
+  bool regions_stale = false;                      // the page changed, so `regions` may be wrong
+  std::string app_version;
+  std::vector<std::string> path_names;
+  bool dark = true;
+  bool tab_shown = false;
+  std::optional<std::string> last_set_input;       // the symbol of the last planned Set
+};
+
+// A phrase reader's answer for one clause: not its clause, the actions (maybe none) with an optional
+// reply, or a message that fails the whole sentence.
+struct IntentNotMine {};
+struct IntentActions {
+  std::vector<Action> actions;
+  std::optional<std::string> reply;
+};
+struct IntentMessage {
+  std::string text;
+};
+using IntentAnswer = std::variant<IntentNotMine, IntentActions, IntentMessage>;
+
+// Null as "", a string as itself, any other value as its compact JSON.
+std::string intent_value_text(const Json& value);
+// (text of "name", text of "open") of each element of an array; nothing for any other value.
+std::vector<IntentSearchResult> intent_name_open_pairs(const Json& value);
+// The record as the snapshot shows it; a missing key reads as null.
+IntentScreen intent_screen_from_snapshot(const Json& snapshot);
+// The record as the window shows a capability page right after opening it, with the worked example's
+// inputs when this program's model defines the capability.
+void intent_screen_open(IntentScreen& screen, std::string_view model, std::string_view capability);
+// The part of opening that a known form fills: its fields without the target, its find flag and name.
+void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,60 @@
+#include "intent/intent_words.h"
+
+#include "base/unicode.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+bool letter_or_digit(char32_t c) { return unicode::is_alphabetic(c) || unicode::is_numeric(c); }
+
+}  // namespace
+
+IntentWord intent_word(std::string_view typed) { return {unicode::lower(typed), std::string(typed)}; }
+
+std::string intent_word_key(std::string_view text) {
+  auto decoded = unicode::utf8_decode(text);
+  const std::u32string chars = decoded ? *decoded : std::u32string();
+  std::size_t first = 0;
+  std::size_t last = chars.size();
+  while (first < last && !letter_or_digit(chars[first])) ++first;
+  while (last > first && !letter_or_digit(chars[last - 1])) --last;
+  std::string key = unicode::lower(unicode::utf8_encode(std::u32string_view(chars).substr(first, last - first)));
+  if (key.size() > 3 && key.back() == 's' && key[key.size() - 2] != 's') key.pop_back();
+  return key.substr(0, unicode::utf8_offset(key, 6));
+}
+
+bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view text) {
+  const std::string key = intent_word_key(text);
+  for (const IntentWord& word : words)
+    if (intent_word_key(word.lower) == key) return true;
+  return false;
+}
+
+std::string intent_join_typed(const std::vector<IntentWord>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += words[i].typed;
+  }
+  return text;
+}
+
+std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t from = 0;;) {
+    const std::size_t blank = phrase.find(' ', from);
+    pieces.push_back(phrase.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from));
+    if (blank == std::string_view::npos) break;
+    from = blank + 1;
+  }
+  if (pieces.size() > words.size()) return std::nullopt;
+  for (std::size_t at = 0; at + pieces.size() <= words.size(); ++at) {
+    std::size_t k = 0;
+    while (k < pieces.size() && words[at + k].lower == pieces[k]) ++k;
+    if (k == pieces.size()) return at;
+  }
+  return std::nullopt;
+}
+
+}  // namespace telvar::desktop

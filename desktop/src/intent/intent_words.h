@@ -1,0 +1,33 @@
+// The words of a sentence as the intent reader sees them, and the small word operations that every
+// phrase reader shares: the word key that makes "Figures", "figure" and "figure." one word, joining the
+// typed forms back into a text, and finding a fixed phrase among the words.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvar::desktop {
+
+// One word of a sentence: `lower` is what every test compares, `typed` is what goes into an action.
+struct IntentWord {
+  std::string lower;
+  std::string typed;
+};
+
+// A word from its typed form, with its full Unicode lower-casing.
+IntentWord intent_word(std::string_view typed);
+
+// The text trimmed of characters that are neither letters nor digits, lower-cased, a plural "s" dropped
+// (not from "ss", nor from three bytes or fewer), then its first six characters.
+std::string intent_word_key(std::string_view text);
+// True when the key of some word's lower form equals the key of the text.
+bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view text);
+// The typed forms joined with single blanks.
+std::string intent_join_typed(const std::vector<IntentWord>& words);
+// The first index at which the lower forms equal the phrase's blank-separated pieces, in order.
+std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase);
+
+}  // namespace telvar::desktop
