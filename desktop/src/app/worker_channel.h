@@ -23,10 +23,13 @@ class Channel {
   class Sender {
    public:
     Sender() = default;
-    void send(T value) const {
-      if (!shared_) return;
+    // False when the receiver has gone and the value was dropped.
+    bool send(T value) const {
+      if (!shared_) return false;
       std::lock_guard<std::mutex> hold(shared_->lock);
-      if (!shared_->receiver_gone) shared_->queue.push_back(std::move(value));
+      if (shared_->receiver_gone) return false;
+      shared_->queue.push_back(std::move(value));
+      return true;
     }
 
    private:
