@@ -139,7 +139,7 @@ TEST_F(AutomationRegions, NamesAndPixelRectanglesCutToTheWindow) {
 TEST_F(AutomationRegions, TheElementAnActionActsOnWhenTheFrameHasIt) {
   App& app = start();
   for (const char* name : {"home_button", "result:3", "input:lat", "tab:figures", "compute_button", "closest:2",
-                           "reading:1", "search_box"})
+                           "reading:1", "search_box", "capability:orv_spatial_lag"})
     app.last_rects.rectangles[name] = UiRect{0, 0, 10, 10};
   const std::pair<Action, std::optional<std::string>> cases[] = {
       {act::Home{}, "home_button"},
@@ -151,6 +151,9 @@ TEST_F(AutomationRegions, TheElementAnActionActsOnWhenTheFrameHasIt) {
       {act::Reading{std::uint64_t{1}}, "reading:1"},
       {act::Reading{std::string("geodesic")}, std::nullopt},
       {act::Search{"x"}, "search_box"},
+      {act::Open{"Orvalis", "orv-spatial-lag"}, "capability:orv_spatial_lag"},
+      {act::Open{"elsewhere", "orv_spatial_lag"}, std::nullopt},
+      {act::Open{"orvalis", std::nullopt}, std::nullopt},
       {act::Reset{}, std::nullopt},
       {act::Wait{5}, std::nullopt},
   };
