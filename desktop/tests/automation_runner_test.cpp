@@ -412,6 +412,18 @@ TEST_F(AutomationRunner, TheEndOfControlInputEndsTheRunAfterTheStepUnderWay) {
   EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"wait 50","ok":true,"state":)")) << lines[0];
 }
 
+// A reader that has gone without its end marker ends the run too.
+TEST_F(AutomationRunner, AControlInputWhoseReaderHasGoneEndsTheRun) {
+  start_control("\n");  // the window's own reader, whose line goes nowhere once its channel is replaced
+  auto channel = Channel<ControlMsg>::make();
+  runner().source = std::move(channel.second);
+  channel.first.send(std::string("home"));
+  { ControlSender gone = std::move(channel.first); }
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"home","ok":true,"state":)")) << lines[0];
+}
+
 // --- The program on a virtual display ---
 
 class AutomationWindow : public ::testing::Test {

@@ -51,6 +51,9 @@ class Channel {
     Receiver& operator=(const Receiver&) = delete;
     ~Receiver() { close(); }
 
+    // True once every sender has gone: nothing more can arrive after what is queued.
+    bool senders_gone() const { return shared_ && shared_.use_count() == 1; }
+
     std::optional<T> try_receive() {
       if (!shared_) return std::nullopt;
       std::lock_guard<std::mutex> hold(shared_->lock);

@@ -329,9 +329,10 @@ struct Visit {
       steps->pop_front();
       return step;
     }
-    std::optional<ControlMsg> message = std::get<ControlReceiver>(runner.source).try_receive();
-    if (!message) return std::nullopt;
-    if (!*message) {
+    auto& control = std::get<ControlReceiver>(runner.source);
+    std::optional<ControlMsg> message = control.try_receive();
+    if (!message && !control.senders_gone()) return std::nullopt;
+    if (!message || !*message) {
       action_finish_script(runner);
       return std::nullopt;
     }
