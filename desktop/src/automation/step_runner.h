@@ -1,5 +1,5 @@
-// The step runner: drives the window from a script's steps, one step at a time, inside the frame's
-// update on the interface thread. It never blocks the frame: waiting for the window to settle or for
+// The step runner: drives the window from a script's steps or the control input's lines (a do step's
+// actions going first), one step at a time, inside the frame's update on the interface thread. It never blocks the frame: waiting for the window to settle or for
 // its picture is a state of the runner looked at again on the next frame. Every step ends with one
 // report line on standard output (step_report.h).
 //
