@@ -281,11 +281,12 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "could not read the script missing.json: No such file or directory\n");
 
+  // A script that reads goes on to open the window, which has no display here.
   const auto script = folder / "tour.json";
   testing::write_file(script, "{\"steps\": []}");
-  const auto unread = run_telvar({"--script", script.string()}, env);
-  EXPECT_EQ(unread.status, 2);
-  EXPECT_TRUE(unread.err.starts_with(script.string() + ": ")) << unread.err;
+  const auto empty = run_telvar({"--script", script.string()}, env);
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_TRUE(empty.err.starts_with("TELVAR could not open its window: ")) << empty.err;
 
   // The self-test runs without a display and reports on standard output alone.
   const auto selftest = run_telvar({"--selftest"}, env);
@@ -294,11 +295,15 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   EXPECT_EQ(selftest.err, "");
 
   // Modes whose subsystems are not in this build end with a message and a failing status.
-  for (const Args& args : {Args{"--course", "c.json"}, Args{"--control"}, Args{"--do", "x"}}) {
+  for (const Args& args : {Args{"--course", "c.json"}, Args{"--do", "x"}}) {
     const auto run = run_telvar(args, env);
     EXPECT_NE(run.status, 0) << args[0];
     EXPECT_NE(run.err.find("not available in this build"), std::string::npos) << args[0] << ": " << run.err;
   }
+  // The control mode runs: here it finds no display for its window.
+  const auto control = run_telvar({"--control"}, env);
+  EXPECT_EQ(control.status, 1);
+  EXPECT_TRUE(control.err.starts_with("TELVAR could not open its window: ")) << control.err;
 
   // No display: every renderer fails, the last error is reported and the status is 1.
   const auto no_window = run_telvar({"--renderer", "gl"}, env);

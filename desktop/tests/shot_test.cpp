@@ -283,11 +283,19 @@ TEST_F(ShotRunner, AFailedStepEndsTheScriptWithStatusOne) {
 
 // The runner's own kinds that this build does not carry out fail rather than pass as done.
 TEST_F(ShotRunner, StepsNotCarriedOutYetFail) {
-  start_script({step(act::Wait{500})});
-  const auto lines = run_to_the_end([] { return plain_picture(4, 3, 200); });
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], R"({"step":1,"action":"wait 500","ok":false,"error":"wait 500 is not available in this build"})");
-  EXPECT_EQ(app_exit_status.load(), 1);
+  const std::pair<Action, std::string> cases[] = {
+      {act::RecordStart{"v.mp4", std::nullopt},
+       R"({"step":1,"action":"record start v.mp4","ok":false,"error":"video recording is not available in this build"})"},
+      {act::Intent{"go home", true},
+       R"({"step":1,"action":"do go home","ok":false,"error":"reading a sentence into actions is not available in this build"})"},
+  };
+  for (const auto& [action, line] : cases) {
+    start_script({step(action)});
+    const auto lines = run_to_the_end([] { return plain_picture(4, 3, 200); });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], line);
+    EXPECT_EQ(app_exit_status.load(), 1);
+  }
 }
 
 TEST_F(ShotRunner, PicturesThatCannotBeSavedFailTheStep) {

@@ -23,10 +23,13 @@ class Channel {
   class Sender {
    public:
     Sender() = default;
-    void send(T value) const {
-      if (!shared_) return;
+    // False when the receiver has gone and the value was dropped.
+    bool send(T value) const {
+      if (!shared_) return false;
       std::lock_guard<std::mutex> hold(shared_->lock);
-      if (!shared_->receiver_gone) shared_->queue.push_back(std::move(value));
+      if (shared_->receiver_gone) return false;
+      shared_->queue.push_back(std::move(value));
+      return true;
     }
 
    private:
@@ -47,6 +50,9 @@ class Channel {
     Receiver(const Receiver&) = delete;
     Receiver& operator=(const Receiver&) = delete;
     ~Receiver() { close(); }
+
+    // True once every sender has gone: nothing more can arrive after what is queued.
+    bool senders_gone() const { return shared_ && shared_.use_count() == 1; }
 
     std::optional<T> try_receive() {
       if (!shared_) return std::nullopt;

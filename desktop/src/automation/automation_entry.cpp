@@ -34,15 +34,11 @@ int course_run(const std::filesystem::path&, const std::filesystem::path&, const
   return not_built("the course mode");
 }
 
-Result<Script, std::string> script_parse(std::string_view) {
-  return std::string("scripts are not available in this build");
-}
-
 std::optional<std::string> automation_unavailable(const AutomationStart& start) {
   const auto runnable = [](const ScriptStep& step) { return !std::holds_alternative<act::Intent>(step.action); };
-  if (start.script && std::all_of(start.script->steps.begin(), start.script->steps.end(), runnable))
+  if (!start.script || std::all_of(start.script->steps.begin(), start.script->steps.end(), runnable))
     return std::nullopt;
-  return "the automation is not available in this build";
+  return "reading a sentence into actions is not available in this build";
 }
 
 }  // namespace telvar::desktop

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "action/action_parse.h"
+#include "base/json.h"
 #include "base/result.h"
 
 namespace telvar::desktop {
@@ -33,6 +35,7 @@ struct Script {
   std::optional<std::string> renderer;
   std::optional<float> scale;
   std::optional<RecordSettings> record;
+  std::optional<Json> narration_value;  // the "narration" member as written; the narration reads it
 };
 
 // What the automation runs in the window.
@@ -40,6 +43,7 @@ struct AutomationStart {
   std::optional<Script> script;  // absent: the --control stream drives the window
   std::string out_folder = ".";  // relative output paths are resolved against it
   bool automated = true;         // false for the screenshot-only mode
+  std::FILE* control_input = nullptr;  // where a control run's lines come from; none: standard input
 };
 
 // The status main exits with after the window has closed normally; a script's run replaces it.
@@ -55,8 +59,8 @@ int course_run(const std::filesystem::path& course, const std::filesystem::path&
 // Reads a script file's text; the error is a message main prints after "{file}: ".
 Result<Script, std::string> script_parse(std::string_view text);
 
-// Why a window that `start` drives cannot run in this build, or nothing when it can: the step runner
-// takes interface actions and screenshots; the control stream and do and plan steps are not built.
+// Why a window that `start` drives cannot run in this build, or nothing when it can: sentences are not
+// read into actions yet, so a run of do and plan steps is refused before the window opens.
 std::optional<std::string> automation_unavailable(const AutomationStart& start);
 
 }  // namespace telvar::desktop

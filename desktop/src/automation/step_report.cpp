@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "action/state_snapshot.h"
+#include "app/app.h"
 #include "platform/platform_window.h"
 
 namespace telvar::desktop {
@@ -39,8 +41,10 @@ Json action_report_object(const StepRunner& runner, const StepResult& result) {
   return line;
 }
 
-void action_report_step(StepRunner& runner, const StepResult& result) {
-  print_line(action_report_object(runner, result));
+void action_report_step(StepRunner& runner, const App& app, const StepResult& result) {
+  Json line = action_report_object(runner, result);
+  if (!runner.script_mode && app.context != nullptr) line.set("state", action_state_snapshot(app, *app.context));
+  print_line(line);
   if (!result) runner.any_failed = true;
   if (!result && runner.script_mode) {
     action_finish_script(runner);

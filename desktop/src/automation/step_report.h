@@ -15,8 +15,9 @@ namespace telvar::desktop {
 // members or "error".
 Json action_report_object(const StepRunner& runner, const StepResult& result);
 
-// Writes the step's report line; a failed step ends a script run, otherwise the runner is idle again.
-void action_report_step(StepRunner& runner, const StepResult& result);
+// Writes the step's report line, in a control run with the window's "state"; a failed step ends a
+// script run, otherwise the runner is idle again.
+void action_report_step(StepRunner& runner, const App& app, const StepResult& result);
 
 // Ends the run: a script's closing line {"done", "steps", "ok"} and the exit status (0, or 1 when a
 // step failed), then the runner is finished and the window closes.

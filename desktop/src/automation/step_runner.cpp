@@ -1,39 +1,96 @@
 // --- Index ---
 // Creation           action_runner_new, action_driver_new
+// Control input      control_read_lines
 // Settling           action_window_busy, action_settle_visit, action_settle_then, action_settle_report
+// Resizing           action_resize_result
 // Pictures           the picture's purposes
+// Sentences          action_read_sentence_unavailable
 // One frame          action_run_step
 #include "automation/step_runner.h"
 
 #include <fmt/format.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
+#include "action/state_snapshot.h"
 #include "app/app.h"
 #include "automation/png_file.h"
+#include "automation/regions.h"
 #include "automation/step_report.h"
+#include "base/unicode.h"
+#include "platform/platform_thread.h"
 #include "platform/platform_window.h"
+#include "platform/window_services.h"
 
 namespace telvar::desktop {
 
 // --- Creation ---
 
-StepRunner action_runner_new(const AutomationStart& start) {
+StepRunner action_runner_new(const AutomationStart& start, ControlReceiver control) {
   StepRunner runner;
   runner.out_folder = start.out_folder;
   runner.script_mode = start.script.has_value();
-  if (start.script) {
-    runner.source.assign(start.script->steps.begin(), start.script->steps.end());
-    if (start.script->record) runner.record = *start.script->record;
+  if (!start.script) {
+    runner.source = std::move(control);
+    return runner;
   }
+  std::deque<ScriptStep> steps(start.script->steps.begin(), start.script->steps.end());
+  if (start.script->record) {
+    runner.record = *start.script->record;
+    // The recording starts before the first step; one still running at the end is stopped by the end
+    // of the run, so nothing is put behind the steps.
+    steps.push_front(ScriptStep{act::RecordStart{start.script->record->file, start.script->record->fps}, std::nullopt, true});
+  }
+  runner.source = std::move(steps);
   return runner;
 }
 
-std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start) {
-  auto driver = std::make_unique<RunnerDriver>(action_runner_new(start));
-  if (driver->runner.script_mode) app_exit_status.store(1);
-  return driver;
+std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start, const RedrawHandle& redraw) {
+  if (start.script) {
+    auto driver = std::make_unique<RunnerDriver>(action_runner_new(start));
+    app_exit_status.store(1);
+    return driver;
+  }
+  auto [sender, receiver] = Channel<ControlMsg>::make();
+  std::FILE* input = start.control_input != nullptr ? start.control_input : stdin;
+  // The thread may stay blocked in its read when the window closes; it holds nothing the exit needs.
+  auto thread = platform::thread_start("control-input", 0, [input, sender = std::move(sender), redraw] {
+    control_read_lines(input, sender, redraw);
+  });
+  if (!thread) throw std::runtime_error("the control-input thread could not start: " + thread.error().message);
+  thread->detach();
+  return std::make_unique<RunnerDriver>(action_runner_new(start, std::move(receiver)));
+}
+
+// --- Control input ---
+
+void control_read_lines(std::FILE* input, const ControlSender& sender, const RedrawHandle& redraw) {
+  std::string line;
+  for (;;) {
+    line.clear();
+    int c = 0;
+    while ((c = std::fgetc(input)) != EOF) {
+      line.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    const bool read_failed = c == EOF && std::ferror(input) != 0;
+    if (line.empty() || read_failed || !unicode::utf8_valid(line)) break;
+    if (line.ends_with('\n')) {
+      line.pop_back();
+      if (line.ends_with('\r')) line.pop_back();
+    }
+    if (!sender.send(line)) return;
+    redraw.request();
+  }
+  sender.send(std::nullopt);
+  redraw.request();
 }
 
 // --- Settling ---
@@ -70,11 +127,39 @@ void action_settle_report(StepRunner& runner, bool wait, StepResult result) {
   action_settle_then(runner, runner::Report{std::move(result)}, wait);
 }
 
+// --- Resizing ---
+
+Json action_resize_result(float width, float height, bool matched) {
+  Json result = Json::object({{"width", Json(static_cast<double>(std::round(width)))},
+                              {"height", Json(static_cast<double>(std::round(height)))}});
+  if (!matched) result.set("note", Json("the window could not take that size here (the screen may be smaller)"));
+  return result;
+}
+
 // --- Pictures ---
 
 namespace {
 
 StepResult failed(std::string message) { return message; }
+
+}  // namespace
+
+std::string app_write_error_text(const std::string& path, int error) {
+  return fmt::format("could not write {}: {}", path, std::strerror(error));
+}
+
+namespace {
+
+// The rows and columns of `cut` out of the picture.
+WindowPicture cut_out(const WindowPicture& picture, const PixelRect& cut) {
+  WindowPicture part{cut.width, cut.height, {}};
+  part.rgba.reserve(std::size_t{cut.width} * cut.height * 4);
+  for (std::uint32_t row = cut.y; row < cut.y + cut.height; ++row) {
+    const auto from = picture.rgba.begin() + static_cast<std::ptrdiff_t>((std::size_t{row} * picture.width + cut.x) * 4);
+    part.rgba.insert(part.rgba.end(), from, from + static_cast<std::ptrdiff_t>(std::size_t{cut.width} * 4));
+  }
+  return part;
+}
 
 struct UsePicture {
   const App& app;
@@ -83,11 +168,20 @@ struct UsePicture {
   StepResult operator()(const runner::SaveScreenshot& purpose) const {
     const std::size_t pixels = std::size_t{picture.width} * picture.height;
     if (pixels == 0 || picture.rgba.size() != pixels * 4) return failed("the picture has no pixels");
-    auto written = action_write_png(purpose.file, picture.width, picture.height, picture.rgba);
+    WindowPicture saved;
+    const WindowPicture* shown = &picture;
+    if (purpose.region) {
+      const float per_point = app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f;
+      auto cut = action_find_region(*purpose.region, app, per_point, picture.width, picture.height);
+      if (!cut) return failed(cut.error());
+      saved = cut_out(picture, *cut);
+      shown = &saved;
+    }
+    auto written = action_write_png(purpose.file, shown->width, shown->height, shown->rgba);
     if (!written) return failed(fmt::format("could not save {}: {}", purpose.file.string(), written.error()));
     Json result = action_result_file(purpose.file);
-    result.set("width", Json(picture.width));
-    result.set("height", Json(picture.height));
+    result.set("width", Json(shown->width));
+    result.set("height", Json(shown->height));
     result.set("renderer", Json(renderer_name(app.renderer)));
     return result;
   }
@@ -95,41 +189,122 @@ struct UsePicture {
 
 }  // namespace
 
+// --- Sentences ---
+
+Result<SentenceReading, std::string> action_read_sentence_unavailable(const std::string&, const Json&) {
+  return std::string("reading a sentence into actions is not available in this build");
+}
+
 // --- One frame ---
 
 namespace {
 
-// The runner's own kinds besides screenshots and sentences, which this build does not carry out yet: a
-// step of one of them fails rather than passes as done.
-template <class Kind>
-constexpr bool k_runner_kind_not_built =
-    std::is_same_v<Kind, act::Wait> || std::is_same_v<Kind, act::WaitIdle> || std::is_same_v<Kind, act::State> ||
-    std::is_same_v<Kind, act::Quit> || std::is_same_v<Kind, act::RecordStart> ||
-    std::is_same_v<Kind, act::RecordStop> || std::is_same_v<Kind, act::Caption> || std::is_same_v<Kind, act::Title> ||
-    std::is_same_v<Kind, act::Narrate> || std::is_same_v<Kind, act::Chapter> || std::is_same_v<Kind, act::Zoom> ||
-    std::is_same_v<Kind, act::Highlight>;
+const char* const k_video_only_note = "not recording: this shows only in a video";
 
-// Carries out a step that has just been taken.
-void carry_out(StepRunner& runner, App& app, const ScriptStep& step) {
-  if (const auto* screenshot = std::get_if<act::Screenshot>(&step.action)) {
-    runner::SaveScreenshot save{action_out_path(runner.out_folder, screenshot->file)};
+Json snapshot_of(const App& app) {
+  return app.context != nullptr ? action_state_snapshot(app, *app.context) : Json::object();
+}
+
+// The state step's file: the snapshot indented, then a line feed.
+StepResult save_state(const App& app, const std::optional<std::filesystem::path>& file) {
+  Json snapshot = snapshot_of(app);
+  if (!file) return Json::object({{"state", std::move(snapshot)}});
+  const std::string text = json_write(snapshot, JsonStyle::Indented) + "\n";
+  std::FILE* out = std::fopen(file->c_str(), "wb");
+  int error = out == nullptr ? errno : 0;
+  if (out != nullptr) {
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) error = errno;
+    if (std::fclose(out) != 0 && error == 0) error = errno;
+  }
+  if (error != 0) return failed(app_write_error_text(file->string(), error));
+  return action_result_file(*file);
+}
+
+// A do step's actions are the next steps taken, in their order, ahead of anything queued.
+StepResult read_intent(StepRunner& runner, const App& app, const runner::ReadIntent& intent) {
+  auto reading = runner.read_sentence(intent.sentence, snapshot_of(app));
+  if (!reading) return failed(reading.error());
+  Json plan = Json::array();
+  for (const std::string& line : action_plan_lines(reading->actions)) plan.push_back(Json(line));
+  Json result = Json::object({{"plan", std::move(plan)}, {"runs", Json(intent.run)}});
+  if (reading->say) result.set("say", Json(*reading->say));
+  if (intent.run)
+    for (auto action = reading->actions.rbegin(); action != reading->actions.rend(); ++action)
+      runner.front_queue.push_front(ScriptStep{*action, std::nullopt, true});
+  return result;
+}
+
+template <class Kind>
+constexpr bool k_video_only = std::is_same_v<Kind, act::Caption> || std::is_same_v<Kind, act::Title> ||
+                              std::is_same_v<Kind, act::Narrate> || std::is_same_v<Kind, act::Chapter> ||
+                              std::is_same_v<Kind, act::Zoom> || std::is_same_v<Kind, act::Highlight>;
+
+// Carries out a step that has just been taken: the runner's own kinds here, every other one applied
+// to the App at once.
+struct CarryOut {
+  StepRunner& runner;
+  App& app;
+  const ScriptStep& step;
+
+  void operator()(const act::Screenshot& shot) const {
+    runner::SaveScreenshot save{action_out_path(runner.out_folder, shot.file), shot.region};
     action_settle_then(runner, runner::TakePicture{std::move(save)});
-    return;
   }
-  if (std::holds_alternative<act::Intent>(step.action)) {
-    action_report_step(runner, failed("reading a sentence into actions is not available in this build"));
-    return;
+  void operator()(const act::State& state) const {
+    std::optional<std::filesystem::path> file;
+    if (state.file) file = action_out_path(runner.out_folder, *state.file);
+    action_settle_then(runner, runner::SaveState{std::move(file)}, step.wait);
   }
-  if (std::visit([](const auto& kind) { return k_runner_kind_not_built<std::decay_t<decltype(kind)>>; }, step.action)) {
-    action_report_step(runner, failed(fmt::format("{} is not available in this build", action_to_text(step.action))));
-    return;
+  void operator()(const act::Intent& intent) const {
+    action_settle_then(runner, runner::ReadIntent{intent.sentence, intent.run});
   }
-  StepResult applied = action_apply_ui(app, step.action);
-  if (!applied) {
-    action_report_step(runner, applied);
-    return;
+  void operator()(const act::Wait& wait) const {
+    runner.state = runner::Waiting{RunnerClock::now() + std::chrono::milliseconds(wait.ms)};
   }
-  action_settle_report(runner, step.wait, std::move(applied));
+  void operator()(const act::WaitIdle&) const { action_settle_report(runner, true, Json()); }
+  void operator()(const act::Quit&) const {
+    action_report_step(runner, app, Json());
+    if (!std::holds_alternative<runner::Finished>(runner.state)) action_finish_script(runner);
+  }
+  void operator()(const act::RecordStart&) const {
+    action_report_step(runner, app, failed("video recording is not available in this build"));
+  }
+  void operator()(const act::RecordStop&) const {
+    action_report_step(runner, app, failed("nothing is being recorded"));
+  }
+  void operator()(const act::Resize& resize) const {
+    StepResult applied = action_apply_ui(app, step.action);
+    if (!applied) {
+      action_report_step(runner, app, applied);
+      return;
+    }
+    runner.state = runner::Resizing{RunnerClock::now(), 0, resize.width, resize.height};
+  }
+  template <class Kind>
+  void operator()(const Kind&) const {
+    if constexpr (k_video_only<Kind>) {
+      action_report_step(runner, app, Json::object({{"note", Json(k_video_only_note)}}));
+    } else {
+      StepResult applied = action_apply_ui(app, step.action);
+      if (!applied) {
+        action_report_step(runner, app, applied);
+        return;
+      }
+      action_settle_report(runner, step.wait, std::move(applied));
+    }
+  }
+};
+
+// The step a control line gives; an error is the parser's message.
+Result<ScriptStep, std::string> read_control_line(std::string_view line) {
+  if (line.starts_with('{') || line.starts_with('"')) {
+    auto value = json_parse(line);
+    if (!value) return fmt::format("not valid JSON: {}", value.error().message);
+    return action_parse_json(*value);
+  }
+  auto action = action_parse_text(line);
+  if (!action) return action.error();
+  return ScriptStep{std::move(*action), std::nullopt, true};
 }
 
 struct Visit {
@@ -138,16 +313,49 @@ struct Visit {
   const std::shared_ptr<const WindowPicture>& picture;
   RunnerClock::time_point now;
 
-  void operator()(runner::Idle&&) const {
-    if (runner.source.empty()) {
-      action_finish_script(runner);
-      return;
+  // The next step: from the front queue, else from the source. Nothing when there is none this frame,
+  // or when the run has ended.
+  std::optional<ScriptStep> next_step() const {
+    if (!runner.front_queue.empty()) {
+      ScriptStep step = std::move(runner.front_queue.front());
+      runner.front_queue.pop_front();
+      return step;
     }
-    const ScriptStep step = std::move(runner.source.front());
-    runner.source.pop_front();
+    if (auto* steps = std::get_if<std::deque<ScriptStep>>(&runner.source)) {
+      if (steps->empty()) {
+        action_finish_script(runner);
+        return std::nullopt;
+      }
+      ScriptStep step = std::move(steps->front());
+      steps->pop_front();
+      return step;
+    }
+    auto& control = std::get<ControlReceiver>(runner.source);
+    std::optional<ControlMsg> message = control.try_receive();
+    if (!message && !control.senders_gone()) return std::nullopt;
+    if (!message || !*message) {
+      action_finish_script(runner);
+      return std::nullopt;
+    }
+    const std::string line(unicode::trim_white_space(**message));
+    if (line.empty()) return std::nullopt;
+    auto step = read_control_line(line);
+    if (!step) {
+      // A line that does not read counts as a step and fails under its own text.
+      ++runner.step_count;
+      runner.last_action_text = line;
+      action_report_step(runner, app, failed(step.error()));
+      return std::nullopt;
+    }
+    return std::move(*step);
+  }
+
+  void operator()(runner::Idle&&) const {
+    const std::optional<ScriptStep> step = next_step();
+    if (!step) return;
     ++runner.step_count;
-    runner.last_action_text = action_to_text(step.action);
-    carry_out(runner, app, step);
+    runner.last_action_text = action_to_text(step->action);
+    std::visit(CarryOut{runner, app, *step}, step->action);
   }
 
   void operator()(runner::Settling&& settling) const {
@@ -156,17 +364,39 @@ struct Visit {
       runner.state = std::move(settling);
       return;
     }
+    // A picture, a state snapshot or a sentence goes ahead after the time limit: it shows what the
+    // window has come to.
     if (auto* take = std::get_if<runner::TakePicture>(&settling.after)) {
-      // A picture goes ahead after the time limit: it shows what the window has come to.
       runner.state = runner::AwaitingPicture{std::move(take->purpose), now, false};
+    } else if (auto* state = std::get_if<runner::SaveState>(&settling.after)) {
+      action_report_step(runner, app, save_state(app, state->file));
+    } else if (auto* intent = std::get_if<runner::ReadIntent>(&settling.after)) {
+      action_report_step(runner, app, read_intent(runner, app, *intent));
+    } else if (outcome == SettleOutcome::TimedOut) {
+      action_report_step(runner, app, failed("the window did not become idle within 120 s"));
+    } else {
+      action_report_step(runner, app, std::get<runner::Report>(settling.after).result);
+    }
+  }
+
+  void operator()(runner::Waiting&& waiting) const {
+    if (now >= waiting.deadline) {
+      action_settle_then(runner, runner::Report{Json()}, false);
       return;
     }
-    auto& report = std::get<runner::Report>(settling.after);
-    if (outcome == SettleOutcome::TimedOut) {
-      action_report_step(runner, failed("the window did not become idle within 120 s"));
+    app.redraw.request_after(std::chrono::duration<double>(waiting.deadline - now).count());
+    runner.state = std::move(waiting);
+  }
+
+  void operator()(runner::Resizing&& resizing) const {
+    const ImVec2 size = app.context != nullptr ? app.context->IO.DisplaySize : ImVec2(0, 0);
+    const bool matched = std::fabs(size.x - resizing.width) < 1 && std::fabs(size.y - resizing.height) < 1;
+    if (resizing.frames > k_resize_frames || matched || now - resizing.began > k_resize_limit) {
+      action_settle_report(runner, true, action_resize_result(size.x, size.y, matched));
       return;
     }
-    action_report_step(runner, report.result);
+    ++resizing.frames;
+    runner.state = std::move(resizing);
   }
 
   void operator()(runner::AwaitingPicture&& awaiting) const {
@@ -176,13 +406,13 @@ struct Visit {
         platform_window_request_picture();
         awaiting.requested = true;
       } else if (now - awaiting.needed_since > k_picture_limit) {
-        action_report_step(runner, failed("the renderer gave no picture of the window"));
+        action_report_step(runner, app, failed("the renderer gave no picture of the window"));
         return;
       }
       runner.state = std::move(awaiting);
       return;
     }
-    action_report_step(runner, std::visit(UsePicture{app, *picture}, awaiting.purpose));
+    action_report_step(runner, app, std::visit(UsePicture{app, *picture}, awaiting.purpose));
   }
 
   void operator()(runner::Finished&&) const { runner.state = runner::Finished{}; }

@@ -1,23 +1,30 @@
-// The step runner: drives the window from a script's steps, one step at a time, inside the frame's
-// update on the interface thread. It never blocks the frame: waiting for the window to settle or for
+// The step runner: drives the window from a script's steps or the control input's lines (a do step's
+// actions going first), one step at a time, inside the frame's update on the interface thread. It never blocks the frame: waiting for the window to settle or for
 // its picture is a state of the runner looked at again on the next frame. Every step ends with one
 // report line on standard output (step_report.h).
 //
 // --- States ---
 // --- The runner ---
 // --- Settling ---
+// --- Resizing ---
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/app_options.h"
+#include "app/panel_kit.h"
+#include "app/worker_channel.h"
 #include "automation/automation_entry.h"
 #include "base/json.h"
 #include "base/result.h"
@@ -35,7 +42,8 @@ namespace runner {
 
 // What a picture of the settled window is taken for.
 struct SaveScreenshot {
-  std::filesystem::path file;  // resolved against the run's output folder
+  std::filesystem::path file;         // resolved against the run's output folder
+  std::optional<std::string> region;  // a region name or "x,y,w,h" in pixels, cut out of the picture
 };
 using PicturePurpose = std::variant<SaveScreenshot>;
 
@@ -46,7 +54,16 @@ struct TakePicture {
 struct Report {
   StepResult result;
 };
-using AfterSettle = std::variant<TakePicture, Report>;
+// The state snapshot, written to the file when there is one, else put into the report.
+struct SaveState {
+  std::optional<std::filesystem::path> file;
+};
+// A do or plan step's sentence, read against the settled window.
+struct ReadIntent {
+  std::string sentence;
+  bool run = true;
+};
+using AfterSettle = std::variant<TakePicture, Report, SaveState, ReadIntent>;
 
 struct Idle {};
 struct Settling {
@@ -55,6 +72,15 @@ struct Settling {
   RunnerClock::time_point began;
   std::uint32_t frames = 0;
   bool wait = true;  // false: done at the first visit, busy or not
+};
+struct Waiting {
+  RunnerClock::time_point deadline;
+};
+struct Resizing {
+  RunnerClock::time_point began;
+  std::uint32_t frames = 0;
+  float width = 0;  // wanted, in points
+  float height = 0;
 };
 struct AwaitingPicture {
   PicturePurpose purpose;
@@ -65,14 +91,37 @@ struct Finished {};
 
 }  // namespace runner
 
-using RunnerState = std::variant<runner::Idle, runner::Settling, runner::AwaitingPicture, runner::Finished>;
+using RunnerState = std::variant<runner::Idle, runner::Settling, runner::Waiting, runner::Resizing,
+                                 runner::AwaitingPicture, runner::Finished>;
+
+// One message of the control input: a line without its line ending, or nothing at the end of input.
+using ControlMsg = std::optional<std::string>;
+using ControlSender = Channel<ControlMsg>::Sender;
+using ControlReceiver = Channel<ControlMsg>::Receiver;
+
+// Where new steps come from: the script's remaining steps, or the lines of the control input.
+using StepSource = std::variant<std::deque<ScriptStep>, ControlReceiver>;
+
+// A sentence read into actions against the window's state snapshot, with the reader's reply if any.
+struct SentenceReading {
+  std::vector<Action> actions;
+  std::optional<std::string> say;
+};
+using SentenceReader =
+    std::function<Result<SentenceReading, std::string>(const std::string& sentence, const Json& snapshot)>;
+
+// The reader of this build: sentences are not read into actions yet.
+Result<SentenceReading, std::string> action_read_sentence_unavailable(const std::string& sentence,
+                                                                      const Json& snapshot);
 
 // --- The runner ---
 
 struct StepRunner {
+  std::deque<ScriptStep> front_queue;  // steps taken before the source's next: a do step's actions
   std::string last_action_text;        // canonical text of the step being run: the report's "action"
   std::string out_folder;              // files named by steps are resolved against it
-  std::deque<ScriptStep> source;       // the script's remaining steps
+  StepSource source;
+  SentenceReader read_sentence = action_read_sentence_unavailable;
   RunnerState state;
   std::uint64_t step_count = 0;        // steps taken so far: the report's "step"
   RecordSettings record;               // the next recording's settings
@@ -81,8 +130,9 @@ struct StepRunner {
 };
 
 // The runner of a window that `start` drives, with the script's record settings (30 frames a second,
-// 1.2 s held, pointer on, no frames folder without them).
-StepRunner action_runner_new(const AutomationStart& start);
+// 1.2 s held, pointer on, no frames folder without them). A control run's runner takes its lines from
+// `control`.
+StepRunner action_runner_new(const AutomationStart& start, ControlReceiver control = {});
 
 // One frame of the run: takes at most one step, or looks again at what the runner waits for, then asks
 // the window for the next frame (none once the run has finished).
@@ -96,8 +146,14 @@ struct RunnerDriver final : AppDriver {
 };
 
 // The driver of a window that `start` drives. A script's run that never reaches its end fails: from
-// here on the exit status is 1 until the script's closing line sets it.
-std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start);
+// here on the exit status is 1 until the script's closing line sets it. A control run starts the
+// "control-input" thread, which reads `start.control_input` (standard input when none).
+std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start, const RedrawHandle& redraw);
+
+// The body of the "control-input" thread: sends every line of `input` without its line ending (LF, or
+// CR LF), and after each asks the window for a frame; at the end of input or a read error (bytes that
+// are not UTF-8 among them) sends the end. A send refused because the window has gone ends it at once.
+void control_read_lines(std::FILE* input, const ControlSender& sender, const RedrawHandle& redraw);
 
 // Waits for the window to settle, then does `after`; both times start now.
 void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait = true);
@@ -105,6 +161,18 @@ void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait
 // An applied interface step: its result is reported once the window has settled (on the next frame
 // when `wait` is false).
 void action_settle_report(StepRunner& runner, bool wait, StepResult result);
+
+// "could not write {path}: {the system's message for errno `error`}".
+std::string app_write_error_text(const std::string& path, int error);
+
+// --- Resizing ---
+
+inline constexpr std::uint32_t k_resize_frames = 600;
+inline constexpr std::chrono::seconds k_resize_limit{10};
+
+// A resize step's result with the size the window took ({"width", "height"} in whole points, and a
+// note when that is not the size asked for).
+Json action_resize_result(float width, float height, bool matched);
 
 // --- Settling ---
 

@@ -13,7 +13,7 @@ namespace telvar::desktop {
 
 std::unique_ptr<App> app_new_launched(ImGuiContext& context, const LaunchOptions& options, Renderer renderer,
                                       RedrawHandle redraw) {
-  std::unique_ptr<AppDriver> automation = options.automation ? action_driver_new(*options.automation) : nullptr;
+  std::unique_ptr<AppDriver> automation = options.automation ? action_driver_new(*options.automation, redraw) : nullptr;
   return app_new(context, options, renderer, std::move(redraw), std::move(automation));
 }
 

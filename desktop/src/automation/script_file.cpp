@@ -1,0 +1,110 @@
+// Reading a script file: a list of steps, or an object with "steps" and the run's settings. The first
+// fault found ends the read; nothing partial survives it.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "action/action_readers.h"
+#include "automation/automation_entry.h"
+#include "base/unicode.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+using ScriptRead = Result<Script, std::string>;
+
+// A text whose first non-blank character is "#" is a comment; an empty or blank text is not.
+bool is_comment(const Json& item) {
+  if (!item.is_string()) return false;
+  return unicode::trim_white_space(item.as_string()).starts_with('#');
+}
+
+// Every element counts from 1, comments included, so a message names the element a person sees.
+std::optional<std::string> read_steps(const Json& list, Script& script) {
+  std::size_t number = 0;
+  for (const Json& item : list.items()) {
+    ++number;
+    if (is_comment(item)) continue;
+    auto step = action_parse_json(item);
+    if (!step) return fmt::format("step {}: {}", number, step.error());
+    script.steps.push_back(std::move(*step));
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> boolean(const Json* value) {
+  if (value == nullptr || !value->is_bool()) return std::nullopt;
+  return value->as_bool();
+}
+
+Result<RecordSettings, std::string> read_record(const Json& value) {
+  RecordSettings record;
+  if (value.is_string()) {
+    record.file = value.as_string();
+    return record;
+  }
+  if (!value.is_object()) return std::string(R"("record" is a file name or {"file": ..., "fps": ...})");
+  // The fps as written, so that 30.0 and "30" are refused as the command line's reader refuses them.
+  if (const Json* fps = value.find("fps")) {
+    auto read = action_read_fps(json_write(*fps));
+    if (!read) return read.error();
+    record.fps = *read;
+  }
+  if (const Json* hold = value.find("hold"); hold != nullptr && hold->is_number())
+    record.hold = static_cast<float>(std::clamp(hold->as_double(), 0.0, 600.0));
+  record.pointer = boolean(value.find("pointer")).value_or(true);
+  record.frames = boolean(value.find("frames")).value_or(false);
+  if (const std::string* file = value.find_string("file")) record.file = *file;
+  return record;
+}
+
+// The settings in a fixed order, so that of several faults the first in this order is reported.
+std::optional<std::string> read_settings(const Json& object, Script& script) {
+  if (const std::string* size = object.find_string("size")) {
+    auto read = action_parse_window_size(*size);
+    if (!read) return read.error();
+    script.size = std::pair{read->width, read->height};
+  }
+  if (const std::string* theme = object.find_string("theme")) {
+    auto read = action_read_theme(*theme);
+    if (!read) return read.error();
+    script.theme = action_ascii_lower(*theme);
+  }
+  if (const std::string* renderer = object.find_string("renderer")) script.renderer = *renderer;
+  if (const Json* narration = object.find("narration")) script.narration_value = *narration;
+  if (const Json* record = object.find("record")) {
+    auto read = read_record(*record);
+    if (!read) return read.error();
+    script.record = std::move(*read);
+  }
+  if (const Json* scale = object.find("scale")) {
+    const double value = scale->is_number() ? scale->as_double() : NAN;
+    if (!(value >= 0.5 && value <= 4.0))
+      return std::string(R"("scale" is a number from 0.5 to 4 (1.5 draws the interface half as large again))");
+    script.scale = static_cast<float>(value);
+  }
+  const Json* steps = object.find("steps");
+  if (steps == nullptr || !steps->is_array()) return std::string(R"(the script has no "steps" list)");
+  return read_steps(*steps, script);
+}
+
+}  // namespace
+
+ScriptRead script_parse(std::string_view text) {
+  auto value = json_parse(text);
+  if (!value) return fmt::format("the script is not valid JSON: {}", value.error().message);
+  Script script;
+  std::optional<std::string> fault;
+  if (value->is_array())
+    fault = read_steps(*value, script);
+  else if (value->is_object())
+    fault = read_settings(*value, script);
+  else
+    fault = R"(a script is a list of actions or an object with "steps")";
+  if (fault) return std::move(*fault);
+  return script;
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,513 @@
+// Script files, the step runner's own kinds in the headless driver, the control input, regions,
+// targets and typing prefixes, and the built program run by a script and by control lines on a
+// virtual display.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_test_support.h"
+#include "automation/regions.h"
+#include "automation/step_report.h"
+#include "automation/step_runner.h"
+#include "platform/platform_window_internal.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HeadlessApp;
+
+// --- Script files ---
+
+// The script's steps as their canonical texts, or the message.
+std::string script_outline(std::string_view text) {
+  auto script = script_parse(text);
+  if (!script) return "error: " + script.error();
+  std::string outline;
+  for (const ScriptStep& step : script->steps) outline += action_to_text(step.action) + ";";
+  return outline;
+}
+
+TEST(AutomationScript, StepsCommentsAndTheirNumbers) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"[]", ""},
+      {R"({"steps": []})", ""},
+      {R"(["home", "  # a comment", {"action": "wait", "ms": 5}])", "home;wait 5;"},
+      {R"(["# a", "# b", 5])", R"(error: step 3: an action is a string or an object {"action": ...})"},
+      {R"(["home", "  "])", "error: step 2: "},  // blank texts go to the action reader
+      {R"({"steps": ["nonsense"]})", "error: step 1: "},
+      {"[", "error: the script is not valid JSON: "},
+      {"5", R"(error: a script is a list of actions or an object with "steps")"},
+      {"null", R"(error: a script is a list of actions or an object with "steps")"},
+      {R"({"size": "1280x800"})", R"(error: the script has no "steps" list)"},
+      {R"({"steps": {"a": 1}})", R"(error: the script has no "steps" list)"},
+  };
+  // A fault is checked up to what the case gives; the reader's own wording may follow.
+  for (const auto& [text, outline] : cases) {
+    if (outline.starts_with("error: "))
+      EXPECT_TRUE(script_outline(text).starts_with(outline)) << text << " -> " << script_outline(text);
+    else
+      EXPECT_EQ(script_outline(text), outline) << text;
+  }
+}
+
+TEST(AutomationScript, SettingsAreReadInOrderAndTheFirstFaultIsReported) {
+  const std::pair<const char*, std::string> faults[] = {
+      {R"({"size": "100x100", "scale": 9, "steps": []})", "error: 100x100: "},
+      {R"({"theme": "blue", "steps": []})", "error: "},
+      {R"({"record": null, "steps": []})", R"(error: "record" is a file name or {"file": ..., "fps": ...})"},
+      {R"({"record": 5})", R"(error: "record" is a file name or {"file": ..., "fps": ...})"},
+      {R"({"record": {"fps": 30.0}, "steps": []})", R"(error: "30.0": frames a second, 1 to 120)"},
+      {R"({"record": {"fps": "30"}, "steps": []})", R"(error: ""30"": frames a second, 1 to 120)"},
+      {R"({"record": {"fps": 0}, "steps": []})", R"(error: "0": frames a second, 1 to 120)"},
+      {R"({"record": {"fps": 121}, "steps": []})", R"(error: "121": frames a second, 1 to 120)"},
+      {R"({"scale": "2", "steps": []})",
+       R"(error: "scale" is a number from 0.5 to 4 (1.5 draws the interface half as large again))"},
+      {R"({"scale": 4.01, "steps": []})",
+       R"(error: "scale" is a number from 0.5 to 4 (1.5 draws the interface half as large again))"},
+  };
+  for (const auto& [text, message] : faults)
+    EXPECT_TRUE(script_outline(text).starts_with(message)) << text << " -> " << script_outline(text);
+
+  auto full = script_parse(R"({"size": "1280x800", "theme": " DARK ", "renderer": "Glow", "scale": 4,
+      "narration": {"voice": [1, 2]}, "size2": 1, "steps": ["home"],
+      "record": {"fps": 120, "hold": 900, "pointer": false, "frames": true, "file": "v.mp4", "other": 1}})");
+  ASSERT_TRUE(full) << full.error();
+  EXPECT_EQ(full->size, (std::pair{1280.0f, 800.0f}));
+  EXPECT_EQ(full->theme, " dark ");
+  EXPECT_EQ(full->renderer, "Glow");
+  EXPECT_EQ(full->scale, 4.0f);
+  ASSERT_TRUE(full->narration_value);
+  EXPECT_EQ(json_write(*full->narration_value), R"({"voice":[1,2]})");
+  ASSERT_TRUE(full->record);
+  EXPECT_EQ(full->record->file, "v.mp4");
+  EXPECT_EQ(full->record->fps, 120u);
+  EXPECT_EQ(full->record->hold, 600.0f);
+  EXPECT_FALSE(full->record->pointer);
+  EXPECT_TRUE(full->record->frames);
+
+  // Kinds a setting does not take are passed over; defaults fill what a record object leaves out.
+  auto loose = script_parse(R"({"size": [1, 2], "theme": 3, "renderer": false, "steps": [],
+      "record": {"hold": -1, "pointer": "no", "file": 7}})");
+  ASSERT_TRUE(loose) << loose.error();
+  EXPECT_FALSE(loose->size || loose->theme || loose->renderer || loose->scale || loose->narration_value);
+  ASSERT_TRUE(loose->record);
+  EXPECT_EQ(loose->record->file, "");
+  EXPECT_EQ(loose->record->fps, 30u);
+  EXPECT_EQ(loose->record->hold, 0.0f);
+  EXPECT_TRUE(loose->record->pointer);
+  EXPECT_FALSE(loose->record->frames);
+  auto named = script_parse(R"({"record": "", "theme": "", "steps": []})");
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->record->file, "");
+  EXPECT_EQ(named->record->hold, 1.2f);
+  EXPECT_EQ(named->theme, "");
+}
+
+// --- Regions, targets and typing ---
+
+class AutomationRegions : public HeadlessApp {};
+
+TEST_F(AutomationRegions, NamesAndPixelRectanglesCutToTheWindow) {
+  App& app = start();
+  app.last_rects.rectangles = {{"content", UiRect{10, 20, 110, 70}}, {"top_bar", UiRect{0, 0, 400, 52}}};
+  const std::pair<const char*, std::string> cases[] = {
+      {"10,20,300,200", "10 20 300 200"},
+      {" 10 , 20, 300 ,200 ", "10 20 300 200"},
+      {"10,20,word,300,200", "10 20 300 200"},  // a piece that is no number is skipped
+      {"10.9,20.9,300.9,200.9", "10 20 300 200"},  // fractions are dropped
+      {"-5,-5,0,0", "0 0 1 1"},
+      {"600,20,100,100", "600 20 40 100"},  // one past the right edge is clipped
+      {"640,0,10,10", "error: the region \"640,0,10,10\" is outside the window"},
+      {"0,480,10,10", "error: the region \"0,480,10,10\" is outside the window"},
+      {"content", "20 40 200 100"},  // points times 2 pixels a point
+      {"Content", "error: no region \"Content\" on screen: give x,y,w,h in pixels or one of content, top_bar"},
+      {"1,2,3", "error: no region \"1,2,3\" on screen: give x,y,w,h in pixels or one of content, top_bar"},
+  };
+  for (const auto& [region, expected] : cases) {
+    auto rect = action_find_region(region, app, 2.0f, 640, 480);
+    const std::string got = rect ? fmt::format("{} {} {} {}", rect->x, rect->y, rect->width, rect->height)
+                                 : "error: " + rect.error();
+    EXPECT_EQ(got, expected) << region;
+  }
+}
+
+TEST_F(AutomationRegions, TheElementAnActionActsOnWhenTheFrameHasIt) {
+  App& app = start();
+  for (const char* name : {"home_button", "result:3", "input:lat", "tab:figures", "compute_button", "closest:2",
+                           "reading:1", "search_box", "capability:orv_spatial_lag"})
+    app.last_rects.rectangles[name] = UiRect{0, 0, 10, 10};
+  const std::pair<Action, std::optional<std::string>> cases[] = {
+      {act::Home{}, "home_button"},
+      {act::Choose{3}, "result:3"},
+      {act::Choose{4}, std::nullopt},
+      {act::Set{"LAT", "1", std::nullopt}, "input:lat"},
+      {act::Tab{ActionTab::Figures}, "tab:figures"},
+      {act::Reading{std::uint64_t{2}}, "closest:2"},
+      {act::Reading{std::uint64_t{1}}, "reading:1"},
+      {act::Reading{std::string("geodesic")}, std::nullopt},
+      {act::Search{"x"}, "search_box"},
+      {act::Open{"Orvalis", "orv-spatial-lag"}, "capability:orv_spatial_lag"},
+      {act::Open{"elsewhere", "orv_spatial_lag"}, std::nullopt},
+      {act::Open{"orvalis", std::nullopt}, std::nullopt},
+      {act::Reset{}, std::nullopt},
+      {act::Wait{5}, std::nullopt},
+  };
+  for (const auto& [action, element] : cases) EXPECT_EQ(action_target_element(app, action), element) << action_to_text(action);
+}
+
+TEST(AutomationTyping, PrefixesSpreadOverTheWords) {
+  const auto words = [](int n) {
+    std::string text;
+    for (int i = 1; i <= n; ++i) text += (i > 1 ? " w" : "w") + std::to_string(i);
+    return text;
+  };
+  EXPECT_EQ(action_typing_prefixes("word"), std::deque<std::string>{"word"});
+  EXPECT_EQ(action_typing_prefixes(""), std::deque<std::string>{""});
+  EXPECT_EQ(action_typing_prefixes("a b c d"), (std::deque<std::string>{"a", "a b", "a b c", "a b c d"}));
+  EXPECT_EQ(action_typing_prefixes("a  b"), (std::deque<std::string>{"a", "a ", "a  b"}));
+  const auto twenty = action_typing_prefixes(words(20));
+  ASSERT_EQ(twenty.size(), 14u);
+  EXPECT_EQ(twenty[0], words(2));
+  EXPECT_EQ(twenty[6], words(10));
+  EXPECT_EQ(twenty[12], words(19));
+  EXPECT_EQ(twenty[13], words(20));
+  const auto twenty_eight = action_typing_prefixes(words(28));
+  ASSERT_EQ(twenty_eight.size(), 14u);
+  for (std::size_t j = 0; j < 14; ++j) EXPECT_EQ(twenty_eight[j], words(static_cast<int>(2 * (j + 1))));
+}
+
+// --- The control input ---
+
+// What the reader sends for `input`, the end as "<end>".
+std::vector<std::string> control_messages(const std::string& input) {
+  std::string buffer = input;
+  std::FILE* file = fmemopen(buffer.data(), buffer.size(), "r");
+  if (input.empty()) file = std::fopen("/dev/null", "r");
+  auto [sender, receiver] = Channel<ControlMsg>::make();
+  int redraws = 0;
+  control_read_lines(file, sender, RedrawHandle([&](double) { ++redraws; }));
+  std::fclose(file);
+  std::vector<std::string> messages;
+  while (auto message = receiver.try_receive()) messages.push_back(message->value_or("<end>"));
+  EXPECT_EQ(redraws, static_cast<int>(messages.size())) << input;
+  return messages;
+}
+
+TEST(AutomationControlInput, LinesWithoutTheirEndingsThenTheEnd) {
+  using Lines = std::vector<std::string>;
+  const std::pair<std::string, Lines> cases[] = {
+      {"a\r\nb\n", {"a", "b", "<end>"}},
+      {"a\r\r\n", {"a\r", "<end>"}},
+      {"\n", {"", "<end>"}},
+      {"last", {"last", "<end>"}},
+      {"  compute \n", {"  compute ", "<end>"}},
+      {"", {"<end>"}},
+      {"one\ntwo\n\xff\xfe\nthree\n", {"one", "two", "<end>"}},  // bytes that are not UTF-8 end the input
+  };
+  for (const auto& [input, lines] : cases) EXPECT_EQ(control_messages(input), lines) << input;
+
+  // A window that has gone ends the reader at its next line, with nothing more sent.
+  std::string buffer = "a\nb\n";
+  std::FILE* file = fmemopen(buffer.data(), buffer.size(), "r");
+  auto channel = Channel<ControlMsg>::make();
+  { ControlReceiver gone = std::move(channel.second); }
+  int redraws = 0;
+  control_read_lines(file, channel.first, RedrawHandle([&](double) { ++redraws; }));
+  EXPECT_EQ(std::ftell(file), 2);
+  EXPECT_EQ(redraws, 0);
+  std::fclose(file);
+}
+
+// --- The runner in the headless driver ---
+
+class AutomationRunner : public HeadlessApp {
+ protected:
+  void SetUp() override {
+    HeadlessApp::SetUp();
+    folder_ = testing::make_temp_folder("telvar-runner-");
+    app_exit_status.store(0);
+  }
+  void TearDown() override {
+    HeadlessApp::TearDown();
+    if (control_file_ != nullptr) std::fclose(control_file_);
+    app_exit_status.store(0);
+  }
+
+  StepRunner& runner() { return dynamic_cast<RunnerDriver&>(*app_->automation).runner; }
+
+  App& start_script(const std::string& steps) {
+    auto script = script_parse(steps);
+    EXPECT_TRUE(script) << script.error();
+    LaunchOptions options;
+    options.automation = AutomationStart{std::move(*script), folder_.string(), true};
+    return start(options);
+  }
+
+  // A control run whose input is `input`.
+  App& start_control(const std::string& input) {
+    control_text_ = input;
+    control_file_ = fmemopen(control_text_.data(), control_text_.size(), "r");
+    LaunchOptions options;
+    options.automation = AutomationStart{std::nullopt, folder_.string(), true, control_file_};
+    return start(options);
+  }
+
+  // The lines written until the run has finished; pictures asked for arrive with the next frame.
+  std::vector<std::string> run_to_the_end() {
+    ::testing::internal::CaptureStdout();
+    const bool finished = frames_until([&] {
+      if (detail::take_picture_request()) detail::deliver_picture(WindowPicture{8, 6, std::vector<std::uint8_t>(192, 50)});
+      detail::begin_frame_picture();
+      return std::holds_alternative<runner::Finished>(runner().state);
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(finished) << out;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(out.substr(start, end - start));
+    return lines;
+  }
+
+  fs::path folder_;
+  std::string control_text_;
+  std::FILE* control_file_ = nullptr;
+};
+
+TEST_F(AutomationRunner, TheRunnersOwnKindsWithoutARecording) {
+  start_script(R"(["home", "wait idle", {"action": "state", "file": "st/state.json"}, "caption hello there",
+                   "zoom out", "wait 0", "wait 30ms", "quit", "home"])");
+  const auto started = RunnerClock::now();
+  const auto lines = run_to_the_end();
+  EXPECT_GE(RunnerClock::now() - started, std::chrono::milliseconds(30));
+  const std::string state_file = (folder_ / "st" / "state.json").string();
+  const std::vector<std::string> expected = {
+      R"({"step":1,"action":"home","ok":true})",
+      R"({"step":2,"action":"wait idle","ok":true})",
+      R"({"step":3,"action":"state st/state.json","ok":true,"file":")" + state_file + R"("})",
+      R"({"step":4,"action":"caption \"hello there\"","ok":true,"note":"not recording: this shows only in a video"})",
+      R"({"step":5,"action":"zoom out","ok":true,"note":"not recording: this shows only in a video"})",
+      R"({"step":6,"action":"wait 0","ok":true})",
+      R"({"step":7,"action":"wait 30","ok":true})",
+      R"({"step":8,"action":"quit","ok":true})",
+      R"({"done":true,"steps":8,"ok":true})",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(app_exit_status.load(), 0);
+  // The state file is the snapshot, indented, with a line feed at its end.
+  const std::string text = testing::read_file(state_file);
+  ASSERT_TRUE(text.ends_with("}\n")) << text;
+  EXPECT_TRUE(text.starts_with("{\n  \"")) << text;
+  auto snapshot = json_parse(text);
+  ASSERT_TRUE(snapshot);
+  EXPECT_NE(snapshot->find("idle"), nullptr);
+}
+
+TEST_F(AutomationRunner, AStateWithoutAFileGoesIntoTheLineAndAnUnwritableOneFails) {
+  testing::write_file(folder_ / "plain", "a file, not a folder");
+  start_script(R"(["state", "state plain/s.json"])");
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"state","ok":true,"state":{)")) << lines[0];
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"state plain/s.json","ok":false,"error":"could not write )" +
+                          (folder_ / "plain" / "s.json").string() + R"(: Not a directory"})");
+  EXPECT_EQ(lines[2], R"({"done":true,"steps":2,"ok":false})");
+}
+
+TEST_F(AutomationRunner, ARecordStopWithoutARecordingFailsTheScript) {
+  start_script(R"(["home", "record stop", "home"])");
+  const auto lines = run_to_the_end();
+  const std::vector<std::string> expected = {
+      R"({"step":1,"action":"home","ok":true})",
+      R"({"step":2,"action":"record stop","ok":false,"error":"nothing is being recorded"})",
+      R"({"done":true,"steps":2,"ok":false})",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(app_exit_status.load(), 1);
+}
+
+// The recording the script names starts before its first step, and nothing is put behind its steps.
+TEST_F(AutomationRunner, AScriptsRecordingIsTheFirstStep) {
+  start_script(R"({"record": {"file": "v.mp4", "fps": 24}, "steps": ["home"]})");
+  const auto& source = std::get<std::deque<ScriptStep>>(runner().source);
+  ASSERT_EQ(source.size(), 2u);
+  EXPECT_EQ(action_to_text(source.front().action), "record start v.mp4 24");
+  EXPECT_EQ(action_to_text(source.back().action), "home");
+}
+
+TEST_F(AutomationRunner, DoStepsRunTheirActionsNextAndPlanStepsOnlyList) {
+  start_script(R"(["do go home", "plan go home", "wait 0"])");
+  std::vector<std::string> snapshots_read;
+  runner().read_sentence = [&](const std::string& sentence, const Json& snapshot) -> Result<SentenceReading, std::string> {
+    snapshots_read.push_back(json_write(*snapshot.find("idle")));
+    if (sentence != "go home") return std::string("no such sentence");
+    return SentenceReading{{act::Home{}, act::Theme{ActionTheme::Dark}}, std::string("going home")};
+  };
+  const auto lines = run_to_the_end();
+  const std::vector<std::string> expected = {
+      R"({"step":1,"action":"do go home","ok":true,"plan":["home","theme dark"],"runs":true,"say":"going home"})",
+      R"({"step":2,"action":"home","ok":true})",
+      R"({"step":3,"action":"theme dark","ok":true})",
+      R"({"step":4,"action":"plan go home","ok":true,"plan":["home","theme dark"],"runs":false,"say":"going home"})",
+      R"({"step":5,"action":"wait 0","ok":true})",
+      R"({"done":true,"steps":5,"ok":true})",
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(snapshots_read, (std::vector<std::string>{"true", "true"}));  // read against the settled window
+}
+
+TEST_F(AutomationRunner, AResizeReportsTheSizeTheWindowTook) {
+  ImGui::GetIO().DisplaySize = ImVec2(800.4f, 600);
+  start_script(R"(["resize 800x600"])");
+  auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"resize 800x600","ok":true,"width":800.0,"height":600.0})");
+  // A size the window does not take ends after 600 frames with the size it has and a note.
+  start_script(R"(["resize 1024x768"])");
+  lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"resize 1024x768","ok":true,"width":800.0,"height":600.0,)"
+                      R"x("note":"the window could not take that size here (the screen may be smaller)"})x");
+  EXPECT_EQ(lines[1], R"({"done":true,"steps":1,"ok":true})");
+}
+
+TEST_F(AutomationRunner, AScreenshotRegionIsCutOutOfThePicture) {
+  start_script(R"(["screenshot a.png 2,1,100,3", "screenshot b.png 9,0,1,1"])");
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"screenshot a.png 2,1,100,3","ok":true,"file":")" +
+                          (folder_ / "a.png").string() + R"(","width":6,"height":3,"renderer":"glow"})");
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"screenshot b.png 9,0,1,1","ok":false,)"
+                      R"("error":"the region \"9,0,1,1\" is outside the window"})");
+}
+
+TEST_F(AutomationRunner, ControlLinesEachGiveAStepWithTheWindowsState) {
+  start_control("choose 0\n{\n\n   \n  home  \n\"wait 0\"\n{\"action\": \"tab\", \"tab\": \"nowhere\"}\nquit\nhome\n");
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 6u) << lines.front();
+  const std::pair<std::string, std::string> heads[] = {
+      {R"({"step":1,"action":"choose 0","ok":false,"error":"choose <n>: the number of a search result, from 1",)",
+       ""},
+      {R"({"step":2,"action":"{","ok":false,"error":"not valid JSON: )", ""},
+      {R"({"step":3,"action":"home","ok":true,"state":{)", ""},
+      {R"({"step":4,"action":"wait 0","ok":true,"state":{)", ""},
+      {R"({"step":5,"action":"{\"action\": \"tab\", \"tab\": \"nowhere\"}","ok":false,"error":)", ""},
+      {R"({"step":6,"action":"quit","ok":true,"state":{)", ""},
+  };
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_TRUE(lines[i].starts_with(heads[i].first)) << lines[i];
+    EXPECT_NE(lines[i].find(R"("state":{"app":{)"), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(app_exit_status.load(), 0);  // a control run writes no closing line and sets no status
+}
+
+TEST_F(AutomationRunner, TheEndOfControlInputEndsTheRunAfterTheStepUnderWay) {
+  start_control("wait 50\n");
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"wait 50","ok":true,"state":)")) << lines[0];
+}
+
+// A reader that has gone without its end marker ends the run too.
+TEST_F(AutomationRunner, AControlInputWhoseReaderHasGoneEndsTheRun) {
+  start_control("\n");  // the window's own reader, whose line goes nowhere once its channel is replaced
+  auto channel = Channel<ControlMsg>::make();
+  runner().source = std::move(channel.second);
+  channel.first.send(std::string("home"));
+  { ControlSender gone = std::move(channel.first); }
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"home","ok":true,"state":)")) << lines[0];
+}
+
+// --- The program on a virtual display ---
+
+class AutomationWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display_.display().empty()) << "Xvfb could not start: " << display_.error();
+    folder_ = testing::make_temp_folder("telvar-automation-window-");
+  }
+
+  testing::RunResult run(const std::vector<std::string>& args, const std::string& input = "") const {
+    platform::SpawnOptions options;
+    options.working_folder = folder_;
+    options.extra_env = {{"DISPLAY", display_.display()}, {"WAYLAND_DISPLAY", ""},
+                         {"LOCALAPPDATA", (folder_ / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                         {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+    auto child = platform::process_spawn(testing::telvar_program(), args, options);
+    if (!child) return {-1, "", child.error().message};
+    auto output = child->communicate(input);
+    if (!output) return {-1, "", output.error().message};
+    return {output->status, output->out, output->err};
+  }
+
+  testing::VirtualDisplay display_{"1600x1000x24"};
+  fs::path folder_;
+};
+
+TEST_F(AutomationWindow, ATourScriptSavesPicturesAndTheState) {
+  testing::write_file(folder_ / "tour.json",
+                      R"({"size":"1280x800","steps":["open orvalis/orv_geodesic_destination","wait idle",)"
+                      R"("screenshot page.png","tab figures","wait idle","screenshot figures.png","state state.json"]})");
+  const auto tour = run({"--script", "tour.json", "--out", "out"});
+  EXPECT_EQ(tour.status, 0) << tour.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = tour.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(tour.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 8u) << tour.out;
+  for (std::size_t i = 0; i < 7; ++i)
+    EXPECT_TRUE(lines[i].starts_with(fmt::format(R"({{"step":{},"action":")", i + 1))) << lines[i];
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_NE(lines[i].find(R"("ok":true)"), std::string::npos) << lines[i];
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"screenshot page.png","ok":true,"file":"out/page.png","width":1280,)"
+                      R"("height":800,"renderer":"glow"})");
+  EXPECT_EQ(lines[7], R"({"done":true,"steps":7,"ok":true})");
+  auto state = json_parse(testing::read_file(folder_ / "out" / "state.json"));
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->string_or("view"), "capability");
+  const Json* answer = state->find("answer");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->string_or("outcome"), "SOLVED");
+  EXPECT_TRUE(fs::exists(folder_ / "out" / "figures.png"));
+}
+
+TEST_F(AutomationWindow, ControlLinesFromStandardInput) {
+  const auto control = run({"--control"}, "choose 0\n{\n");
+  EXPECT_EQ(control.status, 0) << control.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = control.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(control.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 2u) << control.out;
+  EXPECT_TRUE(lines[0].starts_with(
+      R"({"step":1,"action":"choose 0","ok":false,"error":"choose <n>: the number of a search result, from 1","state":{)"))
+      << lines[0];
+  EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"{","ok":false,"error":"not valid JSON: )")) << lines[1];
+  EXPECT_NE(lines[1].find(R"("state":{)"), std::string::npos);
+
+  const auto resize = run({"--control"}, "resize 639x480\n");
+  EXPECT_NE(resize.out.find(R"("action":"resize 639x480","ok":false,"error":")"), std::string::npos) << resize.out;
+}
+
+// Script faults end the program before its window opens, with status 2.
+TEST(AutomationProgram, ScriptFaultsExitWithStatusTwo) {
+  const auto folder = testing::make_temp_folder("telvar-script-");
+  const std::pair<std::string, std::string> cases[] = {
+      {R"(["# a","# b",5])", R"(step 3: an action is a string or an object {"action": ...})"},
+      {R"({"record":{"fps":30.0},"steps":[]})", R"("30.0": frames a second, 1 to 120)"},
+  };
+  for (const auto& [text, message] : cases) {
+    testing::write_file(folder / "s.json", text);
+    const auto run = testing::run_telvar({"--script", (folder / "s.json").string()},
+                                         {{"LOCALAPPDATA", folder.string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
+    EXPECT_EQ(run.status, 2) << text;
+    EXPECT_EQ(run.err, (folder / "s.json").string() + ": " + message + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace telvar::desktop
