@@ -1,5 +1,7 @@
 #include "intent/intent_words.h"
 
+#include <algorithm>
+
 #include "base/unicode.h"
 
 namespace telvar::desktop {
@@ -38,6 +40,23 @@ std::string intent_join_typed(const std::vector<IntentWord>& words) {
     text += words[i].typed;
   }
   return text;
+}
+
+std::string intent_join_lower(const std::vector<IntentWord>& words) {
+  std::string text;
+  for (const IntentWord& w : words) {
+    if (!text.empty()) text += ' ';
+    text += w.lower;
+  }
+  return text;
+}
+
+bool intent_has_word(const std::vector<IntentWord>& words, std::string_view word) {
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return w.lower == word; });
+}
+
+bool intent_has_any_word(const std::vector<IntentWord>& words, std::initializer_list<std::string_view> list) {
+  return std::any_of(list.begin(), list.end(), [&](std::string_view word) { return intent_has_word(words, word); });
 }
 
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase) {

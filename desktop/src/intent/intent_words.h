@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ std::string intent_word_key(std::string_view text);
 bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view text);
 // The typed forms joined with single blanks.
 std::string intent_join_typed(const std::vector<IntentWord>& words);
+// The lower forms joined with single blanks.
+std::string intent_join_lower(const std::vector<IntentWord>& words);
+// True when some word's lower form is the word, or one of the words.
+bool intent_has_word(const std::vector<IntentWord>& words, std::string_view word);
+bool intent_has_any_word(const std::vector<IntentWord>& words, std::initializer_list<std::string_view> list);
 // The first index at which the lower forms equal the phrase's blank-separated pieces, in order.
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase);
 
