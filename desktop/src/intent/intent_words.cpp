@@ -76,4 +76,18 @@ std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& wor
   return std::nullopt;
 }
 
+std::optional<std::size_t> intent_leading_phrase_words(const std::vector<IntentWord>& words,
+                                                       std::span<const std::string_view> phrases) {
+  const auto leads = [&](std::string_view phrase) { return intent_find_phrase(words, phrase) == 0u; };
+  const auto first = std::find_if(phrases.begin(), phrases.end(), leads);
+  if (first == phrases.end()) return std::nullopt;
+  std::size_t covered = 0;
+  for (auto it = first; it != phrases.end(); ++it) {
+    if (it == first || leads(*it)) {
+      covered = std::max<std::size_t>(covered, static_cast<std::size_t>(std::count(it->begin(), it->end(), ' ')) + 1);
+    }
+  }
+  return covered;
+}
+
 }  // namespace telvar::desktop
