@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "action/action_readers.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
@@ -58,13 +59,12 @@ std::optional<double> factor_of(const std::vector<IntentWord>& words) {
   return std::nullopt;
 }
 
-// The value on screen, white space around it and a leading "+" allowed.
+// The value on screen, white space around it allowed.
 std::optional<double> current_value(std::string_view text) {
   const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  return intent_parse_double(text);
+  return action_read_float64(text);
 }
 
 // Integer inputs take the nearest whole number, halves away from zero, held within 64 bits.

@@ -97,15 +97,6 @@ constexpr std::array<ScrollRegion, 6> k_scroll_regions = {{
     {"model", {"capabilities", "topics", "model"}},
 }};
 
-// A whole word read as a 32-bit float, "inf" and "nan" included.
-std::optional<float> read_float(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  float value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 std::string shortest(float value) {
   std::array<char, 48> buffer{};
   const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
@@ -167,7 +158,7 @@ IntentAnswer intent_read_resize(const std::vector<IntentWord>& words) {
   if (!intent_has_any_word(words, {"size", "resize", "window"})) return IntentNotMine{};
   std::vector<float> numbers;
   for (const IntentWord& w : words) {
-    if (const std::optional<float> n = read_float(w.lower)) numbers.push_back(*n);
+    if (const std::optional<float> n = action_read_float32(w.lower)) numbers.push_back(*n);
   }
   if (numbers.size() != 2 || !intent_has_any_word(words, {"by", "x"})) return IntentNotMine{};
   Result<WindowSize, std::string> size = action_parse_window_size(shortest(numbers[0]) + "x" + shortest(numbers[1]));

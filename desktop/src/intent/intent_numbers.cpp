@@ -147,8 +147,6 @@ std::optional<IntentNumber> intent_read_number(const std::vector<IntentWord>& wo
   return number;
 }
 
-std::optional<double> intent_parse_double(std::string_view text) { return read_double(text); }
-
 std::string intent_format_number(double x) {
   if (x == 0 || !std::isfinite(x)) return "0";
   const double magnitude = std::fabs(x);

@@ -35,8 +35,6 @@ std::optional<double> intent_number_word(std::string_view word);
 bool intent_is_article(std::string_view word);
 // The number that begins at word `start`, with its unit, or nothing.
 std::optional<IntentNumber> intent_read_number(const std::vector<IntentWord>& words, std::size_t start);
-// The whole text as a 64-bit float, "inf" and "nan" included, or nothing.
-std::optional<double> intent_parse_double(std::string_view text);
 // About six significant digits in fixed point from 0.0001 up to 1e9, else "1.5e-5" style.
 std::string intent_format_number(double x);
 
