@@ -1,5 +1,5 @@
 // --- Index ---
-// Numbers            action_read_whole, read_float
+// Numbers            action_read_whole, read_float, action_read_float32, action_read_float64
 // Splitting          action_read_quoted, action_read_seconds, action_parse_duration, action_read_text
 // Words              action_read_show, action_read_tab, action_read_theme, action_read_scroll_region
 // Values             action_read_scroll_amount, action_read_wait, action_read_fps, action_parse_window_size
@@ -54,6 +54,9 @@ std::string trimmed(std::string_view text) { return std::string(unicode::trim_wh
 std::string trimmed_lower(std::string_view text) { return action_ascii_lower(unicode::trim_white_space(text)); }
 
 }  // namespace
+
+std::optional<float> action_read_float32(std::string_view text) { return read_float<float>(text); }
+std::optional<double> action_read_float64(std::string_view text) { return read_float<double>(text); }
 
 // --- Splitting ---
 

@@ -17,6 +17,9 @@ namespace telvar::desktop {
 
 // An unsigned whole number: digits only, with one optional leading "+", no overflow.
 std::optional<std::uint64_t> action_read_whole(std::string_view text);
+// A whole text as a float: decimal with optional sign, fraction and exponent, or inf, infinity or nan.
+std::optional<float> action_read_float32(std::string_view text);
+std::optional<double> action_read_float64(std::string_view text);
 
 // --- Splitting ---
 

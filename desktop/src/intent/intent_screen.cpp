@@ -128,8 +128,14 @@ void intent_screen_open(IntentScreen& screen, std::string_view model, std::strin
   if (model != data_model_entry().id) return;
   const std::optional<CapSpec> spec = data_capability_spec(capability);
   if (!spec) return;
-  const CapData* entry = data_catalog(model) ? catalog_cap(*data_catalog(model), capability) : nullptr;
+  const CapData* entry = intent_catalog_entry(model, capability);
   intent_screen_show_form(screen, *spec, entry ? std::string_view(entry->name) : std::string_view());
+}
+
+const CapData* intent_catalog_entry(std::string_view model, std::string_view capability) {
+  if (model != data_model_entry().id) return nullptr;
+  const Catalog* catalog = data_catalog(model);
+  return catalog ? catalog_cap(*catalog, capability) : nullptr;
 }
 
 void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name) {

@@ -16,6 +16,7 @@
 namespace telvar::desktop {
 
 struct CapSpec;
+struct CapData;
 
 struct IntentField {
   std::string symbol;
@@ -93,5 +94,8 @@ IntentScreen intent_screen_from_snapshot(const Json& snapshot);
 void intent_screen_open(IntentScreen& screen, std::string_view model, std::string_view capability);
 // The part of opening that a known form fills: its fields without the target, its find flag and name.
 void intent_screen_show_form(IntentScreen& screen, const CapSpec& form, std::string_view name);
+
+// This program's catalog entry of a capability, when the model is this program's model.
+const CapData* intent_catalog_entry(std::string_view model, std::string_view capability);
 
 }  // namespace telvar::desktop

@@ -1,5 +1,7 @@
 #include "intent/intent_words.h"
 
+#include <algorithm>
+
 #include "base/unicode.h"
 
 namespace telvar::desktop {
@@ -40,6 +42,23 @@ std::string intent_join_typed(const std::vector<IntentWord>& words) {
   return text;
 }
 
+std::string intent_join_lower(const std::vector<IntentWord>& words) {
+  std::string text;
+  for (const IntentWord& w : words) {
+    if (!text.empty()) text += ' ';
+    text += w.lower;
+  }
+  return text;
+}
+
+bool intent_has_word(const std::vector<IntentWord>& words, std::string_view word) {
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return w.lower == word; });
+}
+
+bool intent_has_any_word(const std::vector<IntentWord>& words, std::initializer_list<std::string_view> list) {
+  return std::any_of(list.begin(), list.end(), [&](std::string_view word) { return intent_has_word(words, word); });
+}
+
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase) {
   std::vector<std::string_view> pieces;
   for (std::size_t from = 0;;) {
@@ -55,6 +74,20 @@ std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& wor
     if (k == pieces.size()) return at;
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> intent_leading_phrase_words(const std::vector<IntentWord>& words,
+                                                       std::span<const std::string_view> phrases) {
+  const auto leads = [&](std::string_view phrase) { return intent_find_phrase(words, phrase) == 0u; };
+  const auto first = std::find_if(phrases.begin(), phrases.end(), leads);
+  if (first == phrases.end()) return std::nullopt;
+  std::size_t covered = 0;
+  for (auto it = first; it != phrases.end(); ++it) {
+    if (it == first || leads(*it)) {
+      covered = std::max<std::size_t>(covered, static_cast<std::size_t>(std::count(it->begin(), it->end(), ' ')) + 1);
+    }
+  }
+  return covered;
 }
 
 }  // namespace telvar::desktop

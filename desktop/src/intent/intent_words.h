@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +29,17 @@ std::string intent_word_key(std::string_view text);
 bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view text);
 // The typed forms joined with single blanks.
 std::string intent_join_typed(const std::vector<IntentWord>& words);
+// The lower forms joined with single blanks.
+std::string intent_join_lower(const std::vector<IntentWord>& words);
+// True when some word's lower form is the word, or one of the words.
+bool intent_has_word(const std::vector<IntentWord>& words, std::string_view word);
+bool intent_has_any_word(const std::vector<IntentWord>& words, std::initializer_list<std::string_view> list);
 // The first index at which the lower forms equal the phrase's blank-separated pieces, in order.
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase);
+
+// The words covered by the first phrase of the list that stands at the start of the words: the most
+// words among it and every later phrase that also stands there; nothing when none does.
+std::optional<std::size_t> intent_leading_phrase_words(const std::vector<IntentWord>& words,
+                                                       std::span<const std::string_view> phrases);
 
 }  // namespace telvar::desktop

@@ -1,0 +1,196 @@
+#include "intent/intent_change.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <fmt/format.h>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "action/action_readers.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_set.h"
+#include "intent/intent_units.h"
+
+namespace telvar::desktop {
+namespace {
+
+struct FactorWord {
+  std::string_view word;
+  double factor;
+};
+constexpr std::array<FactorWord, 6> k_factor_words = {{
+    {"double", 2}, {"twice", 2}, {"triple", 3}, {"treble", 3}, {"quadruple", 4}, {"halve", 0.5},
+}};
+constexpr std::array<std::string_view, 12> k_increase = {"up",    "more",  "grow",   "lift",   "bump",   "raise",
+                                                         "boost", "bigger", "larger", "higher", "greater", "increase"};
+constexpr std::array<std::string_view, 11> k_decrease = {"cut",   "less",    "drop",    "down",     "lower",    "reduce",
+                                                         "shrink", "lessen", "smaller", "decrease", "decrement"};
+constexpr std::array<std::string_view, 57> k_filler = {
+    "make",  "set",    "change", "the",   "a",      "bit",     "little",   "slightly", "much",   "lot",
+    "way",   "by",     "to",     "it",    "times",  "multiply", "multiplied", "divide", "divided", "add",
+    "plus",  "subtract", "minus", "take",  "from",   "in",      "half",     "of",       "and",    "please",
+    "value", "some",   "more",   "less",  "than",   "is",      "be",       "should",   "turn",   "go",
+    "push",  "pull",   "can",    "you",   "would",  "could",   "get",      "rather",   "somewhat", "even",
+    "percent", "%",    "factor", "fold",  "away",   "off",     "x",
+};
+
+template <std::size_t N>
+bool in(const std::array<std::string_view, N>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+template <std::size_t N>
+bool any_in(const std::vector<IntentWord>& words, const std::array<std::string_view, N>& list) {
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return in(list, w.lower); });
+}
+
+bool is_factor_word(std::string_view word) {
+  return std::any_of(k_factor_words.begin(), k_factor_words.end(), [&](const FactorWord& f) { return f.word == word; });
+}
+
+std::optional<double> factor_of(const std::vector<IntentWord>& words) {
+  for (const FactorWord& f : k_factor_words)
+    if (intent_has_word(words, f.word)) return f.factor;
+  if (intent_find_phrase(words, "in half") || intent_find_phrase(words, "by half")) return 0.5;
+  return std::nullopt;
+}
+
+// The value on screen, white space around it allowed.
+std::optional<double> current_value(std::string_view text) {
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return action_read_float64(text);
+}
+
+// Integer inputs take the nearest whole number, halves away from zero, held within 64 bits.
+std::string integer_text(double value) {
+  if (std::isnan(value)) return "0";
+  const double rounded = std::round(value);
+  if (rounded >= 9223372036854775807.0) return std::to_string(std::numeric_limits<std::int64_t>::max());
+  if (rounded <= -9223372036854775808.0) return std::to_string(std::numeric_limits<std::int64_t>::min());
+  return std::to_string(static_cast<std::int64_t>(rounded));
+}
+
+const IntentField* field_by_symbol(const std::vector<IntentField>& fields, const std::string& symbol) {
+  const auto found = std::find_if(fields.begin(), fields.end(), [&](const IntentField& f) { return f.symbol == symbol; });
+  return found == fields.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+IntentMessage intent_divide_by_zero_message() { return {"dividing by zero is not a value"}; }
+
+bool intent_number_follows(const std::vector<IntentWord>& words, std::size_t index) {
+  return index + 1 < words.size() && intent_read_number(words, index + 1).has_value();
+}
+
+std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount) {
+  if (!amount.unit) return amount.value;
+  const std::optional<IntentUnitSymbol> given = intent_unit_symbol(*amount.unit);
+  if (!given) return IntentMessage{fmt::format("\"{}\" is not a unit for {}", *amount.unit, input.symbol)};
+  const std::optional<IntentUnitSymbol> own = intent_unit_symbol(input.unit);
+  if (!own) return IntentMessage{fmt::format("{} has no unit to compare {} with", input.symbol, *amount.unit)};
+  if (given->base != own->base) {
+    return IntentMessage{fmt::format("{} is in {}; {} is another quantity", input.symbol, input.unit, *amount.unit)};
+  }
+  return amount.value * given->factor / own->factor;
+}
+
+IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  const std::optional<double> factor = factor_of(words);
+  const bool multiply = intent_has_any_word(words, {"multiplied", "multiply", "times"});
+  const bool divide = intent_has_any_word(words, {"divided", "divide"});
+  const bool add = intent_has_any_word(words, {"plus", "add"});
+  const bool subtract = intent_has_any_word(words, {"minus", "subtract", "take"});
+  const bool increase = any_in(words, k_increase);
+  const bool decrease = any_in(words, k_decrease);
+  if (increase && decrease) return IntentNotMine{};
+  if (!factor && !multiply && !divide && !add && !subtract && !increase && !decrease) return IntentNotMine{};
+
+  // The amount is the clause's last number; the words left over name the input.
+  std::optional<IntentNumber> amount;
+  std::vector<IntentWord> naming;
+  for (std::size_t at = 0; at < words.size();) {
+    if (std::optional<IntentNumber> number = intent_read_number(words, at)) {
+      at += number->used;
+      amount = std::move(number);
+      continue;
+    }
+    const std::string& w = words[at].lower;
+    if (!in(k_increase, w) && !in(k_decrease, w) && !is_factor_word(w) && !in(k_filler, w)) naming.push_back(words[at]);
+    ++at;
+  }
+
+  const IntentField* input = nullptr;
+  IntentInputFound found = intent_find_input(screen.fields, naming);
+  if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
+  if (const IntentField* const* named = std::get_if<const IntentField*>(&found)) input = *named;
+  if (!input) {
+    const bool pronoun = intent_has_word(words, "it") || intent_has_word(words, "that");
+    const std::string list = intent_input_list(screen.fields);
+    if (screen.last_set_input && (naming.empty() || pronoun)) {
+      input = field_by_symbol(screen.fields, *screen.last_set_input);
+      if (!input) return IntentNotMine{};
+    } else if (naming.empty() && pronoun && !amount && decrease && screen.enlarged_figure) {
+      IntentActions close;
+      close.actions.push_back(act::Close{});
+      return close;
+    } else if (naming.empty() && (pronoun || factor)) {
+      if (screen.fields.empty()) return IntentNotMine{};
+      return IntentMessage{"which input? The inputs are " + list};
+    } else if (!naming.empty() && !screen.fields.empty() && intent_looks_like_symbol(naming)) {
+      return IntentMessage{fmt::format("the open capability has no input \"{}\": its inputs are {}",
+                                       intent_join_typed(naming), list)};
+    } else {
+      return IntentNotMine{};
+    }
+  }
+
+  const std::optional<double> current = current_value(input->value);
+  if (!current) {
+    return IntentMessage{fmt::format("{} is \"{}\" now: only a number can be made larger or smaller", input->symbol,
+                                     input->value)};
+  }
+  const bool little = intent_has_any_word(words, {"slightly", "somewhat", "little", "bit"});
+  const bool big = intent_has_any_word(words, {"much", "lot", "way"});
+  double value = 0;
+  if (factor) {
+    value = *current * *factor;
+  } else if (amount && multiply) {
+    value = *current * amount->value;
+  } else if (amount && divide) {
+    if (amount->value == 0) return intent_divide_by_zero_message();
+    value = *current / amount->value;
+  } else if (!amount) {
+    if (!increase && !decrease) return IntentNotMine{};
+    const double step = little ? (increase ? 1.1 : 0.9) : big ? (increase ? 10 : 0.1) : (increase ? 2 : 0.5);
+    value = *current * step;
+  } else {
+    const double sign = add ? 1 : subtract ? -1 : decrease ? -1 : 1;
+    const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return w.lower == "to"; });
+    const bool percent = amount->unit && *amount->unit == "%";
+    if (to != words.end() && intent_number_follows(words, static_cast<std::size_t>(to - words.begin())) && !percent) {
+      return intent_set_answer(*input, *amount);
+    }
+    if (percent) {
+      value = *current * (1 + sign * amount->value / 100);
+    } else {
+      auto converted = intent_convert_amount(*input, *amount);
+      if (auto* message = std::get_if<IntentMessage>(&converted)) return std::move(*message);
+      value = *current + sign * std::get<double>(converted);
+    }
+  }
+  const std::optional<std::string> unit =
+      input->has_unit && !input->unit.empty() ? std::optional<std::string>(input->unit) : std::nullopt;
+  const std::string text = input->type == "integer" ? integer_text(value) : intent_format_number(value);
+  IntentActions answer;
+  answer.actions.push_back(intent_set_action(input->symbol, text, unit));
+  return answer;
+}
+
+}  // namespace telvar::desktop

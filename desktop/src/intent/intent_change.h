@@ -1,0 +1,24 @@
+// Sentences that change an input relative to the value on screen: "double RC", "halve C1", "make R1 a
+// little larger", "increase VCC by 10%", "decrease R2 by 100 ohms", "divide R1 by 4". The new value goes
+// out as a Set action in the input's own unit.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "intent/intent_numbers.h"
+#include "intent/intent_screen.h"
+#include "intent/intent_words.h"
+
+namespace telvar::desktop {
+
+IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// The amount in the input's unit, or the message why it cannot be compared with it.
+std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount);
+// True when a word follows `index` and a number is read there.
+bool intent_number_follows(const std::vector<IntentWord>& words, std::size_t index);
+IntentMessage intent_divide_by_zero_message();
+
+}  // namespace telvar::desktop

@@ -1,0 +1,203 @@
+#include "intent/intent_interface.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "action/action_readers.h"
+#include "intent/intent_numbers.h"
+
+namespace telvar::desktop {
+namespace {
+
+constexpr std::string_view k_no_capability = "no capability is open (open one first)";
+constexpr double k_wait_limit_ms = 600000;
+
+constexpr std::array k_tab_phrases = {
+    IntentTabPhrase{"why", ActionTab::Explanation},
+    IntentTabPhrase{"explain", ActionTab::Explanation},
+    IntentTabPhrase{"explain it", ActionTab::Explanation},
+    IntentTabPhrase{"explanation", ActionTab::Explanation},
+    IntentTabPhrase{"explain this", ActionTab::Explanation},
+    IntentTabPhrase{"what this means", ActionTab::Explanation},
+    IntentTabPhrase{"what does it mean", ActionTab::Explanation},
+    IntentTabPhrase{"explain the answer", ActionTab::Explanation},
+    IntentTabPhrase{"what does this mean", ActionTab::Explanation},
+    IntentTabPhrase{"show the explanation", ActionTab::Explanation},
+    IntentTabPhrase{"show what this means", ActionTab::Explanation},
+    IntentTabPhrase{"show me the explanation", ActionTab::Explanation},
+    IntentTabPhrase{"what does the answer mean", ActionTab::Explanation},
+    IntentTabPhrase{"inputs", ActionTab::Inputs},
+    IntentTabPhrase{"the inputs", ActionTab::Inputs},
+    IntentTabPhrase{"inputs tab", ActionTab::Inputs},
+    IntentTabPhrase{"show inputs", ActionTab::Inputs},
+    IntentTabPhrase{"show the inputs", ActionTab::Inputs},
+    IntentTabPhrase{"show me the inputs", ActionTab::Inputs},
+    IntentTabPhrase{"figures", ActionTab::Figures},
+    IntentTabPhrase{"the figures", ActionTab::Figures},
+    IntentTabPhrase{"figures tab", ActionTab::Figures},
+    IntentTabPhrase{"show figures", ActionTab::Figures},
+    IntentTabPhrase{"show the plots", ActionTab::Figures},
+    IntentTabPhrase{"show the graphs", ActionTab::Figures},
+    IntentTabPhrase{"show the figures", ActionTab::Figures},
+    IntentTabPhrase{"show me the figures", ActionTab::Figures},
+};
+
+constexpr std::array<std::string_view, 27> k_compute_phrases = {
+    "go",          "run",          "solve",          "run it",           "compute",
+    "refresh",     "solve it",     "evaluate",       "recompute",        "calculate",
+    "compute it",  "solve this",   "recalculate",    "evaluate it",      "work it out",
+    "do the math", "compute now",  "compute this",   "calculate it",     "compute again",
+    "calculate now", "calculate this", "calculate again", "update the answer", "compute the answer",
+    "run the computation", "calculate the answer",
+};
+
+constexpr std::array<std::string_view, 25> k_reset_phrases = {
+    "undo",
+    "reset",
+    "revert",
+    "restore",
+    "reset it",
+    "undo that",
+    "start over",
+    "default values",
+    "undo my changes",
+    "original values",
+    "reset everything",
+    "reset the inputs",
+    "reset the values",
+    "reset to default",
+    "the default values",
+    "restore the example",
+    "restore the defaults",
+    "put the example back",
+    "reset to the defaults",
+    "use the worked example",
+    "use the original values",
+    "restore the worked example",
+    "back to the worked example",
+    "reset to the worked example",
+    "go back to the worked example",
+};
+
+struct ScrollRegion {
+  std::string_view region;
+  std::array<std::string_view, 4> words;  // empty entries unused
+};
+constexpr std::array<ScrollRegion, 6> k_scroll_regions = {{
+    {"navigation", {"sidebar", "navigation", "menu", "list"}},
+    {"inputs", {"form", "inputs"}},
+    {"answer", {"answer", "result"}},
+    {"explanation", {"meaning", "explanation"}},
+    {"home", {"home", "models", "cards"}},
+    {"model", {"capabilities", "topics", "model"}},
+}};
+
+std::string shortest(float value) {
+  std::array<char, 48> buffer{};
+  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+IntentAnswer one_action(Action action) {
+  IntentActions answer;
+  answer.actions.push_back(std::move(action));
+  return answer;
+}
+
+// Words after a waiting time that mean minutes; the shared unit words have none.
+bool is_minute_word(std::string_view word) {
+  return word == "min" || word == "mins" || word == "minute" || word == "minutes";
+}
+
+}  // namespace
+
+std::span<const IntentTabPhrase> intent_tab_phrases() { return k_tab_phrases; }
+std::span<const std::string_view> intent_compute_phrases() { return k_compute_phrases; }
+std::span<const std::string_view> intent_reset_phrases() { return k_reset_phrases; }
+
+IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  const std::string text = intent_join_lower(words);
+  const auto found = std::find_if(k_tab_phrases.begin(), k_tab_phrases.end(),
+                                  [&](const IntentTabPhrase& row) { return row.phrase == text; });
+  if (found == k_tab_phrases.end()) return IntentNotMine{};
+  if (screen.view != "capability") return IntentMessage{std::string(k_no_capability)};
+  IntentActions answer;
+  answer.actions.push_back(act::Tab{found->tab});
+  if (found->tab == ActionTab::Explanation) answer.reply = screen.explanation_text;
+  return answer;
+}
+
+IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view) {
+  const bool paging = intent_find_phrase(words, "page down") == 0u || intent_find_phrase(words, "page up") == 0u;
+  if (!intent_has_word(words, "scroll") && !paging) return IntentNotMine{};
+  ActionScroll by;
+  if (intent_has_any_word(words, {"beginning", "start", "top"})) {
+    by = {ActionScroll::Kind::Top, 300};
+  } else if (intent_has_any_word(words, {"end", "bottom"})) {
+    by = {ActionScroll::Kind::Bottom, 300};
+  } else {
+    by = {ActionScroll::Kind::Points, intent_has_word(words, "up") ? -300.0f : 300.0f};
+  }
+  std::string region = view == "home" ? "home" : view == "model" ? "model" : "inputs";
+  for (const ScrollRegion& row : k_scroll_regions) {
+    if (std::any_of(row.words.begin(), row.words.end(),
+                    [&](std::string_view w) { return !w.empty() && intent_has_word(words, w); })) {
+      region = row.region;
+      break;
+    }
+  }
+  return one_action(act::Scroll{std::move(region), by});
+}
+
+IntentAnswer intent_read_resize(const std::vector<IntentWord>& words) {
+  if (!intent_has_any_word(words, {"size", "resize", "window"})) return IntentNotMine{};
+  std::vector<float> numbers;
+  for (const IntentWord& w : words) {
+    if (const std::optional<float> n = action_read_float32(w.lower)) numbers.push_back(*n);
+  }
+  if (numbers.size() != 2 || !intent_has_any_word(words, {"by", "x"})) return IntentNotMine{};
+  Result<WindowSize, std::string> size = action_parse_window_size(shortest(numbers[0]) + "x" + shortest(numbers[1]));
+  if (!size) return IntentMessage{std::move(size).error()};
+  return one_action(act::Resize{size->width, size->height});
+}
+
+IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
+  if (!intent_has_any_word(words, {"pause", "wait", "hold"})) return IntentNotMine{};
+  if (words.size() == 1 || intent_find_phrase(words, "until done") || intent_find_phrase(words, "until it is done")) {
+    return one_action(act::WaitIdle{});
+  }
+  std::optional<IntentNumber> number;
+  std::size_t at = 0;
+  for (; at < words.size() && !number; ++at) number = intent_read_number(words, at);
+  if (!number) return IntentNotMine{};
+  const std::size_t after = at - 1 + number->used;
+  double ms = 0;
+  if (!number->unit && after < words.size() && is_minute_word(words[after].lower)) {
+    ms = number->value * 60000;
+  } else if (!number->unit || *number->unit == "s") {
+    ms = number->value * 1000;
+  } else if (*number->unit == "ms") {
+    ms = number->value;
+  } else {
+    return IntentNotMine{};
+  }
+  if (!(ms >= 0 && ms <= k_wait_limit_ms)) return IntentMessage{"a wait is at most 10 minutes"};
+  return one_action(act::Wait{static_cast<std::uint64_t>(std::round(ms))});
+}
+
+IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
+  const std::string text = intent_join_lower(words);
+  const bool compute = std::find(k_compute_phrases.begin(), k_compute_phrases.end(), text) != k_compute_phrases.end();
+  const bool reset = std::find(k_reset_phrases.begin(), k_reset_phrases.end(), text) != k_reset_phrases.end();
+  if (!compute && !reset) return IntentNotMine{};
+  if (view != "capability") return IntentMessage{std::string(k_no_capability)};
+  if (compute) return one_action(act::Compute{});
+  return one_action(act::Reset{});
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,31 @@
+// The small interface phrases of the intent reader: tabs ("what does this mean"), scrolling ("scroll
+// the answer to the top"), the window size ("resize the window to 1600 by 1000"), waits ("wait 2 s",
+// "pause until it is done"), and computing or restoring the worked example ("start over"). None of them
+// changes the screen record.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "intent/intent_screen.h"
+#include "intent/intent_words.h"
+
+namespace telvar::desktop {
+
+struct IntentTabPhrase {
+  std::string_view phrase;
+  ActionTab tab;
+};
+// The vocabularies, in their order.
+std::span<const IntentTabPhrase> intent_tab_phrases();
+std::span<const std::string_view> intent_compute_phrases();
+std::span<const std::string_view> intent_reset_phrases();
+
+IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen);
+IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view);
+IntentAnswer intent_read_resize(const std::vector<IntentWord>& words);
+IntentAnswer intent_read_wait(const std::vector<IntentWord>& words);
+IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,38 @@
+// Clauses that ask for a quantity of the open capability ("solve for R1", "work out C2") and questions
+// about what the window shows ("where am I", "what is the theme", "what is R1 set to"), answered from
+// the screen record alone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "intent/intent_screen.h"
+#include "intent/intent_words.h"
+
+namespace telvar::desktop {
+
+struct Output;
+
+// One Find action for the named input, when the page shows a quantity to find; else not mine.
+IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const IntentScreen& screen);
+
+// A reply read from the screen record, or not mine; never a message.
+IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// The words whose lower form is no filler of a question.
+std::vector<IntentWord> intent_question_words(const std::vector<IntentWord>& words);
+std::vector<std::string> intent_lower_forms(const std::vector<IntentWord>& words);
+// "Collector current IC is 1.5 mA."
+std::string intent_value_sentence(const IntentAnswerValue& value);
+// "base current (IB), collector current (IC)"
+std::string intent_value_list(const std::vector<const IntentAnswerValue*>& values);
+const IntentAnswerValue* intent_value_by_symbol(const std::vector<IntentAnswerValue>& values,
+                                                const std::vector<IntentWord>& words);
+const Output* intent_find_output(const std::vector<Output>& outputs, const std::vector<std::string>& keys,
+                                 const std::vector<IntentWord>& words);
+// The parts before and after the first "/".
+std::optional<std::pair<std::string, std::string>> intent_split_open(std::string_view text);
+
+}  // namespace telvar::desktop

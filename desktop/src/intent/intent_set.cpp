@@ -1,0 +1,255 @@
+#include "intent/intent_set.h"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_units.h"
+
+namespace telvar::desktop {
+namespace {
+
+constexpr std::array<std::string_view, 10> k_barred_first = {"a",     "an",   "how",     "why",       "what",
+                                                             "find",  "which", "compute", "calculate", "determine"};
+constexpr std::array<std::string_view, 14> k_set_verbs = {"set",  "put",  "use",   "let",   "try",    "make",   "type",
+                                                          "give", "fill", "enter", "change", "assign", "update", "switch"};
+constexpr std::array<std::string_view, 14> k_linking = {"to", "=",      "at",     "as",      "be",   "is",   "equal",
+                                                        "equals", "of", "should", "becomes", "into", "with", "on"};
+constexpr std::array<std::string_view, 6> k_dropped_extra = {"a", "an", "the", "its", "now", "value"};
+constexpr std::array<std::string_view, 6> k_after_value = {".", "!", "now", "please", "thanks", "instead"};
+constexpr std::array<std::string_view, 3> k_pronouns = {"it", "that", "this"};
+
+template <std::size_t N>
+bool in(const std::array<std::string_view, N>& list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool is_leading(std::string_view word) { return in(k_set_verbs, word) || word == "a" || word == "an" || word == "the"; }
+
+const IntentField* field_by_symbol(const std::vector<IntentField>& fields, const std::optional<std::string>& symbol) {
+  if (!symbol) return nullptr;
+  const auto found = std::find_if(fields.begin(), fields.end(), [&](const IntentField& f) { return f.symbol == *symbol; });
+  return found == fields.end() ? nullptr : &*found;
+}
+
+std::string join(const std::vector<std::string>& texts, std::string_view between) {
+  std::string text;
+  for (const std::string& t : texts) {
+    if (!text.empty()) text += between;
+    text += t;
+  }
+  return text;
+}
+
+IntentMessage no_such_input(const std::vector<IntentWord>& naming, const std::vector<IntentField>& fields) {
+  return {fmt::format("the open capability has no input \"{}\": its inputs are {}", intent_join_typed(naming),
+                      intent_input_list(fields))};
+}
+
+IntentMessage one_of(const IntentField& input, std::string_view choices) {
+  return {fmt::format("{} is one of: {}", input.symbol, choices)};
+}
+
+IntentAnswer one_set(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit) {
+  IntentActions answer;
+  answer.actions.push_back(intent_set_action(symbol, value, unit));
+  return answer;
+}
+
+// The blanks, "-" and "_" taken out of a lower-cased choice, as the words are joined without them.
+std::string squeezed(std::string_view choice) {
+  std::string text;
+  for (char c : unicode::lower(choice))
+    if (c != ' ' && c != '-' && c != '_') text += c;
+  return text;
+}
+
+}  // namespace
+
+Action intent_set_action(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit) {
+  return act::Set{std::string(symbol), std::string(value), unit};
+}
+
+std::string intent_input_list(const std::vector<IntentField>& fields) {
+  std::vector<std::string> symbols;
+  for (const IntentField& f : fields) symbols.push_back(f.symbol);
+  return join(symbols, ", ");
+}
+
+bool intent_looks_like_symbol(const std::vector<IntentWord>& words) {
+  if (words.size() != 1) return false;
+  const std::string& typed = words[0].typed;
+  if (typed.size() > 6) return false;
+  if (std::any_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
+  return typed.size() >= 2 && std::all_of(typed.begin(), typed.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
+                                                                    const IntentNumber& number) {
+  std::optional<std::string> unit = number.unit;
+  if (unit && *unit == "%") {
+    return IntentMessage{fmt::format("{} takes a value, not a percentage (say \"increase {} by 10%\")", input.symbol,
+                                     input.symbol)};
+  }
+  if (unit && (*unit == "k" || *unit == "M")) {
+    const std::optional<IntentUnitSymbol> own = intent_unit_symbol(input.unit);
+    if (!own) return IntentMessage{fmt::format("{} has no unit to put \"k\" in front of", input.symbol)};
+    std::string prefixed = *unit + own->base;
+    if (!intent_unit_symbol(prefixed)) return IntentMessage{fmt::format("{} is not a unit", prefixed)};
+    unit = std::move(prefixed);
+  }
+  if (!unit) {
+    if (input.has_unit && !input.unit.empty()) return IntentValueUnit{number.text, input.unit};
+    return IntentValueUnit{number.text, std::nullopt};
+  }
+  const bool takes_units =
+      input.has_unit || (input.type != "number" && input.type != "integer" && !input.type.empty());
+  if (!takes_units) {
+    return IntentMessage{fmt::format("{} is a pure number: it takes no unit ({})", input.symbol, *unit)};
+  }
+  const std::optional<IntentUnitSymbol> given = intent_unit_symbol(*unit);
+  const std::optional<IntentUnitSymbol> own = intent_unit_symbol(input.unit);
+  if (given && own && given->base != own->base) {
+    return IntentMessage{fmt::format("{} ({}) is in {}; {} {} is another quantity", input.symbol, input.meaning,
+                                     input.unit, number.text, *unit)};
+  }
+  return IntentValueUnit{number.text, std::move(unit)};
+}
+
+IntentAnswer intent_set_answer(const IntentField& input, const IntentNumber& number) {
+  auto read = intent_read_value_unit(input, number);
+  if (auto* message = std::get_if<IntentMessage>(&read)) return std::move(*message);
+  const IntentValueUnit& value = std::get<IntentValueUnit>(read);
+  return one_set(input.symbol, value.value, value.unit);
+}
+
+std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words) {
+  if (input.type == "boolean") {
+    if (intent_has_any_word(words, {"yes", "true", "on"})) return "true";
+    if (intent_has_any_word(words, {"no", "false", "off"})) return "false";
+    return std::nullopt;
+  }
+  if (input.choices.empty()) return std::nullopt;
+  std::vector<const std::string*> longest_first;
+  for (const std::string& choice : input.choices) longest_first.push_back(&choice);
+  std::stable_sort(longest_first.begin(), longest_first.end(),
+                   [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
+  std::string joined;
+  for (const IntentWord& w : words) joined += w.lower;
+  for (const std::string* choice : longest_first) {
+    if (joined.find(squeezed(*choice)) != std::string::npos) return *choice;
+  }
+  return std::nullopt;
+}
+
+IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const IntentScreen& screen,
+                                    std::size_t start, bool set_verb) {
+  if (!set_verb) return IntentNotMine{};
+  const std::vector<IntentWord> rest(words.begin() + static_cast<std::ptrdiff_t>(std::min(start, words.size())),
+                                     words.end());
+  const IntentField* chosen = nullptr;
+  std::optional<std::string> value;
+  for (const IntentField& f : screen.fields) {
+    if (f.type != "choice") continue;
+    if (std::optional<std::string> v = intent_read_choice_value(f, rest)) {
+      if (chosen) return IntentNotMine{};
+      chosen = &f;
+      value = std::move(v);
+    }
+  }
+  if (!chosen) return IntentNotMine{};
+  return one_set(chosen->symbol, *value, std::nullopt);
+}
+
+IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  if (words.empty() || in(k_barred_first, words[0].lower)) return IntentNotMine{};
+  std::size_t k = 0;
+  while (k < words.size() && is_leading(words[k].lower)) ++k;
+  const bool set_verb = k > 0 && in(k_set_verbs, words[0].lower);
+  const auto slice = [&](std::size_t from, std::size_t to) {
+    return std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(from),
+                                   words.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+
+  // "use 10 nF for C1": the number stops at "for", the input is named after it.
+  const auto for_at = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return w.lower == "for"; });
+  const std::size_t m = static_cast<std::size_t>(for_at - words.begin());
+  if (for_at != words.end() && k < m) {
+    const std::vector<IntentWord> before = slice(0, m);
+    std::optional<IntentNumber> number;
+    std::size_t at = k;
+    for (; at < m && !number; ++at) number = intent_read_number(before, at);
+    if (number && at - 1 + number->used == m) {
+      const std::vector<IntentWord> naming = slice(m + 1, words.size());
+      IntentInputFound found = intent_find_input(screen.fields, naming);
+      if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
+      if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
+        return intent_set_answer(**input, *number);
+      }
+      if (set_verb && !screen.fields.empty()) return no_such_input(naming, screen.fields);
+      return IntentNotMine{};
+    }
+  }
+
+  std::optional<IntentNumber> number;
+  std::size_t c = k;
+  for (; c < words.size(); ++c) {
+    if ((number = intent_read_number(words, c))) break;
+  }
+  if (number) {
+    std::vector<IntentWord> naming;
+    for (std::size_t i = k; i < c; ++i) {
+      if (!in(k_linking, words[i].lower) && !in(k_dropped_extra, words[i].lower)) naming.push_back(words[i]);
+    }
+    for (std::size_t i = c + number->used; i < words.size(); ++i) {
+      if (!in(k_after_value, words[i].lower)) return IntentNotMine{};
+    }
+    if (naming.empty() || (naming.size() == 1 && in(k_pronouns, naming[0].lower))) {
+      const bool pronoun = !naming.empty();
+      if (const IntentField* input = field_by_symbol(screen.fields, screen.last_set_input)) {
+        if (pronoun || set_verb) return intent_set_answer(*input, *number);
+        return IntentNotMine{};
+      }
+      if (pronoun) return IntentMessage{"which input? The inputs are " + intent_input_list(screen.fields)};
+      return IntentNotMine{};
+    }
+    IntentInputFound found = intent_find_input(screen.fields, naming);
+    if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
+      if ((*input)->type == "boolean" || (*input)->type == "choice") return one_of(**input, join((*input)->choices, ", "));
+      return intent_set_answer(**input, *number);
+    }
+    const bool equals = c > 0 && words[c - 1].lower == "=";
+    if ((set_verb || equals) && intent_looks_like_symbol(naming)) {
+      if (screen.fields.empty()) {
+        return IntentMessage{fmt::format("no capability is open, so there is no input \"{}\" (open one first)",
+                                         intent_join_typed(naming))};
+      }
+      return no_such_input(naming, screen.fields);
+    }
+    return IntentNotMine{};
+  }
+
+  std::size_t j = k;
+  while (j < words.size() && !in(k_linking, words[j].lower)) ++j;
+  if (j == words.size()) return intent_read_choice_set(words, screen, k, set_verb);
+  IntentInputFound found = intent_find_input(screen.fields, slice(std::min(k, j), j));
+  if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
+  const IntentField* const* named = std::get_if<const IntentField*>(&found);
+  if (!named) return intent_read_choice_set(words, screen, k, set_verb);
+  const IntentField& input = **named;
+  const std::vector<IntentWord> value_words = slice(j + 1, words.size());
+  if (input.type == "boolean" || input.type == "choice") {
+    if (std::optional<std::string> value = intent_read_choice_value(input, value_words)) {
+      return one_set(input.symbol, *value, std::nullopt);
+    }
+    return one_of(input, input.type == "boolean" ? std::string("true, false") : join(input.choices, ", "));
+  }
+  if (input.type == "number" || input.type == "integer" || value_words.empty()) return IntentNotMine{};
+  return one_set(input.symbol, intent_join_typed(value_words), std::nullopt);
+}
+
+}  // namespace telvar::desktop

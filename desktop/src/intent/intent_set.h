@@ -1,0 +1,41 @@
+// Sentences that give one input of the open capability a value: "set R1 to 4.7 kilohms", "R2 = 100",
+// "use 10 nF for C1", "make the window hann", "set it to 3". Also the pieces that the relative changes
+// share: the value and unit that an input takes, the Set action, and the list of inputs.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "intent/intent_numbers.h"
+#include "intent/intent_screen.h"
+#include "intent/intent_words.h"
+
+namespace telvar::desktop {
+
+struct IntentValueUnit {
+  std::string value;
+  std::optional<std::string> unit;
+};
+
+IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// The value text and unit that the input takes for a number, or the message why it takes none.
+std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
+                                                                    const IntentNumber& number);
+// The value of a boolean or choice input that the words name, or nothing.
+std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words);
+// The one choice input that the words from `start` name ("use the hann window"), when a set verb leads.
+IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const IntentScreen& screen,
+                                    std::size_t start, bool set_verb);
+Action intent_set_action(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit);
+// The symbols joined with ", ".
+std::string intent_input_list(const std::vector<IntentField>& fields);
+// One short word that reads as a symbol: "R1", "C2", "VCC", "IB".
+bool intent_looks_like_symbol(const std::vector<IntentWord>& words);
+// The answer for a value and unit: the Set action of the input, or the message.
+IntentAnswer intent_set_answer(const IntentField& input, const IntentNumber& number);
+
+}  // namespace telvar::desktop
