@@ -6,6 +6,8 @@
 
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace telvar {
 namespace {
@@ -112,6 +114,51 @@ TEST(PackLoad, EmptyPackAndTopLevelFields) {
   EXPECT_EQ(json_write(m.forms[0]), "{\"q\":\"a\"}");
   EXPECT_EQ(json_write(m.terms), "{\"sign\":[\"minus\"]}");
   EXPECT_TRUE(m.procedures.empty());  // "procedures" that is not a list means none
+}
+
+// Forms read on first use hold what a whole read holds, for every reader and every copy; a place that is
+// not the top-level forms list inside the text falls back to reading everything at once.
+TEST(PackLoad, FormsReadOnFirstUse) {
+  const std::string text = pack_with("{}", "[]", "\"forms\": [{\"q\": \"a\"}, 3, [\"x\"]], \"model\": \"m\"");
+  const std::string_view view = text;
+  const std::string list = "[{\"q\": \"a\"}, 3, [\"x\"]]";
+  const std::string_view forms = view.substr(text.find(list), list.size());
+  const std::string expected = "[{\"q\":\"a\"},3,[\"x\"]]";
+  auto written = [](const PackForms& f) {
+    std::string out = "[";
+    for (const Json& form : f) out += (out.size() > 1 ? "," : "") + json_write(form);
+    return out + "]";
+  };
+
+  auto lazy = pack_load(text, forms);
+  ASSERT_TRUE(lazy) << lazy.error().message;
+  EXPECT_EQ(lazy->model, "m");
+  std::vector<std::string> seen(4);
+  std::vector<std::thread> readers;
+  for (std::string& out : seen) readers.emplace_back([&] { out = written(lazy->forms); });
+  for (std::thread& t : readers) t.join();
+  for (const std::string& out : seen) EXPECT_EQ(out, expected);
+
+  auto fresh = pack_load(text, forms);
+  ASSERT_TRUE(fresh);
+  Model copy = *fresh;  // a copy reads its source first
+  Model moved = std::move(*fresh);
+  copy.forms.pop_back();
+  EXPECT_EQ(written(copy.forms), "[{\"q\":\"a\"},3]");
+  EXPECT_EQ(written(moved.forms), expected);
+
+  const std::string other = "[" + list + "]";  // the same list, but not in the pack
+  const std::string_view places[] = {std::string_view(other).substr(1, list.size()), view.substr(0, 5), {}};
+  for (std::string_view place : places) {
+    auto whole = pack_load(text, place);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(written(whole->forms), expected);
+  }
+  // The rest of the pack is read with its faults as before.
+  const std::string broken = "{\"forms\": [1], \"kinds\": 1}";
+  auto refused = pack_load(broken, std::string_view(broken).substr(10, 3));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "no kinds");
 }
 
 TEST(PackLoad, KindsReadTheirDimensions) {

@@ -40,6 +40,18 @@ TEST(EmbeddedPack, LoadsWithTheModelsIdentity) {
   EXPECT_EQ(m.terms.size(), 7u);
 }
 
+// The recorded place of the forms is the pack's forms list: read apart, they are the forms of a whole read.
+TEST(EmbeddedPack, FormsReadApartAsAWhole) {
+  auto apart = pack_load(embedded_pack_text(), embedded_pack_forms_text());
+  ASSERT_TRUE(apart) << apart.error().message;
+  const Model& whole = embedded_model();
+  ASSERT_FALSE(whole.forms.empty());
+  ASSERT_EQ(apart->forms.size(), whole.forms.size());
+  for (std::size_t i = 0; i < whole.forms.size(); ++i)
+    EXPECT_EQ(json_write(apart->forms[i]), json_write(whole.forms[i])) << i;
+  EXPECT_EQ(apart->procedures.size(), whole.procedures.size());
+}
+
 TEST(EmbeddedPack, CapabilitiesHoldTheModelsCounts) {
   const Model& m = embedded_model();
   ASSERT_EQ(m.procedures.size(), 99u);

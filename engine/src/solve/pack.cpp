@@ -7,11 +7,13 @@
 // --- Relations ---
 // --- Procedures ---
 // --- Labels ---
+// --- Forms ---
 // --- Entry ---
 #include "pack.h"
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "base/num.h"
@@ -389,7 +391,68 @@ PackMap<Label> read_labels(const Json& root) {
 
 }  // namespace
 
+// --- Forms ---
+
+PackForms PackForms::deferred(std::string_view text) {
+  PackForms out;
+  out.text_ = text;
+  out.read_ = std::make_unique<std::once_flag>();
+  return out;
+}
+
+PackForms& PackForms::operator=(const PackForms& other) {
+  if (this != &other) {
+    items_ = other.items();
+    text_ = {};
+    read_.reset();
+  }
+  return *this;
+}
+
+const std::vector<Json>& PackForms::items() const {
+  if (read_) {
+    std::call_once(*read_, [this] {
+      // The build checked that the whole pack loads, so the list parses; anything else reads as none.
+      auto parsed = json_parse(text_);
+      if (parsed && parsed->is_array()) items_ = std::move(parsed->items());
+    });
+  }
+  return items_;
+}
+
+std::vector<Json>& PackForms::items() {
+  std::as_const(*this).items();
+  return items_;
+}
+
 // --- Entry ---
+
+namespace {
+
+// Whether `inner` is a view into `outer` that looks like the top-level forms list.
+bool forms_inside(std::string_view outer, std::string_view inner) {
+  const std::less_equal<const char*> le;
+  if (inner.size() < 2 || !le(outer.data(), inner.data()) ||
+      !le(inner.data() + inner.size(), outer.data() + outer.size()))
+    return false;
+  const std::string_view before = outer.substr(0, static_cast<std::size_t>(inner.data() - outer.data()));
+  constexpr std::string_view k_key = "\"forms\": ";
+  return inner.front() == '[' && inner.back() == ']' && before.ends_with(k_key);
+}
+
+}  // namespace
+
+Result<Model> pack_load(std::string_view text, std::string_view forms) {
+  if (!forms_inside(text, forms)) return pack_load(text);
+  // The rest of the pack with an empty list in place of the forms.
+  const std::size_t at = static_cast<std::size_t>(forms.data() - text.data());
+  std::string rest;
+  rest.reserve(text.size() - forms.size() + 2);
+  rest.append(text.substr(0, at)).append("[]").append(text.substr(at + forms.size()));
+  auto model = pack_load(rest);
+  if (model) model->forms = PackForms::deferred(forms);
+  return model;
+}
 
 Result<Model> pack_load(std::string_view text) {
   auto parsed = json_parse(text);
@@ -415,7 +478,7 @@ Result<Model> pack_load(std::string_view text) {
   model.version = pack_string(root, "version");
   // The question reader interprets these; they are taken over unchanged.
   if (Json* terms = root.find("terms")) model.terms = std::move(*terms);
-  if (Json* forms = root.find("forms"); forms && forms->is_array()) model.forms = std::move(forms->items());
+  if (Json* forms = root.find("forms"); forms && forms->is_array()) model.forms = PackForms(std::move(forms->items()));
   return model;
 }
 

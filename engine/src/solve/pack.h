@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,13 +170,42 @@ struct Relation {
 
 // --- Model ---
 
+// The documented questions, read by the question reader. A pack loaded with the place of its forms keeps
+// their text and reads it on first use (from any thread): a solve never asks for them, and they are over
+// half the pack. The text must then outlive the holder, as the embedded pack does.
+class PackForms {
+ public:
+  PackForms() = default;
+  explicit PackForms(std::vector<Json> items) : items_(std::move(items)) {}
+  static PackForms deferred(std::string_view text);
+  // A copy holds the forms as read (the source is read first); a move takes them as they are.
+  PackForms(const PackForms& other) : items_(other.items()) {}
+  PackForms(PackForms&& other) noexcept = default;
+  PackForms& operator=(const PackForms& other);
+  PackForms& operator=(PackForms&& other) noexcept = default;
+
+  const std::vector<Json>& items() const;
+  std::vector<Json>& items();
+  std::vector<Json>::const_iterator begin() const { return items().begin(); }
+  std::vector<Json>::const_iterator end() const { return items().end(); }
+  std::size_t size() const { return items().size(); }
+  bool empty() const { return items().empty(); }
+  const Json& operator[](std::size_t i) const { return items()[i]; }
+  void pop_back() { items().pop_back(); }
+
+ private:
+  std::string_view text_;
+  std::unique_ptr<std::once_flag> read_;  // set while there is a text to read
+  mutable std::vector<Json> items_;
+};
+
 struct Model {
   std::string model;         // the model id
   std::string distribution;  // the model id joined to the maker's word
   std::string version;
   std::vector<Relation> relations;
   std::vector<Capability> procedures;  // pack order; the first equal key wins a lookup
-  std::vector<Json> forms;             // documented questions, read by the question reader
+  PackForms forms;                     // documented questions, read by the question reader
   Json terms;                          // null when the pack has none
   PackMap<Kind> kinds;
   PackMap<Label> labels;
@@ -191,6 +222,10 @@ struct Model {
 // the float reader's "cannot parse float from empty string" / "invalid float literal", "{key}: bad default",
 // "no forms", "bad forms", "expected a list", or a message of the expression reader.
 Result<Model> pack_load(std::string_view text);
+// The same, with `forms` the text of the pack's top-level forms list inside `text` (as the build records
+// it): the rest is read now, the forms on first use, so `text` must outlive the model. A `forms` that is
+// not such a list inside `text` is ignored and everything is read now.
+Result<Model> pack_load(std::string_view text, std::string_view forms);
 
 // The procedure or the relation with the key, the first in pack order; nullptr when there is none.
 const Capability* pack_capability(const Model& model, std::string_view key);

@@ -8,6 +8,8 @@ namespace telvar {
 
 // The model pack: one JSON text (one line, keys sorted) that pack_load reads into the Model record.
 std::string_view embedded_pack_text();
+// The pack's top-level forms list: a view into the pack text, for reading it apart from the rest.
+std::string_view embedded_pack_forms_text();
 
 // The model's catalog: one JSON object with id, dist, display, field, summary, version, topics, caps (the
 // capabilities that have a catalog record, by id) and explain (their explanation templates, by id).

@@ -11,8 +11,8 @@
 
 namespace telvar::model {
 
-Model model_build(std::string_view pack_text) {
-  Result<Model> loaded = pack_load(pack_text);
+Model model_build(std::string_view pack_text, std::string_view forms) {
+  Result<Model> loaded = forms.empty() ? pack_load(pack_text) : pack_load(pack_text, forms);
   if (!loaded) {
     // The loader's message in the runtime's debug quoting: Other("...") without its kind.
     const std::string quoted = py_error_debug_fmt(py_other_error(loaded.error().message));
@@ -26,7 +26,7 @@ Model model_build(std::string_view pack_text) {
 
 Model model_init() {
   engine_start();  // the model computes on the engine's kinds
-  return model_build(embedded_pack_text());
+  return model_build(embedded_pack_text(), embedded_pack_forms_text());
 }
 
 const Model& model_get() {

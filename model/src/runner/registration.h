@@ -16,7 +16,8 @@ const Model& model_get();
 // pack that does not load is a defect of the build: Defect "the bundled model data is valid: \"...\"".
 Model model_init();
 
-// model_init over another pack text.
-Model model_build(std::string_view pack_text);
+// model_init over another pack text; `forms`, when given, is the text of its forms list inside it (read on
+// first use, so the pack text must outlive the model).
+Model model_build(std::string_view pack_text, std::string_view forms = {});
 
 }  // namespace telvar::model
