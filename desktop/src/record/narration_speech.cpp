@@ -126,14 +126,10 @@ std::string narrate_last_error_line(std::string_view err) {
 }
 
 Result<fs::path, std::string> narrate_cache_folder(const NarrationSettings& settings) {
-  std::error_code ec;
-  if (settings.cache) {
-    fs::create_directories(*settings.cache, ec);
-    if (ec) return fmt::format("could not make {}: {}", settings.cache->string(), ec.message());
-    return *settings.cache;
-  }
+  if (settings.cache) return *settings.cache;
   // Shared with other users: only a folder that is ours alone will do.
   const fs::path folder = platform::temp_folder() / "telvar-tts-cache";
+  std::error_code ec;
   fs::create_directories(folder.parent_path(), ec);
   auto made = platform::make_private_folder(folder);
   if (!made) return fmt::format("could not make {}: {}", folder.string(), made.error().message);
@@ -145,6 +141,8 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
   const std::string key = speech_cache_key(command, spoken);
   const fs::path finished = cache / (key + ".wav");
   std::error_code ec;
+  fs::create_directories(cache, ec);
+  if (ec) return fmt::format("could not make {}: {}", cache.string(), ec.message());
   if (!fs::exists(finished, ec)) {
     const fs::path part = cache / (key + ".part.wav");
     std::vector<std::string> args;

@@ -46,9 +46,10 @@ std::string narrate_exit_text(int status);
 // The last line of a program's error output once the whole output is trimmed.
 std::string narrate_last_error_line(std::string_view err);
 
-// The folder clips are cached in: the settings' folder, else a private folder in the temp folder.
+// The folder clips are cached in: the settings' folder, else a private folder made in the temp folder.
 Result<std::filesystem::path, std::string> narrate_cache_folder(const NarrationSettings& settings);
-// Speaks `spoken` with `command` into the cache (or finds it there) and reads the trimmed clip.
+// Speaks `spoken` with `command` into the cache folder, made when missing (or finds the clip there),
+// and reads the trimmed clip.
 Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command,
                                                  const std::filesystem::path& cache, std::string_view spoken);
 
