@@ -5,6 +5,7 @@
 
 #include "base/json.h"
 #include "platform/platform_env.h"
+#include "automation/step_runner.h"
 #include "record/narration_settings.h"
 
 namespace telvar::desktop {
@@ -141,6 +142,19 @@ TEST_F(NarrationSettingsParse, PiperCommandFromAnExistingProgramAndVoice) {
   auto missing_voice = settings_of(R"({"piper": "piper", "voice": "v.onnx"})", folder);
   EXPECT_EQ(missing_voice->problem, "the voice " + (folder / "v.onnx").string() + " is not there");
   fs::remove_all(folder);
+}
+
+using NarrationSettingsRun = NarrationSettings_;
+
+TEST_F(NarrationSettingsRun, ControlRunsTakeDefaultsAndScriptsTheirOwn) {
+  const StepRunner control = action_runner_new(AutomationStart{std::nullopt, "o", true});
+  EXPECT_EQ(control.narration.cache, fs::path("o") / "tts-cache");
+  EXPECT_EQ(control.narration.problem, "the Piper program /nonexistent/piper is not there");
+  Script script;
+  script.narration.command = std::vector<std::string>{"t"};
+  const StepRunner scripted = action_runner_new(AutomationStart{script, "o", true});
+  EXPECT_EQ(scripted.narration.command, script.narration.command);
+  EXPECT_FALSE(scripted.narration.cache);  // the start-up fills it
 }
 
 TEST(NarrationVoiceName, ExtensionAndOnnxEndingsGo) {
