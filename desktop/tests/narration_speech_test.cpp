@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform_env.h"
 #include "platform/platform_process.h"
 #include "record/narration_speech.h"
 #include "record/narration_track.h"
@@ -181,6 +182,27 @@ TEST_F(NarrationSpeech, EspeakSpeaksOnceAndTheCacheAnswersAfter) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(cache)) ++files;
   EXPECT_EQ(files, 1u);
+}
+
+TEST_F(NarrationSpeech, RewrittenTextsAndThePrivateFallbackCache) {
+  const auto saved = platform::env_get("TMPDIR");
+  platform::env_set("TMPDIR", folder_.string());
+  NarrationSettings settings;
+  // The stand-in program copies a fixed WAV and keeps the text it was given.
+  const fs::path sample = folder_ / "sample.wav";
+  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, samples16({0, 5000, 0}));
+  settings.command = std::vector<std::string>{"sh", "-c", "cat > \"$1.txt\"; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
+  settings.pronunciations = {{"km", "kilometres"}};
+  auto clip = narrate_clip(settings, "5km");
+  platform::env_set("TMPDIR", saved);
+  ASSERT_TRUE(clip.ok()) << clip.error();
+  EXPECT_EQ(clip->samples, (std::vector<std::int16_t>{0, 5000, 0}));
+  const fs::path cache = folder_ / "telvar-tts-cache";
+  EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
+  const std::string key = speech_cache_key(*settings.command, "5 kilometres");
+  std::ifstream text(cache / (key + ".part.wav.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}), "5 kilometres\n");
+  EXPECT_TRUE(fs::exists(cache / (key + ".wav")));
 }
 
 }  // namespace

@@ -186,6 +186,14 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
   return sound;
 }
 
+Result<WavSound, std::string> narrate_clip(const NarrationSettings& settings, std::string_view text) {
+  if (!settings.command) throw Defect("narrate_clip needs a command");
+  const std::string spoken = narrate_apply_pronunciations(settings.pronunciations, text);
+  auto cache = narrate_cache_folder(settings);
+  if (!cache) return std::move(cache).error();
+  return narrate_synthesize(*settings.command, *cache, spoken);
+}
+
 std::uint64_t narration_frames(float seconds, std::uint32_t fps) {
   const float frames = std::round(std::max(0.0f, seconds) * static_cast<float>(fps));
   if (!(frames >= 0.0f)) return 0;

@@ -53,6 +53,10 @@ Result<std::filesystem::path, std::string> narrate_cache_folder(const NarrationS
 Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command,
                                                  const std::filesystem::path& cache, std::string_view spoken);
 
+// The clip of a narration text: rewritten by the pronunciations, then spoken by the settings' command
+// through their cache (which must hold a command).
+Result<WavSound, std::string> narrate_clip(const NarrationSettings& settings, std::string_view text);
+
 // Frames that `seconds` last at `fps`: rounded in single precision, halves away from zero, saturating.
 std::uint64_t narration_frames(float seconds, std::uint32_t fps);
 // Seconds a silent narration is given: max(words / 2.5, 0.8).
