@@ -120,6 +120,41 @@ TEST(NarrationPlacement, FramesOfClipAndPad) {
   EXPECT_FLOAT_EQ(narration_silent_seconds("  one\ttwo three\u00a0four five  "), 2.0f);
 }
 
+TEST(NarrationPlacement, CallsFillTheLedger) {
+  NarrationLedger ledger;
+  NarrationSettings settings;
+  settings.problem = "the Piper program /x is not there";
+  bool shown = false;
+  std::FILE* err = std::tmpfile();
+  const auto spoken = narration_record_call(ledger, 100, 30, 0.45f, " Two seconds ",
+                                            WavSound{std::vector<std::int16_t>(48000, 1), 24000}, settings, shown, err);
+  EXPECT_EQ(json_write(spoken.result), R"({"seconds":2.45,"spoken":true})");
+  EXPECT_EQ(ledger.until, 174u);
+  ASSERT_EQ(ledger.cues.size(), 1u);
+  EXPECT_EQ(ledger.cues[0].end_frame, 169u);
+  EXPECT_EQ(ledger.cues[0].text, "Two seconds");
+  ASSERT_EQ(ledger.clips.size(), 1u);
+  EXPECT_EQ(ledger.clips[0].start_frame, 100u);
+  const std::string note =
+      R"("note":"the Piper program /x is not there: the video stays silent here; the text goes into the subtitles )"
+      R"(and the narration script"})";
+  for (int call = 0; call < 2; ++call) {
+    const auto silent = narration_record_call(ledger, 200, 30, 0.45f, "Hello", std::nullopt, settings, shown, err);
+    EXPECT_EQ(json_write(silent.result), R"({"seconds":1.25,"spoken":false,)" + note);
+    EXPECT_FLOAT_EQ(silent.seconds, 1.25f);
+    EXPECT_EQ(ledger.until, 238u);
+  }
+  EXPECT_EQ(ledger.silent_clips, 2u);
+  EXPECT_EQ(ledger.clips.size(), 1u);
+  std::rewind(err);
+  char line[512] = {};
+  std::string written;
+  while (std::fgets(line, sizeof line, err)) written += line;
+  std::fclose(err);
+  EXPECT_EQ(written, "narration: the Piper program /x is not there; the video is made silent, with subtitles and a "
+                     "narration script\n");  // once per run
+}
+
 TEST(NarrationPlacement, SilentTextsAndFailedProgramsAreWorded) {
   NarrationSettings settings;
   EXPECT_EQ(narration_silent_note(settings),

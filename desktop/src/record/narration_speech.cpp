@@ -229,6 +229,32 @@ NarrationPlace narration_place(std::uint64_t start, float seconds, float pad, st
   return place;
 }
 
+NarrationPlaced narration_record_call(NarrationLedger& ledger, std::uint64_t start, std::uint32_t fps, float pad,
+                                      std::string_view text, std::optional<WavSound> clip,
+                                      const NarrationSettings& settings, bool& silent_note_shown, std::FILE* err) {
+  float seconds = 0.0f;
+  if (clip) {
+    seconds = static_cast<float>(clip->samples.size()) / static_cast<float>(std::max<std::uint32_t>(clip->sample_rate, 1));
+  } else {
+    seconds = narration_silent_seconds(text);
+    ++ledger.silent_clips;
+  }
+  const NarrationPlace place = narration_place(start, seconds, pad, fps);
+  ledger.until = place.until;
+  ledger.cues.push_back({start, place.end_frame, std::string(unicode::trim_white_space(text))});
+  Json result = Json::object({{"seconds", place.seconds}, {"spoken", clip.has_value()}});
+  if (clip) {
+    ledger.clips.push_back({start, std::move(clip->samples), clip->sample_rate});
+  } else {
+    result.set("note", narration_silent_note(settings));
+    if (!silent_note_shown) {
+      silent_note_shown = true;
+      std::fputs(narration_silent_line(settings).c_str(), err);
+    }
+  }
+  return {std::move(result), seconds + pad};
+}
+
 std::string narration_silent_note(const NarrationSettings& settings) {
   return fmt::format("{}: the video stays silent here; the text goes into the subtitles and the narration script",
                      settings.problem.value_or("no text-to-speech program"));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -69,6 +71,25 @@ struct NarrationPlace {
   Json seconds;                 // clip and pad, to three decimals; null when not finite
 };
 NarrationPlace narration_place(std::uint64_t start, float seconds, float pad, std::uint32_t fps);
+
+// What a recording keeps of its narrate calls.
+struct NarrationLedger {
+  std::vector<NarrationCue> cues;    // every call, spoken or silent
+  std::vector<NarrationClip> clips;  // the spoken ones
+  std::uint64_t until = 0;           // frame at which the last clip and its pad end
+  std::uint64_t silent_clips = 0;
+};
+
+// A narrate call placed at frame `start`, once the frames have caught up with `until`: `clip` when it
+// was spoken, none for silence (its length then follows the words). Gives the step's result object;
+// the first silent call of a run writes the silence line to `err`.
+struct NarrationPlaced {
+  Json result;
+  float seconds = 0.0f;  // clip and pad: how long a caption stays
+};
+NarrationPlaced narration_record_call(NarrationLedger& ledger, std::uint64_t start, std::uint32_t fps, float pad,
+                                      std::string_view text, std::optional<WavSound> clip,
+                                      const NarrationSettings& settings, bool& silent_note_shown, std::FILE* err);
 
 // The step result's "note" and the error-stream line of a narration that stays silent.
 std::string narration_silent_note(const NarrationSettings& settings);
