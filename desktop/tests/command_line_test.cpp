@@ -257,6 +257,21 @@ TEST(CommandLineProgram, PrintingModes) {
   EXPECT_EQ(offered, 3u);
 }
 
+TEST(CommandLinePlan, ScriptNarrationFromTheScriptsFolderAndCacheInTheOutFolder) {
+  const auto folder = testing::make_temp_folder("telvar-cli-narration-");
+  const auto script_path = folder / "narrated.json";
+  testing::write_file(script_path,
+                      R"({"narration": {"command": ["espeak-ng", "--stdin", "-w", "{wav}"], "pronunciations": "w.json"},
+                          "steps": []})");
+  testing::write_file(folder / "w.json", R"({"km": "kilometres"})");
+  const LaunchPlan plan = app_plan_launch({"--script", script_path.string(), "--out", "o"});
+  ASSERT_FALSE(plan.exit_status);
+  const NarrationSettings& narration = plan.options.automation->script->narration;
+  EXPECT_EQ(narration.voice, "espeak-ng");
+  ASSERT_EQ(narration.pronunciations.size(), 1u);  // read beside the script
+  EXPECT_EQ(narration.cache, std::filesystem::path("o") / "tts-cache");
+}
+
 TEST(CommandLineProgram, RefusalsEndWithStatus2BeforeTheWindow) {
   const auto folder = testing::make_temp_folder("telvar-cli-refused-");
   // No display either, so that a window start fails at once rather than open.
@@ -287,6 +302,13 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   const auto empty = run_telvar({"--script", script.string()}, env);
   EXPECT_EQ(empty.status, 1);
   EXPECT_TRUE(empty.err.starts_with("TELVAR could not open its window: ")) << empty.err;
+
+  // Narration settings are read before the window opens.
+  const auto narrated = folder / "s.json";
+  testing::write_file(narrated, "{\"narration\": {\"pad\": 5.01}, \"steps\": []}");
+  const auto refused = run_telvar({"--script", narrated.string()}, env);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, narrated.string() + ": narration: \"pad\" is 0 to 5 seconds\n");
 
   // The self-test runs without a display and reports on standard output alone.
   const auto selftest = run_telvar({"--selftest"}, env);

@@ -15,6 +15,7 @@
 #include "action/action_parse.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "record/narration_settings.h"
 
 namespace telvar::desktop {
 
@@ -36,6 +37,7 @@ struct Script {
   std::optional<float> scale;
   std::optional<RecordSettings> record;
   std::optional<Json> narration_value;  // the "narration" member as written; the narration reads it
+  NarrationSettings narration;           // read from narration_value when the run starts
 };
 
 // What the automation runs in the window.

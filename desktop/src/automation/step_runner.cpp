@@ -39,8 +39,13 @@ StepRunner action_runner_new(const AutomationStart& start, ControlReceiver contr
   runner.script_mode = start.script.has_value();
   if (!start.script) {
     runner.source = std::move(control);
+    // No narration object: defaults, and the speech program is looked for. That cannot fail.
+    auto narration = narrate_settings_parse(std::nullopt, start.out_folder);
+    if (narration) runner.narration = std::move(*narration);
+    if (!runner.narration.cache) runner.narration.cache = std::filesystem::path(start.out_folder) / "tts-cache";
     return runner;
   }
+  runner.narration = narrate_settings_clone(start.script->narration);
   std::deque<ScriptStep> steps(start.script->steps.begin(), start.script->steps.end());
   if (start.script->record) {
     runner.record = *start.script->record;

@@ -125,6 +125,7 @@ struct StepRunner {
   RunnerState state;
   std::uint64_t step_count = 0;        // steps taken so far: the report's "step"
   RecordSettings record;               // the next recording's settings
+  NarrationSettings narration;         // copied into each recording
   bool any_failed = false;
   bool script_mode = true;             // false when the control stream gives the steps
 };

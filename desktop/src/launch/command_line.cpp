@@ -377,6 +377,13 @@ Result<AutomationStart, int> script_start(const Args& args, const std::string& f
     return 2;
   }
   Script script = std::move(*parsed);
+  auto narration = narrate_settings_parse(script.narration_value, std::filesystem::path(file).parent_path());
+  if (!narration) {
+    std::fprintf(stderr, "%s: narration: %s\n", file.c_str(), narration.error().c_str());
+    return 2;
+  }
+  script.narration = std::move(*narration);
+  if (!script.narration.cache) script.narration.cache = std::filesystem::path(window.out_folder) / "tts-cache";
   if (record_file) {
     RecordSettings record = app_record_settings(args, *record_file);
     if (script.record) {

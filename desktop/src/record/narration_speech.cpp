@@ -1,0 +1,268 @@
+#include "record/narration_speech.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "platform/platform_fs.h"
+#include "platform/platform_process.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t u32_at(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+std::uint16_t u16_at(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+std::string valid_text(std::string_view bytes) {
+  std::string out;
+  for (std::size_t pos = 0; pos < bytes.size();) unicode::utf8_append(out, unicode::utf8_next(bytes, pos));
+  return out;
+}
+
+}  // namespace
+
+std::string speech_cache_key(const std::vector<std::string>& command, std::string_view spoken) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  const auto feed = [&hash](std::string_view bytes) {
+    for (const char c : bytes) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 0x100000001b3ULL;
+    }
+  };
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if (i > 0) feed("\x01");
+    feed(command[i]);
+  }
+  feed("\x01");
+  feed(spoken);
+  return fmt::format("{:016x}", hash);
+}
+
+Result<WavSound, std::string> narrate_read_wav(std::string_view b) {
+  if (b.size() <= 11 || b.substr(0, 4) != "RIFF" || b.substr(8, 4) != "WAVE") return std::string("not a WAV file");
+  if (b.size() < 20) return std::string("no fmt chunk");
+  bool have_fmt = false, have_data = false;
+  std::uint16_t format = 0, channels = 0, bits = 0;
+  std::uint32_t rate = 0;
+  std::string_view data;
+  std::size_t at = 12;
+  while (at + 8 <= b.size()) {
+    const std::string_view id = b.substr(at, 4);
+    const std::uint64_t size = u32_at(b, at + 4);
+    const std::size_t body = at + 8;
+    if (id == "fmt ") {
+      if (body + 16 > b.size()) return std::string("bad fmt");
+      format = u16_at(b, body);
+      channels = u16_at(b, body + 2);
+      rate = u32_at(b, body + 4);
+      bits = u16_at(b, body + 14);
+      have_fmt = true;
+    } else if (id == "data") {
+      const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(b.size(), body + size));
+      data = b.substr(body, end - body);
+      have_data = true;
+    }
+    const std::uint64_t next = body + size + (size % 2);
+    if (next > b.size()) break;
+    at = static_cast<std::size_t>(next);
+  }
+  if (!have_fmt) return std::string("no fmt chunk");
+  if (!have_data) return std::string("no data chunk");
+  if ((format != 1 && format != 65534) || channels == 0 || bits != 16)
+    return fmt::format("only 16-bit PCM is read (format {}, {} bits)", format, bits);
+  WavSound sound;
+  sound.sample_rate = rate;
+  const std::size_t frame = static_cast<std::size_t>(channels) * 2;
+  sound.samples.reserve(data.size() / frame);
+  for (std::size_t f = 0; f + frame <= data.size(); f += frame) {
+    std::int32_t sum = 0;
+    for (std::size_t c = 0; c < channels; ++c) sum += static_cast<std::int16_t>(u16_at(data, f + 2 * c));
+    sound.samples.push_back(static_cast<std::int16_t>(sum / static_cast<std::int32_t>(channels)));
+  }
+  return sound;
+}
+
+std::vector<std::int16_t> narrate_trim_quiet(const std::vector<std::int16_t>& samples, std::uint32_t sample_rate) {
+  const auto loud = [](std::int16_t s) { return std::abs(static_cast<int>(s)) > 180; };
+  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  if (first == samples.end()) return samples;
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+  const std::size_t margin = sample_rate / 20;
+  const std::size_t first_index = static_cast<std::size_t>(first - samples.begin());
+  const std::size_t last_index = samples.size() - 1 - static_cast<std::size_t>(last - samples.rbegin());
+  const std::size_t from = first_index > margin ? first_index - margin : 0;
+  const std::size_t to = std::min(samples.size(), last_index + 1 + margin);
+  return {samples.begin() + static_cast<std::ptrdiff_t>(from), samples.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+std::string narrate_exit_text(int status) {
+  if (status < 0) return fmt::format("exit code: 0x{:x}", static_cast<unsigned>(status));
+  return fmt::format("exit code: {}", status);
+}
+
+std::string narrate_last_error_line(std::string_view err) {
+  const std::string text = valid_text(err);
+  const std::string_view trimmed = unicode::trim_white_space(text);
+  const auto cut = trimmed.find_last_of('\n');
+  return std::string(cut == std::string_view::npos ? trimmed : trimmed.substr(cut + 1));
+}
+
+Result<fs::path, std::string> narrate_cache_folder(const NarrationSettings& settings) {
+  if (settings.cache) return *settings.cache;
+  // Shared with other users: only a folder that is ours alone will do.
+  const fs::path folder = platform::temp_folder() / "telvar-tts-cache";
+  std::error_code ec;
+  fs::create_directories(folder.parent_path(), ec);
+  auto made = platform::make_private_folder(folder);
+  if (!made) return fmt::format("could not make {}: {}", folder.string(), made.error().message);
+  return *made;
+}
+
+Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command, const fs::path& cache,
+                                                 std::string_view spoken) {
+  const std::string key = speech_cache_key(command, spoken);
+  const fs::path finished = cache / (key + ".wav");
+  std::error_code ec;
+  fs::create_directories(cache, ec);
+  if (ec) return fmt::format("could not make {}: {}", cache.string(), ec.message());
+  if (!fs::exists(finished, ec)) {
+    const fs::path part = cache / (key + ".part.wav");
+    std::vector<std::string> args;
+    for (std::size_t i = 1; i < command.size(); ++i) {
+      std::string arg = command[i];
+      for (std::size_t at = arg.find("{wav}"); at != std::string::npos; at = arg.find("{wav}", at)) {
+        arg.replace(at, 5, part.string());
+        at += part.string().size();
+      }
+      args.push_back(std::move(arg));
+    }
+    platform::SpawnOptions options;
+    options.stdout_mode = platform::StreamMode::Null;
+    auto child = platform::process_spawn(command.front(), args, options);
+    if (!child) {
+      // The platform's message names the program already; keep only its reason.
+      std::string reason = child.error().message;
+      const std::string prefix = "cannot start " + command.front() + ": ";
+      if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
+      return fmt::format("could not start the text-to-speech program {}: {}", command.front(), reason);
+    }
+    if (auto written = child->write_stdin(std::string(spoken) + "\n"); !written)
+      return fmt::format("the text-to-speech program did not take the text: {}", written.error().message);
+    child->close_stdin();
+    auto err = child->read_stderr_all();
+    if (!err) return fmt::format("text-to-speech: {}", err.error().message);
+    const int status = child->wait();
+    if (status != 0 || !fs::exists(part, ec))
+      return fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(status),
+                         narrate_last_error_line(*err));
+    fs::rename(part, finished, ec);
+    if (ec) return fmt::format("could not keep {}: {}", finished.string(), ec.message());
+  }
+  std::ifstream in(finished, std::ios::binary);
+  if (!in) return fmt::format("could not read {}: {}", finished.string(), std::strerror(errno));
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fmt::format("could not read {}: {}", finished.string(), "read error");
+  auto sound = narrate_read_wav(bytes);
+  if (!sound) return fmt::format("{}: {}", finished.string(), sound.error());
+  sound->samples = narrate_trim_quiet(sound->samples, sound->sample_rate);
+  return sound;
+}
+
+Result<WavSound, std::string> narrate_clip(const NarrationSettings& settings, std::string_view text) {
+  if (!settings.command) throw Defect("narrate_clip needs a command");
+  const std::string spoken = narrate_apply_pronunciations(settings.pronunciations, text);
+  auto cache = narrate_cache_folder(settings);
+  if (!cache) return std::move(cache).error();
+  return narrate_synthesize(*settings.command, *cache, spoken);
+}
+
+std::uint64_t narration_frames(float seconds, std::uint32_t fps) {
+  const float frames = std::round(std::max(0.0f, seconds) * static_cast<float>(fps));
+  if (!(frames >= 0.0f)) return 0;
+  if (frames >= 18446744073709551616.0f) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(frames);
+}
+
+float narration_silent_seconds(std::string_view text) {
+  std::size_t words = 0;
+  for (std::size_t pos = unicode::skip_white_spaces(text, 0); pos < text.size();
+       pos = unicode::skip_white_spaces(text, pos)) {
+    ++words;
+    while (pos < text.size()) {
+      std::size_t probe = pos;
+      if (unicode::skip_white_space(text, probe)) break;
+      unicode::utf8_next(text, pos);
+    }
+  }
+  return std::max(static_cast<float>(words) / 2.5f, 0.8f);
+}
+
+NarrationPlace narration_place(std::uint64_t start, float seconds, float pad, std::uint32_t fps) {
+  const auto after = [start](std::uint64_t frames) {
+    frames = std::max<std::uint64_t>(1, frames);
+    return frames > std::numeric_limits<std::uint64_t>::max() - start ? std::numeric_limits<std::uint64_t>::max()
+                                                                        : start + frames;
+  };
+  NarrationPlace place;
+  place.until = after(narration_frames(seconds + pad, fps));
+  place.end_frame = after(narration_frames(seconds + std::min(pad, 0.3f), fps));
+  const double total = static_cast<double>(seconds + pad);
+  place.seconds = std::isfinite(total) ? Json(std::round(total * 1000.0) / 1000.0) : Json();
+  return place;
+}
+
+NarrationPlaced narration_record_call(NarrationLedger& ledger, std::uint64_t start, std::uint32_t fps, float pad,
+                                      std::string_view text, std::optional<WavSound> clip,
+                                      const NarrationSettings& settings, bool& silent_note_shown, std::FILE* err) {
+  float seconds = 0.0f;
+  if (clip) {
+    seconds = static_cast<float>(clip->samples.size()) / static_cast<float>(std::max<std::uint32_t>(clip->sample_rate, 1));
+  } else {
+    seconds = narration_silent_seconds(text);
+    ++ledger.silent_clips;
+  }
+  const NarrationPlace place = narration_place(start, seconds, pad, fps);
+  ledger.until = place.until;
+  ledger.cues.push_back({start, place.end_frame, std::string(unicode::trim_white_space(text))});
+  Json result = Json::object({{"seconds", place.seconds}, {"spoken", clip.has_value()}});
+  if (clip) {
+    ledger.clips.push_back({start, std::move(clip->samples), clip->sample_rate});
+  } else {
+    result.set("note", narration_silent_note(settings));
+    if (!silent_note_shown) {
+      silent_note_shown = true;
+      std::fputs(narration_silent_line(settings).c_str(), err);
+    }
+  }
+  return {std::move(result), seconds + pad};
+}
+
+std::string narration_silent_note(const NarrationSettings& settings) {
+  return fmt::format("{}: the video stays silent here; the text goes into the subtitles and the narration script",
+                     settings.problem.value_or("no text-to-speech program"));
+}
+
+std::string narration_silent_line(const NarrationSettings& settings) {
+  return fmt::format("narration: {}; the video is made silent, with subtitles and a narration script\n",
+                     settings.problem.value_or("no text-to-speech program"));
+}
+
+}  // namespace telvar::desktop

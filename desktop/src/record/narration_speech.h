@@ -1,0 +1,98 @@
+// Speech clips: the text-to-speech program run through a cache of WAV files, the WAV reader, the quiet
+// edges cut off, and where a clip lands in video time.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "record/narration_settings.h"
+
+namespace telvar::desktop {
+
+// One narrate call placed in video time; `text` is as the step gave it, trimmed.
+struct NarrationCue {
+  std::uint64_t start_frame = 0;
+  std::uint64_t end_frame = 0;
+  std::string text;
+};
+
+// One spoken clip: mono samples already trimmed.
+struct NarrationClip {
+  std::uint64_t start_frame = 0;
+  std::vector<std::int16_t> samples;
+  std::uint32_t sample_rate = 0;
+};
+
+struct WavSound {
+  std::vector<std::int16_t> samples;  // mono
+  std::uint32_t sample_rate = 0;
+};
+
+// 16 lower-case hex digits of 64-bit FNV-1a over the command's elements and the spoken text, 0x01
+// between each.
+std::string speech_cache_key(const std::vector<std::string>& command, std::string_view spoken);
+
+// A 16-bit PCM (or extensible) WAV of any channel count, mixed down to mono.
+Result<WavSound, std::string> narrate_read_wav(std::string_view bytes);
+// Keeps 50 ms around the loud part (magnitude above 180); a clip with nothing loud stays whole.
+std::vector<std::int16_t> narrate_trim_quiet(const std::vector<std::int16_t>& samples, std::uint32_t sample_rate);
+
+// "exit code: 3", or the code in hex when its top bit is set.
+std::string narrate_exit_text(int status);
+// The last line of a program's error output once the whole output is trimmed.
+std::string narrate_last_error_line(std::string_view err);
+
+// The folder clips are cached in: the settings' folder, else a private folder made in the temp folder.
+Result<std::filesystem::path, std::string> narrate_cache_folder(const NarrationSettings& settings);
+// Speaks `spoken` with `command` into the cache folder, made when missing (or finds the clip there),
+// and reads the trimmed clip.
+Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command,
+                                                 const std::filesystem::path& cache, std::string_view spoken);
+
+// The clip of a narration text: rewritten by the pronunciations, then spoken by the settings' command
+// through their cache (which must hold a command).
+Result<WavSound, std::string> narrate_clip(const NarrationSettings& settings, std::string_view text);
+
+// Frames that `seconds` last at `fps`: rounded in single precision, halves away from zero, saturating.
+std::uint64_t narration_frames(float seconds, std::uint32_t fps);
+// Seconds a silent narration is given: max(words / 2.5, 0.8).
+float narration_silent_seconds(std::string_view text);
+
+// Where one clip of `seconds` lands when it starts at `start`.
+struct NarrationPlace {
+  std::uint64_t until = 0;      // the clip and its pad have passed
+  std::uint64_t end_frame = 0;  // the text stops being shown
+  Json seconds;                 // clip and pad, to three decimals; null when not finite
+};
+NarrationPlace narration_place(std::uint64_t start, float seconds, float pad, std::uint32_t fps);
+
+// What a recording keeps of its narrate calls.
+struct NarrationLedger {
+  std::vector<NarrationCue> cues;    // every call, spoken or silent
+  std::vector<NarrationClip> clips;  // the spoken ones
+  std::uint64_t until = 0;           // frame at which the last clip and its pad end
+  std::uint64_t silent_clips = 0;
+};
+
+// A narrate call placed at frame `start`, once the frames have caught up with `until`: `clip` when it
+// was spoken, none for silence (its length then follows the words). Gives the step's result object;
+// the first silent call of a run writes the silence line to `err`.
+struct NarrationPlaced {
+  Json result;
+  float seconds = 0.0f;  // clip and pad: how long a caption stays
+};
+NarrationPlaced narration_record_call(NarrationLedger& ledger, std::uint64_t start, std::uint32_t fps, float pad,
+                                      std::string_view text, std::optional<WavSound> clip,
+                                      const NarrationSettings& settings, bool& silent_note_shown, std::FILE* err);
+
+// The step result's "note" and the error-stream line of a narration that stays silent.
+std::string narration_silent_note(const NarrationSettings& settings);
+std::string narration_silent_line(const NarrationSettings& settings);
+
+}  // namespace telvar::desktop

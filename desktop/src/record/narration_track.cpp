@@ -1,0 +1,247 @@
+#include "record/narration_track.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/num.h"
+#include "base/unicode.h"
+#include "platform/platform_process.h"
+#include "record/narration_side_files.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float k_true_peak = -1.5f;
+constexpr int k_range = 11;
+
+std::uint64_t saturated(double x) {
+  if (!(x > 0.0)) return 0;
+  if (x >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(x);
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+void put_u16(std::string& out, std::uint16_t v) {
+  out += static_cast<char>(v & 0xff);
+  out += static_cast<char>(v >> 8);
+}
+
+std::string loudnorm_head(float target) { return fmt::format("loudnorm=I={}:TP={}:LRA={}", target, k_true_peak, k_range); }
+
+Error ffmpeg_error(std::string message) { return Error{"ffmpeg", std::move(message)}; }
+
+// Double quotes as given while that is safe; otherwise single quotes for a POSIX shell.
+std::string quoted(const fs::path& path) {
+  const std::string text = path.string();
+  if (text.find_first_of("\"$`\\") == std::string::npos) return '"' + text + '"';
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+WavSound narration_track_samples(const std::vector<NarrationClip>& clips, std::uint64_t frames, std::uint32_t fps,
+                                 std::uint64_t min_samples) {
+  WavSound track;
+  if (clips.empty()) return track;
+  const double f = std::max<std::uint32_t>(fps, 1);
+  const std::uint32_t rate = clips.front().sample_rate;
+  track.sample_rate = rate;
+  const std::uint64_t n = std::max(saturated(std::ceil(static_cast<double>(frames) / f * rate)), min_samples);
+  std::vector<std::int32_t> sum(n, 0);
+  for (const NarrationClip& clip : clips) {
+    const std::size_t count = clip.samples.size();
+    if (count == 0) continue;
+    const double ratio = static_cast<double>(clip.sample_rate) / rate;
+    const std::uint64_t covered = saturated(std::floor(static_cast<double>(count) / ratio));
+    const std::uint64_t first = saturated(std::round(static_cast<double>(clip.start_frame) / f * rate));
+    for (std::uint64_t j = 0; j < covered && first < n && j < n - first; ++j) {
+      std::int32_t v = 0;
+      if (clip.sample_rate == rate) {
+        v = clip.samples[j];
+      } else {
+        const double x = static_cast<double>(j) * ratio;
+        const std::uint64_t k = saturated(std::floor(x));
+        const double a = clip.samples[std::min<std::uint64_t>(count - 1, k)];
+        const double b = clip.samples[std::min<std::uint64_t>(count - 1, k + 1)];
+        const double mixed = std::round((b - a) * (x - static_cast<double>(k)) + a);
+        v = std::isnan(mixed) ? 0
+                              : static_cast<std::int32_t>(std::clamp(mixed, -2147483648.0, 2147483647.0));
+      }
+      std::int32_t& at = sum[first + j];
+      at = static_cast<std::int32_t>(static_cast<std::uint32_t>(at) + static_cast<std::uint32_t>(v));
+    }
+  }
+  track.samples.reserve(n);
+  for (const std::int32_t v : sum) track.samples.push_back(static_cast<std::int16_t>(std::clamp(v, -32768, 32767)));
+  return track;
+}
+
+std::string narration_wav_bytes(const WavSound& sound) {
+  const auto data = static_cast<std::uint32_t>(sound.samples.size() * 2);
+  std::string out;
+  out.reserve(44 + data);
+  out += "RIFF";
+  put_u32(out, 36 + data);
+  out += "WAVEfmt ";
+  put_u32(out, 16);
+  put_u16(out, 1);
+  put_u16(out, 1);
+  put_u32(out, sound.sample_rate);
+  put_u32(out, 2 * sound.sample_rate);
+  put_u16(out, 2);
+  put_u16(out, 16);
+  out += "data";
+  put_u32(out, data);
+  for (const std::int16_t s : sound.samples) put_u16(out, static_cast<std::uint16_t>(s));
+  return out;
+}
+
+fs::path narration_track_path(const fs::path& video) { return record_side_file_path(video, "narration.wav"); }
+
+fs::path narration_mux_path(const fs::path& video) {
+  fs::path mux = video;
+  const std::string name = video.filename().string();
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return mux += ".mux.mp4";
+  return mux.replace_extension("mux.mp4");
+}
+
+Result<std::optional<fs::path>, std::string> narrate_build_track(const std::vector<NarrationClip>& clips,
+                                                                 std::uint64_t frames, std::uint32_t fps,
+                                                                 const fs::path& video,
+                                                                 std::optional<float> loudness) {
+  if (clips.empty()) return std::optional<fs::path>();
+  const std::uint64_t three_seconds = loudness ? 3ULL * clips.front().sample_rate : 0;
+  const std::string bytes = narration_wav_bytes(narration_track_samples(clips, frames, fps, three_seconds));
+  const fs::path path = narration_track_path(video);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (!out) return fmt::format("could not write {}: {}", path.string(), std::strerror(errno));
+  return std::optional<fs::path>(path);
+}
+
+std::optional<Json> narrate_find_json(std::string_view text) {
+  const auto open = text.rfind('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  const auto close = text.find('}', open);
+  if (close == std::string_view::npos) return std::nullopt;
+  auto json = json_parse(text.substr(open, close - open + 1));
+  if (!json) return std::nullopt;
+  return *json;
+}
+
+std::optional<double> narrate_loudnorm_value(const Json& object, std::string_view key) {
+  const Json* value = object.find(key);
+  if (value == nullptr) return std::nullopt;
+  if (value->is_string()) return coerce_parse_float(unicode::trim_white_space(value->as_string()));
+  if (value->is_number() && std::isfinite(value->as_double())) return value->as_double();
+  return std::nullopt;
+}
+
+std::vector<std::string> narrate_measure_args(const fs::path& track, float target) {
+  return {"-hide_banner", "-nostats", "-i", track.string(), "-af", loudnorm_head(target) + ":print_format=json",
+          "-f",           "null",     "-"};
+}
+
+std::vector<std::string> narrate_mux_args(const fs::path& video, const fs::path& track, const std::string& filter) {
+  return {"-y",    "-hide_banner", "-loglevel", "error", "-i",         video.string(),
+          "-i",    track.string(), "-map",      "0:v",   "-map",       "1:a",
+          "-c:v",  "copy",         "-af",       filter,  "-c:a",       "aac",
+          "-b:a",  "160k",         "-ar",       "48000", "-ac",        "2",
+          "-shortest", "-map_metadata", "-1",   "-fflags", "+bitexact", "-flags:a",
+          "+bitexact", "-movflags", "+faststart", narration_mux_path(video).string()};
+}
+
+std::vector<std::string> narrate_verify_args(const fs::path& video) {
+  return {"-hide_banner", "-nostats", "-i", video.string(), "-vn", "-af",
+          loudnorm_head(-16.0f) + ":print_format=json", "-f", "null", "-"};
+}
+
+Result<std::string, Error> narrate_second_pass_filter(const Json& measured, float target) {
+  double values[5];
+  const std::string_view keys[] = {"input_i", "input_tp", "input_lra", "input_thresh", "target_offset"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const auto value = narrate_loudnorm_value(measured, keys[i]);
+    if (!value) return ffmpeg_error(fmt::format("loudnorm gave no {}", keys[i]));
+    values[i] = *value;
+  }
+  return fmt::format(
+      "{}:measured_I={:.2f}:measured_TP={:.2f}:measured_LRA={:.2f}:measured_thresh={:.2f}:offset={:.2f}:linear=true,"
+      "aresample=48000",
+      loudnorm_head(target), values[0], values[1], values[2], values[3], values[4]);
+}
+
+Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args) {
+  platform::SpawnOptions options;
+  options.stdin_mode = platform::StreamMode::Null;
+  options.stdout_mode = platform::StreamMode::Null;
+  auto child = platform::process_spawn(ffmpeg, args, options);
+  if (!child) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", child.error().message));
+  auto err = child->read_stderr_all();
+  if (!err) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", err.error().message));
+  const int status = child->wait();
+  if (status != 0)
+    return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), narrate_last_error_line(*err)));
+  std::string text;
+  for (std::size_t pos = 0; pos < err->size();) unicode::utf8_append(text, unicode::utf8_next(*err, pos));
+  return text;
+}
+
+Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
+                                                                const fs::path& track, std::optional<float> target) {
+  std::string filter = "aresample=48000";
+  if (target) {
+    auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target));
+    if (!measured) return measured.error().message;
+    const auto json = narrate_find_json(*measured);
+    if (!json) return std::string("loudnorm gave no measurement");
+    auto second = narrate_second_pass_filter(*json, *target);
+    if (!second) return second.error().message;
+    filter = std::move(*second);
+  }
+  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, track, filter)); !muxed)
+    return muxed.error().message;
+  std::error_code ec;
+  fs::rename(narration_mux_path(video), video, ec);
+  if (ec) return fmt::format("could not replace {}: {}", video.string(), ec.message());
+  if (!target) return std::optional<double>();
+  auto verified = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(video));
+  if (!verified) return verified.error().message;
+  const auto json = narrate_find_json(*verified);
+  const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
+  if (!loudness) return std::string("loudnorm gave no measurement");
+  return std::optional<double>(*loudness);
+}
+
+Json narration_audio_json(std::optional<float> target, std::optional<double> loudness) {
+  Json measured;
+  if (target && loudness && std::isfinite(*loudness)) measured = Json(std::round(*loudness * 10.0) / 10.0);
+  return Json::object({{"codec", "aac"},
+                       {"rate", 48000},
+                       {"loudness_target_lufs", target ? Json(*target) : Json()},
+                       {"loudness_lufs", std::move(measured)}});
+}
+
+std::string narrate_mux_command(const fs::path& video, const fs::path& track) {
+  return fmt::format(
+      "ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af {},aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest "
+      "narrated.mp4",
+      quoted(video), quoted(track), loudnorm_head(-16.0f));
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,60 @@
+// The narration track: spoken clips mixed into one mono WAV in video time, then normalised in loudness
+// and muxed into the video by ffmpeg.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "record/narration_speech.h"
+
+namespace telvar::desktop {
+
+// The clips placed in a track of ceil(frames / fps x R) samples, R being the first clip's rate; clips at
+// other rates are resampled linearly, overlaps add up and are clamped. `min_samples` pads with silence.
+WavSound narration_track_samples(const std::vector<NarrationClip>& clips, std::uint64_t frames, std::uint32_t fps,
+                                 std::uint64_t min_samples = 0);
+// A canonical 44-byte-header mono 16-bit PCM WAV.
+std::string narration_wav_bytes(const WavSound& sound);
+
+std::filesystem::path narration_track_path(const std::filesystem::path& video);
+std::filesystem::path narration_mux_path(const std::filesystem::path& video);
+
+// Writes the track beside the video; nothing without clips. With a loudness target a track shorter than
+// 3 s is padded with silence, as ffmpeg's loudnorm makes shorter input nearly silent.
+Result<std::optional<std::filesystem::path>, std::string> narrate_build_track(
+    const std::vector<NarrationClip>& clips, std::uint64_t frames, std::uint32_t fps,
+    const std::filesystem::path& video, std::optional<float> loudness);
+
+std::optional<Json> narrate_find_json(std::string_view text);
+std::optional<double> narrate_loudnorm_value(const Json& object, std::string_view key);
+
+// The argument lists of the passes.
+std::vector<std::string> narrate_measure_args(const std::filesystem::path& track, float target);
+std::vector<std::string> narrate_mux_args(const std::filesystem::path& video, const std::filesystem::path& track,
+                                          const std::string& filter);
+std::vector<std::string> narrate_verify_args(const std::filesystem::path& video);
+// The second-pass filter from the first pass's JSON, or "loudnorm gave no {key}".
+Result<std::string, Error> narrate_second_pass_filter(const Json& measured, float target);
+
+// Runs ffmpeg once with the arguments; its error output, or the failure text.
+Result<std::string, Error> narrate_run_ffmpeg(const std::filesystem::path& ffmpeg,
+                                              const std::vector<std::string>& args);
+// Measures, muxes the track into the video and measures the result: the finished video's loudness when
+// a target is given.
+Result<std::optional<double>, std::string> narrate_loudnorm_mux(const std::filesystem::path& ffmpeg,
+                                                                const std::filesystem::path& video,
+                                                                const std::filesystem::path& track,
+                                                                std::optional<float> target);
+// The "audio" member after a mux; the loudness to one decimal.
+Json narration_audio_json(std::optional<float> target, std::optional<double> loudness);
+// The command that mixes a frames-folder recording's track in by hand; paths in double quotes when that
+// is safe, else quoted for a POSIX shell.
+std::string narrate_mux_command(const std::filesystem::path& video, const std::filesystem::path& track);
+
+}  // namespace telvar::desktop

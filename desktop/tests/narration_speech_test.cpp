@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/platform_env.h"
+#include "platform/platform_process.h"
+#include "record/narration_speech.h"
+#include "record/narration_track.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string le16(std::uint16_t v) { return {static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; }
+std::string le32(std::uint32_t v) { return le16(static_cast<std::uint16_t>(v & 0xffff)) + le16(static_cast<std::uint16_t>(v >> 16)); }
+
+// A WAV with one fmt chunk (format, channels, rate, bits) and one data chunk.
+std::string wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                const std::string& data, const std::string& extra_chunk = {}) {
+  const std::string fmt_body = le16(format) + le16(channels) + le32(rate) + le32(rate * channels * bits / 8) +
+                               le16(static_cast<std::uint16_t>(channels * bits / 8)) + le16(bits);
+  const std::string body = "WAVE" + extra_chunk + "fmt " + le32(16) + fmt_body + "data" +
+                           le32(static_cast<std::uint32_t>(data.size())) + data;
+  return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::string samples16(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values) out += le16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+  return out;
+}
+
+TEST(NarrationSpeechCache, KeyIsFnv1aOverTheCommandAndText) {
+  // Reference: FNV-1a 64 over b"p\x01--x\x01{wav}\x01hi", computed in python3.
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : std::string("p\x01--x\x01{wav}\x01hi")) h = (h ^ c) * 0x100000001b3ULL;
+  EXPECT_EQ(speech_cache_key({"p", "--x", "{wav}"}, "hi"), fmt::format("{:016x}", h));
+  EXPECT_EQ(speech_cache_key({"p", "--x", "{wav}"}, "hi"), "0ee4c2963e1d5a63");
+  EXPECT_NE(speech_cache_key({"p", "--x"}, "hi"), speech_cache_key({"p--x"}, "hi"));
+  EXPECT_EQ(speech_cache_key({}, "").size(), 16u);
+}
+
+TEST(NarrationWav, ReadsSixteenBitPcmAndMixesDown) {
+  auto mono = narrate_read_wav(wav(1, 1, 22050, 16, samples16({1, -2, 32767})));
+  ASSERT_TRUE(mono.ok()) << mono.error();
+  EXPECT_EQ(mono->sample_rate, 22050u);
+  EXPECT_EQ(mono->samples, (std::vector<std::int16_t>{1, -2, 32767}));
+  // Stereo frames (100, -101) and (-3, 0) truncate toward zero; the partial frame is dropped.
+  auto stereo = narrate_read_wav(wav(1, 2, 8000, 16, samples16({100, -101, -3, 0, 7}), "LIST" + le32(3) + std::string("abc\0", 4)));
+  ASSERT_TRUE(stereo.ok()) << stereo.error();
+  EXPECT_EQ(stereo->samples, (std::vector<std::int16_t>{0, -1}));
+  auto extensible = narrate_read_wav(wav(65534, 1, 8000, 16, samples16({5})));
+  ASSERT_TRUE(extensible.ok());
+}
+
+TEST(NarrationWav, RefusalsHaveTheirMessages) {
+  struct Case {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {wav(1, 1, 8000, 8, "\x01\x02"), "only 16-bit PCM is read (format 1, 8 bits)"},
+      {wav(3, 1, 8000, 32, "\0\0\0\0"), "only 16-bit PCM is read (format 3, 32 bits)"},
+      {wav(1, 0, 8000, 16, ""), "only 16-bit PCM is read (format 1, 16 bits)"},
+      {"RIFF" + le32(4) + "WAVX", "not a WAV file"},
+      {"RIFF" + le32(4) + "WAV", "not a WAV file"},
+      {"RIFF" + le32(8) + "WAVEfmt ", "no fmt chunk"},
+      {"RIFF" + le32(20) + "WAVEfmt " + le32(16) + "1234", "bad fmt"},
+      {"RIFF" + le32(20) + "WAVEdata" + le32(2) + "ab", "no fmt chunk"},
+      {"RIFF" + le32(20) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16),
+       "no data chunk"},
+  };
+  for (const Case& c : cases) {
+    auto read = narrate_read_wav(c.bytes);
+    ASSERT_FALSE(read.ok()) << c.message;
+    EXPECT_EQ(read.error(), c.message);
+  }
+}
+
+TEST(NarrationWav, TrimKeepsFiftyMillisecondsAroundTheLoudPart) {
+  std::vector<std::int16_t> quiet(24000, 180);
+  quiet[100] = -180;
+  EXPECT_EQ(narrate_trim_quiet(quiet, 24000).size(), 24000u);
+  std::vector<std::int16_t> loud = quiet;
+  loud[5000] = -181;
+  const auto kept = narrate_trim_quiet(loud, 24000);
+  ASSERT_EQ(kept.size(), 2401u);  // samples 3800 to 6200
+  EXPECT_EQ(kept[1200], -181);
+  std::vector<std::int16_t> edges(10, 0);
+  edges[0] = edges[9] = 1000;
+  EXPECT_EQ(narrate_trim_quiet(edges, 24000).size(), 10u);
+}
+
+TEST(NarrationPlacement, FramesOfClipAndPad) {
+  struct Case {
+    float seconds, pad;
+    std::uint32_t fps;
+    std::uint64_t until, end;
+    std::string json_seconds;
+  } cases[] = {
+      {2.0f, 0.45f, 30, 100 + 74, 100 + 69, "2.45"},
+      {0.8f, 0.45f, 30, 100 + 38, 100 + 33, "1.25"},  // one silent word
+      {0.0f, 0.0f, 30, 101, 101, "0.0"},             // never less than one frame
+      {1.0f, 5.0f, 24, 100 + 144, 100 + 31, "6.0"},
+  };
+  for (const Case& c : cases) {
+    const NarrationPlace place = narration_place(100, c.seconds, c.pad, c.fps);
+    EXPECT_EQ(place.until, c.until) << c.seconds;
+    EXPECT_EQ(place.end_frame, c.end) << c.seconds;
+    EXPECT_EQ(json_write(place.seconds), c.json_seconds);
+  }
+  EXPECT_EQ(narration_place(UINT64_MAX - 2, 10.0f, 0.0f, 30).until, UINT64_MAX);
+  EXPECT_FLOAT_EQ(narration_silent_seconds("Hello"), 0.8f);
+  EXPECT_FLOAT_EQ(narration_silent_seconds("  one\ttwo three\u00a0four five  "), 2.0f);
+}
+
+TEST(NarrationPlacement, CallsFillTheLedger) {
+  NarrationLedger ledger;
+  NarrationSettings settings;
+  settings.problem = "the Piper program /x is not there";
+  bool shown = false;
+  std::FILE* err = std::tmpfile();
+  const auto spoken = narration_record_call(ledger, 100, 30, 0.45f, " Two seconds ",
+                                            WavSound{std::vector<std::int16_t>(48000, 1), 24000}, settings, shown, err);
+  EXPECT_EQ(json_write(spoken.result), R"({"seconds":2.45,"spoken":true})");
+  EXPECT_EQ(ledger.until, 174u);
+  ASSERT_EQ(ledger.cues.size(), 1u);
+  EXPECT_EQ(ledger.cues[0].end_frame, 169u);
+  EXPECT_EQ(ledger.cues[0].text, "Two seconds");
+  ASSERT_EQ(ledger.clips.size(), 1u);
+  EXPECT_EQ(ledger.clips[0].start_frame, 100u);
+  const std::string note =
+      R"("note":"the Piper program /x is not there: the video stays silent here; the text goes into the subtitles )"
+      R"(and the narration script"})";
+  for (int call = 0; call < 2; ++call) {
+    const auto silent = narration_record_call(ledger, 200, 30, 0.45f, "Hello", std::nullopt, settings, shown, err);
+    EXPECT_EQ(json_write(silent.result), R"({"seconds":1.25,"spoken":false,)" + note);
+    EXPECT_FLOAT_EQ(silent.seconds, 1.25f);
+    EXPECT_EQ(ledger.until, 238u);
+  }
+  EXPECT_EQ(ledger.silent_clips, 2u);
+  EXPECT_EQ(ledger.clips.size(), 1u);
+  std::rewind(err);
+  char line[512] = {};
+  std::string written;
+  while (std::fgets(line, sizeof line, err)) written += line;
+  std::fclose(err);
+  EXPECT_EQ(written, "narration: the Piper program /x is not there; the video is made silent, with subtitles and a "
+                     "narration script\n");  // once per run
+}
+
+TEST(NarrationPlacement, SilentTextsAndFailedProgramsAreWorded) {
+  NarrationSettings settings;
+  EXPECT_EQ(narration_silent_note(settings),
+            "no text-to-speech program: the video stays silent here; the text goes into the subtitles and the "
+            "narration script");
+  settings.problem = "the Piper program /x is not there";
+  EXPECT_EQ(narration_silent_line(settings),
+            "narration: the Piper program /x is not there; the video is made silent, with subtitles and a narration "
+            "script\n");
+  EXPECT_EQ(narrate_exit_text(3), "exit code: 3");
+  EXPECT_EQ(narrate_exit_text(-1073741819), "exit code: 0xc0000005");
+  EXPECT_EQ(narrate_last_error_line("a\n  b c \n\n"), "  b c");
+  EXPECT_EQ(narrate_last_error_line(" \n"), "");
+}
+
+// The speech program is a small shell script here; espeak-ng runs in the test after it.
+class NarrationSpeech : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / fmt::format("telvar_narration_speech_{}", ::getpid());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(NarrationSpeech, FailuresOfTheProgram) {
+  const fs::path cache = folder_ / "cache";
+  auto missing = narrate_synthesize({"/nonexistent/tts", "{wav}"}, cache, "hi");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.error().starts_with("could not start the text-to-speech program /nonexistent/tts: "))
+      << missing.error();
+  auto failing = narrate_synthesize({"sh", "-c", "echo first >&2; echo '  broke' >&2; exit 3"}, cache, "hi");
+  ASSERT_FALSE(failing.ok());
+  EXPECT_EQ(failing.error(), "the text-to-speech program failed (exit code: 3):   broke");
+  auto no_file = narrate_synthesize({"sh", "-c", "cat >/dev/null"}, cache, "hi");
+  EXPECT_EQ(no_file.error(), "the text-to-speech program failed (exit code: 0): ");
+  auto bad = narrate_synthesize({"sh", "-c", "cat > \"$0\"", "{wav}"}, cache, "not a wav");
+  ASSERT_FALSE(bad.ok());
+  const std::string key = speech_cache_key({"sh", "-c", "cat > \"$0\"", "{wav}"}, "not a wav");
+  EXPECT_EQ(bad.error(), (cache / (key + ".wav")).string() + ": not a WAV file");
+}
+
+TEST_F(NarrationSpeech, EspeakSpeaksOnceAndTheCacheAnswersAfter) {
+  const std::vector<std::string> command{"espeak-ng", "--stdin", "-w", "{wav}"};
+  const fs::path cache = folder_ / "tts-cache";
+  auto first = narrate_synthesize(command, cache, "A geodesic from the stated point.");
+  ASSERT_TRUE(first.ok()) << first.error() << " (espeak-ng is needed here)";
+  EXPECT_EQ(first->sample_rate, 22050u);
+  EXPECT_GT(first->samples.size(), 22050u / 2);
+  const fs::path clip = cache / (speech_cache_key(command, "A geodesic from the stated point.") + ".wav");
+  ASSERT_TRUE(fs::exists(clip));
+  const auto written = fs::last_write_time(clip);
+  // The second call finds the finished clip and runs nothing: the file is left as it was.
+  auto again = narrate_synthesize(command, cache, "A geodesic from the stated point.");
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(again->samples, first->samples);
+  EXPECT_EQ(fs::last_write_time(clip), written);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(cache)) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(NarrationSpeech, RewrittenTextsAndThePrivateFallbackCache) {
+  const auto saved = platform::env_get("TMPDIR");
+  platform::env_set("TMPDIR", folder_.string());
+  NarrationSettings settings;
+  // The stand-in program copies a fixed WAV and keeps the text it was given.
+  const fs::path sample = folder_ / "sample.wav";
+  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, samples16({0, 5000, 0}));
+  settings.command = std::vector<std::string>{"sh", "-c", "cat > \"$1.txt\"; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
+  settings.pronunciations = {{"km", "kilometres"}};
+  auto clip = narrate_clip(settings, "5km");
+  platform::env_set("TMPDIR", saved);
+  ASSERT_TRUE(clip.ok()) << clip.error();
+  EXPECT_EQ(clip->samples, (std::vector<std::int16_t>{0, 5000, 0}));
+  const fs::path cache = folder_ / "telvar-tts-cache";
+  EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
+  const std::string key = speech_cache_key(*settings.command, "5 kilometres");
+  std::ifstream text(cache / (key + ".part.wav.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}), "5 kilometres\n");
+  EXPECT_TRUE(fs::exists(cache / (key + ".wav")));
+}
+
+}  // namespace
+}  // namespace telvar::desktop

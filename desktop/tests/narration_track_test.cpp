@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "record/narration_speech.h"
+#include "record/narration_track.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+NarrationClip clip(std::uint64_t start, std::uint32_t rate, std::vector<std::int16_t> samples) {
+  return NarrationClip{start, std::move(samples), rate};
+}
+
+std::string file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(NarrationTrack, ClipsLandAtTheirFrameAndEndWithTheVideo) {
+  std::vector<std::int16_t> ramp(60000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 1000 + 1);
+  const WavSound track = narration_track_samples({clip(30, 24000, ramp)}, 90, 30);
+  EXPECT_EQ(track.sample_rate, 24000u);
+  ASSERT_EQ(track.samples.size(), 72000u);
+  EXPECT_EQ(track.samples[23999], 0);
+  EXPECT_EQ(track.samples[24000], 1);
+  EXPECT_EQ(track.samples[71999], ramp[47999]);  // only the first 48000 samples fit
+  // fps 0 counts as 1; padding only lengthens.
+  EXPECT_EQ(narration_track_samples({clip(0, 10, {1})}, 2, 0, 5).samples.size(), 20u);
+  EXPECT_EQ(narration_track_samples({clip(0, 10, {1})}, 2, 1, 30).samples.size(), 30u);
+  EXPECT_TRUE(narration_track_samples({}, 90, 30).samples.empty());
+}
+
+TEST(NarrationTrack, OverlapsAddAndClampAndOtherRatesAreInterpolated) {
+  const WavSound sum = narration_track_samples(
+      {clip(0, 100, {30000, -30000, 5}), clip(0, 100, {30000, -30000, 6})}, 1, 30);  // 4 samples
+  EXPECT_EQ(sum.samples, (std::vector<std::int16_t>{32767, -32768, 11, 0}));
+  // A 50 Hz clip in a 100 Hz track: floor(4 x 100 / 50) = 8 samples, halfway values rounded away from zero.
+  const WavSound stretched =
+      narration_track_samples({clip(0, 100, {0}), clip(0, 50, {0, 3, -3, 10})}, 30, 30);  // 100 samples
+  EXPECT_EQ(std::vector<std::int16_t>(stretched.samples.begin(), stretched.samples.begin() + 9),
+            (std::vector<std::int16_t>{0, 2, 3, 0, -3, 4, 10, 10, 0}));
+  // 22050 Hz after 24000 Hz: floor(count x 24000 / 22050) track samples.
+  const WavSound odd = narration_track_samples({clip(0, 24000, {1}), clip(0, 22050, std::vector<std::int16_t>(22050, 7))},
+                                               60, 30);
+  std::size_t sevens = 0;
+  for (const std::int16_t s : odd.samples) sevens += s == 7;
+  EXPECT_EQ(sevens, 24000u - 1);  // the first sample holds 1 + 7
+}
+
+TEST(NarrationTrack, FileNamesAndTheWrittenWav) {
+  EXPECT_EQ(narration_track_path("out/tour.mp4"), fs::path("out/tour.narration.wav"));
+  EXPECT_EQ(narration_track_path("tour"), fs::path("tour.narration.wav"));
+  EXPECT_EQ(narration_mux_path("out/tour.mp4"), fs::path("out/tour.mux.mp4"));
+  EXPECT_EQ(narration_mux_path("tour"), fs::path("tour.mux.mp4"));
+  EXPECT_EQ(narration_mux_path(".mp4"), fs::path(".mp4.mux.mp4"));
+
+  const fs::path folder = fs::temp_directory_path() / fmt::format("telvar_narration_track_{}", ::getpid());
+  fs::create_directories(folder);
+  const fs::path video = folder / "tour.mp4";
+  auto none = narrate_build_track({}, 90, 30, video, -16.0f);
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(*none);
+  EXPECT_FALSE(fs::exists(narration_track_path(video)));
+  // Two seconds of video: loudness on pads the track to three seconds, loudness off does not.
+  for (const auto& [loudness, samples] : {std::pair{std::optional<float>(-16.0f), 3 * 8000},
+                                         std::pair{std::optional<float>(), 2 * 8000}}) {
+    auto built = narrate_build_track({clip(0, 8000, {100, -200})}, 60, 30, video, loudness);
+    ASSERT_TRUE(built.ok()) << built.error();
+    ASSERT_EQ(**built, narration_track_path(video));
+    const std::string bytes = file_bytes(**built);
+    ASSERT_EQ(bytes.size(), 44u + 2 * samples);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    auto read = narrate_read_wav(bytes);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->sample_rate, 8000u);
+    EXPECT_EQ(read->samples[1], -200);
+  }
+  auto unwritable = narrate_build_track({clip(0, 8000, {1})}, 1, 30, folder / "missing" / "v.mp4", std::nullopt);
+  ASSERT_FALSE(unwritable.ok());
+  EXPECT_EQ(unwritable.error(),
+            "could not write " + (folder / "missing" / "v.narration.wav").string() + ": No such file or directory");
+  fs::remove_all(folder);
+}
+
+TEST(NarrationLoudnorm, MeasurementsAndFilters) {
+  const std::string output = "[Parsed_loudnorm_0 @ 0x1] \n{\n\t\"input_i\" : \"-23.54\",\n\t\"input_tp\" : \"-inf\",\n"
+                             "\t\"input_lra\" : \" 7.10 \",\n\t\"input_thresh\" : \"-34.0\",\n"
+                             "\t\"target_offset\" : \"0.40\"\n}\n";
+  const auto json = narrate_find_json("{\"early\": 1}\n" + output);
+  ASSERT_TRUE(json);
+  EXPECT_EQ(narrate_loudnorm_value(*json, "input_i"), -23.54);
+  EXPECT_EQ(narrate_loudnorm_value(*json, "input_tp"), -INFINITY);
+  EXPECT_EQ(narrate_loudnorm_value(*json, "input_lra"), 7.1);
+  EXPECT_EQ(narrate_loudnorm_value(*json_parse(R"({"a": true})"), "a"), std::nullopt);
+  EXPECT_EQ(narrate_loudnorm_value(*json_parse(R"({"a": -3})"), "a"), -3.0);
+  EXPECT_EQ(narrate_loudnorm_value(*json_parse(R"({"a": "x"})"), "a"), std::nullopt);
+  EXPECT_FALSE(narrate_find_json("no object"));
+  EXPECT_FALSE(narrate_find_json("} {\"a\": 1"));
+  EXPECT_FALSE(narrate_find_json("{not json}"));
+
+  auto second = narrate_second_pass_filter(*json, -14.5f);
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(*second,
+            "loudnorm=I=-14.5:TP=-1.5:LRA=11:measured_I=-23.54:measured_TP=-inf:measured_LRA=7.10:"
+            "measured_thresh=-34.00:offset=0.40:linear=true,aresample=48000");
+  auto missing = narrate_second_pass_filter(*json_parse(R"({"input_i": "-1", "input_tp": "-1", "input_lra": "1",
+                                                            "input_thresh": "-30"})"), -16.0f);
+  EXPECT_EQ(missing.error().message, "loudnorm gave no target_offset");
+
+  EXPECT_EQ(narrate_measure_args("t.wav", -16.0f),
+            (std::vector<std::string>{"-hide_banner", "-nostats", "-i", "t.wav", "-af",
+                                      "loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json", "-f", "null", "-"}));
+  const auto mux = narrate_mux_args("out/v.mp4", "out/v.narration.wav", "aresample=48000");
+  ASSERT_EQ(mux.size(), 34u);
+  EXPECT_EQ(mux[15], "aresample=48000");
+  EXPECT_EQ(mux.back(), "out/v.mux.mp4");
+  EXPECT_EQ(narrate_verify_args("v.mp4").size(), 10u);
+}
+
+TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
+  EXPECT_EQ(json_write(narration_audio_json(-16.0f, -16.65)),
+            R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":-16.7})");
+  EXPECT_EQ(json_write(narration_audio_json(std::nullopt, std::nullopt)),
+            R"({"codec":"aac","rate":48000,"loudness_target_lufs":null,"loudness_lufs":null})");
+  EXPECT_EQ(json_write(narration_audio_json(-16.0f, -INFINITY)),
+            R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":null})");
+  EXPECT_EQ(narrate_mux_command("out/v.mp4", "out/v.narration.wav"),
+            "ffmpeg -i \"out/v.mp4\" -i \"out/v.narration.wav\" -map 0:v -map 1:a -c:v copy "
+            "-af loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4");
+  // A path a shell would expand inside double quotes is single-quoted instead.
+  EXPECT_EQ(narrate_mux_command("a$b/it's.mp4", "t.wav").substr(0, 28), "ffmpeg -i 'a$b/it'\\''s.mp4' ");
+}
+
+// A stand-in ffmpeg that logs its arguments and writes the mux file it is given last.
+class NarrationMux : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / fmt::format("telvar_narration_mux_{}", ::getpid());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  fs::path folder_;
+};
+
+TEST_F(NarrationMux, LoudnessOffIsOneMuxPass) {
+  const fs::path fake = folder_ / "ffmpeg";
+  std::ofstream(fake) << "#!/bin/sh\necho \"$@\" >> \"" << (folder_ / "log").string()
+                      << "\"\nfor last; do :; done\necho muxed > \"$last\"\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  std::ofstream(folder_ / "v.mp4") << "silent";
+  auto result = narrate_loudnorm_mux(fake, folder_ / "v.mp4", folder_ / "v.narration.wav", std::nullopt);
+  ASSERT_TRUE(result.ok()) << result.error();
+  EXPECT_FALSE(*result);
+  const std::string log = file_bytes(folder_ / "log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+  EXPECT_NE(log.find(" -af aresample=48000 "), std::string::npos) << log;
+  EXPECT_EQ(file_bytes(folder_ / "v.mp4"), "muxed\n");
+  EXPECT_FALSE(fs::exists(folder_ / "v.mux.mp4"));
+  auto failing = narrate_loudnorm_mux("false", folder_ / "v.mp4", folder_ / "t.wav", -16.0f);
+  EXPECT_EQ(failing.error(), "ffmpeg failed (exit code: 1): ");
+  auto missing = narrate_loudnorm_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f);
+  EXPECT_TRUE(missing.error().starts_with("could not start ffmpeg: ")) << missing.error();
+}
+
+TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
+  const fs::path video = folder_ / "tour.mp4";
+  auto made = narrate_run_ffmpeg("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                            "color=c=gray:s=64x64:r=30:d=4", "-c:v", "libx264", "-pix_fmt",
+                                            "yuv420p", video.string()});
+  ASSERT_TRUE(made.ok()) << made.error().message << " (ffmpeg is needed here)";
+  auto spoken = narrate_synthesize({"espeak-ng", "--stdin", "-w", "{wav}"}, folder_ / "tts-cache",
+                                   "A geodesic from the stated point.");
+  ASSERT_TRUE(spoken.ok()) << spoken.error() << " (espeak-ng is needed here)";
+  auto track = narrate_build_track({clip(0, spoken->sample_rate, spoken->samples)}, 120, 30, video, -16.0f);
+  ASSERT_TRUE(track.ok() && *track);
+  auto loudness = narrate_loudnorm_mux("ffmpeg", video, **track, -16.0f);
+  ASSERT_TRUE(loudness.ok()) << loudness.error();
+  ASSERT_TRUE(*loudness);
+  EXPECT_GE(**loudness, -19.0);
+  EXPECT_LE(**loudness, -13.0);
+  // The same measurement run again on the finished file agrees.
+  auto again = narrate_run_ffmpeg("ffmpeg", narrate_verify_args(video));
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(narrate_loudnorm_value(*narrate_find_json(*again), "input_i"), **loudness);
+  auto streams = narrate_run_ffmpeg("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,sample_rate",
+                                               "-of", "csv=p=0", "-o", "/dev/stderr", video.string()});
+  ASSERT_TRUE(streams.ok()) << streams.error().message;
+  EXPECT_EQ(*streams, "h264\naac,48000\n");
+  EXPECT_FALSE(fs::exists(narration_mux_path(video)));
+}
+
+}  // namespace
+}  // namespace telvar::desktop
