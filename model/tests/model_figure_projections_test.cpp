@@ -19,7 +19,6 @@ namespace {
 using test::solve_texts;
 using test::SolvedRequest;
 
-const double k_nan = std::numeric_limits<double>::quiet_NaN();
 
 struct PlanCase {
   SolvedRequest request;
