@@ -1,0 +1,128 @@
+// The sentence reader: cutting a sentence into words and clauses, the order of the phrase readers, the
+// screen record that follows the planned actions, and the whole-or-nothing plan; and the window phrases.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "intent/intent_filler.h"
+#include "intent/intent_sentence.h"
+#include "intent_test_support.h"
+
+namespace telvar::desktop {
+namespace {
+
+struct Case {
+  const char* sentence;
+  std::string expected;
+};
+
+Json snapshot_of(std::string_view text) {
+  auto json = json_parse(text);
+  EXPECT_TRUE(json) << text;
+  return json ? *json : Json();
+}
+
+// The plan in one line: the actions' texts and the reply after "|", or "message: ...".
+std::string reading_text(std::string_view sentence, const Json& snapshot) {
+  auto reading = intent_read_sentence(sentence, snapshot);
+  if (!reading) return "message: " + reading.error();
+  return answer_text(IntentActions{reading.value().actions, reading.value().reply});
+}
+
+std::string words_text(std::string_view sentence) {
+  std::string text;
+  for (const IntentWord& word : intent_sentence_words(sentence)) text += (text.empty() ? "" : "|") + word.typed;
+  return text;
+}
+
+std::string clauses_text(std::string_view sentence) {
+  std::string text;
+  for (const auto& clause : intent_clauses(intent_sentence_words(sentence)))
+    text += (text.empty() ? "" : "|") + intent_join_typed(clause);
+  return text;
+}
+
+TEST(IntentSentence, WordsAndClauses) {
+  const Case words[] = {
+      {"set R1 to 1,000 ohm", "set|R1|to|1000|ohm"},
+      {"1,0000", "1|,|0000"},
+      {"resize to 1600x1000", "resize|to|1600|x|1000"},
+      {"1e5 and 120ohm, 10% 2.5kHz", "1e5|and|120|ohm|,|10|%|2.5|kHz"},
+      {"R2=100 (really)?", "R2|=|100|(|really|)|?"},
+      {"\u2018tis 3\u00D74 \u2014 done.", "tis|3|x|4|done"},
+      {"'quoted' . x1x", "quoted|x1x"},
+  };
+  for (const Case& c : words) EXPECT_EQ(words_text(c.sentence), c.expected) << c.sentence;
+  const Case clauses[] = {
+      {"open the spatial lag. compute", "open the spatial lag compute"},
+      {"open the spatial lag, then compute", "open the spatial lag|compute"},
+      {"go home and and , then compute", "go home|compute"},
+      {"compute after that go home after all", "compute|go home after all"},
+      {"what can I do?", "what can I do"},
+  };
+  for (const Case& c : clauses) EXPECT_EQ(clauses_text(c.sentence), c.expected) << c.sentence;
+  EXPECT_EQ(intent_symbol_words(intent_clauses(intent_sentence_words("set R1 and VCC and RC to 3 mA, x and Ab"))),
+            (std::vector<std::string>{"R1", "VCC", "RC"}));
+}
+
+TEST(IntentSentence, PlansWholeOrNothing) {
+  const Json page = snapshot_of(k_bench_page);
+  const Json home = snapshot_of(k_home_page);
+  const std::string help(k_intent_help_text);
+  const Case on_page[] = {
+      {"   ", "message: Say what to do. " + help},
+      {"please", "message: Not understood: \"please\". " + help},
+      {"what is the distance when lat1 is 52 deg and lat2 is 48 deg?",
+       "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
+      {"help and go home", "home | " + help},
+      {"go home and compute", "message: no capability is open (open one first)"},
+      {"set R1 to 1,000 ohm and compute", "set R1 1000 ohm; compute"},
+      {"set R1 to 2 ohm, then double R1", "set R1 2 ohm; set R1 4 ohm"},
+      {"go home and frobnicate", "message: Not understood: \"go home and frobnicate\". " + help},
+      {"compute and frobnicate the widget", "ask compute and frobnicate the widget"},
+      {"set the print scale to 2", "message: \"print\" is not something this app does: it computes and shows, "
+                                   "offline, and changes nothing on the computer. " + help},
+      {"version and help", " | This is TELVAR . " + help},
+  };
+  for (const Case& c : on_page) EXPECT_EQ(reading_text(c.sentence, page), c.expected) << c.sentence;
+  EXPECT_EQ(reading_text("go home and what is the theme", page), "home | The dark theme.");
+  EXPECT_EQ(reading_text("back", home), " | This is the home page already.");
+}
+
+TEST(IntentSentence, WindowPhrases) {
+  const Json page = snapshot_of(k_bench_page);
+  const Json home = snapshot_of(k_home_page);
+  const Case on_page[] = {
+      {"close the window", "quit"},
+      {"take me home", "home"},
+      {"start", "message: Not understood: \"start\". " + std::string(k_intent_help_text)},
+      {"hide the sidebar", "nav hide"},
+      {"open the menu", "nav show"},
+      {"toggle the navigation", "nav toggle"},
+      {"dark and light", "theme dark; theme light"},
+      {"make the background darker", "theme dark"},
+      {"turn the dark mode off", "theme light"},
+      {"use the other colour scheme", "theme toggle"},
+      {"show the about box and close it", "about; close"},
+      {"take a screenshot", "screenshot screenshot.png"},
+      {"take a screenshot of the whole window", "screenshot screenshot.png"},
+      {"take a screenshot of the answer as a.png", "screenshot a.png answer"},
+      {"grab a picture of the search box", "screenshot screenshot.png search_box"},
+      {"screenshot of the gizmo", "message: no part of the window is called \"the gizmo\"; a picture can show the "
+                                  "window, the answer, the inputs, the figures, one figure or the explanation"},
+      {"copy the answer", "copy answer"},
+      {"back", "open circuits"},
+      {"done", "message: nothing to close: no figure is enlarged and the About box is not open"},
+      {"close the banner", "message: no question's banner is on screen"},
+  };
+  for (const Case& c : on_page) EXPECT_EQ(reading_text(c.sentence, page), c.expected) << c.sentence;
+  EXPECT_EQ(reading_text("copy the answer", home), "message: there is no answer to copy (open a capability first)");
+  const Json listed = snapshot_of(R"({"view": "capability", "model": {"id": "circuits"},
+      "rects": {"answer": [0, 0, 1, 1], "inputs": [0, 1, 1, 1]}})");
+  EXPECT_EQ(reading_text("screenshot of the explanation", listed), "message: the explanation is not on screen now");
+  EXPECT_EQ(reading_text("go home and take a screenshot of the explanation", listed),
+            "home; screenshot screenshot.png explanation");
+}
+
+}  // namespace
+}  // namespace telvar::desktop
