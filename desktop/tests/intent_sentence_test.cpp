@@ -126,3 +126,52 @@ TEST(IntentSentence, WindowPhrases) {
 
 }  // namespace
 }  // namespace telvar::desktop
+
+namespace telvar::desktop {
+namespace {
+
+TEST(IntentOpenSearchChoose, OpenByName) {
+  const Json home = snapshot_of(k_home_page);
+  const Case cases[] = {
+      {"open orvalis", "open orvalis"},
+      {"go to Orvalis", "open orvalis"},
+      {"open up the spatial lag calculator", "open orvalis/orv_spatial_lag"},
+      {"open spatial lagg", "message: no capability matches \"spatial lagg\" (try search)"},
+      {"show me the model", "message: Not understood: \"show me the model\". " + std::string(k_intent_help_text)},
+      {"search", "search"},
+      {"look up the capabilities for moran", "search moran"},
+      {"search for something about kriging", "search kriging"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reading_text(c.sentence, home), c.expected) << c.sentence;
+}
+
+TEST(IntentOpenSearchChoose, ChoosingEntries) {
+  const Json results = snapshot_of(R"({"view": "home", "search": {"text": "x", "results": [
+      {"name": "A", "open": "orvalis/a"}, {"name": "B", "open": "orvalis/b"}, {"name": "C", "open": "orvalis/c"},
+      {"name": "D", "open": "orvalis/d"}, {"name": "E", "open": "orvalis/e"}]}})");
+  const Json readings = snapshot_of(R"({"view": "home", "reading": {"other_readings": [
+      {"name": "Alpha"}, {"name": "Beta"}, {"name": "Gamma"}]}})");
+  const Json empty = snapshot_of(k_home_page);
+  const Case with_results[] = {
+      {"choose the second result", "choose 2"},
+      {"use the last one", "choose 5"},
+      {"pick result 4", "choose 4"},
+      {"select #4", "choose 4"},
+      {"show the ninth result", "message: there are 5 search results, not 9"},
+      {"choose result 0", "message: there are 5 search results, not 0"},
+      {"pick result +2", "choose 2"},
+  };
+  for (const Case& c : with_results) EXPECT_EQ(reading_text(c.sentence, results), c.expected) << c.sentence;
+  const Case with_readings[] = {
+      {"try another reading", "reading 1"},
+      {"the third reading", "reading 3"},
+      {"the reading", "message: which reading: Alpha; Beta; Gamma"},
+      {"choose the second result", "reading 2"},
+  };
+  for (const Case& c : with_readings) EXPECT_EQ(reading_text(c.sentence, readings), c.expected) << c.sentence;
+  EXPECT_EQ(reading_text("choose a result", empty), "message: there are no search results (search first)");
+  EXPECT_EQ(reading_text("choose the closest", empty), "message: no other reading is on screen (ask a question first)");
+}
+
+}  // namespace
+}  // namespace telvar::desktop
