@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "intent/intent_change.h"
 #include "intent/intent_choose.h"
+#include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_numbers.h"
@@ -190,6 +191,7 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) { return intent_read_choose(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); },
       [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
       [](const Words& words, ClauseContext&) { return intent_read_wait(words); },

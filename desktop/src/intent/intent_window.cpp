@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "intent/intent_figures.h"
+
 namespace telvar::desktop {
 
 namespace {
@@ -163,7 +165,12 @@ IntentAnswer intent_read_screenshot(const Words& words, IntentScreen& screen) {
   }
   std::optional<std::string> region;
   if (!region_words.empty() && !any_of_list(region_words, k_whole_window_words)) {
-    region = region_of(region_words);
+    const auto figure = intent_find_figure(region_words, screen);
+    if (const auto* message = std::get_if<IntentMessage>(&figure)) return *message;
+    if (const auto* number = std::get_if<std::uint64_t>(&figure))
+      region = screen.enlarged_figure == *number ? std::string("enlarged_figure") : fmt::format("figure:{}", *number);
+    else
+      region = region_of(region_words);
     if (!region)
       return IntentMessage{fmt::format("no part of the window is called \"{}\"; a picture can show the window, the "
                                        "answer, the inputs, the figures, one figure or the explanation",
