@@ -175,3 +175,48 @@ TEST(IntentOpenSearchChoose, ChoosingEntries) {
 
 }  // namespace
 }  // namespace telvar::desktop
+
+namespace telvar::desktop {
+namespace {
+
+constexpr std::string_view k_residuals_page = R"({"view": "capability", "model": {"id": "circuits"},
+    "capability": {"open": "circuits/fit", "name": "Fit"},
+    "figures": {"items": [{"title": "Histogram of residuals"}, {"title": "Map of residuals"},
+                          {"title": "Moran scatter plot"}, {"title": "Semivariogram"}]}})";
+
+TEST(IntentFigures, NamingAndEnlarging) {
+  const Json page = snapshot_of(k_residuals_page);
+  const Case cases[] = {
+      {"enlarge the moran scatter plot", "enlarge 3"},
+      {"show the residuals plot", "message: more than one figure fits: Histogram of residuals; Map of residuals; "
+                                  "Moran scatter plot; Semivariogram"},
+      {"show the second figure", "enlarge 2"},
+      {"show figure 7", "message: there are 4 figures, not 7"},
+      {"show plot 2", "enlarge 2"},
+      {"enlarge it", "enlarge 1"},
+      {"enlarge the semivariogram and then enlarge it", "enlarge 4; enlarge 4"},
+      {"next figure", "next figure"},
+      {"the one before", "previous figure"},
+      {"next result", "message: Not understood: \"next result\". " + std::string(k_intent_help_text)},
+      {"make the font bigger", "message: Not understood: \"make the font bigger\". " + std::string(k_intent_help_text)},
+      {"take a screenshot of the semivariogram", "screenshot screenshot.png figure:4"},
+      {"enlarge the map and take a screenshot of the map", "enlarge 2; screenshot screenshot.png enlarged_figure"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reading_text(c.sentence, page), c.expected) << c.sentence;
+  const Json home = snapshot_of(k_home_page);
+  EXPECT_EQ(reading_text("enlarge the figure", home), "message: there is no figure on screen (open a capability first)");
+  EXPECT_EQ(reading_text("show the second figure", home), "message: there are 0 figures, not 2");
+  EXPECT_EQ(reading_text("next figure", home), "message: there is no figure on screen");
+}
+
+// Figures of a capability opened earlier in the same sentence are learnt by computing it.
+TEST(IntentFigures, TitlesOfAPageOpenedInTheSentence) {
+  const Json home = snapshot_of(k_home_page);
+  EXPECT_EQ(reading_text("open the spatial lag and enlarge the computed spatial lag", home),
+            "open orvalis/orv_spatial_lag; enlarge 3");
+  EXPECT_EQ(reading_text("open the spatial lag and show figure 4", home),
+            "message: there are 3 figures, not 4");
+}
+
+}  // namespace
+}  // namespace telvar::desktop
