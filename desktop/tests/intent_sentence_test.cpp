@@ -5,6 +5,8 @@
 #include <string>
 
 #include "intent/intent_filler.h"
+#include "intent/intent_open.h"
+#include "search/search_hit.h"
 #include "intent/intent_sentence.h"
 #include "intent_test_support.h"
 
@@ -143,6 +145,19 @@ TEST(IntentOpenSearchChoose, OpenByName) {
       {"search for something about kriging", "search kriging"},
   };
   for (const Case& c : cases) EXPECT_EQ(reading_text(c.sentence, home), c.expected) << c.sentence;
+}
+
+// Scores are 32-bit floats compared strictly; a hit must hold two thirds of the query words.
+TEST(IntentOpenSearchChoose, WinningAndHoldingHits) {
+  EXPECT_TRUE(intent_score_wins(0.9f, 0.7f));
+  EXPECT_FALSE(intent_score_wins(0.9f, 0.72f));
+  const SearchHit hit{"orv_spatial_lag", "Spatial lag of a variable", "Spatial statistics", "Orvalis", "orvalis", 1.0f};
+  const struct {
+    const char* query;
+    bool held;
+  } cases[] = {{"spatial lag", true}, {"spatial lagg", false}, {"lag kriging moran", false},
+               {"lag variables kriging", true}, {"orv-spatial", true}, {"orvalis", true}};
+  for (const auto& c : cases) EXPECT_EQ(intent_hit_holds(hit, intent_query_keys(words_of(c.query))), c.held) << c.query;
 }
 
 TEST(IntentOpenSearchChoose, ChoosingEntries) {
