@@ -5,7 +5,9 @@
 #include <string>
 
 #include "intent/intent_filler.h"
+#include "intent/intent_inputs.h"
 #include "intent/intent_open.h"
+#include "intent/intent_questions.h"
 #include "search/search_hit.h"
 #include "intent/intent_sentence.h"
 #include "intent_test_support.h"
@@ -157,7 +159,7 @@ TEST(IntentOpenSearchChoose, WinningAndHoldingHits) {
     bool held;
   } cases[] = {{"spatial lag", true}, {"spatial lagg", false}, {"lag kriging moran", false},
                {"lag variables kriging", true}, {"orv-spatial", true}, {"orvalis", true}};
-  for (const auto& c : cases) EXPECT_EQ(intent_hit_holds(hit, intent_query_keys(words_of(c.query))), c.held) << c.query;
+  for (const auto& c : cases) EXPECT_EQ(intent_hit_holds(hit, intent_query_keys(intent_lower_forms(words_of(c.query)))), c.held) << c.query;
 }
 
 TEST(IntentOpenSearchChoose, ChoosingEntries) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -26,17 +25,6 @@ bool listed(std::string_view word, List list) { return std::find(list.begin(), l
 
 bool any_of_list(const Words& words, List list) {
   return std::any_of(words.begin(), words.end(), [&](const IntentWord& word) { return listed(word.lower, list); });
-}
-
-// A whole decimal number of digits only, after one optional "+".
-std::optional<std::uint64_t> digits_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::string joined(const std::vector<std::string>& titles) {
@@ -117,10 +105,10 @@ std::optional<std::uint64_t> intent_read_ordinal(const Words& words, std::uint64
         listed(word, {"#", "no", "hit", "match", "number", "result", "option", "figure", "reading", "suggestion"})) {
       std::string_view next = words[i + 1].lower;
       while (!next.empty() && next.front() == '#') next.remove_prefix(1);
-      if (const auto number = digits_number(next)) return number;
+      if (const auto number = intent_digits_number(next)) return number;
     }
     if (word.size() >= 2 && word.front() == '#')
-      if (const auto number = digits_number(std::string_view(word).substr(1))) return number;
+      if (const auto number = intent_digits_number(std::string_view(word).substr(1))) return number;
   }
   return std::nullopt;
 }

@@ -1,18 +1,17 @@
 #include "intent/intent_figures.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
-#include "base/unicode.h"
 #include "compute/answer_view.h"
 #include "data/capability_spec.h"
 #include "diagnostics/identity.h"
 #include "figures/entry.h"
 #include "intent/intent_choose.h"
+#include "intent/intent_inputs.h"
 #include "intent/intent_questions.h"
 
 namespace telvar::desktop {
@@ -57,35 +56,6 @@ bool enlarge_asked(const Words& words) {
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
 }
 
-std::optional<std::uint64_t> digits_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::vector<std::string> title_keys(std::string_view title) {
-  std::vector<std::string> keys;
-  std::string run;
-  const auto flush = [&] {
-    if (!run.empty()) keys.push_back(intent_word_key(run));
-    run.clear();
-  };
-  for (std::size_t pos = 0; pos < title.size();) {
-    const std::size_t at = pos;
-    const char32_t c = unicode::utf8_next(title, pos);
-    if (unicode::is_alpha(c) || unicode::is_numeric(c))
-      run.append(title.substr(at, pos - at));
-    else
-      flush();
-  }
-  flush();
-  return keys;
-}
-
 Found numbered(std::uint64_t k, const IntentScreen& screen) {
   const std::uint64_t n = screen.figure_titles.size();
   if (k >= 1 && k <= n) return k;
@@ -104,7 +74,7 @@ Found by_title(const Words& words, const IntentScreen& screen) {
   };
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < screen.figure_titles.size(); ++i) {
-    const std::vector<std::string> keys = title_keys(screen.figure_titles[i]);
+    const std::vector<std::string> keys = intent_text_keys(screen.figure_titles[i]);
     if (std::all_of(query.begin(), query.end(),
                     [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }))
       candidates.push_back({i + 1, keys.size()});
@@ -153,7 +123,7 @@ Found intent_find_figure(const Words& words, IntentScreen& screen) {
       return listed(word.lower, {"plot", "graph", "chart", "figure"});
     });
     if (noun != words.end() && noun + 1 != words.end())
-      if (const auto k = digits_number((noun + 1)->lower)) return numbered(*k, screen);
+      if (const auto k = intent_digits_number((noun + 1)->lower)) return numbered(*k, screen);
   } else if (!screen.figure_titles.empty() || screen.figures_stale) {
     intent_screen_figure_titles(screen);
   }

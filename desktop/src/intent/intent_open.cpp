@@ -10,6 +10,8 @@
 #include "data/capability_spec.h"
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_questions.h"
 #include "search/capability_search.h"
 
 namespace telvar::desktop {
@@ -54,36 +56,7 @@ bool fits_symbols(const SearchHit& hit, const std::vector<std::string>& symbols)
 std::span<const std::string_view> intent_open_verbs() { return k_open_verbs; }
 
 std::vector<std::string> intent_hit_words(const SearchHit& hit) {
-  const std::string text = fmt::format("{} {} {} {}", hit.title, hit.key, hit.topic, hit.model_display);
-  std::vector<std::string> words;
-  std::string run;
-  const auto flush = [&] {
-    if (!run.empty()) words.push_back(intent_word_key(run));
-    run.clear();
-  };
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t at = pos;
-    const char32_t c = unicode::utf8_next(text, pos);
-    if (unicode::is_alpha(c) || unicode::is_numeric(c))
-      run.append(text, at, pos - at);
-    else
-      flush();
-  }
-  flush();
-  return words;
-}
-
-std::vector<std::string> intent_query_keys(const Words& words) {
-  std::vector<std::string> keys;
-  for (const IntentWord& word : words)
-    for (std::size_t from = 0; from <= word.lower.size();) {
-      std::size_t dash = word.lower.find('-', from);
-      if (dash == std::string::npos) dash = word.lower.size();
-      if (std::string key = intent_word_key(std::string_view(word.lower).substr(from, dash - from)); !key.empty())
-        keys.push_back(std::move(key));
-      from = dash + 1;
-    }
-  return keys;
+  return intent_text_keys(fmt::format("{} {} {} {}", hit.title, hit.key, hit.topic, hit.model_display));
 }
 
 bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& query) {
@@ -114,7 +87,7 @@ IntentAnswer intent_read_open(const Words& words, const std::vector<std::string>
     if (key == name_form(model.display) || key == name_form(model.id)) return IntentActions{{act::Open{model.id, std::nullopt}}, std::nullopt};
   if (intent_has_any_word(words, {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"})) return IntentNotMine{};
 
-  const std::vector<std::string> query = intent_query_keys(rest);
+  const std::vector<std::string> query = intent_query_keys(intent_lower_forms(rest));
   std::vector<SearchHit> kept;
   for (SearchHit& hit : search_capabilities(name, 12))
     if (intent_hit_holds(hit, query)) kept.push_back(std::move(hit));

@@ -21,8 +21,6 @@ std::span<const std::string_view> intent_open_verbs();
 IntentAnswer intent_read_open(const std::vector<IntentWord>& words, const std::vector<std::string>& symbols);
 // The word keys of a hit's title, capability id, topic and model name.
 std::vector<std::string> intent_hit_words(const SearchHit& hit);
-// The word keys of the words, each cut at "-"; empty keys skipped.
-std::vector<std::string> intent_query_keys(const std::vector<IntentWord>& words);
 // True when a hit holds at least two thirds of the query words.
 bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& query);
 // True when the first score wins outright over the second.
