@@ -317,11 +317,13 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   EXPECT_EQ(selftest.err, "");
 
   // Modes whose subsystems are not in this build end with a message and a failing status.
-  for (const Args& args : {Args{"--course", "c.json"}, Args{"--do", "x"}}) {
-    const auto run = run_telvar(args, env);
-    EXPECT_NE(run.status, 0) << args[0];
-    EXPECT_NE(run.err.find("not available in this build"), std::string::npos) << args[0] << ": " << run.err;
-  }
+  const auto course = run_telvar({"--course", "c.json"}, env);
+  EXPECT_NE(course.status, 0);
+  EXPECT_NE(course.err.find("not available in this build"), std::string::npos) << course.err;
+  // A sentence is read inside the window, so without a display it fails for want of one.
+  const auto sentence = run_telvar({"--do", "x"}, env);
+  EXPECT_EQ(sentence.status, 1);
+  EXPECT_TRUE(sentence.err.starts_with("TELVAR could not open its window: ")) << sentence.err;
   // The control mode runs: here it finds no display for its window.
   const auto control = run_telvar({"--control"}, env);
   EXPECT_EQ(control.status, 1);

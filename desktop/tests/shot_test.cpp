@@ -281,13 +281,13 @@ TEST_F(ShotRunner, AFailedStepEndsTheScriptWithStatusOne) {
   EXPECT_FALSE(fs::exists(folder_ / "never.png"));
 }
 
-// The runner's own kinds that this build does not carry out fail rather than pass as done.
+// Steps this build does not carry out, and sentences that cannot be planned, fail rather than pass as done.
 TEST_F(ShotRunner, StepsNotCarriedOutYetFail) {
   const std::pair<Action, std::string> cases[] = {
       {act::RecordStart{"v.mp4", std::nullopt},
        R"({"step":1,"action":"record start v.mp4","ok":false,"error":"video recording is not available in this build"})"},
-      {act::Intent{"go home", true},
-       R"({"step":1,"action":"do go home","ok":false,"error":"reading a sentence into actions is not available in this build"})"},
+      {act::Intent{"go home and compute", true},
+       R"x({"step":1,"action":"do go home and compute","ok":false,"error":"no capability is open (open one first)"})x"},
   };
   for (const auto& [action, line] : cases) {
     start_script({step(action)});

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <algorithm>
-
 #include "diagnostics/identity.h"
 #include "selftest/selftest_run.h"
 
@@ -32,13 +30,6 @@ int selftest_run() {
 
 int course_run(const std::filesystem::path&, const std::filesystem::path&, const std::vector<std::string>&, bool) {
   return not_built("the course mode");
-}
-
-std::optional<std::string> automation_unavailable(const AutomationStart& start) {
-  const auto runnable = [](const ScriptStep& step) { return !std::holds_alternative<act::Intent>(step.action); };
-  if (!start.script || std::all_of(start.script->steps.begin(), start.script->steps.end(), runnable))
-    return std::nullopt;
-  return "reading a sentence into actions is not available in this build";
 }
 
 }  // namespace telvar::desktop

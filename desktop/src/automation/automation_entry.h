@@ -61,8 +61,4 @@ int course_run(const std::filesystem::path& course, const std::filesystem::path&
 // Reads a script file's text; the error is a message main prints after "{file}: ".
 Result<Script, std::string> script_parse(std::string_view text);
 
-// Why a window that `start` drives cannot run in this build, or nothing when it can: sentences are not
-// read into actions yet, so a run of do and plan steps is refused before the window opens.
-std::optional<std::string> automation_unavailable(const AutomationStart& start);
-
 }  // namespace telvar::desktop

@@ -4,7 +4,7 @@
 // Settling           action_window_busy, action_settle_visit, action_settle_then, action_settle_report
 // Resizing           action_resize_result
 // Pictures           the picture's purposes
-// Sentences          action_read_sentence_unavailable
+// Sentences          action_read_sentence
 // One frame          action_run_step
 #include "automation/step_runner.h"
 
@@ -25,6 +25,7 @@
 #include "automation/regions.h"
 #include "automation/step_report.h"
 #include "base/unicode.h"
+#include "intent/intent_sentence.h"
 #include "platform/platform_thread.h"
 #include "platform/platform_window.h"
 #include "platform/window_services.h"
@@ -196,8 +197,10 @@ struct UsePicture {
 
 // --- Sentences ---
 
-Result<SentenceReading, std::string> action_read_sentence_unavailable(const std::string&, const Json&) {
-  return std::string("reading a sentence into actions is not available in this build");
+Result<SentenceReading, std::string> action_read_sentence(const std::string& sentence, const Json& snapshot) {
+  auto reading = intent_read_sentence(sentence, snapshot);
+  if (!reading) return std::move(reading).error();
+  return SentenceReading{std::move(reading.value().actions), std::move(reading.value().reply)};
 }
 
 // --- One frame ---

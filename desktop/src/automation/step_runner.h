@@ -110,9 +110,8 @@ struct SentenceReading {
 using SentenceReader =
     std::function<Result<SentenceReading, std::string>(const std::string& sentence, const Json& snapshot)>;
 
-// The reader of this build: sentences are not read into actions yet.
-Result<SentenceReading, std::string> action_read_sentence_unavailable(const std::string& sentence,
-                                                                      const Json& snapshot);
+// The intent reader: the sentence read against the snapshot, planned whole or refused with a message.
+Result<SentenceReading, std::string> action_read_sentence(const std::string& sentence, const Json& snapshot);
 
 // --- The runner ---
 
@@ -121,7 +120,7 @@ struct StepRunner {
   std::string last_action_text;        // canonical text of the step being run: the report's "action"
   std::string out_folder;              // files named by steps are resolved against it
   StepSource source;
-  SentenceReader read_sentence = action_read_sentence_unavailable;
+  SentenceReader read_sentence = action_read_sentence;
   RunnerState state;
   std::uint64_t step_count = 0;        // steps taken so far: the report's "step"
   RecordSettings record;               // the next recording's settings

@@ -506,12 +506,6 @@ int app_main(const Args& args) {
   LaunchPlan plan = app_plan_launch(args);
   if (plan.exit_status) return *plan.exit_status;
 
-  if (plan.options.automation) {
-    if (auto missing = automation_unavailable(*plan.options.automation)) {
-      std::fprintf(stderr, "%s: %s\n", app_id_text().c_str(), missing->c_str());
-      return 1;
-    }
-  }
   auto ran = app_run_window(std::move(plan.options));
   if (ran) return app_exit_status.load();
   log_line(fmt::format("the window could not open: {}", ran.error()));

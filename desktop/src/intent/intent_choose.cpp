@@ -1,0 +1,116 @@
+#include "intent/intent_choose.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace telvar::desktop {
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+using List = std::initializer_list<std::string_view>;
+
+constexpr std::array<std::string_view, 17> k_search_phrases = {
+    "search for", "search",   "look for",  "look up",   "lookup",
+    "find me",    "search the app for", "is there", "are there", "where is",
+    "where are",  "show me capabilities for", "show me capabilities about", "find capabilities for",
+    "find capabilities about", "capabilities for", "capabilities about"};
+
+bool listed(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
+
+bool any_of_list(const Words& words, List list) {
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& word) { return listed(word.lower, list); });
+}
+
+std::string joined(const std::vector<std::string>& titles) {
+  std::string text;
+  for (const std::string& title : titles) text += (text.empty() ? "" : "; ") + title;
+  return text;
+}
+
+IntentAnswer read_readings(const Words& words, const IntentScreen& screen) {
+  const std::vector<std::string>& list = screen.other_readings.empty() ? screen.closest : screen.other_readings;
+  const std::uint64_t n = list.size();
+  if (n == 0) return IntentMessage{"no other reading is on screen (ask a question first)"};
+  std::optional<std::uint64_t> k = intent_read_ordinal(words, n);
+  if (!k) {
+    if (!any_of_list(words, {"next", "other", "another", "alternative"}))
+      return IntentMessage{fmt::format("which reading: {}", joined(list))};
+    k = 1;
+  }
+  if (*k == 0 || *k > n) return IntentMessage{fmt::format("there are {} other readings, not {}", n, *k)};
+  return IntentActions{{act::Reading{*k}}, std::nullopt};
+}
+
+}  // namespace
+
+std::span<const std::string_view> intent_search_phrases() { return k_search_phrases; }
+
+IntentAnswer intent_read_search(const Words& words) {
+  const auto covered = intent_leading_phrase_words(words, k_search_phrases);
+  if (!covered) return IntentNotMine{};
+  Words rest;
+  for (std::size_t i = *covered; i < words.size(); ++i)
+    if (words[i].lower != "?") rest.push_back(words[i]);
+  const List dropped = {"a",    "an",    "on",     "to",      "the",      "for",       "any",        "some",        "with",
+                        "about", "stuff", "things", "related", "anything", "something", "capability", "capabilities"};
+  while (!rest.empty() && listed(rest.front().lower, dropped)) rest.erase(rest.begin());
+  return IntentActions{{act::Search{intent_join_typed(rest)}}, std::nullopt};
+}
+
+IntentAnswer intent_read_choose(const Words& words, const IntentScreen& screen) {
+  if (words.empty()) return IntentNotMine{};
+  const bool readings = any_of_list(words, {"reading", "readings", "closest", "suggestion", "alternative", "interpretation"});
+  if (readings) return read_readings(words, screen);
+  const bool results = any_of_list(words, {"hit", "one", "match", "entry", "result", "results", "option", "capability"});
+  const bool verb = any_of_list(words, {"go", "use", "try", "pick", "open", "take", "show", "click", "choose", "select"});
+  if (!(verb && results) && !any_of_list(words, {"pick", "choose", "select"})) return IntentNotMine{};
+  const std::uint64_t s = screen.search_results.size();
+  if (s > 0) {
+    const auto k = intent_read_ordinal(words, s);
+    if (!k) return IntentNotMine{};
+    if (*k == 0 || *k > s) return IntentMessage{fmt::format("there are {} search results, not {}", s, *k)};
+    return IntentActions{{act::Choose{*k}}, std::nullopt};
+  }
+  if (!screen.other_readings.empty()) return read_readings(words, screen);
+  if (any_of_list(words, {"result", "results"})) return IntentMessage{"there are no search results (search first)"};
+  return IntentNotMine{};
+}
+
+std::optional<std::uint64_t> intent_read_ordinal(const Words& words, std::uint64_t count) {
+  static const std::array<std::vector<std::string_view>, 10> ordinals = {{{"first", "1st", "top"},
+                                                     {"second", "2nd"},
+                                                     {"third", "3rd"},
+                                                     {"fourth", "4th"},
+                                                     {"fifth", "5th"},
+                                                     {"sixth", "6th"},
+                                                     {"seventh", "7th"},
+                                                     {"eighth", "8th"},
+                                                     {"ninth", "9th"},
+                                                     {"tenth", "10th"}}};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i].lower;
+    for (std::size_t n = 0; n < ordinals.size(); ++n)
+      if (std::find(ordinals[n].begin(), ordinals[n].end(), word) != ordinals[n].end()) return n + 1;
+    if (word == "last" || word == "bottom") {
+      if (count > 0) return count;
+      continue;
+    }
+    if (i + 1 < words.size() &&
+        listed(word, {"#", "no", "hit", "match", "number", "result", "option", "figure", "reading", "suggestion"})) {
+      std::string_view next = words[i + 1].lower;
+      while (!next.empty() && next.front() == '#') next.remove_prefix(1);
+      if (const auto number = intent_digits_number(next)) return number;
+    }
+    if (word.size() >= 2 && word.front() == '#')
+      if (const auto number = intent_digits_number(std::string_view(word).substr(1))) return number;
+  }
+  return std::nullopt;
+}
+
+}  // namespace telvar::desktop

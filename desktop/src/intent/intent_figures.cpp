@@ -1,0 +1,174 @@
+#include "intent/intent_figures.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "compute/answer_view.h"
+#include "data/capability_spec.h"
+#include "diagnostics/identity.h"
+#include "figures/entry.h"
+#include "intent/intent_choose.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_questions.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+using List = std::vector<std::string_view>;
+using Found = std::variant<std::monostate, std::uint64_t, IntentMessage>;
+
+bool listed(std::string_view word, const List& list) { return std::find(list.begin(), list.end(), word) != list.end(); }
+
+bool any_of_list(const Words& words, const List& list) {
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& word) { return listed(word.lower, list); });
+}
+
+const List k_next_words = {"next", "forward", "following"};
+const List k_previous_words = {"prev", "back", "before", "earlier", "previous", "preceding"};
+const List k_figure_words = {"one", "plot", "graph", "chart", "image", "figure", "picture", "diagram"};
+const List k_stepping_stops = {"reading", "result", "home", "page"};
+const List k_enlarge_words = {"big",    "zoom",    "large",   "bigger",   "larger",    "expand",
+                              "closer", "enlarge", "magnify", "maximize", "fullscreen"};
+const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display"};
+const List k_plural_figure_words = {"plots", "graphs", "figures"};
+const List k_window_words = {"font", "text", "window"};
+const List k_pronouns = {"it", "this", "that"};
+const List k_finder_words = {"plot", "graph", "chart", "image", "figure", "figures", "diagram", "picture", "drawing"};
+const List k_ignored_words = {
+    "figure", "figures", "graph",  "plot",   "chart",      "diagram", "picture", "image",  "drawing",  "show",
+    "me",     "bigger",  "larger", "enlarge", "zoom",      "into",    "full",    "screen", "fullscreen", "make",
+    "view",   "open",    "see",    "blow",   "up",         "expand",  "maximize", "magnify", "take",   "screenshot",
+    "big",    "large",   "please", "let",    "look",       "closer",  "close",   "at",     "the",      "a",
+    "of",     "on",      "in",     "larger", "enlarged",   "display", "versus",  "vs"};
+const List k_stop_words = {"the",   "a",     "an",    "of",     "for",   "to",        "my",      "this",
+                           "that",  "its",   "it's",  "please", "value", "me",        "on",      "in",
+                           "at",    "is",    "be",    "and",    "now",   "input",     "field",   "box",
+                           "number", "parameter", "setting", "so", "with", "by",       "some",    "just",
+                           "again", "there", "here",  "your",   "one"};
+
+bool enlarge_asked(const Words& words) {
+  return any_of_list(words, k_enlarge_words) || intent_find_phrase(words, "full screen") ||
+         intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
+}
+
+Found numbered(std::uint64_t k, const IntentScreen& screen) {
+  const std::uint64_t n = screen.figure_titles.size();
+  if (k >= 1 && k <= n) return k;
+  return IntentMessage{fmt::format("there are {} figures, not {}", n, k)};
+}
+
+Found by_title(const Words& words, const IntentScreen& screen) {
+  std::vector<std::string> query;
+  for (const IntentWord& word : words)
+    if (!listed(word.lower, k_ignored_words) && !listed(word.lower, k_stop_words))
+      if (std::string key = intent_word_key(word.lower); !key.empty()) query.push_back(std::move(key));
+  if (query.empty()) return std::monostate{};
+  struct Candidate {
+    std::uint64_t number;
+    std::size_t words;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < screen.figure_titles.size(); ++i) {
+    const std::vector<std::string> keys = intent_text_keys(screen.figure_titles[i]);
+    if (std::all_of(query.begin(), query.end(),
+                    [&](const std::string& key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }))
+      candidates.push_back({i + 1, keys.size()});
+  }
+  if (candidates.empty()) return std::monostate{};
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.words < b.words; });
+  if (candidates.size() == 1 || candidates[0].words < candidates[1].words) return candidates[0].number;
+  std::string titles;
+  for (const std::string& title : screen.figure_titles) titles += (titles.empty() ? "" : "; ") + title;
+  return IntentMessage{fmt::format("more than one figure fits: {}", titles)};
+}
+
+}  // namespace
+
+void intent_screen_figure_titles(IntentScreen& screen) {
+  if (!screen.figures_stale) return;
+  screen.figures_stale = false;
+  if (!screen.capability_open) return;
+  const auto parts = intent_split_open(*screen.capability_open);
+  if (!parts || parts->first != k_model_id) return;
+  auto spec = data_capability_spec(parts->second);
+  if (!spec) return;
+  for (const IntentField& field : screen.fields)
+    for (InputField& input : spec->inputs)
+      if (input.symbol == field.symbol) {
+        input.value = field.value;
+        if (field.has_unit) input.unit = field.unit;
+      }
+  const AnswerView answer = compute_answer(data_model_entry(), *spec);
+  if (answer.request.empty()) return;
+  const auto figures = json_parse(fig_entry(data_model_entry().model_record(), answer.request));
+  screen.figure_titles.clear();
+  if (!figures || !figures->is_array()) return;
+  for (const Json& figure : figures->items()) {
+    const Json* title = figure.is_object() ? figure.find("title") : nullptr;
+    screen.figure_titles.push_back(title ? intent_value_text(*title) : std::string());
+  }
+}
+
+Found intent_find_figure(const Words& words, IntentScreen& screen) {
+  if (any_of_list(words, k_finder_words)) {
+    intent_screen_figure_titles(screen);
+    if (const auto k = intent_read_ordinal(words, screen.figure_titles.size())) return numbered(*k, screen);
+    const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) {
+      return listed(word.lower, {"plot", "graph", "chart", "figure"});
+    });
+    if (noun != words.end() && noun + 1 != words.end())
+      if (const auto k = intent_digits_number((noun + 1)->lower)) return numbered(*k, screen);
+  } else if (!screen.figure_titles.empty() || screen.figures_stale) {
+    intent_screen_figure_titles(screen);
+  }
+  return by_title(words, screen);
+}
+
+IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
+  const bool next = any_of_list(words, k_next_words);
+  const bool previous = any_of_list(words, k_previous_words);
+  const bool figure_word = any_of_list(words, k_figure_words);
+  if (next != previous && (words.size() < 3 || figure_word) && !any_of_list(words, k_stepping_stops)) {
+    intent_screen_figure_titles(screen);
+    if (screen.figure_titles.empty()) return IntentMessage{"there is no figure on screen"};
+    if (next) return IntentActions{{act::NextFigure{}}, std::nullopt};
+    return IntentActions{{act::PreviousFigure{}}, std::nullopt};
+  }
+  const bool enlarge = enlarge_asked(words);
+  const bool look = any_of_list(words, k_look_verbs) && (figure_word || any_of_list(words, k_plural_figure_words));
+  if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
+  if (any_of_list(words, k_window_words)) return IntentNotMine{};
+  const Found found = intent_find_figure(words, screen);
+  if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
+  const auto* named = std::get_if<std::uint64_t>(&found);
+  if (screen.view != "capability") {
+    if (figure_word || named) return IntentMessage{"there is no figure on screen (open a capability first)"};
+    return IntentNotMine{};
+  }
+  if (screen.figure_titles.empty()) {
+    if (figure_word || enlarge) return IntentMessage{"there is no figure on screen now (the answer has none)"};
+    return IntentNotMine{};
+  }
+  std::uint64_t number = 1;
+  if (named) {
+    number = *named;
+  } else if (figure_word || (enlarge && (words.size() < 4 || any_of_list(words, k_pronouns)))) {
+    number = screen.enlarged_figure ? *screen.enlarged_figure : screen.current_figure ? *screen.current_figure : 1;
+  } else {
+    if (any_of_list(words, k_plural_figure_words)) return IntentActions{{act::Tab{ActionTab::Figures}}, std::nullopt};
+    return IntentNotMine{};
+  }
+  if (enlarge || !screen.figures_one_at_a_time) {
+    screen.enlarged_figure = number;
+    return IntentActions{{act::Enlarge{number}}, std::nullopt};
+  }
+  return IntentActions{{act::Figure{number}}, std::nullopt};
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,24 @@
+// Clauses about the figures of the open capability: stepping ("next figure"), showing or enlarging one
+// ("show the second plot", "enlarge the histogram", "blow up the map"), and finding the figure that
+// words name. A sentence may name a figure that is not on screen yet, so the titles are learnt by
+// computing the capability as the record holds it and asking the figure planner.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "intent/intent_screen.h"
+#include "intent/intent_words.h"
+
+namespace telvar::desktop {
+
+IntentAnswer intent_read_figure_nav(const std::vector<IntentWord>& words, IntentScreen& screen);
+// The figure number (from 1) the words name, nothing, or the message why none can be.
+std::variant<std::monostate, std::uint64_t, IntentMessage> intent_find_figure(const std::vector<IntentWord>& words,
+                                                                              IntentScreen& screen);
+// Refreshes `figure_titles` when the record says they are stale.
+void intent_screen_figure_titles(IntentScreen& screen);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,112 @@
+#include "intent/intent_open.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "data/capability_spec.h"
+#include "data/model_index.h"
+#include "diagnostics/identity.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_questions.h"
+#include "search/capability_search.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+
+constexpr std::array<std::string_view, 17> k_open_verbs = {
+    "open up", "open",   "go to",       "take me to", "show me",  "show",   "bring up", "load",    "launch",
+    "navigate to", "switch to", "i want", "jump to", "start", "use", "pull up", "display"};
+
+bool listed(std::string_view word, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::string name_form(std::string_view text) {
+  std::string form = unicode::lower(text);
+  std::replace(form.begin(), form.end(), '-', ' ');
+  std::replace(form.begin(), form.end(), '_', ' ');
+  return form;
+}
+
+bool ascii_equal_nocase(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool fits_symbols(const SearchHit& hit, const std::vector<std::string>& symbols) {
+  if (symbols.empty()) return true;
+  if (hit.model_id != k_model_id) return false;
+  const auto spec = data_capability_spec(hit.key);
+  if (!spec || spec->inputs.empty()) return false;
+  return std::all_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
+    return std::any_of(spec->inputs.begin(), spec->inputs.end(),
+                       [&](const InputField& input) { return ascii_equal_nocase(input.symbol, symbol); });
+  });
+}
+
+}  // namespace
+
+std::span<const std::string_view> intent_open_verbs() { return k_open_verbs; }
+
+std::vector<std::string> intent_hit_words(const SearchHit& hit) {
+  return intent_text_keys(fmt::format("{} {} {} {}", hit.title, hit.key, hit.topic, hit.model_display));
+}
+
+bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& query) {
+  const std::vector<std::string> words = intent_hit_words(hit);
+  const auto held = std::count_if(query.begin(), query.end(), [&](const std::string& key) {
+    return std::find(words.begin(), words.end(), key) != words.end();
+  });
+  return 3 * static_cast<std::size_t>(held) >= 2 * query.size();
+}
+
+bool intent_score_wins(float first, float second) { return first * 0.8f > second; }
+
+IntentAnswer intent_read_open(const Words& words, const std::vector<std::string>& symbols) {
+  const auto covered = intent_leading_phrase_words(words, k_open_verbs);
+  if (!covered) return IntentNotMine{};
+  Words rest;
+  for (std::size_t i = *covered; i < words.size(); ++i)
+    if (words[i].lower != "?") rest.push_back(words[i]);
+  while (!rest.empty() && listed(rest.front().lower, {"a", "an", "up", "my", "the"})) rest.erase(rest.begin());
+  std::erase_if(rest, [](const IntentWord& word) {
+    return listed(word.lower, {"capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please",
+                               "section", "topic"});
+  });
+  if (rest.empty()) return IntentNotMine{};
+  const std::string name = intent_join_typed(rest);
+  const std::string key = name_form(name);
+  for (const IndexModel& model : data_model_index())
+    if (key == name_form(model.display) || key == name_form(model.id)) return IntentActions{{act::Open{model.id, std::nullopt}}, std::nullopt};
+  if (intent_has_any_word(words, {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"})) return IntentNotMine{};
+
+  const std::vector<std::string> query = intent_query_keys(intent_lower_forms(rest));
+  std::vector<SearchHit> kept;
+  for (SearchHit& hit : search_capabilities(name, 12))
+    if (intent_hit_holds(hit, query)) kept.push_back(std::move(hit));
+  if (kept.empty()) return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", name)};
+  std::vector<const SearchHit*> narrowed;
+  for (const SearchHit& hit : kept)
+    if (fits_symbols(hit, symbols)) narrowed.push_back(&hit);
+  if (narrowed.empty())
+    for (const SearchHit& hit : kept) narrowed.push_back(&hit);
+  const SearchHit& first = *narrowed.front();
+  if (narrowed.size() == 1 || intent_score_wins(first.score, narrowed[1]->score) ||
+      (!symbols.empty() && narrowed.size() < kept.size()))
+    return IntentActions{{act::Open{first.model_id, first.key}}, std::nullopt};
+  std::string titles;
+  for (std::size_t i = 0; i < narrowed.size() && i < 4; ++i) titles += (i ? "; " : "") + narrowed[i]->title;
+  return IntentActions{{act::Search{name}},
+                       fmt::format("Several capabilities match \"{}\": {}. The search shows them; say \"choose 1\" (or "
+                                   "another number).",
+                                   name, titles)};
+}
+
+}  // namespace telvar::desktop

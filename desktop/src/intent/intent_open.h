@@ -1,0 +1,29 @@
+// Opening a model or a capability by name ("open up the spatial lag calculator", "go to Orvalis"):
+// one Open when a model's name or one capability fits, a Search with a reply listing them when several
+// fit as well, a message when none does.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "intent/intent_screen.h"
+#include "intent/intent_words.h"
+
+namespace telvar::desktop {
+
+struct SearchHit;
+
+// The verb phrases, in their order.
+std::span<const std::string_view> intent_open_verbs();
+// `symbols` are the input symbols that the later clauses of the sentence name; they pick among hits.
+IntentAnswer intent_read_open(const std::vector<IntentWord>& words, const std::vector<std::string>& symbols);
+// The word keys of a hit's title, capability id, topic and model name.
+std::vector<std::string> intent_hit_words(const SearchHit& hit);
+// True when a hit holds at least two thirds of the query words.
+bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& query);
+// True when the first score wins outright over the second.
+bool intent_score_wins(float first, float second);
+
+}  // namespace telvar::desktop

@@ -1,0 +1,375 @@
+#include "intent/intent_sentence.h"
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "intent/intent_change.h"
+#include "intent/intent_choose.h"
+#include "intent/intent_figures.h"
+#include "intent/intent_filler.h"
+#include "intent/intent_interface.h"
+#include "intent/intent_numbers.h"
+#include "intent/intent_open.h"
+#include "intent/intent_questions.h"
+#include "intent/intent_set.h"
+#include "intent/intent_units.h"
+#include "intent/intent_window.h"
+#include "search/capability_search.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool listed(std::string_view word, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::string normalise(std::string_view text) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    const char32_t c = unicode::utf8_next(text, pos);
+    if (c == ',') {
+      // A thousands comma: a digit before it and exactly three digits after it.
+      const bool digit_before = at > 0 && ascii_digit(text[at - 1]);
+      std::size_t digits = 0;
+      while (at + 1 + digits < text.size() && ascii_digit(text[at + 1 + digits])) ++digits;
+      if (!(digit_before && digits == 3)) out += " , ";
+    } else if (c == '!' || c == '(' || c == ')' || c == ';' || c == '?' || c == '"') {
+      out += ' ';
+      out += static_cast<char>(c);
+      out += ' ';
+    } else if (c == '=') {
+      out += " = ";
+    } else if (c == U'\u00D7') {
+      out += " x ";
+    } else if (c == U'\u2013' || c == U'\u2014') {
+      out += ' ';
+    } else if (c == U'\u2018' || c == U'\u2019') {
+      out += '\'';
+    } else if (c == U'\u201C' || c == U'\u201D') {
+      out += '"';
+    } else {
+      out.append(text.substr(at, pos - at));
+    }
+  }
+  return out;
+}
+
+bool unit_tail(std::string_view text) {
+  if (text.empty()) return false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = unicode::utf8_next(text, pos);
+    const bool fits = (c < 128 && ascii_letter(static_cast<char>(c))) || (c >= 128 && unicode::is_alphabetic(c)) ||
+                      c == '/' || c == '%' || c == U'\u00B0' || c == U'\u00B5' || c == U'\u03A9';
+    if (!fits) return false;
+  }
+  return true;
+}
+
+// Where a number glued to its unit ends ("120ohm" at 3), or nothing for a plain word.
+std::optional<std::size_t> unit_split(std::string_view piece) {
+  std::size_t pos = 0;
+  if (pos < piece.size() && (piece[pos] == '+' || piece[pos] == '-')) ++pos;
+  const std::size_t run_start = pos;
+  while (pos < piece.size() && (ascii_digit(piece[pos]) || piece[pos] == '.')) ++pos;
+  if (pos == run_start) return std::nullopt;
+  if (pos < piece.size() && (piece[pos] == 'e' || piece[pos] == 'E')) {
+    std::size_t exp = pos + 1;
+    if (exp < piece.size() && (piece[exp] == '+' || piece[exp] == '-')) ++exp;
+    const std::size_t exp_digits = exp;
+    while (exp < piece.size() && ascii_digit(piece[exp])) ++exp;
+    if (exp > exp_digits) {
+      if (exp == piece.size()) return std::nullopt;
+      pos = exp;
+    }
+  }
+  if (pos == piece.size()) return std::nullopt;
+  if (!intent_is_numeral(piece.substr(0, pos)) || !unit_tail(piece.substr(pos))) return std::nullopt;
+  return pos;
+}
+
+void add_piece(Words& words, std::string piece) {
+  if (piece.size() > 1 && piece.back() == '.') piece.pop_back();
+  const std::size_t first = piece.find_first_not_of('\'');
+  if (first == std::string::npos) return;
+  piece = piece.substr(first, piece.find_last_not_of('\'') - first + 1);
+  if (piece.empty() || piece == ".") return;
+  const std::size_t x = piece.find_first_of("xX");
+  if (x != std::string::npos && x > 0 && x + 1 < piece.size()) {
+    const std::string_view before = std::string_view(piece).substr(0, x);
+    const std::string_view after = std::string_view(piece).substr(x + 1);
+    if (std::all_of(before.begin(), before.end(), ascii_digit) && std::all_of(after.begin(), after.end(), ascii_digit)) {
+      words.push_back(intent_word(before));
+      words.push_back(intent_word("x"));
+      words.push_back(intent_word(after));
+      return;
+    }
+  }
+  if (const auto split = unit_split(piece)) {
+    words.push_back(intent_word(std::string_view(piece).substr(0, *split)));
+    words.push_back(intent_word(std::string_view(piece).substr(*split)));
+    return;
+  }
+  words.push_back(intent_word(piece));
+}
+
+// A number with a unit other than "%" at the index.
+bool quantity_at(const Words& words, std::size_t index) {
+  const auto number = intent_read_number(words, index);
+  return number && number->unit && *number->unit != "%";
+}
+
+std::size_t stated_quantities(const Words& words) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (quantity_at(words, i) && (i == 0 || !intent_read_number(words, i - 1))) ++count;
+  return count;
+}
+
+bool has_letter(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = unicode::utf8_next(text, pos);
+    if ((c < 128 && ascii_letter(static_cast<char>(c))) || (c >= 0xAA && unicode::is_alphabetic(c))) return true;
+  }
+  return false;
+}
+
+std::string help_failure(std::string_view head) { return fmt::format("{}{}", head, k_intent_help_text); }
+
+std::string not_understood(std::string_view sentence) {
+  return fmt::format("Not understood: \"{}\". {}", sentence, k_intent_help_text);
+}
+
+Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence) {
+  if (intent_looks_like_question(words)) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt};
+  return not_understood(sentence);
+}
+
+// --- The phrase readers, in the order they are tried on a clause ---
+
+struct ClauseContext {
+  IntentScreen& screen;
+  const std::vector<std::string>& later_symbols;
+};
+using ClauseReader = std::function<IntentAnswer(const Words&, ClauseContext&)>;
+
+template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
+IntentAnswer window(const Words& words, ClauseContext& context) {
+  return Read(words, context.screen);
+}
+
+const std::vector<ClauseReader>& clause_readers() {
+  static const std::vector<ClauseReader> readers = {
+      [](const Words& words, ClauseContext&) -> IntentAnswer {
+        if (intent_is_help_phrase(intent_join_lower(words))) return IntentActions{{}, std::string(k_intent_help_text)};
+        if (auto refused = intent_refuse(words)) return IntentMessage{*refused};
+        return IntentNotMine{};
+      },
+      window<intent_read_quit>,
+      window<intent_read_home>,
+      window<intent_read_nav>,
+      window<intent_read_theme>,
+      window<intent_read_about>,
+      window<intent_read_version>,
+      window<intent_read_screenshot>,
+      window<intent_read_copy>,
+      window<intent_read_close>,
+      [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
+      [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_screen_question(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_choose(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); },
+      [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
+      [](const Words& words, ClauseContext&) { return intent_read_wait(words); },
+      [](const Words& words, ClauseContext& c) { return intent_read_solve_for(words, c.screen); },
+      [](const Words& words, ClauseContext&) { return intent_read_search(words); },
+      [](const Words& words, ClauseContext& c) { return intent_read_open(words, c.later_symbols); },
+  };
+  return readers;
+}
+
+// The record of an empty page: only the theme, and the version on the home view, survive.
+IntentScreen empty_screen(const IntentScreen& old, std::string view) {
+  IntentScreen fresh;
+  fresh.view = std::move(view);
+  fresh.dark = old.dark;
+  fresh.regions_stale = true;
+  return fresh;
+}
+
+}  // namespace
+
+std::vector<IntentWord> intent_sentence_words(std::string_view sentence) {
+  const std::string text = normalise(sentence);
+  Words words;
+  std::size_t piece_start = 0;
+  for (std::size_t pos = 0; pos <= text.size();) {
+    std::size_t next = pos;
+    const bool end = pos == text.size();
+    const bool blank = !end && unicode::is_white_space(unicode::utf8_next(text, next));
+    if (end || blank) {
+      if (pos > piece_start) add_piece(words, text.substr(piece_start, pos - piece_start));
+      if (end) break;
+      piece_start = next;
+      pos = next;
+    } else {
+      pos = next;
+    }
+  }
+  return words;
+}
+
+std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) {
+  std::vector<Words> clauses(1);
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i].lower;
+    const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
+    if (listed(word, {",", ";", "and", "then"}) || after_that) {
+      if (!clauses.back().empty()) clauses.emplace_back();
+      if (after_that) ++i;
+    } else if (word != "?") {
+      clauses.back().push_back(words[i]);
+    }
+  }
+  if (clauses.back().empty()) clauses.pop_back();
+  return clauses;
+}
+
+bool intent_looks_like_question(const Words& words) {
+  if (words.empty()) return false;
+  for (const IntentWord& word : words)
+    if (listed(word.lower, {"tab", "app", "menu", "mode", "page", "theme", "click", "button", "window", "screen",
+                            "scroll", "figure", "search", "sidebar", "screenshot", "navigation"}))
+      return false;
+  bool stated = intent_has_word(words, "=");
+  for (std::size_t i = 0; i < words.size() && !stated; ++i) stated = quantity_at(words, i);
+  const bool opener =
+      listed(words[0].lower, {"a", "is", "an", "if", "how", "why", "can", "what", "find", "when", "does", "which",
+                              "solve", "given", "derive", "compute", "explain", "estimate", "calculate", "determine"});
+  const auto lettered = static_cast<std::size_t>(
+      std::count_if(words.begin(), words.end(), [](const IntentWord& word) { return has_letter(word.typed); }));
+  if ((opener && lettered >= 4) || (stated && lettered >= 3)) return true;
+  return intent_has_word(words, "?") && lettered >= 4;
+}
+
+std::vector<std::string> intent_symbol_words(const std::vector<Words>& clauses) {
+  std::vector<std::string> symbols;
+  for (const Words& clause : clauses)
+    for (const IntentWord& word : clause) {
+      const std::string& t = word.typed;
+      if (t.empty() || t.size() > 6 || !ascii_letter(t[0])) continue;
+      if (!std::all_of(t.begin(), t.end(), [](char c) { return ascii_letter(c) || ascii_digit(c) || c == '_'; }))
+        continue;
+      const bool digit = std::any_of(t.begin(), t.end(), ascii_digit);
+      const auto capitals = std::count_if(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+      if (!digit && !(t.size() > 1 && capitals >= 2)) continue;
+      if (intent_unit_word({word}, 0)) continue;
+      symbols.push_back(t);
+    }
+  return symbols;
+}
+
+void intent_apply_action(IntentScreen& screen, const Action& action) {
+  if (std::holds_alternative<act::Home>(action)) {
+    IntentScreen fresh = empty_screen(screen, "home");
+    fresh.app_version = screen.app_version;
+    screen = std::move(fresh);
+  } else if (const auto* open = std::get_if<act::Open>(&action)) {
+    if (open->capability) {
+      intent_screen_open(screen, open->model, *open->capability);
+    } else {
+      screen = empty_screen(screen, "model");
+      screen.model_id = open->model;
+    }
+  } else if (const auto* search = std::get_if<act::Search>(&action)) {
+    screen.search_text = search->query;
+    screen.search_results.clear();
+    for (const SearchHit& hit : search_capabilities(search->query, 60))
+      screen.search_results.push_back({hit.title, fmt::format("{}/{}", hit.model_id, hit.key)});
+  } else if (const auto* choose = std::get_if<act::Choose>(&action)) {
+    if (choose->index >= 1 && choose->index <= screen.search_results.size())
+      if (const auto parts = intent_split_open(screen.search_results[choose->index - 1].open))
+        intent_screen_open(screen, parts->first, parts->second);
+    screen.search_results.clear();
+    screen.search_text.clear();
+  } else if (const auto* set = std::get_if<act::Set>(&action)) {
+    const auto field = std::find_if(screen.fields.begin(), screen.fields.end(),
+                                    [&](const IntentField& f) { return f.symbol == set->input; });
+    if (field != screen.fields.end()) {
+      field->value = set->value;
+      if (set->unit) field->unit = *set->unit;
+    }
+    screen.last_set_input = set->input;
+    screen.answer_values.clear();
+    screen.answer_state.clear();
+    screen.figures_stale = true;
+  } else if (std::holds_alternative<act::Reset>(action)) {
+    if (screen.capability_open)
+      if (const auto parts = intent_split_open(*screen.capability_open))
+        intent_screen_open(screen, parts->first, parts->second);
+  } else if (const auto* enlarge = std::get_if<act::Enlarge>(&action)) {
+    if (const auto* number = std::get_if<std::uint64_t>(&enlarge->choice)) screen.enlarged_figure = *number;
+  } else if (std::holds_alternative<act::CloseReading>(action)) {
+    screen.banner_shown = false;
+  } else if (std::holds_alternative<act::Close>(action)) {
+    screen.enlarged_figure.reset();
+    screen.about_open = false;
+  } else if (std::holds_alternative<act::About>(action)) {
+    screen.about_open = true;
+  } else if (const auto* theme = std::get_if<act::Theme>(&action)) {
+    screen.dark = theme->theme == ActionTheme::Toggle ? !screen.dark : theme->theme == ActionTheme::Dark;
+  }
+}
+
+Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot) {
+  const std::string trimmed(unicode::trim_white_space(sentence));
+  if (trimmed.empty()) return help_failure("Say what to do. ");
+  const Words words = intent_strip_filler(intent_sentence_words(trimmed));
+  IntentScreen screen = intent_screen_from_snapshot(snapshot);
+  if (auto refused = intent_refuse(words)) return *refused;
+  if (!words.empty() && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
+      intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}))
+    return IntentReading{{act::Ask{trimmed}}, std::nullopt};
+
+  std::vector<Words> clauses;
+  for (Words& clause : intent_clauses(words))
+    if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty()) clauses.push_back(std::move(kept));
+
+  IntentReading reading;
+  for (std::size_t i = 0; i < clauses.size(); ++i) {
+    const std::vector<std::string> later_symbols =
+        intent_symbol_words(std::vector<Words>(clauses.begin() + static_cast<std::ptrdiff_t>(i) + 1, clauses.end()));
+    ClauseContext context{screen, later_symbols};
+    IntentAnswer answer = IntentNotMine{};
+    for (const ClauseReader& reader : clause_readers()) {
+      answer = reader(clauses[i], context);
+      if (!std::holds_alternative<IntentNotMine>(answer)) break;
+    }
+    if (auto* message = std::get_if<IntentMessage>(&answer)) return std::move(message->text);
+    if (std::holds_alternative<IntentNotMine>(answer)) return fallback(words, trimmed);
+    auto& taken = std::get<IntentActions>(answer);
+    if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
+    for (Action& action : taken.actions) {
+      intent_apply_action(screen, action);
+      reading.actions.push_back(std::move(action));
+    }
+  }
+  if (reading.actions.empty() && !reading.reply) return fallback(words, trimmed);
+  return reading;
+}
+
+}  // namespace telvar::desktop

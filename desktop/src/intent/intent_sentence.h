@@ -1,0 +1,40 @@
+// The sentence reader: one sentence in plain words ("open the BJT and set R1 to 120 ohm") becomes the
+// actions that carry it out and an optional reply, or the message why it cannot be carried out. The
+// sentence is cut into clauses, each clause goes to the phrase readers in their fixed order, and the
+// screen record follows each planned action so later clauses see the page they will act on. A sentence
+// is planned whole or not at all.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/action.h"
+#include "base/json.h"
+#include "base/result.h"
+#include "intent/intent_screen.h"
+#include "intent/intent_words.h"
+
+namespace telvar::desktop {
+
+struct IntentReading {
+  std::vector<Action> actions;
+  std::optional<std::string> reply;
+};
+
+// The sentence read against the window's state snapshot; the error is the message for the user.
+Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot);
+
+// The words of a sentence: punctuation set apart, "1,000" as one number, "1600x1000" and "120ohm" cut.
+std::vector<IntentWord> intent_sentence_words(std::string_view sentence);
+// The clauses of sentence words, cut at ",", ";", "and", "then" and "after that".
+std::vector<std::vector<IntentWord>> intent_clauses(const std::vector<IntentWord>& words);
+// True when the words read as a question for the model rather than an instruction to the window.
+bool intent_looks_like_question(const std::vector<IntentWord>& words);
+// The typed forms of the words that look like input symbols ("R1", "VCC"), in clause order.
+std::vector<std::string> intent_symbol_words(const std::vector<std::vector<IntentWord>>& clauses);
+// The record after one planned action.
+void intent_apply_action(IntentScreen& screen, const Action& action);
+
+}  // namespace telvar::desktop

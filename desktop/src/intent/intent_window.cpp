@@ -1,0 +1,211 @@
+#include "intent/intent_window.h"
+
+#include <algorithm>
+#include <vector>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "intent/intent_figures.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+using List = std::vector<std::string_view>;
+
+bool listed(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
+
+IntentAnswer one(Action action) { return IntentActions{{std::move(action)}, std::nullopt}; }
+
+IntentAnswer reply(std::string text) { return IntentActions{{}, std::move(text)}; }
+
+const List k_quit_phrases = {"quit",          "exit",          "quit telvar",      "quit the app",
+                                 "exit the app",  "close telvar",  "close the app",    "quit the program",
+                                 "exit the program", "close the window", "close the program"};
+const List k_home_words = {"home", "main", "start", "beginning"};
+const List k_home_companions = {"go",   "me",   "to",   "us",    "the",    "all",      "way",      "get",
+                                    "back", "take", "home", "page",  "main",   "show",     "open",     "head",
+                                    "jump", "start", "bring", "screen", "return", "navigate", "beginning"};
+const List k_nav_words = {"nav", "menu", "pane", "side", "panel", "drawer", "sidebar", "navigation"};
+const List k_nav_exclusions = {"theme", "figure"};
+const List k_show_words = {"show", "open", "bring", "reveal", "expand", "unhide", "display"};
+const List k_hide_words = {"hide", "close", "remove", "dismiss", "collapse", "minimize"};
+const List k_toggle_words = {"flip", "toggle", "switch"};
+const List k_dark_words = {"dark", "night", "black", "darker"};
+const List k_light_words = {"day", "light", "white", "bright", "lighter", "brighter"};
+const List k_theme_words = {"mode",   "theme",  "modes",   "color",      "themes",    "colors",
+                                "colour", "scheme", "colours", "background", "appearance"};
+const List k_theme_verbs = {"go",     "use",    "set",    "put",    "turn",   "make",
+                                "flip",   "switch", "change", "toggle", "enable", "activate"};
+const List k_off_words = {"off", "exit", "leave", "disable", "deactivate"};
+const List k_opposite_words = {"opposite", "other"};
+const List k_theme_exclusions = {"graph", "figure"};
+const List k_about_phrases = {"about",         "about box",          "show about",
+                                  "open about",    "about the app",      "about this app",
+                                  "show the about box", "open the about box", "show about this app"};
+const List k_version_askers = {"which", "what", "show", "tell"};
+const List k_shot_words = {"capture", "snapshot", "screenshot", "screengrab", "screenshots"};
+const List k_picture_words = {"png", "shot", "photo", "image", "picture"};
+const List k_picture_verbs = {"get", "take", "save", "grab", "make"};
+const List k_shot_nouns = {"capture", "snapshot", "screenshot", "screengrab"};
+const List k_region_stops = {"as", "to", "called", "named"};
+const List k_whole_window_words = {"app", "all", "window", "screen", "whole", "everything"};
+const List k_close_anything = {
+    "esc",           "done",           "back",           "close",          "escape",
+    "dismiss",       "go back",        "close it",       "close this",     "close that",
+    "dismiss it",    "never mind",     "normal size",    "close about",    "back to normal",
+    "shrink it back", "make it normal", "close the plot", "exit fullscreen", "close the popup",
+    "close the image", "close the graph", "close the figure", "exit full screen", "close the picture",
+    "leave full screen", "close the about box", "close the enlarged figure"};
+const List k_close_banner = {"hide the banner",   "close the banner",  "hide the reading",   "close the reading",
+                                 "close the message", "close the question", "dismiss the banner", "dismiss the message"};
+
+struct RegionRow {
+  std::string_view name;
+  List entries;
+};
+const RegionRow k_regions[] = {
+    {"enlarged", {"enlarged", "zoomed", "big"}},
+    {"figures", {"figures", "graphs", "plots", "charts", "diagrams"}},
+    {"answer", {"answer", "result", "results", "output", "outputs"}},
+    {"inputs", {"inputs", "form", "values"}},
+    {"explanation", {"explanation", "meaning", "formula"}},
+    {"navigation", {"navigation", "sidebar", "menu"}},
+    {"search_box", {"search"}},
+    {"reading", {"question", "banner"}},
+};
+
+bool any_of_list(const Words& words, List list) {
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& word) { return listed(word.lower, list); });
+}
+
+std::optional<std::string> region_of(const Words& region_words) {
+  for (const RegionRow& row : k_regions)
+    for (std::string_view entry : row.entries)
+      if (intent_any_word_key(region_words, entry)) return std::string(row.name);
+  return std::nullopt;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_quit(const Words& words, IntentScreen&) {
+  if (listed(intent_join_lower(words), k_quit_phrases)) return one(act::Quit{});
+  return IntentNotMine{};
+}
+
+IntentAnswer intent_read_home(const Words& words, IntentScreen&) {
+  if (words.empty() || (words.size() == 1 && words[0].lower == "start")) return IntentNotMine{};
+  const bool companions =
+      std::all_of(words.begin(), words.end(), [](const IntentWord& word) { return listed(word.lower, k_home_companions); });
+  if (companions && any_of_list(words, k_home_words)) return one(act::Home{});
+  return IntentNotMine{};
+}
+
+IntentAnswer intent_read_nav(const Words& words, IntentScreen&) {
+  if (!any_of_list(words, k_nav_words) || any_of_list(words, k_nav_exclusions)) return IntentNotMine{};
+  const bool hide = any_of_list(words, k_hide_words);
+  const bool show = any_of_list(words, k_show_words);
+  if (hide && !show) return one(act::Nav{ActionShow::Hide});
+  if (show && !hide) return one(act::Nav{ActionShow::Show});
+  if (any_of_list(words, k_toggle_words)) return one(act::Nav{ActionShow::Toggle});
+  return IntentNotMine{};
+}
+
+IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
+  const bool dark = any_of_list(words, k_dark_words);
+  const bool light = any_of_list(words, k_light_words);
+  const bool theme = any_of_list(words, k_theme_words);
+  const bool verb = any_of_list(words, k_theme_verbs);
+  const bool off = any_of_list(words, k_off_words);
+  if (dark && light) return IntentNotMine{};
+  if (dark || light) {
+    if (!theme && !verb && words.size() > 2) return IntentNotMine{};
+    return one(act::Theme{(dark && !off) || (light && off) ? ActionTheme::Dark : ActionTheme::Light});
+  }
+  if (!theme) return IntentNotMine{};
+  if ((verb || any_of_list(words, k_opposite_words)) && !any_of_list(words, k_theme_exclusions))
+    return one(act::Theme{ActionTheme::Toggle});
+  return IntentNotMine{};
+}
+
+IntentAnswer intent_read_about(const Words& words, IntentScreen&) {
+  if (listed(intent_join_lower(words), k_about_phrases)) return one(act::About{});
+  return IntentNotMine{};
+}
+
+IntentAnswer intent_read_version(const Words& words, IntentScreen& screen) {
+  const bool asked = intent_has_word(words, "version") && any_of_list(words, k_version_askers);
+  if (asked || intent_join_lower(words) == "version") return reply(fmt::format("This is TELVAR {}.", screen.app_version));
+  return IntentNotMine{};
+}
+
+IntentAnswer intent_read_screenshot(const Words& words, IntentScreen& screen) {
+  const bool shot = any_of_list(words, k_shot_words) || (any_of_list(words, k_picture_words) && any_of_list(words, k_picture_verbs));
+  if (!shot) return IntentNotMine{};
+  std::string file = "screenshot.png";
+  for (const IntentWord& word : words)
+    if (word.lower.size() >= 4 && word.lower.ends_with(".png")) {
+      file = word.typed;
+      break;
+    }
+  // The region words: those after the shot noun, or after the first "of", up to a region stop.
+  Words candidates;
+  const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) { return listed(word.lower, k_shot_nouns); });
+  if (noun != words.end() && noun + 1 != words.end() && !listed((noun + 1)->lower, {"of", "as", "to", "called", "named"}))
+    candidates.assign(noun + 1, words.end());
+  const auto of = std::find_if(words.begin(), words.end(), [](const IntentWord& word) { return word.lower == "of"; });
+  if (of != words.end()) candidates.assign(of + 1, words.end());
+  Words region_words;
+  for (const IntentWord& word : candidates) {
+    if (listed(word.lower, k_region_stops)) break;
+    region_words.push_back(word);
+  }
+  std::optional<std::string> region;
+  if (!region_words.empty() && !any_of_list(region_words, k_whole_window_words)) {
+    const auto figure = intent_find_figure(region_words, screen);
+    if (const auto* message = std::get_if<IntentMessage>(&figure)) return *message;
+    if (const auto* number = std::get_if<std::uint64_t>(&figure))
+      region = screen.enlarged_figure == *number ? std::string("enlarged_figure") : fmt::format("figure:{}", *number);
+    else
+      region = region_of(region_words);
+    if (!region)
+      return IntentMessage{fmt::format("no part of the window is called \"{}\"; a picture can show the window, the "
+                                       "answer, the inputs, the figures, one figure or the explanation",
+                                       intent_join_typed(region_words))};
+    if (!screen.regions_stale && !screen.regions.empty() &&
+        std::find(screen.regions.begin(), screen.regions.end(), *region) == screen.regions.end()) {
+      std::string shown = *region;
+      std::replace(shown.begin(), shown.end(), '_', ' ');
+      return IntentMessage{fmt::format("the {} is not on screen now", shown)};
+    }
+  }
+  return one(act::Screenshot{file, region});
+}
+
+IntentAnswer intent_read_copy(const Words& words, IntentScreen& screen) {
+  if (!intent_has_word(words, "copy")) return IntentNotMine{};
+  if (screen.view == "capability") return one(act::CopyAnswer{});
+  return IntentMessage{"there is no answer to copy (open a capability first)"};
+}
+
+IntentAnswer intent_read_close(const Words& words, IntentScreen& screen) {
+  const std::string text = intent_join_lower(words);
+  if (listed(text, k_close_banner)) {
+    if (screen.banner_shown) return one(act::CloseReading{});
+    return IntentMessage{"no question's banner is on screen"};
+  }
+  if (!listed(text, k_close_anything)) return IntentNotMine{};
+  if (screen.enlarged_figure || screen.about_open) return one(act::Close{});
+  if (text == "back" || text == "go back") {
+    if (screen.view == "capability" && screen.model_id) return one(act::Open{*screen.model_id, std::nullopt});
+    if (screen.view == "model") return one(act::Home{});
+    return reply("This is the home page already.");
+  }
+  if (screen.banner_shown) return one(act::CloseReading{});
+  return IntentMessage{"nothing to close: no figure is enlarged and the About box is not open"};
+}
+
+}  // namespace telvar::desktop
