@@ -19,7 +19,6 @@ namespace {
 using test::solve_texts;
 using test::SolvedRequest;
 
-
 struct PlanCase {
   SolvedRequest request;
   double lat_lo, lat_hi, lon_lo, lon_hi, lat_step, lon_step;
