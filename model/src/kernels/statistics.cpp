@@ -1,7 +1,9 @@
 #include "kernels/statistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "formula/range_ints.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "runtime/arith.h"
+#include "runtime/builtins.h"
 #include "runtime/iter.h"
 
 namespace telvar::model {
@@ -35,7 +39,121 @@ std::string message_with(std::string_view prefix, const V& value, std::string_vi
 // positive too (six values 0.1 have the mean 0.10000000000000002), the values must not all be equal.
 bool varies(const V& spread, const V& values) { return V(0) < spread && !(max_of(values) == min_of(values)); }
 
+// The sum of the floats term(0) … term(count − 1) as math.fsum gives it; nothing when fsum would fail
+// (an infinite term or an overflowing partial sum), which the values' own path then reports.
+template <class Term>
+std::optional<double> float_fsum(std::size_t count, Term term) {
+  PyFsum sum;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double x = term(k);
+    if (!std::isfinite(x) || sum.add_float(x)) return std::nullopt;
+  }
+  return sum.total().as_float();
+}
+
+// The sum of squares of the floats square_root(0) … as math.fsum of pow(x, 2) gives it, skipping the
+// zeros: a sum of non-negative terms has the same exactly rounded value without them, and the empty sum
+// is 0.0 as a sum of zeros is.
+template <class Root>
+std::optional<double> float_square_sum(std::size_t count, Root root) {
+  PyFsum sum;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double x = root(k);
+    if (x == 0.0) continue;
+    const PyResult square = py_float_pow(x, 2.0);  // the very pow the values' path calls
+    if (!square || sum.add_float(square->as_float())) return std::nullopt;
+  }
+  return sum.total().as_float();
+}
+
+// A weights matrix whose checks all pass, with the row sums, worked on as floats (a large matrix arrives
+// as lists of Floats, and a runtime value per weight cost most of a statistic's time). Nothing when any
+// item is no Float or any check or sum would fail: the values' own path then gives the refusal.
+std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
+                                      bool islands_allowed) {
+  if (!n.py().is_int()) return std::nullopt;
+  const std::optional<std::vector<double>> flat = orv_float_matrix(W, n.py().as_int());
+  if (!flat) return std::nullopt;
+  const std::size_t count = static_cast<std::size_t>(n.py().as_int());
+  const auto w = [&](std::size_t i, std::size_t j) { return (*flat)[i * count + j]; };
+  std::vector<double> sums(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (w(i, i) != 0.0) return std::nullopt;
+    for (std::size_t j = 0; j < count; ++j) {
+      const double x = w(i, j);
+      // NaN fails the comparison too; infinities are refused by name on the values' path.
+      if (!std::isfinite(x) || !(0.0 <= x)) return std::nullopt;
+      if (binary && x != 0.0 && x != 1.0) return std::nullopt;
+      if (symmetric && x != w(j, i)) return std::nullopt;
+    }
+    const std::optional<double> sum = float_fsum(count, [&](std::size_t j) { return w(i, j); });
+    if (!sum) return std::nullopt;
+    sums[i] = *sum;
+  }
+  const bool row_standardise = transform == V::str("row");
+  for (const double s : sums)
+    if ((!islands_allowed && !(0.0 < s)) || (row_standardise && s == 0.0)) return std::nullopt;
+
+  std::vector<PyValue> rows;
+  rows.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<PyValue> out;
+    out.reserve(count);
+    for (std::size_t j = 0; j < count; ++j)
+      out.push_back(PyValue::make_float(row_standardise ? w(i, j) / sums[i] : w(i, j)));
+    rows.push_back(orv_list_from(std::move(out)).py());
+  }
+  return orv_list_from(std::move(rows));
+}
+
+// The weight sums of a matrix of Floats, as orv_weights_moments gives them; nothing when an item is no
+// Float or a sum would fail.
+std::optional<V> float_weights_moments(const V& W) {
+  const V n = len(W);
+  if (!n.py().is_int()) return std::nullopt;
+  const std::optional<std::vector<double>> flat = orv_float_matrix(W, n.py().as_int());
+  if (!flat) return std::nullopt;
+  const std::size_t count = static_cast<std::size_t>(n.py().as_int());
+  const auto w = [&](std::size_t i, std::size_t j) { return (*flat)[i * count + j]; };
+
+  std::vector<double> row_sums(count);
+  std::vector<double> column_sums(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::optional<double> r = float_fsum(count, [&](std::size_t j) { return w(i, j); });
+    const std::optional<double> c = float_fsum(count, [&](std::size_t j) { return w(j, i); });
+    if (!r || !c) return std::nullopt;
+    row_sums[i] = *r;
+    column_sums[i] = *c;
+  }
+  const std::optional<double> S0 = float_fsum(count, [&](std::size_t i) { return row_sums[i]; });
+  const std::optional<double> pairs =
+      float_square_sum(count * count, [&](std::size_t k) { return w(k / count, k % count) + w(k % count, k / count); });
+  const std::optional<double> S2 =
+      float_square_sum(count, [&](std::size_t i) { return row_sums[i] + column_sums[i]; });
+  if (!S0 || !pairs || !S2) return std::nullopt;
+  return tuple_of(V(*S0), V(0.5) * V(*pairs), V(*S2));
+}
+
 }  // namespace
+
+std::optional<std::vector<double>> orv_float_matrix(const V& W, std::int64_t n) {
+  if (!W.py().is_list() || n < 0) return std::nullopt;
+  const auto rows = W.py().items_read();
+  const std::size_t count = static_cast<std::size_t>(n);
+  if (rows.size() != count) return std::nullopt;
+  std::vector<double> flat;
+  flat.reserve(count * count);
+  for (const PyValue& row : rows) {
+    if (!row.is_list()) return std::nullopt;
+    const auto items = row.items_read();
+    if (items.size() != count) return std::nullopt;
+    for (const PyValue& x : items) {
+      if (!x.is_float()) return std::nullopt;
+      flat.push_back(x.as_float());
+    }
+  }
+  return flat;
+}
 
 // --- Variable and weights checks ---
 
@@ -53,6 +171,8 @@ void orv_statistic_values(const V& values, const V& least_count) {
 
 V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
                      bool islands_allowed) {
+  if (std::optional<V> floats = float_weights_matrix(W, n, transform, binary, symmetric, islands_allowed))
+    return *std::move(floats);
   const std::string shape = message_with("the weights matrix must be ", n, "") + message_with(" x ", n, "") +
                             " (one row and column per observation)";
   bool square = len(W) == n;
@@ -104,6 +224,7 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
 // with w_i· the sum of row i and w_·i the sum of column i. S0 is the sum of the rounded row sums.
 // Source: A. D. Cliff and J. K. Ord, "Spatial Processes: Models & Applications", Pion (1981), §2.3.
 V orv_weights_moments(const V& W) {
+  if (std::optional<V> floats = float_weights_moments(W)) return *std::move(floats);
   const V n = len(W);
   std::vector<PyValue> row_sums;
   for (const PyValue& row : orv_items_of(W)) row_sums.push_back(fsum(V(row)).py());

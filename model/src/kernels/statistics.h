@@ -8,6 +8,10 @@
 // observation i gives to observation j, zero when j is no neighbour of i.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "formula/v.h"
 
 namespace telvar::model {
@@ -22,6 +26,9 @@ void orv_statistic_values(const V& values, const V& least_count);
 // rounded sum under the transform "row", otherwise the weights as given.
 V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
                      bool islands_allowed);
+
+// The n × n weights of W, row by row, when W is a List of n Lists of n Floats; otherwise nothing.
+std::optional<std::vector<double>> orv_float_matrix(const V& W, std::int64_t n);
 
 // The tuple (S0, S1, S2) of the weight sums of W: the sum of the weights, half the sum of (w_ij + w_ji)²
 // over all pairs, and the sum of (row sum + column sum)² over the observations.
