@@ -18,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -315,6 +317,52 @@ TEST(SpatialStatsLinearFit, MatchesLinregress) {
     EXPECT_NEAR(fit[0], c.intercept, 1e-12 * std::abs(c.intercept)) << c.x;
     EXPECT_NEAR(fit[1], c.slope, 1e-12 * std::abs(c.slope)) << c.x;
     EXPECT_NEAR(fit[2], c.r_squared, 1e-12 * c.r_squared) << c.x;
+  }
+}
+
+// The vouched-for sum must be math.fsum's to the bit, sign of zero and refusals included, whether or not
+// it can vouch: cancellations, sums half-way between two floats, tiny and huge terms, and random sets.
+TEST(SpatialStatsFsumFloats, EqualsFsum) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> cases = {
+      {},
+      {-0.0},
+      {-0.0, -0.0},
+      {1e16, 1.0, -1e16},
+      {1.0, 0x1p-53, 0x1p-106},  // just above half-way: rounds up
+      {1.0, 0x1p-53},            // half-way: to even
+      {1.0 + 0x1p-52, 0x1p-53},  // half-way: to even, upwards
+      {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
+      {1e-310, 3e-310, -2e-310},
+      {1e308, 1e308},
+      {1e308, 1e308, -1e308},
+      {inf, 1.0},
+      {inf, -inf},
+      {0x1p1023, 0x1p970, -0x1p1023},
+  };
+  std::uint64_t state = 70;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  for (int k = 0; k < 2000; ++k) {
+    std::vector<double> terms(1 + next() % 12);
+    for (double& x : terms) {
+      const double mantissa = static_cast<double>(next()) * 0x1p-53 - 0.5;
+      x = std::ldexp(mantissa, static_cast<int>(next() % 120) - 60);
+    }
+    if (k % 3 == 0) terms.push_back(-terms.front());  // a cancellation
+    cases.push_back(std::move(terms));
+  }
+  const auto bits = [](const PyResult& r) {
+    return r && r->is_float() ? std::to_string(std::bit_cast<std::uint64_t>(r->as_float())) : outcome(r);
+  };
+  for (const std::vector<double>& terms : cases) {
+    std::vector<PyValue> items;
+    for (const double x : terms) items.push_back(PyValue::make_float(x));
+    const V list(py_list_new(std::move(items)));
+    EXPECT_EQ(bits(run_guarded([&] { return V(orv_fsum_floats(terms)); })), bits(run_guarded([&] { return fsum(list); })))
+        << py_repr(list.py());
   }
 }
 

@@ -1,9 +1,12 @@
 #include "kernels/statistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +36,13 @@ std::string message_with(std::string_view prefix, const V& value, std::string_vi
   std::string out(prefix);
   out.append(text.py().str_view()).append(suffix);
   return out;
+}
+
+// The terms' exactly rounded sum, when VouchedSum can vouch for it.
+std::optional<double> vouched_sum(std::span<const double> terms) {
+  VouchedSum sum;
+  for (const double a : terms) sum.add(a);
+  return sum.total(terms.size());
 }
 
 // Values that vary: the computed spread must be positive and, since a spread of rounding residues is
@@ -153,6 +163,33 @@ std::optional<std::vector<double>> orv_float_matrix(const V& W, std::int64_t n) 
     }
   }
   return flat;
+}
+
+std::optional<double> VouchedSum::total(std::size_t count) const {
+  // An infinite or NaN term leaves s so; tiny errors could fall below the bound's own resolution.
+  if (!std::isfinite(s) || !std::isfinite(magnitude) || (magnitude != 0.0 && magnitude < 0x1p-960))
+    return std::nullopt;
+  const double r = s + e;
+  const double v = r - s;
+  const double d = (s - (r - v)) + (e - v);  // r + d == s + e exactly
+  if (r == 0.0 || !std::isfinite(r)) return std::nullopt;
+  // 4u per term: twice the bound of the errors' recursive sum, covering the roundings of magnitude.
+  const double bound = std::fabs(d) + static_cast<double>(count) * 0x1p-51 * magnitude;
+  // The gaps to the neighbours of |r| (a finite, non-zero double): its bits one down and one up.
+  const double ar = std::fabs(r);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ar);
+  const double below = ar - std::bit_cast<double>(bits - 1);
+  const double above = std::bit_cast<double>(bits + 1) - ar;
+  if (bound < 0.5 * std::min(below, above)) return r;
+  return std::nullopt;
+}
+
+double orv_fsum_floats(std::span<const double> terms) {
+  if (const std::optional<double> r = vouched_sum(terms)) return *r;
+  PyFsum sum;
+  for (const double x : terms)
+    if (auto e = sum.add_float(x)) raise(std::move(*e));
+  return sum.total().as_float();
 }
 
 // --- Variable and weights checks ---
@@ -306,9 +343,92 @@ const V& entry(const std::vector<V>& row, std::int64_t k) {
   throw Defect("entry: an empty list answered an index");
 }
 
+// [A | b] as floats when A is a List of n Lists of n Floats and b a List whose first n items are Floats.
+std::optional<std::vector<std::vector<double>>> float_system(const V& A, const V& b) {
+  if (!A.py().is_list() || !b.py().is_list()) return std::nullopt;
+  const auto rows = A.py().items_read();
+  const auto rhs = b.py().items_read();
+  const std::size_t count = rows.size();
+  if (rhs.size() < count) return std::nullopt;
+  std::vector<std::vector<double>> M;
+  M.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!rows[i].is_list() || !rhs[i].is_float()) return std::nullopt;
+    const auto items = rows[i].items_read();
+    if (items.size() != count) return std::nullopt;
+    std::vector<double> row;
+    row.reserve(count + 1);
+    for (const PyValue& a : items) {
+      if (!a.is_float()) return std::nullopt;
+      row.push_back(a.as_float());
+    }
+    row.push_back(rhs[i].as_float());
+    M.push_back(std::move(row));
+  }
+  return M;
+}
+
 }  // namespace
 
+std::optional<std::vector<double>> orv_solve_linear_floats(std::vector<std::vector<double>> M) {
+  const std::size_t count = M.size();
+  double scale = 0.0;
+  for (const std::vector<double>& row : M) {
+    if (row.size() != count + 1) return std::nullopt;
+    for (const double a : row)
+      if (!std::isfinite(a)) return std::nullopt;
+    for (std::size_t k = 0; k < count; ++k) scale = std::max(scale, std::fabs(row[k]));
+  }
+  if (scale == 0.0) scale = 1.0;
+
+  for (std::size_t c = 0; c < count; ++c) {
+    std::size_t p = c;
+    double best = std::fabs(M[c][c]);
+    for (std::size_t r = c + 1; r < count; ++r) {
+      const double key = std::fabs(M[r][c]);
+      if (best < key) {
+        p = r;
+        best = key;
+      }
+    }
+    if (!(1e-13 * scale < best)) return std::nullopt;
+    std::swap(M[c], M[p]);
+    const std::vector<double>& pivot_row = M[c];
+    for (std::size_t r = c + 1; r < count; ++r) {
+      std::vector<double>& row = M[r];
+      const double factor = row[c] / pivot_row[c];
+      if (factor == 0.0) continue;
+      for (std::size_t k = c; k <= count; ++k) {
+        row[k] = row[k] - factor * pivot_row[k];
+        if (!std::isfinite(row[k])) return std::nullopt;
+      }
+    }
+  }
+
+  std::vector<double> x(count, 0.0);
+  std::vector<double> products;
+  for (std::size_t c = count; c-- > 0;) {
+    const std::vector<double>& row = M[c];
+    products.clear();
+    for (std::size_t k = c + 1; k < count; ++k) {
+      products.push_back(row[k] * x[k]);
+      if (!std::isfinite(products.back())) return std::nullopt;
+    }
+    const double s = products.empty() ? 0.0 : orv_fsum_floats(products);
+    x[c] = (row[count] - s) / row[c];
+    if (!std::isfinite(x[c])) return std::nullopt;
+  }
+  return x;
+}
+
 V orv_solve_linear(const V& A, const V& b) {
+  if (std::optional<std::vector<std::vector<double>>> M = float_system(A, b))
+    if (std::optional<std::vector<double>> x = orv_solve_linear_floats(std::move(*M))) {
+      std::vector<PyValue> items;
+      items.reserve(x->size());
+      for (const double v : *x) items.push_back(PyValue::make_float(v));
+      return orv_list_from(std::move(items));
+    }
   const V k_singular_ratio = 1e-13;
   const V n = len(A);
 

@@ -8,8 +8,10 @@
 // observation i gives to observation j, zero when j is no neighbour of i.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "formula/v.h"
@@ -40,6 +42,40 @@ V orv_normal_p_value(const V& z);
 // The tuple (intercept, slope, r_squared) of the least-squares line y = intercept + slope·x; refuses x
 // values that do not vary ("the x values must not all be equal").
 V orv_linear_fit(const V& x, const V& y);
+
+// An exactly rounded sum of finite floats when cheap arithmetic can vouch for it: the sum s is formed
+// with the rounding error of every addition kept (each exact by Knuth's TwoSum), so the true sum is
+// s + E with E the sum of those errors; their floating sum e is within n·u·Σ|err| of E. When the rounded
+// r = s + e lies closer to the true sum than half the gap to either neighbour, r is what math.fsum
+// returns. total() gives nothing when that is not shown (or the sum is zero, whose sign fsum decides,
+// or a term is not finite): the caller then sums through fsum's own partials. Several of these run side
+// by side overlap their additions.
+// Source: D. E. Knuth, "The Art of Computer Programming", vol. 2, 3rd ed. (1997), §4.2.2 (TwoSum);
+// T. Ogita, S. M. Rump, S. Oishi, "Accurate Sum and Dot Product", SIAM J. Sci. Comput. 26 (2005).
+struct VouchedSum {
+  double s = 0.0;
+  double e = 0.0;
+  double magnitude = 0.0;
+
+  void add(double a) {
+    const double t = s + a;
+    const double v = t - s;
+    const double err = (s - (t - v)) + (a - v);
+    s = t;
+    e += err;
+    magnitude += err < 0.0 ? -err : err;
+  }
+  // The sum of the `count` terms added, when vouched for.
+  std::optional<double> total(std::size_t count) const;
+};
+
+// math.fsum of the floats, raising as it does; cheaper when plain arithmetic can vouch for the rounding.
+double orv_fsum_floats(std::span<const double> terms);
+
+// The solution of the augmented system M = [A | b] (n rows of n + 1 finite floats) as orv_solve_linear
+// gives it, when every value on the way is finite; nothing otherwise (a singular system among them),
+// where orv_solve_linear gives the answer or the refusal.
+std::optional<std::vector<double>> orv_solve_linear_floats(std::vector<std::vector<double>> M);
 
 // The list of Floats x with A·x = b, by Gaussian elimination with partial pivoting; refuses a system with
 // a pivot not above 1e-13 times the largest |coefficient| ("the equations are singular (the data do not
