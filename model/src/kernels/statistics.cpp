@@ -343,92 +343,99 @@ const V& entry(const std::vector<V>& row, std::int64_t k) {
   throw Defect("entry: an empty list answered an index");
 }
 
-// [A | b] as floats when A is a List of n Lists of n Floats and b a List whose first n items are Floats.
-std::optional<std::vector<std::vector<double>>> float_system(const V& A, const V& b) {
+// [A | b] as floats, row by row, when A is a List of n Lists of n Floats and b a List whose first n items
+// are Floats.
+std::optional<std::vector<double>> float_system(const V& A, const V& b) {
   if (!A.py().is_list() || !b.py().is_list()) return std::nullopt;
   const auto rows = A.py().items_read();
   const auto rhs = b.py().items_read();
   const std::size_t count = rows.size();
   if (rhs.size() < count) return std::nullopt;
-  std::vector<std::vector<double>> M;
-  M.reserve(count);
+  std::vector<double> M;
+  M.reserve(count * (count + 1));
   for (std::size_t i = 0; i < count; ++i) {
     if (!rows[i].is_list() || !rhs[i].is_float()) return std::nullopt;
     const auto items = rows[i].items_read();
     if (items.size() != count) return std::nullopt;
-    std::vector<double> row;
-    row.reserve(count + 1);
     for (const PyValue& a : items) {
       if (!a.is_float()) return std::nullopt;
-      row.push_back(a.as_float());
+      M.push_back(a.as_float());
     }
-    row.push_back(rhs[i].as_float());
-    M.push_back(std::move(row));
+    M.push_back(rhs[i].as_float());
   }
   return M;
 }
 
 }  // namespace
 
-std::optional<std::vector<double>> orv_solve_linear_floats(std::vector<std::vector<double>> M) {
-  const std::size_t count = M.size();
+bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<double> x) {
+  const std::size_t width = count + 1;
+  if (M.size() != count * width || x.size() != count) return false;
+  const auto at = [&](std::size_t r, std::size_t k) -> double& { return M[r * width + k]; };
   double scale = 0.0;
-  for (const std::vector<double>& row : M) {
-    if (row.size() != count + 1) return std::nullopt;
-    for (const double a : row)
-      if (!std::isfinite(a)) return std::nullopt;
-    for (std::size_t k = 0; k < count; ++k) scale = std::max(scale, std::fabs(row[k]));
-  }
+  for (std::size_t r = 0; r < count; ++r)
+    for (std::size_t k = 0; k < width; ++k) {
+      if (!std::isfinite(at(r, k))) return false;
+      if (k < count) scale = std::max(scale, std::fabs(at(r, k)));
+    }
   if (scale == 0.0) scale = 1.0;
 
   for (std::size_t c = 0; c < count; ++c) {
     std::size_t p = c;
-    double best = std::fabs(M[c][c]);
+    double best = std::fabs(at(c, c));
     for (std::size_t r = c + 1; r < count; ++r) {
-      const double key = std::fabs(M[r][c]);
+      const double key = std::fabs(at(r, c));
       if (best < key) {
         p = r;
         best = key;
       }
     }
-    if (!(1e-13 * scale < best)) return std::nullopt;
-    std::swap(M[c], M[p]);
-    const std::vector<double>& pivot_row = M[c];
+    if (!(1e-13 * scale < best)) return false;
+    if (p != c) std::swap_ranges(&at(c, 0), &at(c, 0) + width, &at(p, 0));
     for (std::size_t r = c + 1; r < count; ++r) {
-      std::vector<double>& row = M[r];
-      const double factor = row[c] / pivot_row[c];
+      const double factor = at(r, c) / at(c, c);
       if (factor == 0.0) continue;
       for (std::size_t k = c; k <= count; ++k) {
-        row[k] = row[k] - factor * pivot_row[k];
-        if (!std::isfinite(row[k])) return std::nullopt;
+        at(r, k) = at(r, k) - factor * at(c, k);
+        if (!std::isfinite(at(r, k))) return false;
       }
     }
   }
 
-  std::vector<double> x(count, 0.0);
-  std::vector<double> products;
   for (std::size_t c = count; c-- > 0;) {
-    const std::vector<double>& row = M[c];
-    products.clear();
+    VouchedSum sum;
     for (std::size_t k = c + 1; k < count; ++k) {
-      products.push_back(row[k] * x[k]);
-      if (!std::isfinite(products.back())) return std::nullopt;
+      const double product = at(c, k) * x[k];
+      if (!std::isfinite(product)) return false;
+      sum.add(product);
     }
-    const double s = products.empty() ? 0.0 : orv_fsum_floats(products);
-    x[c] = (row[count] - s) / row[c];
-    if (!std::isfinite(x[c])) return std::nullopt;
+    double s = 0.0;
+    if (c + 1 < count) {
+      if (const std::optional<double> total = sum.total(count - c - 1)) {
+        s = *total;
+      } else {
+        std::vector<double> products;
+        for (std::size_t k = c + 1; k < count; ++k) products.push_back(at(c, k) * x[k]);
+        s = orv_fsum_floats(products);
+      }
+    }
+    x[c] = (at(c, count) - s) / at(c, c);
+    if (!std::isfinite(x[c])) return false;
   }
-  return x;
+  return true;
 }
 
 V orv_solve_linear(const V& A, const V& b) {
-  if (std::optional<std::vector<std::vector<double>>> M = float_system(A, b))
-    if (std::optional<std::vector<double>> x = orv_solve_linear_floats(std::move(*M))) {
+  if (std::optional<std::vector<double>> M = float_system(A, b)) {
+    const std::size_t count = A.py().items_read().size();
+    std::vector<double> x(count);
+    if (orv_solve_linear_floats(*M, count, x)) {
       std::vector<PyValue> items;
-      items.reserve(x->size());
-      for (const double v : *x) items.push_back(PyValue::make_float(v));
+      items.reserve(count);
+      for (const double v : x) items.push_back(PyValue::make_float(v));
       return orv_list_from(std::move(items));
     }
+  }
   const V k_singular_ratio = 1e-13;
   const V n = len(A);
 

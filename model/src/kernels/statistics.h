@@ -8,6 +8,7 @@
 // observation i gives to observation j, zero when j is no neighbour of i.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,7 +64,7 @@ struct VouchedSum {
     const double err = (s - (t - v)) + (a - v);
     s = t;
     e += err;
-    magnitude += err < 0.0 ? -err : err;
+    magnitude += std::fabs(err);
   }
   // The sum of the `count` terms added, when vouched for.
   std::optional<double> total(std::size_t count) const;
@@ -72,10 +73,10 @@ struct VouchedSum {
 // math.fsum of the floats, raising as it does; cheaper when plain arithmetic can vouch for the rounding.
 double orv_fsum_floats(std::span<const double> terms);
 
-// The solution of the augmented system M = [A | b] (n rows of n + 1 finite floats) as orv_solve_linear
-// gives it, when every value on the way is finite; nothing otherwise (a singular system among them),
-// where orv_solve_linear gives the answer or the refusal.
-std::optional<std::vector<double>> orv_solve_linear_floats(std::vector<std::vector<double>> M);
+// Solves the augmented system M = [A | b] (n rows of n + 1 finite floats, row by row, worked on in
+// place) into x as orv_solve_linear does, when every value on the way is finite; false otherwise (a
+// singular system among them), where orv_solve_linear gives the answer or the refusal.
+bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<double> x);
 
 // The list of Floats x with A·x = b, by Gaussian elimination with partial pivoting; refuses a system with
 // a pivot not above 1e-13 times the largest |coefficient| ("the equations are singular (the data do not

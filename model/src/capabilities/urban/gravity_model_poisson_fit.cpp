@@ -32,19 +32,17 @@ constexpr int k_max_iterations = 100;
 
 // The solution of the normal equations [X'WX | X'Wz]; through the runtime's values when a float on the
 // way is not finite or the system is singular, for their answer or their refusal.
-std::array<double, 4> solved(const std::vector<std::vector<double>>& system) {
+std::array<double, 4> solved(const std::array<double, 20>& system) {
   std::array<double, 4> out{};
-  if (std::optional<std::vector<double>> x = orv_solve_linear_floats(system)) {
-    std::copy(x->begin(), x->end(), out.begin());
-    return out;
-  }
+  std::array<double, 20> work = system;
+  if (orv_solve_linear_floats(work, 4, out)) return out;
   std::vector<PyValue> A;
   std::vector<PyValue> r;
-  for (const std::vector<double>& row : system) {
+  for (std::size_t a = 0; a < 4; ++a) {
     std::vector<PyValue> items;
-    for (std::size_t c = 0; c < 4; ++c) items.push_back(PyValue::make_float(row[c]));
+    for (std::size_t c = 0; c < 4; ++c) items.push_back(PyValue::make_float(system[a * 5 + c]));
     A.push_back(orv_list_from(std::move(items)).py());
-    r.push_back(PyValue::make_float(row[4]));
+    r.push_back(PyValue::make_float(system[a * 5 + 4]));
   }
   const V x = orv_solve_linear(orv_list_from(std::move(A)), orv_list_from(std::move(r)));
   for (std::size_t j = 0; j < 4; ++j) out[j] = to_f64(x[static_cast<std::int64_t>(j)]);
@@ -53,13 +51,19 @@ std::array<double, 4> solved(const std::vector<std::vector<double>>& system) {
 
 // max(abs(after[j] − before[j]) for j): as Python's max when a value is no number.
 double largest_change(const std::array<double, 4>& after, const std::array<double, 4>& before) {
-  std::vector<PyValue> changes;
-  for (std::size_t j = 0; j < 4; ++j) changes.push_back(PyValue::make_float(std::fabs(after[j] - before[j])));
+  std::array<double, 4> changes{};
   bool finite = true;
-  for (const PyValue& v : changes) finite = finite && std::isfinite(v.as_float());
-  if (!finite) return to_f64(max_of(orv_list_from(std::move(changes))));
-  double largest = changes[0].as_float();
-  for (const PyValue& v : changes) largest = std::max(largest, v.as_float());
+  for (std::size_t j = 0; j < 4; ++j) {
+    changes[j] = std::fabs(after[j] - before[j]);
+    finite = finite && std::isfinite(changes[j]);
+  }
+  if (!finite) {
+    std::vector<PyValue> items;
+    for (const double x : changes) items.push_back(PyValue::make_float(x));
+    return to_f64(max_of(orv_list_from(std::move(items))));
+  }
+  double largest = changes[0];
+  for (const double x : changes) largest = std::max(largest, x);
   return largest;
 }
 
@@ -126,12 +130,17 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
   std::vector<double> mu(rows);
   std::vector<double> z(rows);
   std::vector<double> terms(rows);
-  std::vector<std::vector<double>> system(4, std::vector<double>(5));
+  std::array<double, 20> system{};  // [X'WX | X'Wz], row by row
   for (int iteration = 0; iteration < k_max_iterations; ++iteration) {
     for (std::size_t i = 0; i < rows; ++i) {
       std::array<double, 4> parts;
-      for (std::size_t j = 0; j < 4; ++j) parts[j] = b[j] * cols[j][i];
-      const double eta = orv_fsum_floats(parts);
+      VouchedSum sum;
+      for (std::size_t j = 0; j < 4; ++j) {
+        parts[j] = b[j] * cols[j][i];
+        sum.add(parts[j]);
+      }
+      const std::optional<double> vouched = sum.total(4);
+      const double eta = vouched ? *vouched : orv_fsum_floats(parts);
       // exp's own error when it leaves the range; a mean that underflows to zero raises the division's.
       const double m = std::exp(eta);
       mu[i] = std::isfinite(m) ? m : to_f64(exp(V(eta)));
@@ -149,11 +158,11 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
     for (std::size_t a = 0; a < 4; ++a)
       for (std::size_t c = 0; c < 5; ++c) {
         if (const std::optional<double> total = sums[a * 5 + c].total(rows)) {
-          system[a][c] = *total;
+          system[a * 5 + c] = *total;
           continue;
         }
         for (std::size_t i = 0; i < rows; ++i) terms[i] = (mu[i] * cols[a][i]) * (*factors[c])[i];
-        system[a][c] = orv_fsum_floats(terms);
+        system[a * 5 + c] = orv_fsum_floats(terms);
       }
     const std::array<double, 4> b_new = solved(system);
     step = largest_change(b_new, b);
