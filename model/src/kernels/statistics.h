@@ -8,6 +8,8 @@
 // observation i gives to observation j, zero when j is no neighbour of i.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +71,25 @@ struct VouchedSum {
   // The sum of the `count` terms added, when vouched for.
   std::optional<double> total(std::size_t count) const;
 };
+
+inline std::optional<double> VouchedSum::total(std::size_t count) const {
+  // An infinite or NaN term leaves s so; tiny errors could fall below the bound's own resolution.
+  if (!std::isfinite(s) || !std::isfinite(magnitude) || (magnitude != 0.0 && magnitude < 0x1p-960))
+    return std::nullopt;
+  const double r = s + e;
+  const double v = r - s;
+  const double d = (s - (r - v)) + (e - v);  // r + d == s + e exactly
+  if (r == 0.0 || !std::isfinite(r)) return std::nullopt;
+  // 4u per term: twice the bound of the errors' recursive sum, covering the roundings of magnitude.
+  const double bound = std::fabs(d) + static_cast<double>(count) * 0x1p-51 * magnitude;
+  // The gaps to the neighbours of |r| (a finite, non-zero double): its bits one down and one up.
+  const double ar = std::fabs(r);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ar);
+  const double below = ar - std::bit_cast<double>(bits - 1);
+  const double above = std::bit_cast<double>(bits + 1) - ar;
+  if (bound < 0.5 * std::min(below, above)) return r;
+  return std::nullopt;
+}
 
 // math.fsum of the floats, raising as it does; cheaper when plain arithmetic can vouch for the rounding.
 double orv_fsum_floats(std::span<const double> terms);
