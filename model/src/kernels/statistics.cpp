@@ -82,10 +82,10 @@ std::optional<double> float_square_sum(std::size_t count, Root root) {
 std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
                                       bool islands_allowed) {
   if (!n.py().is_int()) return std::nullopt;
-  const std::optional<std::vector<double>> flat = orv_float_matrix(W, n.py().as_int());
+  const std::optional<FloatMatrix> flat = orv_float_matrix(W, n.py().as_int());
   if (!flat) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(n.py().as_int());
-  const auto w = [&](std::size_t i, std::size_t j) { return (*flat)[i * count + j]; };
+  const auto w = [&](std::size_t i, std::size_t j) { return flat->at(i, j); };
   std::vector<double> sums(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (w(i, i) != 0.0) return std::nullopt;
@@ -121,10 +121,10 @@ std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform
 std::optional<V> float_weights_moments(const V& W) {
   const V n = len(W);
   if (!n.py().is_int()) return std::nullopt;
-  const std::optional<std::vector<double>> flat = orv_float_matrix(W, n.py().as_int());
+  const std::optional<FloatMatrix> flat = orv_float_matrix(W, n.py().as_int());
   if (!flat) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(n.py().as_int());
-  const auto w = [&](std::size_t i, std::size_t j) { return (*flat)[i * count + j]; };
+  const auto w = [&](std::size_t i, std::size_t j) { return flat->at(i, j); };
 
   std::vector<double> row_sums(count);
   std::vector<double> column_sums(count);
@@ -146,23 +146,22 @@ std::optional<V> float_weights_moments(const V& W) {
 
 }  // namespace
 
-std::optional<std::vector<double>> orv_float_matrix(const V& W, std::int64_t n) {
+std::optional<FloatMatrix> orv_float_matrix(const V& W, std::int64_t n) {
   if (!W.py().is_list() || n < 0) return std::nullopt;
   const auto rows = W.py().items_read();
   const std::size_t count = static_cast<std::size_t>(n);
   if (rows.size() != count) return std::nullopt;
-  std::vector<double> flat;
-  flat.reserve(count * count);
+  std::vector<const PyValue*> starts;
+  starts.reserve(count);
   for (const PyValue& row : rows) {
     if (!row.is_list()) return std::nullopt;
     const auto items = row.items_read();
     if (items.size() != count) return std::nullopt;
-    for (const PyValue& x : items) {
+    for (const PyValue& x : items)
       if (!x.is_float()) return std::nullopt;
-      flat.push_back(x.as_float());
-    }
+    starts.push_back(items->data());
   }
-  return flat;
+  return FloatMatrix(std::move(starts));
 }
 
 double orv_fsum_floats(std::span<const double> terms) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "formula/v.h"
@@ -32,8 +33,16 @@ void orv_statistic_values(const V& values, const V& least_count);
 V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
                      bool islands_allowed);
 
-// The n × n weights of W, row by row, when W is a List of n Lists of n Floats; otherwise nothing.
-std::optional<std::vector<double>> orv_float_matrix(const V& W, std::int64_t n);
+// The weights of W read in place, when W is a List of n Lists of n Floats; valid while W is unchanged.
+class FloatMatrix {
+ public:
+  explicit FloatMatrix(std::vector<const PyValue*> rows) : rows_(std::move(rows)) {}
+  double at(std::size_t i, std::size_t j) const { return rows_[i][j].as_float(); }
+
+ private:
+  std::vector<const PyValue*> rows_;
+};
+std::optional<FloatMatrix> orv_float_matrix(const V& W, std::int64_t n);
 
 // The tuple (S0, S1, S2) of the weight sums of W: the sum of the weights, half the sum of (w_ij + w_ji)²
 // over all pairs, and the sum of (row sum + column sum)² over the observations.

@@ -86,12 +86,12 @@ std::optional<V> float_weighted_pair_sum(const V& W, std::int64_t count, const s
     y[i] = b[i].py().as_float();
     if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return std::nullopt;
   }
-  const std::optional<std::vector<double>> w = orv_float_matrix(W, count);
+  const std::optional<FloatMatrix> w = orv_float_matrix(W, count);
   if (!w) return std::nullopt;
   PyFsum sum;
   for (std::size_t i = 0; i < size; ++i)
     for (std::size_t j = 0; j < size; ++j) {
-      const double weight = (*w)[i * size + j];
+      const double weight = w->at(i, j);
       if (weight == 0.0) continue;
       const double term = (weight * x[i]) * y[j];
       if (!std::isfinite(term) || sum.add_float(term)) return std::nullopt;
