@@ -209,6 +209,29 @@ TEST(SpatialStatsMoran, DeviationsAtTheEdgeOfTheDoubleRangeAreNoValidationError)
   EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e78, 2e78, 3e78, 5e78}, path(4), "row")), "not handled");
 }
 
+TEST(SpatialStatsMoran, ALargeBandMatrixKeepsItsAnswer) {
+  // 400 locations, each linked to those up to two places away: the answers the statistic gave while it
+  // worked on a runtime value per weight, now that it works on the floats.
+  const std::size_t n = 400;
+  Rows W(n, std::vector<double>(n, 0.0));
+  std::vector<double> y(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    y[i] = static_cast<double>(37 * i % 101) + 0.5;
+    for (std::size_t j = 0; j < n; ++j)
+      if (i != j && (i > j ? i - j : j - i) <= 2) W[i][j] = 1;
+  }
+  expect_outputs(run_stat("orv_morans_i", y, W, "row"), kMoranOutputs,
+                 {{"I", -0.28504835177}, {"EI", -0.00250626566416}, {"VI_norm", 0.00124449858521},
+                  {"z_norm", -8.00914108001}, {"p_norm", 1.15512337707e-15}, {"VI_rand", 0.00124824287633},
+                  {"z_rand", -7.9971197503}, {"p_rand", 1.27363357134e-15}},
+                 0, "band, row");
+  expect_outputs(run_stat("orv_morans_i", y, W, "none"), kMoranOutputs,
+                 {{"I", -0.284685608184}, {"EI", -0.00250626566416}, {"VI_norm", 0.00124214257645},
+                  {"z_norm", -8.00644073226}, {"p_norm", 1.18076013516e-15}, {"VI_rand", 0.00124587968867},
+                  {"z_rand", -7.99442374576}, {"p_rand", 1.30181299498e-15}},
+                 0, "band, none");
+}
+
 // --- Geary's C ---
 
 constexpr const char* kGearyOutputs = "C VC_norm z_norm VC_rand z_rand";

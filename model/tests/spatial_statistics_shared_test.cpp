@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +154,62 @@ TEST(SpatialStatsWeights, ReturnsANewMatrixOfFloats) {
   EXPECT_EQ(py_repr(W.py()), before);  // the input is never changed
 }
 
+// A large matrix of Floats is worked on as floats; written with Tuple rows, the same weights take the
+// path of one runtime value per weight. Both must give the same bits and the same refusals.
+TEST(SpatialStatsWeights, LargeFloatMatricesMatchThePathOfValues) {
+  constexpr std::int64_t n = 300;
+  // Weights that round: 1/d plus a varying share within three places, zero beyond.
+  const auto weight = [](std::int64_t i, std::int64_t j) {
+    const std::int64_t d = i > j ? i - j : j - i;
+    return d == 0 || d > 3 ? 0.0 : 1.0 / static_cast<double>(d) + 0.1 * static_cast<double>((7 * i + 3 * j) % 5);
+  };
+  const auto matrix = [&](bool as_tuples, const auto& change) {
+    std::vector<PyValue> rows;
+    for (std::int64_t i = 0; i < n; ++i) {
+      std::vector<PyValue> row;
+      for (std::int64_t j = 0; j < n; ++j) row.push_back(PyValue::make_float(change(i, j, weight(i, j))));
+      rows.push_back(as_tuples ? py_tuple_new(std::move(row)) : py_list_new(std::move(row)));
+    }
+    return V(py_list_new(std::move(rows)));
+  };
+  const auto same = [](std::int64_t, std::int64_t, double w) { return w; };
+  const auto with = [](std::int64_t at_i, std::int64_t at_j, double value) {
+    return [=](std::int64_t i, std::int64_t j, double w) { return i == at_i && j == at_j ? value : w; };
+  };
+  const auto island = [](std::int64_t i, std::int64_t, double w) { return i == 120 ? 0.0 : w; };
+  const auto results = [&](const V& W) {
+    std::vector<std::string> out;
+    for (const char* transform : {"row", "none"})
+      out.push_back(outcome(run_guarded([&] { return orv_weights_matrix(W, n, V::str(transform), false, false, false); })));
+    out.push_back(outcome(run_guarded([&] { return orv_weights_matrix(W, n, V::str("none"), true, true, true); })));
+    out.push_back(outcome(run_guarded([&] { return orv_weights_moments(W); })));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::function<double(std::int64_t, std::int64_t, double)> change;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"as written", same},
+      {"NaN weight", with(250, 17, nan)},
+      {"negative weight", with(3, 4, -0.25)},
+      {"infinite weight", with(299, 298, INFINITY)},
+      {"diagonal", with(200, 200, 1.0)},
+      {"an island", island},
+      {"a negative zero", with(10, 200, -0.0)},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> floats_path = results(matrix(false, c.change));
+    EXPECT_EQ(floats_path, results(matrix(true, c.change))) << c.what;
+  }
+  // The band as written passes the checks but for binary weights; its sums are the values' to the bit.
+  const std::vector<std::string> as_written = results(matrix(false, same));
+  EXPECT_EQ(as_written[0].substr(0, 6), "[[0.0,");
+  EXPECT_EQ(as_written[2], R"~(Value("the weights must be binary (0 or 1)"))~");
+  EXPECT_EQ(as_written[3].front(), '(');
+}
+
 // --- Weight moments and p-value ---
 
 TEST(SpatialStatsMoments, WeightSumsOfKnownMatrices) {
@@ -257,6 +317,52 @@ TEST(SpatialStatsLinearFit, MatchesLinregress) {
     EXPECT_NEAR(fit[0], c.intercept, 1e-12 * std::abs(c.intercept)) << c.x;
     EXPECT_NEAR(fit[1], c.slope, 1e-12 * std::abs(c.slope)) << c.x;
     EXPECT_NEAR(fit[2], c.r_squared, 1e-12 * c.r_squared) << c.x;
+  }
+}
+
+// The vouched-for sum must be math.fsum's to the bit, sign of zero and refusals included, whether or not
+// it can vouch: cancellations, sums half-way between two floats, tiny and huge terms, and random sets.
+TEST(SpatialStatsFsumFloats, EqualsFsum) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<std::vector<double>> cases = {
+      {},
+      {-0.0},
+      {-0.0, -0.0},
+      {1e16, 1.0, -1e16},
+      {1.0, 0x1p-53, 0x1p-106},  // just above half-way: rounds up
+      {1.0, 0x1p-53},            // half-way: to even
+      {1.0 + 0x1p-52, 0x1p-53},  // half-way: to even, upwards
+      {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1},
+      {1e-310, 3e-310, -2e-310},
+      {1e308, 1e308},
+      {1e308, 1e308, -1e308},
+      {inf, 1.0},
+      {inf, -inf},
+      {0x1p1023, 0x1p970, -0x1p1023},
+  };
+  std::uint64_t state = 70;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  for (int k = 0; k < 2000; ++k) {
+    std::vector<double> terms(1 + next() % 12);
+    for (double& x : terms) {
+      const double mantissa = static_cast<double>(next()) * 0x1p-53 - 0.5;
+      x = std::ldexp(mantissa, static_cast<int>(next() % 120) - 60);
+    }
+    if (k % 3 == 0) terms.push_back(-terms.front());  // a cancellation
+    cases.push_back(std::move(terms));
+  }
+  const auto bits = [](const PyResult& r) {
+    return r && r->is_float() ? std::to_string(std::bit_cast<std::uint64_t>(r->as_float())) : outcome(r);
+  };
+  for (const std::vector<double>& terms : cases) {
+    std::vector<PyValue> items;
+    for (const double x : terms) items.push_back(PyValue::make_float(x));
+    const V list(py_list_new(std::move(items)));
+    EXPECT_EQ(bits(run_guarded([&] { return V(orv_fsum_floats(terms)); })), bits(run_guarded([&] { return fsum(list); })))
+        << py_repr(list.py());
   }
 }
 

@@ -1,7 +1,12 @@
 #include "kernels/statistics.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +14,8 @@
 #include "formula/range_ints.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "runtime/arith.h"
+#include "runtime/builtins.h"
 #include "runtime/iter.h"
 
 namespace telvar::model {
@@ -31,11 +38,139 @@ std::string message_with(std::string_view prefix, const V& value, std::string_vi
   return out;
 }
 
+// The terms' exactly rounded sum, when VouchedSum can vouch for it.
+std::optional<double> vouched_sum(std::span<const double> terms) {
+  VouchedSum sum;
+  for (const double a : terms) sum.add(a);
+  return sum.total(terms.size());
+}
+
 // Values that vary: the computed spread must be positive and, since a spread of rounding residues is
 // positive too (six values 0.1 have the mean 0.10000000000000002), the values must not all be equal.
 bool varies(const V& spread, const V& values) { return V(0) < spread && !(max_of(values) == min_of(values)); }
 
+// The sum of the floats term(0) … term(count − 1) as math.fsum gives it; nothing when fsum would fail
+// (an infinite term or an overflowing partial sum), which the values' own path then reports.
+template <class Term>
+std::optional<double> float_fsum(std::size_t count, Term term) {
+  PyFsum sum;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double x = term(k);
+    if (!std::isfinite(x) || sum.add_float(x)) return std::nullopt;
+  }
+  return sum.total().as_float();
+}
+
+// The sum of squares of the floats square_root(0) … as math.fsum of pow(x, 2) gives it, skipping the
+// zeros: a sum of non-negative terms has the same exactly rounded value without them, and the empty sum
+// is 0.0 as a sum of zeros is.
+template <class Root>
+std::optional<double> float_square_sum(std::size_t count, Root root) {
+  PyFsum sum;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double x = root(k);
+    if (x == 0.0) continue;
+    const PyResult square = py_float_pow(x, 2.0);  // the very pow the values' path calls
+    if (!square || sum.add_float(square->as_float())) return std::nullopt;
+  }
+  return sum.total().as_float();
+}
+
+// A weights matrix whose checks all pass, with the row sums, worked on as floats (a large matrix arrives
+// as lists of Floats, and a runtime value per weight cost most of a statistic's time). Nothing when any
+// item is no Float or any check or sum would fail: the values' own path then gives the refusal.
+std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
+                                      bool islands_allowed) {
+  if (!n.py().is_int()) return std::nullopt;
+  const std::optional<FloatMatrix> flat = orv_float_matrix(W, n.py().as_int());
+  if (!flat) return std::nullopt;
+  const std::size_t count = static_cast<std::size_t>(n.py().as_int());
+  const auto w = [&](std::size_t i, std::size_t j) { return flat->at(i, j); };
+  std::vector<double> sums(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (w(i, i) != 0.0) return std::nullopt;
+    for (std::size_t j = 0; j < count; ++j) {
+      const double x = w(i, j);
+      // NaN fails the comparison too; infinities are refused by name on the values' path.
+      if (!std::isfinite(x) || !(0.0 <= x)) return std::nullopt;
+      if (binary && x != 0.0 && x != 1.0) return std::nullopt;
+      if (symmetric && x != w(j, i)) return std::nullopt;
+    }
+    const std::optional<double> sum = float_fsum(count, [&](std::size_t j) { return w(i, j); });
+    if (!sum) return std::nullopt;
+    sums[i] = *sum;
+  }
+  const bool row_standardise = transform == V::str("row");
+  for (const double s : sums)
+    if ((!islands_allowed && !(0.0 < s)) || (row_standardise && s == 0.0)) return std::nullopt;
+
+  std::vector<PyValue> rows;
+  rows.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<PyValue> out;
+    out.reserve(count);
+    for (std::size_t j = 0; j < count; ++j)
+      out.push_back(PyValue::make_float(row_standardise ? w(i, j) / sums[i] : w(i, j)));
+    rows.push_back(orv_list_from(std::move(out)).py());
+  }
+  return orv_list_from(std::move(rows));
+}
+
+// The weight sums of a matrix of Floats, as orv_weights_moments gives them; nothing when an item is no
+// Float or a sum would fail.
+std::optional<V> float_weights_moments(const V& W) {
+  const V n = len(W);
+  if (!n.py().is_int()) return std::nullopt;
+  const std::optional<FloatMatrix> flat = orv_float_matrix(W, n.py().as_int());
+  if (!flat) return std::nullopt;
+  const std::size_t count = static_cast<std::size_t>(n.py().as_int());
+  const auto w = [&](std::size_t i, std::size_t j) { return flat->at(i, j); };
+
+  std::vector<double> row_sums(count);
+  std::vector<double> column_sums(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::optional<double> r = float_fsum(count, [&](std::size_t j) { return w(i, j); });
+    const std::optional<double> c = float_fsum(count, [&](std::size_t j) { return w(j, i); });
+    if (!r || !c) return std::nullopt;
+    row_sums[i] = *r;
+    column_sums[i] = *c;
+  }
+  const std::optional<double> S0 = float_fsum(count, [&](std::size_t i) { return row_sums[i]; });
+  const std::optional<double> pairs =
+      float_square_sum(count * count, [&](std::size_t k) { return w(k / count, k % count) + w(k % count, k / count); });
+  const std::optional<double> S2 =
+      float_square_sum(count, [&](std::size_t i) { return row_sums[i] + column_sums[i]; });
+  if (!S0 || !pairs || !S2) return std::nullopt;
+  return tuple_of(V(*S0), V(0.5) * V(*pairs), V(*S2));
+}
+
 }  // namespace
+
+std::optional<FloatMatrix> orv_float_matrix(const V& W, std::int64_t n) {
+  if (!W.py().is_list() || n < 0) return std::nullopt;
+  const auto rows = W.py().items_read();
+  const std::size_t count = static_cast<std::size_t>(n);
+  if (rows.size() != count) return std::nullopt;
+  std::vector<const PyValue*> starts;
+  starts.reserve(count);
+  for (const PyValue& row : rows) {
+    if (!row.is_list()) return std::nullopt;
+    const auto items = row.items_read();
+    if (items.size() != count) return std::nullopt;
+    for (const PyValue& x : items)
+      if (!x.is_float()) return std::nullopt;
+    starts.push_back(items->data());
+  }
+  return FloatMatrix(std::move(starts));
+}
+
+double orv_fsum_floats(std::span<const double> terms) {
+  if (const std::optional<double> r = vouched_sum(terms)) return *r;
+  PyFsum sum;
+  for (const double x : terms)
+    if (auto e = sum.add_float(x)) raise(std::move(*e));
+  return sum.total().as_float();
+}
 
 // --- Variable and weights checks ---
 
@@ -53,6 +188,8 @@ void orv_statistic_values(const V& values, const V& least_count) {
 
 V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
                      bool islands_allowed) {
+  if (std::optional<V> floats = float_weights_matrix(W, n, transform, binary, symmetric, islands_allowed))
+    return *std::move(floats);
   const std::string shape = message_with("the weights matrix must be ", n, "") + message_with(" x ", n, "") +
                             " (one row and column per observation)";
   bool square = len(W) == n;
@@ -104,6 +241,7 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
 // with w_i· the sum of row i and w_·i the sum of column i. S0 is the sum of the rounded row sums.
 // Source: A. D. Cliff and J. K. Ord, "Spatial Processes: Models & Applications", Pion (1981), §2.3.
 V orv_weights_moments(const V& W) {
+  if (std::optional<V> floats = float_weights_moments(W)) return *std::move(floats);
   const V n = len(W);
   std::vector<PyValue> row_sums;
   for (const PyValue& row : orv_items_of(W)) row_sums.push_back(fsum(V(row)).py());
@@ -185,9 +323,99 @@ const V& entry(const std::vector<V>& row, std::int64_t k) {
   throw Defect("entry: an empty list answered an index");
 }
 
+// [A | b] as floats, row by row, when A is a List of n Lists of n Floats and b a List whose first n items
+// are Floats.
+std::optional<std::vector<double>> float_system(const V& A, const V& b) {
+  if (!A.py().is_list() || !b.py().is_list()) return std::nullopt;
+  const auto rows = A.py().items_read();
+  const auto rhs = b.py().items_read();
+  const std::size_t count = rows.size();
+  if (rhs.size() < count) return std::nullopt;
+  std::vector<double> M;
+  M.reserve(count * (count + 1));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!rows[i].is_list() || !rhs[i].is_float()) return std::nullopt;
+    const auto items = rows[i].items_read();
+    if (items.size() != count) return std::nullopt;
+    for (const PyValue& a : items) {
+      if (!a.is_float()) return std::nullopt;
+      M.push_back(a.as_float());
+    }
+    M.push_back(rhs[i].as_float());
+  }
+  return M;
+}
+
 }  // namespace
 
+bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<double> x) {
+  const std::size_t width = count + 1;
+  if (M.size() != count * width || x.size() != count) return false;
+  const auto at = [&](std::size_t r, std::size_t k) -> double& { return M[r * width + k]; };
+  double scale = 0.0;
+  for (std::size_t r = 0; r < count; ++r)
+    for (std::size_t k = 0; k < width; ++k) {
+      if (!std::isfinite(at(r, k))) return false;
+      if (k < count) scale = std::max(scale, std::fabs(at(r, k)));
+    }
+  if (scale == 0.0) scale = 1.0;
+
+  for (std::size_t c = 0; c < count; ++c) {
+    std::size_t p = c;
+    double best = std::fabs(at(c, c));
+    for (std::size_t r = c + 1; r < count; ++r) {
+      const double key = std::fabs(at(r, c));
+      if (best < key) {
+        p = r;
+        best = key;
+      }
+    }
+    if (!(1e-13 * scale < best)) return false;
+    if (p != c) std::swap_ranges(&at(c, 0), &at(c, 0) + width, &at(p, 0));
+    for (std::size_t r = c + 1; r < count; ++r) {
+      const double factor = at(r, c) / at(c, c);
+      if (factor == 0.0) continue;
+      for (std::size_t k = c; k <= count; ++k) {
+        at(r, k) = at(r, k) - factor * at(c, k);
+        if (!std::isfinite(at(r, k))) return false;
+      }
+    }
+  }
+
+  for (std::size_t c = count; c-- > 0;) {
+    VouchedSum sum;
+    for (std::size_t k = c + 1; k < count; ++k) {
+      const double product = at(c, k) * x[k];
+      if (!std::isfinite(product)) return false;
+      sum.add(product);
+    }
+    double s = 0.0;
+    if (c + 1 < count) {
+      if (const std::optional<double> total = sum.total(count - c - 1)) {
+        s = *total;
+      } else {
+        std::vector<double> products;
+        for (std::size_t k = c + 1; k < count; ++k) products.push_back(at(c, k) * x[k]);
+        s = orv_fsum_floats(products);
+      }
+    }
+    x[c] = (at(c, count) - s) / at(c, c);
+    if (!std::isfinite(x[c])) return false;
+  }
+  return true;
+}
+
 V orv_solve_linear(const V& A, const V& b) {
+  if (std::optional<std::vector<double>> M = float_system(A, b)) {
+    const std::size_t count = A.py().items_read().size();
+    std::vector<double> x(count);
+    if (orv_solve_linear_floats(*M, count, x)) {
+      std::vector<PyValue> items;
+      items.reserve(count);
+      for (const double v : x) items.push_back(PyValue::make_float(v));
+      return orv_list_from(std::move(items));
+    }
+  }
   const V k_singular_ratio = 1e-13;
   const V n = len(A);
 

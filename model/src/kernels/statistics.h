@@ -8,6 +8,16 @@
 // observation i gives to observation j, zero when j is no neighbour of i.
 #pragma once
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
 #include "formula/v.h"
 
 namespace telvar::model {
@@ -23,6 +33,17 @@ void orv_statistic_values(const V& values, const V& least_count);
 V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
                      bool islands_allowed);
 
+// The weights of W read in place, when W is a List of n Lists of n Floats; valid while W is unchanged.
+class FloatMatrix {
+ public:
+  explicit FloatMatrix(std::vector<const PyValue*> rows) : rows_(std::move(rows)) {}
+  double at(std::size_t i, std::size_t j) const { return rows_[i][j].as_float(); }
+
+ private:
+  std::vector<const PyValue*> rows_;
+};
+std::optional<FloatMatrix> orv_float_matrix(const V& W, std::int64_t n);
+
 // The tuple (S0, S1, S2) of the weight sums of W: the sum of the weights, half the sum of (w_ij + w_ji)²
 // over all pairs, and the sum of (row sum + column sum)² over the observations.
 V orv_weights_moments(const V& W);
@@ -33,6 +54,59 @@ V orv_normal_p_value(const V& z);
 // The tuple (intercept, slope, r_squared) of the least-squares line y = intercept + slope·x; refuses x
 // values that do not vary ("the x values must not all be equal").
 V orv_linear_fit(const V& x, const V& y);
+
+// An exactly rounded sum of finite floats when cheap arithmetic can vouch for it: the sum s is formed
+// with the rounding error of every addition kept (each exact by Knuth's TwoSum), so the true sum is
+// s + E with E the sum of those errors; their floating sum e is within n·u·Σ|err| of E. When the rounded
+// r = s + e lies closer to the true sum than half the gap to either neighbour, r is what math.fsum
+// returns. total() gives nothing when that is not shown (or the sum is zero, whose sign fsum decides,
+// or a term is not finite): the caller then sums through fsum's own partials. Several of these run side
+// by side overlap their additions.
+// Source: D. E. Knuth, "The Art of Computer Programming", vol. 2, 3rd ed. (1997), §4.2.2 (TwoSum);
+// T. Ogita, S. M. Rump, S. Oishi, "Accurate Sum and Dot Product", SIAM J. Sci. Comput. 26 (2005).
+struct VouchedSum {
+  double s = 0.0;
+  double e = 0.0;
+  double magnitude = 0.0;
+
+  void add(double a) {
+    const double t = s + a;
+    const double v = t - s;
+    const double err = (s - (t - v)) + (a - v);
+    s = t;
+    e += err;
+    magnitude += std::fabs(err);
+  }
+  // The sum of the `count` terms added, when vouched for.
+  std::optional<double> total(std::size_t count) const;
+};
+
+inline std::optional<double> VouchedSum::total(std::size_t count) const {
+  // An infinite or NaN term leaves s so; tiny errors could fall below the bound's own resolution.
+  if (!std::isfinite(s) || !std::isfinite(magnitude) || (magnitude != 0.0 && magnitude < 0x1p-960))
+    return std::nullopt;
+  const double r = s + e;
+  const double v = r - s;
+  const double d = (s - (r - v)) + (e - v);  // r + d == s + e exactly
+  if (r == 0.0 || !std::isfinite(r)) return std::nullopt;
+  // 4u per term: twice the bound of the errors' recursive sum, covering the roundings of magnitude.
+  const double bound = std::fabs(d) + static_cast<double>(count) * 0x1p-51 * magnitude;
+  // The gaps to the neighbours of |r| (a finite, non-zero double): its bits one down and one up.
+  const double ar = std::fabs(r);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(ar);
+  const double below = ar - std::bit_cast<double>(bits - 1);
+  const double above = std::bit_cast<double>(bits + 1) - ar;
+  if (bound < 0.5 * std::min(below, above)) return r;
+  return std::nullopt;
+}
+
+// math.fsum of the floats, raising as it does; cheaper when plain arithmetic can vouch for the rounding.
+double orv_fsum_floats(std::span<const double> terms);
+
+// Solves the augmented system M = [A | b] (n rows of n + 1 finite floats, row by row, worked on in
+// place) into x as orv_solve_linear does, when every value on the way is finite; false otherwise (a
+// singular system among them), where orv_solve_linear gives the answer or the refusal.
+bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<double> x);
 
 // The list of Floats x with A·x = b, by Gaussian elimination with partial pivoting; refuses a system with
 // a pivot not above 1e-13 times the largest |coefficient| ("the equations are singular (the data do not

@@ -28,8 +28,7 @@ V orv_getis_ord_general_g_compute(const V& y, const V& W) {
   const V Wm = orv_weights_matrix(W, n, V::str("none"), true, false, false);
 
   const auto [S0, S1, S2] = unpack<3>(orv_weights_moments(Wm));
-  const V num =
-      orv_pair_sum(Wm, count, [&](const V& w, std::size_t i, std::size_t j) { return (w * values[i]) * values[j]; });
+  const V num = orv_weighted_pair_sum(Wm, count, values, values);
   V m[5];
   for (int p = 1; p <= 4; ++p) {
     std::vector<PyValue> powers;

@@ -1,10 +1,13 @@
 #include "capabilities/spatial_statistics/global_autocorrelation.h"
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "formula/validators.h"
 #include "kernels/statistics.h"
+#include "runtime/builtins.h"
 
 namespace telvar::model {
 
@@ -63,6 +66,46 @@ V orv_sample_kurtosis(const std::vector<V>& z, const V& m2, const V& n) {
   for (const V& v : z) fourths.push_back(pow(v, 4).py());
   const V m4 = fsum(V(py_list_new(std::move(fourths))));
   return (m4 / n) / pow(m2 / n, 2);
+}
+
+namespace {
+
+// The pair sum on floats, when W's weights and both value lists are finite Floats (a large matrix would
+// otherwise cost a runtime value per pair). A zero weight's term is a signed zero, which leaves a sum
+// with any other term unchanged; so only the weighted pairs are summed, and a zero total, whose sign the
+// skipped terms could set, is left to the values' path, as is anything else out of the ordinary.
+std::optional<V> float_weighted_pair_sum(const V& W, std::int64_t count, const std::vector<V>& a,
+                                         const std::vector<V>& b) {
+  const std::size_t size = static_cast<std::size_t>(count);
+  if (a.size() < size || b.size() < size) return std::nullopt;
+  std::vector<double> x(size);
+  std::vector<double> y(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (!a[i].py().is_float() || !b[i].py().is_float()) return std::nullopt;
+    x[i] = a[i].py().as_float();
+    y[i] = b[i].py().as_float();
+    if (!std::isfinite(x[i]) || !std::isfinite(y[i])) return std::nullopt;
+  }
+  const std::optional<FloatMatrix> w = orv_float_matrix(W, count);
+  if (!w) return std::nullopt;
+  PyFsum sum;
+  for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t j = 0; j < size; ++j) {
+      const double weight = w->at(i, j);
+      if (weight == 0.0) continue;
+      const double term = (weight * x[i]) * y[j];
+      if (!std::isfinite(term) || sum.add_float(term)) return std::nullopt;
+    }
+  const PyValue total = sum.total();
+  if (total.as_float() == 0.0) return std::nullopt;
+  return V(total);
+}
+
+}  // namespace
+
+V orv_weighted_pair_sum(const V& W, std::int64_t count, const std::vector<V>& a, const std::vector<V>& b) {
+  if (std::optional<V> floats = float_weighted_pair_sum(W, count, a, b)) return *std::move(floats);
+  return orv_pair_sum(W, count, [&](const V& w, std::size_t i, std::size_t j) { return (w * a[i]) * b[j]; });
 }
 
 }  // namespace telvar::model

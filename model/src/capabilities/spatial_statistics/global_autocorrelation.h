@@ -41,6 +41,9 @@ V orv_row_product_sum(const V& row, const std::vector<V>& values);
 // The weighted sums Σ_j w_ij · values_j of every row i of W: the spatial lag of the values.
 std::vector<V> orv_row_product_sums(const V& W, std::int64_t count, const std::vector<V>& values);
 
+// The exactly rounded sum of (w_ij · a_i) · b_j over all ordered pairs, as orv_pair_sum forms it.
+V orv_weighted_pair_sum(const V& W, std::int64_t count, const std::vector<V>& a, const std::vector<V>& b);
+
 // The exactly rounded sum of term(w_ij, i, j) over all ordered pairs, i outer and j inner, the diagonal
 // included; the n² terms are gathered before the one sum.
 template <class Term>

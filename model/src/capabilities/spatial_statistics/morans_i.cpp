@@ -28,8 +28,7 @@ V orv_morans_i_compute(const V& y, const V& W, const V& transform) {
   const V m2 = orv_deviation_square_sum(in.z);
   const V a = n / S0;
 
-  const V num =
-      orv_pair_sum(Wm, as_i64(n), [&](const V& w, std::size_t i, std::size_t j) { return (w * in.z[i]) * in.z[j]; });
+  const V num = orv_weighted_pair_sum(Wm, as_i64(n), in.z, in.z);
   const V I = (a * num) / m2;
   const V EI = (-V(1.0)) / (n - 1);
 

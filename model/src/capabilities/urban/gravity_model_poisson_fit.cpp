@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "capabilities/urban/urban_interaction.h"
@@ -26,6 +29,57 @@ namespace telvar::model {
 namespace {
 
 constexpr int k_max_iterations = 100;
+
+// The solution of the normal equations [X'WX | X'Wz]; through the runtime's values when a float on the
+// way is not finite or the system is singular, for their answer or their refusal.
+std::array<double, 4> solved(const std::array<double, 20>& system) {
+  std::array<double, 4> out{};
+  std::array<double, 20> work = system;
+  if (orv_solve_linear_floats(work, 4, out)) return out;
+  std::vector<PyValue> A;
+  std::vector<PyValue> r;
+  for (std::size_t a = 0; a < 4; ++a) {
+    std::vector<PyValue> items;
+    for (std::size_t c = 0; c < 4; ++c) items.push_back(PyValue::make_float(system[a * 5 + c]));
+    A.push_back(orv_list_from(std::move(items)).py());
+    r.push_back(PyValue::make_float(system[a * 5 + 4]));
+  }
+  const V x = orv_solve_linear(orv_list_from(std::move(A)), orv_list_from(std::move(r)));
+  for (std::size_t j = 0; j < 4; ++j) out[j] = to_f64(x[static_cast<std::int64_t>(j)]);
+  return out;
+}
+
+// max(abs(after[j] − before[j]) for j): as Python's max when a value is no number.
+double largest_change(const std::array<double, 4>& after, const std::array<double, 4>& before) {
+  std::array<double, 4> changes{};
+  bool finite = true;
+  for (std::size_t j = 0; j < 4; ++j) {
+    changes[j] = std::fabs(after[j] - before[j]);
+    finite = finite && std::isfinite(changes[j]);
+  }
+  if (!finite) {
+    std::vector<PyValue> items;
+    for (const double x : changes) items.push_back(PyValue::make_float(x));
+    return to_f64(max_of(orv_list_from(std::move(items))));
+  }
+  double largest = changes[0];
+  for (const double x : changes) largest = std::max(largest, x);
+  return largest;
+}
+
+// max(1.0, max(abs(b_j))), as Python's max gives it.
+double largest_coefficient(const std::array<double, 4>& b) {
+  bool finite = true;
+  for (const double x : b) finite = finite && std::isfinite(x);
+  if (!finite) {
+    const V magnitudes = list_of();
+    for (const double x : b) magnitudes.method("append", V(std::fabs(x)));
+    return to_f64(max(V(1.0), max_of(magnitudes)));
+  }
+  double largest = std::fabs(b[0]);
+  for (const double x : b) largest = std::max(largest, std::fabs(x));
+  return std::max(1.0, largest);
+}
 
 }  // namespace
 
@@ -60,69 +114,65 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
   const V mean = fsum(T) / n;
   orv_require(V(0) < mean, "the flows must not all be zero");
 
-  V b = list_of(log(mean), 0.0, 0.0, 0.0);
-  V step = V(std::numeric_limits<double>::infinity());
-  const auto largest_coefficient = [&] {
-    const V magnitudes = list_of();
-    for (int j = 0; j < 4; ++j) magnitudes.method("append", abs(b[j]));
-    return max(V(1.0), max_of(magnitudes));
-  };
-  // The iterations work on the columns and the flows as floats, read once, with each product and quotient
-  // taken in the order the formulas are written and each sum through math.fsum's own partials: the same
-  // floats that the runtime's values would give, without a value per term (the figures re-solve the fit
-  // hundreds of times, each of up to 100 iterations).
+  // The iterations work on the coefficients, the columns and the flows as floats, read once, with each
+  // product and quotient taken in the order the formulas are written and each sum exactly rounded as
+  // math.fsum gives it: the same floats that the runtime's values would give, without a value per term
+  // (the figures re-solve the fit hundreds of times, each of up to 100 iterations, which cannot stop
+  // early: near the optimum the steps wander at rounding level and decide the last digits).
+  std::array<double, 4> b{to_f64(log(mean)), 0.0, 0.0, 0.0};
+  double step = std::numeric_limits<double>::infinity();
   std::array<std::vector<double>, 4> cols;
   for (std::size_t c = 0; c < 4; ++c)
     for (const V& x : columns[c]) cols[c].push_back(to_f64(x));
   std::vector<double> flow_values;
   flow_values.reserve(rows);
   for (const V& t : flows) flow_values.push_back(to_f64(t));
-  const auto fsum_of = [rows](const auto& term) {
-    PyFsum sum;
-    for (std::size_t i = 0; i < rows; ++i)
-      if (auto e = sum.add_float(term(i))) raise(std::move(*e));
-    return sum.total();
-  };
   std::vector<double> mu(rows);
   std::vector<double> z(rows);
+  std::vector<double> terms(rows);
+  std::array<double, 20> system{};  // [X'WX | X'Wz], row by row
   for (int iteration = 0; iteration < k_max_iterations; ++iteration) {
-    const std::array<V, 4> coefficients{b[0], b[1], b[2], b[3]};
-    const std::array<double, 4> coefficient_values{to_f64(coefficients[0]), to_f64(coefficients[1]),
-                                                   to_f64(coefficients[2]), to_f64(coefficients[3])};
     for (std::size_t i = 0; i < rows; ++i) {
-      PyFsum parts;
-      for (std::size_t j = 0; j < 4; ++j)
-        if (auto e = parts.add_float(coefficient_values[j] * cols[j][i])) raise(std::move(*e));
-      const V eta = V(parts.total());
-      const V m = exp(eta);
-      mu[i] = to_f64(m);
-      // A mean that underflows to zero raises the division's own error, as the values would.
-      z[i] = mu[i] == 0.0 ? to_f64(eta + (flows[i] - m) / m) : to_f64(eta) + (flow_values[i] - mu[i]) / mu[i];
+      std::array<double, 4> parts;
+      VouchedSum sum;
+      for (std::size_t j = 0; j < 4; ++j) {
+        parts[j] = b[j] * cols[j][i];
+        sum.add(parts[j]);
+      }
+      const std::optional<double> vouched = sum.total(4);
+      const double eta = vouched ? *vouched : orv_fsum_floats(parts);
+      // exp's own error when it leaves the range; a mean that underflows to zero raises the division's.
+      const double m = std::exp(eta);
+      mu[i] = std::isfinite(m) ? m : to_f64(exp(V(eta)));
+      z[i] = mu[i] == 0.0 ? to_f64(V(eta) + (flows[i] - V(mu[i])) / V(mu[i])) : eta + (flow_values[i] - mu[i]) / mu[i];
     }
-    std::vector<PyValue> A;
-    std::vector<PyValue> r;
-    A.reserve(4);
-    r.reserve(4);
-    for (std::size_t a = 0; a < 4; ++a) {
-      std::vector<PyValue> row;
-      row.reserve(4);
-      for (std::size_t c = 0; c < 4; ++c)
-        row.push_back(fsum_of([&](std::size_t i) { return (mu[i] * cols[a][i]) * cols[c][i]; }));
-      A.push_back(orv_list_from(std::move(row)).py());
-      r.push_back(fsum_of([&](std::size_t i) { return (mu[i] * cols[a][i]) * z[i]; }));
-    }
-    const V b_new = orv_solve_linear(orv_list_from(std::move(A)), orv_list_from(std::move(r)));
-    std::vector<PyValue> changes;
-    changes.reserve(4);
-    for (int j = 0; j < 4; ++j) changes.push_back(abs(b_new[j] - coefficients[static_cast<std::size_t>(j)]).py());
-    step = max_of(orv_list_from(std::move(changes)));
+    // The 20 sums of X'WX and X'Wz run side by side; a sum that cannot be vouched for is taken again
+    // through fsum's partials.
+    const std::array<const std::vector<double>*, 5> factors{&cols[0], &cols[1], &cols[2], &cols[3], &z};
+    std::array<VouchedSum, 20> sums{};
+    for (std::size_t i = 0; i < rows; ++i)
+      for (std::size_t a = 0; a < 4; ++a) {
+        const double weighted = mu[i] * cols[a][i];
+        for (std::size_t c = 0; c < 5; ++c) sums[a * 5 + c].add(weighted * (*factors[c])[i]);
+      }
+    for (std::size_t a = 0; a < 4; ++a)
+      for (std::size_t c = 0; c < 5; ++c) {
+        if (const std::optional<double> total = sums[a * 5 + c].total(rows)) {
+          system[a * 5 + c] = *total;
+          continue;
+        }
+        for (std::size_t i = 0; i < rows; ++i) terms[i] = (mu[i] * cols[a][i]) * (*factors[c])[i];
+        system[a * 5 + c] = orv_fsum_floats(terms);
+      }
+    const std::array<double, 4> b_new = solved(system);
+    step = largest_change(b_new, b);
     b = b_new;
-    if (step < 1e-14 * largest_coefficient()) break;
+    if (step < 1e-14 * largest_coefficient(b)) break;
   }
-  orv_require(step < 1e-9 * largest_coefficient(), "the Poisson fit did not converge");
+  orv_require(V(step) < V(1e-9) * V(largest_coefficient(b)), "the Poisson fit did not converge");
 
   return orv_round_outputs(
-      dict_of({{"k", exp(b[0])}, {"alpha", b[1]}, {"beta", b[2]}, {"gamma", -b[3]}}));
+      dict_of({{"k", exp(V(b[0]))}, {"alpha", V(b[1])}, {"beta", V(b[2])}, {"gamma", -V(b[3])}}));
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row =
