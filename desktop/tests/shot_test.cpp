@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "automation/png_file.h"
+#include "platform/png_file.h"
 #include "automation/step_report.h"
 #include "automation/step_runner.h"
 #include "platform/platform_window_internal.h"

@@ -31,7 +31,7 @@ const int k_model_rank = static_cast<int>(k_engine_ranks.size());
 // The desktop's rooms from the bottom up, each a rank of its own above the model; main.cpp is on top.
 const std::string_view k_desktop_rooms[] = {"platform", "diagnostics", "theme",  "data",     "typeset",
                                              "figures",  "compute",     "search", "selftest", "app",
-                                             "action",   "intent",
+                                             "action",   "intent",    "record",
                                              "automation", "launch",    "main.cpp"};
 
 // Where a file sits. A file may include its own rank or below; every include from or to a file outside

@@ -21,7 +21,7 @@
 
 #include "action/state_snapshot.h"
 #include "app/app.h"
-#include "automation/png_file.h"
+#include "platform/png_file.h"
 #include "automation/regions.h"
 #include "automation/step_report.h"
 #include "base/unicode.h"
