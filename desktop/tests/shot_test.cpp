@@ -284,8 +284,6 @@ TEST_F(ShotRunner, AFailedStepEndsTheScriptWithStatusOne) {
 // The runner's own kinds that this build does not carry out fail rather than pass as done.
 TEST_F(ShotRunner, StepsNotCarriedOutYetFail) {
   const std::pair<Action, std::string> cases[] = {
-      {act::RecordStart{"v.mp4", std::nullopt},
-       R"({"step":1,"action":"record start v.mp4","ok":false,"error":"video recording is not available in this build"})"},
       {act::Intent{"go home", true},
        R"({"step":1,"action":"do go home","ok":false,"error":"reading a sentence into actions is not available in this build"})"},
   };

@@ -56,6 +56,20 @@ void action_report_step(StepRunner& runner, const App& app, const StepResult& re
 // --- End of a run ---
 
 void action_finish_script(StepRunner& runner) {
+  // A recording still running is stopped here; its line is no numbered step.
+  if (runner.recording) {
+    Recording recording = std::move(*runner.recording);
+    runner.recording.reset();
+    auto report = record_stop(std::move(recording));
+    Json line = Json::object({{"action", Json("record stop")}, {"ok", Json(report.ok())}});
+    if (report) {
+      line.set("recording", std::move(*report));
+    } else {
+      line.set("error", Json(report.error()));
+      runner.any_failed = true;
+    }
+    print_line(line);
+  }
   if (runner.script_mode) {
     print_line(Json::object({{"done", Json(true)}, {"steps", Json(runner.step_count)}, {"ok", Json(!runner.any_failed)}}));
     app_exit_status.store(runner.any_failed ? 1 : 0);

@@ -204,6 +204,18 @@ std::string card_title_svg(std::string_view title, std::string_view subtitle, st
   return svg + "</svg>";
 }
 
+float caption_default_seconds(std::string_view text) {
+  std::size_t words = 0;
+  std::size_t at = unicode::skip_white_spaces(text, 0);
+  while (at < text.size()) {
+    ++words;
+    for (std::size_t probe = at; at < text.size() && !unicode::skip_white_space(text, probe); probe = at)
+      unicode::utf8_next(text, at);
+    at = unicode::skip_white_spaces(text, at);
+  }
+  return std::max(static_cast<float>(words) / 2.6f + 1.0f, 2.5f);
+}
+
 Done record_caption(Recording& r, std::string_view text, float seconds) {
   if (r.caption) {
     while (r.frames < r.caption->end_frame)

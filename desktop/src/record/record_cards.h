@@ -46,6 +46,9 @@ CaptionSvg card_caption_svg(std::string_view text, std::uint32_t frame_width, st
 std::string card_title_svg(std::string_view title, std::string_view subtitle, std::uint32_t width,
                            std::uint32_t height, bool dark);
 
+// Seconds a caption stays without a time of its own: max(words ÷ 2.6 + 1, 2.5).
+float caption_default_seconds(std::string_view text);
+
 // Lets a running caption end, then shows `text` for the seconds on the frames that follow.
 Result<std::monostate, std::string> record_caption(Recording& recording, std::string_view text, float seconds);
 

@@ -306,4 +306,26 @@ Done record_highlight(Recording& r, const RecordRect& region, float seconds) {
   return std::monostate{};
 }
 
+Done record_pointer_glide(Recording& r, const RecordRect& element, bool typed_into) {
+  const auto [x, y, w, h] = element;
+  const RecordPoint target = typed_into ? RecordPoint{x + 0.86f * w, y + 0.6f * h} : RecordPoint{x + 0.5f * w, y + 0.5f * h};
+  const RecordPoint start = r.pointer.value_or(RecordPoint{0.5f, 0.62f});
+  const float fps = static_cast<float>(r.fps);
+  const std::uint64_t n = std::max<std::uint64_t>(1, record_frame_count(fps, 0.7f));
+  const std::uint64_t f = r.frames;
+  r.highlight = Highlight{element, f + n / 2, f + n + record_frame_count(fps, 1.4f)};
+  r.pointer_target = element;
+  for (std::uint64_t i = 1; i <= n; ++i) {
+    const float t = std::min(1.0f, static_cast<float>(i) / static_cast<float>(n));
+    const float e = (3 - 2 * t) * t * t;
+    r.pointer = RecordPoint{start[0] + (target[0] - start[0]) * e, start[1] + (target[1] - start[1]) * e};
+    if (auto made = record_compose_frame(r); !made) return made;
+  }
+  r.click = ClickRing{target, r.frames};
+  const std::uint64_t clicks = record_frame_count(fps, 0.35f);
+  for (std::uint64_t i = 0; i < clicks; ++i)
+    if (auto made = record_compose_frame(r); !made) return made;
+  return std::monostate{};
+}
+
 }  // namespace telvar::desktop

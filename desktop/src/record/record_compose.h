@@ -39,6 +39,11 @@ RecordRect record_zoom_target(const std::optional<RecordRect>& region);
 // Rings `region` for the seconds.
 Result<std::monostate, std::string> record_highlight(Recording& recording, const RecordRect& region, float seconds);
 
+// The pointer glides over 0.7 s to the element (fractions), rings it from halfway until 1.4 s after
+// arriving, then clicks: near its right end for a text box that is typed into, else at its centre.
+Result<std::monostate, std::string> record_pointer_glide(Recording& recording, const RecordRect& element,
+                                                         bool typed_into);
+
 // The highlight ring's opacity at frame f, or nothing when it is not shown.
 std::optional<float> record_ring_opacity(const Recording& recording, std::uint64_t f);
 
