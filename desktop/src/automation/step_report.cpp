@@ -4,6 +4,7 @@
 // Files              action_out_path, action_result_file
 #include "automation/step_report.h"
 
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
@@ -34,10 +35,14 @@ Json action_report_object(const StepRunner& runner, const StepResult& result) {
   line.set("ok", Json(result.ok()));
   if (!result) {
     line.set("error", Json(result.error()));
-    return line;
-  }
-  if (result->is_object())
+  } else if (result->is_object()) {
     for (const auto& [key, value] : result->pairs()) line.set(key, value);
+  }
+  if (runner.recording) {
+    const std::uint32_t fps = runner.recording->fps == 0 ? 1 : runner.recording->fps;
+    const double seconds = static_cast<double>(runner.recording->frames) / fps;
+    line.set("video_seconds", Json(std::round(seconds * 1000.0) / 1000.0));
+  }
   return line;
 }
 

@@ -319,7 +319,8 @@ struct CarryOut {
     }
     runner.state = runner::Waiting{RunnerClock::now() + std::chrono::milliseconds(wait.ms)};
   }
-  void operator()(const act::WaitIdle&) const { action_settle_report(runner, true, Json()); }
+  // Adds no video of its own, recording or not.
+  void operator()(const act::WaitIdle&) const { action_settle_then(runner, runner::Report{Json()}); }
   void operator()(const act::Quit&) const {
     action_report_step(runner, app, Json());
     if (!std::holds_alternative<runner::Finished>(runner.state)) action_finish_script(runner);
