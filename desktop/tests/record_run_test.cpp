@@ -1,0 +1,102 @@
+// Recorded runs of the step runner in the headless driver, pictures handed in by the test, the
+// recording writing PNG frames: video time of steps, the record stop lines, and the steps that show
+// only in a video.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "automation/step_report.h"
+#include "automation/step_runner.h"
+#include "platform/platform_window_internal.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HeadlessApp;
+using testing::read_file;
+
+WindowPicture picture_of(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
+  return WindowPicture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade)};
+}
+
+ScriptStep step(Action action) { return {std::move(action), std::nullopt, true}; }
+
+class RecordingRun : public HeadlessApp {
+ protected:
+  void SetUp() override {
+    HeadlessApp::SetUp();
+    folder_ = testing::make_temp_folder("telvar-record-");
+    app_exit_status.store(0);
+  }
+  void TearDown() override {
+    HeadlessApp::TearDown();
+    app_exit_status.store(0);
+  }
+
+  // Runs the steps with a recording of `video` in frames mode, every picture 8 × 6 of one shade;
+  // gives the lines written.
+  std::vector<std::string> run(std::vector<ScriptStep> steps, const std::string& video = "v.mp4") {
+    LaunchOptions options;
+    Script script;
+    script.steps = std::move(steps);
+    script.record = RecordSettings{video, 30, 1.2f, true, true};
+    options.automation = AutomationStart{std::move(script), folder_.string(), true};
+    start(options);
+    ::testing::internal::CaptureStdout();
+    std::uint8_t shade = 10;
+    const bool finished = frames_until([&] {
+      if (detail::take_picture_request()) detail::deliver_picture(picture_of(8, 6, shade += 10));
+      detail::begin_frame_picture();
+      const StepRunner& runner = dynamic_cast<const RunnerDriver&>(*app_->automation).runner;
+      return std::holds_alternative<runner::Finished>(runner.state);
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(finished) << out;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(out.substr(start, end - start));
+    return lines;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(RecordingRun, AWaitIsVideoTimeAndTheEndStopsTheRecording) {
+  const auto lines = run({step(act::Wait{1500})});
+  const std::string video = (folder_ / "v.mp4").string();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"record start v.mp4 30","ok":true,"recording":")" + video +
+                          R"(","width":8,"height":6,"fps":30,"video_seconds":0.0})");
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"wait 1500","ok":true,"video_seconds":1.5})");
+  EXPECT_TRUE(lines[2].starts_with(R"({"action":"record stop","ok":true,"recording":{"frames":45,"fps":30,"seconds":1.5,)"))
+      << lines[2];
+  EXPECT_NE(lines[2].find(R"("frames_written":1,)"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], R"({"done":true,"steps":2,"ok":true})");
+  EXPECT_EQ(read_file(folder_ / "v_frames" / "frames.txt"),
+            "ffconcat version 1.0\nfile 'f000001.png'\nduration 1.500000\nfile 'f000001.png'\n");
+  EXPECT_EQ(app_exit_status.load(), 0);
+}
+
+TEST_F(RecordingRun, StepsHoldTheirPictureAndVideoOnlyStepsMakeFrames) {
+  ScriptStep home = step(act::Home{});
+  home.hold = 0.5f;
+  const auto lines = run({home, step(act::Caption{"Hello there", 1.0f}), step(act::Title{"A title", "", {}, {}, 1.0f}),
+                          step(act::Zoom{std::string("0,0,4,3"), 0.0f}), step(act::Highlight{"0,0,2,2", 0.5f}),
+                          step(act::Chapter{"Middle"}), step(act::RecordStop{}), step(act::RecordStop{})});
+  ASSERT_EQ(lines.size(), 10u);
+  // The pointer glides to the home button and clicks (21 + 11 frames), then the step is held.
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"home","ok":true,"video_seconds":1.567})");
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"caption \"Hello there\" 1s","ok":true,"video_seconds":1.567})");
+  // The title first lets the caption end.
+  EXPECT_EQ(lines[3], R"({"step":4,"action":"title \"A title\" 1s","ok":true,"video_seconds":3.567})");
+  EXPECT_EQ(lines[4], R"({"step":5,"action":"zoom 0,0,4,3 0s","ok":true,"video_seconds":3.6})");
+  EXPECT_EQ(lines[5], R"({"step":6,"action":"highlight 0,0,2,2 0.5s","ok":true,"video_seconds":4.1})");
+  EXPECT_TRUE(lines[7].starts_with(R"({"step":8,"action":"record stop","ok":true,"recording":{"frames":123,)")) << lines[7];
+  EXPECT_EQ(lines[8], R"({"step":9,"action":"record stop","ok":false,"error":"nothing is being recorded"})");
+}
+
+}  // namespace
+}  // namespace telvar::desktop
