@@ -98,5 +98,25 @@ TEST_F(RecordingRun, StepsHoldTheirPictureAndVideoOnlyStepsMakeFrames) {
   EXPECT_EQ(lines[8], R"({"step":9,"action":"record stop","ok":false,"error":"nothing is being recorded"})");
 }
 
+TEST_F(RecordingRun, TextIsTypedAFewWordsAPicture) {
+  ScriptStep search = step(act::Search{"a b c d"});
+  search.hold = 0.0f;
+  const auto lines = run({search});
+  ASSERT_EQ(lines.size(), 4u);
+  // The glide to the box and its click (32 frames), then four prefixes of 0.4 s.
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"search a b c d","ok":true,"results":23,"video_seconds":2.667})");
+  EXPECT_EQ(app_->search_text, "a b c d");
+}
+
+// An input on screen is not brought into view first: the step is the glide and its click alone.
+TEST_F(RecordingRun, AShownInputIsSetAfterTheGlide) {
+  ScriptStep set = step(act::Set{"AZIMUTH", "50", std::nullopt});
+  set.hold = 0.0f;
+  const auto lines = run({step(act::Open{"orvalis", "orv_geodesic_destination"}), set});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"open orvalis/orv_geodesic_destination","ok":true,"video_seconds":2.267})");
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"set AZIMUTH 50","ok":true,"video_seconds":3.333})");
+}
+
 }  // namespace
 }  // namespace telvar::desktop

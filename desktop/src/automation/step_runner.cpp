@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "action/state_snapshot.h"
+#include "app/action_names.h"
 #include "app/app.h"
 #include "platform/png_file.h"
 #include "automation/regions.h"
@@ -127,7 +128,7 @@ void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait
 
 void action_settle_report(StepRunner& runner, bool wait, StepResult result, std::optional<float> hold) {
   if (runner.recording) {
-    action_settle_then(runner, runner::TakePicture{runner::StepFrames{std::move(result), hold.value_or(runner.record.hold)}});
+    action_settle_then(runner, runner::TakePicture{runner::StepFrames{std::move(result), hold.value_or(runner.record.hold), std::nullopt}});
     return;
   }
   action_settle_then(runner, runner::Report{std::move(result)}, wait);
@@ -401,22 +402,66 @@ struct CarryOut {
     }
     runner.state = runner::Resizing{RunnerClock::now(), 0, resize.width, resize.height, step.hold};
   }
+  void operator()(const act::Search& search) const { type_on_video(search.query, false); }
+  void operator()(const act::Ask& ask) const { type_on_video(ask.question, true); }
+  void operator()(const act::Set& set) const {
+    if (runner.recording && bring_into_view(set)) return;
+    apply();
+  }
+
+  // With a recording, the pointer goes to the box and the text shows up a few words at a time.
+  void type_on_video(const std::string& text, bool ask) const {
+    if (!runner.recording || unicode::trim_white_space(text).empty()) return apply();
+    if (auto moved = action_move_pointer(runner, app, step.action); !moved) {
+      action_report_step(runner, app, failed(moved.error()));
+      return;
+    }
+    std::deque<std::string> prefixes = action_typing_prefixes(text);
+    const float seconds = 1.6f / static_cast<float>(prefixes.size());
+    ScriptStep typed = step;
+    typed.hold = step.hold.value_or(runner.record.hold);
+    runner.state = runner::Typing{std::move(prefixes), std::move(typed), seconds, ask};
+  }
+
+  // An input off screen is first brought into view and held for 0.4 s; the step then runs again under
+  // the same number.
+  bool bring_into_view(const act::Set& set) const {
+    const auto* page = std::get_if<std::unique_ptr<CapPage>>(&app.page);
+    if (page == nullptr || *page == nullptr) return false;
+    const InputField* field = action_find_input_ci((*page)->spec.inputs, set.input);
+    std::optional<std::string> input;
+    if (field != nullptr) input = field->symbol;
+    const bool on_screen = action_target_element(app, step.action).has_value();
+    const auto focus = action_set_needs_focus(input, on_screen, runner.focused_text, runner.last_action_text);
+    if (!focus) return false;
+    action_show_input(app, *focus);
+    runner.focused_text = runner.last_action_text;
+    --runner.step_count;
+    runner.front_queue.push_front(step);
+    action_settle_then(runner, runner::TakePicture{runner::StepFrames{Json(), 0.4f, runner::Idle{}}});
+    return true;
+  }
+
+  void apply() const {
+    if (auto moved = action_move_pointer(runner, app, step.action); !moved) {
+      action_report_step(runner, app, failed(moved.error()));
+      return;
+    }
+    StepResult applied = action_apply_ui(app, step.action);
+    if (!applied) {
+      action_report_step(runner, app, applied);
+      return;
+    }
+    if (runner.recording) runner.recording->dark = app.dark;
+    action_settle_report(runner, step.wait, std::move(applied), step.hold);
+  }
+
   template <class Kind>
   void operator()(const Kind&) const {
     if constexpr (k_video_only<Kind>) {
       action_report_step(runner, app, Json::object({{"note", Json(k_video_only_note)}}));
     } else {
-      if (auto moved = action_move_pointer(runner, app, step.action); !moved) {
-        action_report_step(runner, app, failed(moved.error()));
-        return;
-      }
-      StepResult applied = action_apply_ui(app, step.action);
-      if (!applied) {
-        action_report_step(runner, app, applied);
-        return;
-      }
-      if (runner.recording) runner.recording->dark = app.dark;
-      action_settle_report(runner, step.wait, std::move(applied), step.hold);
+      apply();
     }
   }
 };
@@ -538,7 +583,40 @@ struct Visit {
       runner.state = std::move(awaiting);
       return;
     }
+    auto* frames = std::get_if<runner::StepFrames>(&awaiting.purpose);
+    if (frames != nullptr && frames->then) {
+      StepResult held = UsePicture{runner, app, *picture}(*frames);
+      if (!held) {
+        action_report_step(runner, app, held);
+        return;
+      }
+      std::visit([this](auto&& next) { runner.state = std::move(next); }, std::move(*frames->then));
+      return;
+    }
     action_report_step(runner, app, std::visit(UsePicture{runner, app, *picture}, awaiting.purpose));
+  }
+
+  void operator()(runner::Typing&& typing) const {
+    if (typing.prefixes.empty()) {
+      StepResult applied = action_apply_ui(app, typing.step.action);
+      if (!applied) {
+        action_report_step(runner, app, applied);
+        return;
+      }
+      if (runner.recording) runner.recording->dark = app.dark;
+      action_settle_report(runner, typing.step.wait, std::move(applied), typing.step.hold);
+      return;
+    }
+    std::string prefix = std::move(typing.prefixes.front());
+    typing.prefixes.pop_front();
+    if (typing.ask) {
+      app.ask_text = std::move(prefix);
+    } else {
+      app.search_text = std::move(prefix);
+      app.search_selected = 0;
+    }
+    const float seconds = typing.seconds;
+    action_settle_then(runner, runner::TakePicture{runner::StepFrames{Json(), seconds, std::move(typing)}});
   }
 
   void operator()(runner::Finished&&) const { runner.state = runner::Finished{}; }

@@ -54,10 +54,20 @@ struct StartRecording {
   bool show_pointer = true;
   bool frames_mode = false;
 };
-// The window after a step, held on video for `hold` seconds before the step is reported.
+struct Idle {};
+// A search or ask step typing its text on video, a few words a picture.
+struct Typing {
+  std::deque<std::string> prefixes;  // still to show
+  ScriptStep step;                   // its hold resolved
+  float seconds = 0;                 // of video for each prefix
+  bool ask = false;                  // the ask box, else the search box
+};
+// The window after a step, held on video for `hold` seconds; then the step is reported, or the run
+// goes on with `then` and nothing is reported.
 struct StepFrames {
   Result<Json, std::string> result;
   float hold = 0;
+  std::optional<std::variant<Idle, Typing>> then;
 };
 using PicturePurpose = std::variant<SaveScreenshot, StartRecording, StepFrames>;
 
@@ -79,7 +89,6 @@ struct ReadIntent {
 };
 using AfterSettle = std::variant<TakePicture, Report, SaveState, ReadIntent>;
 
-struct Idle {};
 struct Settling {
   AfterSettle after;
   RunnerClock::time_point last_busy;
@@ -107,7 +116,7 @@ struct Finished {};
 }  // namespace runner
 
 using RunnerState = std::variant<runner::Idle, runner::Settling, runner::Waiting, runner::Resizing,
-                                 runner::AwaitingPicture, runner::Finished>;
+                                 runner::AwaitingPicture, runner::Typing, runner::Finished>;
 
 // One message of the control input: a line without its line ending, or nothing at the end of input.
 using ControlMsg = std::optional<std::string>;
@@ -141,6 +150,7 @@ struct StepRunner {
   std::uint64_t step_count = 0;        // steps taken so far: the report's "step"
   RecordSettings record;               // the next recording's settings
   std::optional<Recording> recording;  // the video being recorded
+  std::optional<std::string> focused_text;  // the last set step whose input was brought into view on video
   bool any_failed = false;
   bool script_mode = true;             // false when the control stream gives the steps
 };
