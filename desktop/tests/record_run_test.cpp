@@ -3,13 +3,17 @@
 // only in a video.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
 #include "app_test_support.h"
 #include "automation/step_report.h"
 #include "automation/step_runner.h"
+#include "platform/platform_process.h"
 #include "platform/platform_window_internal.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 namespace {
@@ -116,6 +120,79 @@ TEST_F(RecordingRun, AShownInputIsSetAfterTheGlide) {
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], R"({"step":2,"action":"open orvalis/orv_geodesic_destination","ok":true,"video_seconds":2.267})");
   EXPECT_EQ(lines[2], R"({"step":3,"action":"set AZIMUTH 50","ok":true,"video_seconds":3.333})");
+}
+
+}  // namespace
+}  // namespace telvar::desktop
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program's output, run in `folder` (a shell's when `program` is "sh").
+testing::RunResult run_in(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
+                          std::vector<std::pair<std::string, std::string>> env = {}) {
+  platform::SpawnOptions options;
+  options.working_folder = folder;
+  options.extra_env = std::move(env);
+  auto child = platform::process_spawn(program, args, options);
+  if (!child) return {-1, "", child.error().message};
+  auto output = child->communicate("");
+  if (!output) return {-1, "", output.error().message};
+  return {output->status, output->out, output->err};
+}
+
+std::string probe(const fs::path& folder, const std::string& video) {
+  return run_in(folder, "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                    "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", video})
+      .out;
+}
+
+// The printed make_video command run by a shell in the frames folder makes the video, whatever its name.
+TEST(RecordingMakeVideo, TheShellMakesTheNamedVideo) {
+  const fs::path folder = testing::make_temp_folder("telvar-make-video-");
+  for (const std::string name : {"t.mp4", "it's $x.mp4"}) {
+    auto recording = record_start(RecordStartSettings{(folder / name).string(), 30, 1.2f, true, true}, false,
+                                  RecordPicture{std::vector<std::uint8_t>(16 * 10 * 4, 120), 16, 10});
+    ASSERT_TRUE(recording) << recording.error();
+    ASSERT_TRUE(record_hold(*recording, 0.5f));
+    auto report = record_stop(std::move(*recording));
+    ASSERT_TRUE(report) << report.error();
+    const std::string frames = std::string(report->string_or("frames_folder"));
+    const auto made = run_in(frames, "sh", {"-c", std::string(report->string_or("make_video"))});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(probe(frames, name).starts_with("h264,16,10,")) << name;
+  }
+}
+
+// The built program records a tour on a virtual display into an MP4 with every frame.
+TEST(RecordingProgram, ATourBecomesAnMp4) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-program-");
+  testing::write_file(folder / "tour.json",
+                      R"({"size":"1280x800","steps":["open orvalis/orv_geodesic_destination","wait idle",)"
+                      R"("screenshot page.png","tab figures","wait idle","screenshot figures.png","state state.json"]})");
+  const auto tour = run_in(folder, testing::telvar_program(), {"--script", "tour.json", "--out", "out", "--record", "tour.mp4"},
+                           {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                            {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  EXPECT_EQ(tour.status, 0) << tour.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = tour.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(tour.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 10u) << tour.out;
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"record start tour.mp4 30","ok":true,"recording":"out/tour.mp4",)"
+                      R"("width":1280,"height":800,"fps":30,"video_seconds":0.0})");
+  for (std::size_t i = 1; i < 8; ++i) EXPECT_NE(lines[i].find(R"("video_seconds":)"), std::string::npos) << lines[i];
+  auto stop = json_parse(lines[8]);
+  ASSERT_TRUE(stop) << lines[8];
+  const Json* report = stop->find("recording");
+  ASSERT_NE(report, nullptr) << lines[8];
+  EXPECT_EQ(report->string_or("file"), "out/tour.mp4");
+  EXPECT_EQ(lines[9], R"({"done":true,"steps":8,"ok":true})");
+  EXPECT_EQ(probe(folder, "out/tour.mp4"), fmt::format("h264,1280,800,{}\n", json_write(*report->find("frames"))));
 }
 
 }  // namespace
