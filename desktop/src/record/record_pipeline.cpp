@@ -264,7 +264,15 @@ Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
-  if (auto made = compose_frames(recording, more); !made) return made.error();
+  if (auto made = compose_frames(recording, more); !made) {
+    // ffmpeg still finishes the frames it has: its input ends here (a child handle never outlives its
+    // process, so it is waited for).
+    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child) {
+      pipe->child->close_stdin();
+      pipe->child->wait();
+    }
+    return made.error();
+  }
 
   Json report = Json::object();
   report.set("frames", Json(recording.frames));
