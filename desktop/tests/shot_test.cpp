@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "automation/png_file.h"
+#include "platform/png_file.h"
 #include "automation/step_report.h"
 #include "automation/step_runner.h"
 #include "platform/platform_window_internal.h"
@@ -284,8 +284,6 @@ TEST_F(ShotRunner, AFailedStepEndsTheScriptWithStatusOne) {
 // Steps this build does not carry out, and sentences that cannot be planned, fail rather than pass as done.
 TEST_F(ShotRunner, StepsNotCarriedOutYetFail) {
   const std::pair<Action, std::string> cases[] = {
-      {act::RecordStart{"v.mp4", std::nullopt},
-       R"({"step":1,"action":"record start v.mp4","ok":false,"error":"video recording is not available in this build"})"},
       {act::Intent{"go home and compute", true},
        R"x({"step":1,"action":"do go home and compute","ok":false,"error":"no capability is open (open one first)"})x"},
   };

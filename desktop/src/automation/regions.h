@@ -3,6 +3,7 @@
 // text is typed into a box on video.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -27,6 +28,10 @@ struct PixelRect {
 // `width` x `height` pixels. Errors name the region and the names on screen, or say it lies outside.
 Result<PixelRect, std::string> action_find_region(std::string_view region, const App& app, float pixels_per_point,
                                                   std::uint32_t width, std::uint32_t height);
+
+// A region of the window in pixels (x, y, width, height): the window's size is its size in points
+// times pixels_per_point, and action_find_region does the rest.
+Result<std::array<float, 4>, std::string> action_region_pixels(const App& app, std::string_view region);
 
 // The element on screen that `action` acts on, when the last frame recorded one.
 std::optional<std::string> action_target_element(App& app, const Action& action);

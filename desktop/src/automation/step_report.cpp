@@ -4,6 +4,7 @@
 // Files              action_out_path, action_result_file
 #include "automation/step_report.h"
 
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
@@ -34,10 +35,14 @@ Json action_report_object(const StepRunner& runner, const StepResult& result) {
   line.set("ok", Json(result.ok()));
   if (!result) {
     line.set("error", Json(result.error()));
-    return line;
-  }
-  if (result->is_object())
+  } else if (result->is_object()) {
     for (const auto& [key, value] : result->pairs()) line.set(key, value);
+  }
+  if (runner.recording) {
+    const std::uint32_t fps = runner.recording->fps == 0 ? 1 : runner.recording->fps;
+    const double seconds = static_cast<double>(runner.recording->frames) / fps;
+    line.set("video_seconds", Json(std::round(seconds * 1000.0) / 1000.0));
+  }
   return line;
 }
 
@@ -56,6 +61,20 @@ void action_report_step(StepRunner& runner, const App& app, const StepResult& re
 // --- End of a run ---
 
 void action_finish_script(StepRunner& runner) {
+  // A recording still running is stopped here; its line is no numbered step.
+  if (runner.recording) {
+    Recording recording = std::move(*runner.recording);
+    runner.recording.reset();
+    auto report = record_stop(std::move(recording));
+    Json line = Json::object({{"action", Json("record stop")}, {"ok", Json(report.ok())}});
+    if (report) {
+      line.set("recording", std::move(*report));
+    } else {
+      line.set("error", Json(report.error()));
+      runner.any_failed = true;
+    }
+    print_line(line);
+  }
   if (runner.script_mode) {
     print_line(Json::object({{"done", Json(true)}, {"steps", Json(runner.step_count)}, {"ok", Json(!runner.any_failed)}}));
     app_exit_status.store(runner.any_failed ? 1 : 0);

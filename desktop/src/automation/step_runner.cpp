@@ -20,8 +20,9 @@
 #include <utility>
 
 #include "action/state_snapshot.h"
+#include "app/action_names.h"
 #include "app/app.h"
-#include "automation/png_file.h"
+#include "platform/png_file.h"
 #include "automation/regions.h"
 #include "automation/step_report.h"
 #include "base/unicode.h"
@@ -29,6 +30,8 @@
 #include "platform/platform_thread.h"
 #include "platform/platform_window.h"
 #include "platform/window_services.h"
+#include "record/record_cards.h"
+#include "record/record_compose.h"
 
 namespace telvar::desktop {
 
@@ -129,9 +132,29 @@ void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait
   runner.state = runner::Settling{std::move(after), now, now, 0, wait};
 }
 
-void action_settle_report(StepRunner& runner, bool wait, StepResult result) {
+void action_settle_report(StepRunner& runner, bool wait, StepResult result, std::optional<float> hold) {
+  if (runner.recording) {
+    action_settle_then(runner, runner::TakePicture{runner::StepFrames{std::move(result), hold.value_or(runner.record.hold), std::nullopt}});
+    return;
+  }
   action_settle_then(runner, runner::Report{std::move(result)}, wait);
 }
+
+Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App& app, const Action& action) {
+  if (!runner.recording || !runner.recording->show_pointer) return std::monostate{};
+  const std::optional<std::string> element = action_target_element(app, action);
+  if (!element) return std::monostate{};
+  auto pixels = action_region_pixels(app, *element);
+  if (!pixels) return pixels.error();
+  Recording& recording = *runner.recording;
+  const float w = recording.picture_width == 0 ? 1.0f : static_cast<float>(recording.picture_width);
+  const float h = recording.picture_height == 0 ? 1.0f : static_cast<float>(recording.picture_height);
+  const RecordRect rect{(*pixels)[0] / w, (*pixels)[1] / h, (*pixels)[2] / w, (*pixels)[3] / h};
+  const bool typed_into = std::holds_alternative<act::Search>(action) || std::holds_alternative<act::Ask>(action);
+  return record_pointer_glide(recording, rect, typed_into);
+}
+
+Json action_record_stop_result(Json report) { return Json::object({{"recording", std::move(report)}}); }
 
 // --- Resizing ---
 
@@ -167,9 +190,40 @@ WindowPicture cut_out(const WindowPicture& picture, const PixelRect& cut) {
   return part;
 }
 
+RecordPicture record_picture_of(const WindowPicture& picture) {
+  return RecordPicture{picture.rgba, picture.width, picture.height};
+}
+
+bool picture_has_pixels(const WindowPicture& picture) {
+  const std::size_t pixels = std::size_t{picture.width} * picture.height;
+  return pixels != 0 && picture.rgba.size() == pixels * 4;
+}
+
 struct UsePicture {
+  StepRunner& runner;
   const App& app;
   const WindowPicture& picture;
+
+  StepResult operator()(const runner::StartRecording& start) const {
+    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    RecordStartSettings settings{start.file, start.fps, start.hold, start.show_pointer, start.frames_mode};
+    auto recording = record_start(settings, app.dark, record_picture_of(picture));
+    if (!recording) return failed(recording.error());
+    runner.recording = std::move(*recording);
+    return Json::object({{"recording", Json(start.file)},
+                         {"width", Json(runner.recording->width)},
+                         {"height", Json(runner.recording->height)},
+                         {"fps", Json(start.fps)}});
+  }
+  StepResult operator()(const runner::StepFrames& frames) const {
+    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (runner.recording) {
+      record_set_picture(*runner.recording, record_picture_of(picture));
+      runner.recording->dark = app.dark;
+      if (auto held = record_hold(*runner.recording, frames.hold); !held) return failed(held.error());
+    }
+    return frames.result;
+  }
 
   StepResult operator()(const runner::SaveScreenshot& purpose) const {
     const std::size_t pixels = std::size_t{picture.width} * picture.height;
@@ -267,18 +321,86 @@ struct CarryOut {
     action_settle_then(runner, runner::ReadIntent{intent.sentence, intent.run});
   }
   void operator()(const act::Wait& wait) const {
+    if (runner.recording) {
+      auto made = record_wait_ms(wait.ms, *runner.recording);
+      action_report_step(runner, app, made ? StepResult(Json()) : failed(made.error()));
+      return;
+    }
     runner.state = runner::Waiting{RunnerClock::now() + std::chrono::milliseconds(wait.ms)};
   }
-  void operator()(const act::WaitIdle&) const { action_settle_report(runner, true, Json()); }
+  // Adds no video of its own, recording or not.
+  void operator()(const act::WaitIdle&) const { action_settle_then(runner, runner::Report{Json()}); }
   void operator()(const act::Quit&) const {
     action_report_step(runner, app, Json());
     if (!std::holds_alternative<runner::Finished>(runner.state)) action_finish_script(runner);
   }
-  void operator()(const act::RecordStart&) const {
-    action_report_step(runner, app, failed("video recording is not available in this build"));
+  void operator()(const act::RecordStart& start) const {
+    if (runner.recording) {
+      action_report_step(runner, app, failed("a recording is running already (record stop first)"));
+      return;
+    }
+    if (start.fps) runner.record.fps = *start.fps;
+    const std::string file = start.file.empty() ? std::string() : action_out_path(runner.out_folder, start.file).string();
+    runner::StartRecording begin{file, runner.record.fps, runner.record.hold, runner.record.pointer, runner.record.frames};
+    action_settle_then(runner, runner::TakePicture{std::move(begin)});
   }
   void operator()(const act::RecordStop&) const {
-    action_report_step(runner, app, failed("nothing is being recorded"));
+    if (!runner.recording) {
+      action_report_step(runner, app, failed("nothing is being recorded"));
+      return;
+    }
+    Recording recording = std::move(*runner.recording);
+    runner.recording.reset();
+    auto report = record_stop(std::move(recording));
+    action_report_step(runner, app, report ? StepResult(action_record_stop_result(std::move(*report))) : failed(report.error()));
+  }
+  void operator()(const act::Caption& caption) const {
+    if (!video_only()) return;
+    const float seconds = caption.seconds.value_or(caption_default_seconds(caption.text));
+    done(record_caption(*runner.recording, caption.text, seconds));
+  }
+  void operator()(const act::Title& title) const {
+    if (!video_only()) return;
+    runner.recording->dark = app.dark;
+    done(record_title_card(*runner.recording, title.title, title.subtitle, title.seconds.value_or(3.0f), title.chapter));
+  }
+  void operator()(const act::Chapter& chapter) const {
+    if (!video_only()) return;
+    done(record_chapter(*runner.recording, chapter.title));
+  }
+  void operator()(const act::Zoom& zoom) const {
+    if (!video_only()) return;
+    std::optional<RecordRect> region;
+    if (zoom.region) {
+      auto fractions = region_fractions(*zoom.region);
+      if (!fractions) return action_report_step(runner, app, failed(fractions.error()));
+      region = *fractions;
+    }
+    done(record_zoom(*runner.recording, region, zoom.seconds.value_or(0.9f)));
+  }
+  void operator()(const act::Highlight& highlight) const {
+    if (!video_only()) return;
+    auto fractions = region_fractions(highlight.region);
+    if (!fractions) return action_report_step(runner, app, failed(fractions.error()));
+    done(record_highlight(*runner.recording, *fractions, highlight.seconds.value_or(1.5f)));
+  }
+
+  // Without a recording a video-only step succeeds with a note and shows nothing.
+  bool video_only() const {
+    if (runner.recording) return true;
+    action_report_step(runner, app, Json::object({{"note", Json(k_video_only_note)}}));
+    return false;
+  }
+  void done(const Result<std::monostate, std::string>& made) const {
+    action_report_step(runner, app, made ? StepResult(Json()) : failed(made.error()));
+  }
+  // A region of the window as fractions of the recording's picture.
+  Result<RecordRect, std::string> region_fractions(const std::string& region) const {
+    auto pixels = action_region_pixels(app, region);
+    if (!pixels) return pixels.error();
+    const float w = runner.recording->picture_width == 0 ? 1.0f : static_cast<float>(runner.recording->picture_width);
+    const float h = runner.recording->picture_height == 0 ? 1.0f : static_cast<float>(runner.recording->picture_height);
+    return RecordRect{(*pixels)[0] / w, (*pixels)[1] / h, (*pixels)[2] / w, (*pixels)[3] / h};
   }
   void operator()(const act::Resize& resize) const {
     StepResult applied = action_apply_ui(app, step.action);
@@ -286,19 +408,68 @@ struct CarryOut {
       action_report_step(runner, app, applied);
       return;
     }
-    runner.state = runner::Resizing{RunnerClock::now(), 0, resize.width, resize.height};
+    runner.state = runner::Resizing{RunnerClock::now(), 0, resize.width, resize.height, step.hold};
   }
+  void operator()(const act::Search& search) const { type_on_video(search.query, false); }
+  void operator()(const act::Ask& ask) const { type_on_video(ask.question, true); }
+  void operator()(const act::Set& set) const {
+    if (runner.recording && bring_into_view(set)) return;
+    apply();
+  }
+
+  // With a recording, the pointer goes to the box and the text shows up a few words at a time.
+  void type_on_video(const std::string& text, bool ask) const {
+    if (!runner.recording || unicode::trim_white_space(text).empty()) return apply();
+    if (auto moved = action_move_pointer(runner, app, step.action); !moved) {
+      action_report_step(runner, app, failed(moved.error()));
+      return;
+    }
+    std::deque<std::string> prefixes = action_typing_prefixes(text);
+    const float seconds = 1.6f / static_cast<float>(prefixes.size());
+    ScriptStep typed = step;
+    typed.hold = step.hold.value_or(runner.record.hold);
+    runner.state = runner::Typing{std::move(prefixes), std::move(typed), seconds, ask};
+  }
+
+  // An input off screen is first brought into view and held for 0.4 s; the step then runs again under
+  // the same number.
+  bool bring_into_view(const act::Set& set) const {
+    const auto* page = std::get_if<std::unique_ptr<CapPage>>(&app.page);
+    if (page == nullptr || *page == nullptr) return false;
+    const InputField* field = action_find_input_ci((*page)->spec.inputs, set.input);
+    std::optional<std::string> input;
+    if (field != nullptr) input = field->symbol;
+    const bool on_screen = action_target_element(app, step.action).has_value();
+    const auto focus = action_set_needs_focus(input, on_screen, runner.focused_text, runner.last_action_text);
+    if (!focus) return false;
+    action_show_input(app, *focus);
+    runner.focused_text = runner.last_action_text;
+    --runner.step_count;
+    runner.front_queue.push_front(step);
+    action_settle_then(runner, runner::TakePicture{runner::StepFrames{Json(), 0.4f, runner::Idle{}}});
+    return true;
+  }
+
+  void apply() const {
+    if (auto moved = action_move_pointer(runner, app, step.action); !moved) {
+      action_report_step(runner, app, failed(moved.error()));
+      return;
+    }
+    StepResult applied = action_apply_ui(app, step.action);
+    if (!applied) {
+      action_report_step(runner, app, applied);
+      return;
+    }
+    if (runner.recording) runner.recording->dark = app.dark;
+    action_settle_report(runner, step.wait, std::move(applied), step.hold);
+  }
+
   template <class Kind>
   void operator()(const Kind&) const {
     if constexpr (k_video_only<Kind>) {
       action_report_step(runner, app, Json::object({{"note", Json(k_video_only_note)}}));
     } else {
-      StepResult applied = action_apply_ui(app, step.action);
-      if (!applied) {
-        action_report_step(runner, app, applied);
-        return;
-      }
-      action_settle_report(runner, step.wait, std::move(applied));
+      apply();
     }
   }
 };
@@ -400,7 +571,7 @@ struct Visit {
     const ImVec2 size = app.context != nullptr ? app.context->IO.DisplaySize : ImVec2(0, 0);
     const bool matched = std::fabs(size.x - resizing.width) < 1 && std::fabs(size.y - resizing.height) < 1;
     if (resizing.frames > k_resize_frames || matched || now - resizing.began > k_resize_limit) {
-      action_settle_report(runner, true, action_resize_result(size.x, size.y, matched));
+      action_settle_report(runner, true, action_resize_result(size.x, size.y, matched), resizing.hold);
       return;
     }
     ++resizing.frames;
@@ -420,7 +591,40 @@ struct Visit {
       runner.state = std::move(awaiting);
       return;
     }
-    action_report_step(runner, app, std::visit(UsePicture{app, *picture}, awaiting.purpose));
+    auto* frames = std::get_if<runner::StepFrames>(&awaiting.purpose);
+    if (frames != nullptr && frames->then) {
+      StepResult held = UsePicture{runner, app, *picture}(*frames);
+      if (!held) {
+        action_report_step(runner, app, held);
+        return;
+      }
+      std::visit([this](auto&& next) { runner.state = std::move(next); }, std::move(*frames->then));
+      return;
+    }
+    action_report_step(runner, app, std::visit(UsePicture{runner, app, *picture}, awaiting.purpose));
+  }
+
+  void operator()(runner::Typing&& typing) const {
+    if (typing.prefixes.empty()) {
+      StepResult applied = action_apply_ui(app, typing.step.action);
+      if (!applied) {
+        action_report_step(runner, app, applied);
+        return;
+      }
+      if (runner.recording) runner.recording->dark = app.dark;
+      action_settle_report(runner, typing.step.wait, std::move(applied), typing.step.hold);
+      return;
+    }
+    std::string prefix = std::move(typing.prefixes.front());
+    typing.prefixes.pop_front();
+    if (typing.ask) {
+      app.ask_text = std::move(prefix);
+    } else {
+      app.search_text = std::move(prefix);
+      app.search_selected = 0;
+    }
+    const float seconds = typing.seconds;
+    action_settle_then(runner, runner::TakePicture{runner::StepFrames{Json(), seconds, std::move(typing)}});
   }
 
   void operator()(runner::Finished&&) const { runner.state = runner::Finished{}; }

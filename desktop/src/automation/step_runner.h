@@ -28,6 +28,7 @@
 #include "automation/automation_entry.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 
@@ -45,7 +46,30 @@ struct SaveScreenshot {
   std::filesystem::path file;         // resolved against the run's output folder
   std::optional<std::string> region;  // a region name or "x,y,w,h" in pixels, cut out of the picture
 };
-using PicturePurpose = std::variant<SaveScreenshot>;
+// The first picture of a recording, with the settings it starts with.
+struct StartRecording {
+  std::string file;  // resolved against the output folder; empty: nothing is written
+  std::uint32_t fps = 30;
+  float hold = 1.2f;
+  bool show_pointer = true;
+  bool frames_mode = false;
+};
+struct Idle {};
+// A search or ask step typing its text on video, a few words a picture.
+struct Typing {
+  std::deque<std::string> prefixes;  // still to show
+  ScriptStep step;                   // its hold resolved
+  float seconds = 0;                 // of video for each prefix
+  bool ask = false;                  // the ask box, else the search box
+};
+// The window after a step, held on video for `hold` seconds; then the step is reported, or the run
+// goes on with `then` and nothing is reported.
+struct StepFrames {
+  Result<Json, std::string> result;
+  float hold = 0;
+  std::optional<std::variant<Idle, Typing>> then;
+};
+using PicturePurpose = std::variant<SaveScreenshot, StartRecording, StepFrames>;
 
 // What a settled window goes on with.
 struct TakePicture {
@@ -65,7 +89,6 @@ struct ReadIntent {
 };
 using AfterSettle = std::variant<TakePicture, Report, SaveState, ReadIntent>;
 
-struct Idle {};
 struct Settling {
   AfterSettle after;
   RunnerClock::time_point last_busy;
@@ -81,6 +104,7 @@ struct Resizing {
   std::uint32_t frames = 0;
   float width = 0;  // wanted, in points
   float height = 0;
+  std::optional<float> hold;  // the step's own hold
 };
 struct AwaitingPicture {
   PicturePurpose purpose;
@@ -92,7 +116,7 @@ struct Finished {};
 }  // namespace runner
 
 using RunnerState = std::variant<runner::Idle, runner::Settling, runner::Waiting, runner::Resizing,
-                                 runner::AwaitingPicture, runner::Finished>;
+                                 runner::AwaitingPicture, runner::Typing, runner::Finished>;
 
 // One message of the control input: a line without its line ending, or nothing at the end of input.
 using ControlMsg = std::optional<std::string>;
@@ -125,6 +149,8 @@ struct StepRunner {
   std::uint64_t step_count = 0;        // steps taken so far: the report's "step"
   RecordSettings record;               // the next recording's settings
   NarrationSettings narration;         // copied into each recording
+  std::optional<Recording> recording;  // the video being recorded
+  std::optional<std::string> focused_text;  // the last set step whose input was brought into view on video
   bool any_failed = false;
   bool script_mode = true;             // false when the control stream gives the steps
 };
@@ -159,8 +185,16 @@ void control_read_lines(std::FILE* input, const ControlSender& sender, const Red
 void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait = true);
 
 // An applied interface step: its result is reported once the window has settled (on the next frame
-// when `wait` is false).
-void action_settle_report(StepRunner& runner, bool wait, StepResult result);
+// when `wait` is false). While a recording runs, the settled window is first held on video for the
+// step's hold (the recording's default when none).
+void action_settle_report(StepRunner& runner, bool wait, StepResult result, std::optional<float> hold = std::nullopt);
+
+// The report of a record stop as a step's result: {"recording": report}.
+Json action_record_stop_result(Json report);
+
+// While a recording runs and shows the pointer, the pointer glides to the element that `action` acts
+// on and clicks it; nothing when the element is not on screen.
+Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App& app, const Action& action);
 
 // "could not write {path}: {the system's message for errno `error`}".
 std::string app_write_error_text(const std::string& path, int error);

@@ -419,22 +419,30 @@ namespace {
 
 constexpr std::uint32_t k_max_side = 4096;
 
-// Text in figures is laid out by pango through this thread's default font map; it is pointed at the
-// embedded faces before every drawing, so no figure ever shows a font of the computer.
-void use_figure_fonts_on_this_thread() {
-  struct FontMap {
-    PangoFontMap* map = nullptr;
-    ~FontMap() {
-      if (map != nullptr) g_object_unref(map);
+}  // namespace
+
+// Text is laid out by pango through this thread's default font map; it is pointed at the font set's
+// embedded faces before every drawing, so no picture ever shows a font of the computer.
+void compute_use_svg_fonts(const SvgOptions& fonts) {
+  struct FontMaps {
+    std::vector<std::pair<FcConfig*, PangoFontMap*>> maps;  // one per font set
+    ~FontMaps() {
+      for (auto& [config, map] : maps) g_object_unref(map);
     }
   };
-  thread_local FontMap own;
-  if (own.map == nullptr) {
-    own.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(own.map), data_figure_fonts_mono().fontdb->fontconfig);
+  thread_local FontMaps own;
+  FcConfig* config = fonts.fontdb->fontconfig;
+  auto found = std::find_if(own.maps.begin(), own.maps.end(), [config](const auto& m) { return m.first == config; });
+  if (found == own.maps.end()) {
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
+    own.maps.emplace_back(config, map);
+    found = std::prev(own.maps.end());
   }
-  pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(own.map));
+  pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(found->second));
 }
+
+namespace {
 
 std::uint32_t pixel_side(float length, float scale) {
   const float wanted = std::ceil(length * scale);
@@ -525,7 +533,7 @@ double room_of(std::string_view head, double width, double height) {
 }  // namespace
 
 std::string compute_fit_texts(std::string_view svg) {
-  use_figure_fonts_on_this_thread();
+  compute_use_svg_fonts(data_figure_fonts_mono());
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   PangoLayout* layout = pango_layout_new(context);
   const std::string_view root = svg.substr(0, svg.find('>'));
@@ -588,7 +596,7 @@ std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark,
   if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
   guarded = compute_fit_texts(guarded);
   const SvgOptions& options = data_figure_fonts_mono();
-  use_figure_fonts_on_this_thread();
+  compute_use_svg_fonts(data_figure_fonts_mono());
 
   GError* error = nullptr;
   RsvgHandle* handle =

@@ -24,6 +24,7 @@ struct Model;
 namespace telvar::desktop {
 
 struct ModelEntry;
+struct SvgOptions;
 
 // --- Images ---
 
@@ -72,6 +73,9 @@ std::string compute_guard_svg(std::string_view svg, bool dark);
 std::string compute_least_text_size(std::string_view svg, double least);
 
 // --- Drawing ---
+
+// Points this thread's text layout at the embedded faces of `fonts` (one font map per set and thread).
+void compute_use_svg_fonts(const SvgOptions& fonts);
 
 // Axis titles, notes and legend texts that the figure fonts lay out wider than their room on the canvas,
 // cut between words (and before a bracket they would leave open) until they fit; the rest unchanged.

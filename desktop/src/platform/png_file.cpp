@@ -1,4 +1,4 @@
-#include "automation/png_file.h"
+#include "platform/png_file.h"
 
 #include <png.h>
 

@@ -1,0 +1,314 @@
+// The recording's sinks, its frame hash and digest, and its start, hold and stop.
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/png_file.h"
+#include "base/unicode.h"
+#include "record/record_compose.h"
+#include "record/recording.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+constexpr std::uint64_t k_fnv_prime = 0x100000001b3ULL;
+
+using Done = Result<std::monostate, std::string>;
+
+std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// The error text of the platform layer after its "cannot start {program}: " prefix.
+std::string spawn_reason(const std::string& message) {
+  const auto colon = message.find(": ");
+  return colon == std::string::npos ? message : message.substr(colon + 2);
+}
+
+void make_opaque(std::vector<std::uint8_t>& rgba) {
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+}
+
+// Frames, seconds in three decimals.
+Json seconds_json(std::uint64_t frames, std::uint32_t fps) {
+  const double seconds = static_cast<double>(frames) / fps;
+  const double rounded = std::round(seconds * 1000.0) / 1000.0;
+  return std::isfinite(rounded) ? Json(rounded) : Json();
+}
+
+}  // namespace
+
+// --- Hashing ---
+
+std::uint64_t record_frame_hash(const std::uint8_t* bytes, std::size_t size) {
+  std::uint64_t h = static_cast<std::uint64_t>(size) ^ 0x9e3779b97f4a7c15ULL;
+  const std::size_t words = size / 8;
+  for (std::size_t i = 0; i < words; ++i) {
+    std::uint64_t w = 0;
+    for (int b = 7; b >= 0; --b) w = (w << 8) | bytes[i * 8 + static_cast<std::size_t>(b)];
+    h = std::rotl((h ^ w) * k_fnv_prime, 23);
+  }
+  for (std::size_t i = words * 8; i < size; ++i) h = (h ^ bytes[i]) * k_fnv_prime;
+  return h;
+}
+
+std::uint64_t record_fold_digest(std::uint64_t digest, std::uint64_t frame_hash) {
+  return (digest ^ frame_hash) * k_fnv_prime;
+}
+
+std::uint64_t record_frame_count(float fps, float seconds) {
+  const float product = std::round(fps * seconds);
+  if (!(product > 0)) return 0;
+  if (product >= 18446744073709551615.0f) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(product);
+}
+
+std::uint64_t record_animation_frames(std::uint32_t fps, float seconds) {
+  return std::max<std::uint64_t>(1, record_frame_count(static_cast<float>(fps), std::max(seconds, 0.0f)));
+}
+
+// --- Pipeline ---
+
+std::optional<std::string> record_find_ffmpeg() {
+  if (const char* named = std::getenv("TELVAR_FFMPEG"); named != nullptr) {
+    std::error_code error;
+    if (std::filesystem::exists(named, error)) return std::string(named);
+  }
+  platform::SpawnOptions quiet;
+  quiet.stdin_mode = quiet.stdout_mode = quiet.stderr_mode = platform::StreamMode::Null;
+  auto probe = platform::process_spawn("ffmpeg", {"-version"}, quiet);
+  if (probe && probe->wait() == 0) return std::string("ffmpeg");
+  return std::nullopt;
+}
+
+std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t height, std::uint32_t fps,
+                                            const std::string& file) {
+  return {"-y", "-hide_banner", "-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba",
+          "-s", fmt::format("{}x{}", width, height), "-framerate", fmt::format("{}", fps),
+          "-i", "-", "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "medium",
+          "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-map_metadata", "-1",
+          "-fflags", "+bitexact", "-flags:v", "+bitexact", file};
+}
+
+std::filesystem::path record_frames_folder(const std::filesystem::path& video) {
+  const std::filesystem::path name = video.filename();
+  // A name whose only dot leads keeps it whole: the stem of ".hidden" is ".hidden".
+  const bool plain = !name.empty() && name != "." && name != "..";
+  const std::string stem = plain ? name.stem().string() : "video";
+  const std::string folder = fmt::format("{}_frames", stem);
+  return plain ? video.parent_path() / folder : video / folder;
+}
+
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video) {
+  const std::filesystem::path name = video.filename();
+  const bool plain = !name.empty() && name != "." && name != "..";
+  const std::string file = plain ? name.string() : "video.mp4";
+  // Double quotes keep plain names as they are; a name that the shell would still read inside them is
+  // quoted whole in single quotes instead.
+  const bool shell_safe = file.find_first_of("\"$`\\") == std::string::npos;
+  std::string quoted;
+  if (shell_safe) {
+    quoted = "\"" + file + "\"";
+  } else {
+    quoted = "'";
+    for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    quoted += "'";
+  }
+  return fmt::format(
+      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 "
+      "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
+      fps, quoted);
+}
+
+Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
+  Recording recording;
+  if (!settings.file.empty()) {
+    const std::filesystem::path video(settings.file);
+    const std::optional<std::string> ffmpeg = record_find_ffmpeg();
+    if (ffmpeg && !settings.frames_mode) {
+      std::error_code ignored;
+      if (video.has_parent_path()) std::filesystem::create_directories(video.parent_path(), ignored);
+      platform::SpawnOptions options;
+      options.stdin_mode = platform::StreamMode::Pipe;
+      options.stdout_mode = platform::StreamMode::Null;
+      options.stderr_mode = platform::StreamMode::Inherit;
+      auto child = platform::process_spawn(
+          *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, settings.file), options);
+      if (!child) return fmt::format("could not start ffmpeg: {}", spawn_reason(child.error().message));
+      sink::Ffmpeg pipe;
+      pipe.child.emplace(std::move(*child));
+      pipe.file = settings.file;
+      recording.sink = std::move(pipe);
+    } else {
+      sink::Frames frames;
+      frames.folder = record_frames_folder(video);
+      std::error_code error;
+      std::filesystem::create_directories(frames.folder, error);
+      if (error) return fmt::format("could not make {}: {}", frames.folder.string(), error.message());
+      frames.list = "ffconcat version 1.0\n";
+      frames.file = settings.file;
+      recording.sink = std::move(frames);
+    }
+  }
+  recording.fps = settings.fps;
+  recording.hold = settings.hold;
+  recording.show_pointer = settings.show_pointer;
+  recording.frames_mode = settings.frames_mode;
+  recording.dark = dark;
+  recording.width = recording.picture_width = picture.width;
+  recording.height = recording.picture_height = picture.height;
+  recording.picture = std::move(picture.rgba);
+  make_opaque(recording.picture);
+  return recording;
+}
+
+void record_set_picture(Recording& recording, RecordPicture picture) {
+  recording.picture = std::move(picture.rgba);
+  make_opaque(recording.picture);
+  recording.picture_width = picture.width;
+  recording.picture_height = picture.height;
+  recording.pictures += 1;
+  // A highlight belongs to the window it was drawn on; a new picture ends one that is still running.
+  if (recording.highlight && recording.pictures >= 2 && recording.highlight->end_frame > recording.frames)
+    recording.highlight.reset();
+}
+
+namespace {
+
+Done compose_frames(Recording& recording, std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i)
+    if (auto made = record_compose_frame(recording); !made) return made;
+  return std::monostate{};
+}
+
+}  // namespace
+
+Done record_hold(Recording& recording, float seconds) {
+  return compose_frames(recording, record_frame_count(static_cast<float>(recording.fps), std::max(seconds, 0.0f)));
+}
+
+Done record_wait_ms(std::uint64_t ms, Recording& recording) {
+  const float product = static_cast<float>(recording.fps) * static_cast<float>(ms) / 1000.0f;
+  return compose_frames(recording, record_frame_count(product, 1.0f));
+}
+
+Done record_chapter(Recording& recording, const std::string& title) {
+  while (recording.frames < recording.narration_until)
+    if (auto made = record_compose_frame(recording); !made) return made;
+  record_add_chapter(recording, title);
+  return std::monostate{};
+}
+
+void record_add_chapter(Recording& recording, const std::string& title) {
+  const std::string_view trimmed = unicode::trim_white_space(title);
+  if (!trimmed.empty()) recording.chapters.push_back(ChapterEntry{recording.frames, std::string(trimmed)});
+}
+
+namespace {
+
+struct WriteToSink {
+  Recording& recording;
+  const std::vector<std::uint8_t>& pixels;
+  std::uint64_t hash;
+
+  Done operator()(sink::Ffmpeg& pipe) const {
+    if (!pipe.open || !pipe.child) return std::string("ffmpeg is closed");
+    auto written = pipe.child->write_stdin(
+        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+    if (!written) return fmt::format("ffmpeg stopped taking frames: {}", written.error().message);
+    return std::monostate{};
+  }
+  Done operator()(sink::Frames& frames) const {
+    if (frames.pending && frames.pending->hash == hash) {
+      frames.pending->repeats += 1;
+      return std::monostate{};
+    }
+    if (frames.pending)
+      frames.list += fmt::format("duration {:.6f}\n", static_cast<double>(frames.pending->repeats) / recording.fps);
+    frames.pending.reset();
+    recording.png_files += 1;
+    const std::string name = fmt::format("f{:06}.png", recording.png_files);
+    if (pixels.size() < std::size_t{recording.width} * recording.height * 4) return std::string("frame size");
+    const std::filesystem::path file = frames.folder / name;
+    std::vector<std::uint8_t> exact(pixels.begin(),
+                                    pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{recording.width} * recording.height * 4));
+    if (auto saved = action_write_png(file, recording.width, recording.height, exact); !saved)
+      return fmt::format("could not write {}: {}", file.string(), saved.error());
+    frames.list += fmt::format("file '{}'\n", name);
+    frames.pending = sink::PendingFrame{hash, 1};
+    return std::monostate{};
+  }
+  Done operator()(sink::Discard&) const { return std::monostate{}; }
+};
+
+}  // namespace
+
+Done record_write_frame(Recording& recording, std::vector<std::uint8_t> pixels, std::string key) {
+  const std::uint64_t hash = recording.last_frame && recording.last_frame->key == key
+                                 ? recording.last_frame->hash
+                                 : record_frame_hash(pixels);
+  recording.digest = record_fold_digest(recording.digest, hash);
+  if (auto written = std::visit(WriteToSink{recording, pixels, hash}, recording.sink); !written) return written;
+  if (!recording.last_frame || recording.last_frame->hash != hash) recording.distinct_frames += 1;
+  recording.last_frame = LastFrame{std::move(pixels), hash, std::move(key)};
+  recording.frames += 1;
+  return std::monostate{};
+}
+
+Result<Json, std::string> record_stop(Recording recording) {
+  std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
+  if (recording.caption && recording.caption->end_frame > recording.frames)
+    more = std::max(more, recording.caption->end_frame - recording.frames);
+  if (auto made = compose_frames(recording, more); !made) {
+    // ffmpeg still finishes the frames it has: its input ends here (a child handle never outlives its
+    // process, so it is waited for).
+    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child) {
+      pipe->child->close_stdin();
+      pipe->child->wait();
+    }
+    return made.error();
+  }
+
+  Json report = Json::object();
+  report.set("frames", Json(recording.frames));
+  report.set("fps", Json(recording.fps));
+  report.set("seconds", seconds_json(recording.frames, recording.fps));
+  report.set("width", Json(recording.width));
+  report.set("height", Json(recording.height));
+  report.set("distinct_frames", Json(recording.distinct_frames));
+  report.set("digest", Json(fmt::format("{:016x}", recording.digest)));
+
+  FrameSink taken = std::exchange(recording.sink, sink::Discard{});
+  if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
+    pipe->open = false;
+    pipe->child->close_stdin();
+    const int status = pipe->child->wait();
+    if (status != 0) return fmt::format("ffmpeg could not write {} ({})", pipe->file, fmt::format("exit status {}", status));
+    report.set("file", Json(pipe->file));
+  } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
+    if (frames->pending) {
+      frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
+      frames->list += fmt::format("file 'f{:06}.png'\n", recording.png_files);
+    }
+    const std::filesystem::path list = frames->folder / "frames.txt";
+    std::FILE* out = std::fopen(list.c_str(), "wb");
+    int error = out == nullptr ? errno : 0;
+    if (out != nullptr) {
+      if (std::fwrite(frames->list.data(), 1, frames->list.size(), out) != frames->list.size()) error = errno;
+      if (std::fclose(out) != 0 && error == 0) error = errno;
+    }
+    if (error != 0) return fmt::format("could not write frames.txt: {}", system_text(error));
+    report.set("frames_folder", Json(frames->folder.string()));
+    report.set("frames_written", Json(recording.png_files));
+    report.set("make_video", Json(record_make_video_command(recording.fps, frames->file)));
+    report.set("note", Json("ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder"));
+  }
+  return report;
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,191 @@
+// A recording: the frames of a scripted run piped as raw RGBA into ffmpeg, or written as PNG files with
+// an ffconcat list when ffmpeg is missing or frames are asked for. Every frame is composed from the
+// latest window picture and the overlays of the moment (record_compose.h), hashed and folded into the
+// recording's digest, so two runs that show the same frames have the same digest.
+//
+// --- State ---
+// --- Hashing ---
+// --- Pipeline ---
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "platform/platform_process.h"
+
+namespace telvar::desktop {
+
+// --- State ---
+
+// A picture in RGBA bytes, rows top to bottom.
+struct RecordPicture {
+  std::vector<std::uint8_t> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// Rectangles and points of a recording are fractions of the window picture.
+using RecordRect = std::array<float, 4>;  // x, y, width, height
+using RecordPoint = std::array<float, 2>;
+
+struct Highlight {
+  RecordRect rect{};
+  std::uint64_t start_frame = 0;  // shown for frames in [start, end)
+  std::uint64_t end_frame = 0;
+};
+
+struct ClickRing {
+  RecordPoint pos{};
+  std::uint64_t start_frame = 0;
+};
+
+struct CaptionBox {
+  RecordPicture picture;  // premultiplied RGBA
+  std::uint64_t start_frame = 0;
+  std::uint64_t end_frame = 0;
+  std::int32_t x = 0;     // left edge in frame pixels
+  float y_bottom = 0;     // top edge at the low place
+  float y_top = 0;        // top edge at the high place
+  float slide = 0;        // 0 low, 1 high
+};
+
+struct CaptionCue {
+  std::uint64_t start_frame = 0;
+  std::uint64_t end_frame = 0;
+  std::string text;
+};
+
+struct FadeImage {
+  RecordPicture picture;  // premultiplied RGBA, the frame's size
+  std::uint64_t start_frame = 0;
+};
+
+struct ChapterEntry {
+  std::uint64_t frame = 0;
+  std::string title;
+};
+
+struct LastFrame {
+  std::vector<std::uint8_t> pixels;
+  std::uint64_t hash = 0;
+  std::string key;
+};
+
+namespace sink {
+struct Ffmpeg {
+  std::optional<platform::Child> child;  // its input is open while `open`
+  bool open = true;
+  std::string file;
+};
+struct PendingFrame {
+  std::uint64_t hash = 0;
+  std::uint64_t repeats = 0;  // video frames the PNG file stands for so far
+};
+struct Frames {
+  std::optional<PendingFrame> pending;
+  std::filesystem::path folder;
+  std::string list;
+  std::string file;
+};
+struct Discard {};
+}  // namespace sink
+using FrameSink = std::variant<sink::Discard, sink::Ffmpeg, sink::Frames>;
+
+inline constexpr std::uint64_t k_digest_start = 0xcbf29ce484222325ULL;
+
+struct Recording {
+  std::optional<Highlight> highlight;
+  std::optional<ClickRing> click;
+  FrameSink sink;
+  std::uint64_t png_files = 0;
+  std::vector<std::uint8_t> picture;  // the current window picture, alpha 255
+  std::uint32_t picture_width = 0;
+  std::uint32_t picture_height = 0;
+  std::vector<CaptionCue> caption_cues;
+  std::vector<ChapterEntry> chapters;
+  std::optional<CaptionBox> caption;
+  std::optional<FadeImage> fade;
+  std::optional<LastFrame> last_frame;
+  RecordRect view{0, 0, 1, 1};
+  std::uint64_t frames = 0;
+  std::uint64_t digest = k_digest_start;
+  std::uint64_t distinct_frames = 0;
+  std::uint64_t pictures = 1;
+  std::uint64_t narration_until = 0;  // frame at which the narration spoken so far has ended
+  std::optional<std::uint64_t> last_narration_start;  // start frame of the latest narration cue
+  std::uint64_t silent_clips = 0;
+  std::optional<RecordPoint> pointer;
+  std::optional<RecordRect> pointer_target;
+  std::uint32_t fps = 30;
+  float hold = 1.2f;
+  bool show_pointer = true;
+  bool frames_mode = false;
+  std::uint32_t width = 0;  // the frame size: the first picture's, for the whole video
+  std::uint32_t height = 0;
+  bool dark = false;
+};
+
+struct RecordStartSettings {
+  std::string file;  // the video's path; empty: nothing is written
+  std::uint32_t fps = 30;
+  float hold = 1.2f;
+  bool show_pointer = true;
+  bool frames_mode = false;
+};
+
+// Whether the latest narration began at the current frame (spoken for what comes now).
+inline bool record_narration_starts_here(const Recording& recording) {
+  return recording.last_narration_start == recording.frames;
+}
+
+// --- Hashing ---
+
+// A frame's hash: 8-byte little-endian words multiplied by the FNV prime and rotated, then the tail
+// bytes FNV-style, all seeded with the length.
+std::uint64_t record_frame_hash(const std::uint8_t* bytes, std::size_t size);
+inline std::uint64_t record_frame_hash(const std::vector<std::uint8_t>& bytes) {
+  return record_frame_hash(bytes.data(), bytes.size());
+}
+// The digest after one more frame.
+std::uint64_t record_fold_digest(std::uint64_t digest, std::uint64_t frame_hash);
+
+// fps × seconds frames in 32-bit floats, rounded half away from zero; negative or NaN gives 0.
+std::uint64_t record_frame_count(float fps, float seconds);
+// As record_frame_count, at least one frame: an animation that must show.
+std::uint64_t record_animation_frames(std::uint32_t fps, float seconds);
+
+// --- Pipeline ---
+
+// TELVAR_FFMPEG when it names an existing path, else "ffmpeg" when `ffmpeg -version` succeeds.
+std::optional<std::string> record_find_ffmpeg();
+
+// The arguments that make ffmpeg encode raw RGBA of `width` × `height` on its input into `file`.
+std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t height, std::uint32_t fps,
+                                            const std::string& file);
+
+// The frames folder of a video: "{stem}_frames" beside it ("video" for a path without a file name).
+std::filesystem::path record_frames_folder(const std::filesystem::path& video);
+
+// The command, run inside the frames folder, that turns its frames into the video.
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video);
+
+Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture);
+void record_set_picture(Recording& recording, RecordPicture picture);
+Result<std::monostate, std::string> record_hold(Recording& recording, float seconds);
+// Appends fps × ms ÷ 1000 frames.
+Result<std::monostate, std::string> record_wait_ms(std::uint64_t ms, Recording& recording);
+Result<std::monostate, std::string> record_chapter(Recording& recording, const std::string& title);
+void record_add_chapter(Recording& recording, const std::string& title);
+Result<std::monostate, std::string> record_write_frame(Recording& recording, std::vector<std::uint8_t> pixels,
+                                                       std::string key);
+// Finishes the video and gives the record stop report; the recording is released either way.
+Result<Json, std::string> record_stop(Recording recording);
+
+}  // namespace telvar::desktop

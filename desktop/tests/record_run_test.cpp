@@ -1,0 +1,199 @@
+// Recorded runs of the step runner in the headless driver, pictures handed in by the test, the
+// recording writing PNG frames: video time of steps, the record stop lines, and the steps that show
+// only in a video.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "automation/step_report.h"
+#include "automation/step_runner.h"
+#include "platform/platform_process.h"
+#include "platform/platform_window_internal.h"
+#include "record/recording.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HeadlessApp;
+using testing::read_file;
+
+WindowPicture picture_of(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
+  return WindowPicture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade)};
+}
+
+ScriptStep step(Action action) { return {std::move(action), std::nullopt, true}; }
+
+class RecordingRun : public HeadlessApp {
+ protected:
+  void SetUp() override {
+    HeadlessApp::SetUp();
+    folder_ = testing::make_temp_folder("telvar-record-");
+    app_exit_status.store(0);
+  }
+  void TearDown() override {
+    HeadlessApp::TearDown();
+    app_exit_status.store(0);
+  }
+
+  // Runs the steps with a recording of `video` in frames mode, every picture 8 × 6 of one shade;
+  // gives the lines written.
+  std::vector<std::string> run(std::vector<ScriptStep> steps, const std::string& video = "v.mp4") {
+    LaunchOptions options;
+    Script script;
+    script.steps = std::move(steps);
+    script.record = RecordSettings{video, 30, 1.2f, true, true};
+    options.automation = AutomationStart{std::move(script), folder_.string(), true};
+    start(options);
+    ::testing::internal::CaptureStdout();
+    std::uint8_t shade = 10;
+    const bool finished = frames_until([&] {
+      if (detail::take_picture_request()) detail::deliver_picture(picture_of(8, 6, shade += 10));
+      detail::begin_frame_picture();
+      const StepRunner& runner = dynamic_cast<const RunnerDriver&>(*app_->automation).runner;
+      return std::holds_alternative<runner::Finished>(runner.state);
+    });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(finished) << out;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(out.substr(start, end - start));
+    return lines;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(RecordingRun, AWaitIsVideoTimeAndTheEndStopsTheRecording) {
+  const auto lines = run({step(act::Wait{1500})});
+  const std::string video = (folder_ / "v.mp4").string();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"record start v.mp4 30","ok":true,"recording":")" + video +
+                          R"(","width":8,"height":6,"fps":30,"video_seconds":0.0})");
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"wait 1500","ok":true,"video_seconds":1.5})");
+  EXPECT_TRUE(lines[2].starts_with(R"({"action":"record stop","ok":true,"recording":{"frames":45,"fps":30,"seconds":1.5,)"))
+      << lines[2];
+  EXPECT_NE(lines[2].find(R"("frames_written":1,)"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], R"({"done":true,"steps":2,"ok":true})");
+  EXPECT_EQ(read_file(folder_ / "v_frames" / "frames.txt"),
+            "ffconcat version 1.0\nfile 'f000001.png'\nduration 1.500000\nfile 'f000001.png'\n");
+  EXPECT_EQ(app_exit_status.load(), 0);
+}
+
+TEST_F(RecordingRun, StepsHoldTheirPictureAndVideoOnlyStepsMakeFrames) {
+  ScriptStep home = step(act::Home{});
+  home.hold = 0.5f;
+  const auto lines = run({home, step(act::Caption{"Hello there", 1.0f}), step(act::Title{"A title", "", {}, {}, 1.0f}),
+                          step(act::Zoom{std::string("0,0,4,3"), 0.0f}), step(act::Highlight{"0,0,2,2", 0.5f}),
+                          step(act::Chapter{"Middle"}), step(act::RecordStop{}), step(act::RecordStop{})});
+  ASSERT_EQ(lines.size(), 10u);
+  // The pointer glides to the home button and clicks (21 + 11 frames), then the step is held.
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"home","ok":true,"video_seconds":1.567})");
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"caption \"Hello there\" 1s","ok":true,"video_seconds":1.567})");
+  // The title first lets the caption end.
+  EXPECT_EQ(lines[3], R"({"step":4,"action":"title \"A title\" 1s","ok":true,"video_seconds":3.567})");
+  EXPECT_EQ(lines[4], R"({"step":5,"action":"zoom 0,0,4,3 0s","ok":true,"video_seconds":3.6})");
+  EXPECT_EQ(lines[5], R"({"step":6,"action":"highlight 0,0,2,2 0.5s","ok":true,"video_seconds":4.1})");
+  EXPECT_TRUE(lines[7].starts_with(R"({"step":8,"action":"record stop","ok":true,"recording":{"frames":123,)")) << lines[7];
+  EXPECT_EQ(lines[8], R"({"step":9,"action":"record stop","ok":false,"error":"nothing is being recorded"})");
+}
+
+TEST_F(RecordingRun, TextIsTypedAFewWordsAPicture) {
+  ScriptStep search = step(act::Search{"a b c d"});
+  search.hold = 0.0f;
+  const auto lines = run({search});
+  ASSERT_EQ(lines.size(), 4u);
+  // The glide to the box and its click (32 frames), then four prefixes of 0.4 s.
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"search a b c d","ok":true,"results":23,"video_seconds":2.667})");
+  EXPECT_EQ(app_->search_text, "a b c d");
+}
+
+// An input on screen is not brought into view first: the step is the glide and its click alone.
+TEST_F(RecordingRun, AShownInputIsSetAfterTheGlide) {
+  ScriptStep set = step(act::Set{"AZIMUTH", "50", std::nullopt});
+  set.hold = 0.0f;
+  const auto lines = run({step(act::Open{"orvalis", "orv_geodesic_destination"}), set});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"open orvalis/orv_geodesic_destination","ok":true,"video_seconds":2.267})");
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"set AZIMUTH 50","ok":true,"video_seconds":3.333})");
+}
+
+}  // namespace
+}  // namespace telvar::desktop
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program's output, run in `folder` (a shell's when `program` is "sh").
+testing::RunResult run_in(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
+                          std::vector<std::pair<std::string, std::string>> env = {}) {
+  platform::SpawnOptions options;
+  options.working_folder = folder;
+  options.extra_env = std::move(env);
+  auto child = platform::process_spawn(program, args, options);
+  if (!child) return {-1, "", child.error().message};
+  auto output = child->communicate("");
+  if (!output) return {-1, "", output.error().message};
+  return {output->status, output->out, output->err};
+}
+
+std::string probe(const fs::path& folder, const std::string& video) {
+  return run_in(folder, "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                    "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", video})
+      .out;
+}
+
+// The printed make_video command run by a shell in the frames folder makes the video, whatever its name.
+TEST(RecordingMakeVideo, TheShellMakesTheNamedVideo) {
+  const fs::path folder = testing::make_temp_folder("telvar-make-video-");
+  for (const std::string name : {"t.mp4", "it's $x.mp4"}) {
+    auto recording = record_start(RecordStartSettings{(folder / name).string(), 30, 1.2f, true, true}, false,
+                                  RecordPicture{std::vector<std::uint8_t>(16 * 10 * 4, 120), 16, 10});
+    ASSERT_TRUE(recording) << recording.error();
+    ASSERT_TRUE(record_hold(*recording, 0.5f));
+    auto report = record_stop(std::move(*recording));
+    ASSERT_TRUE(report) << report.error();
+    const std::string frames = std::string(report->string_or("frames_folder"));
+    const auto made = run_in(frames, "sh", {"-c", std::string(report->string_or("make_video"))});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(probe(frames, name).starts_with("h264,16,10,")) << name;
+  }
+}
+
+// The built program records a tour on a virtual display into an MP4 with every frame.
+TEST(RecordingProgram, ATourBecomesAnMp4) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-program-");
+  testing::write_file(folder / "tour.json",
+                      R"({"size":"1280x800","steps":["open orvalis/orv_geodesic_destination","wait idle",)"
+                      R"("screenshot page.png","tab figures","wait idle","screenshot figures.png","state state.json"]})");
+  const auto tour = run_in(folder, testing::telvar_program(), {"--script", "tour.json", "--out", "out", "--record", "tour.mp4"},
+                           {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                            {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  EXPECT_EQ(tour.status, 0) << tour.err;
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = tour.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(tour.out.substr(start, end - start));
+  ASSERT_EQ(lines.size(), 10u) << tour.out;
+  EXPECT_EQ(lines[0], R"({"step":1,"action":"record start tour.mp4 30","ok":true,"recording":"out/tour.mp4",)"
+                      R"("width":1280,"height":800,"fps":30,"video_seconds":0.0})");
+  for (std::size_t i = 1; i < 8; ++i) EXPECT_NE(lines[i].find(R"("video_seconds":)"), std::string::npos) << lines[i];
+  auto stop = json_parse(lines[8]);
+  ASSERT_TRUE(stop) << lines[8];
+  const Json* report = stop->find("recording");
+  ASSERT_NE(report, nullptr) << lines[8];
+  EXPECT_EQ(report->string_or("file"), "out/tour.mp4");
+  EXPECT_EQ(lines[9], R"({"done":true,"steps":8,"ok":true})");
+  EXPECT_EQ(probe(folder, "out/tour.mp4"), fmt::format("h264,1280,800,{}\n", json_write(*report->find("frames"))));
+}
+
+}  // namespace
+}  // namespace telvar::desktop
