@@ -223,15 +223,23 @@ TEST(CommandLineProgram, PrintingModes) {
   for (const char* gone : {"telvar-orvalis", "BJT", "ohm", "R1", "dx12"})
     EXPECT_EQ(help.out.find(gone), std::string::npos) << gone;
 
-  // Every option the program reads is listed; those of the automation only under the heading that says
-  // they do not work yet.
+  // Every option the program reads is listed: the window's first, then the automation's, and the modes
+  // that do not work yet only under the heading that says so.
+  const std::size_t automation = help.out.find("\nautomation (");
   const std::size_t missing = help.out.find("\nnot available in this build yet");
+  ASSERT_NE(automation, std::string::npos);
   ASSERT_NE(missing, std::string::npos);
+  ASSERT_LT(automation, missing);
   for (const char* option : {"--open", "--ask", "--theme", "--size", "--scale", "--renderer", "--enlarge",
                              "--screenshot", "--version", "-V", "--help", "-h"})
-    EXPECT_LT(help.out.find(std::string(" ") + option), missing) << option;
-  for (const char* option : {"--script", "--do", "--control", "--course", "--selftest", "--record", "--fps", "--frames",
-                             "--plan", "--out", "--headless", "--only"}) {
+    EXPECT_LT(help.out.find(std::string(" ") + option), automation) << option;
+  for (const char* option : {"--script", "--do", "--control", "--selftest", "--record", "--fps", "--frames", "--plan",
+                             "--out", "--headless"}) {
+    EXPECT_EQ(help.out.substr(0, automation).find(option), std::string::npos) << option;
+    const std::size_t at = help.out.find(option, automation);
+    EXPECT_LT(at, missing) << option;
+  }
+  for (const char* option : {"--course", "--only"}) {
     EXPECT_EQ(help.out.substr(0, missing).find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find(option, missing), std::string::npos) << option;
   }

@@ -312,13 +312,15 @@ constexpr const char* k_help_text =
     "ellipsoid = WGS84\"\n"
     "  {0} --size 1600x1200 --open orvalis/orv_morans_i --enlarge 0 --screenshot morans_i.png\n"
     "\n"
-    "not available in this build yet (each ends with a message and a failing status):\n"
+    "automation (docs/DESKTOP_AUTOMATION.md):\n"
     "  {0} --script tour.json [--out <folder>] [--headless] [--record video.mp4 [--fps N] [--frames]]\n"
     "  {0} --do \"open the geodesic destination and set distance to 2000 km\" [--plan]\n"
     "              [--screenshot file.png] [--record video.mp4 [--fps N] [--frames]] [--out <folder>]\n"
     "  {0} --control [--out <folder>] [--headless]\n"
-    "  {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n"
-    "  {0} --selftest\n";
+    "  {0} --selftest              run every capability without a window and print PASS or FAIL\n"
+    "\n"
+    "not available in this build yet (ends with a message and a failing status):\n"
+    "  {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n";
 
 std::string help_text() {
   const std::string renderers = renderer_names("|");
