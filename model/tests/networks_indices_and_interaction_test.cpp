@@ -373,6 +373,10 @@ TEST(NetworksPoissonFit, RefusalsInTheirOrder) {
       {k_T, "[7, 7, 7, 7, 7, 7]", k_D, k_d, "masses and distances must vary across the pairs"},
       {"[0, 0, 0, 0, 0, 0]", k_O, k_D, k_d, "the flows must not all be zero"},
       {k_T, k_O, k_O, k_d, "the equations are singular (the data do not determine the parameters)"},
+      // half the flows zero: the fitted means run out of the floats' range (was an internal error)
+      {"[0, 639.793, 0, 255, 368, 0]", "[97311.24, 894132.79, 394263, 485055, 515403.92, 104273]",
+       "[355247, 744531, 645019, 864502, 769172, 888424]", "[72.3, 204.9, 70.1, 37.7, 223.9, 99.2]",
+       "the Poisson fit did not converge"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fit(c.T, c.O, c.D, c.d), "INVALID_INPUT " + k_fit_name + c.message + ".") << c.message;

@@ -141,10 +141,12 @@ V orv_gravity_model_poisson_fit_compute(const V& T, const V& O, const V& D, cons
       }
       const std::optional<double> vouched = sum.total(4);
       const double eta = vouched ? *vouched : orv_fsum_floats(parts);
-      // exp's own error when it leaves the range; a mean that underflows to zero raises the division's.
+      // A fitted mean that leaves the floats' range (exp overflows, or underflows to zero, as when many
+      // flows are zero) means the fit runs away: that is a refusal of these data, not a fault.
       const double m = std::exp(eta);
-      mu[i] = std::isfinite(m) ? m : to_f64(exp(V(eta)));
-      z[i] = mu[i] == 0.0 ? to_f64(V(eta) + (flows[i] - V(mu[i])) / V(mu[i])) : eta + (flow_values[i] - mu[i]) / mu[i];
+      orv_require(std::isfinite(m) && m > 0.0, "the Poisson fit did not converge");
+      mu[i] = m;
+      z[i] = eta + (flow_values[i] - mu[i]) / mu[i];
     }
     // The 20 sums of X'WX and X'Wz run side by side; a sum that cannot be vouched for is taken again
     // through fsum's partials.
