@@ -21,11 +21,7 @@ constexpr std::array<std::string_view, 17> k_search_phrases = {
     "where are",  "show me capabilities for", "show me capabilities about", "find capabilities for",
     "find capabilities about", "capabilities for", "capabilities about"};
 
-bool listed(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
 
-bool any_of_list(const Words& words, List list) {
-  return std::any_of(words.begin(), words.end(), [&](const IntentWord& word) { return listed(word.lower, list); });
-}
 
 std::string joined(const std::vector<std::string>& titles) {
   std::string text;
@@ -39,7 +35,7 @@ IntentAnswer read_readings(const Words& words, const IntentScreen& screen) {
   if (n == 0) return IntentMessage{"no other reading is on screen (ask a question first)"};
   std::optional<std::uint64_t> k = intent_read_ordinal(words, n);
   if (!k) {
-    if (!any_of_list(words, {"next", "other", "another", "alternative"}))
+    if (!intent_has_any_word(words, {"next", "other", "another", "alternative"}))
       return IntentMessage{fmt::format("which reading: {}", joined(list))};
     k = 1;
   }
@@ -59,17 +55,17 @@ IntentAnswer intent_read_search(const Words& words) {
     if (words[i].lower != "?") rest.push_back(words[i]);
   const List dropped = {"a",    "an",    "on",     "to",      "the",      "for",       "any",        "some",        "with",
                         "about", "stuff", "things", "related", "anything", "something", "capability", "capabilities"};
-  while (!rest.empty() && listed(rest.front().lower, dropped)) rest.erase(rest.begin());
+  while (!rest.empty() && intent_listed(rest.front().lower, dropped)) rest.erase(rest.begin());
   return IntentActions{{act::Search{intent_join_typed(rest)}}, std::nullopt};
 }
 
 IntentAnswer intent_read_choose(const Words& words, const IntentScreen& screen) {
   if (words.empty()) return IntentNotMine{};
-  const bool readings = any_of_list(words, {"reading", "readings", "closest", "suggestion", "alternative", "interpretation"});
+  const bool readings = intent_has_any_word(words, {"reading", "readings", "closest", "suggestion", "alternative", "interpretation"});
   if (readings) return read_readings(words, screen);
-  const bool results = any_of_list(words, {"hit", "one", "match", "entry", "result", "results", "option", "capability"});
-  const bool verb = any_of_list(words, {"go", "use", "try", "pick", "open", "take", "show", "click", "choose", "select"});
-  if (!(verb && results) && !any_of_list(words, {"pick", "choose", "select"})) return IntentNotMine{};
+  const bool results = intent_has_any_word(words, {"hit", "one", "match", "entry", "result", "results", "option", "capability"});
+  const bool verb = intent_has_any_word(words, {"go", "use", "try", "pick", "open", "take", "show", "click", "choose", "select"});
+  if (!(verb && results) && !intent_has_any_word(words, {"pick", "choose", "select"})) return IntentNotMine{};
   const std::uint64_t s = screen.search_results.size();
   if (s > 0) {
     const auto k = intent_read_ordinal(words, s);
@@ -78,7 +74,7 @@ IntentAnswer intent_read_choose(const Words& words, const IntentScreen& screen) 
     return IntentActions{{act::Choose{*k}}, std::nullopt};
   }
   if (!screen.other_readings.empty()) return read_readings(words, screen);
-  if (any_of_list(words, {"result", "results"})) return IntentMessage{"there are no search results (search first)"};
+  if (intent_has_any_word(words, {"result", "results"})) return IntentMessage{"there are no search results (search first)"};
   return IntentNotMine{};
 }
 
@@ -102,7 +98,7 @@ std::optional<std::uint64_t> intent_read_ordinal(const Words& words, std::uint64
       continue;
     }
     if (i + 1 < words.size() &&
-        listed(word, {"#", "no", "hit", "match", "number", "result", "option", "figure", "reading", "suggestion"})) {
+        intent_listed(word, {"#", "no", "hit", "match", "number", "result", "option", "figure", "reading", "suggestion"})) {
       std::string_view next = words[i + 1].lower;
       while (!next.empty() && next.front() == '#') next.remove_prefix(1);
       if (const auto number = intent_digits_number(next)) return number;

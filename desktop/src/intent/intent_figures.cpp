@@ -22,11 +22,7 @@ using Words = std::vector<IntentWord>;
 using List = std::vector<std::string_view>;
 using Found = std::variant<std::monostate, std::uint64_t, IntentMessage>;
 
-bool listed(std::string_view word, const List& list) { return std::find(list.begin(), list.end(), word) != list.end(); }
 
-bool any_of_list(const Words& words, const List& list) {
-  return std::any_of(words.begin(), words.end(), [&](const IntentWord& word) { return listed(word.lower, list); });
-}
 
 const List k_next_words = {"next", "forward", "following"};
 const List k_previous_words = {"prev", "back", "before", "earlier", "previous", "preceding"};
@@ -52,7 +48,7 @@ const List k_stop_words = {"the",   "a",     "an",    "of",     "for",   "to",  
                            "again", "there", "here",  "your",   "one"};
 
 bool enlarge_asked(const Words& words) {
-  return any_of_list(words, k_enlarge_words) || intent_find_phrase(words, "full screen") ||
+  return intent_has_any_word(words, k_enlarge_words) || intent_find_phrase(words, "full screen") ||
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
 }
 
@@ -65,7 +61,7 @@ Found numbered(std::uint64_t k, const IntentScreen& screen) {
 Found by_title(const Words& words, const IntentScreen& screen) {
   std::vector<std::string> query;
   for (const IntentWord& word : words)
-    if (!listed(word.lower, k_ignored_words) && !listed(word.lower, k_stop_words))
+    if (!intent_listed(word.lower, k_ignored_words) && !intent_listed(word.lower, k_stop_words))
       if (std::string key = intent_word_key(word.lower); !key.empty()) query.push_back(std::move(key));
   if (query.empty()) return std::monostate{};
   struct Candidate {
@@ -116,11 +112,11 @@ void intent_screen_figure_titles(IntentScreen& screen) {
 }
 
 Found intent_find_figure(const Words& words, IntentScreen& screen) {
-  if (any_of_list(words, k_finder_words)) {
+  if (intent_has_any_word(words, k_finder_words)) {
     intent_screen_figure_titles(screen);
     if (const auto k = intent_read_ordinal(words, screen.figure_titles.size())) return numbered(*k, screen);
     const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) {
-      return listed(word.lower, {"plot", "graph", "chart", "figure"});
+      return intent_listed(word.lower, {"plot", "graph", "chart", "figure"});
     });
     if (noun != words.end() && noun + 1 != words.end())
       if (const auto k = intent_digits_number((noun + 1)->lower)) return numbered(*k, screen);
@@ -131,19 +127,19 @@ Found intent_find_figure(const Words& words, IntentScreen& screen) {
 }
 
 IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
-  const bool next = any_of_list(words, k_next_words);
-  const bool previous = any_of_list(words, k_previous_words);
-  const bool figure_word = any_of_list(words, k_figure_words);
-  if (next != previous && (words.size() < 3 || figure_word) && !any_of_list(words, k_stepping_stops)) {
+  const bool next = intent_has_any_word(words, k_next_words);
+  const bool previous = intent_has_any_word(words, k_previous_words);
+  const bool figure_word = intent_has_any_word(words, k_figure_words);
+  if (next != previous && (words.size() < 3 || figure_word) && !intent_has_any_word(words, k_stepping_stops)) {
     intent_screen_figure_titles(screen);
     if (screen.figure_titles.empty()) return IntentMessage{"there is no figure on screen"};
     if (next) return IntentActions{{act::NextFigure{}}, std::nullopt};
     return IntentActions{{act::PreviousFigure{}}, std::nullopt};
   }
   const bool enlarge = enlarge_asked(words);
-  const bool look = any_of_list(words, k_look_verbs) && (figure_word || any_of_list(words, k_plural_figure_words));
+  const bool look = intent_has_any_word(words, k_look_verbs) && (figure_word || intent_has_any_word(words, k_plural_figure_words));
   if (!enlarge && !look && !(figure_word && intent_read_ordinal(words, 99))) return IntentNotMine{};
-  if (any_of_list(words, k_window_words)) return IntentNotMine{};
+  if (intent_has_any_word(words, k_window_words)) return IntentNotMine{};
   const Found found = intent_find_figure(words, screen);
   if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
   const auto* named = std::get_if<std::uint64_t>(&found);
@@ -158,10 +154,10 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
   std::uint64_t number = 1;
   if (named) {
     number = *named;
-  } else if (figure_word || (enlarge && (words.size() < 4 || any_of_list(words, k_pronouns)))) {
+  } else if (figure_word || (enlarge && (words.size() < 4 || intent_has_any_word(words, k_pronouns)))) {
     number = screen.enlarged_figure ? *screen.enlarged_figure : screen.current_figure ? *screen.current_figure : 1;
   } else {
-    if (any_of_list(words, k_plural_figure_words)) return IntentActions{{act::Tab{ActionTab::Figures}}, std::nullopt};
+    if (intent_has_any_word(words, k_plural_figure_words)) return IntentActions{{act::Tab{ActionTab::Figures}}, std::nullopt};
     return IntentNotMine{};
   }
   if (enlarge || !screen.figures_one_at_a_time) {

@@ -24,9 +24,6 @@ constexpr std::array<std::string_view, 17> k_open_verbs = {
     "open up", "open",   "go to",       "take me to", "show me",  "show",   "bring up", "load",    "launch",
     "navigate to", "switch to", "i want", "jump to", "start", "use", "pull up", "display"};
 
-bool listed(std::string_view word, std::initializer_list<std::string_view> list) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
 
 std::string name_form(std::string_view text) {
   std::string form = unicode::lower(text);
@@ -75,9 +72,9 @@ IntentAnswer intent_read_open(const Words& words, const std::vector<std::string>
   Words rest;
   for (std::size_t i = *covered; i < words.size(); ++i)
     if (words[i].lower != "?") rest.push_back(words[i]);
-  while (!rest.empty() && listed(rest.front().lower, {"a", "an", "up", "my", "the"})) rest.erase(rest.begin());
+  while (!rest.empty() && intent_listed(rest.front().lower, {"a", "an", "up", "my", "the"})) rest.erase(rest.begin());
   std::erase_if(rest, [](const IntentWord& word) {
-    return listed(word.lower, {"capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please",
+    return intent_listed(word.lower, {"capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please",
                                "section", "topic"});
   });
   if (rest.empty()) return IntentNotMine{};

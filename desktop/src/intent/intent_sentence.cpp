@@ -30,9 +30,6 @@ using Words = std::vector<IntentWord>;
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool listed(std::string_view word, std::initializer_list<std::string_view> list) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
 
 std::string normalise(std::string_view text) {
   std::string out;
@@ -238,7 +235,7 @@ std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i].lower;
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
-    if (listed(word, {",", ";", "and", "then"}) || after_that) {
+    if (intent_listed(word, {",", ";", "and", "then"}) || after_that) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
     } else if (word != "?") {
@@ -252,13 +249,13 @@ std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) {
 bool intent_looks_like_question(const Words& words) {
   if (words.empty()) return false;
   for (const IntentWord& word : words)
-    if (listed(word.lower, {"tab", "app", "menu", "mode", "page", "theme", "click", "button", "window", "screen",
+    if (intent_listed(word.lower, {"tab", "app", "menu", "mode", "page", "theme", "click", "button", "window", "screen",
                             "scroll", "figure", "search", "sidebar", "screenshot", "navigation"}))
       return false;
   bool stated = intent_has_word(words, "=");
   for (std::size_t i = 0; i < words.size() && !stated; ++i) stated = quantity_at(words, i);
   const bool opener =
-      listed(words[0].lower, {"a", "is", "an", "if", "how", "why", "can", "what", "find", "when", "does", "which",
+      intent_listed(words[0].lower, {"a", "is", "an", "if", "how", "why", "can", "what", "find", "when", "does", "which",
                               "solve", "given", "derive", "compute", "explain", "estimate", "calculate", "determine"});
   const auto lettered = static_cast<std::size_t>(
       std::count_if(words.begin(), words.end(), [](const IntentWord& word) { return has_letter(word.typed); }));

@@ -16,7 +16,6 @@ namespace {
 using Words = std::vector<IntentWord>;
 using List = std::vector<std::string_view>;
 
-bool listed(std::string_view word, List list) { return std::find(list.begin(), list.end(), word) != list.end(); }
 
 IntentAnswer one(Action action) { return IntentActions{{std::move(action)}, std::nullopt}; }
 
@@ -78,9 +77,6 @@ const RegionRow k_regions[] = {
     {"reading", {"question", "banner"}},
 };
 
-bool any_of_list(const Words& words, List list) {
-  return std::any_of(words.begin(), words.end(), [&](const IntentWord& word) { return listed(word.lower, list); });
-}
 
 std::optional<std::string> region_of(const Words& region_words) {
   for (const RegionRow& row : k_regions)
@@ -92,58 +88,58 @@ std::optional<std::string> region_of(const Words& region_words) {
 }  // namespace
 
 IntentAnswer intent_read_quit(const Words& words, IntentScreen&) {
-  if (listed(intent_join_lower(words), k_quit_phrases)) return one(act::Quit{});
+  if (intent_listed(intent_join_lower(words), k_quit_phrases)) return one(act::Quit{});
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_home(const Words& words, IntentScreen&) {
   if (words.empty() || (words.size() == 1 && words[0].lower == "start")) return IntentNotMine{};
   const bool companions =
-      std::all_of(words.begin(), words.end(), [](const IntentWord& word) { return listed(word.lower, k_home_companions); });
-  if (companions && any_of_list(words, k_home_words)) return one(act::Home{});
+      std::all_of(words.begin(), words.end(), [](const IntentWord& word) { return intent_listed(word.lower, k_home_companions); });
+  if (companions && intent_has_any_word(words, k_home_words)) return one(act::Home{});
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_nav(const Words& words, IntentScreen&) {
-  if (!any_of_list(words, k_nav_words) || any_of_list(words, k_nav_exclusions)) return IntentNotMine{};
-  const bool hide = any_of_list(words, k_hide_words);
-  const bool show = any_of_list(words, k_show_words);
+  if (!intent_has_any_word(words, k_nav_words) || intent_has_any_word(words, k_nav_exclusions)) return IntentNotMine{};
+  const bool hide = intent_has_any_word(words, k_hide_words);
+  const bool show = intent_has_any_word(words, k_show_words);
   if (hide && !show) return one(act::Nav{ActionShow::Hide});
   if (show && !hide) return one(act::Nav{ActionShow::Show});
-  if (any_of_list(words, k_toggle_words)) return one(act::Nav{ActionShow::Toggle});
+  if (intent_has_any_word(words, k_toggle_words)) return one(act::Nav{ActionShow::Toggle});
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
-  const bool dark = any_of_list(words, k_dark_words);
-  const bool light = any_of_list(words, k_light_words);
-  const bool theme = any_of_list(words, k_theme_words);
-  const bool verb = any_of_list(words, k_theme_verbs);
-  const bool off = any_of_list(words, k_off_words);
+  const bool dark = intent_has_any_word(words, k_dark_words);
+  const bool light = intent_has_any_word(words, k_light_words);
+  const bool theme = intent_has_any_word(words, k_theme_words);
+  const bool verb = intent_has_any_word(words, k_theme_verbs);
+  const bool off = intent_has_any_word(words, k_off_words);
   if (dark && light) return IntentNotMine{};
   if (dark || light) {
     if (!theme && !verb && words.size() > 2) return IntentNotMine{};
     return one(act::Theme{(dark && !off) || (light && off) ? ActionTheme::Dark : ActionTheme::Light});
   }
   if (!theme) return IntentNotMine{};
-  if ((verb || any_of_list(words, k_opposite_words)) && !any_of_list(words, k_theme_exclusions))
+  if ((verb || intent_has_any_word(words, k_opposite_words)) && !intent_has_any_word(words, k_theme_exclusions))
     return one(act::Theme{ActionTheme::Toggle});
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_about(const Words& words, IntentScreen&) {
-  if (listed(intent_join_lower(words), k_about_phrases)) return one(act::About{});
+  if (intent_listed(intent_join_lower(words), k_about_phrases)) return one(act::About{});
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_version(const Words& words, IntentScreen& screen) {
-  const bool asked = intent_has_word(words, "version") && any_of_list(words, k_version_askers);
+  const bool asked = intent_has_word(words, "version") && intent_has_any_word(words, k_version_askers);
   if (asked || intent_join_lower(words) == "version") return reply(fmt::format("This is TELVAR {}.", screen.app_version));
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_screenshot(const Words& words, IntentScreen& screen) {
-  const bool shot = any_of_list(words, k_shot_words) || (any_of_list(words, k_picture_words) && any_of_list(words, k_picture_verbs));
+  const bool shot = intent_has_any_word(words, k_shot_words) || (intent_has_any_word(words, k_picture_words) && intent_has_any_word(words, k_picture_verbs));
   if (!shot) return IntentNotMine{};
   std::string file = "screenshot.png";
   for (const IntentWord& word : words)
@@ -153,18 +149,18 @@ IntentAnswer intent_read_screenshot(const Words& words, IntentScreen& screen) {
     }
   // The region words: those after the shot noun, or after the first "of", up to a region stop.
   Words candidates;
-  const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) { return listed(word.lower, k_shot_nouns); });
-  if (noun != words.end() && noun + 1 != words.end() && !listed((noun + 1)->lower, {"of", "as", "to", "called", "named"}))
+  const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) { return intent_listed(word.lower, k_shot_nouns); });
+  if (noun != words.end() && noun + 1 != words.end() && !intent_listed((noun + 1)->lower, {"of", "as", "to", "called", "named"}))
     candidates.assign(noun + 1, words.end());
   const auto of = std::find_if(words.begin(), words.end(), [](const IntentWord& word) { return word.lower == "of"; });
   if (of != words.end()) candidates.assign(of + 1, words.end());
   Words region_words;
   for (const IntentWord& word : candidates) {
-    if (listed(word.lower, k_region_stops)) break;
+    if (intent_listed(word.lower, k_region_stops)) break;
     region_words.push_back(word);
   }
   std::optional<std::string> region;
-  if (!region_words.empty() && !any_of_list(region_words, k_whole_window_words)) {
+  if (!region_words.empty() && !intent_has_any_word(region_words, k_whole_window_words)) {
     const auto figure = intent_find_figure(region_words, screen);
     if (const auto* message = std::get_if<IntentMessage>(&figure)) return *message;
     if (const auto* number = std::get_if<std::uint64_t>(&figure))
@@ -193,11 +189,11 @@ IntentAnswer intent_read_copy(const Words& words, IntentScreen& screen) {
 
 IntentAnswer intent_read_close(const Words& words, IntentScreen& screen) {
   const std::string text = intent_join_lower(words);
-  if (listed(text, k_close_banner)) {
+  if (intent_listed(text, k_close_banner)) {
     if (screen.banner_shown) return one(act::CloseReading{});
     return IntentMessage{"no question's banner is on screen"};
   }
-  if (!listed(text, k_close_anything)) return IntentNotMine{};
+  if (!intent_listed(text, k_close_anything)) return IntentNotMine{};
   if (screen.enlarged_figure || screen.about_open) return one(act::Close{});
   if (text == "back" || text == "go back") {
     if (screen.view == "capability" && screen.model_id) return one(act::Open{*screen.model_id, std::nullopt});

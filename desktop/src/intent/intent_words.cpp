@@ -67,7 +67,19 @@ bool intent_has_word(const std::vector<IntentWord>& words, std::string_view word
 }
 
 bool intent_has_any_word(const std::vector<IntentWord>& words, std::initializer_list<std::string_view> list) {
-  return std::any_of(list.begin(), list.end(), [&](std::string_view word) { return intent_has_word(words, word); });
+  return intent_has_any_word(words, std::span<const std::string_view>(list.begin(), list.size()));
+}
+
+bool intent_has_any_word(const std::vector<IntentWord>& words, std::span<const std::string_view> list) {
+  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return intent_listed(w.lower, list); });
+}
+
+bool intent_listed(std::string_view word, std::initializer_list<std::string_view> list) {
+  return intent_listed(word, std::span<const std::string_view>(list.begin(), list.size()));
+}
+
+bool intent_listed(std::string_view word, std::span<const std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
 }
 
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase) {

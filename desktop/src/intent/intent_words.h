@@ -37,6 +37,10 @@ std::string intent_join_lower(const std::vector<IntentWord>& words);
 // True when some word's lower form is the word, or one of the words.
 bool intent_has_word(const std::vector<IntentWord>& words, std::string_view word);
 bool intent_has_any_word(const std::vector<IntentWord>& words, std::initializer_list<std::string_view> list);
+bool intent_has_any_word(const std::vector<IntentWord>& words, std::span<const std::string_view> list);
+// True when the text is one of the list's.
+bool intent_listed(std::string_view word, std::initializer_list<std::string_view> list);
+bool intent_listed(std::string_view word, std::span<const std::string_view> list);
 // The first index at which the lower forms equal the phrase's blank-separated pieces, in order.
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase);
 
