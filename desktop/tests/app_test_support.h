@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "app/app.h"
@@ -113,5 +114,13 @@ class HeadlessApp : public HeadlessUi {
     last_delay_ = seconds;
   }};
 };
+
+// The lines of what a run printed, each without its line feed (a last line without one is dropped).
+inline std::vector<std::string> printed_lines(const std::string& out) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(out.substr(start, end - start));
+  return lines;
+}
 
 }  // namespace telvar::desktop::testing

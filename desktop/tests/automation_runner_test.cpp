@@ -267,10 +267,7 @@ class AutomationRunner : public HeadlessApp {
     });
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(finished) << out;
-    std::vector<std::string> lines;
-    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
-      lines.push_back(out.substr(start, end - start));
-    return lines;
+    return testing::printed_lines(out);
   }
 
   fs::path folder_;
