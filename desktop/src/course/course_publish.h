@@ -1,0 +1,28 @@
+// The publishing steps of a recorded lesson: its thumbnail, contact sheet and metadata file beside the
+// video, and the lesson result that the course summary collects.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace telvar::desktop {
+
+struct LessonRecorded {
+  const Json& course;
+  const Json& lesson;
+  std::uint32_t number = 0;  // from 1
+  std::uint32_t count = 0;
+  std::string slug;
+  std::filesystem::path folder;  // the lesson folder, beside the video
+  const Json& report;            // the record stop report
+  double run_seconds = 0;        // from just before the child started to just after it ended
+};
+
+// The lesson result, or the lesson's error text.
+Result<Json, std::string> course_publish_lesson(const LessonRecorded& lesson);
+
+}  // namespace telvar::desktop
