@@ -223,25 +223,17 @@ TEST(CommandLineProgram, PrintingModes) {
   for (const char* gone : {"telvar-orvalis", "BJT", "ohm", "R1", "dx12"})
     EXPECT_EQ(help.out.find(gone), std::string::npos) << gone;
 
-  // Every option the program reads is listed: the window's first, then the automation's, and the modes
-  // that do not work yet only under the heading that says so.
+  // Every option the program reads is listed: the window's first, then the automation's.
   const std::size_t automation = help.out.find("\nautomation (");
-  const std::size_t missing = help.out.find("\nnot available in this build yet");
   ASSERT_NE(automation, std::string::npos);
-  ASSERT_NE(missing, std::string::npos);
-  ASSERT_LT(automation, missing);
+  EXPECT_EQ(help.out.find("not available"), std::string::npos) << help.out;
   for (const char* option : {"--open", "--ask", "--theme", "--size", "--scale", "--renderer", "--enlarge",
                              "--screenshot", "--version", "-V", "--help", "-h"})
     EXPECT_LT(help.out.find(std::string(" ") + option), automation) << option;
   for (const char* option : {"--script", "--do", "--control", "--selftest", "--record", "--fps", "--frames", "--plan",
-                             "--out", "--headless"}) {
+                             "--out", "--headless", "--course", "--only"}) {
     EXPECT_EQ(help.out.substr(0, automation).find(option), std::string::npos) << option;
-    const std::size_t at = help.out.find(option, automation);
-    EXPECT_LT(at, missing) << option;
-  }
-  for (const char* option : {"--course", "--only"}) {
-    EXPECT_EQ(help.out.substr(0, missing).find(option), std::string::npos) << option;
-    EXPECT_NE(help.out.find(option, missing), std::string::npos) << option;
+    EXPECT_NE(help.out.find(option, automation), std::string::npos) << option;
   }
 
   // The examples and the usage's renderers are command lines this program takes.
@@ -324,10 +316,12 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   EXPECT_TRUE(selftest.out.starts_with("TELVAR Orvalis 1.5.0 self-test: 1 models\n")) << selftest.out;
   EXPECT_EQ(selftest.err, "");
 
-  // Modes whose subsystems are not in this build end with a message and a failing status.
-  const auto course = run_telvar({"--course", "c.json"}, env);
-  EXPECT_NE(course.status, 0);
-  EXPECT_NE(course.err.find("not available in this build"), std::string::npos) << course.err;
+  // A course that cannot be read does not start, and makes no out folder.
+  const auto course = run_telvar({"--course", "c.json", "--out", (folder / "course-out").string()}, env);
+  EXPECT_EQ(course.status, 2);
+  EXPECT_EQ(course.err, "could not read the course c.json: No such file or directory\n");
+  EXPECT_EQ(course.out, "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "course-out"));
   // A sentence is read inside the window, so without a display it fails for want of one.
   const auto sentence = run_telvar({"--do", "x"}, env);
   EXPECT_EQ(sentence.status, 1);

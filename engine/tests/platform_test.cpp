@@ -361,6 +361,38 @@ TEST_F(PlatformProcess, ChildThatStopsReadingIsNotAnError) {
   EXPECT_EQ(written.error().message, "cannot write to /bin/true: Broken pipe");
 }
 
+// Each line is given as soon as the child has written it, not when the output ends.
+TEST_F(PlatformProcess, OutputLineByLine) {
+  pf::SpawnOptions options;
+  options.stdin_mode = pf::StreamMode::Pipe;
+  auto child = pf::process_spawn("sh", {"-c", "echo one; printf 'two\\r\\n\\n'; read go; printf last"}, options);
+  ASSERT_TRUE(child);
+  const std::vector<std::string> early = {"one\n", "two\r\n", "\n"};
+  for (const std::string& expected : early) {
+    auto line = child->read_stdout_line();  // the child waits for its input meanwhile
+    ASSERT_TRUE(line && *line) << expected;
+    EXPECT_EQ(**line, expected);
+  }
+  ASSERT_TRUE(child->write_stdin("go\n"));
+  auto last = child->read_stdout_line();
+  ASSERT_TRUE(last && *last);
+  EXPECT_EQ(**last, "last");
+  for (int again = 0; again < 2; ++again) {
+    auto end = child->read_stdout_line();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(*end);
+  }
+  EXPECT_EQ(child->wait(), 0);
+
+  options.stdout_mode = pf::StreamMode::Null;
+  auto unpiped = pf::process_spawn("/bin/true", {}, options);
+  ASSERT_TRUE(unpiped);
+  EXPECT_FALSE(unpiped->stdout_piped());
+  auto refused = unpiped->read_stdout_line();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "cannot read from /bin/true: its standard output is not a pipe");
+}
+
 TEST_F(PlatformProcess, WaitForTimesOutThenKill) {
   auto child = pf::process_spawn("sleep", {"5"});
   ASSERT_TRUE(child);

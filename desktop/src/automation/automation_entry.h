@@ -1,5 +1,4 @@
-// The doors from main into the automation, the self-test and the course runner. What is not built yet
-// says so and gives a failing status, never a silent success.
+// The doors from main into the automation, the self-test and the course runner.
 #pragma once
 
 #include <atomic>
@@ -54,7 +53,7 @@ extern std::atomic<std::int32_t> app_exit_status;
 // Runs the self-test without a window; gives the exit status.
 int selftest_run();
 
-// Runs a course without a window; gives the exit status.
+// Runs a course without a window; gives the exit status (defined with the course run).
 int course_run(const std::filesystem::path& course, const std::filesystem::path& out_folder,
                const std::vector<std::string>& only, bool headless);
 

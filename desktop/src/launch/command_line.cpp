@@ -318,8 +318,6 @@ constexpr const char* k_help_text =
     "              [--screenshot file.png] [--record video.mp4 [--fps N] [--frames]] [--out <folder>]\n"
     "  {0} --control [--out <folder>] [--headless]\n"
     "  {0} --selftest              run every capability without a window and print PASS or FAIL\n"
-    "\n"
-    "not available in this build yet (ends with a message and a failing status):\n"
     "  {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n";
 
 std::string help_text() {

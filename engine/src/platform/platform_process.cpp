@@ -190,6 +190,8 @@ Child::Child(Child&& other) noexcept
       stdin_fd_(std::exchange(other.stdin_fd_, -1)),
       stdout_fd_(std::exchange(other.stdout_fd_, -1)),
       stderr_fd_(std::exchange(other.stderr_fd_, -1)),
+      stdout_pending_(std::move(other.stdout_pending_)),
+      stdout_ended_(std::exchange(other.stdout_ended_, false)),
       status_(std::exchange(other.status_, std::nullopt)) {}
 
 Child& Child::operator=(Child&& other) noexcept {
@@ -200,6 +202,8 @@ Child& Child::operator=(Child&& other) noexcept {
     stdin_fd_ = std::exchange(other.stdin_fd_, -1);
     stdout_fd_ = std::exchange(other.stdout_fd_, -1);
     stderr_fd_ = std::exchange(other.stderr_fd_, -1);
+    stdout_pending_ = std::move(other.stdout_pending_);
+    stdout_ended_ = std::exchange(other.stdout_ended_, false);
     status_ = std::exchange(other.status_, std::nullopt);
   }
   return *this;
@@ -280,6 +284,32 @@ Result<std::string> Child::read_all(int& fd, const char* stream) {
 Result<std::string> Child::read_stdout_all() { return read_all(stdout_fd_, "standard output"); }
 
 Result<std::string> Child::read_stderr_all() { return read_all(stderr_fd_, "standard error"); }
+
+Result<std::optional<std::string>> Child::read_stdout_line() {
+  for (;;) {
+    const std::size_t end = stdout_pending_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = stdout_pending_.substr(0, end + 1);
+      stdout_pending_.erase(0, end + 1);
+      return std::optional<std::string>(std::move(line));
+    }
+    if (stdout_fd_ < 0) {
+      if (!stdout_ended_)
+        return detail::os_error(fmt::format("cannot read from {}: its standard output is not a pipe", program_));
+      if (stdout_pending_.empty()) return std::optional<std::string>();
+      return std::optional<std::string>(std::exchange(stdout_pending_, std::string()));
+    }
+    const ssize_t got = read_some(stdout_fd_, stdout_pending_);
+    if (got == 0) {
+      close_fd(stdout_fd_);
+      stdout_ended_ = true;
+    } else if (got < 0) {
+      close_fd(stdout_fd_);
+      stdout_ended_ = true;
+      return detail::os_error(fmt::format("cannot read from {}: {}", program_, detail::errno_text(static_cast<int>(-got))));
+    }
+  }
+}
 
 Result<ChildOutput> Child::communicate(std::string input) {
   if (!input.empty() && stdin_fd_ < 0)

@@ -60,6 +60,11 @@ class Child {
   // meanwhile (redirected, or small); use communicate otherwise.
   Result<std::string> read_stdout_all();
   Result<std::string> read_stderr_all();
+  // The next line of the standard output, with its line feed (a last line without one comes as it is),
+  // as soon as the child has written it; nothing once the output has ended. For reports that must be
+  // passed on while the child still runs. Do not mix with read_stdout_all.
+  Result<std::optional<std::string>> read_stdout_line();
+  bool stdout_piped() const { return stdout_fd_ >= 0 || stdout_ended_; }
   // Writes `input` to the standard input and closes it while draining both outputs, without
   // deadlock whatever the sizes, then waits for the child. A child that stops reading early is not an
   // error: the rest of the input is dropped and its outputs are still gathered.
@@ -85,6 +90,8 @@ class Child {
   int stdin_fd_ = -1;
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
+  std::string stdout_pending_;  // read by read_stdout_line, not yet given out
+  bool stdout_ended_ = false;   // read_stdout_line met the end of the output
   std::optional<int> status_;
 };
 

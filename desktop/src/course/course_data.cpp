@@ -1,0 +1,64 @@
+#include "course/course_data.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "base/unicode.h"
+
+namespace telvar::desktop {
+
+std::string lesson_slug(std::string_view id) {
+  std::string slug;
+  bool cut = false;  // a "-" is owed before the next kept character
+  const std::string_view trimmed = unicode::trim_white_space(id);
+  for (std::size_t at = 0; at < trimmed.size();) {
+    const char32_t c = unicode::utf8_next(trimmed, at);
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!keep) {
+      cut = true;
+      continue;
+    }
+    if (cut && !slug.empty()) slug.push_back('-');
+    cut = false;
+    slug.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
+  }
+  return slug.empty() ? "lesson" : slug;
+}
+
+Json json_merge(const Json& base, const Json& over) {
+  Json merged = base.is_object() ? base : Json::object();
+  if (over.is_object())
+    for (const auto& [key, value] : over.pairs()) merged.set(key, value);
+  return merged;
+}
+
+std::string resolve_path(const std::filesystem::path& folder, std::string_view path) {
+  const std::filesystem::path given(path);
+  if (given.is_absolute()) return std::string(path);
+  return (folder / given).string();
+}
+
+Json narration_resolve_paths(const Json& narration, const std::filesystem::path& folder) {
+  Json resolved = narration;
+  if (!resolved.is_object()) return resolved;
+  for (const char* key : {"piper", "voice", "pronunciations", "cache"})
+    if (const std::string* path = narration.find_string(key)) resolved.set(key, resolve_path(folder, *path));
+  return resolved;
+}
+
+Result<std::string> course_read_text(const std::filesystem::path& file) {
+  std::error_code ignored;
+  // A folder opens as a stream here but gives nothing to read.
+  if (std::filesystem::is_directory(file, ignored)) return Error{"OSError", std::strerror(EISDIR)};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return Error{"OSError", std::strerror(errno)};
+  std::ostringstream content;
+  content << in.rdbuf();
+  std::string text = std::move(content).str();
+  if (!unicode::utf8_valid(text)) return Error{"UnicodeDecodeError", "stream did not contain valid UTF-8"};
+  return text;
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,185 @@
+#include "course/lesson_run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "automation/step_runner.h"
+#include "base/unicode.h"
+#include "course/course_data.h"
+#include "course/course_publish.h"
+#include "platform/platform_clock.h"
+#include "platform/platform_fs.h"
+#include "platform/platform_process.h"
+
+// --- Composing the script ---
+// --- Reading the child's lines ---
+// --- Running one lesson ---
+
+namespace telvar::desktop {
+
+namespace fs = std::filesystem;
+
+// --- Composing the script ---
+
+namespace {
+
+// The script the lesson is made from and the folder its paths are relative to.
+struct SourceScript {
+  Json value;
+  fs::path folder;
+};
+
+Result<SourceScript, std::string> source_script(const Json& lesson, std::string_view slug, const fs::path& course_folder) {
+  if (const std::string* script = lesson.find_string("script")) {
+    const std::string path = resolve_path(course_folder, *script);
+    auto text = course_read_text(path);
+    if (!text) return fmt::format("lesson {}: could not read {}: {}", slug, path, text.error().message);
+    auto value = json_parse(*text);
+    if (!value) return fmt::format("lesson {}: {}: {}", slug, path, value.error().message);
+    if (value->is_array()) return SourceScript{Json::object({{"steps", std::move(*value)}}), fs::path(path).parent_path()};
+    return SourceScript{std::move(*value), fs::path(path).parent_path()};
+  }
+  const Json* steps = lesson.find("steps");
+  if (steps == nullptr || !steps->is_array())
+    return fmt::format(R"(lesson {}: give "script" (a file) or "steps" (a list))", slug);
+  return SourceScript{Json::object({{"steps", *steps}}), course_folder};
+}
+
+const Json& member_or_empty(const Json& value, std::string_view key) {
+  static const Json k_empty = Json::object();
+  const Json* found = value.find(key);
+  return found != nullptr ? *found : k_empty;
+}
+
+}  // namespace
+
+Result<Json, std::string> lesson_script(const Json& course, const Json& lesson, std::string_view slug,
+                                        const fs::path& course_folder, const fs::path& out_folder) {
+  const Json& defaults = member_or_empty(course, "defaults");
+  auto source = source_script(lesson, slug, course_folder);
+  if (!source) return std::move(source).error();
+  const Json& from = source->value;
+  const Json* steps = from.find("steps");
+  if (steps == nullptr) return fmt::format(R"(lesson {}: the script has no "steps")", slug);
+
+  Json script = Json::object();
+  for (const char* key : {"size", "theme", "renderer", "scale"}) {
+    if (const Json* own = from.find(key))
+      script.set(key, *own);
+    else if (const Json* fallback = defaults.find(key))
+      script.set(key, *fallback);
+  }
+  const Json& own_record = member_or_empty(from, "record");
+  Json record = json_merge(member_or_empty(defaults, "record"), own_record.is_object() ? own_record : Json::object());
+  record.set("file", fmt::format("{}.mp4", slug));
+  script.set("record", std::move(record));
+  Json narration = json_merge(narration_resolve_paths(member_or_empty(defaults, "narration"), course_folder),
+                              narration_resolve_paths(member_or_empty(from, "narration"), source->folder));
+  if (narration.find("cache") == nullptr) narration.set("cache", (out_folder / "tts-cache").string());
+  script.set("narration", std::move(narration));
+  script.set("steps", *steps);
+  return script;
+}
+
+// --- Reading the child's lines ---
+
+std::string lesson_read_line(LessonReading& reading, std::string_view raw) {
+  if (raw.ends_with('\n')) {
+    raw.remove_suffix(1);
+    if (raw.ends_with('\r')) raw.remove_suffix(1);
+  }
+  std::string line(raw);
+  auto value = json_parse(line);
+  if (!value) return line;  // words of the child's own stay in the log only
+  if (const Json* recording = value->find("recording"); recording != nullptr && recording->find("frames") != nullptr)
+    reading.report = *recording;
+  const Json* ok = value->find("ok");
+  if (ok != nullptr && ok->is_bool() && !ok->as_bool() && !reading.failure) {
+    const Json* step = value->find("step");
+    reading.failure = fmt::format("step {}: {} ({})", step != nullptr ? json_write(*step) : "null",
+                                  value->string_or("action"), value->string_or("error"));
+  }
+  return line;
+}
+
+// --- Running one lesson ---
+
+namespace {
+
+std::string exit_status_text(int status) {
+  if (status < 0) return fmt::format("exit code: {:#x}", static_cast<std::uint32_t>(status));
+  return fmt::format("exit code: {}", status);
+}
+
+}  // namespace
+
+Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
+                                             std::uint32_t count, const fs::path& course_folder,
+                                             const fs::path& out_folder, bool headless) {
+  const std::string* id = lesson.find_string("id");
+  if (id == nullptr) return std::string(R"(a lesson has no "id")");
+  const std::string slug = lesson_slug(*id);
+  auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
+  if (!script) return std::move(script).error();
+
+  const fs::path folder = out_folder / slug;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fmt::format("could not make {}: {}", folder.string(), error.message());
+  const fs::path script_file = folder / fmt::format("{}.script.json", slug);
+  {
+    std::ofstream out(script_file, std::ios::binary | std::ios::trunc);
+    if (out) out << json_write(*script, JsonStyle::Indented) << '\n';
+    out.close();
+    if (out.fail()) return app_write_error_text(script_file.string(), errno);
+  }
+  auto program = platform::own_executable_path();
+  if (!program) return fmt::format("where is this program? {}", program.error().message);
+
+  std::vector<std::string> args = {"--script", script_file.string(), "--out", folder.string()};
+  if (headless) args.emplace_back("--headless");
+  platform::SpawnOptions options;
+  options.stdin_mode = platform::StreamMode::Null;
+  options.stdout_mode = platform::StreamMode::Pipe;
+  options.stderr_mode = platform::StreamMode::Inherit;
+  const std::uint64_t start = platform::monotonic_ns();
+  auto child = platform::process_spawn(*program, args, options);
+  if (!child) return fmt::format("could not run the lesson's script: {}", child.error().message);
+
+  // From here on, a lesson that fails before its child has ended stops the child with it (Child's
+  // destructor), so no recording is left running behind the course.
+  const fs::path log_file = folder / fmt::format("{}.log.jsonl", slug);
+  std::FILE* log = std::fopen(log_file.c_str(), "wb");
+  if (log == nullptr) return app_write_error_text(log_file.string(), errno);
+  if (!child->stdout_piped()) {
+    std::fclose(log);
+    return std::string("no output");
+  }
+  LessonReading reading;
+  for (;;) {
+    auto raw = child->read_stdout_line();
+    if (!raw || !*raw || !unicode::utf8_valid(**raw)) break;
+    const std::string line = lesson_read_line(reading, **raw);
+    // A log that cannot be written does not stop the lesson: its outcome comes from the lines.
+    std::fwrite(line.data(), 1, line.size(), log);
+    std::fputc('\n', log);
+    std::fflush(log);
+  }
+  std::fclose(log);
+  const int status = child->wait();
+  const double run_seconds = static_cast<double>(platform::monotonic_ns() - start) / 1e9;
+
+  if (reading.failure) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.failure, log_file.string());
+  if (status != 0 || !reading.report)
+    return fmt::format("lesson {}: the script did not finish ({}); the log is {}", slug, exit_status_text(status),
+                       log_file.string());
+  return course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,39 @@
+// One lesson of a course: its script composed from the lesson and the course defaults, run by this program
+// in a child process that records the video, its report lines copied to the lesson log and read back,
+// then the publishing steps.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace telvar::desktop {
+
+// The lesson's script as the child reads it: "size", "theme", "renderer" and "scale" where the source script
+// or the defaults give them, "record" into "{slug}.mp4", "narration" with the paths resolved and the shared
+// speech cache, then "steps". The error is the lesson's failure text.
+Result<Json, std::string> lesson_script(const Json& course, const Json& lesson, std::string_view slug,
+                                        const std::filesystem::path& course_folder,
+                                        const std::filesystem::path& out_folder);
+
+// What a lesson keeps of its child's report lines.
+struct LessonReading {
+  std::optional<std::string> failure;  // "step {}: {} ({})" of the first line with "ok" false
+  std::optional<Json> report;          // the last record stop report (a "recording" with "frames")
+};
+
+// Reads one line as the child wrote it (with its line end) and gives the text that goes into the log.
+std::string lesson_read_line(LessonReading& reading, std::string_view raw);
+
+// Runs one lesson (`number` of `count`, from 1) to its end; the lesson result or its failure text. Prints
+// nothing itself; the child's standard error passes through.
+Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
+                                             std::uint32_t count, const std::filesystem::path& course_folder,
+                                             const std::filesystem::path& out_folder, bool headless);
+
+}  // namespace telvar::desktop
