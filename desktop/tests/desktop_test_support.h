@@ -67,16 +67,24 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the built program to its end with `env` added to this process's environment.
-inline RunResult run_telvar(const std::vector<std::string>& args,
-                            std::vector<std::pair<std::string, std::string>> env = {}) {
+// Runs a program to its end in `folder` (this process's when empty) with `env` added to this process's
+// environment.
+inline RunResult run_in(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
+                        std::vector<std::pair<std::string, std::string>> env = {}) {
   platform::SpawnOptions options;
+  options.working_folder = folder;
   options.extra_env = std::move(env);
-  auto child = platform::process_spawn(telvar_program(), args, options);
+  auto child = platform::process_spawn(program, args, options);
   if (!child) return {-1, "", child.error().message};
   auto output = child->communicate("");
   if (!output) return {-1, "", output.error().message};
   return {output->status, output->out, output->err};
+}
+
+// Runs the built program to its end with `env` added to this process's environment.
+inline RunResult run_telvar(const std::vector<std::string>& args,
+                            std::vector<std::pair<std::string, std::string>> env = {}) {
+  return run_in({}, telvar_program(), args, std::move(env));
 }
 
 // Waits up to `seconds` for `path` to hold `needle`.

@@ -127,18 +127,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program's output, run in `folder` (a shell's when `program` is "sh").
-testing::RunResult run_in(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
-                          std::vector<std::pair<std::string, std::string>> env = {}) {
-  platform::SpawnOptions options;
-  options.working_folder = folder;
-  options.extra_env = std::move(env);
-  auto child = platform::process_spawn(program, args, options);
-  if (!child) return {-1, "", child.error().message};
-  auto output = child->communicate("");
-  if (!output) return {-1, "", output.error().message};
-  return {output->status, output->out, output->err};
-}
+using testing::run_in;
 
 std::string probe(const fs::path& folder, const std::string& video) {
   return run_in(folder, "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",

@@ -1,0 +1,198 @@
+// The course mode of the built program: courses that do not start, lessons refused before they run, the
+// summary, and a small course recorded on a virtual display.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "base/json.h"
+#include "desktop_test_support.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::printed_lines;
+using testing::run_in;
+
+class CourseRun : public ::testing::Test {
+ protected:
+  fs::path folder_ = testing::make_temp_folder("telvar-course-run-");
+  // No display: a lesson that got as far as its window would fail, and none of these does.
+  std::vector<std::pair<std::string, std::string>> env_ = {
+      {"LOCALAPPDATA", (folder_ / "local").string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+  testing::RunResult course(const std::string& text, std::vector<std::string> more = {}) {
+    testing::write_file(folder_ / "c.json", text);
+    std::vector<std::string> args = {"--course", "c.json", "--out", "out"};
+    args.insert(args.end(), more.begin(), more.end());
+    return run_in(folder_, testing::telvar_program().string(), args, env_);
+  }
+};
+
+TEST_F(CourseRun, CoursesThatDoNotStart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[1, 2]", "c.json: the course has no \"lessons\" list\n"},
+      {R"({"lessons": {"id": "Intro"}})", "c.json: the course has no \"lessons\" list\n"},
+      {"{\"lessons\": []} x",
+       "could not read the course c.json: parse error at line 1, column 17: syntax error while parsing value - "
+       "invalid literal; last read: '\"lessons\": []} x'; expected end of input\n"},
+      {"{\"course\": \"caf\xe9\"}", "could not read the course c.json: stream did not contain valid UTF-8\n"},
+  };
+  for (const auto& [text, message] : cases) {
+    const auto run = course(text);
+    EXPECT_EQ(run.status, 2) << text;
+    EXPECT_EQ(run.err, message);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(folder_ / "out")) << text;
+  }
+  testing::write_file(folder_ / "c.json", R"({"lessons": []})");
+  testing::write_file(folder_ / "file", "");
+  const auto blocked = run_in(folder_, testing::telvar_program().string(),
+                              {"--course", "c.json", "--out", "file/out"}, env_);
+  EXPECT_EQ(blocked.status, 2);
+  EXPECT_TRUE(blocked.err.starts_with("could not make file/out: ")) << blocked.err;
+}
+
+TEST_F(CourseRun, AnEmptyCourseSucceeds) {
+  const auto run = course(R"({"course": "Orvalis tour", "lessons": [], "description": {"a": [1.50]}})");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":true}\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(testing::read_file(folder_ / "out" / "course.json"),
+            "{\n  \"course\": \"Orvalis tour\",\n  \"description\": {\n    \"a\": [\n      1.50\n    ]\n  },\n"
+            "  \"lessons\": [],\n  \"total_seconds\": 0.0,\n  \"ok\": true\n}\n");
+}
+
+// Lessons refused before their child starts: each has its result line, the next one still runs, and
+// --only picks by slug in the course's order.
+TEST_F(CourseRun, RefusedLessonsAndOnly) {
+  const std::string text =
+      R"({"lessons": [{"steps": ["home"]}, {"id": "Intro"}, {"id": 7, "steps": []}, {"id": "Lesson 1", "script": "no.json"}]})";
+  const auto all = course(text);
+  EXPECT_EQ(all.status, 1);
+  const std::vector<std::string> lines = printed_lines(all.out);
+  ASSERT_EQ(lines.size(), 5u) << all.out;
+  EXPECT_EQ(lines[0], R"({"lesson":"lesson","ok":false,"error":"a lesson has no \"id\""})");
+  EXPECT_EQ(lines[1], R"j({"lesson":"intro","ok":false,"error":"lesson intro: give \"script\" (a file) or \"steps\" (a list)"})j");
+  EXPECT_EQ(lines[2], R"({"lesson":"lesson","ok":false,"error":"a lesson has no \"id\""})");
+  // A course named by its bare file name reads its lessons' paths from the working folder as given.
+  EXPECT_EQ(lines[3], R"({"lesson":"lesson-1","ok":false,"error":"lesson lesson-1: could not read no.json: No such file or directory"})");
+  EXPECT_EQ(lines[4], R"({"done":true,"lessons":0,"total_seconds":0.0,"ok":false})");
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_ / "out"), fs::directory_iterator()),
+            std::vector<fs::path>{folder_ / "out" / "course.json"});
+  EXPECT_NE(testing::read_file(folder_ / "out" / "course.json").find("\"ok\": false\n"), std::string::npos);
+
+  const auto picked = course(text, {"--only", "lesson-1", "--only", " INTRO "});
+  EXPECT_EQ(picked.status, 1);
+  const std::vector<std::string> two = printed_lines(picked.out);
+  ASSERT_EQ(two.size(), 3u) << picked.out;
+  EXPECT_TRUE(two[0].starts_with(R"({"lesson":"intro",)")) << two[0];
+  EXPECT_TRUE(two[1].starts_with(R"({"lesson":"lesson-1",)")) << two[1];
+
+  const auto none = course(text, {"--only", "nothing"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":true}\n");
+}
+
+// A child that ends without reporting a recording did not finish its lesson; its error passes through.
+TEST_F(CourseRun, AChildThatRefusesItsScript) {
+  testing::write_file(folder_ / "odd.json", R"({"steps": {"a": 1}})");
+  const auto run = course(R"({"lessons": [{"id": "Odd", "script": "odd.json"}]})");
+  EXPECT_EQ(run.status, 1);
+  const fs::path lesson = fs::canonical(folder_ / "out" / "odd");
+  const std::string line = R"({"lesson":"odd","ok":false,"error":"lesson odd: the script did not finish (exit code: 2); )"
+                           R"(the log is )" + (lesson / "odd.log.jsonl").string() + "\"}\n";
+  EXPECT_EQ(run.out, line + "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":false}\n");
+  const std::string refusal = (lesson / "odd.script.json").string() + ": the script has no \"steps\" list\n";
+  EXPECT_EQ(run.err, refusal);
+  EXPECT_EQ(testing::read_file(lesson / "odd.log.jsonl"), "");
+  EXPECT_EQ(testing::read_file(lesson / "odd.script.json"),
+            "{\n  \"record\": {\n    \"file\": \"odd.mp4\"\n  },\n  \"narration\": {\n    \"cache\": \"" +
+                (lesson.parent_path() / "tts-cache").string() + "\"\n  },\n  \"steps\": {\n    \"a\": 1\n  }\n}\n");
+}
+
+// A course kept as course.json in its out folder is never overwritten by the summary.
+TEST_F(CourseRun, TheSummarySparesTheCourseFile) {
+  fs::create_directories(folder_ / "dir");
+  const std::string text = R"({"course": "D", "lessons": []})";
+  testing::write_file(folder_ / "dir" / "course.json", text);
+  const auto run = run_in(folder_, testing::telvar_program().string(), {"--course", "dir/course.json", "--out", "./dir/"}, env_);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":true}\n");
+  const fs::path out = fs::canonical(folder_ / "dir");
+  EXPECT_EQ(run.err, (out / "course.json").string() + " is the course file itself: the summary goes into " +
+                         (out / "course-summary.json").string() + "\n");
+  EXPECT_EQ(testing::read_file(folder_ / "dir" / "course.json"), text);
+  EXPECT_NE(testing::read_file(folder_ / "dir" / "course-summary.json").find("\"course\": \"D\""), std::string::npos);
+}
+
+// --- Recorded lessons ---
+
+// Each lesson is recorded by the program itself in a window of its own; one that fails at its second step
+// is named with its log, and the lesson after it still runs.
+TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-course-recorded-");
+  testing::write_file(
+      folder / "course.json",
+      R"({"course":"Orvalis tour","defaults":{"size":"1280x720","narration":{"command":["espeak-ng","--stdin","-w","{wav}"]}},)"
+      R"("lessons":[{"id":"Intro","steps":["home","narrate Welcome"]},)"
+      R"({"id":"Broken","steps":["open orvalis/no_such_capability","home"]},)"
+      R"({"id":"Destination","steps":["open orvalis/orv_geodesic_destination","wait idle"]}]})");
+  const auto run = run_in(folder, testing::telvar_program().string(), {"--course", "course.json", "--out", "course-out"},
+                          {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                           {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                           {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = printed_lines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out << run.err;
+
+  const fs::path out = fs::canonical(folder / "course-out");
+  std::size_t succeeded = 0;
+  for (const auto& [line, slug] : {std::pair{lines[0], "intro"}, std::pair{lines[2], "destination"}}) {
+    auto result = json_parse(line);
+    ASSERT_TRUE(result) << line;
+    EXPECT_EQ(result->string_or("lesson"), slug);
+    // Until the publishing files are made a recorded lesson fails with their error; the recording is checked below.
+    if (result->string_or("error") != "the lesson publishing files are not made yet") {
+      EXPECT_EQ(json_write(*result->find("ok")), "true") << line;
+      ++succeeded;
+    }
+    const fs::path lesson = out / slug;
+    const std::string script = testing::read_file(lesson / (std::string(slug) + ".script.json"));
+    EXPECT_TRUE(script.starts_with("{\n  \"size\": \"1280x720\",\n  \"record\": {\n    \"file\": \"" + std::string(slug) +
+                                   ".mp4\"\n  },\n"))
+        << script;
+    EXPECT_NE(script.find("\"cache\": \"" + (out / "tts-cache").string() + "\""), std::string::npos) << script;
+    const std::vector<std::string> log = printed_lines(testing::read_file(lesson / (std::string(slug) + ".log.jsonl")));
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_TRUE(log[0].starts_with(R"({"step":1,"action":"record start )" + std::string(slug) + ".mp4 30\",\"ok\":true,"))
+        << log[0];
+    EXPECT_TRUE(log[3].starts_with(R"({"action":"record stop","ok":true,"recording":{)")) << log[3];
+    EXPECT_EQ(log[4], R"({"done":true,"steps":3,"ok":true})");
+    const auto probe = run_in(lesson, "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                  "stream=codec_name,width,height", "-of", "csv=p=0", std::string(slug) + ".mp4"});
+    EXPECT_EQ(probe.out, "h264,1280,720\n") << probe.err;
+  }
+
+  const std::string broken_log = (out / "broken" / "broken.log.jsonl").string();
+  EXPECT_EQ(lines[1], R"({"lesson":"broken","ok":false,"error":"lesson broken: step 2: open orvalis/no_such_capability )"
+                      R"((no capability \"no_such_capability\" in Orvalis); the log is )" + broken_log + "\"}");
+  EXPECT_TRUE(testing::read_file(broken_log).ends_with("{\"done\":true,\"steps\":2,\"ok\":false}\n"));
+  auto final_line = json_parse(lines[3]);
+  ASSERT_TRUE(final_line) << lines[3];
+  EXPECT_EQ(json_write(*final_line->find("lessons")), std::to_string(succeeded));
+  EXPECT_EQ(final_line->find("ok")->as_bool(), false);
+  auto summary = json_parse(testing::read_file(out / "course.json"));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->string_or("course"), "Orvalis tour");
+  EXPECT_EQ(summary->find("lessons")->size(), succeeded);
+}
+
+}  // namespace
+}  // namespace telvar::desktop
