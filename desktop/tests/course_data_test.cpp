@@ -156,8 +156,10 @@ TEST_F(CourseLessonScript, Refusals) {
   testing::write_file(folder_ / "latin1.json", "[\"caf\xe9\"]");
   const std::string path = folder_.string() + "/";
   const std::pair<const char*, std::string> cases[] = {
-      {R"({"id":"x","script":"missing.json"})", "lesson intro: could not read " + path + "missing.json: No such file or directory"},
-      {R"({"id":"x","script":"latin1.json"})", "lesson intro: could not read " + path + "latin1.json: stream did not contain valid UTF-8"},
+      {R"({"id":"x","script":"missing.json"})",
+       "lesson intro: could not read " + path + "missing.json: No such file or directory"},
+      {R"({"id":"x","script":"latin1.json"})",
+       "lesson intro: could not read " + path + "latin1.json: stream did not contain valid UTF-8"},
       {R"({"id":"x","script":"nosteps.json"})", R"(lesson intro: the script has no "steps")"},
       {R"({"id":"x","script":["a.json"]})", R"(lesson intro: give "script" (a file) or "steps" (a list))"},
       {R"({"id":"x","steps":"home"})", R"(lesson intro: give "script" (a file) or "steps" (a list))"},
@@ -200,7 +202,8 @@ TEST(CourseLessonReader, KeepsTheFirstFailureAndTheLastReport) {
       {"{\"step\":2,\"action\":\"home\",\"ok\":\"false\"}\n", "{\"step\":2,\"action\":\"home\",\"ok\":\"false\"}"},
       {"{\"step\":3,\"action\":\"open x\",\"ok\":false,\"error\":\"no capability\"}\n",
        "{\"step\":3,\"action\":\"open x\",\"ok\":false,\"error\":\"no capability\"}"},
-      {"{\"step\":4,\"action\":\"home\",\"ok\":false,\"error\":\"later\"}\n", "{\"step\":4,\"action\":\"home\",\"ok\":false,\"error\":\"later\"}"},
+      {"{\"step\":4,\"action\":\"home\",\"ok\":false,\"error\":\"later\"}\n",
+       "{\"step\":4,\"action\":\"home\",\"ok\":false,\"error\":\"later\"}"},
       {"{\"recording\":{\"frames\":1}}\n", "{\"recording\":{\"frames\":1}}"},
       {"{\"recording\":{\"seconds\":2}}\n", "{\"recording\":{\"seconds\":2}}"},  // no "frames": no report
       {"{\"action\":\"record stop\",\"ok\":true,\"recording\":{\"frames\":68,\"fps\":30}}\n",

@@ -80,7 +80,8 @@ TEST_F(CourseRun, RefusedLessonsAndOnly) {
   EXPECT_EQ(lines[1], R"j({"lesson":"intro","ok":false,"error":"lesson intro: give \"script\" (a file) or \"steps\" (a list)"})j");
   EXPECT_EQ(lines[2], R"({"lesson":"lesson","ok":false,"error":"a lesson has no \"id\""})");
   // A course named by its bare file name reads its lessons' paths from the working folder as given.
-  EXPECT_EQ(lines[3], R"({"lesson":"lesson-1","ok":false,"error":"lesson lesson-1: could not read no.json: No such file or directory"})");
+  EXPECT_EQ(lines[3], R"({"lesson":"lesson-1","ok":false,"error":)"
+                      R"("lesson lesson-1: could not read no.json: No such file or directory"})");
   EXPECT_EQ(lines[4], R"({"done":true,"lessons":0,"total_seconds":0.0,"ok":false})");
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(folder_ / "out"), fs::directory_iterator()),
             std::vector<fs::path>{folder_ / "out" / "course.json"});
@@ -144,7 +145,8 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
       R"("lessons":[{"id":"Intro","steps":["home","narrate Welcome"]},)"
       R"({"id":"Broken","steps":["open orvalis/no_such_capability","home"]},)"
       R"({"id":"Destination","steps":["open orvalis/orv_geodesic_destination","wait idle"]}]})");
-  const auto run = run_in(folder, testing::telvar_program().string(), {"--course", "course.json", "--out", "course-out"},
+  const auto run = run_in(folder, testing::telvar_program().string(),
+                          {"--course", "course.json", "--out", "course-out", "--headless"},
                           {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
                            {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
                            {"LIBGL_ALWAYS_SOFTWARE", "1"}});
@@ -175,8 +177,9 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
         << log[0];
     EXPECT_TRUE(log[3].starts_with(R"({"action":"record stop","ok":true,"recording":{)")) << log[3];
     EXPECT_EQ(log[4], R"({"done":true,"steps":3,"ok":true})");
-    const auto probe = run_in(lesson, "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                                  "stream=codec_name,width,height", "-of", "csv=p=0", std::string(slug) + ".mp4"});
+    const auto probe = run_in(lesson, "ffprobe",
+                              {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width,height",
+                               "-of", "csv=p=0", std::string(slug) + ".mp4"});
     EXPECT_EQ(probe.out, "h264,1280,720\n") << probe.err;
   }
 

@@ -35,15 +35,17 @@ struct SourceScript {
   fs::path folder;
 };
 
-Result<SourceScript, std::string> source_script(const Json& lesson, std::string_view slug, const fs::path& course_folder) {
+Result<SourceScript, std::string> source_script(const Json& lesson, std::string_view slug,
+                                                const fs::path& course_folder) {
   if (const std::string* script = lesson.find_string("script")) {
     const std::string path = resolve_path(course_folder, *script);
     auto text = course_read_text(path);
     if (!text) return fmt::format("lesson {}: could not read {}: {}", slug, path, text.error().message);
     auto value = json_parse(*text);
     if (!value) return fmt::format("lesson {}: {}: {}", slug, path, value.error().message);
-    if (value->is_array()) return SourceScript{Json::object({{"steps", std::move(*value)}}), fs::path(path).parent_path()};
-    return SourceScript{std::move(*value), fs::path(path).parent_path()};
+    const fs::path folder = fs::path(path).parent_path();
+    if (value->is_array()) return SourceScript{Json::object({{"steps", std::move(*value)}}), folder};
+    return SourceScript{std::move(*value), folder};
   }
   const Json* steps = lesson.find("steps");
   if (steps == nullptr || !steps->is_array())
@@ -179,7 +181,8 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   if (status != 0 || !reading.report)
     return fmt::format("lesson {}: the script did not finish ({}); the log is {}", slug, exit_status_text(status),
                        log_file.string());
-  return course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
+  return course_publish_lesson(
+      LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
 }
 
 }  // namespace telvar::desktop

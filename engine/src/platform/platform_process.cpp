@@ -306,7 +306,8 @@ Result<std::optional<std::string>> Child::read_stdout_line() {
     } else if (got < 0) {
       close_fd(stdout_fd_);
       stdout_ended_ = true;
-      return detail::os_error(fmt::format("cannot read from {}: {}", program_, detail::errno_text(static_cast<int>(-got))));
+      return detail::os_error(
+          fmt::format("cannot read from {}: {}", program_, detail::errno_text(static_cast<int>(-got))));
     }
   }
 }
