@@ -32,7 +32,7 @@ const int k_model_rank = static_cast<int>(k_engine_ranks.size());
 const std::string_view k_desktop_rooms[] = {"platform", "diagnostics", "theme",  "data",     "typeset",
                                              "figures",  "compute",     "search", "selftest", "app",
                                              "action",   "intent",   "record",
-                                             "automation", "launch",    "main.cpp"};
+                                             "automation", "course",    "launch",    "main.cpp"};
 
 // Where a file sits. A file may include its own rank or below; every include from or to a file outside
 // the known rooms is reported.
