@@ -59,6 +59,25 @@ inline void write_file(const fs::path& path, const std::string& text) {
   out << text;
 }
 
+// Holds an environment variable for one test, and puts it back.
+class EnvPatch {
+ public:
+  EnvPatch(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvPatch() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  EnvPatch(const EnvPatch&) = delete;
+  EnvPatch& operator=(const EnvPatch&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 inline fs::path telvar_program() { return fs::path(TELVAR_BIN_DIR) / "telvar"; }
 
 struct RunResult {

@@ -16,6 +16,7 @@ namespace telvar::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EnvPatch;
 using testing::read_file;
 
 RecordPicture solid(std::uint32_t width, std::uint32_t height, std::uint8_t value) {
@@ -28,25 +29,6 @@ fs::path fresh_folder(const std::string& name) {
   fs::create_directories(folder);
   return folder;
 }
-
-// Holds a variable for one test, and puts it back.
-class EnvPatch {
- public:
-  EnvPatch(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvPatch() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  EnvPatch(const EnvPatch&) = delete;
-  EnvPatch& operator=(const EnvPatch&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A member of a report as written, "" when missing.
 std::string member(const Json& report, std::string_view name) {

@@ -177,6 +177,17 @@ std::string app_write_error_text(const std::string& path, int error) {
   return fmt::format("could not write {}: {}", path, std::strerror(error));
 }
 
+Result<std::monostate, std::string> app_write_text_file(const std::filesystem::path& path, std::string_view text) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  int error = out == nullptr ? errno : 0;
+  if (out != nullptr) {
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) error = errno;
+    if (std::fclose(out) != 0 && error == 0) error = errno;
+  }
+  if (error != 0) return app_write_error_text(path.string(), error);
+  return std::monostate{};
+}
+
 namespace {
 
 // The rows and columns of `cut` out of the picture.
@@ -271,14 +282,8 @@ Json snapshot_of(const App& app) {
 StepResult save_state(const App& app, const std::optional<std::filesystem::path>& file) {
   Json snapshot = snapshot_of(app);
   if (!file) return Json::object({{"state", std::move(snapshot)}});
-  const std::string text = json_write(snapshot, JsonStyle::Indented) + "\n";
-  std::FILE* out = std::fopen(file->c_str(), "wb");
-  int error = out == nullptr ? errno : 0;
-  if (out != nullptr) {
-    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) error = errno;
-    if (std::fclose(out) != 0 && error == 0) error = errno;
-  }
-  if (error != 0) return failed(app_write_error_text(file->string(), error));
+  if (auto written = app_write_text_file(*file, json_write(snapshot, JsonStyle::Indented) + "\n"); !written)
+    return failed(written.error());
   return action_result_file(*file);
 }
 

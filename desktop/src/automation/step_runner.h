@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -198,6 +199,8 @@ Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App&
 
 // "could not write {path}: {the system's message for errno `error`}".
 std::string app_write_error_text(const std::string& path, int error);
+// Writes the whole text as the file, replacing an older one; the error is app_write_error_text's.
+Result<std::monostate, std::string> app_write_text_file(const std::filesystem::path& path, std::string_view text);
 
 // --- Resizing ---
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -24,5 +25,10 @@ struct LessonRecorded {
 
 // The lesson result, or the lesson's error text.
 Result<Json, std::string> course_publish_lesson(const LessonRecorded& lesson);
+
+// The video's description: the lesson's own text, then its chapter list when it is to be shown, then
+// the course's footer, blank parts left out.
+std::string lesson_description_text(std::string_view description, std::string_view chapters, bool with_chapters,
+                                    std::string_view footer);
 
 }  // namespace telvar::desktop
