@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -233,6 +234,30 @@ TEST(CourseLessonReader, AFailedRecordStopLineIsTheFailure) {
   LessonReading odd;
   static_cast<void>(lesson_read_line(odd, "{\"step\":\"two\",\"action\":7,\"ok\":false,\"error\":null}"));
   EXPECT_EQ(odd.failure.value_or(""), "step \"two\":  ()");
+}
+
+// Reading stops at an undecodable line, yet the child's later output is still taken from the pipe: a
+// child that writes more than a pipe holds after it must end, not wait for us while we wait for it.
+TEST(CourseLessonReader, AnUndecodableLineEndsTheReadingButNotTheChild) {
+  platform::SpawnOptions options;
+  options.stdin_mode = platform::StreamMode::Null;
+  options.stdout_mode = platform::StreamMode::Pipe;
+  options.stderr_mode = platform::StreamMode::Inherit;
+  auto child = platform::process_spawn(
+      "sh", {"-c", R"(printf '{"step":1,"ok":true}\n\377\n{"step":2,"ok":false}\n'; head -c 300000 /dev/zero)"},
+      options);
+  ASSERT_TRUE(child) << child.error().message;
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  LessonReading reading;
+  lesson_read_output(*child, log, reading);
+  EXPECT_EQ(child->wait(), 0);
+  EXPECT_FALSE(reading.failure);  // the failed step came after the undecodable line
+  std::rewind(log);
+  std::string logged(64, '\0');
+  logged.resize(std::fread(logged.data(), 1, logged.size(), log));
+  std::fclose(log);
+  EXPECT_EQ(logged, "{\"step\":1,\"ok\":true}\n");
 }
 
 }  // namespace

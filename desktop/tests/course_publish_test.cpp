@@ -303,6 +303,17 @@ TEST_F(CoursePictures, AFailingGrabEndsThePicture) {
   for (int k = 0; k < 6; ++k) EXPECT_FALSE(fs::exists(folder() / fmt::format("sheet{:02}.png", k))) << k;
 }
 
+// A video under two seconds puts the sheet's last times after its last frame has started: those cells show
+// the last frame, as the video does then, and the sheet is made.
+TEST_F(CoursePictures, AShortVideoShowsItsLastFrameLate) {
+  const fs::path short_video = folder() / "short.mp4";
+  make_video(short_video, 1);
+  EXPECT_TRUE(course_contact_sheet("ffmpeg", short_video, 1, folder(), folder() / "short.png"));
+  auto sheet = picture_read_file(folder() / "short.png");
+  ASSERT_TRUE(sheet) << sheet.error();
+  EXPECT_EQ(sheet->width, 2360u);
+}
+
 // --- Publishing ---
 
 // A lesson folder as the lesson run leaves it: video, script, log and chapters, and the record stop report.

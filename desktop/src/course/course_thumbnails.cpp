@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,6 +42,15 @@ Result<RecordPicture, std::string> grab_frame(const std::string& ffmpeg, const f
                                               std::uint32_t width, std::uint32_t height, const fs::path& frame) {
   if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grab_args(video, seconds, width, height, frame)); !ran)
     return ran.error();
+  // A time after the last frame's start but before the video's end writes nothing, and ffmpeg still
+  // succeeds: the video shows its last frame then, so step back until a grab finds it (one step does
+  // at 10 frames a second or more; a time a whole second past the last frame stays a failure).
+  std::error_code missing;
+  for (double earlier = seconds; earlier > 0 && earlier > seconds - 1 && !fs::exists(frame, missing);) {
+    earlier = std::max(earlier - 0.1, 0.0);
+    if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grab_args(video, earlier, width, height, frame)); !ran)
+      return ran.error();
+  }
   auto picture = picture_read_file(frame);
   if (!picture) return picture;
   std::error_code ignored;

@@ -110,6 +110,25 @@ std::string lesson_read_line(LessonReading& reading, std::string_view raw) {
   return line;
 }
 
+void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& reading) {
+  for (;;) {
+    auto raw = child.read_stdout_line();
+    if (!raw || !*raw) return;
+    if (!unicode::utf8_valid(**raw)) break;
+    const std::string line = lesson_read_line(reading, **raw);
+    // A log that cannot be written does not stop the lesson: its outcome comes from the lines.
+    std::fwrite(line.data(), 1, line.size(), log);
+    std::fputc('\n', log);
+    std::fflush(log);
+  }
+  // The lines after an undecodable one are not read as reports, but they are still taken from the
+  // pipe: a child whose output is left unread would block on a full pipe while we wait for it.
+  for (;;) {
+    auto raw = child.read_stdout_line();
+    if (!raw || !*raw) return;
+  }
+}
+
 // --- Running one lesson ---
 
 namespace {
@@ -164,15 +183,7 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
     return std::string("no output");
   }
   LessonReading reading;
-  for (;;) {
-    auto raw = child->read_stdout_line();
-    if (!raw || !*raw || !unicode::utf8_valid(**raw)) break;
-    const std::string line = lesson_read_line(reading, **raw);
-    // A log that cannot be written does not stop the lesson: its outcome comes from the lines.
-    std::fwrite(line.data(), 1, line.size(), log);
-    std::fputc('\n', log);
-    std::fflush(log);
-  }
+  lesson_read_output(*child, log, reading);
   std::fclose(log);
   const int status = child->wait();
   const double run_seconds = static_cast<double>(platform::monotonic_ns() - start) / 1e9;

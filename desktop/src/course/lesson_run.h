@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "platform/platform_process.h"
 
 namespace telvar::desktop {
 
@@ -29,6 +31,10 @@ struct LessonReading {
 
 // Reads one line as the child wrote it (with its line end) and gives the text that goes into the log.
 std::string lesson_read_line(LessonReading& reading, std::string_view raw);
+
+// Copies the child's output line by line into `log` as it comes, reading each line as a report, until the
+// output ends. An undecodable line ends the reading; what follows is still drained, never read.
+void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& reading);
 
 // Runs one lesson (`number` of `count`, from 1) to its end; the lesson result or its failure text. Prints
 // nothing itself; the child's standard error passes through.
