@@ -119,6 +119,23 @@ TEST_F(RecordingRun, AShownInputIsSetAfterTheGlide) {
   EXPECT_EQ(lines[2], R"({"step":3,"action":"set AZIMUTH 50","ok":true,"video_seconds":3.333})");
 }
 
+// An input below the window's edge is first brought into view and held for 0.4 s; the set step then
+// runs as usual, reported once under one number. The same step later is not brought into view again.
+TEST_F(RecordingRun, AHiddenInputIsBroughtIntoViewOnce) {
+  ImGui::GetIO().DisplaySize = ImVec2(1320, 560);  // the inputs card shows its first rows only
+  ScriptStep set = step(act::Set{"distance", "1000", std::nullopt});
+  set.hold = 0.0f;
+  const auto lines = run({step(act::Open{"orvalis", "orv_geodesic_destination"}), set});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"open orvalis/orv_geodesic_destination","ok":true,"video_seconds":1.2})");
+  // 12 frames of the input brought into view, then the glide and click (32 frames); with the input
+  // on screen from the start the step would end at 2.267.
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"set distance 1000","ok":true,"video_seconds":2.667})");
+  EXPECT_TRUE(lines[3].starts_with(R"({"action":"record stop","ok":true,"recording":{"frames":80,)")) << lines[3];
+  EXPECT_EQ(lines[4], R"({"done":true,"steps":3,"ok":true})");
+  EXPECT_TRUE(app_->last_rects.rectangles.contains("input:distance"));
+}
+
 }  // namespace
 }  // namespace telvar::desktop
 
