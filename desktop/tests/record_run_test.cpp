@@ -11,6 +11,8 @@
 #include "app_test_support.h"
 #include "automation/step_report.h"
 #include "automation/step_runner.h"
+#include "action/action_parse.h"
+#include "platform/platform_env.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window_internal.h"
 #include "record/recording.h"
@@ -42,10 +44,12 @@ class RecordingRun : public HeadlessApp {
 
   // Runs the steps with a recording of `video` in frames mode, every picture 8 × 6 of one shade;
   // gives the lines written.
-  std::vector<std::string> run(std::vector<ScriptStep> steps, const std::string& video = "v.mp4") {
+  std::vector<std::string> run(std::vector<ScriptStep> steps, const std::string& video = "v.mp4",
+                               NarrationSettings narration = {}) {
     LaunchOptions options;
     Script script;
     script.steps = std::move(steps);
+    script.narration = std::move(narration);
     script.record = RecordSettings{video, 30, 1.2f, true, true};
     options.automation = AutomationStart{std::move(script), folder_.string(), true};
     start(options);
@@ -134,6 +138,55 @@ TEST_F(RecordingRun, AHiddenInputIsBroughtIntoViewOnce) {
   EXPECT_TRUE(lines[3].starts_with(R"({"action":"record stop","ok":true,"recording":{"frames":80,)")) << lines[3];
   EXPECT_EQ(lines[4], R"({"done":true,"steps":3,"ok":true})");
   EXPECT_TRUE(app_->last_rects.rectangles.contains("input:distance"));
+}
+
+// Narration without a speech program: the texts are placed silently by their words, the first one
+// says why on the error stream, and the stop writes the subtitles and the narration script.
+class NarrationRun : public RecordingRun {};
+
+TEST_F(NarrationRun, WithoutSpeechTextsArePlacedSilently) {
+  const auto saved = platform::env_get("TELVAR_PIPER");
+  const std::string piper = (folder_ / "no-piper").string();
+  platform::env_set("TELVAR_PIPER", piper);
+  auto narration = narrate_settings_parse(std::nullopt, folder_);
+  platform::env_set("TELVAR_PIPER", saved);
+  ASSERT_TRUE(narration.ok()) << narration.error();
+
+  auto captioned = action_parse_json(*json_parse(R"({"action": "narrate", "text": "Three more words", "caption": true, "block": true})"));
+  ASSERT_TRUE(captioned.ok()) << captioned.error();
+  ::testing::internal::CaptureStderr();
+  const auto lines = run({step(act::Narrate{"Hello", std::nullopt, false}), *captioned,
+                          step(act::Title{"T", "", std::string("one two three four five"), std::nullopt, 1.0f}),
+                          step(act::RecordStop{}), step(act::Narrate{"Hello", std::nullopt, false})},
+                         "n.mp4", std::move(*narration));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string why = "the Piper program " + piper + " is not there";
+  const std::string note = why + ": the video stays silent here; the text goes into the subtitles and the narration script";
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"narrate Hello","ok":true,"seconds":1.25,"spoken":false,"note":")" + note +
+                          R"(","video_seconds":0.0})");
+  // It starts when the first clip's 38 frames have passed and holds the step for its 1.65 s (50 frames).
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"narrate Three more words","ok":true,"seconds":1.65,"spoken":false,)"
+                      R"("note":")" + note + R"(","video_seconds":2.933})");
+  // The card is spoken over from its first frame and lasts as long as its narration (2.45 s).
+  EXPECT_EQ(lines[3].substr(lines[3].rfind(',')), R"(,"video_seconds":5.4})");
+  const auto stop = json_parse(lines[4]);
+  ASSERT_TRUE(stop) << lines[4];
+  const Json& report = *stop->find("recording");
+  EXPECT_EQ(json_write(*report.find("frames")), "162");
+  EXPECT_EQ(json_write(*report.find("subtitles")),
+            R"({"srt":")" + (folder_ / "n.srt").string() + R"(","vtt":")" + (folder_ / "n.vtt").string() +
+                R"(","cues":3,"from":"narration"})");
+  EXPECT_EQ(json_write(*report.find("narration")),
+            R"({"texts":3,"script":")" + (folder_ / "n.narration.txt").string() + R"(","spoken":0,"voice":null,"note":")" +
+                why + R"(: 3 of 3 texts were not spoken (their time is estimated from the words); the subtitles and the )"
+                      R"(narration script are written"})");
+  EXPECT_EQ(report.find("audio"), nullptr);
+  EXPECT_EQ(lines[5], R"({"step":6,"action":"narrate Hello","ok":true,"note":"not recording: this shows only in a video"})");
+  EXPECT_EQ(err, "narration: " + why + "; the video is made silent, with subtitles and a narration script\n");
+  EXPECT_EQ(read_file(folder_ / "n.srt"), "1\n00:00:00,000 --> 00:00:01,100\nHello\n\n"
+                                          "2\n00:00:01,267 --> 00:00:02,767\nThree more words\n\n"
+                                          "3\n00:00:02,933 --> 00:00:05,233\none two three four five\n\n");
 }
 
 }  // namespace
