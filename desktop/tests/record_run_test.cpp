@@ -10,11 +10,12 @@
 
 #include "app_test_support.h"
 #include "automation/step_report.h"
-#include "automation/step_runner.h"
 #include "action/action_parse.h"
+#include "automation/step_runner.h"
 #include "platform/platform_env.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window_internal.h"
+#include "record/narration_track.h"
 #include "record/recording.h"
 
 namespace telvar::desktop {
@@ -260,6 +261,54 @@ TEST(RecordingProgram, ATourBecomesAnMp4) {
   EXPECT_EQ(report->string_or("file"), "out/tour.mp4");
   EXPECT_EQ(lines[9], R"({"done":true,"steps":8,"ok":true})");
   EXPECT_EQ(probe(folder, "out/tour.mp4"), fmt::format("h264,1280,800,{}\n", json_write(*report->find("frames"))));
+}
+
+// The built program speaks a narrate step with espeak-ng, and ffmpeg mixes it into the video at the
+// loudness that the same measurement of the finished file gives.
+TEST(NarrationProgram, ANarratedTourGetsNormalisedSound) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-narration-program-");
+  testing::write_file(folder / "narrated.json",
+                      R"({"size":"1280x800","narration":{"command":["espeak-ng","--stdin","-w","{wav}"]},)"
+                      R"("record":"tour.mp4","steps":["open orvalis/orv_geodesic_destination",)"
+                      R"("narrate A geodesic from the stated point.","screenshot page.png"]})");
+  const auto tour = run_in(folder, testing::telvar_program(), {"--script", "narrated.json", "--out", "out"},
+                           {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                            {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  ASSERT_EQ(tour.status, 0) << tour.out << tour.err;
+  const auto lines = testing::printed_lines(tour.out);
+  ASSERT_EQ(lines.size(), 6u) << tour.out;
+  EXPECT_NE(lines[2].find(R"("spoken":true)"), std::string::npos) << lines[2];
+  auto stop = json_parse(lines[4]);
+  ASSERT_TRUE(stop) << lines[4];
+  const Json& report = *stop->find("recording");
+  const Json& narration = *report.find("narration");
+  EXPECT_EQ(json_write(*narration.find("spoken")), "1");
+  EXPECT_EQ(narration.string_or("voice"), "espeak-ng");
+  const Json& audio = *report.find("audio");
+  EXPECT_TRUE(json_write(audio).starts_with(R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":)"))
+      << json_write(audio);
+  const double loudness = audio.find("loudness_lufs")->as_double();
+  EXPECT_GE(loudness, -19.0);
+  EXPECT_LE(loudness, -13.0);
+  const auto measured = run_in(folder, "ffmpeg", {"-hide_banner", "-nostats", "-i", "out/tour.mp4", "-vn", "-af",
+                                                  "loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json", "-f", "null", "-"});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  const auto input_i = narrate_loudnorm_value(narrate_find_json(measured.err).value_or(Json()), "input_i");
+  ASSERT_TRUE(input_i) << measured.err;
+  EXPECT_EQ(loudness, std::round(*input_i * 10.0) / 10.0);
+  EXPECT_EQ(run_in(folder, "ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,sample_rate", "-of", "csv=p=0",
+                                       "out/tour.mp4"}).out,
+            "h264\naac,48000\n");
+  for (const char* side : {"tour.srt", "tour.vtt", "tour.narration.txt"}) EXPECT_TRUE(fs::exists(folder / "out" / side)) << side;
+  EXPECT_FALSE(fs::exists(folder / "out" / "tour.narration.wav"));
+  EXPECT_FALSE(fs::exists(folder / "out" / "tour.mux.mp4"));
+  std::vector<fs::path> cached;
+  for (const auto& entry : fs::directory_iterator(folder / "out" / "tts-cache")) cached.push_back(entry.path());
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(cached[0].extension(), ".wav");
 }
 
 }  // namespace
