@@ -120,41 +120,6 @@ TEST(NarrationPlacement, FramesOfClipAndPad) {
   EXPECT_FLOAT_EQ(narration_silent_seconds("  one\ttwo three\u00a0four five  "), 2.0f);
 }
 
-TEST(NarrationPlacement, CallsFillTheLedger) {
-  NarrationLedger ledger;
-  NarrationSettings settings;
-  settings.problem = "the Piper program /x is not there";
-  bool shown = false;
-  std::FILE* err = std::tmpfile();
-  const auto spoken = narration_record_call(ledger, 100, 30, 0.45f, " Two seconds ",
-                                            WavSound{std::vector<std::int16_t>(48000, 1), 24000}, settings, shown, err);
-  EXPECT_EQ(json_write(spoken.result), R"({"seconds":2.45,"spoken":true})");
-  EXPECT_EQ(ledger.until, 174u);
-  ASSERT_EQ(ledger.cues.size(), 1u);
-  EXPECT_EQ(ledger.cues[0].end_frame, 169u);
-  EXPECT_EQ(ledger.cues[0].text, "Two seconds");
-  ASSERT_EQ(ledger.clips.size(), 1u);
-  EXPECT_EQ(ledger.clips[0].start_frame, 100u);
-  const std::string note =
-      R"("note":"the Piper program /x is not there: the video stays silent here; the text goes into the subtitles )"
-      R"(and the narration script"})";
-  for (int call = 0; call < 2; ++call) {
-    const auto silent = narration_record_call(ledger, 200, 30, 0.45f, "Hello", std::nullopt, settings, shown, err);
-    EXPECT_EQ(json_write(silent.result), R"({"seconds":1.25,"spoken":false,)" + note);
-    EXPECT_FLOAT_EQ(silent.seconds, 1.25f);
-    EXPECT_EQ(ledger.until, 238u);
-  }
-  EXPECT_EQ(ledger.silent_clips, 2u);
-  EXPECT_EQ(ledger.clips.size(), 1u);
-  std::rewind(err);
-  char line[512] = {};
-  std::string written;
-  while (std::fgets(line, sizeof line, err)) written += line;
-  std::fclose(err);
-  EXPECT_EQ(written, "narration: the Piper program /x is not there; the video is made silent, with subtitles and a "
-                     "narration script\n");  // once per run
-}
-
 TEST(NarrationPlacement, SilentTextsAndFailedProgramsAreWorded) {
   NarrationSettings settings;
   EXPECT_EQ(narration_silent_note(settings),
@@ -181,6 +146,93 @@ class NarrationSpeech : public testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;
 };
+
+// A recording that writes nothing, 160 × 90, at frame 100.
+Recording recording_at_frame_100() {
+  auto recording = record_start(RecordStartSettings{"", 30, 1.2f, true, false}, false,
+                                RecordPicture{std::vector<std::uint8_t>(160 * 90 * 4, 90), 160, 90});
+  EXPECT_TRUE(recording.ok());
+  EXPECT_TRUE(record_hold(*recording, 100.0f / 30.0f).ok());
+  EXPECT_EQ(recording->frames, 100u);
+  return std::move(*recording);
+}
+
+std::string file_text(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
+
+// Narrate calls on a recording: a 2 s clip with pad 0.45, then silent ones, each starting once the
+// previous clip, its pad and any caption have passed.
+TEST_F(NarrationSpeech, CallsArePlacedOneAfterTheOther) {
+  const fs::path sample = folder_ / "two-seconds.wav";
+  std::ofstream(sample, std::ios::binary) << wav(1, 1, 24000, 16, std::string(48000 * 2, '\x10'));
+  NarrationSettings speaking;
+  speaking.command = std::vector<std::string>{"sh", "-c", "cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
+  speaking.cache = folder_ / "cache";
+  NarrationSettings silent;
+  silent.problem = "the Piper program /x is not there";
+  Recording recording = recording_at_frame_100();
+  bool shown = false;
+  std::FILE* err = std::tmpfile();
+
+  auto spoken = narrate_speak(&recording, speaking, shown, " Two seconds ", std::nullopt, false, err);
+  ASSERT_TRUE(spoken.ok()) << spoken.error();
+  EXPECT_EQ(json_write(*spoken), R"({"seconds":2.45,"spoken":true})");
+  EXPECT_EQ(recording.frames, 100u);  // not blocking: the step adds no frames
+  EXPECT_EQ(recording.narration_until, 174u);
+  ASSERT_EQ(recording.narration_cues.size(), 1u);
+  EXPECT_EQ(recording.narration_cues[0].end_frame, 169u);
+  EXPECT_EQ(recording.narration_cues[0].text, "Two seconds");
+  ASSERT_EQ(recording.narration_clips.size(), 1u);
+  EXPECT_EQ(recording.narration_clips[0].start_frame, 100u);
+  EXPECT_EQ(recording.narration_clips[0].samples.size(), 48000u);
+
+  const std::string note =
+      R"("note":"the Piper program /x is not there: the video stays silent here; the text goes into the subtitles )"
+      R"(and the narration script"})";
+  // One silent word lasts 0.8 s: 38 frames with the pad; a blank caption draws no box.
+  auto first = narrate_speak(&recording, silent, shown, "Hello", std::string("  "), false, err);
+  ASSERT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(json_write(*first), R"({"seconds":1.25,"spoken":false,)" + note);
+  EXPECT_EQ(recording.narration_cues.back().start_frame, 174u);
+  EXPECT_EQ(recording.narration_until, 212u);
+  EXPECT_FALSE(recording.caption);
+  // With a caption for the clip and its pad, blocking until they have passed.
+  auto second = narrate_speak(&recording, silent, shown, "Hello", std::string("Hello & more"), true, err);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(json_write(*second), R"({"seconds":1.25,"spoken":false,)" + note);
+  EXPECT_EQ(recording.narration_cues.back().start_frame, 212u);
+  EXPECT_EQ(recording.frames, 250u);
+  ASSERT_EQ(recording.caption_cues.size(), 1u);
+  EXPECT_EQ(recording.caption_cues[0].start_frame, 212u);
+  EXPECT_EQ(recording.caption_cues[0].end_frame, 250u);
+  EXPECT_EQ(recording.caption_cues[0].text, "Hello & more");
+  EXPECT_EQ(recording.silent_clips, 2u);
+  EXPECT_EQ(recording.narration_clips.size(), 1u);
+  EXPECT_EQ(file_text(err), "narration: the Piper program /x is not there; the video is made silent, with subtitles "
+                            "and a narration script\n");  // once per run
+  std::fclose(err);
+}
+
+// Without a recording nothing is placed, but a spoken clip stays in the cache for the next run.
+TEST_F(NarrationSpeech, NothingIsRecordedButTheCacheKeepsTheClip) {
+  const fs::path sample = folder_ / "short.wav";
+  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, samples16({0, 5000, 0}));
+  NarrationSettings settings;
+  settings.command = std::vector<std::string>{"sh", "-c", "cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
+  settings.cache = folder_ / "cache";
+  bool shown = false;
+  auto none = narrate_speak(nullptr, settings, shown, "hi", std::nullopt, true);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error(), "nothing is being recorded");
+  EXPECT_TRUE(fs::exists(folder_ / "cache" / (speech_cache_key(*settings.command, "hi") + ".wav")));
+  settings.command.reset();
+  EXPECT_EQ(narrate_speak(nullptr, settings, shown, "hi", std::nullopt, true).error(), "nothing is being recorded");
+  EXPECT_FALSE(shown);
+}
 
 TEST_F(NarrationSpeech, FailuresOfTheProgram) {
   const fs::path cache = folder_ / "cache";

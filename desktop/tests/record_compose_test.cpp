@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/png_file.h"
+#include "record/narration_speech.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"
 #include "record/recording.h"
@@ -118,6 +119,20 @@ TEST(RecordingCards, CaptionBoxShowsAndBlankTextOnlyWaits) {
   EXPECT_FALSE(r.caption);
   ASSERT_EQ(r.caption_cues.size(), 1u);
   EXPECT_EQ(r.caption_cues[0].text, "Coordinates & heights <in metres>");
+}
+
+// A title lets narration spoken before it finish first, but not narration started for it.
+TEST(RecordingCards, TitleCardWaitsForEarlierNarrationOnly) {
+  for (const bool spoken_for_the_title : {false, true}) {
+    Recording r = recording_of(320, 180);
+    ASSERT_TRUE(record_hold(r, 0.5f));
+    narration_record_call(r, "one two three four five", std::nullopt, NarrationSettings{});  // until 15 + 74
+    if (!spoken_for_the_title) {
+      ASSERT_TRUE(record_hold(r, 0.1f));
+    }
+    ASSERT_TRUE(record_title_card(r, "T", "", 1, std::nullopt));
+    EXPECT_EQ(r.frames, spoken_for_the_title ? 15u + 30u : 89u + 30u);
+  }
 }
 
 TEST(RecordingCards, TitleCardFadesInThenHolds) {

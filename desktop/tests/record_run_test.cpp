@@ -10,9 +10,12 @@
 
 #include "app_test_support.h"
 #include "automation/step_report.h"
+#include "action/action_parse.h"
 #include "automation/step_runner.h"
+#include "platform/platform_env.h"
 #include "platform/platform_process.h"
 #include "platform/platform_window_internal.h"
+#include "record/narration_track.h"
 #include "record/recording.h"
 
 namespace telvar::desktop {
@@ -42,10 +45,12 @@ class RecordingRun : public HeadlessApp {
 
   // Runs the steps with a recording of `video` in frames mode, every picture 8 × 6 of one shade;
   // gives the lines written.
-  std::vector<std::string> run(std::vector<ScriptStep> steps, const std::string& video = "v.mp4") {
+  std::vector<std::string> run(std::vector<ScriptStep> steps, const std::string& video = "v.mp4",
+                               NarrationSettings narration = {}) {
     LaunchOptions options;
     Script script;
     script.steps = std::move(steps);
+    script.narration = std::move(narration);
     script.record = RecordSettings{video, 30, 1.2f, true, true};
     options.automation = AutomationStart{std::move(script), folder_.string(), true};
     start(options);
@@ -119,6 +124,72 @@ TEST_F(RecordingRun, AShownInputIsSetAfterTheGlide) {
   EXPECT_EQ(lines[2], R"({"step":3,"action":"set AZIMUTH 50","ok":true,"video_seconds":3.333})");
 }
 
+// An input below the window's edge is first brought into view and held for 0.4 s; the set step then
+// runs as usual, reported once under one number. The same step later is not brought into view again.
+TEST_F(RecordingRun, AHiddenInputIsBroughtIntoViewOnce) {
+  ImGui::GetIO().DisplaySize = ImVec2(1320, 560);  // the inputs card shows its first rows only
+  ScriptStep set = step(act::Set{"distance", "1000", std::nullopt});
+  set.hold = 0.0f;
+  const auto lines = run({step(act::Open{"orvalis", "orv_geodesic_destination"}), set});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"open orvalis/orv_geodesic_destination","ok":true,"video_seconds":1.2})");
+  // 12 frames of the input brought into view, then the glide and click (32 frames); with the input
+  // on screen from the start the step would end at 2.267.
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"set distance 1000","ok":true,"video_seconds":2.667})");
+  EXPECT_TRUE(lines[3].starts_with(R"({"action":"record stop","ok":true,"recording":{"frames":80,)")) << lines[3];
+  EXPECT_EQ(lines[4], R"({"done":true,"steps":3,"ok":true})");
+  EXPECT_TRUE(app_->last_rects.rectangles.contains("input:distance"));
+}
+
+// Narration without a speech program: the texts are placed silently by their words, the first one
+// says why on the error stream, and the stop writes the subtitles and the narration script.
+class NarrationRun : public RecordingRun {};
+
+TEST_F(NarrationRun, WithoutSpeechTextsArePlacedSilently) {
+  const auto saved = platform::env_get("TELVAR_PIPER");
+  const std::string piper = (folder_ / "no-piper").string();
+  platform::env_set("TELVAR_PIPER", piper);
+  auto narration = narrate_settings_parse(std::nullopt, folder_);
+  platform::env_set("TELVAR_PIPER", saved);
+  ASSERT_TRUE(narration.ok()) << narration.error();
+
+  auto captioned = action_parse_json(*json_parse(R"({"action": "narrate", "text": "Three more words", "caption": true, "block": true})"));
+  ASSERT_TRUE(captioned.ok()) << captioned.error();
+  ::testing::internal::CaptureStderr();
+  const auto lines = run({step(act::Narrate{"Hello", std::nullopt, false}), *captioned,
+                          step(act::Title{"T", "", std::string("one two three four five"), std::nullopt, 1.0f}),
+                          step(act::RecordStop{}), step(act::Narrate{"Hello", std::nullopt, false})},
+                         "n.mp4", std::move(*narration));
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string why = "the Piper program " + piper + " is not there";
+  const std::string note = why + ": the video stays silent here; the text goes into the subtitles and the narration script";
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"narrate Hello","ok":true,"seconds":1.25,"spoken":false,"note":")" + note +
+                          R"(","video_seconds":0.0})");
+  // It starts when the first clip's 38 frames have passed and holds the step for its 1.65 s (50 frames).
+  EXPECT_EQ(lines[2], R"({"step":3,"action":"narrate Three more words","ok":true,"seconds":1.65,"spoken":false,)"
+                      R"("note":")" + note + R"(","video_seconds":2.933})");
+  // The card is spoken over from its first frame and lasts as long as its narration (2.45 s).
+  EXPECT_EQ(lines[3].substr(lines[3].rfind(',')), R"(,"video_seconds":5.4})");
+  const auto stop = json_parse(lines[4]);
+  ASSERT_TRUE(stop) << lines[4];
+  const Json& report = *stop->find("recording");
+  EXPECT_EQ(json_write(*report.find("frames")), "162");
+  EXPECT_EQ(json_write(*report.find("subtitles")),
+            R"({"srt":")" + (folder_ / "n.srt").string() + R"(","vtt":")" + (folder_ / "n.vtt").string() +
+                R"(","cues":3,"from":"narration"})");
+  EXPECT_EQ(json_write(*report.find("narration")),
+            R"({"texts":3,"script":")" + (folder_ / "n.narration.txt").string() + R"(","spoken":0,"voice":null,"note":")" +
+                why + R"(: 3 of 3 texts were not spoken (their time is estimated from the words); the subtitles and the )"
+                      R"(narration script are written"})");
+  EXPECT_EQ(report.find("audio"), nullptr);
+  EXPECT_EQ(lines[5], R"({"step":6,"action":"narrate Hello","ok":true,"note":"not recording: this shows only in a video"})");
+  EXPECT_EQ(err, "narration: " + why + "; the video is made silent, with subtitles and a narration script\n");
+  EXPECT_EQ(read_file(folder_ / "n.srt"), "1\n00:00:00,000 --> 00:00:01,100\nHello\n\n"
+                                          "2\n00:00:01,267 --> 00:00:02,767\nThree more words\n\n"
+                                          "3\n00:00:02,933 --> 00:00:05,233\none two three four five\n\n");
+}
+
 }  // namespace
 }  // namespace telvar::desktop
 
@@ -179,6 +250,54 @@ TEST(RecordingProgram, ATourBecomesAnMp4) {
   EXPECT_EQ(report->string_or("file"), "out/tour.mp4");
   EXPECT_EQ(lines[9], R"({"done":true,"steps":8,"ok":true})");
   EXPECT_EQ(probe(folder, "out/tour.mp4"), fmt::format("h264,1280,800,{}\n", json_write(*report->find("frames"))));
+}
+
+// The built program speaks a narrate step with espeak-ng, and ffmpeg mixes it into the video at the
+// loudness that the same measurement of the finished file gives.
+TEST(NarrationProgram, ANarratedTourGetsNormalisedSound) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-narration-program-");
+  testing::write_file(folder / "narrated.json",
+                      R"({"size":"1280x800","narration":{"command":["espeak-ng","--stdin","-w","{wav}"]},)"
+                      R"("record":"tour.mp4","steps":["open orvalis/orv_geodesic_destination",)"
+                      R"("narrate A geodesic from the stated point.","screenshot page.png"]})");
+  const auto tour = run_in(folder, testing::telvar_program(), {"--script", "narrated.json", "--out", "out"},
+                           {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                            {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                            {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  ASSERT_EQ(tour.status, 0) << tour.out << tour.err;
+  const auto lines = testing::printed_lines(tour.out);
+  ASSERT_EQ(lines.size(), 6u) << tour.out;
+  EXPECT_NE(lines[2].find(R"("spoken":true)"), std::string::npos) << lines[2];
+  auto stop = json_parse(lines[4]);
+  ASSERT_TRUE(stop) << lines[4];
+  const Json& report = *stop->find("recording");
+  const Json& narration = *report.find("narration");
+  EXPECT_EQ(json_write(*narration.find("spoken")), "1");
+  EXPECT_EQ(narration.string_or("voice"), "espeak-ng");
+  const Json& audio = *report.find("audio");
+  EXPECT_TRUE(json_write(audio).starts_with(R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":)"))
+      << json_write(audio);
+  const double loudness = audio.find("loudness_lufs")->as_double();
+  EXPECT_GE(loudness, -19.0);
+  EXPECT_LE(loudness, -13.0);
+  const auto measured = run_in(folder, "ffmpeg", {"-hide_banner", "-nostats", "-i", "out/tour.mp4", "-vn", "-af",
+                                                  "loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json", "-f", "null", "-"});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  const auto input_i = narrate_loudnorm_value(narrate_find_json(measured.err).value_or(Json()), "input_i");
+  ASSERT_TRUE(input_i) << measured.err;
+  EXPECT_EQ(loudness, std::round(*input_i * 10.0) / 10.0);
+  EXPECT_EQ(run_in(folder, "ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,sample_rate", "-of", "csv=p=0",
+                                       "out/tour.mp4"}).out,
+            "h264\naac,48000\n");
+  for (const char* side : {"tour.srt", "tour.vtt", "tour.narration.txt"}) EXPECT_TRUE(fs::exists(folder / "out" / side)) << side;
+  EXPECT_FALSE(fs::exists(folder / "out" / "tour.narration.wav"));
+  EXPECT_FALSE(fs::exists(folder / "out" / "tour.mux.mp4"));
+  std::vector<fs::path> cached;
+  for (const auto& entry : fs::directory_iterator(folder / "out" / "tts-cache")) cached.push_back(entry.path());
+  ASSERT_EQ(cached.size(), 1u);
+  EXPECT_EQ(cached[0].extension(), ".wav");
 }
 
 }  // namespace

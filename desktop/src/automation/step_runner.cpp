@@ -31,6 +31,7 @@
 #include "platform/platform_window.h"
 #include "platform/window_services.h"
 #include "record/record_cards.h"
+#include "record/narration_speech.h"
 #include "record/record_compose.h"
 
 namespace telvar::desktop {
@@ -221,6 +222,7 @@ struct UsePicture {
     auto recording = record_start(settings, app.dark, record_picture_of(picture));
     if (!recording) return failed(recording.error());
     runner.recording = std::move(*recording);
+    runner.recording->narration = narrate_settings_clone(runner.narration);
     return Json::object({{"recording", Json(start.file)},
                          {"width", Json(runner.recording->width)},
                          {"height", Json(runner.recording->height)},
@@ -366,8 +368,21 @@ struct CarryOut {
   }
   void operator()(const act::Title& title) const {
     if (!video_only()) return;
+    float seconds = title.seconds.value_or(3.0f);
+    if (title.narrate) {
+      // The card stays at least as long as its narration.
+      auto spoken = speak(*title.narrate, std::nullopt, false);
+      if (!spoken) return action_report_step(runner, app, failed(spoken.error()));
+      const Json* length = spoken->find("seconds");
+      const float narrated = length == nullptr ? 0.0f : length->is_number() ? static_cast<float>(length->as_double()) : NAN;
+      seconds = std::fmax(seconds, narrated);
+    }
     runner.recording->dark = app.dark;
-    done(record_title_card(*runner.recording, title.title, title.subtitle, title.seconds.value_or(3.0f), title.chapter));
+    done(record_title_card(*runner.recording, title.title, title.subtitle, seconds, title.chapter));
+  }
+  void operator()(const act::Narrate& narrate) const {
+    if (!video_only()) return;
+    action_report_step(runner, app, speak(narrate.text, narrate.caption, narrate.block));
   }
   void operator()(const act::Chapter& chapter) const {
     if (!video_only()) return;
@@ -388,6 +403,11 @@ struct CarryOut {
     auto fractions = region_fractions(highlight.region);
     if (!fractions) return action_report_step(runner, app, failed(fractions.error()));
     done(record_highlight(*runner.recording, *fractions, highlight.seconds.value_or(1.5f)));
+  }
+
+  StepResult speak(const std::string& text, const std::optional<std::string>& caption, bool block) const {
+    return narrate_speak(runner.recording ? &*runner.recording : nullptr, runner.narration, runner.silent_note_shown,
+                         text, caption, block);
   }
 
   // Without a recording a video-only step succeeds with a note and shows nothing.

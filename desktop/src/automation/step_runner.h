@@ -154,6 +154,7 @@ struct StepRunner {
   std::optional<std::string> focused_text;  // the last set step whose input was brought into view on video
   bool any_failed = false;
   bool script_mode = true;             // false when the control stream gives the steps
+  bool silent_note_shown = false;      // the first narration that stays silent says why, once a run
 };
 
 // The runner of a window that `start` drives, with the script's record settings (30 frames a second,

@@ -14,6 +14,8 @@
 #include "base/unicode.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
+#include "record/record_cards.h"
+#include "record/record_compose.h"
 
 namespace telvar::desktop {
 namespace {
@@ -229,30 +231,64 @@ NarrationPlace narration_place(std::uint64_t start, float seconds, float pad, st
   return place;
 }
 
-NarrationPlaced narration_record_call(NarrationLedger& ledger, std::uint64_t start, std::uint32_t fps, float pad,
-                                      std::string_view text, std::optional<WavSound> clip,
-                                      const NarrationSettings& settings, bool& silent_note_shown, std::FILE* err) {
+NarrationPlaced narration_record_call(Recording& recording, std::string_view text, std::optional<WavSound> clip,
+                                      const NarrationSettings& settings) {
+  const std::uint64_t start = recording.frames;
   float seconds = 0.0f;
   if (clip) {
     seconds = static_cast<float>(clip->samples.size()) / static_cast<float>(std::max<std::uint32_t>(clip->sample_rate, 1));
   } else {
     seconds = narration_silent_seconds(text);
-    ++ledger.silent_clips;
+    ++recording.silent_clips;
   }
-  const NarrationPlace place = narration_place(start, seconds, pad, fps);
-  ledger.until = place.until;
-  ledger.cues.push_back({start, place.end_frame, std::string(unicode::trim_white_space(text))});
+  const NarrationPlace place = narration_place(start, seconds, recording.narration.pad, recording.fps);
+  recording.narration_until = place.until;
+  recording.narration_cues.push_back({start, place.end_frame, std::string(unicode::trim_white_space(text))});
   Json result = Json::object({{"seconds", place.seconds}, {"spoken", clip.has_value()}});
   if (clip) {
-    ledger.clips.push_back({start, std::move(clip->samples), clip->sample_rate});
+    recording.narration_clips.push_back({start, std::move(clip->samples), clip->sample_rate});
   } else {
     result.set("note", narration_silent_note(settings));
-    if (!silent_note_shown) {
-      silent_note_shown = true;
-      std::fputs(narration_silent_line(settings).c_str(), err);
-    }
   }
-  return {std::move(result), seconds + pad};
+  return {std::move(result), seconds + recording.narration.pad};
+}
+
+namespace {
+
+Result<std::monostate, std::string> compose_until(Recording& recording, std::uint64_t frame) {
+  while (recording.frames < frame)
+    if (auto made = record_compose_frame(recording); !made) return made;
+  return std::monostate{};
+}
+
+}  // namespace
+
+Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSettings& settings,
+                                        bool& silent_note_shown, std::string_view text,
+                                        const std::optional<std::string>& caption, bool block, std::FILE* err) {
+  std::optional<WavSound> clip;
+  if (settings.command) {
+    auto spoken = narrate_clip(settings, text);
+    if (!spoken) return std::move(spoken).error();
+    clip = std::move(*spoken);
+  }
+  if (recording == nullptr) return std::string("nothing is being recorded");
+  // A clip never starts while the one before, with its pad, or the caption on screen still runs.
+  std::uint64_t free_from = recording->narration_until;
+  if (recording->caption) free_from = std::max(free_from, recording->caption->end_frame);
+  if (auto caught_up = compose_until(*recording, free_from); !caught_up) return caught_up.error();
+  const bool spoken = clip.has_value();
+  NarrationPlaced placed = narration_record_call(*recording, text, std::move(clip), settings);
+  if (caption && !unicode::trim_white_space(*caption).empty())
+    if (auto shown = record_caption(*recording, *caption, placed.seconds); !shown) return shown.error();
+  if (block)
+    if (auto waited = compose_until(*recording, recording->narration_until); !waited) return waited.error();
+  if (!spoken && !silent_note_shown) {
+    silent_note_shown = true;
+    std::fputs(narration_silent_line(settings).c_str(), err);
+    std::fflush(err);
+  }
+  return std::move(placed.result);
 }
 
 std::string narration_silent_note(const NarrationSettings& settings) {

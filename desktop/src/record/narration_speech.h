@@ -12,22 +12,9 @@
 
 #include "base/result.h"
 #include "record/narration_settings.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
-
-// One narrate call placed in video time; `text` is as the step gave it, trimmed.
-struct NarrationCue {
-  std::uint64_t start_frame = 0;
-  std::uint64_t end_frame = 0;
-  std::string text;
-};
-
-// One spoken clip: mono samples already trimmed.
-struct NarrationClip {
-  std::uint64_t start_frame = 0;
-  std::vector<std::int16_t> samples;
-  std::uint32_t sample_rate = 0;
-};
 
 struct WavSound {
   std::vector<std::int16_t> samples;  // mono
@@ -72,24 +59,25 @@ struct NarrationPlace {
 };
 NarrationPlace narration_place(std::uint64_t start, float seconds, float pad, std::uint32_t fps);
 
-// What a recording keeps of its narrate calls.
-struct NarrationLedger {
-  std::vector<NarrationCue> cues;    // every call, spoken or silent
-  std::vector<NarrationClip> clips;  // the spoken ones
-  std::uint64_t until = 0;           // frame at which the last clip and its pad end
-  std::uint64_t silent_clips = 0;
-};
-
-// A narrate call placed at frame `start`, once the frames have caught up with `until`: `clip` when it
-// was spoken, none for silence (its length then follows the words). Gives the step's result object;
-// the first silent call of a run writes the silence line to `err`.
+// A narrate call placed at the recording's current frame: `clip` when it was spoken, none for silence
+// (its length then follows the words). Fills the recording's cues, clips and `narration_until`; gives
+// the step's result object and how long a caption of it stays.
 struct NarrationPlaced {
   Json result;
-  float seconds = 0.0f;  // clip and pad: how long a caption stays
+  float seconds = 0.0f;  // clip and pad
 };
-NarrationPlaced narration_record_call(NarrationLedger& ledger, std::uint64_t start, std::uint32_t fps, float pad,
-                                      std::string_view text, std::optional<WavSound> clip,
-                                      const NarrationSettings& settings, bool& silent_note_shown, std::FILE* err);
+NarrationPlaced narration_record_call(Recording& recording, std::string_view text, std::optional<WavSound> clip,
+                                      const NarrationSettings& settings);
+
+// The narrate action: the text spoken with the run's `settings` (or placed silently when nothing can
+// speak), once the previous clip and caption have ended; with `caption` a caption box shows for the
+// clip and its pad, with `block` the step lasts until they have passed. Without a recording it fails
+// with "nothing is being recorded", after the clip is in the cache. The first silent narration of a
+// run writes the silence line to `err`.
+Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSettings& settings,
+                                        bool& silent_note_shown, std::string_view text,
+                                        const std::optional<std::string>& caption, bool block,
+                                        std::FILE* err = stderr);
 
 // The step result's "note" and the error-stream line of a narration that stays silent.
 std::string narration_silent_note(const NarrationSettings& settings);

@@ -11,6 +11,8 @@
 
 #include "platform/png_file.h"
 #include "base/unicode.h"
+#include "record/narration_side_files.h"
+#include "record/narration_track.h"
 #include "record/record_compose.h"
 #include "record/recording.h"
 
@@ -260,6 +262,34 @@ Done record_write_frame(Recording& recording, std::vector<std::uint8_t> pixels, 
   return std::monostate{};
 }
 
+namespace {
+
+SideFileSource side_file_source(const Recording& recording) {
+  SideFileSource source;
+  source.fps = recording.fps;
+  source.frames = recording.frames;
+  for (const ChapterEntry& chapter : recording.chapters) source.chapters.emplace_back(chapter.frame, chapter.title);
+  for (const CaptionCue& cue : recording.caption_cues)
+    source.caption_cues.push_back(NarrationCue{cue.start_frame, cue.end_frame, cue.text});
+  source.narration_cues = recording.narration_cues;
+  source.spoken_clips = recording.narration_clips.size();
+  source.silent_clips = recording.silent_clips;
+  source.narration = &recording.narration;
+  return source;
+}
+
+// The side files and the narration track of a video that was written; the track's path when there is one.
+Result<std::optional<std::filesystem::path>, std::string> write_beside(const Recording& recording,
+                                                                        const std::string& file, Json& report) {
+  const std::filesystem::path video(file);
+  if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
+    return written.error();
+  return narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
+                             recording.narration.loudness);
+}
+
+}  // namespace
+
 Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
@@ -290,7 +320,24 @@ Result<Json, std::string> record_stop(Recording recording) {
     const int status = pipe->child->wait();
     if (status != 0) return fmt::format("ffmpeg could not write {} ({})", pipe->file, fmt::format("exit status {}", status));
     report.set("file", Json(pipe->file));
+    auto track = write_beside(recording, pipe->file, report);
+    if (!track) return track.error();
+    if (*track) {
+      const std::optional<std::string> ffmpeg = record_find_ffmpeg();
+      if (!ffmpeg) return std::string("ffmpeg went away");
+      const std::optional<float> target = recording.narration.loudness;
+      auto loudness = narrate_loudnorm_mux(*ffmpeg, pipe->file, **track, target);
+      if (!loudness) return loudness.error();
+      std::error_code ignored;
+      std::filesystem::remove(**track, ignored);
+      report.set("audio", narration_audio_json(target, *loudness));
+    }
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
+    auto track = write_beside(recording, frames->file, report);
+    if (!track) return track.error();
+    if (*track)
+      report.set("audio", Json::object({{"track", Json((*track)->string())},
+                                        {"mux_command", Json(narrate_mux_command(frames->file, **track))}}));
     if (frames->pending) {
       frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
       frames->list += fmt::format("file 'f{:06}.png'\n", recording.png_files);

@@ -19,6 +19,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "platform/platform_process.h"
+#include "record/narration_settings.h"
 
 namespace telvar::desktop {
 
@@ -72,6 +73,20 @@ struct ChapterEntry {
   std::string title;
 };
 
+// One narrate call placed in video time; `text` is as the step gave it, trimmed.
+struct NarrationCue {
+  std::uint64_t start_frame = 0;
+  std::uint64_t end_frame = 0;  // the text stops being shown
+  std::string text;
+};
+
+// One spoken clip: mono samples already trimmed.
+struct NarrationClip {
+  std::uint64_t start_frame = 0;
+  std::vector<std::int16_t> samples;
+  std::uint32_t sample_rate = 0;
+};
+
 struct LastFrame {
   std::vector<std::uint8_t> pixels;
   std::uint64_t hash = 0;
@@ -108,8 +123,11 @@ struct Recording {
   std::vector<std::uint8_t> picture;  // the current window picture, alpha 255
   std::uint32_t picture_width = 0;
   std::uint32_t picture_height = 0;
+  std::vector<NarrationClip> narration_clips;  // the spoken narrate calls
+  std::vector<NarrationCue> narration_cues;    // every narrate call, spoken or silent
   std::vector<CaptionCue> caption_cues;
   std::vector<ChapterEntry> chapters;
+  NarrationSettings narration;  // the run's settings, copied in when the recording starts
   std::optional<CaptionBox> caption;
   std::optional<FadeImage> fade;
   std::optional<LastFrame> last_frame;
@@ -118,9 +136,8 @@ struct Recording {
   std::uint64_t digest = k_digest_start;
   std::uint64_t distinct_frames = 0;
   std::uint64_t pictures = 1;
-  std::uint64_t narration_until = 0;  // frame at which the narration spoken so far has ended
-  std::optional<std::uint64_t> last_narration_start;  // start frame of the latest narration cue
-  std::uint64_t silent_clips = 0;
+  std::uint64_t narration_until = 0;  // frame at which the last clip and its pad have ended
+  std::uint64_t silent_clips = 0;     // narrate calls that fell back to silence
   std::optional<RecordPoint> pointer;
   std::optional<RecordRect> pointer_target;
   std::uint32_t fps = 30;
@@ -142,7 +159,7 @@ struct RecordStartSettings {
 
 // Whether the latest narration began at the current frame (spoken for what comes now).
 inline bool record_narration_starts_here(const Recording& recording) {
-  return recording.last_narration_start == recording.frames;
+  return !recording.narration_cues.empty() && recording.narration_cues.back().start_frame == recording.frames;
 }
 
 // --- Hashing ---
