@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app_test_support.h"
 #include "base/json.h"
+#include "course/course_thumbnails.h"
 #include "desktop_test_support.h"
 
 namespace telvar::desktop {
@@ -155,17 +157,23 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   ASSERT_EQ(lines.size(), 4u) << run.out << run.err;
 
   const fs::path out = fs::canonical(folder / "course-out");
-  std::size_t succeeded = 0;
   for (const auto& [line, slug] : {std::pair{lines[0], "intro"}, std::pair{lines[2], "destination"}}) {
     auto result = json_parse(line);
     ASSERT_TRUE(result) << line;
     EXPECT_EQ(result->string_or("lesson"), slug);
-    // Until the publishing files are made a recorded lesson fails with their error; the recording is checked below.
-    if (result->string_or("error") != "the lesson publishing files are not made yet") {
-      EXPECT_EQ(json_write(*result->find("ok")), "true") << line;
-      ++succeeded;
-    }
+    EXPECT_EQ(json_write(*result->find("ok")), "true") << line;
     const fs::path lesson = out / slug;
+    for (const auto& [picture, width, height] :
+         {std::tuple{".thumbnail.png", 1280u, 720u}, std::tuple{".contact.png", 2360u, 1024u}}) {
+      auto read = picture_read_file(lesson / (std::string(slug) + picture));
+      ASSERT_TRUE(read) << read.error();
+      EXPECT_EQ(read->width, width);
+      EXPECT_EQ(read->height, height);
+    }
+    auto metadata = json_parse(testing::read_file(lesson / (std::string(slug) + ".metadata.json")));
+    ASSERT_TRUE(metadata) << slug;
+    EXPECT_EQ(metadata->find("files")->size(), 9u);
+    EXPECT_EQ(metadata->string_or("privacy"), "private");
     const std::string script = testing::read_file(lesson / (std::string(slug) + ".script.json"));
     EXPECT_TRUE(script.starts_with("{\n  \"size\": \"1280x720\",\n  \"record\": {\n    \"file\": \"" + std::string(slug) +
                                    ".mp4\"\n  },\n"))
@@ -189,12 +197,16 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   EXPECT_TRUE(testing::read_file(broken_log).ends_with("{\"done\":true,\"steps\":2,\"ok\":false}\n"));
   auto final_line = json_parse(lines[3]);
   ASSERT_TRUE(final_line) << lines[3];
-  EXPECT_EQ(json_write(*final_line->find("lessons")), std::to_string(succeeded));
+  EXPECT_EQ(json_write(*final_line->find("lessons")), "2");
   EXPECT_EQ(final_line->find("ok")->as_bool(), false);
   auto summary = json_parse(testing::read_file(out / "course.json"));
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->string_or("course"), "Orvalis tour");
-  EXPECT_EQ(summary->find("lessons")->size(), succeeded);
+  EXPECT_EQ(summary->find("lessons")->size(), 2u);
+  // The intro's narration was spoken once into the shared cache.
+  std::size_t clips = 0;
+  for (const auto& entry : fs::directory_iterator(out / "tts-cache")) clips += entry.path().extension() == ".wav";
+  EXPECT_EQ(clips, 1u);
 }
 
 }  // namespace
