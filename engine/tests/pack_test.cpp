@@ -161,6 +161,90 @@ TEST(PackLoad, FormsReadOnFirstUse) {
   EXPECT_EQ(refused.error().message, "no kinds");
 }
 
+// Procedures and terms read on first use hold what a whole read holds. A solve's lookup reads its own
+// record only (a broken record elsewhere is not touched until the list is walked), and places that are not
+// where they are said to be fall back to reading everything at once.
+TEST(PackLoad, ProceduresAndTermsReadOnFirstUse) {
+  const std::string a = "{\"inputs\": [{\"symbol\": \"x\", \"type\": \"number\"}], \"key\": \"p_a\", \"name\": \"A\"}";
+  const std::string b = "{\"key\": \"p_b\", \"name\": \"B\", \"outputs\": [{\"expr\": 1}]}";
+  const std::string list = "[" + a + ", " + b + "]";
+  const std::string terms = "{\"unsupported\": [\"u\"]}";
+  const std::string text = pack_with("{}", "[]", "\"procedures\": " + list + ", \"terms\": " + terms);
+  const std::string_view view = text;
+  const auto place = [&](const std::string& part) { return view.substr(text.find(part), part.size()); };
+  const auto key = [&](const std::string& record, const char* k) {
+    const std::string_view r = place(record);
+    return r.substr(r.find(k), std::string_view(k).size());
+  };
+  const PackPlaces places{{}, place(terms), place(list), {{key(a, "p_a"), place(a)}, {key(b, "p_b"), place(b)}}};
+  auto whole = pack_load(text);
+  ASSERT_FALSE(whole);  // b's output is no expression
+  const std::string fixed = "{\"key\": \"p_b\", \"name\": \"B\", \"outputs\": [{\"expr\": null}]}";
+
+  auto lazy = pack_load(text, places);
+  ASSERT_TRUE(lazy) << lazy.error().message;
+  EXPECT_EQ(lazy->procedures.size(), 2u);
+  const Capability* found = pack_capability(*lazy, "p_a");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name, "A");
+  ASSERT_EQ(found->inputs.size(), 1u);
+  EXPECT_EQ(found->inputs[0].symbol, "x");
+  EXPECT_EQ(pack_capability(*lazy, "p_c"), nullptr);
+  EXPECT_EQ(pack_string_list(lazy->terms, "unsupported"), std::vector<std::string>{"u"});
+  EXPECT_THROW((void)pack_capability(*lazy, "p_b"), Defect);
+  EXPECT_THROW((void)lazy->procedures.items(), Defect);
+
+  std::string good = text;
+  good.replace(good.find(b), b.size(), fixed);
+  const std::string_view gview = good;
+  const auto gplace = [&](const std::string& part) { return gview.substr(good.find(part), part.size()); };
+  const std::string glist = "[" + a + ", " + fixed + "]";
+  const auto gkey = [&](const std::string& record, const char* k) {
+    const std::string_view r = gplace(record);
+    return r.substr(r.find(k), std::string_view(k).size());
+  };
+  const PackPlaces gplaces{{}, gplace(terms), gplace(glist), {{gkey(a, "p_a"), gplace(a)}, {gkey(fixed, "p_b"), gplace(fixed)}}};
+  auto expected = pack_load(good);
+  ASSERT_TRUE(expected) << expected.error().message;
+  const auto same = [&](const Model& m) {
+    ASSERT_EQ(m.procedures.size(), expected->procedures.size());
+    for (std::size_t i = 0; i < m.procedures.size(); ++i) {
+      EXPECT_EQ(m.procedures[i].key, expected->procedures[i].key);
+      EXPECT_EQ(m.procedures[i].outputs.size(), expected->procedures[i].outputs.size());
+    }
+    EXPECT_EQ(m.terms.value(), expected->terms.value());
+  };
+
+  auto fresh = pack_load(good, gplaces);
+  ASSERT_TRUE(fresh);
+  std::vector<const Capability*> seen(4);
+  std::vector<std::thread> readers;
+  for (const Capability*& out : seen) readers.emplace_back([&] { out = pack_capability(*fresh, "p_b"); });
+  for (std::thread& t : readers) t.join();
+  for (const Capability* cap : seen) EXPECT_EQ(cap, seen[0]);
+  Model copy = *fresh;  // a copy reads its source first
+  same(copy);
+  same(*fresh);
+  Capability added;
+  added.key = "p_c";
+  copy.procedures.push_back(added);  // a changed list is what it holds
+  EXPECT_NE(pack_capability(copy, "p_c"), nullptr);
+  EXPECT_EQ(pack_capability(*fresh, "p_c"), nullptr);
+
+  // A record outside the list, a key outside its record or a list that is no list: everything is read now.
+  const std::string_view outside = std::string_view(fixed);
+  const PackPlaces wrong[] = {
+      {{}, gplace(terms), gplace(glist), {{gkey(a, "p_a"), gplace(a)}, {outside.substr(9, 3), outside}}},
+      {{}, gplace(terms), gplace(glist), {{gkey(fixed, "p_b"), gplace(a)}}},
+      {{}, gview.substr(1, 5), gview.substr(0, 4), {}},
+  };
+  for (const PackPlaces& w : wrong) {
+    auto now = pack_load(good, w);
+    ASSERT_TRUE(now);
+    same(*now);
+  }
+}
+
 TEST(PackLoad, KindsReadTheirDimensions) {
   const Model m = load_ok(pack_with(
       "{\"length\": {\"unit\": \"m\", \"dim\": [\"0\", \"1\", \"0\", \"0\", \"0\", \"0\", \"0\", \"0\"]},"

@@ -73,6 +73,29 @@ unsigned mode_of(const fs::path& path) {
 
 // --- Environment and folders ---
 
+// The heap's reserve is marked for large pages where the system offers them (transparent huge pages not
+// "never"), and allocation goes on as before. Under AddressSanitizer the heap is the sanitizer's.
+TEST(PlatformHeap, ReserveMarkedForLargePages) {
+  pf::heap_in_large_pages();
+  std::vector<char> block(std::size_t{8} << 20, 'x');
+  EXPECT_EQ(block.back(), 'x');
+#if defined(__SANITIZE_ADDRESS__)
+  return;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return;
+#endif
+#endif
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  if (!std::getline(mode, modes) || modes.find("[never]") != std::string::npos) return;
+  std::ifstream maps("/proc/self/smaps");
+  bool marked = false;
+  for (std::string line; std::getline(maps, line);)
+    if (line.starts_with("VmFlags:") && line.find(" hg") != std::string::npos) marked = true;
+  EXPECT_TRUE(marked);
+}
+
 TEST(PlatformEnv, SetGetUnsetAndEmptyIsAValue) {
   EnvGuard guard({"TELVAR_PLATFORM_TEST"});
   pf::env_set("TELVAR_PLATFORM_TEST", "a b");

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "runner/registration.h"
 #include "solve/pack.h"
 #include "solve/units.h"
 
@@ -40,16 +41,31 @@ TEST(EmbeddedPack, LoadsWithTheModelsIdentity) {
   EXPECT_EQ(m.terms.size(), 7u);
 }
 
-// The recorded place of the forms is the pack's forms list: read apart, they are the forms of a whole read.
-TEST(EmbeddedPack, FormsReadApartAsAWhole) {
-  auto apart = pack_load(embedded_pack_text(), embedded_pack_forms_text());
-  ASSERT_TRUE(apart) << apart.error().message;
+// The recorded places are the pack's forms, terms and procedure records: read apart, as the program reads
+// them, they hold what a whole read holds, and each record is found by its own key.
+TEST(EmbeddedPack, PartsReadApartAsAWhole) {
+  const Model apart = model::model_init();
   const Model& whole = embedded_model();
   ASSERT_FALSE(whole.forms.empty());
-  ASSERT_EQ(apart->forms.size(), whole.forms.size());
+  ASSERT_EQ(apart.forms.size(), whole.forms.size());
   for (std::size_t i = 0; i < whole.forms.size(); ++i)
-    EXPECT_EQ(json_write(apart->forms[i]), json_write(whole.forms[i])) << i;
-  EXPECT_EQ(apart->procedures.size(), whole.procedures.size());
+    EXPECT_EQ(json_write(apart.forms[i]), json_write(whole.forms[i])) << i;
+  EXPECT_EQ(apart.terms.value(), whole.terms.value());
+  ASSERT_EQ(apart.procedures.size(), whole.procedures.size());
+  for (const Capability& cap : whole.procedures) {
+    const Capability* read = pack_capability(apart, cap.key);
+    ASSERT_NE(read, nullptr) << cap.key;
+    EXPECT_EQ(read->key, cap.key);
+    EXPECT_EQ(read->name, cap.name);
+    EXPECT_EQ(read->inputs.size(), cap.inputs.size()) << cap.key;
+    EXPECT_EQ(read->outputs.size(), cap.outputs.size()) << cap.key;
+  }
+  const std::string_view text = embedded_pack_text();
+  for (const EmbeddedRecord& r : embedded_pack_procedure_records()) {
+    auto record = json_parse(text.substr(r.at, r.size));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->string_or("key"), text.substr(r.key_at, r.key_size));
+  }
 }
 
 TEST(EmbeddedPack, CapabilitiesHoldTheModelsCounts) {

@@ -18,7 +18,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  telvar::platform::keep_freed_memory();
+  telvar::platform::heap_in_large_pages();
   telvar::engine_start();
   if (argc < 2) return usage();
   if (std::strcmp(argv[1], "ask") == 0) return run_ask_verb();

@@ -12,6 +12,12 @@ void ignore_sigpipe();
 // and every page handed back is a page fault when it is touched next.
 void keep_freed_memory();
 
+// The heap taken from the system in one reserve marked for large pages, where the system offers them
+// for the asking: a short process touches its heap once, and a large request's heap, touched page by
+// page, spent more time in page faults than in its work. A no-op under AddressSanitizer (it owns the
+// heap) and outside glibc. Keeps freed memory as keep_freed_memory does.
+void heap_in_large_pages();
+
 // Called once by the program's entry before any other platform call.
 void platform_init();
 

@@ -7,12 +7,14 @@
 // --- Relations ---
 // --- Procedures ---
 // --- Labels ---
-// --- Forms ---
+// --- Values read on first use ---
+// --- Procedures read on first use ---
 // --- Entry ---
 #include "pack.h"
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -36,9 +38,7 @@ std::string pack_kind_unit(const Model& model, std::string_view kind) {
 }
 
 const Capability* pack_capability(const Model& model, std::string_view key) {
-  for (const Capability& cap : model.procedures)
-    if (cap.key == key) return &cap;
-  return nullptr;
+  return model.procedures.find(key);
 }
 
 const Relation* pack_relation(const Model& model, std::string_view key) {
@@ -391,67 +391,174 @@ PackMap<Label> read_labels(const Json& root) {
 
 }  // namespace
 
-// --- Forms ---
+// --- Values read on first use ---
 
-PackForms PackForms::deferred(std::string_view text) {
-  PackForms out;
+PackLazyJson PackLazyJson::deferred(std::string_view text, Json otherwise) {
+  PackLazyJson out(std::move(otherwise));
   out.text_ = text;
   out.read_ = std::make_unique<std::once_flag>();
   return out;
 }
 
-PackForms& PackForms::operator=(const PackForms& other) {
+PackLazyJson& PackLazyJson::operator=(const PackLazyJson& other) {
   if (this != &other) {
-    items_ = other.items();
+    value_ = other.value();
     text_ = {};
     read_.reset();
   }
   return *this;
 }
 
-const std::vector<Json>& PackForms::items() const {
+const Json& PackLazyJson::value() const {
   if (read_) {
     std::call_once(*read_, [this] {
-      // The build checked that the whole pack loads, so the list parses; anything else reads as none.
       auto parsed = json_parse(text_);
-      if (parsed && parsed->is_array()) items_ = std::move(parsed->items());
+      if (parsed && (value_.is_null() || parsed->kind() == value_.kind())) value_ = std::move(*parsed);
     });
   }
+  return value_;
+}
+
+Json& PackLazyJson::value() {
+  std::as_const(*this).value();
+  return value_;
+}
+
+PackForms::PackForms(std::vector<Json> items) : list_(Json::array()) { list_.value().items() = std::move(items); }
+
+PackForms PackForms::deferred(std::string_view text) {
+  PackForms out;
+  out.list_ = PackLazyJson::deferred(text, Json::array());
+  return out;
+}
+
+// --- Procedures read on first use ---
+
+PackProcedures PackProcedures::deferred(std::vector<PackRecordText> records) {
+  PackProcedures out;
+  out.items_.resize(records.size());
+  out.deferred_ = std::make_unique<Deferred>();
+  out.deferred_->read = std::make_unique<std::once_flag[]>(records.size());
+  out.deferred_->records = std::move(records);
+  return out;
+}
+
+PackProcedures& PackProcedures::operator=(const PackProcedures& other) {
+  if (this != &other) {
+    items_ = other.items();
+    deferred_.reset();
+  }
+  return *this;
+}
+
+const Capability& PackProcedures::read(std::size_t i) const {
+  std::call_once(deferred_->read[i], [&] {
+    // The build checked that the whole pack loads, so a record that does not is a fault of the build.
+    auto parsed = json_parse(deferred_->records[i].text);
+    if (!parsed) throw Defect("a procedure record of the pack does not load: " + parsed.error().message);
+    auto cap = read_capability(*parsed);
+    if (!cap) throw Defect("a procedure record of the pack does not load: " + cap.error().message);
+    items_[i] = std::move(*cap);
+  });
+  return items_[i];
+}
+
+const std::vector<Capability>& PackProcedures::items() const {
+  if (deferred_)
+    std::call_once(deferred_->all, [this] {
+      for (std::size_t i = 0; i < items_.size(); ++i) read(i);
+    });
   return items_;
 }
 
-std::vector<Json>& PackForms::items() {
+std::vector<Capability>& PackProcedures::items() {
   std::as_const(*this).items();
+  deferred_.reset();  // changed from here on, the list is what it holds
   return items_;
+}
+
+const Capability* PackProcedures::find(std::string_view key) const {
+  if (deferred_) {
+    for (std::size_t i = 0; i < deferred_->records.size(); ++i)
+      if (deferred_->records[i].key == key) return &read(i);
+    return nullptr;
+  }
+  for (const Capability& cap : items_)
+    if (cap.key == key) return &cap;
+  return nullptr;
 }
 
 // --- Entry ---
 
 namespace {
 
-// Whether `inner` is a view into `outer` that looks like the top-level forms list.
-bool forms_inside(std::string_view outer, std::string_view inner) {
+// Whether `inner` is a view into `outer`.
+bool view_inside(std::string_view outer, std::string_view inner) {
   const std::less_equal<const char*> le;
-  if (inner.size() < 2 || !le(outer.data(), inner.data()) ||
-      !le(inner.data() + inner.size(), outer.data() + outer.size()))
-    return false;
+  return le(outer.data(), inner.data()) && le(inner.data() + inner.size(), outer.data() + outer.size());
+}
+
+// Whether `inner` is a view into `outer` that looks like the top-level list or object under `key`.
+bool part_inside(std::string_view outer, std::string_view inner, std::string_view key) {
+  if (inner.size() < 2 || !view_inside(outer, inner)) return false;
   const std::string_view before = outer.substr(0, static_cast<std::size_t>(inner.data() - outer.data()));
-  constexpr std::string_view k_key = "\"forms\": ";
-  return inner.front() == '[' && inner.back() == ']' && before.ends_with(k_key);
+  const bool bracketed = (inner.front() == '[' && inner.back() == ']') || (inner.front() == '{' && inner.back() == '}');
+  return bracketed && before.ends_with("\"" + std::string(key) + "\": ");
+}
+
+// Whether two parts of one JSON text overlap: one starts inside the other.
+bool parts_overlap(std::string_view a, std::string_view b) {
+  return view_inside(a, b.substr(0, 1)) || view_inside(b, a.substr(0, 1));
+}
+
+// Whether every record lies in the procedures list and every key in its record.
+bool records_inside(const PackPlaces& places) {
+  for (const PackRecordText& record : places.records)
+    if (!view_inside(places.procedures, record.text) || !view_inside(record.text, record.key)) return false;
+  return true;
 }
 
 }  // namespace
 
-Result<Model> pack_load(std::string_view text, std::string_view forms) {
-  if (!forms_inside(text, forms)) return pack_load(text);
-  // The rest of the pack with an empty list in place of the forms.
-  const std::size_t at = static_cast<std::size_t>(forms.data() - text.data());
+Result<Model> pack_load(std::string_view text, const PackPlaces& places) {
+  // The parts read on first use, each with the empty value left in its place, in text order; a part that
+  // overlaps one before it is read now.
+  struct Later {
+    std::string_view part;
+    std::string_view empty;
+  };
+  std::vector<Later> later;
+  const auto take = [&](std::string_view part, std::string_view key, bool valid) {
+    if (!valid || !part_inside(text, part, key)) return false;
+    for (const Later& l : later)
+      if (parts_overlap(l.part, part)) return false;
+    later.push_back(Later{part, part.front() == '[' ? "[]" : "{}"});
+    return true;
+  };
+  const bool forms = take(places.forms, "forms", true);
+  const bool terms = take(places.terms, "terms", true);
+  const bool procedures = take(places.procedures, "procedures", records_inside(places));
+  if (later.empty()) return pack_load(text);
+  std::sort(later.begin(), later.end(), [](const Later& a, const Later& b) {
+    return std::less<const char*>()(a.part.data(), b.part.data());
+  });
   std::string rest;
-  rest.reserve(text.size() - forms.size() + 2);
-  rest.append(text.substr(0, at)).append("[]").append(text.substr(at + forms.size()));
+  const char* at = text.data();
+  for (const Later& l : later) {
+    rest.append(at, l.part.data()).append(l.empty);
+    at = l.part.data() + l.part.size();
+  }
+  rest.append(at, text.data() + text.size());
   auto model = pack_load(rest);
-  if (model) model->forms = PackForms::deferred(forms);
+  if (!model) return model;
+  if (forms) model->forms = PackForms::deferred(places.forms);
+  if (terms) model->terms = PackLazyJson::deferred(places.terms, Json());
+  if (procedures) model->procedures = PackProcedures::deferred(places.records);
   return model;
+}
+
+Result<Model> pack_load(std::string_view text, std::string_view forms) {
+  return pack_load(text, PackPlaces{forms, {}, {}, {}});
 }
 
 Result<Model> pack_load(std::string_view text) {

@@ -13,9 +13,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -170,22 +172,45 @@ struct Relation {
 
 // --- Model ---
 
-// The documented questions, read by the question reader. A pack loaded with the place of its forms keeps
-// their text and reads it on first use (from any thread): a solve never asks for them, and they are over
-// half the pack. The text must then outlive the holder, as the embedded pack does.
+// A JSON value of the pack. Loaded with the place of its text, the holder keeps the text and parses it on
+// first use (from any thread); the text must then outlive the holder, as the embedded pack does. A copy
+// holds the value as read (the text is read first); a move takes it as it is.
+class PackLazyJson {
+ public:
+  PackLazyJson() = default;
+  PackLazyJson(Json value) : value_(std::move(value)) {}
+  // A text that does not parse, or whose value is of another kind than a non-null `otherwise`, reads as
+  // `otherwise`. The build checked that the whole pack loads, so the embedded texts do parse.
+  static PackLazyJson deferred(std::string_view text, Json otherwise);
+  PackLazyJson(const PackLazyJson& other) : value_(other.value()) {}
+  PackLazyJson(PackLazyJson&& other) noexcept = default;
+  PackLazyJson& operator=(const PackLazyJson& other);
+  PackLazyJson& operator=(PackLazyJson&& other) noexcept = default;
+
+  const Json& value() const;
+  Json& value();
+  operator const Json&() const { return value(); }
+  const Json* find(std::string_view key) const { return value().find(key); }
+  bool is_null() const { return value().is_null(); }
+  bool is_object() const { return value().is_object(); }
+  std::size_t size() const { return value().size(); }
+
+ private:
+  std::string_view text_;
+  std::unique_ptr<std::once_flag> read_;  // set while there is a text to read
+  mutable Json value_;
+};
+
+// The documented questions, read by the question reader. A pack loaded with the place of its forms reads
+// them on first use: a solve never asks for them, and they are over half the pack.
 class PackForms {
  public:
-  PackForms() = default;
-  explicit PackForms(std::vector<Json> items) : items_(std::move(items)) {}
+  PackForms() : list_(Json::array()) {}
+  explicit PackForms(std::vector<Json> items);
   static PackForms deferred(std::string_view text);
-  // A copy holds the forms as read (the source is read first); a move takes them as they are.
-  PackForms(const PackForms& other) : items_(other.items()) {}
-  PackForms(PackForms&& other) noexcept = default;
-  PackForms& operator=(const PackForms& other);
-  PackForms& operator=(PackForms&& other) noexcept = default;
 
-  const std::vector<Json>& items() const;
-  std::vector<Json>& items();
+  const std::vector<Json>& items() const { return list_.value().items(); }
+  std::vector<Json>& items() { return list_.value().items(); }
   std::vector<Json>::const_iterator begin() const { return items().begin(); }
   std::vector<Json>::const_iterator end() const { return items().end(); }
   std::size_t size() const { return items().size(); }
@@ -194,9 +219,54 @@ class PackForms {
   void pop_back() { items().pop_back(); }
 
  private:
-  std::string_view text_;
-  std::unique_ptr<std::once_flag> read_;  // set while there is a text to read
-  mutable std::vector<Json> items_;
+  PackLazyJson list_;  // always a list
+};
+
+// The record text of one procedure and the text of its key, both views into the pack text.
+struct PackRecordText {
+  std::string_view key;
+  std::string_view text;
+};
+
+// The procedures in pack order. A pack loaded with the places of their records keeps the texts and reads a
+// record on first use (from any thread): a solve reads the one it runs, the question reader all of them.
+// Walking the list, copying it or changing it reads them all first. The texts must outlive the holder.
+class PackProcedures {
+ public:
+  PackProcedures() = default;
+  PackProcedures(std::vector<Capability> items) : items_(std::move(items)) {}
+  PackProcedures(std::initializer_list<Capability> items) : items_(items) {}
+  static PackProcedures deferred(std::vector<PackRecordText> records);
+  PackProcedures(const PackProcedures& other) : items_(other.items()) {}
+  PackProcedures(PackProcedures&& other) noexcept = default;
+  PackProcedures& operator=(const PackProcedures& other);
+  PackProcedures& operator=(PackProcedures&& other) noexcept = default;
+
+  const std::vector<Capability>& items() const;
+  std::vector<Capability>& items();
+  // The first procedure with the key, read alone when the records are not read yet; nullptr when none.
+  const Capability* find(std::string_view key) const;
+  std::size_t size() const { return deferred_ ? deferred_->records.size() : items_.size(); }
+  bool empty() const { return size() == 0; }
+  std::vector<Capability>::const_iterator begin() const { return items().begin(); }
+  std::vector<Capability>::const_iterator end() const { return items().end(); }
+  std::vector<Capability>::iterator begin() { return items().begin(); }
+  std::vector<Capability>::iterator end() { return items().end(); }
+  const Capability& operator[](std::size_t i) const { return items()[i]; }
+  Capability& operator[](std::size_t i) { return items()[i]; }
+  void push_back(Capability cap) { items().push_back(std::move(cap)); }
+  operator std::span<const Capability>() const { return items(); }
+
+ private:
+  struct Deferred {
+    std::vector<PackRecordText> records;
+    std::unique_ptr<std::once_flag[]> read;  // one per record
+    std::once_flag all;
+  };
+  const Capability& read(std::size_t i) const;
+
+  std::unique_ptr<Deferred> deferred_;  // set while there are texts to read
+  mutable std::vector<Capability> items_;  // sized to the records when deferred
 };
 
 struct Model {
@@ -204,9 +274,9 @@ struct Model {
   std::string distribution;  // the model id joined to the maker's word
   std::string version;
   std::vector<Relation> relations;
-  std::vector<Capability> procedures;  // pack order; the first equal key wins a lookup
+  PackProcedures procedures;  // pack order; the first equal key wins a lookup
   PackForms forms;                     // documented questions, read by the question reader
-  Json terms;                          // null when the pack has none
+  PackLazyJson terms;                  // the question reader's vocabulary; null when the pack has none
   PackMap<Kind> kinds;
   PackMap<Label> labels;
   ProcedureRunner procedure_runner = nullptr;    // empty after pack_load
@@ -222,9 +292,19 @@ struct Model {
 // the float reader's "cannot parse float from empty string" / "invalid float literal", "{key}: bad default",
 // "no forms", "bad forms", "expected a list", or a message of the expression reader.
 Result<Model> pack_load(std::string_view text);
-// The same, with `forms` the text of the pack's top-level forms list inside `text` (as the build records
-// it): the rest is read now, the forms on first use, so `text` must outlive the model. A `forms` that is
-// not such a list inside `text` is ignored and everything is read now.
+// Where the build placed the parts of a pack text that are read on first use: the top-level forms list,
+// the terms, the top-level procedures list and each procedure's record with its key (views into the pack
+// text).
+struct PackPlaces {
+  std::string_view forms;
+  std::string_view terms;
+  std::string_view procedures;
+  std::vector<PackRecordText> records;
+};
+// The same, with the places the build recorded: the rest is read now, the forms, the terms and each
+// procedure on first use, so `text` must outlive the model. A part that is not where it is said to be in
+// `text` is read now; so are the procedures when any record is not inside their list.
+Result<Model> pack_load(std::string_view text, const PackPlaces& places);
 Result<Model> pack_load(std::string_view text, std::string_view forms);
 
 // The procedure or the relation with the key, the first in pack order; nullptr when there is none.

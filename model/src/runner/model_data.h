@@ -2,6 +2,8 @@
 // telvar-assemble, which refuses malformed data, so what is embedded always loads.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace telvar {
@@ -10,6 +12,16 @@ namespace telvar {
 std::string_view embedded_pack_text();
 // The pack's top-level forms list: a view into the pack text, for reading it apart from the rest.
 std::string_view embedded_pack_forms_text();
+// The pack's terms (the question reader's vocabulary), a view into the pack text; empty when it has none.
+std::string_view embedded_pack_terms_text();
+// The pack's top-level procedures list, a view into the pack text, and where each procedure's record and
+// its key lie in the pack text: a solve reads the one record it runs.
+std::string_view embedded_pack_procedures_text();
+struct EmbeddedRecord {
+  std::size_t at, size;          // the record
+  std::size_t key_at, key_size;  // the text of its key, without the quotes
+};
+std::span<const EmbeddedRecord> embedded_pack_procedure_records();
 
 // The model's catalog: one JSON object with id, dist, display, field, summary, version, topics, caps (the
 // capabilities that have a catalog record, by id) and explain (their explanation templates, by id).

@@ -11,8 +11,8 @@
 
 namespace telvar::model {
 
-Model model_build(std::string_view pack_text, std::string_view forms) {
-  Result<Model> loaded = forms.empty() ? pack_load(pack_text) : pack_load(pack_text, forms);
+Model model_build(std::string_view pack_text, const PackPlaces& places) {
+  Result<Model> loaded = pack_load(pack_text, places);
   if (!loaded) {
     // The loader's message in the runtime's debug quoting: Other("...") without its kind.
     const std::string quoted = py_error_debug_fmt(py_other_error(loaded.error().message));
@@ -26,7 +26,11 @@ Model model_build(std::string_view pack_text, std::string_view forms) {
 
 Model model_init() {
   engine_start();  // the model computes on the engine's kinds
-  return model_build(embedded_pack_text(), embedded_pack_forms_text());
+  const std::string_view text = embedded_pack_text();
+  PackPlaces places{embedded_pack_forms_text(), embedded_pack_terms_text(), embedded_pack_procedures_text(), {}};
+  for (const EmbeddedRecord& r : embedded_pack_procedure_records())
+    places.records.push_back(PackRecordText{text.substr(r.key_at, r.key_size), text.substr(r.at, r.size)});
+  return model_build(text, places);
 }
 
 const Model& model_get() {

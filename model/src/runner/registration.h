@@ -16,8 +16,8 @@ const Model& model_get();
 // pack that does not load is a defect of the build: Defect "the bundled model data is valid: \"...\"".
 Model model_init();
 
-// model_init over another pack text; `forms`, when given, is the text of its forms list inside it (read on
-// first use, so the pack text must outlive the model).
-Model model_build(std::string_view pack_text, std::string_view forms = {});
+// model_init over another pack text; `places`, when given, are where its parts read on first use lie
+// inside it (so the pack text must outlive the model).
+Model model_build(std::string_view pack_text, const PackPlaces& places = {});
 
 }  // namespace telvar::model
