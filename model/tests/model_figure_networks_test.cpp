@@ -4,10 +4,13 @@
 // capabilities refuse).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
+#include "base/unicode.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
 #include "figures/dispatch.h"
@@ -70,7 +73,7 @@ TEST(ModelFigureNetworkDrawing, EdgeLabelsAndMarkedNodes) {
   EXPECT_EQ(layout.body, R"(<path class="kop-c4" d="M381.2,292.0 L138.8,292.0"/>)");
   layout.body.clear();
   mfig_network_edge(layout, 1, 2, "kop-c4", "12.5");  // midpoint (260, 292)
-  EXPECT_TRUE(has(layout.body, R"(<rect class="kop-ka" x="241.6" y="280.0" width="36.8" height="16" rx="3"/>)"))
+  EXPECT_TRUE(has(layout.body, R"(<rect class="kop-ka" x="240.2" y="280.0" width="39.6" height="16" rx="3"/>)"))
       << layout.body;
   EXPECT_TRUE(svg_has_text(layout.body, "12.5"));
 
@@ -87,6 +90,76 @@ TEST(ModelFigureNetworkDrawing, EdgeLabelsAndMarkedNodes) {
   layout.body.clear();
   mfig_network_node_marked(layout, 1, "kop-d4", false, "1: y=3(2)");
   EXPECT_TRUE(has(layout.body, R"(x="412.0" y="227.0" text-anchor="start">1: y=3(2)</text>)")) << layout.body;
+}
+
+// The extent of every element starting with `head` as drawn: rects by their attributes, texts by their
+// anchor and 7.8 px a character (13 px bold), from the capitals' top to just under the baseline.
+std::vector<MfigBox> drawn_boxes(std::string_view svg, std::string_view head) {
+  std::vector<MfigBox> out;
+  for (std::size_t at = svg.find(head); at != std::string_view::npos; at = svg.find(head, at + 1)) {
+    const std::string_view element = svg.substr(at, svg.find("</", at) - at);
+    const double x = svg_attr_numbers(element, head, "x").at(0);
+    const double y = svg_attr_numbers(element, head, "y").at(0);
+    if (head.starts_with("<rect")) {
+      out.push_back({x, y, x + svg_attr_numbers(element, head, "width").at(0), y + 16});
+      continue;
+    }
+    const double w = 7.8 * static_cast<double>(unicode::utf8_count(element.substr(element.find('>') + 1)));
+    const double left = has(element, "\"end\"") ? x - w : has(element, "\"middle\"") ? x - w / 2 : x;
+    out.push_back({left, y - 9.5, left + w, y + 1.5});
+  }
+  return out;
+}
+
+// Pairs of boxes overlapping by more than a pixel both ways.
+std::size_t overlapping_pairs(const std::vector<MfigBox>& a, const std::vector<MfigBox>& b, bool same) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t j = same ? i + 1 : 0; j < b.size(); ++j)
+      count += a[i].left < b[j].right - 1 && b[j].left < a[i].right - 1 && a[i].top < b[j].bottom - 1 &&
+               b[j].top < a[i].bottom - 1;
+  return count;
+}
+
+TEST(ModelFigureNetworkDrawing, CrowdedRingsKeepLabelsApart) {
+  // 24 nodes: the pairs either side of the top and of the bottom meet, and long side labels are kept on
+  // the canvas only by lying over their own disc.
+  for (const std::string_view value : {": Σd = 288", ": y=10, z=-0.2581"}) {
+    NetworkLayout layout = mfig_ring_layout(24, 520, 420, {260, 217}, 135);
+    std::vector<MfigBox> discs;
+    for (std::size_t i = 0; i < 24; ++i) {
+      mfig_network_node_marked(layout, i, "kop-d4", false, std::to_string(i) + std::string(value));
+      const MfigPoint p = layout.positions[i];
+      discs.push_back({p.x - 10, p.y - 10, p.x + 10, p.y + 10});
+    }
+    const std::vector<MfigBox> labels = drawn_boxes(layout.body, "<text class=\"kop-bt\"");
+    ASSERT_EQ(labels.size(), 24u);
+    EXPECT_EQ(overlapping_pairs(labels, labels, true), 0u) << value << "\n" << layout.body;
+    EXPECT_EQ(overlapping_pairs(labels, discs, false), 0u) << value << "\n" << layout.body;
+    for (const MfigBox& b : labels) EXPECT_TRUE(b.left >= 5 && b.right <= 515) << value;
+  }
+
+  // 4 nodes: the two diagonals cross at the centre; each label stays on its own edge.
+  NetworkLayout square = mfig_ring_layout(4, 520, 430, {260, 222}, 140);
+  mfig_network_edge(square, 0, 2, "kop-c4", "6");
+  mfig_network_edge(square, 1, 3, "kop-c4", "5");
+  const std::vector<MfigBox> boxes = drawn_boxes(square.body, "<rect class=\"kop-ka\"");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(overlapping_pairs(boxes, boxes, true), 0u) << square.body;
+  const std::pair<std::size_t, std::size_t> ends[] = {{0, 2}, {1, 3}};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const MfigPoint p = square.positions[ends[k].first], q = square.positions[ends[k].second];
+    const double cx = (boxes[k].left + boxes[k].right) / 2, cy = boxes[k].top + 12;
+    EXPECT_NEAR((q.x - p.x) * (cy - p.y) - (q.y - p.y) * (cx - p.x), 0, 0.2 * std::hypot(q.x - p.x, q.y - p.y));
+  }
+
+  // An edge's box holds its monospaced text (7.8 px a character at 13 px) with room either side.
+  for (const std::string_view label : {"Δ² = 1", "Δ² = 0.0001234", "12.5"}) {
+    NetworkLayout pair = mfig_ring_layout(2, 520, 430, {260, 222}, 140);
+    mfig_network_edge(pair, 0, 1, "kop-c4", label);
+    const double width = svg_attr_numbers(pair.body, "<rect", "width").at(0);
+    EXPECT_GE(width, 7.8 * static_cast<double>(unicode::utf8_count(label)) + 6) << label;
+  }
 }
 
 TEST(ModelFigureNetworkDrawing, KeyRowAndListSteps) {
@@ -365,6 +438,14 @@ TEST(ModelFigureNetworks, MaximalCoveringRuns) {
   ASSERT_TRUE(fig);
   EXPECT_EQ(w.ctx.solves, 6u);
   EXPECT_TRUE(test::fig_renders(fig->svg));
+  // The curve rises from the marker on: its text sits below and right of it, off the curve.
+  const double mx = svg_attr_numbers(fig->svg, "<circle class=\"kop-m\"", "cx").at(0);
+  const double my = svg_attr_numbers(fig->svg, "<circle class=\"kop-m\"", "cy").at(0);
+  const std::size_t end = fig->svg.find(">p = 2: 95</text>");
+  ASSERT_NE(end, std::string::npos);
+  const std::string_view mark = std::string_view(fig->svg).substr(fig->svg.rfind("<text", end));
+  EXPECT_NEAR(svg_attr_numbers(mark, "<text", "x").at(0), mx + 10, 0.11);
+  EXPECT_NEAR(svg_attr_numbers(mark, "<text", "y").at(0), my + 22, 0.11);
 
   std::string candidates = "[0";
   for (int i = 1; i < 20; ++i) candidates += ", " + std::to_string(i);

@@ -41,6 +41,13 @@ std::optional<std::size_t> node_number(std::string_view text) {
   return n;
 }
 
+// Boxes that only touch (within a pixel, less than the error of the width estimates) do not overlap.
+bool overlaps_any(const MfigBox& box, std::span<const MfigBox> others) {
+  return std::any_of(others.begin(), others.end(), [&](const MfigBox& o) {
+    return box.left < o.right - 1 && o.left < box.right - 1 && box.top < o.bottom - 1 && o.top < box.bottom - 1;
+  });
+}
+
 }  // namespace
 
 std::optional<std::vector<MfigEdge>> mfig_parse_edges(const FigureContext& ctx) {
@@ -64,11 +71,30 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
   layout.body += class_name;
   fig_fragment(layout.body, "\" d=\"M{},{} L{},{}\"/>", {p.x, p.y, q.x, q.y});
   if (label.empty()) return;
-  const double c = static_cast<double>(unicode::utf8_count(label));
-  const double mx = (p.x + q.x) / 2;
-  const double my = (p.y + q.y) / 2;
+  // The box is as wide as the monospaced text (7.9 px a character at 13 px) with 4 px either side.
+  const double w = 7.9 * static_cast<double>(unicode::utf8_count(label)) + 8;
+  const double length = std::hypot(q.x - p.x, q.y - p.y);
+  const double ux = length > 0 ? (q.x - p.x) / length : 0.0;
+  const double uy = length > 0 ? (q.y - p.y) / length : 0.0;
+  double mx = (p.x + q.x) / 2;
+  double my = (p.y + q.y) / 2;
+  // Edges that cross at their midpoints (the diagonals of a square) would stack their labels: the later
+  // label slides along its own edge, both ways in turn, while it stays clear of the end discs.
+  for (int k = 0; k <= 16; ++k) {
+    const double along = (k % 2 == 0 ? -1.0 : 1.0) * 6.0 * static_cast<double>((k + 1) / 2);
+    if (std::abs(along) > length / 2 - 12 - w / 2 && k > 0) break;
+    const double x = (p.x + q.x) / 2 + along * ux;
+    const double y = (p.y + q.y) / 2 + along * uy;
+    const MfigBox box{x - w / 2, y - 12, x + w / 2, y + 4};
+    if (!overlaps_any(box, layout.edge_labels)) {
+      mx = x;
+      my = y;
+      break;
+    }
+  }
+  layout.edge_labels.push_back({mx - w / 2, my - 12, mx + w / 2, my + 4});
   fig_fragment(layout.body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"16\" rx=\"3\"/>",
-               {mx - 4 - 3.6 * c, my - 12, 7.2 * c + 8});
+               {mx - w / 2, my - 12, w});
   figkit_text_in_bounds(layout, mx, my, "middle", "kop-vt", label);
 }
 
@@ -85,22 +111,51 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   const double length = std::max(std::hypot(dx, dy), 1e-9);
   const double ux = dx / length;
   const double uy = dy / length;
-  const std::string_view anchor = ux > 0.3 ? "start" : ux < -0.3 ? "end" : "middle";
+  const std::string_view outwards = ux > 0.3 ? "start" : ux < -0.3 ? "end" : "middle";
 
   const std::size_t cut = label.find(" (");
   const std::string_view first = label.substr(0, cut);
   const std::string_view second = cut == std::string_view::npos ? std::string_view{} : label.substr(cut + 1);
   const double w = 7.8 * static_cast<double>(std::max(unicode::utf8_count(first), unicode::utf8_count(second)));
-  double tx = p.x + 22 * ux;
-  const double left = anchor == "start" ? tx : anchor == "end" ? tx - w : tx - w / 2;
-  if (left < 6)
-    tx += 6 - left;
-  else if (left + w > 514)
-    tx -= left + w - 514;
   double ty = p.y + 22 * uy + 5;
   if (!second.empty() && uy < -0.3) ty -= 15;
-  figkit_text_in_bounds(layout, tx, ty, anchor, "kop-bt", first);
-  if (!second.empty()) figkit_text_in_bounds(layout, tx, ty + 15, anchor, "kop-lt", second);
+
+  struct Placed {
+    std::string_view anchor;
+    double x = 0;
+    double y = 0;
+    MfigBox box;
+  };
+  // The text kept on the canvas: its left edge at 6 or more and its right edge at 514 or less; in y from
+  // the top of the capitals to just under the baseline.
+  const auto place = [&](std::string_view anchor, double tx, double y) {
+    const double left = anchor == "start" ? tx : anchor == "end" ? tx - w : tx - w / 2;
+    const double shift = left < 6 ? 6 - left : left + w > 514 ? 514 - (left + w) : 0.0;
+    return Placed{anchor, tx + shift, y, {left + shift, y - 9.5, left + shift + w, y + (second.empty() ? 1.5 : 16.5)}};
+  };
+  std::vector<MfigBox> taken = layout.node_labels;
+  for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 10, d.y - 10, d.x + 10, d.y + 10});
+
+  Placed at = place(outwards, p.x + 22 * ux, ty);
+  const MfigBox disc{p.x - 10, p.y - 10, p.x + 10, p.y + 10};
+  bool inside = false;
+  if (overlaps_any(at.box, {&disc, 1})) {
+    inside = true;
+    at = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
+  }
+  // Off a disc or an earlier label: outwards along the radius a line at a time, or inside the ring up and
+  // down in turn by a few pixels.
+  const Placed first_choice = at;
+  const int tries = inside ? 24 : 4;
+  for (int k = 1; k <= tries && overlaps_any(at.box, taken); ++k) {
+    const double step = inside ? (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2) : 16.0 * k;
+    at = inside ? place(first_choice.anchor, first_choice.x, ty + step)
+                : place(outwards, p.x + (22 + step) * ux, ty + step * uy);
+  }
+  if (overlaps_any(at.box, taken)) at = first_choice;
+  layout.node_labels.push_back(at.box);
+  figkit_text_in_bounds(layout, at.x, at.y, at.anchor, "kop-bt", first);
+  if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, "kop-lt", second);
 }
 
 void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entries) {

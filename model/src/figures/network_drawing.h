@@ -25,10 +25,21 @@ struct FigureContext;
 
 namespace telvar::model {
 
+// A label's extent on the canvas, in pixels.
+struct MfigBox {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+
 // The canvas first, so that figkit_text_in_bounds writes into the layout itself.
 struct NetworkLayout : FigCanvas {
   std::vector<MfigPoint> positions;  // one per node number, 0 .. n - 1
   MfigPoint centre;
+  // The labels placed so far, so that a later one can move off them.
+  std::vector<MfigBox> edge_labels;
+  std::vector<MfigBox> node_labels;
 };
 
 // n nodes on a circle of radius r round the centre, node 0 at the top for an odd n and the ring turned
@@ -48,12 +59,14 @@ inline constexpr std::size_t k_edge_node_max = 60;
 // is not an unsigned decimal (optional "+", blanks round it) of at most 60.
 std::optional<std::vector<MfigEdge>> mfig_parse_edges(const FigureContext& ctx);
 
-// A line between two laid-out nodes, and a non-empty label boxed at its midpoint.
+// A line between two laid-out nodes, and a non-empty label boxed at its midpoint, slid along the line
+// when it would lie on an earlier edge's label.
 void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std::string_view class_name,
                        std::string_view label);
 
 // A node disc (ringed when asked) and its label outwards from the centre; a label with " (" goes on two
-// lines, the second from "(" on.
+// lines, the second from "(" on. A label kept on the canvas only by covering its own disc goes inside the
+// ring instead, and one that would lie on an earlier node's label moves away from the centre line by line.
 void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_view class_name, bool ring,
                               std::string_view label);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "figures/frame_marks.h"
 #include "figures/network_drawing.h"
 #include "network_figures.h"
@@ -53,7 +54,13 @@ std::optional<Figure> mfig_maximal_covering_location(FigureContext& ctx) {
   const auto coverage = engine_si_find(ctx.answer->si, "coverage");
   if (!coverage) return std::nullopt;
   mfig_line_with_dots(*frame, points, 0, "covered within " + mfig_num4(*coverage));
-  mfig_frame_label(*frame, *p, *covered, "p = " + mfig_num6(*p) + ": " + mfig_num4(*covered));
+  // Covered demand never falls as facilities are added, so the text goes below and right of the marker,
+  // clear of the curve rising on; at the right end of the plot, above and left of it.
+  mfig_frame_label(*frame, *p, *covered, "");
+  const std::string mark = "p = " + mfig_num6(*p) + ": " + mfig_num4(*covered);
+  const bool right = mfig_px(*frame, *p) + 10 + 9.0 * static_cast<double>(unicode::utf8_count(mark)) <=
+                     k_plot_frame.right;
+  mfig_text_at(*frame, *p, *covered, right ? 10 : -10, right ? 22 : -10, right ? "start" : "end", "kop-mt", mark);
   const std::string body = mfig_frame_finish(std::move(*frame), "facilities p", "covered demand", "");
 
   const auto fraction = engine_answer_number(*ctx.answer, "fraction");
