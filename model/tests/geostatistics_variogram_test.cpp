@@ -31,6 +31,7 @@
 #include "kernels/variogram.h"
 #include "mpmath/pympf.h"
 #include "runtime/meter.h"
+#include "runtime/text.h"
 
 namespace telvar::model {
 namespace {
@@ -271,6 +272,41 @@ TEST(GeostatisticsFit, RefusesInCheckingOrder) {
   // Zero and negative semivariances and repeated lags pass the checks.
   EXPECT_EQ(output_names(fit({1, 1, 2, 4, 6, 8, 12}, {-0.1, 0.0, 1.5, 2.6, 3.1, 3.3, 3.35}, "exponential")),
             "nugget psill range sill");
+}
+
+// Semivariances given as ints of 2^48 or more take the fit through the runtime's values; the same numbers
+// as floats take it on doubles. Both must give the same floats, and the same refusal.
+TEST(GeostatisticsFit, DoublesAndValuesGiveTheSameAnswer) {
+  struct Case {
+    const char* model;
+    Values h;
+    std::vector<std::int64_t> gamma;  // in units of 2^48
+  };
+  const Case cases[] = {
+      {"exponential", k_lags, {16, 29, 46, 56, 63, 68, 70, 71}},
+      {"gaussian", k_lags, {6, 11, 28, 46, 58, 69, 70, 70}},
+      {"gaussian", {2, 4, 6, 8, 10, 12, 15, 20}, {3, 9, 18, 26, 31, 33, 35, 35}},
+      {"exponential", {1, 1, 2, 4, 6, 8, 12}, {-1, 0, 15, 26, 31, 33, 34}},
+      {"exponential", {1, 2, 3, 4}, {1, 2, 3, 4}},
+  };
+  const std::int64_t unit = std::int64_t{1} << 48;
+  for (const Case& c : cases) {
+    std::vector<PyValue> ints;
+    std::vector<PyValue> doubles;
+    for (const std::int64_t g : c.gamma) {
+      ints.push_back(py_int(g * unit));
+      doubles.push_back(py_float(static_cast<double>(g * unit)));
+    }
+    const V h = floats(c.h), model = V::str(c.model);
+    const V as_ints(py_list_new(std::move(ints))), as_doubles(py_list_new(std::move(doubles)));
+    const PyResult on_doubles = run_guarded([&] { return orv_variogram_model_fit_compute(h, as_doubles, model); });
+    const PyResult on_values = run_guarded([&] { return orv_variogram_model_fit_compute(h, as_ints, model); });
+    ASSERT_EQ(bool(on_doubles), bool(on_values)) << c.model;
+    if (on_doubles)
+      EXPECT_EQ(py_repr(*on_doubles), py_repr(*on_values)) << c.model;
+    else
+      EXPECT_EQ(on_doubles.error().message, on_values.error().message) << c.model;
+  }
 }
 
 // --- Working precision ---

@@ -245,48 +245,63 @@ class PreciseFit {
     G_.reserve(gamma.size());
     for (const PyValue& hk : h) H_.push_back(decimal(V(hk)));
     for (const PyValue& gk : gamma) G_.push_back(decimal(V(gk)));
+    // What does not depend on the range is taken once: the same values every step would form again.
+    q_squared_ = q_ * q_;
+    my_ = fsum(G_) / n_;
+    for (const V& hk : H_) scaled_.push_back(-V(3) * hk);
+    for (const V& gk : G_) gamma_deviations_.push_back(gk - my_);
   }
 
   static V decimal(const V& x) { return mp_function("mpf", V::str(py_repr(float_of(x).py()))); }
 
-  V shape(const V& hh, const V& a) const {
-    if (exponential_) return 1 - mp_function("exp", -V(3) * hh / a);
-    return 1 - mp_function("exp", -pow(hh / (a * q_), 2));
-  }
-
-  V shape_slope(const V& hh, const V& a) const {
-    if (exponential_) return -mp_function("exp", -V(3) * hh / a) * 3 * hh / pow(a, 2);
-    return -mp_function("exp", -pow(hh / (a * q_), 2)) * 2 * hh * hh / (q_ * q_ * pow(a, 3));
-  }
-
-  // (c0, c, shape column) at the range a.
-  std::pair<std::pair<V, V>, std::vector<V>> line(const V& a) const {
+  // (c0, c, shape column) at the range a, and the decays exp(−3h/a) or exp(−(h/(a·q))²) beside it: the
+  // shape is 1 minus the decay, and its slope in a is a multiple of it.
+  struct Line {
+    V c0;
+    V c;
     std::vector<V> X;
-    X.reserve(H_.size());
-    for (const V& hk : H_) X.push_back(shape(hk, a));
-    const V mx = fsum(X) / n_;
-    const V my = fsum(G_) / n_;
+    std::vector<V> E;
+  };
+
+  Line line(const V& a) const {
+    Line out;
+    out.X.reserve(H_.size());
+    out.E.reserve(H_.size());
+    const V aq = exponential_ ? V() : a * q_;
+    for (std::size_t k = 0; k < H_.size(); ++k) {
+      out.E.push_back(exponential_ ? mp_function("exp", scaled_[k] / a) : mp_function("exp", -pow(H_[k] / aq, 2)));
+      out.X.push_back(1 - out.E.back());
+    }
+    const V mx = fsum(out.X) / n_;
     std::vector<V> products;
     std::vector<V> squares;
-    products.reserve(X.size());
-    squares.reserve(X.size());
-    for (std::size_t k = 0; k < X.size(); ++k) products.push_back((X[k] - mx) * (G_[k] - my));
-    for (const V& xk : X) squares.push_back(pow(xk - mx, 2));
+    products.reserve(out.X.size());
+    squares.reserve(out.X.size());
+    for (std::size_t k = 0; k < out.X.size(); ++k) {
+      const V dx = out.X[k] - mx;
+      products.push_back(dx * gamma_deviations_[k]);
+      squares.push_back(pow(dx, 2));
+    }
     const V sxy = fsum(products);
     const V sxx = fsum(squares);
-    const V c = sxy / sxx;
-    const V c0 = my - c * mx;
-    return {{c0, c}, std::move(X)};
+    out.c = sxy / sxx;
+    out.c0 = my_ - out.c * mx;
+    return out;
   }
 
+  // dSSE/da = −2·c·Σ r_k·∂shape(h_k; a)/∂a.
   V sse_slope(const V& a) const {
-    const auto [coefficients, X] = line(a);
-    const auto& [c0, c] = coefficients;
+    const Line fitted = line(a);
+    const V& c0 = fitted.c0;
+    const V& c = fitted.c;
+    const V denominator = exponential_ ? pow(a, 2) : q_squared_ * pow(a, 3);
     std::vector<V> terms;
-    terms.reserve(X.size());
-    for (std::size_t k = 0; k < X.size(); ++k) {
-      const V r = G_[k] - c0 - c * X[k];
-      terms.push_back(r * c * shape_slope(H_[k], a));
+    terms.reserve(fitted.X.size());
+    for (std::size_t k = 0; k < fitted.X.size(); ++k) {
+      const V r = G_[k] - c0 - c * fitted.X[k];
+      const V& hk = H_[k];
+      const V slope = exponential_ ? -fitted.E[k] * 3 * hk / denominator : -fitted.E[k] * 2 * hk * hk / denominator;
+      terms.push_back(r * c * slope);
     }
     return -V(2) * fsum(terms);
   }
@@ -301,9 +316,13 @@ class PreciseFit {
 
   bool exponential_;
   V q_;
+  V q_squared_;
   V n_;
+  V my_;
   std::vector<V> H_;
   std::vector<V> G_;
+  std::vector<V> scaled_;
+  std::vector<V> gamma_deviations_;
 };
 
 // The bracket [lo, hi] of the range, closed in floating point on the runtime's values.
@@ -440,6 +459,8 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
   if (precise.sse_slope(alo) < V(0) && V(0) < precise.sse_slope(ahi)) {
     for (int step = 0; step < k_precise_bisections; ++step) {
       const V mid = (alo + ahi) / 2;
+      // Once the midpoint rounds to an end, every later step gives that end again.
+      if (mid == alo || mid == ahi) break;
       if (precise.sse_slope(mid) < V(0))
         alo = mid;
       else
@@ -447,8 +468,9 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
     }
   }
   const V a = (alo + ahi) / 2;
-  const auto [coefficients, unused] = precise.line(a);
-  const auto& [c0, c] = coefficients;
+  const PreciseFit::Line fitted = precise.line(a);
+  const V& c0 = fitted.c0;
+  const V& c = fitted.c;
   return orv_round_outputs(dict_of(
       {{"nugget", float_of(c0)}, {"psill", float_of(c)}, {"range", float_of(a)}, {"sill", float_of(c0 + c)}}));
 }
