@@ -312,7 +312,7 @@ TEST(GeostatisticsFit, DoublesAndValuesGiveTheSameAnswer) {
 // --- Working precision ---
 
 // The 30-digit phase puts the previous precision back however it ends: a work limit reached in its
-// last operations (the sum c0 + c, the 80 bisections) fails the compute with the precision restored.
+// last operations (the sum c0 + c, the bisections) fails the compute with the precision restored.
 TEST(GeostatisticsPrecision, RestoredAfterAFailureInsideTheThirtyDigitPhase) {
   const V h = floats(k_lags), gamma = floats(k_gamma_exponential), model = V::str("exponential");
   const std::uint64_t bits = mp_prec_get();
@@ -320,7 +320,7 @@ TEST(GeostatisticsPrecision, RestoredAfterAFailureInsideTheThirtyDigitPhase) {
   ASSERT_TRUE(run_guarded([&] { return orv_variogram_model_fit_compute(h, gamma, model); }));
   const std::uint64_t work = py_work_count() - before;
   EXPECT_EQ(mp_prec_get(), bits);
-  for (const std::uint64_t short_by : {1, 50, 2000}) {
+  for (const std::uint64_t short_by : {1, 50, 150}) {
     py_work_set_limit(py_work_count() + work - short_by);
     const PyResult r = run_guarded([&] { return orv_variogram_model_fit_compute(h, gamma, model); });
     py_work_set_limit(UINT64_MAX);
