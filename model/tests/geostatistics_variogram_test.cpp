@@ -31,6 +31,7 @@
 #include "kernels/variogram.h"
 #include "mpmath/pympf.h"
 #include "runtime/meter.h"
+#include "runtime/text.h"
 
 namespace telvar::model {
 namespace {
@@ -273,10 +274,45 @@ TEST(GeostatisticsFit, RefusesInCheckingOrder) {
             "nugget psill range sill");
 }
 
+// Semivariances given as ints of 2^48 or more take the fit through the runtime's values; the same numbers
+// as floats take it on doubles. Both must give the same floats, and the same refusal.
+TEST(GeostatisticsFit, DoublesAndValuesGiveTheSameAnswer) {
+  struct Case {
+    const char* model;
+    Values h;
+    std::vector<std::int64_t> gamma;  // in units of 2^48
+  };
+  const Case cases[] = {
+      {"exponential", k_lags, {16, 29, 46, 56, 63, 68, 70, 71}},
+      {"gaussian", k_lags, {6, 11, 28, 46, 58, 69, 70, 70}},
+      {"gaussian", {2, 4, 6, 8, 10, 12, 15, 20}, {3, 9, 18, 26, 31, 33, 35, 35}},
+      {"exponential", {1, 1, 2, 4, 6, 8, 12}, {-1, 0, 15, 26, 31, 33, 34}},
+      {"exponential", {1, 2, 3, 4}, {1, 2, 3, 4}},
+  };
+  const std::int64_t unit = std::int64_t{1} << 48;
+  for (const Case& c : cases) {
+    std::vector<PyValue> ints;
+    std::vector<PyValue> doubles;
+    for (const std::int64_t g : c.gamma) {
+      ints.push_back(py_int(g * unit));
+      doubles.push_back(py_float(static_cast<double>(g * unit)));
+    }
+    const V h = floats(c.h), model = V::str(c.model);
+    const V as_ints(py_list_new(std::move(ints))), as_doubles(py_list_new(std::move(doubles)));
+    const PyResult on_doubles = run_guarded([&] { return orv_variogram_model_fit_compute(h, as_doubles, model); });
+    const PyResult on_values = run_guarded([&] { return orv_variogram_model_fit_compute(h, as_ints, model); });
+    ASSERT_EQ(bool(on_doubles), bool(on_values)) << c.model;
+    if (on_doubles)
+      EXPECT_EQ(py_repr(*on_doubles), py_repr(*on_values)) << c.model;
+    else
+      EXPECT_EQ(on_doubles.error().message, on_values.error().message) << c.model;
+  }
+}
+
 // --- Working precision ---
 
 // The 30-digit phase puts the previous precision back however it ends: a work limit reached in its
-// last operations (the sum c0 + c, the 80 bisections) fails the compute with the precision restored.
+// last operations (the sum c0 + c, the bisections) fails the compute with the precision restored.
 TEST(GeostatisticsPrecision, RestoredAfterAFailureInsideTheThirtyDigitPhase) {
   const V h = floats(k_lags), gamma = floats(k_gamma_exponential), model = V::str("exponential");
   const std::uint64_t bits = mp_prec_get();
@@ -284,7 +320,7 @@ TEST(GeostatisticsPrecision, RestoredAfterAFailureInsideTheThirtyDigitPhase) {
   ASSERT_TRUE(run_guarded([&] { return orv_variogram_model_fit_compute(h, gamma, model); }));
   const std::uint64_t work = py_work_count() - before;
   EXPECT_EQ(mp_prec_get(), bits);
-  for (const std::uint64_t short_by : {1, 50, 2000}) {
+  for (const std::uint64_t short_by : {1, 50, 150}) {
     py_work_set_limit(py_work_count() + work - short_by);
     const PyResult r = run_guarded([&] { return orv_variogram_model_fit_compute(h, gamma, model); });
     py_work_set_limit(UINT64_MAX);

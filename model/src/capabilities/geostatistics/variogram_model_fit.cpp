@@ -1,6 +1,11 @@
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "kernels/statistics.h"
 #include "kernels/variogram.h"
 #include "runner/procedure_row.h"
+#include "runtime/builtins.h"
 #include "runtime/meter.h"
 #include "runtime/text.h"
 
@@ -110,6 +116,123 @@ class FloatFit {
   std::vector<PyValue> gammas_;
 };
 
+// The floating-point phase on the lags and semivariances read once as doubles: every product, quotient,
+// power and exp taken in the order the values' formulas above take them, and each sum exactly rounded as
+// math.fsum gives it, so the same floats come out without a runtime value per term (the figures re-solve
+// the fit many times, each over a 401-point grid). A value that is not finite on the way, or a column
+// the line cannot use, marks the run unsound: the values' own path then gives the answer or the refusal.
+class NativeFit {
+ public:
+  NativeFit(std::vector<double> h, std::vector<double> gamma, bool exponential)
+      : exponential_(exponential), h_(std::move(h)), gamma_(std::move(gamma)), x_(h_.size()), terms_(h_.size()) {
+    const double n = static_cast<double>(h_.size());
+    mean_gamma_ = sum(gamma_) / n;
+    // The line's r² is not used, but its Syy and Sxx·Syy must be what the values' path could take.
+    for (std::size_t k = 0; k < gamma_.size(); ++k) terms_[k] = std::pow(gamma_[k] - mean_gamma_, 2.0);
+    syy_ = sum(terms_);
+  }
+
+  bool sound() const { return sound_; }
+
+  double sse(double a) {
+    column(a);
+    const auto [low, high] = std::minmax_element(x_.begin(), x_.end());
+    if (*high - *low < k_flat_column) return std::numeric_limits<double>::infinity();
+    const auto [c0, c] = line();
+    for (std::size_t k = 0; k < x_.size(); ++k) {
+      const double r = (gamma_[k] - c0) - c * x_[k];
+      terms_[k] = r * r;
+    }
+    return sum(terms_);
+  }
+
+  double sse_slope(double a) {
+    column(a);
+    const auto [c0, c] = line();
+    const double q = 4.0 / 7.0;
+    for (std::size_t k = 0; k < x_.size(); ++k) {
+      const double hk = h_[k];
+      const double t = ((gamma_[k] - c0) - c * x_[k]) * c;
+      double d;
+      if (exponential_) {
+        const double e = std::exp((-3.0 * hk) / a);
+        d = ((-e * 3.0) * hk) / (a * a);
+      } else {
+        const double u = hk / (a * q);
+        const double E = std::exp(-power(u, 2.0));
+        d = ((-E * 2.0) * hk * hk) / ((q * q) * power(a, 3.0));
+      }
+      terms_[k] = t * d;
+    }
+    return -2.0 * sum(terms_);
+  }
+
+ private:
+  void column(double a) {
+    const double s = (a * 4.0) / 7.0;
+    for (std::size_t k = 0; k < h_.size(); ++k)
+      x_[k] = exponential_ ? 1.0 - std::exp((-3.0 * h_[k]) / a) : 1.0 - std::exp(-power(h_[k] / s, 2.0));
+  }
+
+  // (intercept, slope) of the least-squares line of the semivariances on the column.
+  std::pair<double, double> line() {
+    const double n = static_cast<double>(x_.size());
+    const double mean_x = sum(x_) / n;
+    for (std::size_t k = 0; k < x_.size(); ++k) terms_[k] = std::pow(x_[k] - mean_x, 2.0);
+    const double sxx = sum(terms_);
+    for (std::size_t k = 0; k < x_.size(); ++k) terms_[k] = (x_[k] - mean_x) * (gamma_[k] - mean_gamma_);
+    const double sxy = sum(terms_);
+    const auto [low, high] = std::minmax_element(x_.begin(), x_.end());
+    if (!(0.0 < sxx) || *low == *high || (0.0 < syy_ && sxx * syy_ == 0.0)) sound_ = false;
+    const double slope = sxy / sxx;
+    return {mean_gamma_ - slope * mean_x, slope};
+  }
+
+  // x ** y as the runtime's power takes it, for a finite result.
+  double power(double x, double y) {
+    const double r = std::pow(x, y);
+    if (!std::isfinite(r)) sound_ = false;
+    return r;
+  }
+
+  // math.fsum of finite terms; a term that is not finite or a sum that overflows is left to the values.
+  double sum(std::span<const double> terms) {
+    VouchedSum vouched;
+    for (const double x : terms) {
+      if (!std::isfinite(x)) {
+        sound_ = false;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+      vouched.add(x);
+    }
+    if (const std::optional<double> total = vouched.total(terms.size())) return *total;
+    PyFsum partials;
+    for (const double x : terms)
+      if (partials.add_float(x)) {
+        sound_ = false;
+        return std::numeric_limits<double>::quiet_NaN();
+      }
+    return partials.total().as_float();
+  }
+
+  bool exponential_;
+  bool sound_ = true;
+  std::vector<double> h_;
+  std::vector<double> gamma_;
+  std::vector<double> x_;
+  std::vector<double> terms_;
+  double mean_gamma_ = 0.0;
+  double syy_ = 0.0;
+};
+
+// An int or a float read exactly as a double, small enough that the formulas' ints stay exact.
+std::optional<double> plain_number(const PyValue& v) {
+  if (v.is_float() && std::isfinite(v.as_float())) return v.as_float();
+  if (v.is_int() && v.as_int() > -(std::int64_t{1} << 48) && v.as_int() < (std::int64_t{1} << 48))
+    return static_cast<double>(v.as_int());
+  return std::nullopt;
+}
+
 // The 30-digit phase: the same line and derivative on the lags and semivariances taken as the
 // decimals they are written as.
 class PreciseFit {
@@ -122,48 +245,63 @@ class PreciseFit {
     G_.reserve(gamma.size());
     for (const PyValue& hk : h) H_.push_back(decimal(V(hk)));
     for (const PyValue& gk : gamma) G_.push_back(decimal(V(gk)));
+    // What does not depend on the range is taken once: the same values every step would form again.
+    q_squared_ = q_ * q_;
+    my_ = fsum(G_) / n_;
+    for (const V& hk : H_) scaled_.push_back(-V(3) * hk);
+    for (const V& gk : G_) gamma_deviations_.push_back(gk - my_);
   }
 
   static V decimal(const V& x) { return mp_function("mpf", V::str(py_repr(float_of(x).py()))); }
 
-  V shape(const V& hh, const V& a) const {
-    if (exponential_) return 1 - mp_function("exp", -V(3) * hh / a);
-    return 1 - mp_function("exp", -pow(hh / (a * q_), 2));
-  }
-
-  V shape_slope(const V& hh, const V& a) const {
-    if (exponential_) return -mp_function("exp", -V(3) * hh / a) * 3 * hh / pow(a, 2);
-    return -mp_function("exp", -pow(hh / (a * q_), 2)) * 2 * hh * hh / (q_ * q_ * pow(a, 3));
-  }
-
-  // (c0, c, shape column) at the range a.
-  std::pair<std::pair<V, V>, std::vector<V>> line(const V& a) const {
+  // (c0, c, shape column) at the range a, and the decays exp(−3h/a) or exp(−(h/(a·q))²) beside it: the
+  // shape is 1 minus the decay, and its slope in a is a multiple of it.
+  struct Line {
+    V c0;
+    V c;
     std::vector<V> X;
-    X.reserve(H_.size());
-    for (const V& hk : H_) X.push_back(shape(hk, a));
-    const V mx = fsum(X) / n_;
-    const V my = fsum(G_) / n_;
+    std::vector<V> E;
+  };
+
+  Line line(const V& a) const {
+    Line out;
+    out.X.reserve(H_.size());
+    out.E.reserve(H_.size());
+    const V aq = exponential_ ? V() : a * q_;
+    for (std::size_t k = 0; k < H_.size(); ++k) {
+      out.E.push_back(exponential_ ? mp_function("exp", scaled_[k] / a) : mp_function("exp", -pow(H_[k] / aq, 2)));
+      out.X.push_back(1 - out.E.back());
+    }
+    const V mx = fsum(out.X) / n_;
     std::vector<V> products;
     std::vector<V> squares;
-    products.reserve(X.size());
-    squares.reserve(X.size());
-    for (std::size_t k = 0; k < X.size(); ++k) products.push_back((X[k] - mx) * (G_[k] - my));
-    for (const V& xk : X) squares.push_back(pow(xk - mx, 2));
+    products.reserve(out.X.size());
+    squares.reserve(out.X.size());
+    for (std::size_t k = 0; k < out.X.size(); ++k) {
+      const V dx = out.X[k] - mx;
+      products.push_back(dx * gamma_deviations_[k]);
+      squares.push_back(pow(dx, 2));
+    }
     const V sxy = fsum(products);
     const V sxx = fsum(squares);
-    const V c = sxy / sxx;
-    const V c0 = my - c * mx;
-    return {{c0, c}, std::move(X)};
+    out.c = sxy / sxx;
+    out.c0 = my_ - out.c * mx;
+    return out;
   }
 
+  // dSSE/da = −2·c·Σ r_k·∂shape(h_k; a)/∂a.
   V sse_slope(const V& a) const {
-    const auto [coefficients, X] = line(a);
-    const auto& [c0, c] = coefficients;
+    const Line fitted = line(a);
+    const V& c0 = fitted.c0;
+    const V& c = fitted.c;
+    const V denominator = exponential_ ? pow(a, 2) : q_squared_ * pow(a, 3);
     std::vector<V> terms;
-    terms.reserve(X.size());
-    for (std::size_t k = 0; k < X.size(); ++k) {
-      const V r = G_[k] - c0 - c * X[k];
-      terms.push_back(r * c * shape_slope(H_[k], a));
+    terms.reserve(fitted.X.size());
+    for (std::size_t k = 0; k < fitted.X.size(); ++k) {
+      const V r = G_[k] - c0 - c * fitted.X[k];
+      const V& hk = H_[k];
+      const V slope = exponential_ ? -fitted.E[k] * 3 * hk / denominator : -fitted.E[k] * 2 * hk * hk / denominator;
+      terms.push_back(r * c * slope);
     }
     return -V(2) * fsum(terms);
   }
@@ -178,30 +316,17 @@ class PreciseFit {
 
   bool exponential_;
   V q_;
+  V q_squared_;
   V n_;
+  V my_;
   std::vector<V> H_;
   std::vector<V> G_;
+  std::vector<V> scaled_;
+  std::vector<V> gamma_deviations_;
 };
 
-}  // namespace
-
-// Variable projection: for a fixed practical range a the model γ(h) = c0 + c·shape(h; a) is linear in
-// c0 and c, so they are the least-squares line of γ̂ on the shapes and SSE depends on a alone. The range
-// is the root of dSSE/da: a geometric grid finds the smallest SSE, the derivative must change sign
-// across its neighbours, and bisection closes that bracket in floating point, then at 30 digits.
-// Source: G. H. Golub and V. Pereyra, "The differentiation of pseudo-inverses and nonlinear least
-// squares problems whose variables separate", SIAM J. Numer. Anal. 10(2), 413-432 (1973).
-// Nugget and partial sill are unconstrained: a negative nugget is what least squares gives.
-V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
-  const V n = len(h);
-  orv_require(n == len(gamma) && V(4) <= n, "give one semivariance per lag (at least 4)");
-  static const V models = tuple_of(V::str("exponential"), V::str("gaussian"));
-  orv_require(contains(models, model), "the model must be exponential or gaussian");
-  const std::vector<PyValue> hs = orv_items_of(h);
-  const std::vector<PyValue> gs = orv_items_of(gamma);
-  for (const PyValue& hk : hs) orv_check_positive("each lag", tuple_of(V(hk)));
-  for (const PyValue& gk : gs) orv_check_finite("each semivariance", tuple_of(V(gk)));
-
+// The bracket [lo, hi] of the range, closed in floating point on the runtime's values.
+std::pair<V, V> values_bracket(const V& h, const V& gamma, const V& model) {
   const FloatFit fit(h, gamma, model);
   const V lo0 = min_of(h) / k_grid_factor;
   const V hi0 = max_of(h) * k_grid_factor;
@@ -238,6 +363,93 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
       hi = mid;
   }
 
+  return {lo, hi};
+}
+
+// The same bracket on doubles; nothing when the run is unsound and the values must decide.
+std::optional<std::pair<double, double>> native_bracket(const std::vector<PyValue>& hs,
+                                                        const std::vector<PyValue>& gs, bool exponential) {
+  std::vector<double> h;
+  std::vector<double> gamma;
+  h.reserve(hs.size());
+  gamma.reserve(gs.size());
+  for (const PyValue& v : hs) {
+    const std::optional<double> x = plain_number(v);
+    if (!x) return std::nullopt;
+    h.push_back(*x);
+  }
+  for (const PyValue& v : gs) {
+    const std::optional<double> x = plain_number(v);
+    if (!x) return std::nullopt;
+    gamma.push_back(*x);
+  }
+  NativeFit fit(h, std::move(gamma), exponential);
+  const auto [least, most] = std::minmax_element(h.begin(), h.end());
+  const double lo0 = *least / static_cast<double>(k_grid_factor);
+  const double hi0 = *most * static_cast<double>(k_grid_factor);
+  const double ratio = hi0 / lo0;
+  if (!std::isfinite(ratio) || !(0.0 < lo0)) return std::nullopt;
+  std::vector<double> grid(k_grid_steps + 1);
+  std::vector<double> sse(k_grid_steps + 1);
+  for (std::int64_t i = 0; i <= k_grid_steps; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    grid[at] = lo0 * std::pow(ratio, static_cast<double>(i) / static_cast<double>(k_grid_steps));
+    if (!std::isfinite(grid[at])) return std::nullopt;
+    sse[at] = fit.sse(grid[at]);
+    if (!fit.sound() || std::isnan(sse[at])) return std::nullopt;
+  }
+  // Ties keep the lowest index.
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < grid.size(); ++i)
+    if (sse[i] < sse[k]) k = i;
+  orv_require(0 < k && k < grid.size() - 1, "the fit does not determine the range (no interior minimum)");
+  double lo = grid[k - 1];
+  double hi = grid[k + 1];
+  const double dlo = fit.sse_slope(lo);
+  const double dhi = fit.sse_slope(hi);
+  if (!fit.sound()) return std::nullopt;
+  orv_require(dlo < 0.0 && 0.0 < dhi, "the fit does not determine the range");
+  for (int step = 0; step < k_float_bisections; ++step) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid == lo || mid == hi) break;
+    const double slope = fit.sse_slope(mid);
+    if (!fit.sound()) return std::nullopt;
+    if (slope < 0.0)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return std::pair{lo, hi};
+}
+
+}  // namespace
+
+// Variable projection: for a fixed practical range a the model γ(h) = c0 + c·shape(h; a) is linear in
+// c0 and c, so they are the least-squares line of γ̂ on the shapes and SSE depends on a alone. The range
+// is the root of dSSE/da: a geometric grid finds the smallest SSE, the derivative must change sign
+// across its neighbours, and bisection closes that bracket in floating point, then at 30 digits.
+// Source: G. H. Golub and V. Pereyra, "The differentiation of pseudo-inverses and nonlinear least
+// squares problems whose variables separate", SIAM J. Numer. Anal. 10(2), 413-432 (1973).
+// Nugget and partial sill are unconstrained: a negative nugget is what least squares gives.
+V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
+  const V n = len(h);
+  orv_require(n == len(gamma) && V(4) <= n, "give one semivariance per lag (at least 4)");
+  static const V models = tuple_of(V::str("exponential"), V::str("gaussian"));
+  orv_require(contains(models, model), "the model must be exponential or gaussian");
+  const std::vector<PyValue> hs = orv_items_of(h);
+  const std::vector<PyValue> gs = orv_items_of(gamma);
+  for (const PyValue& hk : hs) orv_check_positive("each lag", tuple_of(V(hk)));
+  for (const PyValue& gk : gs) orv_check_finite("each semivariance", tuple_of(V(gk)));
+
+  V lo;
+  V hi;
+  if (const auto bracket = native_bracket(hs, gs, model == V::str("exponential"))) {
+    lo = V(bracket->first);
+    hi = V(bracket->second);
+  } else {
+    std::tie(lo, hi) = values_bracket(h, gamma, model);
+  }
+
   auto previous = mp_prec_enter("workdps", py_int(30));
   if (!previous) raise(std::move(previous).error());
   const PrecisionRestore restore(*previous);
@@ -247,6 +459,8 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
   if (precise.sse_slope(alo) < V(0) && V(0) < precise.sse_slope(ahi)) {
     for (int step = 0; step < k_precise_bisections; ++step) {
       const V mid = (alo + ahi) / 2;
+      // Once the midpoint rounds to an end, every later step gives that end again.
+      if (mid == alo || mid == ahi) break;
       if (precise.sse_slope(mid) < V(0))
         alo = mid;
       else
@@ -254,8 +468,9 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
     }
   }
   const V a = (alo + ahi) / 2;
-  const auto [coefficients, unused] = precise.line(a);
-  const auto& [c0, c] = coefficients;
+  const PreciseFit::Line fitted = precise.line(a);
+  const V& c0 = fitted.c0;
+  const V& c = fitted.c;
   return orv_round_outputs(dict_of(
       {{"nugget", float_of(c0)}, {"psill", float_of(c)}, {"range", float_of(a)}, {"sill", float_of(c0 + c)}}));
 }
