@@ -163,11 +163,7 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
 Result<std::array<float, 4>, std::string> action_region_pixels(const App& app, std::string_view region) {
   const float per_point = app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f;
   const ImVec2 size = app.context != nullptr ? app.context->IO.DisplaySize : ImVec2(0, 0);
-  const auto side = [per_point](float points) {
-    const double pixels = std::round(static_cast<double>(points) * per_point);
-    if (!(pixels > 0)) return std::uint32_t{0};
-    return pixels >= 4294967295.0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(pixels);
-  };
+  const auto side = [per_point](float points) { return whole_pixels(std::round(double{points} * per_point)); };
   auto found = action_find_region(region, app, per_point, side(size.x), side(size.y));
   if (!found) return found.error();
   return std::array<float, 4>{static_cast<float>(found->x), static_cast<float>(found->y),

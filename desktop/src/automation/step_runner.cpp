@@ -141,18 +141,27 @@ void action_settle_report(StepRunner& runner, bool wait, StepResult result, std:
   action_settle_then(runner, runner::Report{std::move(result)}, wait);
 }
 
+namespace {
+
+// A region of the window as fractions of the recording's picture.
+Result<RecordRect, std::string> region_fractions(const App& app, const Recording& recording, std::string_view region) {
+  auto pixels = action_region_pixels(app, region);
+  if (!pixels) return pixels.error();
+  const float w = recording.picture_width == 0 ? 1.0f : static_cast<float>(recording.picture_width);
+  const float h = recording.picture_height == 0 ? 1.0f : static_cast<float>(recording.picture_height);
+  return RecordRect{(*pixels)[0] / w, (*pixels)[1] / h, (*pixels)[2] / w, (*pixels)[3] / h};
+}
+
+}  // namespace
+
 Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App& app, const Action& action) {
   if (!runner.recording || !runner.recording->show_pointer) return std::monostate{};
   const std::optional<std::string> element = action_target_element(app, action);
   if (!element) return std::monostate{};
-  auto pixels = action_region_pixels(app, *element);
-  if (!pixels) return pixels.error();
-  Recording& recording = *runner.recording;
-  const float w = recording.picture_width == 0 ? 1.0f : static_cast<float>(recording.picture_width);
-  const float h = recording.picture_height == 0 ? 1.0f : static_cast<float>(recording.picture_height);
-  const RecordRect rect{(*pixels)[0] / w, (*pixels)[1] / h, (*pixels)[2] / w, (*pixels)[3] / h};
+  auto rect = region_fractions(app, *runner.recording, *element);
+  if (!rect) return rect.error();
   const bool typed_into = std::holds_alternative<act::Search>(action) || std::holds_alternative<act::Ask>(action);
-  return record_pointer_glide(recording, rect, typed_into);
+  return record_pointer_glide(*runner.recording, *rect, typed_into);
 }
 
 Json action_record_stop_result(Json report) { return Json::object({{"recording", std::move(report)}}); }
@@ -239,8 +248,7 @@ struct UsePicture {
   }
 
   StepResult operator()(const runner::SaveScreenshot& purpose) const {
-    const std::size_t pixels = std::size_t{picture.width} * picture.height;
-    if (pixels == 0 || picture.rgba.size() != pixels * 4) return failed("the picture has no pixels");
+    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
     WindowPicture saved;
     const WindowPicture* shown = &picture;
     if (purpose.region) {
@@ -392,7 +400,7 @@ struct CarryOut {
     if (!video_only()) return;
     std::optional<RecordRect> region;
     if (zoom.region) {
-      auto fractions = region_fractions(*zoom.region);
+      auto fractions = region_fractions(app, *runner.recording, *zoom.region);
       if (!fractions) return action_report_step(runner, app, failed(fractions.error()));
       region = *fractions;
     }
@@ -400,7 +408,7 @@ struct CarryOut {
   }
   void operator()(const act::Highlight& highlight) const {
     if (!video_only()) return;
-    auto fractions = region_fractions(highlight.region);
+    auto fractions = region_fractions(app, *runner.recording, highlight.region);
     if (!fractions) return action_report_step(runner, app, failed(fractions.error()));
     done(record_highlight(*runner.recording, *fractions, highlight.seconds.value_or(1.5f)));
   }
@@ -418,14 +426,6 @@ struct CarryOut {
   }
   void done(const Result<std::monostate, std::string>& made) const {
     action_report_step(runner, app, made ? StepResult(Json()) : failed(made.error()));
-  }
-  // A region of the window as fractions of the recording's picture.
-  Result<RecordRect, std::string> region_fractions(const std::string& region) const {
-    auto pixels = action_region_pixels(app, region);
-    if (!pixels) return pixels.error();
-    const float w = runner.recording->picture_width == 0 ? 1.0f : static_cast<float>(runner.recording->picture_width);
-    const float h = runner.recording->picture_height == 0 ? 1.0f : static_cast<float>(runner.recording->picture_height);
-    return RecordRect{(*pixels)[0] / w, (*pixels)[1] / h, (*pixels)[2] / w, (*pixels)[3] / h};
   }
   void operator()(const act::Resize& resize) const {
     StepResult applied = action_apply_ui(app, step.action);
