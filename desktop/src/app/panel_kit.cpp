@@ -341,48 +341,43 @@ int reload_text(ImGuiInputTextCallbackData* data) {
   return 0;
 }
 
-// Whether the box `id` is being edited while its text was replaced from outside since the last frame,
-// and the replacement to load into the toolkit's copy.
-TextReload pending_reload(ImGuiID box, const std::string& text) {
-  const int seen = ImGui::GetStateStorage()->GetInt(ImHashStr("text seen", 0, box), 0);
+// Runs the toolkit's box `box` through `input(callback, user_data)`. When the box is being edited while
+// its text was replaced from outside since the last frame, the replacement is loaded into the toolkit's
+// copy, and the box counts as changed only when the edit then differs from it.
+template <class Input>
+bool edit_reloading(ImGuiID box, std::string& text, Input&& input) {
+  ImGuiStorage& storage = *ImGui::GetStateStorage();
+  const ImGuiID seen_key = ImHashStr("text seen", 0, box);
   TextReload reload;
-  if (ImGui::GetInputTextState(box) != nullptr && seen != static_cast<int>(ImHashData(text.data(), text.size()))) {
+  if (ImGui::GetInputTextState(box) != nullptr &&
+      storage.GetInt(seen_key, 0) != static_cast<int>(ImHashData(text.data(), text.size()))) {
     reload.text = text;
     reload.pending = true;
   }
-  return reload;
-}
-
-void remember_text(ImGuiID box, const std::string& text) {
-  ImGui::GetStateStorage()->SetInt(ImHashStr("text seen", 0, box), static_cast<int>(ImHashData(text.data(), text.size())));
+  const bool reloading = reload.pending;
+  bool changed = input(reload_text, &reload);
+  if (reloading) changed = text != reload.text;
+  storage.SetInt(seen_key, static_cast<int>(ImHashData(text.data(), text.size())));
+  return changed;
 }
 
 }  // namespace
 
 bool app_input_with_hint(const char* id, const char* hint, std::string& text) {
-  const ImGuiID box = ImGui::GetID(id);
-  TextReload reload = pending_reload(box, text);
-  const bool reloading = reload.pending;
-  bool changed =
-      ImGui::InputTextWithHint(id, hint, &text, ImGuiInputTextFlags_CallbackAlways, reload_text, &reload);
-  if (reloading) changed = text != reload.text;
-  remember_text(box, text);
-  return changed;
+  return edit_reloading(ImGui::GetID(id), text, [&](ImGuiInputTextCallback callback, void* data) {
+    return ImGui::InputTextWithHint(id, hint, &text, ImGuiInputTextFlags_CallbackAlways, callback, data);
+  });
 }
 
 bool app_multiline_with_hint(const char* id, std::string& text, std::string_view hint, Colour hint_colour,
                              ImVec2 size, std::optional<PageRect>* hint_rect) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const ImGuiID box = ImGui::GetID(id);
-  TextReload reload = pending_reload(box, text);
-  const bool reloading = reload.pending;
   ImGui::PushStyleColor(ImGuiCol_FrameBg, Colour{0});
-  bool changed = ImGui::InputTextMultiline(
-      id, &text, size, ImGuiInputTextFlags_NoHorizontalScroll | ImGuiInputTextFlags_CallbackAlways, reload_text,
-      &reload);
+  const bool changed = edit_reloading(ImGui::GetID(id), text, [&](ImGuiInputTextCallback callback, void* data) {
+    return ImGui::InputTextMultiline(
+        id, &text, size, ImGuiInputTextFlags_NoHorizontalScroll | ImGuiInputTextFlags_CallbackAlways, callback, data);
+  });
   ImGui::PopStyleColor();
-  if (reloading) changed = text != reload.text;
-  remember_text(box, text);
   if (hint_rect != nullptr) hint_rect->reset();
   if (text.empty() && !hint.empty()) {
     const ImVec2 padding = ImGui::GetStyle().FramePadding;
