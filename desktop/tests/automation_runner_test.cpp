@@ -453,9 +453,7 @@ TEST_F(AutomationWindow, ATourScriptSavesPicturesAndTheState) {
                       R"("screenshot page.png","tab figures","wait idle","screenshot figures.png","state state.json"]})");
   const auto tour = run({"--script", "tour.json", "--out", "out"});
   EXPECT_EQ(tour.status, 0) << tour.err;
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = tour.out.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(tour.out.substr(start, end - start));
+  const std::vector<std::string> lines = testing::printed_lines(tour.out);
   ASSERT_EQ(lines.size(), 8u) << tour.out;
   for (std::size_t i = 0; i < 7; ++i)
     EXPECT_TRUE(lines[i].starts_with(fmt::format(R"({{"step":{},"action":")", i + 1))) << lines[i];
@@ -475,9 +473,7 @@ TEST_F(AutomationWindow, ATourScriptSavesPicturesAndTheState) {
 TEST_F(AutomationWindow, ControlLinesFromStandardInput) {
   const auto control = run({"--control"}, "choose 0\n{\n");
   EXPECT_EQ(control.status, 0) << control.err;
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = control.out.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(control.out.substr(start, end - start));
+  const std::vector<std::string> lines = testing::printed_lines(control.out);
   ASSERT_EQ(lines.size(), 2u) << control.out;
   EXPECT_TRUE(lines[0].starts_with(
       R"({"step":1,"action":"choose 0","ok":false,"error":"choose <n>: the number of a search result, from 1","state":{)"))

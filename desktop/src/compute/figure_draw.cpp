@@ -596,7 +596,7 @@ std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark,
   if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
   guarded = compute_fit_texts(guarded);
   const SvgOptions& options = data_figure_fonts_mono();
-  compute_use_svg_fonts(data_figure_fonts_mono());
+  compute_use_svg_fonts(options);
 
   GError* error = nullptr;
   RsvgHandle* handle =
