@@ -136,9 +136,7 @@ bool action_ascii_equal(std::string_view a, std::string_view b) {
 }
 
 InputField* action_find_input(std::vector<InputField>& fields, std::string_view symbol) {
-  for (InputField& field : fields)
-    if (action_ascii_equal(field.symbol, symbol)) return &field;
-  return nullptr;
+  return const_cast<InputField*>(action_find_input_ci(fields, symbol));
 }
 
 const InputField* action_find_input_ci(const std::vector<InputField>& fields, std::string_view symbol) {

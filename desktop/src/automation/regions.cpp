@@ -154,10 +154,6 @@ struct ElementName {
   }
 };
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && action_ascii_lower(a) == action_ascii_lower(b);
-}
-
 }  // namespace
 
 Result<std::array<float, 4>, std::string> action_region_pixels(const App& app, std::string_view region) {
@@ -175,7 +171,7 @@ std::optional<std::string> action_target_element(App& app, const Action& action)
   // An input is found as the frame spells it, whatever case the step gives.
   if (const auto* set = std::get_if<act::Set>(&action))
     for (const auto& [name, rect] : rectangles)
-      if (name.starts_with("input:") && same_ignoring_ascii_case(std::string_view(name).substr(6), set->input))
+      if (name.starts_with("input:") && action_ascii_equal(std::string_view(name).substr(6), set->input))
         return name;
   std::optional<std::string> name = std::visit(ElementName{app}, action);
   if (!name || !rectangles.contains(*name)) return std::nullopt;
