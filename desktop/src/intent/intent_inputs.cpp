@@ -52,8 +52,7 @@ std::span<const std::string_view> intent_stop_words() { return k_stop_words; }
 std::vector<std::string> intent_content_words(const std::vector<std::string>& lower_words) {
   std::vector<std::string> content;
   for (const std::string& word : lower_words)
-    if (std::find(std::begin(k_stop_words), std::end(k_stop_words), word) == std::end(k_stop_words) &&
-        has_letter_or_digit(word))
+    if (!intent_listed(word, k_stop_words) && has_letter_or_digit(word))
       content.push_back(word);
   return content;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -97,12 +96,6 @@ constexpr std::array<ScrollRegion, 6> k_scroll_regions = {{
     {"model", {"capabilities", "topics", "model"}},
 }};
 
-std::string shortest(float value) {
-  std::array<char, 48> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
-
 IntentAnswer one_action(Action action) {
   IntentActions answer;
   answer.actions.push_back(std::move(action));
@@ -161,7 +154,7 @@ IntentAnswer intent_read_resize(const std::vector<IntentWord>& words) {
     if (const std::optional<float> n = action_read_float32(w.lower)) numbers.push_back(*n);
   }
   if (numbers.size() != 2 || !intent_has_any_word(words, {"by", "x"})) return IntentNotMine{};
-  Result<WindowSize, std::string> size = action_parse_window_size(shortest(numbers[0]) + "x" + shortest(numbers[1]));
+  Result<WindowSize, std::string> size = action_parse_window_size(action_float_text(numbers[0]) + "x" + action_float_text(numbers[1]));
   if (!size) return IntentMessage{std::move(size).error()};
   return one_action(act::Resize{size->width, size->height});
 }
@@ -192,8 +185,8 @@ IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
 
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
   const std::string text = intent_join_lower(words);
-  const bool compute = std::find(k_compute_phrases.begin(), k_compute_phrases.end(), text) != k_compute_phrases.end();
-  const bool reset = std::find(k_reset_phrases.begin(), k_reset_phrases.end(), text) != k_reset_phrases.end();
+  const bool compute = intent_listed(text, k_compute_phrases);
+  const bool reset = intent_listed(text, k_reset_phrases);
   if (!compute && !reset) return IntentNotMine{};
   if (view != "capability") return IntentMessage{std::string(k_no_capability)};
   if (compute) return one_action(act::Compute{});

@@ -33,11 +33,6 @@ constexpr std::array<std::string_view, 3> k_theme_subjects = {"mode", "theme", "
 constexpr std::array<std::string_view, 7> k_answer_subjects = {"it",         "answer",     "result",    "output",
                                                                "the answer", "the result", "the output"};
 
-template <std::size_t N>
-bool in(const std::array<std::string_view, N>& list, std::string_view text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 IntentAnswer reply(std::string text) { return IntentActions{{}, std::move(text)}; }
 
 std::string where_reply(const IntentScreen& screen) {
@@ -74,7 +69,7 @@ IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const I
 std::vector<IntentWord> intent_question_words(const std::vector<IntentWord>& words) {
   std::vector<IntentWord> kept;
   for (const IntentWord& w : words)
-    if (!in(k_question_filler, w.lower)) kept.push_back(w);
+    if (!intent_listed(w.lower, k_question_filler)) kept.push_back(w);
   return kept;
 }
 
@@ -104,7 +99,7 @@ const IntentAnswerValue* intent_value_by_symbol(const std::vector<IntentAnswerVa
                                                 const std::vector<IntentWord>& words) {
   for (const IntentAnswerValue& v : values) {
     const std::string symbol = unicode::lower(v.symbol);
-    if (std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return w.lower == symbol; })) return &v;
+    if (intent_has_word(words, symbol)) return &v;
   }
   return nullptr;
 }
@@ -117,7 +112,7 @@ const Output* intent_find_output(const std::vector<Output>& outputs, const std::
       return std::find(meaning.begin(), meaning.end(), key) != meaning.end();
     });
     const std::string symbol = unicode::lower(output.symbol);
-    if (named || std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return w.lower == symbol; })) {
+    if (named || intent_has_word(words, symbol)) {
       return &output;
     }
   }
@@ -134,7 +129,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)
     if (w.lower != "?") spoken.push_back(w);
-  if (in(k_where_questions, intent_join_lower(spoken))) return reply(where_reply(screen));
+  if (intent_listed(intent_join_lower(spoken), k_where_questions)) return reply(where_reply(screen));
 
   const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
   if (!covered) return IntentNotMine{};
@@ -150,11 +145,11 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::string subject = intent_join_lower(asked);
   strip_leading(subject, "the ");
   strip_leading(subject, "a ");
-  if (in(k_where_subjects, subject)) return reply(where_reply(screen));
-  if (in(k_theme_subjects, subject)) return reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
+  if (intent_listed(subject, k_where_subjects)) return reply(where_reply(screen));
+  if (intent_listed(subject, k_theme_subjects)) return reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
   if (screen.view != "capability") return IntentNotMine{};
   const bool refused = screen.answer_state == "refused";
-  if (in(k_answer_subjects, subject)) {
+  if (intent_listed(subject, k_answer_subjects)) {
     if (refused) return reply("There is no number: " + screen.answer_message);
     if (screen.answer_values.empty()) return IntentNotMine{};
     return reply(intent_value_sentence(screen.answer_values.front()));
