@@ -49,9 +49,7 @@ IntentMessage one_of(const IntentField& input, std::string_view choices) {
 }
 
 IntentAnswer one_set(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit) {
-  IntentActions answer;
-  answer.actions.push_back(intent_set_action(symbol, value, unit));
-  return answer;
+  return intent_one_action(intent_set_action(symbol, value, unit));
 }
 
 // The blanks, "-" and "_" taken out of a lower-cased choice, as the words are joined without them.
