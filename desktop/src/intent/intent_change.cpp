@@ -66,11 +66,6 @@ std::string integer_text(double value) {
   return std::to_string(static_cast<std::int64_t>(rounded));
 }
 
-const IntentField* field_by_symbol(const std::vector<IntentField>& fields, const std::string& symbol) {
-  const auto found = std::find_if(fields.begin(), fields.end(), [&](const IntentField& f) { return f.symbol == symbol; });
-  return found == fields.end() ? nullptr : &*found;
-}
-
 }  // namespace
 
 IntentMessage intent_divide_by_zero_message() { return {"dividing by zero is not a value"}; }
@@ -125,7 +120,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
     const bool pronoun = intent_has_word(words, "it") || intent_has_word(words, "that");
     const std::string list = intent_input_list(screen.fields);
     if (screen.last_set_input && (naming.empty() || pronoun)) {
-      input = field_by_symbol(screen.fields, *screen.last_set_input);
+      input = intent_last_set_field(screen);
       if (!input) return IntentNotMine{};
     } else if (naming.empty() && pronoun && !amount && decrease && screen.enlarged_figure) {
       IntentActions close;

@@ -102,6 +102,13 @@ std::vector<const IntentAnswerValue*> intent_values_named(const std::vector<Inte
   return named;
 }
 
+const IntentField* intent_last_set_field(const IntentScreen& screen) {
+  if (!screen.last_set_input) return nullptr;
+  const auto found = std::find_if(screen.fields.begin(), screen.fields.end(),
+                                  [&](const IntentField& f) { return f.symbol == *screen.last_set_input; });
+  return found == screen.fields.end() ? nullptr : &*found;
+}
+
 IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const std::vector<IntentWord>& words) {
   if (inputs.empty() || words.empty()) return IntentNoInput{};
   std::vector<std::string> lower_words;

@@ -24,12 +24,6 @@ constexpr std::array<std::string_view, 3> k_pronouns = {"it", "that", "this"};
 
 bool is_leading(std::string_view word) { return intent_listed(word, k_set_verbs) || word == "a" || word == "an" || word == "the"; }
 
-const IntentField* field_by_symbol(const std::vector<IntentField>& fields, const std::optional<std::string>& symbol) {
-  if (!symbol) return nullptr;
-  const auto found = std::find_if(fields.begin(), fields.end(), [&](const IntentField& f) { return f.symbol == *symbol; });
-  return found == fields.end() ? nullptr : &*found;
-}
-
 std::string join(const std::vector<std::string>& texts, std::string_view between) {
   std::string text;
   for (const std::string& t : texts) {
@@ -202,7 +196,7 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
     }
     if (naming.empty() || (naming.size() == 1 && intent_listed(naming[0].lower, k_pronouns))) {
       const bool pronoun = !naming.empty();
-      if (const IntentField* input = field_by_symbol(screen.fields, screen.last_set_input)) {
+      if (const IntentField* input = intent_last_set_field(screen)) {
         if (pronoun || set_verb) return intent_set_answer(*input, *number);
         return IntentNotMine{};
       }
