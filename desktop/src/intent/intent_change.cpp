@@ -38,16 +38,6 @@ constexpr std::array<std::string_view, 57> k_filler = {
     "percent", "%",    "factor", "fold",  "away",   "off",     "x",
 };
 
-template <std::size_t N>
-bool in(const std::array<std::string_view, N>& list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-template <std::size_t N>
-bool any_in(const std::vector<IntentWord>& words, const std::array<std::string_view, N>& list) {
-  return std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return in(list, w.lower); });
-}
-
 bool is_factor_word(std::string_view word) {
   return std::any_of(k_factor_words.begin(), k_factor_words.end(), [&](const FactorWord& f) { return f.word == word; });
 }
@@ -76,11 +66,6 @@ std::string integer_text(double value) {
   return std::to_string(static_cast<std::int64_t>(rounded));
 }
 
-const IntentField* field_by_symbol(const std::vector<IntentField>& fields, const std::string& symbol) {
-  const auto found = std::find_if(fields.begin(), fields.end(), [&](const IntentField& f) { return f.symbol == symbol; });
-  return found == fields.end() ? nullptr : &*found;
-}
-
 }  // namespace
 
 IntentMessage intent_divide_by_zero_message() { return {"dividing by zero is not a value"}; }
@@ -107,8 +92,8 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
   const bool divide = intent_has_any_word(words, {"divided", "divide"});
   const bool add = intent_has_any_word(words, {"plus", "add"});
   const bool subtract = intent_has_any_word(words, {"minus", "subtract", "take"});
-  const bool increase = any_in(words, k_increase);
-  const bool decrease = any_in(words, k_decrease);
+  const bool increase = intent_has_any_word(words, k_increase);
+  const bool decrease = intent_has_any_word(words, k_decrease);
   if (increase && decrease) return IntentNotMine{};
   if (!factor && !multiply && !divide && !add && !subtract && !increase && !decrease) return IntentNotMine{};
 
@@ -122,7 +107,8 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
       continue;
     }
     const std::string& w = words[at].lower;
-    if (!in(k_increase, w) && !in(k_decrease, w) && !is_factor_word(w) && !in(k_filler, w)) naming.push_back(words[at]);
+    if (!intent_listed(w, k_increase) && !intent_listed(w, k_decrease) && !is_factor_word(w) && !intent_listed(w, k_filler))
+      naming.push_back(words[at]);
     ++at;
   }
 
@@ -134,7 +120,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
     const bool pronoun = intent_has_word(words, "it") || intent_has_word(words, "that");
     const std::string list = intent_input_list(screen.fields);
     if (screen.last_set_input && (naming.empty() || pronoun)) {
-      input = field_by_symbol(screen.fields, *screen.last_set_input);
+      input = intent_last_set_field(screen);
       if (!input) return IntentNotMine{};
     } else if (naming.empty() && pronoun && !amount && decrease && screen.enlarged_figure) {
       IntentActions close;

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "action/action_readers.h"
+
 namespace telvar::desktop {
 
 namespace {
@@ -101,10 +103,10 @@ std::optional<std::uint64_t> intent_read_ordinal(const Words& words, std::uint64
         intent_listed(word, {"#", "no", "hit", "match", "number", "result", "option", "figure", "reading", "suggestion"})) {
       std::string_view next = words[i + 1].lower;
       while (!next.empty() && next.front() == '#') next.remove_prefix(1);
-      if (const auto number = intent_digits_number(next)) return number;
+      if (const auto number = action_read_whole(next)) return number;
     }
     if (word.size() >= 2 && word.front() == '#')
-      if (const auto number = intent_digits_number(std::string_view(word).substr(1))) return number;
+      if (const auto number = action_read_whole(std::string_view(word).substr(1))) return number;
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "action/action_readers.h"
 #include "compute/answer_view.h"
 #include "data/capability_spec.h"
 #include "diagnostics/identity.h"
@@ -119,7 +120,7 @@ Found intent_find_figure(const Words& words, IntentScreen& screen) {
       return intent_listed(word.lower, {"plot", "graph", "chart", "figure"});
     });
     if (noun != words.end() && noun + 1 != words.end())
-      if (const auto k = intent_digits_number((noun + 1)->lower)) return numbered(*k, screen);
+      if (const auto k = action_read_whole((noun + 1)->lower)) return numbered(*k, screen);
   } else if (!screen.figure_titles.empty() || screen.figures_stale) {
     intent_screen_figure_titles(screen);
   }

@@ -41,11 +41,6 @@ constexpr std::string_view k_help_phrases[] = {
     "what can i say", "what can you do", "how do i use this",  "how does this work", "what do you understand",
 };
 
-template <std::size_t N>
-bool among(const std::string_view (&list)[N], std::string_view word) {
-  return std::find(std::begin(list), std::end(list), word) != std::end(list);
-}
-
 std::size_t piece_count(std::string_view phrase) {
   return static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
 }
@@ -58,7 +53,7 @@ void strip_leading_phrase(std::vector<IntentWord>& words) {
     if (phrase == "next") {
       if (words.size() == 1) return;
       if (words[1].lower == ",") drop = 2;
-      else if (among(k_words_keeping_next, words[1].lower)) return;
+      else if (intent_listed(words[1].lower, k_words_keeping_next)) return;
     }
     words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(drop));
     return;
@@ -69,8 +64,8 @@ void strip_leading_phrase(std::vector<IntentWord>& words) {
 bool trailing_goes(const std::vector<IntentWord>& words) {
   if (words.size() <= 1) return false;
   const std::string& last = words.back().lower;
-  if (!among(k_trailing_words, last)) return false;
-  if (among(k_protecting_words, words[words.size() - 2].lower)) return false;
+  if (!intent_listed(last, k_trailing_words)) return false;
+  if (intent_listed(words[words.size() - 2].lower, k_protecting_words)) return false;
   return !(last == "me" && words.size() == 2);
 }
 
@@ -96,7 +91,7 @@ std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
 
 std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words) {
   for (const IntentWord& word : words)
-    if (among(k_refused_words, word.lower))
+    if (intent_listed(word.lower, k_refused_words))
       return "\"" + word.typed +
              "\" is not something this app does: it computes and shows, offline, and changes nothing on the "
              "computer. " +
@@ -104,6 +99,6 @@ std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words) {
   return std::nullopt;
 }
 
-bool intent_is_help_phrase(std::string_view clause) { return among(k_help_phrases, clause); }
+bool intent_is_help_phrase(std::string_view clause) { return intent_listed(clause, k_help_phrases); }
 
 }  // namespace telvar::desktop

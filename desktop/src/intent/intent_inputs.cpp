@@ -52,8 +52,7 @@ std::span<const std::string_view> intent_stop_words() { return k_stop_words; }
 std::vector<std::string> intent_content_words(const std::vector<std::string>& lower_words) {
   std::vector<std::string> content;
   for (const std::string& word : lower_words)
-    if (std::find(std::begin(k_stop_words), std::end(k_stop_words), word) == std::end(k_stop_words) &&
-        has_letter_or_digit(word))
+    if (!intent_listed(word, k_stop_words) && has_letter_or_digit(word))
       content.push_back(word);
   return content;
 }
@@ -101,6 +100,13 @@ std::vector<const IntentAnswerValue*> intent_values_named(const std::vector<Inte
   for (const IntentAnswerValue& value : values)
     if (holds_all(intent_text_keys(value.meaning), keys)) named.push_back(&value);
   return named;
+}
+
+const IntentField* intent_last_set_field(const IntentScreen& screen) {
+  if (!screen.last_set_input) return nullptr;
+  const auto found = std::find_if(screen.fields.begin(), screen.fields.end(),
+                                  [&](const IntentField& f) { return f.symbol == *screen.last_set_input; });
+  return found == screen.fields.end() ? nullptr : &*found;
 }
 
 IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const std::vector<IntentWord>& words) {

@@ -19,6 +19,8 @@ struct IntentNoInput {};
 using IntentInputFound = std::variant<const IntentField*, IntentNoInput, IntentMessage>;
 
 IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const std::vector<IntentWord>& words);
+// The input that the last planned Set named, while the screen still lists it ("it", "that").
+const IntentField* intent_last_set_field(const IntentScreen& screen);
 
 // Words that never name an input by meaning ("the", "value", "one", ...).
 std::span<const std::string_view> intent_stop_words();

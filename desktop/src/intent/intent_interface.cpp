@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -97,18 +96,6 @@ constexpr std::array<ScrollRegion, 6> k_scroll_regions = {{
     {"model", {"capabilities", "topics", "model"}},
 }};
 
-std::string shortest(float value) {
-  std::array<char, 48> buffer{};
-  const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
-}
-
-IntentAnswer one_action(Action action) {
-  IntentActions answer;
-  answer.actions.push_back(std::move(action));
-  return answer;
-}
-
 // Words after a waiting time that mean minutes; the shared unit words have none.
 bool is_minute_word(std::string_view word) {
   return word == "min" || word == "mins" || word == "minute" || word == "minutes";
@@ -151,7 +138,7 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
       break;
     }
   }
-  return one_action(act::Scroll{std::move(region), by});
+  return intent_one_action(act::Scroll{std::move(region), by});
 }
 
 IntentAnswer intent_read_resize(const std::vector<IntentWord>& words) {
@@ -161,15 +148,15 @@ IntentAnswer intent_read_resize(const std::vector<IntentWord>& words) {
     if (const std::optional<float> n = action_read_float32(w.lower)) numbers.push_back(*n);
   }
   if (numbers.size() != 2 || !intent_has_any_word(words, {"by", "x"})) return IntentNotMine{};
-  Result<WindowSize, std::string> size = action_parse_window_size(shortest(numbers[0]) + "x" + shortest(numbers[1]));
+  Result<WindowSize, std::string> size = action_parse_window_size(action_float_text(numbers[0]) + "x" + action_float_text(numbers[1]));
   if (!size) return IntentMessage{std::move(size).error()};
-  return one_action(act::Resize{size->width, size->height});
+  return intent_one_action(act::Resize{size->width, size->height});
 }
 
 IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
   if (!intent_has_any_word(words, {"pause", "wait", "hold"})) return IntentNotMine{};
   if (words.size() == 1 || intent_find_phrase(words, "until done") || intent_find_phrase(words, "until it is done")) {
-    return one_action(act::WaitIdle{});
+    return intent_one_action(act::WaitIdle{});
   }
   std::optional<IntentNumber> number;
   std::size_t at = 0;
@@ -187,17 +174,17 @@ IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
     return IntentNotMine{};
   }
   if (!(ms >= 0 && ms <= k_wait_limit_ms)) return IntentMessage{"a wait is at most 10 minutes"};
-  return one_action(act::Wait{static_cast<std::uint64_t>(std::round(ms))});
+  return intent_one_action(act::Wait{static_cast<std::uint64_t>(std::round(ms))});
 }
 
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
   const std::string text = intent_join_lower(words);
-  const bool compute = std::find(k_compute_phrases.begin(), k_compute_phrases.end(), text) != k_compute_phrases.end();
-  const bool reset = std::find(k_reset_phrases.begin(), k_reset_phrases.end(), text) != k_reset_phrases.end();
+  const bool compute = intent_listed(text, k_compute_phrases);
+  const bool reset = intent_listed(text, k_reset_phrases);
   if (!compute && !reset) return IntentNotMine{};
   if (view != "capability") return IntentMessage{std::string(k_no_capability)};
-  if (compute) return one_action(act::Compute{});
-  return one_action(act::Reset{});
+  if (compute) return intent_one_action(act::Compute{});
+  return intent_one_action(act::Reset{});
 }
 
 }  // namespace telvar::desktop

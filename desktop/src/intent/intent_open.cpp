@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "app/action_names.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
 #include "data/model_index.h"
@@ -32,11 +33,6 @@ std::string name_form(std::string_view text) {
   return form;
 }
 
-bool ascii_equal_nocase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 bool fits_symbols(const SearchHit& hit, const std::vector<std::string>& symbols) {
   if (symbols.empty()) return true;
   if (hit.model_id != k_model_id) return false;
@@ -44,7 +40,7 @@ bool fits_symbols(const SearchHit& hit, const std::vector<std::string>& symbols)
   if (!spec || spec->inputs.empty()) return false;
   return std::all_of(symbols.begin(), symbols.end(), [&](const std::string& symbol) {
     return std::any_of(spec->inputs.begin(), spec->inputs.end(),
-                       [&](const InputField& input) { return ascii_equal_nocase(input.symbol, symbol); });
+                       [&](const InputField& input) { return action_ascii_equal(input.symbol, symbol); });
   });
 }
 

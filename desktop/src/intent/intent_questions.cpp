@@ -33,13 +33,6 @@ constexpr std::array<std::string_view, 3> k_theme_subjects = {"mode", "theme", "
 constexpr std::array<std::string_view, 7> k_answer_subjects = {"it",         "answer",     "result",    "output",
                                                                "the answer", "the result", "the output"};
 
-template <std::size_t N>
-bool in(const std::array<std::string_view, N>& list, std::string_view text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
-
-IntentAnswer reply(std::string text) { return IntentActions{{}, std::move(text)}; }
-
 std::string where_reply(const IntentScreen& screen) {
   std::string path;
   for (const std::string& name : screen.path_names) path += (path.empty() ? "" : " / ") + name;
@@ -74,7 +67,7 @@ IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const I
 std::vector<IntentWord> intent_question_words(const std::vector<IntentWord>& words) {
   std::vector<IntentWord> kept;
   for (const IntentWord& w : words)
-    if (!in(k_question_filler, w.lower)) kept.push_back(w);
+    if (!intent_listed(w.lower, k_question_filler)) kept.push_back(w);
   return kept;
 }
 
@@ -104,7 +97,7 @@ const IntentAnswerValue* intent_value_by_symbol(const std::vector<IntentAnswerVa
                                                 const std::vector<IntentWord>& words) {
   for (const IntentAnswerValue& v : values) {
     const std::string symbol = unicode::lower(v.symbol);
-    if (std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return w.lower == symbol; })) return &v;
+    if (intent_has_word(words, symbol)) return &v;
   }
   return nullptr;
 }
@@ -117,7 +110,7 @@ const Output* intent_find_output(const std::vector<Output>& outputs, const std::
       return std::find(meaning.begin(), meaning.end(), key) != meaning.end();
     });
     const std::string symbol = unicode::lower(output.symbol);
-    if (named || std::any_of(words.begin(), words.end(), [&](const IntentWord& w) { return w.lower == symbol; })) {
+    if (named || intent_has_word(words, symbol)) {
       return &output;
     }
   }
@@ -134,7 +127,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> spoken;
   for (const IntentWord& w : words)
     if (w.lower != "?") spoken.push_back(w);
-  if (in(k_where_questions, intent_join_lower(spoken))) return reply(where_reply(screen));
+  if (intent_listed(intent_join_lower(spoken), k_where_questions)) return intent_reply(where_reply(screen));
 
   const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
   if (!covered) return IntentNotMine{};
@@ -150,14 +143,15 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::string subject = intent_join_lower(asked);
   strip_leading(subject, "the ");
   strip_leading(subject, "a ");
-  if (in(k_where_subjects, subject)) return reply(where_reply(screen));
-  if (in(k_theme_subjects, subject)) return reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
+  if (intent_listed(subject, k_where_subjects)) return intent_reply(where_reply(screen));
+  if (intent_listed(subject, k_theme_subjects))
+    return intent_reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
   if (screen.view != "capability") return IntentNotMine{};
   const bool refused = screen.answer_state == "refused";
-  if (in(k_answer_subjects, subject)) {
-    if (refused) return reply("There is no number: " + screen.answer_message);
+  if (intent_listed(subject, k_answer_subjects)) {
+    if (refused) return intent_reply("There is no number: " + screen.answer_message);
     if (screen.answer_values.empty()) return IntentNotMine{};
-    return reply(intent_value_sentence(screen.answer_values.front()));
+    return intent_reply(intent_value_sentence(screen.answer_values.front()));
   }
 
   const std::vector<std::string> keys = intent_query_keys(content);
@@ -170,20 +164,21 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (named.size() == 1 || exact.size() == 1) {
     value = by_symbol ? by_symbol : named.size() == 1 ? named.front() : exact.front();
   } else if (named.size() >= 2) {
-    return reply(fmt::format("Which one: {}?", intent_value_list(named)));
+    return intent_reply(fmt::format("Which one: {}?", intent_value_list(named)));
   } else {
     value = by_symbol;
   }
   if (value) {
-    if (refused) return reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
-    return reply(intent_value_sentence(*value));
+    if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
+    return intent_reply(intent_value_sentence(*value));
   }
 
   if (refused && !keys.empty() && screen.capability_open) {
     if (const auto parts = intent_split_open(*screen.capability_open)) {
       if (const CapData* entry = intent_catalog_entry(parts->first, parts->second)) {
         if (const Output* output = intent_find_output(entry->outputs, keys, asked)) {
-          return reply(fmt::format("There is no {} for these inputs: {}", output->meaning, screen.answer_message));
+          return intent_reply(
+              fmt::format("There is no {} for these inputs: {}", output->meaning, screen.answer_message));
         }
       }
     }
@@ -191,7 +186,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   const IntentInputFound found = intent_find_input(screen.fields, asked);
   const IntentField* const* input = std::get_if<const IntentField*>(&found);
   if (!input) return IntentNotMine{};
-  return reply(fmt::format("{} ({}) is set to {}{}.", (*input)->symbol, (*input)->meaning, (*input)->value,
+  return intent_reply(fmt::format("{} ({}) is set to {}{}.", (*input)->symbol, (*input)->meaning, (*input)->value,
                            unit_suffix((*input)->unit)));
 }
 

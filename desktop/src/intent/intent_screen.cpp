@@ -63,6 +63,9 @@ IntentAnswerValue answer_value_from(const Json& entry) {
 
 }  // namespace
 
+IntentAnswer intent_one_action(Action action) { return IntentActions{{std::move(action)}, std::nullopt}; }
+IntentAnswer intent_reply(std::string text) { return IntentActions{{}, std::move(text)}; }
+
 std::string intent_value_text(const Json& value) {
   if (value.is_null()) return {};
   if (value.is_string()) return value.as_string();

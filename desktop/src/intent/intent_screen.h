@@ -83,6 +83,10 @@ struct IntentMessage {
 };
 using IntentAnswer = std::variant<IntentNotMine, IntentActions, IntentMessage>;
 
+// An answer of one action and no reply, and one of a reply alone.
+IntentAnswer intent_one_action(Action action);
+IntentAnswer intent_reply(std::string text);
+
 // Null as "", a string as itself, any other value as its compact JSON.
 std::string intent_value_text(const Json& value);
 // (text of "name", text of "open") of each element of an array; nothing for any other value.

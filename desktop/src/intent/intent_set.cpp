@@ -22,18 +22,7 @@ constexpr std::array<std::string_view, 6> k_dropped_extra = {"a", "an", "the", "
 constexpr std::array<std::string_view, 6> k_after_value = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::array<std::string_view, 3> k_pronouns = {"it", "that", "this"};
 
-template <std::size_t N>
-bool in(const std::array<std::string_view, N>& list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
-
-bool is_leading(std::string_view word) { return in(k_set_verbs, word) || word == "a" || word == "an" || word == "the"; }
-
-const IntentField* field_by_symbol(const std::vector<IntentField>& fields, const std::optional<std::string>& symbol) {
-  if (!symbol) return nullptr;
-  const auto found = std::find_if(fields.begin(), fields.end(), [&](const IntentField& f) { return f.symbol == *symbol; });
-  return found == fields.end() ? nullptr : &*found;
-}
+bool is_leading(std::string_view word) { return intent_listed(word, k_set_verbs) || word == "a" || word == "an" || word == "the"; }
 
 std::string join(const std::vector<std::string>& texts, std::string_view between) {
   std::string text;
@@ -54,9 +43,7 @@ IntentMessage one_of(const IntentField& input, std::string_view choices) {
 }
 
 IntentAnswer one_set(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit) {
-  IntentActions answer;
-  answer.actions.push_back(intent_set_action(symbol, value, unit));
-  return answer;
+  return intent_one_action(intent_set_action(symbol, value, unit));
 }
 
 // The blanks, "-" and "_" taken out of a lower-cased choice, as the words are joined without them.
@@ -165,10 +152,10 @@ IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const 
 }
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
-  if (words.empty() || in(k_barred_first, words[0].lower)) return IntentNotMine{};
+  if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   std::size_t k = 0;
   while (k < words.size() && is_leading(words[k].lower)) ++k;
-  const bool set_verb = k > 0 && in(k_set_verbs, words[0].lower);
+  const bool set_verb = k > 0 && intent_listed(words[0].lower, k_set_verbs);
   const auto slice = [&](std::size_t from, std::size_t to) {
     return std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(from),
                                    words.begin() + static_cast<std::ptrdiff_t>(to));
@@ -202,14 +189,14 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
   if (number) {
     std::vector<IntentWord> naming;
     for (std::size_t i = k; i < c; ++i) {
-      if (!in(k_linking, words[i].lower) && !in(k_dropped_extra, words[i].lower)) naming.push_back(words[i]);
+      if (!intent_listed(words[i].lower, k_linking) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
     }
     for (std::size_t i = c + number->used; i < words.size(); ++i) {
-      if (!in(k_after_value, words[i].lower)) return IntentNotMine{};
+      if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
     }
-    if (naming.empty() || (naming.size() == 1 && in(k_pronouns, naming[0].lower))) {
+    if (naming.empty() || (naming.size() == 1 && intent_listed(naming[0].lower, k_pronouns))) {
       const bool pronoun = !naming.empty();
-      if (const IntentField* input = field_by_symbol(screen.fields, screen.last_set_input)) {
+      if (const IntentField* input = intent_last_set_field(screen)) {
         if (pronoun || set_verb) return intent_set_answer(*input, *number);
         return IntentNotMine{};
       }
@@ -234,7 +221,7 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
   }
 
   std::size_t j = k;
-  while (j < words.size() && !in(k_linking, words[j].lower)) ++j;
+  while (j < words.size() && !intent_listed(words[j].lower, k_linking)) ++j;
   if (j == words.size()) return intent_read_choice_set(words, screen, k, set_verb);
   IntentInputFound found = intent_find_input(screen.fields, slice(std::min(k, j), j));
   if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);

@@ -17,10 +17,6 @@ using Words = std::vector<IntentWord>;
 using List = std::vector<std::string_view>;
 
 
-IntentAnswer one(Action action) { return IntentActions{{std::move(action)}, std::nullopt}; }
-
-IntentAnswer reply(std::string text) { return IntentActions{{}, std::move(text)}; }
-
 const List k_quit_phrases = {"quit",          "exit",          "quit telvar",      "quit the app",
                                  "exit the app",  "close telvar",  "close the app",    "quit the program",
                                  "exit the program", "close the window", "close the program"};
@@ -88,7 +84,7 @@ std::optional<std::string> region_of(const Words& region_words) {
 }  // namespace
 
 IntentAnswer intent_read_quit(const Words& words, IntentScreen&) {
-  if (intent_listed(intent_join_lower(words), k_quit_phrases)) return one(act::Quit{});
+  if (intent_listed(intent_join_lower(words), k_quit_phrases)) return intent_one_action(act::Quit{});
   return IntentNotMine{};
 }
 
@@ -96,7 +92,7 @@ IntentAnswer intent_read_home(const Words& words, IntentScreen&) {
   if (words.empty() || (words.size() == 1 && words[0].lower == "start")) return IntentNotMine{};
   const bool companions =
       std::all_of(words.begin(), words.end(), [](const IntentWord& word) { return intent_listed(word.lower, k_home_companions); });
-  if (companions && intent_has_any_word(words, k_home_words)) return one(act::Home{});
+  if (companions && intent_has_any_word(words, k_home_words)) return intent_one_action(act::Home{});
   return IntentNotMine{};
 }
 
@@ -104,9 +100,9 @@ IntentAnswer intent_read_nav(const Words& words, IntentScreen&) {
   if (!intent_has_any_word(words, k_nav_words) || intent_has_any_word(words, k_nav_exclusions)) return IntentNotMine{};
   const bool hide = intent_has_any_word(words, k_hide_words);
   const bool show = intent_has_any_word(words, k_show_words);
-  if (hide && !show) return one(act::Nav{ActionShow::Hide});
-  if (show && !hide) return one(act::Nav{ActionShow::Show});
-  if (intent_has_any_word(words, k_toggle_words)) return one(act::Nav{ActionShow::Toggle});
+  if (hide && !show) return intent_one_action(act::Nav{ActionShow::Hide});
+  if (show && !hide) return intent_one_action(act::Nav{ActionShow::Show});
+  if (intent_has_any_word(words, k_toggle_words)) return intent_one_action(act::Nav{ActionShow::Toggle});
   return IntentNotMine{};
 }
 
@@ -119,22 +115,23 @@ IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
   if (dark && light) return IntentNotMine{};
   if (dark || light) {
     if (!theme && !verb && words.size() > 2) return IntentNotMine{};
-    return one(act::Theme{(dark && !off) || (light && off) ? ActionTheme::Dark : ActionTheme::Light});
+    return intent_one_action(act::Theme{(dark && !off) || (light && off) ? ActionTheme::Dark : ActionTheme::Light});
   }
   if (!theme) return IntentNotMine{};
   if ((verb || intent_has_any_word(words, k_opposite_words)) && !intent_has_any_word(words, k_theme_exclusions))
-    return one(act::Theme{ActionTheme::Toggle});
+    return intent_one_action(act::Theme{ActionTheme::Toggle});
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_about(const Words& words, IntentScreen&) {
-  if (intent_listed(intent_join_lower(words), k_about_phrases)) return one(act::About{});
+  if (intent_listed(intent_join_lower(words), k_about_phrases)) return intent_one_action(act::About{});
   return IntentNotMine{};
 }
 
 IntentAnswer intent_read_version(const Words& words, IntentScreen& screen) {
   const bool asked = intent_has_word(words, "version") && intent_has_any_word(words, k_version_askers);
-  if (asked || intent_join_lower(words) == "version") return reply(fmt::format("This is TELVAR {}.", screen.app_version));
+  if (asked || intent_join_lower(words) == "version")
+    return intent_reply(fmt::format("This is TELVAR {}.", screen.app_version));
   return IntentNotMine{};
 }
 
@@ -178,29 +175,30 @@ IntentAnswer intent_read_screenshot(const Words& words, IntentScreen& screen) {
       return IntentMessage{fmt::format("the {} is not on screen now", shown)};
     }
   }
-  return one(act::Screenshot{file, region});
+  return intent_one_action(act::Screenshot{file, region});
 }
 
 IntentAnswer intent_read_copy(const Words& words, IntentScreen& screen) {
   if (!intent_has_word(words, "copy")) return IntentNotMine{};
-  if (screen.view == "capability") return one(act::CopyAnswer{});
+  if (screen.view == "capability") return intent_one_action(act::CopyAnswer{});
   return IntentMessage{"there is no answer to copy (open a capability first)"};
 }
 
 IntentAnswer intent_read_close(const Words& words, IntentScreen& screen) {
   const std::string text = intent_join_lower(words);
   if (intent_listed(text, k_close_banner)) {
-    if (screen.banner_shown) return one(act::CloseReading{});
+    if (screen.banner_shown) return intent_one_action(act::CloseReading{});
     return IntentMessage{"no question's banner is on screen"};
   }
   if (!intent_listed(text, k_close_anything)) return IntentNotMine{};
-  if (screen.enlarged_figure || screen.about_open) return one(act::Close{});
+  if (screen.enlarged_figure || screen.about_open) return intent_one_action(act::Close{});
   if (text == "back" || text == "go back") {
-    if (screen.view == "capability" && screen.model_id) return one(act::Open{*screen.model_id, std::nullopt});
-    if (screen.view == "model") return one(act::Home{});
-    return reply("This is the home page already.");
+    if (screen.view == "capability" && screen.model_id)
+      return intent_one_action(act::Open{*screen.model_id, std::nullopt});
+    if (screen.view == "model") return intent_one_action(act::Home{});
+    return intent_reply("This is the home page already.");
   }
-  if (screen.banner_shown) return one(act::CloseReading{});
+  if (screen.banner_shown) return intent_one_action(act::CloseReading{});
   return IntentMessage{"nothing to close: no figure is enlarged and the About box is not open"};
 }
 

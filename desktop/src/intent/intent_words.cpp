@@ -1,7 +1,6 @@
 #include "intent/intent_words.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "base/unicode.h"
 
@@ -32,16 +31,6 @@ bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view 
   for (const IntentWord& word : words)
     if (intent_word_key(word.lower) == key) return true;
   return false;
-}
-
-std::optional<std::uint64_t> intent_digits_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 std::string intent_join_typed(const std::vector<IntentWord>& words) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -28,8 +27,6 @@ IntentWord intent_word(std::string_view typed);
 std::string intent_word_key(std::string_view text);
 // True when the key of some word's lower form equals the key of the text.
 bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view text);
-// A whole number written in digits alone, after one optional "+", that fits 64 bits.
-std::optional<std::uint64_t> intent_digits_number(std::string_view text);
 // The typed forms joined with single blanks.
 std::string intent_join_typed(const std::vector<IntentWord>& words);
 // The lower forms joined with single blanks.
