@@ -116,6 +116,11 @@ TEST(PackLoad, EmptyPackAndTopLevelFields) {
   EXPECT_TRUE(m.procedures.empty());  // "procedures" that is not a list means none
 }
 
+// A pack whose forms list alone is read on first use.
+Result<Model> pack_load_forms_later(std::string_view text, std::string_view forms) {
+  return pack_load(text, PackPlaces{forms, {}, {}, {}});
+}
+
 // Forms read on first use hold what a whole read holds, for every reader and every copy; a place that is
 // not the top-level forms list inside the text falls back to reading everything at once.
 TEST(PackLoad, FormsReadOnFirstUse) {
@@ -130,7 +135,7 @@ TEST(PackLoad, FormsReadOnFirstUse) {
     return out + "]";
   };
 
-  auto lazy = pack_load(text, forms);
+  auto lazy = pack_load_forms_later(text, forms);
   ASSERT_TRUE(lazy) << lazy.error().message;
   EXPECT_EQ(lazy->model, "m");
   std::vector<std::string> seen(4);
@@ -139,7 +144,7 @@ TEST(PackLoad, FormsReadOnFirstUse) {
   for (std::thread& t : readers) t.join();
   for (const std::string& out : seen) EXPECT_EQ(out, expected);
 
-  auto fresh = pack_load(text, forms);
+  auto fresh = pack_load_forms_later(text, forms);
   ASSERT_TRUE(fresh);
   Model copy = *fresh;  // a copy reads its source first
   Model moved = std::move(*fresh);
@@ -150,13 +155,13 @@ TEST(PackLoad, FormsReadOnFirstUse) {
   const std::string other = "[" + list + "]";  // the same list, but not in the pack
   const std::string_view places[] = {std::string_view(other).substr(1, list.size()), view.substr(0, 5), {}};
   for (std::string_view place : places) {
-    auto whole = pack_load(text, place);
+    auto whole = pack_load_forms_later(text, place);
     ASSERT_TRUE(whole);
     EXPECT_EQ(written(whole->forms), expected);
   }
   // The rest of the pack is read with its faults as before.
   const std::string broken = "{\"forms\": [1], \"kinds\": 1}";
-  auto refused = pack_load(broken, std::string_view(broken).substr(10, 3));
+  auto refused = pack_load_forms_later(broken, std::string_view(broken).substr(10, 3));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "no kinds");
 }

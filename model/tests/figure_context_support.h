@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +26,15 @@ struct SolvedContext {
       : inputs(texts(std::move(stated))),
         answer(engine_solve(model_get(), key, inputs, std::nullopt)),
         ctx{&model_get(), std::string(key), inputs, &answer, std::nullopt, 0, 400} {}
+  // Inputs of any kind, as a request holds them (a span, so that a braced list of texts stays unambiguous).
+  SolvedContext(std::string_view key, std::span<const NamedInput> in)
+      : inputs(in.begin(), in.end()),
+        answer(engine_solve(model_get(), key, inputs, std::nullopt)),
+        ctx{&model_get(), std::string(key), inputs, &answer, std::nullopt, 0, 400} {}
   SolvedContext(const SolvedContext&) = delete;
+  SolvedContext& operator=(const SolvedContext&) = delete;
+
+  bool solved() const { return answer.outcome == Outcome::Solved; }
 
   // Replaces the first SI value of that name (the stated number a builder reads).
   void set_si(std::string_view name, double value) {

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "fig_render.h"
+#include "figure_context_support.h"
 #include "figures/dispatch.h"
 #include "figures/grids.h"
 #include "figures/remote_sensing/remote_sensing_figures.h"
 #include "figures/urban/urban_figures.h"
-#include "model_figure_solved.h"
 
 namespace telvar::model {
 namespace {
 
-using test::SolvedRequest;
+using testing_support::SolvedContext;
 
 bool has(const Figure& f, std::string_view what) { return f.svg.find(what) != std::string::npos; }
 bool says(const Figure& f, std::string_view what) { return f.caption.find(what) != std::string::npos; }
@@ -28,7 +28,7 @@ std::vector<NamedInput> error_matrix(std::size_t k) {
 }
 
 TEST(ModelFigureBars, ClassAccuracyBarsAndTheErrorMatrix) {
-  SolvedRequest s("orv_classification_accuracy", error_matrix(3));
+  SolvedContext s("orv_classification_accuracy", error_matrix(3));
   ASSERT_TRUE(s.solved());
   const std::vector<Figure> figures = mfig_dispatch(s.ctx);
   ASSERT_EQ(figures.size(), 2u);
@@ -43,21 +43,21 @@ TEST(ModelFigureBars, ClassAccuracyBarsAndTheErrorMatrix) {
   for (const Figure& f : figures) EXPECT_TRUE(telvar::test::fig_renders(f.svg)) << f.slug;
 
   for (const auto& [k, drawn] : {std::pair{20, true}, std::pair{21, false}}) {
-    SolvedRequest c("orv_classification_accuracy", error_matrix(k));
+    SolvedContext c("orv_classification_accuracy", error_matrix(k));
     ASSERT_TRUE(c.solved()) << k;
     EXPECT_EQ(mfig_classification_accuracy_bars(c.ctx).has_value(), drawn) << k;
   }
 }
 
 TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
-  SolvedRequest two("orv_classification_accuracy", error_matrix(2));
+  SolvedContext two("orv_classification_accuracy", error_matrix(2));
   const std::optional<Figure> f = mfig_error_matrix(two.ctx);
   ASSERT_TRUE(f);
   EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="36.0" y="60.0" width="59.0" height="59.0")"));
   EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="196.0" y="60.0" width="59.0" height="59.0")"));  // accuracies
   EXPECT_TRUE(has(*f, R"(viewBox="0 0 520 210")"));
 
-  SolvedRequest twelve("orv_classification_accuracy", error_matrix(12));
+  SolvedContext twelve("orv_classification_accuracy", error_matrix(12));
   const std::optional<Figure> g = mfig_error_matrix(twelve.ctx);
   ASSERT_TRUE(g);
   // 250 / 12 px cells hold no values; the accuracy cells, 1.3 times as wide, do.
@@ -65,7 +65,7 @@ TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
   EXPECT_TRUE(has(*g, R"(x="326.0" y="60.0" width="26.1")"));
 
   // 13 classes, a 3 x 4 matrix, or accuracies of another length than the matrix: no matrix figure.
-  SolvedRequest three("orv_classification_accuracy", error_matrix(3));
+  SolvedContext three("orv_classification_accuracy", error_matrix(3));
   for (const Grid& stated :
        {Grid(13, std::vector<double>(13, 1)), Grid(3, std::vector<double>(4, 1)), Grid(2, std::vector<double>(2, 1))}) {
     const std::vector<NamedInput> inputs{{"matrix", mfig_matrix_to_json(stated)}};
@@ -87,7 +87,7 @@ std::string repeated(std::size_t n, std::string_view item) {
 }
 
 TEST(ModelFigureBars, GroupSharesOfTheSegregationIndices) {
-  SolvedRequest even("orv_segregation_evenness", groups("3, 200, 50, 800", "12, 1000, 1000, 1000"));
+  SolvedContext even("orv_segregation_evenness", groups("3, 200, 50, 800", "12, 1000, 1000, 1000"));
   ASSERT_TRUE(even.solved()) << even.answer.message;
   const std::optional<Figure> f = mfig_segregation_shares(even.ctx);
   ASSERT_TRUE(f);
@@ -97,7 +97,7 @@ TEST(ModelFigureBars, GroupSharesOfTheSegregationIndices) {
   EXPECT_TRUE(telvar::test::fig_renders(f->svg));
 
   // The model refuses a total of 0; the figure writes "-" for its share.
-  SolvedRequest exposure("orv_segregation_exposure", groups("1, 200", "5, 1000"));
+  SolvedContext exposure("orv_segregation_exposure", groups("1, 200", "5, 1000"));
   ASSERT_TRUE(exposure.solved()) << exposure.answer.message;
   const std::vector<NamedInput> empty_unit = groups("0, 200", "0, 1000");
   exposure.ctx.inputs = empty_unit;
@@ -129,7 +129,7 @@ std::vector<NamedInput> pixel(double red, double nir) {
 }
 
 TEST(ModelFigureBars, SpectralIndexBars) {
-  SolvedRequest veg("orv_vegetation_indices", pixel(0.08, 0.45));
+  SolvedContext veg("orv_vegetation_indices", pixel(0.08, 0.45));
   const std::optional<Figure> f = mfig_spectral_index_bars(veg.ctx);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->slug, "orv-vegetation-indices-bars");
@@ -144,10 +144,11 @@ TEST(ModelFigureBars, SpectralIndexBars) {
                    "All 6 indices the model returns for the stated reflectances (red = 0.08, nir = 0.45, "
                    "blue = 0.04, L = 0.5): NDVI = 0.698113, EVI = "));
 
-  SolvedRequest water("orv_water_burn_built_indices", {{"green", InputValue::real(0.08)},
-                                                       {"nir", InputValue::real(0.03)},
-                                                       {"swir1", InputValue::real(0.02)},
-                                                       {"swir2", InputValue::real(0.01)}});
+  const std::vector<NamedInput> bands{{"green", InputValue::real(0.08)},
+                                      {"nir", InputValue::real(0.03)},
+                                      {"swir1", InputValue::real(0.02)},
+                                      {"swir2", InputValue::real(0.01)}};
+  SolvedContext water("orv_water_burn_built_indices", bands);
   const std::vector<Figure> figures = mfig_dispatch(water.ctx);
   ASSERT_EQ(figures.size(), 1u);
   EXPECT_EQ(figures[0].title, "Water, moisture, burn and built-up indices of one pixel");
@@ -163,7 +164,7 @@ TEST(ModelFigureBars, SpectralIndexBars) {
 }
 
 TEST(ModelFigureBars, NdviFieldOverTheReflectancePlane) {
-  SolvedRequest veg("orv_vegetation_indices", pixel(0.08, 0.45));
+  SolvedContext veg("orv_vegetation_indices", pixel(0.08, 0.45));
   const std::vector<Figure> figures = mfig_dispatch(veg.ctx);
   ASSERT_EQ(figures.size(), 2u);
   EXPECT_EQ(figures[0].slug, "orv-vegetation-indices-bars");
@@ -175,14 +176,14 @@ TEST(ModelFigureBars, NdviFieldOverTheReflectancePlane) {
   EXPECT_TRUE(says(field, "Marked: red 0.08, near-infrared 0.45, NDVI 0.698113."));
   EXPECT_TRUE(telvar::test::fig_renders(field.svg));
 
-  SolvedRequest bright("orv_vegetation_indices", pixel(0.8, 0.9));
+  SolvedContext bright("orv_vegetation_indices", pixel(0.8, 0.9));
   const std::optional<Figure> b = mfig_ndvi_field(bright.ctx);
   ASSERT_TRUE(b);
   EXPECT_TRUE(says(*b, "over red reflectance 0 to 0.8 and near-infrared 0 to 0.9 ("));
 
   // The first 20 solves give 19 values (the first is refused), 21 give 20.
   for (const auto& [limit, drawn] : {std::pair{20u, false}, std::pair{21u, true}}) {
-    SolvedRequest few("orv_vegetation_indices", pixel(0.08, 0.45));
+    SolvedContext few("orv_vegetation_indices", pixel(0.08, 0.45));
     few.ctx.limit = limit;
     const std::optional<Figure> g = mfig_ndvi_field(few.ctx);
     ASSERT_EQ(g.has_value(), drawn) << limit;

@@ -10,15 +10,15 @@
 
 #include "base/json.h"
 #include "fig_render.h"
+#include "figure_context_support.h"
 #include "figures/dispatch.h"
 #include "figures/grids.h"
 #include "figures/terrain/terrain_figures.h"
-#include "model_figure_solved.h"
 
 namespace telvar::model {
 namespace {
 
-using test::SolvedRequest;
+using testing_support::SolvedContext;
 
 const Grid k_raster{{78, 72, 69, 71}, {74, 67, 56, 49}, {69, 53, 44, 37}, {64, 58, 55, 22}};
 
@@ -78,7 +78,7 @@ TEST(ModelFigureTerrain, D8CodesAndRasterLayout) {
 }
 
 TEST(ModelFigureTerrain, DispatchDrawsFlowFiguresFirst) {
-  SolvedRequest acc("orv_d8_flow_accumulation", raster_inputs(k_raster));
+  SolvedContext acc("orv_d8_flow_accumulation", raster_inputs(k_raster));
   ASSERT_TRUE(acc.solved());
   const std::vector<Figure> figures = mfig_dispatch(acc.ctx);
   ASSERT_EQ(figures.size(), 2u);
@@ -88,7 +88,7 @@ TEST(ModelFigureTerrain, DispatchDrawsFlowFiguresFirst) {
   EXPECT_NE(figures[0].caption.find("the largest, 16, is the outlet"), std::string::npos);
   EXPECT_NE(figures[1].caption.find("A 4 × 4 elevation grid (left, metres, cell size 10 m)"), std::string::npos);
 
-  SolvedRequest dir("orv_d8_flow_direction", raster_inputs(k_raster));
+  SolvedContext dir("orv_d8_flow_direction", raster_inputs(k_raster));
   const std::vector<Figure> one = mfig_dispatch(dir.ctx);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_TRUE(drawn(one[0], "orv-d8-flow-direction-flow"));
@@ -106,7 +106,7 @@ TEST(ModelFigureTerrain, FlowFiguresFollowTheRasterSize) {
     return g;
   };
   {
-    SolvedRequest s("orv_d8_flow_direction", raster_inputs({{10, 9, 8}, {9, 7, 5}, {8, 5, 1}}));
+    SolvedContext s("orv_d8_flow_direction", raster_inputs({{10, 9, 8}, {9, 7, 5}, {8, 5, 1}}));
     const std::optional<Figure> f = mfig_d8_flow_direction(s.ctx);
     ASSERT_TRUE(drawn(f, "orv-d8-flow-direction-flow"));
     EXPECT_EQ(height_of(*f), "320");
@@ -122,24 +122,24 @@ TEST(ModelFigureTerrain, FlowFiguresFollowTheRasterSize) {
     ASSERT_TRUE(no_outlet);
     EXPECT_FALSE(has(*no_outlet, "outlet (code 0)"));
     EXPECT_FALSE(has(*no_outlet, "<circle class=\"kop-m\""));
-    SolvedRequest a("orv_d8_flow_accumulation", raster_inputs({{10, 9, 8}, {9, 7, 5}, {8, 5, 1}}));
+    SolvedContext a("orv_d8_flow_accumulation", raster_inputs({{10, 9, 8}, {9, 7, 5}, {8, 5, 1}}));
     const std::optional<Figure> g = mfig_d8_flow_accumulation(a.ctx);
     ASSERT_TRUE(drawn(g, "orv-d8-flow-accumulation-flow"));
     EXPECT_EQ(height_of(*g), "310");
   }
   {
-    SolvedRequest s("orv_d8_flow_direction", raster_inputs(raster(4, 5)));
+    SolvedContext s("orv_d8_flow_direction", raster_inputs(raster(4, 5)));
     const std::optional<Figure> f = mfig_d8_flow_direction(s.ctx);
     ASSERT_TRUE(f);
     EXPECT_EQ(height_of(*f), "380");
     EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="72.5" y="40.0" width="74.0" height="74.0")"));
   }
   {
-    SolvedRequest s("orv_d8_flow_direction", raster_inputs(raster(20, 20)));
+    SolvedContext s("orv_d8_flow_direction", raster_inputs(raster(20, 20)));
     const std::optional<Figure> f = mfig_d8_flow_direction(s.ctx);
     ASSERT_TRUE(f);
     EXPECT_EQ(telvar::test::fig_count(f->svg, "kop-hv"), 1u);  // the style rule only: no printed values
-    SolvedRequest a("orv_d8_flow_accumulation", raster_inputs(raster(20, 20)));
+    SolvedContext a("orv_d8_flow_accumulation", raster_inputs(raster(20, 20)));
     const std::optional<Figure> g = mfig_d8_flow_accumulation(a.ctx);
     ASSERT_TRUE(g);
     EXPECT_EQ(telvar::test::fig_count(g->svg, "<text class=\"kop-vt\""), 400u);  // the values, whatever the size
@@ -148,7 +148,7 @@ TEST(ModelFigureTerrain, FlowFiguresFollowTheRasterSize) {
     EXPECT_EQ(height_of(*h), "300");  // cell 11
   }
   {
-    SolvedRequest a("orv_d8_flow_accumulation", raster_inputs(raster(5, 10)));
+    SolvedContext a("orv_d8_flow_accumulation", raster_inputs(raster(5, 10)));
     const std::optional<Figure> h = mfig_flow_accumulation_heatmap(a.ctx);
     ASSERT_TRUE(drawn(h, "orv-d8-flow-accumulation-heatmap"));
     EXPECT_EQ(height_of(*h), "190");
@@ -158,7 +158,7 @@ TEST(ModelFigureTerrain, FlowFiguresFollowTheRasterSize) {
 }
 
 TEST(ModelFigureTerrain, FlowFiguresNeedMatchingShapes) {
-  SolvedRequest s("orv_d8_flow_direction", raster_inputs(k_raster));
+  SolvedContext s("orv_d8_flow_direction", raster_inputs(k_raster));
   // The stated raster no longer matches the answer's codes, or is over 20 rows.
   for (const Grid& other : {Grid{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}, Grid(21, std::vector<double>(4, 1))}) {
     const std::vector<NamedInput> inputs = raster_inputs(other);
@@ -173,7 +173,7 @@ TEST(ModelFigureTerrain, FlowFiguresNeedMatchingShapes) {
   ctx.answer = &bare;
   EXPECT_FALSE(mfig_d8_flow_direction(ctx));
   // The accumulation figure without its direction re-solve.
-  SolvedRequest a("orv_d8_flow_accumulation", raster_inputs(k_raster));
+  SolvedContext a("orv_d8_flow_accumulation", raster_inputs(k_raster));
   a.ctx.limit = 0;
   EXPECT_FALSE(mfig_d8_flow_accumulation(a.ctx));
   EXPECT_TRUE(mfig_flow_accumulation_heatmap(a.ctx));  // no re-solve needed
@@ -187,7 +187,7 @@ std::vector<NamedInput> outlet_inputs(const Grid& dem, int row, int col) {
 }
 
 TEST(ModelFigureTerrain, WatershedsOfThreeOutlets) {
-  SolvedRequest s("orv_watershed_delineation", outlet_inputs(k_raster, 3, 3));
+  SolvedContext s("orv_watershed_delineation", outlet_inputs(k_raster, 3, 3));
   ASSERT_TRUE(s.solved());
   const std::optional<Figure> f = mfig_watershed_delineation(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-watershed-delineation-mask"));
@@ -203,7 +203,7 @@ TEST(ModelFigureTerrain, WatershedsOfThreeOutlets) {
       << f->caption;
 
   // With room for the first re-solves only, the candidates are passed over: one panel, 56 px cells.
-  SolvedRequest limited("orv_watershed_delineation", outlet_inputs(k_raster, 3, 3));
+  SolvedContext limited("orv_watershed_delineation", outlet_inputs(k_raster, 3, 3));
   limited.ctx.limit = 2;
   const std::optional<Figure> one = mfig_watershed_delineation(limited.ctx);
   ASSERT_TRUE(one);
@@ -214,7 +214,7 @@ TEST(ModelFigureTerrain, WatershedsOfThreeOutlets) {
   EXPECT_FALSE(mfig_watershed_delineation(limited.ctx));
 
   // A pit whose eight outer cells drain into the stated centre has no candidates.
-  SolvedRequest pit("orv_watershed_delineation", outlet_inputs({{9, 9, 9}, {9, 1, 9}, {9, 9, 9}}, 1, 1));
+  SolvedContext pit("orv_watershed_delineation", outlet_inputs({{9, 9, 9}, {9, 1, 9}, {9, 9, 9}}, 1, 1));
   ASSERT_TRUE(pit.solved()) << pit.answer.message;
   const std::optional<Figure> p = mfig_watershed_delineation(pit.ctx);
   ASSERT_TRUE(drawn(p, "orv-watershed-delineation-mask"));
@@ -227,7 +227,7 @@ std::vector<NamedInput> window_inputs(const Grid& window) {
 }
 
 TEST(ModelFigureTerrain, SlopeWindowAndItsArrow) {
-  SolvedRequest s("orv_slope_aspect_horn", window_inputs({{37.2, 42, 47.2}, {45.2, 50, 55.2}, {53.2, 58, 63.2}}));
+  SolvedContext s("orv_slope_aspect_horn", window_inputs({{37.2, 42, 47.2}, {45.2, 50, 55.2}, {53.2, 58, 63.2}}));
   const std::optional<Figure> f = mfig_slope_aspect_horn(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-slope-aspect-horn-window"));
   EXPECT_EQ(height_of(*f), "330");
@@ -244,25 +244,25 @@ TEST(ModelFigureTerrain, SlopeWindowAndItsArrow) {
        R"(<path class="kop-d" d="M260.0,275.0 L)"},
   };
   for (const auto& [window, arrow] : arrows) {
-    SolvedRequest w("orv_slope_aspect_horn", window_inputs(window));
+    SolvedContext w("orv_slope_aspect_horn", window_inputs(window));
     const std::optional<Figure> g = mfig_slope_aspect_horn(w.ctx);
     ASSERT_TRUE(g);
     EXPECT_TRUE(has(*g, arrow)) << g->caption;
   }
   // A slope above 0 but not above 1e-9 draws no arrow; a flat window has no aspect and no figure.
-  SolvedRequest tiny("orv_slope_aspect_horn", window_inputs({{0, 0, 0}, {0, 0, 0}, {0, 0, 1e-10}}));
+  SolvedContext tiny("orv_slope_aspect_horn", window_inputs({{0, 0, 0}, {0, 0, 0}, {0, 0, 1e-10}}));
   ASSERT_TRUE(tiny.solved());
   const std::optional<Figure> t = mfig_slope_aspect_horn(tiny.ctx);
   ASSERT_TRUE(t);
   EXPECT_FALSE(has(*t, "kop-c\""));
-  SolvedRequest flat("orv_slope_aspect_horn", window_inputs({{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}));
+  SolvedContext flat("orv_slope_aspect_horn", window_inputs({{5, 5, 5}, {5, 5, 5}, {5, 5, 5}}));
   EXPECT_FALSE(mfig_slope_aspect_horn(flat.ctx));
 }
 
 TEST(ModelFigureTerrain, CurvatureAndRuggednessWindows) {
   std::vector<NamedInput> stated = window_inputs({{10, 12, 14}, {9, 10, 13}, {7, 9, 11}});
   stated[1].value = InputValue::text("1 m");
-  SolvedRequest s("orv_terrain_curvature", std::move(stated));
+  SolvedContext s("orv_terrain_curvature", std::move(stated));
   const std::optional<Figure> f = mfig_terrain_window(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-terrain-curvature-matrix"));
   EXPECT_EQ(f->title, "Terrain curvature of a window");
@@ -272,7 +272,7 @@ TEST(ModelFigureTerrain, CurvatureAndRuggednessWindows) {
       << f->caption;
 
   // The model takes 3 x 3 windows; the figure draws up to 12 x 12 of them.
-  SolvedRequest r("orv_terrain_ruggedness", {{"window", InputValue::text("10 12 14; 9 10 13; 7 9 11")}});
+  SolvedContext r("orv_terrain_ruggedness", {{"window", "10 12 14; 9 10 13; 7 9 11"}});
   ASSERT_TRUE(r.solved()) << r.answer.message;
   Grid big(12, std::vector<double>(12));
   for (std::size_t i = 0; i < 12; ++i)
@@ -306,7 +306,7 @@ std::vector<NamedInput> sun_inputs(std::string window, double cell, double azimu
 
 TEST(ModelFigureTerrain, HillshadeSweep) {
   const char* example = "2452.25 2463 2473.75; 2450 2461 2472; 2447.75 2459 2470.25";
-  SolvedRequest s("orv_hillshade", sun_inputs(example, 5, 315, 45));
+  SolvedContext s("orv_hillshade", sun_inputs(example, 5, 315, 45));
   const std::optional<Figure> f = mfig_hillshade(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-hillshade-compass"));
   EXPECT_EQ(s.ctx.solves, 74u);
@@ -321,20 +321,20 @@ TEST(ModelFigureTerrain, HillshadeSweep) {
 
   // The contrasting altitude: 60 below 32.5, else 20.
   for (const auto& [altitude, contrast] : {std::pair{30.0, "60°"}, std::pair{32.5, "20°"}}) {
-    SolvedRequest a("orv_hillshade", sun_inputs(example, 5, 315, altitude));
+    SolvedContext a("orv_hillshade", sun_inputs(example, 5, 315, altitude));
     const std::optional<Figure> g = mfig_hillshade(a.ctx);
     ASSERT_TRUE(g);
     EXPECT_TRUE(has(*g, std::string(">sun ") + contrast + " high<")) << altitude;
   }
   // A sun square onto a 45° east-facing slope: shade 255, marked at the ring's east point.
-  SolvedRequest east("orv_hillshade", sun_inputs("2 1 0; 2 1 0; 2 1 0", 1, 90, 45));
+  SolvedContext east("orv_hillshade", sun_inputs("2 1 0; 2 1 0; 2 1 0", 1, 90, 45));
   ASSERT_NEAR(*engine_answer_number(east.answer, "hillshade"), 255, 1e-9);
   const std::optional<Figure> e = mfig_hillshade(east.ctx);
   ASSERT_TRUE(e);
   EXPECT_TRUE(has(*e, R"(<circle class="kop-m" cx="420.0" cy="236.0" r="6"/>)"));
 
   // Only five solves left: the first sweep is dropped, the second never runs.
-  SolvedRequest few("orv_hillshade", sun_inputs(example, 5, 315, 45));
+  SolvedContext few("orv_hillshade", sun_inputs(example, 5, 315, 45));
   few.ctx.limit = 5;
   EXPECT_FALSE(mfig_hillshade(few.ctx));
   // Forty solves: the stated sweep is drawn whole, the contrast from three points is dropped.
@@ -356,7 +356,7 @@ std::vector<NamedInput> profile_inputs(std::string d, std::string z, bool curvat
 }
 
 TEST(ModelFigureTerrain, LineOfSightProfile) {
-  SolvedRequest s("orv_line_of_sight_profile",
+  SolvedContext s("orv_line_of_sight_profile",
                   profile_inputs("0, 100, 200, 300, 400, 500", "100, 104, 112, 103, 101, 109", true));
   const std::optional<Figure> f = mfig_line_of_sight_profile(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-line-of-sight-profile-profile"));
@@ -373,7 +373,7 @@ TEST(ModelFigureTerrain, LineOfSightProfile) {
 
   // Two points: one sight line, counted of 1 (nothing lies between them, so the hidden case is an answer
   // whose flag was turned off).
-  SolvedRequest two("orv_line_of_sight_profile", profile_inputs("0, 100", "100, 90", true));
+  SolvedContext two("orv_line_of_sight_profile", profile_inputs("0, 100", "100, 90", true));
   ASSERT_TRUE(two.solved()) << two.answer.message;
   for (const auto& [flag, count] : {std::pair{1, "1 of the 1"}, std::pair{0, "0 of the 1"}}) {
     Answer answer = two.answer;

@@ -9,8 +9,8 @@
 
 #include "base/json.h"
 #include "fig_render.h"
+#include "figure_context_support.h"
 #include "figures/dispatch.h"
-#include "model_figure_solved.h"
 #include "runner/model_data.h"
 
 namespace telvar::model {
@@ -47,7 +47,7 @@ TEST(ModelFigureWorkedExamples, EveryRoutedCapabilityDrawsOnItsWorkedExample) {
     if (row.count == 0) continue;
     ++routed;
     const std::string key(row.id);
-    test::SolvedRequest s(key, worked_example(*catalog, key));
+    testing_support::SolvedContext s(key, worked_example(*catalog, key));
     ASSERT_TRUE(s.solved()) << key << ": " << s.answer.message;
     const std::vector<Figure> figures = mfig_dispatch(s.ctx);
     if (figures.empty()) without.insert(key);

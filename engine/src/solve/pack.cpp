@@ -557,10 +557,6 @@ Result<Model> pack_load(std::string_view text, const PackPlaces& places) {
   return model;
 }
 
-Result<Model> pack_load(std::string_view text, std::string_view forms) {
-  return pack_load(text, PackPlaces{forms, {}, {}, {}});
-}
-
 Result<Model> pack_load(std::string_view text) {
   auto parsed = json_parse(text);
   if (!parsed) return pack_error(parsed.error().message);

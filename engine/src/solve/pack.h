@@ -305,7 +305,6 @@ struct PackPlaces {
 // procedure on first use, so `text` must outlive the model. A part that is not where it is said to be in
 // `text` is read now; so are the procedures when any record is not inside their list.
 Result<Model> pack_load(std::string_view text, const PackPlaces& places);
-Result<Model> pack_load(std::string_view text, std::string_view forms);
 
 // The procedure or the relation with the key, the first in pack order; nullptr when there is none.
 const Capability* pack_capability(const Model& model, std::string_view key);

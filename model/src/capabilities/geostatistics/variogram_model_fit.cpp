@@ -225,12 +225,20 @@ class NativeFit {
   double syy_ = 0.0;
 };
 
-// An int or a float read exactly as a double, small enough that the formulas' ints stay exact.
-std::optional<double> plain_number(const PyValue& v) {
-  if (v.is_float() && std::isfinite(v.as_float())) return v.as_float();
-  if (v.is_int() && v.as_int() > -(std::int64_t{1} << 48) && v.as_int() < (std::int64_t{1} << 48))
-    return static_cast<double>(v.as_int());
-  return std::nullopt;
+// Ints and floats read exactly as doubles, small enough that the formulas' ints stay exact; nothing when
+// any value is not such a number.
+std::optional<std::vector<double>> plain_numbers(const std::vector<PyValue>& values) {
+  std::vector<double> out;
+  out.reserve(values.size());
+  for (const PyValue& v : values) {
+    if (v.is_float() && std::isfinite(v.as_float()))
+      out.push_back(v.as_float());
+    else if (v.is_int() && v.as_int() > -(std::int64_t{1} << 48) && v.as_int() < (std::int64_t{1} << 48))
+      out.push_back(static_cast<double>(v.as_int()));
+    else
+      return std::nullopt;
+  }
+  return out;
 }
 
 // The 30-digit phase: the same line and derivative on the lags and semivariances taken as the
@@ -369,22 +377,11 @@ std::pair<V, V> values_bracket(const V& h, const V& gamma, const V& model) {
 // The same bracket on doubles; nothing when the run is unsound and the values must decide.
 std::optional<std::pair<double, double>> native_bracket(const std::vector<PyValue>& hs,
                                                         const std::vector<PyValue>& gs, bool exponential) {
-  std::vector<double> h;
-  std::vector<double> gamma;
-  h.reserve(hs.size());
-  gamma.reserve(gs.size());
-  for (const PyValue& v : hs) {
-    const std::optional<double> x = plain_number(v);
-    if (!x) return std::nullopt;
-    h.push_back(*x);
-  }
-  for (const PyValue& v : gs) {
-    const std::optional<double> x = plain_number(v);
-    if (!x) return std::nullopt;
-    gamma.push_back(*x);
-  }
-  NativeFit fit(h, std::move(gamma), exponential);
-  const auto [least, most] = std::minmax_element(h.begin(), h.end());
+  const std::optional<std::vector<double>> h = plain_numbers(hs);
+  std::optional<std::vector<double>> gamma = plain_numbers(gs);
+  if (!h || !gamma) return std::nullopt;
+  NativeFit fit(*h, std::move(*gamma), exponential);
+  const auto [least, most] = std::minmax_element(h->begin(), h->end());
   const double lo0 = *least / static_cast<double>(k_grid_factor);
   const double hi0 = *most * static_cast<double>(k_grid_factor);
   const double ratio = hi0 / lo0;
