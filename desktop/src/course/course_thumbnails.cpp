@@ -10,6 +10,7 @@
 
 #include "app/action.h"
 #include "base/unicode.h"
+#include "figures/document.h"
 #include "platform/platform_process.h"
 #include "platform/png_file.h"
 #include "record/narration_speech.h"
@@ -183,11 +184,11 @@ std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view
   svg += fmt::format(
       "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"32\" font-weight=\"700\" fill=\"#f0347a\" "
       "letter-spacing=\"1\">{}</text>",
-      number(layout.kicker_baseline), k_font, card_escape_xml(unicode::upper(kicker)));
+      number(layout.kicker_baseline), k_font, fig_xml_escape(unicode::upper(kicker)));
   for (std::size_t i = 0; i < layout.lines.size(); ++i)
     svg += fmt::format(
         "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" font-weight=\"700\" fill=\"#ffffff\">{}</text>",
-        number(layout.line_baselines[i]), k_font, number(layout.size), card_escape_xml(layout.lines[i]));
+        number(layout.line_baselines[i]), k_font, number(layout.size), fig_xml_escape(layout.lines[i]));
   svg += fmt::format("<rect x=\"64\" y=\"{}\" width=\"120\" height=\"8\" rx=\"4\" fill=\"#f0347a\"/>",
                      number(layout.bar_top));
   svg += fmt::format(
