@@ -110,21 +110,10 @@ std::string record_make_video_command(std::uint32_t fps, const std::filesystem::
   const std::filesystem::path name = video.filename();
   const bool plain = !name.empty() && name != "." && name != "..";
   const std::string file = plain ? name.string() : "video.mp4";
-  // Double quotes keep plain names as they are; a name that the shell would still read inside them is
-  // quoted whole in single quotes instead.
-  const bool shell_safe = file.find_first_of("\"$`\\") == std::string::npos;
-  std::string quoted;
-  if (shell_safe) {
-    quoted = "\"" + file + "\"";
-  } else {
-    quoted = "'";
-    for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-  }
   return fmt::format(
       "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
-      fps, quoted);
+      fps, record_shell_quoted(file));
 }
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
