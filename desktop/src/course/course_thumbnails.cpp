@@ -126,13 +126,8 @@ CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::s
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
   auto child = platform::process_spawn(ffmpeg, args, options);
-  if (!child) {
-    // The platform's "cannot start {program}: " prefix gives way to this message's own.
-    const std::string prefix = "cannot start " + ffmpeg + ": ";
-    const std::string& message = child.error().message;
-    return fmt::format("could not start ffmpeg: {}",
-                       message.starts_with(prefix) ? message.substr(prefix.size()) : message);
-  }
+  if (!child)
+    return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, ffmpeg));
   auto err = child->read_stderr_all();
   if (!err) return fmt::format("could not start ffmpeg: {}", err.error().message);
   if (child->wait() != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(*err));

@@ -26,12 +26,6 @@ using Done = Result<std::monostate, std::string>;
 
 std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// The error text of the platform layer after its "cannot start {program}: " prefix.
-std::string spawn_reason(const std::string& message) {
-  const auto colon = message.find(": ");
-  return colon == std::string::npos ? message : message.substr(colon + 2);
-}
-
 void make_opaque(std::vector<std::uint8_t>& rgba) {
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
@@ -130,7 +124,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       options.stderr_mode = platform::StreamMode::Inherit;
       auto child = platform::process_spawn(
           *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, settings.file), options);
-      if (!child) return fmt::format("could not start ffmpeg: {}", spawn_reason(child.error().message));
+      if (!child) return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, *ffmpeg));
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;
