@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/document.h"
 #include "platform/png_file.h"
 #include "record/narration_speech.h"
 #include "record/record_cards.h"
@@ -88,7 +89,7 @@ TEST(RecordingCards, CaptionLayoutScalesWithTheFrame) {
   EXPECT_EQ(at720.margin_x, 20);
   EXPECT_EQ(at720.margin_y, 12);
   EXPECT_EQ(at720.line_height, 30);
-  EXPECT_EQ(card_escape_xml("a & <b> \"c\" it's"), "a &amp; &lt;b&gt; &quot;c&quot; it's");
+  EXPECT_EQ(fig_xml_escape("a & <b> \"c\" it's"), "a &amp; &lt;b&gt; &quot;c&quot; it's");
   EXPECT_FLOAT_EQ(caption_default_seconds("one two three four five six"), 6 / 2.6f + 1);
   EXPECT_FLOAT_EQ(caption_default_seconds("  "), 2.5f);
   // Measured with the embedded fonts: a longer text is wider, bold wider still.

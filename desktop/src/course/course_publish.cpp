@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 
 #include <fmt/format.h>
 
 #include "automation/step_runner.h"
 #include "base/unicode.h"
+#include "course/course_data.h"
 #include "course/course_thumbnails.h"
 #include "diagnostics/identity.h"
 #include "record/recording.h"
@@ -36,10 +35,8 @@ std::string text_or(const Json* value, std::string_view fallback) {
 
 // A file that is missing or not UTF-8 reads as the empty text.
 std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return in.bad() || !unicode::utf8_valid(text) ? std::string() : text;
+  auto text = course_read_text(path);
+  return text ? std::move(*text) : std::string();
 }
 
 // The bare file name when the lesson folder has an entry of that name, else null.

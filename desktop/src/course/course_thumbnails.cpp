@@ -10,6 +10,7 @@
 
 #include "app/action.h"
 #include "base/unicode.h"
+#include "figures/document.h"
 #include "platform/platform_process.h"
 #include "platform/png_file.h"
 #include "record/narration_speech.h"
@@ -125,13 +126,8 @@ CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::s
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
   auto child = platform::process_spawn(ffmpeg, args, options);
-  if (!child) {
-    // The platform's "cannot start {program}: " prefix gives way to this message's own.
-    const std::string prefix = "cannot start " + ffmpeg + ": ";
-    const std::string& message = child.error().message;
-    return fmt::format("could not start ffmpeg: {}",
-                       message.starts_with(prefix) ? message.substr(prefix.size()) : message);
-  }
+  if (!child)
+    return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, ffmpeg));
   auto err = child->read_stderr_all();
   if (!err) return fmt::format("could not start ffmpeg: {}", err.error().message);
   if (child->wait() != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(*err));
@@ -183,11 +179,11 @@ std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view
   svg += fmt::format(
       "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"32\" font-weight=\"700\" fill=\"#f0347a\" "
       "letter-spacing=\"1\">{}</text>",
-      number(layout.kicker_baseline), k_font, card_escape_xml(unicode::upper(kicker)));
+      number(layout.kicker_baseline), k_font, fig_xml_escape(unicode::upper(kicker)));
   for (std::size_t i = 0; i < layout.lines.size(); ++i)
     svg += fmt::format(
         "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" font-weight=\"700\" fill=\"#ffffff\">{}</text>",
-        number(layout.line_baselines[i]), k_font, number(layout.size), card_escape_xml(layout.lines[i]));
+        number(layout.line_baselines[i]), k_font, number(layout.size), fig_xml_escape(layout.lines[i]));
   svg += fmt::format("<rect x=\"64\" y=\"{}\" width=\"120\" height=\"8\" rx=\"4\" fill=\"#f0347a\"/>",
                      number(layout.bar_top));
   svg += fmt::format(

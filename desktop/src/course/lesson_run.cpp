@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -154,12 +153,8 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   fs::create_directories(folder, error);
   if (error) return fmt::format("could not make {}: {}", folder.string(), error.message());
   const fs::path script_file = folder / fmt::format("{}.script.json", slug);
-  {
-    std::ofstream out(script_file, std::ios::binary | std::ios::trunc);
-    if (out) out << json_write(*script, JsonStyle::Indented) << '\n';
-    out.close();
-    if (out.fail()) return app_write_error_text(script_file.string(), errno);
-  }
+  if (auto written = app_write_text_file(script_file, json_write(*script, JsonStyle::Indented) + "\n"); !written)
+    return std::move(written).error();
   auto program = platform::own_executable_path();
   if (!program) return fmt::format("where is this program? {}", program.error().message);
 

@@ -112,7 +112,9 @@ double frame_seconds(std::uint64_t frame, std::uint32_t fps) {
   return static_cast<double>(frame) / static_cast<double>(fps == 0 ? 1 : fps);
 }
 
-Result<std::monostate, std::string> write_whole(const fs::path& path, const std::string& text) {
+}  // namespace
+
+Result<std::monostate, std::string> record_write_file(const fs::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (out) out.close();
@@ -120,7 +122,12 @@ Result<std::monostate, std::string> write_whole(const fs::path& path, const std:
   return std::monostate{};
 }
 
-}  // namespace
+std::string record_shell_quoted(std::string_view text) {
+  if (text.find_first_of("\"$`\\") == std::string_view::npos) return fmt::format("\"{}\"", text);
+  std::string out = "'";
+  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 fs::path record_side_file_path(const fs::path& video, std::string_view extension) {
   const std::string name = video.filename().string();
@@ -256,8 +263,8 @@ Result<std::monostate, std::string> record_write_side_files(const fs::path& vide
 
   if (!texts.empty()) {
     const fs::path srt = record_side_file_path(video, "srt"), vtt = record_side_file_path(video, "vtt");
-    if (auto written = write_whole(srt, subtitles_srt(subtitle_cues(texts))); !written) return written;
-    if (auto written = write_whole(vtt, subtitles_vtt(subtitle_cues(texts))); !written) return written;
+    if (auto written = record_write_file(srt, subtitles_srt(subtitle_cues(texts))); !written) return written;
+    if (auto written = record_write_file(vtt, subtitles_vtt(subtitle_cues(texts))); !written) return written;
     report.set("subtitles", Json::object({{"srt", srt.string()},
                                           {"vtt", vtt.string()},
                                           {"cues", texts.size()},
@@ -266,7 +273,7 @@ Result<std::monostate, std::string> record_write_side_files(const fs::path& vide
   if (!chapters.empty()) {
     const fs::path file = record_side_file_path(video, "chapters.txt");
     const std::vector<std::string> problems = chapter_problems(chapters, frame_seconds(source.frames, source.fps));
-    if (auto written = write_whole(file, chapters_text(chapters)); !written) return written;
+    if (auto written = record_write_file(file, chapters_text(chapters)); !written) return written;
     Json list = Json::array();
     for (const ChapterMark& chapter : chapters) {
       const double seconds = std::round(chapter.start * 1000.0) / 1000.0;
@@ -286,7 +293,7 @@ Result<std::monostate, std::string> record_write_side_files(const fs::path& vide
     const NarrationSettings& settings = source.narration ? *source.narration : k_none;
     const fs::path script = record_side_file_path(video, "narration.txt");
     const std::string text = narration_script_text(source.narration_cues, source.fps, settings.pronunciations);
-    if (auto written = write_whole(script, text); !written) return written;
+    if (auto written = record_write_file(script, text); !written) return written;
     Json narration = Json::object({{"texts", source.narration_cues.size()},
                                    {"script", script.string()},
                                    {"spoken", source.spoken_clips},

@@ -57,6 +57,12 @@ std::string chapters_text(const std::vector<ChapterMark>& chapters);
 std::string narration_script_text(const std::vector<NarrationCue>& cues, std::uint32_t fps,
                                   const std::vector<Pronunciation>& pronunciations);
 
+// Writes `text` as the whole file; fails with "could not write {path}: {reason}".
+Result<std::monostate, std::string> record_write_file(const std::filesystem::path& path, std::string_view text);
+// `text` as one word for a POSIX shell: in double quotes while nothing in it is read there, else in
+// single quotes.
+std::string record_shell_quoted(std::string_view text);
+
 // Writes the side files that the source calls for and adds "subtitles", "chapters" and "narration" to
 // `report`; the first failed write ends it with "could not write {path}: {reason}".
 Result<std::monostate, std::string> record_write_side_files(const std::filesystem::path& video,

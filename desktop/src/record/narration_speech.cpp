@@ -160,11 +160,8 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
     options.stdout_mode = platform::StreamMode::Null;
     auto child = platform::process_spawn(command.front(), args, options);
     if (!child) {
-      // The platform's message names the program already; keep only its reason.
-      std::string reason = child.error().message;
-      const std::string prefix = "cannot start " + command.front() + ": ";
-      if (reason.starts_with(prefix)) reason.erase(0, prefix.size());
-      return fmt::format("could not start the text-to-speech program {}: {}", command.front(), reason);
+      return fmt::format("could not start the text-to-speech program {}: {}", command.front(),
+                         platform::process_spawn_reason(child.error().message, command.front()));
     }
     if (auto written = child->write_stdin(std::string(spoken) + "\n"); !written)
       return fmt::format("the text-to-speech program did not take the text: {}", written.error().message);

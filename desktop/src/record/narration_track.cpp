@@ -1,10 +1,7 @@
 #include "record/narration_track.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -41,15 +38,6 @@ void put_u16(std::string& out, std::uint16_t v) {
 std::string loudnorm_head(float target) { return fmt::format("loudnorm=I={}:TP={}:LRA={}", target, k_true_peak, k_range); }
 
 Error ffmpeg_error(std::string message) { return Error{"ffmpeg", std::move(message)}; }
-
-// Double quotes as given while that is safe; otherwise single quotes for a POSIX shell.
-std::string quoted(const fs::path& path) {
-  const std::string text = path.string();
-  if (text.find_first_of("\"$`\\") == std::string::npos) return '"' + text + '"';
-  std::string out = "'";
-  for (const char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
 
 }  // namespace
 
@@ -128,10 +116,7 @@ Result<std::optional<fs::path>, std::string> narrate_build_track(const std::vect
   const std::uint64_t three_seconds = loudness ? 3ULL * clips.front().sample_rate : 0;
   const std::string bytes = narration_wav_bytes(narration_track_samples(clips, frames, fps, three_seconds));
   const fs::path path = narration_track_path(video);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) return fmt::format("could not write {}: {}", path.string(), std::strerror(errno));
+  if (auto written = record_write_file(path, bytes); !written) return std::move(written).error();
   return std::optional<fs::path>(path);
 }
 
@@ -241,7 +226,7 @@ std::string narrate_mux_command(const fs::path& video, const fs::path& track) {
   return fmt::format(
       "ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af {},aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest "
       "narrated.mp4",
-      quoted(video), quoted(track), loudnorm_head(-16.0f));
+      record_shell_quoted(video.string()), record_shell_quoted(track.string()), loudnorm_head(-16.0f));
 }
 
 }  // namespace telvar::desktop

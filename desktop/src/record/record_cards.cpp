@@ -8,6 +8,7 @@
 
 #include "base/unicode.h"
 #include "compute/figure_draw.h"
+#include "figures/document.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"
 #include "theme/figure_fonts.h"
@@ -78,7 +79,7 @@ float card_text_width(std::string_view text, float size, bool bold) {
   const std::string svg = fmt::format(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"{}\"><text id=\"t\" x=\"0\" y=\"{}\" "
       "font-family=\"{}, DejaVu Sans\" font-size=\"{}\" font-weight=\"{}\">{}</text></svg>",
-      3 * size, 2 * size, "Liberation Sans", size, bold ? 700 : 400, card_escape_xml(text));
+      3 * size, 2 * size, "Liberation Sans", size, bold ? 700 : 400, fig_xml_escape(text));
   const float fallback = size * static_cast<float>(unicode::utf8_count(text)) * 0.55f;
   RsvgHandle* handle = read_svg(svg);
   if (handle == nullptr) return fallback;
@@ -118,20 +119,6 @@ std::vector<std::string> card_wrap_text(std::string_view text, float size, bool 
   return lines;
 }
 
-std::string card_escape_xml(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 CaptionLayout card_caption_layout(std::uint32_t height) {
   const float s = static_cast<float>(height) / 1080.0f;
   const float font = std::max(12.0f, rounded(34 * s));
@@ -158,7 +145,7 @@ CaptionSvg card_caption_svg(std::string_view text, std::uint32_t frame_width, st
     const float y = 0.98f * l.font + static_cast<float>(i) * l.line_height + l.margin_y;
     svg += fmt::format(
         "<text x=\"{:.1f}\" y=\"{:.1f}\" font-family=\"{}, DejaVu Sans\" font-size=\"{}\" fill=\"#ffffff\">{}</text>", x,
-        y, "Liberation Sans", l.font, card_escape_xml(lines[i]));
+        y, "Liberation Sans", l.font, fig_xml_escape(lines[i]));
   }
   svg += "</svg>";
   const auto side = [](float v) { return v > 0 ? static_cast<std::uint32_t>(v) : 0u; };
@@ -188,7 +175,7 @@ std::string card_title_svg(std::string_view title, std::string_view subtitle, st
     svg += fmt::format(
         "<text x=\"{:.1f}\" y=\"{:.1f}\" font-family=\"{}, DejaVu Sans\" font-size=\"{}\" font-weight=\"700\" "
         "fill=\"{}\">{}</text>",
-        x, y, "Liberation Sans", T, title_colour, card_escape_xml(line));
+        x, y, "Liberation Sans", T, title_colour, fig_xml_escape(line));
   }
   if (!subtitles.empty()) {
     svg += fmt::format("<rect x=\"{:.1f}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{:.1f}\" rx=\"{:.1f}\" fill=\"{}\"/>",
@@ -198,7 +185,7 @@ std::string card_title_svg(std::string_view title, std::string_view subtitle, st
       const float y = 0.95f * U + M + g + static_cast<float>(j) * 1.35f * U;
       svg += fmt::format(
           "<text x=\"{:.1f}\" y=\"{:.1f}\" font-family=\"{}, DejaVu Sans\" font-size=\"{}\" fill=\"{}\">{}</text>", x, y,
-          "Liberation Sans", U, subtitle_colour, card_escape_xml(subtitles[j]));
+          "Liberation Sans", U, subtitle_colour, fig_xml_escape(subtitles[j]));
     }
   }
   return svg + "</svg>";

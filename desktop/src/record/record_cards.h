@@ -23,8 +23,6 @@ float card_text_width(std::string_view text, float size, bool bold);
 // The words in lines no wider than `limit`; a wider word stands alone.
 std::vector<std::string> card_wrap_text(std::string_view text, float size, bool bold, float limit);
 
-std::string card_escape_xml(std::string_view text);
-
 // The layout numbers of a caption box for frames `height` pixels high.
 struct CaptionLayout {
   float font = 0;

@@ -26,12 +26,6 @@ using Done = Result<std::monostate, std::string>;
 
 std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// The error text of the platform layer after its "cannot start {program}: " prefix.
-std::string spawn_reason(const std::string& message) {
-  const auto colon = message.find(": ");
-  return colon == std::string::npos ? message : message.substr(colon + 2);
-}
-
 void make_opaque(std::vector<std::uint8_t>& rgba) {
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
@@ -110,21 +104,10 @@ std::string record_make_video_command(std::uint32_t fps, const std::filesystem::
   const std::filesystem::path name = video.filename();
   const bool plain = !name.empty() && name != "." && name != "..";
   const std::string file = plain ? name.string() : "video.mp4";
-  // Double quotes keep plain names as they are; a name that the shell would still read inside them is
-  // quoted whole in single quotes instead.
-  const bool shell_safe = file.find_first_of("\"$`\\") == std::string::npos;
-  std::string quoted;
-  if (shell_safe) {
-    quoted = "\"" + file + "\"";
-  } else {
-    quoted = "'";
-    for (char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    quoted += "'";
-  }
   return fmt::format(
       "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
-      fps, quoted);
+      fps, record_shell_quoted(file));
 }
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
@@ -141,7 +124,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       options.stderr_mode = platform::StreamMode::Inherit;
       auto child = platform::process_spawn(
           *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, settings.file), options);
-      if (!child) return fmt::format("could not start ffmpeg: {}", spawn_reason(child.error().message));
+      if (!child) return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, *ffmpeg));
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;

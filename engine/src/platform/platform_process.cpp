@@ -124,6 +124,11 @@ std::vector<std::string> merged_environment(const std::vector<std::pair<std::str
 
 // --- Spawning ---
 
+std::string process_spawn_reason(const std::string& message, const fs::path& program) {
+  const std::string prefix = fmt::format("cannot start {}: ", program.string());
+  return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+}
+
 Result<Child> process_spawn(const fs::path& program, const std::vector<std::string>& args, SpawnOptions options) {
   const std::string program_text = program.string();
   auto failure = [&](int err) {

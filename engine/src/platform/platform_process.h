@@ -101,5 +101,8 @@ class Child {
 // The child starts with SIGPIPE at its default and no signals blocked, whatever this program has set.
 Result<Child> process_spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
                             SpawnOptions options = {});
+// The reason of such an error without its "cannot start {program}: ", for messages that name the
+// program their own way; any other message as it is.
+std::string process_spawn_reason(const std::string& message, const std::filesystem::path& program);
 
 }  // namespace telvar::platform
