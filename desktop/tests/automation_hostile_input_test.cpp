@@ -164,7 +164,7 @@ TEST(HostileCaption, LongCaptionsWrapInLinesThatFit) {
   for (std::size_t i = 0; words.size() < k_caption_most_chars - 10; ++i) words += (i % 7 == 0 ? "geodesic " : "a ");
   for (const std::string& text : {blankless, words}) {
     const auto began = std::chrono::steady_clock::now();
-    const std::vector<std::string> lines = card_wrap_text(text, size, false, limit);
+    const std::vector<std::string> lines = card_wrap_cut_text(text, size, false, limit);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_LT(seconds, 5.0);
     ASSERT_GT(lines.size(), 1u);

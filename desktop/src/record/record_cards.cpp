@@ -120,7 +120,11 @@ std::vector<std::string> card_break_word(std::string_view word, float size, bool
 
 }  // namespace
 
-std::vector<std::string> card_wrap_text(std::string_view text, float size, bool bold, float limit) {
+namespace {
+
+enum class WideWord : std::uint8_t { StandsAlone, IsCut };
+
+std::vector<std::string> wrap_words(std::string_view text, float size, bool bold, float limit, WideWord wide) {
   // Each word is measured once and a line's width is the sum of its words and blanks, so the work grows
   // with the text, not with the square of a line's length.
   const float blank = std::max(0.0f, card_text_width("x x", size, bold) - card_text_width("xx", size, bold));
@@ -135,7 +139,7 @@ std::vector<std::string> card_wrap_text(std::string_view text, float size, bool 
     const std::string_view word = text.substr(at, end - at);
     at = unicode::skip_white_spaces(text, end);
     float width = card_text_width(word, size, bold);
-    if (width > limit) {
+    if (width > limit && wide == WideWord::IsCut) {
       if (!line.empty()) lines.push_back(std::move(line));
       std::vector<std::string> pieces = card_break_word(word, size, bold, limit);
       line = std::move(pieces.back());
@@ -161,6 +165,16 @@ std::vector<std::string> card_wrap_text(std::string_view text, float size, bool 
   return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> card_wrap_text(std::string_view text, float size, bool bold, float limit) {
+  return wrap_words(text, size, bold, limit, WideWord::StandsAlone);
+}
+
+std::vector<std::string> card_wrap_cut_text(std::string_view text, float size, bool bold, float limit) {
+  return wrap_words(text, size, bold, limit, WideWord::IsCut);
+}
+
 CaptionLayout card_caption_layout(std::uint32_t height) {
   const float s = static_cast<float>(height) / 1080.0f;
   const float font = std::max(12.0f, rounded(34 * s));
@@ -171,7 +185,8 @@ CaptionSvg card_caption_svg(std::string_view text, std::uint32_t frame_width, st
   const float s = static_cast<float>(frame_height) / 1080.0f;
   const float W = static_cast<float>(frame_width);
   const CaptionLayout l = card_caption_layout(frame_height);
-  const std::vector<std::string> lines = card_wrap_text(text, l.font, false, 0.78f * W - 2 * l.margin_x);
+  // A caption never runs past its box: a word wider than a line is cut over several.
+  const std::vector<std::string> lines = card_wrap_cut_text(text, l.font, false, 0.78f * W - 2 * l.margin_x);
   std::vector<float> widths;
   float widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, widths.emplace_back(card_text_width(line, l.font, false)));
