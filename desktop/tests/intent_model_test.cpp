@@ -214,6 +214,13 @@ TEST(IntentModelSentences, LengthIsBoundedAndLinear) {
   }
   std::string over = homes + " and";
   EXPECT_TRUE(plan_text(over, home).starts_with("message: a sentence is read up to 2000 words"));
+
+  // Odd bytes and signs end in a plan or a message, never a crash.
+  for (std::string_view odd : {std::string_view("set azimuth to minus \xff\xfe 30"), std::string_view("to minus", 8),
+                               std::string_view("set azimuth to minus minus minus 3\0x", 36),
+                               std::string_view("set the distance to 3 \xce\xa9\xce")}) {
+    EXPECT_FALSE(plan_text(odd, page).empty()) << odd;
+  }
 }
 
 }  // namespace
