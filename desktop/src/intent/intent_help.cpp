@@ -182,10 +182,11 @@ const IntentHelpExamples& examples_of(const IndexTopic& topic, const IndexCap& c
   HelpCache& cache = help_cache();
   auto found = cache.by_key.find(cap.id);
   if (found == cache.by_key.end()) {
-    building = true;
-    IntentHelpExamples built = build_examples(topic, cap);
-    building = false;
-    found = cache.by_key.emplace(cap.id, std::move(built)).first;
+    struct Building {
+      Building() { building = true; }
+      ~Building() { building = false; }
+    } flag;
+    found = cache.by_key.emplace(cap.id, build_examples(topic, cap)).first;
   }
   return found->second;
 }
@@ -208,10 +209,6 @@ std::string quoted(std::initializer_list<std::string_view> examples) {
     if (!example.empty()) text += fmt::format("{}\"{}\"", text.empty() ? "" : ", ", example);
   return text.empty() ? text : " (" + text + ")";
 }
-
-}  // namespace
-
-namespace {
 
 const IntentHelpExamples& default_examples() {
   HelpCache& cache = help_cache();
