@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform_thread.h"
 #include "platform/png_file.h"
 #include "base/unicode.h"
 #include "record/narration_side_files.h"
@@ -276,12 +277,6 @@ SideFileSource side_file_source(const Recording& recording) {
   return source;
 }
 
-Result<std::optional<std::filesystem::path>, std::string> build_track(const Recording& recording,
-                                                                       const std::filesystem::path& video) {
-  return narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
-                             recording.narration.loudness);
-}
-
 // The narration track, encoded as the video's sound, with its measured loudness.
 struct NarrationSound {
   std::string ffmpeg;
@@ -290,18 +285,19 @@ struct NarrationSound {
   std::optional<double> loudness;
 };
 
-// Builds the track and encodes it; nothing without spoken clips. Needs only the frame count, so it runs
-// while the encoder finishes the video.
-Result<std::optional<NarrationSound>, std::string> narration_sound(const Recording& recording,
-                                                                   const std::filesystem::path& video) {
-  auto track = build_track(recording, video);
+using SoundResult = Result<std::optional<NarrationSound>, std::string>;
+
+// Builds the track of a video `frames` long and encodes it; nothing without spoken clips. It reads only
+// the clips and the settings, which the frames composed meanwhile leave alone, so it runs on a thread of
+// its own while the last frames are composed and the encoder finishes.
+SoundResult narration_sound(const Recording& recording, std::uint64_t frames, const std::filesystem::path& video) {
+  auto track = narrate_build_track(recording.narration_clips, frames, recording.fps, video, recording.narration.loudness);
   if (!track) return track.error();
   if (!*track) return std::optional<NarrationSound>();
   const std::optional<std::string> ffmpeg = record_find_ffmpeg();
   if (!ffmpeg) return std::string("ffmpeg went away");
   NarrationSound sound{*ffmpeg, **track, narration_audio_path(video), std::nullopt};
-  auto loudness = narrate_encode_audio(*ffmpeg, sound.track, sound.audio,
-                                       narrate_video_samples(recording.frames, recording.fps),
+  auto loudness = narrate_encode_audio(*ffmpeg, sound.track, sound.audio, narrate_video_samples(frames, recording.fps),
                                        recording.narration.loudness);
   if (!loudness) return loudness.error();
   sound.loudness = *loudness;
@@ -314,6 +310,18 @@ Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
+  SoundResult sound = std::optional<NarrationSound>();
+  platform::Thread sound_maker;  // joined before `sound` goes, on every way out
+  auto* encoder = std::get_if<sink::Ffmpeg>(&recording.sink);
+  if (encoder != nullptr && !recording.narration_clips.empty()) {
+    const std::uint64_t frames = recording.frames + more;
+    const std::filesystem::path video(encoder->file);
+    auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, frames, video] {
+      sound = narration_sound(recording, frames, video);
+    });
+    if (started) sound_maker = std::move(*started);
+    else sound = narration_sound(recording, frames, video);
+  }
   if (auto made = compose_frames(recording, more); !made) {
     // ffmpeg still finishes the frames it has: its input ends here (a child handle never outlives its
     // process, so it is waited for).
@@ -337,10 +345,9 @@ Result<Json, std::string> record_stop(Recording recording) {
   if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
     pipe->open = false;
     pipe->child->close_stdin();
-    // The encoder finishes its last frames on its own meanwhile.
     const std::filesystem::path video(pipe->file);
-    auto sound = narration_sound(recording, video);
     const int status = pipe->child->wait();
+    sound_maker.join();
     if (status != 0) return fmt::format("ffmpeg could not write {} ({})", pipe->file, fmt::format("exit status {}", status));
     report.set("file", Json(pipe->file));
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
@@ -357,7 +364,8 @@ Result<Json, std::string> record_stop(Recording recording) {
     const std::filesystem::path video(frames->file);
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
       return written.error();
-    auto track = build_track(recording, video);
+    auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
+                                     recording.narration.loudness);
     if (!track) return track.error();
     if (*track)
       report.set("audio", Json::object({{"track", Json((*track)->string())},
