@@ -171,15 +171,27 @@ Result<std::string, Error> narrate_second_pass_filter(const Json& measured, floa
       loudnorm_head(target), values[0], values[1], values[2], values[3], values[4]);
 }
 
-Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args) {
+double narrate_pass_deadline(std::uintmax_t track_bytes) {
+  constexpr double k_start_seconds = 60;
+  constexpr double k_bytes_per_second = 2 * 8000;  // 16-bit mono at the lowest rate a clip comes in
+  return k_start_seconds + static_cast<double>(track_bytes) / k_bytes_per_second;
+}
+
+Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args,
+                                              double deadline_seconds) {
   platform::SpawnOptions options;
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
+  options.output_limit = 1 << 20;  // the loudness measurement comes last
   auto child = platform::process_spawn(ffmpeg, args, options);
   if (!child) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", child.error().message));
-  auto err = child->read_stderr_all();
-  if (!err) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", err.error().message));
-  const int status = child->wait();
+  auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
+  if (!ran) {
+    if (ran.error().kind == "TimeoutError") return ffmpeg_error(ran.error().message);
+    return ffmpeg_error(fmt::format("could not start ffmpeg: {}", ran.error().message));
+  }
+  const std::string* err = &ran->err;
+  const int status = ran->status;
   if (status != 0)
     return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), narrate_last_error_line(*err)));
   std::string text;
@@ -189,9 +201,12 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
 
 Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
                                                                 const fs::path& track, std::optional<float> target) {
+  std::error_code size_error;
+  const std::uintmax_t track_bytes = fs::file_size(track, size_error);
+  const double deadline = narrate_pass_deadline(size_error ? 0 : track_bytes);
   std::string filter = "aresample=48000";
   if (target) {
-    auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target));
+    auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target), deadline);
     if (!measured) return measured.error().message;
     const auto json = narrate_find_json(*measured);
     if (!json) return std::string("loudnorm gave no measurement");
@@ -199,13 +214,13 @@ Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& 
     if (!second) return second.error().message;
     filter = std::move(*second);
   }
-  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, track, filter)); !muxed)
+  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, track, filter), deadline); !muxed)
     return muxed.error().message;
   std::error_code ec;
   fs::rename(narration_mux_path(video), video, ec);
   if (ec) return fmt::format("could not replace {}: {}", video.string(), ec.message());
   if (!target) return std::optional<double>();
-  auto verified = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(video));
+  auto verified = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(video), deadline);
   if (!verified) return verified.error().message;
   const auto json = narrate_find_json(*verified);
   const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
