@@ -96,11 +96,14 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
                            "measured_thresh=-30.00:offset=0.10:linear=true,aresample=48000 "),
             std::string::npos)
       << passes[2];
-  EXPECT_EQ(passes[3], "-hide_banner -nostats -i " + video.string() +
+  // The finished video is measured before it takes its name.
+  EXPECT_EQ(passes[3], "-hide_banner -nostats -i " + (folder_ / "t.partial.mp4").string() +
                            " -vn -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -");
   EXPECT_EQ(read_file(video), "made\n");
   EXPECT_FALSE(fs::exists(track));
   EXPECT_FALSE(fs::exists(folder_ / "t.mux.mp4"));
+  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mux.mp4"));
+  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mp4"));
   EXPECT_TRUE(fs::exists(folder_ / "t.srt"));
 }
 

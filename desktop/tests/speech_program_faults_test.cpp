@@ -90,7 +90,7 @@ TEST(HostileChildSpeech, HangingAndFloodingPrograms) {
   EXPECT_EQ(files_in(cache), std::vector<std::string>{});
 
   // 100 kB of text, unread, with 20 MB of error output: neither pipe may stall the other.
-  auto flooded = narrate_synthesize({"sh", "-c", "yes flood | head -c 20000000 >&2; echo '  out of voices' >&2; exit 4"},
+  auto flooded = narrate_synthesize({"sh", "-c", "yes flood | head -n 3000000 >&2; echo '  out of voices' >&2; exit 4"},
                                     cache, std::string(100000, 'w'), 30);
   ASSERT_FALSE(flooded);
   EXPECT_EQ(flooded.error(), "the text-to-speech program failed (exit code: 4):   out of voices");

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform_signals.h"
 #include "platform/png_file.h"
 #include "base/unicode.h"
 #include "record/narration_side_files.h"
@@ -196,9 +197,14 @@ void record_set_picture(Recording& recording, RecordPicture picture) {
 
 namespace {
 
-Done compose_frames(Recording& recording, std::uint64_t count) {
-  for (std::uint64_t i = 0; i < count; ++i)
+// `stoppable`: a hold of minutes of video ends at a stop signal, so that the run ends soon; the frames a
+// stop still owes the narration are made whatever comes.
+Done compose_frames(Recording& recording, std::uint64_t count, bool stoppable = true) {
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (const int signal = platform::stop_signal(); stoppable && signal != 0)
+      return fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal));
     if (auto made = record_compose_frame(recording); !made) return made;
+  }
   return std::monostate{};
 }
 
@@ -322,7 +328,7 @@ Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
-  if (auto made = compose_frames(recording, more); !made) {
+  if (auto made = compose_frames(recording, more, false); !made) {
     // ffmpeg still finishes the frames it has, under the partial name: its input ends here (a child
     // handle never outlives its process, so it is waited for).
     if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child)
