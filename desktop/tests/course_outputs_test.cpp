@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/json.h"
 #include "course/course_run.h"
+#include "course/lesson_run.h"
+#include "platform/platform_process.h"
 #include "app_test_support.h"
 #include "desktop_test_support.h"
 
@@ -90,6 +94,23 @@ TEST(HostileCourseSlugs, EachLessonHasItsOwnFolder) {
     EXPECT_NE(testing::read_file(folder / "out" / name / (std::string(name) + ".script.json")).find(std::string(name) + ".mp4"),
               std::string::npos)
         << name;
+}
+
+// A lesson's child that goes quiet past its deadline is ended and named; what it said is kept.
+TEST(HostileCourseLesson, AQuietChildIsEndedAtItsDeadline) {
+  auto child = platform::process_spawn("sh", {"-c", R"(echo '{"step":1,"ok":true}'; exec sleep 30)"});
+  ASSERT_TRUE(child);
+  std::FILE* log = std::tmpfile();
+  LessonReading reading;
+  const auto start = std::chrono::steady_clock::now();
+  lesson_read_output(*child, log, reading, 0.5);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(reading.ended, "sh ran past its deadline of 0.5 s and was ended");
+  EXPECT_EQ(child->wait(), 128 + 9);
+  std::rewind(log);
+  char text[64] = {};
+  EXPECT_STREQ(std::fgets(text, sizeof text, log), "{\"step\":1,\"ok\":true}\n");
+  std::fclose(log);
 }
 
 // Script, course and pronunciation files are read within a bound, and only when they are regular files.
