@@ -182,11 +182,11 @@ TEST_F(CourseLessonScript, RefusedLessonsMakeNoFolder) {
   testing::write_file(folder_ / "nosteps.json", "{}");
   const fs::path out = folder_ / "out";
   for (const char* lesson : {R"({"steps":["home"]})", R"({"id":3,"steps":["home"]})", R"({"id":"a","script":"nosteps.json"})"}) {
-    const auto result = course_run_lessons(Json::object(), parsed(lesson), 1, 1, folder_, out, false);
+    const auto result = course_run_lessons(Json::object(), parsed(lesson), 1, 1, folder_, out, false, "a");
     ASSERT_FALSE(result) << lesson;
     EXPECT_FALSE(fs::exists(out)) << lesson;
   }
-  EXPECT_EQ(course_run_lessons(Json::object(), parsed("{}"), 1, 1, folder_, out, false).error(), R"(a lesson has no "id")");
+  EXPECT_EQ(course_run_lessons(Json::object(), parsed("{}"), 1, 1, folder_, out, false, "lesson").error(), R"(a lesson has no "id")");
 }
 
 // --- Reading the child's lines ---

@@ -109,13 +109,16 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
   EXPECT_EQ(passes[3], "-hide_banner -nostats -i " + sound + " -vn" + measure);
   EXPECT_NE(passes[4].find(" -af " + second + ",volume=4.04dB,atrim=end_sample=94400 "), std::string::npos) << passes[4];
   EXPECT_EQ(passes[5], passes[3]);
-  EXPECT_EQ(passes[6], "-y -hide_banner -loglevel error -i " + video.string() + " -i " + sound +
+  // The mux works on the partial video, which takes its name after it.
+  EXPECT_EQ(passes[6], "-y -hide_banner -loglevel error -i " + (folder_ / "t.partial.mp4").string() + " -i " + sound +
                            " -map 0:v -map 1:a -c copy -map_metadata -1 -fflags +bitexact -movflags +faststart " +
-                           (folder_ / "t.mux.mp4").string());
+                           (folder_ / "t.partial.mux.mp4").string());
   EXPECT_EQ(read_file(video), "made\n");
   EXPECT_FALSE(fs::exists(track));
   EXPECT_FALSE(fs::exists(sound));
   EXPECT_FALSE(fs::exists(folder_ / "t.mux.mp4"));
+  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mux.mp4"));
+  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mp4"));
   EXPECT_TRUE(fs::exists(folder_ / "t.srt"));
 }
 

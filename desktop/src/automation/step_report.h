@@ -27,6 +27,11 @@ void action_finish_script(StepRunner& runner);
 // "error": "the window could not open: {reason}"}, so that a program reading the lines learns why.
 void action_report_unopened(const std::string& reason);
 
+// Ends the run for a stop signal (SIGTERM, SIGINT) as its end would: a running recording is stopped as a
+// record stop step stops it, its line and a script's closing line saying "stopped by a signal ({name})";
+// the exit status is 128 + the signal.
+void action_stop_by_signal(StepRunner& runner, int signal);
+
 // Where a file named by a step is written: an absolute name as it is, another joined to `out_folder`.
 // The parent folder is made first; a failure shows when the file is written.
 std::filesystem::path action_out_path(const std::string& out_folder, const std::string& file);

@@ -147,15 +147,21 @@ Result<std::vector<RecordPicture>, std::string> course_grab_frames(const std::st
 }
 
 CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& args) {
+  // One frame grabbed (the time is sought, not decoded up to) or one sheet put together.
+  constexpr double k_grab_seconds = 60;
   platform::SpawnOptions options;
+  options.output_limit = 64 * 1024;
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
   auto child = platform::process_spawn(ffmpeg, args, options);
   if (!child)
     return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, ffmpeg));
-  auto err = child->read_stderr_all();
-  if (!err) return fmt::format("could not start ffmpeg: {}", err.error().message);
-  if (child->wait() != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(*err));
+  auto ran = child->communicate(std::string(), platform::deadline_in(k_grab_seconds));
+  if (!ran) {
+    if (ran.error().kind == "TimeoutError") return ran.error().message;
+    return fmt::format("could not start ffmpeg: {}", ran.error().message);
+  }
+  if (ran->status != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(ran->err));
   return std::monostate{};
 }
 

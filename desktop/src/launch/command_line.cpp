@@ -14,8 +14,6 @@
 #include <charconv>
 #include <cstring>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -343,20 +341,15 @@ namespace {
 // Attaching to the parent's console is nothing on this platform: output goes to the inherited streams.
 void attach_parent_console() {}
 
-// The whole file in `text`; false with the reason in `error` when it cannot be read.
+// The whole file in `text`, read within the bound on files handed to the program; false with the reason
+// in `error` when it cannot be read.
 bool read_text_file(const std::string& file, std::string& text, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
+  auto read = platform::read_file_bounded(file, platform::k_text_file_limit);
+  if (!read) {
+    error = read.error().message;
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    error = "read error";
-    return false;
-  }
-  text = content.str();
+  text = std::move(*read);
   return true;
 }
 

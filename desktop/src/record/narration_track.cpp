@@ -185,15 +185,27 @@ Result<std::string, Error> narrate_second_pass_filter(const Json& measured, floa
       loudnorm_head(target), values[0], values[1], values[2], values[3], values[4]);
 }
 
-Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args) {
+double narrate_pass_deadline(std::uintmax_t track_bytes) {
+  constexpr double k_start_seconds = 60;
+  constexpr double k_bytes_per_second = 2 * 8000;  // 16-bit mono at the lowest rate a clip comes in
+  return k_start_seconds + static_cast<double>(track_bytes) / k_bytes_per_second;
+}
+
+Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args,
+                                              double deadline_seconds) {
   platform::SpawnOptions options;
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
+  options.output_limit = 1 << 20;  // the loudness measurement comes last
   auto child = platform::process_spawn(ffmpeg, args, options);
   if (!child) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", child.error().message));
-  auto err = child->read_stderr_all();
-  if (!err) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", err.error().message));
-  const int status = child->wait();
+  auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
+  if (!ran) {
+    if (ran.error().kind == "TimeoutError") return ffmpeg_error(ran.error().message);
+    return ffmpeg_error(fmt::format("could not start ffmpeg: {}", ran.error().message));
+  }
+  const std::string* err = &ran->err;
+  const int status = ran->status;
   if (status != 0)
     return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), narrate_last_error_line(*err)));
   std::string text;
@@ -204,8 +216,8 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
 namespace {
 
 // The integrated loudness of a file's sound, as the verification pass measures it.
-Result<double, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media) {
-  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media));
+Result<double, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media, double deadline) {
+  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media), deadline);
   if (!measured) return measured.error().message;
   const auto json = narrate_find_json(*measured);
   const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
@@ -214,8 +226,8 @@ Result<double, std::string> measure_loudness(const fs::path& ffmpeg, const fs::p
 }
 
 Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::path& track, const std::string& filter,
-                                           const fs::path& audio) {
-  if (auto encoded = narrate_run_ffmpeg(ffmpeg, narrate_encode_args(track, filter, audio)); !encoded)
+                                           const fs::path& audio, double deadline) {
+  if (auto encoded = narrate_run_ffmpeg(ffmpeg, narrate_encode_args(track, filter, audio), deadline); !encoded)
     return encoded.error().message;
   return std::monostate{};
 }
@@ -225,28 +237,31 @@ Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::pat
 Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& ffmpeg, const fs::path& track,
                                                                 const fs::path& audio, std::uint64_t samples,
                                                                 std::optional<float> target) {
+  std::error_code size_error;
+  const std::uintmax_t track_bytes = fs::file_size(track, size_error);
+  const double deadline = narrate_pass_deadline(size_error ? 0 : track_bytes);
   // The track may be longer than the video (padded for loudnorm): the sound ends with the video.
   const std::string cut = fmt::format(",atrim=end_sample={}", samples);
   if (!target) {
-    if (auto made = encode(ffmpeg, track, "aresample=48000" + cut, audio); !made) return made.error();
+    if (auto made = encode(ffmpeg, track, "aresample=48000" + cut, audio, deadline); !made) return made.error();
     return std::optional<double>();
   }
-  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target));
+  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target), deadline);
   if (!measured) return measured.error().message;
   const auto json = narrate_find_json(*measured);
   if (!json) return std::string("loudnorm gave no measurement");
   auto second = narrate_second_pass_filter(*json, *target);
   if (!second) return second.error().message;
-  if (auto made = encode(ffmpeg, track, *second + cut, audio); !made) return made.error();
-  auto loudness = measure_loudness(ffmpeg, audio);
+  if (auto made = encode(ffmpeg, track, *second + cut, audio, deadline); !made) return made.error();
+  auto loudness = measure_loudness(ffmpeg, audio, deadline);
   if (!loudness) return loudness.error();
   // loudnorm falls back to its dynamic mode when the linear gain would break the peak limit, and lands
   // short of the target then, most of all on short speech; a plain gain of the difference brings it there.
   const double off = *target - *loudness;
   if (std::isfinite(off) && std::fabs(off) > k_loudness_slack) {
-    if (auto made = encode(ffmpeg, track, fmt::format("{},volume={:.2f}dB{}", *second, off, cut), audio); !made)
+    if (auto made = encode(ffmpeg, track, fmt::format("{},volume={:.2f}dB{}", *second, off, cut), audio, deadline); !made)
       return made.error();
-    loudness = measure_loudness(ffmpeg, audio);
+    loudness = measure_loudness(ffmpeg, audio, deadline);
     if (!loudness) return loudness.error();
   }
   return std::optional<double>(*loudness);
@@ -254,7 +269,13 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
 
 Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, const fs::path& video,
                                                       const fs::path& audio) {
-  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio)); !muxed) return muxed.error().message;
+  // Both streams are copied: the pass reads the whole video, so its size sets the allowance.
+  std::error_code size_error;
+  const std::uintmax_t video_bytes = fs::file_size(video, size_error);
+  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio),
+                                      narrate_pass_deadline(size_error ? 0 : video_bytes));
+      !muxed)
+    return muxed.error().message;
   std::error_code ec;
   fs::rename(narration_mux_path(video), video, ec);
   if (ec) return fmt::format("could not replace {}: {}", video.string(), ec.message());

@@ -1,6 +1,9 @@
 // The recording's sinks, its frame hash and digest, and its start, hold and stop.
 #include <bit>
+#include <chrono>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +13,11 @@
 #include <fmt/format.h>
 
 #include "platform/platform_thread.h"
+#include "platform/platform_signals.h"
 #include "platform/png_file.h"
 #include "base/unicode.h"
 #include "record/narration_side_files.h"
+#include "record/narration_speech.h"
 #include "record/narration_track.h"
 #include "record/record_compose.h"
 #include "record/recording.h"
@@ -79,7 +84,8 @@ std::optional<std::string> record_find_ffmpeg() {
   platform::SpawnOptions quiet;
   quiet.stdin_mode = quiet.stdout_mode = quiet.stderr_mode = platform::StreamMode::Null;
   auto probe = platform::process_spawn("ffmpeg", {"-version"}, quiet);
-  if (probe && probe->wait() == 0) return std::string("ffmpeg");
+  constexpr std::chrono::seconds k_probe_limit{10};  // Child's handle kills one that is still running
+  if (probe && probe->wait_for(k_probe_limit) == 0) return std::string("ffmpeg");
   return std::nullopt;
 }
 
@@ -90,6 +96,27 @@ std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t h
           "-i", "-", "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "medium",
           "-crf", "18", "-pix_fmt", "yuv420p", "-movflags", "+faststart", "-map_metadata", "-1",
           "-fflags", "+bitexact", "-flags:v", "+bitexact", file};
+}
+
+std::optional<std::string> record_video_name_problem(std::string_view file) {
+  if (file.empty()) return std::nullopt;
+  std::string extension = std::filesystem::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* container : {".mp4", ".m4v", ".mov", ".mkv"})
+    if (extension == container) return std::nullopt;
+  return fmt::format("the video {} names no container: end it in .mp4, .m4v, .mov or .mkv", file);
+}
+
+std::filesystem::path record_partial_path(const std::filesystem::path& video) {
+  const std::filesystem::path name = video.filename();
+  return video.parent_path() / fmt::format("{}.partial{}", name.stem().string(), name.extension().string());
+}
+
+double record_finish_deadline(std::uint64_t frames) {
+  // ffmpeg has encoded all but its look-ahead while it took the frames; the rest, the trailer and the
+  // move of the index to the front are a fraction of that, given here as a twentieth of a second a frame.
+  constexpr double k_start_seconds = 60, k_seconds_per_frame = 0.05;
+  return k_start_seconds + k_seconds_per_frame * static_cast<double>(frames);
 }
 
 namespace {
@@ -126,6 +153,7 @@ std::string record_make_video_command(std::uint32_t fps, const std::filesystem::
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
   Recording recording;
+  if (auto problem = record_video_name_problem(settings.file)) return *problem;
   if (!settings.file.empty()) {
     const std::filesystem::path video(settings.file);
     // Frames asked for need no ffmpeg: it is not looked for then.
@@ -136,13 +164,17 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       platform::SpawnOptions options;
       options.stdin_mode = platform::StreamMode::Pipe;
       options.stdout_mode = platform::StreamMode::Null;
-      options.stderr_mode = platform::StreamMode::Inherit;
+      // Drained with every frame; its last line is the reason when the video cannot be written.
+      options.stderr_mode = platform::StreamMode::Pipe;
+      options.output_limit = 64 * 1024;
+      const std::string partial = record_partial_path(video).string();
       auto child = platform::process_spawn(
-          *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, settings.file), options);
+          *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, partial), options);
       if (!child) return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, *ffmpeg));
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;
+      pipe.partial = partial;
       recording.sink = std::move(pipe);
     } else {
       sink::Frames frames;
@@ -181,9 +213,14 @@ void record_set_picture(Recording& recording, RecordPicture picture) {
 
 namespace {
 
-Done compose_frames(Recording& recording, std::uint64_t count) {
-  for (std::uint64_t i = 0; i < count; ++i)
+// `stoppable`: a hold of minutes of video ends at a stop signal, so that the run ends soon; the frames a
+// stop still owes the narration are made whatever comes.
+Done compose_frames(Recording& recording, std::uint64_t count, bool stoppable = true) {
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (const int signal = platform::stop_signal(); stoppable && signal != 0)
+      return fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal));
     if (auto made = record_compose_frame(recording); !made) return made;
+  }
   return std::monostate{};
 }
 
@@ -220,7 +257,8 @@ struct WriteToSink {
   Done operator()(sink::Ffmpeg& pipe) const {
     if (!pipe.open || !pipe.child) return std::string("ffmpeg is closed");
     auto written = pipe.child->write_stdin(
-        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
+        platform::deadline_in(k_frame_write_seconds));
     if (!written) return fmt::format("ffmpeg stopped taking frames: {}", written.error().message);
     return std::monostate{};
   }
@@ -262,6 +300,19 @@ Done record_write_frame(Recording& recording, std::vector<std::uint8_t> pixels, 
 }
 
 namespace {
+
+// ffmpeg's input closed and its file finished by the deadline. Its error output, drained meanwhile, passes
+// on to ours; its last line is the reason of a failure (a full disk).
+Done finish_ffmpeg(sink::Ffmpeg& pipe, std::uint64_t frames) {
+  pipe.open = false;
+  auto done = pipe.child->finish(platform::deadline_in(record_finish_deadline(frames)));
+  if (!done) return fmt::format("ffmpeg: {}", done.error().message);
+  std::fwrite(done->err.data(), 1, done->err.size(), stderr);
+  if (done->status == 0) return std::monostate{};
+  const std::string reason = narrate_last_error_line(done->err);
+  return fmt::format("ffmpeg could not write {} (exit status {}){}", pipe.file, done->status,
+                     reason.empty() ? "" : ": " + reason);
+}
 
 SideFileSource side_file_source(const Recording& recording) {
   SideFileSource source;
@@ -322,13 +373,11 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (started) sound_maker = std::move(*started);
     else sound = narration_sound(recording, frames, video);
   }
-  if (auto made = compose_frames(recording, more); !made) {
-    // ffmpeg still finishes the frames it has: its input ends here (a child handle never outlives its
-    // process, so it is waited for).
-    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child) {
-      pipe->child->close_stdin();
-      pipe->child->wait();
-    }
+  if (auto made = compose_frames(recording, more, false); !made) {
+    // ffmpeg still finishes the frames it has, under the partial name: its input ends here (a child
+    // handle never outlives its process, so it is waited for).
+    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child)
+      [[maybe_unused]] auto ignored = finish_ffmpeg(*pipe, recording.frames);
     return made.error();
   }
 
@@ -343,23 +392,29 @@ Result<Json, std::string> record_stop(Recording recording) {
 
   FrameSink taken = std::exchange(recording.sink, sink::Discard{});
   if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
-    pipe->open = false;
-    pipe->child->close_stdin();
     const std::filesystem::path video(pipe->file);
-    const int status = pipe->child->wait();
+    auto finished = finish_ffmpeg(*pipe, recording.frames);
     sound_maker.join();
-    if (status != 0) return fmt::format("ffmpeg could not write {} ({})", pipe->file, fmt::format("exit status {}", status));
+    if (!finished) return finished.error();
+    std::error_code ec;
+    if (recording.frames == 0) {
+      std::filesystem::remove(pipe->partial, ec);  // an empty shell of a video
+      return fmt::format("no frame was recorded: {} is not written", pipe->file);
+    }
     report.set("file", Json(pipe->file));
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
       return written.error();
     if (!sound) return sound.error();
     if (*sound) {
-      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, video, (*sound)->audio); !muxed) return muxed.error();
-      std::error_code ignored;
-      std::filesystem::remove((*sound)->track, ignored);
-      std::filesystem::remove((*sound)->audio, ignored);
+      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, pipe->partial, (*sound)->audio); !muxed)
+        return muxed.error();
+      std::filesystem::remove((*sound)->track, ec);
+      std::filesystem::remove((*sound)->audio, ec);
       report.set("audio", narration_audio_json(recording.narration.loudness, (*sound)->loudness));
     }
+    // Only a finished video takes its name.
+    std::filesystem::rename(pipe->partial, pipe->file, ec);
+    if (ec) return fmt::format("could not rename {} to {}: {}", pipe->partial, pipe->file, ec.message());
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
     const std::filesystem::path video(frames->file);
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)

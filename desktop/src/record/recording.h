@@ -97,7 +97,8 @@ namespace sink {
 struct Ffmpeg {
   std::optional<platform::Child> child;  // its input is open while `open`
   bool open = true;
-  std::string file;
+  std::string file;     // the video's name once it is finished
+  std::string partial;  // where ffmpeg writes it until then (record_partial_path)
 };
 struct PendingFrame {
   std::uint64_t hash = 0;
@@ -187,6 +188,18 @@ std::optional<std::string> record_find_ffmpeg();
 // The arguments that make ffmpeg encode raw RGBA of `width` × `height` on its input into `file`.
 std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t height, std::uint32_t fps,
                                             const std::string& file);
+
+// Why a video name cannot be recorded to (a name without a container ffmpeg writes H.264 into, such as
+// "x" or "x.txt"), or nothing when it can. The empty name, which records nowhere, passes.
+std::optional<std::string> record_video_name_problem(std::string_view file);
+
+// Where ffmpeg writes a video until it is finished: "{stem}.partial{ext}" beside it, so that a run that is
+// killed leaves no complete-looking video under the final name.
+std::filesystem::path record_partial_path(const std::filesystem::path& video);
+
+// Seconds ffmpeg is given to take one frame, and to finish the file after its last one.
+inline constexpr double k_frame_write_seconds = 60;
+double record_finish_deadline(std::uint64_t frames);
 
 // The frames folder of a video: "{stem}_frames" beside it ("video" for a path without a file name).
 std::filesystem::path record_frames_folder(const std::filesystem::path& video);
