@@ -83,11 +83,10 @@ TEST_F(PageLayoutBanner, ALongTitleEndsAtAWholeWord) {
     EXPECT_LE(width(cut), room);
     ASSERT_EQ(cut.substr(cut.size() - 3), k_ellipsis);
     const std::string kept = cut.substr(0, cut.size() - 3);
-    // The kept words are the title's own, up to a blank of the title, with no blank or comma left over.
+    // The kept words are the title's own, ending where a word ends, with no blank or stop left over.
     EXPECT_EQ(title.rfind(kept, 0), 0u);
-    EXPECT_EQ(title[kept.size()] == ' ' || title[kept.size()] == ',', true);
-    EXPECT_NE(kept.back(), ' ');
-    EXPECT_NE(kept.back(), ',');
+    EXPECT_NE(std::string_view(" ,:").find(title[kept.size()]), std::string_view::npos);
+    EXPECT_EQ(std::string_view(" ,:").find(kept.back()), std::string_view::npos);
   }
   EXPECT_EQ(app_elide_at_word(title, 13.5f, 2000, true), title);
   // One word longer than the room is cut inside it, as the character cut does.
