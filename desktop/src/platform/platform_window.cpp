@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengles3.h"
 #include "platform/platform_window_internal.h"
+#include "platform/window_icon.h"
 #include "platform/window_services.h"
 
 namespace telvar::desktop::detail {
@@ -80,6 +82,13 @@ GLFWwindow* create_window(const WindowSpec& spec, std::string& error) {
   }
   glfwSetWindowSizeLimits(window, static_cast<int>(spec.min_width), static_cast<int>(spec.min_height),
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (const std::optional<PngPixels>& icon = window_icon()) {
+    // GLFW copies the pixels; a platform without window icons reports an error that is no failure here.
+    GLFWimage image{static_cast<int>(icon->width), static_cast<int>(icon->height),
+                    const_cast<unsigned char*>(icon->rgba.data())};
+    glfwSetWindowIcon(window, 1, &image);
+    g_glfw_error.clear();
+  }
   return window;
 }
 
