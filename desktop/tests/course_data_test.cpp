@@ -234,6 +234,12 @@ TEST(CourseLessonReader, AFailedRecordStopLineIsTheFailure) {
   LessonReading odd;
   static_cast<void>(lesson_read_line(odd, "{\"step\":\"two\",\"action\":7,\"ok\":false,\"error\":null}"));
   EXPECT_EQ(odd.failure.value_or(""), "step \"two\":  ()");
+
+  // A run whose window never opened closes with the cause, which is the failure as it stands.
+  LessonReading unopened;
+  static_cast<void>(lesson_read_line(
+      unopened, "{\"done\":false,\"steps\":0,\"ok\":false,\"error\":\"the window could not open: no display\"}\n"));
+  EXPECT_EQ(unopened.failure.value_or(""), "the window could not open: no display");
 }
 
 // Reading stops at an undecodable line, yet the child's later output is still taken from the pipe: a

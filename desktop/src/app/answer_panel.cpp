@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/line_breaks.h"
 #include "app/panel_kit.h"
 #include "base/unicode.h"
 #include "compute/answer_view.h"
@@ -84,7 +85,8 @@ float body_width(float card_width) { return card_width - 2 * k_card_x - ImGui::G
 
 float wrapped_height(std::string_view text, float size, float width) {
   const FontAt at = ui_font(FontFamily::Proportional, size);
-  return at.font->CalcTextSizeA(at.size, FLT_MAX, width, text.data(), text.data() + text.size()).y;
+  const std::string lines = app_break_lines(text, width, at).text;
+  return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, lines.data(), lines.data() + lines.size()).y;
 }
 
 std::string assumptions_line(const AnswerView& answer) {
@@ -99,9 +101,7 @@ void wrapped_in(std::string_view text, float size, Colour colour, float wrap_wid
                 FontFamily family = FontFamily::Proportional) {
   FontScope font(family, size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  app_wrapped_text(text, std::max(wrap_width, 1.0f));
   ImGui::PopStyleColor();
 }
 

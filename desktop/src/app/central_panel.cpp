@@ -15,6 +15,7 @@
 #include "app/explanation_panel.h"
 #include "app/figures_panel.h"
 #include "app/inputs_panel.h"
+#include "app/line_breaks.h"
 #include "app/model_page.h"
 #include "app/page_geometry.h"
 #include "app/reading_area.h"
@@ -63,7 +64,7 @@ void not_read_banner(App& app, const Palette& palette) {
     {
       FontScope font(FontFamily::Proportional, body);
       ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
-      ImGui::TextWrapped("%s", banner.message.c_str());
+      app_wrapped_text(banner.message);
       ImGui::PopStyleColor();
     }
     if (banner.closest.empty()) return;

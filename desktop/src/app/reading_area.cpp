@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/line_breaks.h"
 #include "app/panel_kit.h"
 #include "base/unicode.h"
 #include "imgui_internal.h"
@@ -107,7 +108,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
     FontScope font(FontFamily::Proportional, k_small);
     ImGui::PushStyleColor(ImGuiCol_Text, muted);
     ImGui::PushTextWrapPos(area_width);
-    ImGui::TextWrapped("%s", values.c_str());
+    app_wrapped_text(values);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }
@@ -115,7 +116,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   // Message.
   if (app_reading_message_shown(reading, own_page, page.answer, page.own_values)) {
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
-    ImGui::TextWrapped("%s", reading.message.c_str());
+    app_wrapped_text(reading.message);
     ImGui::PopStyleColor();
     record(elements, "reading_message");
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/answer_panel.h"
+#include "app/line_breaks.h"
 #include "app/navigation_panel.h"
 #include "app/panel_kit.h"
 #include "diagnostics/identity.h"
@@ -55,7 +56,7 @@ namespace {
 void line(std::string_view text, Colour colour, float size) {
   FontScope font(FontFamily::Proportional, size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  app_wrapped_text(text);
   ImGui::PopStyleColor();
 }
 

@@ -83,6 +83,13 @@ void action_finish_script(StepRunner& runner) {
   platform_window_close();
 }
 
+void action_report_unopened(const std::string& reason) {
+  print_line(Json::object({{"done", Json(false)},
+                           {"steps", Json(0)},
+                           {"ok", Json(false)},
+                           {"error", Json("the window could not open: " + reason)}}));
+}
+
 // --- Files ---
 
 std::filesystem::path action_out_path(const std::string& out_folder, const std::string& file) {

@@ -121,8 +121,10 @@ bool action_window_busy(const App& app) {
 SettleOutcome action_settle_visit(runner::Settling& settling, bool busy, RunnerClock::time_point now) {
   ++settling.frames;
   if (busy) settling.last_busy = now;
+  settling.quiet_frames = busy ? 0 : settling.quiet_frames + 1;
   if (!settling.wait) return SettleOutcome::Done;
-  if (!busy && settling.frames >= k_settle_frames && now - settling.last_busy >= k_settle_quiet)
+  if (!busy && settling.frames >= k_settle_frames && now - settling.last_busy >= k_settle_quiet &&
+      settling.quiet_frames >= k_settle_quiet_frames)
     return SettleOutcome::Done;
   if (now - settling.began > k_settle_limit) return SettleOutcome::TimedOut;
   return SettleOutcome::Waiting;

@@ -103,8 +103,13 @@ std::string lesson_read_line(LessonReading& reading, std::string_view raw) {
   const Json* ok = value->find("ok");
   if (ok != nullptr && ok->is_bool() && !ok->as_bool() && !reading.failure) {
     const Json* step = value->find("step");
-    reading.failure = fmt::format("step {}: {} ({})", step != nullptr ? json_write(*step) : "null",
-                                  value->string_or("action"), value->string_or("error"));
+    // A closing line without steps is a run that never began (its window did not open): its error
+    // says why, as it is.
+    if (step == nullptr && value->find("action") == nullptr && value->find_string("error") != nullptr)
+      reading.failure = value->string_or("error");
+    else
+      reading.failure = fmt::format("step {}: {} ({})", step != nullptr ? json_write(*step) : "null",
+                                    value->string_or("action"), value->string_or("error"));
   }
   return line;
 }

@@ -32,6 +32,7 @@ namespace {
 
 // GLFW runs on the main thread only, so its last error needs no guard.
 std::string g_glfw_error;
+bool g_no_display = false;
 
 void on_glfw_error(int code, const char* description) {
   g_glfw_error = description != nullptr ? description : "GLFW error " + std::to_string(code);
@@ -43,6 +44,8 @@ GlfwSession::GlfwSession() {
   g_glfw_error.clear();
   glfwSetErrorCallback(on_glfw_error);
   ok_ = glfwInit() == GLFW_TRUE;
+  // GLFW starts whenever it can reach a display; everything else fails later, with the window.
+  g_no_display = !ok_;
 }
 
 namespace {
@@ -57,6 +60,8 @@ GlfwSession::~GlfwSession() {
   g_zoom_in_cursor = nullptr;
   if (ok_) glfwTerminate();
 }
+
+bool no_display() { return g_no_display; }
 
 std::string GlfwSession::last_error(const char* fallback) {
   return g_glfw_error.empty() ? std::string(fallback) : g_glfw_error;
@@ -347,6 +352,8 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
 }  // namespace telvar::desktop::detail
 
 namespace telvar::desktop {
+
+bool platform_window_no_display() { return detail::no_display(); }
 
 void platform_window_wake(double seconds) {
   // Called under the redraw link's lock, which the window takes before it closes: never after.

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform_thread.h"
 #include "platform/png_file.h"
 #include "base/unicode.h"
 #include "record/narration_side_files.h"
@@ -91,31 +92,45 @@ std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t h
           "-fflags", "+bitexact", "-flags:v", "+bitexact", file};
 }
 
-std::filesystem::path record_frames_folder(const std::filesystem::path& video) {
-  const std::filesystem::path name = video.filename();
-  // A name whose only dot leads keeps it whole: the stem of ".hidden" is ".hidden".
-  const bool plain = !name.empty() && name != "." && name != "..";
-  const std::string stem = plain ? name.stem().string() : "video";
-  const std::string folder = fmt::format("{}_frames", stem);
-  return plain ? video.parent_path() / folder : video / folder;
+namespace {
+
+// A video path's file name, or nothing for a path that has none ("", ".", "..").
+std::optional<std::filesystem::path> video_name(const std::filesystem::path& video) {
+  std::filesystem::path name = video.filename();
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return name;
 }
 
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video) {
-  const std::filesystem::path name = video.filename();
-  const bool plain = !name.empty() && name != "." && name != "..";
-  const std::string file = plain ? name.string() : "video.mp4";
+}  // namespace
+
+std::filesystem::path record_frames_folder(const std::filesystem::path& video) {
+  const std::optional<std::filesystem::path> name = video_name(video);
+  // A name whose only dot leads keeps it whole: the stem of ".hidden" is ".hidden".
+  const std::string folder = fmt::format("{}_frames", name ? name->stem().string() : "video");
+  return name ? video.parent_path() / folder : video / folder;
+}
+
+std::filesystem::path record_frames_video(const std::filesystem::path& video) {
+  return record_frames_folder(video).parent_path() / video_name(video).value_or("video.mp4");
+}
+
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames) {
+  // The list names its last picture once more so that it keeps its duration; ffmpeg's fps filter then
+  // makes one frame too many at the very end, which the frame count cuts off.
+  const std::string file = "../" + video_name(video).value_or("video.mp4").string();
   return fmt::format(
-      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 "
+      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v {} -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
-      fps, record_shell_quoted(file));
+      fps, frames, record_shell_quoted(file));
 }
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
   Recording recording;
   if (!settings.file.empty()) {
     const std::filesystem::path video(settings.file);
-    const std::optional<std::string> ffmpeg = record_find_ffmpeg();
-    if (ffmpeg && !settings.frames_mode) {
+    // Frames asked for need no ffmpeg: it is not looked for then.
+    const std::optional<std::string> ffmpeg = settings.frames_mode ? std::nullopt : record_find_ffmpeg();
+    if (ffmpeg) {
       std::error_code ignored;
       if (video.has_parent_path()) std::filesystem::create_directories(video.parent_path(), ignored);
       platform::SpawnOptions options;
@@ -137,6 +152,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       if (error) return fmt::format("could not make {}: {}", frames.folder.string(), error.message());
       frames.list = "ffconcat version 1.0\n";
       frames.file = settings.file;
+      frames.ffmpeg_missing = !settings.frames_mode;
       recording.sink = std::move(frames);
     }
   }
@@ -261,14 +277,31 @@ SideFileSource side_file_source(const Recording& recording) {
   return source;
 }
 
-// The side files and the narration track of a video that was written; the track's path when there is one.
-Result<std::optional<std::filesystem::path>, std::string> write_beside(const Recording& recording,
-                                                                        const std::string& file, Json& report) {
-  const std::filesystem::path video(file);
-  if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
-    return written.error();
-  return narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
-                             recording.narration.loudness);
+// The narration track, encoded as the video's sound, with its measured loudness.
+struct NarrationSound {
+  std::string ffmpeg;
+  std::filesystem::path track;
+  std::filesystem::path audio;
+  std::optional<double> loudness;
+};
+
+using SoundResult = Result<std::optional<NarrationSound>, std::string>;
+
+// Builds the track of a video `frames` long and encodes it; nothing without spoken clips. It reads only
+// the clips and the settings, which the frames composed meanwhile leave alone, so it runs on a thread of
+// its own while the last frames are composed and the encoder finishes.
+SoundResult narration_sound(const Recording& recording, std::uint64_t frames, const std::filesystem::path& video) {
+  auto track = narrate_build_track(recording.narration_clips, frames, recording.fps, video, recording.narration.loudness);
+  if (!track) return track.error();
+  if (!*track) return std::optional<NarrationSound>();
+  const std::optional<std::string> ffmpeg = record_find_ffmpeg();
+  if (!ffmpeg) return std::string("ffmpeg went away");
+  NarrationSound sound{*ffmpeg, **track, narration_audio_path(video), std::nullopt};
+  auto loudness = narrate_encode_audio(*ffmpeg, sound.track, sound.audio, narrate_video_samples(frames, recording.fps),
+                                       recording.narration.loudness);
+  if (!loudness) return loudness.error();
+  sound.loudness = *loudness;
+  return std::optional<NarrationSound>(std::move(sound));
 }
 
 }  // namespace
@@ -277,6 +310,18 @@ Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
+  SoundResult sound = std::optional<NarrationSound>();
+  platform::Thread sound_maker;  // joined before `sound` goes, on every way out
+  auto* encoder = std::get_if<sink::Ffmpeg>(&recording.sink);
+  if (encoder != nullptr && !recording.narration_clips.empty()) {
+    const std::uint64_t frames = recording.frames + more;
+    const std::filesystem::path video(encoder->file);
+    auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, frames, video] {
+      sound = narration_sound(recording, frames, video);
+    });
+    if (started) sound_maker = std::move(*started);
+    else sound = narration_sound(recording, frames, video);
+  }
   if (auto made = compose_frames(recording, more); !made) {
     // ffmpeg still finishes the frames it has: its input ends here (a child handle never outlives its
     // process, so it is waited for).
@@ -300,27 +345,33 @@ Result<Json, std::string> record_stop(Recording recording) {
   if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
     pipe->open = false;
     pipe->child->close_stdin();
+    const std::filesystem::path video(pipe->file);
     const int status = pipe->child->wait();
+    sound_maker.join();
     if (status != 0) return fmt::format("ffmpeg could not write {} ({})", pipe->file, fmt::format("exit status {}", status));
     report.set("file", Json(pipe->file));
-    auto track = write_beside(recording, pipe->file, report);
-    if (!track) return track.error();
-    if (*track) {
-      const std::optional<std::string> ffmpeg = record_find_ffmpeg();
-      if (!ffmpeg) return std::string("ffmpeg went away");
-      const std::optional<float> target = recording.narration.loudness;
-      auto loudness = narrate_loudnorm_mux(*ffmpeg, pipe->file, **track, target);
-      if (!loudness) return loudness.error();
+    if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
+      return written.error();
+    if (!sound) return sound.error();
+    if (*sound) {
+      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, video, (*sound)->audio); !muxed) return muxed.error();
       std::error_code ignored;
-      std::filesystem::remove(**track, ignored);
-      report.set("audio", narration_audio_json(target, *loudness));
+      std::filesystem::remove((*sound)->track, ignored);
+      std::filesystem::remove((*sound)->audio, ignored);
+      report.set("audio", narration_audio_json(recording.narration.loudness, (*sound)->loudness));
     }
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
-    auto track = write_beside(recording, frames->file, report);
+    const std::filesystem::path video(frames->file);
+    if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
+      return written.error();
+    auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
+                                     recording.narration.loudness);
     if (!track) return track.error();
     if (*track)
       report.set("audio", Json::object({{"track", Json((*track)->string())},
-                                        {"mux_command", Json(narrate_mux_command(frames->file, **track))}}));
+                                        {"mux_command", Json(narrate_mux_command(
+                                                            record_frames_video(video), **track,
+                                                            narrate_video_samples(recording.frames, recording.fps)))}}));
     if (frames->pending) {
       frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
       frames->list += fmt::format("file 'f{:06}.png'\n", recording.png_files);
@@ -335,8 +386,9 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (error != 0) return fmt::format("could not write frames.txt: {}", system_text(error));
     report.set("frames_folder", Json(frames->folder.string()));
     report.set("frames_written", Json(recording.png_files));
-    report.set("make_video", Json(record_make_video_command(recording.fps, frames->file)));
-    report.set("note", Json("ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder"));
+    report.set("make_video", Json(record_make_video_command(recording.fps, frames->file, recording.frames)));
+    report.set("note", Json(fmt::format("{}: the frames and frames.txt are written; run make_video in that folder",
+                                        frames->ffmpeg_missing ? "ffmpeg was not found" : "frames were asked for")));
   }
   return report;
 }

@@ -108,6 +108,7 @@ struct Frames {
   std::filesystem::path folder;
   std::string list;
   std::string file;
+  bool ffmpeg_missing = false;  // ffmpeg was looked for and not found (else the frames were asked for)
 };
 struct Discard {};
 }  // namespace sink
@@ -190,8 +191,13 @@ std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t h
 // The frames folder of a video: "{stem}_frames" beside it ("video" for a path without a file name).
 std::filesystem::path record_frames_folder(const std::filesystem::path& video);
 
-// The command, run inside the frames folder, that turns its frames into the video.
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video);
+// The video that the frames folder's make_video command writes: the named video beside the folder
+// ("video.mp4" in a path without a file name).
+std::filesystem::path record_frames_video(const std::filesystem::path& video);
+
+// The command, run inside the frames folder, that turns its frames into the video beside the folder,
+// `frames` frames long.
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames);
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture);
 void record_set_picture(Recording& recording, RecordPicture picture);
