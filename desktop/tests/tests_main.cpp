@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "desktop_test_support.h"
+#include "platform/platform_init.h"
 #include "solve/engine_start.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
   // The working folder and TMPDIR: files that a test or the programs it starts write by a relative name
   // or into the temp folder land here, so nothing stays behind a test that passed.
   const fs::path own = telvar::desktop::testing::make_test_process_folder();
+  // As the program does: a child that stops reading is an error to report, not the end of the tests.
+  telvar::platform::ignore_sigpipe();
   telvar::engine_start();
   const int status = RUN_ALL_TESTS();
   std::error_code ignored;

@@ -139,7 +139,7 @@ float app_answer_notes_extra(const AnswerView& answer, float card_width) {
 }
 
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
-                     ElementList& elements, ScrollKeep* scroll) {
+                     ElementList& elements, ScrollKeep* scroll, std::optional<float> planned_height) {
   if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(rect.min, rect.max, palette[PaletteColour::card], k_card_rounding);
@@ -219,7 +219,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     ImGui::SetCursorScreenPos(ImVec2(box_min.x, box_max.y));
     ImGui::Dummy(ImVec2(avail, 0));
   } else {
-    const bool tall = app_answer_tall(rect.height());
+    const bool tall = app_answer_tall(planned_height.value_or(rect.height()));
     float name_column = k_name_column_least;
     for (std::size_t i = 1; i < answer->values.size(); ++i)
       name_column = std::max(name_column, ui_text_extent(ui_font(FontFamily::Proportional, k_other_name_size),
@@ -273,7 +273,10 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     }
     if (!answer->assumptions.empty()) wrapped_in(assumptions_line(*answer), k_small, faint, avail);
   }
-  if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
+  if (scroll != nullptr) {
+    scroll->offset = ImGui::GetScrollY();
+    scroll->needed = app_card_needed_height(rect.min.y, k_card_y);
+  }
   ImGui::EndChild();
   ImGui::EndChild();
   if (copy_rect) {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/answer_panel.h"
@@ -200,6 +201,9 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
       plan = app_page_plan(area);
     }
   }
+  const float planned_answer = plan.answer.height();
+  // Past the estimate, the card takes the height its contents took in the last frame.
+  plan = app_page_plan_fitted(area, page.answer_needed);
   app.rects.layout_name = app_layout_name(plan.layout);
 
   ElementList elements;
@@ -210,8 +214,12 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     const bool other_question = (app.not_read.has_value() || applies) && !page.person_computed;
     const AnswerCardState state{page.answer ? &*page.answer : nullptr, page.computing, page.edited, app.automated,
                                 other_question};
-    if (app_answer_card(palette, plan.answer, state, elements, &keep)) events.actions.push_back(act::CopyAnswer{});
+    if (app_answer_card(palette, plan.answer, state, elements, &keep, planned_answer))
+      events.actions.push_back(act::CopyAnswer{});
     app_remember_scroll(app, "answer", keep.offset);
+    // A card whose contents changed height is laid out again in the next frame.
+    if (std::abs(keep.needed - page.answer_needed) > 0.5f) app.redraw.request_after(0);
+    page.answer_needed = keep.needed;
   }
   const std::string figures_chip = fmt::format("Figures ({})", page.figures.size());
   if (plan.tab_row && plan.layout == PageLayout::Narrow) {

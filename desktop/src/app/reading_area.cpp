@@ -101,7 +101,11 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   // Reading row.
   app_label(app_reading_label(reading, own_page), FontFamily::Proportional, k_small, faint);
   ImGui::SameLine();
-  app_label(page.title, FontFamily::Bold, body, palette[PaletteColour::accent]);
+  // A title longer than the rest of the line ends at a word with "…" inside the frame; hovering shows it whole.
+  const std::string title = app_elide_at_word(page.title, body, ImGui::GetContentRegionAvail().x, true);
+  app_label(title, FontFamily::Bold, body, palette[PaletteColour::accent]);
+  if (title != page.title && ImGui::IsItemHovered())
+    ImGui::SetTooltip("%.*s", static_cast<int>(page.title.size()), page.title.data());
   const std::string values = app_reading_values_text(reading, own_page);
   if (!values.empty()) {
     ImGui::SameLine();

@@ -71,8 +71,10 @@ bool frameless_button(std::string_view text, FontFamily family, float size, Colo
   ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, Colour{0});
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, Colour{0});
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);  // the theme frames every button
   const std::string label(text);
   const bool clicked = ImGui::Button(label.c_str());
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor(4);
   return clicked;
 }

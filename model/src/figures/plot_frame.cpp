@@ -14,6 +14,7 @@
 #include "base/unicode.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/values.h"
 
 namespace telvar::model {
 
@@ -335,6 +336,10 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 // --- Small texts ---
 
 std::string mfig_num(double x, unsigned digits) { return num_format_sig(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
+
+std::string mfig_measure(double x, unsigned digits) {
+  return fig_measure_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits);
+}
 
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 
