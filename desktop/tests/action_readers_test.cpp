@@ -128,6 +128,7 @@ TEST(AutomationReaders, TimesAndTexts) {
       {"  one \t two three ", "[one] [two three ]"},
       {"\"a b\"c d", "[a b] [c d]"},
       {"\"open end", "[\"open] [end]"},
+      {"\"say \"\"hi\"\"\" now", "[say \"hi\"] [now]"},  // a doubled quote is one quote
       {"caf\u00e9\u00a0bar", "[caf\u00e9] [bar]"},  // a no-break space ends the word
       {"", "[] []"},
   };
@@ -148,9 +149,13 @@ TEST(AutomationReaders, JsonTextsAndWriters) {
   EXPECT_EQ(action_json_text(*object, {"e"}), "x ");
   EXPECT_EQ(action_json_text(*object, {"a", "c", "z"}), std::nullopt);
 
-  EXPECT_EQ(action_quote_text("a b"), "\"a b\"");
-  EXPECT_EQ(action_quote_text("ab"), "ab");
-  EXPECT_EQ(action_quote_text(""), "");
+  EXPECT_EQ(action_quote_word("a b"), "\"a b\"");
+  EXPECT_EQ(action_quote_word("ab"), "ab");
+  EXPECT_EQ(action_quote_word(""), "\"\"");
+  EXPECT_EQ(action_quote_word("a\"b"), "a\"b");
+  EXPECT_EQ(action_quote_word("\"ab\""), "\"\"\"ab\"\"\"");
+  EXPECT_EQ(action_quote_free("a b"), "a b");
+  EXPECT_EQ(action_quote_free(" a b"), "\" a b\"");
   EXPECT_EQ(action_seconds_suffix(3.0f), " 3s");
   EXPECT_EQ(action_seconds_suffix(1.5f), " 1.5s");
   EXPECT_EQ(action_seconds_suffix(0.1f), " 0.1s");  // the shortest digits of the 32-bit value

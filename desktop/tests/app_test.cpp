@@ -473,12 +473,12 @@ TEST_F(AppActions, CanonicalTexts) {
     const char* text;
   };
   const Case cases[] = {
-      {act::Search{"gravity "}, "search gravity"},
+      {act::Search{"gravity "}, "search \"gravity \""},
       {act::Search{""}, "search"},
       {act::Open{"orvalis", std::nullopt}, "open orvalis"},
       {act::Open{"orvalis", "orv_x"}, "open orvalis/orv_x"},
       {act::Ask{"how far?"}, "ask how far?"},
-      {act::Set{"r", "5", "km"}, "set r 5 km"},
+      {act::Set{"r", "5", "km"}, "set r \"5\" km"},
       {act::Tab{ActionTab::Explanation}, "tab explanation"},
       {act::Figure{ActionChoice{std::uint64_t{3}}}, "figure 3"},
       {act::Enlarge{ActionChoice{std::string("ground track")}}, "enlarge ground track"},

@@ -207,7 +207,7 @@ TEST(AutomationControlInput, LinesWithoutTheirEndingsThenTheEnd) {
       {"last", {"last", "<end>"}},
       {"  compute \n", {"  compute ", "<end>"}},
       {"", {"<end>"}},
-      {"one\ntwo\n\xff\xfe\nthree\n", {"one", "two", "<end>"}},  // bytes that are not UTF-8 end the input
+      {"one\ntwo\n\xff\xfe\nthree\n", {"one", "two", "\xff\xfe", "three", "<end>"}},  // the runner refuses bad bytes
   };
   for (const auto& [input, lines] : cases) EXPECT_EQ(control_messages(input), lines) << input;
 
@@ -431,16 +431,7 @@ class AutomationWindow : public ::testing::Test {
   }
 
   testing::RunResult run(const std::vector<std::string>& args, const std::string& input = "") const {
-    platform::SpawnOptions options;
-    options.working_folder = folder_;
-    options.extra_env = {{"DISPLAY", display_.display()}, {"WAYLAND_DISPLAY", ""},
-                         {"LOCALAPPDATA", (folder_ / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                         {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-    auto child = platform::process_spawn(testing::telvar_program(), args, options);
-    if (!child) return {-1, "", child.error().message};
-    auto output = child->communicate(input);
-    if (!output) return {-1, "", output.error().message};
-    return {output->status, output->out, output->err};
+    return testing::run_telvar_on_display(display_.display(), folder_, args, input);
   }
 
   testing::VirtualDisplay display_{"1600x1000x24"};

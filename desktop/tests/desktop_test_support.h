@@ -27,18 +27,28 @@ namespace telvar::desktop::testing {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the temp folder, removed by nobody (tests leave their files for inspection).
+// A fresh folder under the temp folder. The test process's own folder is the temp folder (below), so it
+// goes with that folder when the test passes and stays for inspection when it fails.
 inline fs::path make_temp_folder(const char* prefix) {
   std::string pattern = (platform::temp_folder() / (std::string(prefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return fs::path(pattern);
 }
 
+// The test process's own folder under the system's temp folder, made its working folder and its TMPDIR
+// (inherited by the programs it starts). main removes it after tests that passed.
+inline fs::path make_test_process_folder() {
+  const fs::path own = make_temp_folder("telvar-desktop-tests-");
+  platform::env_set("TMPDIR", own.string());
+  fs::current_path(own);
+  return own;
+}
+
 // LOCALAPPDATA of this test process, set before anything asks for the data folder, which is fixed for
 // the process on its first use.
 inline const fs::path& test_local_app_data() {
   static const fs::path root = [] {
-    fs::path folder = make_temp_folder("telvar-desktop-tests-");
+    fs::path folder = make_temp_folder("telvar-local-app-data-");
     platform::env_set("LOCALAPPDATA", folder.string());
     return folder;
   }();
@@ -104,6 +114,21 @@ inline RunResult run_in(const fs::path& folder, const std::string& program, cons
 inline RunResult run_telvar(const std::vector<std::string>& args,
                             std::vector<std::pair<std::string, std::string>> env = {}) {
   return run_in({}, telvar_program(), args, std::move(env));
+}
+
+// Runs the built program to its end in `folder` on the X display `display` (":N"), with `input` on its
+// standard input, the glow renderer in software and a data folder of its own (folder/local).
+inline RunResult run_telvar_on_display(const std::string& display, const fs::path& folder,
+                                       const std::vector<std::string>& args, std::string input = "") {
+  platform::SpawnOptions options;
+  options.working_folder = folder;
+  options.extra_env = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}, {"LOCALAPPDATA", (folder / "local").string()},
+                       {"TELVAR_RENDERER", "glow"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+  auto child = platform::process_spawn(telvar_program(), args, options);
+  if (!child) return {-1, "", child.error().message};
+  auto output = child->communicate(std::move(input));
+  if (!output) return {-1, "", output.error().message};
+  return {output->status, output->out, output->err};
 }
 
 // Waits up to `seconds` for `path` to hold `needle`.

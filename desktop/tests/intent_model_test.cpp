@@ -80,16 +80,16 @@ TEST(IntentModelPages, SignedNumbersUnitsAndChoices) {
       {"orv_geodesic_destination", "make the azimuth 30 less", "set azimuth 15"},
       {"orv_geodesic_destination", "take 30 from the azimuth", "set azimuth 15"},
       // Units through the engine's reader, by symbol or spelled out, against the input's quantity.
-      {"orv_geodesic_destination", "set the distance to 3 miles", "set distance 3 mi"},
-      {"orv_geodesic_destination", "set the distance to 20 kilometers", "set distance 20 km"},
-      {"orv_geodesic_destination", "set the distance to 500 metres", "set distance 500 m"},
-      {"orv_geodesic_destination", "set the distance to 1 meter", "set distance 1 m"},
-      {"orv_geodesic_destination", "set the distance to 1000 feet", "set distance 1000 ft"},
-      {"orv_geodesic_destination", "set the distance to 7 yd", "set distance 7 yd"},
-      {"orv_geodesic_destination", "set the distance to 2 nautical miles", "set distance 3704 m"},
-      {"orv_geodesic_destination", "increase the distance by 500 m", "set distance 100500 m"},
-      {"orv_geodesic_destination", "reduce the distance by 20 km", "set distance 80000 m"},
-      {"orv_geodesic_destination", "increase the distance by 1 mile", "set distance 101609 m"},
+      {"orv_geodesic_destination", "set the distance to 3 miles", "set distance \"3\" mi"},
+      {"orv_geodesic_destination", "set the distance to 20 kilometers", "set distance \"20\" km"},
+      {"orv_geodesic_destination", "set the distance to 500 metres", "set distance \"500\" m"},
+      {"orv_geodesic_destination", "set the distance to 1 meter", "set distance \"1\" m"},
+      {"orv_geodesic_destination", "set the distance to 1000 feet", "set distance \"1000\" ft"},
+      {"orv_geodesic_destination", "set the distance to 7 yd", "set distance \"7\" yd"},
+      {"orv_geodesic_destination", "set the distance to 2 nautical miles", "set distance \"3704\" m"},
+      {"orv_geodesic_destination", "increase the distance by 500 m", "set distance \"100500\" m"},
+      {"orv_geodesic_destination", "reduce the distance by 20 km", "set distance \"80000\" m"},
+      {"orv_geodesic_destination", "increase the distance by 1 mile", "set distance \"101609\" m"},
       {"orv_geodesic_destination", "set azimuth to 45 degrees", "set azimuth 45"},
       {"orv_geodesic_destination", "set azimuth to 45\u00b0", "set azimuth 45"},
       {"orv_geodesic_destination", "set azimuth to 30 arc minutes", "set azimuth 0.5"},
@@ -113,8 +113,8 @@ TEST(IntentModelPages, SignedNumbersUnitsAndChoices) {
        "set projection cylindrical_equal_area"},
       {"orv_local_getis_ord_gi", "set the statistic to gi", "set statistic gi"},
       // An input's symbol is never filler, nor an apostrophe part of a name, nor "and" inside one a cut.
-      {"orv_ecef_to_geodetic", "double X", "set X 9035182 m"},
-      {"orv_ecef_to_geodetic", "double the geocentric X", "set X 9035182 m"},
+      {"orv_ecef_to_geodetic", "double X", "set X \"9035182\" m"},
+      {"orv_ecef_to_geodetic", "double the geocentric X", "set X \"9035182\" m"},
   };
   for (const PageCase& c : cases) EXPECT_EQ(plan_text(c.sentence, page_snapshot(c.key)), c.expected) << c.sentence;
 }

@@ -84,8 +84,8 @@ TEST(IntentSentence, PlansWholeOrNothing) {
        "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
       {"help and go home", "home | " + help},
       {"go home and compute", "message: no capability is open (open one first)"},
-      {"set R1 to 1,000 ohm and compute", "set R1 1000 ohm; compute"},
-      {"set R1 to 2 ohm, then double R1", "set R1 2 ohm; set R1 4 ohm"},
+      {"set R1 to 1,000 ohm and compute", "set R1 \"1000\" ohm; compute"},
+      {"set R1 to 2 ohm, then double R1", "set R1 \"2\" ohm; set R1 \"4\" ohm"},
       {"go home and frobnicate", "message: Not understood: \"go home and frobnicate\". " + help},
       {"compute and frobnicate the widget", "ask compute and frobnicate the widget"},
       {"set the print scale to 2", "message: \"print\" is not something this app does: it computes and shows, "

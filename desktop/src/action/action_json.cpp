@@ -211,21 +211,26 @@ Parsed read_record(const Json& o, std::string_view verb) {
 Parsed read_caption(const Json& o, std::string_view) {
   auto seconds = read_seconds(o);
   if (!seconds) return std::move(seconds).error();
-  return Action(act::Caption{action_json_text(o, {"text"}).value_or(std::string()), *seconds});
+  std::string text = action_json_text(o, {"text"}).value_or(std::string());
+  if (auto fault = action_caption_fault(text)) return std::move(*fault);
+  return Action(act::Caption{std::move(text), *seconds});
 }
 
 Parsed read_highlight(const Json& o, std::string_view) {
   auto seconds = read_seconds(o);
   if (!seconds) return std::move(seconds).error();
+  // White space means nothing in a region, as in the text form; a region of none is no region.
   std::optional<std::string> region = action_json_text(o, {"region"});
-  if (!region) return std::string("highlight needs \"region\"");
+  if (region) region = action_region_text(*region);
+  if (!region || region->empty()) return std::string("highlight needs \"region\"");
   return Action(act::Highlight{std::move(*region), *seconds});
 }
 
 Parsed read_zoom(const Json& o, std::string_view) {
   auto seconds = read_seconds(o);
   if (!seconds) return std::move(seconds).error();
-  std::optional<std::string> region = non_empty(action_json_text(o, {"region"}));
+  std::optional<std::string> region = action_json_text(o, {"region"});
+  if (region) region = non_empty(action_region_text(*region));
   if (region == "out") region.reset();
   return Action(act::Zoom{std::move(region), *seconds});
 }
@@ -268,6 +273,8 @@ Parsed read_narrate(const Json& o, std::string_view) {
     } else {
       return std::string("\"caption\" is true, false or a text");
     }
+    if (narrate.caption)
+      if (auto fault = action_caption_fault(*narrate.caption)) return std::move(*fault);
   }
   const Json* block = o.find("block");
   narrate.block = block != nullptr && block->is_bool() && block->as_bool();

@@ -30,6 +30,12 @@ Result<Action, std::string> action_parse_text(std::string_view line);
 // A figure, enlarge or reading argument: a number from 1, or words of a title.
 Result<ActionChoice, std::string> action_read_choice(std::string_view text);
 
+// A zoom or highlight region as written, every white-space character taken out ("10, 20, 300, 200" is
+// "10,20,300,200").
+std::string action_region_text(std::string_view text);
+// Whether an unquoted zoom argument zooms out: "out", "reset" or "window" in any ASCII case.
+bool action_zoom_out_word(std::string_view word);
+
 // The verbs that the text parser knows, in its order.
 std::vector<std::string_view> action_text_verbs();
 
@@ -43,6 +49,10 @@ Result<ScriptStep, std::string> action_parse_json(const Json& value);
 Result<ActionChoice, std::string> action_read_choice_json(const Json& object);
 
 // --- Writing ---
+
+// What the canonical text holds of an action, and so what reading it back gives: the action without a
+// narration's caption and block and a title card's narration, and with a title's chapter named after it.
+Action action_text_form(Action action);
 
 // The canonical texts of the actions, in order (an intent step's plan).
 std::vector<std::string> action_plan_lines(const std::vector<Action>& actions);

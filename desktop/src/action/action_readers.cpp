@@ -53,31 +53,79 @@ std::optional<Float> read_float(std::string_view text) {
 std::string trimmed(std::string_view text) { return std::string(unicode::trim_white_space(text)); }
 std::string trimmed_lower(std::string_view text) { return action_ascii_lower(unicode::trim_white_space(text)); }
 
+// Input that a message repeats, cut so that a huge line never makes a huge message.
+std::string shown(std::string_view text) { return unicode::echo_cut(text); }
+
+constexpr const char* k_no_closing_quote = "the text has no closing quote";
+
 }  // namespace
 
 std::optional<float> action_read_float32(std::string_view text) { return read_float<float>(text); }
 std::optional<double> action_read_float64(std::string_view text) { return read_float<double>(text); }
 
+std::string action_text_from_bytes(std::string_view bytes) {
+  if (unicode::utf8_valid(bytes)) return std::string(bytes);
+  std::string text;
+  for (std::size_t pos = 0; pos < bytes.size();) unicode::utf8_append(text, unicode::utf8_next(bytes, pos));
+  return text;
+}
+
 // --- Splitting ---
+
+std::optional<std::size_t> action_quote_end(std::string_view text) {
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    if (text[at] != '"') continue;
+    if (at + 1 < text.size() && text[at + 1] == '"') {
+      ++at;  // a doubled quote is one quote of the text
+      continue;
+    }
+    return at;
+  }
+  return std::nullopt;
+}
+
+std::string action_unquote(std::string_view text, std::size_t close) {
+  std::string inner;
+  inner.reserve(close);
+  for (std::size_t at = 1; at < close; ++at) {
+    inner.push_back(text[at]);
+    if (text[at] == '"') ++at;  // the second quote of a pair
+  }
+  return inner;
+}
 
 QuotedWord action_read_quoted(std::string_view text) {
   text = text.substr(unicode::skip_white_spaces(text, 0));
   if (text.starts_with('"')) {
-    const std::size_t close = text.find('"', 1);
-    if (close != std::string_view::npos) {
-      const std::string_view rest = text.substr(close + 1);
-      return {std::string(text.substr(1, close - 1)), std::string(rest.substr(unicode::skip_white_spaces(rest, 0)))};
+    if (const std::optional<std::size_t> close = action_quote_end(text)) {
+      const std::string_view rest = text.substr(*close + 1);
+      return {action_unquote(text, *close), std::string(rest.substr(unicode::skip_white_spaces(rest, 0))), true};
     }
   }
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t after = pos;
     if (unicode::skip_white_space(text, after)) {
       const std::string_view rest = text.substr(after);
-      return {std::string(text.substr(0, pos)), std::string(rest.substr(unicode::skip_white_spaces(rest, 0)))};
+      return {std::string(text.substr(0, pos)), std::string(rest.substr(unicode::skip_white_spaces(rest, 0))), false};
     }
     unicode::utf8_next(text, pos);
   }
-  return {std::string(text), std::string()};
+  return {std::string(text), std::string(), false};
+}
+
+Result<QuotedWord, std::string> action_read_file_word(std::string_view text) {
+  const std::string_view whole = unicode::trim_white_space(text);
+  if (whole.starts_with('"') && !action_quote_end(whole)) return std::string(k_no_closing_quote);
+  return action_read_quoted(whole);
+}
+
+std::string action_read_free_text(std::string_view text) {
+  const std::string_view whole = unicode::trim_white_space(text);
+  if (whole.starts_with('"')) {
+    const std::optional<std::size_t> close = action_quote_end(whole);
+    if (close && *close + 1 == whole.size()) return action_unquote(whole, *close);
+  }
+  return std::string(whole);
 }
 
 std::optional<float> action_parse_duration(std::string_view text) {
@@ -102,13 +150,13 @@ std::optional<float> action_parse_duration(std::string_view text) {
 Result<TextSeconds, std::string> action_read_seconds(std::string_view text) {
   const std::string_view whole = unicode::trim_white_space(text);
   if (whole.starts_with('"')) {
-    const std::size_t close = whole.find('"', 1);
-    if (close == std::string_view::npos) return std::string("the text has no closing quote");
-    const std::string_view after = unicode::trim_white_space(whole.substr(close + 1));
-    TextSeconds read{std::string(whole.substr(1, close - 1)), std::nullopt};
+    const std::optional<std::size_t> close = action_quote_end(whole);
+    if (!close) return std::string(k_no_closing_quote);
+    const std::string_view after = unicode::trim_white_space(whole.substr(*close + 1));
+    TextSeconds read{action_unquote(whole, *close), std::nullopt, true};
     if (after.empty()) return read;
     read.seconds = action_parse_duration(after);
-    if (!read.seconds) return fmt::format("\"{}\": write the time as 3s or 1500ms", after);
+    if (!read.seconds) return fmt::format("\"{}\": write the time as 3s or 1500ms", shown(after));
     return read;
   }
   // The last word, after the last white-space character, may be the time.
@@ -125,9 +173,15 @@ Result<TextSeconds, std::string> action_read_seconds(std::string_view text) {
   }
   if (last_space) {
     if (const std::optional<float> seconds = action_parse_duration(whole.substr(last_word)))
-      return TextSeconds{trimmed(whole.substr(0, *last_space)), seconds};
+      return TextSeconds{trimmed(whole.substr(0, *last_space)), seconds, false};
   }
-  return TextSeconds{std::string(whole), std::nullopt};
+  return TextSeconds{std::string(whole), std::nullopt, false};
+}
+
+std::optional<std::string> action_caption_fault(std::string_view text) {
+  const std::size_t chars = unicode::utf8_count(unicode::trim_white_space(text));
+  if (chars <= k_caption_most_chars) return std::nullopt;
+  return fmt::format("the caption has {} characters: at most {} fit on the video", chars, k_caption_most_chars);
 }
 
 Result<ActionWord, std::string> action_read_text(std::string_view text, std::string_view description) {
@@ -143,7 +197,7 @@ Result<ActionShow, std::string> action_read_show(std::string_view text) {
   if (word == "show" || word == "on" || word == "open" || word == "true") return ActionShow::Show;
   if (word == "hide" || word == "off" || word == "close" || word == "false") return ActionShow::Hide;
   if (word == "toggle" || word.empty()) return ActionShow::Toggle;
-  return fmt::format("\"{}\": use show, hide or toggle", word);
+  return fmt::format("\"{}\": use show, hide or toggle", shown(word));
 }
 
 Result<ActionTab, std::string> action_read_tab(std::string_view text) {
@@ -152,7 +206,7 @@ Result<ActionTab, std::string> action_read_tab(std::string_view text) {
   if (word == "figure" || word == "figures") return ActionTab::Figures;
   if (word == "explanation" || word == "meaning" || word == "details" || word == "what this means")
     return ActionTab::Explanation;
-  return fmt::format("\"{}\": use inputs, figures or explanation", word);
+  return fmt::format("\"{}\": use inputs, figures or explanation", shown(word));
 }
 
 Result<ActionTheme, std::string> action_read_theme(std::string_view text) {
@@ -160,7 +214,7 @@ Result<ActionTheme, std::string> action_read_theme(std::string_view text) {
   if (word == "light") return ActionTheme::Light;
   if (word == "dark") return ActionTheme::Dark;
   if (word == "toggle" || word.empty()) return ActionTheme::Toggle;
-  return fmt::format("\"{}\": use dark, light or toggle", word);
+  return fmt::format("\"{}\": use dark, light or toggle", shown(word));
 }
 
 Result<ActionWord, std::string> action_read_scroll_region(std::string_view word) {
@@ -168,7 +222,7 @@ Result<ActionWord, std::string> action_read_scroll_region(std::string_view word)
   std::string region = trimmed_lower(word);
   for (std::string_view name : k_regions)
     if (region == name) return ActionWord{std::move(region)};
-  return fmt::format("\"{}\" does not scroll: use one of {}", word, fmt::join(k_regions, ", "));
+  return fmt::format("\"{}\" does not scroll: use one of {}", shown(word), fmt::join(k_regions, ", "));
 }
 
 // --- Values ---
@@ -182,7 +236,7 @@ Result<ActionScroll, std::string> action_read_scroll_amount(std::string_view tex
   if (word == "end" || word == "bottom") return ActionScroll{ActionScroll::Kind::Bottom, 0};
   const std::optional<float> points = read_float<float>(word);
   if (points && std::isfinite(*points)) return ActionScroll{ActionScroll::Kind::Points, *points};
-  return fmt::format("\"{}\": give points (positive scrolls down), top or bottom", word);
+  return fmt::format("\"{}\": give points (positive scrolls down), top or bottom", shown(word));
 }
 
 Result<std::uint64_t, std::string> action_read_wait(std::string_view text) {
@@ -199,7 +253,7 @@ Result<std::uint64_t, std::string> action_read_wait(std::string_view text) {
   const std::optional<double> value = read_float<double>(unicode::trim_white_space(number));
   if (value && *value >= 0 && *value * factor <= k_most_ms)
     return static_cast<std::uint64_t>(std::round(*value * factor));
-  return fmt::format("\"{}\": wait idle, or a time such as 500, 500ms or 2s (at most 10 minutes)", text);
+  return fmt::format("\"{}\": wait idle, or a time such as 500, 500ms or 2s (at most 10 minutes)", shown(text));
 }
 
 Result<std::uint32_t, std::string> action_read_fps(std::string_view text) {
@@ -207,7 +261,7 @@ Result<std::uint32_t, std::string> action_read_fps(std::string_view text) {
   while (number.ends_with("fps")) number.remove_suffix(3);
   const std::optional<std::uint64_t> fps = action_read_whole(unicode::trim_white_space(number));
   if (fps && *fps >= 1 && *fps <= 120) return static_cast<std::uint32_t>(*fps);
-  return fmt::format("\"{}\": frames a second, 1 to 120", text);
+  return fmt::format("\"{}\": frames a second, 1 to 120", shown(text));
 }
 
 Result<WindowSize, std::string> action_parse_window_size(std::string_view text) {
@@ -217,7 +271,7 @@ Result<WindowSize, std::string> action_parse_window_size(std::string_view text) 
       cross == std::string_view::npos ? std::nullopt : read_float<float>(unicode::trim_white_space(size.substr(0, cross)));
   const std::optional<float> height =
       cross == std::string_view::npos ? std::nullopt : read_float<float>(unicode::trim_white_space(size.substr(cross + 1)));
-  if (!width || !height) return fmt::format("\"{}\": write the size as WIDTHxHEIGHT, e.g. 1600x1000", text);
+  if (!width || !height) return fmt::format("\"{}\": write the size as WIDTHxHEIGHT, e.g. 1600x1000", shown(text));
   // Written so that not-a-number fails too.
   if (!(*height <= 4320 && *width <= 7680 && *width >= 640 && *height >= 480))
     return fmt::format("{}x{}: the window is between 640x480 and 7680x4320", action_float_text(*width),

@@ -21,21 +21,41 @@ std::optional<std::uint64_t> action_read_whole(std::string_view text);
 std::optional<float> action_read_float32(std::string_view text);
 std::optional<double> action_read_float64(std::string_view text);
 
+// Text from outside (a command-line argument) as UTF-8: each ill-formed part becomes U+FFFD.
+std::string action_text_from_bytes(std::string_view bytes);
+
 // --- Splitting ---
 
-// The first word of a text, or its leading double-quoted text (without the quotes, no escapes), and the
-// rest with its leading white space removed. Never fails: a quote that never closes is part of the word.
+// Inside double quotes a double quote is written twice ("say ""hi""" is say "hi"); nothing else is
+// escaped, so a Windows path keeps its backslashes.
+
+// Where the quoted text that `text` begins with (at a double quote) closes: the position of its closing
+// quote, or nothing when it never closes.
+std::optional<std::size_t> action_quote_end(std::string_view text);
+// The text between the quotes of text[0, close], its doubled quotes made single.
+std::string action_unquote(std::string_view text, std::size_t close);
+
+// The first word of a text, or its leading double-quoted text (without the quotes), and the rest with
+// its leading white space removed. Never fails: a quote that never closes is part of the word.
 struct QuotedWord {
   std::string word;
   std::string rest;
+  bool quoted = false;  // the word stood in quotes: "" is a word, though an empty one
 };
 QuotedWord action_read_quoted(std::string_view text);
+// The same for a file name: a quote that never closes is refused.
+Result<QuotedWord, std::string> action_read_file_word(std::string_view text);
+
+// A text that is the whole rest of a line: trimmed, and without its quotes when the whole text is one
+// quoted text (so "  a " keeps its blanks); otherwise as written, quotes and all.
+std::string action_read_free_text(std::string_view text);
 
 // A text with an optional time at its end: a quoted text with a time after the closing quote, or words
 // whose last word is a time ("Hello there 2s"). A single word is never taken as a time.
 struct TextSeconds {
   std::string text;
   std::optional<float> seconds;
+  bool quoted = false;  // the text stood in quotes
 };
 Result<TextSeconds, std::string> action_read_seconds(std::string_view text);
 
@@ -47,6 +67,10 @@ std::optional<float> action_parse_duration(std::string_view text);
 struct ActionWord {
   std::string text;
 };
+
+// A caption shows a few lines on the video: a longer text is refused, its size named.
+inline constexpr std::size_t k_caption_most_chars = 1000;
+std::optional<std::string> action_caption_fault(std::string_view text);
 
 // The trimmed text; an empty one is "give {description}".
 Result<ActionWord, std::string> action_read_text(std::string_view text, std::string_view description);

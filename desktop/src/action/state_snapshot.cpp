@@ -1,5 +1,5 @@
 // --- Index ---
-// Entries            measured, open_text, action_state_hit_json, action_state_field_json, nav_row_json
+// Entries            measured, nav_row_json (the list entries are in state_entries.cpp)
 // Window sections    app_json, window_json, model_json, capability_json, search_json, not_read_json,
 //                    model_page_json, window_idle, rects_json
 // Page sections      reading_json, answer_json, inputs_json, figures_json, explanation_json, enlarged_json
@@ -37,43 +37,7 @@ std::string open_text(std::string_view model_id, std::string_view cap_id) {
   return fmt::format("{}/{}", model_id, cap_id);
 }
 
-bool unitless(const InputField& field) { return field.si_unit.empty() || field.si_unit == "1"; }
-
-Json texts_json(const std::vector<std::string>& texts) {
-  Json list = Json::array();
-  for (const std::string& text : texts) list.push_back(Json(text));
-  return list;
-}
-
 }  // namespace
-
-Json action_state_hit_json(const SearchHit& hit, std::size_t position) {
-  Json entry = Json::object();
-  entry.set("index", Json(position + 1));
-  entry.set("name", Json(hit.title));
-  entry.set("model", Json(hit.model_display));
-  entry.set("topic", Json(hit.topic));
-  entry.set("open", Json(open_text(hit.model_id, hit.key)));
-  return entry;
-}
-
-std::optional<Json> action_state_field_json(std::vector<InputField>::const_iterator& at,
-                                            std::vector<InputField>::const_iterator end,
-                                            const std::optional<std::string>& target) {
-  while (at != end && target && at->symbol == *target) ++at;
-  if (at == end) return std::nullopt;
-  const InputField& field = *at++;
-  Json entry = Json::object();
-  entry.set("symbol", Json(field.symbol));
-  entry.set("meaning", Json(field.meaning));
-  entry.set("value", Json(field.value));
-  entry.set("unit", Json(unitless(field) ? std::string() : field.unit));
-  entry.set("unit_default", Json(unitless(field) ? std::string() : field.si_unit));
-  entry.set("type", Json(field.type));
-  entry.set("optional", Json(!field.required));
-  entry.set("choices", texts_json(field.choices));
-  return entry;
-}
 
 namespace {
 
@@ -327,7 +291,7 @@ Json answer_json(const CapPage& page) {
   }
   entry.set("values", std::move(values));
   entry.set("method", Json(answer.headline));
-  entry.set("assumptions", texts_json(answer.assumptions));
+  entry.set("assumptions", action_state_texts_json(answer.assumptions));
   return entry;
 }
 

@@ -24,6 +24,9 @@ struct SearchHit;
 // It never fails: what it does not find is written as null, "" or [].
 Json action_state_snapshot(const App& app, ImGuiContext& context);
 
+// A list of texts as a JSON list.
+Json action_state_texts_json(const std::vector<std::string>& texts);
+
 // One hit of a list: {"index" (position + 1), "name", "model", "topic", "open"}.
 Json action_state_hit_json(const SearchHit& hit, std::size_t position);
 

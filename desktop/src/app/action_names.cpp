@@ -3,7 +3,7 @@
 //                          action_match_capability_id, action_match_capability_title
 // On screen                action_figure_titles, action_pick_on_screen, action_reading_on_screen,
 //                          action_nav_row_visible
-// Inputs                   action_ascii_equal, action_find_input, action_find_input_ci,
+// Inputs                   action_find_input, action_find_input_ci,
 //                          action_find_settable_input, action_find_choice
 // Shared routines          action_open_page, action_show_input, action_set_needs_focus, action_step_figure,
 //                          the message builders, action_alternative_names, action_collect_names
@@ -131,9 +131,6 @@ bool action_nav_row_visible(const std::vector<NavEntry>& rows, std::string_view 
 
 // --- Inputs ---
 
-bool action_ascii_equal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && action_ascii_lower(a) == action_ascii_lower(b);
-}
 
 InputField* action_find_input(std::vector<InputField>& fields, std::string_view symbol) {
   return const_cast<InputField*>(action_find_input_ci(fields, symbol));

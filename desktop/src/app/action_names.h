@@ -68,9 +68,6 @@ bool action_nav_row_visible(const std::vector<NavEntry>& rows, std::string_view 
 
 // --- Inputs ---
 
-// Equal ignoring ASCII case: the same bytes once A to Z read as a to z.
-bool action_ascii_equal(std::string_view a, std::string_view b);
-
 // The first field whose symbol equals `symbol` ignoring ASCII case.
 InputField* action_find_input(std::vector<InputField>& fields, std::string_view symbol);
 const InputField* action_find_input_ci(const std::vector<InputField>& fields, std::string_view symbol);

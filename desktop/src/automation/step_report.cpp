@@ -14,6 +14,7 @@
 
 #include "action/state_snapshot.h"
 #include "app/app.h"
+#include "base/unicode.h"
 #include "platform/platform_signals.h"
 #include "platform/platform_window.h"
 
@@ -36,7 +37,8 @@ void print_line(const Json& object) {
 Json action_report_object(const StepRunner& runner, const StepResult& result) {
   Json line = Json::object();
   line.set("step", Json(runner.step_count));
-  line.set("action", Json(runner.last_action_text));
+  // Cut as every echoed input is: a huge line never makes a huge report.
+  line.set("action", Json(unicode::echo_cut(runner.last_action_text)));
   line.set("ok", Json(result.ok()));
   if (!result) {
     line.set("error", Json(result.error()));

@@ -93,8 +93,9 @@ void control_read_lines(std::FILE* input, const ControlSender& sender, const Red
       line.push_back(static_cast<char>(c));
       if (c == '\n') break;
     }
+    // A line that is not UTF-8 still goes: the runner reports it as a failed step and reads on.
     const bool read_failed = c == EOF && std::ferror(input) != 0;
-    if (line.empty() || read_failed || !unicode::utf8_valid(line)) break;
+    if (line.empty() || read_failed) break;
     if (line.ends_with('\n')) {
       line.pop_back();
       if (line.ends_with('\r')) line.pop_back();
@@ -307,7 +308,7 @@ StepResult read_intent(StepRunner& runner, const App& app, const runner::ReadInt
   auto reading = runner.read_sentence(intent.sentence, snapshot_of(app));
   if (!reading) return failed(reading.error());
   Json plan = Json::array();
-  for (const std::string& line : action_plan_lines(reading->actions)) plan.push_back(Json(line));
+  for (const std::string& line : action_plan_lines(reading->actions)) plan.push_back(Json(unicode::echo_cut(line)));
   Json result = Json::object({{"plan", std::move(plan)}, {"runs", Json(intent.run)}});
   if (reading->say) result.set("say", Json(*reading->say));
   if (intent.run)
@@ -506,6 +507,8 @@ struct CarryOut {
 
 // The step a control line gives; an error is the parser's message.
 Result<ScriptStep, std::string> read_control_line(std::string_view line) {
+  if (auto decoded = unicode::utf8_decode(line); !decoded)
+    return fmt::format("the line is not UTF-8: {}", decoded.error().message);
   if (line.starts_with('{') || line.starts_with('"')) {
     auto value = json_parse(line);
     if (!value) return fmt::format("not valid JSON: {}", value.error().message);
@@ -552,7 +555,7 @@ struct Visit {
     if (!step) {
       // A line that does not read counts as a step and fails under its own text.
       ++runner.step_count;
-      runner.last_action_text = line;
+      runner.last_action_text = line;  // the report line writes bad bytes as U+FFFD
       action_report_step(runner, app, failed(step.error()));
       return std::nullopt;
     }

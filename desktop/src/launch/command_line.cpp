@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "action/action_readers.h"
 #include "base/unicode.h"
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
@@ -475,7 +476,8 @@ LaunchPlan app_plan_launch(const Args& args) {
     options.automation = AutomationStart{std::nullopt, window.out_folder, true};
   } else if (sentence) {
     Script script;
-    script.steps.push_back(ScriptStep{act::Intent{*sentence, !plan_only}, std::nullopt});
+    // The sentence reader reads UTF-8: bytes that are not become U+FFFD, as in the report.
+    script.steps.push_back(ScriptStep{act::Intent{action_text_from_bytes(*sentence), !plan_only}, std::nullopt});
     if (!plan_only) {
       if (screenshot) script.steps.push_back(ScriptStep{act::Screenshot{*screenshot}, std::nullopt});
       if (record_file) script.record = app_record_settings(args, *record_file);

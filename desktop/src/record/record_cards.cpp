@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <librsvg/rsvg.h>
 
+#include "action/action_readers.h"
 #include "base/unicode.h"
 #include "compute/figure_draw.h"
 #include "figures/document.h"
@@ -93,9 +94,43 @@ float card_text_width(std::string_view text, float size, bool bold) {
   return std::max(0.0f, static_cast<float>(logical.x + logical.width));
 }
 
-std::vector<std::string> card_wrap_text(std::string_view text, float size, bool bold, float limit) {
+namespace {
+
+// The pieces of a word wider than `limit`, each the longest run of characters that fits (at least one
+// character). A piece holds at most about as many characters as the narrowest glyphs put in one line,
+// so each measurement is of a line's length, not the whole word's.
+std::vector<std::string> card_break_word(std::string_view word, float size, bool bold, float limit) {
+  const std::size_t most = static_cast<std::size_t>(std::max(1.0f, limit / (0.2f * size))) + 1;
+  std::vector<std::string> pieces;
+  std::size_t at = 0;
+  while (at < word.size()) {
+    const std::string_view rest = word.substr(at);
+    std::size_t lo = 1, hi = std::min(unicode::utf8_count(rest), most);
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (card_text_width(rest.substr(0, unicode::utf8_offset(rest, mid)), size, bold) <= limit) lo = mid;
+      else hi = mid - 1;
+    }
+    const std::size_t bytes = unicode::utf8_offset(rest, lo);
+    pieces.emplace_back(rest.substr(0, bytes));
+    at += bytes;
+  }
+  return pieces;
+}
+
+}  // namespace
+
+namespace {
+
+enum class WideWord : std::uint8_t { StandsAlone, IsCut };
+
+std::vector<std::string> wrap_words(std::string_view text, float size, bool bold, float limit, WideWord wide) {
+  // Each word is measured once and a line's width is the sum of its words and blanks, so the work grows
+  // with the text, not with the square of a line's length.
+  const float blank = std::max(0.0f, card_text_width("x x", size, bold) - card_text_width("xx", size, bold));
   std::vector<std::string> lines;
   std::string line;
+  float line_width = 0;
   std::size_t at = unicode::skip_white_spaces(text, 0);
   while (at < text.size()) {
     std::size_t end = at;
@@ -103,20 +138,41 @@ std::vector<std::string> card_wrap_text(std::string_view text, float size, bool 
       unicode::utf8_next(text, end);
     const std::string_view word = text.substr(at, end - at);
     at = unicode::skip_white_spaces(text, end);
-    if (line.empty()) {
-      line = word;
+    float width = card_text_width(word, size, bold);
+    if (width > limit && wide == WideWord::IsCut) {
+      if (!line.empty()) lines.push_back(std::move(line));
+      std::vector<std::string> pieces = card_break_word(word, size, bold, limit);
+      line = std::move(pieces.back());
+      pieces.pop_back();
+      for (std::string& piece : pieces) lines.push_back(std::move(piece));
+      line_width = card_text_width(line, size, bold);
       continue;
     }
-    std::string candidate = line + " " + std::string(word);
-    if (card_text_width(candidate, size, bold) > limit) {
+    if (line.empty()) {
+      line = word;
+      line_width = width;
+    } else if (line_width + blank + width > limit) {
       lines.push_back(std::move(line));
       line = word;
+      line_width = width;
     } else {
-      line = std::move(candidate);
+      line.push_back(' ');
+      line.append(word);
+      line_width += blank + width;
     }
   }
   if (!line.empty()) lines.push_back(std::move(line));
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> card_wrap_text(std::string_view text, float size, bool bold, float limit) {
+  return wrap_words(text, size, bold, limit, WideWord::StandsAlone);
+}
+
+std::vector<std::string> card_wrap_cut_text(std::string_view text, float size, bool bold, float limit) {
+  return wrap_words(text, size, bold, limit, WideWord::IsCut);
 }
 
 CaptionLayout card_caption_layout(std::uint32_t height) {
@@ -129,7 +185,8 @@ CaptionSvg card_caption_svg(std::string_view text, std::uint32_t frame_width, st
   const float s = static_cast<float>(frame_height) / 1080.0f;
   const float W = static_cast<float>(frame_width);
   const CaptionLayout l = card_caption_layout(frame_height);
-  const std::vector<std::string> lines = card_wrap_text(text, l.font, false, 0.78f * W - 2 * l.margin_x);
+  // A caption never runs past its box: a word wider than a line is cut over several.
+  const std::vector<std::string> lines = card_wrap_cut_text(text, l.font, false, 0.78f * W - 2 * l.margin_x);
   std::vector<float> widths;
   float widest = 0;
   for (const std::string& line : lines) widest = std::max(widest, widths.emplace_back(card_text_width(line, l.font, false)));
@@ -211,6 +268,7 @@ Done record_caption(Recording& r, std::string_view text, float seconds) {
   }
   const std::string_view trimmed = unicode::trim_white_space(text);
   if (trimmed.empty()) return std::monostate{};
+  if (auto fault = action_caption_fault(trimmed)) return std::move(*fault);
   if (r.width == 0 || r.height == 0 || r.width > k_widest) return std::string("frame size");
   const CaptionSvg layout = card_caption_svg(trimmed, r.width, r.height);
   std::optional<RecordPicture> picture = card_render(layout.svg, layout.width, layout.height);

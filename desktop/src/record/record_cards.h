@@ -20,8 +20,10 @@ std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t wid
 // The right edge of the text laid out at x = 0; without a layout 0.55 × size per character.
 float card_text_width(std::string_view text, float size, bool bold);
 
-// The words in lines no wider than `limit`; a wider word stands alone.
+// The words in lines no wider than `limit`; a wider word stands alone. Each word is measured once.
 std::vector<std::string> card_wrap_text(std::string_view text, float size, bool bold, float limit);
+// The same, but a word wider than `limit` is cut into pieces that fit, one a line.
+std::vector<std::string> card_wrap_cut_text(std::string_view text, float size, bool bold, float limit);
 
 // The layout numbers of a caption box for frames `height` pixels high.
 struct CaptionLayout {

@@ -610,8 +610,21 @@ Result<Json> json_parse(std::string_view text) {
 
 namespace {
 
+// Each ill-formed part as one U+FFFD (utf8_next reads a maximal subpart as one), the rest unchanged.
+std::string with_replacements(std::string_view s) {
+  std::string repaired;
+  repaired.reserve(s.size() + 2);
+  for (std::size_t pos = 0; pos < s.size();) unicode::utf8_append(repaired, unicode::utf8_next(s, pos));
+  return repaired;
+}
+
 void write_string(std::string& out, std::string_view s) {
   static constexpr char k_hex[] = "0123456789abcdef";
+  // Bytes that are not UTF-8 (a file name, a line from outside) would make the whole text no JSON.
+  if (!unicode::utf8_valid(s)) {
+    write_string(out, with_replacements(s));
+    return;
+  }
   out.push_back('"');
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < s.size(); ++i) {

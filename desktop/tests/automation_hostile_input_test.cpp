@@ -1,0 +1,244 @@
+// The automation under careless or hostile input: canonical texts that must read back as the same
+// action, file names in quotes, huge and ill-formed lines, and long captions.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "action/action_parse.h"
+#include "action/action_readers.h"
+#include "base/unicode.h"
+#include "desktop_test_support.h"
+#include "app_test_support.h"
+#include "record/record_cards.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The action read back from its own canonical text, or the parser's message.
+std::string read_back_fault(const Action& action) {
+  const std::string text = action_to_text(action);
+  auto again = action_parse_text(text);
+  if (!again) return text + " -> ! " + again.error();
+  if (!(*again == action_text_form(action))) return text + " -> " + action_to_text(*again);
+  return "";
+}
+
+TEST(HostileActionText, CanonicalTextsReadBackAsTheSameAction) {
+  const Action actions[] = {
+      act::Caption{"He said \"hi\"", 2.0f},
+      act::Caption{"  spaced  ", std::nullopt},
+      act::Screenshot{"a \"b\".png", "answer"},
+      act::Screenshot{"\"q.png", " 10, 20 "},
+      act::RecordStart{"my \"tour\".mp4", 30},
+      act::RecordStart{"", std::nullopt},
+      act::Set{"outer radius", "3", std::nullopt},
+      act::Set{"r", "5", "square km"},
+      act::Set{"r", "5", ""},
+      act::Set{"r", "=5", std::nullopt},
+      act::Set{"r", " 5 ", std::nullopt},
+      act::Set{"r", "\"x\" y", std::nullopt},
+      act::Set{"", "", std::nullopt},
+      act::Open{"a/b", "c"},
+      act::Open{"a/b", std::nullopt},
+      act::Open{" m ", " c/d "},
+      act::Open{"", "c"},
+      act::Open{"\"m", std::nullopt},
+      act::Title{"a|b", "under", std::nullopt, "a|b", 3.0f},
+      act::Title{" Welcome", "", std::nullopt, " Welcome", std::nullopt},
+      act::Title{"W", " x ", std::nullopt, "W", 2.0f},
+      act::Title{"say \"hi\"", "a | b", std::nullopt, "say \"hi\"", std::nullopt},
+      act::Zoom{"OUT", std::nullopt},
+      act::Zoom{"Reset", 2.0f},
+      act::Zoom{"\"a", std::nullopt},
+      act::Zoom{"3s", 1.0f},
+      act::Highlight{"\"answer\"", std::nullopt},
+      act::Search{"  gravity "},
+      act::Search{"\"quoted\""},
+      act::Ask{"\"why\" not"},
+      act::Intent{" open the page", true},
+      act::Intent{"\"", false},
+      act::Narrate{" Hello", "shown", true},
+      act::Chapter{"\"Two\""},
+      act::Find{""},
+      act::State{" s.json"},
+      act::State{"\"q\".json"},
+      act::Figure{ActionChoice{std::string("\"3\"")}},
+  };
+  for (const Action& action : actions) EXPECT_EQ(read_back_fault(action), "");
+
+  // The same through the JSON form, whose texts are kept as written.
+  const char* steps[] = {
+      R"({"action": "set", "input": "outer radius", "value": "3"})",
+      R"({"action": "set", "input": "r", "value": "5", "unit": "square km"})",
+      R"({"action": "open", "model": "a/b", "capability": "c"})",
+      R"({"action": "title", "title": "a|b", "sub": "c", "say": "spoken", "chapter": "x"})",
+      R"({"action": "zoom", "region": "OUT"})",
+      R"({"action": "zoom", "region": " 1, 2, 3, 4 "})",
+      R"({"action": "narrate", "text": "  Hello", "caption": true})",
+      R"({"action": "caption", "text": "He said \"hi\""})",
+      R"({"action": "screenshot", "file": "x\".png", "region": " answer"})",
+      R"({"action": "search", "query": " gravity"})",
+      R"({"action": "do", "text": "\"open\" it "})",
+  };
+  for (const char* step : steps) {
+    auto read = action_parse_json(*json_parse(step));
+    ASSERT_TRUE(read) << step << ": " << read.error();
+    EXPECT_EQ(read_back_fault(read->action), "") << step;
+  }
+
+  // Lines as people write them read back through their canonical text too.
+  const char* lines[] = {
+      "set r = 5 km",  "set \"outer radius\" 3", "set r \"5\" km", "caption say \"hi\" 2s", "open \"a\" b/c",
+      "title a || b 3s", "zoom o ut", "state my state.json", "search \"a\" b", "screenshot a\"b.png x",
+      "title \"a\" | b 2s", "   home   ",
+  };
+  for (const char* line : lines) {
+    auto read = action_parse_text(line);
+    ASSERT_TRUE(read) << line << ": " << read.error();
+    EXPECT_EQ(read_back_fault(*read), "") << line;
+  }
+}
+
+// A file name is read as a caption's text is: its quotes removed, a quote that never closes refused.
+TEST(HostileActionText, FileNamesInQuotes) {
+  struct Row {
+    const char* line;
+    const char* file;  // "! message" for a refusal
+  };
+  const auto file_of = [](std::string_view line) -> std::string {
+    auto action = action_parse_text(line);
+    if (!action) return "! " + action.error();
+    if (const auto* state = std::get_if<act::State>(&*action)) return state->file.value_or("(none)");
+    if (const auto* shot = std::get_if<act::Screenshot>(&*action)) return shot->file + (shot->region ? "|" + *shot->region : "");
+    if (const auto* record = std::get_if<act::RecordStart>(&*action)) return record->file;
+    return "?";
+  };
+  const Row rows[] = {
+      {"state \"my state.json\"", "my state.json"},
+      {"state \"unterminated.json", "! the text has no closing quote"},
+      {"state \"a.json\" b", "! state [file]: \"b\" follows the file's closing quote"},
+      {"state \"\"", "(none)"},
+      {"screenshot \"unterminated.png", "! the text has no closing quote"},
+      {"screenshot \"my shot.png\" answer", "my shot.png|answer"},
+      {"screenshot C:\\shots\\a.png", "C:\\shots\\a.png"},
+      {"record start \"tour.mp4", "! the text has no closing quote"},
+      {"record start \"my \"\"best\"\" tour.mp4\" 30", "my \"best\" tour.mp4"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(file_of(row.line), row.file) << row.line;
+}
+
+// Echoed input is cut at 200 characters; a caption is bounded and refused with its size.
+TEST(HostileActionText, HugeInputsAreCutOrRefused) {
+  const std::string huge(10'000'000, 'x');
+  const std::vector<std::string> lines = {huge, "close " + huge, "toggle " + huge, "scroll " + huge, "wait " + huge,
+                                          "resize " + huge, "caption \"a\" " + huge + "s"};
+  for (const std::string& line : lines) {
+    auto read = action_parse_text(line);
+    ASSERT_FALSE(read) << line.substr(0, 20);
+    EXPECT_LT(read.error().size(), 400u) << line.substr(0, 20);
+    EXPECT_NE(read.error().find("\u2026"), std::string::npos) << read.error();
+  }
+
+  const std::string caption(k_caption_most_chars + 1, 'c');
+  const std::string refused = "the caption has 1001 characters: at most 1000 fit on the video";
+  EXPECT_EQ(action_parse_text("caption " + caption).error(), refused);
+  auto json = json_parse(R"({"action": "caption", "text": ")" + caption + "\"}");
+  EXPECT_EQ(action_parse_json(*json).error(), refused);
+  json = json_parse(R"({"action": "narrate", "text": ")" + caption + R"(", "caption": true})");
+  EXPECT_EQ(action_parse_json(*json).error(), refused);
+  json = json_parse(R"({"action": "narrate", "text": ")" + caption + "\"}");
+  EXPECT_TRUE(action_parse_json(*json));  // spoken, not shown: no bound of the caption's
+  EXPECT_TRUE(action_parse_text("caption " + caption.substr(1)));
+}
+
+// Wrapping measures each word once; a word wider than a line is cut into pieces that fit.
+TEST(HostileCaption, LongCaptionsWrapInLinesThatFit) {
+  (void)testing::test_local_app_data();
+  const float size = 34, limit = 1437;
+  const std::string blankless(k_caption_most_chars, 'w');
+  std::string words;
+  for (std::size_t i = 0; words.size() < k_caption_most_chars - 10; ++i) words += (i % 7 == 0 ? "geodesic " : "a ");
+  for (const std::string& text : {blankless, words}) {
+    const auto began = std::chrono::steady_clock::now();
+    const std::vector<std::string> lines = card_wrap_cut_text(text, size, false, limit);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_LT(seconds, 5.0);
+    ASSERT_GT(lines.size(), 1u);
+    std::string joined;
+    for (const std::string& line : lines) {
+      EXPECT_LE(card_text_width(line, size, false), limit + 1) << line;
+      joined += (joined.empty() || text == blankless ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, unicode::trim_white_space(text));
+  }
+}
+
+// --- The program on a virtual display ---
+
+class HostileProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(display_.display().empty()) << "Xvfb could not start: " << display_.error();
+    folder_ = testing::make_temp_folder("telvar-hostile-");
+  }
+
+  testing::RunResult run(const std::vector<std::string>& args, const std::string& input = "") const {
+    return testing::run_telvar_on_display(display_.display(), folder_, args, input);
+  }
+
+  // Every printed line, each read as JSON (a failure names the line).
+  static std::vector<Json> report_lines(const std::string& out) {
+    std::vector<Json> read;
+    for (const std::string& line : testing::printed_lines(out)) {
+      auto value = json_parse(line);
+      EXPECT_TRUE(value) << line.substr(0, 300);
+      if (value) read.push_back(std::move(*value));
+    }
+    return read;
+  }
+
+  testing::VirtualDisplay display_{"1600x1000x24"};
+  fs::path folder_;
+};
+
+// A line that is not UTF-8 is one failed step and the session goes on; a 10 MB line comes back cut.
+TEST_F(HostileProgram, ControlLinesOfBadBytesAndHugeSize) {
+  const std::string huge(10'000'000, 'z');
+  const auto control = run({"--control"}, "search \xff\nhome\n" + huge + "\nscreenshot \xfe.png\n");
+  EXPECT_EQ(control.status, 0) << control.err;
+  EXPECT_LT(control.out.size(), 2'000'000u);
+  const std::vector<Json> lines = report_lines(control.out);
+  ASSERT_EQ(lines.size(), 4u) << control.out.substr(0, 2000);
+  EXPECT_EQ(lines[0].string_or("action"), "search \ufffd");
+  EXPECT_EQ(lines[0].string_or("error"),
+            "the line is not UTF-8: 'utf-8' codec can't decode byte 0xff in position 7: invalid start byte");
+  EXPECT_EQ(lines[1].string_or("action"), "home");
+  EXPECT_EQ(lines[1].find("ok")->as_bool(), true);
+  EXPECT_EQ(lines[2].string_or("action"), std::string(200, 'z') + "\u2026");
+  EXPECT_LT(lines[2].string_or("error").size(), 300u);
+  EXPECT_EQ(lines[3].string_or("action"), "screenshot \ufffd.png");  // refused as a line: nothing saved
+  EXPECT_FALSE(lines[3].find("ok")->as_bool());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "only the data folder";
+}
+
+// Bad bytes in --do, --screenshot and --record still give report lines that read as JSON.
+TEST_F(HostileProgram, ReportLinesOfBadBytesReadAsJson) {
+  const auto sentence = run({"--do", "open the \xff page", "--plan", "--out", "o"});
+  std::vector<Json> lines = report_lines(sentence.out);
+  ASSERT_FALSE(lines.empty()) << sentence.err;
+  EXPECT_EQ(lines[0].string_or("action"), "plan open the \ufffd page");
+
+  const auto shot = run({"--do", "go home", "--screenshot", "\xc3.png", "--out", "o"});
+  lines = report_lines(shot.out);
+  ASSERT_GE(lines.size(), 3u) << shot.out;
+  EXPECT_EQ(lines[lines.size() - 2].string_or("action"), "screenshot \ufffd.png") << shot.out;
+  EXPECT_EQ(lines[lines.size() - 2].string_or("file"), "o/\ufffd.png");
+  EXPECT_TRUE(fs::exists(folder_ / "o" / "\xc3.png"));
+}
+
+}  // namespace
+}  // namespace telvar::desktop
