@@ -17,6 +17,7 @@
 
 #include "solve/answer.h"
 #include "style.h"
+#include "text_width.h"
 
 namespace telvar {
 
@@ -45,6 +46,26 @@ constexpr FigAxis fig_axis_up(double low, double high, bool logarithmic = false)
 // logarithmic axis.
 std::vector<double> figkit_axis_ticks(const FigAxis& axis);
 
+// One tick: its place in pixels along the axis and its text.
+struct FigTick {
+  double at = 0.0;
+  std::string text;
+};
+
+// The grid lines and texts of the ticks below the plot: each text centred under its tick but kept on the
+// canvas, and only every second (third, ...) one written when neighbours would run into each other.
+void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks);
+// The grid lines and texts of the ticks left of the plot, ending at x 90; with an axis title beside them
+// the texts are drawn smaller when the widest would run into it.
+void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titled);
+
+// The text as fig_cut_text cuts it, to as many characters as fit `room` pixels in the font.
+std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
+
+// The room of the axis titles: the one below centred on the plot, the turned one along the canvas's side.
+inline constexpr double k_x_title_room = 2 * (520 - 4 - k_plot_frame.centre_x());
+inline constexpr double k_y_title_room = 2 * (k_plot_frame.centre_y() - 4);
+
 // Grid lines and tick labels of the given axes, the frame, the axis labels and the note.
 void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
                  std::string_view x_label, std::string_view y_label, std::string_view note);
@@ -67,7 +88,7 @@ struct FigCanvas {
   double height = 340.0;
 };
 
-// One text element shifted sideways (by an estimate of its width) and clamped in y to stay on the canvas.
+// One text element shifted sideways (by its width) and clamped in y to stay on the canvas.
 void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
                            std::string_view class_name, std::string_view text);
 

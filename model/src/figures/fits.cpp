@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/unicode.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/text_width.h"
 
 namespace telvar::model {
 
@@ -79,7 +79,7 @@ void mfig_reference_vline(PlotFrame& frame, double x, std::string_view label) {
   fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},{:.0} L{},{:.0}\"/>",
                {px, k_plot_frame.top, px, k_plot_frame.bottom});
   if (label.empty()) return;
-  const bool right = 7.4 * static_cast<double>(unicode::utf8_count(label)) + px + 6 <= k_plot_frame.right;
+  const bool right = fig_text_width(label, k_legend_font) + px + 6 <= k_plot_frame.right;
   mfig_append_text(frame.overlay, "kop-lt", right ? px + 6 : px - 6, 60, right ? "start" : "end", label);
 }
 

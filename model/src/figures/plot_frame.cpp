@@ -11,13 +11,12 @@
 #include <cmath>
 
 #include "base/num.h"
-#include "base/unicode.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/text_width.h"
 
 namespace telvar::model {
 
-using unicode::utf8_count;
 
 // --- Plot area and palette ---
 
@@ -113,11 +112,21 @@ void mfig_legend_add(PlotFrame& frame, std::string_view label, std::size_t slot)
   frame.legend.push_back({std::string(label), slot});
 }
 
+void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool closed) {
+  const std::size_t n = points.size();
+  for (std::size_t i = 1; i < n + (closed && n > 2 ? 1 : 0); ++i) {
+    const MfigPoint &a = points[i - 1], &b = points[i % n];
+    if (mfig_drawable(frame, a.x, a.y) && mfig_drawable(frame, b.x, b.y))
+      frame.strokes.push_back({mfig_px(frame, a.x), mfig_py(frame, a.y), mfig_px(frame, b.x), mfig_py(frame, b.y)});
+  }
+}
+
 namespace {
 
 void append_path(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view dash) {
   const std::string d = mfig_path_data(frame, points);
   if (d.empty()) return;
+  mfig_keep_strokes(frame, points, false);
   frame.body += "<path class=\"";
   frame.body += k_line_colours.series(slot);
   frame.body += "\"";
@@ -152,10 +161,58 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
   mfig_legend_add(frame, label, slot);
 }
 
+// Liang-Barsky clipping of the segment against the box.
+bool mfig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom) {
+  double t0 = 0, t1 = 1;
+  const double dx = s[2] - s[0], dy = s[3] - s[1];
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {s[0] - left, right - s[0], s[1] - top, bottom - s[1]};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 <= t1;
+}
+
+namespace {
+
+std::array<double, 4> box_of(const MfigPlace& place, std::string_view text, FigFont font) {
+  const double w = fig_text_width(text, font);
+  const double left = place.anchor == "end" ? place.x - w : place.anchor == "middle" ? place.x - w / 2 : place.x;
+  return {left, place.y - 0.76 * font.size, left + w, place.y + 0.24 * font.size};
+}
+
+}  // namespace
+
+std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
+                                         std::string_view text, FigFont font) {
+  for (const MfigPlace& place : places) {
+    const auto [left, top, right, bottom] = box_of(place, text, font);
+    if (left < k_plot_frame.left || right > k_plot_frame.right || top < k_plot_frame.top || bottom > k_plot_frame.bottom)
+      continue;
+    const bool on_line = std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                                     [&](const auto& s) { return mfig_segment_crosses(s, left, top, right, bottom); });
+    const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
+      return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom;
+    });
+    if (!on_line && !on_text) return place;
+  }
+  return std::nullopt;
+}
+
+void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_view text, FigFont font) {
+  frame.text_boxes.push_back(box_of(place, text, font));
+}
+
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text) {
   if (!mfig_drawable(frame, x, y)) return;
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
-  const double w = 9.0 * static_cast<double>(utf8_count(text));
+  const double w = fig_text_width(text, k_mark_font);
   std::string_view anchor = "start";
   double tx = px + 10;
   if (px + 10 + w > k_plot_frame.right) {
@@ -170,8 +227,17 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
     }
   }
   const double ty = py < 74 ? py + 22 : py - 10;  // a point near the top gets its label below it
+  // That place, else beside the point on either side or over it, up to four lines higher or lower, off
+  // lines and texts.
+  std::vector<MfigPlace> places{{tx, ty, anchor}};
+  for (const double dy : {-10.0, 22.0, -28.0, 40.0, -46.0, 58.0, -64.0, 76.0})
+    for (const auto& [sx, side] :
+         {std::pair<double, std::string_view>{px + 10, "start"}, {px - 10, "end"}, {px, "middle"}})
+      places.push_back({sx, py + dy, side});
+  const MfigPlace place = mfig_free_place(frame, places, text, k_mark_font).value_or(places.front());
   fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
-  mfig_append_text(frame.overlay, "kop-mt", tx, ty, anchor, text);
+  mfig_append_text(frame.overlay, "kop-mt", place.x, place.y, place.anchor, text);
+  mfig_keep_text_box(frame, place, text, k_mark_font);
 }
 
 void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
@@ -239,26 +305,21 @@ std::string mfig_tick_text(double t) {
 
 namespace {
 
-void tick_label(std::string& body, double t) {
-  fig_xml_escape_to(body, mfig_tick_text(t));
-  body += "</text>";
-}
-
 void legend(std::string& body, std::span<const LegendEntry> entries) {
   const std::size_t n = std::min<std::size_t>(entries.size(), 5);
   std::vector<std::string> labels;
   double total = 0, box_w = 0;
   for (std::size_t i = 0; i < n; ++i) {
     labels.push_back(fig_cut_text(entries[i].label, 30));
-    const double chars = static_cast<double>(utf8_count(labels.back()));
-    total += 7 * chars + 22;
-    box_w = std::max(box_w, 7 * chars + 30);
+    const double w = fig_text_width(labels.back(), k_legend_font);
+    total += w + 22;
+    box_w = std::max(box_w, w + 30);
   }
   if (n == 0) return;
   if (total <= 492) {
     double x = k_plot_frame.right;
     for (std::size_t i = n; i-- > 0;) {
-      x -= 7 * static_cast<double>(utf8_count(labels[i])) + 22;
+      x -= fig_text_width(labels[i], k_legend_font) + 22;
       body += "<rect class=\"";
       body += k_bar_colours.series(entries[i].slot);
       fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
@@ -288,39 +349,31 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
                               std::string_view note) {
   std::string body;
   if (frame.categories) {
+    // Each name as wide as the room between its neighbours allows.
+    const double pitch = std::fabs(mfig_px(frame, 2) - mfig_px(frame, 1));
     for (std::size_t i = 0; i < frame.categories->size(); ++i) {
       fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
                    {mfig_px(frame, static_cast<double>(i + 1))});
-      fig_xml_escape_to(body, (*frame.categories)[i]);
+      fig_xml_escape_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
       body += "</text>";
     }
   } else {
-    for (const double t : mfig_axis_ticks(frame.x)) {
-      const double px = mfig_px(frame, t);
-      fig_fragment(body,
-                   "<line class=\"kop-g\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>"
-                   "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {px, k_plot_frame.top, px, k_plot_frame.bottom, px});
-      tick_label(body, t);
-    }
+    std::vector<FigTick> ticks;
+    for (const double t : mfig_axis_ticks(frame.x)) ticks.push_back({mfig_px(frame, t), mfig_tick_text(t)});
+    figkit_x_ticks(body, ticks);
   }
-  for (const double t : mfig_axis_ticks(frame.y)) {
-    const double py = mfig_py(frame, t);
-    fig_fragment(body,
-                 "<line class=\"kop-g\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
-                 "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\">",
-                 {k_plot_frame.left, py, k_plot_frame.right, py, py + 5});
-    tick_label(body, t);
-  }
+  std::vector<FigTick> ticks;
+  for (const double t : mfig_axis_ticks(frame.y)) ticks.push_back({mfig_py(frame, t), mfig_tick_text(t)});
+  figkit_y_ticks(body, ticks, !y_label.empty());
   figkit_frame_rect(body);
   if (!x_label.empty()) {
     body += "<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
-    fig_xml_escape_to(body, fig_cut_text(x_label, 56));
+    fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(x_label, 56), k_title_font, k_x_title_room));
     body += "</text>";
   }
   if (!y_label.empty()) {
     body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    fig_xml_escape_to(body, fig_cut_text(y_label, 32));
+    fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(y_label, 32), k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, fig_cut_text(note, 44));
