@@ -306,9 +306,15 @@ TEST(FigureOverlap, CheckerFindsEachFault) {
             std::vector<std::string>{"\"0.7391\" overlaps \"0.7391\""});
   EXPECT_EQ(faults_of("<text class=\"kop-t\" x=\"520\" y=\"300\" text-anchor=\"middle\">10000</text>"),
             std::vector<std::string>{"\"10000\" runs past the canvas"});
-  EXPECT_EQ(faults_of("<line class=\"kop-g\" x1=\"0\" y1=\"96\" x2=\"520\" y2=\"96\"/>"
+  EXPECT_EQ(faults_of("<line class=\"kop-c4\" x1=\"0\" y1=\"96\" x2=\"520\" y2=\"96\"/>"
                       "<text class=\"kop-bt\" x=\"200\" y=\"100\">Paris</text>"),
             std::vector<std::string>{"\"Paris\" sits on a line with a free place beside it"});
+  // The faint grid behind a plot and a plate under the text are no such line.
+  EXPECT_TRUE(faults_of("<line class=\"kop-g\" x1=\"0\" y1=\"96\" x2=\"520\" y2=\"96\"/>"
+                        "<rect class=\"kop-ka\" x=\"190\" y=\"86\" width=\"60\" height=\"18\"/>"
+                        "<line class=\"kop-c4\" x1=\"0\" y1=\"96\" x2=\"520\" y2=\"96\"/>"
+                        "<text class=\"kop-bt\" x=\"200\" y=\"100\">Paris</text>")
+                  .empty());
   // A line clipped away by the plot frame strikes nothing; a turned axis title is measured along y.
   EXPECT_TRUE(faults_of("<clipPath id=\"c\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
                         "<g clip-path=\"url(#c)\"><path class=\"kop-c\" d=\"M0,20 L520,20\"/></g>"

@@ -150,11 +150,11 @@ TEST(ModelFigureFrame, LegendRowOrBox) {
   const std::string boxed_body = mfig_frame_finish(std::move(boxed), "", "", "");
   // Five entries of 181.6 each pass 492: a box of 5 rows (16 * 5 + 6 high) as wide as a text (159.6) and
   // 30 px, the sixth entry left out.
-  EXPECT_NE(boxed_body.find("<rect class=\"kop-ka\" x=\"100\" y=\"48\" width=\"189.6\" height=\"86\"/>"),
+  EXPECT_NE(boxed_body.find("<rect class=\"kop-ka\" x=\"100.0\" y=\"48.0\" width=\"189.6\" height=\"86.0\"/>"),
             std::string::npos)
       << boxed_body;
-  EXPECT_NE(boxed_body.find("<rect class=\"kop-b\" x=\"106\" y=\"116.0\" width=\"12\" height=\"10\"/>"
-                            "<text class=\"kop-lt\" x=\"122\" y=\"125.0\">aaaaaaaaaaaaaaaaaaa4</text>"),
+  EXPECT_NE(boxed_body.find("<rect class=\"kop-b\" x=\"106.0\" y=\"116.0\" width=\"12\" height=\"10\"/>"
+                            "<text class=\"kop-lt\" x=\"122.0\" y=\"125.0\">aaaaaaaaaaaaaaaaaaa4</text>"),
             std::string::npos);
   EXPECT_EQ(boxed_body.find("aaaaaaaaaaaaaaaaaaa5"), std::string::npos);
 }

@@ -123,6 +123,24 @@ void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titl
   }
 }
 
+// Liang-Barsky clipping of the segment against the box.
+bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom) {
+  double t0 = 0, t1 = 1;
+  const double dx = s[2] - s[0], dy = s[3] - s[1];
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {s[0] - left, right - s[0], s[1] - top, bottom - s[1]};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 <= t1;
+}
+
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room) {
   if (fig_text_width(text, font) <= room) return std::string(text);
   std::size_t n = unicode::utf8_count(text);
@@ -188,10 +206,10 @@ void figkit_polyline(std::string& body, double x1, double y1, double x2, double 
   fig_fragment(body, "<path class=\"kop-k\" d=\"M{},{} L{},{}\"/>", {x1, y1, x2, y2});
 }
 
-void figkit_dashed_link(std::string& body, double x1, double x2) {
+void figkit_dashed_link(std::string& body, double x1, double x2, double top) {
   body += "<path class=\"";
   body += k_line_colours.muted();
-  fig_fragment(body, "\" stroke-dasharray=\"5 4\" d=\"M{},84.0 L{},170.0\"/>", {x1, x2});
+  fig_fragment(body, "\" stroke-dasharray=\"5 4\" d=\"M{},{} L{},170.0\"/>", {x1, top, x2});
 }
 
 void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,

@@ -9,6 +9,7 @@
 // --- Answer values ---
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -59,6 +60,9 @@ void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks);
 // the texts are drawn smaller when the widest would run into it.
 void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titled);
 
+// Whether the segment (x1, y1, x2, y2) passes through the box.
+bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom);
+
 // The text as fig_cut_text cuts it, to as many characters as fit `room` pixels in the font.
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
 
@@ -79,7 +83,8 @@ void figkit_frame_rect(std::string& body);
 void figkit_top_note(std::string& body, std::string_view note);
 void figkit_key_dot(std::string& body, double x, double y);
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);
-void figkit_dashed_link(std::string& body, double x1, double x2);
+// A dashed line from (x1, top) down to (x2, 170).
+void figkit_dashed_link(std::string& body, double x1, double x2, double top = 84);
 
 // The drawing surface of a model figure.
 struct FigCanvas {

@@ -51,21 +51,29 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   // the other height or both are free.
   const std::string_view mirrored = anchor == "start" ? "end" : anchor == "end" ? "start" : anchor;
   const double other_y = py + (dy < 0 ? 20 : -20);
-  // A text centred over or under its point may also stand beside it.
+  // A text centred over or under its point may also stand beside it; last, the asked place moved by its
+  // own width or height.
   const bool centred = anchor == "middle" && dx == 0;
+  const double w = fig_text_width(text, font), h = font.size;
   const MfigPlace places[] = {{px, py, anchor},
                               {px - 2 * dx, py, mirrored},
                               {px, other_y, anchor},
                               {px - 2 * dx, other_y, mirrored},
                               {centred ? px + 8 : px, centred ? py : other_y, centred ? "start" : anchor},
-                              {centred ? px - 8 : px, centred ? py : other_y, centred ? "end" : anchor}};
-  if (const auto free = mfig_free_place(frame, places, text, font)) {
+                              {centred ? px - 8 : px, centred ? py : other_y, centred ? "end" : anchor},
+                              {px + w + 10, py, anchor},
+                              {px - w - 10, py, anchor},
+                              {px, py - h - 6, anchor},
+                              {px, py + h + 6, anchor}};
+  // Off the lines and texts, else at least off the texts.
+  std::optional<MfigPlace> free = mfig_free_place(frame, places, text, font);
+  if (!free) free = mfig_free_place(frame, places, text, font, false);
+  if (free) {
     mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
     mfig_keep_text_box(frame, *free, text, font);
     return;
   }
   // Else where asked, kept on the canvas.
-  const double w = fig_text_width(text, font);
   const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
   const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
   const MfigPlace place{px + shift, std::clamp(py, 54.0, 292.0), anchor};

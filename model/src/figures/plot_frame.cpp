@@ -161,24 +161,6 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
   mfig_legend_add(frame, label, slot);
 }
 
-// Liang-Barsky clipping of the segment against the box.
-bool mfig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom) {
-  double t0 = 0, t1 = 1;
-  const double dx = s[2] - s[0], dy = s[3] - s[1];
-  const double p[] = {-dx, dx, -dy, dy};
-  const double q[] = {s[0] - left, right - s[0], s[1] - top, bottom - s[1]};
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const double t = q[k] / p[k];
-    if (p[k] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-  }
-  return t0 <= t1;
-}
-
 namespace {
 
 std::array<double, 4> box_of(const MfigPlace& place, std::string_view text, FigFont font) {
@@ -190,13 +172,13 @@ std::array<double, 4> box_of(const MfigPlace& place, std::string_view text, FigF
 }  // namespace
 
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
-                                         std::string_view text, FigFont font) {
+                                         std::string_view text, FigFont font, bool off_lines) {
   for (const MfigPlace& place : places) {
     const auto [left, top, right, bottom] = box_of(place, text, font);
     if (left < k_plot_frame.left || right > k_plot_frame.right || top < k_plot_frame.top || bottom > k_plot_frame.bottom)
       continue;
-    const bool on_line = std::any_of(frame.strokes.begin(), frame.strokes.end(),
-                                     [&](const auto& s) { return mfig_segment_crosses(s, left, top, right, bottom); });
+    const bool on_line = off_lines && std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                                     [&](const auto& s) { return fig_segment_crosses(s, left, top, right, bottom); });
     const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
       return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom;
     });
@@ -227,14 +209,17 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
     }
   }
   const double ty = py < 74 ? py + 22 : py - 10;  // a point near the top gets its label below it
-  // That place, else beside the point on either side or over it, up to four lines higher or lower, off
-  // lines and texts.
+  // That place, else beside the point on either side or over it, stepping away from it up to about five
+  // lines higher or lower, then as far again sideways, off lines and texts.
   std::vector<MfigPlace> places{{tx, ty, anchor}};
-  for (const double dy : {-10.0, 22.0, -28.0, 40.0, -46.0, 58.0, -64.0, 76.0})
-    for (const auto& [sx, side] :
-         {std::pair<double, std::string_view>{px + 10, "start"}, {px - 10, "end"}, {px, "middle"}})
-      places.push_back({sx, py + dy, side});
-  const MfigPlace place = mfig_free_place(frame, places, text, k_mark_font).value_or(places.front());
+  for (const double across : {0.0, w / 2, w})
+    for (double step = 0; step <= 72; step += 6)
+      for (const double dy : {-10 - step, 22 + step})
+        for (const auto& [sx, side] : {std::pair<double, std::string_view>{px + 10 + across, "start"},
+                                       {px - 10 - across, "end"}, {px, "middle"}})
+          if (across == 0 || side != "middle") places.push_back({sx, py + dy, side});
+  const MfigPlace place = mfig_free_place(frame, places, text, k_mark_font)
+                              .value_or(mfig_free_place(frame, places, text, k_mark_font, false).value_or(places.front()));
   fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
   mfig_append_text(frame.overlay, "kop-mt", place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
@@ -305,7 +290,8 @@ std::string mfig_tick_text(double t) {
 
 namespace {
 
-void legend(std::string& body, std::span<const LegendEntry> entries) {
+void legend(std::string& body, const PlotFrame& frame) {
+  const std::vector<LegendEntry>& entries = frame.legend;
   const std::size_t n = std::min<std::size_t>(entries.size(), 5);
   std::vector<std::string> labels;
   double total = 0, box_w = 0;
@@ -329,15 +315,36 @@ void legend(std::string& body, std::span<const LegendEntry> entries) {
     }
     return;
   }
-  fig_fragment(body, "<rect class=\"kop-ka\" x=\"100\" y=\"48\" width=\"{}\" height=\"", {box_w});
-  body += std::to_string(16 * n + 6);
-  body += "\"/>";
+  // A box in the upper left corner of the plot, else in another corner where it covers no label, and
+  // where it covers no line when a corner allows.
+  const double box_h = 16.0 * static_cast<double>(n) + 6;
+  const std::array<double, 2> corners[] = {{100, 48},
+                                           {k_plot_frame.right - 4 - box_w, 48},
+                                           {100, k_plot_frame.bottom - 4 - box_h},
+                                           {k_plot_frame.right - 4 - box_w, k_plot_frame.bottom - 4 - box_h}};
+  auto covers_text = [&](double x, double y) {
+    return std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(),
+                       [&](const auto& b) { return x < b[2] && b[0] < x + box_w && y < b[3] && b[1] < y + box_h; });
+  };
+  auto covers_line = [&](double x, double y) {
+    return std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                       [&](const auto& s) { return fig_segment_crosses(s, x, y, x + box_w, y + box_h); });
+  };
+  std::array<double, 2> at = corners[0];
+  if (covers_text(at[0], at[1]) || covers_line(at[0], at[1])) {
+    const auto clear = std::find_if(std::begin(corners), std::end(corners),
+                                    [&](const auto& c) { return !covers_text(c[0], c[1]) && !covers_line(c[0], c[1]); });
+    const auto textless =
+        std::find_if(std::begin(corners), std::end(corners), [&](const auto& c) { return !covers_text(c[0], c[1]); });
+    at = clear != std::end(corners) ? *clear : textless != std::end(corners) ? *textless : corners[0];
+  }
+  fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {at[0], at[1], box_w, box_h});
   for (std::size_t i = 0; i < n; ++i) {
     const double row = 16.0 * static_cast<double>(i);
     body += "<rect class=\"";
     body += k_bar_colours.series(entries[i].slot);
-    fig_fragment(body, "\" x=\"106\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"122\" y=\"{}\">",
-                 {52 + row, 61 + row});
+    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"{}\">",
+                 {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row});
     fig_xml_escape_to(body, labels[i]);
     body += "</text>";
   }
@@ -381,7 +388,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   body += frame.body;
   body += "</g>";
   body += frame.overlay;
-  legend(body, frame.legend);
+  legend(body, frame);
   return body;
 }
 

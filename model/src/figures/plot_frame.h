@@ -106,12 +106,10 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
 // Records the segments between drawable neighbours of a line drawn into the frame (and from the last
 // point back to the first for a closed shape), for the labels placed after it.
 void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool closed);
-// Whether the segment (x1, y1, x2, y2) passes through the box.
-bool mfig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom);
-// The first of the places where the text stays inside the plot, off the drawn lines and off the texts
-// placed so far; none when every one is taken.
+// The first of the places where the text stays inside the plot, off the drawn lines (unless told not to
+// mind them) and off the texts placed so far; none when every one is taken.
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
-                                         std::string_view text, FigFont font);
+                                         std::string_view text, FigFont font, bool off_lines = true);
 // Records the box of a text written at the place, for the labels placed after it.
 void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_view text, FigFont font);
 // <text class="{class}" x="{:.1}" y="{:.1}" text-anchor="{anchor}">{escaped text}</text>

@@ -159,7 +159,7 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
       for (const MfigPlace& corner : corners) {
         const double x0 = corner.anchor == "end" ? corner.x - w : corner.x, y0 = corner.y - 10;
         if (std::none_of(streams.begin(), streams.end(), [&](const auto& s) {
-              return mfig_segment_crosses(s.first, x0 - s.second, y0 - s.second, x0 + w + s.second, corner.y + 3 + s.second);
+              return fig_segment_crosses(s.first, x0 - s.second, y0 - s.second, x0 + w + s.second, corner.y + 3 + s.second);
             })) {
           at = corner;
           break;
