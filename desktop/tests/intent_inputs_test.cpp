@@ -6,6 +6,7 @@
 
 #include "intent_test_support.h"
 #include "intent/intent_filler.h"
+#include "intent/intent_help.h"
 #include "intent/intent_inputs.h"
 
 namespace telvar::desktop {
@@ -126,22 +127,22 @@ TEST(IntentFiller, Vocabulary) {
     EXPECT_EQ(intent_join_typed(intent_strip_filler(words_of(std::string(phrase) + " compute the answer"))),
               "compute the answer")
         << phrase;
+  const IntentScreen home = screen_of(k_home_page);
   for (std::string_view word : intent_refused_words())
-    EXPECT_TRUE(intent_refuse(words_of("please " + std::string(word) + " it"))) << word;
+    EXPECT_TRUE(intent_refuse(words_of("please " + std::string(word) + " it"), home)) << word;
   for (std::string_view phrase : intent_help_phrases()) EXPECT_TRUE(intent_is_help_phrase(phrase)) << phrase;
 }
 
 TEST(IntentFiller, RefusalsAndHelp) {
-  EXPECT_EQ(k_intent_help_text.size(), 604u);
+  const IntentScreen home = screen_of(k_home_page);
+  const std::string help = intent_help_text(home);
   const std::string tail =
       "\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. ";
-  EXPECT_EQ(intent_refuse(words_of("E-mail the figure")), "\"E-mail" + tail + std::string(k_intent_help_text));
-  EXPECT_EQ(intent_refuse(intent_strip_filler(words_of("could you uninstall it"))),
-            "\"uninstall" + tail + std::string(k_intent_help_text));
-  EXPECT_EQ(intent_refuse(words_of("set the PRINT scale to 2 and delete it")),
-            "\"PRINT" + tail + std::string(k_intent_help_text));
+  EXPECT_EQ(intent_refuse(words_of("E-mail the figure"), home), "\"E-mail" + tail + help);
+  EXPECT_EQ(intent_refuse(intent_strip_filler(words_of("could you uninstall it")), home), "\"uninstall" + tail + help);
+  EXPECT_EQ(intent_refuse(words_of("set the PRINT scale to 2 and delete it"), home), "\"PRINT" + tail + help);
   for (const char* allowed : {"open the printing press", "emails", "compute", ""})
-    EXPECT_FALSE(intent_refuse(words_of(allowed))) << allowed;
+    EXPECT_FALSE(intent_refuse(words_of(allowed), home)) << allowed;
   for (const char* help : {"help", "what can i do", "what do you understand", "how does this work"})
     EXPECT_TRUE(intent_is_help_phrase(help)) << help;
   for (const char* other : {"help me", "what can i do?", ""})

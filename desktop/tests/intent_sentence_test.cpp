@@ -5,6 +5,7 @@
 #include <string>
 
 #include "intent/intent_filler.h"
+#include "intent/intent_help.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_open.h"
 #include "intent/intent_questions.h"
@@ -32,6 +33,9 @@ std::string reading_text(std::string_view sentence, const Json& snapshot) {
   if (!reading) return "message: " + reading.error();
   return answer_text(IntentActions{reading.value().actions, reading.value().reply});
 }
+
+// The help text as the reader gives it on the snapshot's screen.
+std::string help_on(const Json& snapshot) { return intent_help_text(intent_screen_from_snapshot(snapshot)); }
 
 std::string words_text(std::string_view sentence) {
   std::string text;
@@ -72,7 +76,7 @@ TEST(IntentSentence, WordsAndClauses) {
 TEST(IntentSentence, PlansWholeOrNothing) {
   const Json page = snapshot_of(k_bench_page);
   const Json home = snapshot_of(k_home_page);
-  const std::string help(k_intent_help_text);
+  const std::string help = help_on(page);
   const Case on_page[] = {
       {"   ", "message: Say what to do. " + help},
       {"please", "message: Not understood: \"please\". " + help},
@@ -99,7 +103,7 @@ TEST(IntentSentence, WindowPhrases) {
   const Case on_page[] = {
       {"close the window", "quit"},
       {"take me home", "home"},
-      {"start", "message: Not understood: \"start\". " + std::string(k_intent_help_text)},
+      {"start", "message: Not understood: \"start\". " + help_on(page)},
       {"hide the sidebar", "nav hide"},
       {"open the menu", "nav show"},
       {"toggle the navigation", "nav toggle"},
@@ -141,7 +145,7 @@ TEST(IntentOpenSearchChoose, OpenByName) {
       {"go to Orvalis", "open orvalis"},
       {"open up the spatial lag calculator", "open orvalis/orv_spatial_lag"},
       {"open spatial lagg", "message: no capability matches \"spatial lagg\" (try search)"},
-      {"show me the model", "message: Not understood: \"show me the model\". " + std::string(k_intent_help_text)},
+      {"show me the model", "message: Not understood: \"show me the model\". " + help_on(home)},
       {"search", "search"},
       {"look up the capabilities for moran", "search moran"},
       {"search for something about kriging", "search kriging"},
@@ -214,8 +218,8 @@ TEST(IntentFigures, NamingAndEnlarging) {
       {"enlarge the semivariogram and then enlarge it", "enlarge 4; enlarge 4"},
       {"next figure", "next figure"},
       {"the one before", "previous figure"},
-      {"next result", "message: Not understood: \"next result\". " + std::string(k_intent_help_text)},
-      {"make the font bigger", "message: Not understood: \"make the font bigger\". " + std::string(k_intent_help_text)},
+      {"next result", "message: Not understood: \"next result\". " + help_on(page)},
+      {"make the font bigger", "message: Not understood: \"make the font bigger\". " + help_on(page)},
       {"take a screenshot of the semivariogram", "screenshot screenshot.png figure:4"},
       {"enlarge the map and take a screenshot of the map", "enlarge 2; screenshot screenshot.png enlarged_figure"},
   };

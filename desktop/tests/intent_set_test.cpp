@@ -23,7 +23,7 @@ TEST(IntentSet, Sentences) {
       {"R1 is 100 ohms", "set R1 100 ohm"},
       {"use 100 for R2", "set R2 100 ohm"},
       {"use 10 nF for C1", "set C1 10 nF"},
-      {"set C1 to 10 km", "set C1 10 km"},
+      {"set C1 to 10 km", "message: C1 (coupling capacitor) is in uF; 10 km is another quantity"},
       {"set VCC to 2 k", "set VCC 2 kV"},
       {"set V1 to 2 M", "message: MV is not a unit"},
       {"set K to 2 k", "message: K has no unit to put \"k\" in front of"},

@@ -76,11 +76,12 @@ bool intent_number_follows(const std::vector<IntentWord>& words, std::size_t ind
 
 std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount) {
   if (!amount.unit) return amount.value;
-  const std::optional<IntentUnitSymbol> given = intent_unit_symbol(*amount.unit);
+  const std::optional<Unit> given = intent_engine_unit(*amount.unit);
   if (!given) return IntentMessage{fmt::format("\"{}\" is not a unit for {}", *amount.unit, input.symbol)};
-  const std::optional<IntentUnitSymbol> own = intent_unit_symbol(input.unit);
+  if (intent_in_plain_degrees(input) && intent_is_angle_unit(*given)) return amount.value * given->factor / k_intent_degree;
+  const std::optional<Unit> own = input.unit.empty() ? std::nullopt : intent_engine_unit(input.unit);
   if (!own) return IntentMessage{fmt::format("{} has no unit to compare {} with", input.symbol, *amount.unit)};
-  if (given->base != own->base) {
+  if (given->dimension != own->dimension) {
     return IntentMessage{fmt::format("{} is in {}; {} is another quantity", input.symbol, input.unit, *amount.unit)};
   }
   return amount.value * given->factor / own->factor;
@@ -107,7 +108,10 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
       continue;
     }
     const std::string& w = words[at].lower;
-    if (!intent_listed(w, k_increase) && !intent_listed(w, k_decrease) && !is_factor_word(w) && !intent_listed(w, k_filler))
+    // A word that is an input's symbol on the page names it, even one the lists pass over ("double X").
+    if (intent_names_a_symbol(screen.fields, words[at]) ||
+        (!intent_listed(w, k_increase) && !intent_listed(w, k_decrease) && !is_factor_word(w) &&
+         !intent_listed(w, k_filler)))
       naming.push_back(words[at]);
     ++at;
   }

@@ -61,9 +61,10 @@ Found numbered(std::uint64_t k, const IntentScreen& screen) {
 
 Found by_title(const Words& words, const IntentScreen& screen) {
   std::vector<std::string> query;
+  // A word is keyed as the titles are, cut at hyphens and apostrophes: "equal-area", "geary's".
   for (const IntentWord& word : words)
     if (!intent_listed(word.lower, k_ignored_words) && !intent_listed(word.lower, k_stop_words))
-      if (std::string key = intent_word_key(word.lower); !key.empty()) query.push_back(std::move(key));
+      for (std::string& key : intent_text_keys(word.lower)) query.push_back(std::move(key));
   if (query.empty()) return std::monostate{};
   struct Candidate {
     std::uint64_t number;

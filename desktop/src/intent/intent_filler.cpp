@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
-namespace telvar::desktop {
+#include "intent/intent_help.h"
 
-const std::string_view k_intent_help_text =
-    "It understands: open a capability or a model (\"open the BJT\"), set an input (\"set R1 to 120 ohm\"), "
-    "change one from its value on screen (\"double RC\", \"make R1 smaller\", \"increase VCC by 10%\"), compute, "
-    "reset to the worked example, search (\"search for Bode plots\"), choose a result, enlarge a figure (\"show "
-    "me the circuit bigger\"), next or previous figure, close, go home, switch to light or dark mode, show or "
-    "hide the navigation, scroll, take a screenshot (\"take a screenshot of the figures\"), copy the answer, say "
-    "a value on screen (\"what is the collector current?\") and ask a science question in words.";
+namespace telvar::desktop {
 
 namespace {
 
@@ -89,13 +83,13 @@ std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
   return words;
 }
 
-std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words) {
+std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   for (const IntentWord& word : words)
     if (intent_listed(word.lower, k_refused_words))
       return "\"" + word.typed +
              "\" is not something this app does: it computes and shows, offline, and changes nothing on the "
              "computer. " +
-             std::string(k_intent_help_text);
+             intent_help_text(screen);
   return std::nullopt;
 }
 

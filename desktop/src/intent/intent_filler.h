@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "intent/intent_screen.h"
 #include "intent/intent_words.h"
 
 namespace telvar::desktop {
-
-// What the reader understands, also appended to its failure messages.
-extern const std::string_view k_intent_help_text;
 
 // The vocabularies, in their order.
 std::span<const std::string_view> intent_leading_phrases();
@@ -23,8 +21,8 @@ std::span<const std::string_view> intent_help_phrases();
 
 // The words without their leading and trailing filler; possibly none.
 std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words);
-// The refusal message for the first refused word, or nothing.
-std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words);
+// The refusal message for the first refused word, with the help for the screen, or nothing.
+std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // True when a clause's whole text asks for help.
 bool intent_is_help_phrase(std::string_view clause);
 

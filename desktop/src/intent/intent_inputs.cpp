@@ -102,6 +102,10 @@ std::vector<const IntentAnswerValue*> intent_values_named(const std::vector<Inte
   return named;
 }
 
+bool intent_names_a_symbol(const std::vector<IntentField>& inputs, const IntentWord& word) {
+  return std::any_of(inputs.begin(), inputs.end(), [&](const IntentField& input) { return names_symbol(word, input.symbol); });
+}
+
 const IntentField* intent_last_set_field(const IntentScreen& screen) {
   if (!screen.last_set_input) return nullptr;
   const auto found = std::find_if(screen.fields.begin(), screen.fields.end(),

@@ -19,6 +19,8 @@ struct IntentNoInput {};
 using IntentInputFound = std::variant<const IntentField*, IntentNoInput, IntentMessage>;
 
 IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const std::vector<IntentWord>& words);
+// True when the word names the symbol of one of the inputs (a one-character symbol only in its own case).
+bool intent_names_a_symbol(const std::vector<IntentField>& inputs, const IntentWord& word);
 // The input that the last planned Set named, while the screen still lists it ("it", "that").
 const IntentField* intent_last_set_field(const IntentScreen& screen);
 

@@ -96,7 +96,7 @@ constexpr std::array<ScrollRegion, 6> k_scroll_regions = {{
     {"model", {"capabilities", "topics", "model"}},
 }};
 
-// Words after a waiting time that mean minutes; the shared unit words have none.
+// Words after a waiting time that mean minutes; of them the unit words read only "min".
 bool is_minute_word(std::string_view word) {
   return word == "min" || word == "mins" || word == "minute" || word == "minutes";
 }
@@ -164,7 +164,8 @@ IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
   if (!number) return IntentNotMine{};
   const std::size_t after = at - 1 + number->used;
   double ms = 0;
-  if (!number->unit && after < words.size() && is_minute_word(words[after].lower)) {
+  if ((!number->unit && after < words.size() && is_minute_word(words[after].lower)) ||
+      (number->unit && *number->unit == "min")) {
     ms = number->value * 60000;
   } else if (!number->unit || *number->unit == "s") {
     ms = number->value * 1000;

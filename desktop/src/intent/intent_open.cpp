@@ -33,7 +33,7 @@ std::string name_form(std::string_view text) {
   return form;
 }
 
-bool fits_symbols(const SearchHit& hit, const std::vector<std::string>& symbols) {
+bool fits_symbols(const SearchHit& hit, std::span<const std::string> symbols) {
   if (symbols.empty()) return true;
   if (hit.model_id != k_model_id) return false;
   const auto spec = data_capability_spec(hit.key);
@@ -42,6 +42,14 @@ bool fits_symbols(const SearchHit& hit, const std::vector<std::string>& symbols)
     return std::any_of(spec->inputs.begin(), spec->inputs.end(),
                        [&](const InputField& input) { return action_ascii_equal(input.symbol, symbol); });
   });
+}
+
+// "moran's" is looked up as "morans": names are indexed without their apostrophes.
+IntentWord without_apostrophes(const IntentWord& word) {
+  if (word.typed.find('\'') == std::string::npos) return word;
+  std::string typed = word.typed;
+  std::erase(typed, '\'');
+  return intent_word(typed);
 }
 
 }  // namespace
@@ -62,12 +70,12 @@ bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& quer
 
 bool intent_score_wins(float first, float second) { return first * 0.8f > second; }
 
-IntentAnswer intent_read_open(const Words& words, const std::vector<std::string>& symbols) {
+IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols) {
   const auto covered = intent_leading_phrase_words(words, k_open_verbs);
   if (!covered) return IntentNotMine{};
   Words rest;
   for (std::size_t i = *covered; i < words.size(); ++i)
-    if (words[i].lower != "?") rest.push_back(words[i]);
+    if (words[i].lower != "?") rest.push_back(without_apostrophes(words[i]));
   while (!rest.empty() && intent_listed(rest.front().lower, {"a", "an", "up", "my", "the"})) rest.erase(rest.begin());
   std::erase_if(rest, [](const IntentWord& word) {
     return intent_listed(word.lower, {"capability", "calculator", "page", "one", "model", "tool", "app", "screen", "please",

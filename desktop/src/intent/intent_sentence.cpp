@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <limits>
+#include <set>
+#include <span>
 #include <utility>
 
 #include <fmt/format.h>
@@ -12,6 +15,7 @@
 #include "intent/intent_choose.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
+#include "intent/intent_help.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_open.h"
@@ -19,6 +23,7 @@
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
 #include "intent/intent_window.h"
+#include "data/model_index.h"
 #include "search/capability_search.h"
 
 namespace telvar::desktop {
@@ -50,6 +55,8 @@ std::string normalise(std::string_view text) {
       out += " = ";
     } else if (c == U'\u00D7') {
       out += " x ";
+    } else if (c == U'\u2212') {
+      out += '-';  // the minus sign, so that "−30" reads as a number
     } else if (c == U'\u2013' || c == U'\u2014') {
       out += ' ';
     } else if (c == U'\u2018' || c == U'\u2019') {
@@ -142,22 +149,20 @@ bool has_letter(std::string_view text) {
   return false;
 }
 
-std::string help_failure(std::string_view head) { return fmt::format("{}{}", head, k_intent_help_text); }
-
-std::string not_understood(std::string_view sentence) {
-  return fmt::format("Not understood: \"{}\". {}", sentence, k_intent_help_text);
+std::string not_understood(std::string_view sentence, const IntentScreen& screen) {
+  return fmt::format("Not understood: \"{}\". {}", sentence, intent_help_text(screen));
 }
 
-Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence) {
+Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
   if (intent_looks_like_question(words)) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt};
-  return not_understood(sentence);
+  return not_understood(sentence, screen);
 }
 
 // --- The phrase readers, in the order they are tried on a clause ---
 
 struct ClauseContext {
   IntentScreen& screen;
-  const std::vector<std::string>& later_symbols;
+  std::span<const std::string> later_symbols;
 };
 using ClauseReader = std::function<IntentAnswer(const Words&, ClauseContext&)>;
 
@@ -168,9 +173,9 @@ IntentAnswer window(const Words& words, ClauseContext& context) {
 
 const std::vector<ClauseReader>& clause_readers() {
   static const std::vector<ClauseReader> readers = {
-      [](const Words& words, ClauseContext&) -> IntentAnswer {
-        if (intent_is_help_phrase(intent_join_lower(words))) return IntentActions{{}, std::string(k_intent_help_text)};
-        if (auto refused = intent_refuse(words)) return IntentMessage{*refused};
+      [](const Words& words, ClauseContext& c) -> IntentAnswer {
+        if (intent_is_help_phrase(intent_join_lower(words))) return IntentActions{{}, intent_help_text(c.screen)};
+        if (auto refused = intent_refuse(words, c.screen)) return IntentMessage{*refused};
         return IntentNotMine{};
       },
       window<intent_read_quit>,
@@ -199,6 +204,14 @@ const std::vector<ClauseReader>& clause_readers() {
   return readers;
 }
 
+IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
+  for (const ClauseReader& reader : clause_readers()) {
+    IntentAnswer answer = reader(clause, context);
+    if (!std::holds_alternative<IntentNotMine>(answer)) return answer;
+  }
+  return IntentNotMine{};
+}
+
 // The record of an empty page: only the theme, and the version on the home view, survive.
 IntentScreen empty_screen(const IntentScreen& old, std::string view) {
   IntentScreen fresh;
@@ -208,13 +221,12 @@ IntentScreen empty_screen(const IntentScreen& old, std::string view) {
   return fresh;
 }
 
-}  // namespace
-
-std::vector<IntentWord> intent_sentence_words(std::string_view sentence) {
+// The words of the normalised sentence; cutting stops once there are more than `most`.
+Words sentence_words(std::string_view sentence, std::size_t most) {
   const std::string text = normalise(sentence);
   Words words;
   std::size_t piece_start = 0;
-  for (std::size_t pos = 0; pos <= text.size();) {
+  for (std::size_t pos = 0; pos <= text.size() && words.size() <= most;) {
     std::size_t next = pos;
     const bool end = pos == text.size();
     const bool blank = !end && unicode::is_white_space(unicode::utf8_next(text, next));
@@ -230,12 +242,78 @@ std::vector<IntentWord> intent_sentence_words(std::string_view sentence) {
   return words;
 }
 
-std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) {
+bool is_separator(std::string_view lower) { return intent_listed(lower, {",", ";", "and", "then"}); }
+
+// A separator inside a name, with the keys of the words around it: "slope|and|aspect".
+std::string separator_trigram(const IntentWord& before, const IntentWord& separator, const IntentWord& after) {
+  return intent_word_key(before.lower) + "|" + separator.lower + "|" + intent_word_key(after.lower);
+}
+
+void add_trigrams(std::string_view name, std::set<std::string>& trigrams) {
+  const Words words = intent_sentence_words(name);
+  for (std::size_t i = 1; i + 1 < words.size(); ++i)
+    if (is_separator(words[i].lower)) trigrams.insert(separator_trigram(words[i - 1], words[i], words[i + 1]));
+}
+
+// The separators inside the capability names of the index; built once.
+const std::set<std::string>& capability_name_trigrams() {
+  static const std::set<std::string> trigrams = [] {
+    std::set<std::string> found;
+    for (const IndexModel& model : data_model_index())
+      for (const IndexTopic& topic : model.topics)
+        for (const IndexCap& cap : topic.caps) add_trigrams(cap.title, found);
+    return found;
+  }();
+  return trigrams;
+}
+
+// "set azimuth to minus 30": after "to", "=" or "is", "minus" or "negative" before a number makes it
+// negative; elsewhere "minus" keeps its sense of taking away from the value on screen.
+Words fold_signed_numbers(Words words) {
+  for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+    if (!intent_listed(words[i].lower, {"minus", "negative"}) || !intent_listed(words[i - 1].lower, {"to", "=", "is"}))
+      continue;
+    const std::optional<IntentNumber> number = intent_read_number(words, i + 1);
+    if (!number || number->text.starts_with('-')) continue;
+    std::size_t unit_words = 0;
+    if (number->unit)
+      for (std::size_t u = 2; u >= 1 && unit_words == 0; --u)
+        if (const auto unit = intent_unit_word(words, i + 1 + number->used - u); unit && unit->used == u)
+          unit_words = u;
+    const std::size_t number_words = number->used - unit_words;
+    words[i] = intent_word("-" + number->text);
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                words.begin() + static_cast<std::ptrdiff_t>(i + 1 + number_words));
+  }
+  return words;
+}
+
+void add_symbol_words(const Words& clause, std::vector<std::string>& symbols) {
+  for (const IntentWord& word : clause) {
+    const std::string& t = word.typed;
+    if (t.empty() || t.size() > 6 || !ascii_letter(t[0])) continue;
+    if (!std::all_of(t.begin(), t.end(), [](char c) { return ascii_letter(c) || ascii_digit(c) || c == '_'; }))
+      continue;
+    const bool digit = std::any_of(t.begin(), t.end(), ascii_digit);
+    const auto capitals = std::count_if(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    if (!digit && !(t.size() > 1 && capitals >= 2)) continue;
+    if (intent_unit_word({word}, 0)) continue;
+    symbols.push_back(t);
+  }
+}
+
+std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::set<std::string>* own_names) {
+  const std::set<std::string>& names = capability_name_trigrams();
+  const auto inside_a_name = [&](std::size_t i) {
+    if (i == 0 || i + 1 >= words.size()) return false;
+    const std::string trigram = separator_trigram(words[i - 1], words[i], words[i + 1]);
+    return names.contains(trigram) || (own_names && own_names->contains(trigram));
+  };
   std::vector<Words> clauses(1);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i].lower;
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
-    if (intent_listed(word, {",", ";", "and", "then"}) || after_that) {
+    if ((is_separator(word) && !inside_a_name(i)) || after_that) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
     } else if (word != "?") {
@@ -244,6 +322,20 @@ std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) {
   }
   if (clauses.back().empty()) clauses.pop_back();
   return clauses;
+}
+
+}  // namespace
+
+std::vector<IntentWord> intent_sentence_words(std::string_view sentence) {
+  return sentence_words(sentence, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<std::vector<IntentWord>> intent_clauses(const Words& words) { return cut_clauses(words, nullptr); }
+
+std::vector<std::vector<IntentWord>> intent_clauses(const Words& words, const IntentScreen& screen) {
+  std::set<std::string> figure_names;
+  for (const std::string& title : screen.figure_titles) add_trigrams(title, figure_names);
+  return cut_clauses(words, &figure_names);
 }
 
 bool intent_looks_like_question(const Words& words) {
@@ -265,19 +357,13 @@ bool intent_looks_like_question(const Words& words) {
 
 std::vector<std::string> intent_symbol_words(const std::vector<Words>& clauses) {
   std::vector<std::string> symbols;
-  for (const Words& clause : clauses)
-    for (const IntentWord& word : clause) {
-      const std::string& t = word.typed;
-      if (t.empty() || t.size() > 6 || !ascii_letter(t[0])) continue;
-      if (!std::all_of(t.begin(), t.end(), [](char c) { return ascii_letter(c) || ascii_digit(c) || c == '_'; }))
-        continue;
-      const bool digit = std::any_of(t.begin(), t.end(), ascii_digit);
-      const auto capitals = std::count_if(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-      if (!digit && !(t.size() > 1 && capitals >= 2)) continue;
-      if (intent_unit_word({word}, 0)) continue;
-      symbols.push_back(t);
-    }
+  for (const Words& clause : clauses) add_symbol_words(clause, symbols);
   return symbols;
+}
+
+IntentAnswer intent_read_clause(const Words& clause, IntentScreen& screen) {
+  ClauseContext context{screen, {}};
+  return read_clause(fold_signed_numbers(clause), context);
 }
 
 void intent_apply_action(IntentScreen& screen, const Action& action) {
@@ -334,30 +420,38 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
 
 Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot) {
   const std::string trimmed(unicode::trim_white_space(sentence));
-  if (trimmed.empty()) return help_failure("Say what to do. ");
-  const Words words = intent_strip_filler(intent_sentence_words(trimmed));
   IntentScreen screen = intent_screen_from_snapshot(snapshot);
-  if (auto refused = intent_refuse(words)) return *refused;
+  if (trimmed.empty()) return "Say what to do. " + intent_help_text(screen);
+  Words words = sentence_words(trimmed, k_intent_sentence_most_words);
+  if (words.size() > k_intent_sentence_most_words)
+    return fmt::format("a sentence is read up to {} words; say this one in shorter sentences",
+                       k_intent_sentence_most_words);
+  words = intent_strip_filler(std::move(words));
+  if (auto refused = intent_refuse(words, screen)) return *refused;
   if (!words.empty() && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}))
     return IntentReading{{act::Ask{trimmed}}, std::nullopt};
 
   std::vector<Words> clauses;
-  for (Words& clause : intent_clauses(words))
-    if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty()) clauses.push_back(std::move(kept));
+  for (Words& clause : intent_clauses(words, screen))
+    if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty())
+      clauses.push_back(fold_signed_numbers(std::move(kept)));
+
+  // The symbol words of every clause, once; clause i sees those from clause i + 1 on.
+  std::vector<std::string> symbols;
+  std::vector<std::size_t> symbols_from;
+  for (const Words& clause : clauses) {
+    symbols_from.push_back(symbols.size());
+    add_symbol_words(clause, symbols);
+  }
+  symbols_from.push_back(symbols.size());
 
   IntentReading reading;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
-    const std::vector<std::string> later_symbols =
-        intent_symbol_words(std::vector<Words>(clauses.begin() + static_cast<std::ptrdiff_t>(i) + 1, clauses.end()));
-    ClauseContext context{screen, later_symbols};
-    IntentAnswer answer = IntentNotMine{};
-    for (const ClauseReader& reader : clause_readers()) {
-      answer = reader(clauses[i], context);
-      if (!std::holds_alternative<IntentNotMine>(answer)) break;
-    }
+    ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1])};
+    IntentAnswer answer = read_clause(clauses[i], context);
     if (auto* message = std::get_if<IntentMessage>(&answer)) return std::move(message->text);
-    if (std::holds_alternative<IntentNotMine>(answer)) return fallback(words, trimmed);
+    if (std::holds_alternative<IntentNotMine>(answer)) return fallback(words, trimmed, screen);
     auto& taken = std::get<IntentActions>(answer);
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
     for (Action& action : taken.actions) {
@@ -365,7 +459,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       reading.actions.push_back(std::move(action));
     }
   }
-  if (reading.actions.empty() && !reading.reply) return fallback(words, trimmed);
+  if (reading.actions.empty() && !reading.reply) return fallback(words, trimmed, screen);
   return reading;
 }
 

@@ -5,6 +5,7 @@
 // is planned whole or not at all.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,17 +24,24 @@ struct IntentReading {
   std::optional<std::string> reply;
 };
 
+// The most words a sentence may have; a longer one is refused before it is read.
+inline constexpr std::size_t k_intent_sentence_most_words = 2000;
+
 // The sentence read against the window's state snapshot; the error is the message for the user.
 Result<IntentReading, std::string> intent_read_sentence(std::string_view sentence, const Json& snapshot);
 
 // The words of a sentence: punctuation set apart, "1,000" as one number, "1600x1000" and "120ohm" cut.
 std::vector<IntentWord> intent_sentence_words(std::string_view sentence);
-// The clauses of sentence words, cut at ",", ";", "and", "then" and "after that".
+// The clauses of sentence words, cut at ",", ";", "and", "then" and "after that", but never inside the
+// name of a capability ("slope and aspect"), nor, given the screen, of a figure on it.
 std::vector<std::vector<IntentWord>> intent_clauses(const std::vector<IntentWord>& words);
+std::vector<std::vector<IntentWord>> intent_clauses(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // True when the words read as a question for the model rather than an instruction to the window.
 bool intent_looks_like_question(const std::vector<IntentWord>& words);
 // The typed forms of the words that look like input symbols ("R1", "VCC"), in clause order.
 std::vector<std::string> intent_symbol_words(const std::vector<std::vector<IntentWord>>& clauses);
+// One clause through the phrase readers in their order, as a sentence of that one clause reads it.
+IntentAnswer intent_read_clause(const std::vector<IntentWord>& clause, IntentScreen& screen);
 // The record after one planned action.
 void intent_apply_action(IntentScreen& screen, const Action& action);
 

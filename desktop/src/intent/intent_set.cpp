@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 
 #include <fmt/format.h>
 
@@ -74,9 +75,16 @@ bool intent_looks_like_symbol(const std::vector<IntentWord>& words) {
   return typed.size() >= 2 && std::all_of(typed.begin(), typed.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+bool intent_in_plain_degrees(const IntentField& input) {
+  if (input.has_unit || !(input.type == "number" || input.type == "integer" || input.type.empty())) return false;
+  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  return std::find(keys.begin(), keys.end(), "degree") != keys.end();
+}
+
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
                                                                     const IntentNumber& number) {
   std::optional<std::string> unit = number.unit;
+  std::string text = number.text;
   if (unit && *unit == "%") {
     return IntentMessage{fmt::format("{} takes a value, not a percentage (say \"increase {} by 10%\")", input.symbol,
                                      input.symbol)};
@@ -89,21 +97,31 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
     unit = std::move(prefixed);
   }
   if (!unit) {
-    if (input.has_unit && !input.unit.empty()) return IntentValueUnit{number.text, input.unit};
-    return IntentValueUnit{number.text, std::nullopt};
+    if (input.has_unit && !input.unit.empty()) return IntentValueUnit{text, input.unit};
+    return IntentValueUnit{text, std::nullopt};
+  }
+  const std::optional<Unit> given = intent_engine_unit(*unit);
+  // An input the pack keeps in plain degrees: "degrees" notes its unit, another angle is turned into degrees.
+  if (given && intent_in_plain_degrees(input) && intent_is_angle_unit(*given)) {
+    if (given->factor == k_intent_degree) return IntentValueUnit{text, std::nullopt};
+    return IntentValueUnit{intent_format_number(number.value * given->factor / k_intent_degree), std::nullopt};
   }
   const bool takes_units =
       input.has_unit || (input.type != "number" && input.type != "integer" && !input.type.empty());
   if (!takes_units) {
     return IntentMessage{fmt::format("{} is a pure number: it takes no unit ({})", input.symbol, *unit)};
   }
-  const std::optional<IntentUnitSymbol> given = intent_unit_symbol(*unit);
-  const std::optional<IntentUnitSymbol> own = intent_unit_symbol(input.unit);
-  if (given && own && given->base != own->base) {
+  const std::optional<Unit> own = intent_engine_unit(input.unit);
+  if (given && own && given->dimension != own->dimension) {
     return IntentMessage{fmt::format("{} ({}) is in {}; {} {} is another quantity", input.symbol, input.meaning,
-                                     input.unit, number.text, *unit)};
+                                     input.unit, text, *unit)};
   }
-  return IntentValueUnit{number.text, std::move(unit)};
+  // A unit the engine has no symbol for goes in as its multiple of one it has.
+  if (const auto in_terms = intent_unit_in_terms_of(*unit)) {
+    text = intent_format_number(number.value * in_terms->factor);
+    unit = std::string(in_terms->unit);
+  }
+  return IntentValueUnit{std::move(text), std::move(unit)};
 }
 
 IntentAnswer intent_set_answer(const IntentField& input, const IntentNumber& number) {
@@ -124,10 +142,29 @@ std::optional<std::string> intent_read_choice_value(const IntentField& input, co
   for (const std::string& choice : input.choices) longest_first.push_back(&choice);
   std::stable_sort(longest_first.begin(), longest_first.end(),
                    [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
-  std::string joined;
-  for (const IntentWord& w : words) joined += w.lower;
+  // Whole words only: a run of words spells the choice ("hann poisson" is Hann-Poisson), so that the "s"
+  // inside "west" never chooses S.
+  std::vector<std::string> squeezed_words;
+  for (const IntentWord& w : words) squeezed_words.push_back(squeezed(w.lower));
   for (const std::string* choice : longest_first) {
-    if (joined.find(squeezed(*choice)) != std::string::npos) return *choice;
+    const std::string wanted = squeezed(*choice);
+    if (wanted.empty()) continue;
+    for (std::size_t first = 0; first < squeezed_words.size(); ++first) {
+      std::string run;
+      for (std::size_t last = first; last < squeezed_words.size() && run.size() < wanted.size(); ++last) {
+        run += squeezed_words[last];
+        if (run == wanted) return *choice;
+      }
+    }
+  }
+  // A one-letter choice is named by a word it starts: west is W, north is N.
+  for (const std::string* choice : longest_first) {
+    if (choice->size() != 1 || !std::isalpha(static_cast<unsigned char>(choice->front()))) continue;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(choice->front())));
+    for (const IntentWord& w : words)
+      if (w.lower.size() > 1 && w.lower.front() == letter &&
+          std::all_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return *choice;
   }
   return std::nullopt;
 }

@@ -25,6 +25,8 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
 // The value text and unit that the input takes for a number, or the message why it takes none.
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
                                                                     const IntentNumber& number);
+// True for a plain number input whose meaning says it is in degrees: "degrees" only notes its unit.
+bool intent_in_plain_degrees(const IntentField& input);
 // The value of a boolean or choice input that the words name, or nothing.
 std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words);
 // The one choice input that the words from `start` name ("use the hann window"), when a set verb leads.

@@ -1,5 +1,7 @@
 #include "intent/intent_units.h"
 
+#include <algorithm>
+
 namespace telvar::desktop {
 
 namespace {
@@ -178,6 +180,42 @@ constexpr IntentUnitSymbolRow k_unit_symbols[] = {
     {"Mohm", "ohm", 1e6},
 };
 
+// The spelled-out names of the units that places on the Earth are measured in, and the symbols the
+// engine has none for; read after the table above has no row for the word. A second word, when given,
+// must follow ("nautical mile").
+struct NamedUnit {
+  std::string_view word;
+  std::string_view next;
+  std::string_view unit;
+};
+constexpr NamedUnit k_named_units[] = {
+    {"metre", "", "m"},          {"metres", "", "m"},          {"meter", "", "m"},
+    {"meters", "", "m"},         {"kilometre", "", "km"},      {"kilometres", "", "km"},
+    {"kilometer", "", "km"},     {"kilometers", "", "km"},     {"centimetre", "", "cm"},
+    {"centimetres", "", "cm"},   {"centimeter", "", "cm"},     {"centimeters", "", "cm"},
+    {"millimetre", "", "mm"},    {"millimetres", "", "mm"},    {"millimeter", "", "mm"},
+    {"millimeters", "", "mm"},   {"mile", "", "mi"},           {"miles", "", "mi"},
+    {"foot", "", "ft"},          {"feet", "", "ft"},           {"yard", "", "yd"},
+    {"yards", "", "yd"},         {"nautical", "mile", "nmi"},  {"nautical", "miles", "nmi"},
+    {"nmi", "", "nmi"},          {"arc", "minute", "arcmin"},  {"arc", "minutes", "arcmin"},
+    {"arcminute", "", "arcmin"}, {"arcminutes", "", "arcmin"}, {"arcmin", "", "arcmin"},
+    {"arc", "second", "arcsec"}, {"arc", "seconds", "arcsec"}, {"arcsecond", "", "arcsec"},
+    {"arcseconds", "", "arcsec"}, {"arcsec", "", "arcsec"},
+};
+
+constexpr IntentUnitInTermsOf k_nmi{"m", 1852};
+constexpr IntentUnitInTermsOf k_arcmin{"deg", 1.0 / 60};
+constexpr IntentUnitInTermsOf k_arcsec{"deg", 1.0 / 3600};
+
+// A word the engine reads as a unit symbol on its own ("mi", "yd", "rev"): letters and the unit signs only.
+bool engine_symbol_word(std::string_view typed) {
+  if (typed.empty() || typed.size() > 12) return false;
+  const bool plain = std::all_of(typed.begin(), typed.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+  });
+  return plain && units_parse(typed).ok();
+}
+
 // Longer lower forms are never units.
 constexpr std::size_t k_longest_unit_word = 12;
 
@@ -202,8 +240,16 @@ std::optional<IntentUnit> intent_unit_word(const std::vector<IntentWord>& words,
   const IntentUnitWordRow* row = nullptr;
   for (const IntentUnitWordRow& candidate : k_unit_words)
     if (!row && candidate.word == word.lower) row = &candidate;
-  if (!row) return std::nullopt;
   const IntentWord* next = index + 1 < words.size() ? &words[index + 1] : nullptr;
+  if (!row) {
+    for (const NamedUnit& named : k_named_units) {
+      if (named.word != word.lower) continue;
+      if (named.next.empty()) return IntentUnit{std::string(named.unit), 1};
+      if (next && next->lower == named.next) return IntentUnit{std::string(named.unit), 2};
+    }
+    if (engine_symbol_word(word.typed)) return intent_unit_as_typed(word.typed);
+    return std::nullopt;
+  }
   const IntentUnit unit{std::string(row->unit), 1};
   switch (row->rule) {
     case IntentUnitRule::Plain:
@@ -231,6 +277,30 @@ std::optional<IntentUnit> intent_unit_word(const std::vector<IntentWord>& words,
       return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<IntentUnitInTermsOf> intent_unit_in_terms_of(std::string_view text) {
+  if (text == "nmi") return k_nmi;
+  if (text == "arcmin") return k_arcmin;
+  if (text == "arcsec") return k_arcsec;
+  return std::nullopt;
+}
+
+std::optional<Unit> intent_engine_unit(std::string_view text) {
+  if (const auto in_terms = intent_unit_in_terms_of(text)) {
+    std::optional<Unit> unit = intent_engine_unit(in_terms->unit);
+    if (unit) unit->factor *= in_terms->factor;
+    return unit;
+  }
+  Result<Unit> unit = units_parse(text);
+  if (!unit) return std::nullopt;
+  return *unit;
+}
+
+bool intent_is_angle_unit(const Unit& unit) {
+  Dimension angle;
+  angle[BaseDim::Rad] = Ratio{1, 1};
+  return unit.dimension == angle && unit.offset == 0;
 }
 
 std::optional<IntentUnitSymbol> intent_unit_symbol(std::string_view unit) {

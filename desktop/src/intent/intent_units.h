@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "intent/intent_words.h"
+#include "solve/units.h"
 
 namespace telvar::desktop {
 
@@ -61,5 +62,20 @@ IntentUnit intent_unit_as_typed(std::string_view text);
 std::optional<IntentUnit> intent_mega_ohm_after(const IntentWord& next);
 // The base and factor of a short unit text, case-sensitive; nothing for an unknown text.
 std::optional<IntentUnitSymbol> intent_unit_symbol(std::string_view unit);
+
+// A unit text as the engine reads it (the reader a request's "100 km" goes through). The few units a
+// sentence may name that the engine has no symbol for ("nmi", "arcmin", "arcsec") read as their
+// multiple of one it has. Nothing for a text that is no unit.
+std::optional<Unit> intent_engine_unit(std::string_view text);
+// For a unit the engine has no symbol for: the engine's unit and the factor into it ("nmi": "m", 1852).
+struct IntentUnitInTermsOf {
+  std::string_view unit;
+  double factor;
+};
+std::optional<IntentUnitInTermsOf> intent_unit_in_terms_of(std::string_view text);
+// True for a unit of angle alone (deg, rad, arcmin, ...).
+bool intent_is_angle_unit(const Unit& unit);
+// One degree in the engine's angle unit.
+inline constexpr double k_intent_degree = 0.017453292519943295;
 
 }  // namespace telvar::desktop

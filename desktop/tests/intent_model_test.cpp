@@ -1,0 +1,227 @@
+// Sentences on the pages of this program's own model: signed numbers, choices by whole word, units read
+// against each input's quantity, names with apostrophes or "and" in them, the help's examples, and the
+// bound on a sentence's length.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "action/state_snapshot.h"
+#include "data/capability_spec.h"
+#include "data/model_index.h"
+#include "intent/intent_figures.h"
+#include "intent/intent_help.h"
+#include "intent/intent_sentence.h"
+#include "intent_test_support.h"
+
+namespace telvar::desktop {
+namespace {
+
+// The snapshot of a capability page of this model right after opening it, with its worked example and
+// the titles of the figures its answer draws.
+Json page_snapshot(std::string_view key) {
+  const std::optional<CapSpec> spec = data_capability_spec(key);
+  EXPECT_TRUE(spec) << key;
+  Json fields = Json::array();
+  Json inputs = Json::object();
+  if (spec) {
+    auto next = spec->inputs.cbegin();
+    while (std::optional<Json> field = action_state_field_json(next, spec->inputs.cend(), spec->target))
+      fields.push_back(std::move(*field));
+    if (spec->relation) inputs.set("find", Json::object());
+  }
+  inputs.set("fields", std::move(fields));
+  Json capability = Json::object();
+  capability.set("open", Json("orvalis/" + std::string(key)));
+  Json model = Json::object();
+  model.set("id", Json("orvalis"));
+  IntentScreen computed;
+  intent_screen_open(computed, "orvalis", key);
+  intent_screen_figure_titles(computed);
+  Json items = Json::array();
+  for (const std::string& title : computed.figure_titles) {
+    Json item = Json::object();
+    item.set("title", Json(title));
+    items.push_back(std::move(item));
+  }
+  Json figures = Json::object();
+  figures.set("items", std::move(items));
+  Json snapshot = Json::object();
+  snapshot.set("figures", std::move(figures));
+  snapshot.set("view", Json("capability"));
+  snapshot.set("model", std::move(model));
+  snapshot.set("capability", std::move(capability));
+  snapshot.set("inputs", std::move(inputs));
+  return snapshot;
+}
+
+std::string plan_text(std::string_view sentence, const Json& snapshot) {
+  auto reading = intent_read_sentence(sentence, snapshot);
+  if (!reading) return "message: " + reading.error();
+  return answer_text(IntentActions{reading.value().actions, reading.value().reply});
+}
+
+struct PageCase {
+  const char* key;
+  const char* sentence;
+  const char* expected;
+};
+
+// The geodesic destination opens with lat1 52.2, lon1 0.12, azimuth 45 (plain degrees) and distance 100 km.
+TEST(IntentModelPages, SignedNumbersUnitsAndChoices) {
+  const PageCase cases[] = {
+      // A sign after "to", "=" or "is" is the number's; "decrease ... by" and "less" stay changes.
+      {"orv_geodesic_destination", "set azimuth to minus 30", "set azimuth -30"},
+      {"orv_geodesic_destination", "set the azimuth to negative 30", "set azimuth -30"},
+      {"orv_geodesic_destination", "set azimuth to \u221230", "set azimuth -30"},
+      {"orv_geodesic_destination", "azimuth = minus 12.5", "set azimuth -12.5"},
+      {"orv_geodesic_destination", "the azimuth is minus thirty five degrees", "set azimuth -35"},
+      {"orv_geodesic_destination", "decrease the azimuth by 30", "set azimuth 15"},
+      {"orv_geodesic_destination", "make the azimuth 30 less", "set azimuth 15"},
+      {"orv_geodesic_destination", "take 30 from the azimuth", "set azimuth 15"},
+      // Units through the engine's reader, by symbol or spelled out, against the input's quantity.
+      {"orv_geodesic_destination", "set the distance to 3 miles", "set distance 3 mi"},
+      {"orv_geodesic_destination", "set the distance to 20 kilometers", "set distance 20 km"},
+      {"orv_geodesic_destination", "set the distance to 500 metres", "set distance 500 m"},
+      {"orv_geodesic_destination", "set the distance to 1 meter", "set distance 1 m"},
+      {"orv_geodesic_destination", "set the distance to 1000 feet", "set distance 1000 ft"},
+      {"orv_geodesic_destination", "set the distance to 7 yd", "set distance 7 yd"},
+      {"orv_geodesic_destination", "set the distance to 2 nautical miles", "set distance 3704 m"},
+      {"orv_geodesic_destination", "increase the distance by 500 m", "set distance 100500 m"},
+      {"orv_geodesic_destination", "reduce the distance by 20 km", "set distance 80000 m"},
+      {"orv_geodesic_destination", "increase the distance by 1 mile", "set distance 101609 m"},
+      {"orv_geodesic_destination", "set azimuth to 45 degrees", "set azimuth 45"},
+      {"orv_geodesic_destination", "set azimuth to 45\u00b0", "set azimuth 45"},
+      {"orv_geodesic_destination", "set azimuth to 30 arc minutes", "set azimuth 0.5"},
+      {"orv_geodesic_destination", "increase the azimuth by 90 arcminutes", "set azimuth 46.5"},
+      {"orv_geodesic_destination", "set the distance to 5 kg",
+       "message: distance (geodesic distance travelled) is in m; 5 kg is another quantity"},
+      {"orv_geodesic_destination", "increase the distance by 5 degrees", "message: distance is in m; deg is another "
+                                                                         "quantity"},
+      {"orv_geodesic_destination", "set azimuth to 5 km", "message: azimuth is a pure number: it takes no unit (km)"},
+      {"orv_geodesic_destination", "increase the azimuth by 5 km", "message: azimuth has no unit to compare km with"},
+      // A choice is named by a whole word: the word itself, or a word that a one-letter choice begins.
+      {"orv_dms_to_decimal", "set the hemisphere to west", "set hemisphere W"},
+      {"orv_dms_to_decimal", "set the hemisphere to east", "set hemisphere E"},
+      {"orv_dms_to_decimal", "set the hemisphere to south", "set hemisphere S"},
+      {"orv_dms_to_decimal", "set the hemisphere to n", "set hemisphere N"},
+      {"orv_dms_to_decimal", "use the western hemisphere", "set hemisphere W"},
+      {"orv_dms_to_decimal", "set the hemisphere to middle", "message: hemisphere is one of: N, S, E, W"},
+      {"orv_dms_to_decimal", "set degrees to 30 degrees", "set degrees 30"},
+      {"orv_geodesic_destination", "set the ellipsoid to grs80", "set ellipsoid GRS80"},
+      {"orv_tissot_indicatrix", "set the projection to cylindrical equal area",
+       "set projection cylindrical_equal_area"},
+      {"orv_local_getis_ord_gi", "set the statistic to gi", "set statistic gi"},
+      // An input's symbol is never filler, nor an apostrophe part of a name, nor "and" inside one a cut.
+      {"orv_ecef_to_geodetic", "double X", "set X 9035182 m"},
+      {"orv_ecef_to_geodetic", "double the geocentric X", "set X 9035182 m"},
+  };
+  for (const PageCase& c : cases) EXPECT_EQ(plan_text(c.sentence, page_snapshot(c.key)), c.expected) << c.sentence;
+}
+
+TEST(IntentModelPages, NamesWithApostrophesAndSeparators) {
+  const Json home = json_parse(k_home_page).value();
+  const std::pair<const char*, const char*> cases[] = {
+      {"bring up the slope and aspect page", "open orvalis/orv_slope_aspect_horn"},
+      {"open the slope and aspect and compute", "open orvalis/orv_slope_aspect_horn; compute"},
+      {"open geary's c", "open orvalis/orv_gearys_c"},
+      {"open the auxiliary latitudes: geocentric, reduced, conformal, authalic and rectifying",
+       "open orvalis/orv_auxiliary_latitudes"},
+  };
+  for (const auto& [sentence, expected] : cases) EXPECT_EQ(plan_text(sentence, home), expected) << sentence;
+  // The apostrophe goes before the lookup: both spellings find the same.
+  const std::string moran = plan_text("open the moran's i", home);
+  EXPECT_EQ(moran, plan_text("open the morans i", home));
+  EXPECT_FALSE(moran.starts_with("message:")) << moran;
+}
+
+// Every example of the help plans, as typed, on the page whose help gives it, for every capability; and
+// no example is of another model.
+TEST(IntentModelHelp, EveryExamplePlansOnItsPage) {
+  for (const IndexModel& model : data_model_index())
+    for (const IndexTopic& topic : model.topics)
+      for (const IndexCap& cap : topic.caps) {
+        const Json page = page_snapshot(cap.id);
+        const IntentScreen screen = intent_screen_from_snapshot(page);
+        const IntentHelpExamples& examples = intent_help_examples(screen);
+        EXPECT_EQ(examples.capability, cap.id);
+        if (!examples.open.empty()) {
+          EXPECT_EQ(plan_text(examples.open, page), "open orvalis/" + cap.id) << examples.open;
+        }
+        EXPECT_TRUE(plan_text(examples.search, page).starts_with("search ")) << examples.search;
+        for (const std::string& change : {examples.set, examples.twice, examples.smaller, examples.increase}) {
+          if (!change.empty()) {
+            const std::string changed = plan_text(change, page);
+            EXPECT_TRUE(changed.starts_with("set ")) << cap.id << ": " << change << " -> " << changed;
+          }
+        }
+        if (!examples.enlarge.empty()) {
+          const std::string enlarged = plan_text(examples.enlarge, page);
+          EXPECT_TRUE(enlarged.starts_with("enlarge ")) << cap.id << ": " << examples.enlarge << " -> " << enlarged;
+        }
+        if (!examples.value.empty()) {
+          EXPECT_FALSE(plan_text(examples.value, page).starts_with("message:")) << cap.id << ": " << examples.value;
+        }
+        const std::string help = intent_help_text(screen);
+        for (const std::string& example : {examples.open, examples.set, examples.enlarge, examples.value}) {
+          if (!example.empty()) {
+            EXPECT_NE(help.find("\"" + example + "\""), std::string::npos) << example;
+          }
+        }
+      }
+}
+
+TEST(IntentModelHelp, OtherPagesTeachThisModel) {
+  const Json home = json_parse(k_home_page).value();
+  const Json bench = json_parse(k_bench_page).value();
+  const IntentHelpExamples& examples = intent_help_examples(intent_screen_from_snapshot(home));
+  ASSERT_FALSE(examples.capability.empty());
+  EXPECT_EQ(plan_text(examples.open, home), "open orvalis/" + examples.capability);
+  // The page-bound examples plan once their capability is open.
+  for (const std::string& example : {examples.set, examples.twice, examples.enlarge})
+    EXPECT_FALSE(plan_text(examples.open + " and " + example, home).starts_with("message:")) << example;
+  for (const Json* snapshot : {&home, &bench}) {
+    const std::string reply = plan_text("frobnicate", *snapshot);
+    EXPECT_EQ(reply, "message: Not understood: \"frobnicate\". " + intent_help_text(intent_screen_from_snapshot(*snapshot)));
+    for (const char* other : {"BJT", "R1", "VCC", "RC", "Bode", "circuit", "collector"})
+      EXPECT_EQ(reply.find(other), std::string::npos) << other;
+  }
+}
+
+TEST(IntentModelSentences, LengthIsBoundedAndLinear) {
+  const Json home = json_parse(k_home_page).value();
+  std::string huge;
+  for (int i = 0; i < 200000; ++i) huge += "home and ";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(plan_text(huge, home),
+            "message: a sentence is read up to 2000 words; say this one in shorter sentences");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+  // 2,000 words plan, and soon: a thousand clauses on the home page, four hundred on a capability page.
+  std::string homes = "now home";
+  for (int i = 0; i < 999; ++i) homes += " and home";
+  std::string sets;
+  for (int i = 0; i < 400; ++i) sets += "set lat1 to " + std::to_string(i) + " and ";
+  const Json page = page_snapshot("orv_geodesic_destination");
+  for (const auto& [sentence, snapshot, actions] :
+       {std::tuple{homes, &home, 1000u}, std::tuple{sets, &page, 400u}}) {
+    ASSERT_EQ(intent_sentence_words(sentence).size(), 2000u);
+    const auto begun = std::chrono::steady_clock::now();
+    auto reading = intent_read_sentence(sentence, *snapshot);
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
+    ASSERT_TRUE(reading) << reading.error();
+    EXPECT_EQ(reading->actions.size(), actions);
+  }
+  std::string over = homes + " and";
+  EXPECT_TRUE(plan_text(over, home).starts_with("message: a sentence is read up to 2000 words"));
+
+  // Odd bytes and signs end in a plan or a message, never a crash.
+  for (std::string_view odd : {std::string_view("set azimuth to minus \xff\xfe 30"), std::string_view("to minus", 8),
+                               std::string_view("set azimuth to minus minus minus 3\0x", 36),
+                               std::string_view("set the distance to 3 \xce\xa9\xce")}) {
+    EXPECT_FALSE(plan_text(odd, page).empty()) << odd;
+  }
+}
+
+}  // namespace
+}  // namespace telvar::desktop
