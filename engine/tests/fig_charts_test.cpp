@@ -192,8 +192,9 @@ TEST(FigBars, LabelsHighlightsAndLegend) {
   };
   EXPECT_EQ(count(bars(16), "kop-bt"), 16u);
   EXPECT_EQ(count(bars(17), "kop-bt"), 0u);
-  EXPECT_NE(bars(8).find(">category-...</text>"), std::string::npos);
-  EXPECT_NE(bars(9).find(">cat...</text>"), std::string::npos);
+  // Names cut to their slot less 8 px (43 and 37 px at 8.4 px a tick character).
+  EXPECT_NE(bars(8).find(">ca...</text>"), std::string::npos);
+  EXPECT_NE(bars(9).find(">c...</text>"), std::string::npos);
   EXPECT_EQ(count(bars(15), "y=\"298\" text-anchor"), 8u);  // every second category
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b\" "), 1u);
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b4\" "), 7u);

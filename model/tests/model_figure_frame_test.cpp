@@ -194,9 +194,11 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   mfig_frame_label(*f, 500, 2, "marked");
   const std::string x56(56, 'i'), x57 = std::string(20, 'x') + " " + std::string(29, 'x') + "  y < z";
   std::string body = mfig_frame_finish(std::move(*f), x57, std::string(33, 'y'), std::string(45, 'n'));
-  // Cut to 56 characters, then to the room below the plot (432 px): inside the long second word, as the
-  // first holds less than half of what is kept, then "...".
-  EXPECT_NE(body.find(">" + std::string(20, 'x') + " " + std::string(22, 'x') + "...</text>"), std::string::npos)
+  // Cut to 56 characters, then to the canvas less 8 px (512): the "  y" goes, then "..."; and moved left
+  // from 300 so that it stays on the canvas.
+  EXPECT_NE(body.find("<text class=\"kop-l\" x=\"267.8\" y=\"326\" text-anchor=\"middle\">" + std::string(20, 'x') +
+                      " " + std::string(29, 'x') + "...</text>"),
+            std::string::npos)
       << body;
   // The turned title: 32 characters, then as far as its 314 px allow.
   EXPECT_NE(body.find(">" + std::string(29, 'y') + "...</text>"), std::string::npos);

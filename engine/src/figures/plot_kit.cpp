@@ -150,6 +150,15 @@ std::string figkit_cut_to_width(std::string_view text, FigFont font, double room
   return cut;
 }
 
+void figkit_x_title(std::string& body, std::string_view title) {
+  const std::string text = figkit_cut_to_width(title, k_title_font, k_canvas_width - 8);
+  const double half = fig_text_width(text, k_title_font) / 2;
+  const double x = std::clamp(k_plot_frame.centre_x(), half + 4, std::max(half + 4, k_canvas_width - 4 - half));
+  fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x});
+  fig_xml_escape_to(body, text);
+  body += "</text>";
+}
+
 void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
                  std::string_view x_label, std::string_view y_label, std::string_view note) {
   std::vector<FigTick> ticks;
@@ -163,11 +172,7 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
     figkit_y_ticks(body, ticks, !y_label.empty());
   }
   figkit_frame_rect(body);
-  if (!x_label.empty()) {
-    fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {k_plot_frame.centre_x()});
-    fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(x_label, 62), k_title_font, k_x_title_room));
-    body += "</text>";
-  }
+  if (!x_label.empty()) figkit_x_title(body, fig_cut_text(x_label, 62));
   if (!y_label.empty()) {
     fig_fragment(body, "<text class=\"kop-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
                  {k_plot_frame.centre_y()});

@@ -66,9 +66,12 @@ bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top
 // The text as fig_cut_text cuts it, to as many characters as fit `room` pixels in the font.
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
 
-// The room of the axis titles: the one below centred on the plot, the turned one along the canvas's side.
-inline constexpr double k_x_title_room = 2 * (520 - 4 - k_plot_frame.centre_x());
+// The room of the turned axis title, along the canvas's side.
 inline constexpr double k_y_title_room = 2 * (k_plot_frame.centre_y() - 4);
+
+// The axis title below the plot: centred under it, moved sideways to stay on the canvas when it fits the
+// canvas, else cut to it.
+void figkit_x_title(std::string& body, std::string_view title);
 
 // Grid lines and tick labels of the given axes, the frame, the axis labels and the note.
 void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
