@@ -92,7 +92,7 @@ TEST(AutomationScript, SettingsAreReadInOrderAndTheFirstFaultIsReported) {
 
   // Kinds a setting does not take are passed over; defaults fill what a record object leaves out.
   auto loose = script_parse(R"({"size": [1, 2], "theme": 3, "renderer": false, "steps": [],
-      "record": {"hold": -1, "pointer": "no", "file": 7}})");
+      "record": {"hold": -1, "pointer": "no"}})");
   ASSERT_TRUE(loose) << loose.error();
   EXPECT_FALSE(loose->size || loose->theme || loose->renderer || loose->scale || loose->narration_value);
   ASSERT_TRUE(loose->record);

@@ -326,6 +326,8 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   const auto sentence = run_telvar({"--do", "x"}, env);
   EXPECT_EQ(sentence.status, 1);
   EXPECT_TRUE(sentence.err.starts_with("TELVAR could not open its window: ")) << sentence.err;
+  // A program reading the lines learns why nothing ran.
+  EXPECT_EQ(sentence.out, "{\"done\":false,\"steps\":0,\"ok\":false,\"error\":\"the window could not open: no display\"}\n");
   // The control mode runs: here it finds no display for its window.
   const auto control = run_telvar({"--control"}, env);
   EXPECT_EQ(control.status, 1);
@@ -334,13 +336,14 @@ TEST(CommandLineProgram, FailingModesSayWhy) {
   // No display: every renderer fails, the last error is reported and the status is 1.
   const auto no_window = run_telvar({"--renderer", "gl"}, env);
   EXPECT_EQ(no_window.status, 1);
-  EXPECT_TRUE(no_window.err.starts_with("TELVAR could not open its window: GLFW could not start: ")) << no_window.err;
+  EXPECT_TRUE(no_window.err.starts_with("TELVAR could not open its window: no display was found (GLFW could not start: "))
+      << no_window.err;
   const std::string log = testing::read_file(folder / "TELVAR" / "telvar.log");
   EXPECT_NE(log.find(" UTC start TELVAR Orvalis 1.5.0; renderers to try: gl, dx12, vulkan, glow\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find(" UTC renderer dx12 did not start: Direct3D 12 is not available on this platform\n"),
             std::string::npos);
-  EXPECT_NE(log.find(" UTC the window could not open: GLFW could not start: "), std::string::npos);
+  EXPECT_NE(log.find(" UTC the window could not open: no display (GLFW could not start: "), std::string::npos);
 }
 
 }  // namespace

@@ -182,11 +182,11 @@ TEST_F(CourseLessonScript, RefusedLessonsMakeNoFolder) {
   testing::write_file(folder_ / "nosteps.json", "{}");
   const fs::path out = folder_ / "out";
   for (const char* lesson : {R"({"steps":["home"]})", R"({"id":3,"steps":["home"]})", R"({"id":"a","script":"nosteps.json"})"}) {
-    const auto result = course_run_lessons(Json::object(), parsed(lesson), 1, 1, folder_, out, false);
+    const auto result = course_run_lessons(Json::object(), parsed(lesson), 1, 1, folder_, out, false, "a");
     ASSERT_FALSE(result) << lesson;
     EXPECT_FALSE(fs::exists(out)) << lesson;
   }
-  EXPECT_EQ(course_run_lessons(Json::object(), parsed("{}"), 1, 1, folder_, out, false).error(), R"(a lesson has no "id")");
+  EXPECT_EQ(course_run_lessons(Json::object(), parsed("{}"), 1, 1, folder_, out, false, "lesson").error(), R"(a lesson has no "id")");
 }
 
 // --- Reading the child's lines ---
@@ -234,6 +234,12 @@ TEST(CourseLessonReader, AFailedRecordStopLineIsTheFailure) {
   LessonReading odd;
   static_cast<void>(lesson_read_line(odd, "{\"step\":\"two\",\"action\":7,\"ok\":false,\"error\":null}"));
   EXPECT_EQ(odd.failure.value_or(""), "step \"two\":  ()");
+
+  // A run whose window never opened closes with the cause, which is the failure as it stands.
+  LessonReading unopened;
+  static_cast<void>(lesson_read_line(
+      unopened, "{\"done\":false,\"steps\":0,\"ok\":false,\"error\":\"the window could not open: no display\"}\n"));
+  EXPECT_EQ(unopened.failure.value_or(""), "the window could not open: no display");
 }
 
 // Reading stops at an undecodable line, yet the child's later output is still taken from the pipe: a

@@ -10,7 +10,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,11 +148,20 @@ TEST(CourseContactSheet, TimesAreMidpointsInWholeMilliseconds) {
 
 // --- ffmpeg runs ---
 
-TEST(CourseFfmpeg, GrabArgumentsSeekBeforeTheInput) {
-  const std::vector<std::string> expected = {"-y",       "-hide_banner", "-loglevel", "error", "-ss",
-                                             "12.346",   "-i",           "/v/a b.mp4", "-frames:v", "1",
-                                             "-vf",      "scale=384:216", "/w/sheet03.png"};
-  EXPECT_EQ(course_frame_grab_args("/v/a b.mp4", 12.3456, 384, 216, "/w/sheet03.png"), expected);
+// One run decodes the video once: each grab is a branch of the split stream that passes the first frame
+// at or after its time, scaled, into its own file taken by name.
+TEST(CourseFfmpeg, OneRunGrabsEveryFrameByTime) {
+  const auto args = course_frame_grabs_args("/v/a b.mp4", {FrameGrab{9.6, 1280, 720, "/w/thumb-frame.png"},
+                                                           FrameGrab{12.3456, 384, 216, "/w/sheet03.png"}});
+  ASSERT_EQ(args.size(), 22u);
+  EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 7),
+            (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v/a b.mp4", "-filter_complex"}));
+  EXPECT_EQ(args[7],
+            "[0:v]tpad=stop_duration=1:stop_mode=clone,split=2[in0][in1];"
+            "[in0]select='gte(t\\,9.600)*(isnan(prev_pts)+lt(prev_pts*TB\\,9.600))',scale=1280:720[out0];"
+            "[in1]select='gte(t\\,12.346)*(isnan(prev_pts)+lt(prev_pts*TB\\,12.346))',scale=384:216[out1]");
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 15, args.end()),
+            (std::vector<std::string>{"-map", "[out1]", "-frames:v", "1", "-update", "1", "/w/sheet03.png"}));
 }
 
 TEST(CourseFfmpeg, FailuresNameTheCause) {
@@ -203,10 +211,12 @@ class CoursePictures : public ::testing::Test {
   static fs::path video() { return *folder_ / "v.mp4"; }
   static const fs::path& folder() { return *folder_; }
 
-  // The frame at `seconds`, grabbed on its own at that size.
+  // The frame at `seconds`, grabbed on its own at that size by a seek in the video.
   static RecordPicture frame(double seconds, std::uint32_t width, std::uint32_t height) {
     const fs::path file = *folder_ / "reference.png";
-    EXPECT_TRUE(course_run_ffmpeg("ffmpeg", course_frame_grab_args(video(), seconds, width, height, file)));
+    EXPECT_TRUE(course_run_ffmpeg("ffmpeg", {"-y", "-hide_banner", "-loglevel", "error", "-ss", fmt::format("{:.3f}", seconds),
+                                             "-i", video().string(), "-frames:v", "1", "-vf",
+                                             fmt::format("scale={}:{}", width, height), file.string()}));
     auto picture = picture_read_file(file);
     EXPECT_TRUE(picture) << picture.error();
     return picture ? *picture : RecordPicture{};
@@ -292,15 +302,14 @@ TEST_F(CoursePictures, AFailingGrabEndsThePicture) {
   const std::string late = course_thumbnail("ffmpeg", video(), 100, "T", "K", folder(), folder() / "late.png").error();
   EXPECT_TRUE(late.starts_with("could not read " + (folder() / "thumb-frame.png").string() + ": ")) << late;
   EXPECT_FALSE(fs::exists(folder() / "late.png"));
-  // An ffmpeg that fails on the seventh frame (at 6.5 s) leaves no sheet and none of the frames before.
+  // An ffmpeg that fails after writing some of the frames leaves no sheet and none of the frames.
   const fs::path fake = folder() / "fake-ffmpeg";
-  write_file(fake, "#!/bin/sh\nif [ \"$6\" = 6.500 ]; then echo 'seek failed' >&2; echo 'no frame at 6.5' >&2; exit 1; fi\n"
-                   "exec ffmpeg \"$@\"\n");
+  write_file(fake, "#!/bin/sh\nffmpeg \"$@\"\necho 'seek failed' >&2; echo 'no frame at 6.5' >&2; exit 1\n");
   fs::permissions(fake, fs::perms::owner_all);
   EXPECT_EQ(course_contact_sheet(fake.string(), video(), 24, folder(), folder() / "s.png").error(),
             "ffmpeg failed: no frame at 6.5");
   EXPECT_FALSE(fs::exists(folder() / "s.png"));
-  for (int k = 0; k < 6; ++k) EXPECT_FALSE(fs::exists(folder() / fmt::format("sheet{:02}.png", k))) << k;
+  for (int k = 0; k < 24; ++k) EXPECT_FALSE(fs::exists(folder() / fmt::format("sheet{:02}.png", k))) << k;
 }
 
 // A video under two seconds puts the sheet's last times after its last frame has started: those cells show
@@ -408,8 +417,8 @@ class CoursePublishChoices : public CoursePublish {
     CoursePublish::SetUp();
     ASSERT_TRUE(picture_write_png(RecordPicture{std::vector<std::uint8_t>(4 * 4 * 4, 255), 4, 4}, out_ / "frame.png"));
     const fs::path fake = out_ / "fake-ffmpeg";
-    write_file(fake, "#!/bin/sh\necho \"$6\" >> '" + (out_ / "times.txt").string() + "'\ncp '" +
-                         (out_ / "frame.png").string() + "' \"${13}\"\n");
+    write_file(fake, "#!/bin/sh\necho \"$8\" >> '" + (out_ / "graphs.txt").string() + "'\nfor a; do case \"$a\" in *.png) cp '" +
+                         (out_ / "frame.png").string() + "' \"$a\";; esac; done\n");
     fs::permissions(fake, fs::perms::owner_all);
     ffmpeg_.emplace("TELVAR_FFMPEG", fake.string());
   }
@@ -417,12 +426,16 @@ class CoursePublishChoices : public CoursePublish {
     ffmpeg_.reset();
     CoursePublish::TearDown();
   }
-  // The times of the grabs since the last call.
+  // The times of the grabs since the last call, read from the filter graphs that ffmpeg was given.
   std::vector<std::string> grab_times() {
     std::vector<std::string> times;
-    std::istringstream lines(read_file(out_ / "times.txt"));
-    for (std::string line; std::getline(lines, line);) times.push_back(line);
-    fs::remove(out_ / "times.txt");
+    const std::string graphs = read_file(out_ / "graphs.txt");
+    const std::string mark = "select='gte(t\\,";
+    for (auto at = graphs.find(mark); at != std::string::npos; at = graphs.find(mark, at + 1)) {
+      const std::size_t start = at + mark.size();
+      times.push_back(graphs.substr(start, graphs.find(')', start) - start));
+    }
+    fs::remove(out_ / "graphs.txt");
     return times;
   }
 

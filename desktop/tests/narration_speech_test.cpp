@@ -220,7 +220,7 @@ TEST_F(NarrationSpeech, CallsArePlacedOneAfterTheOther) {
 // Without a recording nothing is placed, but a spoken clip stays in the cache for the next run.
 TEST_F(NarrationSpeech, NothingIsRecordedButTheCacheKeepsTheClip) {
   const fs::path sample = folder_ / "short.wav";
-  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, samples16({0, 5000, 0}));
+  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, std::string(2 * 800, '\0') + samples16({5000}));
   NarrationSettings settings;
   settings.command = std::vector<std::string>{"sh", "-c", "cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
   settings.cache = folder_ / "cache";
@@ -247,8 +247,7 @@ TEST_F(NarrationSpeech, FailuresOfTheProgram) {
   EXPECT_EQ(no_file.error(), "the text-to-speech program failed (exit code: 0): ");
   auto bad = narrate_synthesize({"sh", "-c", "cat > \"$0\"", "{wav}"}, cache, "not a wav");
   ASSERT_FALSE(bad.ok());
-  const std::string key = speech_cache_key({"sh", "-c", "cat > \"$0\"", "{wav}"}, "not a wav");
-  EXPECT_EQ(bad.error(), (cache / (key + ".wav")).string() + ": not a WAV file");
+  EXPECT_EQ(bad.error(), "the text-to-speech program sh wrote a bad clip: not a WAV file");
 }
 
 TEST_F(NarrationSpeech, EspeakSpeaksOnceAndTheCacheAnswersAfter) {
@@ -277,13 +276,15 @@ TEST_F(NarrationSpeech, RewrittenTextsAndThePrivateFallbackCache) {
   NarrationSettings settings;
   // The stand-in program copies a fixed WAV and keeps the text it was given.
   const fs::path sample = folder_ / "sample.wav";
-  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, samples16({0, 5000, 0}));
+  // 0.1 s: the 50 ms kept on either side of the loud sample.
+  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, std::string(800, '\0') + samples16({5000}) + std::string(800, '\0'));
   settings.command = std::vector<std::string>{"sh", "-c", "cat > \"$1.txt\"; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
   settings.pronunciations = {{"km", "kilometres"}};
   auto clip = narrate_clip(settings, "5km");
   platform::env_set("TMPDIR", saved);
   ASSERT_TRUE(clip.ok()) << clip.error();
-  EXPECT_EQ(clip->samples, (std::vector<std::int16_t>{0, 5000, 0}));
+  ASSERT_EQ(clip->samples.size(), 801u);
+  EXPECT_EQ(clip->samples[400], 5000);
   const fs::path cache = folder_ / "telvar-tts-cache";
   EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
   const std::string key = speech_cache_key(*settings.command, "5 kilometres");

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "app_test_support.h"
 #include "desktop_test_support.h"
 #include "platform/platform_env.h"
 #include "record/narration_speech.h"
@@ -88,31 +92,46 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
                 R"(","spoken":1,"voice":"stand-in"})");
   EXPECT_EQ(json_write(*report->find("audio")),
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":-20.0})");
+  // The frames; then, while the encoder finishes: the measurement, the encoding through the second-pass
+  // filter cut to the video's 59 frames, its measurement, a gain of the 4.04 LU still missing and the
+  // measurement of that; last the mux, which copies both streams.
   const auto passes = log_lines();
-  ASSERT_EQ(passes.size(), 4u);  // the frames, the measuring pass, the mux, the verification
+  ASSERT_EQ(passes.size(), 7u);
   const std::string track = (folder_ / "t.narration.wav").string();
-  EXPECT_EQ(passes[1], "-hide_banner -nostats -i " + track + " -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -");
-  EXPECT_NE(passes[2].find(" -af loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-20.04:measured_TP=-3.00:measured_LRA=2.00:"
-                           "measured_thresh=-30.00:offset=0.10:linear=true,aresample=48000 "),
-            std::string::npos)
+  const std::string sound = (folder_ / "t.narration.m4a").string();
+  const std::string second = "loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-20.04:measured_TP=-3.00:measured_LRA=2.00:"
+                             "measured_thresh=-30.00:offset=0.10:linear=true,aresample=48000";
+  const std::string measure = " -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -";
+  EXPECT_EQ(passes[1], "-hide_banner -nostats -i " + track + measure);
+  EXPECT_NE(passes[2].find(" -i " + track + " -af " + second + ",atrim=end_sample=94400 -c:a aac "), std::string::npos)
       << passes[2];
-  EXPECT_EQ(passes[3], "-hide_banner -nostats -i " + video.string() +
-                           " -vn -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -");
+  EXPECT_TRUE(passes[2].ends_with(" " + sound)) << passes[2];
+  EXPECT_EQ(passes[3], "-hide_banner -nostats -i " + sound + " -vn" + measure);
+  EXPECT_NE(passes[4].find(" -af " + second + ",volume=4.04dB,atrim=end_sample=94400 "), std::string::npos) << passes[4];
+  EXPECT_EQ(passes[5], passes[3]);
+  // The mux works on the partial video, which takes its name after it.
+  EXPECT_EQ(passes[6], "-y -hide_banner -loglevel error -i " + (folder_ / "t.partial.mp4").string() + " -i " + sound +
+                           " -map 0:v -map 1:a -c copy -map_metadata -1 -fflags +bitexact -movflags +faststart " +
+                           (folder_ / "t.partial.mux.mp4").string());
   EXPECT_EQ(read_file(video), "made\n");
   EXPECT_FALSE(fs::exists(track));
+  EXPECT_FALSE(fs::exists(sound));
   EXPECT_FALSE(fs::exists(folder_ / "t.mux.mp4"));
+  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mux.mp4"));
+  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mp4"));
   EXPECT_TRUE(fs::exists(folder_ / "t.srt"));
 }
 
-TEST_F(NarrationStop, LoudnessOffIsOneMuxPassAndAMissingFfmpegFails) {
+TEST_F(NarrationStop, LoudnessOffMeasuresNothingAndAMissingFfmpegFails) {
   speech_.loudness.reset();
   auto report = record_stop(narrated("quiet.mp4", false));
   ASSERT_TRUE(report.ok()) << report.error();
   EXPECT_EQ(json_write(*report->find("audio")),
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":null,"loudness_lufs":null})");
   const auto passes = log_lines();
-  ASSERT_EQ(passes.size(), 2u);
-  EXPECT_NE(passes[1].find(" -af aresample=48000 "), std::string::npos) << passes[1];
+  ASSERT_EQ(passes.size(), 3u);  // the frames, the sound, the mux
+  EXPECT_NE(passes[1].find(" -af aresample=48000,atrim=end_sample=94400 "), std::string::npos) << passes[1];
+  EXPECT_NE(passes[2].find(" -c copy "), std::string::npos) << passes[2];
 
   // ffmpeg gone by the stop: the track stays for another try.
   Recording recording = narrated("gone.mp4", false);
@@ -139,14 +158,101 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
                                      {"mux_command", "ffmpeg -i \"" + (folder_ / "f.mp4").string() + "\" -i \"" +
                                                          track.string() +
                                                          "\" -map 0:v -map 1:a -c:v copy -af loudnorm=I=-16:TP=-1.5:"
-                                                         "LRA=11,aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest "
-                                                         "narrated.mp4"}})));
+                                                         "LRA=11,aresample=48000,atrim=end_sample=94400 -c:a aac "
+                                                         "-b:a 160k -ac 2 -shortest narrated.mp4"}})));
   // 59 frames of track at 8000 Hz, padded to the 3 s that loudnorm needs.
   auto written = narrate_read_wav(read_file(track));
   ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_EQ(written->samples.size(), 24000u);
   EXPECT_EQ(written->samples[0], 3000);
   EXPECT_FALSE(fs::exists(folder_ / "log"));  // no ffmpeg pass
+}
+
+// --- Real ffmpeg and speech ---
+
+// Durations of a file by ffprobe, in seconds: the file's, then each stream's in order.
+std::vector<double> durations(const fs::path& file) {
+  const auto probed = testing::run_in({}, "ffprobe", {"-v", "error", "-show_entries", "format=duration:stream=duration",
+                                                      "-of", "default=nw=1:nk=1", file.string()});
+  std::vector<double> seconds;
+  for (const std::string& line : testing::printed_lines(probed.out)) seconds.push_back(std::stod(line));
+  // ffprobe lists the streams before the format: put the file first.
+  if (!seconds.empty()) std::rotate(seconds.begin(), seconds.end() - 1, seconds.end());
+  return seconds;
+}
+
+// The integrated loudness of a file's sound by ffmpeg's EBU R 128 meter, a meter other than the one the
+// recording measures with.
+double ebur128_loudness(const fs::path& file) {
+  const auto metered = testing::run_in({}, "ffmpeg", {"-hide_banner", "-nostats", "-i", file.string(), "-vn", "-af",
+                                                      "ebur128", "-f", "null", "-"});
+  const auto at = metered.err.rfind("I:");
+  return at == std::string::npos ? NAN : std::stod(metered.err.substr(at + 2));
+}
+
+// A recording at 800 x 600 with "Hi." spoken by espeak-ng and a loudness target of -16 LUFS.
+Result<Recording, std::string> spoken_hi(const fs::path& video, bool frames_mode) {
+  auto recording = record_start(RecordStartSettings{video.string(), 30, 1.2f, true, frames_mode}, false,
+                                RecordPicture{std::vector<std::uint8_t>(800 * 600 * 4, 90), 800, 600});
+  if (!recording) return recording.error();
+  NarrationSettings speech;
+  speech.command = std::vector<std::string>{"espeak-ng", "--stdin", "-w", "{wav}"};
+  speech.cache = video.parent_path() / "cache";
+  speech.loudness = -16.0f;
+  recording->narration = narrate_settings_clone(speech);
+  bool shown = false;
+  auto spoken = narrate_speak(&*recording, speech, shown, "Hi.", std::nullopt, true);
+  if (!spoken) return spoken.error();
+  return std::move(*recording);
+}
+
+// A narration shorter than loudnorm's window: the file, its video and its sound are as long as the
+// report says, and the sound lies at the target loudness.
+TEST(RecordingExact, AShortNarratedClipIsAsLongAsItsVideo) {
+  const fs::path folder = testing::make_temp_folder("telvar-recording-exact-");
+  const fs::path video = folder / "hi.mp4";
+  auto recording = spoken_hi(video, false);
+  ASSERT_TRUE(recording) << recording.error() << " (ffmpeg and espeak-ng are needed here)";
+  auto report = record_stop(std::move(*recording));
+  ASSERT_TRUE(report) << report.error();
+  const double seconds = report->find("seconds")->as_double();
+  EXPECT_LT(seconds, 3.0);
+  const std::vector<double> measured = durations(video);
+  ASSERT_EQ(measured.size(), 3u) << "file, video, sound";
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(measured[i], seconds, 1.0 / 30) << i;
+  const double loudness = report->find("audio")->find("loudness_lufs")->as_double();
+  EXPECT_NEAR(loudness, -16.0, 0.5);
+  EXPECT_NEAR(ebur128_loudness(video), -16.0, 0.5);
+  EXPECT_FALSE(fs::exists(folder / "hi.narration.m4a"));
+}
+
+// In frames mode the printed commands, run one after the other in the frames folder, make the narrated
+// video, with as many frames as the recording.
+TEST(RecordingExact, FramesModeCommandsChain) {
+  const fs::path folder = testing::make_temp_folder("telvar-recording-chain-");
+  const fs::path video = folder / "out" / "clip.mp4";
+  auto recording = spoken_hi(video, true);
+  ASSERT_TRUE(recording) << recording.error() << " (espeak-ng is needed here)";
+  record_set_picture(*recording, RecordPicture{std::vector<std::uint8_t>(800 * 600 * 4, 200), 800, 600});
+  ASSERT_TRUE(record_hold(*recording, 0.5f));
+  auto report = record_stop(std::move(*recording));
+  ASSERT_TRUE(report) << report.error();
+  const std::string frames = json_write(*report->find("frames"));
+  const std::string chain = fmt::format("{} && {}", report->string_or("make_video"),
+                                        report->find("audio")->string_or("mux_command"));
+  const auto made = testing::run_in(report->string_or("frames_folder"), "sh", {"-c", chain});
+  ASSERT_EQ(made.status, 0) << chain << "\n" << made.err;
+  const auto count = [](const fs::path& file) {
+    return testing::run_in({}, "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                           "stream=nb_read_frames", "-of", "csv=p=0", file.string()})
+        .out;
+  };
+  EXPECT_EQ(count(video), frames + "\n");
+  const fs::path narrated = folder / "out" / "clip_frames" / "narrated.mp4";
+  EXPECT_EQ(count(narrated), frames + "\n");
+  const std::vector<double> measured = durations(narrated);
+  ASSERT_EQ(measured.size(), 3u);
+  for (double d : measured) EXPECT_NEAR(d, report->find("seconds")->as_double(), 1.0 / 30);
 }
 
 }  // namespace

@@ -119,11 +119,21 @@ TEST(NarrationLoudnorm, MeasurementsAndFilters) {
   EXPECT_EQ(narrate_measure_args("t.wav", -16.0f),
             (std::vector<std::string>{"-hide_banner", "-nostats", "-i", "t.wav", "-af",
                                       "loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json", "-f", "null", "-"}));
-  const auto mux = narrate_mux_args("out/v.mp4", "out/v.narration.wav", "aresample=48000");
-  ASSERT_EQ(mux.size(), 34u);
-  EXPECT_EQ(mux[15], "aresample=48000");
-  EXPECT_EQ(mux.back(), "out/v.mux.mp4");
+  EXPECT_EQ(narrate_mux_args("out/v.mp4", "out/v.narration.m4a"),
+            (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "out/v.mp4", "-i",
+                                      "out/v.narration.m4a", "-map", "0:v", "-map", "1:a", "-c", "copy",
+                                      "-map_metadata", "-1", "-fflags", "+bitexact", "-movflags", "+faststart",
+                                      "out/v.mux.mp4"}));
+  const auto encode = narrate_encode_args("t.wav", "aresample=48000", "t.m4a");
+  EXPECT_EQ(std::vector<std::string>(encode.begin() + 4, encode.begin() + 16),
+            (std::vector<std::string>{"-i", "t.wav", "-af", "aresample=48000", "-c:a", "aac", "-b:a", "160k", "-ar",
+                                      "48000", "-ac", "2"}));
+  EXPECT_EQ(encode.back(), "t.m4a");
   EXPECT_EQ(narrate_verify_args("v.mp4").size(), 10u);
+  // The sound is cut at the video's end: 25 frames at 30 a second are 40000 samples at 48 kHz.
+  EXPECT_EQ(narrate_video_samples(25, 30), 40000u);
+  EXPECT_EQ(narrate_video_samples(1, 0), 48000u);  // no frame rate counts as one a second
+  EXPECT_EQ(narrate_video_samples(0, 30), 1u);
 }
 
 TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
@@ -133,11 +143,14 @@ TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":null,"loudness_lufs":null})");
   EXPECT_EQ(json_write(narration_audio_json(-16.0f, -INFINITY)),
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":null})");
-  EXPECT_EQ(narrate_mux_command("out/v.mp4", "out/v.narration.wav"),
-            "ffmpeg -i \"out/v.mp4\" -i \"out/v.narration.wav\" -map 0:v -map 1:a -c:v copy "
-            "-af loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4");
-  // A path a shell would expand inside double quotes is single-quoted instead.
-  EXPECT_EQ(narrate_mux_command("a$b/it's.mp4", "t.wav").substr(0, 28), "ffmpeg -i 'a$b/it'\\''s.mp4' ");
+  EXPECT_EQ(narrate_mux_command("/o/v.mp4", "/o/v.narration.wav", 40000),
+            "ffmpeg -i \"/o/v.mp4\" -i \"/o/v.narration.wav\" -map 0:v -map 1:a -c:v copy -af "
+            "loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000,atrim=end_sample=40000 -c:a aac -b:a 160k -ac 2 -shortest "
+            "narrated.mp4");
+  // Relative paths are made absolute: the command runs from any folder. A path a shell would expand
+  // inside double quotes is single-quoted instead.
+  EXPECT_TRUE(narrate_mux_command("out/v.mp4", "t.wav", 1).starts_with("ffmpeg -i \"" + (fs::current_path() / "out/v.mp4").string() + "\" "));
+  EXPECT_EQ(narrate_mux_command("/a$b/it's.mp4", "/t.wav", 1).substr(0, 29), "ffmpeg -i '/a$b/it'\\''s.mp4' ");
 }
 
 // A stand-in ffmpeg that logs its arguments and writes the mux file it is given last.
@@ -152,23 +165,24 @@ class NarrationMux : public testing::Test {
   fs::path folder_;
 };
 
-TEST_F(NarrationMux, LoudnessOffIsOneMuxPass) {
+TEST_F(NarrationMux, LoudnessOffIsOneSoundAndOneMuxPass) {
   const fs::path fake = folder_ / "ffmpeg";
   std::ofstream(fake) << "#!/bin/sh\necho \"$@\" >> \"" << (folder_ / "log").string()
                       << "\"\nfor last; do :; done\necho muxed > \"$last\"\n";
   fs::permissions(fake, fs::perms::owner_all);
   std::ofstream(folder_ / "v.mp4") << "silent";
-  auto result = narrate_loudnorm_mux(fake, folder_ / "v.mp4", folder_ / "v.narration.wav", std::nullopt);
+  auto result = narrate_loudnorm_mux(fake, folder_ / "v.mp4", folder_ / "v.narration.wav", std::nullopt, 48000);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_FALSE(*result);
   const std::string log = file_bytes(folder_ / "log");
-  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
-  EXPECT_NE(log.find(" -af aresample=48000 "), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+  EXPECT_NE(log.find(" -af aresample=48000,atrim=end_sample=48000 "), std::string::npos) << log;
   EXPECT_EQ(file_bytes(folder_ / "v.mp4"), "muxed\n");
   EXPECT_FALSE(fs::exists(folder_ / "v.mux.mp4"));
-  auto failing = narrate_loudnorm_mux("false", folder_ / "v.mp4", folder_ / "t.wav", -16.0f);
+  EXPECT_FALSE(fs::exists(folder_ / "v.narration.m4a"));
+  auto failing = narrate_loudnorm_mux("false", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_EQ(failing.error(), "ffmpeg failed (exit code: 1): ");
-  auto missing = narrate_loudnorm_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f);
+  auto missing = narrate_loudnorm_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_TRUE(missing.error().starts_with("could not start ffmpeg: ")) << missing.error();
 }
 
@@ -183,11 +197,10 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
   ASSERT_TRUE(spoken.ok()) << spoken.error() << " (espeak-ng is needed here)";
   auto track = narrate_build_track({clip(0, spoken->sample_rate, spoken->samples)}, 120, 30, video, -16.0f);
   ASSERT_TRUE(track.ok() && *track);
-  auto loudness = narrate_loudnorm_mux("ffmpeg", video, **track, -16.0f);
+  auto loudness = narrate_loudnorm_mux("ffmpeg", video, **track, -16.0f, narrate_video_samples(120, 30));
   ASSERT_TRUE(loudness.ok()) << loudness.error();
   ASSERT_TRUE(*loudness);
-  EXPECT_GE(**loudness, -19.0);
-  EXPECT_LE(**loudness, -13.0);
+  EXPECT_NEAR(**loudness, -16.0, 0.5);
   // The same measurement run again on the finished file agrees.
   auto again = narrate_run_ffmpeg("ffmpeg", narrate_verify_args(video));
   ASSERT_TRUE(again.ok());

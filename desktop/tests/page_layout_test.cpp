@@ -101,6 +101,38 @@ TEST(PageLayout, WideWithoutFigures) {
   EXPECT_EQ(app_page_plan(area(2000, 300)).answer.width(), 600);
 }
 
+TEST(PageLayout, AnAnswerLongerThanItsPlaceTakesRoomFromTheCardsBelowIt) {
+  const PageArea wide = area(1000, 700), narrow = area(600, 700);
+  // Wide, planned 150: a need of 300 is met and the inputs start under it; the right column stays.
+  PagePlan plan = app_page_plan_fitted(wide, 300);
+  EXPECT_EQ(plan.answer.height(), 300);
+  EXPECT_EQ(plan.inputs->min.y, wide.top + 300 + 14);
+  EXPECT_EQ(plan.inputs->max.y, wide.bottom);
+  EXPECT_EQ(plan.figures->min.y, app_page_plan(wide).figures->min.y);
+  // A need past the room leaves the inputs their least 90 points (150 to a narrow tab); they scroll.
+  plan = app_page_plan_fitted(wide, 2000);
+  EXPECT_EQ(plan.inputs->height(), 90);
+  EXPECT_EQ(plan.answer.height(), 700 - 14 - 90);
+  EXPECT_EQ(app_page_plan_fitted(narrow, 2000).inputs->height(), 150);
+  // A need the planned height holds, or none known, changes nothing.
+  for (const float need : {0.0f, 120.0f, 150.0f})
+    EXPECT_EQ(app_page_plan_fitted(wide, need).answer.height(), 150) << need;
+  // Narrow: the tab row and whatever tab is shown move down together.
+  for (const std::uint8_t tab : {0, 1, 2}) {
+    PageArea a = narrow;
+    a.tab = tab;
+    const PagePlan before = app_page_plan(a), after = app_page_plan_fitted(a, 320);
+    const float grow = 320 - before.answer.height();
+    EXPECT_EQ(after.answer.height(), 320);
+    EXPECT_EQ(after.tab_row->min.y, before.tab_row->min.y + grow);
+    const auto content = [&](const PagePlan& p) { return tab == 1 ? *p.figures : tab == 2 ? *p.explanation : *p.inputs; };
+    EXPECT_EQ(content(after).min.y, content(before).min.y + grow) << int(tab);
+    EXPECT_EQ(content(after).max.y, a.bottom);
+  }
+  // Too little room to grow at all: the planned height stays.
+  EXPECT_EQ(app_page_plan_fitted(area(1000, 240), 400).answer.height(), 140);
+}
+
 TEST(PageLayout, WideFiguresBoxOrTabs) {
   // Four figures in a short wide window: the thumbnails would be under 250 points, so tabs.
   PageArea a = area(1000, 500);
@@ -269,6 +301,37 @@ TEST_F(PageLayoutFrames, PartsStayInsideTheirPlaces) {
       EXPECT_EQ(glyphs_past_clip("/navigation_"), 0);
       app_.reset();
     }
+  }
+}
+
+TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800) {
+  for (std::string_view key : {"orv_gravity_accessibility", "orv_classification_accuracy", "orv_morans_i"}) {
+    SCOPED_TRACE(key);
+    open({1280, 800, 1}, key);
+    ASSERT_NE(app_->cap_page(), nullptr);
+    ASSERT_TRUE(app_->cap_page()->answer && app_->cap_page()->answer->solved);
+    // The card's scrolling body: nothing of it lies below its visible part.
+    const ImGuiWindow* body = nullptr;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      const std::string_view name = window->Name;
+      const std::size_t card = name.find("/answer_card_");
+      if (!window->Hidden && card != std::string_view::npos && name.find("/answer_", card + 1) != std::string_view::npos)
+        body = window;
+    }
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->ScrollMax.y, 0);
+    float last_glyph = 0;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    for (const ImDrawVert& v : body->DrawList->VtxBuffer)
+      if (v.uv.x != white.x || v.uv.y != white.y) last_glyph = std::max(last_glyph, v.pos.y);
+    EXPECT_GT(last_glyph, 0);
+    EXPECT_LE(last_glyph, body->InnerClipRect.Max.y + 0.5f);
+    const UiRect answer = rect("answer"), inputs = rect("inputs");
+    EXPECT_LE(last_glyph, answer.bottom - 14 + 0.5f);
+    // The inputs card follows under it and keeps room of its own.
+    EXPECT_EQ(inputs.top, answer.bottom + 14);
+    EXPECT_GE(inputs.bottom - inputs.top, 90);
+    app_.reset();
   }
 }
 

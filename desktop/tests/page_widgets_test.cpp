@@ -310,6 +310,30 @@ TEST_F(PageAboutFrames, TopBarControlsAndTheirClicks) {
   }
 }
 
+class PageLayoutTopBar : public HeadlessUi {};
+
+TEST_F(PageLayoutTopBar, TheToggleAndTheMarkHaveNoFrame) {
+  ElementList elements;
+  frame([&] {
+    app_top_bar(app_palette(false), true, false, std::string("Geodetic to ECEF"), {ImVec2(0, 0), ImVec2(600, 500)},
+                elements);
+  });
+  std::map<std::string, PageRect> named(elements.begin(), elements.end());
+  // Points drawn in a frame's colour (the theme's or an outline button's) on or inside a control.
+  const ImU32 frame_colours[] = {ImGui::GetColorU32(ImGuiCol_Border), app_palette(false)[PaletteColour::border]};
+  const auto frame_points = [&](const PageRect& r) {
+    int points = 0;
+    for (const ImDrawVert& v : ImGui::FindWindowByName("test")->DrawList->VtxBuffer)
+      if (v.pos.x >= r.min.x - 1 && v.pos.x <= r.max.x + 1 && v.pos.y >= r.min.y - 1 && v.pos.y <= r.max.y + 1 &&
+          std::find(std::begin(frame_colours), std::end(frame_colours), v.col) != std::end(frame_colours))
+        ++points;
+    return points;
+  };
+  EXPECT_GT(frame_points(named["about_button"]), 0);  // an outline button keeps its frame
+  EXPECT_EQ(frame_points(named["nav_button"]), 0);
+  EXPECT_EQ(frame_points(named["home_button"]), 0);
+}
+
 TEST_F(PageAboutFrames, ContentsInTheirColumn) {
   bool closed = true;
   ImVec2 size;

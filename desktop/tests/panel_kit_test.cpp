@@ -69,6 +69,31 @@ TEST_F(PanelKit, ElidedTextFitsAndEndsWithAnEllipsis) {
   EXPECT_NE(app_elide_to_width(text, 13.5f, 100, true), app_elide_to_width(text, 13.5f, 100, false));
 }
 
+// The reading banner's title in a narrow window ends at a whole word with "…".
+class PageLayoutBanner : public HeadlessUi {};
+
+TEST_F(PageLayoutBanner, ALongTitleEndsAtAWholeWord) {
+  const std::string title =
+      "Lambert conformal conic projection (two standard parallels): coordinates, scale factor and convergence";
+  const FontAt at = ui_font(FontFamily::Bold, 13.5f);
+  auto width = [&](const std::string& s) { return at.font->CalcTextSizeA(at.size, 1e9f, 0, s.c_str()).x; };
+  for (const float room : {150.0f, 260.0f, 400.0f, 520.0f}) {
+    const std::string cut = app_elide_at_word(title, 13.5f, room, true);
+    SCOPED_TRACE(cut);
+    EXPECT_LE(width(cut), room);
+    ASSERT_EQ(cut.substr(cut.size() - 3), k_ellipsis);
+    const std::string kept = cut.substr(0, cut.size() - 3);
+    // The kept words are the title's own, ending where a word ends, with no blank or stop left over.
+    EXPECT_EQ(title.rfind(kept, 0), 0u);
+    EXPECT_NE(std::string_view(" ,:").find(title[kept.size()]), std::string_view::npos);
+    EXPECT_EQ(std::string_view(" ,:").find(kept.back()), std::string_view::npos);
+  }
+  EXPECT_EQ(app_elide_at_word(title, 13.5f, 2000, true), title);
+  // One word longer than the room is cut inside it, as the character cut does.
+  const std::string word(40, 'W');
+  EXPECT_EQ(app_elide_at_word(word, 13.5f, 100, true), app_elide_to_width(word, 13.5f, 100, true));
+}
+
 TEST_F(PanelKit, ChipsHaveOneSizeWhateverTheirSelection) {
   const Palette p = app_palette(false);
   UiResponse on, off;

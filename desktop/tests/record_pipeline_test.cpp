@@ -83,13 +83,16 @@ TEST(RecordingFolder, NamesFromTheVideoPath) {
   EXPECT_EQ(record_frames_folder("clip"), fs::path("clip_frames"));
   EXPECT_EQ(record_frames_folder(".hidden"), fs::path(".hidden_frames"));
   EXPECT_EQ(record_frames_folder("a/.."), fs::path("a/../video_frames"));
+  // The video lands beside the frames folder, where the named video is, at the recording's frame count.
   const std::string plain =
-      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps=30,pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 -crf 18 "
-      "-pix_fmt yuv420p -movflags +faststart \"t.mp4\"";
-  EXPECT_EQ(record_make_video_command(30, "x/t.mp4"), plain);
-  EXPECT_TRUE(record_make_video_command(25, "a/..").ends_with("\"video.mp4\""));
+      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps=30,pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v 7 -c:v libx264 "
+      "-crf 18 -pix_fmt yuv420p -movflags +faststart \"../t.mp4\"";
+  EXPECT_EQ(record_make_video_command(30, "x/t.mp4", 7), plain);
+  EXPECT_TRUE(record_make_video_command(25, "a/..", 1).ends_with("\"../video.mp4\""));
+  EXPECT_EQ(record_frames_video("x/t.mp4"), fs::path("x/t.mp4"));
+  EXPECT_EQ(record_frames_video("a/.."), fs::path("a/../video.mp4"));
   // A name the shell reads inside double quotes is single-quoted instead.
-  EXPECT_TRUE(record_make_video_command(30, "it's $x.mp4").ends_with(" 'it'\\''s $x.mp4'"));
+  EXPECT_TRUE(record_make_video_command(30, "it's $x.mp4", 1).ends_with(" '../it'\\''s $x.mp4'"));
 }
 
 // Five frames of one content, then two of another, in frames mode at 30 frames a second.
@@ -112,6 +115,8 @@ TEST(RecordingFrames, RunsOfEqualFramesShareOneFile) {
   EXPECT_EQ(report->string_or("frames_folder"), (folder / "clip_frames").string());
   EXPECT_TRUE(fs::exists(folder / "clip_frames" / "f000002.png"));
   EXPECT_FALSE(fs::exists(folder / "clip_frames" / "f000003.png"));
+  // ffmpeg was not looked for: the note says why the frames are there.
+  EXPECT_EQ(report->string_or("note"), "frames were asked for: the frames and frames.txt are written; run make_video in that folder");
   fs::remove_all(folder);
 }
 
@@ -141,6 +146,9 @@ TEST(RecordingFfmpeg, FallsBackToFramesWithoutFfmpeg) {
   auto recording = record_start(RecordStartSettings{(folder / "t.mp4").string(), 30}, false, solid(4, 4, 1));
   ASSERT_TRUE(recording) << recording.error();
   EXPECT_TRUE(std::holds_alternative<sink::Frames>(recording->sink));
+  auto report = record_stop(std::move(*recording));
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(report->string_or("note"), "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder");
   fs::remove_all(folder);
 }
 

@@ -206,7 +206,8 @@ std::string probe(const fs::path& folder, const std::string& video) {
       .out;
 }
 
-// The printed make_video command run by a shell in the frames folder makes the video, whatever its name.
+// The printed make_video command run by a shell in the frames folder makes the named video, whatever its
+// name.
 TEST(RecordingMakeVideo, TheShellMakesTheNamedVideo) {
   const fs::path folder = testing::make_temp_folder("telvar-make-video-");
   for (const std::string name : {"t.mp4", "it's $x.mp4"}) {
@@ -219,7 +220,8 @@ TEST(RecordingMakeVideo, TheShellMakesTheNamedVideo) {
     const std::string frames = std::string(report->string_or("frames_folder"));
     const auto made = run_in(frames, "sh", {"-c", std::string(report->string_or("make_video"))});
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_TRUE(probe(frames, name).starts_with("h264,16,10,")) << name;
+    // The video lands where it was named, beside the frames folder, with every frame of the recording.
+    EXPECT_EQ(probe(folder, name), fmt::format("h264,16,10,{}\n", json_write(*report->find("frames")))) << name;
   }
 }
 
@@ -250,6 +252,33 @@ TEST(RecordingProgram, ATourBecomesAnMp4) {
   EXPECT_EQ(report->string_or("file"), "out/tour.mp4");
   EXPECT_EQ(lines[9], R"({"done":true,"steps":8,"ok":true})");
   EXPECT_EQ(probe(folder, "out/tour.mp4"), fmt::format("h264,1280,800,{}\n", json_write(*report->find("frames"))));
+}
+
+// The picture after a step is taken once the figures that the step brought have been drawn: two
+// frames-mode runs of one script give the same frames.
+TEST(RecordingExact, TwoRunsOfOneScriptGiveTheSameFrames) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-steady-");
+  testing::write_file(folder / "steady.json",
+                      R"({"size":"1280x720","record":{"file":"clip.mp4","frames":true},"steps":[)"
+                      R"("open orvalis/orv_geodesic_destination","tab figures","next figure",)"
+                      R"("open orvalis/orv_spatial_lag","tab figures"]})");
+  std::string digests[2];
+  for (int run = 0; run < 2; ++run) {
+    const auto steady = run_in(folder, testing::telvar_program(), {"--script", "steady.json", "--out", fmt::format("out{}", run)},
+                               {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                                {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                                {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    ASSERT_EQ(steady.status, 0) << steady.out << steady.err;
+    const auto lines = testing::printed_lines(steady.out);
+    ASSERT_GE(lines.size(), 2u) << steady.out;
+    auto stop = json_parse(lines[lines.size() - 2]);
+    ASSERT_TRUE(stop && stop->find("recording") != nullptr) << lines[lines.size() - 2];
+    const Json& report = *stop->find("recording");
+    digests[run] = json_write(*report.find("digest")) + " " + json_write(*report.find("distinct_frames"));
+  }
+  EXPECT_EQ(digests[0], digests[1]);
 }
 
 // The built program speaks a narrate step with espeak-ng, and ffmpeg mixes it into the video at the

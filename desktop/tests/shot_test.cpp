@@ -66,7 +66,7 @@ WindowPicture plain_picture(std::uint32_t width, std::uint32_t height, std::uint
 
 // --- Settling ---
 
-TEST(ShotSettling, WaitsForSixQuietFramesAnd120MsAndGivesUpAfterTwoMinutes) {
+TEST(ShotSettling, WaitsForSixFramesAnd120MsOfQuietOverThreeFramesAndGivesUpAfterTwoMinutes) {
   struct Case {
     const char* name;
     bool wait;
@@ -84,9 +84,19 @@ TEST(ShotSettling, WaitsForSixQuietFramesAnd120MsAndGivesUpAfterTwoMinutes) {
       {"busy at the sixth frame: 119 ms of quiet after it", true,
        {{10, false}, {20, false}, {30, false}, {40, false}, {50, false}, {60, true}, {179, false}},
        SettleOutcome::Waiting},
-      {"busy at the sixth frame: 120 ms of quiet after it", true,
+      // One slow frame after a busy one is not quiet enough: what the busy frame started (a figure's
+      // drawing) shows only at the next visits.
+      {"busy at the sixth frame: 120 ms of quiet after it in one frame", true,
        {{10, false}, {20, false}, {30, false}, {40, false}, {50, false}, {60, true}, {180, false}},
+       SettleOutcome::Waiting},
+      {"busy at the sixth frame: 120 ms of quiet after it over three frames", true,
+       {{10, false}, {20, false}, {30, false}, {40, false}, {50, false}, {60, true}, {180, false}, {181, false},
+        {182, false}},
        SettleOutcome::Done},
+      {"busy at the sixth frame: three quiet frames within 119 ms", true,
+       {{10, false}, {20, false}, {30, false}, {40, false}, {50, false}, {60, true}, {100, false}, {140, false},
+        {179, false}},
+       SettleOutcome::Waiting},
       {"a busy frame is never done", true,
        {{10, false}, {20, false}, {30, false}, {40, false}, {50, false}, {500, false}, {900, true}},
        SettleOutcome::Waiting},

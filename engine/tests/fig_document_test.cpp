@@ -100,10 +100,10 @@ struct ModelFigureCase {
 
 TEST(FigFrame, ModelFigureAddsTheSiSentenceAndInputs) {
   const ModelFigureCase cases[] = {
-      {500100, "m", "x", "Cap.", "Cap. In SI units: x = 5.001e+05 m. Your inputs: lat = 45.0."},
+      {500100, "m", "x", "Cap.", "Cap. In SI units: x = 500,100 m. Your inputs: lat = 45.0."},
       {2, "1", "k", "Cap.", "Cap. In SI units: k = 2. Your inputs: lat = 45.0."},
       {2, "", "k", "Cap.", "Cap. In SI units: k = 2. Your inputs: lat = 45.0."},
-      {25000, "m", "x", "Near 2.5e+04 m.", "Near 2.5e+04 m. Your inputs: lat = 45.0."},
+      {25000, "m", "x", "Near 25,000 m.", "Near 25,000 m. Your inputs: lat = 45.0."},
       {std::numeric_limits<double>::quiet_NaN(), "m", "x", "Cap.", "Cap. Your inputs: lat = 45.0."},
       {1, "m", nullptr, "Cap.", "Cap. Your inputs: lat = 45.0."},
   };

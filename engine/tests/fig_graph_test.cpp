@@ -10,6 +10,7 @@
 
 #include "fig_toy_model.h"
 #include "figures/style.h"
+#include "figures/values.h"
 
 namespace telvar {
 namespace {
@@ -147,6 +148,45 @@ TEST(FigGraph, SixtyEdgesDrawnWithoutWeightsPastThirty) {
   f = toy_figure_of(many, "graph");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title, "The network of edges (2 nodes, 60 edges)");
+}
+
+// An input rings nodes only when what it means names nodes: a count or a distance that equals a node's
+// number is no node.
+TEST(TruthNetworkRings, OnlyInputsThatNameNodesAreRinged) {
+  struct Meaning {
+    const char* meaning;
+    bool names_nodes;
+  };
+  const Meaning meanings[] = {
+      {"facility node", true},
+      {"candidate facility nodes", true},
+      {"nodes with a service site", true},
+      {"origin node", true},
+      {"source", true},
+      {"target vertex", true},
+      {"sources of the flow", true},
+      {"number of facilities", false},
+      {"number of facilities to open", false},
+      {"coverage distance (network distance <= coverage counts)", false},
+      {"demand at nodes 0 .. n-1", false},
+      {"maximum network distance or travel time", false},
+      {"distance-decay parameter", false},
+      {"", false},
+  };
+  for (const Meaning& m : meanings) EXPECT_EQ(fig_meaning_names_nodes(m.meaning), m.names_nodes) << m.meaning;
+
+  // "hops" means a number of hops: 3 is no node even though node 3 exists; "source" (no meaning, its
+  // symbol names a source) and "via" (a via node) are.
+  const std::vector<Figure> counted = toy_figures(net(R"("edges": "1-2, 2-3, 3-4, 4-5", "hops": 3)"));
+  const Figure* f = toy_figure_of(counted, "graph");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->caption.find("Ringed"), std::string::npos) << f->caption;
+  EXPECT_EQ(fig_count(f->svg, "r=\"18.0\""), 0u);
+  const std::vector<Figure> named = toy_figures(net(R"("edges": "1-2, 2-3, 3-4, 4-5", "hops": 2, "source": 3, "via": "5")"));
+  f = toy_figure_of(named, "graph");
+  ASSERT_TRUE(f);
+  EXPECT_NE(f->caption.find("Ringed: nodes named in the inputs (3, 5)."), std::string::npos) << f->caption;
+  EXPECT_EQ(fig_count(f->svg, "r=\"18.0\""), 2u);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 //   t_roots  the roots of z^2 + b z + c as {"re", "im"} objects and their largest modulus, a "radius"
 //   t_decide whether p + q is above 10 (a yes/no output) and their sum
 //   t_net    outputs as t_echo, beside an edges input "edges", a coordinates matrix "coords" and the node
-//            names "source" (a number) and "via" (a text)
+//            names "source" (a number) and "via" (a text), and a count "hops"
 //   t_plane  outputs as t_echo (a two-entry length "v", a "label"), beside the two-column matrices "pts" and
 //            "sq", the vectors "w" and "u" (a length) and the number "b"
 //   t_gene   y = the capitals of genotype g1 plus ten times those of g2
@@ -129,7 +129,8 @@ inline constexpr const char* k_toy_pack = R"pack({
               {"symbol": "edges", "kind": "number", "type": "edges"},
               {"symbol": "coords", "kind": "number", "type": "matrix", "required": false},
               {"symbol": "source", "kind": "number", "required": false},
-              {"symbol": "via", "kind": "number", "type": "text", "required": false}],
+              {"symbol": "via", "kind": "number", "type": "text", "required": false, "meaning": "via node"},
+              {"symbol": "hops", "kind": "number", "required": false, "meaning": "number of hops"}],
    "outputs": [{"symbol": "count", "kind": "number", "meaning": "edge count"},
                {"symbol": "nearest", "kind": "number", "meaning": "nearest facility of each node"}]},
   {"key": "t_plane", "name": "Plane echo", "primary": "v", "native": true,

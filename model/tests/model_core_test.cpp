@@ -398,7 +398,10 @@ TEST(ModelGeodesicDirect, SphericalLongitudeFollowsTheArc) {
   EXPECT_EQ(run([] { return orv_spherical_longitude(1.0, 4.0); }), "3.9999999999999996");
   EXPECT_EQ(run([] { return orv_spherical_longitude(-0.6, 5.5); }), "-5.7447162966778285");
   EXPECT_EQ(run([] { return orv_spherical_longitude(0.3, -2.0); }), "-2.561352347721667");
-  EXPECT_EQ(run([] { return orv_spherical_longitude(0, 2.0); }), "0.0");
+  // On a meridian: no turn before the pole, half a turn past it (onto the opposite meridian).
+  EXPECT_EQ(run([] { return orv_spherical_longitude(0, 1.0); }), "0.0");
+  EXPECT_EQ(run([] { return orv_spherical_longitude(0, 2.0); }), "3.141592653589793");
+  EXPECT_EQ(run([] { return orv_spherical_longitude(0, -2.0); }), "-3.141592653589793");
   EXPECT_EQ(run([] { return orv_spherical_longitude(0.5, NAN); }), "Value(\"cannot convert float NaN to integer\")");
 }
 

@@ -3,9 +3,12 @@
 // real solves of the model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -204,7 +207,7 @@ TEST(ModelFigureGeodesyMaps, DestinationFiguresKeepToTheirSolves) {
   ASSERT_EQ(s.answer.outcome, Outcome::Solved);
   const std::optional<Figure> map = mfig_geodesic_vs_rhumb_destination(s.ctx);
   ASSERT_TRUE(map);
-  EXPECT_LE(s.ctx.solves, 58u);
+  EXPECT_LE(s.ctx.solves, 59u);
   const std::uint64_t after_map = s.ctx.solves;
   const std::optional<Figure> circles = mfig_geodesic_circles(s.ctx);
   ASSERT_TRUE(circles);
@@ -240,13 +243,13 @@ TEST(ModelFigureGeodesyMaps, DestinationFiguresKeepToTheirSolves) {
   }
   EXPECT_TRUE(test::fig_renders(circles->svg));
 
-  // The dispatcher runs both on one context: at most 169 solves together.
+  // The dispatcher runs both on one context: at most 170 solves together.
   SolvedContext d = destination("52.2", "0.12", "45", "100 km");
   const std::vector<Figure> figures = mfig_dispatch(d.ctx);
   ASSERT_EQ(figures.size(), 2u);
   EXPECT_EQ(figures[0].slug, "orv-geodesic-destination-map");
   EXPECT_EQ(figures[1].slug, "orv-geodesic-destination-map-2");
-  EXPECT_LE(d.ctx.solves, 169u);
+  EXPECT_LE(d.ctx.solves, 170u);
 }
 
 TEST(ModelFigureGeodesyMaps, WhatIsLeftWhenAFigureCannotBeDrawn) {
@@ -308,7 +311,7 @@ TEST(ModelFigureGeodesyMaps, RhumbRaysOnTheMercatorMap) {
   const Figure& f = figures[0];
   EXPECT_EQ(f.slug, "orv-rhumb-line-destination-map");
   EXPECT_EQ(f.title, "Rhumb lines are straight on a Mercator map");
-  EXPECT_LE(s.ctx.solves, 122u);
+  EXPECT_LE(s.ctx.solves, 123u);
   const auto rays = svg_path_numbers(f.svg, R"(<path class="kop-c4" d=")");
   ASSERT_EQ(rays.size(), 12u);
   for (const auto& ray : rays) {
@@ -319,12 +322,12 @@ TEST(ModelFigureGeodesyMaps, RhumbRaysOnTheMercatorMap) {
       EXPECT_NEAR((ray[i] - ray[0]) * dy - (ray[i + 1] - ray[1]) * dx, 0, 0.2 * std::hypot(dx, dy));
   }
   for (const char* bearing : {"0°", "30°", "180°", "330°"}) EXPECT_TRUE(svg_has_text(f.svg, bearing)) << bearing;
-  EXPECT_TRUE(svg_has_text(f.svg, "bearings every 30°, 3000 km"));
-  EXPECT_TRUE(svg_has_text(f.svg, "bearing 45, 1000 km"));
+  EXPECT_TRUE(svg_has_text(f.svg, "bearings every 30°, 3,000 km"));
+  EXPECT_TRUE(svg_has_text(f.svg, "bearing 45, 1,000 km"));
   EXPECT_TRUE(f.caption.starts_with(
-      "Rhumb lines from latitude 52.2°, longitude 0.12° at bearings 0° to 330° for 3000 km, every point a destination "
+      "Rhumb lines from latitude 52.2°, longitude 0.12° at bearings 0° to 330° for 3,000 km, every point a destination "
       "returned by the model and projected by its Mercator projection (60 points): each constant-bearing path is a "
-      "straight ray on this map. Marked: bearing 45° for 1000 km → "))
+      "straight ray on this map. Marked: bearing 45° for 1,000 km → "))
       << f.caption;
   EXPECT_TRUE(test::fig_renders(f.svg));
 
@@ -387,6 +390,123 @@ TEST(ModelFigureGeodesyMaps, RhumbLineAgainstTheGeodesic) {
   // A rhumb line that misses the target gives no figure.
   s.set_si("lat2", 51.6);
   EXPECT_FALSE(mfig_rhumb_vs_geodesic(s.ctx));
+}
+
+// --- Paths over a pole and past the map's edge ---
+
+// The subpaths of the first path element that starts with `head`, each as its x, y pairs.
+std::vector<std::vector<MfigPoint>> subpaths(std::string_view svg, std::string_view head) {
+  std::vector<std::vector<MfigPoint>> out;
+  const std::size_t at = svg.find(head);
+  if (at == std::string_view::npos) return out;
+  const std::size_t start = at + head.size();
+  const std::string data(svg.substr(start, svg.find('"', start) - start));
+  for (std::size_t m = data.find('M'); m != std::string::npos;) {
+    const std::size_t next = data.find('M', m + 1);
+    std::string piece = data.substr(m + 1, next == std::string::npos ? std::string::npos : next - m - 1);
+    for (char& c : piece)
+      if (c == 'L' || c == ',') c = ' ';
+    std::vector<MfigPoint>& points = out.emplace_back();
+    const char* p = piece.c_str();
+    char* end = nullptr;
+    for (double x = std::strtod(p, &end); end != p; x = std::strtod(p, &end)) {
+      p = end;
+      const double y = std::strtod(p, &end);
+      p = end;
+      points.push_back({x, y});
+    }
+    m = next;
+  }
+  return out;
+}
+
+TEST(TruthPolesFigures, LongitudesFollowTheHeadingAndBreakAtTheSeam) {
+  struct Along {
+    double x, previous, heading, expected;
+  };
+  const Along cases[] = {
+      {-120, 170, 60, 240},   // east across the antimeridian
+      {-100, 10, 80, 260},    // east by more than half a turn: not folded back west
+      {100, 10, 280, -260},   // west by more than half a turn
+      {10 - 1e-12, 10, 90, 10 - 1e-12},  // rounding does not add a turn
+      {180, 0, 0, 180},       // along a meridian over the pole: the nearest value
+      {-175, 175, 180, 185},
+  };
+  for (const Along& c : cases)
+    EXPECT_EQ(mfig_continuous_lon_along(c.x, c.previous, c.heading), c.expected) << c.x << " after " << c.previous;
+
+  // Crossing the east edge of the turn round 0: the crossing point ends one piece and starts the next.
+  const MfigPoint crossing[] = {{170, 0}, {190, 10}};
+  const std::vector<MfigPoint> broken = mfig_break_at_seam(crossing, 0);
+  ASSERT_EQ(broken.size(), 5u);
+  EXPECT_EQ(broken[1].x, 180);
+  EXPECT_EQ(broken[1].y, 5);
+  EXPECT_TRUE(std::isnan(broken[2].x));
+  EXPECT_EQ(broken[3].x, -180);
+  EXPECT_EQ(broken[3].y, 5);
+  EXPECT_EQ(broken[4].x, -170);
+  // A path that stays within the turn comes back as it was.
+  const MfigPoint inside[] = {{-179, 1}, {0, 2}, {180, 3}};
+  const std::vector<MfigPoint> kept = mfig_break_at_seam(inside, 0);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[2].x, 180);
+}
+
+TEST(TruthPolesFigures, RhumbRaysNearThePoleAreStraightRays) {
+  SolvedContext s("orv_rhumb_line_destination", {{"lat1", "75"},
+                                                 {"lon1", "0"},
+                                                 {"bearing", "30"},
+                                                 {"distance", "1000 km"},
+                                                 {"ellipsoid", "WGS84"}});
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved);
+  const std::optional<Figure> f = mfig_rhumb_on_mercator(s.ctx);
+  ASSERT_TRUE(f);
+  const auto rays = svg_path_numbers(f->svg, R"(<path class="kop-c4" d=")");
+  ASSERT_GE(rays.size(), 10u);
+  std::size_t long_rays = 0;
+  for (const auto& ray : rays) {
+    ASSERT_GE(ray.size(), 4u);
+    const std::size_t n = ray.size();
+    // Straight, and each sample farther from the start than the one before: no fold back.
+    const double dx = ray[n - 2] - ray[0], dy = ray[n - 1] - ray[1];
+    double reached = 0;
+    for (std::size_t i = 2; i + 1 < n; i += 2) {
+      EXPECT_NEAR((ray[i] - ray[0]) * dy - (ray[i + 1] - ray[1]) * dx, 0, 0.2 * std::hypot(dx, dy));
+      const double along = (ray[i] - ray[0]) * dx + (ray[i + 1] - ray[1]) * dy;
+      EXPECT_GT(along, reached) << "sample " << i / 2;
+      reached = along;
+    }
+    long_rays += n == 12;
+  }
+  EXPECT_GE(long_rays, 6u);  // the rays at 60° and 300° among them, each its 5 samples
+  for (const char* bearing : {"60°", "300°"}) EXPECT_TRUE(svg_has_text(f->svg, bearing)) << bearing;
+}
+
+TEST(TruthPolesFigures, CircleRoundAPoleIsBrokenWhereItWraps) {
+  // 8000 km from 40° N reaches past the pole: the circle wraps once round the map.
+  SolvedContext s = destination("40", "0", "45", "8000 km");
+  ASSERT_EQ(s.answer.outcome, Outcome::Solved);
+  const std::optional<Figure> circles = mfig_geodesic_circles(s.ctx);
+  ASSERT_TRUE(circles);
+  const auto pieces = subpaths(circles->svg, R"(<path class="kop-c4" d=")");
+  ASSERT_GE(pieces.size(), 2u);  // broken at the seam
+  double low = 1e9, high = -1e9;
+  for (const auto& piece : pieces)
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      low = std::min(low, piece[i].x);
+      high = std::max(high, piece[i].x);
+      if (i) {
+        EXPECT_LT(std::fabs(piece[i].x - piece[i - 1].x), 408 / 3.0) << "a line across the map";
+      }
+    }
+  EXPECT_GT(high - low, 0.8 * 408);  // yet it spans the whole turn
+  EXPECT_TRUE(test::fig_renders(circles->svg));
+
+  // A circle that does not wrap stays one piece.
+  SolvedContext near = destination("40", "0", "45", "1000 km");
+  const std::optional<Figure> small = mfig_geodesic_circles(near.ctx);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(subpaths(small->svg, R"(<path class="kop-c4" d=")").size(), 1u);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "figures/dispatch.h"
 #include "figures/document.h"
 #include "figures/network_drawing.h"
+#include "figures/planner.h"
 #include "figures/networks/network_figures.h"
 #include "figures/spatial_statistics/spatial_statistics_figures.h"
 
@@ -274,6 +275,44 @@ TEST(ModelFigureNetworks, ClosestFacilitySlotsAndKey) {
     EXPECT_TRUE(svg_has_text(fig->svg, key)) << key;
   EXPECT_FALSE(svg_has_text(fig->svg, "served by facility 0"));
   EXPECT_TRUE(svg_has_text(fig->svg, "0 facility"));
+}
+
+// The generic network figure on the worked examples: it rings the nodes that an input naming nodes
+// holds (facilities, a facility node), never a count or a distance that equals a node's number.
+TEST(TruthNetworkRings, WorkedExamplesRingOnlyNamedNodes) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    const char* ringed;  // the caption's list, or "" for no ring
+  };
+  const Case cases[] = {
+      {"orv_maximal_covering_location",
+       {{"edges", "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4; 4-5 2; 1-5 7"},
+        {"demand", "[10, 20, 15, 30, 5, 25]"},
+        {"candidates", "[0, 1, 2, 3, 4, 5]"},
+        {"p", "2"},
+        {"coverage", "3"}},
+       ""},
+      {"orv_closest_facility", {{"edges", "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4"}, {"facilities", "[0, 3]"}}, "0, 3"},
+      {"orv_service_area", {{"edges", "0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4"}, {"source", "0"}, {"cutoff", "6"}}, "0"},
+  };
+  for (const Case& c : cases) {
+    SolvedContext s(c.key, c.inputs);
+    ASSERT_TRUE(s.solved()) << c.key << ": " << s.answer.message;
+    const std::vector<Figure> figures = fig_plan(model_get(), c.key, s.inputs, std::nullopt, std::nullopt,
+                                                 std::nullopt, std::nullopt, false);
+    const Figure* graph = nullptr;
+    for (const Figure& f : figures)
+      if (f.kind == "graph") graph = &f;
+    ASSERT_TRUE(graph) << c.key;
+    const std::size_t at = graph->caption.find("Ringed: nodes named in the inputs (");
+    if (!*c.ringed) {
+      EXPECT_EQ(at, std::string::npos) << c.key << ": " << graph->caption;
+      EXPECT_FALSE(has(graph->svg, "r=\"18.0\"")) << c.key;
+      continue;
+    }
+    EXPECT_TRUE(has(graph->caption, std::string("Ringed: nodes named in the inputs (") + c.ringed + ").")) << graph->caption;
+  }
 }
 
 TEST(ModelFigureNetworks, HighestAndMostAccessibleNodes) {

@@ -212,7 +212,7 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
        "). Marked: "},
       {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
        {"ground_distance over map_distance and scale", "map_distance [m]: distance measured on the map",
-        "scale: scale denominator", "ground_distance = 2100 m<"},
+        "scale: scale denominator", "ground_distance = 2,100 m<"},
        "). Marked: "},
       {solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "-30"}, {"ellipsoid", "WGS84"}}),
        {"distance over lat2 from -30 to 90 and lat1 from 0 to 90", "lat2: second latitude", "lat1: first latitude"},

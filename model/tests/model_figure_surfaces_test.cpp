@@ -106,7 +106,7 @@ TEST(ModelFigureSurfaces, PanelLabelsAsManySamplesAsItHasValues) {
   EXPECT_EQ(test::fig_count(*body, ">z = "), 2u);
   EXPECT_EQ(test::fig_count(*body, "<circle class=\"kop-d4\""), 3u);
   EXPECT_TRUE(svg_has_text(*body, "2.5"));
-  EXPECT_TRUE(svg_has_text(*body, "estimate: light 1 to dark 4"));
+  EXPECT_TRUE(svg_has_text(*body, "estimate: faint 1 to strong 4"));
   panel.x_low = k_nan;
   panel.x_high = k_nan;
   EXPECT_FALSE(mfig_kriging_panel(panel));
@@ -145,11 +145,11 @@ TEST(ModelFigureSurfaces, InterpolationNeedsTwentyCells) {
     SolvedContext s("orv_idw_interpolation", stated);
     const std::optional<Figure> f = mfig_idw_surface(s.ctx);
     ASSERT_TRUE(f);
-    // One value everywhere: every cell at 0.40, light and dark the same.
+    // One value everywhere: every cell at 0.40, faint and strong the same.
     const std::vector<std::string> opacities = cell_opacities(f->svg);
     EXPECT_EQ(opacities.size(), 324u);
     EXPECT_EQ(std::count(opacities.begin(), opacities.end(), "0.40"), 324);
-    EXPECT_TRUE(svg_has_text(f->svg, "estimate: light 2 to dark 2"));
+    EXPECT_TRUE(svg_has_text(f->svg, "estimate: faint 2 to strong 2"));
     EXPECT_EQ(test::fig_count(f->svg, ">z = 2</text>"), 4u);
     EXPECT_TRUE(f->caption.starts_with("Inverse-distance-weighted surface (power 2) from 4 samples z = [2, 2, 2, 2] at "
                                        "x = [0, 10, 0, 10], y = [0, 0, 10, 10]: each of the 324 cells"));

@@ -3,14 +3,18 @@
 // builders are still to come are listed; the list shrinks as they arrive and must stay exact.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
 #include "figures/dispatch.h"
+#include "figures/planner.h"
 #include "runner/model_data.h"
 
 namespace telvar::model {
@@ -58,6 +62,49 @@ TEST(ModelFigureWorkedExamples, EveryRoutedCapabilityDrawsOnItsWorkedExample) {
     EXPECT_TRUE(k_without_figures_yet.contains(key)) << key << " draws no model figure on its worked example";
   for (const std::string& key : k_without_figures_yet)
     EXPECT_TRUE(without.contains(key)) << key << " draws now: take it off the list";
+}
+
+// Every figure of every worked example, and of inputs at the poles, past the antimeridian and at long
+// distances, says what the reader sees in either theme and writes its lengths and areas in plain digits:
+// the heat ramps are worded by strength, which holds on the light card and the dark one alike.
+TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
+  const auto catalog = json_parse(embedded_catalog_text());
+  ASSERT_TRUE(catalog);
+  std::vector<std::pair<std::string, std::vector<NamedInput>>> requests;
+  for (const auto& [key, cap] : catalog->find("caps")->pairs()) requests.emplace_back(key, worked_example(*catalog, key));
+  const auto texts = [](std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    std::vector<NamedInput> inputs;
+    for (const auto& [name, text] : pairs) inputs.push_back({name, InputValue::text(text)});
+    return inputs;
+  };
+  requests.emplace_back("orv_geodesic_destination", texts({{"lat1", "40"}, {"lon1", "0"}, {"azimuth", "0"},
+                                                          {"distance", "8000 km"}, {"ellipsoid", "WGS84"}}));
+  requests.emplace_back("orv_geodesic_destination", texts({{"lat1", "85"}, {"lon1", "0"}, {"azimuth", "0"},
+                                                          {"distance", "800 km"}, {"ellipsoid", "WGS84"}}));
+  requests.emplace_back("orv_rhumb_line_destination", texts({{"lat1", "75"}, {"lon1", "0"}, {"bearing", "30"},
+                                                            {"distance", "1000 km"}, {"ellipsoid", "WGS84"}}));
+  requests.emplace_back("orv_geodesic_midpoint", texts({{"lat1", "85"}, {"lon1", "0"}, {"lat2", "80"},
+                                                       {"lon2", "180"}, {"ellipsoid", "WGS84"}}));
+  requests.emplace_back("orv_geodesic_midpoint", texts({{"lat1", "51.5"}, {"lon1", "-0.13"}, {"lat2", "35.68"},
+                                                       {"lon2", "139.69"}, {"ellipsoid", "WGS84"}}));
+
+  // A number below 1e9 in exponent form right before a unit of length or area.
+  const std::regex exponent_length(R"(\d(\.\d+)?e\+0[0-8] (k?m)(²)?([^A-Za-z]|$))");
+  const std::regex light_to_dark(R"(\b(light|dark)\b[^<.;]*\bto (dark|light)\b)", std::regex::icase);
+  std::size_t figures_seen = 0;
+  for (const auto& [key, inputs] : requests) {
+    const std::vector<Figure> figures =
+        fig_plan(model_get(), key, inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    for (const Figure& f : figures) {
+      ++figures_seen;
+      for (const std::string* text : {&f.caption, &f.svg}) {
+        std::smatch m;
+        EXPECT_FALSE(std::regex_search(*text, m, exponent_length)) << key << " " << f.slug << ": " << m.str(0);
+        EXPECT_FALSE(std::regex_search(*text, m, light_to_dark)) << key << " " << f.slug << ": " << m.str(0);
+      }
+    }
+  }
+  EXPECT_GT(figures_seen, requests.size());
 }
 
 }  // namespace

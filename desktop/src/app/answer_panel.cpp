@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/line_breaks.h"
 #include "app/panel_kit.h"
 #include "base/unicode.h"
 #include "compute/answer_view.h"
@@ -84,7 +85,8 @@ float body_width(float card_width) { return card_width - 2 * k_card_x - ImGui::G
 
 float wrapped_height(std::string_view text, float size, float width) {
   const FontAt at = ui_font(FontFamily::Proportional, size);
-  return at.font->CalcTextSizeA(at.size, FLT_MAX, width, text.data(), text.data() + text.size()).y;
+  const std::string lines = app_break_lines(text, width, at).text;
+  return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, lines.data(), lines.data() + lines.size()).y;
 }
 
 std::string assumptions_line(const AnswerView& answer) {
@@ -99,9 +101,7 @@ void wrapped_in(std::string_view text, float size, Colour colour, float wrap_wid
                 FontFamily family = FontFamily::Proportional) {
   FontScope font(family, size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap_width);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
+  app_wrapped_text(text, std::max(wrap_width, 1.0f));
   ImGui::PopStyleColor();
 }
 
@@ -139,7 +139,7 @@ float app_answer_notes_extra(const AnswerView& answer, float card_width) {
 }
 
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
-                     ElementList& elements, ScrollKeep* scroll) {
+                     ElementList& elements, ScrollKeep* scroll, std::optional<float> planned_height) {
   if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(rect.min, rect.max, palette[PaletteColour::card], k_card_rounding);
@@ -219,7 +219,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     ImGui::SetCursorScreenPos(ImVec2(box_min.x, box_max.y));
     ImGui::Dummy(ImVec2(avail, 0));
   } else {
-    const bool tall = app_answer_tall(rect.height());
+    const bool tall = app_answer_tall(planned_height.value_or(rect.height()));
     float name_column = k_name_column_least;
     for (std::size_t i = 1; i < answer->values.size(); ++i)
       name_column = std::max(name_column, ui_text_extent(ui_font(FontFamily::Proportional, k_other_name_size),
@@ -273,7 +273,10 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     }
     if (!answer->assumptions.empty()) wrapped_in(assumptions_line(*answer), k_small, faint, avail);
   }
-  if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
+  if (scroll != nullptr) {
+    scroll->offset = ImGui::GetScrollY();
+    scroll->needed = app_card_needed_height(rect.min.y, k_card_y);
+  }
   ImGui::EndChild();
   ImGui::EndChild();
   if (copy_rect) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,8 +60,11 @@ float app_answer_notes_extra(const AnswerView& answer, float card_width);
 // Draws the answer card into `rect`: heading, values with units, headline, assumptions, or the
 // message. Records "answer", the visible part of the method line as "answer_method" and, when drawn,
 // "copy_button"; true when Copy was clicked. `scroll` keeps
-// the offset of the scrolling body.
+// the offset of the scrolling body and gets the card height that shows the whole body.
+// `planned_height`, the height the layout planned for the card, picks the first value's layout (the
+// rectangle's own height when none): a card grown to its contents keeps the layout it was planned with.
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
-                     ElementList& elements, ScrollKeep* scroll = nullptr);
+                     ElementList& elements, ScrollKeep* scroll = nullptr,
+                     std::optional<float> planned_height = std::nullopt);
 
 }  // namespace telvar::desktop

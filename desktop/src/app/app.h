@@ -139,6 +139,7 @@ struct CapPage {
   bool person_computed = false;  // the person asked for a computation (Compute or Reset) on this page
   std::uint8_t tab = 0;
   std::uint8_t right_tab = 0;
+  float answer_needed = 0;  // the answer card's height that showed all of it when last drawn
 };
 
 struct HomePage {};

@@ -9,12 +9,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/answer_panel.h"
 #include "app/explanation_panel.h"
 #include "app/figures_panel.h"
 #include "app/inputs_panel.h"
+#include "app/line_breaks.h"
 #include "app/model_page.h"
 #include "app/page_geometry.h"
 #include "app/reading_area.h"
@@ -63,7 +65,7 @@ void not_read_banner(App& app, const Palette& palette) {
     {
       FontScope font(FontFamily::Proportional, body);
       ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
-      ImGui::TextWrapped("%s", banner.message.c_str());
+      app_wrapped_text(banner.message);
       ImGui::PopStyleColor();
     }
     if (banner.closest.empty()) return;
@@ -199,6 +201,9 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
       plan = app_page_plan(area);
     }
   }
+  const float planned_answer = plan.answer.height();
+  // Past the estimate, the card takes the height its contents took in the last frame.
+  plan = app_page_plan_fitted(area, page.answer_needed);
   app.rects.layout_name = app_layout_name(plan.layout);
 
   ElementList elements;
@@ -209,8 +214,12 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     const bool other_question = (app.not_read.has_value() || applies) && !page.person_computed;
     const AnswerCardState state{page.answer ? &*page.answer : nullptr, page.computing, page.edited, app.automated,
                                 other_question};
-    if (app_answer_card(palette, plan.answer, state, elements, &keep)) events.actions.push_back(act::CopyAnswer{});
+    if (app_answer_card(palette, plan.answer, state, elements, &keep, planned_answer))
+      events.actions.push_back(act::CopyAnswer{});
     app_remember_scroll(app, "answer", keep.offset);
+    // A card whose contents changed height is laid out again in the next frame.
+    if (std::abs(keep.needed - page.answer_needed) > 0.5f) app.redraw.request_after(0);
+    page.answer_needed = keep.needed;
   }
   const std::string figures_chip = fmt::format("Figures ({})", page.figures.size());
   if (plan.tab_row && plan.layout == PageLayout::Narrow) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/line_breaks.h"
 #include "data/catalog.h"
 #include "imgui_internal.h"
 #include "theme/fonts.h"
@@ -34,7 +35,7 @@ void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
 void text_in(FontFamily family, float size, Colour colour, const std::string& text, bool wrapped) {
   FontScope font(family, size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  if (wrapped) ImGui::TextWrapped("%s", text.c_str());
+  if (wrapped) app_wrapped_text(text);
   else ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopStyleColor();
 }

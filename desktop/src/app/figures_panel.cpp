@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "app/line_breaks.h"
 #include "base/unicode.h"
 #include "theme/fonts.h"
 
@@ -280,7 +281,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
     FontScope font(FontFamily::Proportional, 13);
     ImGui::PushStyleColor(ImGuiCol_Text, muted);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + picture.x);
-    ImGui::TextWrapped("%s", view.figure.caption.c_str());
+    app_wrapped_text(view.figure.caption);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }

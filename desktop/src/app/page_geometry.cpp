@@ -31,6 +31,14 @@ std::optional<PageRect> app_visible_part(const PageRect& rect, const PageRect& c
   return cut;
 }
 
+float app_card_needed_height(float card_top, float bottom_margin) {
+  const ImGuiWindow& area = *ImGui::GetCurrentWindow();
+  // A glyph's quad reaches up to a point below its line's box, which is all the contents' size counts.
+  constexpr float k_glyph_overhang = 1;
+  return std::ceil(area.Pos.y - card_top + (area.DC.CursorMaxPos.y - area.DC.CursorStartPos.y) + k_glyph_overhang +
+                   bottom_margin);
+}
+
 // --- Figure grids ---
 
 FigureGrid app_figure_grid(std::size_t n, float W, float H, float aspect) {
@@ -141,6 +149,29 @@ PagePlan app_page_plan(const PageArea& area) {
   const float w = area.x1 - area.x0;
   const float h = area.bottom - area.top;
   return w < k_narrow_below ? narrow_plan(area, h) : wide_plan(area, w, h);
+}
+
+PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed) {
+  PagePlan plan = app_page_plan(area);
+  const float planned = plan.answer.height();
+  if (!(answer_needed > planned + 0.5f)) return plan;
+  // What lies between the answer card and the card below it, and the least height that card keeps:
+  // the inputs card its header and Compute button, a tab of the narrow layout room to show something.
+  constexpr float k_inputs_least = 90, k_tab_least = 150, k_narrow_below_answer = 52;
+  const bool narrow = plan.layout == PageLayout::Narrow;
+  const float room = area.bottom - area.top - (narrow ? k_narrow_below_answer : k_panel_gap);
+  const float grow = std::min(answer_needed, room - (narrow ? k_tab_least : k_inputs_least)) - planned;
+  if (!(grow > 0)) return plan;
+  plan.answer.max.y += grow;
+  // Everything under the answer card moves down: the whole column of the narrow layout, the left
+  // column (the inputs) of the wide ones.
+  for (std::optional<PageRect>* below : {&plan.inputs, &plan.figures, &plan.explanation})
+    if (*below && (narrow || below == &plan.inputs)) (*below)->min.y += grow;
+  if (narrow && plan.tab_row) {
+    plan.tab_row->min.y += grow;
+    plan.tab_row->max.y += grow;
+  }
+  return plan;
 }
 
 // --- Figures panel ---

@@ -28,11 +28,16 @@ struct PageRect {
 using ElementList = std::vector<std::pair<std::string, PageRect>>;
 
 // A card's scrolling area across frames: the offset to take in this frame, when one was asked for,
-// and the offset it has once drawn.
+// the offset it has once drawn, and the height of the card that would show the whole of it.
 struct ScrollKeep {
   std::optional<float> to;
   float offset = 0;
+  float needed = 0;
 };
+
+// Inside a card's scrolling area, once its contents are drawn: the height from `card_top` to the end of
+// the contents, scrolled-out parts included, plus the card's bottom margin.
+float app_card_needed_height(float card_top, float bottom_margin);
 
 // The visible area of the current drawing area.
 PageRect app_visible_area();
@@ -81,6 +86,12 @@ struct PagePlan {
   std::optional<PageRect> tab_row;  // the chip row of the narrow layout or of the tabbed right column
 };
 PagePlan app_page_plan(const PageArea& area);
+
+// The plan with the answer card grown to the height its contents took when last drawn (`answer_needed`;
+// 0 when unknown), so that its last line shows whole: the card below it gives up room and scrolls,
+// down to a least height of its own (90 points for the inputs of the wide layouts, 150 for the tab of
+// the narrow one). A card that its planned height already holds keeps that height.
+PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed);
 
 // --- Figures panel ---
 

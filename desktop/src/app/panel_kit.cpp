@@ -82,6 +82,22 @@ std::string app_elide_to_width(std::string_view text, float size, float max_widt
   return out;
 }
 
+std::string app_elide_at_word(std::string_view text, float size, float max_width, bool bold) {
+  std::string cut = app_elide_to_width(text, size, max_width, bold);
+  if (cut == text) return cut;
+  std::size_t kept = cut.size() - k_ellipsis.size();
+  if (text[kept] != ' ') {
+    const std::size_t blank = text.rfind(' ', kept);
+    if (blank == std::string_view::npos || blank == 0) return cut;
+    kept = blank;
+  }
+  while (kept > 0 && (text[kept - 1] == ' ' || text[kept - 1] == ',' || text[kept - 1] == ':')) --kept;
+  if (kept == 0) return cut;
+  std::string out(text.substr(0, kept));
+  out += k_ellipsis;
+  return out;
+}
+
 // --- Widgets ---
 
 namespace {

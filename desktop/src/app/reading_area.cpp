@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/line_breaks.h"
 #include "app/panel_kit.h"
 #include "base/unicode.h"
 #include "imgui_internal.h"
@@ -100,14 +101,18 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   // Reading row.
   app_label(app_reading_label(reading, own_page), FontFamily::Proportional, k_small, faint);
   ImGui::SameLine();
-  app_label(page.title, FontFamily::Bold, body, palette[PaletteColour::accent]);
+  // A title longer than the rest of the line ends at a word with "…" inside the frame; hovering shows it whole.
+  const std::string title = app_elide_at_word(page.title, body, ImGui::GetContentRegionAvail().x, true);
+  app_label(title, FontFamily::Bold, body, palette[PaletteColour::accent]);
+  if (title != page.title && ImGui::IsItemHovered())
+    ImGui::SetTooltip("%.*s", static_cast<int>(page.title.size()), page.title.data());
   const std::string values = app_reading_values_text(reading, own_page);
   if (!values.empty()) {
     ImGui::SameLine();
     FontScope font(FontFamily::Proportional, k_small);
     ImGui::PushStyleColor(ImGuiCol_Text, muted);
     ImGui::PushTextWrapPos(area_width);
-    ImGui::TextWrapped("%s", values.c_str());
+    app_wrapped_text(values);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }
@@ -115,7 +120,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   // Message.
   if (app_reading_message_shown(reading, own_page, page.answer, page.own_values)) {
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
-    ImGui::TextWrapped("%s", reading.message.c_str());
+    app_wrapped_text(reading.message);
     ImGui::PopStyleColor();
     record(elements, "reading_message");
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/answer_panel.h"
+#include "app/line_breaks.h"
 #include "app/navigation_panel.h"
 #include "app/panel_kit.h"
 #include "diagnostics/identity.h"
@@ -55,7 +56,7 @@ namespace {
 void line(std::string_view text, Colour colour, float size) {
   FontScope font(FontFamily::Proportional, size);
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
+  app_wrapped_text(text);
   ImGui::PopStyleColor();
 }
 
@@ -70,8 +71,10 @@ bool frameless_button(std::string_view text, FontFamily family, float size, Colo
   ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, Colour{0});
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, Colour{0});
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);  // the theme frames every button
   const std::string label(text);
   const bool clicked = ImGui::Button(label.c_str());
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor(4);
   return clicked;
 }

@@ -8,6 +8,7 @@
 #include "action/action_readers.h"
 #include "automation/automation_entry.h"
 #include "base/unicode.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 
@@ -43,6 +44,7 @@ Result<RecordSettings, std::string> read_record(const Json& value) {
   RecordSettings record;
   if (value.is_string()) {
     record.file = value.as_string();
+    if (auto problem = record_video_name_problem(record.file)) return fmt::format(R"("record": {})", *problem);
     return record;
   }
   if (!value.is_object()) return std::string(R"("record" is a file name or {"file": ..., "fps": ...})");
@@ -56,7 +58,12 @@ Result<RecordSettings, std::string> read_record(const Json& value) {
     record.hold = static_cast<float>(std::clamp(hold->as_double(), 0.0, 600.0));
   record.pointer = boolean(value.find("pointer")).value_or(true);
   record.frames = boolean(value.find("frames")).value_or(false);
-  if (const std::string* file = value.find_string("file")) record.file = *file;
+  // A name of another kind would record to nowhere while the run reports success.
+  if (const Json* file = value.find("file")) {
+    if (!file->is_string()) return std::string(R"("file" in "record" is the video's file name, such as "tour.mp4")");
+    record.file = file->as_string();
+  }
+  if (auto problem = record_video_name_problem(record.file)) return fmt::format(R"("record": {})", *problem);
   return record;
 }
 

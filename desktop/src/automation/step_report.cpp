@@ -6,10 +6,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "action/state_snapshot.h"
 #include "app/app.h"
+#include "platform/platform_signals.h"
 #include "platform/platform_window.h"
 
 namespace telvar::desktop {
@@ -52,7 +57,11 @@ void action_report_step(StepRunner& runner, const App& app, const StepResult& re
   print_line(line);
   if (!result) runner.any_failed = true;
   if (!result && runner.script_mode) {
-    action_finish_script(runner);
+    // A step cut short by a stop signal (a speech program ended) ends the run as the signal does.
+    if (const int signal = platform::stop_signal(); signal != 0)
+      action_stop_by_signal(runner, signal);
+    else
+      action_finish_script(runner);
     return;
   }
   runner.state = runner::Idle{};
@@ -60,7 +69,10 @@ void action_report_step(StepRunner& runner, const App& app, const StepResult& re
 
 // --- End of a run ---
 
-void action_finish_script(StepRunner& runner) {
+namespace {
+
+// `stopped`: why the run was cut short, put into the record stop line and the closing line.
+void finish_run(StepRunner& runner, const std::optional<std::string>& stopped) {
   // A recording still running is stopped here; its line is no numbered step.
   if (runner.recording) {
     Recording recording = std::move(*runner.recording);
@@ -73,14 +85,34 @@ void action_finish_script(StepRunner& runner) {
       line.set("error", Json(report.error()));
       runner.any_failed = true;
     }
+    if (stopped) line.set("note", Json(*stopped));
     print_line(line);
   }
   if (runner.script_mode) {
-    print_line(Json::object({{"done", Json(true)}, {"steps", Json(runner.step_count)}, {"ok", Json(!runner.any_failed)}}));
+    Json closing =
+        Json::object({{"done", Json(true)}, {"steps", Json(runner.step_count)}, {"ok", Json(!runner.any_failed && !stopped)}});
+    if (stopped) closing.set("error", Json(*stopped));
+    print_line(closing);
     app_exit_status.store(runner.any_failed ? 1 : 0);
   }
   runner.state = runner::Finished{};
   platform_window_close();
+}
+
+}  // namespace
+
+void action_finish_script(StepRunner& runner) { finish_run(runner, std::nullopt); }
+
+void action_stop_by_signal(StepRunner& runner, int signal) {
+  finish_run(runner, fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal)));
+  app_exit_status.store(128 + signal);
+}
+
+void action_report_unopened(const std::string& reason) {
+  print_line(Json::object({{"done", Json(false)},
+                           {"steps", Json(0)},
+                           {"ok", Json(false)},
+                           {"error", Json("the window could not open: " + reason)}}));
 }
 
 // --- Files ---

@@ -23,6 +23,15 @@ void action_report_step(StepRunner& runner, const App& app, const StepResult& re
 // step failed), then the runner is finished and the window closes.
 void action_finish_script(StepRunner& runner);
 
+// The closing line of a run whose window never opened: {"done": false, "steps": 0, "ok": false,
+// "error": "the window could not open: {reason}"}, so that a program reading the lines learns why.
+void action_report_unopened(const std::string& reason);
+
+// Ends the run for a stop signal (SIGTERM, SIGINT) as its end would: a running recording is stopped as a
+// record stop step stops it, its line and a script's closing line saying "stopped by a signal ({name})";
+// the exit status is 128 + the signal.
+void action_stop_by_signal(StepRunner& runner, int signal);
+
 // Where a file named by a step is written: an absolute name as it is, another joined to `out_folder`.
 // The parent folder is made first; a failure shows when the file is written.
 std::filesystem::path action_out_path(const std::string& out_folder, const std::string& file);

@@ -22,6 +22,7 @@
 #include "action/state_snapshot.h"
 #include "app/action_names.h"
 #include "app/app.h"
+#include "platform/platform_signals.h"
 #include "platform/png_file.h"
 #include "automation/regions.h"
 #include "automation/step_report.h"
@@ -63,6 +64,8 @@ StepRunner action_runner_new(const AutomationStart& start, ControlReceiver contr
 }
 
 std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start, const RedrawHandle& redraw) {
+  // A run stopped by a signal finishes its recording and ends its children as its end would.
+  platform::stop_signals_install();
   if (start.script) {
     auto driver = std::make_unique<RunnerDriver>(action_runner_new(start));
     app_exit_status.store(1);
@@ -121,8 +124,10 @@ bool action_window_busy(const App& app) {
 SettleOutcome action_settle_visit(runner::Settling& settling, bool busy, RunnerClock::time_point now) {
   ++settling.frames;
   if (busy) settling.last_busy = now;
+  settling.quiet_frames = busy ? 0 : settling.quiet_frames + 1;
   if (!settling.wait) return SettleOutcome::Done;
-  if (!busy && settling.frames >= k_settle_frames && now - settling.last_busy >= k_settle_quiet)
+  if (!busy && settling.frames >= k_settle_frames && now - settling.last_busy >= k_settle_quiet &&
+      settling.quiet_frames >= k_settle_quiet_frames)
     return SettleOutcome::Done;
   if (now - settling.began > k_settle_limit) return SettleOutcome::TimedOut;
   return SettleOutcome::Waiting;
@@ -660,6 +665,11 @@ constexpr double k_control_poll_seconds = 0.05;
 }  // namespace
 
 void action_run_step(StepRunner& runner, App& app) {
+  if (const int signal = platform::stop_signal();
+      signal != 0 && !std::holds_alternative<runner::Finished>(runner.state)) {
+    action_stop_by_signal(runner, signal);
+    return;
+  }
   const std::shared_ptr<const WindowPicture> picture = platform_window_frame_picture();
   RunnerState state = std::exchange(runner.state, runner::Idle{});
   std::visit(Visit{runner, app, picture, RunnerClock::now()}, std::move(state));

@@ -96,6 +96,7 @@ struct Settling {
   RunnerClock::time_point began;
   std::uint32_t frames = 0;
   bool wait = true;  // false: done at the first visit, busy or not
+  std::uint32_t quiet_frames = 0;  // visits in a row that found the window idle
 };
 struct Waiting {
   RunnerClock::time_point deadline;
@@ -222,12 +223,15 @@ enum class SettleOutcome : std::uint8_t { Waiting, Done, TimedOut };
 
 inline constexpr std::uint32_t k_settle_frames = 6;
 inline constexpr std::chrono::milliseconds k_settle_quiet{120};
+// A visit comes before the frame lays out its panels, so what the frame's messages start (a figure that
+// has just arrived begins its drawing) shows only at the next visit: one slow quiet frame is not enough.
+inline constexpr std::uint32_t k_settle_quiet_frames = 3;
 inline constexpr std::chrono::seconds k_settle_limit{120};
 inline constexpr std::chrono::seconds k_picture_limit{20};
 
 // One visit of a settling state at `now`: counts the frame and the last time seen busy. Done when the
-// step does not wait, or after at least k_settle_frames frames and k_settle_quiet of quiet; timed out
-// after more than k_settle_limit.
+// step does not wait, or after at least k_settle_frames frames and k_settle_quiet of quiet over at least
+// k_settle_quiet_frames visits; timed out after more than k_settle_limit.
 SettleOutcome action_settle_visit(runner::Settling& settling, bool busy, RunnerClock::time_point now);
 
 }  // namespace telvar::desktop

@@ -1,11 +1,7 @@
 #include "course/course_data.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "base/unicode.h"
+#include "platform/platform_fs.h"
 
 namespace telvar::desktop {
 
@@ -49,15 +45,9 @@ Json narration_resolve_paths(const Json& narration, const std::filesystem::path&
 }
 
 Result<std::string> course_read_text(const std::filesystem::path& file) {
-  std::error_code ignored;
-  // A folder opens as a stream here but gives nothing to read.
-  if (std::filesystem::is_directory(file, ignored)) return Error{"OSError", std::strerror(EISDIR)};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Error{"OSError", std::strerror(errno)};
-  std::ostringstream content;
-  content << in.rdbuf();
-  std::string text = std::move(content).str();
-  if (!unicode::utf8_valid(text)) return Error{"UnicodeDecodeError", "stream did not contain valid UTF-8"};
+  auto text = platform::read_file_bounded(file, platform::k_text_file_limit);
+  if (!text) return text;
+  if (!unicode::utf8_valid(*text)) return Error{"UnicodeDecodeError", "stream did not contain valid UTF-8"};
   return text;
 }
 

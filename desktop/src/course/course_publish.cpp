@@ -92,10 +92,9 @@ Result<Json, std::string> course_publish_lesson(const LessonRecorded& l) {
   const std::string kicker =
       text_or(member_at(l.lesson, {"thumbnail", "kicker"}), fmt::format("Lesson {} of {}", l.number, l.count));
   const fs::path thumbnail = l.folder / (l.slug + ".thumbnail.png");
-  if (auto made = course_thumbnail(*ffmpeg, video, at_seconds, thumbnail_title, kicker, l.folder, thumbnail); !made)
-    return made.error();
-  if (auto made = course_contact_sheet(*ffmpeg, video, seconds, l.folder, l.folder / (l.slug + ".contact.png")); !made)
-    return made.error();
+  const LessonPictures pictures{at_seconds, seconds, thumbnail_title, kicker, l.folder, thumbnail,
+                                l.folder / (l.slug + ".contact.png")};
+  if (auto made = course_lesson_pictures(*ffmpeg, video, pictures); !made) return made.error();
 
   const std::string chapters = read_text(l.folder / (l.slug + ".chapters.txt"));
   const Json* youtube = member_at(l.report, {"chapters", "youtube_ok"});

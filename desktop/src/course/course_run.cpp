@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -12,6 +14,7 @@
 #include "automation/automation_entry.h"
 #include "course/course_data.h"
 #include "course/lesson_run.h"
+#include "platform/platform_signals.h"
 
 namespace telvar::desktop {
 
@@ -43,7 +46,67 @@ Json member_or_null(const Json& value, std::string_view key) {
   return found != nullptr ? *found : Json();
 }
 
+// Whether `file` holds a summary this program wrote for the course titled as `course`'s: such a file may be
+// replaced by the next run's summary, anything else is someone else's.
+bool holds_summary_of(const fs::path& file, const Json& course) {
+  auto text = course_read_text(file);
+  if (!text) return false;
+  auto value = json_parse(*text);
+  if (!value || !value->is_object()) return false;
+  std::vector<std::string_view> keys;
+  for (const auto& [key, member] : value->pairs()) keys.push_back(key);
+  const std::vector<std::string_view> summary_keys = {"course", "description", "lessons", "total_seconds", "ok"};
+  return keys == summary_keys && json_write(*value->find("course")) == json_write(member_or_null(course, "course"));
+}
+
 }  // namespace
+
+std::optional<fs::path> course_summary_file(const fs::path& out, const fs::path& course_path, const Json& course) {
+  // Empty when the summary may go into `file`, else why not.
+  const auto taken = [&](const fs::path& file) -> std::string {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error))) return {};
+    if (fs::equivalent(file, course_path, error)) return "is the course file itself";
+    if (fs::is_regular_file(fs::symlink_status(file, error)) && holds_summary_of(file, course)) return {};
+    return "is not a summary of this course";
+  };
+  const fs::path first = out / "course.json";
+  const std::string first_taken = taken(first);
+  if (first_taken.empty()) return first;
+  const fs::path second = out / "course-summary.json";
+  if (const std::string second_taken = taken(second); !second_taken.empty()) {
+    print_error(fmt::format("{} {} and {} {}: the summary is not written", first.string(), first_taken,
+                            second.string(), second_taken));
+    return std::nullopt;
+  }
+  print_error(fmt::format("{} {}: the summary goes into {}", first.string(), first_taken, second.string()));
+  return second;
+}
+
+std::vector<std::string> course_lesson_folders(const Json& lessons) {
+  std::set<std::string> own;
+  for (const Json& lesson : lessons.items())
+    if (const std::string* id = lesson.find_string("id")) own.insert(lesson_slug(*id));
+  std::set<std::string> used;
+  std::vector<std::string> folders;
+  for (const Json& lesson : lessons.items()) {
+    const std::string* id = lesson.find_string("id");
+    // A lesson without a text id is refused before it makes a folder: it takes no name from another.
+    if (id == nullptr) {
+      folders.emplace_back("lesson");
+      continue;
+    }
+    const std::string slug = lesson_slug(*id);
+    std::string name = slug;
+    for (std::uint64_t n = 2; used.contains(name); ++n) {
+      name = fmt::format("{}-{}", slug, n);
+      if (own.contains(name)) name = slug;  // another lesson's own slug: try the next number
+    }
+    used.insert(name);
+    folders.push_back(std::move(name));
+  }
+  return folders;
+}
 
 double course_total_seconds(const std::vector<Json>& results) {
   double sum = 0;
@@ -81,35 +144,40 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
   }
   const fs::path out = canonical_or_same(out_folder);
 
-  // A course file kept in the out folder as course.json would be overwritten by the summary.
-  fs::path summary_file = out / "course.json";
-  if (fs::equivalent(summary_file, course_path, error)) {
-    summary_file = out / "course-summary.json";
-    print_error(fmt::format("{} is the course file itself: the summary goes into {}", (out / "course.json").string(),
-                            summary_file.string()));
-  }
-
+  const std::optional<fs::path> summary_file = course_summary_file(out, course_path, *course);
+  // A stop signal ends the lesson that runs as its own end would (lesson_read_output), and no more start.
+  platform::stop_signals_install();
   std::vector<Json> results;
   bool failed = false;
   const auto count = static_cast<std::uint32_t>(lessons->size());
+  const std::vector<std::string> folders = course_lesson_folders(*lessons);
   std::uint32_t number = 0;
   for (const Json& lesson : lessons->items()) {
+    if (platform::stop_signal() != 0) break;
     ++number;
     const std::string* id = lesson.find_string("id");
     const std::string slug = lesson_slug(id != nullptr ? *id : std::string());
     if (!only.empty() &&
         std::none_of(only.begin(), only.end(), [&](const std::string& wanted) { return lesson_slug(wanted) == slug; }))
       continue;
-    auto result = course_run_lessons(*course, lesson, number, count, course_folder, out, headless);
-    if (result) {
-      print_line(Json::object({{"lesson", slug}, {"ok", true}, {"result", *result}}));
+    const std::string& name = folders[number - 1];
+    auto result = course_run_lessons(*course, lesson, number, count, course_folder, out, headless, name);
+    Json line = Json::object({{"lesson", name}, {"ok", result.ok()}});
+    if (result)
+      line.set("result", *result);
+    else
+      line.set("error", result.error());
+    // A second lesson of one slug gets its own folder; its line says why its name differs from its id's.
+    if (name != slug)
+      line.set("note", fmt::format("an earlier lesson has the slug {}: this lesson's files are in {}", slug, name));
+    print_line(line);
+    if (result)
       results.push_back(std::move(*result));
-    } else {
-      print_line(Json::object({{"lesson", slug}, {"ok", false}, {"error", result.error()}}));
+    else
       failed = true;
-    }
   }
 
+  if (platform::stop_signal() != 0) failed = true;  // the lessons after it never ran
   const double total = course_total_seconds(results);
   Json lesson_results = Json::array();
   for (Json& result : results) lesson_results.push_back(std::move(result));
@@ -118,17 +186,18 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
                                      {"lessons", std::move(lesson_results)},
                                      {"total_seconds", total},
                                      {"ok", !failed}});
-  {
-    std::ofstream file(summary_file, std::ios::binary | std::ios::trunc);
+  if (summary_file) {
+    std::ofstream file(*summary_file, std::ios::binary | std::ios::trunc);
     if (file) file << json_write(summary, JsonStyle::Indented) << '\n';
     file.close();
     // Reported, though the lessons' outcome stays what the final line says.
-    if (file.fail()) print_error(fmt::format("could not write {}", summary_file.string()));
+    if (file.fail()) print_error(fmt::format("could not write {}", summary_file->string()));
   }
   print_line(Json::object({{"done", true},
                            {"lessons", summary.find("lessons")->size()},
                            {"total_seconds", total},
                            {"ok", !failed}}));
+  if (const int signal = platform::stop_signal(); signal != 0) return 128 + signal;
   return failed ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,17 @@ namespace telvar::desktop {
 // course_run (automation/automation_entry.h) gives the exit status: 0 when no lesson failed, 1 when one
 // did, 2 when the course could not start. Its `only` holds lesson ids, compared by slug; none runs every
 // lesson.
+
+// Where the summary goes: "course.json" in `out` when that name is free or holds an earlier summary of this
+// course, else "course-summary.json" under the same rule, with one line on standard error; nothing when
+// both names hold other files (the course file itself included), which are never replaced.
+std::optional<std::filesystem::path> course_summary_file(const std::filesystem::path& out,
+                                                         const std::filesystem::path& course_path, const Json& course);
+
+// The folder name of each lesson in course order: its slug, with "-2", "-3", ... added to a slug that an
+// earlier lesson has, so that no two lessons write into one folder. A suffixed name never takes a slug
+// that another lesson has of its own; a lesson without a text id (refused, it makes no folder) is "lesson".
+std::vector<std::string> course_lesson_folders(const Json& lessons);
 
 // The sum of the results' finite "seconds", rounded to thousandths.
 double course_total_seconds(const std::vector<Json>& results);

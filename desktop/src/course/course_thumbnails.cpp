@@ -38,25 +38,15 @@ std::optional<std::size_t> pixel_bytes(std::uint32_t width, std::uint32_t height
   return bytes;
 }
 
-// Grabs one frame into `frame`, reads it back and deletes the file (a file that will not go is left).
-Result<RecordPicture, std::string> grab_frame(const std::string& ffmpeg, const fs::path& video, double seconds,
-                                              std::uint32_t width, std::uint32_t height, const fs::path& frame) {
-  if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grab_args(video, seconds, width, height, frame)); !ran)
-    return ran.error();
-  // A time after the last frame's start but before the video's end writes nothing, and ffmpeg still
-  // succeeds: the video shows its last frame then, so step back until a grab finds it (one step does
-  // at 10 frames a second or more; a time a whole second past the last frame stays a failure).
-  std::error_code missing;
-  for (double earlier = seconds; earlier > 0 && earlier > seconds - 1 && !fs::exists(frame, missing);) {
-    earlier = std::max(earlier - 0.1, 0.0);
-    if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grab_args(video, earlier, width, height, frame)); !ran)
-      return ran.error();
-  }
-  auto picture = picture_read_file(frame);
-  if (!picture) return picture;
-  std::error_code ignored;
-  fs::remove(frame, ignored);
-  return picture;
+FrameGrab thumbnail_grab(double at, const fs::path& work) {
+  return FrameGrab{at, k_thumbnail_width, k_thumbnail_height, work / "thumb-frame.png"};
+}
+
+std::vector<FrameGrab> sheet_grabs(const std::array<double, k_sheet_frames>& times, const fs::path& work) {
+  std::vector<FrameGrab> grabs;
+  for (std::size_t k = 0; k < k_sheet_frames; ++k)
+    grabs.push_back(FrameGrab{times[k], k_sheet_frame_width, k_sheet_frame_height, work / fmt::format("sheet{:02}.png", k)});
+  return grabs;
 }
 
 void draw_over(RecordPicture& under, const RecordPicture& over, std::int64_t x, std::int64_t y) {
@@ -113,24 +103,65 @@ Result<RecordPicture, std::string> picture_read_file(const fs::path& path) {
 
 // --- Frame grabs ---
 
-std::vector<std::string> course_frame_grab_args(const fs::path& video, double seconds, std::uint32_t width,
-                                                std::uint32_t height, const fs::path& frame) {
-  // The time before the input: ffmpeg seeks in the file instead of decoding up to it.
-  return {"-y",     "-hide_banner", "-loglevel", "error", "-ss", fmt::format("{:.3f}", seconds),
-          "-i",     video.string(), "-frames:v", "1",     "-vf", fmt::format("scale={}:{}", width, height),
-          frame.string()};
+std::vector<std::string> course_frame_grabs_args(const fs::path& video, const std::vector<FrameGrab>& grabs) {
+  // Each branch passes the first frame that starts at its time or later. The last frame, cloned for one
+  // second after the end, stands for times after it has started.
+  std::string graph = fmt::format("[0:v]tpad=stop_duration=1:stop_mode=clone,split={}", grabs.size());
+  for (std::size_t k = 0; k < grabs.size(); ++k) graph += fmt::format("[in{}]", k);
+  for (std::size_t k = 0; k < grabs.size(); ++k) {
+    const FrameGrab& grab = grabs[k];
+    const std::string at = fmt::format("{:.3f}", std::isfinite(grab.seconds) ? std::max(grab.seconds, 0.0) : 0.0);
+    graph += fmt::format(";[in{0}]select='gte(t\\,{1})*(isnan(prev_pts)+lt(prev_pts*TB\\,{1}))',scale={2}:{3}[out{0}]",
+                         k, at, grab.width, grab.height);
+  }
+  std::vector<std::string> args = {"-y", "-hide_banner", "-loglevel", "error", "-i", video.string(),
+                                   "-filter_complex", graph};
+  // "-update 1": the file name is taken as it is, never as a numbered pattern.
+  for (std::size_t k = 0; k < grabs.size(); ++k)
+    args.insert(args.end(), {"-map", fmt::format("[out{}]", k), "-frames:v", "1", "-update", "1", grabs[k].file.string()});
+  return args;
+}
+
+Result<std::vector<RecordPicture>, std::string> course_grab_frames(const std::string& ffmpeg, const fs::path& video,
+                                                                   const std::vector<FrameGrab>& grabs) {
+  std::error_code ignored;
+  const auto remove_all = [&] {
+    for (const FrameGrab& grab : grabs) fs::remove(grab.file, ignored);
+  };
+  if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grabs_args(video, grabs)); !ran) {
+    remove_all();
+    return ran.error();
+  }
+  std::vector<RecordPicture> frames;
+  frames.reserve(grabs.size());
+  for (const FrameGrab& grab : grabs) {
+    auto picture = picture_read_file(grab.file);
+    if (!picture) {
+      remove_all();
+      return picture.error();
+    }
+    fs::remove(grab.file, ignored);
+    frames.push_back(std::move(*picture));
+  }
+  return frames;
 }
 
 CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& args) {
+  // One frame grabbed (the time is sought, not decoded up to) or one sheet put together.
+  constexpr double k_grab_seconds = 60;
   platform::SpawnOptions options;
+  options.output_limit = 64 * 1024;
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
   auto child = platform::process_spawn(ffmpeg, args, options);
   if (!child)
     return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, ffmpeg));
-  auto err = child->read_stderr_all();
-  if (!err) return fmt::format("could not start ffmpeg: {}", err.error().message);
-  if (child->wait() != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(*err));
+  auto ran = child->communicate(std::string(), platform::deadline_in(k_grab_seconds));
+  if (!ran) {
+    if (ran.error().kind == "TimeoutError") return ran.error().message;
+    return fmt::format("could not start ffmpeg: {}", ran.error().message);
+  }
+  if (ran->status != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(ran->err));
   return std::monostate{};
 }
 
@@ -192,15 +223,20 @@ std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view
   return svg + "</svg>";
 }
 
-CourseDone course_thumbnail(const std::string& ffmpeg, const fs::path& video, double at, std::string_view title,
-                            std::string_view kicker, const fs::path& work, const fs::path& out) {
-  auto frame = grab_frame(ffmpeg, video, at, k_thumbnail_width, k_thumbnail_height, work / "thumb-frame.png");
-  if (!frame) return frame.error();
+CourseDone course_thumbnail_over(RecordPicture frame, std::string_view title, std::string_view kicker,
+                                 const fs::path& out) {
   const std::optional<RecordPicture> card =
       card_render(course_thumbnail_svg(course_thumbnail_layout(title), kicker), k_thumbnail_width, k_thumbnail_height);
   if (!card) return std::string("the thumbnail could not be drawn");
-  draw_over(*frame, *card, 0, 0);
-  return picture_write_png(*frame, out);
+  draw_over(frame, *card, 0, 0);
+  return picture_write_png(frame, out);
+}
+
+CourseDone course_thumbnail(const std::string& ffmpeg, const fs::path& video, double at, std::string_view title,
+                            std::string_view kicker, const fs::path& work, const fs::path& out) {
+  auto frame = course_grab_frames(ffmpeg, video, {thumbnail_grab(at, work)});
+  if (!frame) return frame.error();
+  return course_thumbnail_over(std::move(frame->front()), title, kicker, out);
 }
 
 // --- Contact sheet ---
@@ -220,10 +256,9 @@ std::string course_sheet_label(double seconds) {
   return fmt::format("{}:{:02}.{}", ms / 60000, ms / 1000 % 60, ms / 100 % 10);
 }
 
-CourseDone course_contact_sheet(const std::string& ffmpeg, const fs::path& video, double duration,
-                                const fs::path& work, const fs::path& out) {
+CourseDone course_contact_sheet_of(const std::vector<RecordPicture>& frames,
+                                   const std::array<double, k_sheet_frames>& times, const fs::path& out) {
   constexpr std::uint32_t k_columns = 6, k_column_step = 392, k_row_step = 254, k_margin = 8;
-  const std::array<double, k_sheet_frames> times = course_sheet_times(duration);
   RecordPicture sheet{std::vector<std::uint8_t>(std::size_t{k_sheet_width} * k_sheet_height * 4), k_sheet_width,
                       k_sheet_height};
   for (std::size_t i = 0; i < sheet.rgba.size(); i += 4) {
@@ -232,12 +267,9 @@ CourseDone course_contact_sheet(const std::string& ffmpeg, const fs::path& video
   }
   std::string labels = fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\">",
                                    k_sheet_width, k_sheet_height);
-  for (std::uint32_t k = 0; k < k_sheet_frames; ++k) {
+  for (std::uint32_t k = 0; k < k_sheet_frames && k < frames.size(); ++k) {
     const std::uint32_t column = k % k_columns, row = k / k_columns;
-    auto frame = grab_frame(ffmpeg, video, times[k], k_sheet_frame_width, k_sheet_frame_height,
-                            work / fmt::format("sheet{:02}.png", k));
-    if (!frame) return frame.error();
-    draw_over(sheet, *frame, column * k_column_step + k_margin, row * k_row_step + k_margin);
+    draw_over(sheet, frames[k], column * k_column_step + k_margin, row * k_row_step + k_margin);
     // The label stands 22 pixels below its frame, 4 pixels in from the frame's left edge.
     labels += fmt::format(
         "<text x=\"{}\" y=\"{}\" font-family=\"{}\" font-size=\"20\" fill=\"#d6d4dd\">{}</text>",
@@ -249,6 +281,30 @@ CourseDone course_contact_sheet(const std::string& ffmpeg, const fs::path& video
   if (!drawn) return std::string("the labels could not be drawn");
   draw_over(sheet, *drawn, 0, 0);
   return picture_write_png(sheet, out);
+}
+
+CourseDone course_contact_sheet(const std::string& ffmpeg, const fs::path& video, double duration,
+                                const fs::path& work, const fs::path& out) {
+  const std::array<double, k_sheet_frames> times = course_sheet_times(duration);
+  auto frames = course_grab_frames(ffmpeg, video, sheet_grabs(times, work));
+  if (!frames) return frames.error();
+  return course_contact_sheet_of(*frames, times, out);
+}
+
+// --- Both pictures ---
+
+CourseDone course_lesson_pictures(const std::string& ffmpeg, const fs::path& video, const LessonPictures& pictures) {
+  const std::array<double, k_sheet_frames> times = course_sheet_times(pictures.duration);
+  std::vector<FrameGrab> grabs = sheet_grabs(times, pictures.work);
+  grabs.insert(grabs.begin(), thumbnail_grab(pictures.at, pictures.work));
+  auto frames = course_grab_frames(ffmpeg, video, grabs);
+  if (!frames) return frames.error();
+  if (auto made = course_thumbnail_over(std::move(frames->front()), pictures.title, pictures.kicker,
+                                        pictures.thumbnail);
+      !made)
+    return made;
+  frames->erase(frames->begin());
+  return course_contact_sheet_of(*frames, times, pictures.sheet);
 }
 
 }  // namespace telvar::desktop

@@ -1,6 +1,7 @@
 // Pictures made from a lesson's video: a thumbnail (one frame under a title card) and a contact sheet
-// (24 frames spread over the video, each with its time). ffmpeg grabs each frame into a PNG file in a
-// work folder, the frame is read back and the file deleted; texts are drawn by the card rasteriser.
+// (24 frames spread over the video, each with its time). One ffmpeg run decodes the video once and writes
+// every frame wanted as a PNG file in a work folder; the frames are read back and the files deleted;
+// texts are drawn by the card rasteriser.
 //
 // --- Pictures ---
 // --- Frame grabs ---
@@ -41,10 +42,25 @@ inline constexpr std::uint32_t k_sheet_frame_width = 384;
 inline constexpr std::uint32_t k_sheet_frame_height = 216;
 inline constexpr std::size_t k_sheet_frames = 24;
 
-// The thirteen arguments that make ffmpeg write the frame at `seconds`, stretched to the size, as `frame`.
-std::vector<std::string> course_frame_grab_args(const std::filesystem::path& video, double seconds,
-                                                std::uint32_t width, std::uint32_t height,
-                                                const std::filesystem::path& frame);
+// One frame wanted from a video: the frame shown at `seconds` (the first that starts then or later; the
+// last one for a time within a second after the video's end), stretched to the size, written as `file`.
+struct FrameGrab {
+  double seconds = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::filesystem::path file;
+};
+
+// The arguments of one ffmpeg run that decodes the video once and writes every grab: the stream is split,
+// one branch a grab, each selecting its frame by time and scaling it.
+std::vector<std::string> course_frame_grabs_args(const std::filesystem::path& video,
+                                                 const std::vector<FrameGrab>& grabs);
+
+// Runs the grabs, reads the frames back in their order and deletes the files. A failed run leaves no
+// frame file behind; a frame the run did not write fails with "could not read {}: {}".
+Result<std::vector<RecordPicture>, std::string> course_grab_frames(const std::string& ffmpeg,
+                                                                   const std::filesystem::path& video,
+                                                                   const std::vector<FrameGrab>& grabs);
 
 // Runs ffmpeg to its end; a failure names the last line of its error output. Never timed out: a long
 // video may take long to seek.
@@ -70,6 +86,9 @@ std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view
 CourseDone course_thumbnail(const std::string& ffmpeg, const std::filesystem::path& video, double at,
                             std::string_view title, std::string_view kicker, const std::filesystem::path& work,
                             const std::filesystem::path& out);
+// The card drawn over a grabbed 1280 × 720 frame, written as `out`.
+CourseDone course_thumbnail_over(RecordPicture frame, std::string_view title, std::string_view kicker,
+                                 const std::filesystem::path& out);
 
 // --- Contact sheet ---
 
@@ -82,5 +101,25 @@ std::string course_sheet_label(double seconds);
 // The 24 frames in 6 columns and 4 rows on #0b0b10, each labelled with its time, written as `out`.
 CourseDone course_contact_sheet(const std::string& ffmpeg, const std::filesystem::path& video, double duration,
                                 const std::filesystem::path& work, const std::filesystem::path& out);
+// The sheet of 24 grabbed 384 × 216 frames taken at `times`.
+CourseDone course_contact_sheet_of(const std::vector<RecordPicture>& frames,
+                                   const std::array<double, k_sheet_frames>& times, const std::filesystem::path& out);
+
+// --- Both pictures ---
+
+// What a lesson's pictures are made of.
+struct LessonPictures {
+  double at = 0;        // the thumbnail's time
+  double duration = 0;  // the video's length, which the sheet's times divide
+  std::string title;
+  std::string kicker;
+  std::filesystem::path work;  // where the frame files pass
+  std::filesystem::path thumbnail;
+  std::filesystem::path sheet;
+};
+
+// The thumbnail and then the contact sheet, their 25 frames from one decoding pass of the video.
+CourseDone course_lesson_pictures(const std::string& ffmpeg, const std::filesystem::path& video,
+                                  const LessonPictures& pictures);
 
 }  // namespace telvar::desktop

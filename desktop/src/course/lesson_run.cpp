@@ -1,6 +1,7 @@
 #include "course/lesson_run.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -103,28 +104,45 @@ std::string lesson_read_line(LessonReading& reading, std::string_view raw) {
   const Json* ok = value->find("ok");
   if (ok != nullptr && ok->is_bool() && !ok->as_bool() && !reading.failure) {
     const Json* step = value->find("step");
-    reading.failure = fmt::format("step {}: {} ({})", step != nullptr ? json_write(*step) : "null",
-                                  value->string_or("action"), value->string_or("error"));
+    // A closing line without steps is a run that never began (its window did not open): its error
+    // says why, as it is.
+    if (step == nullptr && value->find("action") == nullptr && value->find_string("error") != nullptr)
+      reading.failure = value->string_or("error");
+    else
+      reading.failure = fmt::format("step {}: {} ({})", step != nullptr ? json_write(*step) : "null",
+                                    value->string_or("action"), value->string_or("error"));
   }
   return line;
 }
 
-void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& reading) {
+void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& reading, double quiet_seconds) {
+  // The lines after an undecodable one are not read as reports, but they are still taken from the
+  // pipe: a child whose output is left unread would block on a full pipe while we wait for it.
+  bool decoding = true;
   for (;;) {
-    auto raw = child.read_stdout_line();
-    if (!raw || !*raw) return;
-    if (!unicode::utf8_valid(**raw)) break;
+    auto raw = child.read_stdout_line(platform::deadline_in(quiet_seconds));
+    if (!raw) {
+      if (raw.error().kind == "StopSignal") {
+        reading.stopped = raw.error().message;
+        child.watch_stop_signal(false);
+        child.terminate();  // the child stops its recording as its end would, and says so
+        continue;
+      }
+      // Past its deadline it was killed; any other read error ends the reading without a word.
+      if (raw.error().kind == "TimeoutError") reading.ended = raw.error().message;
+      return;
+    }
+    if (!*raw) return;
+    if (!decoding) continue;
+    if (!unicode::utf8_valid(**raw)) {
+      decoding = false;
+      continue;
+    }
     const std::string line = lesson_read_line(reading, **raw);
     // A log that cannot be written does not stop the lesson: its outcome comes from the lines.
     std::fwrite(line.data(), 1, line.size(), log);
     std::fputc('\n', log);
     std::fflush(log);
-  }
-  // The lines after an undecodable one are not read as reports, but they are still taken from the
-  // pipe: a child whose output is left unread would block on a full pipe while we wait for it.
-  for (;;) {
-    auto raw = child.read_stdout_line();
-    if (!raw || !*raw) return;
   }
 }
 
@@ -141,10 +159,9 @@ std::string exit_status_text(int status) {
 
 Result<Json, std::string> course_run_lessons(const Json& course, const Json& lesson, std::uint32_t number,
                                              std::uint32_t count, const fs::path& course_folder,
-                                             const fs::path& out_folder, bool headless) {
-  const std::string* id = lesson.find_string("id");
-  if (id == nullptr) return std::string(R"(a lesson has no "id")");
-  const std::string slug = lesson_slug(*id);
+                                             const fs::path& out_folder, bool headless, std::string_view name) {
+  if (lesson.find_string("id") == nullptr) return std::string(R"(a lesson has no "id")");
+  const std::string slug(name);
   auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
   if (!script) return std::move(script).error();
 
@@ -164,6 +181,7 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Pipe;
   options.stderr_mode = platform::StreamMode::Inherit;
+  options.stop_on_signal = true;
   const std::uint64_t start = platform::monotonic_ns();
   auto child = platform::process_spawn(*program, args, options);
   if (!child) return fmt::format("could not run the lesson's script: {}", child.error().message);
@@ -180,9 +198,15 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   LessonReading reading;
   lesson_read_output(*child, log, reading);
   std::fclose(log);
+  // Its output has ended, so it is ending; it still has its deadline, in case it closed its output early.
+  const std::optional<int> waited =
+      child->wait_for(std::chrono::seconds(static_cast<long long>(k_lesson_quiet_seconds)));
+  if (!waited) child->kill();
   const int status = child->wait();
   const double run_seconds = static_cast<double>(platform::monotonic_ns() - start) / 1e9;
 
+  if (reading.stopped) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.stopped, log_file.string());
+  if (reading.ended) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.ended, log_file.string());
   if (reading.failure) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.failure, log_file.string());
   if (status != 0 || !reading.report)
     return fmt::format("lesson {}: the script did not finish ({}); the log is {}", slug, exit_status_text(status),

@@ -8,12 +8,12 @@
 #include "launch/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
@@ -22,7 +22,11 @@
 #include "diagnostics/identity.h"
 #include "diagnostics/log.h"
 #include "figures/document.h"
+#include "automation/step_report.h"
 #include "launch/window_start.h"
+#include "platform/platform_fs.h"
+#include "platform/platform_window.h"
+#include "record/narration_side_files.h"
 #include "platform/renderer.h"
 
 namespace telvar::desktop {
@@ -337,20 +341,15 @@ namespace {
 // Attaching to the parent's console is nothing on this platform: output goes to the inherited streams.
 void attach_parent_console() {}
 
-// The whole file in `text`; false with the reason in `error` when it cannot be read.
+// The whole file in `text`, read within the bound on files handed to the program; false with the reason
+// in `error` when it cannot be read.
 bool read_text_file(const std::string& file, std::string& text, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
+  auto read = platform::read_file_bounded(file, platform::k_text_file_limit);
+  if (!read) {
+    error = read.error().message;
     return false;
   }
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) {
-    error = "read error";
-    return false;
-  }
-  text = content.str();
+  text = std::move(*read);
   return true;
 }
 
@@ -495,6 +494,30 @@ LaunchPlan app_plan_launch(const Args& args) {
 
 // --- Main ---
 
+namespace {
+
+// `text` as one shell word: bare when nothing in it means anything to a shell.
+std::string shell_word(std::string_view text) {
+  const bool bare = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::strchr("_@%+=:,./-", c) != nullptr;
+  });
+  return bare ? std::string(text) : record_shell_quoted(text);
+}
+
+}  // namespace
+
+std::string app_virtual_display_command(const Args& args, std::optional<std::pair<float, float>> size) {
+  // The virtual screen holds the window: the usual 1600 x 1200, or the window's own size when larger.
+  constexpr float k_screen_width = 1600, k_screen_height = 1200;
+  const float width = size ? std::max(k_screen_width, std::ceil(size->first)) : k_screen_width;
+  const float height = size ? std::max(k_screen_height, std::ceil(size->second)) : k_screen_height;
+  auto program = platform::own_executable_path();
+  std::string command = fmt::format("xvfb-run -a -s \"-screen 0 {}x{}x24\" {}", width, height,
+                                    shell_word(program ? program->string() : std::string(k_program)));
+  for (const std::string& arg : args) command += " " + shell_word(arg);
+  return command;
+}
+
 int app_main(const Args& args) {
   // Only the window path gets the crash handlers; the modes before it and a refused command line
   // return first. Installing them before the script is read means a fault while reading it is reported too.
@@ -506,10 +529,22 @@ int app_main(const Args& args) {
   LaunchPlan plan = app_plan_launch(args);
   if (plan.exit_status) return *plan.exit_status;
 
+  const bool automated = plan.options.automation.has_value();
+  const std::optional<std::pair<float, float>> size = plan.options.size;
   auto ran = app_run_window(std::move(plan.options));
   if (ran) return app_exit_status.load();
-  log_line(fmt::format("the window could not open: {}", ran.error()));
-  std::fprintf(stderr, "%s could not open its window: %s\n", k_maker, ran.error().c_str());
+  const bool no_display = platform_window_no_display();
+  const std::string reason = no_display ? "no display" : ran.error();
+  log_line(fmt::format("the window could not open: {} ({})", reason, ran.error()));
+  if (automated) action_report_unopened(reason);
+  if (no_display) {
+    std::fprintf(stderr,
+                 "%s could not open its window: no display was found (%s).\n"
+                 "Without a display, run the same command under a virtual one:\n  %s\n",
+                 k_maker, ran.error().c_str(), app_virtual_display_command(args, size).c_str());
+  } else {
+    std::fprintf(stderr, "%s could not open its window: %s\n", k_maker, ran.error().c_str());
+  }
   return 1;
 }
 

@@ -28,6 +28,8 @@ bool app_has_flag(const Args& args, std::string_view flag);
 // The values of every "--only", in order.
 std::vector<std::string> app_only_args(const Args& args);
 RecordSettings app_record_settings(const Args& args, const std::string& video_file);
+// The command line `args` under a virtual display (xvfb-run) whose screen holds a window of `size`.
+std::string app_virtual_display_command(const Args& args, std::optional<std::pair<float, float>> size);
 
 // "WxH" (split at the first x or X, halves trimmed); nothing when it does not read.
 std::optional<std::pair<float, float>> app_parse_size(std::string_view text);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_opengles3.h"
 #include "platform/platform_window_internal.h"
+#include "platform/window_icon.h"
 #include "platform/window_services.h"
 
 namespace telvar::desktop::detail {
@@ -32,6 +34,7 @@ namespace {
 
 // GLFW runs on the main thread only, so its last error needs no guard.
 std::string g_glfw_error;
+bool g_no_display = false;
 
 void on_glfw_error(int code, const char* description) {
   g_glfw_error = description != nullptr ? description : "GLFW error " + std::to_string(code);
@@ -43,6 +46,8 @@ GlfwSession::GlfwSession() {
   g_glfw_error.clear();
   glfwSetErrorCallback(on_glfw_error);
   ok_ = glfwInit() == GLFW_TRUE;
+  // GLFW starts whenever it can reach a display; everything else fails later, with the window.
+  g_no_display = !ok_;
 }
 
 namespace {
@@ -57,6 +62,8 @@ GlfwSession::~GlfwSession() {
   g_zoom_in_cursor = nullptr;
   if (ok_) glfwTerminate();
 }
+
+bool no_display() { return g_no_display; }
 
 std::string GlfwSession::last_error(const char* fallback) {
   return g_glfw_error.empty() ? std::string(fallback) : g_glfw_error;
@@ -75,6 +82,13 @@ GLFWwindow* create_window(const WindowSpec& spec, std::string& error) {
   }
   glfwSetWindowSizeLimits(window, static_cast<int>(spec.min_width), static_cast<int>(spec.min_height),
                           GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (const std::optional<PngPixels>& icon = window_icon()) {
+    // GLFW copies the pixels; a platform without window icons reports an error that is no failure here.
+    GLFWimage image{static_cast<int>(icon->width), static_cast<int>(icon->height),
+                    const_cast<unsigned char*>(icon->rgba.data())};
+    glfwSetWindowIcon(window, 1, &image);
+    g_glfw_error.clear();
+  }
   return window;
 }
 
@@ -347,6 +361,8 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
 }  // namespace telvar::desktop::detail
 
 namespace telvar::desktop {
+
+bool platform_window_no_display() { return detail::no_display(); }
 
 void platform_window_wake(double seconds) {
   // Called under the redraw link's lock, which the window takes before it closes: never after.

@@ -54,6 +54,10 @@ void platform_window_close();
 // (points x the context's pixels per point, in the platform's window units).
 void platform_window_resize(float width, float height);
 
+// Whether the last attempt to open a window found no display to open it on: the windowing system
+// itself could not start (on Linux: no X server to connect to).
+bool platform_window_no_display();
+
 // Opens the window with `renderer` and runs its event loop on the calling (main) thread until the
 // window is closed. An error when the renderer or the window cannot start; its text goes to the log.
 Result<std::monostate, std::string> platform_window_run(Renderer renderer, const WindowSpec& spec,

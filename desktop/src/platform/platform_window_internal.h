@@ -27,6 +27,9 @@ class GlfwSession {
   bool ok_ = false;
 };
 
+// Whether the last GLFW session could not start.
+bool no_display();
+
 // Window hints and the window itself, as every renderer makes it; nullptr with the error in `error`.
 GLFWwindow* create_window(const WindowSpec& spec, std::string& error);
 

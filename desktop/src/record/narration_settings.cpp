@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -14,6 +13,7 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "platform/platform_env.h"
+#include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 
 namespace telvar::desktop {
@@ -44,21 +44,16 @@ bool is_alphanumeric(char32_t c) { return unicode::is_alphabetic(c) || unicode::
 
 // The file's text, or nothing with `error` set.
 std::optional<std::string> read_text_file(const fs::path& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = std::strerror(errno);
+  auto text = platform::read_file_bounded(path, platform::k_text_file_limit);
+  if (!text) {
+    error = text.error().message;
     return std::nullopt;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "read error";
-    return std::nullopt;
-  }
-  if (!unicode::utf8_valid(text)) {
+  if (!unicode::utf8_valid(*text)) {
     error = "the file is not UTF-8 text";
     return std::nullopt;
   }
-  return text;
+  return std::move(*text);
 }
 
 // The shortest decimal that reads back to the same double, never with an exponent (3 stays 3).
@@ -102,7 +97,8 @@ void piper_branch(const Json& object, const fs::path& base, NarrationSettings& s
           "the PATH)";
       return;
     }
-    probe->wait();
+    constexpr std::chrono::seconds k_probe_limit{10};  // one that hangs is killed with its handle
+    probe->wait_for(k_probe_limit);
     program = "piper";
   }
   if (!voice) {

@@ -15,6 +15,7 @@
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "record/record_cards.h"
+#include "record/narration_side_files.h"
 #include "record/record_compose.h"
 
 namespace telvar::desktop {
@@ -138,49 +139,133 @@ Result<fs::path, std::string> narrate_cache_folder(const NarrationSettings& sett
   return *made;
 }
 
+namespace {
+
+// Shells whose "-c" takes a script: a path pasted into that script must come quoted.
+bool is_shell(const std::string& program) {
+  const std::string name = fs::path(program).filename().string();
+  for (const char* shell : {"sh", "bash", "dash", "zsh", "ksh", "mksh", "ash", "posh", "yash", "busybox"})
+    if (name == shell) return true;
+  return false;
+}
+
+// "-c", or a cluster of short options holding c ("-ec"): the next argument is the shell's script.
+bool is_script_option(std::string_view arg) {
+  return arg.size() >= 2 && arg[0] == '-' && arg[1] != '-' && arg.find('c') != std::string_view::npos;
+}
+
+// A clip is cut short when its header claims more than the file holds.
+std::optional<std::string> cut_short(std::string_view bytes) {
+  if (bytes.size() < 12) return std::nullopt;  // narrate_read_wav names what is wrong
+  const std::uint64_t riff_end = std::uint64_t{u32_at(bytes, 4)} + 8;
+  if (riff_end > bytes.size())
+    return fmt::format("cut short: it holds {} of its {} bytes", bytes.size(), riff_end);
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::uint64_t size = u32_at(bytes, at + 4);
+    const std::uint64_t end = at + 8 + size;
+    if (bytes.substr(at, 4) == "data" && end > bytes.size())
+      return fmt::format("cut short: its sound holds {} of its {} bytes", bytes.size() - at - 8, size);
+    at = static_cast<std::size_t>(std::min<std::uint64_t>(end + (size % 2), bytes.size()));
+  }
+  return std::nullopt;
+}
+
+// Clips are read whole; a clip past this would hold hours of sound.
+constexpr std::size_t k_clip_limit = std::size_t{1} << 30;
+
+}  // namespace
+
+std::vector<std::string> narrate_command_args(const std::vector<std::string>& command, const fs::path& wav) {
+  std::vector<std::string> args;
+  const bool shell = !command.empty() && is_shell(command.front());
+  for (std::size_t i = 1; i < command.size(); ++i) {
+    const bool script = shell && i >= 2 && is_script_option(command[i - 1]);
+    const std::string path = script ? record_shell_quoted(wav.string()) : wav.string();
+    std::string arg = command[i];
+    for (std::size_t at = arg.find("{wav}"); at != std::string::npos; at = arg.find("{wav}", at)) {
+      arg.replace(at, 5, path);
+      at += path.size();
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+double narrate_speech_deadline(std::string_view spoken) {
+  constexpr double k_start_seconds = 30;  // a program that loads a voice model first
+  constexpr double k_seconds_per_byte = 0.1;
+  return k_start_seconds + k_seconds_per_byte * static_cast<double>(spoken.size());
+}
+
+Result<WavSound, std::string> narrate_check_clip(std::string_view bytes, std::string_view spoken) {
+  if (auto cut = cut_short(bytes)) return *cut;
+  auto sound = narrate_read_wav(bytes);
+  if (!sound) return sound;
+  const double seconds = static_cast<double>(sound->samples.size()) / std::max<std::uint32_t>(sound->sample_rate, 1);
+  const double least = static_cast<double>(narration_word_count(spoken)) * k_least_seconds_per_word;
+  if (seconds < least)
+    return fmt::format("{:.3f} s of sound is too short for {} words (at least {:.3f} s)", seconds,
+                       narration_word_count(spoken), least);
+  return sound;
+}
+
 Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command, const fs::path& cache,
-                                                 std::string_view spoken) {
+                                                 std::string_view spoken, std::optional<double> deadline_seconds) {
   const std::string key = speech_cache_key(command, spoken);
   const fs::path finished = cache / (key + ".wav");
   std::error_code ec;
   fs::create_directories(cache, ec);
   if (ec) return fmt::format("could not make {}: {}", cache.string(), ec.message());
-  if (!fs::exists(finished, ec)) {
-    const fs::path part = cache / (key + ".part.wav");
-    std::vector<std::string> args;
-    for (std::size_t i = 1; i < command.size(); ++i) {
-      std::string arg = command[i];
-      for (std::size_t at = arg.find("{wav}"); at != std::string::npos; at = arg.find("{wav}", at)) {
-        arg.replace(at, 5, part.string());
-        at += part.string().size();
+  // A clip in the cache was checked when it came in; one that no longer reads (damaged, or kept by an
+  // older version without the check) is spoken again rather than failing every run.
+  if (fs::exists(finished, ec)) {
+    if (auto bytes = platform::read_file_bounded(finished, k_clip_limit))
+      if (auto sound = narrate_check_clip(*bytes, spoken)) {
+        sound->samples = narrate_trim_quiet(sound->samples, sound->sample_rate);
+        return sound;
       }
-      args.push_back(std::move(arg));
-    }
-    platform::SpawnOptions options;
-    options.stdout_mode = platform::StreamMode::Null;
-    auto child = platform::process_spawn(command.front(), args, options);
-    if (!child) {
-      return fmt::format("could not start the text-to-speech program {}: {}", command.front(),
-                         platform::process_spawn_reason(child.error().message, command.front()));
-    }
-    if (auto written = child->write_stdin(std::string(spoken) + "\n"); !written)
-      return fmt::format("the text-to-speech program did not take the text: {}", written.error().message);
-    child->close_stdin();
-    auto err = child->read_stderr_all();
-    if (!err) return fmt::format("text-to-speech: {}", err.error().message);
-    const int status = child->wait();
-    if (status != 0 || !fs::exists(part, ec))
-      return fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(status),
-                         narrate_last_error_line(*err));
-    fs::rename(part, finished, ec);
-    if (ec) return fmt::format("could not keep {}: {}", finished.string(), ec.message());
+    fs::remove(finished, ec);
   }
-  std::ifstream in(finished, std::ios::binary);
-  if (!in) return fmt::format("could not read {}: {}", finished.string(), std::strerror(errno));
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fmt::format("could not read {}: {}", finished.string(), "read error");
-  auto sound = narrate_read_wav(bytes);
-  if (!sound) return fmt::format("{}: {}", finished.string(), sound.error());
+  const fs::path part = cache / (key + ".part.wav");
+  fs::remove(part, ec);  // a part file left by a failed run is never taken for this one's
+  platform::SpawnOptions options;
+  options.stdout_mode = platform::StreamMode::Null;
+  options.output_limit = 64 * 1024;  // the last line is what is reported
+  options.stop_on_signal = true;
+  auto child = platform::process_spawn(command.front(), narrate_command_args(command, part), options);
+  if (!child) {
+    return fmt::format("could not start the text-to-speech program {}: {}", command.front(),
+                       platform::process_spawn_reason(child.error().message, command.front()));
+  }
+  auto ran = child->communicate(std::string(spoken) + "\n",
+                                platform::deadline_in(deadline_seconds.value_or(narrate_speech_deadline(spoken))));
+  if (!ran) {
+    fs::remove(part, ec);
+    return fmt::format("text-to-speech: {}", ran.error().message);
+  }
+  if (ran->status != 0 || !fs::exists(part, ec)) {
+    fs::remove(part, ec);
+    return fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(ran->status),
+                       narrate_last_error_line(ran->err));
+  }
+  // Only a clip that reads whole, of a length its words can have, enters the cache: a full disk leaves a
+  // short clip behind a program that still says it succeeded.
+  auto bytes = platform::read_file_bounded(part, k_clip_limit);
+  if (!bytes) {
+    fs::remove(part, ec);
+    return fmt::format("could not read {}: {}", part.string(), bytes.error().message);
+  }
+  auto sound = narrate_check_clip(*bytes, spoken);
+  if (!sound) {
+    fs::remove(part, ec);
+    return fmt::format("the text-to-speech program {} wrote a bad clip: {}", command.front(),
+                       sound.error());
+  }
+  fs::rename(part, finished, ec);
+  if (ec) {
+    fs::remove(part, ec);
+    return fmt::format("could not keep {}: {}", finished.string(), ec.message());
+  }
   sound->samples = narrate_trim_quiet(sound->samples, sound->sample_rate);
   return sound;
 }
@@ -200,7 +285,7 @@ std::uint64_t narration_frames(float seconds, std::uint32_t fps) {
   return static_cast<std::uint64_t>(frames);
 }
 
-float narration_silent_seconds(std::string_view text) {
+std::size_t narration_word_count(std::string_view text) {
   std::size_t words = 0;
   for (std::size_t pos = unicode::skip_white_spaces(text, 0); pos < text.size();
        pos = unicode::skip_white_spaces(text, pos)) {
@@ -211,7 +296,11 @@ float narration_silent_seconds(std::string_view text) {
       unicode::utf8_next(text, pos);
     }
   }
-  return std::max(static_cast<float>(words) / 2.5f, 0.8f);
+  return words;
+}
+
+float narration_silent_seconds(std::string_view text) {
+  return std::max(static_cast<float>(narration_word_count(text)) / 2.5f, 0.8f);
 }
 
 NarrationPlace narration_place(std::uint64_t start, float seconds, float pad, std::uint32_t fps) {

@@ -37,10 +37,28 @@ std::string narrate_last_error_line(std::string_view err);
 
 // The folder clips are cached in: the settings' folder, else a private folder made in the temp folder.
 Result<std::filesystem::path, std::string> narrate_cache_folder(const NarrationSettings& settings);
+// The program's arguments with "{wav}" replaced by the clip's path: as it is, or quoted for a shell where
+// the argument is a shell's script (the program is a shell and the argument follows its "-c").
+std::vector<std::string> narrate_command_args(const std::vector<std::string>& command,
+                                              const std::filesystem::path& wav);
+
+// Seconds the speech program is given for one clip: a start-up allowance and a share per byte of text.
+double narrate_speech_deadline(std::string_view spoken);
+
+// Fewer seconds than this per word is no speech: a clip cut short by a full disk.
+inline constexpr double k_least_seconds_per_word = 0.04;
+
+// A clip as it must be to enter the cache: a WAV whose header claims no more than the file holds, of
+// at least k_least_seconds_per_word for each word of `spoken`.
+Result<WavSound, std::string> narrate_check_clip(std::string_view bytes, std::string_view spoken);
+
 // Speaks `spoken` with `command` into the cache folder, made when missing (or finds the clip there),
-// and reads the trimmed clip.
+// and reads the trimmed clip. The program is ended past its deadline (narrate_speech_deadline unless
+// given) or when a stop signal comes. A clip that fails narrate_check_clip is deleted, never kept; one in
+// the cache that no longer passes is deleted and spoken again.
 Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command,
-                                                 const std::filesystem::path& cache, std::string_view spoken);
+                                                 const std::filesystem::path& cache, std::string_view spoken,
+                                                 std::optional<double> deadline_seconds = std::nullopt);
 
 // The clip of a narration text: rewritten by the pronunciations, then spoken by the settings' command
 // through their cache (which must hold a command).
@@ -48,6 +66,8 @@ Result<WavSound, std::string> narrate_clip(const NarrationSettings& settings, st
 
 // Frames that `seconds` last at `fps`: rounded in single precision, halves away from zero, saturating.
 std::uint64_t narration_frames(float seconds, std::uint32_t fps);
+// Words of a text: runs of characters that are not white space.
+std::size_t narration_word_count(std::string_view text);
 // Seconds a silent narration is given: max(words / 2.5, 0.8).
 float narration_silent_seconds(std::string_view text);
 

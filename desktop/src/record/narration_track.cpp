@@ -19,6 +19,10 @@ namespace fs = std::filesystem;
 
 constexpr float k_true_peak = -1.5f;
 constexpr int k_range = 11;
+constexpr double k_sound_rate = 48000;
+// How far the finished loudness may lie from the target before a gain corrects it; below the 0.5 LU
+// promised, so that other meters of the same file agree.
+constexpr double k_loudness_slack = 0.3;
 
 std::uint64_t saturated(double x) {
   if (!(x > 0.0)) return 0;
@@ -143,17 +147,27 @@ std::vector<std::string> narrate_measure_args(const fs::path& track, float targe
           "-f",           "null",     "-"};
 }
 
-std::vector<std::string> narrate_mux_args(const fs::path& video, const fs::path& track, const std::string& filter) {
-  return {"-y",    "-hide_banner", "-loglevel", "error", "-i",         video.string(),
-          "-i",    track.string(), "-map",      "0:v",   "-map",       "1:a",
-          "-c:v",  "copy",         "-af",       filter,  "-c:a",       "aac",
-          "-b:a",  "160k",         "-ar",       "48000", "-ac",        "2",
-          "-shortest", "-map_metadata", "-1",   "-fflags", "+bitexact", "-flags:a",
-          "+bitexact", "-movflags", "+faststart", narration_mux_path(video).string()};
+std::uint64_t narrate_video_samples(std::uint64_t frames, std::uint32_t fps) {
+  const double f = std::max<std::uint32_t>(fps, 1);
+  return std::max<std::uint64_t>(1, saturated(std::round(static_cast<double>(frames) * k_sound_rate / f)));
 }
 
-std::vector<std::string> narrate_verify_args(const fs::path& video) {
-  return {"-hide_banner", "-nostats", "-i", video.string(), "-vn", "-af",
+fs::path narration_audio_path(const fs::path& video) { return record_side_file_path(video, "narration.m4a"); }
+
+std::vector<std::string> narrate_encode_args(const fs::path& track, const std::string& filter, const fs::path& audio) {
+  return {"-y",   "-hide_banner", "-loglevel", "error", "-i",       track.string(), "-af",   filter,
+          "-c:a", "aac",          "-b:a",      "160k",  "-ar",      "48000",        "-ac",   "2",
+          "-map_metadata", "-1",  "-fflags",   "+bitexact", "-flags:a", "+bitexact", audio.string()};
+}
+
+std::vector<std::string> narrate_mux_args(const fs::path& video, const fs::path& audio) {
+  return {"-y",   "-hide_banner", "-loglevel", "error",   "-i",       video.string(), "-i",
+          audio.string(), "-map", "0:v",       "-map",    "1:a",      "-c",           "copy",
+          "-map_metadata", "-1",  "-fflags",   "+bitexact", "-movflags", "+faststart", narration_mux_path(video).string()};
+}
+
+std::vector<std::string> narrate_verify_args(const fs::path& media) {
+  return {"-hide_banner", "-nostats", "-i", media.string(), "-vn", "-af",
           loudnorm_head(-16.0f) + ":print_format=json", "-f", "null", "-"};
 }
 
@@ -171,15 +185,27 @@ Result<std::string, Error> narrate_second_pass_filter(const Json& measured, floa
       loudnorm_head(target), values[0], values[1], values[2], values[3], values[4]);
 }
 
-Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args) {
+double narrate_pass_deadline(std::uintmax_t track_bytes) {
+  constexpr double k_start_seconds = 60;
+  constexpr double k_bytes_per_second = 2 * 8000;  // 16-bit mono at the lowest rate a clip comes in
+  return k_start_seconds + static_cast<double>(track_bytes) / k_bytes_per_second;
+}
+
+Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args,
+                                              double deadline_seconds) {
   platform::SpawnOptions options;
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
+  options.output_limit = 1 << 20;  // the loudness measurement comes last
   auto child = platform::process_spawn(ffmpeg, args, options);
   if (!child) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", child.error().message));
-  auto err = child->read_stderr_all();
-  if (!err) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", err.error().message));
-  const int status = child->wait();
+  auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
+  if (!ran) {
+    if (ran.error().kind == "TimeoutError") return ffmpeg_error(ran.error().message);
+    return ffmpeg_error(fmt::format("could not start ffmpeg: {}", ran.error().message));
+  }
+  const std::string* err = &ran->err;
+  const int status = ran->status;
   if (status != 0)
     return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), narrate_last_error_line(*err)));
   std::string text;
@@ -187,30 +213,85 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   return text;
 }
 
-Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
-                                                                const fs::path& track, std::optional<float> target) {
-  std::string filter = "aresample=48000";
-  if (target) {
-    auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target));
-    if (!measured) return measured.error().message;
-    const auto json = narrate_find_json(*measured);
-    if (!json) return std::string("loudnorm gave no measurement");
-    auto second = narrate_second_pass_filter(*json, *target);
-    if (!second) return second.error().message;
-    filter = std::move(*second);
+namespace {
+
+// The integrated loudness of a file's sound, as the verification pass measures it.
+Result<double, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media, double deadline) {
+  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media), deadline);
+  if (!measured) return measured.error().message;
+  const auto json = narrate_find_json(*measured);
+  const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
+  if (!loudness) return std::string("loudnorm gave no measurement");
+  return *loudness;
+}
+
+Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::path& track, const std::string& filter,
+                                           const fs::path& audio, double deadline) {
+  if (auto encoded = narrate_run_ffmpeg(ffmpeg, narrate_encode_args(track, filter, audio), deadline); !encoded)
+    return encoded.error().message;
+  return std::monostate{};
+}
+
+}  // namespace
+
+Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& ffmpeg, const fs::path& track,
+                                                                const fs::path& audio, std::uint64_t samples,
+                                                                std::optional<float> target) {
+  std::error_code size_error;
+  const std::uintmax_t track_bytes = fs::file_size(track, size_error);
+  const double deadline = narrate_pass_deadline(size_error ? 0 : track_bytes);
+  // The track may be longer than the video (padded for loudnorm): the sound ends with the video.
+  const std::string cut = fmt::format(",atrim=end_sample={}", samples);
+  if (!target) {
+    if (auto made = encode(ffmpeg, track, "aresample=48000" + cut, audio, deadline); !made) return made.error();
+    return std::optional<double>();
   }
-  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, track, filter)); !muxed)
+  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target), deadline);
+  if (!measured) return measured.error().message;
+  const auto json = narrate_find_json(*measured);
+  if (!json) return std::string("loudnorm gave no measurement");
+  auto second = narrate_second_pass_filter(*json, *target);
+  if (!second) return second.error().message;
+  if (auto made = encode(ffmpeg, track, *second + cut, audio, deadline); !made) return made.error();
+  auto loudness = measure_loudness(ffmpeg, audio, deadline);
+  if (!loudness) return loudness.error();
+  // loudnorm falls back to its dynamic mode when the linear gain would break the peak limit, and lands
+  // short of the target then, most of all on short speech; a plain gain of the difference brings it there.
+  const double off = *target - *loudness;
+  if (std::isfinite(off) && std::fabs(off) > k_loudness_slack) {
+    if (auto made = encode(ffmpeg, track, fmt::format("{},volume={:.2f}dB{}", *second, off, cut), audio, deadline); !made)
+      return made.error();
+    loudness = measure_loudness(ffmpeg, audio, deadline);
+    if (!loudness) return loudness.error();
+  }
+  return std::optional<double>(*loudness);
+}
+
+Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, const fs::path& video,
+                                                      const fs::path& audio) {
+  // Both streams are copied: the pass reads the whole video, so its size sets the allowance.
+  std::error_code size_error;
+  const std::uintmax_t video_bytes = fs::file_size(video, size_error);
+  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio),
+                                      narrate_pass_deadline(size_error ? 0 : video_bytes));
+      !muxed)
     return muxed.error().message;
   std::error_code ec;
   fs::rename(narration_mux_path(video), video, ec);
   if (ec) return fmt::format("could not replace {}: {}", video.string(), ec.message());
-  if (!target) return std::optional<double>();
-  auto verified = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(video));
-  if (!verified) return verified.error().message;
-  const auto json = narrate_find_json(*verified);
-  const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
-  if (!loudness) return std::string("loudnorm gave no measurement");
-  return std::optional<double>(*loudness);
+  return std::monostate{};
+}
+
+Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
+                                                                const fs::path& track, std::optional<float> target,
+                                                                std::uint64_t samples) {
+  const fs::path audio = narration_audio_path(video);
+  auto loudness = narrate_encode_audio(ffmpeg, track, audio, samples, target);
+  if (!loudness) return loudness;
+  if (auto muxed = narrate_mux_audio(ffmpeg, video, audio); !muxed) return muxed.error();
+  std::error_code ignored;
+  fs::remove(audio, ignored);
+  return loudness;
 }
 
 Json narration_audio_json(std::optional<float> target, std::optional<double> loudness) {
@@ -222,11 +303,13 @@ Json narration_audio_json(std::optional<float> target, std::optional<double> lou
                        {"loudness_lufs", std::move(measured)}});
 }
 
-std::string narrate_mux_command(const fs::path& video, const fs::path& track) {
+std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples) {
+  std::error_code ignored;
   return fmt::format(
-      "ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af {},aresample=48000 -c:a aac -b:a 160k -ac 2 -shortest "
-      "narrated.mp4",
-      record_shell_quoted(video.string()), record_shell_quoted(track.string()), loudnorm_head(-16.0f));
+      "ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af {},aresample=48000,atrim=end_sample={} -c:a aac -b:a 160k "
+      "-ac 2 -shortest narrated.mp4",
+      record_shell_quoted(fs::absolute(video, ignored).string()), record_shell_quoted(fs::absolute(track, ignored).string()),
+      loudnorm_head(-16.0f), samples);
 }
 
 }  // namespace telvar::desktop

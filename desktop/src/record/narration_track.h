@@ -34,27 +34,54 @@ Result<std::optional<std::filesystem::path>, std::string> narrate_build_track(
 std::optional<Json> narrate_find_json(std::string_view text);
 std::optional<double> narrate_loudnorm_value(const Json& object, std::string_view key);
 
+// The video's length in samples of its 48 kHz sound: where the sound is cut, so that the narrated file
+// is exactly as long as its video (a track padded for the measurement would otherwise lengthen it).
+std::uint64_t narrate_video_samples(std::uint64_t frames, std::uint32_t fps);
+
+// The sound made from the track, beside the video until the mux takes it: "{stem}.narration.m4a".
+std::filesystem::path narration_audio_path(const std::filesystem::path& video);
+
 // The argument lists of the passes.
 std::vector<std::string> narrate_measure_args(const std::filesystem::path& track, float target);
-std::vector<std::string> narrate_mux_args(const std::filesystem::path& video, const std::filesystem::path& track,
-                                          const std::string& filter);
-std::vector<std::string> narrate_verify_args(const std::filesystem::path& video);
+// Encodes the track through `filter` into 48 kHz stereo AAC.
+std::vector<std::string> narrate_encode_args(const std::filesystem::path& track, const std::string& filter,
+                                             const std::filesystem::path& audio);
+// Copies the video stream and the encoded sound into the mux file.
+std::vector<std::string> narrate_mux_args(const std::filesystem::path& video, const std::filesystem::path& audio);
+// Measures the loudness of a file's sound.
+std::vector<std::string> narrate_verify_args(const std::filesystem::path& media);
 // The second-pass filter from the first pass's JSON, or "loudnorm gave no {key}".
 Result<std::string, Error> narrate_second_pass_filter(const Json& measured, float target);
 
-// Runs ffmpeg once with the arguments; its error output, or the failure text.
+// Runs ffmpeg once with the arguments, ended past `deadline_seconds`; its error output, or the failure text.
 Result<std::string, Error> narrate_run_ffmpeg(const std::filesystem::path& ffmpeg,
-                                              const std::vector<std::string>& args);
-// Measures, muxes the track into the video and measures the result: the finished video's loudness when
-// a target is given.
+                                              const std::vector<std::string>& args, double deadline_seconds = 120);
+// Seconds one pass over a narration track of `track_bytes` is given: a start allowance and a second for
+// each second of sound (ffmpeg reads and encodes audio far faster).
+double narrate_pass_deadline(std::uintmax_t track_bytes);
+// Encodes the track as the video's sound, cut to `samples`. With a target: the track is measured, encoded
+// through the second-pass filter and the result measured; a result more than 0.3 LU off the target is
+// encoded again with the difference as a plain gain and measured again. Gives the last measurement when
+// a target is given. It needs no video, so it runs while the encoder finishes.
+Result<std::optional<double>, std::string> narrate_encode_audio(const std::filesystem::path& ffmpeg,
+                                                                const std::filesystem::path& track,
+                                                                const std::filesystem::path& audio,
+                                                                std::uint64_t samples, std::optional<float> target);
+// Puts the encoded sound into the video (both streams copied) and replaces the video with the result.
+Result<std::monostate, std::string> narrate_mux_audio(const std::filesystem::path& ffmpeg,
+                                                      const std::filesystem::path& video,
+                                                      const std::filesystem::path& audio);
+// Both of the above, the sound kept at narration_audio_path until the mux and deleted after it.
 Result<std::optional<double>, std::string> narrate_loudnorm_mux(const std::filesystem::path& ffmpeg,
                                                                 const std::filesystem::path& video,
                                                                 const std::filesystem::path& track,
-                                                                std::optional<float> target);
+                                                                std::optional<float> target, std::uint64_t samples);
 // The "audio" member after a mux; the loudness to one decimal.
 Json narration_audio_json(std::optional<float> target, std::optional<double> loudness);
-// The command that mixes a frames-folder recording's track in by hand; paths in double quotes when that
+// The command that mixes a frames-folder recording's track into the video that make_video writes, cut to
+// `samples` of 48 kHz sound; paths made absolute, so it runs from any folder, in double quotes when that
 // is safe, else quoted for a POSIX shell.
-std::string narrate_mux_command(const std::filesystem::path& video, const std::filesystem::path& track);
+std::string narrate_mux_command(const std::filesystem::path& video, const std::filesystem::path& track,
+                                std::uint64_t samples);
 
 }  // namespace telvar::desktop

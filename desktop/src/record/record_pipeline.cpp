@@ -1,6 +1,9 @@
 // The recording's sinks, its frame hash and digest, and its start, hold and stop.
 #include <bit>
+#include <chrono>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +12,12 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform_thread.h"
+#include "platform/platform_signals.h"
 #include "platform/png_file.h"
 #include "base/unicode.h"
 #include "record/narration_side_files.h"
+#include "record/narration_speech.h"
 #include "record/narration_track.h"
 #include "record/record_compose.h"
 #include "record/recording.h"
@@ -78,7 +84,8 @@ std::optional<std::string> record_find_ffmpeg() {
   platform::SpawnOptions quiet;
   quiet.stdin_mode = quiet.stdout_mode = quiet.stderr_mode = platform::StreamMode::Null;
   auto probe = platform::process_spawn("ffmpeg", {"-version"}, quiet);
-  if (probe && probe->wait() == 0) return std::string("ffmpeg");
+  constexpr std::chrono::seconds k_probe_limit{10};  // Child's handle kills one that is still running
+  if (probe && probe->wait_for(k_probe_limit) == 0) return std::string("ffmpeg");
   return std::nullopt;
 }
 
@@ -91,43 +98,83 @@ std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t h
           "-fflags", "+bitexact", "-flags:v", "+bitexact", file};
 }
 
-std::filesystem::path record_frames_folder(const std::filesystem::path& video) {
-  const std::filesystem::path name = video.filename();
-  // A name whose only dot leads keeps it whole: the stem of ".hidden" is ".hidden".
-  const bool plain = !name.empty() && name != "." && name != "..";
-  const std::string stem = plain ? name.stem().string() : "video";
-  const std::string folder = fmt::format("{}_frames", stem);
-  return plain ? video.parent_path() / folder : video / folder;
+std::optional<std::string> record_video_name_problem(std::string_view file) {
+  if (file.empty()) return std::nullopt;
+  std::string extension = std::filesystem::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* container : {".mp4", ".m4v", ".mov", ".mkv"})
+    if (extension == container) return std::nullopt;
+  return fmt::format("the video {} names no container: end it in .mp4, .m4v, .mov or .mkv", file);
 }
 
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video) {
+std::filesystem::path record_partial_path(const std::filesystem::path& video) {
   const std::filesystem::path name = video.filename();
-  const bool plain = !name.empty() && name != "." && name != "..";
-  const std::string file = plain ? name.string() : "video.mp4";
+  return video.parent_path() / fmt::format("{}.partial{}", name.stem().string(), name.extension().string());
+}
+
+double record_finish_deadline(std::uint64_t frames) {
+  // ffmpeg has encoded all but its look-ahead while it took the frames; the rest, the trailer and the
+  // move of the index to the front are a fraction of that, given here as a twentieth of a second a frame.
+  constexpr double k_start_seconds = 60, k_seconds_per_frame = 0.05;
+  return k_start_seconds + k_seconds_per_frame * static_cast<double>(frames);
+}
+
+namespace {
+
+// A video path's file name, or nothing for a path that has none ("", ".", "..").
+std::optional<std::filesystem::path> video_name(const std::filesystem::path& video) {
+  std::filesystem::path name = video.filename();
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::filesystem::path record_frames_folder(const std::filesystem::path& video) {
+  const std::optional<std::filesystem::path> name = video_name(video);
+  // A name whose only dot leads keeps it whole: the stem of ".hidden" is ".hidden".
+  const std::string folder = fmt::format("{}_frames", name ? name->stem().string() : "video");
+  return name ? video.parent_path() / folder : video / folder;
+}
+
+std::filesystem::path record_frames_video(const std::filesystem::path& video) {
+  return record_frames_folder(video).parent_path() / video_name(video).value_or("video.mp4");
+}
+
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames) {
+  // The list names its last picture once more so that it keeps its duration; ffmpeg's fps filter then
+  // makes one frame too many at the very end, which the frame count cuts off.
+  const std::string file = "../" + video_name(video).value_or("video.mp4").string();
   return fmt::format(
-      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -c:v libx264 "
+      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v {} -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
-      fps, record_shell_quoted(file));
+      fps, frames, record_shell_quoted(file));
 }
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
   Recording recording;
+  if (auto problem = record_video_name_problem(settings.file)) return *problem;
   if (!settings.file.empty()) {
     const std::filesystem::path video(settings.file);
-    const std::optional<std::string> ffmpeg = record_find_ffmpeg();
-    if (ffmpeg && !settings.frames_mode) {
+    // Frames asked for need no ffmpeg: it is not looked for then.
+    const std::optional<std::string> ffmpeg = settings.frames_mode ? std::nullopt : record_find_ffmpeg();
+    if (ffmpeg) {
       std::error_code ignored;
       if (video.has_parent_path()) std::filesystem::create_directories(video.parent_path(), ignored);
       platform::SpawnOptions options;
       options.stdin_mode = platform::StreamMode::Pipe;
       options.stdout_mode = platform::StreamMode::Null;
-      options.stderr_mode = platform::StreamMode::Inherit;
+      // Drained with every frame; its last line is the reason when the video cannot be written.
+      options.stderr_mode = platform::StreamMode::Pipe;
+      options.output_limit = 64 * 1024;
+      const std::string partial = record_partial_path(video).string();
       auto child = platform::process_spawn(
-          *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, settings.file), options);
+          *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, partial), options);
       if (!child) return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, *ffmpeg));
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;
+      pipe.partial = partial;
       recording.sink = std::move(pipe);
     } else {
       sink::Frames frames;
@@ -137,6 +184,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       if (error) return fmt::format("could not make {}: {}", frames.folder.string(), error.message());
       frames.list = "ffconcat version 1.0\n";
       frames.file = settings.file;
+      frames.ffmpeg_missing = !settings.frames_mode;
       recording.sink = std::move(frames);
     }
   }
@@ -165,9 +213,14 @@ void record_set_picture(Recording& recording, RecordPicture picture) {
 
 namespace {
 
-Done compose_frames(Recording& recording, std::uint64_t count) {
-  for (std::uint64_t i = 0; i < count; ++i)
+// `stoppable`: a hold of minutes of video ends at a stop signal, so that the run ends soon; the frames a
+// stop still owes the narration are made whatever comes.
+Done compose_frames(Recording& recording, std::uint64_t count, bool stoppable = true) {
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (const int signal = platform::stop_signal(); stoppable && signal != 0)
+      return fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal));
     if (auto made = record_compose_frame(recording); !made) return made;
+  }
   return std::monostate{};
 }
 
@@ -204,7 +257,8 @@ struct WriteToSink {
   Done operator()(sink::Ffmpeg& pipe) const {
     if (!pipe.open || !pipe.child) return std::string("ffmpeg is closed");
     auto written = pipe.child->write_stdin(
-        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
+        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
+        platform::deadline_in(k_frame_write_seconds));
     if (!written) return fmt::format("ffmpeg stopped taking frames: {}", written.error().message);
     return std::monostate{};
   }
@@ -247,6 +301,19 @@ Done record_write_frame(Recording& recording, std::vector<std::uint8_t> pixels, 
 
 namespace {
 
+// ffmpeg's input closed and its file finished by the deadline. Its error output, drained meanwhile, passes
+// on to ours; its last line is the reason of a failure (a full disk).
+Done finish_ffmpeg(sink::Ffmpeg& pipe, std::uint64_t frames) {
+  pipe.open = false;
+  auto done = pipe.child->finish(platform::deadline_in(record_finish_deadline(frames)));
+  if (!done) return fmt::format("ffmpeg: {}", done.error().message);
+  std::fwrite(done->err.data(), 1, done->err.size(), stderr);
+  if (done->status == 0) return std::monostate{};
+  const std::string reason = narrate_last_error_line(done->err);
+  return fmt::format("ffmpeg could not write {} (exit status {}){}", pipe.file, done->status,
+                     reason.empty() ? "" : ": " + reason);
+}
+
 SideFileSource side_file_source(const Recording& recording) {
   SideFileSource source;
   source.fps = recording.fps;
@@ -261,14 +328,31 @@ SideFileSource side_file_source(const Recording& recording) {
   return source;
 }
 
-// The side files and the narration track of a video that was written; the track's path when there is one.
-Result<std::optional<std::filesystem::path>, std::string> write_beside(const Recording& recording,
-                                                                        const std::string& file, Json& report) {
-  const std::filesystem::path video(file);
-  if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
-    return written.error();
-  return narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
-                             recording.narration.loudness);
+// The narration track, encoded as the video's sound, with its measured loudness.
+struct NarrationSound {
+  std::string ffmpeg;
+  std::filesystem::path track;
+  std::filesystem::path audio;
+  std::optional<double> loudness;
+};
+
+using SoundResult = Result<std::optional<NarrationSound>, std::string>;
+
+// Builds the track of a video `frames` long and encodes it; nothing without spoken clips. It reads only
+// the clips and the settings, which the frames composed meanwhile leave alone, so it runs on a thread of
+// its own while the last frames are composed and the encoder finishes.
+SoundResult narration_sound(const Recording& recording, std::uint64_t frames, const std::filesystem::path& video) {
+  auto track = narrate_build_track(recording.narration_clips, frames, recording.fps, video, recording.narration.loudness);
+  if (!track) return track.error();
+  if (!*track) return std::optional<NarrationSound>();
+  const std::optional<std::string> ffmpeg = record_find_ffmpeg();
+  if (!ffmpeg) return std::string("ffmpeg went away");
+  NarrationSound sound{*ffmpeg, **track, narration_audio_path(video), std::nullopt};
+  auto loudness = narrate_encode_audio(*ffmpeg, sound.track, sound.audio, narrate_video_samples(frames, recording.fps),
+                                       recording.narration.loudness);
+  if (!loudness) return loudness.error();
+  sound.loudness = *loudness;
+  return std::optional<NarrationSound>(std::move(sound));
 }
 
 }  // namespace
@@ -277,13 +361,23 @@ Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
-  if (auto made = compose_frames(recording, more); !made) {
-    // ffmpeg still finishes the frames it has: its input ends here (a child handle never outlives its
-    // process, so it is waited for).
-    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child) {
-      pipe->child->close_stdin();
-      pipe->child->wait();
-    }
+  SoundResult sound = std::optional<NarrationSound>();
+  platform::Thread sound_maker;  // joined before `sound` goes, on every way out
+  auto* encoder = std::get_if<sink::Ffmpeg>(&recording.sink);
+  if (encoder != nullptr && !recording.narration_clips.empty()) {
+    const std::uint64_t frames = recording.frames + more;
+    const std::filesystem::path video(encoder->file);
+    auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, frames, video] {
+      sound = narration_sound(recording, frames, video);
+    });
+    if (started) sound_maker = std::move(*started);
+    else sound = narration_sound(recording, frames, video);
+  }
+  if (auto made = compose_frames(recording, more, false); !made) {
+    // ffmpeg still finishes the frames it has, under the partial name: its input ends here (a child
+    // handle never outlives its process, so it is waited for).
+    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child)
+      [[maybe_unused]] auto ignored = finish_ffmpeg(*pipe, recording.frames);
     return made.error();
   }
 
@@ -298,29 +392,41 @@ Result<Json, std::string> record_stop(Recording recording) {
 
   FrameSink taken = std::exchange(recording.sink, sink::Discard{});
   if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
-    pipe->open = false;
-    pipe->child->close_stdin();
-    const int status = pipe->child->wait();
-    if (status != 0) return fmt::format("ffmpeg could not write {} ({})", pipe->file, fmt::format("exit status {}", status));
-    report.set("file", Json(pipe->file));
-    auto track = write_beside(recording, pipe->file, report);
-    if (!track) return track.error();
-    if (*track) {
-      const std::optional<std::string> ffmpeg = record_find_ffmpeg();
-      if (!ffmpeg) return std::string("ffmpeg went away");
-      const std::optional<float> target = recording.narration.loudness;
-      auto loudness = narrate_loudnorm_mux(*ffmpeg, pipe->file, **track, target);
-      if (!loudness) return loudness.error();
-      std::error_code ignored;
-      std::filesystem::remove(**track, ignored);
-      report.set("audio", narration_audio_json(target, *loudness));
+    const std::filesystem::path video(pipe->file);
+    auto finished = finish_ffmpeg(*pipe, recording.frames);
+    sound_maker.join();
+    if (!finished) return finished.error();
+    std::error_code ec;
+    if (recording.frames == 0) {
+      std::filesystem::remove(pipe->partial, ec);  // an empty shell of a video
+      return fmt::format("no frame was recorded: {} is not written", pipe->file);
     }
+    report.set("file", Json(pipe->file));
+    if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
+      return written.error();
+    if (!sound) return sound.error();
+    if (*sound) {
+      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, pipe->partial, (*sound)->audio); !muxed)
+        return muxed.error();
+      std::filesystem::remove((*sound)->track, ec);
+      std::filesystem::remove((*sound)->audio, ec);
+      report.set("audio", narration_audio_json(recording.narration.loudness, (*sound)->loudness));
+    }
+    // Only a finished video takes its name.
+    std::filesystem::rename(pipe->partial, pipe->file, ec);
+    if (ec) return fmt::format("could not rename {} to {}: {}", pipe->partial, pipe->file, ec.message());
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
-    auto track = write_beside(recording, frames->file, report);
+    const std::filesystem::path video(frames->file);
+    if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
+      return written.error();
+    auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
+                                     recording.narration.loudness);
     if (!track) return track.error();
     if (*track)
       report.set("audio", Json::object({{"track", Json((*track)->string())},
-                                        {"mux_command", Json(narrate_mux_command(frames->file, **track))}}));
+                                        {"mux_command", Json(narrate_mux_command(
+                                                            record_frames_video(video), **track,
+                                                            narrate_video_samples(recording.frames, recording.fps)))}}));
     if (frames->pending) {
       frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
       frames->list += fmt::format("file 'f{:06}.png'\n", recording.png_files);
@@ -335,8 +441,9 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (error != 0) return fmt::format("could not write frames.txt: {}", system_text(error));
     report.set("frames_folder", Json(frames->folder.string()));
     report.set("frames_written", Json(recording.png_files));
-    report.set("make_video", Json(record_make_video_command(recording.fps, frames->file)));
-    report.set("note", Json("ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder"));
+    report.set("make_video", Json(record_make_video_command(recording.fps, frames->file, recording.frames)));
+    report.set("note", Json(fmt::format("{}: the frames and frames.txt are written; run make_video in that folder",
+                                        frames->ffmpeg_missing ? "ffmpeg was not found" : "frames were asked for")));
   }
   return report;
 }

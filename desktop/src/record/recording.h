@@ -97,7 +97,8 @@ namespace sink {
 struct Ffmpeg {
   std::optional<platform::Child> child;  // its input is open while `open`
   bool open = true;
-  std::string file;
+  std::string file;     // the video's name once it is finished
+  std::string partial;  // where ffmpeg writes it until then (record_partial_path)
 };
 struct PendingFrame {
   std::uint64_t hash = 0;
@@ -108,6 +109,7 @@ struct Frames {
   std::filesystem::path folder;
   std::string list;
   std::string file;
+  bool ffmpeg_missing = false;  // ffmpeg was looked for and not found (else the frames were asked for)
 };
 struct Discard {};
 }  // namespace sink
@@ -187,11 +189,28 @@ std::optional<std::string> record_find_ffmpeg();
 std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t height, std::uint32_t fps,
                                             const std::string& file);
 
+// Why a video name cannot be recorded to (a name without a container ffmpeg writes H.264 into, such as
+// "x" or "x.txt"), or nothing when it can. The empty name, which records nowhere, passes.
+std::optional<std::string> record_video_name_problem(std::string_view file);
+
+// Where ffmpeg writes a video until it is finished: "{stem}.partial{ext}" beside it, so that a run that is
+// killed leaves no complete-looking video under the final name.
+std::filesystem::path record_partial_path(const std::filesystem::path& video);
+
+// Seconds ffmpeg is given to take one frame, and to finish the file after its last one.
+inline constexpr double k_frame_write_seconds = 60;
+double record_finish_deadline(std::uint64_t frames);
+
 // The frames folder of a video: "{stem}_frames" beside it ("video" for a path without a file name).
 std::filesystem::path record_frames_folder(const std::filesystem::path& video);
 
-// The command, run inside the frames folder, that turns its frames into the video.
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video);
+// The video that the frames folder's make_video command writes: the named video beside the folder
+// ("video.mp4" in a path without a file name).
+std::filesystem::path record_frames_video(const std::filesystem::path& video);
+
+// The command, run inside the frames folder, that turns its frames into the video beside the folder,
+// `frames` frames long.
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames);
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture);
 void record_set_picture(Recording& recording, RecordPicture picture);

@@ -15,6 +15,7 @@
 #include "base/unicode.h"
 #include "budget.h"
 #include "charts.h"
+#include "values.h"
 
 namespace telvar {
 
@@ -279,9 +280,11 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                  fig_label_mid_sentence(fig_cut_text(sweep.label, 50)) + " varies";
 
   const std::string units = unit_part(sweep.unit);
+  // An input with a unit reads in plain digits.
+  const auto input_text = [&units](double v) { return units.empty() ? num_format_sig(v, 4) : fig_measure_text(v, 4); };
   std::string& caption = sketch.caption;
-  caption = fig_capitalize(fig_label_before_paren(subject)) + " as " + name + " runs from " +
-            num_format_sig(data_low, 4) + " to " + num_format_sig(data_high, 4) + units +
+  caption = fig_capitalize(fig_label_before_paren(subject)) + " as " + name + " runs from " + input_text(data_low) +
+            " to " + input_text(data_high) + units +
             ", every other input as you entered it (" + std::to_string(data_count) + " solutions).";
   const std::size_t missing = static_cast<std::size_t>(
       std::count_if(drawn.begin(), drawn.end(), [](const FigCurveSample* r) { return !r->has_data(); }));
@@ -294,7 +297,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     caption += " " + std::to_string(slow) + (slow == 1 ? " value" : " values") +
                " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
   if (mark)
-    caption += " Marked: your " + name + " = " + num_format_sig(x, 4) + units + " gives " +
+    caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " +
                fig_entry_label(sweep.watched.front()) + " = " + num_format_sig(*user_y, 4) + ".";
   if (shading) {
     caption += " Shaded by " + fig_label_mid_sentence(fig_value_label_or_name(plan.values, *sweep.text_output)) + ": ";

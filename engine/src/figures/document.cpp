@@ -12,6 +12,7 @@
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 #include "style.h"
+#include "values.h"
 
 namespace telvar {
 
@@ -138,13 +139,14 @@ Figure figkit_model_figure(const FigureContext& context, std::string_view kind, 
   if (const Answer* answer = context.answer; answer && answer->value && std::isfinite(*answer->value)) {
     const std::optional<std::string>& name = answer->target ? answer->target : answer->solved_for;
     if (name) {
-      const std::string v = num_format_sig(*answer->value, 4);
+      const bool unit = answer->unit && !answer->unit->empty() && *answer->unit != "1";
+      const std::string v = unit ? fig_measure_text(*answer->value, 4) : num_format_sig(*answer->value, 4);
       if (text.find(v) == std::string::npos) {
         text += " In SI units: ";
         text += *name;
         text += " = ";
         text += v;
-        if (answer->unit && !answer->unit->empty() && *answer->unit != "1") {
+        if (unit) {
           text += ' ';
           text += *answer->unit;
         }

@@ -19,6 +19,7 @@
 #include "solve/coerce.h"
 #include "style.h"
 #include "text_width.h"
+#include "values.h"
 
 namespace telvar {
 
@@ -82,7 +83,9 @@ std::vector<std::string> split_pieces(std::string_view text) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && text[i] != ',' && text[i] != ';' && text[i] != ' ') continue;
+    // A list may come in brackets, as a vector input is typed ("[0, 3]").
+    if (i < text.size() && text[i] != ',' && text[i] != ';' && text[i] != ' ' && text[i] != '[' && text[i] != ']')
+      continue;
     const std::string_view piece = unicode::trim_white_space(text.substr(start, i - start));
     if (!piece.empty()) pieces.emplace_back(piece);
     start = i + 1;
@@ -205,12 +208,13 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       }
   }
 
-  // Nodes the other inputs name.
+  // Nodes the other inputs name: only an input whose meaning (its symbol when it has none) names nodes,
+  // facilities, a source or a target; a count or a distance that happens to equal a node's number is none.
   std::vector<std::string> ringed;
   for (const NamedInput& input : plan.request_inputs) {
     if (input.name == source) continue;
     const FigInputInfo* info = fig_find_input_info(plan, input.name);
-    if (!info) continue;
+    if (!info || !fig_meaning_names_nodes(info->label.empty() ? info->symbol : info->label)) continue;
     const std::string text = fig_input_value_text(input.value).value_or("");
     std::vector<std::string> pieces;
     if (info->type == "text" || info->type == "integer" || info->type == "vector") {

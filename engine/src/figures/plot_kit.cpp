@@ -335,7 +335,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "r=\"4\"/>",
                {mx, my, mx, my});
   fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
-  fig_xml_escape_to(body, "light " + num_format_sig(e, 4) + " to dark " + num_format_sig(big, 4));
+  fig_xml_escape_to(body, "faint " + num_format_sig(e, 4) + " to strong " + num_format_sig(big, 4));
   body += "</text>";
   return body;
 }

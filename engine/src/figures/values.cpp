@@ -12,6 +12,7 @@
 #include "base/unicode.h"
 #include "document.h"
 #include "plot_kit.h"
+#include "runtime/modules/pyfmt.h"
 #include "solve/pack.h"
 
 namespace telvar {
@@ -40,17 +41,24 @@ bool has_unit(std::string_view unit) { return !unit.empty() && unit != "1"; }
 
 // --- Values ---
 
-bool fig_meaning_names_identifiers(std::string_view meaning) {
+namespace {
+
+// The words of a meaning's head: lower case, before the first " of ", " with ", bracket and the like.
+std::vector<std::string> head_words(std::string_view meaning) {
   std::string head = unicode::lower(meaning);
   for (const std::string_view stop : {" of ", " with ", " within ", " in ", " to ", " from ", " for ", " at ", " on ",
                                       " between ", "(", ",", ";", " = "})
     if (const std::size_t at = head.find(stop); at != std::string::npos) head.resize(at);
-  std::vector<std::string_view> words;
+  std::vector<std::string> words;
   for (std::size_t at = 0; at < head.size();) {
     const std::size_t end = std::min(head.find(' ', at), head.size());
-    if (end > at) words.emplace_back(std::string_view(head).substr(at, end - at));
+    if (end > at) words.push_back(head.substr(at, end - at));
     at = end + 1;
   }
+  return words;
+}
+
+bool names_identifiers(const std::vector<std::string>& words) {
   if (words.empty()) return false;
   static constexpr std::string_view things[] = {"node",     "nodes",       "vertex", "vertices", "facility",
                                                 "facilities", "identifier", "identifiers", "id", "ids"};
@@ -58,6 +66,17 @@ bool fig_meaning_names_identifiers(std::string_view meaning) {
   if (std::find(std::begin(things), std::end(things), last) != std::end(things)) return true;
   // "zone number", "node numbers": a number that labels; "number" alone or first counts.
   return (last == "number" || last == "numbers") && words.size() >= 2;
+}
+
+}  // namespace
+
+bool fig_meaning_names_identifiers(std::string_view meaning) { return names_identifiers(head_words(meaning)); }
+
+bool fig_meaning_names_nodes(std::string_view meaning) {
+  const std::vector<std::string> words = head_words(meaning);
+  if (names_identifiers(words)) return true;
+  static constexpr std::string_view ends[] = {"source", "sources", "target", "targets"};
+  return !words.empty() && std::find(std::begin(ends), std::end(ends), words.back()) != std::end(ends);
 }
 
 std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key, const Answer& answer) {
@@ -172,9 +191,20 @@ std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> 
   return fig_value_short_text(v->value);
 }
 
+std::string fig_measure_text(double x, unsigned digits) {
+  constexpr double k_plain_below = 1e9;
+  constexpr double k_plain_from = 1e-4;  // where %g itself turns to an exponent
+  std::string text = num_format_sig(x, digits);
+  const std::optional<double> rounded = coerce_parse_float(text);
+  if (!rounded || !(std::fabs(*rounded) < k_plain_below) || std::fabs(*rounded) < k_plain_from) return text;
+  if (text.find('e') != std::string::npos) text = num_format_fixed(*rounded, 0);  // whole: digits <= exponent
+  return pyfmt_group_commas(text);
+}
+
 std::optional<std::string> fig_value_line(const FigValue& v) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
-  if (const std::optional<double> x = fig_json_finite(v.value)) return v.name + " = " + num_format_sig(*x, 4) + suffix;
+  if (const std::optional<double> x = fig_json_finite(v.value))
+    return v.name + " = " + (suffix.empty() ? num_format_sig(*x, 4) : fig_measure_text(*x, 4)) + suffix;
   if (const auto parts = fig_complex_parts(v.value))
     return v.name + " = " + fig_complex_text(parts->first, parts->second);
   if (v.value.is_array() && v.value.size() >= 1 && v.value.size() <= 400) {

@@ -44,6 +44,9 @@ std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key
 // a bracket...) ends in a thing that is named by number, "nearest facility of each node", "chosen
 // facility nodes", "UTM zone number"; not "number of nodes", "accessibility of each node".
 bool fig_meaning_names_identifiers(std::string_view meaning);
+// An input's meaning that names nodes of a network: as above, or a head ending in a source or a target
+// ("source", "target vertex"); not "number of facilities" or "coverage distance".
+bool fig_meaning_names_nodes(std::string_view meaning);
 
 // --- Reading numbers ---
 
@@ -62,7 +65,12 @@ std::string fig_complex_text(double re, double im);
 std::optional<std::string> fig_value_short_text(const Json& value);
 std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> values,
                                                       const std::optional<std::string>& name);
-// "name = value unit" for a number, complex number, short list or short text.
+// A number that carries a unit (a length, an area) for a caption, key or legend: `digits` significant
+// digits as num_format_sig, but below 1e9 in plain digits with the integer part grouped by commas ("12,000",
+// "5,585.81", "0.5"), never an exponent; from 1e9 on, and below 1e-4, as num_format_sig.
+std::string fig_measure_text(double x, unsigned digits);
+// "name = value unit" for a number, complex number, short list or short text; a number with a unit as
+// fig_measure_text writes it.
 std::optional<std::string> fig_value_line(const FigValue& value);
 // "label: number" (or "no answer") for each position of the range.
 std::vector<std::string> fig_value_pair_texts(std::span<const std::string> labels,

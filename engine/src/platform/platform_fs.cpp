@@ -1,10 +1,13 @@
 #include "platform_fs.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -94,6 +97,43 @@ fs::path temp_folder() {
   std::optional<std::string> tmpdir = env_get("TMPDIR");
   if (tmpdir && !tmpdir->empty()) return fs::path(*tmpdir);
   return fs::path("/tmp");
+}
+
+Result<std::string> read_file_bounded(const fs::path& file, std::size_t limit) {
+  // Non-blocking, so that opening a FIFO returns at once; fstat then tells what was opened.
+  int fd;
+  do fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return detail::os_error(detail::errno_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return detail::os_error(detail::errno_text(errno));
+  if (!S_ISREG(info.st_mode)) return detail::os_error("not a regular file");
+  const auto too_large = [&](std::uint64_t size) {
+    return detail::os_error(fmt::format("{} bytes, more than the limit of {} bytes", size, limit));
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > limit) return too_large(static_cast<std::uint64_t>(info.st_size));
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t have = 0;
+  // One byte past the limit tells a file that grew while it was read.
+  for (;;) {
+    if (have == text.size()) {
+      if (text.size() > limit) return too_large(text.size());
+      text.resize(std::min(limit + 1, std::max<std::size_t>(text.size() * 2, 4096)));
+    }
+    const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return detail::os_error(detail::errno_text(errno));
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  if (have > limit) return too_large(have);
+  text.resize(have);
+  return text;
 }
 
 Result<fs::path> own_executable_path() {

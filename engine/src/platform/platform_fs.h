@@ -1,7 +1,9 @@
 // Folders the program keeps its files in, and the path of its own executable.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "base/result.h"
 
@@ -24,6 +26,15 @@ Result<std::filesystem::path> make_private_folder(const std::filesystem::path& f
 // TMPDIR when set and not empty, else /tmp. Shared between users: keep private files in a
 // make_private_folder folder.
 std::filesystem::path temp_folder();
+
+// A regular file's whole content when it holds at most `limit` bytes. Anything else is refused with a
+// message: "not a regular file" (a device such as /dev/zero, a pipe, a folder), "{size} bytes, more than
+// the limit of {limit} bytes", or the system's reason. A pipe is never opened for good, so a FIFO
+// with no writer cannot hang the caller.
+Result<std::string> read_file_bounded(const std::filesystem::path& file, std::size_t limit);
+
+// The bound on the files a person hands the program to read (scripts, courses, pronunciation lists).
+inline constexpr std::size_t k_text_file_limit = std::size_t{16} << 20;
 
 // The absolute path of the running program.
 Result<std::filesystem::path> own_executable_path();

@@ -3,18 +3,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
+#include <cstdlib>
 #include <thread>
 
 #include <fmt/format.h>
 
 #include "platform_internal.h"
+#include "platform_signals.h"
 
 extern char** environ;
 
@@ -66,19 +70,12 @@ int exit_status(int wait_status) {
   return WEXITSTATUS(wait_status);
 }
 
-// What the spawn call needs, owned here so that every exit path releases it.
+// The pipes of one start, owned here so that every exit path releases what the child does not take.
 struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attr;
   int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
 
-  SpawnSetup() {
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attr);
-  }
+  SpawnSetup() = default;
   ~SpawnSetup() {
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attr);
     for (auto& ends : pipes) {
       close_fd(ends[0]);
       close_fd(ends[1]);
@@ -87,25 +84,6 @@ struct SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
-
-// Sets up one standard stream of the child (0, 1 or 2); gives 0 or an errno.
-int set_up_stream(SpawnSetup& setup, int target, StreamMode mode) {
-  const bool child_reads = target == 0;
-  switch (mode) {
-    case StreamMode::Inherit:
-      return 0;
-    case StreamMode::Null:
-      return ::posix_spawn_file_actions_addopen(&setup.actions, target, "/dev/null", child_reads ? O_RDONLY : O_WRONLY,
-                                                0);
-    case StreamMode::Pipe: {
-      int* ends = setup.pipes[target];
-      if (!make_pipe(ends)) return errno;
-      // dup2 onto 0/1/2 clears close-on-exec on the copy only; the originals close at exec.
-      return ::posix_spawn_file_actions_adddup2(&setup.actions, ends[child_reads ? 0 : 1], target);
-    }
-  }
-  return EINVAL;
-}
 
 // This program's environment with `extra` added, an extra entry replacing a variable of its name.
 std::vector<std::string> merged_environment(const std::vector<std::pair<std::string, std::string>>& extra) {
@@ -129,6 +107,77 @@ std::string process_spawn_reason(const std::string& message, const fs::path& pro
   return message.starts_with(prefix) ? message.substr(prefix.size()) : message;
 }
 
+namespace {
+
+// What the forked child does before exec, prepared beforehand: between fork and exec only calls that are
+// safe in a child of a threaded program (no allocation, no locks) may run.
+struct ExecPlan {
+  std::vector<std::string> candidates;  // the program's paths to try, in PATH order
+  char** argv = nullptr;
+  char** envp = nullptr;
+  int streams[3] = {-1, -1, -1};        // what becomes 0, 1 and 2; -1 leaves it as inherited
+  const char* working_folder = nullptr;
+  bool end_with_parent = true;
+  pid_t parent = 0;
+  int report = -1;                      // close-on-exec pipe: the errno of a failure before exec
+};
+
+// The paths execvp would try for `program`, made before the fork.
+std::vector<std::string> program_candidates(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {program};
+  const char* path = std::getenv("PATH");
+  const std::string_view dirs = path != nullptr && *path != '\0' ? path : "/bin:/usr/bin";
+  std::vector<std::string> candidates;
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string_view::npos) end = dirs.size();
+    const std::string_view dir = dirs.substr(start, end - start);
+    candidates.push_back(dir.empty() ? program : std::string(dir) + "/" + program);
+    start = end + 1;
+  }
+  return candidates;
+}
+
+[[noreturn]] void exec_failed(const ExecPlan& plan, int err) {
+  [[maybe_unused]] const ssize_t ignored = ::write(plan.report, &err, sizeof err);
+  ::_exit(127);
+}
+
+[[noreturn]] void exec_child(const ExecPlan& plan) {
+  const auto fail = [&](int err) { exec_failed(plan, err); };
+  if (plan.end_with_parent) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
+    if (::getppid() != plan.parent) ::_exit(127);  // the parent has gone already
+  }
+  // Ignored signals stay ignored across exec: give the child SIGPIPE at its default.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPIPE, &action, nullptr);
+  for (int target = 0; target < 3; ++target)
+    if (plan.streams[target] >= 0 && ::dup2(plan.streams[target], target) < 0) fail(errno);
+  if (plan.working_folder != nullptr && ::chdir(plan.working_folder) != 0) fail(errno);
+  sigset_t no_mask;
+  ::sigemptyset(&no_mask);
+  ::sigprocmask(SIG_SETMASK, &no_mask, nullptr);
+  int err = ENOENT;
+  for (const std::string& candidate : plan.candidates) {
+    ::execve(candidate.c_str(), plan.argv, plan.envp);
+    // As execvp: a missing file tries the next folder, a refused one is remembered.
+    if (errno == EACCES) err = EACCES;
+    else if (errno != ENOENT && errno != ENOTDIR) { err = errno; break; }
+  }
+  exec_failed(plan, err);
+}
+
+}  // namespace
+
+Deadline deadline_in(double seconds) {
+  const auto span = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(std::clamp(seconds, 0.0, 1e9)));
+  return Deadline{std::chrono::steady_clock::now() + span, seconds};
+}
+
 Result<Child> process_spawn(const fs::path& program, const std::vector<std::string>& args, SpawnOptions options) {
   const std::string program_text = program.string();
   auto failure = [&](int err) {
@@ -137,51 +186,79 @@ Result<Child> process_spawn(const fs::path& program, const std::vector<std::stri
 
   SpawnSetup setup;
   const StreamMode modes[3] = {options.stdin_mode, options.stdout_mode, options.stderr_mode};
-  for (int target = 0; target < 3; ++target)
-    if (int err = set_up_stream(setup, target, modes[target]); err != 0) return failure(err);
-  if (!options.working_folder.empty())
-    if (int err = ::posix_spawn_file_actions_addchdir_np(&setup.actions, options.working_folder.c_str()); err != 0)
-      return failure(err);
-
-  // Ignored signals stay ignored across exec and blocked ones stay blocked: give the child defaults.
-  sigset_t defaults;
-  ::sigemptyset(&defaults);
-  ::sigaddset(&defaults, SIGPIPE);
-  sigset_t no_mask;
-  ::sigemptyset(&no_mask);
-  ::posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  ::posix_spawnattr_setsigmask(&setup.attr, &no_mask);
-  ::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  ExecPlan plan;
+  int null_fd = -1;
+  struct NullCloser {
+    int& fd;
+    ~NullCloser() { close_fd(fd); }
+  } null_closer{null_fd};
+  for (int target = 0; target < 3; ++target) {
+    const bool child_reads = target == 0;
+    if (modes[target] == StreamMode::Pipe) {
+      int* ends = setup.pipes[target];
+      if (!make_pipe(ends)) return failure(errno);
+      plan.streams[target] = ends[child_reads ? 0 : 1];
+    } else if (modes[target] == StreamMode::Null) {
+      if (null_fd < 0) null_fd = above_standard(::open("/dev/null", O_RDWR | O_CLOEXEC));
+      if (null_fd < 0) return failure(errno);
+      plan.streams[target] = null_fd;
+    }
+  }
+  int report[2] = {-1, -1};
+  if (!make_pipe(report)) return failure(errno);
+  struct ReportCloser {
+    int* ends;
+    ~ReportCloser() {
+      close_fd(ends[0]);
+      close_fd(ends[1]);
+    }
+  } report_closer{report};
 
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
   argv.push_back(const_cast<char*>(program_text.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-
-  std::vector<std::string> env_entries;
+  std::vector<std::string> env_entries = merged_environment(options.extra_env);
   std::vector<char*> envp;
-  char** env = environ;
-  if (!options.extra_env.empty()) {
-    env_entries = merged_environment(options.extra_env);
-    envp.reserve(env_entries.size() + 1);
-    for (std::string& entry : env_entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    env = envp.data();
-  }
+  envp.reserve(env_entries.size() + 1);
+  for (std::string& entry : env_entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
-  // glibc's posix_spawn waits for the exec and reports its failure here, rather than as a child
-  // that exits with 127.
-  pid_t pid = -1;
-  const bool search_path = program_text.find('/') == std::string::npos;
-  const int err = search_path
-                      ? ::posix_spawnp(&pid, program_text.c_str(), &setup.actions, &setup.attr, argv.data(), env)
-                      : ::posix_spawn(&pid, program_text.c_str(), &setup.actions, &setup.attr, argv.data(), env);
-  if (err != 0) return failure(err);
+  const std::string folder = options.working_folder.string();
+  plan.candidates = program_candidates(program_text);
+  plan.argv = argv.data();
+  plan.envp = envp.data();
+  plan.working_folder = folder.empty() ? nullptr : folder.c_str();
+  plan.end_with_parent = options.end_with_parent;
+  plan.parent = ::getpid();
+  plan.report = report[1];
+
+  // No handler of this program may run in the child before its exec: every signal waits until then.
+  sigset_t all, previous;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  const pid_t pid = ::fork();
+  if (pid == 0) exec_child(plan);
+  const int fork_error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (pid < 0) return failure(fork_error);
+  close_fd(report[1]);
+  int exec_error = 0;
+  ssize_t got;
+  do got = ::read(report[0], &exec_error, sizeof exec_error);
+  while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof exec_error)) {  // the exec failed: the child has exited
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return failure(exec_error);
+  }
 
   Child child;
   child.program_ = program_text;
   child.pid_ = pid;
+  child.output_limit_ = options.output_limit;
+  child.stop_on_signal_ = options.stop_on_signal;
   // Keep this program's ends; the child's ends close with `setup`.
   std::swap(child.stdin_fd_, setup.pipes[0][1]);
   std::swap(child.stdout_fd_, setup.pipes[1][0]);
@@ -196,6 +273,9 @@ Child::Child(Child&& other) noexcept
       stdout_fd_(std::exchange(other.stdout_fd_, -1)),
       stderr_fd_(std::exchange(other.stderr_fd_, -1)),
       stdout_pending_(std::move(other.stdout_pending_)),
+      stderr_kept_(std::move(other.stderr_kept_)),
+      output_limit_(other.output_limit_),
+      stop_on_signal_(other.stop_on_signal_),
       stdout_ended_(std::exchange(other.stdout_ended_, false)),
       status_(std::exchange(other.status_, std::nullopt)) {}
 
@@ -208,6 +288,9 @@ Child& Child::operator=(Child&& other) noexcept {
     stdout_fd_ = std::exchange(other.stdout_fd_, -1);
     stderr_fd_ = std::exchange(other.stderr_fd_, -1);
     stdout_pending_ = std::move(other.stdout_pending_);
+    stderr_kept_ = std::move(other.stderr_kept_);
+    output_limit_ = other.output_limit_;
+    stop_on_signal_ = other.stop_on_signal_;
     stdout_ended_ = std::exchange(other.stdout_ended_, false);
     status_ = std::exchange(other.status_, std::nullopt);
   }
@@ -317,42 +400,187 @@ Result<std::optional<std::string>> Child::read_stdout_line() {
   }
 }
 
-Result<ChildOutput> Child::communicate(std::string input) {
-  if (!input.empty() && stdin_fd_ < 0)
-    return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
-  if (input.empty()) close_stdin();
-  // Non-blocking, so that a write never waits on a full pipe while the outputs need draining.
-  if (stdin_fd_ >= 0) ::fcntl(stdin_fd_, F_SETFL, ::fcntl(stdin_fd_, F_GETFL) | O_NONBLOCK);
+// --- Pumping with a deadline ---
 
-  ChildOutput output;
-  std::string_view pending = input;
-  while (stdin_fd_ >= 0 || stdout_fd_ >= 0 || stderr_fd_ >= 0) {
-    struct pollfd fds[3] = {{stdin_fd_, POLLOUT, 0}, {stdout_fd_, POLLIN, 0}, {stderr_fd_, POLLIN, 0}};
-    if (::poll(fds, 3, -1) < 0) {  // negative descriptors are skipped by poll
+void Child::keep(std::string& into, std::size_t old_size) {
+  // A flood is drained but only its tail is kept; trimming in halves keeps the cost linear.
+  if (into.size() <= old_size || into.size() <= output_limit_ || into.size() < 2 * output_limit_) return;
+  into.erase(0, into.size() - output_limit_);
+}
+
+Child::Pump Child::pump(std::string_view& input, const Deadline* deadline,
+                        bool (*done)(const Child&, std::string_view), bool close_written, int& error) {
+  if (stdin_fd_ >= 0) ::fcntl(stdin_fd_, F_SETFL, ::fcntl(stdin_fd_, F_GETFL) | O_NONBLOCK);
+  const int signal_fd = stop_on_signal_ ? stop_signal_fd() : -1;
+  for (;;) {
+    if (close_written && input.empty()) close_stdin();
+    if (done(*this, input)) return Pump::Done;
+    const bool writing = stdin_fd_ >= 0 && !input.empty();
+    if (!writing && stdout_fd_ < 0 && stderr_fd_ < 0) return Pump::Done;
+    if (stop_on_signal_ && stop_signal() != 0) return Pump::Stopped;
+    int timeout = -1;
+    if (deadline != nullptr) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline->at - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Pump::TimedOut;
+      timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+    }
+    struct pollfd fds[4] = {{writing ? stdin_fd_ : -1, POLLOUT, 0},
+                            {stdout_fd_, POLLIN, 0},
+                            {stderr_fd_, POLLIN, 0},
+                            {signal_fd, POLLIN, 0}};
+    const int ready = ::poll(fds, 4, timeout);  // negative descriptors are skipped by poll
+    if (ready < 0) {
       if (errno == EINTR) continue;
-      return detail::os_error(fmt::format("cannot talk to {}: {}", program_, detail::errno_text(errno)));
+      error = errno;
+      return Pump::Failed;
     }
     if (fds[0].revents != 0) {
-      const ssize_t written = ::write(stdin_fd_, pending.data(), pending.size());
-      if (written > 0) pending.remove_prefix(static_cast<std::size_t>(written));
-      // A child that closed its input (EPIPE) gets no more; its outputs still count.
-      const bool failed = written < 0 && errno != EINTR && errno != EAGAIN;
-      if (pending.empty() || failed) close_stdin();
+      const ssize_t written = ::write(stdin_fd_, input.data(), input.size());
+      if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
+      if (written < 0 && errno != EINTR && errno != EAGAIN) {
+        error = -errno;  // negative: a failed write, which callers may forgive
+        return Pump::Failed;
+      }
     }
     int* outputs[2] = {&stdout_fd_, &stderr_fd_};
-    std::string* texts[2] = {&output.out, &output.err};
+    std::string* texts[2] = {&stdout_pending_, &stderr_kept_};
     for (int i = 0; i < 2; ++i) {
       if (fds[i + 1].revents == 0) continue;
+      const std::size_t old_size = texts[i]->size();
       const ssize_t got = read_some(*outputs[i], *texts[i]);
-      if (got > 0) continue;
+      if (got > 0) {
+        keep(*texts[i], old_size);
+        continue;
+      }
       close_fd(*outputs[i]);
-      if (got < 0)
-        return detail::os_error(
-            fmt::format("cannot read from {}: {}", program_, detail::errno_text(static_cast<int>(-got))));
+      if (i == 0) stdout_ended_ = true;
+      if (got < 0) {
+        error = static_cast<int>(-got);
+        return Pump::Failed;
+      }
     }
   }
-  output.status = wait();
+}
+
+Error Child::timed_out(const Deadline& deadline) {
+  kill();
+  wait();
+  return Error{"TimeoutError", fmt::format("{} ran past its deadline of {:g} s and was ended", program_, deadline.seconds)};
+}
+
+namespace {
+
+Error stopped_by_signal() {
+  return Error{"StopSignal", fmt::format("stopped by a signal ({})", stop_signal_name(stop_signal()))};
+}
+
+bool never(const Child&, std::string_view) { return false; }
+
+}  // namespace
+
+Result<std::monostate> Child::write_stdin(std::string_view data, const Deadline& deadline) {
+  if (stdin_fd_ < 0)
+    return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
+  int error = 0;
+  const auto written = [](const Child&, std::string_view rest) { return rest.empty(); };
+  const Pump result = pump(data, &deadline, written, false, error);
+  switch (result) {
+    case Pump::Done:
+      if (!data.empty())
+        return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
+      return std::monostate{};
+    case Pump::TimedOut:
+      return timed_out(deadline);
+    case Pump::Stopped:
+      return stopped_by_signal();
+    case Pump::Failed:
+      break;
+  }
+  return detail::os_error(fmt::format("cannot write to {}: {}", program_, detail::errno_text(std::abs(error))));
+}
+
+Result<std::optional<std::string>> Child::read_stdout_line(const Deadline& deadline) {
+  if (stdout_fd_ < 0 && !stdout_ended_)
+    return detail::os_error(fmt::format("cannot read from {}: its standard output is not a pipe", program_));
+  std::string_view nothing;
+  int error = 0;
+  const auto has_line = [](const Child& c, std::string_view) {
+    return c.stdout_pending_.find('\n') != std::string::npos || c.stdout_fd_ < 0;
+  };
+  switch (pump(nothing, &deadline, has_line, false, error)) {
+    case Pump::Done:
+      return read_stdout_line();
+    case Pump::TimedOut:
+      return timed_out(deadline);
+    case Pump::Stopped:
+      return stopped_by_signal();
+    case Pump::Failed:
+      break;
+  }
+  close_fd(stdout_fd_);
+  stdout_ended_ = true;
+  return detail::os_error(fmt::format("cannot read from {}: {}", program_, detail::errno_text(std::abs(error))));
+}
+
+Result<ChildOutput> Child::finish(const Deadline& deadline) {
+  std::string_view nothing;
+  close_stdin();
+  int error = 0;
+  for (;;) {
+    const Pump result = pump(nothing, &deadline, never, true, error);
+    if (result == Pump::TimedOut) return timed_out(deadline);
+    if (result == Pump::Stopped) {
+      kill();
+      wait();
+      return stopped_by_signal();
+    }
+    if (result == Pump::Failed)
+      return detail::os_error(fmt::format("cannot read from {}: {}", program_, detail::errno_text(std::abs(error))));
+    break;
+  }
+  std::optional<int> status;
+  if (deadline.at == std::chrono::steady_clock::time_point::max()) {
+    status = wait();
+  } else {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline.at - std::chrono::steady_clock::now());
+    status = wait_for(std::max(left, std::chrono::milliseconds(0)));
+  }
+  if (!status) return timed_out(deadline);
+  ChildOutput output;
+  output.out = std::exchange(stdout_pending_, std::string());
+  output.err = std::exchange(stderr_kept_, std::string());
+  output.status = *status;
   return output;
+}
+
+Result<ChildOutput> Child::communicate(std::string input, const Deadline& deadline) {
+  if (!input.empty() && stdin_fd_ < 0)
+    return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
+  std::string_view pending = input;
+  int error = 0;
+  for (;;) {
+    const Pump result = pump(pending, &deadline, never, true, error);
+    if (result == Pump::Done) break;
+    if (result == Pump::TimedOut) return timed_out(deadline);
+    if (result == Pump::Stopped) {
+      kill();
+      wait();
+      return stopped_by_signal();
+    }
+    // A child that closed its input (EPIPE) gets no more; its outputs still count.
+    if (error < 0) {
+      pending = {};
+      close_stdin();
+      continue;
+    }
+    return detail::os_error(fmt::format("cannot talk to {}: {}", program_, detail::errno_text(error)));
+  }
+  return finish(deadline);
+}
+
+Result<ChildOutput> Child::communicate(std::string input) {
+  // Without a deadline: one far enough away never to come.
+  return communicate(std::move(input), Deadline{std::chrono::steady_clock::time_point::max(), 0});
 }
 
 // --- Waiting ---
@@ -414,6 +642,10 @@ std::optional<int> Child::wait_for(std::chrono::milliseconds timeout) {
 
 void Child::kill() {
   if (pid_ > 0 && !status_) ::kill(pid_, SIGKILL);
+}
+
+void Child::terminate() {
+  if (pid_ > 0 && !status_) ::kill(pid_, SIGTERM);
 }
 
 }  // namespace telvar::platform

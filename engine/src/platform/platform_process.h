@@ -4,7 +4,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +32,24 @@ struct SpawnOptions {
   std::filesystem::path working_folder;  // empty: this program's working folder
   // Added to this program's environment; an entry replaces a variable of the same name.
   std::vector<std::pair<std::string, std::string>> extra_env;
+  // The child is killed when the thread that started it ends (on Linux PR_SET_PDEATHSIG; the main
+  // thread's end is the program's), so none is left running when this program exits or is killed.
+  // Start such children from a thread that lives as long as they should.
+  bool end_with_parent = true;
+  // Of each piped output, only the last this many bytes are kept (a flood is drained, not stored).
+  std::size_t output_limit = std::numeric_limits<std::size_t>::max();
+  // A wait with a deadline also ends when a stop signal is caught (platform_signals.h): the child is
+  // then killed and the wait fails with kind "StopSignal".
+  bool stop_on_signal = false;
 };
+
+// When a child must be done: a point in time and the budget it was given, for messages.
+struct Deadline {
+  std::chrono::steady_clock::time_point at;
+  double seconds = 0;
+};
+// The deadline `seconds` from now.
+Deadline deadline_in(double seconds);
 
 // What communicate gathers: both outputs and the exit status (see Child::wait).
 struct ChildOutput {
@@ -54,6 +73,9 @@ class Child {
   // Writes all of `data` to the child's standard input (blocking while the pipe is full). A child
   // that has closed its input gives an error, provided SIGPIPE is ignored (platform_init).
   Result<std::monostate> write_stdin(std::string_view data);
+  // As write_stdin, but drains the piped outputs while the pipe is full and gives up at `deadline`: the
+  // child is then killed and the error's kind is "TimeoutError".
+  Result<std::monostate> write_stdin(std::string_view data, const Deadline& deadline);
   // Closes the child's standard input so that it sees the end of its input.
   void close_stdin();
   // Read until the end of one output. Only safe when the child cannot fill the other output's pipe
@@ -65,10 +87,18 @@ class Child {
   // passed on while the child still runs. Do not mix with read_stdout_all.
   Result<std::optional<std::string>> read_stdout_line();
   bool stdout_piped() const { return stdout_fd_ >= 0 || stdout_ended_; }
+  // As read_stdout_line, giving up at `deadline` (the child is then killed, kind "TimeoutError") and, with
+  // stop_on_signal, when a stop signal comes (the child keeps running, kind "StopSignal").
+  Result<std::optional<std::string>> read_stdout_line(const Deadline& deadline);
   // Writes `input` to the standard input and closes it while draining both outputs, without
   // deadlock whatever the sizes, then waits for the child. A child that stops reading early is not an
-  // error: the rest of the input is dropped and its outputs are still gathered.
+  // error: the rest of the input is dropped and its outputs are still gathered. With a deadline, a child
+  // still running then is killed and reaped, and the error's kind is "TimeoutError".
   Result<ChildOutput> communicate(std::string input);
+  Result<ChildOutput> communicate(std::string input, const Deadline& deadline);
+  // Closes the standard input, drains the outputs to their end and waits for the child, all by
+  // `deadline`; what was drained before (write_stdin with a deadline) is part of the output.
+  Result<ChildOutput> finish(const Deadline& deadline);
 
   // Waits for the child to end and gives its exit status: the exit code, or 128 + the signal number
   // when a signal ended it. Later calls give the same status.
@@ -77,6 +107,10 @@ class Child {
   std::optional<int> wait_for(std::chrono::milliseconds timeout);
   // Ends the child at once (SIGKILL); wait() then reaps it. Does nothing once it has been reaped.
   void kill();
+  // Asks the child to stop (SIGTERM). Does nothing once it has been reaped.
+  void terminate();
+  // Whether waits with a deadline end at a stop signal (SpawnOptions::stop_on_signal).
+  void watch_stop_signal(bool watch) { stop_on_signal_ = watch; }
 
  private:
   friend Result<Child> process_spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -84,6 +118,13 @@ class Child {
   Child() = default;
   Result<std::string> read_all(int& fd, const char* stream);
   void close_all();
+  // Moves data between the pipes until `done` holds, all outputs have ended, or the deadline passes.
+  enum class Pump { Done, TimedOut, Stopped, Failed };
+  // `done` is looked at before each wait; with `close_written` the input is closed once written.
+  Pump pump(std::string_view& input, const Deadline* deadline, bool (*done)(const Child&, std::string_view),
+            bool close_written, int& error);
+  Error timed_out(const Deadline& deadline);
+  void keep(std::string& into, std::size_t old_size);
 
   std::string program_;  // for messages
   pid_t pid_ = -1;
@@ -91,6 +132,9 @@ class Child {
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
   std::string stdout_pending_;  // read by read_stdout_line, not yet given out
+  std::string stderr_kept_;     // drained while writing or pumping, not yet given out
+  std::size_t output_limit_ = std::numeric_limits<std::size_t>::max();
+  bool stop_on_signal_ = false;
   bool stdout_ended_ = false;   // read_stdout_line met the end of the output
   std::optional<int> status_;
 };

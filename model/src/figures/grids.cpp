@@ -213,7 +213,7 @@ std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> o
   texts.reserve(outlets.size());
   for (const WatershedOutlet& o : outlets)
     texts.push_back("row " + std::to_string(o.row) + ", column " + std::to_string(o.column) + ": " +
-                    mfig_num6(o.cells) + " cells, " + mfig_num6(o.area) + " m²");
+                    mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m²");
   return texts;
 }
 
@@ -311,7 +311,7 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   for (std::size_t i = 0; i < labelled; ++i)
     mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt", "z = " + mfig_num4(panel.zs[i]));
   if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, mfig_num6(*panel.value));
-  const std::string note = std::string(panel.name) + ": light " + mfig_num4(lo) + " to dark " + mfig_num4(hi);
+  const std::string note = std::string(panel.name) + ": faint " + mfig_num4(lo) + " to strong " + mfig_num4(hi);
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }
 

@@ -14,6 +14,7 @@
 #include "figures/charts.h"
 #include "figures/document.h"
 #include "figures/text_width.h"
+#include "figures/values.h"
 
 namespace telvar::model {
 
@@ -391,6 +392,10 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 // --- Small texts ---
 
 std::string mfig_num(double x, unsigned digits) { return num_format_sig(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
+
+std::string mfig_measure(double x, unsigned digits) {
+  return fig_measure_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits);
+}
 
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 

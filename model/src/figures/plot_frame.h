@@ -137,6 +137,12 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 std::string mfig_num(double x, unsigned digits);
 inline std::string mfig_num6(double x) { return mfig_num(x, 6); }
 inline std::string mfig_num4(double x) { return mfig_num(x, 4); }
+// A length or an area for a caption, key or legend: mfig_num's significant digits, but below 1e9 in plain
+// digits with the integer part grouped by commas ("12,000", "5,585.81", "0.5"), never an exponent; from
+// 1e9 on, and below 1e-4, as mfig_num.
+std::string mfig_measure(double x, unsigned digits);
+inline std::string mfig_measure6(double x) { return mfig_measure(x, 6); }
+inline std::string mfig_measure4(double x) { return mfig_measure(x, 4); }
 // The 6-digit text and a degree sign.
 std::string mfig_fmt_num(double x);
 // "[1, 2.5, 0]" with 6-digit texts.

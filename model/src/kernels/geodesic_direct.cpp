@@ -97,15 +97,16 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
 }
 
 // tan ω = sin α0 tan σ, continued across whole turns: among the values congruent to atan2's
-// answer modulo 2π, the one nearest to σ.
+// answer modulo 2π, the one nearest to σ. On a meridian (sa0 = 0) this is the limit of sa0 → 0: ω is a
+// whole number of half turns, π from each pole passed to the next, so an arc over a pole lands on the
+// opposite meridian.
 template <class T>
 T spherical_longitude(const T& sa0, const T& sigma) {
   T omega = atan2(abs(sa0) * sin(sigma), cos(sigma));
   const V two_pi = 2 * orv_pi();
   const T k = round((sigma - omega) / two_pi);
   omega = omega + two_pi * k;
-  if (!(sa0 == 0)) return copysign(1.0, sa0) * omega;
-  return T(0.0);
+  return copysign(1.0, sa0) * omega;
 }
 
 bool all_floats(std::initializer_list<const V*> values) {

@@ -25,8 +25,6 @@ namespace {
 constexpr double k_panel_height = 340;
 const std::string k_axis_distance_label = "distance from the polar axis √(X² + Y²) [km]";
 
-std::string num4(double x) { return mfig_num4(x); }
-
 std::optional<Figure> stacked_figure(FigureContext& ctx, std::string_view kind, std::string_view title,
                                      std::string_view caption, std::string top, std::string bottom) {
   const std::string panels[] = {std::move(top), std::move(bottom)};
@@ -103,7 +101,7 @@ std::optional<Figure> mfig_ecef_frame(FigureContext& ctx) {
   mfig_frame_line(*top, outline, 3, "meridian of " + mfig_fmt_num(lon));
   const MfigPoint to_p[] = {{0, 0}, P};
   mfig_frame_line(*top, to_p, 0, "to the point");
-  mfig_frame_label(*top, P.x, P.y, "Z = " + num4(Z / 1000) + " km");
+  mfig_frame_label(*top, P.x, P.y, "Z = " + mfig_measure4(Z / 1000) + " km");
   std::string top_body = mfig_frame_finish(std::move(*top), k_axis_distance_label, "Z [km]", "");
 
   const MfigPoint Q{X / 1000, Y / 1000};
@@ -116,15 +114,15 @@ std::optional<Figure> mfig_ecef_frame(FigureContext& ctx) {
   mfig_frame_line(*bottom, equator, 3, "equator");
   const MfigPoint to_q[] = {{0, 0}, Q};
   mfig_frame_line(*bottom, to_q, 0, "the point on the equator plane");
-  mfig_frame_label(*bottom, Q.x, Q.y, "X = " + num4(X / 1000) + ", Y = " + num4(Y / 1000) + " km");
+  mfig_frame_label(*bottom, Q.x, Q.y, "X = " + mfig_measure4(X / 1000) + ", Y = " + mfig_measure4(Y / 1000) + " km");
   std::string bottom_body = mfig_frame_finish(std::move(*bottom), "X [km]", "Y [km]", "");
 
   const std::optional<double> h = engine_si_find(answer.si, "h");
   if (!h) return std::nullopt;
   const std::string caption =
-      "The point latitude " + mfig_fmt_num(lat) + ", longitude " + mfig_fmt_num(lon) + ", height " + mfig_num6(*h) +
-      " m in Earth-centred, Earth-fixed coordinates as returned: X = " + mfig_num6(X) + " m, Y = " + mfig_num6(Y) +
-      " m, Z = " + mfig_num6(Z) +
+      "The point latitude " + mfig_fmt_num(lat) + ", longitude " + mfig_fmt_num(lon) + ", height " + mfig_measure6(*h) +
+      " m in Earth-centred, Earth-fixed coordinates as returned: X = " + mfig_measure6(X) + " m, Y = " + mfig_measure6(Y) +
+      " m, Z = " + mfig_measure6(Z) +
       " m. Top: the meridian section through the point (the surface traced by the model at every 5° of latitude; "
       "across, √(X² + Y²) from the returned X and Y). Bottom: the equatorial plane, the equator traced every 10° of "
       "longitude, and the point's X and Y.";
@@ -167,21 +165,21 @@ std::optional<Figure> mfig_height_section(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_frame_line(*frame, arc, 3, "ellipsoid surface");
   const MfigPoint normal[] = {*F, S};
-  mfig_frame_line(*frame, normal, 0, "along the normal, h = " + num4(h / 1000) + " km");
+  mfig_frame_line(*frame, normal, 0, "along the normal, h = " + mfig_measure4(h / 1000) + " km");
   mfig_frame_dots(*frame, std::span(normal, 1), 2, "");
   mfig_text_at(*frame, F->x, F->y, 8, 16, "start", "kop-lt", "foot at latitude " + mfig_fmt_num(lat));
   mfig_frame_label(*frame, S.x, S.y, "the stated point");
   const std::string body = mfig_frame_finish(std::move(*frame), k_axis_distance_label, "Z [km]", "");
 
   const std::string caption =
-      "The Earth-centred point X = " + mfig_num6(X) + " m, Y = " + mfig_num6(Y) + " m, Z = " + mfig_num6(Z) +
+      "The Earth-centred point X = " + mfig_measure6(X) + " m, Y = " + mfig_measure6(Y) + " m, Z = " + mfig_measure6(Z) +
       " m converted by the model to latitude " + mfig_fmt_num(lat) + ", longitude " + mfig_fmt_num(lon) + ", height " +
-      mfig_num6(h) +
+      mfig_measure6(h) +
       " m. Drawn in the meridian plane (across, √(X² + Y²) from the inputs): the surface traced by the model's "
       "forward conversion at ±" +
       mfig_fmt_num(w) +
       " round the returned latitude, the foot of the normal (returned latitude at h = 0) and the point " +
-      mfig_num6(h / 1000) + " km above it; converting the returned position forward again reproduces the stated point.";
+      mfig_measure6(h / 1000) + " km above it; converting the returned position forward again reproduces the stated point.";
   return figkit_model_figure(ctx, "section", "The point, its foot on the ellipsoid and its height", caption, body,
                              k_panel_height);
 }
@@ -203,7 +201,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
   const MfigPoint origin[] = {{0, 0}};
   mfig_frame_dots(*plan, origin, 3, "");
   mfig_text_at(*plan, 0, 0, 8, 16, "start", "kop-lt", "origin");
-  mfig_frame_label(*plan, E, N, "e = " + num4(e) + " m, n = " + num4(n) + " m");
+  mfig_frame_label(*plan, E, N, "e = " + mfig_measure4(e) + " m, n = " + mfig_measure4(n) + " m");
   mfig_legend_add(*plan, "horizontal offset", 0);
   std::string plan_body = mfig_frame_finish(std::move(*plan), "east [km]", "north [km]", "");
 
@@ -216,36 +214,36 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
   mfig_arrow(*side, 0, 0, D, U, 2, 0);
   const MfigPoint plumb[] = {{D, 0}, {D, U}};
   mfig_frame_dashed_line(*side, plumb, 3, "");
-  mfig_frame_label(*side, D, U, "u = " + num4(u) + " m");
+  mfig_frame_label(*side, D, U, "u = " + mfig_measure4(u) + " m");
 
   const auto origin_stated = mfig_si_numbers(answer, {"lat0", "lon0", "h0"});
   std::string caption;
   if (forward) {
     const std::optional<double> slant = engine_answer_number(answer, "slant_range");
     if (!slant) return std::nullopt;
-    mfig_legend_add(*side, "slant range " + num4(*slant) + " m", 2);
+    mfig_legend_add(*side, "slant range " + mfig_measure4(*slant) + " m", 2);
     const auto target = mfig_si_numbers(answer, {"lat", "lon", "h"});
     if (!target || !origin_stated) return std::nullopt;
     const auto [lat, lon, h] = *target;
     const auto [lat0, lon0, h0] = *origin_stated;
     caption = "Local east-north-up coordinates of the point " + mfig_fmt_num(lat) + ", " + mfig_fmt_num(lon) + ", " +
-              mfig_num6(h) + " m seen from the origin " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " +
-              mfig_num6(h0) + " m: returned e = " + mfig_num6(e) + " m, n = " + mfig_num6(n) +
-              " m, u = " + mfig_num6(u) + " m, slant range " + mfig_num6(*slant) +
+              mfig_measure6(h) + " m seen from the origin " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " +
+              mfig_measure6(h0) + " m: returned e = " + mfig_measure6(e) + " m, n = " + mfig_measure6(n) +
+              " m, u = " + mfig_measure6(u) + " m, slant range " + mfig_measure6(*slant) +
               " m. Top: the plan (east, north); bottom: the vertical plane through the target (horizontal distance "
               "√(e² + n²) from the returned e and n).";
   } else {
     const auto position = mfig_output_numbers(answer, {"lat", "lon", "h"});
     if (!position) return std::nullopt;
     const auto [lat, lon, h] = *position;
-    mfig_legend_add(*side, "→ " + num4(lat) + ", " + num4(lon) + ", " + num4(h) + " m", 2);
+    mfig_legend_add(*side, "→ " + mfig_num4(lat) + ", " + mfig_num4(lon) + ", " + mfig_measure4(h) + " m", 2);
     if (!origin_stated) return std::nullopt;
     const auto [lat0, lon0, h0] = *origin_stated;
-    caption = "The local offset e = " + mfig_num6(e) + " m, n = " + mfig_num6(n) + " m, u = " + mfig_num6(u) +
-              " m from the origin " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_num6(h0) +
+    caption = "The local offset e = " + mfig_measure6(e) + " m, n = " + mfig_measure6(n) + " m, u = " + mfig_measure6(u) +
+              " m from the origin " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +
               " m (inputs; top: the plan, bottom: the vertical plane through the target, the horizontal distance "
               "√(e² + n²) from the inputs) and the geodetic position the model returns for it: latitude " +
-              mfig_fmt_num(lat) + ", longitude " + mfig_fmt_num(lon) + ", height " + mfig_num6(h) + " m.";
+              mfig_fmt_num(lat) + ", longitude " + mfig_fmt_num(lon) + ", height " + mfig_measure6(h) + " m.";
   }
   std::string side_body = mfig_frame_finish(std::move(*side), "horizontal distance [km]", "up [km]", "");
   return stacked_figure(ctx, "frames",

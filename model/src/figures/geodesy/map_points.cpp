@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -92,6 +93,23 @@ std::optional<Heading> mfig_rhumb_inverse_values(FigureContext& ctx, GeoPoint st
                                   "bearing", "distance"));
 }
 
+std::optional<double> mfig_mercator_turn_km(FigureContext& ctx, double lon0) {
+  const std::optional<MfigPoint> quarter = mfig_mercator_point(ctx, 0, lon0 + 90, lon0);
+  if (!quarter || !(quarter->x > 0)) return std::nullopt;
+  return 4 * quarter->x;
+}
+
+std::optional<MfigPoint> mfig_mercator_point_unwrapped(FigureContext& ctx, double lat, double lon, double lon0,
+                                                       double turn_km) {
+  // The projection is asked within half a turn of lon0 (its range of longitudes is bounded); the turns
+  // it wrapped away come back from the easting it gives against the one the continuous longitude wants.
+  std::optional<MfigPoint> p = mfig_mercator_point(ctx, lat, mfig_continuous_lon(lon, lon0), lon0);
+  if (!p) return std::nullopt;
+  const double wanted = (lon - lon0) * turn_km / 360;
+  p->x += turn_km * std::round((wanted - p->x) / turn_km);
+  return p;
+}
+
 // --- Placement ---
 
 double mfig_mercator_meridian(double lon) { return std::round(lon); }
@@ -104,6 +122,45 @@ double mfig_continuous_lon(double x, double r) {
   while (x - r > 180) x -= 360;
   while (r - x > 180) x += 360;
   return x;
+}
+
+double mfig_continuous_lon_along(double x, double previous, double heading) {
+  constexpr double k_slack_deg = 1e-9;     // rounding of the returned longitudes
+  constexpr double k_meridian_sine = 1e-12;  // a heading this close to north or south runs along a meridian
+  x = mfig_continuous_lon(x, previous);
+  if (!std::isfinite(x) || !std::isfinite(previous)) return x;
+  const double east = std::sin(heading * M_PI / 180);
+  if (east > k_meridian_sine && x < previous - k_slack_deg) return x + 360;
+  if (east < -k_meridian_sine && x > previous + k_slack_deg) return x - 360;
+  return x;
+}
+
+std::vector<MfigPoint> mfig_break_at_seam(std::span<const MfigPoint> path, double centre) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // The whole turns that bring x within centre ± 180 (an x exactly on the east edge stays there).
+  const auto turns = [centre](double x) { return std::ceil((x - centre - 180) / 360); };
+  std::vector<MfigPoint> out;
+  out.reserve(path.size() + 4);
+  const MfigPoint* previous = nullptr;
+  for (const MfigPoint& p : path) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+      out.push_back({nan, nan});
+      previous = nullptr;
+      continue;
+    }
+    if (previous && turns(previous->x) != turns(p.x)) {
+      const double k = turns(previous->x);
+      const double edge = centre + 180 + 360 * (p.x > previous->x ? k : k - 1);  // on the continuous axis
+      const double t = (edge - previous->x) / (p.x - previous->x);
+      const double y = previous->y + t * (p.y - previous->y);
+      out.push_back({edge - 360 * k, y});
+      out.push_back({nan, nan});
+      out.push_back({edge - 360 * turns(p.x), y});
+    }
+    out.push_back({p.x - 360 * turns(p.x), p.y});
+    previous = &p;
+  }
+  return out;
 }
 
 std::vector<MfigPoint> mfig_unwrap_path(std::span<const GeoPoint> points) {

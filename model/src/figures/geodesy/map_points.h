@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,14 @@ std::optional<MfigPoint> mfig_mercator_point(FigureContext& ctx, double lat, dou
 // orv_rhumb_line_inverse: the constant bearing and the rhumb-line length.
 std::optional<Heading> mfig_rhumb_inverse_values(FigureContext& ctx, GeoPoint start, GeoPoint end);
 
+// The projection wraps λ − λ0 into one turn, so a path that runs on past the map's edge would jump
+// back. The width of one turn of longitude on the map (km), four times the easting of the point 90°
+// east of lon0 on the equator; and a point placed at its own continuous longitude `lon`, whole turns
+// of that width away from lon0 where it lies beyond ±180 of it.
+std::optional<double> mfig_mercator_turn_km(FigureContext& ctx, double lon0);
+std::optional<MfigPoint> mfig_mercator_point_unwrapped(FigureContext& ctx, double lat, double lon, double lon0,
+                                                       double turn_km);
+
 // --- Placement ---
 
 // The central meridian of a Mercator map: the start longitude rounded, halves away from zero.
@@ -93,10 +102,25 @@ double mfig_mercator_meridian(double lon);
 // not finite are returned unchanged.
 double mfig_continuous_lon(double x, double r);
 
+// x moved by whole turns to follow `previous` along a path heading `heading` degrees from north, whose
+// longitude only grows eastwards and only shrinks westwards: an eastward heading never steps west of
+// `previous` and a westward one never east (beyond 1e-9°), so a step of more than half a turn stays
+// whole; a heading along a meridian takes the nearest value (mfig_continuous_lon).
+double mfig_continuous_lon_along(double x, double previous, double heading);
+
 // (continuous longitude, latitude) per point, each longitude continuous with the one before it.
 std::vector<MfigPoint> mfig_unwrap_path(std::span<const GeoPoint> points);
 
+// A path in (continuous longitude, latitude) brought into the one turn centre ± 180: where it crosses
+// an edge it is broken (a NaN gap), the crossing point (latitude interpolated) ending one piece at
+// that edge and starting the next at the other, so a path that truly wraps is never joined across.
+std::vector<MfigPoint> mfig_break_at_seam(std::span<const MfigPoint> path, double centre);
+
 // --- Labels and gathering ---
+
+// A length given in metres as kilometres for a caption, key or legend, to 4 or 6 significant digits.
+inline std::string mfig_km4(double metres) { return mfig_measure4(metres / 1000); }
+inline std::string mfig_km6(double metres) { return mfig_measure6(metres / 1000); }
 
 // A kop-lt text beside the data point: right of it on the left half of the plot, left of it on the right
 // half; below it near the top, else above it.

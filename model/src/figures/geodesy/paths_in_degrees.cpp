@@ -23,8 +23,6 @@ constexpr double k_target_tolerance_deg = 1e-5;
 constexpr int k_circle_points = 37;  // every 10° of azimuth, the last closing the circle
 constexpr std::size_t k_circle_min_points = 6;
 
-std::string km4(double metres) { return mfig_num4(metres / 1000); }
-std::string km6(double metres) { return mfig_num6(metres / 1000); }
 std::string position(double lat, double lon) { return mfig_fmt_num(lat) + ", " + mfig_fmt_num(lon); }
 
 std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude [°]", "latitude [°]", ""); }
@@ -56,7 +54,7 @@ std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx) {
   std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(path), mfig_points_ys(path), false);
   if (!frame) return std::nullopt;
 
-  mfig_frame_line(*frame, path, 0, "geodesic, " + km4(s) + " km");
+  mfig_frame_line(*frame, path, 0, "geodesic, " + mfig_km4(s) + " km");
   const MfigPoint ends[] = {path.front(), path.back()};
   mfig_frame_dots(*frame, ends, 0, "");
   mfig_point_label(*frame, path.front().x, path.front().y, position(lat1, lon1));
@@ -68,8 +66,8 @@ std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx) {
   const std::string caption = "The geodesic from " + position(lat1, lon1) + " to " + position(lat2, lon2) +
                               " drawn in longitude and latitude: " + std::to_string(k_midpoint_steps) +
                               " destination points along the initial azimuth " + mfig_fmt_num(heading->angle) +
-                              " that the model's azimuthal projection returns for the pair (its distance " + km6(s) +
-                              " km agrees with the returned " + km6(distance) +
+                              " that the model's azimuthal projection returns for the pair (its distance " + mfig_km6(s) +
+                              " km agrees with the returned " + mfig_km6(distance) +
                               " km). Marked: the midpoint the model computes, " + position(lat_mid, lon_mid) +
                               "; on these axes the geodesic bows toward the pole.";
   return figkit_model_figure(ctx, "map", "The geodesic and its midpoint", caption, body, 340);
@@ -108,8 +106,8 @@ std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
   const std::vector<MfigPoint> gp = mfig_unwrap_path(geodesic);
   std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(r, gp), mfig_points_ys(r, gp), false);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, gp, 2, "geodesic, " + km4(g) + " km");
-  mfig_frame_line(*frame, r, 0, "rhumb line, " + km4(length) + " km");
+  mfig_frame_line(*frame, gp, 2, "geodesic, " + mfig_km4(g) + " km");
+  mfig_frame_line(*frame, r, 0, "rhumb line, " + mfig_km4(length) + " km");
   const MfigPoint ends[] = {r.front(), r.back()};
   mfig_frame_dots(*frame, ends, 0, "");
   mfig_point_label(*frame, r.front().x, r.front().y, position(lat1, lon1));
@@ -118,9 +116,9 @@ std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
 
   const std::string caption =
       "From " + position(lat1, lon1) + " to " + position(lat2, lon2) +
-      ": the model returns the rhumb line's constant bearing " + mfig_fmt_num(bearing) + " and length " + km6(length) +
+      ": the model returns the rhumb line's constant bearing " + mfig_fmt_num(bearing) + " and length " + mfig_km6(length) +
       " km; the path is drawn from " + std::to_string(k_rhumb_steps) +
-      " rhumb-line destinations along that bearing and ends at the target. For comparison, the geodesic (" + km6(g) +
+      " rhumb-line destinations along that bearing and ends at the target. For comparison, the geodesic (" + mfig_km6(g) +
       " km at initial azimuth " + mfig_fmt_num(heading->angle) + ", from the model's geodesic runs) is " +
       (length > g ? "shorter" : "no longer") + ".";
   return figkit_model_figure(ctx, "map", "Rhumb line against geodesic between two points", caption, body, 340);
@@ -138,7 +136,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   struct Circle {
     std::size_t index;
     double radius;
-    std::vector<MfigPoint> points;  // a refused point is a gap
+    std::vector<MfigPoint> points;  // a refused point is a gap; broken where it wraps
   };
   std::vector<Circle> circles;
   std::size_t runs = 0;
@@ -146,14 +144,20 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   for (std::size_t c = 0; c < 3; ++c) {
     Circle circle{c, d * multipliers[c], {}};
     std::size_t returned_points = 0;
+    // Each longitude follows the point before it; a circle round a pole gains a whole turn on the way and
+    // is broken where it crosses the edges of the turn round the start.
+    std::vector<MfigPoint> unrolled;
+    double previous_lon = lon1;
     for (int k = 0; k < k_circle_points; ++k) {
       if (const auto p = mfig_geodesic_destination_point(ctx, lat1, lon1, 10.0 * k, circle.radius)) {
-        circle.points.push_back({mfig_continuous_lon(p->lon, lon1), p->lat});
+        previous_lon = mfig_continuous_lon(p->lon, previous_lon);
+        unrolled.push_back({previous_lon, p->lat});
         ++returned_points;
       } else {
-        circle.points.push_back({k_nan, k_nan});
+        unrolled.push_back({k_nan, k_nan});
       }
     }
+    circle.points = mfig_break_at_seam(unrolled, lon1);
     runs += returned_points;
     if (returned_points >= k_circle_min_points) circles.push_back(std::move(circle));
   }
@@ -171,7 +175,7 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   if (!frame) return std::nullopt;
 
   for (const Circle& circle : circles)
-    mfig_frame_line(*frame, circle.points, 3 - circle.index, km4(circle.radius) + " km in every direction");
+    mfig_frame_line(*frame, circle.points, 3 - circle.index, mfig_km4(circle.radius) + " km in every direction");
   const double lambda2 = mfig_continuous_lon(lon2, lon1);
   const MfigPoint segment[] = {{lon1, lat1}, {lambda2, lat2}};
   mfig_frame_line(*frame, segment, 0, "");
@@ -183,11 +187,11 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
   if (!azimuth2) return std::nullopt;
   const std::string caption =
       "Destinations from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +
-      " at every 10° of azimuth for distances " + km6(d) + " km, " + km6(2 * d) + " km and " + km6(4 * d) +
+      " at every 10° of azimuth for distances " + mfig_km6(d) + " km, " + mfig_km6(2 * d) + " km and " + mfig_km6(4 * d) +
       " km, each point a run of the model (" + std::to_string(runs) +
       " runs), drawn in longitude and latitude (a circle widens east to west where a degree of longitude is short). "
       "Marked: azimuth " +
-      mfig_fmt_num(azimuth) + " for " + km6(d) + " km → " + position(lat2, lon2) + ", arriving at azimuth " +
+      mfig_fmt_num(azimuth) + " for " + mfig_km6(d) + " km → " + position(lat2, lon2) + ", arriving at azimuth " +
       mfig_fmt_num(*azimuth2) + ".";
   return figkit_model_figure(ctx, "map-2", "Geodesic circles round the starting point", caption, body, 340);
 }

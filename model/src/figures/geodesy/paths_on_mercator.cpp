@@ -20,12 +20,9 @@ constexpr int k_path_steps = 14;
 constexpr int k_ray_samples = 5;
 constexpr double k_ray_factor = 3;  // rays reach three times the stated distance
 
-std::string km4(double metres) { return mfig_num4(metres / 1000); }
-std::string km6(double metres) { return mfig_num6(metres / 1000); }
-
-// The point placed on the map, or a gap when the projection refuses it.
-MfigPoint placed_or_gap(FigureContext& ctx, double lat, double lon, double lon0) {
-  return mfig_mercator_point(ctx, lat, lon, lon0).value_or(MfigPoint{k_nan, k_nan});
+// The point placed on the map at its continuous longitude, or a gap when the projection refuses it.
+MfigPoint placed_or_gap(FigureContext& ctx, double lat, double lon, double lon0, double turn_km) {
+  return mfig_mercator_point_unwrapped(ctx, lat, lon, lon0, turn_km).value_or(MfigPoint{k_nan, k_nan});
 }
 
 }  // namespace
@@ -43,27 +40,31 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
   if (!rhumb) return std::nullopt;
   const double lon0 = mfig_mercator_meridian(lon1);
   const std::optional<MfigPoint> start = mfig_mercator_point(ctx, lat1, lon1, lon0);
-  if (!start) return std::nullopt;
+  const std::optional<double> turn_km = mfig_mercator_turn_km(ctx, lon0);
+  if (!start || !turn_km) return std::nullopt;
 
-  // The geodesic follows its own previous longitude; the rhumb line keeps to the start's.
+  // Each path's longitude follows its own previous point, the way the path heads, so a path that runs past
+  // the map's edge goes on beyond it.
   std::vector<MfigPoint> geodesic{*start}, rhumb_line{*start};
-  double previous_lon = lon1;
+  double geodesic_lon = lon1, rhumb_lon = lon1;
   for (int j = 1; j <= k_path_steps; ++j) {
     const double f = static_cast<double>(j) / k_path_steps;
     if (const auto d = mfig_geodesic_destination_point(ctx, lat1, lon1, azimuth, distance * f)) {
-      previous_lon = mfig_continuous_lon(d->lon, previous_lon);
-      geodesic.push_back(placed_or_gap(ctx, d->lat, previous_lon, lon0));
+      geodesic_lon = mfig_continuous_lon_along(d->lon, geodesic_lon, azimuth);
+      geodesic.push_back(placed_or_gap(ctx, d->lat, geodesic_lon, lon0, *turn_km));
     }
-    if (const auto d = mfig_rhumb_destination_point(ctx, lat1, lon1, rhumb->angle, rhumb->distance * f))
-      rhumb_line.push_back(placed_or_gap(ctx, d->lat, mfig_continuous_lon(d->lon, lon1), lon0));
+    if (const auto d = mfig_rhumb_destination_point(ctx, lat1, lon1, rhumb->angle, rhumb->distance * f)) {
+      rhumb_lon = mfig_continuous_lon_along(d->lon, rhumb_lon, rhumb->angle);
+      rhumb_line.push_back(placed_or_gap(ctx, d->lat, rhumb_lon, lon0, *turn_km));
+    }
   }
   if (geodesic.size() < 4 || rhumb_line.size() < 4) return std::nullopt;
 
   std::optional<PlotFrame> frame =
       mfig_map_frame(mfig_points_xs(geodesic, rhumb_line), mfig_points_ys(geodesic, rhumb_line));
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, rhumb_line, 1, "rhumb line, " + km4(rhumb->distance) + " km");
-  mfig_frame_line(*frame, geodesic, 0, "geodesic, " + km4(distance) + " km");
+  mfig_frame_line(*frame, rhumb_line, 1, "rhumb line, " + mfig_km4(rhumb->distance) + " km");
+  mfig_frame_line(*frame, geodesic, 0, "geodesic, " + mfig_km4(distance) + " km");
   mfig_point_label(*frame, geodesic.front().x, geodesic.front().y, "start");
   mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
   const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x [km]", "Mercator y [km]", "");
@@ -72,10 +73,10 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
   if (!azimuth2) return std::nullopt;
   const std::string caption =
       "From latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) + " the geodesic leaves at azimuth " +
-      mfig_fmt_num(azimuth) + " for " + km6(distance) + " km and arrives at " + mfig_fmt_num(lat2) + ", " +
+      mfig_fmt_num(azimuth) + " for " + mfig_km6(distance) + " km and arrives at " + mfig_fmt_num(lat2) + ", " +
       mfig_fmt_num(lon2) + " (arriving azimuth " + mfig_fmt_num(*azimuth2) +
       "); the rhumb line to the same point keeps bearing " + mfig_fmt_num(rhumb->angle) + " and is " +
-      km6(rhumb->distance) + " km. Each path is " + std::to_string(k_path_steps) +
+      mfig_km6(rhumb->distance) + " km. Each path is " + std::to_string(k_path_steps) +
       " destination points computed by the model and projected by its Mercator projection, on which the rhumb line "
       "is straight.";
   return figkit_model_figure(ctx, "map", "Geodesic against rhumb line to the destination", caption, body, 340);
@@ -92,10 +93,12 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
 
   const double lon0 = mfig_mercator_meridian(lon1);
   const std::optional<MfigPoint> start = mfig_mercator_point(ctx, lat1, lon1, lon0);
-  if (!start) return std::nullopt;
+  const std::optional<double> turn_km = mfig_mercator_turn_km(ctx, lon0);
+  if (!start || !turn_km) return std::nullopt;
   const double reach = k_ray_factor * distance;
 
-  // A ray ends at its first refused step; one that fails at once is left out.
+  // A ray ends at its first refused step; one that fails at once is left out. Its longitude follows its
+  // previous point the way it heads, so a ray that passes the map's edge runs on straight beyond it.
   struct Ray {
     double bearing;
     std::vector<MfigPoint> points;
@@ -103,16 +106,19 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   std::vector<Ray> rays;
   for (int b = 0; b < 360; b += 30) {
     Ray ray{static_cast<double>(b), {*start}};
+    double lon = lon1;
     for (int k = 1; k <= k_ray_samples; ++k) {
       const auto d = mfig_rhumb_destination_point(ctx, lat1, lon1, ray.bearing, reach * k / k_ray_samples);
       if (!d) break;
-      const auto p = mfig_mercator_point(ctx, d->lat, mfig_continuous_lon(d->lon, lon1), lon0);
+      lon = mfig_continuous_lon_along(d->lon, lon, ray.bearing);
+      const auto p = mfig_mercator_point_unwrapped(ctx, d->lat, lon, lon0, *turn_km);
       if (!p) break;
       ray.points.push_back(*p);
     }
     if (ray.points.size() >= 2) rays.push_back(std::move(ray));
   }
-  const std::optional<MfigPoint> target = mfig_mercator_point(ctx, lat2, mfig_continuous_lon(lon2, lon1), lon0);
+  const std::optional<MfigPoint> target =
+      mfig_mercator_point_unwrapped(ctx, lat2, mfig_continuous_lon_along(lon2, lon1, bearing), lon0, *turn_km);
   if (!target || rays.size() < 4) return std::nullopt;
 
   std::vector<double> xs, ys;
@@ -129,10 +135,10 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
   if (!frame) return std::nullopt;
 
-  const std::string ray_label = "bearings every 30°, " + km4(reach) + " km";
+  const std::string ray_label = "bearings every 30°, " + mfig_km4(reach) + " km";
   for (const Ray& ray : rays) mfig_frame_line(*frame, ray.points, 3, ray_label);
   const MfigPoint marked[] = {*start, *target};
-  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num4(bearing) + ", " + km4(distance) + " km");
+  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num4(bearing) + ", " + mfig_km4(distance) + " km");
   // The destination's label first, so that the short bearing texts make room for it.
   mfig_frame_label(*frame, target->x, target->y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
   for (const Ray& ray : rays) {
@@ -145,11 +151,11 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
 
   const std::string caption =
       "Rhumb lines from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +
-      " at bearings 0° to 330° for " + km6(reach) +
+      " at bearings 0° to 330° for " + mfig_km6(reach) +
       " km, every point a destination returned by the model and projected by its Mercator projection (" +
       std::to_string(destinations) +
       " points): each constant-bearing path is a straight ray on this map. Marked: bearing " + mfig_fmt_num(bearing) +
-      " for " + km6(distance) + " km → " + mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2) + ".";
+      " for " + mfig_km6(distance) + " km → " + mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2) + ".";
   return figkit_model_figure(ctx, "map", "Rhumb lines are straight on a Mercator map", caption, body, 340);
 }
 

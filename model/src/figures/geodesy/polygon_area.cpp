@@ -111,11 +111,11 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
       const double bar = largest > 0 ? shape.area * cells->bar_room / largest : 0;
       canvas.body += "<rect class=\"" + std::string(k_bar_colours.series(i % 3));
       fig_fragment(canvas.body, "\" x=\"{}\" y=\"236\" width=\"{}\" height=\"12\"/>", {cx - cells->bar_room / 2, bar});
-      figkit_text_in_bounds(canvas, cx, 226, "middle", "kop-vt", mfig_num4(shape.area / 1e6) + " km²");
+      figkit_text_in_bounds(canvas, cx, 226, "middle", "kop-vt", mfig_measure4(shape.area / 1e6) + " km²");
       figkit_text_in_bounds(canvas, cx, 268, "middle", "kop-lt",
-                            "perimeter " + mfig_num4(shape.perimeter / 1000) + " km");
-      texts.push_back("moved " + mfig_num6(shape.shift) + "°: " + mfig_num6(shape.area / 1e6) + " km², perimeter " +
-                      mfig_num6(shape.perimeter / 1000) + " km");
+                            "perimeter " + mfig_measure4(shape.perimeter / 1000) + " km");
+      texts.push_back("moved " + mfig_num6(shape.shift) + "°: " + mfig_measure6(shape.area / 1e6) + " km², perimeter " +
+                      mfig_measure6(shape.perimeter / 1000) + " km");
     }
   }
   figkit_text_in_bounds(canvas, 504, 292, "end", "kop-lt", "the same shape in degrees; bars: the area");

@@ -100,16 +100,16 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
                         "az " + mfig_fmt_num(azimuth) + ", el " + mfig_fmt_num(elevation));
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt", "station " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0));
   figkit_text_in_bounds(canvas, 504, 22, "end", "kop-lt",
-                        "targets at " + mfig_fmt_num(lat) + ", " + mfig_num6(h / 1000) + " km");
+                        "targets at " + mfig_fmt_num(lat) + ", " + mfig_measure6(h / 1000) + " km");
 
   const std::string caption =
-      "A sky plot seen from " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_num6(h0) +
+      "A sky plot seen from " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0) + ", " + mfig_measure6(h0) +
       " m (zenith at the centre, horizon at the edge, azimuth clockwise from north): the look angles the model "
       "returns for targets at latitude " +
-      mfig_fmt_num(lat) + ", height " + mfig_num6(h / 1000) + " km and longitudes every 5° from " +
+      mfig_fmt_num(lat) + ", height " + mfig_measure6(h / 1000) + " km and longitudes every 5° from " +
       mfig_fmt_num(lon - 90) + " to " + mfig_fmt_num(lon + 90) + " (the " + std::to_string(visible.size()) +
       " above the horizon). Marked: longitude " + mfig_fmt_num(lon) + ", azimuth " + mfig_fmt_num(azimuth) +
-      ", elevation " + mfig_fmt_num(elevation) + ", slant range " + mfig_num6(slant_range / 1000) + " km.";
+      ", elevation " + mfig_fmt_num(elevation) + ", slant range " + mfig_measure6(slant_range / 1000) + " km.";
   return figkit_model_figure(ctx, "sky", "Targets along the latitude in the station's sky", caption, body, k_height);
 }
 

@@ -54,7 +54,7 @@ Pixel at(double distance_m, double azimuth_deg, double outer_km) {
 std::vector<std::string> mfig_compass_others_texts(std::span<const CompassTarget> targets) {
   std::vector<std::string> texts;
   for (const CompassTarget& t : targets)
-    texts.push_back("longitude " + t.label + ": " + mfig_num4(t.distance / 1000) + " km at " + mfig_num6(t.azimuth) +
+    texts.push_back("longitude " + t.label + ": " + mfig_measure4(t.distance / 1000) + " km at " + mfig_num6(t.azimuth) +
                     "°");
   return texts;
 }
@@ -102,8 +102,8 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
                  {k_cx, k_cy, r});
     // The ring's label sits at 140° from north, out of the way of the usual northern targets.
     const double x = k_cx + r * 0.6427876096865395 + 4, y = k_cy + 14 + r * 0.7660444431189779;
-    figkit_text_in_bounds(canvas, x, y, "start", "kop-lt", mfig_num6(m) + " km");
-    taken.push_back(box_of(x, y, "start", mfig_num6(m) + " km", k_legend_font));
+    figkit_text_in_bounds(canvas, x, y, "start", "kop-lt", mfig_measure6(m) + " km");
+    taken.push_back(box_of(x, y, "start", mfig_measure6(m) + " km", k_legend_font));
   }
   for (std::size_t i = 0; i < k_directions.size(); ++i) {
     const double theta = 30.0 * static_cast<double>(i) * k_rad;
@@ -146,7 +146,7 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
                         "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0));
   figkit_text_in_bounds(canvas, 16, 40, "start", "kop-vt",
-                        stated_point + ": " + mfig_num6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth));
+                        stated_point + ": " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth));
   figkit_text_in_bounds(canvas, 504, 22, "end", "kop-lt", "azimuth from north, geodesic distance");
 
   const std::vector<std::string> others = mfig_compass_others_texts(targets);
@@ -154,7 +154,7 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
       "Points at latitude " + mfig_fmt_num(*lat) + " seen from " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0) +
       " as the model computes them: each line points along the initial azimuth, clockwise from north, its length the "
       "geodesic distance (an azimuthal equidistant view). Marked: longitude " +
-      mfig_fmt_num(*lon) + ", " + mfig_num6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth) +
+      mfig_fmt_num(*lon) + ", " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth) +
       ". Others: " + fig_join(others, ", ") + ".";
   return figkit_model_figure(ctx, "compass", "Seen from the centre: azimuth and distance", caption, canvas.body,
                              k_height);

@@ -273,13 +273,13 @@ std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
     region_note = " (points outside the zone left out)";
   std::string marked;
   if (inverse)
-    marked = "Marked: the stated point x = " + mfig_num6(*mx) + " m, y = " + mfig_num6(*my) +
+    marked = "Marked: the stated point x = " + mfig_measure6(*mx) + " m, y = " + mfig_measure6(*my) +
              " m, at the returned latitude " + mfig_fmt_num(*lat) + " and longitude " + mfig_fmt_num(*lon) +
              ", where it falls among the lines.";
   else
     marked = "Marked: latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(*lon) + " → " +
-             std::string(plan.x_output) + " = " + mfig_num6(*mx) + " m, " + std::string(plan.y_output) + " = " +
-             mfig_num6(*my) + " m." + *note;
+             std::string(plan.x_output) + " = " + mfig_measure6(*mx) + " m, " + std::string(plan.y_output) + " = " +
+             mfig_measure6(*my) + " m." + *note;
   const std::string caption = plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
                               mfig_num6(plan.lon_step) + "°" +
                               (dashed > 0 ? ", with the standard parallels dashed" : "") +

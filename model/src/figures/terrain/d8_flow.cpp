@@ -99,7 +99,7 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
   if (!cell_size) return std::nullopt;
   const std::string caption =
       "The " + std::to_string(rows) + " × " + std::to_string(cols) + " elevation grid (cell size " +
-      mfig_num6(*cell_size) +
+      mfig_measure6(*cell_size) +
       " m; shading and printed values: elevation, north at the top) with an arrow in each cell for the D8 direction "
       "the model returns (codes 1 = east, 2 = south-east, 4 = south, 8 = south-west, 16 = west, 32 = north-west, "
       "64 = north, 128 = north-east): " +
@@ -195,7 +195,7 @@ std::optional<Figure> mfig_flow_accumulation_heatmap(FigureContext& ctx) {
   if (!cell_size) return std::nullopt;
   const std::string caption =
       "A " + std::to_string(dem->size()) + " × " + std::to_string(dem->front().size()) +
-      " elevation grid (left, metres, cell size " + mfig_num6(*cell_size) +
+      " elevation grid (left, metres, cell size " + mfig_measure6(*cell_size) +
       " m) and the D8 flow accumulation the model computes from it (right): each cell shows how many cells drain "
       "through it, itself included; the maximum, " +
       mfig_num6(*largest) + ", is the outlet. Each panel is shaded by its own maximum.";

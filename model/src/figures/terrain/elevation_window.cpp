@@ -35,9 +35,9 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
   figkit_text_in_bounds(canvas, 260, 312, "middle", "kop-lt",
-                        "cell size " + mfig_num4(*cell_size) + " m, north at the top");
+                        "cell size " + mfig_measure4(*cell_size) + " m, north at the top");
   const std::string caption =
-      "The 3 × 3 elevation window (cell size " + mfig_num6(*cell_size) +
+      "The 3 × 3 elevation window (cell size " + mfig_measure6(*cell_size) +
       " m, north at the top; values as given) and the slope and aspect the model returns for its centre: slope " +
       mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %), aspect " + mfig_fmt_num(*aspect) +
       " clockwise from north, drawn as an arrow pointing downslope.";
@@ -65,7 +65,7 @@ std::optional<Figure> mfig_terrain_window(FigureContext& ctx) {
       ctx.key == "orv_terrain_curvature" ? "Terrain curvature of a window" : "Terrain ruggedness of a window";
   std::string cell_sentence;
   if (const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size"))
-    cell_sentence = " Cell size " + mfig_num6(*cell_size) + " m.";
+    cell_sentence = " Cell size " + mfig_measure6(*cell_size) + " m.";
   const std::string caption =
       "The elevation window as a heat map (rows and columns as given; each cell shaded by its value) and what the "
       "model returns for it: " +

@@ -92,7 +92,7 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
   const std::optional<double> illumination = engine_answer_number(*ctx.answer, "illumination");
   if (!cell_size || !illumination) return std::nullopt;
   const std::string caption =
-      "Hillshade of the stated 3 × 3 window (cell size " + mfig_num6(*cell_size) +
+      "Hillshade of the stated 3 × 3 window (cell size " + mfig_measure6(*cell_size) +
       " m) as the sun goes round: distance from the centre is the hillshade value (0 to 255) the model returns for a "
       "sun at that azimuth (clockwise from north, every 10°), at altitudes " +
       mfig_fmt_num(*altitude) + " and " + mfig_fmt_num(contrast) + ". Marked: the sun at " + mfig_fmt_num(*azimuth) +

@@ -53,14 +53,14 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
     }
   }
   mfig_frame_dots(*frame, std::span(targets).subspan(1), 3, "");
-  mfig_frame_label(*frame, observer.x, observer.y, "observer +" + mfig_num4(*observer_h) + " m");
+  mfig_frame_label(*frame, observer.x, observer.y, "observer +" + mfig_measure4(*observer_h) + " m");
   const std::string body = mfig_frame_finish(std::move(*frame), "distance along the profile [m]", "elevation [m]", "");
 
   const std::string curvature = engine_ctx_input_text(ctx, "curvature").value_or("");
   const std::string caption =
       "A terrain profile (elevations " + mfig_number_list_text(*z) + " m at " + mfig_number_list_text(*d) +
-      " m) seen by an observer " + mfig_num6(*observer_h) + " m above the first point, looking at targets " +
-      mfig_num6(*target_h) + " m above each point (curvature: " + curvature +
+      " m) seen by an observer " + mfig_measure6(*observer_h) + " m above the first point, looking at targets " +
+      mfig_measure6(*target_h) + " m above each point (curvature: " + curvature +
       "): sight lines are drawn solid where the model returns the point as visible and dashed where hidden; " +
       std::to_string(seen) + " of the " + std::to_string(n - 1) + " other points are visible.";
   return figkit_model_figure(ctx, "profile", "Line of sight along a terrain profile", caption, body, 340);

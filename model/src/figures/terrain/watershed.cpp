@@ -112,14 +112,14 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
     figkit_text_in_bounds(canvas, mid, bottom + 60, "middle", "kop-bt",
                           "row " + std::to_string(o.row) + ", col " + std::to_string(o.column));
     figkit_text_in_bounds(canvas, mid, bottom + 78, "middle", "kop-vt",
-                          mfig_num6(o.cells) + " cells, " + mfig_num4(o.area) + " m²");
+                          mfig_num6(o.cells) + " cells, " + mfig_measure4(o.area) + " m²");
   }
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-lt", "the outlet (dot) and the cells draining to it, D8 arrows");
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
   const std::string caption =
-      "Watersheds on the stated elevation grid (cell size " + mfig_num6(*cell_size) + " m) for " +
+      "Watersheds on the stated elevation grid (cell size " + mfig_measure6(*cell_size) + " m) for " +
       std::to_string(outlets.size()) +
       " outlets (dot): the cells of the mask the model returns are shaded, the arrows are the D8 directions from its "
       "flow-direction capability. Rows and columns count from 0 at the top left. " +

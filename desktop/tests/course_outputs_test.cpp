@@ -1,0 +1,143 @@
+// What a course writes never lands on what it did not write: the summary beside files of others, and
+// lessons whose ids make one slug.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "course/course_run.h"
+#include "course/lesson_run.h"
+#include "platform/platform_process.h"
+#include "app_test_support.h"
+#include "desktop_test_support.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The summary goes to course.json only when that name is free or holds an earlier summary of this course.
+TEST(HostileCourseSummary, NeverReplacesAFileItDidNotWrite) {
+  const std::string course = R"({"course": "Tour", "lessons": []})";
+  const std::string earlier =
+      "{\n  \"course\": \"Tour\",\n  \"description\": null,\n  \"lessons\": [],\n  \"total_seconds\": 1.5,\n"
+      "  \"ok\": false\n}\n";
+  const std::string other_course = R"({"course": "Other", "description": null, "lessons": [], "total_seconds": 0, "ok": true})";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> present;  // files in the out folder before the run
+    const char* written;                                       // where the summary goes, "" for nowhere
+    const char* said;                                          // the standard error line's middle part
+  };
+  const Case cases[] = {
+      {"a free name", {}, "course.json", ""},
+      {"an earlier summary", {{"course.json", earlier}}, "course.json", ""},
+      {"someone's notes", {{"course.json", "my notes"}}, "course-summary.json", "is not a summary of this course"},
+      {"another course's summary", {{"course.json", other_course}}, "course-summary.json",
+       "is not a summary of this course"},
+      {"both names taken", {{"course.json", "a"}, {"course-summary.json", "b"}}, "", "the summary is not written"},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = testing::make_temp_folder("telvar-course-summary-");
+    fs::create_directories(folder / "out");
+    testing::write_file(folder / "tour.json", course);
+    for (const auto& [name, text] : c.present) testing::write_file(folder / "out" / name, text);
+    const auto run = testing::run_in(folder, testing::telvar_program().string(),
+                                     {"--course", "tour.json", "--out", "out"}, {{"DISPLAY", ""}});
+    EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(run.err.empty(), std::string(c.said).empty()) << c.what << ": " << run.err;
+    for (const auto& [name, text] : c.present) {
+      if (name == std::string(c.written)) continue;
+      EXPECT_EQ(testing::read_file(folder / "out" / name), text) << c.what;
+    }
+    if (*c.written != '\0') {
+      auto summary = json_parse(testing::read_file(folder / "out" / c.written));
+      ASSERT_TRUE(summary) << c.what;
+      EXPECT_EQ(summary->string_or("course"), "Tour") << c.what;
+      EXPECT_EQ(json_write(*summary->find("total_seconds")), "0.0") << c.what;
+    }
+  }
+}
+
+// Lessons whose ids make one slug each get a folder of their own, in course order, and say so.
+TEST(HostileCourseSlugs, EachLessonHasItsOwnFolder) {
+  const auto folders = [](const char* lessons) { return course_lesson_folders(*json_parse(lessons)); };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(folders(R"([{"id": "Lesson 1"}, {"id": "lesson-1"}, {"id": "LESSON  1"}])"),
+            (Names{"lesson-1", "lesson-1-2", "lesson-1-3"}));
+  // Empty and non-ASCII ids all make "lesson"; a lesson without an id is refused and takes no name.
+  EXPECT_EQ(folders(R"([{"id": ""}, {"id": "Ü"}, {}, {"id": "x"}])"), (Names{"lesson", "lesson-2", "lesson", "x"}));
+  // A suffix never takes another lesson's own slug.
+  EXPECT_EQ(folders(R"([{"id": "a"}, {"id": "a"}, {"id": "a-2"}])"), (Names{"a", "a-3", "a-2"}));
+
+  const fs::path folder = testing::make_temp_folder("telvar-course-slugs-");
+  testing::write_file(folder / "odd.json", R"({"steps": {"a": 1}})");
+  testing::write_file(folder / "c.json",
+                      R"({"lessons": [{"id": "Lesson 1", "script": "odd.json"}, {"id": "lesson-1", "script": "odd.json"}]})");
+  const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", "c.json", "--out", "out"},
+                                   {{"DISPLAY", ""}, {"LOCALAPPDATA", (folder / "local").string()}});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = testing::printed_lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  auto second = json_parse(lines[1]);
+  ASSERT_TRUE(second) << lines[1];
+  EXPECT_EQ(second->string_or("lesson"), "lesson-1-2");
+  EXPECT_EQ(second->string_or("note"), "an earlier lesson has the slug lesson-1: this lesson's files are in lesson-1-2");
+  EXPECT_NE(second->string_or("error").find("lesson-1-2/lesson-1-2.log.jsonl"), std::string::npos) << lines[1];
+  for (const char* name : {"lesson-1", "lesson-1-2"})
+    EXPECT_NE(testing::read_file(folder / "out" / name / (std::string(name) + ".script.json")).find(std::string(name) + ".mp4"),
+              std::string::npos)
+        << name;
+}
+
+// A lesson's child that goes quiet past its deadline is ended and named; what it said is kept.
+TEST(HostileCourseLesson, AQuietChildIsEndedAtItsDeadline) {
+  auto child = platform::process_spawn("sh", {"-c", R"(echo '{"step":1,"ok":true}'; exec sleep 30)"});
+  ASSERT_TRUE(child);
+  std::FILE* log = std::tmpfile();
+  LessonReading reading;
+  const auto start = std::chrono::steady_clock::now();
+  lesson_read_output(*child, log, reading, 0.5);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(reading.ended, "sh ran past its deadline of 0.5 s and was ended");
+  EXPECT_EQ(child->wait(), 128 + 9);
+  std::rewind(log);
+  char text[64] = {};
+  EXPECT_STREQ(std::fgets(text, sizeof text, log), "{\"step\":1,\"ok\":true}\n");
+  std::fclose(log);
+}
+
+// Script, course and pronunciation files are read within a bound, and only when they are regular files.
+TEST(HostileCourseFiles, FilesThatNeverEndOrAreNoFilesAreRefused) {
+  const fs::path folder = testing::make_temp_folder("telvar-bounded-files-");
+  const fs::path large = folder / "large.json";
+  testing::write_file(large, "");
+  fs::resize_file(large, (std::size_t{16} << 20) + 1);
+  testing::write_file(folder / "zero.json", R"({"narration": {"pronunciations": "/dev/zero"}, "steps": []})");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--script", "/dev/zero"}, "could not read the script /dev/zero: not a regular file\n"},
+      {{"--course", "/dev/zero"}, "could not read the course /dev/zero: not a regular file\n"},
+      {{"--script", "."}, "could not read the script .: not a regular file\n"},
+      {{"--course", "large.json"},
+       "could not read the course large.json: 16777217 bytes, more than the limit of 16777216 bytes\n"},
+      {{"--script", "zero.json"}, "zero.json: narration: could not read /dev/zero: not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    const auto run = testing::run_in(folder, testing::telvar_program().string(), c.args, {{"DISPLAY", ""}});
+    EXPECT_EQ(run.status, 2) << c.args[1];
+    EXPECT_EQ(run.err, c.err) << c.args[1];
+  }
+}
+
+}  // namespace
+}  // namespace telvar::desktop

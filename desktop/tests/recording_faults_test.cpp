@@ -1,0 +1,155 @@
+// Recordings that could not be what their report says: names that record nowhere or into no container,
+// videos without a frame, an encoder that fails, and a run killed before its video was finished.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+
+#include "automation/automation_entry.h"
+#include "base/json.h"
+#include "platform/platform_process.h"
+#include "desktop_test_support.h"
+#include "platform/platform_init.h"
+#include "record/recording.h"
+
+namespace telvar::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+RecordPicture grey(std::uint8_t value) { return RecordPicture{std::vector<std::uint8_t>(32 * 20 * 4, value), 32, 20}; }
+
+// Refused when the script is read, not after the whole run.
+TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
+  const char* no_container = R"("record": the video {} names no container: end it in .mp4, .m4v, .mov or .mkv)";
+  const auto refusal = [&](const char* name) { return fmt::format(fmt::runtime(no_container), name); };
+  struct Case {
+    const char* script;
+    std::string error;  // empty: read
+  };
+  const Case cases[] = {
+      {R"({"record": {"file": 5}, "steps": []})", R"("file" in "record" is the video's file name, such as "tour.mp4")"},
+      {R"({"record": {"file": null}, "steps": []})", R"("file" in "record" is the video's file name, such as "tour.mp4")"},
+      {R"({"record": "x", "steps": []})", refusal("x")},
+      {R"({"record": {"file": "x.txt"}, "steps": []})", refusal("x.txt")},
+      {R"({"record": {"file": "dir.mp4/"}, "steps": []})", refusal("dir.mp4/")},
+      {R"({"record": {"file": "Tour.MP4"}, "steps": []})", ""},
+      {R"({"record": {"file": "a/b.mkv", "fps": 24}, "steps": []})", ""},
+      {R"({"record": "", "steps": []})", ""},  // records nowhere, as asked
+  };
+  for (const Case& c : cases) {
+    auto script = script_parse(c.script);
+    EXPECT_EQ(script ? std::string() : script.error(), c.error) << c.script;
+  }
+  // A record start step names no container either: refused before a frame is taken.
+  auto started = record_start(RecordStartSettings{"clip.txt", 30}, false, grey(1));
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), "the video clip.txt names no container: end it in .mp4, .m4v, .mov or .mkv");
+}
+
+// ffmpeg writes under a partial name until the stop; a video without a frame, or one ffmpeg could not
+// finish, is a failure naming why, and no file takes the video's name.
+TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
+  platform::ignore_sigpipe();
+  const fs::path folder = testing::make_temp_folder("telvar-record-stop-");
+  const fs::path video = folder / "v.mp4";
+  const fs::path partial = folder / "v.partial.mp4";
+  EXPECT_EQ(record_partial_path(video), partial);
+
+  auto recording = record_start(RecordStartSettings{video.string(), 30}, false, grey(90));
+  ASSERT_TRUE(recording) << recording.error() << " (ffmpeg is needed here)";
+  ASSERT_TRUE(record_hold(*recording, 0.5f));
+  EXPECT_FALSE(fs::exists(video));
+  auto report = record_stop(std::move(*recording));
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_TRUE(fs::exists(video));
+  EXPECT_FALSE(fs::exists(partial));
+
+  fs::remove(video);
+  auto empty = record_start(RecordStartSettings{video.string(), 30}, false, grey(90));
+  ASSERT_TRUE(empty);
+  auto nothing = record_stop(std::move(*empty));
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error(), "no frame was recorded: " + video.string() + " is not written");
+  EXPECT_FALSE(fs::exists(video));
+  EXPECT_FALSE(fs::exists(partial));
+
+  // A disk that fills: ffmpeg fails at its end and says why on its error output.
+  testing::write_file(folder / "ffmpeg",
+                      "#!/bin/sh\ncat >/dev/null\necho 'Error writing trailer: No space left on device' >&2\nexit 1\n");
+  fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
+  testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
+  auto full = record_start(RecordStartSettings{video.string(), 30}, false, grey(90));
+  ASSERT_TRUE(full);
+  ASSERT_TRUE(record_hold(*full, 0.5f));
+  auto failed = record_stop(std::move(*full));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "ffmpeg could not write " + video.string() +
+                                " (exit status 1): Error writing trailer: No space left on device");
+  EXPECT_FALSE(fs::exists(video));
+}
+
+// A recorded run stopped by SIGTERM or SIGINT ends as its end would: the video is finished under its name
+// and the report says why the run stopped. One killed outright leaves only the partial file.
+TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-signal-");
+  // The second step holds ten minutes of video: the signal comes long before it ends.
+  testing::write_file(folder / "tour.json",
+                      R"({"size":"1280x800","record":"tour.mp4","steps":["home",{"action":"home","hold":600}]})");
+  for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+    const fs::path out = folder / fmt::format("out{}", signal);
+    platform::SpawnOptions options;
+    options.working_folder = folder;
+    options.stdin_mode = platform::StreamMode::Null;
+    options.stderr_mode = platform::StreamMode::Null;
+    options.extra_env = {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                         {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                         {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+    auto child = platform::process_spawn(testing::telvar_program(), {"--script", "tour.json", "--out", out.string()},
+                                         options);
+    ASSERT_TRUE(child);
+    std::vector<std::string> lines;
+    const auto next_line = [&] {
+      auto line = child->read_stdout_line(platform::deadline_in(120));
+      if (line && *line) lines.push_back(**line);
+      return line && *line;
+    };
+    ASSERT_TRUE(next_line() && next_line()) << signal;  // record start and the first step: the hold runs
+    ::kill(child->pid(), signal);
+    while (next_line()) {
+    }
+    const int status = child->wait();
+    if (signal == SIGKILL) {
+      EXPECT_EQ(status, 128 + SIGKILL);
+      EXPECT_FALSE(fs::exists(out / "tour.mp4")) << "a killed run left a complete-looking video";
+      continue;
+    }
+    EXPECT_EQ(status, 128 + signal);
+    const std::string why = signal == SIGTERM ? "stopped by a signal (SIGTERM)" : "stopped by a signal (SIGINT)";
+    // The hold that was running fails under the same words, or the signal came between two steps.
+    ASSERT_GE(lines.size(), 4u) << fmt::format("{}", fmt::join(lines, ""));
+    auto stop = json_parse(lines[lines.size() - 2]);
+    ASSERT_TRUE(stop) << lines[lines.size() - 2];
+    EXPECT_EQ(stop->string_or("action"), "record stop");
+    EXPECT_EQ(stop->string_or("note"), why);
+    ASSERT_NE(stop->find("recording"), nullptr);
+    auto closing = json_parse(lines.back());
+    ASSERT_TRUE(closing) << lines.back();
+    EXPECT_EQ(json_write(*closing->find("ok")), "false");
+    EXPECT_EQ(closing->string_or("error"), why);
+    EXPECT_TRUE(fs::exists(out / "tour.mp4"));
+    EXPECT_FALSE(fs::exists(out / "tour.partial.mp4"));
+  }
+}
+
+}  // namespace
+}  // namespace telvar::desktop

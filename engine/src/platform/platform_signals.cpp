@@ -1,0 +1,68 @@
+#include "platform_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+
+namespace telvar::platform {
+
+namespace {
+
+std::atomic<int> g_caught{0};
+// A self-pipe: the handler writes one byte, so a poll that includes the read end wakes at once.
+int g_pipe[2] = {-1, -1};
+
+void on_stop_signal(int signal) {
+  const int saved = errno;
+  int none = 0;
+  g_caught.compare_exchange_strong(none, signal);
+  if (g_pipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(g_pipe[1], &byte, 1);  // full pipe: it is readable already
+  }
+  errno = saved;
+}
+
+}  // namespace
+
+void stop_signals_install() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    ::sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+  });
+}
+
+int stop_signal() { return g_caught.load(); }
+
+int stop_signal_fd() { return g_pipe[0]; }
+
+const char* stop_signal_name(int signal) {
+  switch (signal) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    default:
+      return "a signal";
+  }
+}
+
+void stop_signal_reset() {
+  g_caught.store(0);
+  if (g_pipe[0] < 0) return;
+  char drain[64];
+  while (::read(g_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+}  // namespace telvar::platform

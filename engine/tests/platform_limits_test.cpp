@@ -1,0 +1,199 @@
+// Outside input and outside programs at their worst: files that never end or are not files, children that
+// hang, stop reading or flood their output, a program killed with its children running, and the stop
+// signals.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform_fs.h"
+#include "platform/platform_init.h"
+#include "platform/platform_process.h"
+#include "platform/platform_signals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pf = telvar::platform;
+using Clock = std::chrono::steady_clock;
+
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "platform-limits-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// --- Bounded reads ---
+
+TEST(HostileRead, FilesAreReadWithinTheirBoundAndOnlyWhenRegular) {
+  Scratch scratch;
+  const fs::path fifo = scratch.path() / "fifo";  // no writer: opening it for good would hang
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path large = scratch.path() / "large";
+  std::ofstream(large).close();
+  fs::resize_file(large, 1001);  // sparse: its size is what counts
+  const fs::path small = scratch.path() / "small";
+  std::ofstream(small, std::ios::binary) << std::string("a\0b", 3);
+  struct Case {
+    fs::path file;
+    const char* expected;  // the text read, or the refusal
+    bool read;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "not a regular file", false},
+      {fifo, "not a regular file", false},
+      {scratch.path(), "not a regular file", false},
+      {large, "1001 bytes, more than the limit of 1000 bytes", false},
+      {scratch.path() / "missing", "No such file or directory", false},
+      {small, "a\0b", true},
+  };
+  for (const Case& c : cases) {
+    const auto start = Clock::now();
+    auto text = pf::read_file_bounded(c.file, 1000);
+    EXPECT_LT(seconds_since(start), 2.0) << c.file;
+    ASSERT_EQ(text.ok(), c.read) << c.file;
+    if (c.read)
+      EXPECT_EQ(*text, std::string(c.expected, 3));
+    else
+      EXPECT_EQ(text.error().message, c.expected) << c.file;
+  }
+  // A file exactly at the bound is read whole.
+  fs::resize_file(large, 1000);
+  auto whole = pf::read_file_bounded(large, 1000);
+  ASSERT_TRUE(whole) << whole.error().message;
+  EXPECT_EQ(whole->size(), 1000u);
+}
+
+// --- Deadlines ---
+
+class HostileChild : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { pf::platform_init(); }
+};
+
+// A child past its deadline is ended at once and named; no wait lasts past it.
+TEST_F(HostileChild, ChildrenPastTheirDeadlineAreEndedAndNamed) {
+  struct Case {
+    const char* what;
+    std::function<telvar::Error(pf::Child&)> wait;
+  };
+  const Case cases[] = {
+      {"communicate with one that never ends",
+       [](pf::Child& c) { return c.communicate("x", pf::deadline_in(0.3)).error(); }},
+      {"a write to one that stops reading",
+       [](pf::Child& c) { return c.write_stdin(std::string(8 << 20, 'x'), pf::deadline_in(0.3)).error(); }},
+      {"a line from one that says nothing",
+       [](pf::Child& c) { return c.read_stdout_line(pf::deadline_in(0.3)).error(); }},
+      {"the end of one that never ends", [](pf::Child& c) { return c.finish(pf::deadline_in(0.3)).error(); }},
+  };
+  for (const Case& c : cases) {
+    auto child = pf::process_spawn("sleep", {"30"});
+    ASSERT_TRUE(child);
+    const auto start = Clock::now();
+    const telvar::Error error = c.wait(*child);
+    EXPECT_LT(seconds_since(start), 3.0) << c.what;
+    EXPECT_EQ(error.kind, "TimeoutError") << c.what;
+    EXPECT_EQ(error.message, "sleep ran past its deadline of 0.3 s and was ended") << c.what;
+    EXPECT_EQ(child->wait_for(std::chrono::milliseconds(0)), 128 + SIGKILL) << c.what;
+  }
+}
+
+// Output is drained while the input is written, so a child that floods its error output before it reads
+// cannot block the writer; only the tail of a flood is kept.
+TEST_F(HostileChild, FloodsAreDrainedWhileWritingAndOnlyTheirTailKept) {
+  pf::SpawnOptions options;
+  options.output_limit = 1000;
+  auto child = pf::process_spawn("sh", {"-c", "head -c 20000000 /dev/zero >&2; echo last >&2; cat >/dev/null"},
+                                 options);
+  ASSERT_TRUE(child);
+  const auto start = Clock::now();
+  ASSERT_TRUE(child->write_stdin(std::string(1 << 20, 'x'), pf::deadline_in(30)));
+  auto done = child->finish(pf::deadline_in(30));
+  ASSERT_TRUE(done) << done.error().message;
+  EXPECT_LT(seconds_since(start), 20.0);
+  EXPECT_EQ(done->status, 0);
+  EXPECT_LE(done->err.size(), 2000u);
+  EXPECT_TRUE(done->err.ends_with(std::string("\0last\n", 6))) << done->err.size();
+}
+
+// Children end with the program that started them, even when it is killed and cannot clean up.
+TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t parent = ::fork();
+  ASSERT_GE(parent, 0);
+  if (parent == 0) {
+    ::close(ends[0]);
+    auto child = pf::process_spawn("sleep", {"60"});
+    const pid_t pid = child ? child->pid() : -1;
+    [[maybe_unused]] const ssize_t sent = ::write(ends[1], &pid, sizeof pid);
+    ::kill(::getpid(), SIGKILL);  // no destructor runs
+  }
+  ::close(ends[1]);
+  pid_t grandchild = -1;
+  ASSERT_EQ(::read(ends[0], &grandchild, sizeof grandchild), static_cast<ssize_t>(sizeof grandchild));
+  ::close(ends[0]);
+  ::waitpid(parent, nullptr, 0);
+  ASSERT_GT(grandchild, 0);
+  // Gone, or a zombie waiting for whoever reaps orphans here.
+  const auto alive = [&] {
+    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+    std::string pid, name, state;
+    return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
+  };
+  const auto start = Clock::now();
+  while (alive() && seconds_since(start) < 5) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(alive()) << "sleep " << grandchild << " outlived its killed parent";
+  if (alive()) ::kill(grandchild, SIGKILL);
+}
+
+// A stop signal ends a wait that watches for it at once; the signal is kept for the run to see.
+TEST_F(HostileChild, AStopSignalEndsAWatchedWait) {
+  pf::stop_signals_install();
+  pf::stop_signal_reset();
+  pf::SpawnOptions options;
+  options.stop_on_signal = true;
+  auto child = pf::process_spawn("sleep", {"30"}, options);
+  ASSERT_TRUE(child);
+  std::thread signaller([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(::getpid(), SIGTERM);
+  });
+  const auto start = Clock::now();
+  auto ran = child->communicate("", pf::deadline_in(30));
+  signaller.join();
+  EXPECT_LT(seconds_since(start), 5.0);
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error().kind, "StopSignal");
+  EXPECT_EQ(ran.error().message, "stopped by a signal (SIGTERM)");
+  EXPECT_EQ(pf::stop_signal(), SIGTERM);
+  pf::stop_signal_reset();
+  EXPECT_EQ(pf::stop_signal(), 0);
+}
+
+}  // namespace
