@@ -95,8 +95,9 @@ TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
   fig_legend(body, entries);
   EXPECT_EQ(count(body, "<rect"), 4u);
   EXPECT_EQ(body.find(">a<"), std::string::npos);
-  EXPECT_EQ(body.rfind("<rect class=\"kop-b2\" x=\"475.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-                       "<text class=\"kop-lt\" x=\"491.0\" y=\"37\">e</text>",
+  // The last entry first, at 504 less its text's width in the legend font (8.0) and 22.
+  EXPECT_EQ(body.rfind("<rect class=\"kop-b2\" x=\"474.0\" y=\"28\" width=\"12\" height=\"10\"/>"
+                       "<text class=\"kop-lt\" x=\"490.0\" y=\"37\">e</text>",
                        0),
             0u);
 }
@@ -170,11 +171,12 @@ TEST(FigBars, AxisScaleAndBars) {
   EXPECT_EQ(count(flat, "height=\"0.5\""), 2u);
   EXPECT_NE(flat.find(">-1</text>"), std::string::npos);
 
-  // A negative bar hangs from the baseline; its value stands 13 below its end.
+  // A negative bar hangs from the baseline; its value stands 13 below its end, but inside the plot frame:
+  // here the end is 12.5 above the frame's lower edge, so the value goes 5 above that edge.
   const std::vector<FigBarSeries> mixed{{"", {-2.0, 2.0}}};
   const std::string neg = fig_bar_chart(std::span(cats).first(2), mixed, {}, "", "", "");
   EXPECT_NE(neg.find("<rect class=\"kop-b\" x=\"168.0\" y=\"161.0\" width=\"59.0\" height=\"104.5\"/>"
-                     "<text class=\"kop-bt\" x=\"198.0\" y=\"278.5\" text-anchor=\"middle\">-2</text>"),
+                     "<text class=\"kop-bt\" x=\"198.0\" y=\"273.0\" text-anchor=\"middle\">-2</text>"),
             std::string::npos);
   EXPECT_NE(neg.find("y=\"55.0\" text-anchor=\"middle\">2</text>"), std::string::npos);
   EXPECT_EQ(fig_bar_chart({}, mixed, {}, "", "", ""), "");
@@ -190,8 +192,9 @@ TEST(FigBars, LabelsHighlightsAndLegend) {
   };
   EXPECT_EQ(count(bars(16), "kop-bt"), 16u);
   EXPECT_EQ(count(bars(17), "kop-bt"), 0u);
-  EXPECT_NE(bars(8).find(">category-...</text>"), std::string::npos);
-  EXPECT_NE(bars(9).find(">cat...</text>"), std::string::npos);
+  // Names cut to their slot less 8 px (43 and 37 px at 8.4 px a tick character).
+  EXPECT_NE(bars(8).find(">ca...</text>"), std::string::npos);
+  EXPECT_NE(bars(9).find(">c...</text>"), std::string::npos);
   EXPECT_EQ(count(bars(15), "y=\"298\" text-anchor"), 8u);  // every second category
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b\" "), 1u);
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b4\" "), 7u);

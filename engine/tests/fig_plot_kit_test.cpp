@@ -64,7 +64,8 @@ TEST(FigAxis, AxesWriteGridFrameLabelsAndNote) {
   std::string bare;
   figkit_axes(bare, std::nullopt, std::nullopt, std::string(70, 'x'), "y", "note");
   EXPECT_EQ(bare.find("kop-g"), std::string::npos);
-  EXPECT_NE(bare.find(">" + std::string(59, 'x') + "...</text>"), std::string::npos);
+  // Cut to 62 characters, then to the canvas less 8 px (512): 51 bold "x" and "..." are 510.5 px wide.
+  EXPECT_NE(bare.find(">" + std::string(51, 'x') + "...</text>"), std::string::npos) << bare;
   EXPECT_NE(bare.find("<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" "
                       "text-anchor=\"middle\">y</text>"),
             std::string::npos);
@@ -87,8 +88,8 @@ TEST(FigMarks, MarksAndTextKeptOnTheCanvas) {
   figkit_text_in_bounds(canvas, 300, 400, "middle", "kop-mt", "mid");
   figkit_text_in_bounds(canvas, 300, 100, "middle", "kop-mt", "");
   EXPECT_EQ(canvas.body,
-            "<text class=\"kop-lt\" x=\"444.0\" y=\"100.0\" text-anchor=\"start\">0123456789</text>"
-            "<text class=\"kop-vt\" x=\"27.7\" y=\"14.0\" text-anchor=\"end\">ab&lt;</text>"
+            "<text class=\"kop-lt\" x=\"433.3\" y=\"100.0\" text-anchor=\"start\">0123456789</text>"
+            "<text class=\"kop-vt\" x=\"27.5\" y=\"14.0\" text-anchor=\"end\">ab&lt;</text>"
             "<text class=\"kop-mt\" x=\"300.0\" y=\"336.0\" text-anchor=\"middle\">mid</text>");
 
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -137,21 +137,24 @@ TEST(ModelFigureFrame, LegendRowOrBox) {
   PlotFrame row = mfig_frame_over(0, 1, 0, 1);
   for (const char* label : {"one", "two & <three>"}) mfig_legend_add(row, label, row.legend.size());
   const std::string row_body = mfig_frame_finish(std::move(row), "", "", "");
-  // Right-aligned at 504, the last entry first: 504 - (7 * 13 + 22) = 391, then 391 - (7 * 3 + 22) = 348.
-  EXPECT_NE(row_body.find("<rect class=\"kop-b2\" x=\"391.0\" y=\"28\" width=\"12\" height=\"10\"/>"
-                          "<text class=\"kop-lt\" x=\"407.0\" y=\"37\">two &amp; &lt;three&gt;</text>"
-                          "<rect class=\"kop-b\" x=\"348.0\" y=\"28\""),
+  // Right-aligned at 504, the last entry first, each text's width in the legend font and 22 px:
+  // 504 - (98.5 + 22) = 383.5, then 383.5 - (24.2 + 22) = 337.3.
+  EXPECT_NE(row_body.find("<rect class=\"kop-b2\" x=\"383.5\" y=\"28\" width=\"12\" height=\"10\"/>"
+                          "<text class=\"kop-lt\" x=\"399.5\" y=\"37\">two &amp; &lt;three&gt;</text>"
+                          "<rect class=\"kop-b\" x=\"337.3\" y=\"28\""),
             std::string::npos)
       << row_body;
 
   PlotFrame boxed = mfig_frame_over(0, 1, 0, 1);
   for (int i = 0; i < 6; ++i) mfig_legend_add(boxed, std::string(19, 'a') + std::to_string(i), i);
   const std::string boxed_body = mfig_frame_finish(std::move(boxed), "", "", "");
-  // Five entries of 162 each pass 492: a box of 5 rows (16 * 5 + 6 high), the sixth entry left out.
-  EXPECT_NE(boxed_body.find("<rect class=\"kop-ka\" x=\"100\" y=\"48\" width=\"170.0\" height=\"86\"/>"),
-            std::string::npos);
-  EXPECT_NE(boxed_body.find("<rect class=\"kop-b\" x=\"106\" y=\"116.0\" width=\"12\" height=\"10\"/>"
-                            "<text class=\"kop-lt\" x=\"122\" y=\"125.0\">aaaaaaaaaaaaaaaaaaa4</text>"),
+  // Five entries of 181.6 each pass 492: a box of 5 rows (16 * 5 + 6 high) as wide as a text (159.6) and
+  // 30 px, the sixth entry left out.
+  EXPECT_NE(boxed_body.find("<rect class=\"kop-ka\" x=\"100.0\" y=\"48.0\" width=\"189.6\" height=\"86.0\"/>"),
+            std::string::npos)
+      << boxed_body;
+  EXPECT_NE(boxed_body.find("<rect class=\"kop-b\" x=\"106.0\" y=\"116.0\" width=\"12\" height=\"10\"/>"
+                            "<text class=\"kop-lt\" x=\"122.0\" y=\"125.0\">aaaaaaaaaaaaaaaaaaa4</text>"),
             std::string::npos);
   EXPECT_EQ(boxed_body.find("aaaaaaaaaaaaaaaaaaa5"), std::string::npos);
 }
@@ -189,10 +192,15 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   ASSERT_TRUE(f);
   mfig_frame_line(*f, std::vector<MfigPoint>{{0, 1}, {1000, 3}}, 0, "line");
   mfig_frame_label(*f, 500, 2, "marked");
-  const std::string x56(56, 'x'), x57 = std::string(50, 'x') + "  y < z";
+  const std::string x56(56, 'i'), x57 = std::string(20, 'x') + " " + std::string(29, 'x') + "  y < z";
   std::string body = mfig_frame_finish(std::move(*f), x57, std::string(33, 'y'), std::string(45, 'n'));
-  // 53 characters of the 57, trailing blanks dropped, then "..."
-  EXPECT_NE(body.find(">" + std::string(50, 'x') + "  y...</text>"), std::string::npos) << body;
+  // Cut to 56 characters, then to the canvas less 8 px (512): the "  y" goes, then "..."; and moved left
+  // from 300 so that it stays on the canvas.
+  EXPECT_NE(body.find("<text class=\"kop-l\" x=\"267.8\" y=\"326\" text-anchor=\"middle\">" + std::string(20, 'x') +
+                      " " + std::string(29, 'x') + "...</text>"),
+            std::string::npos)
+      << body;
+  // The turned title: 32 characters, then as far as its 314 px allow.
   EXPECT_NE(body.find(">" + std::string(29, 'y') + "...</text>"), std::string::npos);
   EXPECT_NE(body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">" + std::string(41, 'n') + "...</text>"),
             std::string::npos);

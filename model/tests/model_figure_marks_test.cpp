@@ -75,10 +75,12 @@ struct TextAtCase {
 };
 
 TEST(ModelFigureMarks, TextAtStaysOnTheCanvas) {
-  // One data unit is one pixel: px = 96 + x, py = 278 - y.
+  // One data unit is one pixel: px = 96 + x, py = 278 - y. A text is kept 4 px inside the canvas by its
+  // width in the legend font ("abcde" is 39.6 px wide), or moved by its width and 10 px into the plot
+  // when that place is free ("γ(h)", 26.1 px).
   const TextAtCase cases[] = {
-      {-86, 117, "end", "abcde", R"(<text class="kop-lt" x="42.0" y="161.0" text-anchor="end">abcde</text>)"},
-      {418, 117, "start", "γ(h)", R"(x="485.6" y="161.0" text-anchor="start">γ(h)</text>)"},  // 4 characters
+      {-86, 117, "end", "abcde", R"(<text class="kop-lt" x="43.6" y="161.0" text-anchor="end">abcde</text>)"},
+      {418, 117, "start", "γ(h)", R"(x="477.9" y="161.0" text-anchor="start">γ(h)</text>)"},
       {204, 258, "middle", "top", R"(x="300.0" y="54.0")"},
       {204, -22, "middle", "bottom", R"(x="300.0" y="292.0")"},
   };

@@ -73,8 +73,8 @@ TEST(ModelFigureNetworkDrawing, EdgeLabelsAndMarkedNodes) {
   mfig_network_edge(layout, 1, 2, "kop-c4", "");
   EXPECT_EQ(layout.body, R"(<path class="kop-c4" d="M381.2,292.0 L138.8,292.0"/>)");
   layout.body.clear();
-  mfig_network_edge(layout, 1, 2, "kop-c4", "12.5");  // midpoint (260, 292)
-  EXPECT_TRUE(has(layout.body, R"(<rect class="kop-ka" x="240.2" y="280.0" width="39.6" height="16" rx="3"/>)"))
+  mfig_network_edge(layout, 1, 2, "kop-c4", "12.5");  // midpoint (260, 292); the text 31.3 px wide
+  EXPECT_TRUE(has(layout.body, R"(<rect class="kop-ka" x="240.3" y="280.0" width="39.3" height="16" rx="3"/>)"))
       << layout.body;
   EXPECT_TRUE(svg_has_text(layout.body, "12.5"));
 
@@ -167,7 +167,8 @@ TEST(ModelFigureNetworkDrawing, KeyRowAndListSteps) {
   NetworkLayout layout = mfig_ring_layout(2, 520, 430, {260, 222}, 140);
   const MfigKeyView keys[] = {{"kop-d", "stores"}, {"kop-d2", "shopper's origin"}};
   mfig_network_node(layout, keys);
-  EXPECT_EQ(svg_attr_numbers(layout.body, "<circle", "cx"), (std::vector<double>{22, 22 + 7.2 * 6 + 30}));
+  // The second key 30 px past the first one's text, "stores" 39.9 px wide in the legend font.
+  EXPECT_EQ(svg_attr_numbers(layout.body, "<circle", "cx"), (std::vector<double>{22, 91.9}));
   EXPECT_EQ(svg_attr_numbers(layout.body, "<circle", "cy"), (std::vector<double>{414, 414}));
 
   EXPECT_EQ(mfig_node_indices(std::vector<double>{0, 2.9}, 3), (std::vector<std::size_t>{0, 2}));

@@ -121,7 +121,7 @@ TEST(ModelFigurePoints, LeaveOneOutFigureOfTheWorkedPoints) {
   EXPECT_EQ(test::fig_count(svg, R"(<path class="kop-c4" stroke-dasharray="6 4")"), 4u);
   EXPECT_EQ(test::fig_count(svg, R"(<circle class="kop-d2")"), 4u);  // the green centres
   EXPECT_EQ(test::fig_count(svg, R"(<circle class="kop-d4")"), 4u);
-  EXPECT_NE(svg.find(R"(text-anchor="start">(2, 1.5)</text>)"), std::string::npos);
+  EXPECT_NE(svg.find(R"(">(2, 1.5)</text>)"), std::string::npos);  // placed off the dashed lines
   EXPECT_NE(svg.find(">standard distance 2.5</text>"), std::string::npos);
   EXPECT_TRUE(test::fig_renders(svg));
 }

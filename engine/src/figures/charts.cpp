@@ -10,12 +10,11 @@
 #include <string_view>
 
 #include "base/num.h"
-#include "base/unicode.h"
 #include "document.h"
+#include "text_width.h"
 
 namespace telvar {
 
-using unicode::utf8_count;
 
 // --- Ranges ---
 
@@ -73,22 +72,32 @@ std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const
   return out;
 }
 
-void fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
+double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
+  // The last four entries with a label, cut shorter together while the row would run past the canvas.
+  std::vector<const FigLegendEntry*> shown;
+  for (auto it = entries.rbegin(); it != entries.rend() && shown.size() < 4; ++it)
+    if (!it->label.empty()) shown.push_back(&*it);
+  std::vector<std::string> labels(shown.size());
+  for (std::size_t n = 22;; --n) {
+    double total = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      labels[i] = fig_cut_text(shown[i]->label, n);
+      total += fig_text_width(labels[i], k_legend_font) + 22;
+    }
+    if (total <= k_plot_frame.right - 4 || n <= 6) break;
+  }
   // Written from the last entry backwards, each to the left of the one before.
   double x = k_plot_frame.right;
-  int written = 0;
-  for (auto it = entries.rbegin(); it != entries.rend() && written < 4; ++it) {
-    if (it->label.empty()) continue;
-    const std::string label = fig_cut_text(it->label, 22);
-    x -= 7.0 * static_cast<double>(utf8_count(label)) + 22;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    x -= fig_text_width(labels[i], k_legend_font) + 22;
     body += "<rect class=\"";
-    body += it->class_name;
+    body += shown[i]->class_name;
     fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
                  {x, x + 16});
-    fig_xml_escape_to(body, label);
+    fig_xml_escape_to(body, labels[i]);
     body += "</text>";
-    ++written;
   }
+  return x;
 }
 
 namespace {
@@ -178,9 +187,9 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
   }
   const std::size_t k = std::min<std::size_t>(labels.size(), 4);
   if (k == 0) return std::nullopt;
-  std::size_t widest = 0;
-  for (std::size_t r = 0; r < k; ++r) widest = std::max(widest, utf8_count(fig_cut_text(labels[r], 40)));
-  const double width = 16.0 + 7.5 * static_cast<double>(widest), height = 16.0 * static_cast<double>(k);
+  double widest = 0;
+  for (std::size_t r = 0; r < k; ++r) widest = std::max(widest, fig_text_width(fig_cut_text(labels[r], 40), k_legend_font));
+  const double width = 16.0 + widest, height = 16.0 * static_cast<double>(k);
   // (left, first baseline) of each corner, the lower left first.
   const double low = 270.0 - 16.0 * static_cast<double>(k - 1), high = k_plot_frame.top + 18.0;
   const double right = k_plot_frame.right - 8.0 - width;
@@ -215,7 +224,7 @@ struct NotePlace {
 // free corner or along a free edge of the plot, else above the plot area (below the headline, on the side
 // the legend leaves free). Nor over the key of the bands.
 NotePlace mark_note_place(double px, double py, double w, const Runs& runs, const std::optional<Box>& key,
-                          bool legend) {
+                          std::optional<double> legend_left) {
   constexpr double ascent = 13, descent = 4, pad = 2;
   auto box_of = [&](const NotePlace& place) {
     const double x0 = place.anchor == "start" ? place.x : place.anchor == "end" ? place.x - w : place.x - w / 2;
@@ -241,7 +250,7 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
                              {left, bottom, "start"}, {right, bottom, "end"}, {centre, bottom, "middle"}};
   for (const NotePlace& place : edges)
     if (usable(place)) return place;
-  if (legend) return {k_plot_frame.left, k_plot_frame.top - 6, "start"};
+  if (legend_left) return {k_plot_frame.left, k_plot_frame.top - 6, "start"};
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
 
@@ -340,17 +349,21 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     }
   }
   body += "</g>";
+  std::optional<double> legend_left;
   if (series.size() >= 2) {
     std::vector<FigLegendEntry> entries;
     for (std::size_t i = 0; i < series.size(); ++i)
       entries.push_back({series[i].name, std::string(k_bar_colours.series(i))});
-    fig_legend(body, entries);
+    legend_left = fig_legend(body, entries);
   }
   if (mark && (!ya->logarithmic || mark->y > 0)) {
-    const std::string label = fig_cut_text(mark_label, 40);
-    const double w = 9.0 * static_cast<double>(utf8_count(label));
+    std::string label = fig_cut_text(mark_label, 40);
+    const double w = fig_text_width(label, k_mark_font);
     const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
-    const NotePlace place = mark_note_place(px, py, w, runs, key, series.size() >= 2);
+    const NotePlace place = mark_note_place(px, py, w, runs, key, legend_left);
+    // Above the plot the note shares its row with the legend: it ends before the legend begins.
+    if (legend_left && place.y < k_plot_frame.top)
+      label = figkit_cut_to_width(label, k_mark_font, *legend_left - 8 - place.x);
     fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
                  {px, py, place.x, place.y});
     body += " text-anchor=\"";
@@ -409,7 +422,13 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const std::size_t step = std::max<std::size_t>((n + 13) / 14, 1);
   const std::size_t cut = n < 9 ? 12 : 6;
   const bool by_series = series.size() >= 2 || highlighted.empty();
-  const bool values_shown = s * n <= 16;
+  // The values are written over their bars when each fits the pitch of the bars beside it.
+  double widest_value = 0;
+  for (const FigBarSeries& one : series)
+    for (const std::optional<double>& v : one.values)
+      if (v) widest_value = std::max(widest_value, fig_text_width(num_format_sig(*v, 4), k_bold_font));
+  const double pitch = s >= 2 ? w : slot;
+  const bool values_shown = s * n <= 16 && widest_value + 4 <= pitch;
 
   for (std::size_t g = 0; g < n; ++g) {
     const double c = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left;
@@ -431,7 +450,8 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, drawn, height});
       if (values_shown) {
         double ty = axis.logarithmic || v >= 0 ? top - 4 : top + std::fabs(y - y0) + 13;
-        ty = std::max(ty, 55.0);
+        // Inside the plot frame, off its edges: at the end of a bar that reaches one.
+        ty = std::clamp(ty, 55.0, k_plot_frame.bottom - 5);
         fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {x + w / 2, ty});
         fig_xml_escape_to(body, num_format_sig(v, 4));
         body += "</text>";
@@ -439,7 +459,8 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     }
     if (g % step == 0) {
       fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {c});
-      fig_xml_escape_to(body, fig_cut_text(categories[g], cut));
+      fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(categories[g], cut), k_tick_font,
+                                                  slot * static_cast<double>(step) - 8));
       body += "</text>";
     }
   }

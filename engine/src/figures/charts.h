@@ -58,8 +58,9 @@ struct FigLegendEntry {
 // non-finite positions and at jumps across zero taller than 60 per cent of the plot.
 std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const FigAxis& x, const FigAxis& y);
 
-// The last four labelled entries, right-aligned along the top edge.
-void fig_legend(std::string& body, std::span<const FigLegendEntry> entries);
+// The last four labelled entries, right-aligned along the top edge and cut shorter together when the
+// row would run past the canvas. Returns the left edge of the row.
+double fig_legend(std::string& body, std::span<const FigLegendEntry> entries);
 
 std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
                            double x_low, double x_high, std::string_view x_label, std::string_view y_label,

@@ -1,6 +1,9 @@
 // The network of an edge-list input, or of an output that lists edges: nodes on an ellipse or at the
 // coordinates a matrix input gives numbered nodes, edges as lines with their weights, nodes the answer
-// names filled, nodes the other inputs name ringed, and one number per node written under it.
+// names filled, nodes the other inputs name ringed, and one number per node written under it, or beside
+// it where an edge passes under.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -15,6 +18,7 @@
 #include "runtime/text.h"
 #include "solve/coerce.h"
 #include "style.h"
+#include "text_width.h"
 #include "values.h"
 
 namespace telvar {
@@ -237,16 +241,43 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       if (nodes[k] == name) return k;
     return std::size_t{0};
   };
+  std::vector<std::array<double, 4>> lines;
   for (const FigGraphEdge& e : edges) {
     const Position a = at[index_of(e.u)], b = at[index_of(e.v)];
     fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y});
+    lines.push_back({a.x, a.y, b.x, b.y});
     weighted = weighted || e.weight;
-    if (e.weight && edges.size() <= k_weights_written_max) {
-      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">",
-                   {(a.x + b.x) / 2 + 4, (a.y + b.y) / 2 - 4});
-      fig_xml_escape_to(body, num_format_sig(*e.weight, 4));
-      body += "</text>";
-    }
+  }
+  // Each weight beside its edge, just clear of the line: the text's box (half width hw, half height 6.2
+  // about 3.3 above the baseline) moved out along the edge's normal, on the upper side of the middle
+  // first, then the lower, then further along the edge, where it crosses no edge and no weight before.
+  std::vector<std::array<double, 4>> written;
+  for (std::size_t i = 0; weighted && edges.size() <= k_weights_written_max && i < edges.size(); ++i) {
+    if (!edges[i].weight) continue;
+    const std::array<double, 4>& l = lines[i];
+    const std::string weight = num_format_sig(*edges[i].weight, 4);
+    const double dx = l[2] - l[0], dy = l[3] - l[1], length = std::max(std::hypot(dx, dy), 1e-9);
+    double nx = -dy / length, ny = dx / length;
+    if (ny > 0 || (ny == 0 && nx < 0)) nx = -nx, ny = -ny;
+    const double hw = fig_text_width(weight, k_value_font) / 2, away = hw * std::fabs(nx) + 6.2 * std::fabs(ny) + 3;
+    std::array<double, 4> box{};
+    bool placed = false;
+    for (const double t : {0.5, 0.38, 0.62, 0.28, 0.72})
+      for (const double side : {1.0, -1.0}) {
+        if (placed) continue;
+        const double cx = l[0] + t * dx + side * nx * away, cy = l[1] + t * dy + side * ny * away;
+        box = {cx - hw, cy - 6.2, cx + hw, cy + 6.2};
+        placed = std::none_of(lines.begin(), lines.end(),
+                              [&](const auto& s) { return fig_segment_crosses(s, box[0], box[1], box[2], box[3]); }) &&
+                 std::none_of(written.begin(), written.end(), [&](const auto& w) {
+                   return box[0] < w[2] && w[0] < box[2] && box[1] < w[3] && w[1] < box[3];
+                 });
+      }
+    if (!placed) box = {l[0] + dx / 2 + nx * away - hw, l[1] + dy / 2 + ny * away - 6.2, 0, 0};
+    written.push_back({box[0], box[1], box[0] + 2 * hw, box[1] + 12.4});
+    fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {box[0] + hw, box[1] + 9.5});
+    fig_xml_escape_to(body, weight);
+    body += "</text>";
   }
   const bool small = n <= 16;
   const double r = small ? 13 : 9;
@@ -262,7 +293,26 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     fig_xml_escape_to(body, fig_cut_text(nodes[k], 4));
     body += "</text>";
     if (node_labels) {
-      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + r + 15});
+      // Under the node, else over it, right or left of it: the first side no edge crosses.
+      const double w = fig_text_width(node_labels->labels[k], k_value_font);
+      struct Side {
+        double x, y, left;
+        std::string_view anchor;
+      };
+      const Side sides[] = {{p.x, p.y + r + 15, p.x - w / 2, "middle"},
+                            {p.x, p.y - r - 6, p.x - w / 2, "middle"},
+                            {p.x + r + 5, p.y + 4.5, p.x + r + 5, "start"},
+                            {p.x - r - 5, p.y + 4.5, p.x - r - 5 - w, "end"}};
+      const Side* side = &sides[0];
+      for (const Side& s : sides)
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const auto& l) { return fig_segment_crosses(l, s.left, s.y - 10, s.left + w, s.y + 3); })) {
+          side = &s;
+          break;
+        }
+      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {side->x, side->y});
+      body += side->anchor;
+      body += "\">";
       fig_xml_escape_to(body, node_labels->labels[k]);
       body += "</text>";
     }

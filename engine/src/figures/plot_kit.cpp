@@ -12,10 +12,10 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "document.h"
+#include "text_width.h"
 
 namespace telvar {
 
-using unicode::utf8_count;
 
 // --- Axes ---
 
@@ -74,40 +74,109 @@ std::vector<double> figkit_axis_ticks(const FigAxis& axis) {
   return ticks;
 }
 
-void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
-                 std::string_view x_label, std::string_view y_label, std::string_view note) {
-  if (x) {
-    for (const double t : figkit_axis_ticks(*x)) {
-      const double px = fig_axis_map(*x, t);
-      fig_fragment(body,
-                   "<line class=\"kop-g\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>"
-                   "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {px, k_plot_frame.top, px, k_plot_frame.bottom, px});
-      fig_xml_escape_to(body, num_format_sig(t, 4));
-      body += "</text>";
-    }
+namespace {
+
+constexpr double k_canvas_width = 520;
+
+}  // namespace
+
+void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks) {
+  constexpr double k_gap = 8;
+  std::vector<double> centres, halves;
+  for (const FigTick& t : ticks) {
+    const double half = fig_text_width(t.text, k_tick_font) / 2;
+    halves.push_back(half);
+    centres.push_back(std::clamp(t.at, half + 2, std::max(half + 2, k_canvas_width - 2 - half)));
   }
-  if (y) {
-    for (const double t : figkit_axis_ticks(*y)) {
-      const double py = fig_axis_map(*y, t);
-      fig_fragment(body,
-                   "<line class=\"kop-g\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
-                   "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\">",
-                   {k_plot_frame.left, py, k_plot_frame.right, py, py + 5});
-      fig_xml_escape_to(body, num_format_sig(t, 4));
-      body += "</text>";
-    }
-  }
-  figkit_frame_rect(body);
-  if (!x_label.empty()) {
-    fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {k_plot_frame.centre_x()});
-    fig_xml_escape_to(body, fig_cut_text(x_label, 62));
+  auto crowded = [&](std::size_t step) {
+    for (std::size_t i = 0; i + step < ticks.size(); i += step)
+      if (centres[i] + halves[i] + k_gap > centres[i + step] - halves[i + step]) return true;
+    return false;
+  };
+  std::size_t every = 1;
+  while (every < ticks.size() && crowded(every)) ++every;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    fig_fragment(body, "<line class=\"kop-g\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>",
+                 {ticks[i].at, k_plot_frame.top, ticks[i].at, k_plot_frame.bottom});
+    if (i % every != 0) continue;
+    fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {centres[i]});
+    fig_xml_escape_to(body, ticks[i].text);
     body += "</text>";
   }
+}
+
+void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titled) {
+  // The turned axis title's letters reach x 19; the texts end at x 90.
+  constexpr double k_room = 90 - 24, k_least = 9;
+  double widest = 0;
+  for (const FigTick& t : ticks) widest = std::max(widest, fig_text_width(t.text, k_tick_font));
+  const double size = titled && widest > k_room ? std::max(k_least, k_tick_font.size * k_room / widest) : 0;
+  for (const FigTick& t : ticks) {
+    fig_fragment(body,
+                 "<line class=\"kop-g\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
+                 "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\"",
+                 {k_plot_frame.left, t.at, k_plot_frame.right, t.at, t.at + 5});
+    if (size > 0) fig_fragment(body, " style=\"font-size:{}px\"", {std::floor(size * 10) / 10});
+    body += '>';
+    fig_xml_escape_to(body, t.text);
+    body += "</text>";
+  }
+}
+
+// Liang-Barsky clipping of the segment against the box.
+bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom) {
+  double t0 = 0, t1 = 1;
+  const double dx = s[2] - s[0], dy = s[3] - s[1];
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {s[0] - left, right - s[0], s[1] - top, bottom - s[1]};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  return t0 <= t1;
+}
+
+std::string figkit_cut_to_width(std::string_view text, FigFont font, double room) {
+  if (fig_text_width(text, font) <= room) return std::string(text);
+  std::size_t n = unicode::utf8_count(text);
+  std::string cut;
+  do cut = fig_cut_text(text, --n);
+  while (n > 4 && fig_text_width(cut, font) > room);
+  return cut;
+}
+
+void figkit_x_title(std::string& body, std::string_view title) {
+  const std::string text = figkit_cut_to_width(title, k_title_font, k_canvas_width - 8);
+  const double half = fig_text_width(text, k_title_font) / 2;
+  const double x = std::clamp(k_plot_frame.centre_x(), half + 4, std::max(half + 4, k_canvas_width - 4 - half));
+  fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x});
+  fig_xml_escape_to(body, text);
+  body += "</text>";
+}
+
+void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
+                 std::string_view x_label, std::string_view y_label, std::string_view note) {
+  std::vector<FigTick> ticks;
+  if (x) {
+    for (const double t : figkit_axis_ticks(*x)) ticks.push_back({fig_axis_map(*x, t), num_format_sig(t, 4)});
+    figkit_x_ticks(body, ticks);
+  }
+  if (y) {
+    ticks.clear();
+    for (const double t : figkit_axis_ticks(*y)) ticks.push_back({fig_axis_map(*y, t), num_format_sig(t, 4)});
+    figkit_y_ticks(body, ticks, !y_label.empty());
+  }
+  figkit_frame_rect(body);
+  if (!x_label.empty()) figkit_x_title(body, fig_cut_text(x_label, 62));
   if (!y_label.empty()) {
     fig_fragment(body, "<text class=\"kop-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
                  {k_plot_frame.centre_y()});
-    fig_xml_escape_to(body, fig_cut_text(y_label, 34));
+    fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(y_label, 34), k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, note);
@@ -130,7 +199,7 @@ void figkit_frame_rect(std::string& body) {
 void figkit_top_note(std::string& body, std::string_view note) {
   if (note.empty()) return;
   fig_fragment(body, "<text class=\"kop-mt\" x=\"{:.0}\" y=\"20\">", {k_plot_frame.left});
-  fig_xml_escape_to(body, note);
+  fig_xml_escape_to(body, figkit_cut_to_width(note, k_mark_font, k_canvas_width - 4 - k_plot_frame.left));
   body += "</text>";
 }
 
@@ -142,17 +211,16 @@ void figkit_polyline(std::string& body, double x1, double y1, double x2, double 
   fig_fragment(body, "<path class=\"kop-k\" d=\"M{},{} L{},{}\"/>", {x1, y1, x2, y2});
 }
 
-void figkit_dashed_link(std::string& body, double x1, double x2) {
+void figkit_dashed_link(std::string& body, double x1, double x2, double top) {
   body += "<path class=\"";
   body += k_line_colours.muted();
-  fig_fragment(body, "\" stroke-dasharray=\"5 4\" d=\"M{},84.0 L{},170.0\"/>", {x1, x2});
+  fig_fragment(body, "\" stroke-dasharray=\"5 4\" d=\"M{},{} L{},170.0\"/>", {x1, top, x2});
 }
 
 void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
                            std::string_view class_name, std::string_view text) {
   if (text.empty()) return;
-  const bool wide = class_name == "kop-vt" || class_name == "kop-mt";
-  const double w = static_cast<double>(utf8_count(text)) * (wide ? 7.9 : 7.2);
+  const double w = fig_class_text_width(text, class_name);
   const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
   double shift = 0;
   if (left < 4)

@@ -9,6 +9,7 @@
 // --- Answer values ---
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "solve/answer.h"
 #include "style.h"
+#include "text_width.h"
 
 namespace telvar {
 
@@ -45,6 +47,32 @@ constexpr FigAxis fig_axis_up(double low, double high, bool logarithmic = false)
 // logarithmic axis.
 std::vector<double> figkit_axis_ticks(const FigAxis& axis);
 
+// One tick: its place in pixels along the axis and its text.
+struct FigTick {
+  double at = 0.0;
+  std::string text;
+};
+
+// The grid lines and texts of the ticks below the plot: each text centred under its tick but kept on the
+// canvas, and only every second (third, ...) one written when neighbours would run into each other.
+void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks);
+// The grid lines and texts of the ticks left of the plot, ending at x 90; with an axis title beside them
+// the texts are drawn smaller when the widest would run into it.
+void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titled);
+
+// Whether the segment (x1, y1, x2, y2) passes through the box.
+bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom);
+
+// The text as fig_cut_text cuts it, to as many characters as fit `room` pixels in the font.
+std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
+
+// The room of the turned axis title, along the canvas's side.
+inline constexpr double k_y_title_room = 2 * (k_plot_frame.centre_y() - 4);
+
+// The axis title below the plot: centred under it, moved sideways to stay on the canvas when it fits the
+// canvas, else cut to it.
+void figkit_x_title(std::string& body, std::string_view title);
+
 // Grid lines and tick labels of the given axes, the frame, the axis labels and the note.
 void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
                  std::string_view x_label, std::string_view y_label, std::string_view note);
@@ -58,7 +86,8 @@ void figkit_frame_rect(std::string& body);
 void figkit_top_note(std::string& body, std::string_view note);
 void figkit_key_dot(std::string& body, double x, double y);
 void figkit_polyline(std::string& body, double x1, double y1, double x2, double y2);
-void figkit_dashed_link(std::string& body, double x1, double x2);
+// A dashed line from (x1, top) down to (x2, 170).
+void figkit_dashed_link(std::string& body, double x1, double x2, double top = 84);
 
 // The drawing surface of a model figure.
 struct FigCanvas {
@@ -67,7 +96,7 @@ struct FigCanvas {
   double height = 340.0;
 };
 
-// One text element shifted sideways (by an estimate of its width) and clamped in y to stay on the canvas.
+// One text element shifted sideways (by its width) and clamped in y to stay on the canvas.
 void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
                            std::string_view class_name, std::string_view text);
 

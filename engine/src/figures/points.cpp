@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/num.h"
-#include "base/unicode.h"
 #include "charts.h"
 #include "kinds.h"
 #include "plot_kit.h"
 #include "solve/coerce.h"
 #include "style.h"
 #include "tables.h"
+#include "text_width.h"
 
 namespace telvar {
 
@@ -268,7 +268,7 @@ std::optional<FigSketch> fig_build_points(const FigPlanState& plan) {
     const FigPlaneVector& v = vectors[i];
     const double px = fig_axis_map(xa, v.x), py = fig_axis_map(ya, v.y);
     const std::string label = v.name + " (" + sig(v.x) + ", " + sig(v.y) + ")";
-    const double width = 7.6 * static_cast<double>(unicode::utf8_count(label));
+    const double width = fig_text_width(label, k_bold_font);
     const bool start = px + 7 + width <= 516;
     body += "<line class=\"";
     body += v.answer ? k_line_colours.accent(i) : k_line_colours.muted();

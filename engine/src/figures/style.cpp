@@ -1,5 +1,9 @@
 #include "style.h"
 
+#include "text_width.h"
+
+#include <string>
+
 // --- Style sheet ---
 
 namespace telvar {
@@ -56,6 +60,24 @@ constexpr bool has_own_rules(const FigColourClasses& family) {
 
 static_assert(has_own_rules(k_line_colours) && has_own_rules(k_dot_colours) && has_own_rules(k_bar_colours) &&
               has_own_rules(k_band_colours));
+
+// The text classes draw in the fonts their layouts measure with: the size, and bold for a weight of 600.
+constexpr bool draws_in(std::string_view name, FigFont font) {
+  const std::size_t at = k_style_sheet.find("." + std::string(name) + "{");
+  if (at == std::string_view::npos) return false;
+  const std::string_view rule = k_style_sheet.substr(at, k_style_sheet.find('}', at) - at);
+  const std::size_t size_at = rule.find("font-size:");
+  double size = 0;
+  for (std::size_t i = size_at + 10; size_at != std::string_view::npos && rule[i] >= '0' && rule[i] <= '9'; ++i)
+    size = size * 10 + (rule[i] - '0');
+  const bool bold = rule.find("font-weight:600") != std::string_view::npos;
+  const bool mono = rule.find("monospace") != std::string_view::npos;
+  return size == font.size && mono == (font.face == FigFace::mono) && (bold == (font.face == FigFace::sans_bold) || mono);
+}
+
+static_assert(draws_in("kop-t", k_tick_font) && draws_in("kop-l", k_title_font) && draws_in("kop-mt", k_mark_font) &&
+              draws_in("kop-bt", k_bold_font) && draws_in("kop-nt", k_bold_font) && draws_in("kop-lt", k_legend_font) &&
+              draws_in("kop-vt", k_value_font));
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/unicode.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/text_width.h"
 
 namespace telvar::model {
 
@@ -79,8 +79,17 @@ void mfig_reference_vline(PlotFrame& frame, double x, std::string_view label) {
   fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{},{:.0} L{},{:.0}\"/>",
                {px, k_plot_frame.top, px, k_plot_frame.bottom});
   if (label.empty()) return;
-  const bool right = 7.4 * static_cast<double>(unicode::utf8_count(label)) + px + 6 <= k_plot_frame.right;
-  mfig_append_text(frame.overlay, "kop-lt", right ? px + 6 : px - 6, 60, right ? "start" : "end", label);
+  // Near the top beside the line, on its right when the text fits there, else lower down or on its left
+  // where it keeps off the drawn lines and texts.
+  const bool right = fig_text_width(label, k_legend_font) + px + 6 <= k_plot_frame.right;
+  std::vector<MfigPlace> places{{right ? px + 6 : px - 6, 60, right ? "start" : "end"}};
+  for (double y = 60; y <= 260; y += 18) {
+    places.push_back({px + 6, y, "start"});
+    places.push_back({px - 6, y, "end"});
+  }
+  const MfigPlace place = mfig_free_place(frame, places, label, k_legend_font).value_or(places.front());
+  mfig_append_text(frame.overlay, "kop-lt", place.x, place.y, place.anchor, label);
+  mfig_keep_text_box(frame, place, label, k_legend_font);
 }
 
 std::vector<MfigPoint> mfig_rank_pairs(std::span<const double> values) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/unicode.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/text_width.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -45,11 +45,40 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text) {
   if (text.empty() || !mfig_drawable(frame, x, y)) return;
+  const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x) + dx, py = mfig_py(frame, y) + dy;
-  const double w = 7.6 * static_cast<double>(unicode::utf8_count(text));
+  // Where asked, unless that runs off the plot, onto a drawn line or another text while the other side,
+  // the other height or both are free.
+  const std::string_view mirrored = anchor == "start" ? "end" : anchor == "end" ? "start" : anchor;
+  const double other_y = py + (dy < 0 ? 20 : -20);
+  // A text centred over or under its point may also stand beside it; last, the asked place moved by its
+  // own width or height.
+  const bool centred = anchor == "middle" && dx == 0;
+  const double w = fig_text_width(text, font), h = font.size;
+  const MfigPlace places[] = {{px, py, anchor},
+                              {px - 2 * dx, py, mirrored},
+                              {px, other_y, anchor},
+                              {px - 2 * dx, other_y, mirrored},
+                              {centred ? px + 8 : px, centred ? py : other_y, centred ? "start" : anchor},
+                              {centred ? px - 8 : px, centred ? py : other_y, centred ? "end" : anchor},
+                              {px + w + 10, py, anchor},
+                              {px - w - 10, py, anchor},
+                              {px, py - h - 6, anchor},
+                              {px, py + h + 6, anchor}};
+  // Off the lines and texts, else at least off the texts.
+  std::optional<MfigPlace> free = mfig_free_place(frame, places, text, font);
+  if (!free) free = mfig_free_place(frame, places, text, font, false);
+  if (free) {
+    mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
+    mfig_keep_text_box(frame, *free, text, font);
+    return;
+  }
+  // Else where asked, kept on the canvas.
   const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
   const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
-  mfig_append_text(frame.overlay, class_name, px + shift, std::clamp(py, 54.0, 292.0), anchor, text);
+  const MfigPlace place{px + shift, std::clamp(py, 54.0, 292.0), anchor};
+  mfig_append_text(frame.overlay, class_name, place.x, place.y, anchor, text);
+  mfig_keep_text_box(frame, place, text, font);
 }
 
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {

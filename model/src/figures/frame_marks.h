@@ -35,8 +35,11 @@ std::vector<std::string> mfig_pair_texts(std::span<const MfigPoint> pairs);
 // The first finite SI value of that name, else the stated input as a finite number or an integer.
 std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_view name);
 
-// A text at a data point moved by (dx, dy) pixels, shifted whole into 4 .. 516 across (7.6 px a
-// character) and 54 .. 292 down; nothing for an empty text or a point that cannot be drawn.
+// A text at a data point moved by (dx, dy) pixels. When that place is not free (inside the plot, off the
+// drawn lines and the texts placed before): the first free one of the other side (-dx, the anchor
+// turned), the other height (20 px further up or down), or beside the point for a text centred on it;
+// when none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. Nothing for an empty
+// text or a point that cannot be drawn.
 void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
 

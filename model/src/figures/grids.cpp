@@ -135,6 +135,7 @@ void mfig_plot_shape(PlotFrame& frame, std::span<const MfigPoint> points, std::s
     if (mfig_drawable(frame, p.x, p.y)) usable.push_back(p);
   if (usable.size() < 3) return;
   const std::string d = mfig_path_data(frame, usable) + " Z";
+  mfig_keep_strokes(frame, usable, true);
   for (const std::string_view cls : {k_band_colours.series(slot), k_line_colours.series(slot)}) {
     frame.body += "<path class=\"";
     frame.body += cls;

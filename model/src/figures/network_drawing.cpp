@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/unicode.h"
 #include "figures/document.h"
+#include "figures/text_width.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -71,8 +71,8 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
   layout.body += class_name;
   fig_fragment(layout.body, "\" d=\"M{},{} L{},{}\"/>", {p.x, p.y, q.x, q.y});
   if (label.empty()) return;
-  // The box is as wide as the monospaced text (7.9 px a character at 13 px) with 4 px either side.
-  const double w = 7.9 * static_cast<double>(unicode::utf8_count(label)) + 8;
+  // The box is as wide as the text with 4 px either side.
+  const double w = fig_text_width(label, k_value_font) + 8;
   const double length = std::hypot(q.x - p.x, q.y - p.y);
   const double ux = length > 0 ? (q.x - p.x) / length : 0.0;
   const double uy = length > 0 ? (q.y - p.y) / length : 0.0;
@@ -116,7 +116,7 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   const std::size_t cut = label.find(" (");
   const std::string_view first = label.substr(0, cut);
   const std::string_view second = cut == std::string_view::npos ? std::string_view{} : label.substr(cut + 1);
-  const double w = 7.8 * static_cast<double>(std::max(unicode::utf8_count(first), unicode::utf8_count(second)));
+  const double w = std::max(fig_text_width(first, k_bold_font), fig_text_width(second, k_bold_font));
   double ty = p.y + 22 * uy + 5;
   if (!second.empty() && uy < -0.3) ty -= 15;
 
@@ -165,7 +165,7 @@ void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entri
     layout.body += class_name;
     fig_fragment(layout.body, "\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {x + 6, layout.height - 16});
     figkit_text_in_bounds(layout, x + 16, layout.height - 12, "start", "kop-lt", label);
-    x += 7.2 * static_cast<double>(unicode::utf8_count(label)) + 30;
+    x += fig_text_width(label, k_legend_font) + 30;
   }
 }
 

@@ -11,14 +11,13 @@
 #include <cmath>
 
 #include "base/num.h"
-#include "base/unicode.h"
 #include "figures/charts.h"
 #include "figures/document.h"
+#include "figures/text_width.h"
 #include "figures/values.h"
 
 namespace telvar::model {
 
-using unicode::utf8_count;
 
 // --- Plot area and palette ---
 
@@ -114,11 +113,21 @@ void mfig_legend_add(PlotFrame& frame, std::string_view label, std::size_t slot)
   frame.legend.push_back({std::string(label), slot});
 }
 
+void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool closed) {
+  const std::size_t n = points.size();
+  for (std::size_t i = 1; i < n + (closed && n > 2 ? 1 : 0); ++i) {
+    const MfigPoint &a = points[i - 1], &b = points[i % n];
+    if (mfig_drawable(frame, a.x, a.y) && mfig_drawable(frame, b.x, b.y))
+      frame.strokes.push_back({mfig_px(frame, a.x), mfig_py(frame, a.y), mfig_px(frame, b.x), mfig_py(frame, b.y)});
+  }
+}
+
 namespace {
 
 void append_path(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view dash) {
   const std::string d = mfig_path_data(frame, points);
   if (d.empty()) return;
+  mfig_keep_strokes(frame, points, false);
   frame.body += "<path class=\"";
   frame.body += k_line_colours.series(slot);
   frame.body += "\"";
@@ -153,10 +162,40 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
   mfig_legend_add(frame, label, slot);
 }
 
+namespace {
+
+std::array<double, 4> box_of(const MfigPlace& place, std::string_view text, FigFont font) {
+  const double w = fig_text_width(text, font);
+  const double left = place.anchor == "end" ? place.x - w : place.anchor == "middle" ? place.x - w / 2 : place.x;
+  return {left, place.y - 0.76 * font.size, left + w, place.y + 0.24 * font.size};
+}
+
+}  // namespace
+
+std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
+                                         std::string_view text, FigFont font, bool off_lines) {
+  for (const MfigPlace& place : places) {
+    const auto [left, top, right, bottom] = box_of(place, text, font);
+    if (left < k_plot_frame.left || right > k_plot_frame.right || top < k_plot_frame.top || bottom > k_plot_frame.bottom)
+      continue;
+    const bool on_line = off_lines && std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                                     [&](const auto& s) { return fig_segment_crosses(s, left, top, right, bottom); });
+    const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
+      return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom;
+    });
+    if (!on_line && !on_text) return place;
+  }
+  return std::nullopt;
+}
+
+void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_view text, FigFont font) {
+  frame.text_boxes.push_back(box_of(place, text, font));
+}
+
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text) {
   if (!mfig_drawable(frame, x, y)) return;
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
-  const double w = 9.0 * static_cast<double>(utf8_count(text));
+  const double w = fig_text_width(text, k_mark_font);
   std::string_view anchor = "start";
   double tx = px + 10;
   if (px + 10 + w > k_plot_frame.right) {
@@ -171,8 +210,20 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
     }
   }
   const double ty = py < 74 ? py + 22 : py - 10;  // a point near the top gets its label below it
+  // That place, else beside the point on either side or over it, stepping away from it up to about five
+  // lines higher or lower, then as far again sideways, off lines and texts.
+  std::vector<MfigPlace> places{{tx, ty, anchor}};
+  for (const double across : {0.0, w / 2, w})
+    for (double step = 0; step <= 72; step += 6)
+      for (const double dy : {-10 - step, 22 + step})
+        for (const auto& [sx, side] : {std::pair<double, std::string_view>{px + 10 + across, "start"},
+                                       {px - 10 - across, "end"}, {px, "middle"}})
+          if (across == 0 || side != "middle") places.push_back({sx, py + dy, side});
+  const MfigPlace place = mfig_free_place(frame, places, text, k_mark_font)
+                              .value_or(mfig_free_place(frame, places, text, k_mark_font, false).value_or(places.front()));
   fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
-  mfig_append_text(frame.overlay, "kop-mt", tx, ty, anchor, text);
+  mfig_append_text(frame.overlay, "kop-mt", place.x, place.y, place.anchor, text);
+  mfig_keep_text_box(frame, place, text, k_mark_font);
 }
 
 void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
@@ -240,26 +291,22 @@ std::string mfig_tick_text(double t) {
 
 namespace {
 
-void tick_label(std::string& body, double t) {
-  fig_xml_escape_to(body, mfig_tick_text(t));
-  body += "</text>";
-}
-
-void legend(std::string& body, std::span<const LegendEntry> entries) {
+void legend(std::string& body, const PlotFrame& frame) {
+  const std::vector<LegendEntry>& entries = frame.legend;
   const std::size_t n = std::min<std::size_t>(entries.size(), 5);
   std::vector<std::string> labels;
   double total = 0, box_w = 0;
   for (std::size_t i = 0; i < n; ++i) {
     labels.push_back(fig_cut_text(entries[i].label, 30));
-    const double chars = static_cast<double>(utf8_count(labels.back()));
-    total += 7 * chars + 22;
-    box_w = std::max(box_w, 7 * chars + 30);
+    const double w = fig_text_width(labels.back(), k_legend_font);
+    total += w + 22;
+    box_w = std::max(box_w, w + 30);
   }
   if (n == 0) return;
   if (total <= 492) {
     double x = k_plot_frame.right;
     for (std::size_t i = n; i-- > 0;) {
-      x -= 7 * static_cast<double>(utf8_count(labels[i])) + 22;
+      x -= fig_text_width(labels[i], k_legend_font) + 22;
       body += "<rect class=\"";
       body += k_bar_colours.series(entries[i].slot);
       fig_fragment(body, "\" x=\"{}\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"37\">",
@@ -269,15 +316,36 @@ void legend(std::string& body, std::span<const LegendEntry> entries) {
     }
     return;
   }
-  fig_fragment(body, "<rect class=\"kop-ka\" x=\"100\" y=\"48\" width=\"{}\" height=\"", {box_w});
-  body += std::to_string(16 * n + 6);
-  body += "\"/>";
+  // A box in the upper left corner of the plot, else in another corner where it covers no label, and
+  // where it covers no line when a corner allows.
+  const double box_h = 16.0 * static_cast<double>(n) + 6;
+  const std::array<double, 2> corners[] = {{100, 48},
+                                           {k_plot_frame.right - 4 - box_w, 48},
+                                           {100, k_plot_frame.bottom - 4 - box_h},
+                                           {k_plot_frame.right - 4 - box_w, k_plot_frame.bottom - 4 - box_h}};
+  auto covers_text = [&](double x, double y) {
+    return std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(),
+                       [&](const auto& b) { return x < b[2] && b[0] < x + box_w && y < b[3] && b[1] < y + box_h; });
+  };
+  auto covers_line = [&](double x, double y) {
+    return std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                       [&](const auto& s) { return fig_segment_crosses(s, x, y, x + box_w, y + box_h); });
+  };
+  std::array<double, 2> at = corners[0];
+  if (covers_text(at[0], at[1]) || covers_line(at[0], at[1])) {
+    const auto clear = std::find_if(std::begin(corners), std::end(corners),
+                                    [&](const auto& c) { return !covers_text(c[0], c[1]) && !covers_line(c[0], c[1]); });
+    const auto textless =
+        std::find_if(std::begin(corners), std::end(corners), [&](const auto& c) { return !covers_text(c[0], c[1]); });
+    at = clear != std::end(corners) ? *clear : textless != std::end(corners) ? *textless : corners[0];
+  }
+  fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {at[0], at[1], box_w, box_h});
   for (std::size_t i = 0; i < n; ++i) {
     const double row = 16.0 * static_cast<double>(i);
     body += "<rect class=\"";
     body += k_bar_colours.series(entries[i].slot);
-    fig_fragment(body, "\" x=\"106\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"122\" y=\"{}\">",
-                 {52 + row, 61 + row});
+    fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{}\" y=\"{}\">",
+                 {at[0] + 6, at[1] + 4 + row, at[0] + 22, at[1] + 13 + row});
     fig_xml_escape_to(body, labels[i]);
     body += "</text>";
   }
@@ -289,39 +357,27 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
                               std::string_view note) {
   std::string body;
   if (frame.categories) {
+    // Each name as wide as the room between its neighbours allows.
+    const double pitch = std::fabs(mfig_px(frame, 2) - mfig_px(frame, 1));
     for (std::size_t i = 0; i < frame.categories->size(); ++i) {
       fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
                    {mfig_px(frame, static_cast<double>(i + 1))});
-      fig_xml_escape_to(body, (*frame.categories)[i]);
+      fig_xml_escape_to(body, figkit_cut_to_width((*frame.categories)[i], k_tick_font, pitch - 8));
       body += "</text>";
     }
   } else {
-    for (const double t : mfig_axis_ticks(frame.x)) {
-      const double px = mfig_px(frame, t);
-      fig_fragment(body,
-                   "<line class=\"kop-g\" x1=\"{}\" y1=\"{:.0}\" x2=\"{}\" y2=\"{:.0}\"/>"
-                   "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">",
-                   {px, k_plot_frame.top, px, k_plot_frame.bottom, px});
-      tick_label(body, t);
-    }
+    std::vector<FigTick> ticks;
+    for (const double t : mfig_axis_ticks(frame.x)) ticks.push_back({mfig_px(frame, t), mfig_tick_text(t)});
+    figkit_x_ticks(body, ticks);
   }
-  for (const double t : mfig_axis_ticks(frame.y)) {
-    const double py = mfig_py(frame, t);
-    fig_fragment(body,
-                 "<line class=\"kop-g\" x1=\"{:.0}\" y1=\"{}\" x2=\"{:.0}\" y2=\"{}\"/>"
-                 "<text class=\"kop-t\" x=\"90\" y=\"{}\" text-anchor=\"end\">",
-                 {k_plot_frame.left, py, k_plot_frame.right, py, py + 5});
-    tick_label(body, t);
-  }
+  std::vector<FigTick> ticks;
+  for (const double t : mfig_axis_ticks(frame.y)) ticks.push_back({mfig_py(frame, t), mfig_tick_text(t)});
+  figkit_y_ticks(body, ticks, !y_label.empty());
   figkit_frame_rect(body);
-  if (!x_label.empty()) {
-    body += "<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">";
-    fig_xml_escape_to(body, fig_cut_text(x_label, 56));
-    body += "</text>";
-  }
+  if (!x_label.empty()) figkit_x_title(body, fig_cut_text(x_label, 56));
   if (!y_label.empty()) {
     body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    fig_xml_escape_to(body, fig_cut_text(y_label, 32));
+    fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(y_label, 32), k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, fig_cut_text(note, 44));
@@ -329,7 +385,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   body += frame.body;
   body += "</g>";
   body += frame.overlay;
-  legend(body, frame.legend);
+  legend(body, frame);
   return body;
 }
 

@@ -12,6 +12,7 @@
 // --- Small texts ---
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -22,6 +23,7 @@
 
 #include "figures/plot_kit.h"
 #include "figures/style.h"
+#include "figures/text_width.h"
 #include "solve/request.h"
 
 namespace telvar::model {
@@ -57,6 +59,17 @@ struct PlotFrame {
   std::optional<std::vector<std::string>> categories;  // x labels at 1, 2, ... instead of numeric ticks
   PlotAxis x;
   PlotAxis y;
+  // The segments of the lines drawn so far, in pixels (x1, y1, x2, y2), and the boxes of the texts placed
+  // over the plot (left, top, right, bottom), so that a label can keep off them.
+  std::vector<std::array<double, 4>> strokes;
+  std::vector<std::array<double, 4>> text_boxes;
+};
+
+// A place for a text: its anchor point in pixels and its anchor ("start", "middle", "end").
+struct MfigPlace {
+  double x = 0.0;
+  double y = 0.0;
+  std::string_view anchor;
 };
 
 // A frame with the given data ranges over the standard plot area, both axes linear and not whole.
@@ -90,10 +103,20 @@ void mfig_frame_dashed_line(PlotFrame& frame, std::span<const MfigPoint> points,
                             std::string_view label);
 // Dots of radius 3.2 for the drawable points among the first 400.
 void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label);
+// Records the segments between drawable neighbours of a line drawn into the frame (and from the last
+// point back to the first for a closed shape), for the labels placed after it.
+void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool closed);
+// The first of the places where the text stays inside the plot, off the drawn lines (unless told not to
+// mind them) and off the texts placed so far; none when every one is taken.
+std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
+                                         std::string_view text, FigFont font, bool off_lines = true);
+// Records the box of a text written at the place, for the labels placed after it.
+void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_view text, FigFont font);
 // <text class="{class}" x="{:.1}" y="{:.1}" text-anchor="{anchor}">{escaped text}</text>
 void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
                       std::string_view text);
-// A ring and its text beside the point: right of it when it fits, else left, else centred.
+// A ring and its text beside the point: right of it when it fits, else left, else centred; above the
+// point (below it near the top), or on the other side and height when that keeps it off the drawn lines.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text);
 
 // --- Finish ---

@@ -175,9 +175,22 @@ std::vector<MfigPoint> mfig_unwrap_path(std::span<const GeoPoint> points) {
 
 void mfig_point_label(PlotFrame& frame, double x, double y, std::string_view text) {
   if (!mfig_drawable(frame, x, y)) return;
-  const bool left_half = mfig_px(frame, x) < 300;
-  const bool near_top = mfig_py(frame, y) < 68;
-  mfig_text_at(frame, x, y, left_half ? 8 : -8, near_top ? 18 : -9, left_half ? "start" : "end", "kop-lt", text);
+  const double px = mfig_px(frame, x), py = mfig_py(frame, y);
+  const bool left_half = px < 300;
+  const bool near_top = py < 68;
+  const double dx = left_half ? 8 : -8, dy = near_top ? 18 : -9, other_dy = near_top ? -9 : 18;
+  const std::string_view side = left_half ? "start" : "end", other_side = left_half ? "end" : "start";
+  // That side and height, else the other side or height, where the text keeps off lines and texts.
+  const MfigPlace places[] = {{px + dx, py + dy, side},
+                              {px - dx, py + dy, other_side},
+                              {px + dx, py + other_dy, side},
+                              {px - dx, py + other_dy, other_side}};
+  if (const auto place = mfig_free_place(frame, places, text, k_legend_font)) {
+    mfig_append_text(frame.overlay, "kop-lt", place->x, place->y, place->anchor, text);
+    mfig_keep_text_box(frame, *place, text, k_legend_font);
+    return;
+  }
+  mfig_text_at(frame, x, y, dx, dy, side, "kop-lt", text);
 }
 
 namespace {

@@ -136,16 +136,17 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   if (!frame) return std::nullopt;
 
   const std::string ray_label = "bearings every 30°, " + mfig_km4(reach) + " km";
+  for (const Ray& ray : rays) mfig_frame_line(*frame, ray.points, 3, ray_label);
+  const MfigPoint marked[] = {*start, *target};
+  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num4(bearing) + ", " + mfig_km4(distance) + " km");
+  // The destination's label first, so that the short bearing texts make room for it.
+  mfig_frame_label(*frame, target->x, target->y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
   for (const Ray& ray : rays) {
-    mfig_frame_line(*frame, ray.points, 3, ray_label);
     // The bearing about 10 px beyond the ray's end, in its own direction.
     const double beta = ray.bearing * M_PI / 180;
     mfig_text_at(*frame, ray.points.back().x, ray.points.back().y, 10 * std::sin(beta), 4 - 10 * std::cos(beta),
                  "middle", "kop-lt", mfig_fmt_num(ray.bearing));
   }
-  const MfigPoint marked[] = {*start, *target};
-  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num4(bearing) + ", " + mfig_km4(distance) + " km");
-  mfig_frame_label(*frame, target->x, target->y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
   const std::string body = mfig_frame_finish(std::move(*frame), "Mercator x [km]", "Mercator y [km]", "");
 
   const std::string caption =

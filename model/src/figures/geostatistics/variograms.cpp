@@ -12,6 +12,7 @@
 #include "figures/plot_frame.h"
 #include "figures/plot_kit.h"
 #include "figures/points.h"
+#include "figures/text_width.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -45,7 +46,7 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
     const double mid = (edges[j] + edges[j + 1]) / 2;
     const std::string value = mfig_num4(gamma[j]);
     // Kept whole inside the plot, and below the top note.
-    const double half = 7.6 * static_cast<double>(value.size()) / 2;
+    const double half = fig_text_width(value, k_value_font) / 2;
     const double x = std::clamp(mfig_px(*frame, mid), 96 + 2 + half, std::max(96 + 2 + half, 504 - 2 - half));
     const double y = std::clamp(mfig_py(*frame, gamma[j]) - 8, 56.0, 274.0);
     mfig_append_text(frame->overlay, "kop-vt", x, y, "middle", value);

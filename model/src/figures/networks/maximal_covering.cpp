@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/unicode.h"
 #include "figures/frame_marks.h"
 #include "figures/network_drawing.h"
+#include "figures/text_width.h"
 #include "network_figures.h"
 #include "solve/figure_context.h"
 
@@ -58,8 +58,7 @@ std::optional<Figure> mfig_maximal_covering_location(FigureContext& ctx) {
   // clear of the curve rising on; at the right end of the plot, above and left of it.
   mfig_frame_label(*frame, *p, *covered, "");
   const std::string mark = "p = " + mfig_num6(*p) + ": " + mfig_num4(*covered);
-  const bool right = mfig_px(*frame, *p) + 10 + 9.0 * static_cast<double>(unicode::utf8_count(mark)) <=
-                     k_plot_frame.right;
+  const bool right = mfig_px(*frame, *p) + 10 + fig_text_width(mark, k_mark_font) <= k_plot_frame.right;
   mfig_text_at(*frame, *p, *covered, right ? 10 : -10, right ? 22 : -10, right ? "start" : "end", "kop-mt", mark);
   const std::string body = mfig_frame_finish(std::move(*frame), "facilities p", "covered demand", "");
 

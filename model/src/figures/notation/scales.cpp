@@ -82,9 +82,9 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
                         mfig_num6(d) + "° to " + mfig_num6(d + 1) + "° (ticks every 5 minutes)");
   figkit_text_in_bounds(canvas, 480, 52, "end", "kop-vt",
                         mfig_fmt_num(std::fabs(*decimal)) + " = " + mfig_num6(d) + "° " + mfig_num6(m) + "′ …");
-  // The minute that the bottom scale enlarges.
-  figkit_dashed_link(canvas.body, m / 60 * k_scale_length + k_scale_left, k_scale_left);
-  figkit_dashed_link(canvas.body, (m + 1) / 60 * k_scale_length + k_scale_left, k_scale_right);
+  // The minute that the bottom scale enlarges, linked from below the top scale's labels.
+  figkit_dashed_link(canvas.body, m / 60 * k_scale_length + k_scale_left, k_scale_left, 104);
+  figkit_dashed_link(canvas.body, (m + 1) / 60 * k_scale_length + k_scale_left, k_scale_right, 104);
   // The minute, in seconds.
   nested_scale(canvas, k_bottom_y, 188, "″");
   const double sx = s / 60 * k_scale_length + k_scale_left;

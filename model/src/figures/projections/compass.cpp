@@ -1,12 +1,14 @@
 // The compass of the azimuthal equidistant projection: the stated point and eleven more on its parallel,
 // each the model's re-solve with another longitude, drawn from the projection centre along the returned
 // initial azimuth at a radius in proportion to the returned geodesic distance.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "base/num.h"
 #include "figures/plot_kit.h"
 #include "figures/projections/projection_figures.h"
+#include "figures/text_width.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 
@@ -26,6 +28,21 @@ constexpr std::array<std::string_view, 12> k_directions = {"N", "30°",  "60°",
 struct Pixel {
   double x, y;
 };
+
+struct TextBox {
+  double left, top, right, bottom;
+};
+
+// The box of a text written at (x, y) with the anchor, as tall as its capitals and descenders.
+TextBox box_of(double x, double y, std::string_view anchor, std::string_view text, FigFont font) {
+  const double w = fig_text_width(text, font);
+  const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
+  return {left - 1, y - 0.76 * font.size, left + w + 1, y + 0.24 * font.size};
+}
+
+bool meets(const TextBox& a, const TextBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 Pixel at(double distance_m, double azimuth_deg, double outer_km) {
   const double r = distance_m * k_outer_px / 1000 / outer_km;
@@ -78,25 +95,46 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   const CompassRings rings = mfig_compass_rings(largest / 1000);
 
   FigCanvas canvas{{}, k_width, k_height};
+  std::vector<TextBox> taken;  // the texts written so far, that a target's label keeps off
   for (double m = rings.step; m <= rings.outer + 1e-9; m += rings.step) {
     const double r = m * k_outer_px / rings.outer;
     fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{:.0}\" cy=\"{:.0}\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
                  {k_cx, k_cy, r});
     // The ring's label sits at 140° from north, out of the way of the usual northern targets.
-    figkit_text_in_bounds(canvas, k_cx + r * 0.6427876096865395 + 4, k_cy + 14 + r * 0.7660444431189779, "start",
-                          "kop-lt", mfig_measure6(m) + " km");
+    const double x = k_cx + r * 0.6427876096865395 + 4, y = k_cy + 14 + r * 0.7660444431189779;
+    figkit_text_in_bounds(canvas, x, y, "start", "kop-lt", mfig_measure6(m) + " km");
+    taken.push_back(box_of(x, y, "start", mfig_measure6(m) + " km", k_legend_font));
   }
   for (std::size_t i = 0; i < k_directions.size(); ++i) {
     const double theta = 30.0 * static_cast<double>(i) * k_rad;
-    figkit_text_in_bounds(canvas, k_cx + k_label_px * std::sin(theta), k_cy - k_label_px * std::cos(theta) + 5,
-                          "middle", "kop-lt", k_directions[i]);
+    const double x = k_cx + k_label_px * std::sin(theta), y = k_cy - k_label_px * std::cos(theta) + 5;
+    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", k_directions[i]);
+    taken.push_back(box_of(x, y, "middle", k_directions[i], k_legend_font));
   }
   for (const CompassTarget& t : targets) {
     const Pixel p = at(t.distance, t.azimuth, rings.outer);
     fig_fragment(canvas.body, "<path class=\"kop-c3\" d=\"M{:.0},{:.0} L{},{}\"/>", {k_cx, k_cy, p.x, p.y});
     fig_fragment(canvas.body, "<circle class=\"kop-d3\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {p.x, p.y});
+    // Beside the point on its own side, else on the other, above or below it; a label with no free
+    // place is left out (the caption lists every target).
     const bool east = std::sin(t.azimuth * k_rad) >= 0;
-    figkit_text_in_bounds(canvas, east ? p.x + 6 : p.x - 6, p.y + 4, east ? "start" : "end", "kop-lt", t.label);
+    struct Place {
+      double x, y;
+      std::string_view anchor;
+    };
+    const Place places[] = {{east ? p.x + 6 : p.x - 6, p.y + 4, east ? "start" : "end"},
+                            {east ? p.x - 6 : p.x + 6, p.y + 4, east ? "end" : "start"},
+                            {p.x, p.y - 7, "middle"},
+                            {p.x, p.y + 16, "middle"}};
+    for (const Place& place : places) {
+      const TextBox box = box_of(place.x, place.y, place.anchor, t.label, k_legend_font);
+      if (box.left < 4 || box.right > k_width - 4 || box.top < 4 || box.bottom > k_height - 4 ||
+          std::any_of(taken.begin(), taken.end(), [&](const TextBox& b) { return meets(box, b); }))
+        continue;
+      figkit_text_in_bounds(canvas, place.x, place.y, place.anchor, "kop-lt", t.label);
+      taken.push_back(box);
+      break;
+    }
   }
   const Pixel p = at(*distance, *azimuth, rings.outer);
   fig_fragment(canvas.body,

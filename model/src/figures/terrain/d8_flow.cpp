@@ -1,14 +1,17 @@
 // The D8 figures of a raster: the returned direction codes as arrows on the shaded elevations, the
 // returned accumulations joined along re-solved directions, and both grids side by side.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "figures/grids.h"
+#include "figures/plot_frame.h"
 #include "figures/plot_kit.h"
 #include "solve/figure_context.h"
 #include "terrain_figures.h"
@@ -127,6 +130,7 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
     for (std::size_t k = 0; k < cols; ++k)
       fig_fragment(canvas.body, "<rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                    {corner_x(k), corner_y(r), c - 1, c - 1});
+  std::vector<std::pair<std::array<double, 4>, double>> streams;  // each line and half its width
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t k = 0; k < cols; ++k) {
       const std::optional<D8Step> s = mfig_d8_step((*direction)[r][k]);
@@ -135,16 +139,33 @@ std::optional<Figure> mfig_d8_flow_accumulation(FigureContext& ctx) {
       if (nr < 0 || nk < 0 || nr >= static_cast<std::ptrdiff_t>(rows) || nk >= static_cast<std::ptrdiff_t>(cols))
         continue;
       const double w = std::sqrt((*accumulation)[r][k] / m) * 9 + 1.5;
+      const std::array<double, 4> line{corner_x(k) + c / 2, corner_y(r) + c / 2,
+                                       corner_x(static_cast<std::size_t>(nk)) + c / 2,
+                                       corner_y(static_cast<std::size_t>(nr)) + c / 2};
       fig_fragment(canvas.body, "<path class=\"kop-c3\" style=\"stroke-width:{}\" d=\"M{},{} L{},{}\"/>",
-                   {w, corner_x(k) + c / 2, corner_y(r) + c / 2, corner_x(static_cast<std::size_t>(nk)) + c / 2,
-                    corner_y(static_cast<std::size_t>(nr)) + c / 2});
+                   {w, line[0], line[1], line[2], line[3]});
+      streams.emplace_back(line, w / 2);
     }
   }
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t k = 0; k < cols; ++k) {
       figkit_key_dot(canvas.body, corner_x(k) + c / 2, corner_y(r) + c / 2);
-      figkit_text_in_bounds(canvas, corner_x(k) + 5, corner_y(r) + 15, "start", "kop-vt",
-                            mfig_num6((*accumulation)[r][k]));
+      // In the first corner of the cell that no stream line crosses, the upper left when all are crossed.
+      const std::string count = mfig_num6((*accumulation)[r][k]);
+      const double w = fig_text_width(count, k_value_font);
+      const double left = corner_x(k) + 5, right = corner_x(k) + c - 6, top = corner_y(r) + 15, bottom = corner_y(r) + c - 7;
+      const MfigPlace corners[] = {{left, top, "start"}, {right, top, "end"}, {left, bottom, "start"}, {right, bottom, "end"}};
+      MfigPlace at = corners[0];
+      for (const MfigPlace& corner : corners) {
+        const double x0 = corner.anchor == "end" ? corner.x - w : corner.x, y0 = corner.y - 10;
+        if (std::none_of(streams.begin(), streams.end(), [&](const auto& s) {
+              return fig_segment_crosses(s.first, x0 - s.second, y0 - s.second, x0 + w + s.second, corner.y + 3 + s.second);
+            })) {
+          at = corner;
+          break;
+        }
+      }
+      figkit_text_in_bounds(canvas, at.x, at.y, at.anchor, "kop-vt", count);
     }
   }
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",

@@ -59,7 +59,8 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
     const double r = v * 170.0 / 255;
     fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"250\" cy=\"236\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
                  {r});
-    figkit_text_in_bounds(canvas, 254, 236 - r - 3, "start", "kop-lt", std::to_string(v));
+    // Clear of the "N" centred on the north line above the outer ring.
+    figkit_text_in_bounds(canvas, 258, 236 - r - 3, "start", "kop-lt", std::to_string(v));
   }
   static constexpr std::string_view k_compass[] = {"N", "30°",  "60°",  "E", "120°", "150°",
                                                    "S", "210°", "240°", "W", "300°", "330°"};
