@@ -342,8 +342,8 @@ std::string worked_request(std::string_view key, const Json& example) {
 // Labels still on a line beside a free place: their layouts draw the lines straight into the body, out of
 // the sight of the label placement. The list must stay exact: a mended one is taken off.
 const std::set<std::string> k_known_faults{
-    "orv-enu-to-geodetic-frames: \"e = -7123 m, n = -4557 m\" sits on a line with a free place beside it",
-    "orv-geodetic-to-enu-frames: \"e = -7135 m, n = -4556 m\" sits on a line with a free place beside it",
+    "orv-enu-to-geodetic-frames: \"e = -7,123 m, n = -4,557 m\" sits on a line with a free place beside it",
+    "orv-geodetic-to-enu-frames: \"e = -7,135 m, n = -4,556 m\" sits on a line with a free place beside it",
     "orv-rhumb-line-destination-map: \"30°\" sits on a line with a free place beside it",
     "orv-slope-aspect-horn-window: \"50\" sits on a line with a free place beside it",
 };
