@@ -63,8 +63,13 @@ static_assert(has_own_rules(k_line_colours) && has_own_rules(k_dot_colours) && h
 
 // The text classes draw in the fonts their layouts measure with: the size, and bold for a weight of 600.
 constexpr bool draws_in(std::string_view name, FigFont font) {
-  const std::size_t at = k_style_sheet.find("." + std::string(name) + "{");
+  // Found as ".name{" without building that text: clang cannot keep a std::string in a constant expression.
+  std::size_t at = k_style_sheet.find(name);
+  while (at != std::string_view::npos &&
+         !(at > 0 && k_style_sheet[at - 1] == '.' && k_style_sheet.substr(at + name.size(), 1) == "{"))
+    at = k_style_sheet.find(name, at + 1);
   if (at == std::string_view::npos) return false;
+  at -= 1;
   const std::string_view rule = k_style_sheet.substr(at, k_style_sheet.find('}', at) - at);
   const std::size_t size_at = rule.find("font-size:");
   double size = 0;
