@@ -153,14 +153,15 @@ TEST(CourseContactSheet, TimesAreMidpointsInWholeMilliseconds) {
 TEST(CourseFfmpeg, OneRunGrabsEveryFrameByTime) {
   const auto args = course_frame_grabs_args("/v/a b.mp4", {FrameGrab{9.6, 1280, 720, "/w/thumb-frame.png"},
                                                            FrameGrab{12.3456, 384, 216, "/w/sheet03.png"}});
-  ASSERT_EQ(args.size(), 22u);
-  EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 7),
-            (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "/v/a b.mp4", "-filter_complex"}));
-  EXPECT_EQ(args[7],
+  ASSERT_EQ(args.size(), 24u);
+  EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 9),
+            (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-filter_complex_threads", "1", "-i",
+                                      "/v/a b.mp4", "-filter_complex"}));
+  EXPECT_EQ(args[9],
             "[0:v]tpad=stop_duration=1:stop_mode=clone,split=2[in0][in1];"
             "[in0]select='gte(t\\,9.600)*(isnan(prev_pts)+lt(prev_pts*TB\\,9.600))',scale=1280:720[out0];"
             "[in1]select='gte(t\\,12.346)*(isnan(prev_pts)+lt(prev_pts*TB\\,12.346))',scale=384:216[out1]");
-  EXPECT_EQ(std::vector<std::string>(args.begin() + 15, args.end()),
+  EXPECT_EQ(std::vector<std::string>(args.begin() + 17, args.end()),
             (std::vector<std::string>{"-map", "[out1]", "-frames:v", "1", "-update", "1", "/w/sheet03.png"}));
 }
 
@@ -417,7 +418,7 @@ class CoursePublishChoices : public CoursePublish {
     CoursePublish::SetUp();
     ASSERT_TRUE(picture_write_png(RecordPicture{std::vector<std::uint8_t>(4 * 4 * 4, 255), 4, 4}, out_ / "frame.png"));
     const fs::path fake = out_ / "fake-ffmpeg";
-    write_file(fake, "#!/bin/sh\necho \"$8\" >> '" + (out_ / "graphs.txt").string() + "'\nfor a; do case \"$a\" in *.png) cp '" +
+    write_file(fake, "#!/bin/sh\necho \"${10}\" >> '" + (out_ / "graphs.txt").string() + "'\nfor a; do case \"$a\" in *.png) cp '" +
                          (out_ / "frame.png").string() + "' \"$a\";; esac; done\n");
     fs::permissions(fake, fs::perms::owner_all);
     ffmpeg_.emplace("TELVAR_FFMPEG", fake.string());

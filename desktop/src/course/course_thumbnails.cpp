@@ -114,8 +114,9 @@ std::vector<std::string> course_frame_grabs_args(const fs::path& video, const st
     graph += fmt::format(";[in{0}]select='gte(t\\,{1})*(isnan(prev_pts)+lt(prev_pts*TB\\,{1}))',scale={2}:{3}[out{0}]",
                          k, at, grab.width, grab.height);
   }
-  std::vector<std::string> args = {"-y", "-hide_banner", "-loglevel", "error", "-i", video.string(),
-                                   "-filter_complex", graph};
+  // One filter thread: the branches are light, and a thread pool for each of them costs more than it gives.
+  std::vector<std::string> args = {"-y", "-hide_banner", "-loglevel", "error", "-filter_complex_threads", "1",
+                                   "-i", video.string(), "-filter_complex", graph};
   // "-update 1": the file name is taken as it is, never as a numbered pattern.
   for (std::size_t k = 0; k < grabs.size(); ++k)
     args.insert(args.end(), {"-map", fmt::format("[out{}]", k), "-frames:v", "1", "-update", "1", grabs[k].file.string()});

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -81,11 +83,21 @@ std::optional<std::string> record_find_ffmpeg() {
     std::error_code error;
     if (std::filesystem::exists(named, error)) return std::string(named);
   }
-  platform::SpawnOptions quiet;
-  quiet.stdin_mode = quiet.stdout_mode = quiet.stderr_mode = platform::StreamMode::Null;
-  auto probe = platform::process_spawn("ffmpeg", {"-version"}, quiet);
-  constexpr std::chrono::seconds k_probe_limit{10};  // Child's handle kills one that is still running
-  if (probe && probe->wait_for(k_probe_limit) == 0) return std::string("ffmpeg");
+  // The probe costs a fifth of a second (ffmpeg loads all its libraries) and a course asks once a lesson:
+  // its answer is kept for as long as PATH is the same.
+  static std::mutex guard;
+  static std::optional<std::pair<std::string, bool>> known;  // PATH, and whether the probe succeeded
+  const char* path_variable = std::getenv("PATH");
+  const std::string path = path_variable != nullptr ? path_variable : "";
+  std::lock_guard lock(guard);
+  if (!known || known->first != path) {
+    platform::SpawnOptions quiet;
+    quiet.stdin_mode = quiet.stdout_mode = quiet.stderr_mode = platform::StreamMode::Null;
+    auto probe = platform::process_spawn("ffmpeg", {"-version"}, quiet);
+    constexpr std::chrono::seconds k_probe_limit{10};  // Child's handle kills one that is still running
+    known.emplace(path, probe && probe->wait_for(k_probe_limit) == 0);
+  }
+  if (known->second) return std::string("ffmpeg");
   return std::nullopt;
 }
 

@@ -182,7 +182,8 @@ std::uint64_t record_animation_frames(std::uint32_t fps, float seconds);
 
 // --- Pipeline ---
 
-// TELVAR_FFMPEG when it names an existing path, else "ffmpeg" when `ffmpeg -version` succeeds.
+// TELVAR_FFMPEG when it names an existing path, else "ffmpeg" when `ffmpeg -version` succeeds (asked once
+// for each value of PATH).
 std::optional<std::string> record_find_ffmpeg();
 
 // The arguments that make ffmpeg encode raw RGBA of `width` × `height` on its input into `file`.
