@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -339,15 +338,6 @@ std::string worked_request(std::string_view key, const Json& example) {
   return json_write(Json::object({{"key", Json(key)}, {"inputs", std::move(inputs)}, {"clock", Json(false)}}));
 }
 
-// Labels still on a line beside a free place: their layouts draw the lines straight into the body, out of
-// the sight of the label placement. The list must stay exact: a mended one is taken off.
-const std::set<std::string> k_known_faults{
-    "orv-enu-to-geodetic-frames: \"e = -7,123 m, n = -4,557 m\" sits on a line with a free place beside it",
-    "orv-geodetic-to-enu-frames: \"e = -7,135 m, n = -4,556 m\" sits on a line with a free place beside it",
-    "orv-rhumb-line-destination-map: \"30°\" sits on a line with a free place beside it",
-    "orv-slope-aspect-horn-window: \"50\" sits on a line with a free place beside it",
-};
-
 TEST(FigureOverlap, EveryFigureKeepsItsTextsApart) {
   const Result<Json> catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
@@ -356,7 +346,7 @@ TEST(FigureOverlap, EveryFigureKeepsItsTextsApart) {
     if (const Json* example = cap.find("example"); example && example->is_object())
       requests.push_back(worked_request(key, *example));
   ASSERT_GE(requests.size(), 99u);
-  // Over a pole, along a meridian, round a pole, across the antimeridian.
+  // Over a pole, along a meridian, round a pole, across the antimeridian; arrows over a grid of values.
   const char* const extra[] = {
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"85","lon1":"0","azimuth":"0","distance":"800 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"40","lon1":"0","azimuth":"0","distance":"8000 km","ellipsoid":"WGS84"}})",
@@ -365,18 +355,16 @@ TEST(FigureOverlap, EveryFigureKeepsItsTextsApart) {
       R"({"key":"orv_geodesic_midpoint","inputs":{"lat1":"10","lon1":"170","lat2":"-10","lon2":"-170","ellipsoid":"WGS84"}})",
       R"({"key":"orv_rhumb_line_destination","inputs":{"lat1":"75","lon1":"0","bearing":"30","distance":"1000 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_rhumb_line_inverse","inputs":{"lat1":"20","lon1":"170","lat2":"30","lon2":"-170","ellipsoid":"WGS84"}})",
+      // A downslope arrow along a column and along a diagonal runs through the values of the cells.
+      R"({"key":"orv_slope_aspect_horn","inputs":{"window":"0 0 0; 1 1 1; 2 2 2","cell_size":"10"}})",
+      R"({"key":"orv_slope_aspect_horn","inputs":{"window":"1 0 -1; 2 1 0; 3 2 1","cell_size":"10"}})",
   };
   requests.insert(requests.end(), std::begin(extra), std::end(extra));
-  std::set<std::string> known;
   for (const std::string& request : requests) {
     std::string listed;
-    for (const std::string& fault : figure_faults(request)) {
-      if (k_known_faults.contains(fault)) known.insert(fault);
-      else listed += "\n  " + fault;
-    }
+    for (const std::string& fault : figure_faults(request)) listed += "\n  " + fault;
     EXPECT_TRUE(listed.empty()) << request << listed;
   }
-  for (const std::string& fault : k_known_faults) EXPECT_TRUE(known.contains(fault)) << "mended: " << fault;
 }
 
 }  // namespace

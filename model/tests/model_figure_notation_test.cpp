@@ -208,7 +208,7 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
       {solve_texts("orv_map_scale_from_distances", {{"map_distance", "0.05 m"}, {"ground_distance", "2500 m"}}),
        {"scale over map_distance from 0.025 to 0.075 and ground_distance from 1250 to 3750: each of the 17 × 13 cells",
         "map_distance [m]: distance on the map", ">ground_distance [m]...<",  // the y label is cut at a word
-        "scale = 50000<"},
+        "scale = 50,000<"},
        "). Marked: "},
       {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
        {"ground_distance over map_distance and scale", "map_distance [m]: distance measured on the map",

@@ -3,6 +3,8 @@
 // builders are still to come are listed; the list shrinks as they arrive and must stay exact.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <regex>
 #include <set>
@@ -65,8 +67,8 @@ TEST(ModelFigureWorkedExamples, EveryRoutedCapabilityDrawsOnItsWorkedExample) {
 }
 
 // Every figure of every worked example, and of inputs at the poles, past the antimeridian and at long
-// distances, says what the reader sees in either theme and writes its lengths and areas in plain digits:
-// the heat ramps are worded by strength, which holds on the light card and the dark one alike.
+// distances, says what the reader sees in either theme and writes its lengths, areas and heat key ranges in
+// plain digits: the heat ramps are worded by strength, which holds on the light card and the dark one alike.
 TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
@@ -90,6 +92,8 @@ TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
 
   // A number below 1e9 in exponent form right before a unit of length or area.
   const std::regex exponent_length(R"(\d(\.\d+)?e\+0[0-8] (k?m)(²)?([^A-Za-z]|$))");
+  // A heat key's ends, which read in plain digits (grouped) below 1e9 and down to 1e-4, with a unit or without.
+  const std::regex heat_range(R"(faint (-?[\d.,e+-]+) to strong (-?[\d.,e+-]+))");
   const std::regex light_to_dark(R"(\b(light|dark)\b[^<.;]*\bto (dark|light)\b)", std::regex::icase);
   std::size_t figures_seen = 0;
   for (const auto& [key, inputs] : requests) {
@@ -101,6 +105,13 @@ TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
         std::smatch m;
         EXPECT_FALSE(std::regex_search(*text, m, exponent_length)) << key << " " << f.slug << ": " << m.str(0);
         EXPECT_FALSE(std::regex_search(*text, m, light_to_dark)) << key << " " << f.slug << ": " << m.str(0);
+        for (auto it = std::sregex_iterator(text->begin(), text->end(), heat_range); it != std::sregex_iterator(); ++it)
+          for (const std::size_t end : {1, 2}) {
+            const std::string number = (*it)[end].str();
+            const double magnitude = std::fabs(std::strtod(number.c_str(), nullptr));
+            EXPECT_FALSE(number.find('e') != std::string::npos && magnitude >= 1e-4 && magnitude < 1e9)
+                << key << " " << f.slug << ": " << it->str(0);
+          }
       }
     }
   }

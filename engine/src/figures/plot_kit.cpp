@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "document.h"
 #include "text_width.h"
+#include "values.h"
 
 namespace telvar {
 
@@ -335,7 +336,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "r=\"4\"/>",
                {mx, my, mx, my});
   fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
-  fig_xml_escape_to(body, "faint " + num_format_sig(e, 4) + " to strong " + num_format_sig(big, 4));
+  fig_xml_escape_to(body, "faint " + fig_measure_text(e, 4) + " to strong " + fig_measure_text(big, 4));
   body += "</text>";
   return body;
 }

@@ -51,8 +51,8 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   // the other height or both are free.
   const std::string_view mirrored = anchor == "start" ? "end" : anchor == "end" ? "start" : anchor;
   const double other_y = py + (dy < 0 ? 20 : -20);
-  // A text centred over or under its point may also stand beside it; last, the asked place moved by its
-  // own width or height.
+  // A text centred over or under its point may also stand beside it; last, the asked place (and the
+  // other height) moved by its own width or height.
   const bool centred = anchor == "middle" && dx == 0;
   const double w = fig_text_width(text, font), h = font.size;
   const MfigPlace places[] = {{px, py, anchor},
@@ -64,7 +64,9 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
                               {px + w + 10, py, anchor},
                               {px - w - 10, py, anchor},
                               {px, py - h - 6, anchor},
-                              {px, py + h + 6, anchor}};
+                              {px, py + h + 6, anchor},
+                              {px + w + 10, other_y, anchor},
+                              {px - w - 10, other_y, anchor}};
   // Off the lines and texts, else at least off the texts.
   std::optional<MfigPlace> free = mfig_free_place(frame, places, text, font);
   if (!free) free = mfig_free_place(frame, places, text, font, false);

@@ -37,8 +37,31 @@ std::optional<Grid> mfig_json_matrix(std::span<const AnswerValue> values, std::s
   return grid;
 }
 
+namespace {
+
+// A cell's value in its middle, or moved a quarter of the cell down, up, right or left where a line to be
+// drawn over it would strike it there; in the middle when every place is struck.
+void middle_value(FigCanvas& canvas, double x, double y, double cell, const std::string& text,
+                  std::span<const std::array<double, 4>> keep_off) {
+  const double half = fig_text_width(text, k_bold_font) / 2, d = cell / 4;
+  const double cx = x + cell / 2, cy = y + cell / 2 + 5;
+  const std::array<double, 2> moves[] = {{0, 0}, {0, d}, {0, -d}, {d, 0}, {-d, 0}};
+  const auto struck = [&](double tx, double ty) {
+    return std::any_of(keep_off.begin(), keep_off.end(), [&](const std::array<double, 4>& s) {
+      return fig_segment_crosses(s, tx - half - 1, ty - 0.76 * k_bold_font.size - 1, tx + half + 1,
+                                 ty + 0.24 * k_bold_font.size + 1);
+    });
+  };
+  const auto* const free = std::find_if(std::begin(moves), std::end(moves),
+                                        [&](const std::array<double, 2>& m) { return !struck(cx + m[0], cy + m[1]); });
+  const std::array<double, 2> move = free == std::end(moves) ? moves[0] : *free;
+  figkit_text_in_bounds(canvas, cx + move[0], cy + move[1], "middle", "kop-bt kop-hv", text);
+}
+
+}  // namespace
+
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
-                         std::string_view label, bool corner_values) {
+                         std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off) {
   if (grid.empty()) return;
   double e = 0;
   for (const std::vector<double>& row : grid)
@@ -60,7 +83,7 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       if (corner_values)
         figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", mfig_num4(v));
       else
-        figkit_text_in_bounds(canvas, x + cell / 2, y + cell / 2 + 5, "middle", "kop-bt kop-hv", mfig_num4(v));
+        middle_value(canvas, x, y, cell, mfig_num4(v), keep_off);
     }
   }
   if (!label.empty())
@@ -311,7 +334,7 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   for (std::size_t i = 0; i < labelled; ++i)
     mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt", "z = " + mfig_num4(panel.zs[i]));
   if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, mfig_num6(*panel.value));
-  const std::string note = std::string(panel.name) + ": faint " + mfig_num4(lo) + " to strong " + mfig_num4(hi);
+  const std::string note = std::string(panel.name) + ": faint " + mfig_measure4(lo) + " to strong " + mfig_measure4(hi);
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }
 

@@ -8,6 +8,7 @@
 // mfig_watershed_texts, mfig_degree_text is mfig_fmt_num (plot_frame.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -39,9 +40,12 @@ std::optional<Grid> mfig_json_matrix(std::span<const AnswerValue> values, std::s
 
 // Square cells of side cell - 1 from (x0, y0), shaded kop-hp (kop-hn below 0) with opacity
 // 0.06 + 0.55 |v| / (largest magnitude); 4-digit values from cells of 26 px on (in the corner, or bold in
-// the middle); the label centred above.
+// the middle); the label centred above. A value in the middle that a line to be drawn over the cells
+// (`keep_off`, pixel segments x1, y1, x2, y2) would strike moves within its cell below, above, right or
+// left of the middle, the first of those the lines leave free.
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
-                         std::string_view label, bool corner_values);
+                         std::string_view label, bool corner_values,
+                         std::span<const std::array<double, 4>> keep_off = {});
 
 // Rows [a[i], b[i]] for i from `from` up to `to`.
 Grid mfig_pair_rows(std::span<const double> a, std::span<const double> b, std::size_t from, std::size_t to);

@@ -52,6 +52,7 @@ void mfig_arrow(PlotFrame& frame, double x1, double y1, double x2, double y2, st
   const double ux = (p2x - p1x) / length, uy = (p2y - p1y) / length;
   const double tx = p2x - gap * ux, ty = p2y - gap * uy;  // the tip
   const double bx = tx - 9 * ux, by = ty - 9 * uy;        // the base of the head
+  frame.strokes.push_back({p1x, p1y, tx, ty});             // so that later labels keep off it
   frame.body += "<path class=\"";
   frame.body += k_line_colours.series(slot);
   fig_fragment(frame.body, "\" d=\"M{},{} L{},{}\"/><path class=\"", {p1x, p1y, bx, by});

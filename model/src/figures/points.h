@@ -32,7 +32,8 @@ std::optional<PlotFrame> mfig_map_frame(std::span<const double> xs, std::span<co
 void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t slot, std::string_view label);
 
 // A line from (x1, y1) to the base of a 9 x 9 px head in the slot's dot class whose tip stops `gap` pixels
-// short of (x2, y2); no legend entry. Nothing for points that cannot be drawn or lie less than 1 px apart.
+// short of (x2, y2); no legend entry, and kept among the frame's strokes for the labels placed after it.
+// Nothing for points that cannot be drawn or lie less than 1 px apart.
 void mfig_arrow(PlotFrame& frame, double x1, double y1, double x2, double y2, std::size_t slot, double gap);
 
 // (xs[i], ys[i]) over the shorter list; values that are not finite stay (drawing skips them).

@@ -168,9 +168,8 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
   const std::size_t blanks = k_field_columns * k_field_rows - values;
 
   const std::string unit = args.unit.empty() ? std::string() : " " + std::string(args.unit);
-  // The output's values read in plain digits when they carry a unit (a length in metres).
-  const auto value_text = [&unit](double v) { return unit.empty() ? mfig_num6(v) : mfig_measure6(v); };
-  const std::string note = std::string(args.output) + " = " + value_text(*value) + unit;
+  // The output's values read in plain grouped digits, with a unit (a length in metres) or without (a scale).
+  const std::string note = std::string(args.output) + " = " + mfig_measure6(*value) + unit;
   const std::string body = figkit_heat_grid(xs, ys, columns, *x, *y, mfig_input_axis_label(ctx, args.x_input),
                                             mfig_input_axis_label(ctx, args.y_input), note);
   if (body.empty()) return std::nullopt;
@@ -182,8 +181,8 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
       output + " over " + x_name + " from " + mfig_num6(x0) + " to " + mfig_num6(x1) + " and " + y_name + " from " +
       mfig_num6(y0) + " to " + mfig_num6(y1) + ": each of the " + std::to_string(k_field_columns) + " × " +
       std::to_string(k_field_rows) + " cells is one run of the model, shaded by its value (faint " +
-      value_text(smallest) + " to strong " + value_text(largest) + ")" + blank_note + ". Marked: " + x_name + " = " +
-      mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " + value_text(*value) + ".";
+      mfig_measure6(smallest) + " to strong " + mfig_measure6(largest) + ")" + blank_note + ". Marked: " + x_name + " = " +
+      mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " + mfig_measure6(*value) + ".";
   return figkit_model_figure(ctx, "field", output + " over " + x_name + " and " + y_name, caption, body, 340);
 }
 

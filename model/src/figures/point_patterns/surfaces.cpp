@@ -59,8 +59,8 @@ std::optional<Figure> mfig_density_surface(FigureContext& ctx, std::string_view 
   const auto [lo, hi] = mfig_grid_range(grid);
   const std::string caption = description + ": each of the " + std::to_string(present) +
                               " cells is shaded by the " + std::string(output) +
-                              " the model returns at its centre (faint " + mfig_num6(lo) + " to strong " +
-                              mfig_num6(hi) + "). Marked: (" + mfig_num6(*px) + ", " + mfig_num6(*py) + "), " +
+                              " the model returns at its centre (faint " + mfig_measure6(lo) + " to strong " +
+                              mfig_measure6(hi) + "). Marked: (" + mfig_num6(*px) + ", " + mfig_num6(*py) + "), " +
                               std::string(output) + " " + mfig_num6(*value) + ".";
   return figkit_model_figure(ctx, "map", title, caption, *body, 340);
 }

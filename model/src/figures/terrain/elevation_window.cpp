@@ -1,6 +1,7 @@
 // The elevation window of the slope and the curvature and ruggedness capabilities as a shaded grid, with
 // the downslope arrow or the list of every number the model returns. Nothing is re-solved.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -23,12 +24,15 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
   if (!slope || !percent || !aspect) return std::nullopt;
 
   FigCanvas canvas{"", 520, 330};
-  mfig_matrix_heatmap(canvas, 140, 50, 80, *window, "", false);  // the centre cell is centred at (260, 170)
-  if (*slope > 1e-9) {
-    const double a = *aspect * 0.017453292519943295;
-    mfig_pixel_arrow(canvas.body, 260 - 20 * std::sin(a), 170 + 20 * std::cos(a), 260 + 105 * std::sin(a),
-                     170 - 105 * std::cos(a), "kop-c");
-  }
+  // The downslope arrow through the centre cell, centred at (260, 170); the values it would strike make
+  // way for it.
+  const double a = *aspect * 0.017453292519943295;
+  const std::array<double, 4> arrow{260 - 20 * std::sin(a), 170 + 20 * std::cos(a), 260 + 105 * std::sin(a),
+                                    170 - 105 * std::cos(a)};
+  const bool downhill = *slope > 1e-9;
+  mfig_matrix_heatmap(canvas, 140, 50, 80, *window, "", false,
+                      downhill ? std::span(&arrow, 1) : std::span<const std::array<double, 4>>());
+  if (downhill) mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], "kop-c");
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
                         "slope " + mfig_fmt_num(*slope) + " (" + mfig_num4(*percent) + " %)");
   figkit_text_in_bounds(canvas, 504, 22, "end", "kop-vt", "downslope, aspect " + mfig_fmt_num(*aspect) + " from north");
