@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "runner/registration.h"
 #include "solve/pack.h"
 #include "theme/figure_fonts.h"
+#include "theme/palette.h"
 
 namespace telvar::desktop {
 namespace {
@@ -135,6 +137,27 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   EXPECT_EQ(compute_least_text_size(figure, 0), figure);
 }
 
+// The relative luminance of a colour's red, green and blue.
+double luminance(const std::array<int, 3>& rgb) {
+  double l = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (int i = 0; i < 3; ++i) {
+    const double c = rgb[i] / 255.0;
+    l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+
+// The relative luminance of the fill of a class in a figure's style sheet.
+double fill_luminance(std::string_view svg, std::string_view name) {
+  const std::size_t rule = svg.find("." + std::string(name) + "{");
+  const std::string hex(svg.substr(svg.find("fill:#", rule) + 6, 6));
+  return luminance({std::stoi(hex.substr(0, 2), nullptr, 16), std::stoi(hex.substr(2, 2), nullptr, 16),
+                    std::stoi(hex.substr(4, 2), nullptr, 16)});
+}
+
+double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
 // The network figure of the closest-facility answer as the window draws it, in both themes: each node's
 // number against its disc at 4.5:1 or more.
 TEST(FigureText, NodeNumbersStandOutInBothThemes) {
@@ -150,25 +173,49 @@ TEST(FigureText, NodeNumbersStandOutInBothThemes) {
   ASSERT_FALSE(svg.empty());
   for (const bool dark : {false, true}) {
     const std::string drawn = compute_guard_svg(svg, dark);
-    auto luminance = [&](const std::string& name) {
-      const std::size_t rule = drawn.find("." + name + "{");
-      const std::string hex = drawn.substr(drawn.find("fill:#", rule) + 6, 6);
-      double l = 0;
-      const double weights[] = {0.2126, 0.7152, 0.0722};
-      for (int i = 0; i < 3; ++i) {
-        const double c = std::stoi(hex.substr(2 * i, 2), nullptr, 16) / 255.0;
-        l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-      }
-      return l;
-    };
     const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
     int nodes = 0;
-    for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
-      const double a = luminance((*m)[1].str()), b = luminance((*m)[2].str());
-      EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << (*m)[1] << " dark " << dark;
-    }
+    for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes)
+      EXPECT_GE(contrast(fill_luminance(drawn, (*m)[1].str()), fill_luminance(drawn, (*m)[2].str())), 4.5)
+          << (*m)[1] << " dark " << dark;
     EXPECT_EQ(nodes, 5);
   }
+}
+
+// The edge lengths of both network figures of the gravity accessibility page (the model's ring and the
+// generic graph) as the window draws them: in label text of the figures' size whose colour the theme
+// sets, standing out from the figure's ground at 3.5:1 or more on the light card and on the dark one.
+TEST(TruthNetworkWeights, LengthsReadableOnBothCards) {
+  const Json figures = *json_parse(fig_entry(model::model_get(), R"({"key": "orv_gravity_accessibility",)"
+                                                                 R"("clock": false, "inputs": {)"
+                                                                 R"("edges": "0-1 2; 1-2 3; 0-2 6; 2-3 1",)"
+                                                                 R"("opportunities": [100, 50, 80, 20],)"
+                                                                 R"("beta": 1, "impedance": "power"}})"));
+  const std::regex length(R"re(<text class="([a-z-]+)"[^>]*>([1236])</text>)re");
+  int network_figures = 0;
+  for (const Json& figure : figures.items()) {
+    const std::string kind(pack_string(figure, "kind"));
+    if (kind != "network" && kind != "graph") continue;
+    ++network_figures;
+    const std::string svg(pack_string(figure, "svg"));
+    for (const bool dark : {false, true}) {
+      const std::string drawn = compute_guard_svg(svg, dark);
+      // The raised card the figure is drawn on; the palette packs red in the low byte.
+      const Colour card = app_palette(dark)[PaletteColour::raised];
+      const double ground = luminance({static_cast<int>(card & 0xFF), static_cast<int>(card >> 8 & 0xFF),
+                                       static_cast<int>(card >> 16 & 0xFF)});
+      int lengths = 0;
+      for (std::sregex_iterator m(drawn.begin(), drawn.end(), length), end; m != end; ++m) {
+        const std::string name = (*m)[1].str();
+        if (name == "kop-nt") continue;  // a node's number on its disc
+        ++lengths;
+        EXPECT_TRUE(name == "kop-lt" || name == "kop-bt") << kind << ": " << name;
+        EXPECT_GE(contrast(fill_luminance(drawn, name), ground), 3.5) << kind << " " << name << " dark " << dark;
+      }
+      EXPECT_EQ(lengths, 4) << kind;
+    }
+  }
+  EXPECT_EQ(network_figures, 2);
 }
 
 // --- Embedded faces against the figure builders' characters ---

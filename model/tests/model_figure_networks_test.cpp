@@ -4,6 +4,7 @@
 // capabilities refuse).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -73,10 +74,13 @@ TEST(ModelFigureNetworkDrawing, EdgeLabelsAndMarkedNodes) {
   mfig_network_edge(layout, 1, 2, "kop-c4", "");
   EXPECT_EQ(layout.body, R"(<path class="kop-c4" d="M381.2,292.0 L138.8,292.0"/>)");
   layout.body.clear();
-  mfig_network_edge(layout, 1, 2, "kop-c4", "12.5");  // midpoint (260, 292); the text 31.3 px wide
-  EXPECT_TRUE(has(layout.body, R"(<rect class="kop-ka" x="240.3" y="280.0" width="39.3" height="16" rx="3"/>)"))
+  // The label waits for every edge, then stands above the middle (260, 292), its box 6.5 px each way of a
+  // centre 9.5 px up, so clear of the line.
+  mfig_network_edge(layout, 1, 2, "kop-c4", "12.5");
+  EXPECT_FALSE(svg_has_text(layout.body, "12.5"));
+  mfig_network_edge_labels(layout);
+  EXPECT_TRUE(has(layout.body, R"(<text class="kop-bt" x="260.0" y="285.9" text-anchor="middle">12.5</text>)"))
       << layout.body;
-  EXPECT_TRUE(svg_has_text(layout.body, "12.5"));
 
   // Above the centre: "middle", two lines standing above the node.
   layout.body.clear();
@@ -140,26 +144,33 @@ TEST(ModelFigureNetworkDrawing, CrowdedRingsKeepLabelsApart) {
     for (const MfigBox& b : labels) EXPECT_TRUE(b.left >= 5 && b.right <= 515) << value;
   }
 
-  // 4 nodes: the two diagonals cross at the centre; each label stays on its own edge.
-  NetworkLayout square = mfig_ring_layout(4, 520, 430, {260, 222}, 140);
-  mfig_network_edge(square, 0, 2, "kop-c4", "6");
-  mfig_network_edge(square, 1, 3, "kop-c4", "5");
-  const std::vector<MfigBox> boxes = drawn_boxes(square.body, "<rect class=\"kop-ka\"");
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(overlapping_pairs(boxes, boxes, true), 0u) << square.body;
-  const std::pair<std::size_t, std::size_t> ends[] = {{0, 2}, {1, 3}};
-  for (std::size_t k = 0; k < 2; ++k) {
-    const MfigPoint p = square.positions[ends[k].first], q = square.positions[ends[k].second];
-    const double cx = (boxes[k].left + boxes[k].right) / 2, cy = boxes[k].top + 12;
-    EXPECT_NEAR((q.x - p.x) * (cy - p.y) - (q.y - p.y) * (cx - p.x), 0, 0.2 * std::hypot(q.x - p.x, q.y - p.y));
-  }
-
-  // An edge's box holds its monospaced text (7.8 px a character at 13 px) with room either side.
-  for (const std::string_view label : {"Δ² = 1", "Δ² = 0.0001234", "12.5"}) {
-    NetworkLayout pair = mfig_ring_layout(2, 520, 430, {260, 222}, 140);
-    mfig_network_edge(pair, 0, 1, "kop-c4", label);
-    const double width = svg_attr_numbers(pair.body, "<rect", "width").at(0);
-    EXPECT_GE(width, 7.8 * static_cast<double>(unicode::utf8_count(label)) + 6) << label;
+  // 4 nodes: the two diagonals cross at the centre, the sides join them; each label stands beside its own
+  // edge, off every edge, every disc and every other label, however wide it is.
+  for (const std::string_view wide : {"6", "Δ² = 0.0001234"}) {
+    NetworkLayout square = mfig_ring_layout(4, 520, 430, {260, 222}, 140);
+    const std::pair<std::size_t, std::size_t> ends[] = {{0, 2}, {1, 3}, {0, 1}, {2, 3}};
+    for (const auto& [a, b] : ends) mfig_network_edge(square, a, b, "kop-c4", wide);
+    mfig_network_edge_labels(square);
+    const std::vector<double> xs = svg_attr_numbers(square.body, "<text", "x");
+    const std::vector<double> ys = svg_attr_numbers(square.body, "<text", "y");
+    ASSERT_EQ(xs.size(), 4u);
+    const double w = fig_text_width(wide, k_bold_font);
+    std::vector<MfigBox> boxes;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const MfigBox box{xs[k] - w / 2, ys[k] - 9.9, xs[k] + w / 2, ys[k] + 3.1};
+      boxes.push_back(box);
+      for (const std::array<double, 4>& line : square.edge_lines)
+        EXPECT_FALSE(fig_segment_crosses(line, box.left, box.top, box.right, box.bottom)) << wide << " " << k;
+      for (const MfigPoint& p : square.positions)
+        EXPECT_FALSE(box.left < p.x + 10 && p.x - 10 < box.right && box.top < p.y + 10 && p.y - 10 < box.bottom);
+      // Beside its own edge: the centre within a label's reach of the line.
+      const MfigPoint p = square.positions[ends[k].first], q = square.positions[ends[k].second];
+      const double cx = xs[k], cy = ys[k] - 3.4;
+      EXPECT_LE(std::fabs((q.x - p.x) * (cy - p.y) - (q.y - p.y) * (cx - p.x)) / std::hypot(q.x - p.x, q.y - p.y),
+                w / 2 + 10)
+          << wide << " " << k;
+    }
+    EXPECT_EQ(overlapping_pairs(boxes, boxes, true), 0u) << square.body;
   }
 }
 
@@ -211,12 +222,13 @@ TEST(ModelFigureNetworks, LengthLabelsUnnamedNodesAndSize) {
   ASSERT_TRUE(fig) << s.answer.message;
   EXPECT_EQ(fig->title, "Shimbel accessibility of each node");
   EXPECT_TRUE(test::fig_renders(fig->svg));
-  EXPECT_EQ(test::fig_count(fig->svg, "<rect class=\"kop-ka\""), 4u);
   EXPECT_TRUE(svg_has_text(fig->svg, "2.5"));
   s.inputs[0].value = InputValue::text("0-1; 1-2; 0-2; 2-3");  // the same answer over edges without lengths
   const auto unlabelled = mfig_network_accessibility(s.ctx);
   ASSERT_TRUE(unlabelled);
-  EXPECT_EQ(test::fig_count(unlabelled->svg, "<rect class=\"kop-ka\""), 0u);  // edges without a length
+  // The four lengths are the only texts the edges without a length lose.
+  EXPECT_EQ(test::fig_count(fig->svg, "<text"), test::fig_count(unlabelled->svg, "<text") + 4);
+  EXPECT_FALSE(svg_has_text(unlabelled->svg, "2.5"));
 
   SolvedContext n24("orv_shimbel_index", {{"edges", path_edges(24)}});
   ASSERT_EQ(n24.answer.outcome, Outcome::Solved) << n24.answer.message;

@@ -248,34 +248,16 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     lines.push_back({a.x, a.y, b.x, b.y});
     weighted = weighted || e.weight;
   }
-  // Each weight beside its edge, just clear of the line: the text's box (half width hw, half height 6.2
-  // about 3.3 above the baseline) moved out along the edge's normal, on the upper side of the middle
-  // first, then the lower, then further along the edge, where it crosses no edge and no weight before.
+  // Each weight beside its edge, just clear of every edge and of the weights before, in the label text
+  // that the theme lightens on the dark card.
   std::vector<std::array<double, 4>> written;
   for (std::size_t i = 0; weighted && edges.size() <= k_weights_written_max && i < edges.size(); ++i) {
     if (!edges[i].weight) continue;
-    const std::array<double, 4>& l = lines[i];
     const std::string weight = num_format_sig(*edges[i].weight, 4);
-    const double dx = l[2] - l[0], dy = l[3] - l[1], length = std::max(std::hypot(dx, dy), 1e-9);
-    double nx = -dy / length, ny = dx / length;
-    if (ny > 0 || (ny == 0 && nx < 0)) nx = -nx, ny = -ny;
-    const double hw = fig_text_width(weight, k_value_font) / 2, away = hw * std::fabs(nx) + 6.2 * std::fabs(ny) + 3;
-    std::array<double, 4> box{};
-    bool placed = false;
-    for (const double t : {0.5, 0.38, 0.62, 0.28, 0.72})
-      for (const double side : {1.0, -1.0}) {
-        if (placed) continue;
-        const double cx = l[0] + t * dx + side * nx * away, cy = l[1] + t * dy + side * ny * away;
-        box = {cx - hw, cy - 6.2, cx + hw, cy + 6.2};
-        placed = std::none_of(lines.begin(), lines.end(),
-                              [&](const auto& s) { return fig_segment_crosses(s, box[0], box[1], box[2], box[3]); }) &&
-                 std::none_of(written.begin(), written.end(), [&](const auto& w) {
-                   return box[0] < w[2] && w[0] < box[2] && box[1] < w[3] && w[1] < box[3];
-                 });
-      }
-    if (!placed) box = {l[0] + dx / 2 + nx * away - hw, l[1] + dy / 2 + ny * away - 6.2, 0, 0};
-    written.push_back({box[0], box[1], box[0] + 2 * hw, box[1] + 12.4});
-    fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {box[0] + hw, box[1] + 9.5});
+    const double hw = fig_text_width(weight, k_legend_font) / 2;
+    const auto [cx, cy] = figkit_beside_segment(lines[i], hw, 6.5, lines, written);
+    written.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
+    fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4});
     fig_xml_escape_to(body, weight);
     body += "</text>";
   }

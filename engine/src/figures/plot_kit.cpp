@@ -142,6 +142,28 @@ bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top
   return t0 <= t1;
 }
 
+std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment, double hw, double hh,
+                                            std::span<const std::array<double, 4>> lines,
+                                            std::span<const std::array<double, 4>> taken) {
+  const double dx = segment[2] - segment[0], dy = segment[3] - segment[1];
+  const double length = std::max(std::hypot(dx, dy), 1e-9);
+  double nx = -dy / length, ny = dx / length;
+  if (ny > 0 || (ny == 0 && nx < 0)) nx = -nx, ny = -ny;  // the upper side (pixel y grows downwards)
+  const double away = hw * std::fabs(nx) + hh * std::fabs(ny) + 3;
+  for (const double t : {0.5, 0.38, 0.62, 0.28, 0.72})
+    for (const double side : {1.0, -1.0}) {
+      const double cx = segment[0] + t * dx + side * nx * away, cy = segment[1] + t * dy + side * ny * away;
+      const double left = cx - hw, top = cy - hh, right = cx + hw, bottom = cy + hh;
+      const bool free =
+          std::none_of(lines.begin(), lines.end(),
+                       [&](const auto& l) { return fig_segment_crosses(l, left, top, right, bottom); }) &&
+          std::none_of(taken.begin(), taken.end(),
+                       [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; });
+      if (free) return {cx, cy};
+    }
+  return {segment[0] + dx / 2 + nx * away, segment[1] + dy / 2 + ny * away};
+}
+
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room) {
   if (fig_text_width(text, font) <= room) return std::string(text);
   std::size_t n = unicode::utf8_count(text);

@@ -70,32 +70,22 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
   layout.body += "<path class=\"";
   layout.body += class_name;
   fig_fragment(layout.body, "\" d=\"M{},{} L{},{}\"/>", {p.x, p.y, q.x, q.y});
-  if (label.empty()) return;
-  // The box is as wide as the text with 4 px either side.
-  const double w = fig_text_width(label, k_value_font) + 8;
-  const double length = std::hypot(q.x - p.x, q.y - p.y);
-  const double ux = length > 0 ? (q.x - p.x) / length : 0.0;
-  const double uy = length > 0 ? (q.y - p.y) / length : 0.0;
-  double mx = (p.x + q.x) / 2;
-  double my = (p.y + q.y) / 2;
-  // Edges that cross at their midpoints (the diagonals of a square) would stack their labels: the later
-  // label slides along its own edge, both ways in turn, while it stays clear of the end discs.
-  for (int k = 0; k <= 16; ++k) {
-    const double along = (k % 2 == 0 ? -1.0 : 1.0) * 6.0 * static_cast<double>((k + 1) / 2);
-    if (std::abs(along) > length / 2 - 12 - w / 2 && k > 0) break;
-    const double x = (p.x + q.x) / 2 + along * ux;
-    const double y = (p.y + q.y) / 2 + along * uy;
-    const MfigBox box{x - w / 2, y - 12, x + w / 2, y + 4};
-    if (!overlaps_any(box, layout.edge_labels)) {
-      mx = x;
-      my = y;
-      break;
-    }
+  layout.edge_lines.push_back({p.x, p.y, q.x, q.y});
+  if (!label.empty()) layout.pending_edge_labels.emplace_back(layout.edge_lines.size() - 1, std::string(label));
+}
+
+void mfig_network_edge_labels(NetworkLayout& layout) {
+  // The node discs with room for a ring round them.
+  std::vector<std::array<double, 4>> taken;
+  for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 15, d.y - 15, d.x + 15, d.y + 15});
+  for (const auto& [edge, label] : layout.pending_edge_labels) {
+    const double hw = fig_text_width(label, k_bold_font) / 2;
+    const auto [cx, cy] = figkit_beside_segment(layout.edge_lines[edge], hw, 6.5, layout.edge_lines, taken);
+    taken.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
+    layout.edge_labels.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
+    figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", "kop-bt", label);
   }
-  layout.edge_labels.push_back({mx - w / 2, my - 12, mx + w / 2, my + 4});
-  fig_fragment(layout.body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"16\" rx=\"3\"/>",
-               {mx - w / 2, my - 12, w});
-  figkit_text_in_bounds(layout, mx, my, "middle", "kop-vt", label);
+  layout.pending_edge_labels.clear();
 }
 
 void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_view class_name, bool ring,
@@ -134,6 +124,7 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
     return Placed{anchor, tx + shift, y, {left + shift, y - 9.5, left + shift + w, y + (second.empty() ? 1.5 : 16.5)}};
   };
   std::vector<MfigBox> taken = layout.node_labels;
+  taken.insert(taken.end(), layout.edge_labels.begin(), layout.edge_labels.end());
   for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 10, d.y - 10, d.x + 10, d.y + 10});
 
   Placed at = place(outwards, p.x + 22 * ux, ty);

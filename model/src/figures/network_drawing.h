@@ -8,6 +8,7 @@
 // mfig_highest_index is mfig_argmax.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -40,6 +41,9 @@ struct NetworkLayout : FigCanvas {
   // The labels placed so far, so that a later one can move off them.
   std::vector<MfigBox> edge_labels;
   std::vector<MfigBox> node_labels;
+  // The edges drawn so far (x1, y1, x2, y2) and the labels still to be written beside them.
+  std::vector<std::array<double, 4>> edge_lines;
+  std::vector<std::pair<std::size_t, std::string>> pending_edge_labels;  // edge index, text
 };
 
 // n nodes on a circle of radius r round the centre, node 0 at the top for an odd n and the ring turned
@@ -59,10 +63,14 @@ inline constexpr std::size_t k_edge_node_max = 60;
 // is not an unsigned decimal (optional "+", blanks round it) of at most 60.
 std::optional<std::vector<MfigEdge>> mfig_parse_edges(const FigureContext& ctx);
 
-// A line between two laid-out nodes, and a non-empty label boxed at its midpoint, slid along the line
-// when it would lie on an earlier edge's label.
+// A line between two laid-out nodes; a non-empty label waits for mfig_network_edge_labels.
 void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std::string_view class_name,
                        std::string_view label);
+
+// The waiting edge labels, once every edge is drawn: each in bold label text (as the node labels, which
+// the theme lightens on the dark card) beside its edge, clear of every edge, of the node discs and their
+// rings and of the labels before (figkit_beside_segment).
+void mfig_network_edge_labels(NetworkLayout& layout);
 
 // A node disc (ringed when asked) and its label outwards from the centre; a label with " (" goes on two
 // lines, the second from "(" on. A label kept on the canvas only by covering its own disc goes inside the

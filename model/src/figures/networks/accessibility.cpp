@@ -241,6 +241,7 @@ std::optional<Figure> mfig_network_accessibility(FigureContext& ctx) {
 
   NetworkLayout layout = mfig_ring_layout(n, 520, 430, {260, 222}, 140);
   for (const MfigEdge& e : *edges) mfig_network_edge(layout, e.a, e.b, "kop-c4", e.length ? mfig_num4(*e.length) : "");
+  mfig_network_edge_labels(layout);
   for (std::size_t i = 0; i < n; ++i)
     mfig_network_node_marked(layout, i, b->nodes[i].class_name, b->nodes[i].ring, b->nodes[i].label);
   mfig_network_node(layout, mfig_key_entries_view(b->keys));

@@ -79,6 +79,7 @@ std::optional<Figure> mfig_gearys_c_network(FigureContext& ctx) {
     const double d = u->y[i] - u->y[j];
     mfig_network_edge(u->layout, i, j, "kop-c4", "Δ² = " + mfig_num4(d * d));
   }
+  mfig_network_edge_labels(u->layout);
   for (std::size_t i = 0; i < u->y.size(); ++i)
     mfig_network_node_marked(u->layout, i, above_or_below(*u, i), false, unit(i) + ": y = " + mfig_num4(u->y[i]));
   mfig_network_node(u->layout, k_mean_keys);
@@ -139,6 +140,7 @@ std::optional<Figure> mfig_join_counts_network(FigureContext& ctx) {
   const auto J = engine_answer_number(*ctx.answer, "J");
   // The links drawn must be the joins the model counted.
   if (!BB || !BW || !WW || !J || *BB != bb || *BW != bw || *WW != ww) return std::nullopt;
+  mfig_network_edge_labels(u->layout);
   for (std::size_t i = 0; i < u->y.size(); ++i)
     mfig_network_node_marked(u->layout, i, black(i) ? "kop-kd" : "kop-ka", true,
                              unit(i) + ": " + (black(i) ? "B" : "W"));
