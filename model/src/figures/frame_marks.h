@@ -38,8 +38,9 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 // A text at a data point moved by (dx, dy) pixels. When that place is not free (inside the plot, off the
 // drawn lines and the texts placed before): the first free one of the other side (-dx, the anchor
 // turned), the other height (20 px further up or down), beside the point for a text centred on it, or
-// either place moved aside by the text's own width (or up or down by its height); when none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. Nothing for an empty
-// text or a point that cannot be drawn.
+// either height moved aside by the text's own width (the asked one also up or down by its height); when
+// none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. Nothing for an empty text
+// or a point that cannot be drawn.
 void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
 

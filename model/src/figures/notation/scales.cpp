@@ -181,8 +181,9 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
       output + " over " + x_name + " from " + mfig_num6(x0) + " to " + mfig_num6(x1) + " and " + y_name + " from " +
       mfig_num6(y0) + " to " + mfig_num6(y1) + ": each of the " + std::to_string(k_field_columns) + " × " +
       std::to_string(k_field_rows) + " cells is one run of the model, shaded by its value (faint " +
-      mfig_measure6(smallest) + " to strong " + mfig_measure6(largest) + ")" + blank_note + ". Marked: " + x_name + " = " +
-      mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " + mfig_measure6(*value) + ".";
+      mfig_measure6(smallest) + " to strong " + mfig_measure6(largest) + ")" + blank_note + ". Marked: " + x_name +
+      " = " + mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " + mfig_measure6(*value) +
+      ".";
   return figkit_model_figure(ctx, "field", output + " over " + x_name + " and " + y_name, caption, body, 340);
 }
 
