@@ -186,6 +186,17 @@ TEST_F(NarrationMux, LoudnessOffIsOneSoundAndOneMuxPass) {
   EXPECT_TRUE(missing.error().starts_with("could not start ffmpeg: ")) << missing.error();
 }
 
+// An ffmpeg pass gets a minute and a second for each 16,000 bytes it reads; a size that cannot be read
+// (no file, a folder) leaves the minute.
+TEST_F(NarrationMux, APassIsGivenTimeForTheSizeOfWhatItReads) {
+  const fs::path track = folder_ / "t.wav";
+  std::ofstream(track).close();
+  fs::resize_file(track, 30 * 16000);
+  EXPECT_DOUBLE_EQ(narrate_pass_deadline(track), 90);
+  EXPECT_DOUBLE_EQ(narrate_pass_deadline(folder_ / "none.wav"), 60);
+  EXPECT_DOUBLE_EQ(narrate_pass_deadline(folder_), 60);
+}
+
 TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
   const fs::path video = folder_ / "tour.mp4";
   auto made = narrate_run_ffmpeg("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
