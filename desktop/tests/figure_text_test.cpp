@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "base/unicode.h"
 #include "compute/figure_draw.h"
 #include "desktop_test_support.h"
+#include "fig_contrast.h"
 #include "figures/document.h"
 #include "figures/entry.h"
 #include "figures/plot_kit.h"
@@ -137,27 +137,6 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   EXPECT_EQ(compute_least_text_size(figure, 0), figure);
 }
 
-// The relative luminance of a colour's red, green and blue.
-double luminance(const std::array<int, 3>& rgb) {
-  double l = 0;
-  const double weights[] = {0.2126, 0.7152, 0.0722};
-  for (int i = 0; i < 3; ++i) {
-    const double c = rgb[i] / 255.0;
-    l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-  }
-  return l;
-}
-
-// The relative luminance of the fill of a class in a figure's style sheet.
-double fill_luminance(std::string_view svg, std::string_view name) {
-  const std::size_t rule = svg.find("." + std::string(name) + "{");
-  const std::string hex(svg.substr(svg.find("fill:#", rule) + 6, 6));
-  return luminance({std::stoi(hex.substr(0, 2), nullptr, 16), std::stoi(hex.substr(2, 2), nullptr, 16),
-                    std::stoi(hex.substr(4, 2), nullptr, 16)});
-}
-
-double contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
-
 // The network figure of the closest-facility answer as the window draws it, in both themes: each node's
 // number against its disc at 4.5:1 or more.
 TEST(FigureText, NodeNumbersStandOutInBothThemes) {
@@ -175,9 +154,9 @@ TEST(FigureText, NodeNumbersStandOutInBothThemes) {
     const std::string drawn = compute_guard_svg(svg, dark);
     const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
     int nodes = 0;
-    for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes)
-      EXPECT_GE(contrast(fill_luminance(drawn, (*m)[1].str()), fill_luminance(drawn, (*m)[2].str())), 4.5)
-          << (*m)[1] << " dark " << dark;
+    for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
+      EXPECT_GE(test::fig_class_contrast(drawn, (*m)[1].str(), (*m)[2].str()), 4.5) << (*m)[1] << " dark " << dark;
+    }
     EXPECT_EQ(nodes, 5);
   }
 }
@@ -202,15 +181,16 @@ TEST(TruthNetworkWeights, LengthsReadableOnBothCards) {
       const std::string drawn = compute_guard_svg(svg, dark);
       // The raised card the figure is drawn on; the palette packs red in the low byte.
       const Colour card = app_palette(dark)[PaletteColour::raised];
-      const double ground = luminance({static_cast<int>(card & 0xFF), static_cast<int>(card >> 8 & 0xFF),
-                                       static_cast<int>(card >> 16 & 0xFF)});
+      const double ground = test::fig_luminance({(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0,
+                                                 (card >> 16 & 0xFF) / 255.0});
       int lengths = 0;
       for (std::sregex_iterator m(drawn.begin(), drawn.end(), length), end; m != end; ++m) {
         const std::string name = (*m)[1].str();
         if (name == "kop-nt") continue;  // a node's number on its disc
         ++lengths;
         EXPECT_TRUE(name == "kop-lt" || name == "kop-bt") << kind << ": " << name;
-        EXPECT_GE(contrast(fill_luminance(drawn, name), ground), 3.5) << kind << " " << name << " dark " << dark;
+        EXPECT_GE(test::fig_contrast(test::fig_luminance(test::fig_class_fill(drawn, name)), ground), 3.5)
+            << kind << " " << name << " dark " << dark;
       }
       EXPECT_EQ(lengths, 4) << kind;
     }
