@@ -23,6 +23,9 @@ struct LessonRecorded {
   double run_seconds = 0;        // from just before the child started to just after it ended
 };
 
+// The title drawn on the lesson's thumbnail: the thumbnail's own, else the lesson's, else the slug.
+std::string lesson_thumbnail_title(const Json& lesson, std::string_view slug);
+
 // The lesson result, or the lesson's error text.
 Result<Json, std::string> course_publish_lesson(const LessonRecorded& lesson);
 

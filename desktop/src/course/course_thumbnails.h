@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,6 +79,9 @@ struct ThumbnailLayout {
   float bar_top = 0;
 };
 ThumbnailLayout course_thumbnail_layout(std::string_view title);
+
+// A title longer than a title card's is refused with its size, before a lesson records and when drawn.
+std::optional<std::string> course_thumbnail_title_fault(std::string_view title);
 
 // The 1280 × 720 card drawn over the frame: shade, kicker (upper-cased), title lines, bar, maker's word.
 std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view kicker);

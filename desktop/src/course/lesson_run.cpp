@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "course/course_data.h"
 #include "course/course_publish.h"
+#include "course/course_thumbnails.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
@@ -162,6 +163,9 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
                                              const fs::path& out_folder, bool headless, std::string_view name) {
   if (lesson.find_string("id") == nullptr) return std::string(R"(a lesson has no "id")");
   const std::string slug(name);
+  // Refused before the video is recorded, not after.
+  if (auto fault = course_thumbnail_title_fault(lesson_thumbnail_title(lesson, slug)))
+    return fmt::format("lesson {}: {}", slug, *fault);
   auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
   if (!script) return std::move(script).error();
 
