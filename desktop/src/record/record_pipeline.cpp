@@ -186,6 +186,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;
+      pipe.frame_write_seconds = settings.frame_write_seconds;
       pipe.partial = partial;
       recording.sink = std::move(pipe);
     } else {
@@ -270,7 +271,7 @@ struct WriteToSink {
     if (!pipe.open || !pipe.child) return std::string("ffmpeg is closed");
     auto written = pipe.child->write_stdin(
         std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
-        platform::deadline_in(k_frame_write_seconds));
+        platform::deadline_in(pipe.frame_write_seconds));
     if (!written) return fmt::format("ffmpeg stopped taking frames: {}", written.error().message);
     return std::monostate{};
   }
