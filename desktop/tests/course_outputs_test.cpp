@@ -170,13 +170,9 @@ TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {
       {"id": "one", "steps": ["home", {"action": "home", "hold": 600}]},
       {"id": "two", "steps": ["home"]}]})");
   const fs::path out = folder / "out";
-  platform::SpawnOptions options;
-  options.working_folder = folder;
+  platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
   options.stdin_mode = platform::StreamMode::Null;
   options.stderr_mode = platform::StreamMode::Null;
-  options.extra_env = {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
-                       {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                       {"LIBGL_ALWAYS_SOFTWARE", "1"}};
   auto course = platform::process_spawn(testing::telvar_program(), {"--course", "tour.json", "--out", out.string()},
                                         options);
   ASSERT_TRUE(course);

@@ -137,13 +137,9 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
                       R"({"size":"1280x800","record":"tour.mp4","steps":["home",{"action":"home","hold":600}]})");
   for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
     const fs::path out = folder / fmt::format("out{}", signal);
-    platform::SpawnOptions options;
-    options.working_folder = folder;
+    platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
     options.stdin_mode = platform::StreamMode::Null;
     options.stderr_mode = platform::StreamMode::Null;
-    options.extra_env = {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
-                         {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                         {"LIBGL_ALWAYS_SOFTWARE", "1"}};
     auto child = platform::process_spawn(testing::telvar_program(), {"--script", "tour.json", "--out", out.string()},
                                          options);
     ASSERT_TRUE(child);
