@@ -197,8 +197,10 @@ TEST(HostileActionText, LongTitlesAreRefusedWithTheirSize) {
   Recording recording;
   EXPECT_EQ(record_title_card(recording, title, "", 3, std::nullopt).error(), title_refused);
   EXPECT_EQ(record_title_card(recording, "T", sub, 3, std::nullopt).error(), sub_refused);
-  EXPECT_EQ(course_thumbnail_title_fault(title), "the thumbnail's title has 201 characters: at most 200 fit on the thumbnail");
-  EXPECT_EQ(course_thumbnail_title_fault(wide_title), std::nullopt);
+  EXPECT_EQ(course_thumbnail_text_fault(title, "K"), "the thumbnail's title has 201 characters: at most 200 fit on the thumbnail");
+  EXPECT_EQ(course_thumbnail_text_fault("T", std::string(k_kicker_most_chars + 1, 'k')),
+            "the thumbnail's kicker has 61 characters: at most 60 fit on the thumbnail");
+  EXPECT_EQ(course_thumbnail_text_fault(wide_title, std::string(k_kicker_most_chars, 'k')), std::nullopt);
 }
 
 // Wrapping measures each word once; a word wider than a line is cut into pieces that fit.

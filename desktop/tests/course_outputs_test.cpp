@@ -144,6 +144,28 @@ TEST(HostileCourseFiles, FilesThatNeverEndOrAreNoFilesAreRefused) {
   }
 }
 
+// Texts too long for the thumbnail fail their lesson before it records anything.
+TEST(HostileCourseFiles, LongThumbnailTextsFailBeforeTheLessonRecords) {
+  const fs::path folder = testing::make_temp_folder("telvar-course-long-");
+  const std::string long_title(201, 't'), long_kicker(61, 'k');
+  testing::write_file(folder / "tour.json", R"({"course": "Tour", "lessons": [
+      {"id": "a", "title": ")" + long_title + R"(", "thumbnail": {"title": "short"}, "steps": ["home"]},
+      {"id": "b", "thumbnail": {"title": ")" + long_title + R"("}, "steps": ["home"]},
+      {"id": "c", "thumbnail": {"kicker": ")" + long_kicker + R"("}, "steps": ["home"]}]})");
+  const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", "tour.json", "--out", "out"},
+                                   {{"DISPLAY", ""}});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = testing::printed_lines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(lines[0], R"({"lesson":"a","ok":false,"error":"lesson a: the lesson's title has 201 characters: )"
+                      R"(at most 200 fit on the thumbnail"})");
+  EXPECT_EQ(lines[1], R"({"lesson":"b","ok":false,"error":"lesson b: the thumbnail's title has 201 characters: )"
+                      R"(at most 200 fit on the thumbnail"})");
+  EXPECT_EQ(lines[2], R"({"lesson":"c","ok":false,"error":"lesson c: the thumbnail's kicker has 61 characters: )"
+                      R"(at most 60 fit on the thumbnail"})");
+  for (const char* lesson : {"a", "b", "c"}) EXPECT_FALSE(fs::exists(folder / "out" / lesson)) << lesson;
+}
+
 // Whether a running process holds `text` in its command line (the lesson's child and its ffmpeg name the
 // test's folder there).
 bool process_names(const std::string& text) {
