@@ -199,7 +199,7 @@ TEST(HostileActionText, LongTitlesAreRefusedWithTheirSize) {
   EXPECT_EQ(record_title_card(recording, "T", sub, 3, std::nullopt).error(), sub_refused);
   EXPECT_EQ(course_thumbnail_text_fault(title, "K"), "the thumbnail's title has 201 characters: at most 200 fit on the thumbnail");
   EXPECT_EQ(course_thumbnail_text_fault("T", std::string(k_kicker_most_chars + 1, 'k')),
-            "the thumbnail's kicker has 61 characters: at most 60 fit on the thumbnail");
+            "the thumbnail's kicker has 51 characters: at most 50 fit on the thumbnail");
   EXPECT_EQ(course_thumbnail_text_fault(wide_title, std::string(k_kicker_most_chars, 'k')), std::nullopt);
 }
 

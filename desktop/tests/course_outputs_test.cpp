@@ -147,7 +147,7 @@ TEST(HostileCourseFiles, FilesThatNeverEndOrAreNoFilesAreRefused) {
 // Texts too long for the thumbnail fail their lesson before it records anything.
 TEST(HostileCourseFiles, LongThumbnailTextsFailBeforeTheLessonRecords) {
   const fs::path folder = testing::make_temp_folder("telvar-course-long-");
-  const std::string long_title(201, 't'), long_kicker(61, 'k');
+  const std::string long_title(201, 't'), long_kicker(51, 'k');
   testing::write_file(folder / "tour.json", R"({"course": "Tour", "lessons": [
       {"id": "a", "title": ")" + long_title + R"(", "thumbnail": {"title": "short"}, "steps": ["home"]},
       {"id": "b", "thumbnail": {"title": ")" + long_title + R"("}, "steps": ["home"]},
@@ -161,8 +161,8 @@ TEST(HostileCourseFiles, LongThumbnailTextsFailBeforeTheLessonRecords) {
                       R"(at most 200 fit on the thumbnail"})");
   EXPECT_EQ(lines[1], R"({"lesson":"b","ok":false,"error":"lesson b: the thumbnail's title has 201 characters: )"
                       R"(at most 200 fit on the thumbnail"})");
-  EXPECT_EQ(lines[2], R"({"lesson":"c","ok":false,"error":"lesson c: the thumbnail's kicker has 61 characters: )"
-                      R"(at most 60 fit on the thumbnail"})");
+  EXPECT_EQ(lines[2], R"({"lesson":"c","ok":false,"error":"lesson c: the thumbnail's kicker has 51 characters: )"
+                      R"(at most 50 fit on the thumbnail"})");
   for (const char* lesson : {"a", "b", "c"}) EXPECT_FALSE(fs::exists(folder / "out" / lesson)) << lesson;
 }
 
