@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/unicode.h"
 #include "course/course_run.h"
 #include "course/lesson_run.h"
 #include "platform/platform_process.h"
@@ -144,19 +145,24 @@ TEST(HostileCourseFiles, FilesThatNeverEndOrAreNoFilesAreRefused) {
   }
 }
 
-// Texts too long for the thumbnail fail their lesson before it records anything.
-TEST(HostileCourseFiles, LongThumbnailTextsFailBeforeTheLessonRecords) {
+// Texts too long for the thumbnail, and ids too long for a file name, fail their lesson before it records
+// anything; the lines repeat them cut.
+TEST(HostileCourseFiles, LongTextsFailBeforeTheLessonRecords) {
   const fs::path folder = testing::make_temp_folder("telvar-course-long-");
-  const std::string long_title(201, 't'), long_kicker(51, 'k');
+  const std::string long_title(201, 't'), long_kicker(51, 'k'), long_id(100'000, 'i');
   testing::write_file(folder / "tour.json", R"({"course": "Tour", "lessons": [
       {"id": "a", "title": ")" + long_title + R"(", "thumbnail": {"title": "short"}, "steps": ["home"]},
       {"id": "b", "thumbnail": {"title": ")" + long_title + R"("}, "steps": ["home"]},
-      {"id": "c", "thumbnail": {"kicker": ")" + long_kicker + R"("}, "steps": ["home"]}]})");
+      {"id": "c", "thumbnail": {"kicker": ")" + long_kicker + R"("}, "steps": ["home"]},
+      {"id": ")" + long_id + R"(", "title": "T", "steps": ["home"]}]})");
   const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", "tour.json", "--out", "out"},
                                    {{"DISPLAY", ""}});
   EXPECT_EQ(run.status, 1) << run.err;
   const std::vector<std::string> lines = testing::printed_lines(run.out);
-  ASSERT_EQ(lines.size(), 4u) << run.out;
+  ASSERT_EQ(lines.size(), 5u) << run.out.substr(0, 2000);
+  const std::string cut = unicode::echo_cut(long_id);
+  EXPECT_EQ(lines[3], R"({"lesson":")" + cut + R"(","ok":false,"error":"lesson )" + cut +
+                          R"(: its slug has 100000 characters: at most 241 make names of its files"})");
   EXPECT_EQ(lines[0], R"({"lesson":"a","ok":false,"error":"lesson a: the lesson's title has 201 characters: )"
                       R"(at most 200 fit on the thumbnail"})");
   EXPECT_EQ(lines[1], R"({"lesson":"b","ok":false,"error":"lesson b: the thumbnail's title has 201 characters: )"

@@ -13,6 +13,7 @@
 #include <fmt/ranges.h>
 
 #include "automation/automation_entry.h"
+#include "base/unicode.h"
 #include "course/course_data.h"
 #include "course/lesson_run.h"
 #include "platform/platform_signals.h"
@@ -164,18 +165,19 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
       continue;
     const std::string& name = folders[number - 1];
     if (platform::stop_signal() != 0) {
-      not_run.push_back(name);
+      not_run.push_back(unicode::echo_cut(name));
       continue;
     }
     auto result = course_run_lessons(*course, lesson, number, count, course_folder, out, headless, name);
-    Json line = Json::object({{"lesson", name}, {"ok", result.ok()}});
+    Json line = Json::object({{"lesson", unicode::echo_cut(name)}, {"ok", result.ok()}});
     if (result)
       line.set("result", *result);
     else
       line.set("error", result.error());
     // A second lesson of one slug gets its own folder; its line says why its name differs from its id's.
     if (name != slug)
-      line.set("note", fmt::format("an earlier lesson has the slug {}: this lesson's files are in {}", slug, name));
+      line.set("note", fmt::format("an earlier lesson has the slug {}: this lesson's files are in {}",
+                                   unicode::echo_cut(slug), unicode::echo_cut(name)));
     print_line(line);
     if (result)
       results.push_back(std::move(*result));

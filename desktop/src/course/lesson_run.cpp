@@ -164,6 +164,9 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
                                              const fs::path& out_folder, bool headless, std::string_view name) {
   if (lesson.find_string("id") == nullptr) return std::string(R"(a lesson has no "id")");
   const std::string slug(name);
+  if (slug.size() > k_lesson_slug_most)
+    return fmt::format("lesson {}: its slug has {} characters: at most {} make names of its files",
+                       unicode::echo_cut(slug), slug.size(), k_lesson_slug_most);
   // Refused before the video is recorded, not after. The lesson's title names its video and, unless the
   // thumbnail has its own, is drawn on it: it holds what the thumbnail does.
   std::optional<std::string> fault;
