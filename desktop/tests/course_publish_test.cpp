@@ -29,13 +29,6 @@ using testing::EnvPatch;
 using testing::read_file;
 using testing::write_file;
 
-fs::path fresh_folder(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / ("telvar_course_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
 // An H.264 video of ffmpeg's test pattern, whose frames change every moment (a counter runs in them).
 void make_video(const fs::path& video, int seconds) {
   platform::SpawnOptions options;
@@ -175,7 +168,7 @@ TEST(CourseFfmpeg, FailuresNameTheCause) {
 }
 
 TEST(CoursePicture, WriteChecksTheBytesAndReadFailsOnMissingFiles) {
-  const fs::path folder = fresh_folder("picture");
+  const fs::path folder = testing::make_temp_folder("telvar-course-picture-");
   const RecordPicture short_picture{std::vector<std::uint8_t>(4 * 4 * 4 - 1), 4, 4};
   EXPECT_EQ(picture_write_png(short_picture, folder / "a.png").error(), "picture size");
   const RecordPicture huge{{}, 0xffffffffu, 0xffffffffu};
@@ -202,7 +195,7 @@ TEST(CoursePicture, WriteChecksTheBytesAndReadFailsOnMissingFiles) {
 class CoursePictures : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new fs::path(fresh_folder("pictures"));
+    folder_ = new fs::path(testing::make_temp_folder("telvar-course-pictures-"));
     make_video(video(), 24);
   }
   static void TearDownTestSuite() {
@@ -330,7 +323,7 @@ TEST_F(CoursePictures, AShortVideoShowsItsLastFrameLate) {
 class CoursePublish : public ::testing::Test {
  protected:
   void SetUp() override {
-    out_ = fresh_folder("publish");
+    out_ = testing::make_temp_folder("telvar-course-publish-");
     folder_ = out_ / "intro";
     fs::create_directories(folder_);
     make_video(folder_ / "intro.mp4", 3);

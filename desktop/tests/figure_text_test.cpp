@@ -15,6 +15,7 @@
 #include "base/unicode.h"
 #include "compute/figure_draw.h"
 #include "desktop_test_support.h"
+#include "fig_contrast.h"
 #include "figures/document.h"
 #include "figures/entry.h"
 #include "figures/plot_kit.h"
@@ -150,22 +151,10 @@ TEST(FigureText, NodeNumbersStandOutInBothThemes) {
   ASSERT_FALSE(svg.empty());
   for (const bool dark : {false, true}) {
     const std::string drawn = compute_guard_svg(svg, dark);
-    auto luminance = [&](const std::string& name) {
-      const std::size_t rule = drawn.find("." + name + "{");
-      const std::string hex = drawn.substr(drawn.find("fill:#", rule) + 6, 6);
-      double l = 0;
-      const double weights[] = {0.2126, 0.7152, 0.0722};
-      for (int i = 0; i < 3; ++i) {
-        const double c = std::stoi(hex.substr(2 * i, 2), nullptr, 16) / 255.0;
-        l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-      }
-      return l;
-    };
     const std::regex node(R"re(<circle class="([a-z0-9-]+)"[^>]*r="13"/><text class="([a-z0-9-]+)")re");
     int nodes = 0;
     for (std::sregex_iterator m(drawn.begin(), drawn.end(), node), end; m != end; ++m, ++nodes) {
-      const double a = luminance((*m)[1].str()), b = luminance((*m)[2].str());
-      EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << (*m)[1] << " dark " << dark;
+      EXPECT_GE(test::fig_class_contrast(drawn, (*m)[1].str(), (*m)[2].str()), 4.5) << (*m)[1] << " dark " << dark;
     }
     EXPECT_EQ(nodes, 5);
   }

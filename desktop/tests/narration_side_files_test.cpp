@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
+#include "desktop_test_support.h"
 #include "record/narration_side_files.h"
 
 namespace telvar::desktop {
@@ -118,13 +118,9 @@ TEST(NarrationSideFiles, ChapterProblemsInOrder) {
   EXPECT_EQ(chapters_text({{0.9, "Intro"}, {3725.0, "Late"}}), "0:00 Intro\n1:02:05 Late\n");
 }
 
-class NarrationSideFilesWritten : public testing::Test {
+class NarrationSideFilesWritten : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / fmt::format("telvar_narration_side_{}", ::getpid());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = testing::make_temp_folder("telvar-narration-side-"); }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;
 };

@@ -4,10 +4,9 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
-
 #include <fmt/format.h>
 
+#include "desktop_test_support.h"
 #include "platform/platform_env.h"
 #include "platform/platform_process.h"
 #include "record/narration_speech.h"
@@ -136,13 +135,9 @@ TEST(NarrationPlacement, SilentTextsAndFailedProgramsAreWorded) {
 }
 
 // The speech program is a small shell script here; espeak-ng runs in the test after it.
-class NarrationSpeech : public testing::Test {
+class NarrationSpeech : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / fmt::format("telvar_narration_speech_{}", ::getpid());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = testing::make_temp_folder("telvar-narration-speech-"); }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;
 };

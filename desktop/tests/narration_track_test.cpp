@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include <fmt/format.h>
-#include <unistd.h>
-
+#include "desktop_test_support.h"
 #include "record/narration_speech.h"
 #include "record/narration_track.h"
 
@@ -63,8 +62,7 @@ TEST(NarrationTrack, FileNamesAndTheWrittenWav) {
   EXPECT_EQ(narration_mux_path("tour"), fs::path("tour.mux.mp4"));
   EXPECT_EQ(narration_mux_path(".mp4"), fs::path(".mp4.mux.mp4"));
 
-  const fs::path folder = fs::temp_directory_path() / fmt::format("telvar_narration_track_{}", ::getpid());
-  fs::create_directories(folder);
+  const fs::path folder = testing::make_temp_folder("telvar-narration-track-");
   const fs::path video = folder / "tour.mp4";
   auto none = narrate_build_track({}, 90, 30, video, -16.0f);
   ASSERT_TRUE(none.ok());
@@ -154,13 +152,9 @@ TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
 }
 
 // A stand-in ffmpeg that logs its arguments and writes the mux file it is given last.
-class NarrationMux : public testing::Test {
+class NarrationMux : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / fmt::format("telvar_narration_mux_{}", ::getpid());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
+  void SetUp() override { folder_ = testing::make_temp_folder("telvar-narration-mux-"); }
   void TearDown() override { fs::remove_all(folder_); }
   fs::path folder_;
 };
@@ -184,6 +178,17 @@ TEST_F(NarrationMux, LoudnessOffIsOneSoundAndOneMuxPass) {
   EXPECT_EQ(failing.error(), "ffmpeg failed (exit code: 1): ");
   auto missing = narrate_loudnorm_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_TRUE(missing.error().starts_with("could not start ffmpeg: ")) << missing.error();
+}
+
+// An ffmpeg pass gets a minute and a second for each 16,000 bytes it reads; a size that cannot be read
+// (no file, a folder) leaves the minute.
+TEST_F(NarrationMux, APassIsGivenTimeForTheSizeOfWhatItReads) {
+  const fs::path track = folder_ / "t.wav";
+  std::ofstream(track).close();
+  fs::resize_file(track, 30 * 16000);
+  EXPECT_DOUBLE_EQ(narrate_pass_deadline(track), 90);
+  EXPECT_DOUBLE_EQ(narrate_pass_deadline(folder_ / "none.wav"), 60);
+  EXPECT_DOUBLE_EQ(narrate_pass_deadline(folder_), 60);
 }
 
 TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {

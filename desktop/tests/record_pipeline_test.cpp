@@ -23,13 +23,6 @@ RecordPicture solid(std::uint32_t width, std::uint32_t height, std::uint8_t valu
   return RecordPicture{std::vector<std::uint8_t>(std::size_t{width} * height * 4, value), width, height};
 }
 
-fs::path fresh_folder(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / ("telvar_record_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
 // A member of a report as written, "" when missing.
 std::string member(const Json& report, std::string_view name) {
   const Json* value = report.find(name);
@@ -97,7 +90,7 @@ TEST(RecordingFolder, NamesFromTheVideoPath) {
 
 // Five frames of one content, then two of another, in frames mode at 30 frames a second.
 TEST(RecordingFrames, RunsOfEqualFramesShareOneFile) {
-  const fs::path folder = fresh_folder("frames");
+  const fs::path folder = testing::make_temp_folder("telvar-record-frames-");
   RecordStartSettings settings{(folder / "clip.mp4").string(), 30, 1.2f, true, true};
   auto recording = record_start(settings, false, solid(6, 4, 40));
   ASSERT_TRUE(recording) << recording.error();
@@ -139,7 +132,7 @@ TEST(RecordingReport, EmptyNameWritesNothingAndDigestRepeats) {
 }
 
 TEST(RecordingFfmpeg, FallsBackToFramesWithoutFfmpeg) {
-  const fs::path folder = fresh_folder("noffmpeg");
+  const fs::path folder = testing::make_temp_folder("telvar-record-noffmpeg-");
   EnvPatch missing("TELVAR_FFMPEG", (folder / "no-such-ffmpeg").string());
   EnvPatch path("PATH", folder.string());
   EXPECT_FALSE(record_find_ffmpeg());
@@ -167,7 +160,7 @@ std::string probe(const fs::path& video) {
 
 TEST(RecordingFfmpeg, EncodesEveryFrame) {
   ASSERT_TRUE(record_find_ffmpeg()) << "ffmpeg is missing (scripts/deps installs it)";
-  const fs::path folder = fresh_folder("mp4");
+  const fs::path folder = testing::make_temp_folder("telvar-record-mp4-");
   auto recording = record_start(RecordStartSettings{(folder / "sub" / "v.mp4").string(), 30}, false, solid(33, 20, 90));
   ASSERT_TRUE(recording) << recording.error();
   ASSERT_TRUE(record_hold(*recording, 1.0f));
@@ -182,7 +175,7 @@ TEST(RecordingFfmpeg, EncodesEveryFrame) {
 
 TEST(RecordingFfmpeg, ADeadEncoderIsAnError) {
   platform::ignore_sigpipe();  // as the program does at its start
-  const fs::path folder = fresh_folder("dead");
+  const fs::path folder = testing::make_temp_folder("telvar-record-dead-");
   EnvPatch fake("TELVAR_FFMPEG", "/bin/true");
   auto recording = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, solid(64, 64, 5));
   ASSERT_TRUE(recording) << recording.error();

@@ -101,7 +101,7 @@ TEST(FigChoiceBars, EveryChoiceReSolved) {
     const Drawn f = drawn_of(*sketch, toy.inputs);
     EXPECT_EQ(f.title, row.title);
     EXPECT_EQ(f.bars, row.bars) << request;
-    const std::string lead = f.caption.substr(0, f.caption.find(" Your inputs:"));
+    const std::string lead = fig_test::toy_caption_lead(f.caption);
     EXPECT_EQ(lead.substr(lead.find("). ") + 3), std::string(row.caption_values) + ".") << f.caption;
     EXPECT_EQ(lead.rfind("Result length (scaled) for every choice of ", 0), 0u) << f.caption;
   }

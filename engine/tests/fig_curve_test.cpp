@@ -14,6 +14,7 @@ namespace telvar {
 namespace {
 
 using fig_test::t_toy_runs;
+using fig_test::toy_caption_lead;
 using fig_test::toy_inputs;
 using fig_test::ToyPlan;
 using test::fig_count;
@@ -33,8 +34,6 @@ std::vector<Shown> figures_of(const std::string& request) {
   }
   return out;
 }
-
-std::string caption_lead(const std::string& caption) { return caption.substr(0, caption.find(" Your inputs:")); }
 
 SweepInput sweep_of(const char* name, double value, const char* label, const char* unit) {
   SweepInput s;
@@ -87,7 +86,7 @@ TEST(FigCurve, FirstFigureOverTheInputThatMovesTheAnswerMost) {
     for (const Shown& f : figures) kinds += (kinds.empty() ? "" : " ") + f.kind;
     EXPECT_EQ(kinds, row.kinds) << row.request;
     EXPECT_EQ(figures[0].title, row.title) << row.request;
-    EXPECT_EQ(caption_lead(figures[0].caption), row.caption) << row.request;
+    EXPECT_EQ(toy_caption_lead(figures[0].caption), row.caption) << row.request;
     EXPECT_EQ(figures_of(row.request)[0].svg, figures[0].svg);
   }
   const std::vector<Shown> echo =

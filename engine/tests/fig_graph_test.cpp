@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fig_contrast.h"
 #include "fig_toy_model.h"
 #include "figures/style.h"
 #include "figures/values.h"
@@ -85,32 +86,14 @@ TEST(FigGraph, Network) {
       if (!f) continue;
     }
     ASSERT_TRUE(f) << row.request;
-    if (*row.title) {
-      EXPECT_EQ(f->title, row.title);
-    }
-    const std::string lead = f->caption.substr(0, f->caption.find(" Your inputs:"));
-    EXPECT_NE(lead.find(row.caption), std::string::npos) << f->caption;
-    for (const char* piece : row.shown) EXPECT_NE(f->svg.find(piece), std::string::npos) << piece << "\n" << row.request;
+    fig_test::toy_expect_figure(*f, row.request, row.title, row.caption, row.shown);
   }
 }
 
 // Node numbers stand out from the disc under them (4.5:1 or more, filled or not), and an output of node
 // numbers is no height: it gets no bars and no series.
 TEST(FigGraph, NodeNumbersReadableAndIdentifiersNotDrawnAsHeights) {
-  auto fill = [](std::string_view name) {
-    const std::string_view sheet = fig_style_sheet();
-    const std::size_t rule = sheet.find("." + std::string(name) + "{");
-    return std::string(sheet.substr(sheet.find("fill:#", rule) + 6, 6));
-  };
-  auto luminance = [](const std::string& hex) {
-    double l = 0;
-    const double weights[] = {0.2126, 0.7152, 0.0722};
-    for (int i = 0; i < 3; ++i) {
-      const double c = std::stoi(hex.substr(2 * i, 2), nullptr, 16) / 255.0;
-      l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return l;
-  };
+  const std::string_view sheet = fig_style_sheet();
   const std::vector<Figure> figures =
       toy_figures(net(R"("edges": "0-1 2, 1-2 3, 2-3 1, 3-4 4")", R"({"count": 5, "nearest": [0, 0, 3, 3, 3]})"));
   const Figure* f = toy_figure_of(figures, "graph");
@@ -118,14 +101,11 @@ TEST(FigGraph, NodeNumbersReadableAndIdentifiersNotDrawnAsHeights) {
   const std::regex node(R"re(<circle class="(kop-d\d?)"[^>]*/><text class="([a-z-]+)")re");
   int nodes = 0;
   for (std::sregex_iterator m(f->svg.begin(), f->svg.end(), node), end; m != end; ++m, ++nodes) {
-    const double a = luminance(fill((*m)[1].str())), b = luminance(fill((*m)[2].str()));
-    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << (*m)[1] << " " << (*m)[2];
+    EXPECT_GE(test::fig_class_contrast(sheet, (*m)[1].str(), (*m)[2].str()), 4.5) << (*m)[1] << " " << (*m)[2];
   }
   EXPECT_EQ(nodes, 5);
-  for (const char* disc : {"kop-d", "kop-d4"}) {  // a filled node and another
-    const double a = luminance(fill(disc)), b = luminance(fill("kop-nt"));
-    EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << disc;
-  }
+  for (const char* disc : {"kop-d", "kop-d4"})  // a filled node and another
+    EXPECT_GE(test::fig_class_contrast(sheet, disc, "kop-nt"), 4.5) << disc;
   for (const Figure& figure : figures) {
     EXPECT_NE(figure.kind, "bars") << figure.title;
     EXPECT_NE(figure.kind, "series") << figure.title;

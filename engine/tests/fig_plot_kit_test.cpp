@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/num.h"
@@ -96,6 +98,30 @@ TEST(FigMarks, MarksAndTextKeptOnTheCanvas) {
   std::string odd;
   figkit_key_dot(odd, nan, std::numeric_limits<double>::infinity());
   EXPECT_EQ(odd, "<circle class=\"kop-kd\" cx=\"NaN\" cy=\"inf\" r=\"3.2\"/>");
+}
+
+// The part of a segment inside the box 0..10 x 0..10, as parameters along it; a touch at one point counts.
+TEST(FigMarks, SegmentClipKeepsThePartInsideTheBox) {
+  using Kept = std::optional<std::pair<double, double>>;
+  struct Case {
+    std::array<double, 4> segment;
+    Kept kept;
+  };
+  const Case cases[] = {
+      {{2, 2, 8, 8}, std::pair{0.0, 1.0}},         // inside
+      {{-5, 5, 15, 5}, std::pair{0.25, 0.75}},     // through, across
+      {{-5, 15, 15, -5}, std::pair{0.25, 0.75}},   // through, on a slant
+      {{-5, 5, 5, -5}, std::pair{0.5, 0.5}},       // on the corner
+      {{5, 5, 5, 5}, std::pair{0.0, 1.0}},         // a point inside
+      {{-5, -5, -1, 20}, std::nullopt},            // beside it
+      {{12, 0, 12, 10}, std::nullopt},             // parallel, outside
+      {{5, 12, 5, 12}, std::nullopt},              // a point outside
+  };
+  for (const Case& c : cases) {
+    const Kept kept = fig_segment_clip(c.segment, 0, 0, 10, 10);
+    EXPECT_EQ(kept, c.kept) << c.segment[0] << "," << c.segment[1] << " " << c.segment[2] << "," << c.segment[3];
+    EXPECT_EQ(fig_segment_crosses(c.segment, 0, 0, 10, 10), c.kept.has_value());
+  }
 }
 
 TEST(FigMarks, SampledRanges) {

@@ -90,14 +90,7 @@ TEST(FigPoints, Figure) {
       continue;
     }
     ASSERT_TRUE(f) << row.request;
-    if (*row.title) {
-      EXPECT_EQ(f->title, row.title);
-    }
-    const std::string lead = f->caption.substr(0, f->caption.find(" Your inputs:"));
-    EXPECT_NE(lead.find(row.caption), std::string::npos) << f->caption;
-    for (const char* piece : row.shown) EXPECT_NE(f->svg.find(piece), std::string::npos) << piece << "\n" << row.request;
-    for (const char* piece : row.absent)
-      EXPECT_EQ((f->svg + f->caption).find(piece), std::string::npos) << piece << "\n" << row.request;
+    fig_test::toy_expect_figure(*f, row.request, row.title, row.caption, row.shown, row.absent);
   }
 }
 

@@ -386,4 +386,22 @@ inline const Figure* toy_figure_of(const std::vector<Figure>& figures, std::stri
   return nullptr;
 }
 
+// A caption before the sentence that lists the inputs.
+inline std::string toy_caption_lead(const std::string& caption) {
+  return caption.substr(0, caption.find(" Your inputs:"));
+}
+
+// A table row's expectations of a figure: its title (when the row names one), `caption` within the caption's
+// lead, the pieces its SVG holds and those neither its SVG nor its caption hold.
+inline void toy_expect_figure(const Figure& f, const std::string& request, const char* title, const char* caption,
+                              const std::vector<const char*>& shown, const std::vector<const char*>& absent = {}) {
+  if (*title) {
+    EXPECT_EQ(f.title, title) << request;
+  }
+  EXPECT_NE(toy_caption_lead(f.caption).find(caption), std::string::npos) << f.caption;
+  for (const char* piece : shown) EXPECT_NE(f.svg.find(piece), std::string::npos) << piece << "\n" << request;
+  for (const char* piece : absent)
+    EXPECT_EQ((f.svg + f.caption).find(piece), std::string::npos) << piece << "\n" << request;
+}
+
 }  // namespace telvar::fig_test

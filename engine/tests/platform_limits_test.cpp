@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,26 +173,44 @@ TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
   if (alive()) ::kill(grandchild, SIGKILL);
 }
 
-// A stop signal ends a wait that watches for it at once; the signal is kept for the run to see.
+// A stop signal ends a wait that watches for it at once; the signal is kept for the run to see. A write or
+// a line read leaves the child running for its caller; communicate and finish end it.
 TEST_F(HostileChild, AStopSignalEndsAWatchedWait) {
   pf::stop_signals_install();
-  pf::stop_signal_reset();
-  pf::SpawnOptions options;
-  options.stop_on_signal = true;
-  auto child = pf::process_spawn("sleep", {"30"}, options);
-  ASSERT_TRUE(child);
-  std::thread signaller([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ::kill(::getpid(), SIGTERM);
-  });
-  const auto start = Clock::now();
-  auto ran = child->communicate("", pf::deadline_in(30));
-  signaller.join();
-  EXPECT_LT(seconds_since(start), 5.0);
-  ASSERT_FALSE(ran);
-  EXPECT_EQ(ran.error().kind, "StopSignal");
-  EXPECT_EQ(ran.error().message, "stopped by a signal (SIGTERM)");
-  EXPECT_EQ(pf::stop_signal(), SIGTERM);
+  struct Case {
+    const char* what;
+    std::function<telvar::Error(pf::Child&)> wait;
+    bool ends_child;
+  };
+  const Case cases[] = {
+      {"communicate", [](pf::Child& c) { return c.communicate("", pf::deadline_in(30)).error(); }, true},
+      {"a write to one that stops reading",
+       [](pf::Child& c) { return c.write_stdin(std::string(8 << 20, 'x'), pf::deadline_in(30)).error(); }, false},
+      {"a line from one that says nothing",
+       [](pf::Child& c) { return c.read_stdout_line(pf::deadline_in(30)).error(); }, false},
+      {"the end of one that never ends", [](pf::Child& c) { return c.finish(pf::deadline_in(30)).error(); }, true},
+  };
+  for (const Case& c : cases) {
+    pf::stop_signal_reset();
+    pf::SpawnOptions options;
+    options.stop_on_signal = true;
+    auto child = pf::process_spawn("sleep", {"30"}, options);
+    ASSERT_TRUE(child);
+    std::thread signaller([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::kill(::getpid(), SIGTERM);
+    });
+    const auto start = Clock::now();
+    const telvar::Error error = c.wait(*child);
+    signaller.join();
+    EXPECT_LT(seconds_since(start), 5.0) << c.what;
+    EXPECT_EQ(error.kind, "StopSignal") << c.what;
+    EXPECT_EQ(error.message, "stopped by a signal (SIGTERM)") << c.what;
+    EXPECT_EQ(pf::stop_signal(), SIGTERM) << c.what;
+    const std::optional<int> status = child->wait_for(std::chrono::milliseconds(0));
+    if (c.ends_child) EXPECT_EQ(status, 128 + SIGKILL) << c.what;
+    else EXPECT_EQ(status, std::nullopt) << c.what;
+  }
   pf::stop_signal_reset();
   EXPECT_EQ(pf::stop_signal(), 0);
 }

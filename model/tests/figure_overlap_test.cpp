@@ -15,6 +15,7 @@
 
 #include "base/json.h"
 #include "figures/entry.h"
+#include "figures/plot_kit.h"
 #include "figures/text_width.h"
 #include "runner/model_data.h"
 #include "runner/registration.h"
@@ -117,22 +118,12 @@ void path_segments(std::string_view d, double dy, std::vector<Segment>& out) {
   }
 }
 
-// Clips a segment to a box (Liang-Barsky); false when nothing of it is inside.
+// Clips a segment to a box; false when nothing of it is inside.
 bool clip(Segment& s, const Box& b) {
-  double t0 = 0, t1 = 1;
+  const auto kept = fig_segment_clip({s.x1, s.y1, s.x2, s.y2}, b.left, b.top, b.right, b.bottom);
+  if (!kept) return false;
   const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
-  const double p[] = {-dx, dx, -dy, dy};
-  const double q[] = {s.x1 - b.left, b.right - s.x1, s.y1 - b.top, b.bottom - s.y1};
-  for (int k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const double t = q[k] / p[k];
-    if (p[k] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-  }
-  if (t0 > t1) return false;
+  const auto [t0, t1] = *kept;
   s = {s.x1 + t0 * dx, s.y1 + t0 * dy, s.x1 + t1 * dx, s.y1 + t1 * dy};
   return true;
 }
@@ -238,8 +229,7 @@ bool overlap(const Box& a, const Box& b) {
 bool crosses(const Segment& s, const Box& box) {
   const Box inner{box.left + k_slack, box.top + k_slack, box.right - k_slack, box.bottom - k_slack};
   if (inner.left >= inner.right || inner.top >= inner.bottom) return false;
-  Segment copy = s;
-  return clip(copy, inner);
+  return fig_segment_crosses({s.x1, s.y1, s.x2, s.y2}, inner.left, inner.top, inner.right, inner.bottom);
 }
 
 bool inside(const Box& b, const Drawing& d) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fig_contrast.h"
 #include "fig_render.h"
 #include "figures/document.h"
 #include "figures/grids.h"
@@ -88,35 +89,15 @@ TEST(ModelFigureGrids, HeatMapCellsAndValues) {
   EXPECT_EQ(empty.body, "");
 }
 
-// The fill of a style-sheet class as linear-light channels.
-std::array<double, 3> class_fill(std::string_view name) {
-  const std::string_view sheet = fig_style_sheet();
-  const std::size_t at = sheet.find(std::string(".") + std::string(name) + "{fill:#");
-  EXPECT_NE(at, std::string_view::npos) << name;
-  std::array<double, 3> rgb{};
-  for (std::size_t i = 0; i < 3; ++i)
-    rgb[i] = std::stoi(std::string(sheet.substr(at + name.size() + 8 + 2 * i, 2)), nullptr, 16) / 255.0;
-  return rgb;
-}
-double luminance(const std::array<double, 3>& srgb) {
-  double l = 0;
-  const double weights[] = {0.2126, 0.7152, 0.0722};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const double c = srgb[i];
-    l += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-  }
-  return l;
-}
-
 TEST(ModelFigureGrids, HeatCellValuesContrastWithTheirFill) {
   // Cells are drawn at opacities 0.06 to 0.61 over the white card; their values keep 4.5 : 1 on each.
-  const double text = luminance(class_fill("kop-hv"));
+  const std::string_view sheet = fig_style_sheet();
+  const double text = test::fig_luminance(test::fig_class_fill(sheet, "kop-hv"));
   for (const char* cell : {"kop-hp", "kop-hn"}) {
     for (const double opacity : {0.06, 0.34, 0.61}) {
-      std::array<double, 3> seen = class_fill(cell);
+      std::array<double, 3> seen = test::fig_class_fill(sheet, cell);
       for (double& c : seen) c = c * opacity + (1 - opacity);
-      const double l = luminance(seen);
-      EXPECT_GE((std::max(l, text) + 0.05) / (std::min(l, text) + 0.05), 4.5) << cell << " at " << opacity;
+      EXPECT_GE(test::fig_contrast(test::fig_luminance(seen), text), 4.5) << cell << " at " << opacity;
     }
   }
 }

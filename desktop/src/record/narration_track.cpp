@@ -185,10 +185,12 @@ Result<std::string, Error> narrate_second_pass_filter(const Json& measured, floa
       loudnorm_head(target), values[0], values[1], values[2], values[3], values[4]);
 }
 
-double narrate_pass_deadline(std::uintmax_t track_bytes) {
+double narrate_pass_deadline(const fs::path& input) {
   constexpr double k_start_seconds = 60;
   constexpr double k_bytes_per_second = 2 * 8000;  // 16-bit mono at the lowest rate a clip comes in
-  return k_start_seconds + static_cast<double>(track_bytes) / k_bytes_per_second;
+  std::error_code size_error;
+  const std::uintmax_t bytes = fs::file_size(input, size_error);
+  return k_start_seconds + (size_error ? 0 : static_cast<double>(bytes) / k_bytes_per_second);
 }
 
 Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std::vector<std::string>& args,
@@ -237,9 +239,7 @@ Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::pat
 Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& ffmpeg, const fs::path& track,
                                                                 const fs::path& audio, std::uint64_t samples,
                                                                 std::optional<float> target) {
-  std::error_code size_error;
-  const std::uintmax_t track_bytes = fs::file_size(track, size_error);
-  const double deadline = narrate_pass_deadline(size_error ? 0 : track_bytes);
+  const double deadline = narrate_pass_deadline(track);
   // The track may be longer than the video (padded for loudnorm): the sound ends with the video.
   const std::string cut = fmt::format(",atrim=end_sample={}", samples);
   if (!target) {
@@ -270,11 +270,7 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
 Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, const fs::path& video,
                                                       const fs::path& audio) {
   // Both streams are copied: the pass reads the whole video, so its size sets the allowance.
-  std::error_code size_error;
-  const std::uintmax_t video_bytes = fs::file_size(video, size_error);
-  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio),
-                                      narrate_pass_deadline(size_error ? 0 : video_bytes));
-      !muxed)
+  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio), narrate_pass_deadline(video)); !muxed)
     return muxed.error().message;
   std::error_code ec;
   fs::rename(narration_mux_path(video), video, ec);

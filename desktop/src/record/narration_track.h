@@ -56,9 +56,10 @@ Result<std::string, Error> narrate_second_pass_filter(const Json& measured, floa
 // Runs ffmpeg once with the arguments, ended past `deadline_seconds`; its error output, or the failure text.
 Result<std::string, Error> narrate_run_ffmpeg(const std::filesystem::path& ffmpeg,
                                               const std::vector<std::string>& args, double deadline_seconds = 120);
-// Seconds one pass over a narration track of `track_bytes` is given: a start allowance and a second for
-// each second of sound (ffmpeg reads and encodes audio far faster).
-double narrate_pass_deadline(std::uintmax_t track_bytes);
+// Seconds one pass reading `input` is given: a start allowance and a second for each second of sound
+// its size would hold (ffmpeg reads and encodes audio far faster); the allowance alone when the size
+// cannot be read.
+double narrate_pass_deadline(const std::filesystem::path& input);
 // Encodes the track as the video's sound, cut to `samples`. With a target: the track is measured, encoded
 // through the second-pass filter and the result measured; a result more than 0.3 LU off the target is
 // encoded again with the difference as a plain gain and measured again. Gives the last measurement when

@@ -124,21 +124,27 @@ void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titl
 }
 
 // Liang-Barsky clipping of the segment against the box.
-bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom) {
+std::optional<std::pair<double, double>> fig_segment_clip(const std::array<double, 4>& s, double left, double top,
+                                                          double right, double bottom) {
   double t0 = 0, t1 = 1;
   const double dx = s[2] - s[0], dy = s[3] - s[1];
   const double p[] = {-dx, dx, -dy, dy};
   const double q[] = {s[0] - left, right - s[0], s[1] - top, bottom - s[1]};
   for (int k = 0; k < 4; ++k) {
     if (p[k] == 0) {
-      if (q[k] < 0) return false;
+      if (q[k] < 0) return std::nullopt;
       continue;
     }
     const double t = q[k] / p[k];
     if (p[k] < 0) t0 = std::max(t0, t);
     else t1 = std::min(t1, t);
   }
-  return t0 <= t1;
+  if (t0 > t1) return std::nullopt;
+  return std::pair{t0, t1};
+}
+
+bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom) {
+  return fig_segment_clip(s, left, top, right, bottom).has_value();
 }
 
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room) {

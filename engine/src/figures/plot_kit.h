@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "solve/answer.h"
@@ -60,6 +61,10 @@ void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks);
 // the texts are drawn smaller when the widest would run into it.
 void figkit_y_ticks(std::string& body, std::span<const FigTick> ticks, bool titled);
 
+// The parameters t0 <= t1 along the segment (x1, y1, x2, y2), within [0, 1], of its part inside the box;
+// none when the segment misses the box.
+std::optional<std::pair<double, double>> fig_segment_clip(const std::array<double, 4>& s, double left, double top,
+                                                          double right, double bottom);
 // Whether the segment (x1, y1, x2, y2) passes through the box.
 bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top, double right, double bottom);
 

@@ -478,17 +478,10 @@ bool never(const Child&, std::string_view) { return false; }
 
 }  // namespace
 
-Result<std::monostate> Child::write_stdin(std::string_view data, const Deadline& deadline) {
-  if (stdin_fd_ < 0)
-    return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
-  int error = 0;
-  const auto written = [](const Child&, std::string_view rest) { return rest.empty(); };
-  const Pump result = pump(data, &deadline, written, false, error);
+std::optional<Error> Child::unfinished(Pump result, const Deadline& deadline, int error, std::string_view doing) {
   switch (result) {
     case Pump::Done:
-      if (!data.empty())
-        return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
-      return std::monostate{};
+      return std::nullopt;
     case Pump::TimedOut:
       return timed_out(deadline);
     case Pump::Stopped:
@@ -496,7 +489,19 @@ Result<std::monostate> Child::write_stdin(std::string_view data, const Deadline&
     case Pump::Failed:
       break;
   }
-  return detail::os_error(fmt::format("cannot write to {}: {}", program_, detail::errno_text(std::abs(error))));
+  return detail::os_error(fmt::format("cannot {} {}: {}", doing, program_, detail::errno_text(std::abs(error))));
+}
+
+Result<std::monostate> Child::write_stdin(std::string_view data, const Deadline& deadline) {
+  if (stdin_fd_ < 0)
+    return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
+  int error = 0;
+  const auto written = [](const Child&, std::string_view rest) { return rest.empty(); };
+  const Pump result = pump(data, &deadline, written, false, error);
+  if (auto failed = unfinished(result, deadline, error, "write to")) return *failed;
+  if (!data.empty())
+    return detail::os_error(fmt::format("cannot write to {}: its standard input is not open", program_));
+  return std::monostate{};
 }
 
 Result<std::optional<std::string>> Child::read_stdout_line(const Deadline& deadline) {
@@ -507,37 +512,25 @@ Result<std::optional<std::string>> Child::read_stdout_line(const Deadline& deadl
   const auto has_line = [](const Child& c, std::string_view) {
     return c.stdout_pending_.find('\n') != std::string::npos || c.stdout_fd_ < 0;
   };
-  switch (pump(nothing, &deadline, has_line, false, error)) {
-    case Pump::Done:
-      return read_stdout_line();
-    case Pump::TimedOut:
-      return timed_out(deadline);
-    case Pump::Stopped:
-      return stopped_by_signal();
-    case Pump::Failed:
-      break;
+  const Pump result = pump(nothing, &deadline, has_line, false, error);
+  if (result == Pump::Failed) {
+    close_fd(stdout_fd_);
+    stdout_ended_ = true;
   }
-  close_fd(stdout_fd_);
-  stdout_ended_ = true;
-  return detail::os_error(fmt::format("cannot read from {}: {}", program_, detail::errno_text(std::abs(error))));
+  if (auto failed = unfinished(result, deadline, error, "read from")) return *failed;
+  return read_stdout_line();
 }
 
 Result<ChildOutput> Child::finish(const Deadline& deadline) {
   std::string_view nothing;
   close_stdin();
   int error = 0;
-  for (;;) {
-    const Pump result = pump(nothing, &deadline, never, true, error);
-    if (result == Pump::TimedOut) return timed_out(deadline);
-    if (result == Pump::Stopped) {
-      kill();
-      wait();
-      return stopped_by_signal();
-    }
-    if (result == Pump::Failed)
-      return detail::os_error(fmt::format("cannot read from {}: {}", program_, detail::errno_text(std::abs(error))));
-    break;
+  const Pump result = pump(nothing, &deadline, never, true, error);
+  if (result == Pump::Stopped) {
+    kill();
+    wait();
   }
+  if (auto failed = unfinished(result, deadline, error, "read from")) return *failed;
   std::optional<int> status;
   if (deadline.at == std::chrono::steady_clock::time_point::max()) {
     status = wait();
@@ -560,20 +553,18 @@ Result<ChildOutput> Child::communicate(std::string input, const Deadline& deadli
   int error = 0;
   for (;;) {
     const Pump result = pump(pending, &deadline, never, true, error);
-    if (result == Pump::Done) break;
-    if (result == Pump::TimedOut) return timed_out(deadline);
-    if (result == Pump::Stopped) {
-      kill();
-      wait();
-      return stopped_by_signal();
-    }
     // A child that closed its input (EPIPE) gets no more; its outputs still count.
-    if (error < 0) {
+    if (result == Pump::Failed && error < 0) {
       pending = {};
       close_stdin();
       continue;
     }
-    return detail::os_error(fmt::format("cannot talk to {}: {}", program_, detail::errno_text(error)));
+    if (result == Pump::Stopped) {
+      kill();
+      wait();
+    }
+    if (auto failed = unfinished(result, deadline, error, "talk to")) return *failed;
+    break;
   }
   return finish(deadline);
 }

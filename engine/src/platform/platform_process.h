@@ -124,6 +124,9 @@ class Child {
   Pump pump(std::string_view& input, const Deadline* deadline, bool (*done)(const Child&, std::string_view),
             bool close_written, int& error);
   Error timed_out(const Deadline& deadline);
+  // The error of a pump that did not finish, none when it did: past the deadline the child is ended; a
+  // failed pipe is told as "cannot <doing> <program>: <reason>".
+  std::optional<Error> unfinished(Pump result, const Deadline& deadline, int error, std::string_view doing);
   void keep(std::string& into, std::size_t old_size);
 
   std::string program_;  // for messages
