@@ -9,6 +9,7 @@
 #include "action/action_parse.h"
 #include "action/action_readers.h"
 #include "base/unicode.h"
+#include "course/course_thumbnails.h"
 #include "desktop_test_support.h"
 #include "app_test_support.h"
 #include "record/record_cards.h"
@@ -155,6 +156,53 @@ TEST(HostileActionText, HugeInputsAreCutOrRefused) {
   EXPECT_TRUE(action_parse_text("caption " + caption.substr(1)));
 }
 
+// A title card's lines and a chapter's name are bounded as a caption is, in both forms; a text at its
+// bound is read (characters, not bytes, are counted).
+TEST(HostileActionText, LongTitlesAreRefusedWithTheirSize) {
+  const std::string title(k_title_most_chars + 1, 't'), sub(k_subtitle_most_chars + 1, 's');
+  const std::string wide_title = std::string(k_title_most_chars - 1, 't') + "\u00e9";  // 201 bytes, 200 characters
+  const std::string wide_sub(k_subtitle_most_chars, 's');
+  const std::string title_refused = "the title has 201 characters: at most 200 fit on the video";
+  const std::string sub_refused = "the subtitle has 401 characters: at most 400 fit on the video";
+  const std::string chapter_refused = "the chapter's title has 201 characters: at most 200 fit on the video";
+  struct Row {
+    std::string step;  // a JSON step when it starts with "{"
+    std::string error;  // empty: read
+  };
+  const Row rows[] = {
+      {"title " + title, title_refused},
+      {"title " + title + " | under 3s", title_refused},
+      {"title \"" + title + "\" | under", title_refused},
+      {"title T | " + sub + " 3s", sub_refused},
+      {"title \"T\" | " + sub, sub_refused},
+      {"title " + wide_title + " | " + wide_sub + " 3s", ""},
+      {"chapter " + title, chapter_refused},
+      {R"({"action": "title", "title": ")" + title + "\"}", title_refused},
+      {R"({"action": "title", "text": "T", "sub": ")" + sub + "\"}", sub_refused},
+      {R"({"action": "title", "title": "T", "chapter": ")" + title + "\"}", chapter_refused},
+      {R"({"action": "title", "title": ")" + wide_title + R"(", "subtitle": ")" + wide_sub + "\"}", ""},
+      {R"({"action": "chapter", "title": ")" + title + "\"}", chapter_refused},
+  };
+  for (const Row& row : rows) {
+    std::string error;
+    if (row.step.starts_with('{')) {
+      auto read = action_parse_json(*json_parse(row.step));
+      if (!read) error = read.error();
+    } else if (auto read = action_parse_text(row.step); !read) {
+      error = read.error();
+    }
+    EXPECT_EQ(error, row.error) << row.step.substr(0, 40);
+  }
+  // The bound holds where the card is drawn, whoever asks; a lesson's thumbnail takes the title's.
+  Recording recording;
+  EXPECT_EQ(record_title_card(recording, title, "", 3, std::nullopt).error(), title_refused);
+  EXPECT_EQ(record_title_card(recording, "T", sub, 3, std::nullopt).error(), sub_refused);
+  EXPECT_EQ(course_thumbnail_text_fault(title, "K"), "the thumbnail's title has 201 characters: at most 200 fit on the thumbnail");
+  EXPECT_EQ(course_thumbnail_text_fault("T", std::string(k_kicker_most_chars + 1, 'k')),
+            "the thumbnail's kicker has 51 characters: at most 50 fit on the thumbnail");
+  EXPECT_EQ(course_thumbnail_text_fault(wide_title, std::string(k_kicker_most_chars, 'k')), std::nullopt);
+}
+
 // Wrapping measures each word once; a word wider than a line is cut into pieces that fit.
 TEST(HostileCaption, LongCaptionsWrapInLinesThatFit) {
   (void)testing::test_local_app_data();
@@ -223,6 +271,49 @@ TEST_F(HostileProgram, ControlLinesOfBadBytesAndHugeSize) {
   EXPECT_EQ(lines[3].string_or("action"), "screenshot \ufffd.png");  // refused as a line: nothing saved
   EXPECT_FALSE(lines[3].find("ok")->as_bool());
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << "only the data folder";
+}
+
+// Every member that repeats a huge input, in the state or in a message, comes back cut: each line stays
+// the size of the window's own description, whatever was typed.
+TEST_F(HostileProgram, HugeInputsComeBackCutInEveryMember) {
+  const std::string huge(2'000'000, 'q');
+  const std::string cut = std::string(200, 'q') + "\u2026";
+  const std::string cut_path = unicode::echo_cut("./" + huge);  // file names are joined to the out folder
+  const std::vector<std::string> steps = {"search " + huge, "ask " + huge, "do open " + huge, "open " + huge,
+                                          "open orvalis/orv_geodesic_destination", "set lat1 " + huge,
+                                          "set " + huge + " 1", "screenshot " + huge + ".png", "state " + huge + ".json",
+                                          "record start " + huge + ".txt", "state"};
+  std::string input;
+  for (const std::string& step : steps) input += step + "\n";
+  const auto control = run({"--control"}, input);
+  EXPECT_EQ(control.status, 0) << control.err.substr(0, 2000);
+  const std::vector<std::string> printed = testing::printed_lines(control.out);
+  ASSERT_EQ(printed.size(), steps.size()) << control.out.substr(0, 2000);
+  for (const std::string& line : printed) EXPECT_LT(line.size(), 32'000u) << line.substr(0, 200);
+  const std::vector<Json> lines = report_lines(control.out);
+  ASSERT_EQ(lines.size(), steps.size());
+
+  const auto at = [&](std::size_t step, std::initializer_list<std::string_view> path) -> std::string {
+    const Json* value = &lines[step];
+    for (std::string_view key : path)
+      if (value = value->find(key); value == nullptr) return "(none)";
+    return value->is_string() ? value->as_string() : json_write(*value);
+  };
+  EXPECT_EQ(at(0, {"state", "search", "text"}), cut);
+  EXPECT_EQ(at(1, {"state", "not_read", "question"}), cut);
+  const Json* fields = lines[5].find("state")->find("inputs")->find("fields");
+  ASSERT_TRUE(fields != nullptr && fields->size() > 0);
+  EXPECT_EQ(fields->items()[0].string_or("value"), std::string(200, 'q') + "\u2026");
+  const std::pair<std::size_t, std::string> errors[] = {
+      {2, "no capability matches \"" + cut + "\" (try search)"},
+      {3, "no model \"" + cut + "\" in this app"},
+      {6, "the open capability has no input \"" + cut + "\""},
+      {7, "could not save " + cut_path + ": "},
+      {8, "could not write " + cut_path + ": "},
+      {9, "the video " + cut_path + " names no container: "},
+  };
+  for (const auto& [step, start] : errors) EXPECT_EQ(at(step, {"error"}).substr(0, start.size()), start) << step;
+  EXPECT_EQ(at(10, {"state", "search", "text"}), cut);  // a state step's own snapshot is printed cut too
 }
 
 // Bad bytes in --do, --screenshot and --record still give report lines that read as JSON.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/unicode.h"
 #include "course/course_run.h"
 #include "course/lesson_run.h"
 #include "platform/platform_process.h"
@@ -37,6 +40,9 @@ TEST(HostileCourseSummary, NeverReplacesAFileItDidNotWrite) {
   const Case cases[] = {
       {"a free name", {}, "course.json", ""},
       {"an earlier summary", {{"course.json", earlier}}, "course.json", ""},
+      {"an earlier stopped summary",
+       {{"course.json", earlier.substr(0, earlier.size() - 3) + ",\n  \"error\": \"stopped by a signal (SIGINT)\"\n}\n"}},
+       "course.json", ""},
       {"someone's notes", {{"course.json", "my notes"}}, "course-summary.json", "is not a summary of this course"},
       {"another course's summary", {{"course.json", other_course}}, "course-summary.json",
        "is not a summary of this course"},
@@ -137,6 +143,100 @@ TEST(HostileCourseFiles, FilesThatNeverEndOrAreNoFilesAreRefused) {
     EXPECT_EQ(run.status, 2) << c.args[1];
     EXPECT_EQ(run.err, c.err) << c.args[1];
   }
+}
+
+// Texts too long for the thumbnail, and ids too long for a file name, fail their lesson before it records
+// anything; the lines repeat them cut.
+TEST(HostileCourseFiles, LongTextsFailBeforeTheLessonRecords) {
+  const fs::path folder = testing::make_temp_folder("telvar-course-long-");
+  const std::string long_title(201, 't'), long_kicker(51, 'k'), long_id(100'000, 'i');
+  testing::write_file(folder / "tour.json", R"({"course": "Tour", "lessons": [
+      {"id": "a", "title": ")" + long_title + R"(", "thumbnail": {"title": "short"}, "steps": ["home"]},
+      {"id": "b", "thumbnail": {"title": ")" + long_title + R"("}, "steps": ["home"]},
+      {"id": "c", "thumbnail": {"kicker": ")" + long_kicker + R"("}, "steps": ["home"]},
+      {"id": ")" + long_id + R"(", "title": "T", "steps": ["home"]}]})");
+  const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", "tour.json", "--out", "out"},
+                                   {{"DISPLAY", ""}});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = testing::printed_lines(run.out);
+  ASSERT_EQ(lines.size(), 5u) << run.out.substr(0, 2000);
+  const std::string cut = unicode::echo_cut(long_id);
+  EXPECT_EQ(lines[3], R"({"lesson":")" + cut + R"(","ok":false,"error":"lesson )" + cut +
+                          R"(: its slug has 100000 characters: at most 241 make names of its files"})");
+  EXPECT_EQ(lines[0], R"({"lesson":"a","ok":false,"error":"lesson a: the lesson's title has 201 characters: )"
+                      R"(at most 200 fit on the thumbnail"})");
+  EXPECT_EQ(lines[1], R"({"lesson":"b","ok":false,"error":"lesson b: the thumbnail's title has 201 characters: )"
+                      R"(at most 200 fit on the thumbnail"})");
+  EXPECT_EQ(lines[2], R"({"lesson":"c","ok":false,"error":"lesson c: the thumbnail's kicker has 51 characters: )"
+                      R"(at most 50 fit on the thumbnail"})");
+  for (const char* lesson : {"a", "b", "c"}) EXPECT_FALSE(fs::exists(folder / "out" / lesson)) << lesson;
+}
+
+// Whether a running process holds `text` in its command line (the lesson's child and its ffmpeg name the
+// test's folder there).
+bool process_names(const std::string& text) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string line = testing::read_file(entry.path() / "cmdline");
+    if (line.find(text) == std::string::npos) continue;
+    // A zombie is no longer running.
+    if (testing::read_file(entry.path() / "stat").find(") Z ") == std::string::npos) return true;
+  }
+  return false;
+}
+
+// A stop signal to the course reaches the lesson that records: its video is finished as a record stop
+// would finish it, the next lesson never starts, no child is left, and the course says so.
+TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-course-signal-");
+  // The first lesson holds ten minutes of video: the signal comes long before it ends.
+  testing::write_file(folder / "tour.json", R"({"course": "Tour", "defaults": {"size": "1280x720"}, "lessons": [
+      {"id": "one", "steps": ["home", {"action": "home", "hold": 600}]},
+      {"id": "two", "steps": ["home"]}]})");
+  const fs::path out = folder / "out";
+  platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
+  options.stdin_mode = platform::StreamMode::Null;
+  options.stderr_mode = platform::StreamMode::Null;
+  auto course = platform::process_spawn(testing::telvar_program(), {"--course", "tour.json", "--out", out.string()},
+                                        options);
+  ASSERT_TRUE(course);
+  // The first step's line is in the log once the recording runs and the hold has begun.
+  const fs::path log = out / "one" / "one.log.jsonl";
+  ASSERT_TRUE(testing::wait_for_text(log, "\"step\":2", 120)) << testing::read_file(log);
+  ::kill(course->pid(), SIGTERM);
+  auto output = course->communicate("", platform::deadline_in(120));
+  ASSERT_TRUE(output) << output.error().message;
+  EXPECT_EQ(output->status, 128 + SIGTERM);
+
+  const std::vector<std::string> lines = testing::printed_lines(output->out);
+  ASSERT_EQ(lines.size(), 2u) << output->out;
+  EXPECT_EQ(lines[0], R"({"lesson":"one","ok":false,"error":"lesson one: stopped by a signal (SIGTERM); the log is )" +
+                          log.string() + "\"}");
+  EXPECT_EQ(lines[1], R"({"done":true,"lessons":0,"total_seconds":0.0,"ok":false,)"
+                      R"("error":"stopped by a signal (SIGTERM); not run: two"})");
+  auto summary = json_parse(testing::read_file(out / "course.json"));
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->string_or("error"), "stopped by a signal (SIGTERM); not run: two");
+
+  // The lesson's own run ended as a record stop ends it, its video finished and playable.
+  const std::vector<std::string> logged = testing::printed_lines(testing::read_file(log));
+  ASSERT_GE(logged.size(), 2u);
+  auto stop = json_parse(logged[logged.size() - 2]);
+  ASSERT_TRUE(stop) << logged[logged.size() - 2];
+  EXPECT_EQ(stop->string_or("action"), "record stop");
+  EXPECT_EQ(stop->string_or("note"), "stopped by a signal (SIGTERM)");
+  EXPECT_TRUE(stop->find("ok")->as_bool()) << logged[logged.size() - 2];
+  const auto probe = testing::run_in(out / "one", "ffprobe",
+                                     {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width",
+                                      "-of", "csv=p=0", "one.mp4"});
+  EXPECT_EQ(probe.out, "h264,1280\n") << probe.err;
+  EXPECT_FALSE(fs::exists(out / "one" / "one.partial.mp4"));
+  EXPECT_FALSE(fs::exists(out / "two"));
+  EXPECT_FALSE(process_names(out.string())) << "a child of the course is still running";
 }
 
 }  // namespace

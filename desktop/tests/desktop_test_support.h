@@ -116,15 +116,20 @@ inline RunResult run_telvar(const std::vector<std::string>& args,
   return run_in({}, telvar_program(), args, std::move(env));
 }
 
-// Runs the built program to its end in `folder` on the X display `display` (":N"), with `input` on its
-// standard input, the glow renderer in software and a data folder of its own (folder/local).
-inline RunResult run_telvar_on_display(const std::string& display, const fs::path& folder,
-                                       const std::vector<std::string>& args, std::string input = "") {
+// How the built program is started in `folder` on the X display `display` (":N"): the glow renderer in
+// software and a data folder of its own (folder/local).
+inline platform::SpawnOptions display_spawn_options(const std::string& display, const fs::path& folder) {
   platform::SpawnOptions options;
   options.working_folder = folder;
   options.extra_env = {{"DISPLAY", display}, {"WAYLAND_DISPLAY", ""}, {"LOCALAPPDATA", (folder / "local").string()},
                        {"TELVAR_RENDERER", "glow"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-  auto child = platform::process_spawn(telvar_program(), args, options);
+  return options;
+}
+
+// Runs the built program to its end as display_spawn_options start it, with `input` on its standard input.
+inline RunResult run_telvar_on_display(const std::string& display, const fs::path& folder,
+                                       const std::vector<std::string>& args, std::string input = "") {
+  auto child = platform::process_spawn(telvar_program(), args, display_spawn_options(display, folder));
   if (!child) return {-1, "", child.error().message};
   auto output = child->communicate(std::move(input));
   if (!output) return {-1, "", output.error().message};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -96,6 +97,35 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
   EXPECT_FALSE(fs::exists(video));
 }
 
+// An ffmpeg that stops reading its input: the frame it does not take fails at the frame deadline, naming
+// ffmpeg and the deadline, and the stop after it does not wait on the ended encoder either.
+TEST(HostileRecordStop, AnFfmpegThatReadsNothingIsEndedAtItsDeadline) {
+  platform::ignore_sigpipe();
+  const fs::path folder = testing::make_temp_folder("telvar-record-stall-");
+  const fs::path fake = folder / "ffmpeg";
+  testing::write_file(fake, "#!/bin/sh\nexec sleep 120\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  testing::EnvPatch use_fake("TELVAR_FFMPEG", fake.string());
+  RecordStartSettings settings{(folder / "v.mp4").string(), 30};
+  settings.frame_write_seconds = 1;
+  // A frame of a megabyte fills the pipe at once.
+  auto recording = record_start(settings, false, RecordPicture{std::vector<std::uint8_t>(640 * 400 * 4, 90), 640, 400});
+  ASSERT_TRUE(recording) << recording.error();
+
+  const auto began = std::chrono::steady_clock::now();
+  const auto seconds_since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(); };
+  auto held = record_hold(*recording, 2.0f);
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.error(), "ffmpeg stopped taking frames: " + fake.string() + " ran past its deadline of 1 s and was ended");
+  EXPECT_GE(seconds_since(), 1.0);
+  EXPECT_LT(seconds_since(), 5.0);
+  auto stopped = record_stop(std::move(*recording));
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), "ffmpeg could not write " + settings.file + " (exit status 137)");
+  EXPECT_LT(seconds_since(), 8.0);
+  EXPECT_FALSE(fs::exists(settings.file));
+}
+
 // A recorded run stopped by SIGTERM or SIGINT ends as its end would: the video is finished under its name
 // and the report says why the run stopped. One killed outright leaves only the partial file.
 TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
@@ -107,13 +137,9 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
                       R"({"size":"1280x800","record":"tour.mp4","steps":["home",{"action":"home","hold":600}]})");
   for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
     const fs::path out = folder / fmt::format("out{}", signal);
-    platform::SpawnOptions options;
-    options.working_folder = folder;
+    platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
     options.stdin_mode = platform::StreamMode::Null;
     options.stderr_mode = platform::StreamMode::Null;
-    options.extra_env = {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
-                         {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                         {"LIBGL_ALWAYS_SOFTWARE", "1"}};
     auto child = platform::process_spawn(testing::telvar_program(), {"--script", "tour.json", "--out", out.string()},
                                          options);
     ASSERT_TRUE(child);

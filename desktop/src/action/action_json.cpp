@@ -238,6 +238,7 @@ Parsed read_zoom(const Json& o, std::string_view) {
 Parsed read_chapter(const Json& o, std::string_view) {
   std::optional<std::string> title = non_blank(action_json_text(o, {"title", "text"}));
   if (!title) return std::string("chapter needs \"title\"");
+  if (auto fault = action_chapter_fault(*title)) return std::move(*fault);
   return Action(act::Chapter{std::move(*title)});
 }
 
@@ -257,6 +258,9 @@ Parsed read_title(const Json& o, std::string_view) {
   } else if (!chapter->is_null() && !chapter->is_bool()) {
     return std::string("\"chapter\" is a title, or false");
   }
+  if (auto fault = action_title_fault(card.title, card.subtitle)) return std::move(*fault);
+  if (card.chapter && card.chapter != card.title)
+    if (auto fault = action_chapter_fault(*card.chapter)) return std::move(*fault);
   return Action(std::move(card));
 }
 

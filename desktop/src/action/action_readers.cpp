@@ -178,10 +178,24 @@ Result<TextSeconds, std::string> action_read_seconds(std::string_view text) {
   return TextSeconds{std::string(whole), std::nullopt, false};
 }
 
-std::optional<std::string> action_caption_fault(std::string_view text) {
+std::optional<std::string> action_shown_text_fault(std::string_view what, std::string_view text, std::size_t most,
+                                                   std::string_view place) {
   const std::size_t chars = unicode::utf8_count(unicode::trim_white_space(text));
-  if (chars <= k_caption_most_chars) return std::nullopt;
-  return fmt::format("the caption has {} characters: at most {} fit on the video", chars, k_caption_most_chars);
+  if (chars <= most) return std::nullopt;
+  return fmt::format("the {} has {} characters: at most {} fit on the {}", what, chars, most, place);
+}
+
+std::optional<std::string> action_caption_fault(std::string_view text) {
+  return action_shown_text_fault("caption", text, k_caption_most_chars);
+}
+
+std::optional<std::string> action_title_fault(std::string_view title, std::string_view subtitle) {
+  if (auto fault = action_shown_text_fault("title", title, k_title_most_chars)) return fault;
+  return action_shown_text_fault("subtitle", subtitle, k_subtitle_most_chars);
+}
+
+std::optional<std::string> action_chapter_fault(std::string_view title) {
+  return action_shown_text_fault("chapter's title", title, k_title_most_chars);
 }
 
 Result<ActionWord, std::string> action_read_text(std::string_view text, std::string_view description) {

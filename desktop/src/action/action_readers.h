@@ -68,9 +68,19 @@ struct ActionWord {
   std::string text;
 };
 
-// A caption shows a few lines on the video: a longer text is refused, its size named.
+// A text drawn on the video holds what fits there: a longer one is refused, its size named ("the
+// {what} has {n} characters: at most {most} fit on the {place}"). Counted on the trimmed text.
+std::optional<std::string> action_shown_text_fault(std::string_view what, std::string_view text, std::size_t most,
+                                                   std::string_view place = "video");
+// A caption shows a few lines in its box; a title card's title and the line under it fill the frame at
+// a larger size, so they hold less. A chapter is named after its title card, and takes its bound.
 inline constexpr std::size_t k_caption_most_chars = 1000;
+inline constexpr std::size_t k_title_most_chars = 200;
+inline constexpr std::size_t k_subtitle_most_chars = 400;
 std::optional<std::string> action_caption_fault(std::string_view text);
+// The title's fault, else the subtitle's.
+std::optional<std::string> action_title_fault(std::string_view title, std::string_view subtitle);
+std::optional<std::string> action_chapter_fault(std::string_view title);
 
 // The trimmed text; an empty one is "give {description}".
 Result<ActionWord, std::string> action_read_text(std::string_view text, std::string_view description);

@@ -261,6 +261,7 @@ Parsed read_narrate(const Line& l) {
 Parsed read_chapter(const Line& l) {
   auto title = read_words(l, "the chapter's title");
   if (!title) return std::move(title).error();
+  if (auto fault = action_chapter_fault(title->text)) return std::move(*fault);
   return Action(act::Chapter{std::move(title->text)});
 }
 
@@ -277,6 +278,7 @@ Parsed read_title(const Line& l) {
       if (unicode::trim_white_space(title).empty()) return std::string(usage);
       auto under = action_read_seconds(after.substr(1));
       if (!under) return std::move(under).error();
+      if (auto fault = action_title_fault(title, under->text)) return std::move(*fault);
       std::string chapter = title;
       return Action(act::Title{std::move(title), std::move(under->text), std::nullopt, std::move(chapter), under->seconds});
     }
@@ -288,6 +290,7 @@ Parsed read_title(const Line& l) {
   std::string title = trimmed(text.substr(0, bar));
   if (title.empty()) return std::string(usage);
   std::string subtitle = bar == std::string_view::npos ? std::string() : trimmed(text.substr(bar + 1));
+  if (auto fault = action_title_fault(title, subtitle)) return std::move(*fault);
   std::string chapter = title;
   return Action(act::Title{std::move(title), std::move(subtitle), std::nullopt, std::move(chapter), card->seconds});
 }

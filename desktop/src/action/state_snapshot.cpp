@@ -3,7 +3,7 @@
 // Window sections    app_json, window_json, model_json, capability_json, search_json, not_read_json,
 //                    model_page_json, window_idle, rects_json
 // Page sections      reading_json, answer_json, inputs_json, figures_json, explanation_json, enlarged_json
-// The snapshot       action_state_snapshot
+// The snapshot       action_state_snapshot, action_state_echo_cut
 #include "action/state_snapshot.h"
 
 #include <fmt/format.h>
@@ -413,6 +413,18 @@ Json action_state_snapshot(const App& app, ImGuiContext& context) {
   snapshot.set("about", about_json(app));
   snapshot.set("idle", Json(window_idle(app, page)));
   snapshot.set("rects", rects_json(app, screen.pixels_per_point));
+  return snapshot;
+}
+
+Json action_state_echo_cut(Json snapshot) {
+  const auto cut = [](Json* text) {
+    if (text != nullptr && text->is_string()) *text = Json(unicode::echo_cut(text->as_string()));
+  };
+  const auto member = [](Json* object, std::string_view key) { return object != nullptr ? object->find(key) : nullptr; };
+  for (const char* box : {"search", "ask"}) cut(member(member(&snapshot, box), "text"));
+  for (const char* banner : {"not_read", "reading"}) cut(member(member(&snapshot, banner), "question"));
+  if (Json* fields = member(member(&snapshot, "inputs"), "fields"); fields != nullptr && fields->is_array())
+    for (Json& field : fields->items()) cut(field.find("value"));
   return snapshot;
 }
 

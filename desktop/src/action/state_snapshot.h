@@ -24,6 +24,11 @@ struct SearchHit;
 // It never fails: what it does not find is written as null, "" or [].
 Json action_state_snapshot(const App& app, ImGuiContext& context);
 
+// The snapshot as a report line prints it: the texts that repeat what was typed (the search and ask
+// boxes, the question read, the inputs' values) cut as every echoed input is, so that a huge input
+// never makes a huge line. A state file and the sentence reader take the snapshot whole.
+Json action_state_echo_cut(Json snapshot);
+
 // A list of texts as a JSON list.
 Json action_state_texts_json(const std::vector<std::string>& texts);
 

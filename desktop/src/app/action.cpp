@@ -87,7 +87,7 @@ struct Apply {
     auto page = action_open_page(app);
     if (!page) return fail(page.error());
     InputField* field = action_find_settable_input((*page)->spec.inputs, (*page)->spec.target, a.input);
-    if (field == nullptr) return fail(fmt::format("the open capability has no input \"{}\"", a.input));
+    if (field == nullptr) return fail(fmt::format("the open capability has no input \"{}\"", unicode::echo_cut(a.input)));
     auto [value, unit] = set_texts(a, *field);
     if (field->type == "boolean" || field->type == "choice") {
       static const std::vector<std::string> k_booleans{"true", "false"};
@@ -115,7 +115,7 @@ struct Apply {
     if (!(*page)->spec.relation)
       return fail("this capability is a procedure: its outputs are fixed (find is for a formula)");
     const InputField* field = action_find_input((*page)->spec.inputs, a.symbol);
-    if (field == nullptr) return fail(fmt::format("the formula has no symbol \"{}\"", a.symbol));
+    if (field == nullptr) return fail(fmt::format("the formula has no symbol \"{}\"", unicode::echo_cut(a.symbol)));
     (*page)->spec.target = field->symbol;
     (*page)->edited = true;
     app.edit_time = Clock::now();

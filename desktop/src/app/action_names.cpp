@@ -31,7 +31,7 @@ Result<std::string_view, std::string> action_find_model(std::string_view name) {
   if (normal == k_model_id) return std::string_view(k_model_id);
   const IndexModel* own = index_find_model(data_model_index(), k_model_id);
   if (own != nullptr && action_name_normal(own->display) == normal) return std::string_view(k_model_id);
-  return fmt::format("no model \"{}\" in this app", name);
+  return fmt::format("no model \"{}\" in this app", unicode::echo_cut(name));
 }
 
 const IndexCap* action_match_capability_id(std::string_view typed, std::string_view normal,
@@ -57,7 +57,7 @@ Result<std::string_view, std::string> action_find_capability(const std::vector<I
     if (const IndexCap* cap = action_match_capability_id(name, normal, topic.caps)) return std::string_view(cap->id);
   for (const IndexTopic& topic : model->topics)
     if (const IndexCap* cap = action_match_capability_title(normal, topic.caps)) return std::string_view(cap->id);
-  return fmt::format("no capability \"{}\" in {}", name, model->display);
+  return fmt::format("no capability \"{}\" in {}", unicode::echo_cut(name), model->display);
 }
 
 Result<std::string_view, std::string> action_find_capability(std::string_view model_id, std::string_view name) {
@@ -108,7 +108,7 @@ Result<std::size_t, std::string> action_pick_on_screen(const ActionChoice& choic
                                  [&](std::string_view part) { return lowered[i].find(part) != std::string::npos; });
     if (all) return i;
   }
-  return fmt::format("nothing titled \"{}\" on screen", words);
+  return fmt::format("nothing titled \"{}\" on screen", unicode::echo_cut(words));
 }
 
 const ReadAs* action_reading_on_screen(const App& app) {

@@ -65,7 +65,7 @@ Result<PixelRect, std::string> action_find_region(std::string_view region, const
     if (numbers.size() != 4) {
       std::vector<std::string_view> names;
       for (const auto& entry : rectangles) names.push_back(entry.first);
-      return fmt::format("no region \"{}\" on screen: give x,y,w,h in pixels or one of {}", region,
+      return fmt::format("no region \"{}\" on screen: give x,y,w,h in pixels or one of {}", unicode::echo_cut(region),
                          fmt::join(names, ", "));
     }
     x = numbers[0];
@@ -78,7 +78,7 @@ Result<PixelRect, std::string> action_find_region(std::string_view region, const
   // A rectangle reaching past the picture is cut to it.
   rect.width = std::min(rect.width, rect.x < width ? width - rect.x : 0);
   rect.height = std::min(rect.height, rect.y < height ? height - rect.y : 0);
-  if (rect.width == 0 || rect.height == 0) return fmt::format("the region \"{}\" is outside the window", region);
+  if (rect.width == 0 || rect.height == 0) return fmt::format("the region \"{}\" is outside the window", unicode::echo_cut(region));
   return rect;
 }
 

@@ -55,7 +55,8 @@ Json action_report_object(const StepRunner& runner, const StepResult& result) {
 
 void action_report_step(StepRunner& runner, const App& app, const StepResult& result) {
   Json line = action_report_object(runner, result);
-  if (!runner.script_mode && app.context != nullptr) line.set("state", action_state_snapshot(app, *app.context));
+  if (!runner.script_mode && app.context != nullptr)
+    line.set("state", action_state_echo_cut(action_state_snapshot(app, *app.context)));
   print_line(line);
   if (!result) runner.any_failed = true;
   if (!result && runner.script_mode) {

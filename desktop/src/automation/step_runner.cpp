@@ -190,7 +190,7 @@ StepResult failed(std::string message) { return message; }
 }  // namespace
 
 std::string app_write_error_text(const std::string& path, int error) {
-  return fmt::format("could not write {}: {}", path, std::strerror(error));
+  return fmt::format("could not write {}: {}", unicode::echo_cut(path), std::strerror(error));
 }
 
 Result<std::monostate, std::string> app_write_text_file(const std::filesystem::path& path, std::string_view text) {
@@ -238,7 +238,7 @@ struct UsePicture {
     if (!recording) return failed(recording.error());
     runner.recording = std::move(*recording);
     runner.recording->narration = narrate_settings_clone(runner.narration);
-    return Json::object({{"recording", Json(start.file)},
+    return Json::object({{"recording", Json(unicode::echo_cut(start.file))},
                          {"width", Json(runner.recording->width)},
                          {"height", Json(runner.recording->height)},
                          {"fps", Json(start.fps)}});
@@ -265,7 +265,7 @@ struct UsePicture {
       shown = &saved;
     }
     auto written = action_write_png(purpose.file, shown->width, shown->height, shown->rgba);
-    if (!written) return failed(fmt::format("could not save {}: {}", purpose.file.string(), written.error()));
+    if (!written) return failed(fmt::format("could not save {}: {}", unicode::echo_cut(purpose.file.string()), written.error()));
     Json result = action_result_file(purpose.file);
     result.set("width", Json(shown->width));
     result.set("height", Json(shown->height));
@@ -297,7 +297,7 @@ Json snapshot_of(const App& app) {
 // The state step's file: the snapshot indented, then a line feed.
 StepResult save_state(const App& app, const std::optional<std::filesystem::path>& file) {
   Json snapshot = snapshot_of(app);
-  if (!file) return Json::object({{"state", std::move(snapshot)}});
+  if (!file) return Json::object({{"state", action_state_echo_cut(std::move(snapshot))}});
   if (auto written = app_write_text_file(*file, json_write(snapshot, JsonStyle::Indented) + "\n"); !written)
     return failed(written.error());
   return action_result_file(*file);

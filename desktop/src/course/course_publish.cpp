@@ -57,6 +57,14 @@ Json lesson_files(const fs::path& folder, const std::string& slug) {
 
 }  // namespace
 
+std::string lesson_thumbnail_title(const Json& lesson, std::string_view slug) {
+  return text_or(member_at(lesson, {"thumbnail", "title"}), text_or(lesson.find("title"), slug));
+}
+
+std::string lesson_thumbnail_kicker(const Json& lesson, std::uint32_t number, std::uint32_t count) {
+  return text_or(member_at(lesson, {"thumbnail", "kicker"}), fmt::format("Lesson {} of {}", number, count));
+}
+
 std::string lesson_description_text(std::string_view description, std::string_view chapters, bool with_chapters,
                                     std::string_view footer) {
   std::string text(unicode::trim_white_space(description));
@@ -88,9 +96,8 @@ Result<Json, std::string> course_publish_lesson(const LessonRecorded& l) {
   const Json* at = member_at(l.lesson, {"thumbnail", "at"});
   const double wanted = at != nullptr && at->is_number() ? at->as_double() : 0.4 * seconds;
   const double at_seconds = std::clamp(wanted, 0.0, std::max(seconds - 0.1, 0.0));
-  const std::string thumbnail_title = text_or(member_at(l.lesson, {"thumbnail", "title"}), title);
-  const std::string kicker =
-      text_or(member_at(l.lesson, {"thumbnail", "kicker"}), fmt::format("Lesson {} of {}", l.number, l.count));
+  const std::string thumbnail_title = lesson_thumbnail_title(l.lesson, l.slug);
+  const std::string kicker = lesson_thumbnail_kicker(l.lesson, l.number, l.count);
   const fs::path thumbnail = l.folder / (l.slug + ".thumbnail.png");
   const LessonPictures pictures{at_seconds, seconds, thumbnail_title, kicker, l.folder, thumbnail,
                                 l.folder / (l.slug + ".contact.png")};

@@ -23,6 +23,11 @@ struct LessonRecorded {
   double run_seconds = 0;        // from just before the child started to just after it ended
 };
 
+// The texts drawn on the lesson's thumbnail: its title (the thumbnail's own, else the lesson's, else the
+// slug) and the kicker above it (the thumbnail's own, else "Lesson {number} of {count}").
+std::string lesson_thumbnail_title(const Json& lesson, std::string_view slug);
+std::string lesson_thumbnail_kicker(const Json& lesson, std::uint32_t number, std::uint32_t count);
+
 // The lesson result, or the lesson's error text.
 Result<Json, std::string> course_publish_lesson(const LessonRecorded& lesson);
 

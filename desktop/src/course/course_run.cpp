@@ -10,8 +10,10 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "automation/automation_entry.h"
+#include "base/unicode.h"
 #include "course/course_data.h"
 #include "course/lesson_run.h"
 #include "platform/platform_signals.h"
@@ -55,6 +57,7 @@ bool holds_summary_of(const fs::path& file, const Json& course) {
   if (!value || !value->is_object()) return false;
   std::vector<std::string_view> keys;
   for (const auto& [key, member] : value->pairs()) keys.push_back(key);
+  if (keys.size() == 6 && keys.back() == "error") keys.pop_back();  // a course stopped by a signal says so
   const std::vector<std::string_view> summary_keys = {"course", "description", "lessons", "total_seconds", "ok"};
   return keys == summary_keys && json_write(*value->find("course")) == json_write(member_or_null(course, "course"));
 }
@@ -152,8 +155,8 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
   const auto count = static_cast<std::uint32_t>(lessons->size());
   const std::vector<std::string> folders = course_lesson_folders(*lessons);
   std::uint32_t number = 0;
+  std::vector<std::string> not_run;  // the lessons a stop signal kept from starting
   for (const Json& lesson : lessons->items()) {
-    if (platform::stop_signal() != 0) break;
     ++number;
     const std::string* id = lesson.find_string("id");
     const std::string slug = lesson_slug(id != nullptr ? *id : std::string());
@@ -161,15 +164,20 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
         std::none_of(only.begin(), only.end(), [&](const std::string& wanted) { return lesson_slug(wanted) == slug; }))
       continue;
     const std::string& name = folders[number - 1];
+    if (platform::stop_signal() != 0) {
+      not_run.push_back(unicode::echo_cut(name));
+      continue;
+    }
     auto result = course_run_lessons(*course, lesson, number, count, course_folder, out, headless, name);
-    Json line = Json::object({{"lesson", name}, {"ok", result.ok()}});
+    Json line = Json::object({{"lesson", unicode::echo_cut(name)}, {"ok", result.ok()}});
     if (result)
       line.set("result", *result);
     else
       line.set("error", result.error());
     // A second lesson of one slug gets its own folder; its line says why its name differs from its id's.
     if (name != slug)
-      line.set("note", fmt::format("an earlier lesson has the slug {}: this lesson's files are in {}", slug, name));
+      line.set("note", fmt::format("an earlier lesson has the slug {}: this lesson's files are in {}",
+                                   unicode::echo_cut(slug), unicode::echo_cut(name)));
     print_line(line);
     if (result)
       results.push_back(std::move(*result));
@@ -177,15 +185,22 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
       failed = true;
   }
 
-  if (platform::stop_signal() != 0) failed = true;  // the lessons after it never ran
+  // The summary and the final line say why the course stopped and which lessons it never started.
+  std::optional<std::string> stopped;
+  if (const int signal = platform::stop_signal(); signal != 0) {
+    failed = true;
+    stopped = fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal));
+    if (!not_run.empty()) *stopped += fmt::format("; not run: {}", fmt::join(not_run, ", "));
+  }
   const double total = course_total_seconds(results);
   Json lesson_results = Json::array();
   for (Json& result : results) lesson_results.push_back(std::move(result));
-  const Json summary = Json::object({{"course", member_or_null(*course, "course")},
-                                     {"description", member_or_null(*course, "description")},
-                                     {"lessons", std::move(lesson_results)},
-                                     {"total_seconds", total},
-                                     {"ok", !failed}});
+  Json summary = Json::object({{"course", member_or_null(*course, "course")},
+                               {"description", member_or_null(*course, "description")},
+                               {"lessons", std::move(lesson_results)},
+                               {"total_seconds", total},
+                               {"ok", !failed}});
+  if (stopped) summary.set("error", *stopped);
   if (summary_file) {
     std::ofstream file(*summary_file, std::ios::binary | std::ios::trunc);
     if (file) file << json_write(summary, JsonStyle::Indented) << '\n';
@@ -193,10 +208,10 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     // Reported, though the lessons' outcome stays what the final line says.
     if (file.fail()) print_error(fmt::format("could not write {}", summary_file->string()));
   }
-  print_line(Json::object({{"done", true},
-                           {"lessons", summary.find("lessons")->size()},
-                           {"total_seconds", total},
-                           {"ok", !failed}}));
+  Json closing = Json::object(
+      {{"done", true}, {"lessons", summary.find("lessons")->size()}, {"total_seconds", total}, {"ok", !failed}});
+  if (stopped) closing.set("error", *stopped);
+  print_line(closing);
   if (const int signal = platform::stop_signal(); signal != 0) return 128 + signal;
   return failed ? 1 : 0;
 }

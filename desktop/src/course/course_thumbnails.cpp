@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "action/action_readers.h"
 #include "app/action.h"
 #include "base/unicode.h"
 #include "figures/document.h"
@@ -168,6 +169,11 @@ CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::s
 
 // --- Thumbnail ---
 
+std::optional<std::string> course_thumbnail_text_fault(std::string_view title, std::string_view kicker) {
+  if (auto fault = action_shown_text_fault("thumbnail's title", title, k_title_most_chars, "thumbnail")) return fault;
+  return action_shown_text_fault("thumbnail's kicker", kicker, k_kicker_most_chars, "thumbnail");
+}
+
 ThumbnailLayout course_thumbnail_layout(std::string_view title) {
   constexpr float k_widest_line = 700, k_largest = 84, k_smallest = 44, k_step = 4;
   constexpr std::size_t k_most_lines = 3;
@@ -226,6 +232,7 @@ std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view
 
 CourseDone course_thumbnail_over(RecordPicture frame, std::string_view title, std::string_view kicker,
                                  const fs::path& out) {
+  if (auto fault = course_thumbnail_text_fault(title, kicker)) return std::move(*fault);
   const std::optional<RecordPicture> card =
       card_render(course_thumbnail_svg(course_thumbnail_layout(title), kicker), k_thumbnail_width, k_thumbnail_height);
   if (!card) return std::string("the thumbnail could not be drawn");

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,6 +79,11 @@ struct ThumbnailLayout {
   float bar_top = 0;
 };
 ThumbnailLayout course_thumbnail_layout(std::string_view title);
+
+// The card's texts hold what fits on it: a title as long as a title card's, a kicker of one line. A
+// longer one is refused with its size, before a lesson records and where it is drawn.
+inline constexpr std::size_t k_kicker_most_chars = 50;
+std::optional<std::string> course_thumbnail_text_fault(std::string_view title, std::string_view kicker);
 
 // The 1280 × 720 card drawn over the frame: shade, kicker (upper-cased), title lines, bar, maker's word.
 std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view kicker);

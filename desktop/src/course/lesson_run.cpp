@@ -9,10 +9,12 @@
 
 #include <fmt/format.h>
 
+#include "action/action_readers.h"
 #include "automation/step_runner.h"
 #include "base/unicode.h"
 #include "course/course_data.h"
 #include "course/course_publish.h"
+#include "course/course_thumbnails.h"
 #include "platform/platform_clock.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
@@ -162,6 +164,17 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
                                              const fs::path& out_folder, bool headless, std::string_view name) {
   if (lesson.find_string("id") == nullptr) return std::string(R"(a lesson has no "id")");
   const std::string slug(name);
+  if (slug.size() > k_lesson_slug_most)
+    return fmt::format("lesson {}: its slug has {} characters: at most {} make names of its files",
+                       unicode::echo_cut(slug), slug.size(), k_lesson_slug_most);
+  // Refused before the video is recorded, not after. The lesson's title names its video and, unless the
+  // thumbnail has its own, is drawn on it: it holds what the thumbnail does.
+  std::optional<std::string> fault;
+  if (const std::string* title = lesson.find_string("title"))
+    fault = action_shown_text_fault("lesson's title", *title, k_title_most_chars, "thumbnail");
+  if (!fault)
+    fault = course_thumbnail_text_fault(lesson_thumbnail_title(lesson, slug), lesson_thumbnail_kicker(lesson, number, count));
+  if (fault) return fmt::format("lesson {}: {}", slug, *fault);
   auto script = lesson_script(course, lesson, slug, course_folder, out_folder);
   if (!script) return std::move(script).error();
 

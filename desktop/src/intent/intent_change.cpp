@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "action/action_readers.h"
+#include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
@@ -77,7 +78,7 @@ bool intent_number_follows(const std::vector<IntentWord>& words, std::size_t ind
 std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount) {
   if (!amount.unit) return amount.value;
   const std::optional<Unit> given = intent_engine_unit(*amount.unit);
-  if (!given) return IntentMessage{fmt::format("\"{}\" is not a unit for {}", *amount.unit, input.symbol)};
+  if (!given) return IntentMessage{fmt::format("\"{}\" is not a unit for {}", unicode::echo_cut(*amount.unit), input.symbol)};
   if (intent_in_plain_degrees(input) && intent_is_angle_unit(*given)) return amount.value * given->factor / k_intent_degree;
   const std::optional<Unit> own = input.unit.empty() ? std::nullopt : intent_engine_unit(input.unit);
   if (!own) return IntentMessage{fmt::format("{} has no unit to compare {} with", input.symbol, *amount.unit)};
@@ -135,7 +136,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
       return IntentMessage{"which input? The inputs are " + list};
     } else if (!naming.empty() && !screen.fields.empty() && intent_looks_like_symbol(naming)) {
       return IntentMessage{fmt::format("the open capability has no input \"{}\": its inputs are {}",
-                                       intent_join_typed(naming), list)};
+                                       unicode::echo_cut(intent_join_typed(naming)), list)};
     } else {
       return IntentNotMine{};
     }
@@ -144,7 +145,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
   const std::optional<double> current = current_value(input->value);
   if (!current) {
     return IntentMessage{fmt::format("{} is \"{}\" now: only a number can be made larger or smaller", input->symbol,
-                                     input->value)};
+                                     unicode::echo_cut(input->value))};
   }
   const bool little = intent_has_any_word(words, {"slightly", "somewhat", "little", "bit"});
   const bool big = intent_has_any_word(words, {"much", "lot", "way"});

@@ -92,7 +92,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   std::vector<SearchHit> kept;
   for (SearchHit& hit : search_capabilities(name, 12))
     if (intent_hit_holds(hit, query)) kept.push_back(std::move(hit));
-  if (kept.empty()) return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", name)};
+  if (kept.empty()) return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
   std::vector<const SearchHit*> narrowed;
   for (const SearchHit& hit : kept)
     if (fits_symbols(hit, symbols)) narrowed.push_back(&hit);
@@ -107,7 +107,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   return IntentActions{{act::Search{name}},
                        fmt::format("Several capabilities match \"{}\": {}. The search shows them; say \"choose 1\" (or "
                                    "another number).",
-                                   name, titles)};
+                                   unicode::echo_cut(name), titles)};
 }
 
 }  // namespace telvar::desktop

@@ -150,7 +150,7 @@ bool has_letter(std::string_view text) {
 }
 
 std::string not_understood(std::string_view sentence, const IntentScreen& screen) {
-  return fmt::format("Not understood: \"{}\". {}", sentence, intent_help_text(screen));
+  return fmt::format("Not understood: \"{}\". {}", unicode::echo_cut(sentence), intent_help_text(screen));
 }
 
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {

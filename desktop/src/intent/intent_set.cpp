@@ -35,7 +35,7 @@ std::string join(const std::vector<std::string>& texts, std::string_view between
 }
 
 IntentMessage no_such_input(const std::vector<IntentWord>& naming, const std::vector<IntentField>& fields) {
-  return {fmt::format("the open capability has no input \"{}\": its inputs are {}", intent_join_typed(naming),
+  return {fmt::format("the open capability has no input \"{}\": its inputs are {}", unicode::echo_cut(intent_join_typed(naming)),
                       intent_input_list(fields))};
 }
 
@@ -250,7 +250,7 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
     if ((set_verb || equals) && intent_looks_like_symbol(naming)) {
       if (screen.fields.empty()) {
         return IntentMessage{fmt::format("no capability is open, so there is no input \"{}\" (open one first)",
-                                         intent_join_typed(naming))};
+                                         unicode::echo_cut(intent_join_typed(naming)))};
       }
       return no_such_input(naming, screen.fields);
     }

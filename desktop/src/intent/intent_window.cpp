@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/unicode.h"
 #include "intent/intent_figures.h"
 
 namespace telvar::desktop {
@@ -167,7 +168,7 @@ IntentAnswer intent_read_screenshot(const Words& words, IntentScreen& screen) {
     if (!region)
       return IntentMessage{fmt::format("no part of the window is called \"{}\"; a picture can show the window, the "
                                        "answer, the inputs, the figures, one figure or the explanation",
-                                       intent_join_typed(region_words))};
+                                       unicode::echo_cut(intent_join_typed(region_words)))};
     if (!screen.regions_stale && !screen.regions.empty() &&
         std::find(screen.regions.begin(), screen.regions.end(), *region) == screen.regions.end()) {
       std::string shown = *region;

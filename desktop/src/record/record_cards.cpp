@@ -293,6 +293,8 @@ Done record_title_card(Recording& r, std::string_view title, std::string_view su
   if (!record_narration_starts_here(r))
     while (r.frames < r.narration_until)
       if (auto made = record_compose_frame(r); !made) return made;
+  // Checked where it is drawn as well as where it is read: no text is laid out that cannot fit.
+  if (auto fault = action_title_fault(title, subtitle)) return std::move(*fault);
   if (chapter) record_add_chapter(r, *chapter);
   r.fade.reset();
   if (r.width == 0 || r.height == 0 || r.width > k_widest) return std::string("frame size");

@@ -116,7 +116,7 @@ std::optional<std::string> record_video_name_problem(std::string_view file) {
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* container : {".mp4", ".m4v", ".mov", ".mkv"})
     if (extension == container) return std::nullopt;
-  return fmt::format("the video {} names no container: end it in .mp4, .m4v, .mov or .mkv", file);
+  return fmt::format("the video {} names no container: end it in .mp4, .m4v, .mov or .mkv", unicode::echo_cut(file));
 }
 
 std::filesystem::path record_partial_path(const std::filesystem::path& video) {
@@ -186,6 +186,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;
+      pipe.frame_write_seconds = settings.frame_write_seconds;
       pipe.partial = partial;
       recording.sink = std::move(pipe);
     } else {
@@ -270,7 +271,7 @@ struct WriteToSink {
     if (!pipe.open || !pipe.child) return std::string("ffmpeg is closed");
     auto written = pipe.child->write_stdin(
         std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
-        platform::deadline_in(k_frame_write_seconds));
+        platform::deadline_in(pipe.frame_write_seconds));
     if (!written) return fmt::format("ffmpeg stopped taking frames: {}", written.error().message);
     return std::monostate{};
   }
@@ -322,7 +323,7 @@ Done finish_ffmpeg(sink::Ffmpeg& pipe, std::uint64_t frames) {
   std::fwrite(done->err.data(), 1, done->err.size(), stderr);
   if (done->status == 0) return std::monostate{};
   const std::string reason = narrate_last_error_line(done->err);
-  return fmt::format("ffmpeg could not write {} (exit status {}){}", pipe.file, done->status,
+  return fmt::format("ffmpeg could not write {} (exit status {}){}", unicode::echo_cut(pipe.file), done->status,
                      reason.empty() ? "" : ": " + reason);
 }
 
@@ -411,7 +412,7 @@ Result<Json, std::string> record_stop(Recording recording) {
     std::error_code ec;
     if (recording.frames == 0) {
       std::filesystem::remove(pipe->partial, ec);  // an empty shell of a video
-      return fmt::format("no frame was recorded: {} is not written", pipe->file);
+      return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file));
     }
     report.set("file", Json(pipe->file));
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
@@ -426,7 +427,7 @@ Result<Json, std::string> record_stop(Recording recording) {
     }
     // Only a finished video takes its name.
     std::filesystem::rename(pipe->partial, pipe->file, ec);
-    if (ec) return fmt::format("could not rename {} to {}: {}", pipe->partial, pipe->file, ec.message());
+    if (ec) return fmt::format("could not rename {} to {}: {}", unicode::echo_cut(pipe->partial), unicode::echo_cut(pipe->file), ec.message());
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
     const std::filesystem::path video(frames->file);
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)

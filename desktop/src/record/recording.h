@@ -93,10 +93,15 @@ struct LastFrame {
   std::string key;
 };
 
+// Seconds ffmpeg is given to take one frame, and to finish the file after its last one.
+inline constexpr double k_frame_write_seconds = 60;
+double record_finish_deadline(std::uint64_t frames);
+
 namespace sink {
 struct Ffmpeg {
   std::optional<platform::Child> child;  // its input is open while `open`
   bool open = true;
+  double frame_write_seconds = k_frame_write_seconds;
   std::string file;     // the video's name once it is finished
   std::string partial;  // where ffmpeg writes it until then (record_partial_path)
 };
@@ -157,6 +162,7 @@ struct RecordStartSettings {
   float hold = 1.2f;
   bool show_pointer = true;
   bool frames_mode = false;
+  double frame_write_seconds = k_frame_write_seconds;  // shorter only where a test waits for it
 };
 
 // Whether the latest narration began at the current frame (spoken for what comes now).
@@ -197,10 +203,6 @@ std::optional<std::string> record_video_name_problem(std::string_view file);
 // Where ffmpeg writes a video until it is finished: "{stem}.partial{ext}" beside it, so that a run that is
 // killed leaves no complete-looking video under the final name.
 std::filesystem::path record_partial_path(const std::filesystem::path& video);
-
-// Seconds ffmpeg is given to take one frame, and to finish the file after its last one.
-inline constexpr double k_frame_write_seconds = 60;
-double record_finish_deadline(std::uint64_t frames);
 
 // The frames folder of a video: "{stem}_frames" beside it ("video" for a path without a file name).
 std::filesystem::path record_frames_folder(const std::filesystem::path& video);
