@@ -110,8 +110,11 @@ TEST(FigLineChart, AxesFollowTheValues) {
   EXPECT_EQ(count(log_body, "<circle class=\"kop-d\""), 3u);
   expect_renders(log_body);
   const std::vector<FigLineSeries> with_zero{{"s", Points{FigPoint{0, 0}, FigPoint{1, 10}, FigPoint{2, 100000}}}};
-  EXPECT_NE(fig_line_chart(with_zero, {}, 0, 2, "", "", std::nullopt, "", "", false, false).find(">0</text>"),
-            std::string::npos);
+  const std::string linear_body = fig_line_chart(with_zero, {}, 0, 2, "", "", std::nullopt, "", "", false, false);
+  EXPECT_NE(linear_body.find(">0</text>"), std::string::npos);
+  // A linear axis writes its large whole ticks in plain digits, never "1e+05".
+  EXPECT_NE(linear_body.find(">100,000</text>"), std::string::npos);
+  EXPECT_EQ(linear_body.find("e+0"), std::string::npos);
 
   // One far-out value leaves the plot: the axis runs from -0.102 to 1.802.
   Points points;

@@ -93,10 +93,11 @@ TEST(ModelFigureFrame, AxisTicks) {
 
 TEST(ModelFigureFrame, TickTexts) {
   const std::pair<double, const char*> cases[] = {
-      {25000, "25000"}, {-250000, "-250000"}, {12345678, "1.235e+07"}, {0.0001234, "0.0001234"},
-      {25000.5, "2.5e+04"}, {0.5, "0.5"}, {1e12, "1e+12"},
+      {25000, "25,000"}, {-250000, "-250,000"}, {12345678, "12,345,678"}, {1.005e7, "10,050,000"},
+      {999999999, "999,999,999"}, {1e9, "1e+09"}, {0.0001234, "0.0001234"}, {25000.5, "2.5e+04"}, {0.5, "0.5"},
+      {9999, "9999"}, {1e12, "1e+12"},
   };
-  for (const auto& [t, text] : cases) EXPECT_EQ(mfig_tick_text(t), text) << t;
+  for (const auto& [t, text] : cases) EXPECT_EQ(fig_tick_text(t), text) << t;
 }
 
 TEST(ModelFigureFrame, PathDataBreaksAtPointsItCannotDraw) {

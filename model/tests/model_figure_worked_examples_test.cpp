@@ -67,8 +67,9 @@ TEST(ModelFigureWorkedExamples, EveryRoutedCapabilityDrawsOnItsWorkedExample) {
 }
 
 // Every figure of every worked example, and of inputs at the poles, past the antimeridian and at long
-// distances, says what the reader sees in either theme and writes its lengths, areas and heat key ranges in
-// plain digits: the heat ramps are worded by strength, which holds on the light card and the dark one alike.
+// distances, says what the reader sees in either theme and writes its numbers in plain digits (ticks, notes,
+// keys, bar values, captions): the heat ramps are worded by strength, which holds on the light card and the
+// dark one alike.
 TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
@@ -95,12 +96,28 @@ TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
   // A heat key's ends, which read in plain digits (grouped) below 1e9 and down to 1e-4, with a unit or without.
   const std::regex heat_range(R"(faint (-?[\d.,e+-]+) to strong (-?[\d.,e+-]+))");
   const std::regex light_to_dark(R"(\b(light|dark)\b[^<.;]*\bto (dark|light)\b)", std::regex::icase);
+  // Any number in exponent form in a drawn text or the caption: from 1e-4 to below 1e9 the figures write
+  // plain digits, save a power of ten on a logarithmic axis.
+  const std::regex drawn_text(R"(<text[^>]*>([^<]*)</text>)");
+  const std::regex exponent_number(R"(-?\d+(\.\d+)?e[+-]\d+)");
+  const std::regex power_of_ten(R"(-?1e[+-]\d+)");
+  const auto expect_no_exponent = [&](const std::string& text, const std::string& where) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), exponent_number); it != std::sregex_iterator(); ++it) {
+      const double magnitude = std::fabs(std::strtod(it->str(0).c_str(), nullptr));
+      EXPECT_FALSE(magnitude >= 1e-4 && magnitude < 1e9 && !std::regex_match(it->str(0), power_of_ten))
+          << where << ": " << text;
+    }
+  };
   std::size_t figures_seen = 0;
   for (const auto& [key, inputs] : requests) {
     const std::vector<Figure> figures =
         fig_plan(model_get(), key, inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
     for (const Figure& f : figures) {
       ++figures_seen;
+      const std::string where = key + " " + f.slug;
+      expect_no_exponent(f.caption, where);
+      for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), drawn_text); it != std::sregex_iterator(); ++it)
+        expect_no_exponent((*it)[1].str(), where);
       for (const std::string* text : {&f.caption, &f.svg}) {
         std::smatch m;
         EXPECT_FALSE(std::regex_search(*text, m, exponent_length)) << key << " " << f.slug << ": " << m.str(0);

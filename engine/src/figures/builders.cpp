@@ -24,7 +24,7 @@ std::optional<FigSketch> fig_build_value_bars(const FigPlanState& plan, std::siz
       categories.push_back(fig_cut_text(key, 10));
       series.values.push_back(*x);
       if (!items.empty()) items += ", ";
-      items += key + " " + num_format_sig(*x, 4);
+      items += key + " " + fig_measure_text(*x, 4);
     }
     if (categories.size() < minimum) continue;
     const std::string label = fig_value_label(plan.values, {v.name, std::nullopt});
@@ -68,7 +68,7 @@ std::optional<FigSketch> fig_build_answer_bars(const FigPlanState& plan, std::si
     categories.push_back(fig_cut_text(v->name, 12));
     series.values.push_back(x);
     if (!items.empty()) items += "; ";
-    items += v->name + " (" + (v->label.empty() ? v->name : v->label) + ") = " + num_format_sig(x, 4);
+    items += v->name + " (" + (v->label.empty() ? v->name : v->label) + ") = " + fig_measure_text(x, 4);
   }
   const std::string& unit = units[best];
   const std::string y_label = unit.empty() || unit == "1" ? "Value" : "Value (" + unit + ")";

@@ -12,6 +12,7 @@
 #include "base/num.h"
 #include "document.h"
 #include "text_width.h"
+#include "values.h"
 
 namespace telvar {
 
@@ -426,7 +427,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   double widest_value = 0;
   for (const FigBarSeries& one : series)
     for (const std::optional<double>& v : one.values)
-      if (v) widest_value = std::max(widest_value, fig_text_width(num_format_sig(*v, 4), k_bold_font));
+      if (v) widest_value = std::max(widest_value, fig_text_width(fig_measure_text(*v, 4), k_bold_font));
   const double pitch = s >= 2 ? w : slot;
   const bool values_shown = s * n <= 16 && widest_value + 4 <= pitch;
 
@@ -453,7 +454,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
         // Inside the plot frame, off its edges: at the end of a bar that reaches one.
         ty = std::clamp(ty, 55.0, k_plot_frame.bottom - 5);
         fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {x + w / 2, ty});
-        fig_xml_escape_to(body, num_format_sig(v, 4));
+        fig_xml_escape_to(body, fig_measure_text(v, 4));
         body += "</text>";
       }
     }

@@ -263,8 +263,9 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   std::string mark_label;
   if (!flat && user_y) {
     mark = FigPoint{x, *user_y};
-    mark_label = fig_entry_label(sweep.watched.front()) + " = " + num_format_sig(*user_y, 4) + " at " + name +
-                 " = " + num_format_sig(x, 4);
+    // In the axes' plain digits, so that the note reads as the ticks beside it do.
+    mark_label = fig_entry_label(sweep.watched.front()) + " = " + fig_measure_text(*user_y, 4) + " at " + name +
+                 " = " + fig_measure_text(x, 4);
   }
 
   FigSketch sketch;
@@ -280,8 +281,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                  fig_label_mid_sentence(fig_cut_text(sweep.label, 50)) + " varies";
 
   const std::string units = unit_part(sweep.unit);
-  // An input with a unit reads in plain digits.
-  const auto input_text = [&units](double v) { return units.empty() ? num_format_sig(v, 4) : fig_measure_text(v, 4); };
+  const auto input_text = [](double v) { return fig_measure_text(v, 4); };
   std::string& caption = sketch.caption;
   caption = fig_capitalize(fig_label_before_paren(subject)) + " as " + name + " runs from " + input_text(data_low) +
             " to " + input_text(data_high) + units +
@@ -298,7 +298,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
   if (mark)
     caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " +
-               fig_entry_label(sweep.watched.front()) + " = " + num_format_sig(*user_y, 4) + ".";
+               fig_entry_label(sweep.watched.front()) + " = " + fig_measure_text(*user_y, 4) + ".";
   if (shading) {
     caption += " Shaded by " + fig_label_mid_sentence(fig_value_label_or_name(plan.values, *sweep.text_output)) + ": ";
     for (std::size_t i = 0; i < shades.size(); ++i) caption += (i ? ", " : "") + shades[i];

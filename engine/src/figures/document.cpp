@@ -140,7 +140,7 @@ Figure figkit_model_figure(const FigureContext& context, std::string_view kind, 
     const std::optional<std::string>& name = answer->target ? answer->target : answer->solved_for;
     if (name) {
       const bool unit = answer->unit && !answer->unit->empty() && *answer->unit != "1";
-      const std::string v = unit ? fig_measure_text(*answer->value, 4) : num_format_sig(*answer->value, 4);
+      const std::string v = fig_measure_text(*answer->value, 4);
       if (text.find(v) == std::string::npos) {
         text += " In SI units: ";
         text += *name;

@@ -189,7 +189,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       if (items.size() == n && !node_labels && !all_nodes) {
         if (const std::optional<std::vector<double>> numbers = fig_values_as_numbers(items)) {
           node_labels = FigNodeLabels{v.name, {}};
-          for (double x : *numbers) node_labels->labels.push_back(num_format_sig(x, 3));
+          for (double x : *numbers) node_labels->labels.push_back(fig_measure_text(x, 3));
           continue;
         }
       }

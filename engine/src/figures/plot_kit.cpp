@@ -188,16 +188,27 @@ void figkit_x_title(std::string& body, std::string_view title) {
   body += "</text>";
 }
 
+std::string fig_tick_text(double t) {
+  const double a = std::fabs(t);
+  if (a >= 10000 && a < 1e9 && std::fabs(t - std::round(t)) <= a * 1e-9)
+    return fig_measure_text(std::round(t), 9);
+  return num_format_sig(t, 4);
+}
+
 void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
                  std::string_view x_label, std::string_view y_label, std::string_view note) {
+  // A logarithmic axis keeps its powers of ten short ("1e+05").
+  const auto tick_text = [](const FigAxis& axis, double t) {
+    return axis.logarithmic ? num_format_sig(t, 4) : fig_tick_text(t);
+  };
   std::vector<FigTick> ticks;
   if (x) {
-    for (const double t : figkit_axis_ticks(*x)) ticks.push_back({fig_axis_map(*x, t), num_format_sig(t, 4)});
+    for (const double t : figkit_axis_ticks(*x)) ticks.push_back({fig_axis_map(*x, t), tick_text(*x, t)});
     figkit_x_ticks(body, ticks);
   }
   if (y) {
     ticks.clear();
-    for (const double t : figkit_axis_ticks(*y)) ticks.push_back({fig_axis_map(*y, t), num_format_sig(t, 4)});
+    for (const double t : figkit_axis_ticks(*y)) ticks.push_back({fig_axis_map(*y, t), tick_text(*y, t)});
     figkit_y_ticks(body, ticks, !y_label.empty());
   }
   figkit_frame_rect(body);

@@ -48,6 +48,10 @@ constexpr FigAxis fig_axis_up(double low, double high, bool logarithmic = false)
 // logarithmic axis.
 std::vector<double> figkit_axis_ticks(const FigAxis& axis);
 
+// A tick's text: whole numbers from 10000 to below 1e9 in plain digits grouped by commas as the answer
+// panel groups them ("25,000", "12,000,000"), the rest with 4 significant digits.
+std::string fig_tick_text(double t);
+
 // One tick: its place in pixels along the axis and its text.
 struct FigTick {
   double at = 0.0;

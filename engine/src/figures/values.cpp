@@ -204,7 +204,7 @@ std::string fig_measure_text(double x, unsigned digits) {
 std::optional<std::string> fig_value_line(const FigValue& v) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
   if (const std::optional<double> x = fig_json_finite(v.value))
-    return v.name + " = " + (suffix.empty() ? num_format_sig(*x, 4) : fig_measure_text(*x, 4)) + suffix;
+    return v.name + " = " + fig_measure_text(*x, 4) + suffix;
   if (const auto parts = fig_complex_parts(v.value))
     return v.name + " = " + fig_complex_text(parts->first, parts->second);
   if (v.value.is_array() && v.value.size() >= 1 && v.value.size() <= 400) {
@@ -228,7 +228,7 @@ std::vector<std::string> fig_value_pair_texts(std::span<const std::string> label
   std::vector<std::string> out;
   for (std::size_t i = begin; i < end && i < labels.size(); ++i) {
     const bool present = i < numbers.size() && numbers[i];
-    out.push_back(labels[i] + ": " + (present ? num_format_sig(*numbers[i], 4) : "no answer"));
+    out.push_back(labels[i] + ": " + (present ? fig_measure_text(*numbers[i], 4) : "no answer"));
   }
   return out;
 }

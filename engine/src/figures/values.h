@@ -69,8 +69,8 @@ std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> 
 // digits as num_format_sig, but below 1e9 in plain digits with the integer part grouped by commas ("12,000",
 // "5,585.81", "0.5"), never an exponent; from 1e9 on, and below 1e-4, as num_format_sig.
 std::string fig_measure_text(double x, unsigned digits);
-// "name = value unit" for a number, complex number, short list or short text; a number with a unit as
-// fig_measure_text writes it.
+// "name = value unit" for a number, complex number, short list or short text; a number as fig_measure_text
+// writes it.
 std::optional<std::string> fig_value_line(const FigValue& value);
 // "label: number" (or "no answer") for each position of the range.
 std::vector<std::string> fig_value_pair_texts(std::span<const std::string> labels,

@@ -282,13 +282,6 @@ std::vector<double> mfig_axis_ticks(const PlotAxis& axis) {
   return ticks;
 }
 
-std::string mfig_tick_text(double t) {
-  const double a = std::fabs(t);
-  if (a >= 10000 && a < 10000000 && std::fabs(t - std::round(t)) <= a * 1e-9)
-    return std::to_string(std::llround(t));
-  return num_format_sig(t, 4);
-}
-
 namespace {
 
 void legend(std::string& body, const PlotFrame& frame) {
@@ -367,11 +360,11 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
     }
   } else {
     std::vector<FigTick> ticks;
-    for (const double t : mfig_axis_ticks(frame.x)) ticks.push_back({mfig_px(frame, t), mfig_tick_text(t)});
+    for (const double t : mfig_axis_ticks(frame.x)) ticks.push_back({mfig_px(frame, t), fig_tick_text(t)});
     figkit_x_ticks(body, ticks);
   }
   std::vector<FigTick> ticks;
-  for (const double t : mfig_axis_ticks(frame.y)) ticks.push_back({mfig_py(frame, t), mfig_tick_text(t)});
+  for (const double t : mfig_axis_ticks(frame.y)) ticks.push_back({mfig_py(frame, t), fig_tick_text(t)});
   figkit_y_ticks(body, ticks, !y_label.empty());
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, fig_cut_text(x_label, 56));

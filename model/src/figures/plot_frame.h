@@ -124,8 +124,6 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
 // Ticks of one axis: 1-2-5 steps (at least 1 on a whole axis); on a logarithmic axis spanning at most two
 // powers of ten the 1, 2, 5 multiples inside it, else powers of ten.
 std::vector<double> mfig_axis_ticks(const PlotAxis& axis);
-// Whole numbers from 10000 to below 1e7 in plain digits, the rest with 4 significant digits.
-std::string mfig_tick_text(double t);
 
 // The whole plot body; the frame is consumed. Labels are cut to 56 (x), 32 (y) and 44 (note) characters.
 std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::string_view y_label,

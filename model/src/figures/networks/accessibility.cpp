@@ -94,7 +94,7 @@ std::optional<Branch> huff(const FigureContext& ctx, std::size_t n) {
     if (b.nodes[s].ring) continue;  // a store listed twice keeps its first position's label
     b.nodes[s] = {"kop-d", true,
                   std::to_string(s) + ": P = " + mfig_num4((*probabilities)[j]) + " (A " +
-                      mfig_num4((*attractiveness)[j]) + ", d " + mfig_num4((*distances)[j]) + ")"};
+                      mfig_measure4((*attractiveness)[j]) + ", d " + mfig_measure4((*distances)[j]) + ")"};
   }
   b.keys = {{"kop-d", "stores"}, {"kop-d2", "shopper's origin"}};
   b.title = "Huff store-choice probabilities";

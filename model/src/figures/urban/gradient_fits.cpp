@@ -40,7 +40,7 @@ std::optional<Figure> mfig_density_gradient(FigureContext& ctx) {
   const auto [xs, ys] = mfig_points_xy_lists(std::span<const MfigPoint>(curve), std::span<const MfigPoint>(data));
   std::optional<PlotFrame> frame = mfig_fit_frame(xs, ys, false);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, curve, 0, "D = " + mfig_num4(*D0) + "·e^(−" + mfig_num4(*b) + " r)");
+  mfig_frame_line(*frame, curve, 0, "D = " + mfig_measure4(*D0) + "·e^(−" + mfig_num4(*b) + " r)");
   mfig_frame_dots(*frame, data, 2, "observed (input)");
   mfig_frame_label(*frame, *half, *D0 / 2, "half at r = " + mfig_num4(*half));
   const std::string body = mfig_frame_finish(std::move(*frame), "distance from the centre r", "density D", "");
@@ -76,7 +76,7 @@ std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
   const auto [xs, ys] = mfig_points_xy_lists(std::span<const MfigPoint>(curve), std::span<const MfigPoint>(data));
   std::optional<PlotFrame> frame = mfig_fit_frame(xs, ys, true);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, curve, 0, "P = " + mfig_num4(*P1) + "·rank^(−" + mfig_num4(*q) + ")");
+  mfig_frame_line(*frame, curve, 0, "P = " + mfig_measure4(*P1) + "·rank^(−" + mfig_num4(*q) + ")");
   mfig_frame_dots(*frame, data, 2, "settlements (input, ranked)");
   mfig_frame_label(*frame, 1, populations->front(), "primacy " + mfig_num4(*primacy));
   const std::string body = mfig_frame_finish(std::move(*frame), "rank", "population", "");
@@ -84,7 +84,7 @@ std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
   const std::string caption =
       "Settlement populations ranked from largest to smallest on logarithmic axes, with the rank-size line of the "
       "returned exponent q = " +
-      mfig_num6(*q) + " and fitted largest size " + mfig_num6(*P1) + " (R² = " + mfig_num6(*r2) +
+      mfig_num6(*q) + " and fitted largest size " + mfig_measure6(*P1) + " (R² = " + mfig_num6(*r2) +
       "; the line is evaluated from them, and refitting the model to the line's own values gives the same "
       "parameters). Marked: the largest settlement, primacy (largest over second) " +
       mfig_num6(*primacy) + ".";
