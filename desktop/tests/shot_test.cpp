@@ -1,6 +1,8 @@
 // The screenshot run: the settling rule, the report lines, the step runner in the headless driver with
 // pictures handed in by the test, PNG files, and the built program taking its own picture on a virtual
 // display with each renderer.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -204,6 +206,15 @@ TEST(ShotPng, WritesEightBitRgbaAndSaysWhyItCannot) {
   ASSERT_FALSE(short_of);
   EXPECT_EQ(short_of.error(), "the pixels do not fill the picture");
   EXPECT_FALSE(fs::exists(folder / "q.png"));
+
+  // A name that is not a regular file is refused and kept: the picture library's own writer hung on a
+  // pipe without a reader and deleted the path when a write failed (a device, as root).
+  const fs::path fifo = folder / "pipe.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto piped = action_write_png(fifo, 3, 2, picture.rgba);
+  ASSERT_FALSE(piped);
+  EXPECT_EQ(piped.error(), "not a regular file");
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 // --- The runner in the headless driver ---

@@ -3,15 +3,18 @@
 // signals.
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -88,6 +91,88 @@ TEST(HostileRead, FilesAreReadWithinTheirBoundAndOnlyWhenRegular) {
   auto whole = pf::read_file_bounded(large, 1000);
   ASSERT_TRUE(whole) << whole.error().message;
   EXPECT_EQ(whole->size(), 1000u);
+}
+
+// --- Replacing writes ---
+
+std::string content_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A write never leaves a file half written, never touches what is not a regular file, and leaves nothing
+// of its own behind.
+TEST(HostileWrite, AFileIsReplacedWholeOrLeftAsItWas) {
+  Scratch scratch;
+  const fs::path old_file = scratch.path() / "old.txt";
+  std::ofstream(old_file, std::ios::binary) << "the older text";
+  ::chmod(old_file.c_str(), 0640);
+  const fs::path fifo = scratch.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = scratch.path() / "link.txt";
+  fs::create_symlink(old_file, link);
+
+  // Refused and left alone, at once (a pipe without a reader cannot hang it).
+  struct Refusal {
+    fs::path file;
+    const char* reason;
+  };
+  for (const Refusal& r : {Refusal{"/dev/null", "not a regular file"}, Refusal{fifo, "not a regular file"},
+                           Refusal{scratch.path(), "Is a directory"},
+                           Refusal{scratch.path() / "no" / "x.txt", "No such file or directory"}}) {
+    const auto start = Clock::now();
+    auto written = pf::write_file_replacing(r.file, "x");
+    EXPECT_LT(seconds_since(start), 2.0) << r.file;
+    ASSERT_FALSE(written) << r.file;
+    EXPECT_EQ(written.error().message, r.reason) << r.file;
+  }
+  struct stat device {};
+  ASSERT_EQ(::stat("/dev/null", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  struct stat pipe {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &pipe), 0);
+  EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+
+  // Replaced through the link: the link stays, the file it names takes the text and keeps its mode.
+  ASSERT_TRUE(pf::write_file_replacing(link, "the newer text"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(content_of(old_file), "the newer text");
+  struct stat replaced {};
+  ASSERT_EQ(::stat(old_file.c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_mode & 07777, 0640u);
+
+  // A new file gets the usual mode.
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(pf::write_file_replacing(scratch.path() / "new.txt", std::string("a\0b", 3)));
+  ::umask(mask);
+  EXPECT_EQ(content_of(scratch.path() / "new.txt"), std::string("a\0b", 3));
+  struct stat made {};
+  ASSERT_EQ(::stat((scratch.path() / "new.txt").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0644u);
+
+  // A disk that fills up during the write (a file size limit stands for it): the older file is whole.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+  struct rlimit limit {}, saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  limit = saved;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  auto full = pf::write_file_replacing(old_file, std::string(100000, 'z'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &before, nullptr);
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().message, "File too large");
+  EXPECT_EQ(content_of(old_file), "the newer text");
+  EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"fifo", "link.txt", "new.txt", "old.txt"}));
 }
 
 // --- Deadlines ---

@@ -22,6 +22,7 @@
 #include "action/state_snapshot.h"
 #include "app/action_names.h"
 #include "app/app.h"
+#include "platform/platform_fs.h"
 #include "platform/platform_signals.h"
 #include "platform/png_file.h"
 #include "automation/regions.h"
@@ -194,13 +195,8 @@ std::string app_write_error_text(const std::string& path, int error) {
 }
 
 Result<std::monostate, std::string> app_write_text_file(const std::filesystem::path& path, std::string_view text) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  int error = out == nullptr ? errno : 0;
-  if (out != nullptr) {
-    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) error = errno;
-    if (std::fclose(out) != 0 && error == 0) error = errno;
-  }
-  if (error != 0) return app_write_error_text(path.string(), error);
+  if (auto written = platform::write_file_replacing(path, text); !written)
+    return fmt::format("could not write {}: {}", unicode::echo_cut(path.string()), written.error().message);
   return std::monostate{};
 }
 

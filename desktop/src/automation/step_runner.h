@@ -201,7 +201,8 @@ Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App&
 
 // "could not write {path}: {the system's message for errno `error`}".
 std::string app_write_error_text(const std::string& path, int error);
-// Writes the whole text as the file, replacing an older one; the error is app_write_error_text's.
+// Writes the whole text as the file, replacing an older one only once it is whole (platform::
+// write_file_replacing); the error reads "could not write {path}: {reason}".
 Result<std::monostate, std::string> app_write_text_file(const std::filesystem::path& path, std::string_view text);
 
 // --- Resizing ---

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -16,6 +15,7 @@
 #include "base/unicode.h"
 #include "course/course_data.h"
 #include "course/lesson_run.h"
+#include "platform/platform_fs.h"
 #include "platform/platform_signals.h"
 
 namespace telvar::desktop {
@@ -202,11 +202,10 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
                                {"ok", !failed}});
   if (stopped) summary.set("error", *stopped);
   if (summary_file) {
-    std::ofstream file(*summary_file, std::ios::binary | std::ios::trunc);
-    if (file) file << json_write(summary, JsonStyle::Indented) << '\n';
-    file.close();
     // Reported, though the lessons' outcome stays what the final line says.
-    if (file.fail()) print_error(fmt::format("could not write {}", summary_file->string()));
+    if (auto written = platform::write_file_replacing(*summary_file, json_write(summary, JsonStyle::Indented) + "\n");
+        !written)
+      print_error(fmt::format("could not write {}: {}", summary_file->string(), written.error().message));
   }
   Json closing = Json::object(
       {{"done", true}, {"lessons", summary.find("lessons")->size()}, {"total_seconds", total}, {"ok", !failed}});

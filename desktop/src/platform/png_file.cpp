@@ -3,6 +3,9 @@
 #include <png.h>
 
 #include <cstring>
+#include <string_view>
+
+#include "platform/platform_fs.h"
 
 namespace telvar::desktop {
 
@@ -16,11 +19,18 @@ Result<std::monostate, std::string> action_write_png(const std::filesystem::path
   image.width = width;
   image.height = height;
   image.format = PNG_FORMAT_RGBA;
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
+  // Made in memory and handed to the file writer: the library's own file writer deletes the path when a
+  // write fails, whatever it names (a device, an older picture).
+  std::vector<unsigned char> png(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = png.size();
+  if (png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr) == 0) {
     std::string message = image.message;
     png_image_free(&image);
     return message;
   }
+  auto written = platform::write_file_replacing(
+      path, std::string_view(reinterpret_cast<const char*>(png.data()), static_cast<std::size_t>(size)));
+  if (!written) return written.error().message;
   return std::monostate{};
 }
 

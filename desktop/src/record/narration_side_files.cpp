@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "platform/platform_fs.h"
 
 namespace telvar::desktop {
 namespace {
@@ -115,10 +115,8 @@ double frame_seconds(std::uint64_t frame, std::uint32_t fps) {
 }  // namespace
 
 Result<std::monostate, std::string> record_write_file(const fs::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) return fmt::format("could not write {}: {}", path.string(), std::strerror(errno));
+  if (auto written = platform::write_file_replacing(path, text); !written)
+    return fmt::format("could not write {}: {}", path.string(), written.error().message);
   return std::monostate{};
 }
 

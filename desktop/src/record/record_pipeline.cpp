@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/platform_fs.h"
 #include "platform/platform_thread.h"
 #include "platform/platform_signals.h"
 #include "platform/png_file.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr std::uint64_t k_fnv_prime = 0x100000001b3ULL;
 
 using Done = Result<std::monostate, std::string>;
-
-std::string system_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 void make_opaque(std::vector<std::uint8_t>& rgba) {
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
@@ -445,13 +444,8 @@ Result<Json, std::string> record_stop(Recording recording) {
       frames->list += fmt::format("file 'f{:06}.png'\n", recording.png_files);
     }
     const std::filesystem::path list = frames->folder / "frames.txt";
-    std::FILE* out = std::fopen(list.c_str(), "wb");
-    int error = out == nullptr ? errno : 0;
-    if (out != nullptr) {
-      if (std::fwrite(frames->list.data(), 1, frames->list.size(), out) != frames->list.size()) error = errno;
-      if (std::fclose(out) != 0 && error == 0) error = errno;
-    }
-    if (error != 0) return fmt::format("could not write frames.txt: {}", system_text(error));
+    if (auto written = platform::write_file_replacing(list, frames->list); !written)
+      return fmt::format("could not write frames.txt: {}", written.error().message);
     report.set("frames_folder", Json(frames->folder.string()));
     report.set("frames_written", Json(recording.png_files));
     report.set("make_video", Json(record_make_video_command(recording.fps, frames->file, recording.frames)));

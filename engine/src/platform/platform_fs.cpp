@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -134,6 +135,78 @@ Result<std::string> read_file_bounded(const fs::path& file, std::size_t limit) {
   if (have > limit) return too_large(have);
   text.resize(have);
   return text;
+}
+
+namespace {
+
+// Writes all the bytes to the descriptor; the errno of a failure, else 0.
+int write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) return errno;
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return 0;
+}
+
+// The errno of writing the bytes into the file as it is (opened, truncated, written, closed), else 0.
+int write_in_place(const fs::path& file, std::string_view bytes) {
+  int fd;
+  do fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  int error = write_all(fd, bytes);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace
+
+Result<std::monostate> write_file_replacing(const fs::path& given, std::string_view bytes) {
+  const auto failed = [](int error) { return detail::os_error(detail::errno_text(error)); };
+  fs::path file = given;
+  struct stat link {};
+  if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code ignored;
+    const fs::path target = fs::weakly_canonical(file, ignored);
+    if (!target.empty()) file = target;
+  }
+  struct stat old {};
+  const bool exists = ::stat(file.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return failed(EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) return detail::os_error("not a regular file");
+  if (!exists && errno != ENOENT) return failed(errno);
+
+  // A short name of its own, so that a name near the system's limit still has room beside it.
+  static std::atomic<std::uint64_t> serial{0};
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  fs::path temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = folder / fmt::format(".telvar-{}-{}.partial", ::getpid(), serial.fetch_add(1));
+    do fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
+      if (const int in_place = write_in_place(file, bytes); in_place != 0) return failed(in_place);
+      return std::monostate{};
+    }
+    return failed(error);
+  }
+  int error = 0;
+  if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  if (error == 0) error = write_all(fd, bytes);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return failed(error);
+  }
+  return std::monostate{};
 }
 
 Result<fs::path> own_executable_path() {

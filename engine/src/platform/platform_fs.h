@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "base/result.h"
 
@@ -32,6 +34,14 @@ std::filesystem::path temp_folder();
 // the limit of {limit} bytes", or the system's reason. A pipe is never opened for good, so a FIFO
 // with no writer cannot hang the caller.
 Result<std::string> read_file_bounded(const std::filesystem::path& file, std::size_t limit);
+
+// Writes `bytes` as the whole content of `file`. They go into a new file beside it that is then renamed
+// over it, so a write that fails (a full disk) leaves an older file as it was, never half written, and
+// leaves nothing else behind. A path that exists and is not a regular file is refused and left alone: a
+// folder with the system's "Is a directory", a device or a pipe with "not a regular file"; through a symbolic link the file it names is
+// replaced. A replaced file keeps its mode; a new one gets 0666 less the umask. In a folder where no new
+// file can be made, an existing file is written in place.
+Result<std::monostate> write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
 
 // The bound on the files a person hands the program to read (scripts, courses, pronunciation lists).
 inline constexpr std::size_t k_text_file_limit = std::size_t{16} << 20;
