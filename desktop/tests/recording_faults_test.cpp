@@ -1,6 +1,8 @@
 // Recordings that could not be what their report says: names that record nowhere or into no container,
 // videos without a frame, an encoder that fails, and a run killed before its video was finished.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,6 +55,19 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
   auto started = record_start(RecordStartSettings{"clip.txt", 30}, false, grey(1));
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), "the video clip.txt names no container: end it in .mp4, .m4v, .mov or .mkv");
+  // Nor does one whose name is taken by a folder or a pipe, which the stop could never replace.
+  const fs::path folder = testing::make_temp_folder("telvar-record-names-");
+  fs::create_directories(folder / "dir.mp4");
+  ASSERT_EQ(::mkfifo((folder / "pipe.mp4").c_str(), 0600), 0);
+  for (const auto& [name, error] : {std::pair{"dir.mp4", "is a folder"}, {"pipe.mp4", "is not a regular file"}}) {
+    const std::string video = (folder / name).string();
+    auto taken = record_start(RecordStartSettings{video, 30}, false, grey(1));
+    ASSERT_FALSE(taken) << name;
+    EXPECT_EQ(taken.error(), "the video " + video + " " + error);
+  }
+  EXPECT_TRUE(fs::is_directory(folder / "dir.mp4"));
+  EXPECT_TRUE(fs::is_fifo(folder / "pipe.mp4"));
+  fs::remove_all(folder);
 }
 
 // ffmpeg writes under a partial name until the stop; a video without a frame, or one ffmpeg could not

@@ -167,6 +167,13 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
   if (auto problem = record_video_name_problem(settings.file)) return *problem;
   if (!settings.file.empty()) {
     const std::filesystem::path video(settings.file);
+    // Only a file is replaced at the stop: anything else would fail there, after the whole recording.
+    std::error_code status_error;
+    const std::filesystem::file_status status = std::filesystem::status(video, status_error);
+    if (std::filesystem::is_directory(status))
+      return fmt::format("the video {} is a folder", unicode::echo_cut(settings.file));
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+      return fmt::format("the video {} is not a regular file", unicode::echo_cut(settings.file));
     // Frames asked for need no ffmpeg: it is not looked for then.
     const std::optional<std::string> ffmpeg = settings.frames_mode ? std::nullopt : record_find_ffmpeg();
     if (ffmpeg) {
