@@ -108,23 +108,9 @@ struct Box {
   double x0, y0, x1, y1;
 };
 
-// Whether the segment from a to b passes through the box (Liang-Barsky).
+// Whether the segment from a to b passes through the box.
 bool crosses(const Box& box, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  const double p[] = {-dx, dx, -dy, dy};
-  const double q[] = {ax - box.x0, box.x1 - ax, ay - box.y0, box.y1 - ay};
-  double t0 = 0, t1 = 1;
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    const double r = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, r);
-    else t1 = std::min(t1, r);
-    if (t0 > t1) return false;
-  }
-  return true;
+  return fig_segment_crosses({ax, ay, bx, by}, box.x0, box.y0, box.x1, box.y1);
 }
 
 // The series as drawn: runs of canvas points between missing ones.

@@ -219,8 +219,10 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
         for (const auto& [sx, side] : {std::pair<double, std::string_view>{px + 10 + across, "start"},
                                        {px - 10 - across, "end"}, {px, "middle"}})
           if (across == 0 || side != "middle") places.push_back({sx, py + dy, side});
-  const MfigPlace place = mfig_free_place(frame, places, text, k_mark_font)
-                              .value_or(mfig_free_place(frame, places, text, k_mark_font, false).value_or(places.front()));
+  // The looser search only when the first finds nothing (value_or would run it every time).
+  std::optional<MfigPlace> found = mfig_free_place(frame, places, text, k_mark_font);
+  if (!found) found = mfig_free_place(frame, places, text, k_mark_font, false);
+  const MfigPlace place = found.value_or(places.front());
   fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
   mfig_append_text(frame.overlay, "kop-mt", place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
