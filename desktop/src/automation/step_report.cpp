@@ -107,7 +107,7 @@ void finish_run(StepRunner& runner, const std::optional<std::string>& stopped) {
 void action_finish_script(StepRunner& runner) { finish_run(runner, std::nullopt); }
 
 void action_stop_by_signal(StepRunner& runner, int signal) {
-  finish_run(runner, fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal)));
+  finish_run(runner, platform::stop_signal_reason(signal));
   app_exit_status.store(128 + signal);
 }
 

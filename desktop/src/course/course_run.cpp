@@ -68,9 +68,10 @@ std::optional<fs::path> course_summary_file(const fs::path& out, const fs::path&
   // Empty when the summary may go into `file`, else why not.
   const auto taken = [&](const fs::path& file) -> std::string {
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(file, error))) return {};
+    const fs::file_status status = fs::symlink_status(file, error);
+    if (!fs::exists(status)) return {};
     if (fs::equivalent(file, course_path, error)) return "is the course file itself";
-    if (fs::is_regular_file(fs::symlink_status(file, error)) && holds_summary_of(file, course)) return {};
+    if (fs::is_regular_file(status) && holds_summary_of(file, course)) return {};
     return "is not a summary of this course";
   };
   const fs::path first = out / "course.json";
@@ -189,7 +190,7 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
   std::optional<std::string> stopped;
   if (const int signal = platform::stop_signal(); signal != 0) {
     failed = true;
-    stopped = fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal));
+    stopped = platform::stop_signal_reason(signal);
     if (!not_run.empty()) *stopped += fmt::format("; not run: {}", fmt::join(not_run, ", "));
   }
   const double total = course_total_seconds(results);

@@ -237,7 +237,7 @@ namespace {
 Done compose_frames(Recording& recording, std::uint64_t count, bool stoppable = true) {
   for (std::uint64_t i = 0; i < count; ++i) {
     if (const int signal = platform::stop_signal(); stoppable && signal != 0)
-      return fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal));
+      return platform::stop_signal_reason(signal);
     if (auto made = record_compose_frame(recording); !made) return made;
   }
   return std::monostate{};

@@ -471,7 +471,7 @@ Error Child::timed_out(const Deadline& deadline) {
 namespace {
 
 Error stopped_by_signal() {
-  return Error{"StopSignal", fmt::format("stopped by a signal ({})", stop_signal_name(stop_signal()))};
+  return Error{"StopSignal", stop_signal_reason(stop_signal())};
 }
 
 bool never(const Child&, std::string_view) { return false; }

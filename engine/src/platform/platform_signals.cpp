@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <string>
+
+#include <fmt/format.h>
 
 namespace telvar::platform {
 
@@ -45,6 +48,8 @@ void stop_signals_install() {
 int stop_signal() { return g_caught.load(); }
 
 int stop_signal_fd() { return g_pipe[0]; }
+
+std::string stop_signal_reason(int signal) { return fmt::format("stopped by a signal ({})", stop_signal_name(signal)); }
 
 const char* stop_signal_name(int signal) {
   switch (signal) {

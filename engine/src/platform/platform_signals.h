@@ -2,6 +2,8 @@
 // as it would at its end (a recording stopped and its file finished, children ended), not cut off.
 #pragma once
 
+#include <string>
+
 namespace telvar::platform {
 
 // Catches SIGTERM and SIGINT from now on; the first one is kept for stop_signal. Idempotent.
@@ -16,6 +18,8 @@ int stop_signal_fd();
 
 // "SIGTERM", "SIGINT", or "a signal".
 const char* stop_signal_name(int signal);
+// "stopped by a signal (SIGTERM)": how every run that a stop signal ends says so.
+std::string stop_signal_reason(int signal);
 
 // For tests: forget the caught signal.
 void stop_signal_reset();
