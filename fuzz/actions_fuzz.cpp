@@ -2,6 +2,7 @@
 // low bits: a text line, a JSON step or a sentence) and, for a sentence, the saved window snapshot it is
 // read against (the bits above); the rest is the input. Every action that a reader gives must read back
 // from its canonical text as the same action, as far as the text holds it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -45,13 +46,18 @@ void check_read_back(const Action& action, std::string_view from) {
 // The engine's start-up and the saved snapshots, once, before the first input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine_start();
-  for (const auto& entry : std::filesystem::directory_iterator(TELVAR_FUZZ_SNAPSHOTS)) {
-    std::ifstream in(entry.path(), std::ios::binary);
+  // In name order: an input picks its snapshot by number, the same on every machine.
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(TELVAR_FUZZ_SNAPSHOTS))
+    if (entry.path().extension() == ".json") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const std::filesystem::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     auto snapshot = json_parse(text.str());
     if (!snapshot) {
-      std::fprintf(stderr, "%s: %s\n", entry.path().c_str(), snapshot.error().message.c_str());
+      std::fprintf(stderr, "%s: %s\n", file.c_str(), snapshot.error().message.c_str());
       std::abort();
     }
     snapshots().push_back(std::move(*snapshot));

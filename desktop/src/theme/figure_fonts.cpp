@@ -55,16 +55,8 @@ bool file_holds(const fs::path& path, std::span<const unsigned char> bytes) {
 // rename, so that another process of the program (a course's lessons) never reads half a file.
 bool ensure_file(const fs::path& path, std::span<const unsigned char> bytes) {
   if (file_holds(path, bytes)) return true;
-  fs::path temporary = path;
-  temporary += fmt::format(".{}.tmp", ::getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) fs::remove(temporary, ec);
+  if (!platform::write_file_replacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+    return false;
   return file_holds(path, bytes);
 }
 
