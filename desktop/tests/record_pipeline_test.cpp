@@ -174,7 +174,7 @@ TEST(RecordingFfmpeg, EncodesEveryFrame) {
 }
 
 TEST(RecordingFfmpeg, ADeadEncoderIsAnError) {
-  platform::ignore_sigpipe();  // as the program does at its start
+  platform::ignore_write_signals();  // as the program does at its start
   const fs::path folder = testing::make_temp_folder("telvar-record-dead-");
   EnvPatch fake("TELVAR_FFMPEG", "/bin/true");
   auto recording = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, solid(64, 64, 5));

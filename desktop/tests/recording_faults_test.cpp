@@ -73,7 +73,7 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
 // ffmpeg writes under a partial name until the stop; a video without a frame, or one ffmpeg could not
 // finish, is a failure naming why, and no file takes the video's name.
 TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
-  platform::ignore_sigpipe();
+  platform::ignore_write_signals();
   const fs::path folder = testing::make_temp_folder("telvar-record-stop-");
   const fs::path video = folder / "v.mp4";
   const fs::path partial = folder / "v.partial.mp4";
@@ -115,7 +115,7 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
 // An ffmpeg that stops reading its input: the frame it does not take fails at the frame deadline, naming
 // ffmpeg and the deadline, and the stop after it does not wait on the ended encoder either.
 TEST(HostileRecordStop, AnFfmpegThatReadsNothingIsEndedAtItsDeadline) {
-  platform::ignore_sigpipe();
+  platform::ignore_write_signals();
   const fs::path folder = testing::make_temp_folder("telvar-record-stall-");
   const fs::path fake = folder / "ffmpeg";
   testing::write_file(fake, "#!/bin/sh\nexec sleep 120\n");

@@ -76,6 +76,12 @@ TEST(HostileChildSpeech, BadClipsNeverEnterTheCache) {
   auto again = narrate_synthesize(command, cache, "one");
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(testing::read_file(cached), wav(800));
+  // A program writing to a stream leaves the sizes it could not go back to (espeak-ng's --stdout writes
+  // these two): the clip is whole, and is read to its end.
+  testing::write_file(sample, wav(800).replace(4, 4, le32(0x7ffff024)).replace(40, 4, le32(0x7ffff000)));
+  auto streamed = narrate_synthesize(command, folder / "streamed", "one");
+  ASSERT_TRUE(streamed) << streamed.error();
+  EXPECT_EQ(streamed->sample_rate, 8000u);
 }
 
 // A program that hangs is ended at its deadline and named; one that floods its error output is drained

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   // or into the temp folder land here, so nothing stays behind a test that passed.
   const fs::path own = telvar::desktop::testing::make_test_process_folder();
   // As the program does: a child that stops reading is an error to report, not the end of the tests.
-  telvar::platform::ignore_sigpipe();
+  telvar::platform::ignore_write_signals();
   telvar::engine_start();
   const int status = RUN_ALL_TESTS();
   std::error_code ignored;

@@ -15,6 +15,7 @@
 #include "platform/platform_process.h"
 #include "platform/png_file.h"
 #include "record/narration_speech.h"
+#include "record/narration_track.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"
 
@@ -130,7 +131,8 @@ Result<std::vector<RecordPicture>, std::string> course_grab_frames(const std::st
   const auto remove_all = [&] {
     for (const FrameGrab& grab : grabs) fs::remove(grab.file, ignored);
   };
-  if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grabs_args(video, grabs)); !ran) {
+  // The run decodes the whole video, so its time grows with the video's size.
+  if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grabs_args(video, grabs), narrate_pass_deadline(video)); !ran) {
     remove_all();
     return ran.error();
   }
@@ -148,9 +150,7 @@ Result<std::vector<RecordPicture>, std::string> course_grab_frames(const std::st
   return frames;
 }
 
-CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& args) {
-  // One frame grabbed (the time is sought, not decoded up to) or one sheet put together.
-  constexpr double k_grab_seconds = 60;
+CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& args, double deadline_seconds) {
   platform::SpawnOptions options;
   options.output_limit = 64 * 1024;
   options.stdin_mode = platform::StreamMode::Null;
@@ -158,7 +158,7 @@ CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::s
   auto child = platform::process_spawn(ffmpeg, args, options);
   if (!child)
     return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, ffmpeg));
-  auto ran = child->communicate(std::string(), platform::deadline_in(k_grab_seconds));
+  auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
   if (!ran) {
     if (ran.error().kind == "TimeoutError") return ran.error().message;
     return fmt::format("could not start ffmpeg: {}", ran.error().message);

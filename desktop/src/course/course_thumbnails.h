@@ -63,9 +63,9 @@ Result<std::vector<RecordPicture>, std::string> course_grab_frames(const std::st
                                                                    const std::filesystem::path& video,
                                                                    const std::vector<FrameGrab>& grabs);
 
-// Runs ffmpeg to its end; a failure names the last line of its error output. Never timed out: a long
-// video may take long to seek.
-CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& args);
+// Runs ffmpeg to its end, ended past `deadline_seconds`; a failure names the last line of its error output.
+CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::string>& args,
+                             double deadline_seconds = 60);
 
 // --- Thumbnail ---
 

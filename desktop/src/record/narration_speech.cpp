@@ -154,16 +154,20 @@ bool is_script_option(std::string_view arg) {
   return arg.size() >= 2 && arg[0] == '-' && arg[1] != '-' && arg.find('c') != std::string_view::npos;
 }
 
+// A program writing to a stream cannot go back to its header, and leaves a size near 2^31 or 2^32 there
+// (espeak-ng's --stdout writes 0x7ffff000 for its sound): such a size says nothing of the length.
+bool streamed_size(std::uint64_t size) { return size >= 0x7fff0000u; }
+
 // A clip is cut short when its header claims more than the file holds.
 std::optional<std::string> cut_short(std::string_view bytes) {
   if (bytes.size() < 12) return std::nullopt;  // narrate_read_wav names what is wrong
   const std::uint64_t riff_end = std::uint64_t{u32_at(bytes, 4)} + 8;
-  if (riff_end > bytes.size())
+  if (!streamed_size(riff_end - 8) && riff_end > bytes.size())
     return fmt::format("cut short: it holds {} of its {} bytes", bytes.size(), riff_end);
   for (std::size_t at = 12; at + 8 <= bytes.size();) {
     const std::uint64_t size = u32_at(bytes, at + 4);
     const std::uint64_t end = at + 8 + size;
-    if (bytes.substr(at, 4) == "data" && end > bytes.size())
+    if (bytes.substr(at, 4) == "data" && !streamed_size(size) && end > bytes.size())
       return fmt::format("cut short: its sound holds {} of its {} bytes", bytes.size() - at - 8, size);
     at = static_cast<std::size_t>(std::min<std::uint64_t>(end + (size % 2), bytes.size()));
   }
@@ -237,35 +241,26 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
     return fmt::format("could not start the text-to-speech program {}: {}", command.front(),
                        platform::process_spawn_reason(child.error().message, command.front()));
   }
+  // Every failure from here on deletes what the program wrote.
+  const auto failed = [&](std::string message) -> Result<WavSound, std::string> {
+    fs::remove(part, ec);
+    return message;
+  };
   auto ran = child->communicate(std::string(spoken) + "\n",
                                 platform::deadline_in(deadline_seconds.value_or(narrate_speech_deadline(spoken))));
-  if (!ran) {
-    fs::remove(part, ec);
-    return fmt::format("text-to-speech: {}", ran.error().message);
-  }
-  if (ran->status != 0 || !fs::exists(part, ec)) {
-    fs::remove(part, ec);
-    return fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(ran->status),
-                       narrate_last_error_line(ran->err));
-  }
+  if (!ran) return failed(fmt::format("text-to-speech: {}", ran.error().message));
+  if (ran->status != 0 || !fs::exists(part, ec))
+    return failed(fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(ran->status),
+                              narrate_last_error_line(ran->err)));
   // Only a clip that reads whole, of a length its words can have, enters the cache: a full disk leaves a
   // short clip behind a program that still says it succeeded.
   auto bytes = platform::read_file_bounded(part, k_clip_limit);
-  if (!bytes) {
-    fs::remove(part, ec);
-    return fmt::format("could not read {}: {}", part.string(), bytes.error().message);
-  }
+  if (!bytes) return failed(fmt::format("could not read {}: {}", part.string(), bytes.error().message));
   auto sound = narrate_check_clip(*bytes, spoken);
-  if (!sound) {
-    fs::remove(part, ec);
-    return fmt::format("the text-to-speech program {} wrote a bad clip: {}", command.front(),
-                       sound.error());
-  }
+  if (!sound)
+    return failed(fmt::format("the text-to-speech program {} wrote a bad clip: {}", command.front(), sound.error()));
   fs::rename(part, finished, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    return fmt::format("could not keep {}: {}", finished.string(), ec.message());
-  }
+  if (ec) return failed(fmt::format("could not keep {}: {}", finished.string(), ec.message()));
   sound->samples = narrate_trim_quiet(sound->samples, sound->sample_rate);
   return sound;
 }

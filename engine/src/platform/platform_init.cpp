@@ -10,11 +10,12 @@
 
 namespace telvar::platform {
 
-void ignore_sigpipe() {
+void ignore_write_signals() {
   struct sigaction action {};
   action.sa_handler = SIG_IGN;
   ::sigemptyset(&action.sa_mask);
   ::sigaction(SIGPIPE, &action, nullptr);
+  ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 void keep_freed_memory() {
@@ -53,7 +54,7 @@ void heap_in_large_pages() {
 }
 
 void platform_init() {
-  ignore_sigpipe();
+  ignore_write_signals();
   keep_freed_memory();
 }
 

@@ -3,9 +3,9 @@
 
 namespace telvar::platform {
 
-// SIGPIPE ignored: writing to a child that has gone then fails with an error instead of ending this
-// program.
-void ignore_sigpipe();
+// SIGPIPE and SIGXFSZ ignored: writing to a child that has gone, or past the file size limit, then fails
+// with an error (EPIPE, EFBIG) instead of ending this program with its work half written.
+void ignore_write_signals();
 
 // Freed memory kept for reuse rather than handed back to the system at once, and large blocks taken from
 // the heap rather than mapped one by one: a large request is read, solved and released again and again,
