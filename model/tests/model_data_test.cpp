@@ -10,6 +10,8 @@
 #include <string>
 
 #include "runner/registration.h"
+#include "base/json.h"
+#include "solve/explain.h"
 #include "solve/pack.h"
 #include "solve/units.h"
 
@@ -170,6 +172,37 @@ TEST(EmbeddedPack, LabelsNameKindsAndRoles) {
     ASSERT_NE(it, m.labels.end()) << c.phrase;
     EXPECT_EQ(it->second.kind, c.kind) << c.phrase;
     EXPECT_EQ(it->second.role, c.role) << c.phrase;
+  }
+}
+
+// Every capability explains its answer: the catalog holds both texts for it, and each placeholder names one
+// of its own inputs or outputs, so the explanation fills whenever the answer is solved.
+TEST(EmbeddedPack, EveryCapabilityHasAnExplanationOfItsOwnValues) {
+  const Model& m = embedded_model();
+  const auto catalog = json_parse(embedded_catalog_text());
+  ASSERT_TRUE(catalog);
+  const Json* explain = catalog->find("explain");
+  ASSERT_TRUE(explain && explain->is_object());
+  for (const Capability& cap : m.procedures) {
+    const Json* texts = explain->find(cap.key);
+    ASSERT_NE(texts, nullptr) << cap.key << " has no explanation";
+    std::set<std::string> inputs, outputs;
+    for (const InputSpec& in : cap.inputs) inputs.insert(in.symbol);
+    for (const OutputSpec& out : cap.outputs) outputs.insert(out.symbol);
+    for (const char* which : {"short", "standard"}) {
+      const std::string* text = texts->find_string(which);
+      ASSERT_TRUE(text && !text->empty()) << cap.key << " has no " << which << " explanation";
+      for (std::size_t at = text->find('{'); at != std::string::npos; at = text->find('{', at + 1)) {
+        const auto placeholder = explain_parse_placeholder(std::string_view(*text).substr(at + 1));
+        if (!placeholder) continue;
+        const std::string name(placeholder->name);
+        // "val" and "unit" read the outputs first, then the inputs.
+        const bool known = placeholder->kind == "in"    ? inputs.contains(name)
+                           : placeholder->kind == "out" ? outputs.contains(name)
+                                                        : outputs.contains(name) || inputs.contains(name);
+        EXPECT_TRUE(known) << cap.key << " " << which << ": {" << placeholder->kind << ":" << name << "}";
+      }
+    }
   }
 }
 
