@@ -13,7 +13,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/result.h"
 #include "platform/platform_process.h"
 #include "evaluator/parser.h"
 #include "evaluator/pyeval.h"
@@ -305,15 +307,35 @@ TEST(PyevalDriver, EvalVerbPrintsOneLinePerExpression) {
   EXPECT_EQ(out->status, 0);
 }
 
-TEST(PyevalDriver, NoVerbOrAnUnknownOneIsUsage) {
+TEST(PyevalDriver, HelpListsTheVerbsAndAnUnknownVerbIsNamed) {
   if (!std::filesystem::exists(k_driver)) GTEST_SKIP() << "telvar-engine is not built";
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"nope"}}) {
+  const auto run = [](const std::vector<std::string>& args) {
     auto child = platform::process_spawn(k_driver, args);
-    ASSERT_TRUE(child) << child.error().message;
+    if (!child) throw Defect(child.error().message);
     auto out = child->communicate("");
-    ASSERT_TRUE(out) << out.error().message;
-    EXPECT_EQ(out->status, 2);
-    EXPECT_EQ(out->out, "");
+    if (!out) throw Defect(out.error().message);
+    return *out;
+  };
+  const auto help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  for (const char* verb : {"ask", "eval", "solve", "search", "figures"})
+    EXPECT_NE(help.out.find("\n  " + std::string(verb) + " "), std::string::npos) << verb << " in " << help.out;
+  EXPECT_NE(help.out.find("reads one Python expression per line"), std::string::npos) << help.out;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_line;
+  };
+  const Case cases[] = {{{}, "usage: telvar-engine VERB < input"},
+                        {{"evl"}, "telvar-engine: unknown verb 'evl'"},
+                        {{"-x"}, "telvar-engine: unknown verb '-x'"}};
+  for (const Case& c : cases) {
+    const auto out = run(c.args);
+    EXPECT_EQ(out.status, 2) << c.first_line;
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(out.err.substr(0, out.err.find('\n')), c.first_line);
+    EXPECT_NE(out.err.find(help.out), std::string::npos) << out.err;  // the same list of verbs
   }
 }
 

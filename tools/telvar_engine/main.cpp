@@ -1,7 +1,8 @@
 // telvar-engine: the tests' door into the engine's JSON interface. Each verb reads standard input
-// and prints its answer; with no verb (or an unknown one) it prints its usage and exits 2.
+// and prints its answer. `--help` (or -h) prints the verbs with what each reads and prints and exits 0;
+// no verb, or an unknown one (named), prints the same list on standard error and exits 2.
 #include <cstdio>
-#include <cstring>
+#include <string_view>
 
 #include "platform/platform_init.h"
 #include "solve/engine_start.h"
@@ -9,22 +10,54 @@
 
 namespace {
 
-int usage() {
-  std::fputs("usage: telvar-engine VERB < input\n", stderr);
-  std::fputs("verbs: ask, eval, solve, search, figures\n", stderr);
-  return 2;
+struct Verb {
+  std::string_view name;
+  int (*run)();
+  std::string_view reads_and_prints;
+};
+
+constexpr Verb k_verbs[] = {
+    {"ask", run_ask_verb,
+     "reads {\"question\": \"...\"}; prints how the model reads the question, as one JSON line"},
+    {"eval", run_eval_verb,
+     "reads one Python expression per line (math, cmath, mpmath and sympy imported); prints one line each: "
+     "the value's repr or the error's last traceback line"},
+    {"solve", run_solve_verb,
+     "reads {\"key\": \"orv_...\", \"inputs\": {\"name\": \"value unit\", ...}, \"target\": null}; prints the "
+     "answer as one JSON line"},
+    {"search", run_search_verb,
+     "reads {\"text\": \"...\", \"limit\": n}; prints the best-matching capabilities as one JSON array"},
+    {"figures", run_figures_verb,
+     "reads a solve request; prints its figures (titles, captions and SVG) as one JSON array"},
+};
+
+void print_verbs(std::FILE* to) {
+  std::fputs("usage: telvar-engine VERB < input\n", to);
+  std::fputs("Each verb reads its input from standard input and prints to standard output; input that is not\n"
+             "JSON (eval aside) exits 2.\n",
+             to);
+  for (const Verb& verb : k_verbs)
+    std::fprintf(to, "  %-8.*s %.*s\n", static_cast<int>(verb.name.size()), verb.name.data(),
+                 static_cast<int>(verb.reads_and_prints.size()), verb.reads_and_prints.data());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  telvar::platform::heap_in_large_pages();
-  telvar::engine_start();
-  if (argc < 2) return usage();
-  if (std::strcmp(argv[1], "ask") == 0) return run_ask_verb();
-  if (std::strcmp(argv[1], "eval") == 0) return run_eval_verb();
-  if (std::strcmp(argv[1], "solve") == 0) return run_solve_verb();
-  if (std::strcmp(argv[1], "search") == 0) return run_search_verb();
-  if (std::strcmp(argv[1], "figures") == 0) return run_figures_verb();
-  return usage();
+  if (argc >= 2) {
+    const std::string_view asked = argv[1];
+    if (asked == "--help" || asked == "-h") {
+      print_verbs(stdout);
+      return 0;
+    }
+    for (const Verb& verb : k_verbs) {
+      if (verb.name != asked) continue;
+      telvar::platform::heap_in_large_pages();
+      telvar::engine_start();
+      return verb.run();
+    }
+    std::fprintf(stderr, "telvar-engine: unknown verb '%s'\n", argv[1]);
+  }
+  print_verbs(stderr);
+  return 2;
 }
