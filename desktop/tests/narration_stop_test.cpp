@@ -155,7 +155,7 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
   const fs::path track = folder_ / "f.narration.wav";
   EXPECT_EQ(json_write(*report->find("audio")),
             json_write(Json::object({{"track", track.string()},
-                                     {"mux_command", "ffmpeg -i \"" + (folder_ / "f.mp4").string() + "\" -i \"" +
+                                     {"mux_command", "ffmpeg -y -i \"" + (folder_ / "f.mp4").string() + "\" -i \"" +
                                                          track.string() +
                                                          "\" -map 0:v -map 1:a -c:v copy -af loudnorm=I=-16:TP=-1.5:"
                                                          "LRA=11,aresample=48000,atrim=end_sample=94400 -c:a aac "
@@ -240,8 +240,11 @@ TEST(RecordingExact, FramesModeCommandsChain) {
   const std::string frames = json_write(*report->find("frames"));
   const std::string chain = fmt::format("{} && {}", report->string_or("make_video"),
                                         report->find("audio")->string_or("mux_command"));
-  const auto made = testing::run_in(report->string_or("frames_folder"), "sh", {"-c", chain});
-  ASSERT_EQ(made.status, 0) << chain << "\n" << made.err;
+  // A second run in the same folder replaces what the first made: no question stops it.
+  for (int run = 0; run < 2; ++run) {
+    const auto made = testing::run_in(report->string_or("frames_folder"), "sh", {"-c", chain});
+    ASSERT_EQ(made.status, 0) << run << ": " << chain << "\n" << made.err;
+  }
   const auto count = [](const fs::path& file) {
     return testing::run_in({}, "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                                            "stream=nb_read_frames", "-of", "csv=p=0", file.string()})

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "desktop_test_support.h"
 #include "record/narration_speech.h"
@@ -59,6 +62,8 @@ TEST(NarrationTrack, FileNamesAndTheWrittenWav) {
   EXPECT_EQ(narration_track_path("out/tour.mp4"), fs::path("out/tour.narration.wav"));
   EXPECT_EQ(narration_track_path("tour"), fs::path("tour.narration.wav"));
   EXPECT_EQ(narration_mux_path("out/tour.mp4"), fs::path("out/tour.mux.mp4"));
+  EXPECT_EQ(narration_mux_path("out/tour.mkv"), fs::path("out/tour.mux.mkv"));
+  EXPECT_EQ(narration_mux_path("tour.MOV"), fs::path("tour.mux.MOV"));
   EXPECT_EQ(narration_mux_path("tour"), fs::path("tour.mux.mp4"));
   EXPECT_EQ(narration_mux_path(".mp4"), fs::path(".mp4.mux.mp4"));
 
@@ -142,13 +147,13 @@ TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
   EXPECT_EQ(json_write(narration_audio_json(-16.0f, -INFINITY)),
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":null})");
   EXPECT_EQ(narrate_mux_command("/o/v.mp4", "/o/v.narration.wav", 40000),
-            "ffmpeg -i \"/o/v.mp4\" -i \"/o/v.narration.wav\" -map 0:v -map 1:a -c:v copy -af "
+            "ffmpeg -y -i \"/o/v.mp4\" -i \"/o/v.narration.wav\" -map 0:v -map 1:a -c:v copy -af "
             "loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000,atrim=end_sample=40000 -c:a aac -b:a 160k -ac 2 -shortest "
             "narrated.mp4");
   // Relative paths are made absolute: the command runs from any folder. A path a shell would expand
   // inside double quotes is single-quoted instead.
-  EXPECT_TRUE(narrate_mux_command("out/v.mp4", "t.wav", 1).starts_with("ffmpeg -i \"" + (fs::current_path() / "out/v.mp4").string() + "\" "));
-  EXPECT_EQ(narrate_mux_command("/a$b/it's.mp4", "/t.wav", 1).substr(0, 29), "ffmpeg -i '/a$b/it'\\''s.mp4' ");
+  EXPECT_TRUE(narrate_mux_command("out/v.mp4", "t.wav", 1).starts_with("ffmpeg -y -i \"" + (fs::current_path() / "out/v.mp4").string() + "\" "));
+  EXPECT_EQ(narrate_mux_command("/a$b/it's.mp4", "/t.wav", 1).substr(0, 32), "ffmpeg -y -i '/a$b/it'\\''s.mp4' ");
 }
 
 // A stand-in ffmpeg that logs its arguments and writes the mux file it is given last.
@@ -215,6 +220,23 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
   ASSERT_TRUE(streams.ok()) << streams.error().message;
   EXPECT_EQ(*streams, "h264\naac,48000\n");
   EXPECT_FALSE(fs::exists(narration_mux_path(video)));
+
+  // Each video stays in the container its name asks for once its narration is in.
+  const fs::path matroska = folder_ / "tour.mkv";
+  ASSERT_TRUE(narrate_run_ffmpeg("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                            "color=c=gray:s=64x64:r=30:d=4", "-c:v", "libx264", "-pix_fmt",
+                                            "yuv420p", matroska.string()}).ok());
+  track = narrate_build_track({clip(0, spoken->sample_rate, spoken->samples)}, 120, 30, matroska, std::nullopt);
+  ASSERT_TRUE(track.ok() && *track);
+  auto plain = narrate_loudnorm_mux("ffmpeg", matroska, **track, std::nullopt, narrate_video_samples(120, 30));
+  ASSERT_TRUE(plain.ok()) << plain.error();
+  for (const auto& [file, format] : {std::pair{video, "mov,mp4,m4a,3gp,3g2,mj2"}, std::pair{matroska, "matroska,webm"}}) {
+    auto probed = narrate_run_ffmpeg("ffprobe", {"-v", "error", "-show_entries", "format=format_name:stream=codec_name",
+                                                "-of", "default=nw=1:nk=1", "-o", "/dev/stderr", file.string()});
+    ASSERT_TRUE(probed.ok()) << probed.error().message;
+    EXPECT_EQ(*probed, fmt::format("h264\naac\n{}\n", format)) << file;
+  }
+  EXPECT_FALSE(fs::exists(narration_mux_path(matroska)));
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ fs::path narration_mux_path(const fs::path& video) {
   const std::string name = video.filename().string();
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return mux += ".mux.mp4";
-  return mux.replace_extension("mux.mp4");
+  // The extension stays: ffmpeg picks the container by it, and the mux file becomes the video.
+  return mux.replace_extension("mux" + name.substr(dot));
 }
 
 Result<std::optional<fs::path>, std::string> narrate_build_track(const std::vector<NarrationClip>& clips,
@@ -302,7 +303,7 @@ Json narration_audio_json(std::optional<float> target, std::optional<double> lou
 std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples) {
   std::error_code ignored;
   return fmt::format(
-      "ffmpeg -i {} -i {} -map 0:v -map 1:a -c:v copy -af {},aresample=48000,atrim=end_sample={} -c:a aac -b:a 160k "
+      "ffmpeg -y -i {} -i {} -map 0:v -map 1:a -c:v copy -af {},aresample=48000,atrim=end_sample={} -c:a aac -b:a 160k "
       "-ac 2 -shortest narrated.mp4",
       record_shell_quoted(fs::absolute(video, ignored).string()), record_shell_quoted(fs::absolute(track, ignored).string()),
       loudnorm_head(-16.0f), samples);
