@@ -60,7 +60,8 @@ TEST(CourseDescription, JoinsTheNonBlankParts) {
       {"How far.", "  0:00 Start\n", true, "", "How far.\n\nChapters\n  0:00 Start"},  // only the end is trimmed
       {"How far.", "0:00 Start\n0:12 Map\n", false, "", "How far."},  // chapters that did not pass stay out
       {"How far.", " \n\t", true, "\n Made with care \n", "How far.\n\nMade with care"},
-      {"", "0:00 Start", true, "Footer", "\n\nChapters\n0:00 Start\n\nFooter"},
+      {"", "0:00 Start", true, "Footer", "Chapters\n0:00 Start\n\nFooter"},  // no blank lines lead
+      {" ", "", true, "Footer", "Footer"},
       {"A", "", false, "\u00a0Footer\u2003", "A\n\nFooter"},  // Unicode white space
   };
   for (const Case& c : cases)
@@ -355,7 +356,7 @@ TEST_F(CoursePublish, WritesTheMetadataAndGivesTheResult) {
   const Json report = parsed(R"({"file":"x","frames":30,"fps":30,"seconds":3.0,"width":320,"height":240,
       "distinct_frames":30,"digest":"00ff00ff00ff00ff",
       "chapters":{"list":[{"start":"0:00","title":"Start"}],"problems":[],"youtube_ok":true},
-      "narration":{"spoken":2,"silent":0},"audio":{"loudness_lufs":-16.10,"track":"muxed"}})");
+      "narration":{"texts":2,"script":"/work/out/intro/intro.narration.txt","spoken":2},"audio":{"loudness_lufs":-16.10,"track":"muxed"}})");
   auto result = publish(course, lesson, report, 0.25);
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(json_write(*result),
@@ -392,7 +393,7 @@ TEST_F(CoursePublish, WritesTheMetadataAndGivesTheResult) {
   EXPECT_EQ(metadata.find("thumbnail_bytes")->as_int64(),
             static_cast<std::int64_t>(fs::file_size(folder_ / "intro.thumbnail.png")));
   EXPECT_EQ(written("chapters") + written("chapter_problems"), R"([{"start":"0:00","title":"Start"}][])");
-  EXPECT_EQ(written("narration") + written("audio"), R"({"spoken":2,"silent":0}{"loudness_lufs":-16.10,"track":"muxed"})");
+  EXPECT_EQ(written("narration") + written("audio"), R"({"texts":2,"script":"intro.narration.txt","spoken":2}{"loudness_lufs":-16.10,"track":"muxed"})");
   EXPECT_EQ(written("video"), R"({"width":320,"height":240,"fps":30,"frames":30,"digest":"00ff00ff00ff00ff"})");
   EXPECT_EQ(written("render_seconds"), "0.3");
   EXPECT_EQ(written("made_with"), R"("TELVAR Orvalis 1.5.0")");

@@ -55,6 +55,14 @@ Json lesson_files(const fs::path& folder, const std::string& slug) {
   return files;
 }
 
+// The report's narration with its script named by the bare file name, as every file of the lesson is.
+Json narration_facts(const Json& report) {
+  Json narration = copy_or(report.find("narration"), Json());
+  if (const std::string* script = narration.is_object() ? narration.find_string("script") : nullptr)
+    narration.set("script", fs::path(*script).filename().string());
+  return narration;
+}
+
 }  // namespace
 
 std::string lesson_thumbnail_title(const Json& lesson, std::string_view slug) {
@@ -71,12 +79,13 @@ std::string lesson_description_text(std::string_view description, std::string_vi
   const std::string_view chapter_list = unicode::trim_white_space(chapters);
   if (with_chapters && !chapter_list.empty()) {
     // Only the end is trimmed: a chapter list may be indented on purpose.
-    text += "\n\nChapters\n";
+    if (!text.empty()) text += "\n\n";
+    text += "Chapters\n";
     text += chapters.substr(0, static_cast<std::size_t>(chapter_list.data() - chapters.data()) + chapter_list.size());
   }
   const std::string_view footer_text = unicode::trim_white_space(footer);
   if (!footer_text.empty()) {
-    text += "\n\n";
+    if (!text.empty()) text += "\n\n";
     text += footer_text;
   }
   return text;
@@ -135,7 +144,7 @@ Result<Json, std::string> course_publish_lesson(const LessonRecorded& l) {
       {"chapters", copy_or(member_at(l.report, {"chapters", "list"}), Json::array())},
       {"chapters_youtube_ok", youtube_ok},
       {"chapter_problems", copy_or(member_at(l.report, {"chapters", "problems"}), Json::array())},
-      {"narration", copy_or(l.report.find("narration"), Json())},
+      {"narration", narration_facts(l.report)},
       {"audio", copy_or(l.report.find("audio"), Json())},
       {"video", std::move(video_facts)},
       {"render_seconds", render_seconds},
