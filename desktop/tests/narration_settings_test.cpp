@@ -144,6 +144,35 @@ TEST_F(NarrationSettingsParse, PiperCommandFromAnExistingProgramAndVoice) {
   fs::remove_all(folder);
 }
 
+// With no Piper program named, Piper on the PATH is used, else espeak-ng through its command form, else
+// nothing speaks and the problem says what was looked for.
+TEST_F(NarrationSettingsParse, UnnamedSpeechIsPiperThenEspeakFromThePath) {
+  const fs::path folder = fs::temp_directory_path() / "telvar_narration_path";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const auto saved_path = platform::env_get("PATH");
+  platform::env_set("TELVAR_PIPER", std::nullopt);
+  platform::env_set("PATH", folder.string());
+  const auto program = [&](const char* name) {
+    std::ofstream(folder / name) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(folder / name, fs::perms::owner_all);
+  };
+  auto none = settings_of("{}");
+  EXPECT_FALSE(none->command);
+  EXPECT_EQ(none->problem, "no text-to-speech program was found (\"piper\" or \"command\" in the script's narration, "
+                           "TELVAR_PIPER, or piper or espeak-ng on the PATH)");
+  program("espeak-ng");
+  auto espeak = settings_of(R"({"loudness": false})");
+  EXPECT_FALSE(espeak->problem);
+  EXPECT_EQ(espeak->command, (std::vector<std::string>{"espeak-ng", "--stdin", "-w", "{wav}"}));
+  EXPECT_EQ(espeak->voice, "espeak-ng");
+  EXPECT_FALSE(espeak->loudness);  // the rest of the object still holds
+  program("piper");
+  EXPECT_EQ(settings_of("{}")->problem, "no voice is given (\"voice\" in the script's narration, or TELVAR_PIPER_VOICE)");
+  platform::env_set("PATH", saved_path);
+  fs::remove_all(folder);
+}
+
 using NarrationSettingsRun = NarrationSettings_;
 
 TEST_F(NarrationSettingsRun, ControlRunsTakeDefaultsAndScriptsTheirOwn) {

@@ -69,6 +69,17 @@ std::string plain_number(double x) {
   return text;
 }
 
+// Whether the program starts from the PATH. One that hangs is killed with its handle after the wait.
+bool program_on_path(const std::string& program, const std::string& argument) {
+  platform::SpawnOptions options;
+  options.stdin_mode = options.stdout_mode = options.stderr_mode = platform::StreamMode::Null;
+  auto probe = platform::process_spawn(program, {argument}, options);
+  if (!probe) return false;
+  constexpr std::chrono::seconds k_probe_limit{10};
+  probe->wait_for(k_probe_limit);
+  return true;
+}
+
 void piper_branch(const Json& object, const fs::path& base, NarrationSettings& settings) {
   std::optional<std::string> program;
   if (const std::string* piper = text_member(object, "piper"))
@@ -87,19 +98,18 @@ void piper_branch(const Json& object, const fs::path& base, NarrationSettings& s
       settings.problem = fmt::format("the Piper program {} is not there", *program);
       return;
     }
-  } else {
-    platform::SpawnOptions options;
-    options.stdin_mode = options.stdout_mode = options.stderr_mode = platform::StreamMode::Null;
-    auto probe = platform::process_spawn("piper", {"--help"}, options);
-    if (!probe) {
-      settings.problem =
-          "no text-to-speech program was found (\"piper\" in the script's narration, TELVAR_PIPER, or piper on "
-          "the PATH)";
-      return;
-    }
-    constexpr std::chrono::seconds k_probe_limit{10};  // one that hangs is killed with its handle
-    probe->wait_for(k_probe_limit);
+  } else if (program_on_path("piper", "--help")) {
     program = "piper";
+  } else if (program_on_path("espeak-ng", "--version")) {
+    // Debian packages no Piper; espeak-ng speaks then, through the same command form a script may give.
+    settings.command = std::vector<std::string>{"espeak-ng", "--stdin", "-w", "{wav}"};
+    settings.voice = "espeak-ng";
+    return;
+  } else {
+    settings.problem =
+        "no text-to-speech program was found (\"piper\" or \"command\" in the script's narration, TELVAR_PIPER, "
+        "or piper or espeak-ng on the PATH)";
+    return;
   }
   if (!voice) {
     settings.problem = "no voice is given (\"voice\" in the script's narration, or TELVAR_PIPER_VOICE)";
