@@ -78,7 +78,7 @@ TEST(RecordingFolder, NamesFromTheVideoPath) {
   EXPECT_EQ(record_frames_folder("a/.."), fs::path("a/../video_frames"));
   // The video lands beside the frames folder, where the named video is, at the recording's frame count.
   const std::string plain =
-      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps=30,pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v 7 -c:v libx264 "
+      "ffmpeg -y -f concat -safe 0 -i frames.txt -vf \"fps=30,pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v 7 -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart \"../t.mp4\"";
   EXPECT_EQ(record_make_video_command(30, "x/t.mp4", 7), plain);
   EXPECT_TRUE(record_make_video_command(25, "a/..", 1).ends_with("\"../video.mp4\""));
@@ -100,8 +100,8 @@ TEST(RecordingFrames, RunsOfEqualFramesShareOneFile) {
   auto report = record_stop(std::move(*recording));
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(read_file(folder / "clip_frames" / "frames.txt"),
-            "ffconcat version 1.0\nfile 'f000001.png'\nduration 0.166667\nfile 'f000002.png'\n"
-            "duration 0.066667\nfile 'f000002.png'\n");
+            "ffconcat version 1.0\nfile 'f000001.png'\noption framerate 30\nduration 0.166667\n"
+            "file 'f000002.png'\noption framerate 30\nduration 0.066667\nfile 'f000002.png'\noption framerate 30\n");
   EXPECT_EQ(member(*report, "frames"), "7");
   EXPECT_EQ(member(*report, "frames_written"), "2");
   EXPECT_EQ(member(*report, "distinct_frames"), "2");

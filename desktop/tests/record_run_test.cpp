@@ -82,7 +82,8 @@ TEST_F(RecordingRun, AWaitIsVideoTimeAndTheEndStopsTheRecording) {
   EXPECT_NE(lines[2].find(R"("frames_written":1,)"), std::string::npos) << lines[2];
   EXPECT_EQ(lines[3], R"({"done":true,"steps":2,"ok":true})");
   EXPECT_EQ(read_file(folder_ / "v_frames" / "frames.txt"),
-            "ffconcat version 1.0\nfile 'f000001.png'\nduration 1.500000\nfile 'f000001.png'\n");
+            "ffconcat version 1.0\nfile 'f000001.png'\noption framerate 30\nduration 1.500000\nfile 'f000001.png'\n"
+            "option framerate 30\n");
   EXPECT_EQ(app_exit_status.load(), 0);
 }
 
@@ -254,7 +255,8 @@ TEST(RecordingProgram, ATourBecomesAnMp4) {
   EXPECT_EQ(probe(folder, "out/tour.mp4"), fmt::format("h264,1280,800,{}\n", json_write(*report->find("frames"))));
 }
 
-// The picture after a step is taken once the figures that the step brought have been drawn: two
+// The picture after a step is taken once the figures that the step brought have been drawn and two
+// frames in a row have laid out the same (an answer card's height is found a frame late): two
 // frames-mode runs of one script give the same frames.
 TEST(RecordingExact, TwoRunsOfOneScriptGiveTheSameFrames) {
   testing::VirtualDisplay display{"1600x1000x24"};
@@ -263,7 +265,7 @@ TEST(RecordingExact, TwoRunsOfOneScriptGiveTheSameFrames) {
   testing::write_file(folder / "steady.json",
                       R"({"size":"1280x720","record":{"file":"clip.mp4","frames":true},"steps":[)"
                       R"("open orvalis/orv_geodesic_destination","tab figures","next figure",)"
-                      R"("open orvalis/orv_spatial_lag","tab figures"]})");
+                      R"("open orvalis/orv_spatial_lag","tab figures","open orvalis/orv_utm_zone"]})");
   std::string digests[2];
   for (int run = 0; run < 2; ++run) {
     const auto steady = run_in(folder, testing::telvar_program(), {"--script", "steady.json", "--out", fmt::format("out{}", run)},
@@ -279,6 +281,50 @@ TEST(RecordingExact, TwoRunsOfOneScriptGiveTheSameFrames) {
     digests[run] = json_write(*report.find("digest")) + " " + json_write(*report.find("distinct_frames"));
   }
   EXPECT_EQ(digests[0], digests[1]);
+}
+
+// The decoded frames of a video, one digest each.
+std::vector<std::string> frame_digests(const fs::path& video) {
+  const auto listed = run_in({}, "ffmpeg", {"-loglevel", "error", "-i", video.string(), "-f", "framemd5", "-"});
+  std::vector<std::string> digests;
+  for (const std::string& line : testing::printed_lines(listed.out))
+    if (!line.starts_with("#")) digests.push_back(line.substr(line.rfind(',') + 1));
+  return digests;
+}
+
+// The video that the printed make_video builds from a frames-mode recording shows each frame where the
+// direct recording of the same script does: the frames' durations are read at the recording's rate.
+TEST(RecordingExact, TheFramesModeVideoIsTheDirectRecording) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-frames-video-");
+  const std::string steps = R"("steps":["open orvalis/orv_geodesic_destination","tab figures","highlight answer 0.5s"]})";
+  testing::write_file(folder / "frames.json", R"({"size":"640x480","record":{"file":"clip.mp4","frames":true},)" + steps);
+  testing::write_file(folder / "direct.json", R"({"size":"640x480","record":{"file":"clip.mp4"},)" + steps);
+  std::string make_video;
+  std::vector<std::string> recorded;  // the digests of the frames as recorded
+  for (const char* name : {"frames", "direct"}) {
+    const auto ran = run_in(folder, testing::telvar_program(), {"--script", std::string(name) + ".json", "--out", name},
+                            {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                             {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                             {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    const auto lines = testing::printed_lines(ran.out);
+    ASSERT_GE(lines.size(), 2u) << ran.out;
+    auto stop = json_parse(lines[lines.size() - 2]);
+    ASSERT_TRUE(stop && stop->find("recording") != nullptr) << lines[lines.size() - 2];
+    if (const std::string* command = stop->find("recording")->find_string("make_video")) make_video = *command;
+    recorded.emplace_back(stop->find("recording")->string_or("digest"));
+  }
+  ASSERT_FALSE(make_video.empty());
+  ASSERT_EQ(recorded[0], recorded[1]) << "the two runs recorded different frames";
+  const auto made = run_in(folder / "frames" / "clip_frames", "sh", {"-c", make_video});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::vector<std::string> built = frame_digests(folder / "frames" / "clip.mp4");
+  const std::vector<std::string> direct = frame_digests(folder / "direct" / "clip.mp4");
+  ASSERT_EQ(built.size(), direct.size());
+  ASSERT_GT(built.size(), 30u);
+  for (std::size_t i = 0; i < built.size(); ++i) EXPECT_EQ(built[i], direct[i]) << "frame " << i;
 }
 
 // The built program speaks a narrate step with espeak-ng, and ffmpeg mixes it into the video at the

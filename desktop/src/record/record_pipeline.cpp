@@ -33,6 +33,12 @@ constexpr std::uint64_t k_fnv_prime = 0x100000001b3ULL;
 
 using Done = Result<std::monostate, std::string>;
 
+// One picture of frames.txt. Its frame rate is stated with it: read at the image reader's own 25 a second,
+// durations of other rates round to whole 1/25 s and frames land one early or late.
+std::string frames_list_entry(std::string_view name, std::uint32_t fps) {
+  return fmt::format("file '{}'\noption framerate {}\n", name, fps);
+}
+
 void make_opaque(std::vector<std::uint8_t>& rgba) {
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
 }
@@ -157,7 +163,7 @@ std::string record_make_video_command(std::uint32_t fps, const std::filesystem::
   // makes one frame too many at the very end, which the frame count cuts off.
   const std::string file = "../" + video_name(video).value_or("video.mp4").string();
   return fmt::format(
-      "ffmpeg -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v {} -c:v libx264 "
+      "ffmpeg -y -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v {} -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
       fps, frames, record_shell_quoted(file));
 }
@@ -297,7 +303,7 @@ struct WriteToSink {
                                     pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{recording.width} * recording.height * 4));
     if (auto saved = action_write_png(file, recording.width, recording.height, exact); !saved)
       return fmt::format("could not write {}: {}", file.string(), saved.error());
-    frames.list += fmt::format("file '{}'\n", name);
+    frames.list += frames_list_entry(name, recording.fps);
     frames.pending = sink::PendingFrame{hash, 1};
     return std::monostate{};
   }
@@ -448,7 +454,7 @@ Result<Json, std::string> record_stop(Recording recording) {
                                                             narrate_video_samples(recording.frames, recording.fps)))}}));
     if (frames->pending) {
       frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
-      frames->list += fmt::format("file 'f{:06}.png'\n", recording.png_files);
+      frames->list += frames_list_entry(fmt::format("f{:06}.png", recording.png_files), recording.fps);
     }
     const std::filesystem::path list = frames->folder / "frames.txt";
     if (auto written = platform::write_file_replacing(list, frames->list); !written)
