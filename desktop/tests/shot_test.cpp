@@ -108,7 +108,7 @@ TEST(ShotSettling, WaitsForSixFramesAnd120MsOfQuietOverThreeFramesAndGivesUpAfte
   };
   const RunnerClock::time_point began = RunnerClock::now();
   for (const Case& c : cases) {
-    runner::Settling settling{runner::Report{Json()}, began, began, 0, c.wait};
+    runner::Settling settling{runner::Report{Json()}, began, began, 0, c.wait, 0, std::nullopt};
     SettleOutcome outcome = SettleOutcome::Waiting;
     for (const auto& [ms, busy] : c.visits)
       outcome = action_settle_visit(settling, busy, began + std::chrono::milliseconds(ms));

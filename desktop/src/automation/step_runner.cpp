@@ -135,9 +135,23 @@ SettleOutcome action_settle_visit(runner::Settling& settling, bool busy, RunnerC
   return SettleOutcome::Waiting;
 }
 
+std::uint64_t action_layout_digest(const App& app) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  const auto mix = [&](const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+  };
+  for (const auto& [name, rect] : app.last_rects.rectangles) {
+    mix(name.data(), name.size() + 1);  // with its terminating zero, so that names cannot run together
+    const float edges[] = {rect.left, rect.top, rect.right, rect.bottom};
+    mix(edges, sizeof edges);
+  }
+  return hash;
+}
+
 void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait) {
   const RunnerClock::time_point now = RunnerClock::now();
-  runner.state = runner::Settling{std::move(after), now, now, 0, wait};
+  runner.state = runner::Settling{std::move(after), now, now, 0, wait, 0, std::nullopt};
 }
 
 void action_settle_report(StepRunner& runner, bool wait, StepResult result, std::optional<float> hold) {
@@ -567,7 +581,10 @@ struct Visit {
   }
 
   void operator()(runner::Settling&& settling) const {
-    const SettleOutcome outcome = action_settle_visit(settling, action_window_busy(app), now);
+    const std::uint64_t layout = action_layout_digest(app);
+    const bool moved = settling.layout != layout;
+    settling.layout = layout;
+    const SettleOutcome outcome = action_settle_visit(settling, action_window_busy(app) || moved, now);
     if (outcome == SettleOutcome::Waiting) {
       runner.state = std::move(settling);
       return;

@@ -97,6 +97,7 @@ struct Settling {
   std::uint32_t frames = 0;
   bool wait = true;  // false: done at the first visit, busy or not
   std::uint32_t quiet_frames = 0;  // visits in a row that found the window idle
+  std::optional<std::uint64_t> layout;  // the last visit's action_layout_digest
 };
 struct Waiting {
   RunnerClock::time_point deadline;
@@ -234,5 +235,9 @@ inline constexpr std::chrono::seconds k_picture_limit{20};
 // step does not wait, or after at least k_settle_frames frames and k_settle_quiet of quiet over at least
 // k_settle_quiet_frames visits; timed out after more than k_settle_limit.
 SettleOutcome action_settle_visit(runner::Settling& settling, bool busy, RunnerClock::time_point now);
+// The frame's layout as one number: the name and the edges of every panel, card and control it placed. A
+// visit whose layout differs from the last visit's counts as busy: a card whose height is found a frame
+// late has not settled, though nothing computes.
+std::uint64_t action_layout_digest(const App& app);
 
 }  // namespace telvar::desktop
