@@ -133,24 +133,25 @@ TEST_F(CourseRun, TheSummarySparesTheCourseFile) {
   EXPECT_NE(testing::read_file(folder_ / "dir" / "course-summary.json").find("\"course\": \"D\""), std::string::npos);
 }
 
-// Without a display a lesson names the cause from its log, and the program says how to run under a
-// virtual display, showing the same command there.
+// Without a display each lesson names the cause from its log, and the program says once how to run under
+// a virtual display, showing the command the user typed there.
 TEST_F(CourseRun, WithoutADisplayTheCauseIsNamed) {
-  const auto run = course(R"({"lessons": [{"id": "Intro", "steps": ["home"]}]})", {"--headless"});
+  const auto run = course(R"({"lessons": [{"id": "Intro", "steps": ["home"]}, {"id": "Two", "steps": ["home"]}]})",
+                          {"--headless"});
   EXPECT_EQ(run.status, 1);
   const fs::path lesson = fs::canonical(folder_ / "out" / "intro");
   const std::vector<std::string> lines = printed_lines(run.out);
-  ASSERT_EQ(lines.size(), 2u) << run.out;
+  ASSERT_EQ(lines.size(), 3u) << run.out;
   EXPECT_EQ(lines[0], R"({"lesson":"intro","ok":false,"error":"lesson intro: the window could not open: no display; )"
                       R"(the log is )" + (lesson / "intro.log.jsonl").string() + "\"}");
   EXPECT_EQ(testing::read_file(lesson / "intro.log.jsonl"),
             "{\"done\":false,\"steps\":0,\"ok\":false,\"error\":\"the window could not open: no display\"}\n");
+  EXPECT_TRUE(lines[1].starts_with(R"({"lesson":"two","ok":false,"error":"lesson two: the window could not open: )"
+                                    R"(no display; )")) << lines[1];
   const std::string program = fs::canonical(testing::telvar_program()).string();
-  EXPECT_NE(run.err.find("TELVAR could not open its window: no display was found ("), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("\n  xvfb-run -a -s \"-screen 0 1600x1200x24\" " + program + " --script " +
-                         (lesson / "intro.script.json").string() + " --out " + lesson.string() + " --headless\n"),
-            std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err, "TELVAR could not open the lessons' windows: no display was found.\n"
+                     "Without a display, run the same command under a virtual one:\n"
+                     "  xvfb-run -a -s \"-screen 0 1600x1200x24\" " + program + " --course c.json --out out --headless\n");
 
   // The window's own run: the screen holds a window larger than the usual one; odd words are quoted.
   const auto window = run_in(folder_, testing::telvar_program().string(), {"--size", "2000x1300", "--out", "my out"}, env_);

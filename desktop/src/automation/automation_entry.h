@@ -53,9 +53,14 @@ extern std::atomic<std::int32_t> app_exit_status;
 // Runs the self-test without a window; gives the exit status.
 int selftest_run();
 
-// Runs a course without a window; gives the exit status (defined with the course run).
+// Runs a course without a window; gives the exit status (defined with the course run). When lessons find
+// no display, `virtual_display_command` (the command the user typed, under a virtual display) is shown once.
 int course_run(const std::filesystem::path& course, const std::filesystem::path& out_folder,
-               const std::vector<std::string>& only, bool headless);
+               const std::vector<std::string>& only, bool headless, const std::string& virtual_display_command);
+
+// Set in the environment of a course's lessons: a lesson whose window finds no display says so in its
+// closing line only, and the course gives the hint once with the user's own command.
+inline constexpr const char* k_course_lesson_env = "TELVAR_COURSE_LESSON";
 
 // Reads a script file's text; the error is a message main prints after "{file}: ".
 Result<Script, std::string> script_parse(std::string_view text);

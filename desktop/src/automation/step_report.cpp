@@ -115,7 +115,11 @@ void action_report_unopened(const std::string& reason) {
   print_line(Json::object({{"done", Json(false)},
                            {"steps", Json(0)},
                            {"ok", Json(false)},
-                           {"error", Json("the window could not open: " + reason)}}));
+                           {"error", Json(action_unopened_error(reason))}}));
+}
+
+std::string action_unopened_error(std::string_view reason) {
+  return "the window could not open: " + std::string(reason);
 }
 
 // --- Files ---

@@ -26,6 +26,9 @@ void action_finish_script(StepRunner& runner);
 // The closing line of a run whose window never opened: {"done": false, "steps": 0, "ok": false,
 // "error": "the window could not open: {reason}"}, so that a program reading the lines learns why.
 void action_report_unopened(const std::string& reason);
+// Its error text; the reason is k_no_display when no display was found.
+std::string action_unopened_error(std::string_view reason);
+inline constexpr std::string_view k_no_display = "no display";
 
 // Ends the run for a stop signal (SIGTERM, SIGINT) as its end would: a running recording is stopped as a
 // record stop step stops it, its line and a script's closing line saying "stopped by a signal ({name})";

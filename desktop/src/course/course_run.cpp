@@ -12,9 +12,11 @@
 #include <fmt/ranges.h>
 
 #include "automation/automation_entry.h"
+#include "automation/step_report.h"
 #include "base/unicode.h"
 #include "course/course_data.h"
 #include "course/lesson_run.h"
+#include "diagnostics/identity.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_signals.h"
 
@@ -122,7 +124,7 @@ double course_total_seconds(const std::vector<Json>& results) {
 }
 
 int course_run(const fs::path& course_path, const fs::path& out_folder, const std::vector<std::string>& only,
-               bool headless) {
+               bool headless, const std::string& virtual_display_command) {
   auto text = course_read_text(course_path);
   if (!text) {
     print_error(fmt::format("could not read the course {}: {}", course_path.string(), text.error().message));
@@ -157,6 +159,7 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
   const std::vector<std::string> folders = course_lesson_folders(*lessons);
   std::uint32_t number = 0;
   std::vector<std::string> not_run;  // the lessons a stop signal kept from starting
+  bool display_hint_given = false;
   for (const Json& lesson : lessons->items()) {
     ++number;
     const std::string* id = lesson.find_string("id");
@@ -180,6 +183,14 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
       line.set("note", fmt::format("an earlier lesson has the slug {}: this lesson's files are in {}",
                                    unicode::echo_cut(slug), unicode::echo_cut(name)));
     print_line(line);
+    // Every lesson that follows finds no display either: the way out is said once, for the whole course.
+    if (!result && !display_hint_given &&
+        result.error().find(action_unopened_error(k_no_display)) != std::string::npos) {
+      display_hint_given = true;
+      print_error(fmt::format("{} could not open the lessons' windows: no display was found.\n"
+                              "Without a display, run the same command under a virtual one:\n  {}",
+                              k_maker, virtual_display_command));
+    }
     if (result)
       results.push_back(std::move(*result));
     else

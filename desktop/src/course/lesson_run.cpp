@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "automation/automation_entry.h"
 #include "automation/step_runner.h"
 #include "base/unicode.h"
 #include "course/course_data.h"
@@ -195,6 +196,7 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   options.stdout_mode = platform::StreamMode::Pipe;
   options.stderr_mode = platform::StreamMode::Inherit;
   options.stop_on_signal = true;
+  options.extra_env.emplace_back(k_course_lesson_env, "1");
   const std::uint64_t start = platform::monotonic_ns();
   auto child = platform::process_spawn(*program, args, options);
   if (!child) return fmt::format("could not run the lesson's script: {}", child.error().message);

@@ -25,6 +25,7 @@
 #include "figures/document.h"
 #include "automation/step_report.h"
 #include "launch/window_start.h"
+#include "platform/platform_env.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_window.h"
 #include "record/narration_side_files.h"
@@ -433,7 +434,8 @@ LaunchPlan app_plan_launch(const Args& args) {
   if (const auto course = app_arg_value(args, "--course")) {
     attach_parent_console();
     const std::string out = app_arg_value(args, "--out").value_or("course");
-    plan.exit_status = course_run(*course, out, app_only_args(args), app_has_flag(args, "--headless"));
+    plan.exit_status = course_run(*course, out, app_only_args(args), app_has_flag(args, "--headless"),
+                                  app_virtual_display_command(args, std::nullopt));
     return plan;
   }
   // The automation options; when any is given, output goes to the console that started the program.
@@ -536,10 +538,12 @@ int app_main(const Args& args) {
   auto ran = app_run_window(std::move(plan.options));
   if (ran) return app_exit_status.load();
   const bool no_display = platform_window_no_display();
-  const std::string reason = no_display ? "no display" : ran.error();
+  const std::string reason = no_display ? std::string(k_no_display) : ran.error();
   log_line(fmt::format("the window could not open: {} ({})", reason, ran.error()));
   if (automated) action_report_unopened(reason);
-  if (no_display) {
+  if (no_display && platform::env_get(k_course_lesson_env)) {
+    // A course's lesson: its closing line names the cause, and the course gives the hint once.
+  } else if (no_display) {
     std::fprintf(stderr,
                  "%s could not open its window: no display was found (%s).\n"
                  "Without a display, run the same command under a virtual one:\n  %s\n",
