@@ -207,6 +207,14 @@ std::string probe(const fs::path& folder, const std::string& video) {
       .out;
 }
 
+// The built program run in `folder` on the virtual display, its data folder inside `folder`.
+testing::RunResult run_program(const fs::path& folder, const std::vector<std::string>& args,
+                               const testing::VirtualDisplay& display) {
+  return run_in(folder, testing::telvar_program(), args,
+                {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""}, {"LOCALAPPDATA", (folder / "local").string()},
+                 {"TELVAR_RENDERER", "glow"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+}
+
 // The printed make_video command run by a shell in the frames folder makes the named video, whatever its
 // name.
 TEST(RecordingMakeVideo, TheShellMakesTheNamedVideo) {
@@ -234,10 +242,7 @@ TEST(RecordingProgram, ATourBecomesAnMp4) {
   testing::write_file(folder / "tour.json",
                       R"({"size":"1280x800","steps":["open orvalis/orv_geodesic_destination","wait idle",)"
                       R"("screenshot page.png","tab figures","wait idle","screenshot figures.png","state state.json"]})");
-  const auto tour = run_in(folder, testing::telvar_program(), {"--script", "tour.json", "--out", "out", "--record", "tour.mp4"},
-                           {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
-                            {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                            {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  const auto tour = run_program(folder, {"--script", "tour.json", "--out", "out", "--record", "tour.mp4"}, display);
   EXPECT_EQ(tour.status, 0) << tour.err;
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = tour.out.find('\n', start)) != std::string::npos; start = end + 1)
@@ -268,10 +273,7 @@ TEST(RecordingExact, TwoRunsOfOneScriptGiveTheSameFrames) {
                       R"("open orvalis/orv_spatial_lag","tab figures","open orvalis/orv_utm_zone"]})");
   std::string digests[2];
   for (int run = 0; run < 2; ++run) {
-    const auto steady = run_in(folder, testing::telvar_program(), {"--script", "steady.json", "--out", fmt::format("out{}", run)},
-                               {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
-                                {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                                {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    const auto steady = run_program(folder, {"--script", "steady.json", "--out", fmt::format("out{}", run)}, display);
     ASSERT_EQ(steady.status, 0) << steady.out << steady.err;
     const auto lines = testing::printed_lines(steady.out);
     ASSERT_GE(lines.size(), 2u) << steady.out;
@@ -304,10 +306,7 @@ TEST(RecordingExact, TheFramesModeVideoIsTheDirectRecording) {
   std::string make_video;
   std::vector<std::string> recorded;  // the digests of the frames as recorded
   for (const char* name : {"frames", "direct"}) {
-    const auto ran = run_in(folder, testing::telvar_program(), {"--script", std::string(name) + ".json", "--out", name},
-                            {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
-                             {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                             {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    const auto ran = run_program(folder, {"--script", std::string(name) + ".json", "--out", name}, display);
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
     const auto lines = testing::printed_lines(ran.out);
     ASSERT_GE(lines.size(), 2u) << ran.out;
@@ -337,10 +336,7 @@ TEST(NarrationProgram, ANarratedTourGetsNormalisedSound) {
                       R"({"size":"1280x800","narration":{"command":["espeak-ng","--stdin","-w","{wav}"]},)"
                       R"("record":"tour.mp4","steps":["open orvalis/orv_geodesic_destination",)"
                       R"("narrate A geodesic from the stated point.","screenshot page.png"]})");
-  const auto tour = run_in(folder, testing::telvar_program(), {"--script", "narrated.json", "--out", "out"},
-                           {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
-                            {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
-                            {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  const auto tour = run_program(folder, {"--script", "narrated.json", "--out", "out"}, display);
   ASSERT_EQ(tour.status, 0) << tour.out << tour.err;
   const auto lines = testing::printed_lines(tour.out);
   ASSERT_EQ(lines.size(), 6u) << tour.out;
