@@ -20,8 +20,8 @@ constexpr Verb k_verbs[] = {
     {"ask", run_ask_verb,
      "reads {\"question\": \"...\"}; prints how the model reads the question, as one JSON line"},
     {"eval", run_eval_verb,
-     "reads one Python expression per line (math, cmath, mpmath and sympy imported); prints one line each: "
-     "the value's repr or the error's last traceback line"},
+     "reads one Python expression per line (math, cmath, re, Fraction, mpmath and sympy need no import); "
+     "prints one line each: the value's repr or the error's last traceback line"},
     {"solve", run_solve_verb,
      "reads {\"key\": \"orv_...\", \"inputs\": {\"name\": \"value unit\", ...}, \"target\": null}; prints the "
      "answer as one JSON line"},
