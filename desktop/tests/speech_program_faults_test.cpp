@@ -56,7 +56,7 @@ TEST(HostileChildSpeech, BadClipsNeverEnterTheCache) {
        "cut short: its sound holds 1600 of its 5600 bytes"},
       // A header put right after the disk filled: whole, but far too short for its words.
       {"too short", wav(800), "a narration of eight words, spoken in full",
-       "0.100 s of sound is too short for 8 words (at least 1.200 s)"},
+       "0.100 s of sound is too short for 8 words (at least 0.800 s)"},
       {"not a WAV", "RIFF", "one", "not a WAV file"},
   };
   for (const Case& c : cases) {

@@ -57,9 +57,9 @@ double narrate_speech_deadline(std::string_view spoken);
 inline constexpr std::size_t k_narration_most_chars = 4000;
 std::optional<std::string> narration_text_fault(std::string_view text);
 
-// Fewer seconds than this per word is no speech (400 words a minute, past the fastest talk people
+// Fewer seconds than this per word is no speech (600 words a minute, twice the fastest talk people
 // follow): a clip cut short by a full disk.
-inline constexpr double k_least_seconds_per_word = 0.15;
+inline constexpr double k_least_seconds_per_word = 0.1;
 
 // A clip as it must be to enter the cache: a WAV whose header claims no more than the file holds, of
 // at least k_least_seconds_per_word for each word of `spoken`. narrate_synthesize also refuses a clip

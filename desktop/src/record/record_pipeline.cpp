@@ -480,30 +480,34 @@ Result<Json, std::string> record_stop(Recording recording) {
     auto finished = finish_ffmpeg(*pipe, recording.frames);
     sound_maker.join();
     std::error_code ec;
-    if (!finished) {
-      std::filesystem::remove(pipe->partial, ec);  // not a video: the space it takes is given back
-      return finished.error();
-    }
-    if (recording.frames == 0) {
-      std::filesystem::remove(pipe->partial, ec);  // an empty shell of a video
-      return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file));
-    }
+    // A stop that fails leaves no unfinished video or sound behind: on a full disk they hold the space.
+    const auto failed = [&](std::string message) -> Result<Json, std::string> {
+      std::filesystem::remove(pipe->partial, ec);
+      if (!recording.narration_clips.empty()) {  // the sound was made under these names
+        std::filesystem::remove(narration_track_path(record_program_path(pipe->file)), ec);
+        std::filesystem::remove(narration_audio_path(record_program_path(pipe->file)), ec);
+      }
+      return message;
+    };
+    if (!finished) return failed(finished.error());
+    if (recording.frames == 0)
+      return failed(fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file)));
     report.set("file", Json(pipe->file));
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
-      return written.error();
-    if (!sound) return sound.error();
+      return failed(written.error());
+    if (!sound) return failed(sound.error());
     if (*sound) {
-      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, pipe->partial, (*sound)->audio); !muxed)
-        return muxed.error();
+      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, pipe->partial, (*sound)->audio); !muxed) {
+        std::filesystem::remove(narration_mux_path(pipe->partial), ec);
+        return failed(muxed.error());
+      }
       std::filesystem::remove((*sound)->track, ec);
       std::filesystem::remove((*sound)->audio, ec);
       report.set("audio", narration_audio_json(recording.narration.loudness, (*sound)->loudness));
     }
     // Only a finished video takes its name; the older one stays when this one is not whole.
-    if (auto whole = check_video(pipe->program, pipe->partial, pipe->file, recording.frames); !whole) {
-      std::filesystem::remove(pipe->partial, ec);
-      return whole.error();
-    }
+    if (auto whole = check_video(pipe->program, pipe->partial, pipe->file, recording.frames); !whole)
+      return failed(whole.error());
     std::filesystem::rename(pipe->partial, pipe->file, ec);
     if (ec) return fmt::format("could not rename {} to {}: {}", unicode::echo_cut(pipe->partial), unicode::echo_cut(pipe->file), ec.message());
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
