@@ -480,13 +480,12 @@ Result<Json, std::string> record_stop(Recording recording) {
     auto finished = finish_ffmpeg(*pipe, recording.frames);
     sound_maker.join();
     std::error_code ec;
-    // A stop that fails leaves no unfinished video or sound behind: on a full disk they hold the space.
+    // A stop that fails leaves no unfinished video or encoded sound behind (on a full disk they hold the
+    // space); the narration track stays for another try.
     const auto failed = [&](std::string message) -> Result<Json, std::string> {
       std::filesystem::remove(pipe->partial, ec);
-      if (!recording.narration_clips.empty()) {  // the sound was made under these names
-        std::filesystem::remove(narration_track_path(record_program_path(pipe->file)), ec);
+      if (!recording.narration_clips.empty())  // the sound was made under this name
         std::filesystem::remove(narration_audio_path(record_program_path(pipe->file)), ec);
-      }
       return message;
     };
     if (!finished) return failed(finished.error());
