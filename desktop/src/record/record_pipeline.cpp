@@ -209,7 +209,8 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       // Made new here, so that ffmpeg never writes through a link or into a pipe planted at the name.
       const std::string partial = record_partial_path(record_program_path(video)).string();
       if (auto made = platform::create_new_file(partial); !made)
-        return fmt::format("the video's partial file {}: {}", unicode::echo_cut(partial), made.error().message);
+        return fmt::format("the video's partial file {}: {}", unicode::echo_cut(record_partial_path(video).string()),
+                           made.error().message);
       auto child = platform::process_spawn(
           *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, partial), options);
       if (!child) return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, *ffmpeg));
