@@ -399,7 +399,6 @@ namespace {
 
 constexpr std::size_t k_read_chunk = 64 * 1024;
 
-
 // Reads what is available into the end of `into`: the count read, 0 at the end, or minus the errno.
 ssize_t read_some(int fd, std::string& into) {
   const std::size_t old_size = into.size();
