@@ -341,7 +341,8 @@ TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
   if (alive()) ::kill(grandchild, SIGKILL);
 }
 
-// A child is done when it exits: what it left running holds its pipes in vain, and is ended with its group.
+// A child is done when it exits: what it left running holds its pipes in vain, and is ended with its group;
+// so is what a child still running has started when the program ends.
 TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
   auto child = pf::process_spawn("sh", {"-c", "sleep 1000 & echo $!; echo said >&2"});
   ASSERT_TRUE(child);
@@ -358,6 +359,37 @@ TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
   };
   while (alive() && seconds_since(start) < 10) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(alive()) << "sleep " << pid << " outlived its parent";
+
+  // A program that ends while its child runs ends what the child started too, not only the child.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::close(ends[0]);
+    auto running = pf::process_spawn("sh", {"-c", "sleep 1000 & echo $!; exec sleep 1000"});
+    auto line = running ? running->read_stdout_line(pf::deadline_in(30)) : telvar::Error{"x", "x"};
+    const std::string said = line && *line ? **line : "";
+    [[maybe_unused]] const ssize_t sent = ::write(ends[1], said.data(), said.size());
+    std::exit(0);  // the handle is never destroyed: the program's end must do it
+  }
+  ::close(ends[1]);
+  std::string said(32, '\0');
+  const ssize_t got = ::read(ends[0], said.data(), said.size());
+  ::close(ends[0]);
+  ::waitpid(program, nullptr, 0);
+  said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::string background = said.substr(0, said.find('\n'));
+  ASSERT_FALSE(background.empty());
+  const auto running = [&] {
+    std::ifstream stat("/proc/" + background + "/stat");
+    std::string id, name, state;
+    return static_cast<bool>(stat >> id >> name >> state) && state != "Z";
+  };
+  const auto ended = Clock::now();
+  while (running() && seconds_since(ended) < 10) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(running()) << "sleep " << background << " outlived the program";
+  if (running()) ::kill(std::stoi(background), SIGKILL);
 }
 
 // A second stop signal ends the program at once, as if it were not caught: the first may come while it
