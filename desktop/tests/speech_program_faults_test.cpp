@@ -1,6 +1,8 @@
 // The speech program at its worst: clips cut short or too short for their words, a program that hangs or
 // floods its error output, a damaged clip in the cache, and output folders whose names a shell would read.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -171,6 +173,14 @@ TEST(HostileChildSpeech, RunsSharingACacheKeepEachOthersClips) {
   EXPECT_TRUE(first) << first.error();
   EXPECT_TRUE(second) << second.error();
   EXPECT_EQ(files_in(cache), std::vector<std::string>{speech_cache_key(command, "one") + ".wav"});
+  // What a killed run left is removed by the next run that speaks the same text; a running one's stays.
+  const std::string key = speech_cache_key(command, "two");
+  const std::string ended = key + ".999999999-0.part.wav", running = key + "." + std::to_string(::getppid()) + "-0.part.wav";
+  testing::write_file(cache / ended, "cut");
+  testing::write_file(cache / running, "being written");
+  ASSERT_TRUE(narrate_synthesize(command, cache, "two"));
+  EXPECT_FALSE(fs::exists(cache / ended));
+  EXPECT_TRUE(fs::exists(cache / running));
 }
 
 // A speech program is done when it exits: what it left running (holding its error output) does not keep

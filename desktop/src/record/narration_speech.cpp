@@ -4,8 +4,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -209,6 +212,24 @@ std::optional<std::string> cut_short(std::string_view bytes) {
 // Clips are read whole; a clip past this would hold hours of sound.
 constexpr std::size_t k_clip_limit = std::size_t{1} << 30;
 
+// Removes the part files of `key` that runs which have ended left behind ("{key}.{pid}-{n}.part.wav"
+// whose process is gone); those of running programs are theirs.
+void remove_parts_of_ended_runs(const fs::path& cache, const std::string& key) {
+  std::error_code ec;
+  for (fs::directory_iterator entry(cache, ec), end; !ec && entry != end; entry.increment(ec)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(key + ".") || !name.ends_with(".part.wav")) continue;
+    const std::string_view owner = std::string_view(name).substr(key.size() + 1);
+    long pid = 0;
+    const auto [stop, failed] = std::from_chars(owner.data(), owner.data() + owner.size(), pid);
+    if (failed != std::errc() || *stop != '-' || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove(entry->path(), ignored);
+    }
+  }
+}
+
 // Why a clip of `size` bytes may have lost its end though its program succeeded: the disk it is on is
 // full now (a program that does not check its writes still exits 0), or it reached the file size limit.
 std::optional<std::string> write_may_have_failed(const fs::path& clip, std::uintmax_t size) {
@@ -290,6 +311,7 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
       }
     fs::remove(finished, ec);
   }
+  remove_parts_of_ended_runs(cache, key);
   // A name of this run's own: runs that share the cache never write, or delete, each other's clips. The
   // finished clip comes in by a rename, whole.
   static std::atomic<std::uint64_t> serial{0};
