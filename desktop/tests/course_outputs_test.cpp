@@ -187,6 +187,38 @@ bool process_names(const std::string& text) {
   return false;
 }
 
+// A lesson whose log name is taken by a pipe fails at once, naming it, and leaves no child behind; one
+// whose script the child refuses names the child's reason; a course folder whose name is not UTF-8 keeps
+// the shared speech cache inside it.
+TEST(HostileCourseLesson, LogsThatAreNoFilesAndReasonsTheChildGave) {
+  const fs::path folder = testing::make_temp_folder("telvar-course-log-");
+  testing::write_file(folder / "c.json", R"({"lessons": [{"id": "logf", "steps": ["home"]}, {"id": "badsteps", "steps": [5]}]})");
+  fs::create_directories(folder / "out" / "logf");
+  ASSERT_EQ(::mkfifo((folder / "out" / "logf" / "logf.log.jsonl").c_str(), 0600), 0);
+  const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", "c.json", "--out", "out"},
+                                   {{"DISPLAY", ""}, {"LOCALAPPDATA", (folder / "local").string()}});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::vector<std::string> lines = testing::printed_lines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  const fs::path out = fs::canonical(folder / "out");
+  EXPECT_EQ(lines[0], R"({"lesson":"logf","ok":false,"error":"could not write )" +
+                          (out / "logf" / "logf.log.jsonl").string() + R"(: not a regular file"})");
+  auto bad = json_parse(lines[1]);
+  ASSERT_TRUE(bad) << lines[1];
+  const std::string error(bad->string_or("error"));
+  EXPECT_TRUE(error.starts_with("lesson badsteps: the script did not finish (exit code: 2): ")) << error;
+  EXPECT_NE(error.find("steps"), std::string::npos) << error;
+  // The child's error output still passes through.
+  EXPECT_NE(run.err.find(error.substr(error.find("(exit code: 2): ") + 16, 20)), std::string::npos) << run.err;
+  EXPECT_FALSE(process_names(folder.string())) << "a lesson's child outlived the course";
+
+  const fs::path latin = folder / "caf\xe9";
+  auto script = lesson_script(Json::object(), *json_parse(R"({"id":"a","steps":[]})"), "a", folder, latin);
+  ASSERT_TRUE(script) << script.error();
+  EXPECT_EQ(script->find("narration")->string_or("cache"), "../tts-cache");
+  EXPECT_EQ(fs::weakly_canonical(latin / "a" / script->find("narration")->string_or("cache")), latin / "tts-cache");
+}
+
 // A stop signal to the course reaches the lesson that records: its video is finished as a record stop
 // would finish it, the next lesson never starts, no child is left, and the course says so.
 TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {

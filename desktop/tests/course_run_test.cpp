@@ -101,13 +101,15 @@ TEST_F(CourseRun, RefusedLessonsAndOnly) {
   EXPECT_EQ(none.out, "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":true}\n");
 }
 
-// A child that ends without reporting a recording did not finish its lesson; its error passes through.
+// A child that ends without reporting a recording did not finish its lesson; its error passes through and
+// names why.
 TEST_F(CourseRun, AChildThatRefusesItsScript) {
   testing::write_file(folder_ / "odd.json", R"({"steps": {"a": 1}})");
   const auto run = course(R"({"lessons": [{"id": "Odd", "script": "odd.json"}]})");
   EXPECT_EQ(run.status, 1);
   const fs::path lesson = fs::canonical(folder_ / "out" / "odd");
-  const std::string line = R"({"lesson":"odd","ok":false,"error":"lesson odd: the script did not finish (exit code: 2); )"
+  const std::string line = R"({"lesson":"odd","ok":false,"error":"lesson odd: the script did not finish (exit code: 2): )" +
+                           (lesson / "odd.script.json").string() + R"(: the script has no \"steps\" list; )"
                            R"(the log is )" + (lesson / "odd.log.jsonl").string() + "\"}\n";
   EXPECT_EQ(run.out, line + "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":false}\n");
   const std::string refusal = (lesson / "odd.script.json").string() + ": the script has no \"steps\" list\n";

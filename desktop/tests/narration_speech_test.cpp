@@ -271,8 +271,8 @@ TEST_F(NarrationSpeech, RewrittenTextsAndThePrivateFallbackCache) {
   NarrationSettings settings;
   // The stand-in program copies a fixed WAV and keeps the text it was given.
   const fs::path sample = folder_ / "sample.wav";
-  // 0.1 s: the 50 ms kept on either side of the loud sample.
-  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, std::string(800, '\0') + samples16({5000}) + std::string(800, '\0'));
+  // 0.2 s, as long as its two words can be; the 50 ms on either side of the loud sample are kept.
+  std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, std::string(1600, '\0') + samples16({5000}) + std::string(1600, '\0'));
   settings.command = std::vector<std::string>{"sh", "-c", "cat > \"$1.txt\"; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
   settings.pronunciations = {{"km", "kilometres"}};
   auto clip = narrate_clip(settings, "5km");
@@ -283,8 +283,12 @@ TEST_F(NarrationSpeech, RewrittenTextsAndThePrivateFallbackCache) {
   const fs::path cache = folder_ / "telvar-tts-cache";
   EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
   const std::string key = speech_cache_key(*settings.command, "5 kilometres");
-  std::ifstream text(cache / (key + ".part.wav.txt"));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(text), {}), "5 kilometres\n");
+  // The part file's name is the run's own: "{key}.{pid}-{n}.part.wav".
+  std::string said;
+  for (const auto& entry : fs::directory_iterator(cache))
+    if (const std::string name = entry.path().filename().string(); name.starts_with(key + ".") && name.ends_with(".part.wav.txt"))
+      said = testing::read_file(entry.path());
+  EXPECT_EQ(said, "5 kilometres\n");
   EXPECT_TRUE(fs::exists(cache / (key + ".wav")));
 }
 

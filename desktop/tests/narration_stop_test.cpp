@@ -33,12 +33,16 @@ class NarrationStop : public ::testing::Test {
     saved_path_ = platform::env_get("PATH");
     write_file(folder_ / "ffmpeg",
                "#!/bin/sh\necho \"$@\" >> \"" + (folder_ / "log").string() +
-                   "\"\nfor last; do :; done\ncat >/dev/null\n"
+                   "\"\nfor last; do :; done\nbytes=$(wc -c)\n"
+                   // The frames it took, for the stand-in ffprobe to count: 16 x 10 RGBA a frame.
+                   "[ \"$bytes\" -gt 0 ] && echo $((bytes / 640)) > \"" + (folder_ / "frames").string() + "\"\n"
                    "if [ \"$last\" = - ]; then\n"
                    "  printf '{\\n\"input_i\" : \"-20.04\",\\n\"input_tp\" : \"-3.00\",\\n\"input_lra\" : \"2.00\",\\n"
                    "\"input_thresh\" : \"-30.00\",\\n\"target_offset\" : \"0.10\"\\n}\\n' >&2\n"
                    "else\n  echo made > \"$last\"\nfi\n");
     fs::permissions(folder_ / "ffmpeg", fs::perms::owner_all);
+    write_file(folder_ / "ffprobe", "#!/bin/sh\ncat \"" + (folder_ / "frames").string() + "\"\n");
+    fs::permissions(folder_ / "ffprobe", fs::perms::owner_all);
     platform::env_set("TELVAR_FFMPEG", (folder_ / "ffmpeg").string());
     // The stand-in speech program copies a clip of 1.5 s at 8000 Hz.
     write_file(folder_ / "clip.wav", narration_wav_bytes(WavSound{std::vector<std::int16_t>(12000, 3000), 8000}));

@@ -139,6 +139,7 @@ TEST(RecordingFfmpeg, FallsBackToFramesWithoutFfmpeg) {
   auto recording = record_start(RecordStartSettings{(folder / "t.mp4").string(), 30}, false, solid(4, 4, 1));
   ASSERT_TRUE(recording) << recording.error();
   EXPECT_TRUE(std::holds_alternative<sink::Frames>(recording->sink));
+  ASSERT_TRUE(record_hold(*recording, 0.1f));
   auto report = record_stop(std::move(*recording));
   ASSERT_TRUE(report) << report.error();
   EXPECT_EQ(report->string_or("note"), "ffmpeg was not found: the frames and frames.txt are written; run make_video in that folder");

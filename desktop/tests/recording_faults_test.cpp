@@ -70,6 +70,59 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
   fs::remove_all(folder);
 }
 
+// Names ffmpeg would read as options or protocols record under those very names; whatever is planted at
+// the partial name (a link, a folder, a pipe) is refused at the start and left alone.
+TEST(HostileRecordNames, NamesOfEveryShapeAndPlantedPartialFiles) {
+  platform::ignore_write_signals();
+  // Relative to this test process's own folder, as the current folder is for a run without --out.
+  for (const char* name : {"-i.mp4", "-y.mkv", "pipe:1.mp4"}) {
+    auto recording = record_start(RecordStartSettings{name, 30}, false, grey(90));
+    ASSERT_TRUE(recording) << name << ": " << recording.error();
+    ASSERT_TRUE(record_hold(*recording, 0.2f));
+    auto report = record_stop(std::move(*recording));
+    ASSERT_TRUE(report) << name << ": " << report.error();
+    EXPECT_GT(fs::file_size(name), 0u) << name;
+    fs::remove(name);
+  }
+
+  const fs::path folder = testing::make_temp_folder("telvar-record-planted-");
+  const fs::path target = folder / "target.txt";
+  testing::write_file(target, "someone's file");
+  const fs::path partial = folder / "v.partial.mp4";
+  struct Case {
+    const char* what;
+    void (*plant)(const fs::path& partial, const fs::path& target);
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, "it is a symbolic link"},
+      {"a dangling link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t.string() + ".new", p); },
+       "it is a symbolic link"},
+      {"a folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "it is a folder"},
+      {"a pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    c.plant(partial, target);
+    auto refused = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
+    ASSERT_FALSE(refused) << c.what;
+    EXPECT_EQ(refused.error(), "the video's partial file " + partial.string() + ": " + c.error) << c.what;
+    EXPECT_EQ(testing::read_file(target), "someone's file") << c.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".new")) << c.what;
+    EXPECT_FALSE(fs::exists(folder / "v.mp4")) << c.what;
+    fs::remove(partial);
+  }
+  // A partial file a killed run left is a regular file: taken over.
+  testing::write_file(partial, "left by a killed run");
+  auto again = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
+  ASSERT_TRUE(again) << again.error();
+  ASSERT_TRUE(record_hold(*again, 0.2f));
+  ASSERT_TRUE(record_stop(std::move(*again)));
+  EXPECT_TRUE(fs::exists(folder / "v.mp4"));
+  EXPECT_FALSE(fs::exists(partial));
+  fs::remove_all(folder);
+}
+
 // ffmpeg writes under a partial name until the stop; a video without a frame, or one ffmpeg could not
 // finish, is a failure naming why, and no file takes the video's name.
 TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
@@ -110,6 +163,59 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
   EXPECT_EQ(failed.error(), "ffmpeg could not write " + video.string() +
                                 " (exit status 1): Error writing trailer: No space left on device");
   EXPECT_FALSE(fs::exists(video));
+}
+
+// A disk that fills while the video is written: ffmpeg may still exit 0 ("Error writing trailer"). The
+// video is checked whole before it takes its name; otherwise the stop names why and the older video stays.
+TEST(HostileRecordStop, AVideoCutShortNeverReplacesTheOlderOne) {
+  platform::ignore_write_signals();
+  const fs::path folder = testing::make_temp_folder("telvar-record-full-");
+  const fs::path video = folder / "v.mp4";
+  // A picture of noise, so that the video is far larger than the file size limit below.
+  RecordPicture noise{std::vector<std::uint8_t>(320 * 200 * 4), 320, 200};
+  std::uint32_t seed = 1;
+  for (std::uint8_t& byte : noise.rgba) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  const auto record = [&](std::uint64_t frames) -> Result<Json, std::string> {
+    auto recording = record_start(RecordStartSettings{video.string(), 30}, false, noise);
+    if (!recording) return recording.error();
+    for (std::uint64_t i = 0; i < frames; ++i) {
+      RecordPicture next = noise;
+      next.rgba[i] ^= 0xff;
+      record_set_picture(*recording, std::move(next));
+      if (auto held = record_hold(*recording, 1.0f / 30); !held) return held.error();
+    }
+    return record_stop(std::move(*recording));
+  };
+  auto good = record(10);
+  ASSERT_TRUE(good) << good.error();
+  const std::string older = testing::read_file(video);
+
+  struct Case {
+    const char* what;
+    std::string ffmpeg;  // a script standing for ffmpeg
+    std::string error;
+  };
+  const Case cases[] = {
+      // The real ffmpeg under a file size limit (a full disk): it exits 0 once it has said why.
+      {"a file size limit", "#!/bin/sh\nulimit -f 16\nexec ffmpeg \"$@\"\n", "File too large"},
+      {"an error word only",
+       "#!/bin/sh\nfor a; do out=$a; done\ncat >/dev/null\nhead -c 3000 /dev/urandom >\"$out\"\n"
+       "echo 'av_interleaved_write_frame(): No space left on device' >&2\n",
+       "ffmpeg could not write " + video.string() + ": av_interleaved_write_frame(): No space left on device"},
+      {"no word at all", "#!/bin/sh\nfor a; do out=$a; done\ncat >/dev/null\nhead -c 3000 /dev/urandom >\"$out\"\n",
+       "the video " + video.string() + " is not whole"},
+  };
+  for (const Case& c : cases) {
+    testing::write_file(folder / "ffmpeg", c.ffmpeg);
+    fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
+    testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
+    auto cut = record(10);
+    ASSERT_FALSE(cut) << c.what;
+    EXPECT_NE(cut.error().find(c.error), std::string::npos) << c.what << ": " << cut.error();
+    EXPECT_TRUE(testing::read_file(video) == older) << c.what;
+    EXPECT_FALSE(fs::exists(folder / "v.partial.mp4")) << c.what;
+  }
+  fs::remove_all(folder);
 }
 
 // An ffmpeg that stops reading its input: the frame it does not take fails at the frame deadline, naming

@@ -1,12 +1,17 @@
 // The speech program at its worst: clips cut short or too short for their words, a program that hangs or
 // floods its error output, a damaged clip in the cache, and output folders whose names a shell would read.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "base/unicode.h"
 
 #include "desktop_test_support.h"
 #include "record/narration_speech.h"
@@ -53,7 +58,7 @@ TEST(HostileChildSpeech, BadClipsNeverEnterTheCache) {
        "cut short: its sound holds 1600 of its 5600 bytes"},
       // A header put right after the disk filled: whole, but far too short for its words.
       {"too short", wav(800), "a narration of eight words, spoken in full",
-       "0.100 s of sound is too short for 8 words (at least 0.320 s)"},
+       "0.100 s of sound is too short for 8 words (at least 0.800 s)"},
       {"not a WAV", "RIFF", "one", "not a WAV file"},
   };
   for (const Case& c : cases) {
@@ -69,16 +74,16 @@ TEST(HostileChildSpeech, BadClipsNeverEnterTheCache) {
   // A damaged clip already in the cache is spoken again rather than failing every run.
   const fs::path cache = folder / "cache";
   const fs::path sample = folder / "sample.wav";
-  testing::write_file(sample, wav(800));
+  testing::write_file(sample, wav(1600));
   const std::vector<std::string> command = {"sh", "-c", "cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
   const fs::path cached = cache / (speech_cache_key(command, "one") + ".wav");
-  testing::write_file(cached, wav(800, 4000));
+  testing::write_file(cached, wav(1600, 4000));
   auto again = narrate_synthesize(command, cache, "one");
   ASSERT_TRUE(again) << again.error();
-  EXPECT_EQ(testing::read_file(cached), wav(800));
+  EXPECT_EQ(testing::read_file(cached), wav(1600));
   // A program writing to a stream leaves the sizes it could not go back to (espeak-ng's --stdout writes
   // these two): the clip is whole, and is read to its end.
-  testing::write_file(sample, wav(800).replace(4, 4, le32(0x7ffff024)).replace(40, 4, le32(0x7ffff000)));
+  testing::write_file(sample, wav(1600).replace(4, 4, le32(0x7ffff024)).replace(40, 4, le32(0x7ffff000)));
   auto streamed = narrate_synthesize(command, folder / "streamed", "one");
   ASSERT_TRUE(streamed) << streamed.error();
   EXPECT_EQ(streamed->sample_rate, 8000u);
@@ -103,40 +108,124 @@ TEST(HostileChildSpeech, HangingAndFloodingPrograms) {
   EXPECT_GT(narrate_speech_deadline(std::string(1000, 'w')), narrate_speech_deadline("w"));
 }
 
-// "{wav}" goes into a shell's script quoted, and everywhere else as it is.
-TEST(HostileChildSpeech, TheClipPathIsQuotedOnlyForAShellScript) {
+// "{wav}" never enters a shell's script, however the script quotes it or the shell is started: there it
+// reads the variable that holds the path, fit for the quotes around it. Everywhere else it is the path.
+TEST(HostileChildSpeech, NoPathEntersAShellScript) {
   const fs::path wav_path = "/o p/it's $(touch P).wav";
-  const std::string quoted = "'/o p/it'\\''s $(touch P).wav'";
   struct Case {
     std::vector<std::string> command;
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {{"sh", "-c", "speak -w {wav}"}, {"-c", "speak -w " + quoted}},
-      {{"/bin/bash", "-ec", "speak -w {wav}"}, {"-ec", "speak -w " + quoted}},
+      {{"sh", "-c", "speak -w {wav}"}, {"-c", "speak -w \"$TELVAR_WAV\""}},
+      {{"sh", "-c", "speak -w '{wav}'"}, {"-c", "speak -w ''\"$TELVAR_WAV\"''"}},
+      {{"sh", "-c", "speak -w \"{wav}\" 'it''s' \\'{wav}"}, {"-c", "speak -w \"${TELVAR_WAV}\" 'it''s' \\'\"$TELVAR_WAV\""}},
+      {{"/bin/bash", "-ec", "speak -w {wav}"}, {"-ec", "speak -w \"$TELVAR_WAV\""}},
+      {{"env", "sh", "-c", "speak -w '{wav}'"}, {"sh", "-c", "speak -w ''\"$TELVAR_WAV\"''"}},
+      {{"nice", "-n", "5", "bash", "-c", "speak -w {wav}"}, {"-n", "5", "bash", "-c", "speak -w \"$TELVAR_WAV\""}},
       // After the script the arguments are the script's own: passed as they are.
       {{"sh", "-c", "speak -w \"$0\"", "{wav}"}, {"-c", "speak -w \"$0\"", wav_path.string()}},
       {{"sh", "speak.sh", "{wav}"}, {"speak.sh", wav_path.string()}},
       {{"espeak-ng", "-c", "{wav}"}, {"-c", wav_path.string()}},
       {{"espeak-ng", "--stdin", "-w", "{wav}"}, {"--stdin", "-w", wav_path.string()}},
   };
-  for (const Case& c : cases) EXPECT_EQ(narrate_command_args(c.command, wav_path), c.args) << c.command[2];
+  for (const Case& c : cases) EXPECT_EQ(narrate_command_args(c.command, wav_path), c.args) << c.command.back();
 }
 
-// A shell command speaks into output folders whose names hold what a shell would run, split or end.
+// Shell commands, quoting "{wav}" or not and started directly or through env, speak into output folders
+// whose names hold what a shell would run, split or end; none of it runs.
 TEST(HostileChildSpeech, ShellCommandsSpeakIntoAnyFolder) {
   const fs::path folder = testing::make_temp_folder("telvar-speech-quoting-");
-  const std::vector<std::string> command = {"sh", "-c", "espeak-ng --stdin -w {wav}"};
-  for (const char* name : {"o$(touch P)", "o p", "it's"}) {
-    const fs::path cache = folder / name / "tts-cache";
-    auto spoken = narrate_synthesize(command, cache, "Hello there.");
-    ASSERT_TRUE(spoken) << name << ": " << spoken.error() << " (espeak-ng is needed here)";
-    EXPECT_GT(spoken->samples.size(), 1000u) << name;
-    EXPECT_TRUE(fs::exists(cache / (speech_cache_key(command, "Hello there.") + ".wav"))) << name;
+  const std::vector<std::vector<std::string>> commands = {
+      {"sh", "-c", "espeak-ng --stdin -w {wav}"},
+      {"sh", "-c", "espeak-ng --stdin -w '{wav}'"},
+      {"sh", "-c", "espeak-ng --stdin -w \"{wav}\""},
+      {"env", "sh", "-c", "espeak-ng --stdin -w '{wav}'"},
+  };
+  for (const auto& command : commands) {
+    for (const char* name : {"o$(touch PWN)b", "o p", "it's", "o\"$(touch PWN)\"b"}) {
+      const fs::path cache = folder / name / "tts-cache";
+      auto spoken = narrate_synthesize(command, cache, "Hello there.");
+      ASSERT_TRUE(spoken) << command.back() << " in " << name << ": " << spoken.error()
+                          << " (espeak-ng is needed here)";
+      EXPECT_GT(spoken->samples.size(), 1000u) << name;
+      EXPECT_TRUE(fs::exists(cache / (speech_cache_key(command, "Hello there.") + ".wav"))) << name;
+    }
   }
-  EXPECT_FALSE(fs::exists("P"));
-  EXPECT_FALSE(fs::exists(folder / "P"));
-  EXPECT_FALSE(fs::exists(folder / "o$(touch P)" / "P"));
+  for (const fs::path& where : {fs::current_path(), folder, folder / "o$(touch PWN)b", folder / "o p"})
+    EXPECT_FALSE(fs::exists(where / "PWN")) << where;
+}
+
+// Runs that share a cache each write their clip under a name of their own: a slow program in two runs at
+// once gives both their clip, and leaves only the finished one.
+TEST(HostileChildSpeech, RunsSharingACacheKeepEachOthersClips) {
+  const fs::path folder = testing::make_temp_folder("telvar-speech-shared-");
+  const fs::path sample = folder / "sample.wav";
+  testing::write_file(sample, wav(8000));
+  const std::vector<std::string> command = {"sh", "-c", "cat >/dev/null; sleep 1; cp \"$0\" \"$1\"", sample.string(),
+                                            "{wav}"};
+  const fs::path cache = folder / "cache";
+  Result<WavSound, std::string> first = std::string("not run"), second = std::string("not run");
+  std::thread other([&] { first = narrate_synthesize(command, cache, "one"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  second = narrate_synthesize(command, cache, "one");
+  other.join();
+  EXPECT_TRUE(first) << first.error();
+  EXPECT_TRUE(second) << second.error();
+  EXPECT_EQ(files_in(cache), std::vector<std::string>{speech_cache_key(command, "one") + ".wav"});
+  // What a killed run left is removed by the next run that speaks the same text; a running one's stays.
+  const std::string key = speech_cache_key(command, "two");
+  const std::string ended = key + ".999999999-0.part.wav", running = key + "." + std::to_string(::getppid()) + "-0.part.wav";
+  testing::write_file(cache / ended, "cut");
+  testing::write_file(cache / running, "being written");
+  ASSERT_TRUE(narrate_synthesize(command, cache, "two"));
+  EXPECT_FALSE(fs::exists(cache / ended));
+  EXPECT_TRUE(fs::exists(cache / running));
+}
+
+// A speech program is done when it exits: what it left running (holding its error output) does not keep
+// the clip waiting to its deadline, and is ended with it.
+TEST(HostileChildSpeech, WhatAProgramLeavesRunningEndsWithIt) {
+  const fs::path folder = testing::make_temp_folder("telvar-speech-background-");
+  const fs::path sample = folder / "sample.wav";
+  testing::write_file(sample, wav(8000));
+  const fs::path pid_file = folder / "pid";
+  const std::vector<std::string> command = {
+      "sh", "-c", "sleep 1000 & echo $! >\"$2\"; cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}",
+      pid_file.string()};
+  auto spoken = narrate_synthesize(command, folder / "cache", "one", 60);
+  ASSERT_TRUE(spoken) << spoken.error();  // not ended at its deadline, waiting on the sleep
+  const std::string pid(unicode::trim_white_space(testing::read_file(pid_file)));
+  ASSERT_FALSE(pid.empty());
+  // Gone, or a zombie its new parent has not reaped yet.
+  bool alive = true;
+  for (int i = 0; i < 250 && alive; ++i) {
+    const std::string stat = testing::read_file("/proc/" + pid + "/stat");
+    alive = !stat.empty() && stat.find(") Z ") == std::string::npos;
+    if (alive) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(alive) << "sleep " << pid << " outlived the speech program";
+}
+
+// A clip cut short though its program exited 0 (espeak-ng under a file size limit, as on a full disk)
+// never enters the cache; the narrated text is bounded, and so is the program's deadline.
+TEST(HostileChildSpeech, ClipsCutShortAndTextsTooLong) {
+  const fs::path folder = testing::make_temp_folder("telvar-speech-cut-");
+  const std::string sentence = "This sentence is spoken into a cache on a disk that fills before its end.";
+  auto cut = narrate_synthesize({"sh", "-c", "ulimit -f 8; exec espeak-ng --stdin -w {wav}"}, folder / "cache", sentence);
+  ASSERT_FALSE(cut);
+  EXPECT_NE(cut.error().find("wrote a bad clip"), std::string::npos) << cut.error();
+  EXPECT_EQ(files_in(folder / "cache"), std::vector<std::string>{});
+
+  EXPECT_EQ(narration_text_fault(std::string(4000, 'w')), std::nullopt);
+  EXPECT_EQ(narration_text_fault(" " + std::string(4001, 'w') + " "),
+            "the narration has 4001 characters: at most 4000 are spoken in one step");
+  EXPECT_EQ(narrate_speech_deadline(std::string(1 << 20, 'w')), k_speech_most_seconds);
+  EXPECT_LT(narrate_speech_deadline(std::string(100, 'w')), k_speech_most_seconds);
+  bool shown = false;
+  auto refused = narrate_speak(nullptr, NarrationSettings{}, shown, std::string(5000, 'w'), std::nullopt, false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the narration has 5000 characters: at most 4000 are spoken in one step");
 }
 
 }  // namespace

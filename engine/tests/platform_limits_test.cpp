@@ -175,6 +175,89 @@ TEST(HostileWrite, AFileIsReplacedWholeOrLeftAsItWas) {
   EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"fifo", "link.txt", "new.txt", "old.txt"}));
 }
 
+// Where no new file can be made beside it (a folder its user cannot write), a file is never written in
+// place: a write that failed there would cut it. Run as an ordinary user (nobody, when the tests run as
+// root, who may write anywhere).
+TEST(HostileWrite, AFolderThatTakesNoNewFileLeavesTheFileWhole) {
+  Scratch scratch;
+  const fs::path folder = scratch.path() / "ro";
+  fs::create_directory(folder);
+  const fs::path file = folder / "st.json";
+  std::ofstream(file, std::ios::binary) << std::string(20001, 's');
+  constexpr uid_t k_nobody = 65534;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(file.c_str(), k_nobody, k_nobody), 0);
+    ::chmod(scratch.path().c_str(), 0755);
+  }
+  ::chmod(file.c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(ends[0]);
+    if (::geteuid() == 0 && (::setgid(k_nobody) != 0 || ::setuid(k_nobody) != 0)) ::_exit(3);
+    struct rlimit limit {8192, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto written = pf::write_file_replacing(file, std::string(30000, 'n'));
+    const std::string said = written ? "written" : written.error().message;
+    [[maybe_unused]] const ssize_t sent = ::write(ends[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string said(200, '\0');
+  const ssize_t got = ::read(ends[0], said.data(), said.size());
+  said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(said, "cannot make a new file beside it: Permission denied");
+  EXPECT_EQ(fs::file_size(file), 20001u);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"st.json"});
+}
+
+// A file made new for a program to write by name, and one opened for writing: whatever else is at the
+// name is refused at once and left alone, a pipe without a reader among them.
+TEST(HostileWrite, NewFilesAreNeverMadeThroughWhatIsPlanted) {
+  Scratch scratch;
+  const fs::path target = scratch.path() / "target.txt";
+  std::ofstream(target, std::ios::binary) << "kept";
+  const fs::path link = scratch.path() / "link", dangling = scratch.path() / "dangling";
+  fs::create_symlink(target, link);
+  fs::create_symlink(scratch.path() / "made-through", dangling);
+  const fs::path fifo = scratch.path() / "fifo", folder = scratch.path() / "folder";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  struct Case {
+    fs::path file;
+    const char* made;    // create_new_file's refusal
+    const char* opened;  // open_file_for_writing's; empty: opened
+  };
+  const Case cases[] = {
+      {link, "it is a symbolic link", ""},
+      {dangling, "it is a symbolic link", ""},
+      {fifo, "it is not a regular file", "not a regular file"},
+      {folder, "it is a folder", "Is a directory"},
+      {"/dev/null", "it is not a regular file", "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    auto made = pf::create_new_file(c.file);
+    ASSERT_FALSE(made) << c.file;
+    EXPECT_EQ(made.error().message, c.made) << c.file;
+    auto opened = pf::open_file_for_writing(c.file);
+    EXPECT_EQ(opened ? std::string() : opened.error().message, c.opened) << c.file;
+    if (opened) ::close(*opened);
+  }
+  EXPECT_EQ(content_of(target), "");  // opened through the link: the file it names, emptied
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // A regular file left at the name is replaced by a new, empty one.
+  ASSERT_TRUE(pf::create_new_file(target));
+  EXPECT_EQ(content_of(target), "");
+  EXPECT_FALSE(fs::is_symlink(target));
+}
+
 // --- Deadlines ---
 
 class HostileChild : public ::testing::Test {
@@ -256,6 +339,76 @@ TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
   while (alive() && seconds_since(start) < 5) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(alive()) << "sleep " << grandchild << " outlived its killed parent";
   if (alive()) ::kill(grandchild, SIGKILL);
+}
+
+// A child is done when it exits: what it left running holds its pipes in vain, and is ended with its group;
+// so is what a child still running has started when the program ends.
+TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
+  auto child = pf::process_spawn("sh", {"-c", "sleep 1000 & echo $!; echo said >&2"});
+  ASSERT_TRUE(child);
+  const auto start = Clock::now();
+  auto done = child->communicate("", pf::deadline_in(30));
+  ASSERT_TRUE(done) << done.error().message;  // not past its deadline, waiting on the sleep's pipes
+  EXPECT_EQ(done->err, "said\n");
+  const std::string pid = done->out.substr(0, done->out.find('\n'));
+  ASSERT_FALSE(pid.empty());
+  const auto alive = [&] {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string id, name, state;
+    return static_cast<bool>(stat >> id >> name >> state) && state != "Z";
+  };
+  while (alive() && seconds_since(start) < 10) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(alive()) << "sleep " << pid << " outlived its parent";
+
+  // A program that ends while its child runs ends what the child started too, not only the child.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    ::close(ends[0]);
+    auto running = pf::process_spawn("sh", {"-c", "sleep 1000 & echo $!; exec sleep 1000"});
+    auto line = running ? running->read_stdout_line(pf::deadline_in(30)) : telvar::Error{"x", "x"};
+    const std::string said = line && *line ? **line : "";
+    [[maybe_unused]] const ssize_t sent = ::write(ends[1], said.data(), said.size());
+    std::exit(0);  // the handle is never destroyed: the program's end must do it
+  }
+  ::close(ends[1]);
+  std::string said(32, '\0');
+  const ssize_t got = ::read(ends[0], said.data(), said.size());
+  ::close(ends[0]);
+  ::waitpid(program, nullptr, 0);
+  said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  const std::string background = said.substr(0, said.find('\n'));
+  ASSERT_FALSE(background.empty());
+  const auto running = [&] {
+    std::ifstream stat("/proc/" + background + "/stat");
+    std::string id, name, state;
+    return static_cast<bool>(stat >> id >> name >> state) && state != "Z";
+  };
+  const auto ended = Clock::now();
+  while (running() && seconds_since(ended) < 10) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(running()) << "sleep " << background << " outlived the program";
+  if (running()) ::kill(std::stoi(background), SIGKILL);
+}
+
+// A second stop signal ends the program at once, as if it were not caught: the first may come while it
+// waits on what cannot notice it.
+TEST_F(HostileChild, ASecondStopSignalEndsTheProgram) {
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    pf::stop_signals_install();
+    pf::stop_signal_reset();
+    ::kill(::getpid(), SIGINT);
+    if (pf::stop_signal() != SIGINT) ::_exit(3);
+    ::kill(::getpid(), SIGINT);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(program, &status, 0), program);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
 // A stop signal ends a wait that watches for it at once; the signal is kept for the run to see. A write or

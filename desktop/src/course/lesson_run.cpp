@@ -1,5 +1,7 @@
 #include "course/lesson_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "platform/platform_clock.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
+#include "record/narration_speech.h"
 
 // --- Composing the script ---
 // --- Reading the child's lines ---
@@ -87,6 +90,18 @@ Result<Json, std::string> lesson_script(const Json& course, const Json& lesson, 
   Json narration = json_merge(narration_resolve_paths(member_or_empty(defaults, "narration"), course_folder),
                               narration_resolve_paths(member_or_empty(from, "narration"), source->folder));
   if (narration.find("cache") == nullptr) narration.set("cache", (out_folder / "tts-cache").string());
+  // The script is UTF-8 text: a path that is not (a folder named in another encoding) goes relative to the
+  // script's own folder, where the child resolves it, so its bytes come from the child's arguments.
+  const fs::path script_folder = out_folder / slug;
+  for (const char* key : {"piper", "voice", "pronunciations", "cache"}) {
+    const std::string* path = narration.find_string(key);
+    if (path == nullptr || unicode::utf8_valid(*path)) continue;
+    const std::string relative = fs::path(*path).lexically_relative(script_folder).string();
+    if (relative.empty() || !unicode::utf8_valid(relative))
+      return fmt::format("lesson {}: the narration's \"{}\" {} is not UTF-8 text, which a script can hold", slug, key,
+                         unicode::echo_cut(*path));
+    narration.set(key, relative);
+  }
   script.set("narration", std::move(narration));
   script.set("steps", *steps);
   return script;
@@ -194,7 +209,10 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   platform::SpawnOptions options;
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Pipe;
-  options.stderr_mode = platform::StreamMode::Inherit;
+  // Passed through as it comes; its last line is the reason of a script that did not finish.
+  options.stderr_mode = platform::StreamMode::Pipe;
+  options.stderr_copy = STDERR_FILENO;
+  options.output_limit = 1 << 20;
   options.stop_on_signal = true;
   options.extra_env.emplace_back(k_course_lesson_env, "1");
   const std::uint64_t start = platform::monotonic_ns();
@@ -204,8 +222,14 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   // From here on, a lesson that fails before its child has ended stops the child with it (Child's
   // destructor), so no recording is left running behind the course.
   const fs::path log_file = folder / fmt::format("{}.log.jsonl", slug);
-  std::FILE* log = std::fopen(log_file.c_str(), "wb");
-  if (log == nullptr) return app_write_error_text(log_file.string(), errno);
+  auto log_fd = platform::open_file_for_writing(log_file);
+  if (!log_fd)
+    return fmt::format("could not write {}: {}", unicode::echo_cut(log_file.string()), log_fd.error().message);
+  std::FILE* log = ::fdopen(*log_fd, "wb");
+  if (log == nullptr) {
+    ::close(*log_fd);
+    return app_write_error_text(log_file.string(), errno);
+  }
   if (!child->stdout_piped()) {
     std::fclose(log);
     return std::string("no output");
@@ -223,9 +247,11 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   if (reading.stopped) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.stopped, log_file.string());
   if (reading.ended) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.ended, log_file.string());
   if (reading.failure) return fmt::format("lesson {}: {}; the log is {}", slug, *reading.failure, log_file.string());
-  if (status != 0 || !reading.report)
-    return fmt::format("lesson {}: the script did not finish ({}); the log is {}", slug, exit_status_text(status),
-                       log_file.string());
+  if (status != 0 || !reading.report) {
+    const std::string reason = narrate_last_error_line(child->take_stderr());
+    return fmt::format("lesson {}: the script did not finish ({}){}; the log is {}", slug, exit_status_text(status),
+                       reason.empty() ? "" : ": " + unicode::echo_cut(reason), log_file.string());
+  }
   return course_publish_lesson(
       LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
 }

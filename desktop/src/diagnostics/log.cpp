@@ -331,7 +331,7 @@ void log_native_crash_report(const NativeCrash& crash) {
     avoid.add(renderer_name(*renderer));
   }
   avoid.add("\n");
-  const int fd = ::open(g_crash_texts.renderer_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = safe_open_for_writing(g_crash_texts.renderer_path, O_CREAT | O_TRUNC);
   if (fd >= 0) {
     (void)safe_write_all(fd, avoid.c_str(), avoid.length());
     ::close(fd);

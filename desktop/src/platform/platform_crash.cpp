@@ -40,10 +40,23 @@ SafeText& SafeText::add_hex(std::uint64_t value, int min_digits, bool upper) {
   return *this;
 }
 
+int safe_open_for_writing(const char* path, int flags) {
+  // Non-blocking, so that a pipe at the name is never waited on; anything but a regular file is refused.
+  const int fd = ::open(path, flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 void safe_append_file(const char* path, const char* text, std::size_t length, long long limit_bytes) {
   struct stat info {};
-  if (::stat(path, &info) == 0 && info.st_size > limit_bytes) ::unlink(path);
-  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (::stat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > limit_bytes) ::unlink(path);
+  const int fd = safe_open_for_writing(path, O_APPEND | O_CREAT);
   if (fd < 0) return;
   (void)safe_write_all(fd, text, length);
   ::close(fd);

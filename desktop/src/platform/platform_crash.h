@@ -54,6 +54,9 @@ class SafeText {
 // Appends `text` to the log file at `path` with one write, first deleting a file that has grown past
 // `limit_bytes`. Async-signal-safe; failures are ignored.
 void safe_append_file(const char* path, const char* text, std::size_t length, long long limit_bytes);
+// Opens `path` to write with `flags` added (O_APPEND, O_CREAT, O_TRUNC); -1 for anything but a regular
+// file (a pipe is never waited on) or a failure. Async-signal-safe.
+int safe_open_for_writing(const char* path, int flags);
 
 // Creates a new file "{stem}.log" for writing, or "{stem}-2.log", "{stem}-3.log", … when one of that name
 // exists, so that two reports of the same second keep both. Writes the path used into `path_out`.

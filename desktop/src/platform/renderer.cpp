@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/data_folder.h"
+#include "platform/platform_fs.h"
 
 namespace telvar::desktop {
 
@@ -101,11 +102,9 @@ std::vector<Renderer> renderer_avoid_list_from_text(std::string_view text) {
 
 std::vector<Renderer> log_read_avoid_renderers() {
   if (data_folder().empty()) return {};
-  std::ifstream file(log_renderer_file_path(), std::ios::binary);
-  if (!file) return {};
-  std::ostringstream text;
-  text << file.rdbuf();
-  return renderer_avoid_list_from_text(text.str());
+  auto text = platform::read_file_bounded(log_renderer_file_path(), 64 * 1024);
+  if (!text) return {};
+  return renderer_avoid_list_from_text(*text);
 }
 
 void log_write_avoid_renderers(const std::vector<Renderer>& avoid) {
@@ -116,8 +115,7 @@ void log_write_avoid_renderers(const std::vector<Renderer>& avoid) {
     line += renderer_name(avoid[i]);
   }
   line += '\n';
-  std::ofstream file(log_renderer_file_path(), std::ios::binary | std::ios::trunc);
-  file << line;
+  [[maybe_unused]] auto written = platform::write_file_replacing(log_renderer_file_path(), line);
 }
 
 // --- Try list ---

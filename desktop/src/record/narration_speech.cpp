@@ -1,6 +1,14 @@
 #include "record/narration_speech.h"
 
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -154,6 +162,33 @@ bool is_script_option(std::string_view arg) {
   return arg.size() >= 2 && arg[0] == '-' && arg[1] != '-' && arg.find('c') != std::string_view::npos;
 }
 
+// A shell script with each "{wav}" replaced by a reading of the variable that holds the clip's path, fit
+// for the quotes it stands in: the path itself never enters the script's text, so no name is run as code.
+std::string script_reading_clip_path(std::string_view script) {
+  enum class Quote { None, Single, Double } quote = Quote::None;
+  std::string out;
+  for (std::size_t at = 0; at < script.size();) {
+    if (script.substr(at).starts_with("{wav}")) {
+      out += quote == Quote::Single   ? "'\"$" + std::string(k_clip_path_variable) + "\"'"
+             : quote == Quote::Double ? "${" + std::string(k_clip_path_variable) + "}"
+                                      : "\"$" + std::string(k_clip_path_variable) + "\"";
+      at += 5;
+      continue;
+    }
+    const char c = script[at];
+    if (c == '\\' && quote != Quote::Single && at + 1 < script.size()) {
+      out += script.substr(at, 2);
+      at += 2;
+      continue;
+    }
+    if (c == '\'' && quote != Quote::Double) quote = quote == Quote::Single ? Quote::None : Quote::Single;
+    else if (c == '"' && quote != Quote::Single) quote = quote == Quote::Double ? Quote::None : Quote::Double;
+    out += c;
+    ++at;
+  }
+  return out;
+}
+
 // A program writing to a stream cannot go back to its header, and leaves a size near 2^31 or 2^32 there
 // (espeak-ng's --stdout writes 0x7ffff000 for its sound): such a size says nothing of the length.
 bool streamed_size(std::uint64_t size) { return size >= 0x7fff0000u; }
@@ -177,14 +212,53 @@ std::optional<std::string> cut_short(std::string_view bytes) {
 // Clips are read whole; a clip past this would hold hours of sound.
 constexpr std::size_t k_clip_limit = std::size_t{1} << 30;
 
+// Removes the part files of `key` that runs which have ended left behind ("{key}.{pid}-{n}.part.wav"
+// whose process is gone); those of running programs are theirs.
+void remove_parts_of_ended_runs(const fs::path& cache, const std::string& key) {
+  std::error_code ec;
+  for (fs::directory_iterator entry(cache, ec), end; !ec && entry != end; entry.increment(ec)) {
+    const std::string name = entry->path().filename().string();
+    if (!name.starts_with(key + ".") || !name.ends_with(".part.wav")) continue;
+    const std::string_view owner = std::string_view(name).substr(key.size() + 1);
+    long pid = 0;
+    const auto [stop, failed] = std::from_chars(owner.data(), owner.data() + owner.size(), pid);
+    if (failed != std::errc() || *stop != '-' || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove(entry->path(), ignored);
+    }
+  }
+}
+
+// Why a clip of `size` bytes may have lost its end though its program succeeded: the disk it is on is
+// full now (a program that does not check its writes still exits 0), or it reached the file size limit.
+std::optional<std::string> write_may_have_failed(const fs::path& clip, std::uintmax_t size) {
+  struct statvfs disk {};
+  if (::statvfs(clip.c_str(), &disk) == 0) {
+    // The blocks kept for the superuser are free to it.
+    const auto free_blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
+    if (free_blocks == 0) return std::string("the disk it is on is full: it may be cut short");
+  }
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size >= limit.rlim_cur)
+    return fmt::format("it reached the file size limit of {} bytes: it may be cut short", limit.rlim_cur);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> narrate_command_args(const std::vector<std::string>& command, const fs::path& wav) {
   std::vector<std::string> args;
-  const bool shell = !command.empty() && is_shell(command.front());
+  // A shell may come through another program ("env sh -c ..."): its script follows its -c.
+  std::size_t shell = command.size();
+  for (std::size_t i = 0; i < command.size() && shell == command.size(); ++i)
+    if (is_shell(command[i])) shell = i;
+  const std::string path = wav.string();
   for (std::size_t i = 1; i < command.size(); ++i) {
-    const bool script = shell && i >= 2 && is_script_option(command[i - 1]);
-    const std::string path = script ? record_shell_quoted(wav.string()) : wav.string();
+    if (shell < command.size() && i >= shell + 2 && is_script_option(command[i - 1])) {
+      args.push_back(script_reading_clip_path(command[i]));
+      continue;
+    }
     std::string arg = command[i];
     for (std::size_t at = arg.find("{wav}"); at != std::string::npos; at = arg.find("{wav}", at)) {
       arg.replace(at, 5, path);
@@ -198,7 +272,14 @@ std::vector<std::string> narrate_command_args(const std::vector<std::string>& co
 double narrate_speech_deadline(std::string_view spoken) {
   constexpr double k_start_seconds = 30;  // a program that loads a voice model first
   constexpr double k_seconds_per_byte = 0.1;
-  return k_start_seconds + k_seconds_per_byte * static_cast<double>(spoken.size());
+  return std::min(k_start_seconds + k_seconds_per_byte * static_cast<double>(spoken.size()), k_speech_most_seconds);
+}
+
+std::optional<std::string> narration_text_fault(std::string_view text) {
+  const std::size_t chars = unicode::utf8_count(unicode::trim_white_space(text));
+  if (chars <= k_narration_most_chars) return std::nullopt;
+  return fmt::format("the narration has {} characters: at most {} are spoken in one step", chars,
+                     k_narration_most_chars);
 }
 
 Result<WavSound, std::string> narrate_check_clip(std::string_view bytes, std::string_view spoken) {
@@ -230,12 +311,16 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
       }
     fs::remove(finished, ec);
   }
-  const fs::path part = cache / (key + ".part.wav");
-  fs::remove(part, ec);  // a part file left by a failed run is never taken for this one's
+  remove_parts_of_ended_runs(cache, key);
+  // A name of this run's own: runs that share the cache never write, or delete, each other's clips. The
+  // finished clip comes in by a rename, whole.
+  static std::atomic<std::uint64_t> serial{0};
+  const fs::path part = cache / fmt::format("{}.{}-{}.part.wav", key, ::getpid(), serial.fetch_add(1));
   platform::SpawnOptions options;
   options.stdout_mode = platform::StreamMode::Null;
   options.output_limit = 64 * 1024;  // the last line is what is reported
   options.stop_on_signal = true;
+  options.extra_env.emplace_back(k_clip_path_variable, part.string());
   auto child = platform::process_spawn(command.front(), narrate_command_args(command, part), options);
   if (!child) {
     return fmt::format("could not start the text-to-speech program {}: {}", command.front(),
@@ -257,6 +342,8 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
   auto bytes = platform::read_file_bounded(part, k_clip_limit);
   if (!bytes) return failed(fmt::format("could not read {}: {}", part.string(), bytes.error().message));
   auto sound = narrate_check_clip(*bytes, spoken);
+  if (sound)
+    if (auto cut = write_may_have_failed(part, bytes->size())) sound = std::move(*cut);
   if (!sound)
     return failed(fmt::format("the text-to-speech program {} wrote a bad clip: {}", command.front(), sound.error()));
   fs::rename(part, finished, ec);
@@ -347,6 +434,7 @@ Result<std::monostate, std::string> compose_until(Recording& recording, std::uin
 Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSettings& settings,
                                         bool& silent_note_shown, std::string_view text,
                                         const std::optional<std::string>& caption, bool block, std::FILE* err) {
+  if (auto fault = narration_text_fault(text)) return std::move(*fault);
   std::optional<WavSound> clip;
   if (settings.command) {
     auto spoken = narrate_clip(settings, text);

@@ -37,19 +37,33 @@ std::string narrate_last_error_line(std::string_view err);
 
 // The folder clips are cached in: the settings' folder, else a private folder made in the temp folder.
 Result<std::filesystem::path, std::string> narrate_cache_folder(const NarrationSettings& settings);
-// The program's arguments with "{wav}" replaced by the clip's path: as it is, or quoted for a shell where
-// the argument is a shell's script (the program is a shell and the argument follows its "-c").
+// The environment variable that holds the clip's path for the speech program.
+inline constexpr std::string_view k_clip_path_variable = "TELVAR_WAV";
+
+// The program's arguments with "{wav}" replaced by the clip's path, except in a shell's script (an
+// argument after the "-c" of a shell, started directly or through another program such as env): there
+// it becomes a reading of k_clip_path_variable, quoted to fit where it stands, and no path enters the
+// script's text.
 std::vector<std::string> narrate_command_args(const std::vector<std::string>& command,
                                               const std::filesystem::path& wav);
 
-// Seconds the speech program is given for one clip: a start-up allowance and a share per byte of text.
+// Seconds the speech program is given for one clip: a start-up allowance and a share per byte of text,
+// at most k_speech_most_seconds.
+inline constexpr double k_speech_most_seconds = 600;
 double narrate_speech_deadline(std::string_view spoken);
 
-// Fewer seconds than this per word is no speech: a clip cut short by a full disk.
-inline constexpr double k_least_seconds_per_word = 0.04;
+// A narrate step speaks at most this many characters (minutes of speech); a longer text is refused with
+// its size named.
+inline constexpr std::size_t k_narration_most_chars = 4000;
+std::optional<std::string> narration_text_fault(std::string_view text);
+
+// Fewer seconds than this per word is no speech (600 words a minute, twice the fastest talk people
+// follow): a clip cut short by a full disk.
+inline constexpr double k_least_seconds_per_word = 0.1;
 
 // A clip as it must be to enter the cache: a WAV whose header claims no more than the file holds, of
-// at least k_least_seconds_per_word for each word of `spoken`.
+// at least k_least_seconds_per_word for each word of `spoken`. narrate_synthesize also refuses a clip
+// written while the disk filled or at the file size limit.
 Result<WavSound, std::string> narrate_check_clip(std::string_view bytes, std::string_view spoken);
 
 // Speaks `spoken` with `command` into the cache folder, made when missing (or finds the clip there),

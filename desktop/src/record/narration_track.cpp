@@ -9,6 +9,7 @@
 
 #include "base/num.h"
 #include "base/unicode.h"
+#include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "record/narration_side_files.h"
 
@@ -211,6 +212,7 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   const int status = ran->status;
   if (status != 0)
     return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), narrate_last_error_line(*err)));
+  if (auto write_error = record_write_error(*err)) return ffmpeg_error(fmt::format("ffmpeg failed: {}", *write_error));
   std::string text;
   for (std::size_t pos = 0; pos < err->size();) unicode::utf8_append(text, unicode::utf8_next(*err, pos));
   return text;
@@ -241,6 +243,8 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
                                                                 const fs::path& audio, std::uint64_t samples,
                                                                 std::optional<float> target) {
   const double deadline = narrate_pass_deadline(track);
+  if (auto made = platform::create_new_file(audio); !made)
+    return fmt::format("could not make {}: {}", audio.string(), made.error().message);
   // The track may be longer than the video (padded for loudnorm): the sound ends with the video.
   const std::string cut = fmt::format(",atrim=end_sample={}", samples);
   if (!target) {
@@ -270,6 +274,8 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
 
 Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, const fs::path& video,
                                                       const fs::path& audio) {
+  if (auto made = platform::create_new_file(narration_mux_path(video)); !made)
+    return fmt::format("could not make {}: {}", narration_mux_path(video).string(), made.error().message);
   // Both streams are copied: the pass reads the whole video, so its size sets the allowance.
   if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio), narrate_pass_deadline(video)); !muxed)
     return muxed.error().message;

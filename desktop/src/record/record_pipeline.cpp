@@ -124,6 +124,27 @@ std::optional<std::string> record_video_name_problem(std::string_view file) {
   return fmt::format("the video {} names no container: end it in .mp4, .m4v, .mov or .mkv", unicode::echo_cut(file));
 }
 
+std::filesystem::path record_program_path(const std::filesystem::path& file) {
+  if (file.empty() || file.is_absolute()) return file;
+  return std::filesystem::path(".") / file;
+}
+
+std::optional<std::string> record_write_error(std::string_view err) {
+  static constexpr std::string_view k_markers[] = {
+      "Error writing trailer", "Error closing file", "av_interleaved_write_frame()", "Error muxing a packet",
+      "Error submitting a packet to the muxer", "Unable to re-open", "No space left on device", "File too large",
+      "Disk quota exceeded", "Input/output error"};
+  for (std::size_t start = 0; start < err.size();) {
+    std::size_t end = err.find('\n', start);
+    if (end == std::string_view::npos) end = err.size();
+    const std::string_view line = err.substr(start, end - start);
+    for (std::string_view marker : k_markers)
+      if (line.find(marker) != std::string_view::npos) return narrate_last_error_line(line);
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
 std::filesystem::path record_partial_path(const std::filesystem::path& video) {
   const std::filesystem::path name = video.filename();
   return video.parent_path() / fmt::format("{}.partial{}", name.stem().string(), name.extension().string());
@@ -191,7 +212,11 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       // Drained with every frame; its last line is the reason when the video cannot be written.
       options.stderr_mode = platform::StreamMode::Pipe;
       options.output_limit = 64 * 1024;
-      const std::string partial = record_partial_path(video).string();
+      // Made new here, so that ffmpeg never writes through a link or into a pipe planted at the name.
+      const std::string partial = record_partial_path(record_program_path(video)).string();
+      if (auto made = platform::create_new_file(partial); !made)
+        return fmt::format("the video's partial file {}: {}", unicode::echo_cut(record_partial_path(video).string()),
+                           made.error().message);
       auto child = platform::process_spawn(
           *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, partial), options);
       if (!child) return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, *ffmpeg));
@@ -200,6 +225,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       pipe.file = settings.file;
       pipe.frame_write_seconds = settings.frame_write_seconds;
       pipe.partial = partial;
+      pipe.program = *ffmpeg;
       recording.sink = std::move(pipe);
     } else {
       sink::Frames frames;
@@ -333,10 +359,50 @@ Done finish_ffmpeg(sink::Ffmpeg& pipe, std::uint64_t frames) {
   auto done = pipe.child->finish(platform::deadline_in(record_finish_deadline(frames)));
   if (!done) return fmt::format("ffmpeg: {}", done.error().message);
   std::fwrite(done->err.data(), 1, done->err.size(), stderr);
-  if (done->status == 0) return std::monostate{};
-  const std::string reason = narrate_last_error_line(done->err);
-  return fmt::format("ffmpeg could not write {} (exit status {}){}", unicode::echo_cut(pipe.file), done->status,
+  const std::optional<std::string> write_error = record_write_error(done->err);
+  if (done->status == 0 && !write_error) return std::monostate{};
+  const std::string reason = write_error.value_or(narrate_last_error_line(done->err));
+  const std::string status = done->status == 0 ? "" : fmt::format(" (exit status {})", done->status);
+  return fmt::format("ffmpeg could not write {}{}{}", unicode::echo_cut(pipe.file), status,
                      reason.empty() ? "" : ": " + reason);
+}
+
+// ffprobe beside the ffmpeg in use, else the one in PATH.
+std::string ffprobe_for(const std::string& ffmpeg) {
+  const std::filesystem::path beside = std::filesystem::path(ffmpeg).parent_path() / "ffprobe";
+  std::error_code ignored;
+  if (std::filesystem::path(ffmpeg).has_parent_path() && std::filesystem::exists(beside, ignored)) return beside.string();
+  return "ffprobe";
+}
+
+// A finished video takes its name only when it is whole: a regular file (never a link planted at the
+// partial name) in which ffprobe counts all its frames. Without ffprobe, ffmpeg's word (its exit status and
+// error output) stands alone.
+Done check_video(const std::string& ffmpeg, const std::filesystem::path& partial, const std::string& name,
+                 std::uint64_t frames) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(partial, ec)))
+    return fmt::format("the video's partial file {} is no longer a regular file", unicode::echo_cut(partial.string()));
+  platform::SpawnOptions options;
+  options.stdin_mode = platform::StreamMode::Null;
+  options.output_limit = 64 * 1024;
+  const std::string ffprobe = ffprobe_for(ffmpeg);
+  auto child = platform::process_spawn(ffprobe,
+                                       {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                                        "stream=nb_read_packets", "-of", "default=noprint_wrappers=1:nokey=1",
+                                        record_program_path(partial).string()},
+                                       options);
+  if (!child) return std::monostate{};
+  auto ran = child->communicate(std::string(), platform::deadline_in(narrate_pass_deadline(partial)));
+  if (!ran) return fmt::format("the video {} could not be checked: {}", unicode::echo_cut(name), ran.error().message);
+  const std::string counted(unicode::trim_white_space(ran->out));
+  if (ran->status != 0 || counted != std::to_string(frames)) {
+    const std::string reason = ran->status != 0 || counted.empty()
+                                   ? narrate_last_error_line(ran->err)
+                                   : fmt::format("it holds {} of its {} frames", counted, frames);
+    return fmt::format("the video {} is not whole{}", unicode::echo_cut(name), reason.empty() ? "" : ": " + reason);
+  }
+  return std::monostate{};
 }
 
 SideFileSource side_file_source(const Recording& recording) {
@@ -391,7 +457,7 @@ Result<Json, std::string> record_stop(Recording recording) {
   auto* encoder = std::get_if<sink::Ffmpeg>(&recording.sink);
   if (encoder != nullptr && !recording.narration_clips.empty()) {
     const std::uint64_t frames = recording.frames + more;
-    const std::filesystem::path video(encoder->file);
+    const std::filesystem::path video = record_program_path(encoder->file);
     auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, frames, video] {
       sound = narration_sound(recording, frames, video);
     });
@@ -420,28 +486,43 @@ Result<Json, std::string> record_stop(Recording recording) {
     const std::filesystem::path video(pipe->file);
     auto finished = finish_ffmpeg(*pipe, recording.frames);
     sound_maker.join();
-    if (!finished) return finished.error();
     std::error_code ec;
-    if (recording.frames == 0) {
-      std::filesystem::remove(pipe->partial, ec);  // an empty shell of a video
-      return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file));
-    }
+    // A stop that fails leaves no unfinished video or encoded sound behind (on a full disk they hold the
+    // space); the narration track stays for another try.
+    const auto failed = [&](std::string message) -> Result<Json, std::string> {
+      std::filesystem::remove(pipe->partial, ec);
+      if (!recording.narration_clips.empty())  // the sound was made under this name
+        std::filesystem::remove(narration_audio_path(record_program_path(pipe->file)), ec);
+      return message;
+    };
+    if (!finished) return failed(finished.error());
+    if (recording.frames == 0)
+      return failed(fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file)));
     report.set("file", Json(pipe->file));
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
-      return written.error();
-    if (!sound) return sound.error();
+      return failed(written.error());
+    if (!sound) return failed(sound.error());
     if (*sound) {
-      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, pipe->partial, (*sound)->audio); !muxed)
-        return muxed.error();
+      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, pipe->partial, (*sound)->audio); !muxed) {
+        std::filesystem::remove(narration_mux_path(pipe->partial), ec);
+        return failed(muxed.error());
+      }
       std::filesystem::remove((*sound)->track, ec);
       std::filesystem::remove((*sound)->audio, ec);
       report.set("audio", narration_audio_json(recording.narration.loudness, (*sound)->loudness));
     }
-    // Only a finished video takes its name.
+    // Only a finished video takes its name; the older one stays when this one is not whole.
+    if (auto whole = check_video(pipe->program, pipe->partial, pipe->file, recording.frames); !whole)
+      return failed(whole.error());
     std::filesystem::rename(pipe->partial, pipe->file, ec);
     if (ec) return fmt::format("could not rename {} to {}: {}", unicode::echo_cut(pipe->partial), unicode::echo_cut(pipe->file), ec.message());
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
     const std::filesystem::path video(frames->file);
+    if (recording.frames == 0) {
+      std::error_code ec;
+      std::filesystem::remove(frames->folder, ec);  // only when empty
+      return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames->file));
+    }
     if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
       return written.error();
     auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,

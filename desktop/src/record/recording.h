@@ -104,6 +104,7 @@ struct Ffmpeg {
   double frame_write_seconds = k_frame_write_seconds;
   std::string file;     // the video's name once it is finished
   std::string partial;  // where ffmpeg writes it until then (record_partial_path)
+  std::string program;  // the ffmpeg that writes it
 };
 struct PendingFrame {
   std::uint64_t hash = 0;
@@ -199,6 +200,14 @@ std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t h
 // Why a video name cannot be recorded to (a name without a container ffmpeg writes H.264 into, such as
 // "x" or "x.txt"), or nothing when it can. The empty name, which records nowhere, passes.
 std::optional<std::string> record_video_name_problem(std::string_view file);
+
+// A path as it is handed to ffmpeg and ffprobe: a relative one after "./", so that a name that starts
+// with "-" is never read as an option, nor one with a colon as a protocol.
+std::filesystem::path record_program_path(const std::filesystem::path& file);
+
+// The first line of ffmpeg's error output that tells of a failed write (a full disk, a file size limit),
+// or nothing: ffmpeg still exits 0 when only its trailer could not be written.
+std::optional<std::string> record_write_error(std::string_view err);
 
 // Where ffmpeg writes a video until it is finished: "{stem}.partial{ext}" beside it, so that a run that is
 // killed leaves no complete-looking video under the final name.

@@ -137,10 +137,7 @@ Result<std::string> read_file_bounded(const fs::path& file, std::size_t limit) {
   return text;
 }
 
-namespace {
-
-// Writes all the bytes to the descriptor; the errno of a failure, else 0.
-int write_all(int fd, std::string_view bytes) {
+int detail::write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
     if (wrote < 0 && errno == EINTR) continue;
@@ -149,19 +146,6 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-// The errno of writing the bytes into the file as it is (opened, truncated, written, closed), else 0.
-int write_in_place(const fs::path& file, std::string_view bytes) {
-  int fd;
-  do fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  int error = write_all(fd, bytes);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
-
-}  // namespace
 
 Result<std::monostate> write_file_replacing(const fs::path& given, std::string_view bytes) {
   const auto failed = [](int error) { return detail::os_error(detail::errno_text(error)); };
@@ -189,17 +173,14 @@ Result<std::monostate> write_file_replacing(const fs::path& given, std::string_v
     while (fd < 0 && errno == EINTR);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) {
-    const int error = errno;
-    if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
-      if (const int in_place = write_in_place(file, bytes); in_place != 0) return failed(in_place);
-      return std::monostate{};
-    }
-    return failed(error);
-  }
+  // Written in place, a write that fails (a full disk, a file size limit) would cut the older file: a
+  // folder that takes no new file is a refusal, whatever the file's own permissions.
+  if (fd < 0 && exists)
+    return detail::os_error(fmt::format("cannot make a new file beside it: {}", detail::errno_text(errno)));
+  if (fd < 0) return failed(errno);
   int error = 0;
   if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
-  if (error == 0) error = write_all(fd, bytes);
+  if (error == 0) error = detail::write_all(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
   if (error != 0) {
@@ -207,6 +188,47 @@ Result<std::monostate> write_file_replacing(const fs::path& given, std::string_v
     return failed(error);
   }
   return std::monostate{};
+}
+
+Result<std::monostate> create_new_file(const fs::path& file) {
+  struct stat found {};
+  if (::lstat(file.c_str(), &found) == 0) {
+    if (S_ISLNK(found.st_mode)) return detail::os_error("it is a symbolic link");
+    if (S_ISDIR(found.st_mode)) return detail::os_error("it is a folder");
+    if (!S_ISREG(found.st_mode)) return detail::os_error("it is not a regular file");
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return detail::os_error(detail::errno_text(errno));
+  } else if (errno != ENOENT) {
+    return detail::os_error(detail::errno_text(errno));
+  }
+  int fd;
+  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return detail::os_error(detail::errno_text(errno));
+  ::close(fd);
+  return std::monostate{};
+}
+
+Result<int> open_file_for_writing(const fs::path& file) {
+  // Non-blocking, so that a pipe is never waited on: without a reader the open fails, with one fstat
+  // refuses it.
+  int fd;
+  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ENXIO) return detail::os_error("not a regular file");
+  if (fd < 0) return detail::os_error(detail::errno_text(errno));
+  struct stat info {};
+  int error = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (error == 0 && !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return detail::os_error("not a regular file");
+  }
+  if (error == 0 && ::ftruncate(fd, 0) != 0) error = errno;
+  if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) error = errno;
+  if (error != 0) {
+    ::close(fd);
+    return detail::os_error(detail::errno_text(error));
+  }
+  return fd;
 }
 
 Result<fs::path> own_executable_path() {

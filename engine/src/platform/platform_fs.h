@@ -40,8 +40,19 @@ Result<std::string> read_file_bounded(const std::filesystem::path& file, std::si
 // leaves nothing else behind. A path that exists and is not a regular file is refused and left alone: a
 // folder with the system's "Is a directory", a device or a pipe with "not a regular file"; through a symbolic link the file it names is
 // replaced. A replaced file keeps its mode; a new one gets 0666 less the umask. In a folder where no new
-// file can be made, an existing file is written in place.
+// file can be made the write is refused ("cannot make a new file beside it: {reason}"), the file left whole.
 Result<std::monostate> write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
+
+// Makes `file` new and empty, for a program that writes it by name: a regular file left there (by a run
+// that was killed) is removed first. A path that is anything else is refused and left alone: "it is a
+// symbolic link", "it is a folder", "it is not a regular file". The file is created exclusively, never through a
+// link, so nothing planted at the name is written through.
+Result<std::monostate> create_new_file(const std::filesystem::path& file);
+
+// Opens `file` for writing, made when missing and emptied, as write_file_replacing checks it: anything
+// but a regular file is refused at once ("Is a directory", "not a regular file"), a pipe without a reader
+// among them. Gives the descriptor (close-on-exec, blocking).
+Result<int> open_file_for_writing(const std::filesystem::path& file);
 
 // The bound on the files a person hands the program to read (scripts, courses, pronunciation lists).
 inline constexpr std::size_t k_text_file_limit = std::size_t{16} << 20;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/result.h"
@@ -18,5 +19,8 @@ inline std::string errno_text(int err) {
 }
 
 inline Error os_error(std::string message) { return Error{"OSError", std::move(message)}; }
+
+// Writes all the bytes to the descriptor (again after an interruption); the errno of a failure, else 0.
+int write_all(int fd, std::string_view bytes);
 
 }  // namespace telvar::platform::detail

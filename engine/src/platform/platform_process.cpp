@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <fmt/format.h>
@@ -100,6 +102,39 @@ std::vector<std::string> merged_environment(const std::vector<std::pair<std::str
 
 }  // namespace
 
+// --- Process groups ---
+
+namespace {
+
+// The groups of the children not yet reaped, ended when this program ends (a static's end comes at exit
+// and at the return from main), so that no descendant outlives it.
+class LiveGroups {
+ public:
+  ~LiveGroups() {
+    std::lock_guard lock(guard_);
+    for (const pid_t group : groups_) ::kill(-group, SIGKILL);
+  }
+  void add(pid_t group) {
+    std::lock_guard lock(guard_);
+    groups_.insert(group);
+  }
+  void remove(pid_t group) {
+    std::lock_guard lock(guard_);
+    groups_.erase(group);
+  }
+
+ private:
+  std::mutex guard_;
+  std::set<pid_t> groups_;
+};
+
+LiveGroups& live_groups() {
+  static LiveGroups groups;
+  return groups;
+}
+
+}  // namespace
+
 // --- Spawning ---
 
 std::string process_spawn_reason(const std::string& message, const fs::path& program) {
@@ -145,6 +180,8 @@ std::vector<std::string> program_candidates(const std::string& program) {
 
 [[noreturn]] void exec_child(const ExecPlan& plan) {
   const auto fail = [&](int err) { exec_failed(plan, err); };
+  // A group of its own, so that whatever it starts in turn can be ended with it.
+  if (::setpgid(0, 0) != 0) fail(errno);
   if (plan.end_with_parent) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) fail(errno);
     if (::getppid() != plan.parent) ::_exit(127);  // the parent has gone already
@@ -238,9 +275,14 @@ Result<Child> process_spawn(const fs::path& program, const std::vector<std::stri
   sigset_t all, previous;
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+  LiveGroups& groups = live_groups();  // made before the fork: the child never builds it
   const pid_t pid = ::fork();
   if (pid == 0) exec_child(plan);
   const int fork_error = errno;
+  if (pid > 0) {
+    ::setpgid(pid, pid);  // as the child does, so that the group exists whichever runs first
+    groups.add(pid);
+  }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (pid < 0) return failure(fork_error);
   close_fd(report[1]);
@@ -251,13 +293,18 @@ Result<Child> process_spawn(const fs::path& program, const std::vector<std::stri
   if (got == static_cast<ssize_t>(sizeof exec_error)) {  // the exec failed: the child has exited
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+    groups.remove(pid);
     return failure(exec_error);
   }
 
   Child child;
   child.program_ = program_text;
   child.pid_ = pid;
+  // Tells when the child has ended though descendants still hold its pipes; without it (old kernels) the
+  // pipes' end is awaited.
+  child.pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   child.output_limit_ = options.output_limit;
+  child.stderr_copy_ = options.stderr_copy;
   child.stop_on_signal_ = options.stop_on_signal;
   // Keep this program's ends; the child's ends close with `setup`.
   std::swap(child.stdin_fd_, setup.pipes[0][1]);
@@ -272,9 +319,11 @@ Child::Child(Child&& other) noexcept
       stdin_fd_(std::exchange(other.stdin_fd_, -1)),
       stdout_fd_(std::exchange(other.stdout_fd_, -1)),
       stderr_fd_(std::exchange(other.stderr_fd_, -1)),
+      pidfd_(std::exchange(other.pidfd_, -1)),
       stdout_pending_(std::move(other.stdout_pending_)),
       stderr_kept_(std::move(other.stderr_kept_)),
       output_limit_(other.output_limit_),
+      stderr_copy_(other.stderr_copy_),
       stop_on_signal_(other.stop_on_signal_),
       stdout_ended_(std::exchange(other.stdout_ended_, false)),
       status_(std::exchange(other.status_, std::nullopt)) {}
@@ -287,9 +336,11 @@ Child& Child::operator=(Child&& other) noexcept {
     stdin_fd_ = std::exchange(other.stdin_fd_, -1);
     stdout_fd_ = std::exchange(other.stdout_fd_, -1);
     stderr_fd_ = std::exchange(other.stderr_fd_, -1);
+    pidfd_ = std::exchange(other.pidfd_, -1);
     stdout_pending_ = std::move(other.stdout_pending_);
     stderr_kept_ = std::move(other.stderr_kept_);
     output_limit_ = other.output_limit_;
+    stderr_copy_ = other.stderr_copy_;
     stop_on_signal_ = other.stop_on_signal_;
     stdout_ended_ = std::exchange(other.stdout_ended_, false);
     status_ = std::exchange(other.status_, std::nullopt);
@@ -303,14 +354,22 @@ void Child::close_all() {
   close_fd(stdin_fd_);
   close_fd(stdout_fd_);
   close_fd(stderr_fd_);
+  close_fd(pidfd_);
   if (pid_ > 0 && !status_) {
     kill();
     // Not wait(): a destructor must not throw, and there is no one left to report a failure to.
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
+    end_group();
   }
   pid_ = -1;
   status_.reset();
+}
+
+void Child::end_group() {
+  // What the child left running in its group ends with it.
+  ::kill(-pid_, SIGKILL);
+  live_groups().remove(pid_);
 }
 
 // --- Writing and reading ---
@@ -403,6 +462,9 @@ Result<std::optional<std::string>> Child::read_stdout_line() {
 // --- Pumping with a deadline ---
 
 void Child::keep(std::string& into, std::size_t old_size) {
+  if (&into == &stderr_kept_ && stderr_copy_ >= 0 && into.size() > old_size)
+    // A copy that cannot be written is given up.
+    if (detail::write_all(stderr_copy_, std::string_view(into).substr(old_size)) != 0) stderr_copy_ = -1;
   // A flood is drained but only its tail is kept; trimming in halves keeps the cost linear.
   if (into.size() <= old_size || into.size() <= output_limit_ || into.size() < 2 * output_limit_) return;
   into.erase(0, into.size() - output_limit_);
@@ -424,15 +486,24 @@ Child::Pump Child::pump(std::string_view& input, const Deadline* deadline,
       if (left.count() <= 0) return Pump::TimedOut;
       timeout = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
     }
-    struct pollfd fds[4] = {{writing ? stdin_fd_ : -1, POLLOUT, 0},
+    struct pollfd fds[5] = {{writing ? stdin_fd_ : -1, POLLOUT, 0},
                             {stdout_fd_, POLLIN, 0},
                             {stderr_fd_, POLLIN, 0},
-                            {signal_fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 4, timeout);  // negative descriptors are skipped by poll
+                            {signal_fd, POLLIN, 0},
+                            {pidfd_, POLLIN, 0}};
+    const int ready = ::poll(fds, 5, timeout);  // negative descriptors are skipped by poll
     if (ready < 0) {
       if (errno == EINTR) continue;
       error = errno;
       return Pump::Failed;
+    }
+    if (fds[4].revents != 0) {
+      // The child has ended: what it wrote is all in the pipes now. Descendants that still hold them
+      // open end with its group, and are not waited for.
+      close_fd(pidfd_);
+      wait();
+      drain_outputs();
+      continue;
     }
     if (fds[0].revents != 0) {
       const ssize_t written = ::write(stdin_fd_, input.data(), input.size());
@@ -459,6 +530,23 @@ Child::Pump Child::pump(std::string_view& input, const Deadline* deadline,
         return Pump::Failed;
       }
     }
+  }
+}
+
+void Child::drain_outputs() {
+  close_stdin();
+  int* outputs[2] = {&stdout_fd_, &stderr_fd_};
+  std::string* texts[2] = {&stdout_pending_, &stderr_kept_};
+  for (int i = 0; i < 2; ++i) {
+    while (*outputs[i] >= 0) {
+      struct pollfd ready = {*outputs[i], POLLIN, 0};
+      if (::poll(&ready, 1, 0) <= 0) break;
+      const std::size_t old_size = texts[i]->size();
+      if (read_some(*outputs[i], *texts[i]) <= 0) break;
+      keep(*texts[i], old_size);
+    }
+    close_fd(*outputs[i]);
+    if (i == 0) stdout_ended_ = true;
   }
 }
 
@@ -585,6 +673,7 @@ int Child::wait() {
   while (done < 0 && errno == EINTR);
   if (done < 0) throw Defect(fmt::format("waitpid on {} failed: {}", program_, detail::errno_text(errno)));
   status_ = exit_status(wait_status);
+  end_group();
   return *status_;
 }
 
@@ -599,6 +688,7 @@ std::optional<int> Child::wait_for(std::chrono::milliseconds timeout) {
     if (done < 0) throw Defect(fmt::format("waitpid on {} failed: {}", program_, detail::errno_text(errno)));
     if (done == 0) return false;
     status_ = exit_status(wait_status);
+    end_group();
     return true;
   };
   if (reaped()) return status_;
@@ -632,7 +722,10 @@ std::optional<int> Child::wait_for(std::chrono::milliseconds timeout) {
 }
 
 void Child::kill() {
-  if (pid_ > 0 && !status_) ::kill(pid_, SIGKILL);
+  if (pid_ > 0 && !status_) {
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);  // in case it could not take a group of its own
+  }
 }
 
 void Child::terminate() {

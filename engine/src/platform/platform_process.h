@@ -38,6 +38,9 @@ struct SpawnOptions {
   bool end_with_parent = true;
   // Of each piped output, only the last this many bytes are kept (a flood is drained, not stored).
   std::size_t output_limit = std::numeric_limits<std::size_t>::max();
+  // A piped error output is also copied to this descriptor as it comes (this program's 2: passed through
+  // while its tail is kept); -1 copies nothing.
+  int stderr_copy = -1;
   // A wait with a deadline also ends when a stop signal is caught (platform_signals.h): the child is
   // then killed and the wait fails with kind "StopSignal".
   bool stop_on_signal = false;
@@ -58,8 +61,11 @@ struct ChildOutput {
   int status = 0;
 };
 
-// A started child process. Move-only. Destroying a Child closes this side of its pipes and, if it
-// has not been waited for, kills and reaps it, so no child outlives its handle or lingers as a zombie.
+// A started child process, in a process group of its own. Move-only. Destroying a Child closes this side
+// of its pipes and, if it has not been waited for, kills and reaps it, so no child outlives its handle or
+// lingers as a zombie. A child is done when it exits: waits end then, though something it left running
+// holds its pipes, and its group is ended with it (SIGKILL), as are the groups of all children still
+// running when this program ends.
 class Child {
  public:
   Child(Child&& other) noexcept;
@@ -111,6 +117,8 @@ class Child {
   void terminate();
   // Whether waits with a deadline end at a stop signal (SpawnOptions::stop_on_signal).
   void watch_stop_signal(bool watch) { stop_on_signal_ = watch; }
+  // The error output drained so far (its last output_limit bytes), taken out.
+  std::string take_stderr() { return std::exchange(stderr_kept_, std::string()); }
 
  private:
   friend Result<Child> process_spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -124,6 +132,10 @@ class Child {
   Pump pump(std::string_view& input, const Deadline* deadline, bool (*done)(const Child&, std::string_view),
             bool close_written, int& error);
   Error timed_out(const Deadline& deadline);
+  // Once the child has ended: takes what its pipes hold now and closes them.
+  void drain_outputs();
+  // The child was reaped: its group is ended.
+  void end_group();
   // The error of a pump that did not finish, none when it did: past the deadline the child is ended; a
   // failed pipe is told as "cannot <doing> <program>: <reason>".
   std::optional<Error> unfinished(Pump result, const Deadline& deadline, int error, std::string_view doing);
@@ -134,9 +146,11 @@ class Child {
   int stdin_fd_ = -1;
   int stdout_fd_ = -1;
   int stderr_fd_ = -1;
+  int pidfd_ = -1;  // readable once the child has ended
   std::string stdout_pending_;  // read by read_stdout_line, not yet given out
   std::string stderr_kept_;     // drained while writing or pumping, not yet given out
   std::size_t output_limit_ = std::numeric_limits<std::size_t>::max();
+  int stderr_copy_ = -1;
   bool stop_on_signal_ = false;
   bool stdout_ended_ = false;   // read_stdout_line met the end of the output
   std::optional<int> status_;

@@ -22,7 +22,12 @@ int g_pipe[2] = {-1, -1};
 void on_stop_signal(int signal) {
   const int saved = errno;
   int none = 0;
-  g_caught.compare_exchange_strong(none, signal);
+  if (!g_caught.compare_exchange_strong(none, signal)) {
+    // A second one: the run did not end at the first (a wait that cannot notice it). This one ends the
+    // program at once, as if it were not caught; it is delivered when the handler returns.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
   if (g_pipe[1] >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(g_pipe[1], &byte, 1);  // full pipe: it is readable already

@@ -6,7 +6,8 @@
 
 namespace telvar::platform {
 
-// Catches SIGTERM and SIGINT from now on; the first one is kept for stop_signal. Idempotent.
+// Catches SIGTERM and SIGINT from now on; the first one is kept for stop_signal. A second one ends the
+// program at once, as an uncaught one would, whatever it is waiting on. Idempotent.
 void stop_signals_install();
 
 // The stop signal caught so far (its number), or 0.
