@@ -310,6 +310,14 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   return V(sum.total());
 }
 
+V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w) {
+  const V b = a + w;
+  const V I = orv_gauss_legendre_integrate(g, a, b);
+  const V kept = b - a;
+  if (kept == w || kept == V(0)) return I;
+  return I * (w / kept);
+}
+
 namespace {
 VFloat integrate_on_double_path(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep* keep) {
   if (keep) keep->panels = 0;
