@@ -38,10 +38,10 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 // the fixed-point iteration on ω is the one of T. Vincenty, Survey Review 23(176) (1975).
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
   const V L = radians(orv_wrap_longitude(lon2 - lon1));
-  const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
-  const auto [sin_beta2, cos_beta2] = unpack<2>(orv_reduced_latitude(E, lat2));
+  const auto [sin_beta1, cos_beta1, h1] = orv_reduced_latitude_parts(E, lat1);
+  const auto [sin_beta2, cos_beta2, h2] = orv_reduced_latitude_parts(E, lat2);
   const V f = E["f"];
-  const V beta_gap = orv_reduced_latitude_gap(E, lat1, lat2);  // sin(β2 − β1)
+  const V beta_gap = orv_reduced_latitude_gap(E, lat1, lat2, h1, h2);  // sin(β2 − β1)
 
   V sl, cl, one_minus_cl, x, y, sin_sigma, cos_sigma, sigma, alpha1, sa0, ca0, sigma1, k2;
   // One evaluation on the sphere for the current ω: everything but the distinctness test.
@@ -49,7 +49,7 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
     sl = sin(omega);
     cl = cos(omega);
     // 1 − cos ω without its cancellation for small ω.
-    one_minus_cl = V(0) <= cl ? sl * sl / (1 + cl) : 1 - cl;
+    one_minus_cl = V(0.0) <= cl ? sl * sl / (V(1.0) + cl) : V(1.0) - cl;
     x = cos_beta2 * sl;
     // cos β1 sin β2 − sin β1 cos β2 cos ω, from its two parts: for nearby points both terms are close.
     y = beta_gap + (sin_beta1 * cos_beta2) * one_minus_cl;
@@ -72,10 +72,10 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
     const V h = orv_geodesic_longitude_integrand(f, k2);
     const V I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
     const V omega_next = L + (f * sa0) * I;
-    const V tolerance = sigma < V(k_inverse_short_arc)
-                            ? V(k_inverse_omega_tolerance) * (sigma / k_inverse_short_arc)
-                            : V(k_inverse_omega_tolerance);
-    const bool done = abs(omega_next - omega) <= tolerance;
+    const double arc = to_f64(sigma);
+    const double tolerance =
+        arc < k_inverse_short_arc ? k_inverse_omega_tolerance * (arc / k_inverse_short_arc) : k_inverse_omega_tolerance;
+    const bool done = abs(omega_next - omega) <= V(tolerance);
     omega = omega_next;
     if (done) {
       converged = true;

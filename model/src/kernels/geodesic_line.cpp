@@ -73,9 +73,9 @@ std::array<VFloat, 2> orv_reduced_latitude(const FloatEllipsoid& E, VFloat phi) 
 //   sin(β2 − β1) = (1 − f) sin(φ2 − φ1) / (h1 h2),
 // with φ2 − φ1 exact in degrees for nearby latitudes, where sin β2 cos β1 − cos β2 sin β1 would keep
 // only the digits of the difference.
-V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2) {
-  const V h1 = reduced_latitude_parts(E, phi1)[2];
-  const V h2 = reduced_latitude_parts(E, phi2)[2];
+std::array<V, 3> orv_reduced_latitude_parts(const V& E, const V& phi) { return reduced_latitude_parts(E, phi); }
+
+V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2, const V& h1, const V& h2) {
   const V f = E["f"];
   return (1 - f) * sin(radians(phi2 - phi1)) / (h1 * h2);
 }
