@@ -39,11 +39,11 @@ namespace {
 constexpr double k_distinct_vertices_deg = 1e-7;
 constexpr double k_no_turn_deg = 1.0;
 // The 16-point rule on a panel is good to about ρ^−32 of the integral, ρ the size of the largest ellipse
-// about the panel (foci at its ends) inside which the integrand has no pole: 3 gives some 1e-15.
+// about the panel (foci at its ends) inside which the integrand has no singularity: 3 gives some 1e-15.
 constexpr double k_smooth_panel_rho = 3.0;
 
 // Whether dω/dσ = sa0/(sa0² + ca0² cos²σ) is smooth enough on every panel of [s1, s1 + sig] for the rule:
-// its poles lie at σv ± i·asinh(|sa0|/ca0), σv = π/2 + kπ the points of the line nearest a pole.
+// its singularities lie at σv ± i·asinh(|sa0|/ca0), σv = π/2 + kπ the points of the line nearest a pole.
 bool smooth_on_panels(double sa0, double ca0, double s1, double sig) {
   if (!(ca0 > 0.0)) return true;  // along the equator there is no peak
   constexpr double pi = 3.141592653589793;
