@@ -159,6 +159,7 @@ inline VFloat fmod(VFloat x, const V& y) {
   return VFloat(std::fmod(x.value(), d));
 }
 inline VFloat copysign(const V& x, VFloat y) { return VFloat(std::copysign(detail::float_operand(x), y.value())); }
+inline VFloat copysign(VFloat x, VFloat y) { return VFloat(std::copysign(x.value(), y.value())); }
 // round(x) is an Int; here the same whole number as a double, which every later step converts it to.
 inline VFloat round(VFloat x) {
   if (!std::isfinite(x.value())) [[unlikely]]

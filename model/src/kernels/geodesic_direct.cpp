@@ -55,15 +55,18 @@ using RatesKeep = std::conditional_t<std::is_same_v<T, VFloat>, QuadratureKeep, 
 // along the geodesic of k2 (see above).
 template <class T>
 T spherical_longitude(const T& sa0, const T& sigma);
+template <class T>
+T spherical_longitude(const T& sa0, const T& sin_sigma, const T& cos_sigma, const T& sigma);
 
+// `omega1`, where given, is ω at σ1 worked out by the caller.
 template <class E_, class T>
 T geodesic_longitude(const E_& E, const T& sa0, const T& k2, const T& sigma1, const T& sigma2,
-                     const RatesKeep<T>* rates = nullptr) {
+                     const RatesKeep<T>* rates = nullptr, const T* omega1_given = nullptr) {
   const T f = E["f"];
   const auto h = orv_geodesic_longitude_integrand(f, k2);
   const T I = longitude_integral(h, sigma1, sigma2, rates);
   const T omega2 = spherical_longitude(sa0, sigma2);
-  const T omega1 = spherical_longitude(sa0, sigma1);
+  const T omega1 = omega1_given ? *omega1_given : spherical_longitude(sa0, sigma1);
   return (omega2 - omega1) - (f * sa0) * I;
 }
 
@@ -90,7 +93,10 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
   const T phi2 = atan2(sin_beta2, (1 - f) * cos_beta2);
   const T lat2 = degrees(phi2);
   const T alpha2 = atan2(sa0, ca0 * cos(sigma));
-  const T dlam = geodesic_longitude(E, sa0, k2, sigma1, sigma, &rates);
+  // ω at the start from sin σ1 ∝ sin β1 and cos σ1 ∝ cos α1 cos β1, not from σ1: near a pole σ1 is close
+  // to a quarter turn, where its cosine keeps few digits and ω1 is the angle of the two.
+  const T omega1 = spherical_longitude(sa0, sin_beta1, cos(alpha1) * cos_beta1, sigma1);
+  const T dlam = geodesic_longitude(E, sa0, k2, sigma1, sigma, &rates, &omega1);
   const T lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
   const T azimuth2 = orv_normalize_azimuth(degrees(alpha2));
   return {lat2, lon2, azimuth2};
@@ -102,7 +108,13 @@ std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, cons
 // opposite meridian.
 template <class T>
 T spherical_longitude(const T& sa0, const T& sigma) {
-  T omega = atan2(abs(sa0) * sin(sigma), cos(sigma));
+  return spherical_longitude(sa0, sin(sigma), cos(sigma), sigma);
+}
+
+// The same from a multiple of (sin σ, cos σ), σ only choosing the turn.
+template <class T>
+T spherical_longitude(const T& sa0, const T& sin_sigma, const T& cos_sigma, const T& sigma) {
+  T omega = atan2(abs(sa0) * sin_sigma, cos_sigma);
   const V two_pi = 2 * orv_pi();
   const T k = round((sigma - omega) / two_pi);
   omega = omega + two_pi * k;
@@ -159,6 +171,19 @@ V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2
     const V fsa0 = f * sa0;
     const V dlam = domega - fsa0 * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin(sigma), 2)));
     return (a2 / 2) * (orv_authalic_q(E, phi) - q0) * dlam;
+  });
+}
+
+V orv_polygon_area_remainder_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
+                                       const V& q0, const V& pole) {
+  return make_function([ca0, sa0, f, k2, a2, E, q0, pole](std::span<const PyValue> args) {
+    const V sigma = arg(args, 0);
+    const V sin_beta = ca0 * sin(sigma);
+    const V cos2_beta = sa0 * sa0 + pow(ca0 * cos(sigma), 2);
+    const V phi = atan2(sin_beta, (1 - f) * sqrt(cos2_beta));
+    const V toward_pole = pole * orv_authalic_q_pole_quotient(E, pole * sin_beta, cos2_beta);
+    const V ellipsoidal = f * (orv_authalic_q(E, phi) - q0) * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin(sigma), 2)));
+    return -(a2 / 2) * sa0 * (toward_pole + ellipsoidal);
   });
 }
 

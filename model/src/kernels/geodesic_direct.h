@@ -24,4 +24,11 @@ V orv_spherical_longitude(const V& sa0, const V& sigma);
 V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
                              const V& q0);
 
+// What is left of that integrand once the part (a2/2)·(q_pole − q0)·dω/dσ is taken out, q_pole = q(pole·π/2),
+// pole = ±1: −(a2/2)·sa0·(pole·(q_pole·pole − q(φ))/cos²β + f·(q(φ) − q0)·(2 − f)/(1 + (1 − f)√(1 + k2 sin²σ))).
+// The part taken out integrates in closed form to (a2/2)·(q_pole − q0)·(ω2 − ω1); the rest stays smooth
+// where the edge passes near that pole and dω/dσ = sa0/cos²β peaks within a width of about |sa0|.
+V orv_polygon_area_remainder_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
+                                       const V& q0, const V& pole);
+
 }  // namespace telvar::model

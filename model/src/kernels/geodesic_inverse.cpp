@@ -15,6 +15,9 @@ constexpr int k_max_separation_deg = 150;
 // The iteration on ω: at most this many passes, done once ω changes by at most the tolerance (radians).
 constexpr int k_inverse_omega_passes = 300;
 constexpr double k_inverse_omega_tolerance = 1e-15;
+// Below this arc (radians, about 6 km) the tolerance shrinks with the arc: the azimuth of a short line is
+// the angle of ω against the arc, so ω must keep as many digits as the line is short.
+constexpr double k_inverse_short_arc = 1e-3;
 }  // namespace
 
 void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
@@ -35,17 +38,21 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 // the fixed-point iteration on ω is the one of T. Vincenty, Survey Review 23(176) (1975).
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
   const V L = radians(orv_wrap_longitude(lon2 - lon1));
-  const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
-  const auto [sin_beta2, cos_beta2] = unpack<2>(orv_reduced_latitude(E, lat2));
+  const auto [sin_beta1, cos_beta1, h1] = orv_reduced_latitude_parts(E, lat1);
+  const auto [sin_beta2, cos_beta2, h2] = orv_reduced_latitude_parts(E, lat2);
   const V f = E["f"];
+  const V beta_gap = orv_reduced_latitude_gap(E, lat1, lat2, h1, h2);  // sin(β2 − β1)
 
-  V sl, cl, x, y, sin_sigma, cos_sigma, sigma, alpha1, sa0, ca0, sigma1, k2;
+  V sl, cl, one_minus_cl, x, y, sin_sigma, cos_sigma, sigma, alpha1, sa0, ca0, sigma1, k2;
   // One evaluation on the sphere for the current ω: everything but the distinctness test.
   auto evaluate = [&](const V& omega, bool test_distinct) {
     sl = sin(omega);
     cl = cos(omega);
+    // 1 − cos ω without its cancellation for small ω.
+    one_minus_cl = V(0.0) <= cl ? sl * sl / (V(1.0) + cl) : V(1.0) - cl;
     x = cos_beta2 * sl;
-    y = cos_beta1 * sin_beta2 - (sin_beta1 * cos_beta2) * cl;
+    // cos β1 sin β2 − sin β1 cos β2 cos ω, from its two parts: for nearby points both terms are close.
+    y = beta_gap + (sin_beta1 * cos_beta2) * one_minus_cl;
     sin_sigma = hypot(x, y);
     cos_sigma = sin_beta1 * sin_beta2 + (cos_beta1 * cos_beta2) * cl;
     sigma = atan2(sin_sigma, cos_sigma);
@@ -63,9 +70,12 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
   for (int i = 0; i < k_inverse_omega_passes; ++i) {
     evaluate(omega, true);
     const V h = orv_geodesic_longitude_integrand(f, k2);
-    const V I = orv_gauss_legendre_integrate(h, sigma1, sigma1 + sigma);
+    const V I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
     const V omega_next = L + (f * sa0) * I;
-    const bool done = abs(omega_next - omega) <= k_inverse_omega_tolerance;
+    const double arc = to_f64(sigma);
+    const double tolerance =
+        arc < k_inverse_short_arc ? k_inverse_omega_tolerance * (arc / k_inverse_short_arc) : k_inverse_omega_tolerance;
+    const bool done = abs(omega_next - omega) <= V(tolerance);
     omega = omega_next;
     if (done) {
       converged = true;
@@ -77,8 +87,9 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
   evaluate(omega, false);
   const V b = E["b"];
   const V g = orv_geodesic_distance_integrand(k2);
-  const V s = b * orv_gauss_legendre_integrate(g, sigma1, sigma1 + sigma);
-  const V alpha2 = atan2(cos_beta1 * sl, (-sin_beta1) * cos_beta2 + (cos_beta1 * sin_beta2) * cl);
+  const V s = b * orv_gauss_legendre_integrate_width(g, sigma1, sigma);
+  // −sin β1 cos β2 + cos β1 sin β2 cos ω, from its two parts as y above.
+  const V alpha2 = atan2(cos_beta1 * sl, beta_gap - (cos_beta1 * sin_beta2) * one_minus_cl);
   const V az1 = orv_normalize_azimuth(degrees(alpha1));
   const V az2 = orv_normalize_azimuth(degrees(alpha2));
   return dict_of({{"s", s}, {"az1", az1}, {"az2", az2}, {"sa0", sa0}, {"ca0", ca0}, {"s1", sigma1}, {"k2", k2},

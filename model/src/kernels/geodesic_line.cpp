@@ -17,14 +17,35 @@ namespace telvar::model {
 
 namespace {
 
+// sin φ and cos φ of a latitude in degrees. Near a pole cos φ is small and φ in radians has lost the
+// digits that tell it (an error of 1e-16 in φ is all of cos φ at 1e-14 degrees from the pole), so there
+// they come from the complement 90 − |φ|, exact in degrees. The pole itself keeps cos(π/2) ≈ 6e-17, whose
+// sign and size carry an azimuth through the formulas.
+template <class T>
+std::array<T, 2> sin_cos_latitude(const T& phi) {
+  const T size = abs(phi);
+  if (V(45) < size && size < V(90)) {
+    const T co = radians(90 - size);
+    return {copysign(cos(co), phi), sin(co)};
+  }
+  const T phi_r = radians(phi);
+  return {sin(phi_r), cos(phi_r)};
+}
+
+// (sin β, cos β) and h = |((1 − f) sin φ, cos φ)|, the common divisor of the two.
+template <class E_, class T>
+std::array<T, 3> reduced_latitude_parts(const E_& E, const T& phi) {
+  const auto [s, c] = sin_cos_latitude(phi);
+  const T f = E["f"];
+  const T x = (1 - f) * s;
+  const T h = hypot(x, c);
+  return {x / h, c / h, h};
+}
+
 template <class E_, class T>
 std::array<T, 2> reduced_latitude(const E_& E, const T& phi) {
-  const T phi_r = radians(phi);
-  const T f = E["f"];
-  const T x = (1 - f) * sin(phi_r);
-  const T y = cos(phi_r);
-  const T h = hypot(x, y);
-  return {x / h, y / h};
+  const auto [sin_beta, cos_beta, h] = reduced_latitude_parts(E, phi);
+  return {sin_beta, cos_beta};
 }
 
 //   sin α0 = sin α1 cos β1,  cos α0 = |(cos α1, sin α1 sin β1)|,  σ1 = atan2(sin β1, cos α1 cos β1)
@@ -47,6 +68,17 @@ V orv_reduced_latitude(const V& E, const V& phi) {
 }
 
 std::array<VFloat, 2> orv_reduced_latitude(const FloatEllipsoid& E, VFloat phi) { return reduced_latitude(E, phi); }
+
+// tan(β2 − β1) = (1 − f)(tan φ2 − tan φ1)/(1 + (1 − f)² tan φ1 tan φ2) gives
+//   sin(β2 − β1) = (1 − f) sin(φ2 − φ1) / (h1 h2),
+// with φ2 − φ1 exact in degrees for nearby latitudes, where sin β2 cos β1 − cos β2 sin β1 would keep
+// only the digits of the difference.
+std::array<V, 3> orv_reduced_latitude_parts(const V& E, const V& phi) { return reduced_latitude_parts(E, phi); }
+
+V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2, const V& h1, const V& h2) {
+  const V f = E["f"];
+  return (1 - f) * sin(radians(phi2 - phi1)) / (h1 * h2);
+}
 
 V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& alpha1) {
   const auto [sa0, ca0, sigma1, k2] = line_constants(E, sin_beta1, cos_beta1, alpha1);

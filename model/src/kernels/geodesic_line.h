@@ -13,6 +13,11 @@ namespace telvar::model {
 // (sin β, cos β) of the reduced latitude β of the latitude φ in degrees: tan β = (1 − f) tan φ.
 V orv_reduced_latitude(const V& E, const V& phi);
 std::array<VFloat, 2> orv_reduced_latitude(const FloatEllipsoid& E, VFloat phi);  // on the double path
+// (sin β, cos β, h) with h = |((1 − f) sin φ, cos φ)|, the divisor that made the first two.
+std::array<V, 3> orv_reduced_latitude_parts(const V& E, const V& phi);
+// sin(β2 − β1) of the reduced latitudes of φ1 and φ2 (degrees), h1 and h2 their divisors: to full
+// relative precision also where the two are close.
+V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2, const V& h1, const V& h2);
 
 // (sa0, ca0, σ1, k2) of the geodesic leaving a point of reduced latitude β1 with azimuth α1
 // (radians): the sine and cosine of the azimuth at the equator crossing, the arc from that crossing

@@ -47,4 +47,20 @@ V orv_authalic_q(const V& E, const V& phi) {
   return (1 - e2) * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
 }
 
+// With u = 1 − e² cos²β, sin φ′ = t sin β/√u and 1 − sin φ′ = (1 − e²) cos²β/(u (1 + sin φ′)); the two
+// parts of q(π/2) − q(s) are
+//   1/(1 − e²) − s/(1 − e²s²) = (1 − s)(1 + e²s)/((1 − e²)(1 − e²s²)),
+//   atanh(e) − atanh(e s) = atanh(x),  x = e(1 − s)/(1 − e²s),
+// each a multiple of 1 − s, hence of cos²β; atanh(x)/x is 1 + x²/3 + … and is taken as 1 at x = 0.
+V orv_authalic_q_pole_quotient(const V& E, const V& t_sin_beta, const V& cos2_beta) {
+  const V e2 = E["e2"];
+  const V e = E["e"];
+  const V u = 1 - e2 * cos2_beta;
+  const V s = t_sin_beta / sqrt(u);
+  const V per_cos2 = (1 - e2) / (u * (1 + s));  // (1 − s)/cos²β
+  const V x = e * (per_cos2 * cos2_beta) / (1 - e2 * s);
+  const V atanh_ratio = x == V(0) ? V(1.0) : atanh(x) / x;
+  return per_cos2 * ((1 + e2 * s) / (1 - (e2 * s) * s) + (1 - e2) / (1 - e2 * s) * atanh_ratio);
+}
+
 }  // namespace telvar::model

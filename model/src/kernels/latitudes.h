@@ -14,5 +14,9 @@ V orv_tau_from_conformal_tau(const V& E, const V& tau_prime);
 V orv_isometric_latitude(const V& E, const V& phi);
 // q(φ) = (1 − e²)·(s/(1 − e²s²) + atanh(e s)/e), s = sin φ, φ in radians.
 V orv_authalic_q(const V& E, const V& phi);
+// (q(π/2) − q(φ′))/cos²β, without the cancellation of the difference near the pole: φ′ the latitude with
+// sin φ′ = t·sin φ, for a point of reduced latitude β given by t·sin β and cos²β, t = ±1 choosing the
+// pole. A smooth function of the point, finite at the pole.
+V orv_authalic_q_pole_quotient(const V& E, const V& t_sin_beta, const V& cos2_beta);
 
 }  // namespace telvar::model

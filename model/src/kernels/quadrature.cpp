@@ -310,6 +310,21 @@ V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b) {
   return V(sum.total());
 }
 
+V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w) {
+  const V b = a + w;
+  const V I = orv_gauss_legendre_integrate(g, a, b);
+  // Mostly a + w − a is w again: then nothing is scaled.
+  if (b.py().is_float() && a.py().is_float() && w.py().is_float()) {
+    const double kept = b.py().as_float() - a.py().as_float();
+    const double width = w.py().as_float();
+    if (kept == width || kept == 0.0) return I;
+    return I * V(width / kept);
+  }
+  const V kept = b - a;
+  if (kept == w || kept == V(0)) return I;
+  return I * (w / kept);
+}
+
 namespace {
 VFloat integrate_on_double_path(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep* keep) {
   if (keep) keep->panels = 0;

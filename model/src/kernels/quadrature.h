@@ -19,6 +19,9 @@ V orv_gl16_weights();
 // 16 points each, the 16·n terms summed exactly (fsum). a == b gives 0.0 without calling g; b < a
 // gives the negated integral.
 V orv_gauss_legendre_integrate(const V& g, const V& a, const V& b);
+// ∫ from a to a + w of g, w ≥ 0 the width: the quadrature over [a, a + w], scaled by w over the width
+// that a + w − a keeps. a + w keeps only the digits of w that a leaves it, which for a small w are few.
+V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w);
 // The same on the double path of a caller, g made by make_float_function (or its state on the
 // caller's stack): the value the call above gives for g's function value.
 VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b);

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
 #include "formula/constants.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/geodesic_direct.h"
@@ -19,7 +23,12 @@ namespace telvar::model {
 //   S = −Σ_edges ∫ (a²/2) (q(φ) − q(φc)) dλ,
 // each edge integrated along its geodesic in the arc σ of the auxiliary sphere (16-point Gauss-Legendre
 // panels), φc the latitude of the first vertex. The q(φc) terms cancel round a ring that encloses no pole.
-// S > 0 for vertices counter-clockwise seen from outside. Source: the authalic strip a²q(φ)/2 of
+// S > 0 for vertices counter-clockwise seen from outside.
+// dλ/dσ holds dω/dσ = sin α0/cos²β, which peaks within a width of about |sin α0| where the edge passes near a
+// pole, too sharp for the panels there. On such an edge the pole's strip comes out first:
+//   (q(φ) − q(φc)) dω = (q_pole − q(φc)) dω − (q_pole − q(φ)) dω,
+// the first in closed form, (q_pole − q(φc))(ω2 − ω1), and the second smooth, (q_pole − q(φ))/cos²β being
+// finite at the pole. Source: the authalic strip a²q(φ)/2 of
 // J. P. Snyder, "Map Projections: A Working Manual", USGS PP 1395 (1987), ch. 3 (authalic latitude); the geodesic
 // along an edge after C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 43–55 (2013).
 
@@ -29,6 +38,47 @@ namespace {
 // steps that add up to less than the second in size go round no pole (a pole makes them a whole turn).
 constexpr double k_distinct_vertices_deg = 1e-7;
 constexpr double k_no_turn_deg = 1.0;
+// The 16-point rule on a panel is good to about ρ^−32 of the integral, ρ the size of the largest ellipse
+// about the panel (foci at its ends) inside which the integrand has no singularity: 3 gives some 1e-15.
+constexpr double k_smooth_panel_rho = 3.0;
+
+// Whether dω/dσ = sa0/(sa0² + ca0² cos²σ) is smooth enough on every panel of [s1, s1 + sig] for the rule:
+// its singularities lie at σv ± i·asinh(|sa0|/ca0), σv = π/2 + kπ the points of the line nearest a pole.
+bool smooth_on_panels(double sa0, double ca0, double s1, double sig) {
+  if (!(ca0 > 0.0)) return true;  // along the equator there is no peak
+  constexpr double pi = 3.141592653589793;
+  const double depth = std::asinh(std::fabs(sa0) / ca0);
+  const double panels = std::max(1.0, std::ceil(std::fabs(sig) / (pi / 4)));
+  const double r = sig / panels / 2;
+  if (r == 0.0) return true;
+  for (double j = 0; j < panels; ++j) {
+    const double c = s1 + (2 * j + 1) * r;
+    const double vertex = pi / 2 + pi * std::nearbyint((c - pi / 2) / pi);
+    const std::complex<double> z((vertex - c) / r, depth / std::fabs(r));
+    const std::complex<double> w = z + std::sqrt(z - 1.0) * std::sqrt(z + 1.0);
+    if (!(std::max(std::abs(w), 1.0 / std::abs(w)) >= k_smooth_panel_rho)) return false;
+  }
+  return true;
+}
+
+// The area term of one edge: ∫ from s1 to s1 + sig of (a2/2)(q(φ) − q_c) dλ/dσ.
+V edge_area_term(const V& inv, const V& f, const V& a2, const V& E, const V& q_c) {
+  const V sa0 = inv["sa0"];
+  const V ca0 = inv["ca0"];
+  const V s1 = inv["s1"];
+  const V k2 = inv["k2"];
+  const V sig = inv["sig"];
+  if (smooth_on_panels(to_f64(sa0), to_f64(ca0), to_f64(s1), to_f64(sig)))
+    return orv_gauss_legendre_integrate_width(orv_polygon_area_integrand(ca0, sa0, f, k2, a2, E, q_c), s1, sig);
+  // The pole the edge passes: that of the point σv nearest the middle of the edge, sin σv = ±1.
+  const V s2 = s1 + sig;
+  const V turns = round((s1 + sig / 2 - orv_pi() / 2) / orv_pi());
+  const V pole = turns % 2 == V(0) ? V(1) : V(-1);
+  const V q_pole = orv_authalic_q(E, pole * orv_pi() / 2);
+  const V omega_gap = orv_spherical_longitude(sa0, s2) - orv_spherical_longitude(sa0, s1);
+  const V rest = orv_polygon_area_remainder_integrand(ca0, sa0, f, k2, a2, E, q_c, pole);
+  return (a2 / 2) * (q_pole - q_c) * omega_gap + orv_gauss_legendre_integrate_width(rest, s1, sig);
+}
 
 // --- Validation of the ring ---
 
@@ -73,14 +123,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
 
     const V inv = orv_geodesic_inverse(E, lats[i], lons[i], lats[j], lons[j]);
     lengths.method("append", inv["s"]);
-    const V sa0 = inv["sa0"];
-    const V ca0 = inv["ca0"];
-    const V s1 = inv["s1"];
-    const V k2 = inv["k2"];
-    const V sig = inv["sig"];
-
-    const V g = orv_polygon_area_integrand(ca0, sa0, f, k2, a2, E, q_c);
-    terms.method("append", orv_gauss_legendre_integrate(g, s1, s1 + sig));
+    terms.method("append", edge_area_term(inv, f, a2, E, q_c));
     dlon_sum = dlon_sum + orv_wrap_longitude(lons[j] - lons[i]);
   }
 
