@@ -93,7 +93,7 @@ std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, 
   const auto found = std::find_if(values.begin(), values.end(), [&](const AnswerValue& v) { return v.name == name; });
   if (found == values.end()) return std::nullopt;
   const Json& v = found->value;
-  if (v.is_bool()) return std::string(v.as_bool() ? "True" : "False");
+  if (v.is_bool()) return std::string(v.as_bool() ? "yes" : "no");
   if (v.is_string()) return v.as_string();
   if (v.is_number()) {
     const std::optional<double> x = fig_json_finite(v);

@@ -47,7 +47,7 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
 // Equal texts when ASCII letters are compared without regard to case (other bytes exactly).
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b);
 
-// "True"/"False", a finite number's 6-digit text or a string; nothing for other values.
+// "yes"/"no" (as the answer reads a flag), a finite number's 6-digit text or a string; nothing for other values.
 std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, std::string_view name);
 
 }  // namespace telvar::model
