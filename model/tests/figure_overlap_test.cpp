@@ -514,6 +514,39 @@ TEST(TruthFiguresLabels, MarkerLabelsSitByTheirMarkers) {
       }
 }
 
+// On a Moran scatter of 36 units (a 6 x 6 rook grid, values 1.2 to 4.7 million) each unit's number sits
+// within its height of the unit's dot, or a leader joins them.
+TEST(TruthFiguresLabels, UnitNumbersByTheirDots) {
+  std::string y, w;
+  for (int i = 0; i < 36; ++i) {
+    y += (i ? ", " : "") + std::to_string(1200000 + i * 97331 % 3500000);
+    for (int j = 0; j < 36; ++j) {
+      const int dr = std::abs(i / 6 - j / 6), dc = std::abs(i % 6 - j % 6);
+      w += (j ? " " : i ? "; " : "") + std::string(dr + dc == 1 ? "1" : "0");
+    }
+  }
+  const std::string request = R"({"key":"orv_morans_i","clock":false,"inputs":{"transform":"row","y":")" + y +
+                              R"(","W":")" + w + R"("}})";
+  const std::vector<DrawnFigure> figures = drawn_figures(request);
+  const auto scatter = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) { return f.kind == "scatter"; });
+  ASSERT_NE(scatter, figures.end());
+  std::vector<Box> dots;
+  const std::string_view svg = scatter->svg;
+  for (std::size_t at = svg.find("<circle class=\"kop-d"); at != std::string_view::npos;
+       at = svg.find("<circle class=\"kop-d", at + 1)) {
+    const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    const double x = attribute_number(tag, "cx"), yy = attribute_number(tag, "cy");
+    dots.push_back({x - 3.2, yy - 3.2, x + 3.2, yy + 3.2});
+  }
+  ASSERT_EQ(dots.size(), 36u);
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    const auto label = std::find_if(scatter->drawing.texts.begin(), scatter->drawing.texts.end(),
+                                    [&](const PlacedText& t) { return t.text == std::to_string(i + 1) && t.class_name == "kop-lt"; });
+    ASSERT_NE(label, scatter->drawing.texts.end()) << i + 1;
+    EXPECT_TRUE(by_its_mark(scatter->drawing, dots[i], label->box)) << "unit " << i + 1;
+  }
+}
+
 // A bar's value is written inside the plot frame and off its bar, however tall the bar.
 TEST(TruthFiguresBars, ValuesInsideTheFrame) {
   std::size_t values = 0;

@@ -67,20 +67,25 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
                               {px, py + h + 6, anchor},
                               {px + w + 10, other_y, anchor},
                               {px - w - 10, other_y, anchor}};
-  // Off the lines and texts, else at least off the texts.
+  // Off the lines and texts, else at least off the texts; else where asked, kept on the canvas.
   std::optional<MfigPlace> free = mfig_free_place(frame, places, text, font);
   if (!free) free = mfig_free_place(frame, places, text, font, false);
-  if (free) {
-    mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
-    mfig_keep_text_box(frame, *free, text, font);
-    return;
+  if (!free) {
+    const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
+    const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
+    free = MfigPlace{px + shift, std::clamp(py, 54.0, 292.0), anchor};
   }
-  // Else where asked, kept on the canvas.
-  const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
-  const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
-  const MfigPlace place{px + shift, std::clamp(py, 54.0, 292.0), anchor};
-  mfig_append_text(frame.overlay, class_name, place.x, place.y, anchor, text);
-  mfig_keep_text_box(frame, place, text, font);
+  mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
+  mfig_keep_text_box(frame, *free, text, font);
+  // A text pushed farther from its point than its own height is tied to it by a leader, from just off the
+  // point to the nearest point of the text.
+  const double ox = px - dx, oy = py - dy;
+  const auto [left, top, right, bottom] = frame.text_boxes.back();
+  const double nx = std::clamp(ox, left, right), ny = std::clamp(oy, top, bottom);
+  const double reach = std::hypot(nx - ox, ny - oy);
+  if (reach - 4 > 0.9 * (bottom - top))
+    fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                 {ox + 4 * (nx - ox) / reach, oy + 4 * (ny - oy) / reach, nx, ny});
 }
 
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {
