@@ -77,15 +77,7 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   }
   mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
   mfig_keep_text_box(frame, *free, text, font);
-  // A text pushed farther from its point than its own height is tied to it by a leader, from just off the
-  // point to the nearest point of the text.
-  const double ox = px - dx, oy = py - dy;
-  const auto [left, top, right, bottom] = frame.text_boxes.back();
-  const double nx = std::clamp(ox, left, right), ny = std::clamp(oy, top, bottom);
-  const double reach = std::hypot(nx - ox, ny - oy);
-  if (reach - 4 > 0.9 * (bottom - top))
-    fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                 {ox + 4 * (nx - ox) / reach, oy + 4 * (ny - oy) / reach, nx, ny});
+  mfig_leader(frame, px - dx, py - dy, 4);
 }
 
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {

@@ -226,14 +226,17 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
   mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
-  // A label the lines round its point pushed farther off than its own height is tied to the ring by a
-  // leader, from the ring's edge to the nearest point of the text.
+  mfig_leader(frame, px, py, 6);
+}
+
+void mfig_leader(PlotFrame& frame, double px, double py, double r) {
   const auto [left, top, right, bottom] = frame.text_boxes.back();
   const double nx = std::clamp(px, left, right), ny = std::clamp(py, top, bottom);
   const double reach = std::hypot(nx - px, ny - py);
-  if (reach - 6 > 0.9 * (bottom - top))
+  // 0.9: the gap a reader sees between the mark and the capitals stays within the text's height.
+  if (reach - r > 0.9 * (bottom - top))
     fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                 {px + 6 * (nx - px) / reach, py + 6 * (ny - py) / reach, nx, ny});
+                 {px + r * (nx - px) / reach, py + r * (ny - py) / reach, nx, ny});
 }
 
 void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
