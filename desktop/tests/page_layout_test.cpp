@@ -8,6 +8,7 @@
 
 #include "app/answer_panel.h"
 #include "app/figures_panel.h"
+#include "app/inputs_panel.h"
 #include "app/page_geometry.h"
 #include "app/panel_kit.h"
 #include "app_test_support.h"
@@ -131,6 +132,34 @@ TEST(PageLayout, AnAnswerLongerThanItsPlaceTakesRoomFromTheCardsBelowIt) {
   }
   // Too little room to grow at all: the planned height stays.
   EXPECT_EQ(app_page_plan_fitted(area(1000, 240), 400).answer.height(), 140);
+}
+
+TEST(PageLayout, TheAnswerGivesUpRoomBeforeTheInputs) {
+  struct Case {
+    float width, height, estimate, inputs_least;
+    float answer;  // the answer card's height; the inputs card gets the rest
+  } cases[] = {
+      {1000, 500, 250, 0, 250},      // room for both: the plan as it was
+      {1000, 500, 250, 300, 186},    // 500 - 14 - 300
+      {1000, 300, 250, 300, 64},     // down to the answer's least; the inputs get what is left
+      {600, 500, 190, 300, 148},     // narrow: 500 - 52 - 300
+      {600, 500, 190, 100, 190},
+      {600, 300, 50, 400, 64},       // never below the least, however short
+  };
+  for (const Case& c : cases) {
+    PageArea a = area(c.width, c.height);
+    a.estimate = c.estimate;
+    a.inputs_least = c.inputs_least;
+    const PagePlan plan = app_page_plan(a);
+    SCOPED_TRACE(fmt::format("{} x {}, estimate {}, inputs {}", c.width, c.height, c.estimate, c.inputs_least));
+    EXPECT_EQ(plan.answer.height(), c.answer);
+    ASSERT_TRUE(plan.inputs);
+    EXPECT_EQ(plan.inputs->max.y, a.bottom);
+    // Grown to its contents, the answer still leaves the inputs their least.
+    const float between = c.width < 880 ? 52 : 14;
+    EXPECT_LE(app_page_plan_fitted(a, 2000).answer.height(),
+              std::max(c.height - between - c.inputs_least, plan.answer.height()));
+  }
 }
 
 TEST(PageLayout, WideFiguresBoxOrTabs) {
@@ -304,7 +333,7 @@ TEST_F(PageLayoutFrames, PartsStayInsideTheirPlaces) {
   }
 }
 
-TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800) {
+TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800UnlessTheInputsNeedTheRoom) {
   for (std::string_view key : {"orv_gravity_accessibility", "orv_classification_accuracy", "orv_morans_i"}) {
     SCOPED_TRACE(key);
     open({1280, 800, 1}, key);
@@ -319,18 +348,23 @@ TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800) {
         body = window;
     }
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->ScrollMax.y, 0);
+    const UiRect answer = rect("answer"), inputs = rect("inputs");
+    // The inputs card follows under it and keeps room of its own: its first rows whole.
+    EXPECT_EQ(inputs.top, answer.bottom + 14);
+    const float inputs_least =
+        app_inputs_card_least(app_->cap_page()->spec, inputs.right - inputs.left, ImGui::GetStyle().ItemSpacing.y);
+    EXPECT_GE(inputs.bottom - inputs.top, std::max(inputs_least, 90.0f) - 0.5f);
+    // Unless the inputs took what it needed, the card shows all of its body: nothing of it lies below.
+    if (inputs.bottom - inputs.top > inputs_least + 0.5f) {
+      EXPECT_EQ(body->ScrollMax.y, 0);
+    }
     float last_glyph = 0;
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     for (const ImDrawVert& v : body->DrawList->VtxBuffer)
-      if (v.uv.x != white.x || v.uv.y != white.y) last_glyph = std::max(last_glyph, v.pos.y);
+      if ((v.uv.x != white.x || v.uv.y != white.y) && v.pos.y <= body->InnerClipRect.Max.y + 0.5f)
+        last_glyph = std::max(last_glyph, v.pos.y);
     EXPECT_GT(last_glyph, 0);
-    EXPECT_LE(last_glyph, body->InnerClipRect.Max.y + 0.5f);
-    const UiRect answer = rect("answer"), inputs = rect("inputs");
     EXPECT_LE(last_glyph, answer.bottom - 14 + 0.5f);
-    // The inputs card follows under it and keeps room of its own.
-    EXPECT_EQ(inputs.top, answer.bottom + 14);
-    EXPECT_GE(inputs.bottom - inputs.top, 90);
     app_.reset();
   }
 }
@@ -399,6 +433,77 @@ TEST_F(PageLayoutFrames, AWorkedExampleOpenedForAnUnreadQuestionIsNotItsAnswer) 
   run_frame();
   EXPECT_FALSE(page.edited);
   EXPECT_TRUE(green_on_card());
+}
+
+// At the sizes people use, with and without the frame of a long question's reading above the cards,
+// every input of the page can be brought whole into view, and the page shows its first two rows (all
+// when fewer) whole as it opens, save at the least size, where the page scrolls to them.
+TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
+  struct Page {
+    std::string_view key, question;
+  } pages[] = {
+      {"orv_morans_i",
+       "Moran's I: y = [8, 6, 6, 3, 2, 1], W = [[0, 1, 0, 0, 0, 0], [1, 0, 1, 0, 0, 0], [0, 1, 0, 1, 0, 0], "
+       "[0, 0, 1, 0, 1, 0], [0, 0, 0, 1, 0, 1], [0, 0, 0, 0, 1, 0]], transform = row"},
+      {"orv_geodesic_destination",
+       "Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84"},
+      {"orv_ordinary_kriging",
+       "Ordinary kriging: x = [0, 10, 0, 10], y = [0, 0, 10, 10], z = [1, 2, 3, 4], px = 4, py = 6, "
+       "model = spherical, nugget = 0, sill = 2, range = 20"},
+  };
+  constexpr WindowSize sizes[] = {{640, 480, 1}, {1280, 720, 1}, {1280, 800, 1}, {1320, 860, 1}};
+  constexpr float k_row = 32 - 1;  // an input row's height, less the pixel a scroll may round off its empty edge
+  for (const Page& page : pages) {
+    for (const bool banner : {false, true}) {
+      LaunchOptions options;
+      if (banner) options.ask = std::string(page.question);
+      else options.open = fmt::format("{}/{}", k_model_id, page.key);
+      ImGui::GetIO().DisplaySize = ImVec2(sizes[0].width, sizes[0].height);
+      start(options);
+      ASSERT_TRUE(frames_until([&] { return app_->cap_page() != nullptr && app_->cap_page()->answer; }));
+      ASSERT_TRUE(frames_until_idle());
+      ASSERT_EQ(app_->cap_page()->key, page.key);
+      const std::vector<std::size_t> shown = app_shown_inputs(app_->cap_page()->spec);
+      ASSERT_FALSE(shown.empty());
+      for (const WindowSize& size : sizes) {
+        SCOPED_TRACE(fmt::format("{} at {} x {}{}", page.key, size.width, size.height, banner ? " under its reading" : ""));
+        ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
+        app_->actions.push_back(act::Scroll{"inputs", {ActionScroll::Kind::Top, 0}});
+        for (int i = 0; i < 30; ++i) run_frame();
+        if (banner) {
+          EXPECT_TRUE(app_->last_rects.rectangles.contains("reading"));
+        }
+        const auto whole = [&](const std::string& symbol) {
+          const auto found = app_->last_rects.rectangles.find("input:" + symbol);
+          return found != app_->last_rects.rectangles.end() && found->second.bottom - found->second.top >= k_row - 0.5f;
+        };
+        const auto whole_rows = [&] {
+          std::size_t n = 0;
+          for (const std::size_t i : shown) n += whole(app_->cap_page()->spec.inputs[i].symbol) ? 1 : 0;
+          return n;
+        };
+        const std::size_t least = std::min<std::size_t>(shown.size(), 2);
+        if (size.width > 640) {
+          EXPECT_GE(whole_rows(), least);
+        }
+        for (const std::size_t i : shown) {
+          const std::string symbol = app_->cap_page()->spec.inputs[i].symbol;
+          app_->cap_page()->scroll_to_input = symbol;
+          for (int f = 0; f < 4; ++f) run_frame();
+          const auto found = app_->last_rects.rectangles.find("input:" + symbol);
+          const UiRect r = found != app_->last_rects.rectangles.end() ? found->second : UiRect{};
+          const UiRect card = rect("inputs");
+          EXPECT_TRUE(whole(symbol)) << symbol << " at " << r.top << ".." << r.bottom << ", card " << card.top << ".."
+                                     << card.bottom;
+          // Brought to the second row, the page shows the first two whole.
+          if (i == shown[least - 1]) {
+            EXPECT_GE(whole_rows(), least) << "scrolled to " << symbol;
+          }
+        }
+      }
+      app_.reset();
+    }
+  }
 }
 
 TEST(PageLayout, AnswerHeadingByState) {
