@@ -10,6 +10,7 @@
 #include "app/figures_panel.h"
 #include "app/inputs_panel.h"
 #include "app/page_geometry.h"
+#include "theme/fonts.h"
 #include "app/panel_kit.h"
 #include "app_test_support.h"
 #include "compute/answer_view.h"
@@ -204,10 +205,11 @@ TEST(PageFigures, GridOrOneAtATime) {
       {4, 1000, 700, false, 2, 2},
       {4, 400, 300, true, 0, 0},
       {1, 100, 80, false, 1, 1},  // a single figure never gets chips
-      {8, 1000, 700, false, 3, 3},
+      {8, 1000, 700, true, 0, 0},  // 3 x 3 would give 308 points, too small to read
       {8, 600, 400, true, 0, 0},
       {8, 2000, 700, false, 4, 2},
-      {3, 1000, 300, false, 3, 1},
+      {3, 1200, 300, false, 3, 1},
+      {3, 1000, 300, true, 0, 0},
   };
   for (const Case& c : cases) {
     const FigureArrangement a = app_figure_arrangement(c.n, c.W, c.H, q);
@@ -503,6 +505,42 @@ TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
       }
       app_.reset();
     }
+  }
+}
+
+// Figures in the panel are drawn at least as wide as keeps their legend and label texts at 9 points
+// without growing them past the room they were laid out for: a grid that would draw them smaller
+// shows them one at a time; in a large cell they stay at a size whose texts match the page's. The
+// enlarged figure is at least as wide. (A page's single figure is still drawn
+// as large as its box allows, which may be less.)
+TEST_F(PageLayoutFrames, FiguresAreDrawnAtAWidthTheirTextsWereLaidOutFor) {
+  constexpr float k_least_width = 520.0f * 9 / 13;
+  // Nor so wide that their largest texts (15 units) pass 1.5 times the body text.
+  const float most_width = 520.0f * 1.5f * text_style(TextStyle::Body).size / 15;
+  constexpr WindowSize sizes[] = {{1280, 800, 1}, {1320, 860, 1}, {1600, 1200, 1}, {3840, 2160, 1}};
+  for (std::string_view key : {"orv_morans_i", "orv_geodesic_destination"}) {
+    open(sizes[0], key);
+    ASSERT_NE(app_->cap_page(), nullptr);
+    ASSERT_FALSE(app_->cap_page()->figures.empty());
+    for (const WindowSize& size : sizes) {
+      SCOPED_TRACE(fmt::format("{} at {} x {}", key, size.width, size.height));
+      ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
+      app_->actions.push_back(act::Tab{ActionTab::Figures});
+      for (int i = 0; i < 10; ++i) run_frame();
+      const auto figures = starting("figure:");
+      EXPECT_FALSE(figures.empty());
+      for (const auto& [name, r] : figures) {
+        EXPECT_GE(r.right - r.left, k_least_width - 0.5f) << name;
+        EXPECT_LE(r.right - r.left, most_width + 0.5f) << name;
+      }
+      app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
+      for (int i = 0; i < 4; ++i) run_frame();
+      const UiRect enlarged = rect("enlarged_figure");
+      EXPECT_GE(enlarged.right - enlarged.left, k_least_width - 0.5f);
+      app_->actions.push_back(act::Close{});
+      run_frame();
+    }
+    app_.reset();
   }
 }
 

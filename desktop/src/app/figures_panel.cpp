@@ -101,7 +101,11 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
   }
   const ImVec2 area(width, std::max(cell.bottom - top, k_least_area));
   const ImVec2 size = nominal_size(view);
-  const float s = app_figure_cell_scale(area, size);
+  // The figure's largest text (15 units) no larger than half as much again as the page's body text:
+  // a figure in a large cell keeps its size and the cell's room around it.
+  constexpr float k_largest_figure_text = 15, k_text_most = 1.5f;
+  const float most = k_text_most * text_style(TextStyle::Body).size / k_largest_figure_text;
+  const float s = std::min(app_figure_cell_scale(area, size), most);
   const ImVec2 picture(size.x * s, size.y * s);
   const ImVec2 min(cell.left + (width - picture.x) / 2, top);
   const ImVec2 max(min.x + picture.x, min.y + picture.y);

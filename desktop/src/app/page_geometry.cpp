@@ -15,7 +15,9 @@ constexpr float k_figure_gap = 12;      // between figure cells
 constexpr float k_figure_title = 24;    // the title line above a grid figure
 constexpr float k_panel_gap = 14;       // between the page's cards
 constexpr float k_narrow_below = 880;   // central width of the narrow layout
-constexpr float k_thumbnail_least = 250;
+// A figure narrower than this would draw its 13-unit legend and label texts on the 520-wide canvas
+// below 9 points; raised to 9 there, they would outgrow the places they were laid out for.
+constexpr float k_thumbnail_least = 360;
 constexpr float k_left_share = 0.42f, k_left_least = 360, k_left_most = 600;  // the wide layouts' left column
 
 }  // namespace

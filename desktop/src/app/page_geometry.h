@@ -121,7 +121,8 @@ struct BannerFold {
 // --- Figures panel ---
 
 // How n figures fill the area under the panel's header: a grid of equal cells, or one at a time with
-// chips when the widest grid figure is below 250 points (never for a single figure).
+// chips when the widest grid figure is below 360 points, where its texts would fall below 9 points
+// (never for a single figure).
 struct FigureArrangement {
   bool one_at_a_time = false;
   std::size_t columns = 1, rows = 1;
