@@ -544,6 +544,20 @@ TEST_F(PageLayoutFrames, FiguresAreDrawnAtAWidthTheirTextsWereLaidOutFor) {
   }
 }
 
+// A tall figure's enlarged window widens past its picture to show the title whole.
+TEST_F(PageLayoutFrames, TheEnlargedWindowOfATallFigureShowsItsTitleWhole) {
+  open({1280, 800, 1}, "orv_ordinary_kriging");
+  ASSERT_NE(app_->cap_page(), nullptr);
+  ASSERT_FALSE(app_->cap_page()->figures.empty());
+  app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
+  for (int i = 0; i < 4; ++i) run_frame();
+  const std::string& title = app_->cap_page()->figures.front().figure.title;
+  const UiRect window = rect("enlarged"), picture = rect("enlarged_figure"), previous = rect("previous_button");
+  EXPECT_GE(previous.left - window.left, ui_text_extent(ui_font(FontFamily::Bold, 17), title)) << title;
+  // The picture is centred under the header.
+  EXPECT_NEAR(picture.left - window.left, window.right - picture.right, 1.5f);
+}
+
 TEST(PageLayout, AnswerHeadingByState) {
   AnswerView solved;
   solved.solved = true;

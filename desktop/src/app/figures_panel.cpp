@@ -240,12 +240,17 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   if (several)
     group += outline_button_width(k_next) + outline_button_width(k_previous) +
              text_size(ui_font(FontFamily::Proportional, 12.5f), position).x + 3 * spacing;
+  // A tall figure's picture is narrower than its header would need: the window widens, as far as the
+  // picture could, to show the title whole, and the picture is centred in it.
+  constexpr float k_width_share = 0.86f;
+  const float title_width = text_size(ui_font(FontFamily::Bold, 17), view.figure.title).x;
+  const float contents = std::max(picture.x, std::min(title_width + k_title_gap + group, window.x * k_width_share));
   const ImVec2 row = ImGui::GetCursorScreenPos();
-  const float title_room = picture.x - group - k_title_gap;
+  const float title_room = contents - group - k_title_gap;
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 3));
   app_label(app_elide_to_width(view.figure.title, 17, title_room, true), FontFamily::Bold, 17,
             palette[PaletteColour::text]);
-  float x = row.x + std::max(picture.x - group, 0.0f);
+  float x = row.x + std::max(contents - group, 0.0f);
   const Colour border = palette[PaletteColour::border], muted = palette[PaletteColour::muted];
   if (several) {
     ImGui::SetCursorScreenPos(ImVec2(x, row.y + 7));
@@ -264,7 +269,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   if (app_outline_button(border, muted, k_close)) pending = act::Close{};
   report(elements, "close_button");
 
-  ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + k_row + 6));
+  ImGui::SetCursorScreenPos(ImVec2(row.x + (contents - picture.x) / 2, row.y + k_row + 6));
   app_start_figure_drawing(view.window_slot, view.figure.svg, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            enlarged, true, drawing.tx, drawing.redraw,
@@ -284,7 +289,8 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
     ImGui::Dummy(ImVec2(0, 4));
     FontScope font(FontFamily::Proportional, 13);
     ImGui::PushStyleColor(ImGuiCol_Text, muted);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + picture.x);
+    ImGui::SetCursorScreenPos(ImVec2(row.x, ImGui::GetCursorScreenPos().y));
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + contents);
     app_wrapped_text(view.figure.caption);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
