@@ -246,6 +246,20 @@ TEST(PageFigures, Texts) {
   EXPECT_EQ(app_figure_chip_title(t35), std::string(32, 't') + "…");
   const std::string greek = "αβγδεζηθικλμνξοπρστυφχψωαβγδεζηθικλ";  // 35 characters
   EXPECT_EQ(app_figure_chip_title(greek), "αβγδεζηθικλμνξοπρστυφχψωαβγδεζηθ…");
+  // Chips of one page never read the same: cuts that repeat keep the start and the end that differs.
+  const std::vector<std::string> chips = app_figure_chip_titles(
+      {"Moran scatter plot", "Moran's I as values at the n locations, entry 2",
+       "Moran's I as values at the n locations, entry 1", "Moran's I for each choice of row-standardization"});
+  EXPECT_EQ(chips[0], "Moran scatter plot");
+  EXPECT_EQ(chips[1], "Moran's I as values at… entry 2");
+  EXPECT_EQ(chips[2], "Moran's I as values at… entry 1");
+  EXPECT_EQ(chips[3], app_figure_chip_title("Moran's I for each choice of row-standardization"));
+  const std::string a = "Cohen's kappa as confusion matrix A of the classes", b = "Cohen's kappa as confusion matrix B of the classes";
+  EXPECT_EQ(app_figure_chip_titles({a, b}), (std::vector<std::string>{"Cohen's kappa… A of the classes", "Cohen's kappa… B of the classes"}));
+  // Titles that differ only before their end show whole.
+  const std::string c = "Cohen's kappa as confusion matrix A of the many classes here",
+                    d = "Cohen's kappa as confusion matrix B of the many classes here";
+  EXPECT_EQ(app_figure_chip_titles({c, d}), (std::vector<std::string>{c, d}));
   EXPECT_EQ(app_figure_position_text(1, 3), "2 of 3");
   EXPECT_EQ(app_figure_position_text(7, 8), "8 of 8");
   EXPECT_EQ(app_figures_empty_line(true, true, true), "Drawing the figures");

@@ -23,6 +23,40 @@ std::string app_figure_chip_title(std::string_view title) {
   return std::string(title.substr(0, unicode::utf8_offset(title, k_kept))) + "\xE2\x80\xA6";
 }
 
+namespace {
+
+// The title's start and end around "…", within the chip's 32 characters: the end from a word on.
+std::string chip_start_and_end(std::string_view title) {
+  constexpr std::size_t k_end_most = 18, k_kept = 32;
+  const std::size_t count = unicode::utf8_count(title);
+  std::size_t end_from = count - std::min(count, k_end_most);
+  // The end starts after a blank when there is one in its reach.
+  const std::size_t reach = unicode::utf8_offset(title, end_from);
+  if (const std::size_t blank = title.find(' ', reach); blank != std::string_view::npos && blank + 1 < title.size())
+    end_from = unicode::utf8_count(title.substr(0, blank + 1));
+  const std::string_view end = title.substr(unicode::utf8_offset(title, end_from));
+  const std::size_t start_count = k_kept - std::min(k_kept, unicode::utf8_count(end) + 1);
+  std::string_view start = title.substr(0, unicode::utf8_offset(title, start_count));
+  if (const std::size_t blank = start.rfind(' '); blank != std::string_view::npos && blank > 0) start = start.substr(0, blank);
+  return std::string(start) + "\xE2\x80\xA6 " + std::string(end);
+}
+
+}  // namespace
+
+std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles) {
+  std::vector<std::string> out;
+  for (std::string_view title : titles) out.push_back(app_figure_chip_title(title));
+  const auto repeats = [&](std::size_t i) { return std::count(out.begin(), out.end(), out[i]) > 1; };
+  std::vector<bool> repeated(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) repeated[i] = repeats(i);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (repeated[i]) out[i] = chip_start_and_end(titles[i]);
+  for (std::size_t i = 0; i < out.size(); ++i) repeated[i] = repeats(i);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (repeated[i]) out[i] = std::string(titles[i]);
+  return out;
+}
+
 std::string_view app_figures_empty_line(bool computing, bool has_answer, bool solved) {
   if (computing) return "Drawing the figures";
   if (!has_answer) return "The figures appear with the answer.";
@@ -147,8 +181,11 @@ float chip_rows(const Palette& p, const CapPage& page, ImVec2 at, float right, E
   const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
   float x = at.x, y = at.y, bottom = at.y;
   std::optional<std::uint64_t> clicked;
+  std::vector<std::string_view> titles;
+  for (const FigureView& view : page.figures) titles.emplace_back(view.figure.title);
+  const std::vector<std::string> labels = app_figure_chip_titles(titles);
   for (std::size_t i = 0; i < page.figures.size(); ++i) {
-    const std::string label = app_figure_chip_title(page.figures[i].figure.title);
+    const std::string& label = labels[i];
     const ImVec2 size = app_chip_size(text_size(font, label));
     if (x > at.x && x + size.x > right) {
       x = at.x;
