@@ -452,8 +452,8 @@ TEST_F(PageLayoutFrames, AWorkedExampleOpenedForAnUnreadQuestionIsNotItsAnswer) 
 }
 
 // At the sizes people use, with and without the frame of a long question's reading above the cards,
-// every input of the page can be brought whole into view, and the page shows its first two rows (all
-// when fewer) whole as it opens, save at the least size, where the page scrolls to them.
+// every input of the page can be brought whole into view, and scrolled to their top the inputs show their
+// first two rows (all when fewer) whole; at the least size the page scrolls to them.
 TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
   struct Page {
     std::string_view key, question;
@@ -499,9 +499,7 @@ TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
           return n;
         };
         const std::size_t least = std::min<std::size_t>(shown.size(), 2);
-        if (size.width > 640) {
-          EXPECT_GE(whole_rows(), least);
-        }
+        EXPECT_GE(whole_rows(), least) << "scrolled to the top of the inputs";
         for (const std::size_t i : shown) {
           const std::string symbol = app_->cap_page()->spec.inputs[i].symbol;
           app_->cap_page()->scroll_to_input = symbol;

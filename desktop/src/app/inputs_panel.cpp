@@ -266,6 +266,11 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
     ImGui::PopItemWidth();
   }
   if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
+  // Scrolling the rows on a page that itself scrolls (a small window) brings them into view too.
+  if (scroll != nullptr && scroll->to) {
+    ImGuiWindow* rows = ImGui::GetCurrentWindow();
+    ImGui::ScrollToRect(rows->ParentWindow, rows->Rect());
+  }
   ImGui::EndChild();
   ImGui::EndChild();
   return done;
