@@ -19,6 +19,8 @@
 #include "figures/document.h"
 #include "figures/entry.h"
 #include "figures/plot_kit.h"
+#include "figures/text_width.h"
+#include "runner/model_data.h"
 #include "runner/registration.h"
 #include "solve/pack.h"
 #include "theme/figure_fonts.h"
@@ -196,6 +198,132 @@ TEST(TruthNetworkWeights, LengthsReadableOnBothCards) {
     }
   }
   EXPECT_EQ(network_figures, 2);
+}
+
+// Every text written on a fill (a heat cell, a disc, a bar, a band drawn at a third of its colour or more)
+// stands out from the colour under it at 4.5:1 or more, as the window draws the figure in either theme:
+// the fill is laid over the raised card at its own alpha and opacity. Every worked example, and the
+// pages whose matrices, surfaces and node discs hid their values.
+TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
+  const Json catalog = *json_parse(embedded_catalog_text());
+  std::vector<std::string> requests;
+  for (const auto& [key, cap] : catalog.find("caps")->pairs()) {
+    const Json* example = cap.find("example");
+    if (!example || !example->is_object()) continue;
+    Json inputs = Json::object();
+    for (const auto& [name, entry] : example->pairs()) {
+      if (!entry.is_array() || entry.size() != 2 || !entry.items()[0].is_string()) continue;
+      std::string text = entry.items()[0].as_string();
+      if (entry.items()[1].is_string() && !entry.items()[1].as_string().empty()) text += " " + entry.items()[1].as_string();
+      inputs.set(name, Json(std::move(text)));
+    }
+    requests.push_back(json_write(Json::object({{"key", Json(key)}, {"inputs", std::move(inputs)}, {"clock", Json(false)}})));
+  }
+  const auto attr = [](std::string_view tag, std::string_view name) -> std::optional<double> {
+    const std::string key = " " + std::string(name) + "=\"";
+    const std::size_t at = tag.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    return std::strtod(std::string(tag.substr(at + key.size(), 24)).c_str(), nullptr);
+  };
+  const auto class_of = [](std::string_view tag) {
+    const std::size_t at = tag.find(" class=\"");
+    return at == std::string_view::npos ? std::string() : std::string(tag.substr(at + 8, tag.find('"', at + 8) - at - 8));
+  };
+  struct Fill {
+    double left, top, right, bottom;
+    bool disc;
+    std::array<double, 3> rgb;
+    double alpha;
+  };
+  std::size_t checked = 0;
+  for (const std::string& request : requests) {
+    const Json figures = *json_parse(fig_entry(model::model_get(), request));
+    for (const Json& figure : figures.items()) {
+      const std::string svg(pack_string(figure, "svg"));
+      for (const bool dark : {false, true}) {
+        const std::string drawn = compute_guard_svg(svg, dark);
+        const Colour card = app_palette(dark)[PaletteColour::raised];
+        const std::array<double, 3> ground{(card & 0xFF) / 255.0, (card >> 8 & 0xFF) / 255.0, (card >> 16 & 0xFF) / 255.0};
+        // The fill of a class list: the last rule of the sheet among its classes that sets one, with its alpha.
+        const auto fill_of = [&](const std::string& classes) -> std::optional<std::pair<std::array<double, 3>, double>> {
+          std::optional<std::pair<std::array<double, 3>, double>> found;
+          std::size_t last = 0;
+          for (std::size_t b = 0; b < classes.size();) {
+            const std::size_t e = std::min(classes.find(' ', b), classes.size());
+            const std::string name = classes.substr(b, e - b);
+            b = e + 1;
+            const std::size_t rule = drawn.find("." + name + "{");
+            if (rule == std::string::npos || rule < last) continue;
+            const std::size_t fill = drawn.find("fill:", rule);
+            if (fill == std::string::npos || fill > drawn.find('}', rule) || drawn[fill + 5] != '#') continue;
+            std::array<double, 3> rgb{};
+            for (std::size_t i = 0; i < 3; ++i) rgb[i] = std::stoi(drawn.substr(fill + 6 + 2 * i, 2), nullptr, 16) / 255.0;
+            const bool has_alpha = std::isxdigit(static_cast<unsigned char>(drawn[fill + 12])) != 0;
+            found = {{rgb, has_alpha ? std::stoi(drawn.substr(fill + 12, 2), nullptr, 16) / 255.0 : 1.0}};
+            last = rule;
+          }
+          return found;
+        };
+        std::vector<Fill> fills;
+        std::vector<double> shifts{0};  // the vertical offsets of the open groups
+        for (std::size_t at = drawn.find("</style>"); at != std::string::npos; at = drawn.find('<', at + 1)) {
+          const std::string_view tag = std::string_view(drawn).substr(at, drawn.find('>', at) - at);
+          if (tag.starts_with("<g")) {
+            const std::size_t t = tag.find("translate(0,");
+            shifts.push_back(shifts.back() + (t == std::string_view::npos ? 0 : std::strtod(std::string(tag.substr(t + 12, 12)).c_str(), nullptr)));
+            continue;
+          }
+          if (tag.starts_with("</g")) {
+            if (shifts.size() > 1) shifts.pop_back();
+            continue;
+          }
+          const double dy = shifts.back();
+          const bool rect = tag.starts_with("<rect"), circle = tag.starts_with("<circle");
+          if (rect || circle) {
+            const auto fill = fill_of(class_of(tag));
+            if (!fill) continue;
+            const double alpha = fill->second * attr(tag, "fill-opacity").value_or(1.0);
+            if (rect) {
+              const double x = attr(tag, "x").value_or(0), y = attr(tag, "y").value_or(0) + dy;
+              fills.push_back({x, y, x + attr(tag, "width").value_or(0), y + attr(tag, "height").value_or(0), false, fill->first, alpha});
+            } else {
+              const double x = attr(tag, "cx").value_or(0), y = attr(tag, "cy").value_or(0) + dy, r = attr(tag, "r").value_or(0);
+              fills.push_back({x - r, y - r, x + r, y + r, true, fill->first, alpha});
+            }
+            continue;
+          }
+          if (!tag.starts_with("<text") || tag.find("transform") != std::string_view::npos) continue;
+          const std::size_t close = drawn.find("</text>", at);
+          const std::string text = drawn.substr(drawn.find('>', at) + 1, close - drawn.find('>', at) - 1);
+          const std::string classes = class_of(tag);
+          const auto ink = fill_of(classes);
+          if (!ink || text.empty()) continue;
+          FigFont font = fig_class_font(classes).value_or(k_plain_font);
+          font.size = attr(tag, "font-size").value_or(font.size);
+          const double w = fig_text_width(text, font);
+          const std::string_view anchor = tag.find("text-anchor=\"middle\"") != std::string_view::npos ? "middle"
+                                          : tag.find("text-anchor=\"end\"") != std::string_view::npos  ? "end"
+                                                                                                        : "start";
+          const double x = attr(tag, "x").value_or(0) + (anchor == "middle" ? 0 : anchor == "end" ? -w / 2 : w / 2);
+          const double y = attr(tag, "y").value_or(0) + dy - 0.3 * font.size;
+          std::array<double, 3> under = ground;
+          double strongest = 0;
+          for (const Fill& f : fills) {
+            const bool in = f.disc ? std::hypot(x - (f.left + f.right) / 2, y - (f.top + f.bottom) / 2) <= (f.right - f.left) / 2
+                                   : f.left <= x && x <= f.right && f.top <= y && y <= f.bottom;
+            if (!in) continue;
+            for (std::size_t i = 0; i < 3; ++i) under[i] = f.rgb[i] * f.alpha + under[i] * (1 - f.alpha);
+            strongest = std::max(strongest, f.alpha);
+          }
+          if (strongest < 0.3) continue;  // a faint tint is the card
+          ++checked;
+          EXPECT_GE(test::fig_contrast(test::fig_luminance(ink->first), test::fig_luminance(under)), 4.5)
+              << pack_string(figure, "slug") << (dark ? " dark: \"" : " light: \"") << text << "\" (" << classes << ")";
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 200u);
 }
 
 // --- Embedded faces against the figure builders' characters ---

@@ -86,19 +86,19 @@ class PageFiguresFrames : public testing::HeadlessApp {
 
 TEST_F(PageFiguresFrames, EightFiguresInAGridEnlargeOnClick) {
   CapPage& page = open(page_with_figures(8));
-  const UiRect panel{20, 20, 1300, 840};
+  const UiRect panel{20, 20, 1620, 1000};
   panel_frame(panel);
   panel_frame(panel);
   EXPECT_FALSE(rects_.figures_one_at_a_time);
   EXPECT_TRUE(rects_.rectangles.count("figures"));
   for (int i = 1; i <= 8; ++i) EXPECT_TRUE(rects_.rectangles.count(fmt::format("figure:{}", i))) << i;
   EXPECT_FALSE(rects_.rectangles.count("figure_tab:1"));
-  // 8 figures in 1244 x 766 points under the header: three columns and rows of 406.7 x 247.3-point
-  // cells, each picture limited by its height, (247.3 - 24) / 340 of its nominal size.
+  // 8 figures in 1564 x 926 points under the header: three columns and rows of 513.3 x 300.7-point
+  // cells, each picture limited by its height, (300.7 - 24) / 340 of its nominal size.
   const UiRect first = rects_.rectangles.at("figure:1");
-  EXPECT_NEAR(first.right - first.left, 520 * ((766 - 24) / 3.0f - 24) / 340, 0.5f);
-  EXPECT_NEAR(rects_.rectangles.at("figure:4").top - first.top, (766 - 24) / 3.0f + 12, 0.5f);
-  EXPECT_NEAR(rects_.rectangles.at("figure:2").left - first.left, (1244 - 24) / 3.0f + 12, 0.5f);
+  EXPECT_NEAR(first.right - first.left, 520 * ((926 - 24) / 3.0f - 24) / 340, 0.5f);
+  EXPECT_NEAR(rects_.rectangles.at("figure:4").top - first.top, (926 - 24) / 3.0f + 12, 0.5f);
+  EXPECT_NEAR(rects_.rectangles.at("figure:2").left - first.left, (1564 - 24) / 3.0f + 12, 0.5f);
 
   click(panel, "figure:6");
   ASSERT_EQ(events_.actions.size(), 1u);

@@ -8,7 +8,9 @@
 
 #include "app/answer_panel.h"
 #include "app/figures_panel.h"
+#include "app/inputs_panel.h"
 #include "app/page_geometry.h"
+#include "theme/fonts.h"
 #include "app/panel_kit.h"
 #include "app_test_support.h"
 #include "compute/answer_view.h"
@@ -133,6 +135,34 @@ TEST(PageLayout, AnAnswerLongerThanItsPlaceTakesRoomFromTheCardsBelowIt) {
   EXPECT_EQ(app_page_plan_fitted(area(1000, 240), 400).answer.height(), 140);
 }
 
+TEST(PageLayout, TheAnswerGivesUpRoomBeforeTheInputs) {
+  struct Case {
+    float width, height, estimate, inputs_least;
+    float answer;  // the answer card's height; the inputs card gets the rest
+  } cases[] = {
+      {1000, 500, 250, 0, 250},      // room for both: the plan as it was
+      {1000, 500, 250, 300, 186},    // 500 - 14 - 300
+      {1000, 300, 250, 300, 64},     // down to the answer's least; the inputs get what is left
+      {600, 500, 190, 300, 148},     // narrow: 500 - 52 - 300
+      {600, 500, 190, 100, 190},
+      {600, 300, 50, 400, 64},       // never below the least, however short
+  };
+  for (const Case& c : cases) {
+    PageArea a = area(c.width, c.height);
+    a.estimate = c.estimate;
+    a.inputs_least = c.inputs_least;
+    const PagePlan plan = app_page_plan(a);
+    SCOPED_TRACE(fmt::format("{} x {}, estimate {}, inputs {}", c.width, c.height, c.estimate, c.inputs_least));
+    EXPECT_EQ(plan.answer.height(), c.answer);
+    ASSERT_TRUE(plan.inputs);
+    EXPECT_EQ(plan.inputs->max.y, a.bottom);
+    // Grown to its contents, the answer still leaves the inputs their least.
+    const float between = c.width < 880 ? 52 : 14;
+    EXPECT_LE(app_page_plan_fitted(a, 2000).answer.height(),
+              std::max(c.height - between - c.inputs_least, plan.answer.height()));
+  }
+}
+
 TEST(PageLayout, WideFiguresBoxOrTabs) {
   // Four figures in a short wide window: the thumbnails would be under 250 points, so tabs.
   PageArea a = area(1000, 500);
@@ -175,10 +205,11 @@ TEST(PageFigures, GridOrOneAtATime) {
       {4, 1000, 700, false, 2, 2},
       {4, 400, 300, true, 0, 0},
       {1, 100, 80, false, 1, 1},  // a single figure never gets chips
-      {8, 1000, 700, false, 3, 3},
+      {8, 1000, 700, true, 0, 0},  // 3 x 3 would give 308 points, too small to read
       {8, 600, 400, true, 0, 0},
       {8, 2000, 700, false, 4, 2},
-      {3, 1000, 300, false, 3, 1},
+      {3, 1200, 300, false, 3, 1},
+      {3, 1000, 300, true, 0, 0},
   };
   for (const Case& c : cases) {
     const FigureArrangement a = app_figure_arrangement(c.n, c.W, c.H, q);
@@ -215,6 +246,20 @@ TEST(PageFigures, Texts) {
   EXPECT_EQ(app_figure_chip_title(t35), std::string(32, 't') + "…");
   const std::string greek = "αβγδεζηθικλμνξοπρστυφχψωαβγδεζηθικλ";  // 35 characters
   EXPECT_EQ(app_figure_chip_title(greek), "αβγδεζηθικλμνξοπρστυφχψωαβγδεζηθ…");
+  // Chips of one page never read the same: cuts that repeat keep the start and the end that differs.
+  const std::vector<std::string> chips = app_figure_chip_titles(
+      {"Moran scatter plot", "Moran's I as values at the n locations, entry 2",
+       "Moran's I as values at the n locations, entry 1", "Moran's I for each choice of row-standardization"});
+  EXPECT_EQ(chips[0], "Moran scatter plot");
+  EXPECT_EQ(chips[1], "Moran's I as values at… entry 2");
+  EXPECT_EQ(chips[2], "Moran's I as values at… entry 1");
+  EXPECT_EQ(chips[3], app_figure_chip_title("Moran's I for each choice of row-standardization"));
+  const std::string a = "Cohen's kappa as confusion matrix A of the classes", b = "Cohen's kappa as confusion matrix B of the classes";
+  EXPECT_EQ(app_figure_chip_titles({a, b}), (std::vector<std::string>{"Cohen's kappa… A of the classes", "Cohen's kappa… B of the classes"}));
+  // Titles that differ only before their end show whole.
+  const std::string c = "Cohen's kappa as confusion matrix A of the many classes here",
+                    d = "Cohen's kappa as confusion matrix B of the many classes here";
+  EXPECT_EQ(app_figure_chip_titles({c, d}), (std::vector<std::string>{c, d}));
   EXPECT_EQ(app_figure_position_text(1, 3), "2 of 3");
   EXPECT_EQ(app_figure_position_text(7, 8), "8 of 8");
   EXPECT_EQ(app_figures_empty_line(true, true, true), "Drawing the figures");
@@ -304,7 +349,7 @@ TEST_F(PageLayoutFrames, PartsStayInsideTheirPlaces) {
   }
 }
 
-TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800) {
+TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800UnlessTheInputsNeedTheRoom) {
   for (std::string_view key : {"orv_gravity_accessibility", "orv_classification_accuracy", "orv_morans_i"}) {
     SCOPED_TRACE(key);
     open({1280, 800, 1}, key);
@@ -319,18 +364,23 @@ TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800) {
         body = window;
     }
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->ScrollMax.y, 0);
+    const UiRect answer = rect("answer"), inputs = rect("inputs");
+    // The inputs card follows under it and keeps room of its own: its first rows whole.
+    EXPECT_EQ(inputs.top, answer.bottom + 14);
+    const float inputs_least =
+        app_inputs_card_least(app_->cap_page()->spec, inputs.right - inputs.left, ImGui::GetStyle().ItemSpacing.y);
+    EXPECT_GE(inputs.bottom - inputs.top, std::max(inputs_least, 90.0f) - 0.5f);
+    // Unless the inputs took what it needed, the card shows all of its body: nothing of it lies below.
+    if (inputs.bottom - inputs.top > inputs_least + 0.5f) {
+      EXPECT_EQ(body->ScrollMax.y, 0);
+    }
     float last_glyph = 0;
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     for (const ImDrawVert& v : body->DrawList->VtxBuffer)
-      if (v.uv.x != white.x || v.uv.y != white.y) last_glyph = std::max(last_glyph, v.pos.y);
+      if ((v.uv.x != white.x || v.uv.y != white.y) && v.pos.y <= body->InnerClipRect.Max.y + 0.5f)
+        last_glyph = std::max(last_glyph, v.pos.y);
     EXPECT_GT(last_glyph, 0);
-    EXPECT_LE(last_glyph, body->InnerClipRect.Max.y + 0.5f);
-    const UiRect answer = rect("answer"), inputs = rect("inputs");
     EXPECT_LE(last_glyph, answer.bottom - 14 + 0.5f);
-    // The inputs card follows under it and keeps room of its own.
-    EXPECT_EQ(inputs.top, answer.bottom + 14);
-    EXPECT_GE(inputs.bottom - inputs.top, 90);
     app_.reset();
   }
 }
@@ -399,6 +449,125 @@ TEST_F(PageLayoutFrames, AWorkedExampleOpenedForAnUnreadQuestionIsNotItsAnswer) 
   run_frame();
   EXPECT_FALSE(page.edited);
   EXPECT_TRUE(green_on_card());
+}
+
+// At the sizes people use, with and without the frame of a long question's reading above the cards,
+// every input of the page can be brought whole into view, and scrolled to their top the inputs show their
+// first two rows (all when fewer) whole; at the least size the page scrolls to them.
+TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
+  struct Page {
+    std::string_view key, question;
+  } pages[] = {
+      {"orv_morans_i",
+       "Moran's I: y = [8, 6, 6, 3, 2, 1], W = [[0, 1, 0, 0, 0, 0], [1, 0, 1, 0, 0, 0], [0, 1, 0, 1, 0, 0], "
+       "[0, 0, 1, 0, 1, 0], [0, 0, 0, 1, 0, 1], [0, 0, 0, 0, 1, 0]], transform = row"},
+      {"orv_geodesic_destination",
+       "Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84"},
+      {"orv_ordinary_kriging",
+       "Ordinary kriging: x = [0, 10, 0, 10], y = [0, 0, 10, 10], z = [1, 2, 3, 4], px = 4, py = 6, "
+       "model = spherical, nugget = 0, sill = 2, range = 20"},
+  };
+  constexpr WindowSize sizes[] = {{640, 480, 1}, {1280, 720, 1}, {1280, 800, 1}, {1320, 860, 1}};
+  constexpr float k_row = 32 - 1;  // an input row's height, less the pixel a scroll may round off its empty edge
+  for (const Page& page : pages) {
+    for (const bool banner : {false, true}) {
+      LaunchOptions options;
+      if (banner) options.ask = std::string(page.question);
+      else options.open = fmt::format("{}/{}", k_model_id, page.key);
+      ImGui::GetIO().DisplaySize = ImVec2(sizes[0].width, sizes[0].height);
+      start(options);
+      ASSERT_TRUE(frames_until([&] { return app_->cap_page() != nullptr && app_->cap_page()->answer; }));
+      ASSERT_TRUE(frames_until_idle());
+      ASSERT_EQ(app_->cap_page()->key, page.key);
+      const std::vector<std::size_t> shown = app_shown_inputs(app_->cap_page()->spec);
+      ASSERT_FALSE(shown.empty());
+      for (const WindowSize& size : sizes) {
+        SCOPED_TRACE(fmt::format("{} at {} x {}{}", page.key, size.width, size.height, banner ? " under its reading" : ""));
+        ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
+        app_->actions.push_back(act::Scroll{"inputs", {ActionScroll::Kind::Top, 0}});
+        for (int i = 0; i < 30; ++i) run_frame();
+        if (banner) {
+          EXPECT_TRUE(app_->last_rects.rectangles.contains("reading"));
+        }
+        const auto whole = [&](const std::string& symbol) {
+          const auto found = app_->last_rects.rectangles.find("input:" + symbol);
+          return found != app_->last_rects.rectangles.end() && found->second.bottom - found->second.top >= k_row - 0.5f;
+        };
+        const auto whole_rows = [&] {
+          std::size_t n = 0;
+          for (const std::size_t i : shown) n += whole(app_->cap_page()->spec.inputs[i].symbol) ? 1 : 0;
+          return n;
+        };
+        const std::size_t least = std::min<std::size_t>(shown.size(), 2);
+        EXPECT_GE(whole_rows(), least) << "scrolled to the top of the inputs";
+        for (const std::size_t i : shown) {
+          const std::string symbol = app_->cap_page()->spec.inputs[i].symbol;
+          app_->cap_page()->scroll_to_input = symbol;
+          for (int f = 0; f < 4; ++f) run_frame();
+          const auto found = app_->last_rects.rectangles.find("input:" + symbol);
+          const UiRect r = found != app_->last_rects.rectangles.end() ? found->second : UiRect{};
+          const UiRect card = rect("inputs");
+          EXPECT_TRUE(whole(symbol)) << symbol << " at " << r.top << ".." << r.bottom << ", card " << card.top << ".."
+                                     << card.bottom;
+          // Brought to the second row, the page shows the first two whole.
+          if (i == shown[least - 1]) {
+            EXPECT_GE(whole_rows(), least) << "scrolled to " << symbol;
+          }
+        }
+      }
+      app_.reset();
+    }
+  }
+}
+
+// Figures in the panel are drawn at least as wide as keeps their legend and label texts at 9 points
+// without growing them past the room they were laid out for: a grid that would draw them smaller
+// shows them one at a time; in a large cell they stay at a size whose texts match the page's. The
+// enlarged figure is at least as wide. (A page's single figure is still drawn
+// as large as its box allows, which may be less.)
+TEST_F(PageLayoutFrames, FiguresAreDrawnAtAWidthTheirTextsWereLaidOutFor) {
+  constexpr float k_least_width = 520.0f * 9 / 13;
+  // Nor so wide that their largest texts (15 units) pass 1.5 times the body text.
+  const float most_width = 520.0f * 1.5f * text_style(TextStyle::Body).size / 15;
+  constexpr WindowSize sizes[] = {{1280, 800, 1}, {1320, 860, 1}, {1600, 1200, 1}, {3840, 2160, 1}};
+  for (std::string_view key : {"orv_morans_i", "orv_geodesic_destination"}) {
+    open(sizes[0], key);
+    ASSERT_NE(app_->cap_page(), nullptr);
+    ASSERT_FALSE(app_->cap_page()->figures.empty());
+    for (const WindowSize& size : sizes) {
+      SCOPED_TRACE(fmt::format("{} at {} x {}", key, size.width, size.height));
+      ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
+      app_->actions.push_back(act::Tab{ActionTab::Figures});
+      for (int i = 0; i < 10; ++i) run_frame();
+      const auto figures = starting("figure:");
+      EXPECT_FALSE(figures.empty());
+      for (const auto& [name, r] : figures) {
+        EXPECT_GE(r.right - r.left, k_least_width - 0.5f) << name;
+        EXPECT_LE(r.right - r.left, most_width + 0.5f) << name;
+      }
+      app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
+      for (int i = 0; i < 4; ++i) run_frame();
+      const UiRect enlarged = rect("enlarged_figure");
+      EXPECT_GE(enlarged.right - enlarged.left, k_least_width - 0.5f);
+      app_->actions.push_back(act::Close{});
+      run_frame();
+    }
+    app_.reset();
+  }
+}
+
+// A tall figure's enlarged window widens past its picture to show the title whole.
+TEST_F(PageLayoutFrames, TheEnlargedWindowOfATallFigureShowsItsTitleWhole) {
+  open({1280, 800, 1}, "orv_ordinary_kriging");
+  ASSERT_NE(app_->cap_page(), nullptr);
+  ASSERT_FALSE(app_->cap_page()->figures.empty());
+  app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
+  for (int i = 0; i < 4; ++i) run_frame();
+  const std::string& title = app_->cap_page()->figures.front().figure.title;
+  const UiRect window = rect("enlarged"), picture = rect("enlarged_figure"), previous = rect("previous_button");
+  EXPECT_GE(previous.left - window.left, ui_text_extent(ui_font(FontFamily::Bold, 17), title)) << title;
+  // The picture is centred under the header.
+  EXPECT_NEAR(picture.left - window.left, window.right - picture.right, 1.5f);
 }
 
 TEST(PageLayout, AnswerHeadingByState) {

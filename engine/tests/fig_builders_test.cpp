@@ -81,7 +81,7 @@ TEST(FigAnswerBars, MatrixFigureSkipsEdgesAndSingleEntries) {
   ASSERT_TRUE(sketch);
   EXPECT_EQ(sketch->title, "The computed m (2 x 3)");
   EXPECT_EQ(sketch->caption, "Each cell is one entry of m for your inputs (row by row; shade by size and sign).");
-  EXPECT_NE(sketch->body.find("fill-opacity=\"0.51\""), std::string::npos);
+  EXPECT_NE(sketch->body.find("fill-opacity=\"0.42\""), std::string::npos);
   expect_renders(*sketch);
   plan.values.pop_back();
   EXPECT_FALSE(fig_build_matrix(plan));

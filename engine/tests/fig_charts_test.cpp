@@ -174,14 +174,16 @@ TEST(FigBars, AxisScaleAndBars) {
   EXPECT_EQ(count(flat, "height=\"0.5\""), 2u);
   EXPECT_NE(flat.find(">-1</text>"), std::string::npos);
 
-  // A negative bar hangs from the baseline; its value stands 13 below its end, but inside the plot frame:
-  // here the end is 12.5 above the frame's lower edge, so the value goes 5 above that edge.
+  // A negative bar hangs from the baseline with its value 13 below its end, a positive one has its value 4
+  // above: the axis leaves room for both inside the plot frame (21 of its 234 px at each end).
   const std::vector<FigBarSeries> mixed{{"", {-2.0, 2.0}}};
   const std::string neg = fig_bar_chart(std::span(cats).first(2), mixed, {}, "", "", "");
-  EXPECT_NE(neg.find("<rect class=\"kop-b\" x=\"168.0\" y=\"161.0\" width=\"59.0\" height=\"104.5\"/>"
-                     "<text class=\"kop-bt\" x=\"198.0\" y=\"273.0\" text-anchor=\"middle\">-2</text>"),
+  EXPECT_NE(neg.find("<rect class=\"kop-b\" x=\"168.0\" y=\"161.0\" width=\"59.0\" height=\"96.0\"/>"
+                     "<text class=\"kop-bt\" x=\"198.0\" y=\"270.0\" text-anchor=\"middle\">-2</text>"),
             std::string::npos);
-  EXPECT_NE(neg.find("y=\"55.0\" text-anchor=\"middle\">2</text>"), std::string::npos);
+  EXPECT_NE(neg.find("<rect class=\"kop-b\" x=\"372.0\" y=\"65.0\" width=\"59.0\" height=\"96.0\"/>"
+                     "<text class=\"kop-bt\" x=\"402.0\" y=\"61.0\" text-anchor=\"middle\">2</text>"),
+            std::string::npos);
   EXPECT_EQ(fig_bar_chart({}, mixed, {}, "", "", ""), "");
   EXPECT_EQ(fig_bar_chart(cats, std::vector<FigBarSeries>{{"", {std::nullopt}}}, {}, "", "", ""), "");
 }

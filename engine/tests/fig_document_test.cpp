@@ -48,7 +48,7 @@ TEST(FigNumberForms, FragmentPlaceholders) {
 }
 
 TEST(FigFrame, StyleSheetHasItsFixedLength) {
-  EXPECT_EQ(fig_style_sheet().size(), 1390u);
+  EXPECT_EQ(fig_style_sheet().size(), 1534u);
   EXPECT_EQ(fig_style_sheet().find_first_of(" \n"), std::string_view::npos);
 }
 
@@ -101,8 +101,11 @@ struct ModelFigureCase {
 TEST(FigFrame, ModelFigureAddsTheSiSentenceAndInputs) {
   const ModelFigureCase cases[] = {
       {500100, "m", "x", "Cap.", "Cap. In SI units: x = 500,100 m. Your inputs: lat = 45.0."},
-      {2, "1", "k", "Cap.", "Cap. In SI units: k = 2. Your inputs: lat = 45.0."},
-      {2, "", "k", "Cap.", "Cap. In SI units: k = 2. Your inputs: lat = 45.0."},
+      // A plain number (a ratio, an angle in degrees) has no SI unit to state it in.
+      {2, "1", "k", "Cap.", "Cap. Your inputs: lat = 45.0."},
+      {87.84, "", "lat2", "Cap.", "Cap. Your inputs: lat = 45.0."},
+      // A whole number with more digits than the four kept is written whole, never padded with zeros.
+      {10001965.7, "m", "s", "Cap.", "Cap. In SI units: s = 10,001,966 m. Your inputs: lat = 45.0."},
       {25000, "m", "x", "Near 25,000 m.", "Near 25,000 m. Your inputs: lat = 45.0."},
       {std::numeric_limits<double>::quiet_NaN(), "m", "x", "Cap.", "Cap. Your inputs: lat = 45.0."},
       {1, "m", nullptr, "Cap.", "Cap. Your inputs: lat = 45.0."},
@@ -127,13 +130,14 @@ TEST(FigFrame, ModelFigureAddsTheSiSentenceAndInputs) {
   // The target names the quantity before the one solved for; a key without underscores stays.
   Answer answer;
   answer.value = 3;
+  answer.unit = "s";
   answer.solved_for = "a";
   answer.target = "b";
   FigureContext context;
   context.key = "plain";
   context.answer = &answer;
   const Figure figure = figkit_model_figure(context, "k", "T", "", "", 340);
-  EXPECT_EQ(figure.caption, " In SI units: b = 3.");
+  EXPECT_EQ(figure.caption, " In SI units: b = 3 s.");
   EXPECT_EQ(figure.slug, "plain-k");
 }
 

@@ -29,16 +29,16 @@ TEST(FigHeatMap, CellsShadesAndTexts) {
   const std::string body = fig_build_heatmap(rows, row_labels, col_labels, "note");
   EXPECT_EQ(body.rfind("<text class=\"kop-mt\" x=\"96\" y=\"20\">note</text>"
                        "<rect class=\"kop-hp\" x=\"202.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                       "fill-opacity=\"0.32\"/>"
-                       "<text class=\"kop-ht\" x=\"237.0\" y=\"91.9\" text-anchor=\"middle\" font-size=\"14\">1</text>"
+                       "fill-opacity=\"0.27\"/>"
+                       "<text class=\"kop-ht kop-hv\" x=\"237.0\" y=\"91.9\" text-anchor=\"middle\" font-size=\"14\">1</text>"
                        "<rect class=\"kop-hn\" x=\"272.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
-                       "fill-opacity=\"0.51\"/>",
+                       "fill-opacity=\"0.42\"/>",
                        0),
             0u);
   EXPECT_NE(body.find("<rect class=\"kop-hp\" x=\"342.0\" y=\"52.0\" width=\"69.0\" height=\"69.0\" "
                       "fill-opacity=\"0.12\"/>"),
             std::string::npos);
-  EXPECT_EQ(count(body, "fill-opacity=\"0.90\""), 2u);
+  EXPECT_EQ(count(body, "fill-opacity=\"0.72\""), 2u);  // at most: the dark values keep 4.5 : 1 on it
   EXPECT_NE(body.find(">0.5</text>"), std::string::npos);
   EXPECT_NE(body.find("text-anchor=\"end\" font-size=\"12\">tempera...</text>"), std::string::npos);
   EXPECT_NE(body.find(">..efghij</text>"), std::string::npos);  // 70 / 7.5 gives room for 8
@@ -65,8 +65,8 @@ TEST(FigHeatMap, LargeTablesZerosAndMissingEntries) {
   EXPECT_NE(holes.find("<rect class=\"kop-f\" x=\"202.0\" y=\"52.0\" width=\"70.0\" height=\"70.0\"/>"
                        "<rect class=\"kop-hp\""),
             std::string::npos);
-  EXPECT_NE(holes.find("fill-opacity=\"0.90\""), std::string::npos);
-  EXPECT_NE(holes.find("fill-opacity=\"0.51\""), std::string::npos);
+  EXPECT_NE(holes.find("fill-opacity=\"0.72\""), std::string::npos);
+  EXPECT_NE(holes.find("fill-opacity=\"0.42\""), std::string::npos);
   EXPECT_EQ(holes.find("NaN"), std::string::npos);
 }
 

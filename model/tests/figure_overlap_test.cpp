@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/num.h"
 #include "figures/entry.h"
 #include "figures/plot_kit.h"
 #include "figures/text_width.h"
 #include "runner/model_data.h"
 #include "runner/registration.h"
+#include "solve/engine.h"
 
 namespace telvar::model {
 namespace {
@@ -42,6 +44,12 @@ struct Drawing {
   std::vector<Segment> lines;
   // Plates drawn under a text, and node discs with their number inside: a line under those is meant.
   std::vector<Box> grounds;
+  std::vector<Box> plates;  // the boxes of kop-ka (legend boxes)
+  // Each marker ring (kop-m, radius 6) with the index of the text written right after it, its label.
+  std::vector<std::pair<Box, std::size_t>> marked;
+  std::vector<Segment> leaders;  // kop-ld: a label tied to its far mark
+  // Each bar (kop-b…) with the index of the bold text written right after it, its value.
+  std::vector<std::pair<Box, std::size_t>> bars;
 };
 
 // --- Reading the SVG ---
@@ -168,7 +176,10 @@ Drawing read_drawing(std::string_view svg) {
     }
     const std::string class_name(attribute(tag, "class").value_or(""));
     std::vector<Segment> found;
-    if (tag.starts_with("<line") && stroked(class_name)) {
+    if (tag.starts_with("<line") && class_name == "kop-ld") {
+      d.leaders.push_back({attribute_number(tag, "x1"), attribute_number(tag, "y1") + dy, attribute_number(tag, "x2"),
+                           attribute_number(tag, "y2") + dy});
+    } else if (tag.starts_with("<line") && stroked(class_name)) {
       found.push_back({attribute_number(tag, "x1"), attribute_number(tag, "y1") + dy, attribute_number(tag, "x2"),
                        attribute_number(tag, "y2") + dy});
     } else if (tag.starts_with("<path") && stroked(class_name) && !attribute(tag, "transform")) {
@@ -176,9 +187,18 @@ Drawing read_drawing(std::string_view svg) {
     } else if (tag.starts_with("<rect") && class_name == "kop-ka") {
       const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
       d.grounds.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
+      d.plates.push_back(d.grounds.back());
+    } else if (tag.starts_with("<circle") && class_name == "kop-m" && attribute_number(tag, "r") == 6 &&
+               svg.substr(svg.find('>', at) + 1).starts_with("<text")) {
+      const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy;
+      d.marked.push_back({{x - 6, y - 6, x + 6, y + 6}, d.texts.size()});
     } else if (tag.starts_with("<circle") && attribute_number(tag, "r") >= 8) {
       const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy, r = attribute_number(tag, "r");
       d.grounds.push_back({x - r, y - r, x + r, y + r});
+    } else if (tag.starts_with("<rect") && class_name.starts_with("kop-b") &&
+               svg.substr(svg.find('>', at) + 1).starts_with("<text class=\"kop-bt\"")) {
+      const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
+      d.bars.push_back({{x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")}, d.texts.size()});
     } else if (tag.starts_with("<rect") && class_name == "kop-f") {
       const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
       const double w = attribute_number(tag, "width"), h = attribute_number(tag, "height");
@@ -328,19 +348,20 @@ std::string worked_request(std::string_view key, const Json& example) {
   return json_write(Json::object({{"key", Json(key)}, {"inputs", std::move(inputs)}, {"clock", Json(false)}}));
 }
 
-TEST(FigureOverlap, EveryFigureKeepsItsTextsApart) {
+// Every worked example, and inputs over a pole, along a meridian, round a pole, across the antimeridian,
+// at long distances; arrows over a grid of values.
+std::vector<std::string> hard_requests() {
   const Result<Json> catalog = json_parse(embedded_catalog_text());
-  ASSERT_TRUE(catalog);
   std::vector<std::string> requests;
+  if (!catalog) return requests;
   for (const auto& [key, cap] : catalog->find("caps")->pairs())
     if (const Json* example = cap.find("example"); example && example->is_object())
       requests.push_back(worked_request(key, *example));
-  ASSERT_GE(requests.size(), 99u);
-  // Over a pole, along a meridian, round a pole, across the antimeridian; arrows over a grid of values.
   const char* const extra[] = {
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"85","lon1":"0","azimuth":"0","distance":"800 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"40","lon1":"0","azimuth":"0","distance":"8000 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"-30","lon1":"175","azimuth":"80","distance":"2000 km","ellipsoid":"WGS84"}})",
+      R"({"key":"orv_geodesic_destination","inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"15000 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_midpoint","inputs":{"lat1":"85","lon1":"0","lat2":"85","lon2":"180","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_midpoint","inputs":{"lat1":"10","lon1":"170","lat2":"-10","lon2":"-170","ellipsoid":"WGS84"}})",
       R"({"key":"orv_rhumb_line_destination","inputs":{"lat1":"75","lon1":"0","bearing":"30","distance":"1000 km","ellipsoid":"WGS84"}})",
@@ -350,11 +371,204 @@ TEST(FigureOverlap, EveryFigureKeepsItsTextsApart) {
       R"({"key":"orv_slope_aspect_horn","inputs":{"window":"1 0 -1; 2 1 0; 3 2 1","cell_size":"10"}})",
   };
   requests.insert(requests.end(), std::begin(extra), std::end(extra));
+  return requests;
+}
+
+TEST(FigureOverlap, EveryFigureKeepsItsTextsApart) {
+  const std::vector<std::string> requests = hard_requests();
+  ASSERT_GE(requests.size(), 109u);
   for (const std::string& request : requests) {
     std::string listed;
     for (const std::string& fault : figure_faults(request)) listed += "\n  " + fault;
     EXPECT_TRUE(listed.empty()) << request << listed;
   }
+}
+
+// --- Figures that tell the truth ---
+
+// The figures of a request, each read as drawn.
+struct DrawnFigure {
+  std::string slug, kind, svg;
+  Drawing drawing;
+};
+std::vector<DrawnFigure> drawn_figures(std::string_view request) {
+  std::vector<DrawnFigure> out;
+  const Result<Json> figures = json_parse(fig_entry(model_get(), request));
+  if (!figures || !figures->is_array()) return out;
+  for (const Json& f : figures->items()) {
+    std::string svg(f.string_or("svg"));
+    Drawing d = read_drawing(svg);
+    out.push_back({std::string(f.string_or("slug")), std::string(f.string_or("kind")), std::move(svg), std::move(d)});
+  }
+  return out;
+}
+
+// The gap between two boxes (0 when they touch or overlap).
+double gap(const Box& a, const Box& b) {
+  const double dx = std::max({0.0, a.left - b.right, b.left - a.right});
+  const double dy = std::max({0.0, a.top - b.bottom, b.top - a.bottom});
+  return std::hypot(dx, dy);
+}
+
+// Whether a label sits within its own height of its mark, or a leader runs from the one to the other.
+bool by_its_mark(const Drawing& d, const Box& mark, const Box& label) {
+  if (gap(label, mark) <= label.bottom - label.top) return true;
+  const auto near = [](double x, double y, const Box& b) { return gap({x, y, x, y}, b) <= 1; };
+  return std::any_of(d.leaders.begin(), d.leaders.end(), [&](const Segment& s) {
+    return (near(s.x1, s.y1, mark) && near(s.x2, s.y2, label)) || (near(s.x2, s.y2, mark) && near(s.x1, s.y1, label));
+  });
+}
+
+// Data to pixels along one axis, from its grid lines and the tick written after each.
+struct AxisMap {
+  double offset = 0, scale = 0;
+  double px(double v) const { return offset + scale * v; }
+};
+std::optional<AxisMap> axis_map(std::string_view svg, bool across) {
+  std::vector<std::pair<double, double>> ticks;  // value, pixel
+  for (std::size_t at = svg.find("<line class=\"kop-g\""); at != std::string_view::npos;
+       at = svg.find("<line class=\"kop-g\"", at + 1)) {
+    const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    const bool vertical = attribute_number(tag, "x1") == attribute_number(tag, "x2");
+    const std::size_t end = svg.find('>', at) + 1;
+    if (vertical != across || !svg.substr(end).starts_with("<text class=\"kop-t\"")) continue;
+    const std::size_t text = svg.find('>', end) + 1;
+    std::string value(svg.substr(text, svg.find('<', text) - text));
+    std::erase(value, ',');
+    ticks.emplace_back(number(value), attribute_number(tag, across ? "x1" : "y1"));
+  }
+  if (ticks.size() < 2 || ticks.front().first == ticks.back().first) return std::nullopt;
+  const double scale = (ticks.back().second - ticks.front().second) / (ticks.back().first - ticks.front().first);
+  return AxisMap{ticks.front().second - scale * ticks.front().first, scale};
+}
+
+// The drawn route follows the geodesic the model computes: every stretch of it lies within 3 px of the
+// model's own destinations at 400 steps of the distance, it ends on the answer, and the answer's label
+// sits within its own height of its marker. Over a pole, the worked example, at 15,000 km, across the
+// antimeridian and along a meridian.
+TEST(TruthFiguresRoutes, GeodesicRouteFollowsTheModelsPoints) {
+  struct Case {
+    double lat1, lon1, azimuth, km;
+  };
+  const Case cases[] = {{85, 0, 0, 800}, {52.2, 0.12, 45, 100}, {52.2, 0.12, 45, 15000}, {-30, 175, 80, 2000},
+                        {40, 0, 0, 8000}};
+  for (const Case& c : cases) {
+    const auto num = [](double v) { return num_format_sig(v, 17); };
+    const std::string request = R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":")" +
+                                num(c.lat1) + R"(","lon1":")" + num(c.lon1) + R"(","azimuth":")" + num(c.azimuth) +
+                                R"(","distance":")" + num(c.km) + R"( km","ellipsoid":"WGS84"}})";
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const auto map = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) { return f.slug.ends_with("-map-2"); });
+    ASSERT_NE(map, figures.end()) << request;
+    const auto xs = axis_map(map->svg, true), ys = axis_map(map->svg, false);
+    ASSERT_TRUE(xs && ys) << request;
+    std::vector<std::array<double, 2>> model_points{{xs->px(c.lon1), ys->px(c.lat1)}};
+    for (int k = 1; k <= 400; ++k) {
+      const NamedInput inputs[] = {{"lat1", InputValue::real(c.lat1)}, {"lon1", InputValue::real(c.lon1)},
+                                   {"azimuth", InputValue::real(c.azimuth)},
+                                   {"distance", InputValue::text(num(c.km * k / 400) + " km")},
+                                   {"ellipsoid", InputValue::text("WGS84")}};
+      const Answer a = engine_solve(model_get(), "orv_geodesic_destination", inputs, std::nullopt);
+      const auto lat = engine_answer_number(a, "lat2"), lon = engine_answer_number(a, "lon2");
+      ASSERT_TRUE(lat && lon) << a.message;
+      double x = *lon;
+      while (x > c.lon1 + 180) x -= 360;
+      while (x <= c.lon1 - 180) x += 360;
+      model_points.push_back({xs->px(x), ys->px(*lat)});
+    }
+    const std::size_t at = map->svg.find("<path class=\"kop-c\" d=\"");
+    ASSERT_NE(at, std::string::npos) << request;
+    std::vector<Segment> route;
+    const std::size_t d = at + 24;
+    path_segments(std::string_view(map->svg).substr(d, map->svg.find('"', d) - d), 0, route);
+    ASSERT_FALSE(route.empty());
+    const auto off_by = [&](double x, double y) {
+      double best = 1e300;
+      for (const auto& [mx, my] : model_points) best = std::min(best, std::hypot(mx - x, my - y));
+      return best;
+    };
+    for (const Segment& s : route)
+      for (const double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        const double x = s.x1 + t * (s.x2 - s.x1), y = s.y1 + t * (s.y2 - s.y1);
+        EXPECT_LE(off_by(x, y), 3) << request << " at " << x << ", " << y;
+      }
+    const auto [end_x, end_y] = model_points.back();
+    EXPECT_LE(std::hypot(route.back().x2 - end_x, route.back().y2 - end_y), 1) << request;
+    ASSERT_EQ(map->drawing.marked.size(), 1u) << request;
+    const auto& [ring, label] = map->drawing.marked.front();
+    EXPECT_TRUE(by_its_mark(map->drawing, ring, map->drawing.texts[label].box)) << request;
+  }
+}
+
+// A marked point's label (written right after its ring in the marks' font) sits within its own height of
+// the ring, or a leader joins them, on every model figure (a sweep writes its marked value as the plot's
+// headline, in a corner by rule).
+TEST(TruthFiguresLabels, MarkerLabelsSitByTheirMarkers) {
+  for (const std::string& request : hard_requests())
+    for (const DrawnFigure& f : drawn_figures(request))
+      if (f.slug.find("-live-") == std::string::npos)
+        for (const auto& [ring, label] : f.drawing.marked) {
+        const PlacedText& t = f.drawing.texts[label];
+        EXPECT_TRUE(!t.class_name.starts_with("kop-mt") || by_its_mark(f.drawing, ring, t.box))
+            << f.slug << ": " << t.text;
+      }
+}
+
+// On a Moran scatter of 36 units (a 6 x 6 rook grid, values 1.2 to 4.7 million) each unit's number sits
+// within its height of the unit's dot, or a leader joins them.
+TEST(TruthFiguresLabels, UnitNumbersByTheirDots) {
+  std::string y, w;
+  for (int i = 0; i < 36; ++i) {
+    y += (i ? ", " : "") + std::to_string(1200000 + i * 97331 % 3500000);
+    for (int j = 0; j < 36; ++j) {
+      const int dr = std::abs(i / 6 - j / 6), dc = std::abs(i % 6 - j % 6);
+      w += (j ? " " : i ? "; " : "") + std::string(dr + dc == 1 ? "1" : "0");
+    }
+  }
+  const std::string request = R"({"key":"orv_morans_i","clock":false,"inputs":{"transform":"row","y":")" + y +
+                              R"(","W":")" + w + R"("}})";
+  const std::vector<DrawnFigure> figures = drawn_figures(request);
+  const auto scatter = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) { return f.kind == "scatter"; });
+  ASSERT_NE(scatter, figures.end());
+  std::vector<Box> dots;
+  const std::string_view svg = scatter->svg;
+  for (std::size_t at = svg.find("<circle class=\"kop-d"); at != std::string_view::npos;
+       at = svg.find("<circle class=\"kop-d", at + 1)) {
+    const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    const double x = attribute_number(tag, "cx"), yy = attribute_number(tag, "cy");
+    dots.push_back({x - 3.2, yy - 3.2, x + 3.2, yy + 3.2});
+  }
+  ASSERT_EQ(dots.size(), 36u);
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    const auto label = std::find_if(scatter->drawing.texts.begin(), scatter->drawing.texts.end(),
+                                    [&](const PlacedText& t) { return t.text == std::to_string(i + 1) && t.class_name == "kop-lt"; });
+    ASSERT_NE(label, scatter->drawing.texts.end()) << i + 1;
+    EXPECT_TRUE(by_its_mark(scatter->drawing, dots[i], label->box)) << "unit " << i + 1;
+  }
+}
+
+// A bar's value is written inside the plot frame and off its bar, however tall the bar.
+TEST(TruthFiguresBars, ValuesInsideTheFrame) {
+  std::size_t values = 0;
+  for (const std::string& request : hard_requests())
+    for (const DrawnFigure& f : drawn_figures(request))
+      for (const auto& [bar, label] : f.drawing.bars) {
+        const PlacedText& t = f.drawing.texts[label];
+        ++values;
+        EXPECT_GE(t.box.top, k_plot_frame.top + k_slack) << f.slug << ": " << t.text;
+        EXPECT_LE(t.box.bottom, k_plot_frame.bottom - k_slack) << f.slug << ": " << t.text;
+        EXPECT_FALSE(overlap(t.box, bar)) << f.slug << ": " << t.text;
+      }
+  EXPECT_GT(values, 100u);
+}
+
+// A legend box covers no drawn line.
+TEST(TruthFiguresLegends, LegendBoxesOffDrawnLines) {
+  for (const std::string& request : hard_requests())
+    for (const DrawnFigure& f : drawn_figures(request))
+      for (const Box& plate : f.drawing.plates)
+        for (const Segment& s : f.drawing.lines)
+          EXPECT_FALSE(crosses(s, plate)) << f.slug << " at " << plate.left << ", " << plate.top;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST(ModelFigureFittedCurves, DensityGradient) {
     EXPECT_EQ(f->slug, "orv-density-gradient-fit");
     EXPECT_EQ(s.ctx.solves, 1u);
     EXPECT_TRUE(svg_has_text(f->svg, "half at r = 4.166"));
-    EXPECT_TRUE(svg_has_text(f->svg, "D = 10,550·e^(−0.1664 r)"));
+    EXPECT_TRUE(svg_has_text(f->svg, "D = 10,546·e^(−0.1664 r)"));
     const auto curve = svg_path_numbers(f->svg, "<path class=\"kop-c\" d=\"");
     ASSERT_EQ(curve.size(), 1u);
     EXPECT_EQ(curve[0].size(), 120u);  // 60 distances

@@ -211,7 +211,7 @@ TEST(ModelFigureGeodesyMaps, DestinationFiguresKeepToTheirSolves) {
   const std::uint64_t after_map = s.ctx.solves;
   const std::optional<Figure> circles = mfig_geodesic_circles(s.ctx);
   ASSERT_TRUE(circles);
-  EXPECT_EQ(s.ctx.solves - after_map, 111u);
+  EXPECT_EQ(s.ctx.solves - after_map, 126u);  // 111 for the circles, 15 along the route
 
   EXPECT_TRUE(map->caption.starts_with(
       "From latitude 52.2°, longitude 0.12° the geodesic leaves at azimuth 45° for 100 km and arrives at 52.8308°, "
@@ -234,8 +234,10 @@ TEST(ModelFigureGeodesyMaps, DestinationFiguresKeepToTheirSolves) {
       "Destinations from latitude 52.2°, longitude 0.12° at every 10° of azimuth for distances 100 km, 200 km and "
       "400 km, each point a run of the model (111 runs), drawn in longitude and latitude"))
       << circles->caption;
-  EXPECT_NE(circles->caption.find("Marked: azimuth 45° for 100 km → 52.8308°, 1.16915°, arriving at azimuth 45.8325°."),
+  EXPECT_NE(circles->caption.find("Marked: the geodesic at azimuth 45° for 100 km, drawn through 15 destinations "
+                                  "along it, → 52.8308°, 1.16915°, arriving at azimuth 45.8325°."),
             std::string::npos);
+  EXPECT_EQ(svg_path_numbers(circles->svg, R"(<path class="kop-c" d=")").at(0).size(), 34u);  // start, 15, end
   for (const char* head : {R"(<path class="kop-c4" d=")", R"(<path class="kop-c3" d=")", R"(<path class="kop-c2" d=")"}) {
     const auto circle = svg_path_numbers(circles->svg, head);
     ASSERT_EQ(circle.size(), 1u) << head;
@@ -243,13 +245,13 @@ TEST(ModelFigureGeodesyMaps, DestinationFiguresKeepToTheirSolves) {
   }
   EXPECT_TRUE(test::fig_renders(circles->svg));
 
-  // The dispatcher runs both on one context: at most 170 solves together.
+  // The dispatcher runs both on one context: at most 185 solves together.
   SolvedContext d = destination("52.2", "0.12", "45", "100 km");
   const std::vector<Figure> figures = mfig_dispatch(d.ctx);
   ASSERT_EQ(figures.size(), 2u);
   EXPECT_EQ(figures[0].slug, "orv-geodesic-destination-map");
   EXPECT_EQ(figures[1].slug, "orv-geodesic-destination-map-2");
-  EXPECT_LE(d.ctx.solves, 170u);
+  EXPECT_LE(d.ctx.solves, 185u);
 }
 
 TEST(ModelFigureGeodesyMaps, WhatIsLeftWhenAFigureCannotBeDrawn) {
@@ -267,17 +269,16 @@ TEST(ModelFigureGeodesyMaps, WhatIsLeftWhenAFigureCannotBeDrawn) {
   EXPECT_EQ(zero.ctx.solves, 0u);
 
   // With 42 solves left the first circle is whole, the second has 5 points and is dropped, the third has
-  // none; the caption still names all three distances.
+  // none, and the route has its two ends only; the caption names the one circle drawn.
   SolvedContext late = destination("52.2", "0.12", "45", "100 km");
   late.ctx.solves = late.ctx.limit - 42;
   const std::optional<Figure> circles = mfig_geodesic_circles(late.ctx);
   ASSERT_TRUE(circles);
   EXPECT_EQ(svg_path_numbers(circles->svg, R"(<path class="kop-c4" d=")").size(), 1u);
   EXPECT_TRUE(svg_path_numbers(circles->svg, R"(<path class="kop-c3" d=")").empty());
-  EXPECT_TRUE(svg_has_text(circles->svg, "100 km in every direction"));
-  EXPECT_FALSE(svg_has_text(circles->svg, "200 km in every direction"));
-  EXPECT_NE(circles->caption.find("distances 100 km, 200 km and 400 km, each point a run of the model (42 runs)"),
-            std::string::npos);
+  EXPECT_TRUE(svg_has_text(circles->svg, "100 km away"));
+  EXPECT_FALSE(svg_has_text(circles->svg, "200 km away"));
+  EXPECT_NE(circles->caption.find("for the distance 100 km, each point a run of the model (42 runs)"), std::string::npos);
 }
 
 TEST(ModelFigureGeodesyMaps, MercatorPathsCrossTheAntimeridianWhole) {

@@ -122,7 +122,7 @@ TEST(ModelFigureMarks, InputTexts) {
       {"symmetric", Json(false), ""},
   };
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"symmetric", "True"}, {"tiny", "0"}, {"list", std::nullopt}, {"band", "C"},
+      {"symmetric", "yes"}, {"tiny", "0"}, {"list", std::nullopt}, {"band", "C"},
       {"none", std::nullopt}, {"huge", std::nullopt}, {"absent", std::nullopt},
   };
   for (const auto& [name, text] : cases) EXPECT_EQ(mfig_input_text(values, name), text) << name;

@@ -211,7 +211,8 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
         "scale = 50,000<"},
        "). Marked: "},
       {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
-       {"ground_distance over map_distance and scale", "map_distance [m]: distance measured on the map",
+       {"Ground distance over distance measured on the map and scale denominator",  // the title in words
+        "map_distance [m]: distance measured on the map",
         "scale: scale denominator", "ground_distance = 2,100 m<"},
        "). Marked: "},
       {solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "-30"}, {"ellipsoid", "WGS84"}}),

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,12 +231,35 @@ TEST(ModelFigureTissot, PixelScaleAndTheFiveProjections) {
   FigureContext ctx = r.context();
   const std::optional<Figure> figure = mfig_tissot_ellipses(ctx);
   ASSERT_TRUE(figure);
-  EXPECT_EQ(ctx.solves, 25u);
+  EXPECT_EQ(ctx.solves, 20u);
   EXPECT_NE(figure->svg.find("height=\"396\""), std::string::npos);
-  EXPECT_EQ(test::fig_count(figure->svg, "<ellipse class=\"kop-c\""), 1u);   // the ringed cell only
+  EXPECT_EQ(test::fig_count(figure->svg, "<ellipse class=\"kop-c3\""), 20u);
   EXPECT_EQ(test::fig_count(figure->svg, "stroke-dasharray=\"3 3\""), 21u);  // 5 rows x 4, and the ringed cell
-  EXPECT_NE(figure->caption.find("Right column, ringed: mollweide at latitude 50° on the central meridian"),
+  EXPECT_NE(figure->caption.find("Right column, ringed: mollweide at the stated point, latitude 50°, longitude 100°"),
             std::string::npos);
+  // The ringed shape is the answer's own ellipse at the stated point, sheared: its longest and shortest
+  // radii are the returned a and b at the figure's scale, its longest leaning up and inward.
+  const std::size_t at = figure->svg.find("<path class=\"kop-c\" d=\"M");
+  ASSERT_NE(at, std::string::npos);
+  std::string d = figure->svg.substr(at + 24, figure->svg.find('"', at + 24) - at - 24);
+  for (char& c : d)
+    if (c == 'M' || c == 'L' || c == 'Z' || c == ',') c = ' ';
+  std::vector<double> xy;
+  std::istringstream in(d);
+  for (double v = 0; in >> v;) xy.push_back(v);
+  ASSERT_EQ(xy.size(), 96u);
+  // The figure's scale: the radius of the dashed unit circle drawn round the ringed cell just before it.
+  const std::size_t r_at = figure->svg.rfind(" r=\"", at) + 4;
+  const double cy = 90 + 64 * 4, s = std::stod(figure->svg.substr(r_at, 8));
+  double longest = 0, shortest = 1e9, lean = 0;
+  for (std::size_t i = 0; i < xy.size(); i += 2) {
+    const double radius = std::hypot(xy[i] - 470, xy[i + 1] - cy);
+    if (radius > longest) longest = radius, lean = (xy[i] - 470) * (xy[i + 1] - cy);
+    shortest = std::min(shortest, radius);
+  }
+  EXPECT_NEAR(longest / s, *engine_answer_number(r.answer, "a"), 0.01);
+  EXPECT_NEAR(shortest / s, *engine_answer_number(r.answer, "b"), 0.01);
+  EXPECT_GT(lean, 0);  // up-left or down-right on the page: toward the central meridian going north
   EXPECT_TRUE(test::fig_renders(figure->svg));
 }
 

@@ -287,7 +287,7 @@ TEST(ModelFigureWeights, NearestNeighbourArrows) {
   EXPECT_EQ(f.slug, "orv-knn-weights-map");
   EXPECT_EQ(svg_path_numbers(f.svg, R"(<path class="kop-d" d=")").size(), 10u);  // one per entry of W
   EXPECT_TRUE(svg_has_text(f.svg, "to each of the 2 nearest"));
-  EXPECT_NE(f.caption.find("Returned symmetric: False (some links point one way only); S0 = 10."), std::string::npos)
+  EXPECT_NE(f.caption.find("Returned symmetric: no (some links point one way only); S0 = 10."), std::string::npos)
       << f.caption;
   EXPECT_TRUE(test::fig_renders(f.svg));
 
@@ -310,7 +310,7 @@ TEST(ModelFigureWeights, NearestNeighbourArrows) {
   ASSERT_TRUE(h);
   EXPECT_TRUE(svg_has_text(h->svg, "to each of the 3 nearest"));
   EXPECT_TRUE(h->caption.starts_with("k-nearest-neighbour weights (k = 3) for points"));
-  EXPECT_NE(h->caption.find("Returned symmetric: True (every link is mutual)"), std::string::npos);
+  EXPECT_NE(h->caption.find("Returned symmetric: yes (every link is mutual)"), std::string::npos);
 
   s.set_value("W", Json::array({Json::array({Json(0.0)})}));
   EXPECT_FALSE(mfig_knn_weights(s.ctx));

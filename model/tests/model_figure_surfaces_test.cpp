@@ -76,9 +76,9 @@ TEST(ModelFigureSurfaces, ShadingRunsFromLightToDark) {
   };
   const double big = std::numeric_limits<double>::max();
   const Case cases[] = {
-      {{{0, 5}, {10, std::nullopt}}, {"0.06", "0.46", "0.86"}, 0, 10},
-      {{{2, 2}, {2, 2}}, {"0.40", "0.40", "0.40", "0.40"}, 2, 2},
-      {{{k_nan, 1}, {std::nullopt, 3}}, {"0.06", "0.86"}, 1, 3},  // NaN draws no cell and counts for nothing
+      {{{0, 5}, {10, std::nullopt}}, {"0.06", "0.36", "0.66"}, 0, 10},
+      {{{2, 2}, {2, 2}}, {"0.36", "0.36", "0.36", "0.36"}, 2, 2},
+      {{{k_nan, 1}, {std::nullopt, 3}}, {"0.06", "0.66"}, 1, 3},  // NaN draws no cell and counts for nothing
       {{{std::nullopt}}, {}, big, -big},
   };
   const double centres[] = {0.5, 1.5};
@@ -145,10 +145,10 @@ TEST(ModelFigureSurfaces, InterpolationNeedsTwentyCells) {
     SolvedContext s("orv_idw_interpolation", stated);
     const std::optional<Figure> f = mfig_idw_surface(s.ctx);
     ASSERT_TRUE(f);
-    // One value everywhere: every cell at 0.40, faint and strong the same.
+    // One value everywhere: every cell at 0.36, faint and strong the same.
     const std::vector<std::string> opacities = cell_opacities(f->svg);
     EXPECT_EQ(opacities.size(), 324u);
-    EXPECT_EQ(std::count(opacities.begin(), opacities.end(), "0.40"), 324);
+    EXPECT_EQ(std::count(opacities.begin(), opacities.end(), "0.36"), 324);
     EXPECT_TRUE(svg_has_text(f->svg, "estimate: faint 2 to strong 2"));
     EXPECT_EQ(test::fig_count(f->svg, ">z = 2</text>"), 4u);
     EXPECT_TRUE(f->caption.starts_with("Inverse-distance-weighted surface (power 2) from 4 samples z = [2, 2, 2, 2] at "

@@ -135,5 +135,36 @@ TEST(TruthFigureTexts, KeysHoldInBothThemesAndLengthsReadPlainly) {
   EXPECT_GT(figures_seen, requests.size());
 }
 
+// One quantity reads as one text on all the figures of a page: a number with more whole digits than the
+// figures keep is written whole, never padded with zeros that would read as exact (the meridian arc from
+// the equator to the pole is 10,001,966 m, not 10,002,000 nor 10,000,000); and a plain number (degrees)
+// gets no sentence in SI units.
+TEST(TruthFiguresNumbers, OneTextForOneQuantity) {
+  struct Case {
+    const char* key;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    const char* written;                   // on every figure of the page
+    std::vector<const char*> never;        // on none
+  };
+  const Case cases[] = {
+      {"orv_meridian_arc", {{"lat1", "0"}, {"lat2", "90"}, {"ellipsoid", "WGS84"}}, "10,001,966",
+       {"10,002,000", "= 10,000,000", "strong 10,000,000", "1.0002e+07"}},
+      {"orv_geodesic_destination",
+       {{"lat1", "85"}, {"lon1", "0"}, {"azimuth", "0"}, {"distance", "800 km"}, {"ellipsoid", "WGS84"}},
+       "lat1 = 85",
+       {"In SI units"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<NamedInput> inputs = testing_support::SolvedContext::texts(c.inputs);
+    const std::vector<Figure> figures =
+        fig_plan(model_get(), c.key, inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    ASSERT_FALSE(figures.empty()) << c.key;
+    for (const Figure& f : figures) {
+      EXPECT_NE((f.caption + f.svg).find(c.written), std::string::npos) << f.slug;
+      for (const char* padded : c.never) EXPECT_EQ((f.caption + f.svg).find(padded), std::string::npos) << f.slug << ": " << padded;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model

@@ -140,6 +140,7 @@ struct CapPage {
   std::uint8_t tab = 0;
   std::uint8_t right_tab = 0;
   float answer_needed = 0;  // the answer card's height that showed all of it when last drawn
+  BannerFold reading_fold;  // the reading's frame above the cards
 };
 
 struct HomePage {};
@@ -181,6 +182,7 @@ struct App {
   bool automated = false;
   std::optional<Reading> reading;
   std::optional<NotReadBanner> not_read;
+  BannerFold not_read_fold;
   std::optional<std::string> focus_input;
   std::optional<std::pair<std::string, std::string>> reading_marker;
   std::optional<std::string> open_model;

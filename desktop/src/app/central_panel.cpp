@@ -46,7 +46,8 @@ bool close_button(const Palette& palette, float row_width) {
 
 // --- Not-read banner ---
 
-void not_read_banner(App& app, const Palette& palette) {
+// Folded, the message takes one line and the closing line is left out.
+void not_read_banner(App& app, const Palette& palette, bool folded) {
   const NotReadBanner& banner = *app.not_read;  // changed only by actions, after the frame
   const CapPage* page = app.cap_page();
   const float body = text_style(TextStyle::Body).size;
@@ -65,7 +66,13 @@ void not_read_banner(App& app, const Palette& palette) {
     {
       FontScope font(FontFamily::Proportional, body);
       ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
-      app_wrapped_text(banner.message);
+      if (folded) {
+        const std::string shown = app_elide_to_width(banner.message, body, inner, false);
+        ImGui::TextUnformatted(shown.c_str());
+        if (shown != banner.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", banner.message.c_str());
+      } else {
+        app_wrapped_text(banner.message);
+      }
       ImGui::PopStyleColor();
     }
     if (banner.closest.empty()) return;
@@ -83,12 +90,14 @@ void not_read_banner(App& app, const Palette& palette) {
       app_record_visible(app.rects, fmt::format("closest:{}", n + 1), app_ui_rect(chip.min, chip.max));
       if (chip.clicked) choice = n + 1;
     }
-    app_label("The first one is open below with its worked example: edit the inputs, the answer follows.",
-              FontFamily::Proportional, 12, palette[PaletteColour::faint]);
+    if (!folded)
+      app_label("The first one is open below with its worked example: edit the inputs, the answer follows.",
+                FontFamily::Proportional, 12, palette[PaletteColour::faint]);
   });
   ImGui::PopID();
   app_record_visible(app.rects, "not_read", app_ui_rect(min, max));
   ImGui::Dummy(ImVec2(0, 10));
+  if (!folded && app.not_read_fold.note(ImGui::GetContentRegionAvail().x, max.y - min.y + 10)) app.redraw.request();
   if (close) app.actions.push_back(act::CloseReading{});
   if (choice) app.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*choice}}});
 }
@@ -139,7 +148,14 @@ std::string model_display(std::string_view model_id) {
   return std::string(model_id);
 }
 
-void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom) {
+// The least height of the page's cards (answer and inputs) in a page `width` points wide.
+float cards_least(const CapPage& page, float width) {
+  return app_page_cards_least(
+      width, app_inputs_card_least(page.spec, app_inputs_column_width(width), ImGui::GetStyle().ItemSpacing.y));
+}
+
+void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom,
+                     bool banner_folded) {
   PanelEvents events;
   const ReadAs* read = app.reading ? std::get_if<ReadAs>(&*app.reading) : nullptr;
   const std::optional<std::string> focus = std::exchange(app.focus_input, std::nullopt);
@@ -156,7 +172,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   const bool applies = reading_applies(app, read, model_id, page.key);
   constexpr float k_purpose_with_reading = 760;
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
-      (!applies || page_height > k_purpose_with_reading)) {
+      (!applies || page_height > k_purpose_with_reading) && !banner_folded) {
     const std::string& purpose = page.cap_data->purpose;
     app_label(app_elide_to_width(purpose, body, width, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
@@ -164,19 +180,23 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   }
   ImGui::Dummy(ImVec2(0, 6));
 
-  // How the question was read.
+  // How the question was read: folded when, drawn whole, it would leave the cards less than their least.
+  const float least = cards_least(page, width);
   if (applies) {
     const bool own = read->hit.model_id == model_id && read->hit.key == page.key;
+    const bool folded = page.reading_fold.folded(width, bottom - ImGui::GetCursorScreenPos().y, least);
     ElementList elements;
     ReadingAreaDone done;
     const InsetFrame frame{palette[PaletteColour::card], palette[PaletteColour::border], 12, ImVec2(16, 8)};
     const auto [min, max] = app_inset_frame(frame, [&] {
-      const ReadingPage shown{model_id, page.key, page.title, page.answer ? &*page.answer : nullptr, page.edited};
+      const ReadingPage shown{model_id, page.key,    page.title, page.answer ? &*page.answer : nullptr,
+                              page.edited, folded};
       done = app_reading_area(palette, app.read_question, *app.reading, own, shown, elements);
     });
     record_all(app, elements);
     app_record_visible(app.rects, "reading", app_ui_rect(min, max));
     ImGui::Dummy(ImVec2(0, 10));
+    if (!folded && page.reading_fold.note(width, max.y - min.y + 10)) app.redraw.request();
     if (done.close) events.actions.push_back(act::CloseReading{});
     if (done.choice) events.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*done.choice}}});
   }
@@ -186,12 +206,14 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   area.x0 = x0;
   area.x1 = x1;
   area.top = ImGui::GetCursorScreenPos().y;
-  area.bottom = bottom;
+  // Short of even that, the cards keep their least and the page scrolls.
+  area.bottom = std::max(bottom, area.top + least);
   area.estimate = app_answer_estimate(page.answer ? &*page.answer : nullptr);
   area.figures = page.figures.size();
   if (!page.figures.empty()) area.first_figure = ImVec2(page.figures.front().size[0], page.figures.front().size[1]);
   area.tab = page.tab;
   area.right_tab = page.right_tab;
+  area.inputs_least = least - app_page_cards_least(width, 0);
   PagePlan plan = app_page_plan(area);
   // The estimate counts one line for the method; a longer one widens the card's share, as far as it goes.
   if (page.answer) {
@@ -264,10 +286,15 @@ void app_central_panel(App& app, const Palette& palette) {
   const ImVec2 room = ImGui::GetContentRegionAvail();
   const float x0 = start.x, x1 = start.x + room.x, bottom = start.y + room.y;
 
-  if (app.not_read) not_read_banner(app, palette);
+  // The banner folds when, drawn whole, it would leave the page's header and cards less than their least.
+  constexpr float k_header_least = 64;
+  CapPage* page = app.cap_page();
+  const bool folded = app.not_read && page != nullptr &&
+                      app.not_read_fold.folded(room.x, room.y, k_header_least + cards_least(*page, room.x));
+  if (app.not_read) not_read_banner(app, palette, folded);
 
-  if (CapPage* page = app.cap_page()) {
-    capability_page(app, palette, *page, x0, x1, bottom);
+  if (page != nullptr) {
+    capability_page(app, palette, *page, x0, x1, bottom, folded);
     return;
   }
   const auto* model_page = std::get_if<ModelPage>(&app.page);

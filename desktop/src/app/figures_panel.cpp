@@ -23,6 +23,40 @@ std::string app_figure_chip_title(std::string_view title) {
   return std::string(title.substr(0, unicode::utf8_offset(title, k_kept))) + "\xE2\x80\xA6";
 }
 
+namespace {
+
+// The title's start and end around "…", within the chip's 32 characters: the end from a word on.
+std::string chip_start_and_end(std::string_view title) {
+  constexpr std::size_t k_end_most = 18, k_kept = 32;
+  const std::size_t count = unicode::utf8_count(title);
+  std::size_t end_from = count - std::min(count, k_end_most);
+  // The end starts after a blank when there is one in its reach.
+  const std::size_t reach = unicode::utf8_offset(title, end_from);
+  if (const std::size_t blank = title.find(' ', reach); blank != std::string_view::npos && blank + 1 < title.size())
+    end_from = unicode::utf8_count(title.substr(0, blank + 1));
+  const std::string_view end = title.substr(unicode::utf8_offset(title, end_from));
+  const std::size_t start_count = k_kept - std::min(k_kept, unicode::utf8_count(end) + 1);
+  std::string_view start = title.substr(0, unicode::utf8_offset(title, start_count));
+  if (const std::size_t blank = start.rfind(' '); blank != std::string_view::npos && blank > 0) start = start.substr(0, blank);
+  return std::string(start) + "\xE2\x80\xA6 " + std::string(end);
+}
+
+}  // namespace
+
+std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles) {
+  std::vector<std::string> out;
+  for (std::string_view title : titles) out.push_back(app_figure_chip_title(title));
+  const auto repeats = [&](std::size_t i) { return std::count(out.begin(), out.end(), out[i]) > 1; };
+  std::vector<bool> repeated(out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) repeated[i] = repeats(i);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (repeated[i]) out[i] = chip_start_and_end(titles[i]);
+  for (std::size_t i = 0; i < out.size(); ++i) repeated[i] = repeats(i);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (repeated[i]) out[i] = std::string(titles[i]);
+  return out;
+}
+
 std::string_view app_figures_empty_line(bool computing, bool has_answer, bool solved) {
   if (computing) return "Drawing the figures";
   if (!has_answer) return "The figures appear with the answer.";
@@ -101,7 +135,11 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
   }
   const ImVec2 area(width, std::max(cell.bottom - top, k_least_area));
   const ImVec2 size = nominal_size(view);
-  const float s = app_figure_cell_scale(area, size);
+  // The figure's largest text (15 units) no larger than half as much again as the page's body text:
+  // a figure in a large cell keeps its size and the cell's room around it.
+  constexpr float k_largest_figure_text = 15, k_text_most = 1.5f;
+  const float most = k_text_most * text_style(TextStyle::Body).size / k_largest_figure_text;
+  const float s = std::min(app_figure_cell_scale(area, size), most);
   const ImVec2 picture(size.x * s, size.y * s);
   const ImVec2 min(cell.left + (width - picture.x) / 2, top);
   const ImVec2 max(min.x + picture.x, min.y + picture.y);
@@ -143,8 +181,11 @@ float chip_rows(const Palette& p, const CapPage& page, ImVec2 at, float right, E
   const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
   float x = at.x, y = at.y, bottom = at.y;
   std::optional<std::uint64_t> clicked;
+  std::vector<std::string_view> titles;
+  for (const FigureView& view : page.figures) titles.emplace_back(view.figure.title);
+  const std::vector<std::string> labels = app_figure_chip_titles(titles);
   for (std::size_t i = 0; i < page.figures.size(); ++i) {
-    const std::string label = app_figure_chip_title(page.figures[i].figure.title);
+    const std::string& label = labels[i];
     const ImVec2 size = app_chip_size(text_size(font, label));
     if (x > at.x && x + size.x > right) {
       x = at.x;
@@ -236,12 +277,17 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   if (several)
     group += outline_button_width(k_next) + outline_button_width(k_previous) +
              text_size(ui_font(FontFamily::Proportional, 12.5f), position).x + 3 * spacing;
+  // A tall figure's picture is narrower than its header would need: the window widens, as far as the
+  // picture could, to show the title whole, and the picture is centred in it.
+  constexpr float k_width_share = 0.86f;
+  const float title_width = text_size(ui_font(FontFamily::Bold, 17), view.figure.title).x;
+  const float contents = std::max(picture.x, std::min(title_width + k_title_gap + group, window.x * k_width_share));
   const ImVec2 row = ImGui::GetCursorScreenPos();
-  const float title_room = picture.x - group - k_title_gap;
+  const float title_room = contents - group - k_title_gap;
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 3));
   app_label(app_elide_to_width(view.figure.title, 17, title_room, true), FontFamily::Bold, 17,
             palette[PaletteColour::text]);
-  float x = row.x + std::max(picture.x - group, 0.0f);
+  float x = row.x + std::max(contents - group, 0.0f);
   const Colour border = palette[PaletteColour::border], muted = palette[PaletteColour::muted];
   if (several) {
     ImGui::SetCursorScreenPos(ImVec2(x, row.y + 7));
@@ -260,7 +306,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   if (app_outline_button(border, muted, k_close)) pending = act::Close{};
   report(elements, "close_button");
 
-  ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + k_row + 6));
+  ImGui::SetCursorScreenPos(ImVec2(row.x + (contents - picture.x) / 2, row.y + k_row + 6));
   app_start_figure_drawing(view.window_slot, view.figure.svg, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            enlarged, true, drawing.tx, drawing.redraw,
@@ -280,7 +326,8 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
     ImGui::Dummy(ImVec2(0, 4));
     FontScope font(FontFamily::Proportional, 13);
     ImGui::PushStyleColor(ImGuiCol_Text, muted);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + picture.x);
+    ImGui::SetCursorScreenPos(ImVec2(row.x, ImGui::GetCursorScreenPos().y));
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + contents);
     app_wrapped_text(view.figure.caption);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();

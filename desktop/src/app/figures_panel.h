@@ -20,6 +20,11 @@ inline constexpr std::string_view k_figure_not_drawn = "This figure could not be
 // A title of 35 characters or more shows its first 32 and "…".
 std::string app_figure_chip_title(std::string_view title);
 
+// The chips of one page: each title as above, save that titles whose cuts would read the same keep
+// their start and their end ("Moran's I as values at… locations, entry 2"), or show whole when even
+// those repeat.
+std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles);
+
 // The line of a panel without figures.
 std::string_view app_figures_empty_line(bool computing, bool has_answer, bool solved);
 

@@ -93,8 +93,25 @@ namespace {
 
 constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14;
 constexpr float k_label_height = 32, k_item_gap = 6, k_unit_box = 58, k_find_most = 420, k_hint_room = 420;
+constexpr float k_header_height = 32;                    // the Compute button's
+constexpr float k_after_header = 4, k_after_find = 2, k_after_line = 2;
+constexpr float k_rows_inset = 6;                        // the rows end this far inside the scrolling area
 
+}  // namespace
 
+float app_inputs_card_least(const CapSpec& spec, float card_width, float line_gap) {
+  constexpr std::size_t k_least_lines = 2;
+  const std::size_t shown = app_shown_inputs(spec).size();
+  const std::size_t columns = app_input_columns(card_width - 2 * k_card_x - k_rows_inset);
+  const std::size_t lines = std::min((shown + columns - 1) / columns, k_least_lines);
+  float height = 2 * k_card_y + k_header_height + line_gap + k_after_header + line_gap;
+  if (spec.relation) height += ImGui::GetFrameHeight() + line_gap + k_after_find + line_gap;
+  if (shown == 0) return height + ImGui::GetTextLineHeight();
+  // A line of rows: the tallest of its rows, the space after it and the gap to the next.
+  return height + static_cast<float>(lines) * (k_label_height + line_gap + k_after_line + line_gap);
+}
+
+namespace {
 
 bool enter_pressed() { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false); }
 
@@ -185,7 +202,7 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
     ImGui::SameLine();
     app_label("the answer follows every change", FontFamily::Proportional, 12, palette[PaletteColour::faint]);
   }
-  constexpr float k_compute_width = 96, k_compute_height = 32, k_reset_width = 64;
+  constexpr float k_compute_width = 96, k_compute_height = k_header_height, k_reset_width = 64;
   ImGui::SameLine(std::max(inner.x - k_compute_width - k_item_gap - k_reset_width, 0.0f));
   if (app_outline_button(palette[PaletteColour::border], palette[PaletteColour::muted], "Reset")) done.reset = true;
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Back to the worked example");
@@ -198,7 +215,7 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
   if (auto seen = app_visible_part({compute.min, compute.max}, header_clip))
     elements.emplace_back("compute_button", *seen);
   if (auto seen = app_visible_part(reset, header_clip)) elements.emplace_back("reset_button", *seen);
-  ImGui::Dummy(ImVec2(0, 4));
+  ImGui::Dummy(ImVec2(0, k_after_header));
 
   // The Find row of a relation.
   if (spec.relation) {
@@ -217,7 +234,7 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
     if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, header_clip))
       elements.emplace_back("find", *seen);
     if (spec.target != before) done.edited = true;
-    ImGui::Dummy(ImVec2(0, 2));
+    ImGui::Dummy(ImVec2(0, k_after_find));
   }
   const std::optional<std::string> scroll_to = std::exchange(scroll_to_input, std::nullopt);
 
@@ -229,8 +246,8 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
   if (shown.empty()) {
     app_label(k_no_inputs_line, FontFamily::Proportional, body, palette[PaletteColour::faint]);
   } else {
-    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x - 6);
-    const float rows_width = ImGui::GetContentRegionAvail().x - 6;
+    ImGui::PushItemWidth(ImGui::GetContentRegionAvail().x - k_rows_inset);
+    const float rows_width = ImGui::GetContentRegionAvail().x - k_rows_inset;
     const std::size_t columns = app_input_columns(rows_width);
     if (columns > 1) ImGui::Columns(static_cast<int>(columns), "rows", false);
     for (std::size_t n = 0; n < shown.size(); ++n) {
@@ -242,13 +259,18 @@ InputsCardDone app_inputs_card(const Palette& palette, const PageRect& rect, Cap
       const PageRect tall{ImVec2(card_less.min.x, rows_clip.min.y), ImVec2(card_less.max.x, rows_clip.max.y)};
       if (auto seen = app_visible_part(row, tall))
         if (auto kept = app_visible_part(*seen, card_less)) elements.emplace_back("input:" + field.symbol, *kept);
-      ImGui::Dummy(ImVec2(0, 2));
+      ImGui::Dummy(ImVec2(0, k_after_line));
       if (columns > 1) ImGui::NextColumn();
     }
     if (columns > 1) ImGui::Columns(1);
     ImGui::PopItemWidth();
   }
   if (scroll != nullptr) scroll->offset = ImGui::GetScrollY();
+  // Scrolling the rows on a page that itself scrolls (a small window) brings them into view too.
+  if (scroll != nullptr && scroll->to) {
+    ImGuiWindow* rows = ImGui::GetCurrentWindow();
+    ImGui::ScrollToRect(rows->ParentWindow, rows->Rect());
+  }
   ImGui::EndChild();
   ImGui::EndChild();
   return done;

@@ -52,6 +52,11 @@ std::string app_choice_value(const InputField& field, std::string_view entry);
 std::string app_find_entry_text(const InputField& field);
 std::string app_find_preview(const CapSpec& spec);
 
+// The inputs card's least height in a card `card_width` points wide: its header, the Find row of a
+// relation, and its first two lines of inputs whole (all of them when fewer), with `line_gap` the
+// vertical space between the card's items.
+float app_inputs_card_least(const CapSpec& spec, float card_width, float line_gap);
+
 // What the user did in the input card this frame.
 struct InputsCardDone {
   bool edited = false;   // a value, a unit or the target changed

@@ -15,7 +15,10 @@ constexpr float k_figure_gap = 12;      // between figure cells
 constexpr float k_figure_title = 24;    // the title line above a grid figure
 constexpr float k_panel_gap = 14;       // between the page's cards
 constexpr float k_narrow_below = 880;   // central width of the narrow layout
-constexpr float k_thumbnail_least = 250;
+// A figure narrower than this would draw its 13-unit legend and label texts on the 520-wide canvas
+// below 9 points; raised to 9 there, they would outgrow the places they were laid out for.
+constexpr float k_thumbnail_least = 360;
+constexpr float k_left_share = 0.42f, k_left_least = 360, k_left_most = 600;  // the wide layouts' left column
 
 }  // namespace
 
@@ -86,6 +89,12 @@ namespace {
 
 PageRect rect(float x0, float y0, float x1, float y1) { return {ImVec2(x0, y0), ImVec2(x1, y1)}; }
 
+// The answer card's height once the inputs card, which shares `room` with it, has its least height:
+// the answer gives up room first, down to its own least.
+float inputs_first(float answer, float room, float inputs_least) {
+  return std::max(std::min(answer, room - inputs_least), std::min(answer, k_answer_least));
+}
+
 PagePlan narrow_plan(const PageArea& a, float h) {
   constexpr float k_least = 130, k_share = 0.38f, k_rest = 252, k_floor = 110;
   constexpr float k_tabs_gap = 10, k_tabs_height = 34, k_content_gap = 52;
@@ -93,9 +102,9 @@ PagePlan narrow_plan(const PageArea& a, float h) {
   plan.layout = PageLayout::Narrow;
   const float answer =
       std::min(std::clamp(a.estimate, k_least, std::max(k_share * h, k_least)), std::max(h - k_rest, k_floor));
-  plan.answer = rect(a.x0, a.top, a.x1, a.top + answer);
-  plan.tab_row = rect(a.x0, a.top + answer + k_tabs_gap, a.x1, a.top + answer + k_tabs_gap + k_tabs_height);
-  const PageRect content = rect(a.x0, a.top + answer + k_content_gap, a.x1, a.bottom);
+  plan.answer = rect(a.x0, a.top, a.x1, a.top + inputs_first(answer, h - k_content_gap, a.inputs_least));
+  plan.tab_row = rect(a.x0, plan.answer.max.y + k_tabs_gap, a.x1, plan.answer.max.y + k_tabs_gap + k_tabs_height);
+  const PageRect content = rect(a.x0, plan.answer.max.y + k_content_gap, a.x1, a.bottom);
   if (a.tab == 1) plan.figures = content;
   else if (a.tab == 2) plan.explanation = content;
   else plan.inputs = content;
@@ -103,15 +112,16 @@ PagePlan narrow_plan(const PageArea& a, float h) {
 }
 
 PagePlan wide_plan(const PageArea& a, float w, float h) {
-  constexpr float k_left_share = 0.42f, k_left_least = 360, k_left_most = 600, k_answer_least = 140;
+  constexpr float k_answer_low = 140;
   constexpr float k_no_figures_share = 0.3f, k_no_figures_most = 120;
   constexpr float k_box_share = 0.64f, k_box_least = 220, k_box_rest = 184, k_tall = 600;
   constexpr float k_card_x = 36, k_card_y = 64, k_box_extra = 70;  // a card's margins and header
   constexpr float k_right_tabs = 32, k_right_content = 40;
   PagePlan plan;
   plan.layout = PageLayout::Wide;
-  const float L = std::clamp(k_left_share * w, k_left_least, k_left_most);
-  const float answer = std::clamp(a.estimate, k_answer_least, std::max(h / 2, k_answer_least));
+  const float L = app_inputs_column_width(w);
+  const float answer = inputs_first(std::clamp(a.estimate, k_answer_low, std::max(h / 2, k_answer_low)),
+                                    h - k_panel_gap, a.inputs_least);
   plan.answer = rect(a.x0, a.top, a.x0 + L, a.top + answer);
   plan.inputs = rect(a.x0, a.top + answer + k_panel_gap, a.x0 + L, a.bottom);
   const float xr = a.x0 + L + k_panel_gap;
@@ -145,6 +155,10 @@ PagePlan wide_plan(const PageArea& a, float w, float h) {
 
 }  // namespace
 
+float app_inputs_column_width(float width) {
+  return width < k_narrow_below ? width : std::clamp(k_left_share * width, k_left_least, k_left_most);
+}
+
 PagePlan app_page_plan(const PageArea& area) {
   const float w = area.x1 - area.x0;
   const float h = area.bottom - area.top;
@@ -160,7 +174,8 @@ PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed) {
   constexpr float k_inputs_least = 90, k_tab_least = 150, k_narrow_below_answer = 52;
   const bool narrow = plan.layout == PageLayout::Narrow;
   const float room = area.bottom - area.top - (narrow ? k_narrow_below_answer : k_panel_gap);
-  const float grow = std::min(answer_needed, room - (narrow ? k_tab_least : k_inputs_least)) - planned;
+  const float below_least = std::max(narrow ? k_tab_least : k_inputs_least, area.inputs_least);
+  const float grow = std::min(answer_needed, room - below_least) - planned;
   if (!(grow > 0)) return plan;
   plan.answer.max.y += grow;
   // Everything under the answer card moves down: the whole column of the narrow layout, the left
@@ -172,6 +187,22 @@ PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed) {
     plan.tab_row->max.y += grow;
   }
   return plan;
+}
+
+float app_page_cards_least(float width, float inputs_least) {
+  constexpr float k_narrow_between = 52;  // the narrow layout's tab row and its gaps
+  return k_answer_least + (width < k_narrow_below ? k_narrow_between : k_panel_gap) + inputs_least;
+}
+
+bool BannerFold::folded(float width_now, float room, float page_least) const {
+  return whole > 0 && std::abs(width_now - width) < 0.5f && room - whole < page_least;
+}
+
+bool BannerFold::note(float width_now, float height) {
+  const bool changed = std::abs(height - whole) > 0.5f || std::abs(width_now - width) > 0.5f;
+  whole = height;
+  width = width_now;
+  return changed;
 }
 
 // --- Figures panel ---

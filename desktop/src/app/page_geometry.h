@@ -76,7 +76,13 @@ struct PageArea {
   ImVec2 first_figure{520, 340};  // nominal size of the first figure
   std::uint8_t tab = 0;           // narrow layout: 0 inputs, 1 figures, 2 explanation
   std::uint8_t right_tab = 0;     // tabbed right column: 0 figures, 1 explanation
+  // The inputs card's least height (its header and its first rows whole): the answer card gives up
+  // room before the inputs do, down to a height of its own, and scrolls.
+  float inputs_least = 0;
 };
+
+// The answer card's least height: its heading and a line of its scrolling body.
+inline constexpr float k_answer_least = 64;
 
 // Where the panels go; a panel that this frame does not show has no rectangle.
 struct PagePlan {
@@ -87,16 +93,36 @@ struct PagePlan {
 };
 PagePlan app_page_plan(const PageArea& area);
 
+// The width of the column that holds the answer and the inputs in a page `width` points wide.
+float app_inputs_column_width(float width);
+
 // The plan with the answer card grown to the height its contents took when last drawn (`answer_needed`;
 // 0 when unknown), so that its last line shows whole: the card below it gives up room and scrolls,
-// down to a least height of its own (90 points for the inputs of the wide layouts, 150 for the tab of
-// the narrow one). A card that its planned height already holds keeps that height.
+// down to a least height of its own (the inputs' least, and at least 90 points for the inputs of the
+// wide layouts and 150 for the tab of the narrow one). A card that its planned height already holds
+// keeps that height.
 PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed);
+
+// The least height of a capability page's cards under its header: the answer's least, the gap or tab
+// row between, and the inputs' least.
+float app_page_cards_least(float width, float inputs_least);
+
+// A banner above a page's cards (a reading, or a question not read) folds to fewer lines when, drawn
+// whole, it would leave the cards less than their least height. It remembers the height it took when
+// last drawn whole and the width it had then.
+struct BannerFold {
+  float whole = 0;  // 0 until drawn whole
+  float width = 0;
+  bool folded(float width_now, float room, float page_least) const;
+  // Notes the height of a whole drawing; true when it differs from the one noted.
+  bool note(float width_now, float height);
+};
 
 // --- Figures panel ---
 
 // How n figures fill the area under the panel's header: a grid of equal cells, or one at a time with
-// chips when the widest grid figure is below 250 points (never for a single figure).
+// chips when the widest grid figure is below 360 points, where its texts would fall below 9 points
+// (never for a single figure).
 struct FigureArrangement {
   bool one_at_a_time = false;
   std::size_t columns = 1, rows = 1;

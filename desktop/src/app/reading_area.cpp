@@ -98,38 +98,85 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   ImGui::SameLine(std::max(area_width - 24, ImGui::GetCursorPosX()));
   if (app_close_cross(muted)) done.close = true;
 
+  // The other readings: chips on a row of their own, or the menu (always when folded).
+  const std::vector<const SearchHit*> others = app_other_readings(read, page.model_id, page.key);
+  std::vector<std::string> labels;
+  for (const SearchHit* hit : others) labels.push_back(app_reading_chip_label(*hit, page.model_id));
+  const std::string menu = app_reading_menu_text(labels.size());
+  const auto menu_button = [&] {
+    FontScope font(FontFamily::Proportional, 13);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::accent]);
+    if (ImGui::SmallButton(menu.c_str())) ImGui::OpenPopup(menu.c_str());
+    ImGui::PopStyleColor();
+    record(elements, "readings_menu");
+    ImGui::SetNextWindowSizeConstraints(ImVec2(520, 0), ImVec2(FLT_MAX, FLT_MAX));
+    if (ImGui::BeginPopup(menu.c_str())) {
+      for (std::size_t n = 0; n < labels.size(); ++n) {
+        ImGui::PushID(static_cast<int>(n));
+        if (ImGui::Selectable(labels[n].c_str())) {
+          done.choice = n + 1;
+          ImGui::CloseCurrentPopup();
+        }
+        ImGui::PopID();
+      }
+      ImGui::EndPopup();
+    }
+  };
+  const bool menu_in_row = page.folded && !labels.empty();
+  const float menu_room =
+      menu_in_row ? ui_text_extent(ui_font(FontFamily::Proportional, 13), menu) + 2 * ImGui::GetStyle().FramePadding.x +
+                        2 * ImGui::GetStyle().ItemSpacing.x
+                  : 0.0f;
+
   // Reading row.
   app_label(app_reading_label(reading, own_page), FontFamily::Proportional, k_small, faint);
   ImGui::SameLine();
   // A title longer than the rest of the line ends at a word with "…" inside the frame; hovering shows it whole.
-  const std::string title = app_elide_at_word(page.title, body, ImGui::GetContentRegionAvail().x, true);
+  const std::string title = app_elide_at_word(page.title, body, ImGui::GetContentRegionAvail().x - menu_room, true);
   app_label(title, FontFamily::Bold, body, palette[PaletteColour::accent]);
   if (title != page.title && ImGui::IsItemHovered())
     ImGui::SetTooltip("%.*s", static_cast<int>(page.title.size()), page.title.data());
   const std::string values = app_reading_values_text(reading, own_page);
+  // Values beside a title that leaves them less than this start a line of their own.
+  constexpr float k_values_least = 240;
   if (!values.empty()) {
     ImGui::SameLine();
-    FontScope font(FontFamily::Proportional, k_small);
-    ImGui::PushStyleColor(ImGuiCol_Text, muted);
-    ImGui::PushTextWrapPos(area_width);
-    app_wrapped_text(values);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
+    const float rest = ImGui::GetContentRegionAvail().x - menu_room;
+    if (page.folded) {
+      const std::string shown = app_elide_to_width(values, k_small, std::max(rest, 0.0f), false);
+      app_label(shown, FontFamily::Proportional, k_small, muted);
+      if (shown != values && ImGui::IsItemHovered())
+        ImGui::SetTooltip("%.*s", static_cast<int>(values.size()), values.data());
+    } else {
+      if (rest < k_values_least) ImGui::NewLine();
+      FontScope font(FontFamily::Proportional, k_small);
+      ImGui::PushStyleColor(ImGuiCol_Text, muted);
+      ImGui::PushTextWrapPos(area_width);
+      app_wrapped_text(values);
+      ImGui::PopTextWrapPos();
+      ImGui::PopStyleColor();
+    }
+  }
+  if (menu_in_row) {
+    ImGui::SameLine(std::max(area_width - menu_room + ImGui::GetStyle().ItemSpacing.x, ImGui::GetCursorPosX()));
+    menu_button();
   }
 
   // Message.
   if (app_reading_message_shown(reading, own_page, page.answer, page.own_values)) {
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
-    app_wrapped_text(reading.message);
+    if (page.folded) {
+      const std::string shown = app_elide_to_width(reading.message, body, area_width, false);
+      ImGui::TextUnformatted(shown.c_str());
+      if (shown != reading.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", reading.message.c_str());
+    } else {
+      app_wrapped_text(reading.message);
+    }
     ImGui::PopStyleColor();
     record(elements, "reading_message");
   }
 
-  // Other readings.
-  const std::vector<const SearchHit*> others = app_other_readings(read, page.model_id, page.key);
-  if (!others.empty()) {
-    std::vector<std::string> labels;
-    for (const SearchHit* hit : others) labels.push_back(app_reading_chip_label(*hit, page.model_id));
+  if (!labels.empty() && !menu_in_row) {
     app_label("Other readings", FontFamily::Proportional, k_small, faint);
     if (app_reading_chips_fit(area_width, labels)) {
       for (std::size_t n = 0; n < labels.size(); ++n) {
@@ -140,24 +187,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
       }
     } else {
       ImGui::SameLine();
-      const std::string menu = app_reading_menu_text(labels.size());
-      FontScope font(FontFamily::Proportional, 13);
-      ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::accent]);
-      if (ImGui::SmallButton(menu.c_str())) ImGui::OpenPopup(menu.c_str());
-      ImGui::PopStyleColor();
-      record(elements, "readings_menu");
-      ImGui::SetNextWindowSizeConstraints(ImVec2(520, 0), ImVec2(FLT_MAX, FLT_MAX));
-      if (ImGui::BeginPopup(menu.c_str())) {
-        for (std::size_t n = 0; n < labels.size(); ++n) {
-          ImGui::PushID(static_cast<int>(n));
-          if (ImGui::Selectable(labels[n].c_str())) {
-            done.choice = n + 1;
-            ImGui::CloseCurrentPopup();
-          }
-          ImGui::PopID();
-        }
-        ImGui::EndPopup();
-      }
+      menu_button();
     }
   }
   ImGui::PopStyleVar();

@@ -45,6 +45,8 @@ struct ReadingPage {
   std::string_view model_id, key, title;
   const AnswerView* answer = nullptr;
   bool own_values = false;  // the inputs hold the person's values, not the worked example
+  bool folded = false;      // short of room: the values and the message on one line each, the other
+                            // readings in the menu at the end of the reading row
 };
 
 // What a click in the area asked for: closing it, or another reading (from 1).

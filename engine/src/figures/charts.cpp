@@ -379,26 +379,44 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     }
   if (categories.empty() || !any) return {};
 
+  const std::size_t n = categories.size();
+  const std::size_t s = std::max<std::size_t>(series.size(), 1);
+  const double slot = k_plot_frame.width() / static_cast<double>(n);
+  const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
+  const double drawn = std::max(w - 1, 1.0);
+  // The values are written over their bars when each fits the pitch of the bars beside it.
+  double widest_value = 0;
+  for (const FigBarSeries& one : series)
+    for (const std::optional<double>& v : one.values)
+      if (v) widest_value = std::max(widest_value, fig_text_width(fig_measure_text(*v, 4), k_bold_font));
+  const double pitch = s >= 2 ? w : slot;
+  const bool values_shown = s * n <= 16 && widest_value + 4 <= pitch;
+
   FigAxis axis = fig_axis_up(0, 1);
+  // The share of the plot's height a bar may take and leave its value room inside the frame: the value
+  // sits 4 px past the bar's end, 14 px tall with its descenders, and 3 px off the frame.
+  const double reach = values_shown ? 1 - 21 / k_plot_frame.height() : 1.0;
   if (lo > 0 && hi / lo > 10000) {
     axis.logarithmic = true;
     axis.low = lo / 1.3;
     axis.high = hi <= lo ? 1.3 * 10 * lo : 1.3 * hi;
+    const double decades = std::log10(hi) - std::log10(axis.low);
+    axis.high = std::max(axis.high, axis.low * std::pow(10.0, decades / reach));
   } else {
     double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
     fig_range_pad(a, b);
     axis.low = a;
     axis.high = b;
     fig_range_widen(axis.low, axis.high, 0.06);
+    // Room at one end shrinks the other's share a little: a few rounds settle both.
+    for (int round = 0; round < 4 && values_shown; ++round) {
+      if (hi > 0) axis.high = std::max(axis.high, axis.low + (hi - axis.low) / reach);
+      if (lo < 0) axis.low = std::min(axis.low, axis.high - (axis.high - lo) / reach);
+    }
   }
   std::string body;
   figkit_axes(body, std::nullopt, axis, x_label, y_label, note);
 
-  const std::size_t n = categories.size();
-  const std::size_t s = std::max<std::size_t>(series.size(), 1);
-  const double slot = k_plot_frame.width() / static_cast<double>(n);
-  const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
-  const double drawn = std::max(w - 1, 1.0);
   const auto y_of = [&](double v) {
     const double t = axis.logarithmic ? (std::log10(v) - std::log10(axis.low)) /
                                             (std::log10(axis.high) - std::log10(axis.low))
@@ -409,14 +427,6 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const std::size_t step = std::max<std::size_t>((n + 13) / 14, 1);
   const std::size_t cut = n < 9 ? 12 : 6;
   const bool by_series = series.size() >= 2 || highlighted.empty();
-  // The values are written over their bars when each fits the pitch of the bars beside it.
-  double widest_value = 0;
-  for (const FigBarSeries& one : series)
-    for (const std::optional<double>& v : one.values)
-      if (v) widest_value = std::max(widest_value, fig_text_width(fig_measure_text(*v, 4), k_bold_font));
-  const double pitch = s >= 2 ? w : slot;
-  const bool values_shown = s * n <= 16 && widest_value + 4 <= pitch;
-
   for (std::size_t g = 0; g < n; ++g) {
     const double c = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left;
     for (std::size_t j = 0; j < series.size(); ++j) {

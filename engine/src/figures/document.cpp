@@ -138,20 +138,11 @@ Figure figkit_model_figure(const FigureContext& context, std::string_view kind, 
   std::string text(caption);
   if (const Answer* answer = context.answer; answer && answer->value && std::isfinite(*answer->value)) {
     const std::optional<std::string>& name = answer->target ? answer->target : answer->solved_for;
-    if (name) {
-      const bool unit = answer->unit && !answer->unit->empty() && *answer->unit != "1";
+    // Only a value in an SI unit: a plain number (a count, a ratio, an angle in degrees) has none to name.
+    const bool unit = answer->unit && !answer->unit->empty() && *answer->unit != "1";
+    if (name && unit) {
       const std::string v = fig_measure_text(*answer->value, 4);
-      if (text.find(v) == std::string::npos) {
-        text += " In SI units: ";
-        text += *name;
-        text += " = ";
-        text += v;
-        if (unit) {
-          text += ' ';
-          text += *answer->unit;
-        }
-        text += '.';
-      }
+      if (text.find(v) == std::string::npos) text += " In SI units: " + *name + " = " + v + " " + *answer->unit + ".";
     }
   }
   text += fig_input_list_text(context.inputs);

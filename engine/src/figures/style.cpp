@@ -37,9 +37,13 @@ constexpr std::string_view k_style_sheet =
     ".kop-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
     ".kop-lt{fill:#7f7c8a;font-size:13px}"
     ".kop-nt{fill:#000000;font-size:13px;font-weight:600}"
+    ".kop-ld{stroke:#8a8794;stroke-width:1}"
     ".kop-k{fill:none;stroke:#8a8794;stroke-width:2;stroke-linejoin:round;stroke-linecap:round}"
     ".kop-kd{fill:#8a8794}"
     ".kop-ka{fill:#8a879424}"
+    // Black and white nodes of a binary map, black and white in either theme, ringed to show on both cards.
+    ".kop-jb{fill:#26242e;stroke:#8a8794;stroke-width:1.5}"
+    ".kop-jw{fill:#ffffff;stroke:#8a8794;stroke-width:1.5}"
     ".kop-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
     ".kop-hp{fill:#e0306f}"
     ".kop-hn{fill:#7a5cf0}"

@@ -76,10 +76,11 @@ std::string fig_build_heatmap(std::span<const std::vector<double>> rows, std::sp
       }
       body += v < 0 ? "<rect class=\"kop-hn\"" : "<rect class=\"kop-hp\"";
       fig_fragment(body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"", {x, y, cell - 1, cell - 1});
-      num_format_fixed_to(body, m > 0 ? 0.12 + 0.78 * std::fabs(v) / m : 0.12, 2);
+      // At most 0.72: the value's dark text (light in the dark theme) keeps 4.5 : 1 on the strongest cell.
+      num_format_fixed_to(body, m > 0 ? 0.12 + 0.6 * std::fabs(v) / m : 0.12, 2);
       body += "\"/>";
       if (texts)
-        sized_text(body, "<text class=\"kop-ht\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"", x + cell / 2,
+        sized_text(body, "<text class=\"kop-ht kop-hv\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"", x + cell / 2,
                    y + cell / 2 + 0.35 * fs, fs, num_format_sig(v, 3));
     }
   }

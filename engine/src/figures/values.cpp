@@ -197,7 +197,9 @@ std::string fig_measure_text(double x, unsigned digits) {
   std::string text = num_format_sig(x, digits);
   const std::optional<double> rounded = coerce_parse_float(text);
   if (!rounded || !(std::fabs(*rounded) < k_plain_below) || std::fabs(*rounded) < k_plain_from) return text;
-  if (text.find('e') != std::string::npos) text = num_format_fixed(*rounded, 0);  // whole: digits <= exponent
+  // More whole digits than significant ones: the whole number itself, not one padded with zeros that
+  // would read as exact ("12,309", never "12,310" for 12,308.8).
+  if (text.find('e') != std::string::npos) text = num_format_fixed(std::round(x), 0);
   return pyfmt_group_commas(text);
 }
 

@@ -67,7 +67,8 @@ std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> 
                                                       const std::optional<std::string>& name);
 // A number that carries a unit (a length, an area) for a caption, key or legend: `digits` significant
 // digits as num_format_sig, but below 1e9 in plain digits with the integer part grouped by commas ("12,000",
-// "5,585.81", "0.5"), never an exponent; from 1e9 on, and below 1e-4, as num_format_sig.
+// "5,585.81", "0.5"), never an exponent, and a number with more whole digits than that written whole
+// ("12,309" for 12,308.8, no zeros standing for digits); from 1e9 on, and below 1e-4, as num_format_sig.
 std::string fig_measure_text(double x, unsigned digits);
 // "name = value unit" for a number, complex number, short list or short text; a number as fig_measure_text
 // writes it.

@@ -67,20 +67,17 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
                               {px, py + h + 6, anchor},
                               {px + w + 10, other_y, anchor},
                               {px - w - 10, other_y, anchor}};
-  // Off the lines and texts, else at least off the texts.
+  // Off the lines and texts, else at least off the texts; else where asked, kept on the canvas.
   std::optional<MfigPlace> free = mfig_free_place(frame, places, text, font);
   if (!free) free = mfig_free_place(frame, places, text, font, false);
-  if (free) {
-    mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
-    mfig_keep_text_box(frame, *free, text, font);
-    return;
+  if (!free) {
+    const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
+    const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
+    free = MfigPlace{px + shift, std::clamp(py, 54.0, 292.0), anchor};
   }
-  // Else where asked, kept on the canvas.
-  const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
-  const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
-  const MfigPlace place{px + shift, std::clamp(py, 54.0, 292.0), anchor};
-  mfig_append_text(frame.overlay, class_name, place.x, place.y, anchor, text);
-  mfig_keep_text_box(frame, place, text, font);
+  mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
+  mfig_keep_text_box(frame, *free, text, font);
+  mfig_leader(frame, px - dx, py - dy, 4);
 }
 
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {
@@ -93,7 +90,7 @@ std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, 
   const auto found = std::find_if(values.begin(), values.end(), [&](const AnswerValue& v) { return v.name == name; });
   if (found == values.end()) return std::nullopt;
   const Json& v = found->value;
-  if (v.is_bool()) return std::string(v.as_bool() ? "True" : "False");
+  if (v.is_bool()) return std::string(v.as_bool() ? "yes" : "no");
   if (v.is_string()) return v.as_string();
   if (v.is_number()) {
     const std::optional<double> x = fig_json_finite(v);

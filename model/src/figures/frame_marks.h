@@ -39,15 +39,16 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 // drawn lines and the texts placed before): the first free one of the other side (-dx, the anchor
 // turned), the other height (20 px further up or down), beside the point for a text centred on it, or
 // either height moved aside by the text's own width (the asked one also up or down by its height); when
-// none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. Nothing for an empty text
-// or a point that cannot be drawn.
+// none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. A text that ends up farther
+// from its point than its own height gets a leader (kop-ld) to it. Nothing for an empty text or a point
+// that cannot be drawn.
 void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
 
 // Equal texts when ASCII letters are compared without regard to case (other bytes exactly).
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b);
 
-// "True"/"False", a finite number's 6-digit text or a string; nothing for other values.
+// "yes"/"no" (as the answer reads a flag), a finite number's 6-digit text or a string; nothing for other values.
 std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, std::string_view name);
 
 }  // namespace telvar::model

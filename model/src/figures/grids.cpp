@@ -316,7 +316,8 @@ std::pair<double, double> mfig_grid_shading(PlotFrame& frame, std::span<const do
     for (std::size_t j = 0; j < grid[i].size() && j < y_centres.size(); ++j) {
       if (!grid[i][j]) continue;
       const double v = *grid[i][j];
-      const double opacity = hi > lo ? (v - lo) * 0.8 / (hi - lo) + 0.06 : 0.4;
+      // At most 0.66, as the matrix cells: the texts over the surface (kop-hv) keep 4.5 : 1 on the strongest.
+      const double opacity = hi > lo ? (v - lo) * 0.6 / (hi - lo) + 0.06 : 0.36;
       mfig_heat_cells(frame, x_centres[i] - hx, y_centres[j] - hy, x_centres[i] + hx, y_centres[j] + hy, opacity,
                       false);
     }
@@ -332,8 +333,8 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   mfig_frame_dots(*frame, mfig_points_from_xy(panel.xs, panel.ys), 3, "");
   const std::size_t labelled = std::min({panel.xs.size(), panel.ys.size(), panel.zs.size()});
   for (std::size_t i = 0; i < labelled; ++i)
-    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt", "z = " + mfig_num4(panel.zs[i]));
-  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, mfig_num6(*panel.value));
+    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv", "z = " + mfig_num4(panel.zs[i]));
+  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, mfig_num6(*panel.value), "kop-mt kop-hv");
   const std::string note = std::string(panel.name) + ": faint " + mfig_measure4(lo) + " to strong " + mfig_measure4(hi);
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }

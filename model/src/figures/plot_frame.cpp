@@ -192,7 +192,7 @@ void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_vi
   frame.text_boxes.push_back(box_of(place, text, font));
 }
 
-void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text) {
+void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text, std::string_view class_name) {
   if (!mfig_drawable(frame, x, y)) return;
   const double px = mfig_px(frame, x), py = mfig_py(frame, y);
   const double w = fig_text_width(text, k_mark_font);
@@ -224,8 +224,19 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   if (!found) found = mfig_free_place(frame, places, text, k_mark_font, false);
   const MfigPlace place = found.value_or(places.front());
   fig_fragment(frame.overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
-  mfig_append_text(frame.overlay, "kop-mt", place.x, place.y, place.anchor, text);
+  mfig_append_text(frame.overlay, class_name, place.x, place.y, place.anchor, text);
   mfig_keep_text_box(frame, place, text, k_mark_font);
+  mfig_leader(frame, px, py, 6);
+}
+
+void mfig_leader(PlotFrame& frame, double px, double py, double r) {
+  const auto [left, top, right, bottom] = frame.text_boxes.back();
+  const double nx = std::clamp(px, left, right), ny = std::clamp(py, top, bottom);
+  const double reach = std::hypot(nx - px, ny - py);
+  // 0.9: the gap a reader sees between the mark and the capitals stays within the text's height.
+  if (reach - r > 0.9 * (bottom - top))
+    fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                 {px + r * (nx - px) / reach, py + r * (ny - py) / reach, nx, ny});
 }
 
 void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,
@@ -326,13 +337,20 @@ void legend(std::string& body, const PlotFrame& frame) {
     return std::any_of(frame.strokes.begin(), frame.strokes.end(),
                        [&](const auto& s) { return fig_segment_crosses(s, x, y, x + box_w, y + box_h); });
   };
+  const auto clear = [&](const std::array<double, 2>& c) { return !covers_text(c[0], c[1]) && !covers_line(c[0], c[1]); };
   std::array<double, 2> at = corners[0];
-  if (covers_text(at[0], at[1]) || covers_line(at[0], at[1])) {
-    const auto clear = std::find_if(std::begin(corners), std::end(corners),
-                                    [&](const auto& c) { return !covers_text(c[0], c[1]) && !covers_line(c[0], c[1]); });
+  if (!clear(at)) {
+    const auto corner = std::find_if(std::begin(corners), std::end(corners), clear);
     const auto textless =
         std::find_if(std::begin(corners), std::end(corners), [&](const auto& c) { return !covers_text(c[0], c[1]); });
-    at = clear != std::end(corners) ? *clear : textless != std::end(corners) ? *textless : corners[0];
+    at = corner != std::end(corners) ? *corner : textless != std::end(corners) ? *textless : corners[0];
+    // No corner is clear: any place in the plot, rows from the top, where the box covers no line and no label.
+    if (corner == std::end(corners)) {
+      bool found = false;
+      for (double y = 48; y + box_h <= k_plot_frame.bottom - 4 && !found; y += 12)
+        for (double x = 100; x + box_w <= k_plot_frame.right - 4 && !found; x += 12)
+          if (clear({x, y})) at = {x, y}, found = true;
+    }
   }
   fig_fragment(body, "<rect class=\"kop-ka\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {at[0], at[1], box_w, box_h});
   for (std::size_t i = 0; i < n; ++i) {

@@ -117,7 +117,12 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
                       std::string_view text);
 // A ring and its text beside the point: right of it when it fits, else left, else centred; above the
 // point (below it near the top), or on the other side and height when that keeps it off the drawn lines.
-void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text);
+// A label over a shaded surface takes "kop-mt kop-hv", the text colour that holds on its cells.
+void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text,
+                      std::string_view class_name = "kop-mt");
+// A leader (kop-ld) from the edge of a mark of radius r at the pixel (px, py) to the nearest point of the
+// text placed last, when that text lies farther from the mark than its own height.
+void mfig_leader(PlotFrame& frame, double px, double py, double r);
 
 // --- Finish ---
 

@@ -39,7 +39,8 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx);
 std::optional<Figure> mfig_geodesic_midpoint(FigureContext& ctx);
 // "Rhumb line against geodesic between two points" of orv_rhumb_line_inverse (at most 33 solves).
 std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx);
-// "Geodesic circles round the starting point", the second figure of orv_geodesic_destination (111 solves).
+// "Geodesic circles round the starting point", the second figure of orv_geodesic_destination, with the
+// route to the destination (126 solves).
 std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx);
 
 // --- Earth-centred and local frames ---

@@ -22,8 +22,36 @@ constexpr double k_rhumb_step = 0.0625;  // 1 / k_rhumb_steps
 constexpr double k_target_tolerance_deg = 1e-5;
 constexpr int k_circle_points = 37;  // every 10° of azimuth, the last closing the circle
 constexpr std::size_t k_circle_min_points = 6;
+constexpr int k_route_steps = 16;
 
 std::string position(double lat, double lon) { return mfig_fmt_num(lat) + ", " + mfig_fmt_num(lon); }
+
+// The geodesic from the start along the azimuth: destinations at every k_route_steps-th of the distance,
+// the last the answer's own, each longitude continuous with the one before. A step over a pole turns the
+// longitude by half a turn; the path is broken there, each piece running up to the pole (the map's top or
+// bottom edge), and then brought into the turn round the start as the circles are.
+std::vector<MfigPoint> geodesic_route(FigureContext& ctx, double lat1, double lon1, double azimuth, double d,
+                                      MfigPoint end) {
+  std::vector<MfigPoint> route{{lon1, lat1}};
+  MfigPoint previous = route.front();
+  for (int k = 1; k <= k_route_steps; ++k) {
+    std::optional<GeoPoint> p;
+    if (k == k_route_steps) p = GeoPoint{end.y, end.x};
+    else p = mfig_geodesic_destination_point(ctx, lat1, lon1, azimuth, k * d / k_route_steps);
+    if (!p) {
+      route.push_back({k_nan, k_nan});
+      continue;
+    }
+    const MfigPoint next{mfig_continuous_lon(p->lon, previous.x), p->lat};
+    if (std::isfinite(previous.x) && std::fabs(next.x - previous.x) > 90) {
+      const double pole = previous.y + next.y >= 0 ? 90 : -90;
+      route.insert(route.end(), {{previous.x, pole}, {k_nan, k_nan}, {next.x, pole}});
+    }
+    route.push_back(next);
+    previous = next;
+  }
+  return mfig_break_at_seam(route, lon1);
+}
 
 std::string finish(PlotFrame frame) { return mfig_frame_finish(std::move(frame), "longitude [°]", "latitude [°]", ""); }
 
@@ -169,30 +197,35 @@ std::optional<Figure> mfig_geodesic_circles(FigureContext& ctx) {
     xs.insert(xs.end(), cx.begin(), cx.end());
     ys.insert(ys.end(), cy.begin(), cy.end());
   }
-  xs.push_back(lon1);
-  ys.push_back(lat1);
+  const std::vector<MfigPoint> route = geodesic_route(ctx, lat1, lon1, azimuth, d, {lon2, lat2});
+  for (const MfigPoint& p : route) xs.push_back(p.x), ys.push_back(p.y);
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
 
   for (const Circle& circle : circles)
-    mfig_frame_line(*frame, circle.points, 3 - circle.index, mfig_km4(circle.radius) + " km in every direction");
-  const double lambda2 = mfig_continuous_lon(lon2, lon1);
-  const MfigPoint segment[] = {{lon1, lat1}, {lambda2, lat2}};
-  mfig_frame_line(*frame, segment, 0, "");
-  mfig_frame_dots(*frame, std::span(segment, 1), 0, "");
+    mfig_frame_line(*frame, circle.points, 3 - circle.index, mfig_km4(circle.radius) + " km away");
+  mfig_frame_line(*frame, route, 0, "");
+  const double lambda2 = route.back().x;
+  const MfigPoint start[] = {{lon1, lat1}};
+  mfig_frame_dots(*frame, start, 0, "");
+  mfig_keep_strokes(*frame, route, false);
+  for (const Circle& circle : circles) mfig_keep_strokes(*frame, circle.points, true);
   mfig_frame_label(*frame, lambda2, lat2, position(lat2, lon2));
   const std::string body = finish(std::move(*frame));
 
   const std::optional<double> azimuth2 = engine_answer_number(answer, "azimuth2");
   if (!azimuth2) return std::nullopt;
+  std::string radii;
+  for (std::size_t c = 0; c < circles.size(); ++c)
+    radii += (c == 0 ? "" : c + 1 == circles.size() ? " and " : ", ") + mfig_km6(circles[c].radius) + " km";
   const std::string caption =
       "Destinations from latitude " + mfig_fmt_num(lat1) + ", longitude " + mfig_fmt_num(lon1) +
-      " at every 10° of azimuth for distances " + mfig_km6(d) + " km, " + mfig_km6(2 * d) + " km and " + mfig_km6(4 * d) +
-      " km, each point a run of the model (" + std::to_string(runs) +
+      " at every 10° of azimuth for " + (circles.size() == 1 ? "the distance " : "distances ") + radii +
+      ", each point a run of the model (" + std::to_string(runs) +
       " runs), drawn in longitude and latitude (a circle widens east to west where a degree of longitude is short). "
-      "Marked: azimuth " +
-      mfig_fmt_num(azimuth) + " for " + mfig_km6(d) + " km → " + position(lat2, lon2) + ", arriving at azimuth " +
-      mfig_fmt_num(*azimuth2) + ".";
+      "Marked: the geodesic at azimuth " +
+      mfig_fmt_num(azimuth) + " for " + mfig_km6(d) + " km, drawn through " + std::to_string(k_route_steps - 1) +
+      " destinations along it, → " + position(lat2, lon2) + ", arriving at azimuth " + mfig_fmt_num(*azimuth2) + ".";
   return figkit_model_figure(ctx, "map-2", "Geodesic circles round the starting point", caption, body, 340);
 }
 

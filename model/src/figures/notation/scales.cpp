@@ -11,6 +11,7 @@
 #include "figures/notation/notation_figures.h"
 #include "figures/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/values.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 #include "solve/pack.h"
@@ -124,6 +125,23 @@ std::string mfig_input_axis_label(const FigureContext& ctx, std::string_view sym
   return std::string(symbol) + suffix + ": " + description;
 }
 
+namespace {
+
+// The meaning of an input or output of the capability, up to any bracket; the symbol when it has none.
+std::string meaning_of(const FigureContext& ctx, std::string_view symbol) {
+  std::string_view meaning;
+  if (const Capability* cap = pack_capability(*ctx.model, ctx.key)) {
+    for (const InputSpec& s : cap->inputs)
+      if (s.symbol == symbol) meaning = s.meaning;
+    for (const OutputSpec& s : cap->outputs)
+      if (s.symbol == symbol) meaning = s.meaning;
+  }
+  const std::string trimmed(unicode::trim_white_space(meaning.substr(0, meaning.find('('))));
+  return trimmed.empty() ? std::string(symbol) : trimmed;
+}
+
+}  // namespace
+
 std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArguments& args) {
   const Answer& answer = *ctx.answer;
   const auto x = engine_si_find(answer.si, args.x_input), y = engine_si_find(answer.si, args.y_input);
@@ -184,7 +202,10 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
       mfig_measure6(smallest) + " to strong " + mfig_measure6(largest) + ")" + blank_note + ". Marked: " + x_name +
       " = " + mfig_num6(*x) + ", " + y_name + " = " + mfig_num6(*y) + ", " + output + " = " + mfig_measure6(*value) +
       ".";
-  return figkit_model_figure(ctx, "field", output + " over " + x_name + " and " + y_name, caption, body, 340);
+  // The title in words: the meanings, not the symbols the caption names.
+  const std::string title = fig_capitalize(meaning_of(ctx, args.output)) + " over " + meaning_of(ctx, args.x_input) +
+                            " and " + meaning_of(ctx, args.y_input);
+  return figkit_model_figure(ctx, "field", title, caption, body, 340);
 }
 
 // --- Routes ---

@@ -114,7 +114,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   for (const auto& [key, t] : tally)
     if (t.cells >= k_tile_label_cells)
       mfig_text_at(*frame, t.sum_x / static_cast<double>(t.cells), t.sum_y / static_cast<double>(t.cells), 0, 5,
-                   "middle", "kop-lt", "(" + std::to_string(key.first) + ", " + std::to_string(key.second) + ")");
+                   "middle", "kop-lt kop-hv", "(" + std::to_string(key.first) + ", " + std::to_string(key.second) + ")");
   mfig_legend_add(*frame, "tile (" + mfig_num6(*tile_x) + ", " + mfig_num6(*tile_y) + ")", 0);
   mfig_legend_add(*frame, "other tiles (by x + y)", 2);
   mfig_frame_label(*frame, *lon, *lat, "quadkey " + quadkey);

@@ -1,9 +1,11 @@
 // Tissot ellipses on the central meridian: the indicatrix re-solved for every projection the capability
-// offers at 0°, 20°, 40° and 60°, and for the stated projection at the stated latitude, each drawn with
-// the returned k across and h up at one common pixel scale.
+// offers at 0°, 20°, 40° and 60°, each drawn with the returned k across and h up at one common pixel
+// scale; and the answer's own ellipse at the stated point, sheared where the meridian meets the parallel
+// at an angle.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "base/num.h"
 #include "figures/frame_marks.h"
@@ -26,6 +28,24 @@ struct Entry {
   bool valid = false;
   double k = 0.0, h = 0.0;
 };
+
+// The indicatrix at the stated point as a closed path round (x, y): the images of two perpendicular radii
+// of the unit circle are conjugate semi-diameters, k along the parallel and h along the meridian, which
+// meet at theta (degrees). Every projection offered draws its parallels straight across, and its meridians
+// lean toward the central one going poleward (lat and lon of one sign: up and inward).
+std::string sheared_ellipse(double x, double y, double s, double k, double h, double theta, double lat, double lon) {
+  constexpr int k_steps = 48;
+  const double t = theta * std::numbers::pi / 180;
+  const double lean = lat * lon > 0 ? -1.0 : lat * lon < 0 ? 1.0 : 0.0;
+  const double mx = lean * std::cos(t), my = -std::sin(t);  // the meridian's direction on the page, y down
+  std::string d;
+  for (int i = 0; i < k_steps; ++i) {
+    const double u = 2 * std::numbers::pi * i / k_steps;
+    const double px = x + s * (k * std::cos(u) + h * std::sin(u) * mx), py = y + s * h * std::sin(u) * my;
+    fig_fragment(d, i == 0 ? "M{},{}" : " L{},{}", {px, py});
+  }
+  return d + " Z";
+}
 
 double column_x(std::size_t c) { return (static_cast<double>(c) + 0.5) * 68 + 160; }
 
@@ -60,13 +80,20 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   if (spec == cap->inputs.end() || spec->choices.empty()) return std::nullopt;
   const std::span<const std::string> choices(spec->choices.data(), std::min(spec->choices.size(), k_rows_max));
 
-  const std::array<double, 5> latitudes = {k_latitudes[0], k_latitudes[1], k_latitudes[2], k_latitudes[3], *lat};
-  std::vector<std::array<Entry, 5>> rows;
-  double m = 1;
+  const Answer& answer = *ctx.answer;
+  const auto k = engine_answer_number(answer, "k"), h = engine_answer_number(answer, "h");
+  const auto areal = engine_answer_number(answer, "s"), theta = engine_answer_number(answer, "theta_prime");
+  const auto a = engine_answer_number(answer, "a"), b = engine_answer_number(answer, "b");
+  const auto omega = engine_answer_number(answer, "omega");
+  const double lon = engine_si_find(ctx.answer->si, "lon").value_or(0);
+  if (!k || !h || !areal || !theta || !a || !b || !omega || !(*k > 0) || !(*h > 0)) return std::nullopt;
+
+  std::vector<std::array<Entry, 4>> rows;
+  double m = std::max({1.0, *a, *k, *h});
   for (const std::string& choice : choices) {
-    std::array<Entry, 5>& row = rows.emplace_back();
-    for (std::size_t c = 0; c < latitudes.size(); ++c) {
-      row[c] = indicatrix(ctx, choice, latitudes[c]);
+    std::array<Entry, 4>& row = rows.emplace_back();
+    for (std::size_t c = 0; c < k_latitudes.size(); ++c) {
+      row[c] = indicatrix(ctx, choice, k_latitudes[c]);
       if (row[c].valid) m = std::max({m, row[c].k, row[c].h});
     }
   }
@@ -76,7 +103,8 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   FigCanvas canvas{{}, 520, height};
   for (std::size_t c = 0; c < k_latitude_headers.size(); ++c)
     figkit_text_in_bounds(canvas, column_x(c), 46, "middle", "kop-lt", k_latitude_headers[c]);
-  figkit_text_in_bounds(canvas, k_stated_column_x, 46, "middle", "kop-bt", mfig_num6(*lat) + "°");
+  const std::string point = mfig_num6(*lat) + "°, " + mfig_num6(lon) + "°";
+  figkit_text_in_bounds(canvas, k_stated_column_x, 46, "middle", "kop-bt", point);
 
   std::optional<std::size_t> ringed;
   for (std::size_t i = 0; i < choices.size() && !ringed; ++i)
@@ -85,41 +113,39 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = 90 + 64 * static_cast<double>(i);
     figkit_text_in_bounds(canvas, 150, y + 5, "end", "kop-lt", blanks_for_underscores(choices[i]));
-    for (std::size_t c = 0; c < 5; ++c) {
-      const bool stated_column = c == 4;
-      if (stated_column && ringed != i) continue;
-      const double x = stated_column ? k_stated_column_x : column_x(c);
+    for (std::size_t c = 0; c < 4; ++c) {
+      const double x = column_x(c);
       fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
                    {x, y, s});
       const Entry& e = rows[i][c];
       if (!e.valid) continue;
-      canvas.body += stated_column ? "<ellipse class=\"kop-c\"" : "<ellipse class=\"kop-c3\"";
-      fig_fragment(canvas.body, " cx=\"{}\" cy=\"{}\" rx=\"{}\" ry=\"{}\"/>", {x, y, e.k * s, e.h * s});
-      if (stated_column) fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {x, y});
+      fig_fragment(canvas.body, "<ellipse class=\"kop-c3\" cx=\"{}\" cy=\"{}\" rx=\"{}\" ry=\"{}\"/>",
+                   {x, y, e.k * s, e.h * s});
     }
+    if (ringed != i) continue;
+    const double x = k_stated_column_x;
+    fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"3 3\"/>",
+                 {x, y, s});
+    canvas.body += "<path class=\"kop-c\" d=\"" + sheared_ellipse(x, y, s, *k, *h, *theta, *lat, lon) + "\"/>";
+    fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"3\"/>", {x, y});
   }
 
-  const Answer& answer = *ctx.answer;
-  const auto k = engine_answer_number(answer, "k"), h = engine_answer_number(answer, "h");
-  const auto areal = engine_answer_number(answer, "s");
-  if (!k || !h || !areal) return std::nullopt;
   const std::string name = blanks_for_underscores(projection);
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
-                        name + " at " + mfig_num6(*lat) + "°: h = " + mfig_num4(*h) + ", k = " + mfig_num4(*k) +
+                        name + " at " + point + ": h = " + mfig_num4(*h) + ", k = " + mfig_num4(*k) +
                             ", areal scale " + mfig_num4(*areal));
   figkit_text_in_bounds(canvas, 504, height - 8, "end", "kop-lt", "dashed: scale 1; across k, up h");
 
-  const auto theta = engine_answer_number(answer, "theta_prime");
-  if (!ringed || !rows[*ringed][4].valid || !theta) return std::nullopt;
-  const Entry& at_point = rows[*ringed][4];
+  if (!ringed) return std::nullopt;
   const std::string caption =
       "Tissot's indicatrix on the central meridian at latitudes 0°, 20°, 40° and 60° for each projection the model "
       "offers: each ellipse has the returned parallel scale k as its horizontal semi-axis and the meridian scale h as "
       "its vertical one (perpendicular on the central meridian), the dashed circle is scale 1, all at one scale. "
       "Right column, ringed: " +
-      name + " at latitude " + mfig_fmt_num(*lat) + " on the central meridian, h = " + mfig_num6(at_point.h) +
-      ", k = " + mfig_num6(at_point.k) + ". The returned values for the stated longitude are h = " + mfig_num6(*h) +
-      ", k = " + mfig_num6(*k) + ", angle between them " + mfig_fmt_num(*theta) + ".";
+      name + " at the stated point, latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(lon) +
+      ", where the model returns h = " + mfig_num6(*h) + " along the meridian and k = " + mfig_num6(*k) +
+      " along the parallel, meeting at " + mfig_fmt_num(*theta) + ": the ellipse's semi-axes are a = " + mfig_num6(*a) +
+      " and b = " + mfig_num6(*b) + ", its greatest angular distortion " + mfig_fmt_num(*omega) + ".";
   return figkit_model_figure(ctx, "ellipses", "Tissot ellipses along the central meridian", caption, canvas.body,
                              height);
 }

@@ -142,9 +142,9 @@ std::optional<Figure> mfig_join_counts_network(FigureContext& ctx) {
   if (!BB || !BW || !WW || !J || *BB != bb || *BW != bw || *WW != ww) return std::nullopt;
   mfig_network_edge_labels(u->layout);
   for (std::size_t i = 0; i < u->y.size(); ++i)
-    mfig_network_node_marked(u->layout, i, black(i) ? "kop-kd" : "kop-ka", true,
+    mfig_network_node_marked(u->layout, i, black(i) ? "kop-jb" : "kop-jw", true,
                              unit(i) + ": " + (black(i) ? "B" : "W"));
-  constexpr MfigKeyView keys[] = {{"kop-kd", "B (1)"}, {"kop-ka", "W (0)"}};
+  constexpr MfigKeyView keys[] = {{"kop-jb", "B (1)"}, {"kop-jw", "W (0)"}};
   mfig_network_node(u->layout, keys);
   const std::string caption =
       "Binary map y = " + mfig_number_list_text(u->y) +

@@ -97,7 +97,7 @@ std::optional<Figure> mfig_knn_weights(FigureContext& ctx) {
       "k-nearest-neighbour weights (k = " + mfig_num6(*k) + ") for points x = " + mfig_number_list_text(points->x) +
       ", y = " + mfig_number_list_text(points->y) +
       ": an arrow from each point to every neighbour the model's matrix gives it. Returned symmetric: " + symmetric +
-      " (" + (symmetric == "True" ? "every link is mutual" : "some links point one way only") + "); S0 = " +
+      " (" + (symmetric == "yes" ? "every link is mutual" : "some links point one way only") + "); S0 = " +
       mfig_num6(*s0) + ".";
   return figkit_model_figure(ctx, "map", "k-nearest-neighbour links", caption, body, 340);
 }
