@@ -28,6 +28,8 @@
 #include "runtime/modules/pyfmt.h"
 #include "runtime/text.h"
 #include "solve/coerce.h"
+#include "solve/engine.h"
+#include "driver_run.h"
 
 namespace telvar {
 namespace {
@@ -465,6 +467,59 @@ TEST(HostileTexts, TheGrowingTextStaysNearItsBound) {
   EXPECT_EQ(small.out, "MemoryError\n");
   EXPECT_EQ(large.out, "MemoryError\n");
   EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
+}
+
+// --- Requests of the driver ---
+
+// A request past the bound is refused with the bound named, whatever the verb, and the rest of the input is
+// left unread; one of exactly the bound is read and answered.
+TEST(HostileRequests, RefusedPastTheirBoundWithItNamed) {
+  const std::string request = R"({"key":"nope","inputs":{}})";
+  const std::string at_bound = request + std::string(k_request_max_bytes - request.size(), ' ');
+  const auto solved = test::run_engine_driver("solve", at_bound);
+  EXPECT_EQ(solved.status, 0);
+  EXPECT_NE(solved.out.find("\"outcome\""), std::string::npos) << solved.out;
+  for (const char* verb : {"solve", "ask", "search", "figures"}) {
+    const auto refused = test::run_engine_driver(verb, at_bound + " ");
+    EXPECT_EQ(refused.status, 2) << verb;
+    EXPECT_EQ(refused.out, std::string(verb) == "figures" ? "[]\n" : "") << verb;
+    EXPECT_EQ(refused.err, "telvar-engine " + std::string(verb) +
+                               ": the request holds more than 16777216 bytes (16 MiB), the most a request may hold\n");
+  }
+}
+
+// `n` items joined by commas inside a request's `before` and `after`, about `bytes` long in all.
+std::string request_of(std::string_view before, std::string_view item, std::size_t bytes, std::string_view after) {
+  std::string out(before);
+  const std::size_t n = (bytes - before.size() - after.size()) / (item.size() + 1);
+  out.reserve(bytes);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k) out += ',';
+    out += item;
+  }
+  return out += after;
+}
+
+// The memory a request takes grows by at most the stated multiple of its bytes, whatever it holds: four
+// times the bytes against once, for the shapes that cost the reader the most per byte (short items, deep
+// nesting, the rows of a matrix).
+TEST(HostileRequests, MemoryStaysWithinTheStatedMultiple) {
+  const std::string vector = R"({"key":"orv_mean_center_standard_distance","inputs":{"y":[1],"x":[)";
+  const std::string matrix = R"({"key":"orv_morans_i","inputs":{"y":[1,2,3,4],"W":[)";
+  const std::pair<std::string, std::string> shapes[] = {
+      {vector, "1"}, {vector, "[1]"}, {vector, "{}"}, {vector, "\"\""}, {vector, "[[[[[[[[1]]]]]]]]"},
+      {matrix, "[1]"}, {matrix, "[[1]]"},
+  };
+  constexpr std::size_t k_small = 1 << 20, k_large = 4 << 20;
+  for (const auto& [before, item] : shapes) {
+    const MeasuredRun small = run_measured("solve", request_of(before, item, k_small, "]}}"));
+    const MeasuredRun large = run_measured("solve", request_of(before, item, k_large, "]}}"));
+    EXPECT_EQ(small.status, 0) << item << small.err;
+    EXPECT_EQ(large.status, 0) << item << large.err;
+    EXPECT_NE(large.out.find("\"outcome\""), std::string::npos) << item;
+    EXPECT_LE(large.peak_bytes, small.peak_bytes + k_request_memory_multiple * (k_large - k_small))
+        << item << ": " << small.peak_bytes << " then " << large.peak_bytes;
+  }
 }
 
 }  // namespace
