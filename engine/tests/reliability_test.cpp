@@ -350,6 +350,7 @@ TEST(HostileTexts, EveryWriterStopsAtTheBound) {
       {"len(re.sub('a', 'x'*1000, 'a'*2000))", "MemoryError"},
       {"len(re.sub('(a+)', '\\\\1'*1000, 'a'*2000))", "MemoryError"},
       {"len(re.sub('a', lambda m: 'x'*1000, 'a'*2000))", "MemoryError"},
+      {"len(re.sub('', '', 'a'*100000))", "MemoryError"},  // 100 001 empty matches: their records
       // case mappings that grow: U+0390 upper-cases to three characters, U+0130 lower-cases to two
       {"len(('\\u0390'*200000).upper())", "MemoryError"},
       {"len(('a' + '\\u0130'*300000).capitalize())", "MemoryError"},
@@ -375,6 +376,7 @@ TEST(HostileTexts, EveryWriterStopsAtTheBound) {
       {"str({1: 'a', 'b': (2,)})", "\"{1: 'a', 'b': (2,)}\""},
       {"repr('\\x01a\\'\"')", "'\\'\\\\x01a\\\\\\'\"\\''"},
       {"re.sub('(a)', '\\\\1\\\\1', 'aba')", "'aabaa'"},
+      {"re.sub('', '-', 'ab')", "'-a-b-'"},
       {"{}[(1, 2)]", "KeyError: (1, 2)"},
       {"[].index([1])", "ValueError: [1] is not in list"},
       {"float('x\\x01')", "ValueError: could not convert string to float: 'x\\x01'"},
