@@ -4,7 +4,16 @@
 // echoed input in messages. Error lines are CPython 3.11's unless a row says "here".
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,7 +26,10 @@
 #include "runtime/meter.h"
 #include "runtime/methods.h"
 #include "runtime/modules/pyfmt.h"
+#include "runtime/text.h"
 #include "solve/coerce.h"
+#include "solve/engine.h"
+#include "driver_run.h"
 
 namespace telvar {
 namespace {
@@ -317,6 +329,199 @@ TEST(HostileLines, TreeBytesLiveWithTheLambda) {
     EXPECT_GT(py_mem_live(), before);
   }
   EXPECT_EQ(py_mem_live(), before);
+}
+
+// --- Texts made of other values ---
+
+// Every writer of a text asks the byte bound as the text grows: a text that would pass it fails with
+// MemoryError (here, CPython builds it), one under it reads as CPython's, and every byte charged comes
+// back either way.
+TEST(HostileTexts, EveryWriterStopsAtTheBound) {
+  const MemLimit limit(1 << 20);
+  const Case cases[] = {
+      // str and repr of containers that share their items: 24 KB of values, 3 MB of text
+      {"len(str([[0]*1000]*1000))", "MemoryError"},
+      {"len(repr(tuple([tuple([0]*1000)]*1000)))", "MemoryError"},
+      {"len(str({0: [[0]*1000]*400, 1: [[1]*1000]*400}))", "MemoryError"},
+      {"[[0]*1000]*1000", "MemoryError"},  // the evaluator's own line
+      {"len(format([[0]*1000]*1000))", "MemoryError"},
+      {"len(repr('\\x01'*300000))", "MemoryError"},  // 300 KB of text, four bytes of repr each
+      // substitutions: the template, its group references, a function's texts
+      {"len(re.sub('a', 'x'*1000, 'a'*2000))", "MemoryError"},
+      {"len(re.sub('(a+)', '\\\\1'*1000, 'a'*2000))", "MemoryError"},
+      {"len(re.sub('a', lambda m: 'x'*1000, 'a'*2000))", "MemoryError"},
+      {"len(re.sub('', '', 'a'*100000))", "MemoryError"},  // 100 001 empty matches: their records
+      // case mappings that grow: U+0390 upper-cases to three characters, U+0130 lower-cases to two
+      {"len(('\\u0390'*200000).upper())", "MemoryError"},
+      {"len(('a' + '\\u0130'*300000).capitalize())", "MemoryError"},
+      {"len(('\\u0130'*300000).lower())", "MemoryError"},
+      {"len(('\\u0390 '*150000).title())", "MemoryError"},
+      // the paths that asked before, in the same table
+      {"len(', '.join([str([0]*1000)]*400))", "MemoryError"},
+      {"len('ab'*600000)", "MemoryError"},
+      {"len(('ab'*1000).replace('a', 'x'*1100))", "MemoryError"},
+      {"len('x'.ljust(2000000))", "MemoryError"},
+      // messages that quote a value
+      {"[].index([[0]*1000]*1000)", "MemoryError"},
+      {"{}[tuple([tuple([0]*1000)]*1000)]", "MemoryError"},
+      {"float('\\x01'*300000)", "MemoryError"},
+      // under the bound, CPython's texts
+      {"len(str({0: [[0]*100]*40, 1: [[1]*100]*40}))", "24170"},
+      {"len(format([[0]*100]*100))", "30200"},
+      {"len(repr('\\x01'*150000))", "600002"},
+      {"len(re.sub('(a+)', '\\\\1'*10, 'a'*2000))", "20000"},
+      {"len(re.sub('a', lambda m: 'x'*100, 'a'*2000))", "200000"},
+      {"len(('\\u0390'*100000).upper())", "300000"},
+      {"len(('a' + '\\u0130'*100000).capitalize())", "200001"},
+      {"str({1: 'a', 'b': (2,)})", "\"{1: 'a', 'b': (2,)}\""},
+      {"repr('\\x01a\\'\"')", "'\\'\\\\x01a\\\\\\'\"\\''"},
+      {"re.sub('(a)', '\\\\1\\\\1', 'aba')", "'aabaa'"},
+      {"re.sub('', '-', 'ab')", "'-a-b-'"},
+      {"{}[(1, 2)]", "KeyError: (1, 2)"},
+      {"[].index([1])", "ValueError: [1] is not in list"},
+      {"float('x\\x01')", "ValueError: could not convert string to float: 'x\\x01'"},
+  };
+  for (const Case& c : cases) {
+    const std::int64_t before = py_mem_live();
+    EXPECT_EQ(pyeval::pyeval_line(c.source), c.expected) << c.source;
+    EXPECT_EQ(py_mem_live(), before) << c.source;
+  }
+  // An expression shares its parts: each step doubles the text, not the expression.
+  // (x + 1)**(x + 1) taken to its own power 2^(2^n) times.
+  const auto powers = [](int n) {
+    std::string t = "lambda e: e**e";
+    for (int i = 0; i < n; ++i) t = "t(" + t + ")";
+    return "len(str((lambda t: (" + t + ")(sympy.S('x+1')))(lambda f: lambda x: f(f(x)))))";
+  };
+  EXPECT_EQ(pyeval::pyeval_line(powers(5)), "MemoryError");  // 2^32 copies of x + 1
+  EXPECT_EQ(pyeval::pyeval_line(powers(4)), "720890");
+}
+
+// The writers that never fail give the text as far as the bound let it grow.
+TEST(HostileTexts, MessagesAndUncheckedFormsStopAtTheBound) {
+  const MemLimit limit(1 << 20);
+  PyResult big = pyeval::pyeval("[[0]*1000]*1000");
+  ASSERT_TRUE(big);
+  const std::string text = py_repr(*big);
+  EXPECT_GT(text.size(), 900'000u);
+  EXPECT_LE(py_mem_text_bytes(text.size()), std::size_t{1} << 20);
+  EXPECT_EQ(py_repr_quoted(*big).error(), py_other_error("MemoryError"));
+  EXPECT_EQ(py_key_error_of(*big), py_other_error("MemoryError"));
+}
+
+// --- Runs of the driver, measured ---
+
+// A run of a telvar-engine verb with its peak resident memory. The child runs under `ulimit -v` (4 GiB)
+// so that a fault cannot take the machine's memory; the input comes from a file.
+struct MeasuredRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::size_t peak_bytes = 0;
+};
+
+MeasuredRun run_measured(const std::string& verb, const std::string& input, const std::string& env = {}) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "hostile-run-XXXXXX").string();
+  const fs::path folder = ::mkdtemp(pattern.data());
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::ofstream(folder / "in", std::ios::binary) << input;
+  const std::string engine = std::string(TELVAR_BIN_DIR) + "/telvar-engine";
+  const char* argv[] = {"sh", "-c", "ulimit -v 4194304 && exec \"$0\" \"$1\"", engine.c_str(), verb.c_str(), nullptr};
+  std::vector<std::string> env_texts;
+  for (char** e = environ; *e; ++e) env_texts.emplace_back(*e);
+  if (!env.empty()) env_texts.push_back(env);
+  std::vector<char*> envp;
+  for (std::string& e : env_texts) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, (folder / "in").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, (folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, 2, (folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  MeasuredRun run;
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/bin/sh", &files, nullptr, const_cast<char**>(argv), envp.data()) == 0) {
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) == pid) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      run.peak_bytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+    }
+  }
+  posix_spawn_file_actions_destroy(&files);
+  run.out = read(folder / "out");
+  run.err = read(folder / "err");
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return run;
+}
+
+// The line that built a 3 GB text at 5.9 GB resident ends with MemoryError near its bound: four times the
+// bound takes less than three times the bound's difference more (the text as it grew, and its Str).
+TEST(HostileTexts, TheGrowingTextStaysNearItsBound) {
+  const std::string line = "len(str([[0]*10**4]*10**5))\n";
+  const MeasuredRun small = run_measured("eval", line, "TELVAR_MEMORY_LIMIT=33554432");
+  const MeasuredRun large = run_measured("eval", line, "TELVAR_MEMORY_LIMIT=134217728");
+  EXPECT_EQ(small.out, "MemoryError\n");
+  EXPECT_EQ(large.out, "MemoryError\n");
+  EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
+}
+
+// --- Requests of the driver ---
+
+// A request past the bound is refused with the bound named, whatever the verb, and the rest of the input is
+// left unread; one of exactly the bound is read and answered.
+TEST(HostileRequests, RefusedPastTheirBoundWithItNamed) {
+  const std::string request = R"({"key":"nope","inputs":{}})";
+  const std::string at_bound = request + std::string(k_request_max_bytes - request.size(), ' ');
+  const auto solved = test::run_engine_driver("solve", at_bound);
+  EXPECT_EQ(solved.status, 0);
+  EXPECT_NE(solved.out.find("\"outcome\""), std::string::npos) << solved.out;
+  for (const char* verb : {"solve", "ask", "search", "figures"}) {
+    const auto refused = test::run_engine_driver(verb, at_bound + " ");
+    EXPECT_EQ(refused.status, 2) << verb;
+    EXPECT_EQ(refused.out, std::string(verb) == "figures" ? "[]\n" : "") << verb;
+    EXPECT_EQ(refused.err, "telvar-engine " + std::string(verb) +
+                               ": the request holds more than 16777216 bytes (16 MiB), the most a request may hold\n");
+  }
+}
+
+// `n` items joined by commas inside a request's `before` and `after`, about `bytes` long in all.
+std::string request_of(std::string_view before, std::string_view item, std::size_t bytes, std::string_view after) {
+  std::string out(before);
+  const std::size_t n = (bytes - before.size() - after.size()) / (item.size() + 1);
+  out.reserve(bytes);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (k) out += ',';
+    out += item;
+  }
+  return out += after;
+}
+
+// The memory a request takes grows by at most the stated multiple of its bytes, whatever it holds: four
+// times the bytes against once, for the shapes that cost the reader the most per byte (short items, deep
+// nesting, the rows of a matrix).
+TEST(HostileRequests, MemoryStaysWithinTheStatedMultiple) {
+  const std::string vector = R"({"key":"orv_mean_center_standard_distance","inputs":{"y":[1],"x":[)";
+  const std::string matrix = R"({"key":"orv_morans_i","inputs":{"y":[1,2,3,4],"W":[)";
+  const std::pair<std::string, std::string> shapes[] = {
+      {vector, "1"}, {vector, "[1]"}, {vector, "{}"}, {vector, "\"\""}, {vector, "[[[[[[[[1]]]]]]]]"},
+      {matrix, "[1]"}, {matrix, "[[1]]"},
+  };
+  constexpr std::size_t k_small = 1 << 20, k_large = 4 << 20;
+  for (const auto& [before, item] : shapes) {
+    const MeasuredRun small = run_measured("solve", request_of(before, item, k_small, "]}}"));
+    const MeasuredRun large = run_measured("solve", request_of(before, item, k_large, "]}}"));
+    EXPECT_EQ(small.status, 0) << item << small.err;
+    EXPECT_EQ(large.status, 0) << item << large.err;
+    EXPECT_NE(large.out.find("\"outcome\""), std::string::npos) << item;
+    EXPECT_LE(large.peak_bytes, small.peak_bytes + k_request_memory_multiple * (k_large - k_small))
+        << item << ": " << small.peak_bytes << " then " << large.peak_bytes;
+  }
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 
 #include "base/json.h"
 
-// All of standard input as it came.
-std::string read_stdin_text();
+// All of standard input as it came; nothing (after a message naming the verb and the bound on standard
+// error) when it holds more than telvar::k_request_max_bytes, for which the verbs exit 2.
+std::optional<std::string> read_stdin_request(std::string_view verb);
 // All of standard input read as one JSON request; nothing (after a message naming the verb on standard
-// error) when it is not readable JSON, for which the verbs exit 2.
+// error) when it is past the bound or not readable JSON, for which the verbs exit 2.
 std::optional<telvar::Json> read_json_request(std::string_view verb);
 
 // {"question": ...} in, the ask result JSON out; 2 when the input is not JSON.

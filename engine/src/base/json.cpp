@@ -425,6 +425,7 @@ class JsonSaxBuilder {
  private:
   static constexpr int k_number_overflow_id = 406;
   static constexpr std::size_t k_linear_keys = 16;
+  static constexpr std::size_t k_kept_as_gathered = 4096;
 
   struct Frame {
     Json* node;
@@ -444,8 +445,15 @@ class JsonSaxBuilder {
 
   template <class T>
   bool close(std::vector<T>& kept, std::vector<T>& gathered) {
-    kept.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
-    gathered.clear();
+    if (gathered.size() >= k_kept_as_gathered) {
+      // A long list is kept as it was gathered: a copy would hold it twice at once, and the room past its
+      // end, in blocks of this size, is never written.
+      kept = std::move(gathered);
+      gathered = std::vector<T>();
+    } else {
+      kept.assign(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
+      gathered.clear();
+    }
     stack_.pop_back();
     return true;
   }

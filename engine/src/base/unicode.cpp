@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -371,11 +372,33 @@ std::string ascii_mapped(std::string_view s, bool to_upper) {
 
 enum class TextMapping { lower, upper, fold };
 
-std::string map_text(std::string_view s, TextMapping how) {
-  if (is_ascii(s)) return ascii_mapped(s, how == TextMapping::upper);
+// Appends to a text while it stays within `max_bytes`; past them it drops the rest and says so.
+class BoundedSink : public icu::ByteSink {
+ public:
+  BoundedSink(std::string& out, std::size_t max_bytes) : out_(out), max_(max_bytes) {}
+  void Append(const char* bytes, std::int32_t n) override {
+    if (over_ || static_cast<std::size_t>(n) > max_ - out_.size()) {
+      over_ = true;
+      return;
+    }
+    out_.append(bytes, static_cast<std::size_t>(n));
+  }
+  bool over() const { return over_; }
+
+ private:
+  std::string& out_;
+  std::size_t max_;
+  bool over_ = false;
+};
+
+std::optional<std::string> map_text(std::string_view s, TextMapping how, std::size_t max_bytes = SIZE_MAX) {
+  if (is_ascii(s)) {
+    if (s.size() > max_bytes) return std::nullopt;
+    return ascii_mapped(s, how == TextMapping::upper);
+  }
   std::string out;
-  out.reserve(s.size() + s.size() / 8);
-  icu::StringByteSink<std::string> sink(&out);
+  out.reserve(std::min(s.size() + s.size() / 8, max_bytes));
+  BoundedSink sink(out, max_bytes);
   const icu::StringPiece src(s.data(), icu_length(s.size()));
   UErrorCode status = U_ZERO_ERROR;
   switch (how) {
@@ -390,6 +413,7 @@ std::string map_text(std::string_view s, TextMapping how) {
       break;
   }
   check_icu(status, "case mapping");
+  if (sink.over()) return std::nullopt;
   return out;
 }
 
@@ -415,9 +439,15 @@ std::u32string char_fold(char32_t c) {
   return map_char(c, CharMapping::fold);
 }
 
-std::string lower(std::string_view s) { return map_text(s, TextMapping::lower); }
-std::string upper(std::string_view s) { return map_text(s, TextMapping::upper); }
-std::string casefold(std::string_view s) { return map_text(s, TextMapping::fold); }
+std::string lower(std::string_view s) { return *map_text(s, TextMapping::lower); }
+std::string upper(std::string_view s) { return *map_text(s, TextMapping::upper); }
+std::string casefold(std::string_view s) { return *map_text(s, TextMapping::fold); }
+std::optional<std::string> lower(std::string_view s, std::size_t max_bytes) {
+  return map_text(s, TextMapping::lower, max_bytes);
+}
+std::optional<std::string> upper(std::string_view s, std::size_t max_bytes) {
+  return map_text(s, TextMapping::upper, max_bytes);
+}
 
 // --- Normalisation ---
 

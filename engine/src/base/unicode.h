@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,9 @@ std::u32string char_fold(char32_t c);
 std::string lower(std::string_view s);
 std::string upper(std::string_view s);
 std::string casefold(std::string_view s);
+// The same, or nothing when the mapped text would pass `max_bytes` (it is not built past them).
+std::optional<std::string> lower(std::string_view s, std::size_t max_bytes);
+std::optional<std::string> upper(std::string_view s, std::size_t max_bytes);
 
 // --- Normalisation ---
 

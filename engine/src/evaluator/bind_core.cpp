@@ -47,17 +47,12 @@ PyResult float_(const CallArgs& c) {
 PyResult str_(const CallArgs& c) {
   if (auto e = positional(c, 0, 1)) return *e;
   if (c.args.empty()) return py_str_new("");
-  if (c.args[0].is_str()) return c.args[0];
-  auto text = py_str_checked(c.args[0]);
-  if (!text) return std::move(text).error();
-  return py_str_new(*text);
+  return py_str_value(c.args[0]);
 }
 
 PyResult repr_(const CallArgs& c) {
   if (auto e = positional(c, 1, 1)) return *e;
-  auto text = py_repr_checked(c.args[0]);
-  if (!text) return std::move(text).error();
-  return py_str_new(*text);
+  return py_repr_value(c.args[0]);
 }
 
 PyResult bool_(const CallArgs& c) {

@@ -220,7 +220,11 @@ PyResult mp_mpf_new(const PyValue& x) {
   }
   if (x.is_str()) {
     MpFloat r = mp_parse_decimal(strip_white_space(x.str_view()), t_context.bits);
-    if (mpfr_nan_p(r.get())) return py_value_error("cannot create mpf from " + py_repr(x));
+    if (mpfr_nan_p(r.get())) {
+      auto quoted = py_repr_quoted(x);
+      if (!quoted) return std::move(quoted).error();
+      return py_value_error("cannot create mpf from " + *quoted);
+    }
     return mp_value_from_bigfloat(std::move(r));
   }
   auto r = mp_from_value(x);

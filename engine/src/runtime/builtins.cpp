@@ -91,7 +91,7 @@ PyResult py_getitem_rules(const PyValue& container, const PyValue& key) {
         const std::size_t at = py_dict_find(container, key);
         if (at < pairs.size()) return pairs[at].second;
       }
-      return py_key_error(py_repr(key));
+      return py_key_error_of(key);
     }
     case PyKind::Match: return pyre_match_group(py_as_match(container), key);
     default:

@@ -148,9 +148,9 @@ std::optional<double> py_ratio_to_f64(const ExactRational& q) { return py_fracti
 PyResult py_float(const PyValue& v) {
   if (v.is_str()) {
     if (const auto x = coerce_parse_float(v.str_view())) return py_float(*x);
-    std::string message = "could not convert string to float: ";
-    py_repr_to(message, v);
-    return py_value_error(std::move(message));
+    auto quoted = py_repr_quoted(v);
+    if (!quoted) return std::move(quoted).error();
+    return py_value_error("could not convert string to float: " + *quoted);
   }
   const auto x = py_to_f64(v);
   if (!x) return x.error();
@@ -164,9 +164,9 @@ namespace {
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 PyError invalid_int_literal(const PyValue& text) {
-  std::string message = "invalid literal for int() with base 10: ";
-  py_repr_to(message, text);
-  return py_value_error(std::move(message));
+  auto quoted = py_repr_quoted(text);
+  if (!quoted) return std::move(quoted).error();
+  return py_value_error("invalid literal for int() with base 10: " + *quoted);
 }
 
 // int() of a text: base 10, "_" only between digits, at most 4300 digits.

@@ -237,9 +237,9 @@ PyResult sequence_index(const PyValue& seq, std::span<const PyValue> args) {
     const std::size_t at = find_item(*items, *x);
     if (at != items.size()) return py_int(static_cast<std::int64_t>(at));
   }
-  std::string message = py_repr(*x);
-  message += " is not in list";
-  return py_value_error(std::move(message));
+  auto quoted = py_repr_quoted(*x);
+  if (!quoted) return std::move(quoted).error();
+  return py_value_error(*std::move(quoted) + " is not in list");
 }
 
 PyResult sequence_count(const PyValue& seq, std::span<const PyValue> args) {
@@ -385,7 +385,7 @@ PyResult dict_pop(const PyValue& dict, std::span<const PyValue> args) {
     auto pairs = dict.dict_write();
     if (at == pairs.size()) {
       if (args.size() > 1) return args[1];
-      return py_key_error(py_repr(*key));
+      return py_key_error_of(*key);
     }
     entry = std::move((*pairs)[at]);
     pairs->erase(pairs->begin() + static_cast<std::ptrdiff_t>(at));

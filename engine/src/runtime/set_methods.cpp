@@ -45,7 +45,7 @@ Result<bool, PyError> remove_equal(const PyValue& set, std::span<const PyValue> 
     found = at < items.size();
   }
   if (!found) {
-    if (name == "remove") return py_key_error(py_repr(*x));
+    if (name == "remove") return py_key_error_of(*x);
     return false;
   }
   PyValue gone;

@@ -26,6 +26,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "runtime/compare.h"
 #include "runtime/iter.h"
 #include "runtime/methods.h"
+#include "runtime/text.h"
 
 namespace telvar {
 
@@ -299,7 +301,13 @@ PyResult str_count(const Text& t, std::span<const PyValue> args) {
 // Takes the Str, not its Text: its caller's inline path then builds nothing for it.
 [[gnu::noinline]] PyResult change_case(const PyStr& s, bool to_upper) {
   const Text t(s);
-  if (!t.ascii) return py_str_new(to_upper ? unicode::upper(t.s) : unicode::lower(t.s));
+  if (!t.ascii) {
+    // A character may map to three (U+0390 upper-cases to three), so the bound is asked as it grows.
+    const std::size_t most = py_text_max_bytes();
+    auto mapped = to_upper ? unicode::upper(t.s, most) : unicode::lower(t.s, most);
+    if (!mapped) return memory_error();
+    return py_str_new(*mapped);
+  }
   char* out;
   PyResult result = py_str_new_uninit(t.s.size(), t.n, true, &out);
   const unsigned char from = to_upper ? 'a' : 'A';
@@ -366,29 +374,39 @@ template <unsigned char From>
   return change_case(s, From == 'a');
 }
 
-// First character in upper case, the rest in lower case, appended to `out`.
-void capitalize_to(std::string& out, std::string_view word) {
-  if (word.empty()) return;
+// First character in upper case, the rest in lower case, appended to `out`; false when the text would
+// pass the byte bound, which the case mapping may make it do (nothing more is appended then).
+bool capitalize_to(std::string& out, std::string_view word) {
+  if (word.empty()) return true;
   if (unicode::is_ascii(word)) {
+    if (!text_fits(out.size() + word.size())) return false;
     const std::size_t from = out.size();
     out.append(word);
     char* p = out.data() + from;
     if (*p >= 'a' && *p <= 'z') *p ^= 0x20;
     for (std::size_t i = 1; i < word.size(); ++i)
       if (p[i] >= 'A' && p[i] <= 'Z') p[i] ^= 0x20;
-    return;
+    return true;
   }
   std::size_t pos = 0;
   const char32_t first = unicode::utf8_next(word, pos);
+  if (!text_fits(out.size() + 12)) return false;  // at most three characters of four bytes
   for (char32_t c : unicode::char_upper(first)) unicode::utf8_append(out, c);
+  const std::size_t most = py_text_max_bytes();
+  const std::size_t room = most > out.size() ? most - out.size() : 0;
   // Lowering the whole word keeps the context of a final sigma; its head is the first
   // character's own lower mapping, which is dropped again.
-  const std::string lowered = unicode::lower(word);
   const std::string head = unicode::utf8_encode(unicode::char_lower(first));
-  if (lowered.compare(0, head.size(), head) == 0)
-    out.append(lowered, head.size());
-  else
-    out.append(unicode::lower(word.substr(pos)));
+  const std::optional<std::string> lowered = unicode::lower(word, room + head.size());
+  if (!lowered) return false;
+  if (lowered->compare(0, head.size(), head) == 0) {
+    out.append(*lowered, head.size());
+    return true;
+  }
+  const std::optional<std::string> rest = unicode::lower(word.substr(pos), room);
+  if (!rest) return false;
+  out.append(*rest);
+  return true;
 }
 
 PyResult str_capitalize(const PyValue& self) {
@@ -396,7 +414,7 @@ PyResult str_capitalize(const PyValue& self) {
   if (s.empty()) return self;
   std::string out;
   out.reserve(s.size());
-  capitalize_to(out, s);
+  if (!capitalize_to(out, s)) return memory_error();
   return py_str_new(out);
 }
 
@@ -408,11 +426,14 @@ PyResult str_title(const PyValue& self) {
   std::size_t from = 0;
   while (true) {
     const std::size_t space = s.find(' ', from);
-    capitalize_to(out, s.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from));
+    if (!capitalize_to(out, s.substr(from, space == std::string_view::npos ? std::string_view::npos : space - from)))
+      return memory_error();
     if (space == std::string_view::npos) break;
     out.push_back(' ');
     from = space + 1;
   }
+  // The spaces between words were not asked for.
+  if (!text_fits(out.size())) return memory_error();
   return py_str_new(out);
 }
 

@@ -6,9 +6,10 @@
 // --- repr by kind ---
 
 namespace {
-// Integers past the digit limit written as their placeholder on this thread so far: the checked
-// forms compare it before and after.
+// Integers past the digit limit written as their placeholder, and texts cut at the byte bound, on
+// this thread so far: the checked forms compare them before and after.
 thread_local std::uint64_t t_int_placeholders = 0;
+thread_local std::uint64_t t_text_cuts = 0;
 }  // namespace
 // --- str ---
 
@@ -51,7 +52,9 @@ PyError digit_limit_error() {
 
 void append_mpz(std::string& out, mpz_srcptr z) {
   const std::size_t at = out.size();
-  out.resize(at + mpz_sizeinbase(z, 10) + 2);
+  const std::size_t most = mpz_sizeinbase(z, 10) + 2;
+  if (!py_text_room(out, most)) return;
+  out.resize(at + most);
   mpz_get_str(out.data() + at, 10, z);
   out.resize(at + std::char_traits<char>::length(out.data() + at));
 }
@@ -70,18 +73,55 @@ Result<std::string, PyError> py_bigint_to_decimal(mpz_srcptr z) {
   return text;
 }
 
+// --- Bound of texts being built ---
+
+bool py_text_cut() {
+  ++t_text_cuts;
+  return false;
+}
+
+std::size_t py_text_max_bytes() {
+  const auto room = static_cast<std::int64_t>(py_mem_limit()) - py_mem_live();
+  return room > static_cast<std::int64_t>(py_mem_text_bytes(0)) ? static_cast<std::size_t>(room) - py_mem_text_bytes(0)
+                                                                 : 0;
+}
+
 // --- Strings ---
+
+namespace {
+
+bool is_escaped(unsigned char c, char quote) {
+  return c < 32 || c == 127 || c == '\\' || c == static_cast<unsigned char>(quote);
+}
+
+// The bytes the quoted form of `text` takes: each escape is two or four bytes for one.
+std::size_t quoted_bytes(std::string_view text, char quote) {
+  std::size_t bytes = text.size() + 2;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!is_escaped(c, quote)) continue;
+    const bool short_form = c == '\t' || c == '\n' || c == '\r' || c == '\\' || c == static_cast<unsigned char>(quote);
+    bytes += short_form ? 1 : 3;
+  }
+  return bytes;
+}
+
+}  // namespace
 
 void py_str_repr_to(std::string& out, std::string_view text) {
   const bool has_single = text.find('\'') != std::string_view::npos;
   const char quote = has_single && text.find('"') == std::string_view::npos ? '"' : '\'';
+  // Escapes take at most four bytes for one; only a text that might then pass the bound is measured.
+  if (!py_mem_fits_inline(py_mem_text_bytes(out.size() + 4 * text.size() + 2)) &&
+      !py_text_room(out, quoted_bytes(text, quote)))
+    return;
   out.reserve(out.size() + text.size() + 2);
   out += quote;
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     // Bytes of multi-byte characters are all >= 0x80 and copied unchanged.
-    if (c >= 32 && c != 127 && c != '\\' && c != static_cast<unsigned char>(quote)) continue;
+    if (!is_escaped(c, quote)) continue;
     out.append(text.substr(run, i - run));
     run = i + 1;
     switch (c) {
@@ -137,6 +177,8 @@ class PrintGuard {
 
 void append_items(std::string& out, const std::vector<PyValue>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
+    // Every item but a text or a container is a few dozen bytes at most; those two ask for themselves.
+    if (!py_text_room(out, 64)) return;
     if (i) out += ", ";
     py_repr_to(out, items[i]);
   }
@@ -258,6 +300,7 @@ void py_repr_to(std::string& out, const PyValue& v) {
       out += '{';
       bool first = true;
       for (const PyPair& p : v.dict_read()) {
+        if (!py_text_room(out, 64)) return;
         if (!first) out += ", ";
         first = false;
         py_repr_to(out, p.first);
@@ -279,7 +322,9 @@ void py_repr_to(std::string& out, const PyValue& v) {
     case PyKind::Mpf: {
       const auto repr = py_kind_ops(v.kind()).repr;
       if (!repr) throw Defect(std::string("no text form for ") + py_type_name(v.kind()));
+      // The kinds' writers ask py_text_room as they grow; this marks a text that one took past it.
       repr(out, v);
+      py_text_room(out, 0);
       return;
     }
     case PyKind::NoValue: out += "<no value>"; return;
@@ -293,17 +338,32 @@ std::string py_repr(const PyValue& v) {
 }
 
 namespace {
-template <void (*write)(std::string&, const PyValue&)>
+template <void (*write)(std::string&, const PyValue&), bool Placeholders = false>
 Result<std::string, PyError> checked_text(const PyValue& v) {
-  const std::uint64_t before = t_int_placeholders;
+  const std::uint64_t placeholders = t_int_placeholders;
+  const std::uint64_t cuts = t_text_cuts;
   std::string out;
   write(out, v);
-  if (t_int_placeholders != before) return digit_limit_error();
+  if (t_text_cuts != cuts) return py_other_error("MemoryError");
+  if (!Placeholders && t_int_placeholders != placeholders) return digit_limit_error();
   return out;
+}
+
+PyResult as_value(Result<std::string, PyError> text) {
+  if (!text) return std::move(text).error();
+  return py_str_new(*text);
 }
 }  // namespace
 
 Result<std::string, PyError> py_repr_checked(const PyValue& v) { return checked_text<py_repr_to>(v); }
+Result<std::string, PyError> py_repr_quoted(const PyValue& v) { return checked_text<py_repr_to, true>(v); }
+PyResult py_repr_value(const PyValue& v) { return as_value(py_repr_checked(v)); }
+
+PyError py_key_error_of(const PyValue& key) {
+  auto quoted = py_repr_quoted(key);
+  if (!quoted) return std::move(quoted).error();
+  return py_key_error(*std::move(quoted));
+}
 
 std::vector<std::string> py_repr_each(std::span<const PyValue> values) {
   std::vector<std::string> out;
@@ -316,7 +376,9 @@ std::vector<std::string> py_repr_each(std::span<const PyValue> values) {
 
 void py_str_to(std::string& out, const PyValue& v) {
   switch (v.kind()) {
-    case PyKind::Str: out += v.str_view(); return;
+    case PyKind::Str:
+      if (py_text_room(out, v.as_str().len)) out += v.str_view();
+      return;
     case PyKind::Fraction: {
       const ExactRational& q = v.as_fraction();
       append_mpz(out, q.num());
@@ -339,6 +401,11 @@ std::string py_str(const PyValue& v) {
 Result<std::string, PyError> py_str_checked(const PyValue& v) {
   if (v.is_str()) return std::string(v.str_view());
   return checked_text<py_str_to>(v);
+}
+
+PyResult py_str_value(const PyValue& v) {
+  if (v.is_str()) return v;
+  return as_value(checked_text<py_str_to>(v));
 }
 
 }  // namespace telvar

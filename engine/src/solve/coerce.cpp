@@ -180,6 +180,19 @@ Result<std::vector<double>, CoerceError> read_numbers(const Items& items, std::s
   return numbers;
 }
 
+// The items of a JSON list read as numbers, as read_numbers reads them, each taken as it is read: a copy
+// of them all first would hold a long request twice.
+Result<std::vector<double>, CoerceError> read_json_numbers(const Json& list, std::string_view symbol) {
+  std::vector<double> numbers;
+  numbers.reserve(list.size());
+  for (const Json& item : list.items()) {
+    auto x = coerce_read_number(engine_input_value_from_json(item), symbol);
+    if (!x) return message(std::move(x).error());
+    numbers.push_back(*x);
+  }
+  return numbers;
+}
+
 // A JSON list of numbers read straight to floats, each as its item would read alone (an integer of 64
 // bits through the integer, any other number through its text). Nothing when an item is not a number or
 // not finite: the item-by-item reading then gives the refusal.
@@ -352,6 +365,7 @@ CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
 
 // The numbers of a vector read item by item.
 Result<std::vector<double>, CoerceError> read_vector_items(const InputSpec& spec, const InputValue& value) {
+  if (value.is_json() && value.as_json().is_array()) return read_json_numbers(value.as_json(), spec.symbol);
   Items items;
   if (value.is_text()) {
     items = text_items(coerce_split_items(value.as_text()));
@@ -417,6 +431,21 @@ std::vector<std::string_view> matrix_row_texts(std::string_view text) {
 
 // The rows of a matrix read item by item.
 Result<Coerced::Matrix, CoerceError> read_matrix_items(const InputSpec& spec, const InputValue& value) {
+  if (value.is_json() && value.as_json().is_array()) {
+    // As nested_json_items reads it, a row at a time: every row must be readable before any is read.
+    const std::vector<Json>& json_rows = value.as_json().items();
+    for (const Json& row : json_rows)
+      if (!row.is_string() && !row.is_array() && !row.is_object()) return CoerceError::unreadable();
+    Coerced::Matrix matrix;
+    matrix.reserve(json_rows.size());
+    for (const Json& row : json_rows) {
+      auto numbers = row.is_array() ? read_json_numbers(row, spec.symbol)
+                                    : read_numbers(*nested_items(engine_input_value_from_json(row)), spec.symbol);
+      if (!numbers) return std::move(numbers).error();
+      matrix.push_back(std::move(*numbers));
+    }
+    return matrix;
+  }
   std::vector<Items> rows;
   if (value.is_text()) {
     for (std::string_view row : matrix_row_texts(value.as_text()))

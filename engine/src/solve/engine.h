@@ -52,6 +52,13 @@ SolveRequest engine_request_read(const Json& request, std::size_t max_inputs = S
 // The same, taking the input values over from the request (a large matrix is not copied).
 SolveRequest engine_request_read(Json&& request, std::size_t max_inputs = SIZE_MAX);
 
+// The most bytes the text of a request may hold: several times the largest request the model's inputs
+// take (vectors of up to 10000 numbers, matrices of a few hundred rows, each number at full precision).
+// Reading one takes at most k_request_memory_multiple times its bytes, so the bound is also the bound
+// of the memory a request may take before its solve (the runtime's values have theirs).
+inline constexpr std::size_t k_request_max_bytes = std::size_t{16} << 20;
+inline constexpr std::size_t k_request_memory_multiple = 64;
+
 // A parsed request solved and written as the answer's compact JSON text; the thread's answer memo then
 // holds this answer when it is SOLVED and is emptied otherwise.
 std::string engine_solve_json(const Model& model, const Json& request);

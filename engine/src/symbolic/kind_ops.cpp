@@ -23,7 +23,7 @@ bool expr_eq(const PyValue& a, const PyValue& b) {
 
 bool expr_truthy(const PyValue& v) { return !py_as_expr(v).is_zero(); }
 
-void expr_repr(std::string& out, const PyValue& v) { out += sym_expr_str(py_as_expr(v)); }
+void expr_repr(std::string& out, const PyValue& v) { sym_expr_print(out, py_as_expr(v)); }
 
 Result<double, PyError> expr_to_f64(const PyValue& v) {
   if (const auto x = sym_expr_eval_f64(py_as_expr(v))) return *x;
@@ -68,7 +68,7 @@ bool poly_truthy(const PyValue& v) { return !py_as_poly(v).coeffs.empty(); }
 void poly_repr(std::string& out, const PyValue& v) {
   const SymPoly& p = py_as_poly(v);
   out += "Poly(";
-  out += sym_expr_str(*sym_poly_as_expr(p));
+  sym_expr_print(out, *sym_poly_as_expr(p));
   out += ", ";
   out += p.gen.str_view();
   out += ", domain='QQ')";

@@ -1,6 +1,7 @@
 // The text form of an expression, and the expression of a polynomial that a Poly value shows.
 #include <algorithm>
 
+#include "runtime/text.h"
 #include "symbolic/sym.h"
 #include "symbolic/sym_internal.h"
 
@@ -41,19 +42,13 @@ void print_sum(std::string& out, const SymExpr& e) {
     if (c != 0) return c > 0;
     return !a.e->is_number() && b.e->is_number();
   });
-  std::string text;
+  // Each term is written in place, so the whole text stays under the bound as it grows; a negative
+  // one then takes " - " for " + -".
   for (std::size_t i = 0; i < terms.size(); ++i) {
-    text.clear();
-    print(text, *terms[i].e);
-    if (i == 0) {
-      out += text;
-    } else if (text.starts_with('-')) {
-      out += " - ";
-      out.append(text, 1);
-    } else {
-      out += " + ";
-      out += text;
-    }
+    const std::size_t at = out.size();
+    if (i > 0) out += " + ";
+    print(out, *terms[i].e);
+    if (i > 0 && out.size() > at + 3 && out[at + 3] == '-') out.replace(at, 4, " - ");
   }
 }
 
@@ -64,12 +59,10 @@ std::string mpz_text(mpz_srcptr z) {
   return s;
 }
 
-std::string factor_text(const SymExpr& f) {
-  std::string text;
-  if (f.kind == SymKind::Add) text += '(';
-  print(text, f);
-  if (f.kind == SymKind::Add) text += ')';
-  return text;
+void print_factor(std::string& out, const SymExpr& f) {
+  if (f.kind == SymKind::Add) out += '(';
+  print(out, f);
+  if (f.kind == SymKind::Add) out += ')';
 }
 
 void print_product(std::string& out, const SymExpr& e) {
@@ -89,28 +82,26 @@ void print_product(std::string& out, const SymExpr& e) {
       numer.push_back(f);
     }
   }
-  std::vector<std::string> top;
-  std::vector<std::string> bottom;
+  if (c.sign() < 0) out += '-';
+  // The factors joined by '*', the coefficient's part first.
+  const auto factors_to = [&out](mpz_srcptr coeff, bool with_coeff, const std::vector<ExprRef>& rest) {
+    if (with_coeff) out += mpz_text(coeff);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      if (with_coeff || i > 0) out += '*';
+      print_factor(out, *rest[i]);
+    }
+  };
   mpz_t p;
   mpz_init(p);
   mpz_abs(p, c.num());
-  if (mpz_cmp_ui(p, 1) != 0 || numer.empty()) top.push_back(mpz_text(p));
+  factors_to(p, mpz_cmp_ui(p, 1) != 0 || numer.empty(), numer);
   mpz_clear(p);
-  for (const ExprRef& f : numer) top.push_back(factor_text(*f));
-  if (mpz_cmp_ui(c.den(), 1) != 0) bottom.push_back(mpz_text(c.den()));
-  for (const ExprRef& f : denom) bottom.push_back(factor_text(*f));
-  if (c.sign() < 0) out += '-';
-  for (std::size_t i = 0; i < top.size(); ++i) {
-    if (i > 0) out += '*';
-    out += top[i];
-  }
-  if (bottom.empty()) return;
-  out += bottom.size() == 1 ? "/" : "/(";
-  for (std::size_t i = 0; i < bottom.size(); ++i) {
-    if (i > 0) out += '*';
-    out += bottom[i];
-  }
-  if (bottom.size() > 1) out += ')';
+  const bool den_coeff = mpz_cmp_ui(c.den(), 1) != 0;
+  const std::size_t below = denom.size() + (den_coeff ? 1 : 0);
+  if (below == 0) return;
+  out += below == 1 ? "/" : "/(";
+  factors_to(c.den(), den_coeff, denom);
+  if (below > 1) out += ')';
 }
 
 void print_power(std::string& out, const SymExpr& e) {
@@ -155,6 +146,9 @@ void print_power(std::string& out, const SymExpr& e) {
 }
 
 void print(std::string& out, const SymExpr& e) {
+  // An expression shares its parts, so its text can be far larger than the expression: it stops at
+  // the byte bound of texts (the runtime's writer then reports it cut).
+  if (!py_text_room(out, 64)) return;
   switch (e.kind) {
     case SymKind::Number: out += e.number.to_string(); return;
     case SymKind::Pi: out += "pi"; return;
@@ -175,6 +169,8 @@ void print(std::string& out, const SymExpr& e) {
 }
 
 }  // namespace
+
+void sym_expr_print(std::string& out, const SymExpr& e) { print(out, e); }
 
 std::string sym_expr_str(const SymExpr& e) {
   std::string out;

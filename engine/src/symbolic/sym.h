@@ -126,8 +126,9 @@ std::optional<std::vector<ExprRef>> sym_to_poly(const SymExpr& e, std::string_vi
 
 // --- Services the runtime calls ---
 
-// The text form of an expression.
+// The text form of an expression; the appending form stops at the byte bound of texts (py_text_room).
 std::string sym_expr_str(const SymExpr& e);
+void sym_expr_print(std::string& out, const SymExpr& e);
 // The canonical sum of the terms c_i * gen**i of a polynomial.
 ExprRef sym_poly_as_expr(const SymPoly& p);
 // Structural equality (numbers, symbol names, sums, products, powers, function kind and argument).

@@ -475,9 +475,16 @@ std::optional<unsigned> general_precision(std::string_view spec) {
   return n;
 }
 
+// A formatted text as a Str: a width or precision near its bound makes megabytes, which the byte
+// bound may refuse.
+PyResult text_value(std::string_view text) {
+  if (!py_mem_fits(py_mem_text_bytes(text.size()))) return py_other_error("MemoryError");
+  return py_str_new(text);
+}
+
 PyResult str_result(Result<std::string, PyError> text) {
   if (!text) return std::move(text).error();
-  return py_str_new(*text);
+  return text_value(*text);
 }
 
 // An integer by the integer formatter, or as a double by the float formatter when the spec is no
@@ -487,7 +494,7 @@ PyResult format_integer(mpz_srcptr z, std::string_view spec, ToDouble as_double)
   FormatIntOutcome out = pyfmt_format_int(z, spec);
   switch (out.kind) {
     case FormatIntOutcome::Kind::Text:
-      return py_str_new(out.text);
+      return text_value(out.text);
     case FormatIntOutcome::Kind::Error:
       return py_value_error(std::move(out.text));
     case FormatIntOutcome::Kind::NotInteger:
@@ -522,7 +529,7 @@ PyResult format_complex(double re, double im, std::string_view spec) {
   if (imag->empty() || ((*imag)[0] != '-' && (*imag)[0] != '+')) text.push_back('+');
   text += *imag;
   text.push_back('j');
-  return py_str_new(text);
+  return text_value(text);
 }
 
 }  // namespace
@@ -551,13 +558,13 @@ namespace {
       return format_integer(v.as_mpz(), spec, [&] { return py_bigint_to_f64(v.as_mpz()); });
     }
     case PyKind::Complex:
-      if (spec.empty()) return py_str_new(py_str(v));
+      if (spec.empty()) return py_str_value(v);
       return format_complex(v.complex_re(), v.complex_im(), spec);
     case PyKind::Fraction: {
-      if (spec.empty()) return py_str_new(py_str(v));
+      if (spec.empty()) return py_str_value(v);
       if (const auto n = exact_fixed_precision(spec)) {
         if (*n > k_pyfmt_max_fraction_precision) return precision_too_big();
-        return py_str_new(exact_fixed(v.as_fraction(), *n));
+        return text_value(exact_fixed(v.as_fraction(), *n));
       }
       return str_result(pyfmt_format_float(py_fraction_to_f64(v.as_fraction()), spec));
     }
@@ -565,7 +572,7 @@ namespace {
       if (spec.empty()) return v;
       return unsupported_spec(spec);
     default:
-      if (spec.empty()) return py_str_new(py_str(v));
+      if (spec.empty()) return py_str_value(v);
       return unsupported_spec(spec);
   }
 }

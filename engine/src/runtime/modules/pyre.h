@@ -13,6 +13,7 @@
 // --- Successive matches ---
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,25 +76,46 @@ PyResult pyre_match_group(const PyMatch& match, const PyValue& selector);
 
 // --- Successive matches ---
 
-// The capture records of several matches, stored flat (one allocation for all of them).
+// The capture records of several matches, stored flat (one allocation for all of them). Their storage is
+// charged under the byte bound (runtime/memory.h): an empty pattern matches at every character, and
+// a text of 100 MB then holds gigabytes of records.
 class PyreCaptures {
  public:
   explicit PyreCaptures(std::size_t width) : width_(width) {}
+  PyreCaptures(PyreCaptures&& other) noexcept
+      : width_(other.width_), spans_(std::move(other.spans_)), charged_(std::exchange(other.charged_, 0)) {}
+  PyreCaptures& operator=(PyreCaptures&& other) noexcept {
+    std::swap(width_, other.width_);
+    std::swap(spans_, other.spans_);
+    std::swap(charged_, other.charged_);
+    return *this;
+  }
+  ~PyreCaptures() { py_mem_refund(charged_); }
 
   std::size_t width() const noexcept { return width_; }  // group count + 1
   std::size_t size() const noexcept { return spans_.size() / width_; }
   bool empty() const noexcept { return spans_.empty(); }
   PyreCaptureRecord operator[](std::size_t i) const noexcept { return {spans_.data() + i * width_, width_}; }
-  // Room for one more record at the end; the caller fills all `width()` spans.
+  // Room for one more record at the end; the caller fills all `width()` spans. Null (nothing added) when
+  // the records would pass the byte bound.
   PyMatchSpan* append() {
-    spans_.resize(spans_.size() + width_);
-    return spans_.data() + spans_.size() - width_;
+    const std::size_t spans = spans_.size() + width_;
+    if (spans > spans_.capacity()) {
+      const std::size_t bytes = std::max(spans, 2 * spans_.capacity()) * sizeof(PyMatchSpan);
+      if (!py_mem_fits(bytes - charged_)) return nullptr;
+      spans_.reserve(bytes / sizeof(PyMatchSpan));
+      py_mem_charge(bytes - charged_);
+      charged_ = bytes;
+    }
+    spans_.resize(spans);
+    return spans_.data() + spans - width_;
   }
   void drop_last() noexcept { spans_.resize(spans_.size() - width_); }
 
  private:
   std::size_t width_;
   std::vector<PyMatchSpan> spans_;
+  std::size_t charged_ = 0;  // the bytes of spans_'s capacity
 };
 
 // The records of all successive matches over the whole text, or the first engine failure. After a

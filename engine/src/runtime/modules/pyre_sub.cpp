@@ -42,12 +42,17 @@ std::optional<std::size_t> group_number(std::string_view name) {
   return n;
 }
 
-// Appends the expansion of `tpl` for one match.
+PyError memory_error() { return py_other_error("MemoryError"); }
+
+// Appends the expansion of `tpl` for one match. The template's own characters take at most its size;
+// each group asks the byte bound for its text, so a template of many references stops at the bound.
 std::optional<PyError> expand(std::string_view tpl, PyreCaptureRecord record, const PyGroupNames& names,
                               std::string_view text, std::string& out) {
+  if (!py_text_room(out, tpl.size())) return memory_error();
   const auto append_group = [&](std::size_t group) -> std::optional<PyError> {
     auto piece = pyre_group_text(record, group, text);
     if (!piece) return std::move(piece).error();
+    if (!py_text_room(out, piece->size() + tpl.size())) return memory_error();
     out += *piece;
     return std::nullopt;
   };
@@ -125,6 +130,7 @@ PyResult pyre_sub(const PyPattern& pattern, const PyValue& repl, const PyValue& 
   std::size_t previous = 0;
   for (std::size_t k = 0; k < records->size(); ++k) {
     const PyreCaptureRecord record = (*records)[k];
+    if (!py_text_room(out, record[0].start - previous)) return memory_error();
     out += subject.substr(previous, record[0].start - previous);
     if (repl.is_str()) {
       if (auto e = expand(repl.str_view(), record, pattern.group_names, subject, out)) return *std::move(e);
@@ -132,10 +138,18 @@ PyResult pyre_sub(const PyPattern& pattern, const PyValue& repl, const PyValue& 
       const PyValue match = pyre_match_new(pattern, text, record);
       PyResult replacement = py_call(repl, std::span(&match, 1));
       if (!replacement) return replacement;
-      py_str_to(out, *replacement);
+      if (!replacement->is_str()) {
+        // As str() of it: a value's text, then checked like the rest.
+        PyResult text = py_str_value(*replacement);
+        if (!text) return text;
+        replacement = std::move(text);
+      }
+      if (!py_text_room(out, replacement->as_str().len)) return memory_error();
+      out += replacement->str_view();
     }
     previous = record[0].end;
   }
+  if (!py_text_room(out, subject.size() - previous)) return memory_error();
   out += subject.substr(previous);
   return py_str_new(out);
 }
