@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app_test_support.h"
+#include "test_timing.h"
 #include "theme/palette.h"
 
 namespace telvar::desktop {
@@ -141,7 +142,8 @@ TEST_F(AppMessages, TheSameDrawingAskedTwiceStartsOneThread) {
   for (int i = 0; i < 2; ++i) app_start_figure_drawing(slot, svg, 520, 260, true, 9, 0, false, tx, redraw_);
   EXPECT_EQ(slot.pending, std::optional<bool>(true));
   std::optional<WorkerMsg> first;
-  for (int i = 0; i < 2000 && !first; ++i) {
+  const auto until = std::chrono::steady_clock::now() + test::k_hang_time;
+  while (!first && std::chrono::steady_clock::now() < until) {
     first = rx.try_receive();
     std::this_thread::sleep_for(5ms);
   }

@@ -2,7 +2,6 @@
 // action, file names in quotes, huge and ill-formed lines, and long captions.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "desktop_test_support.h"
 #include "app_test_support.h"
 #include "record/record_cards.h"
+#include "test_timing.h"
 
 namespace telvar::desktop {
 namespace {
@@ -203,7 +203,9 @@ TEST(HostileActionText, LongTitlesAreRefusedWithTheirSize) {
   EXPECT_EQ(course_thumbnail_text_fault(wide_title, std::string(k_kicker_most_chars, 'k')), std::nullopt);
 }
 
-// Wrapping measures each word once; a word wider than a line is cut into pieces that fit.
+// Wrapping measures each word once and a word wider than a line in pieces of about a line, so ten times
+// the text costs less than thirty times the text measured (measuring ever longer starts of a long word
+// would cost a hundred); the wide word is cut into pieces that fit.
 TEST(HostileCaption, LongCaptionsWrapInLinesThatFit) {
   (void)testing::test_local_app_data();
   const float size = 34, limit = 1437;
@@ -211,10 +213,17 @@ TEST(HostileCaption, LongCaptionsWrapInLinesThatFit) {
   std::string words;
   for (std::size_t i = 0; words.size() < k_caption_most_chars - 10; ++i) words += (i % 7 == 0 ? "geodesic " : "a ");
   for (const std::string& text : {blankless, words}) {
-    const auto began = std::chrono::steady_clock::now();
+    const auto measured = [&](const std::string& wrapped) {
+      const std::uint64_t before = card_text_measured_bytes();
+      (void)card_wrap_cut_text(wrapped, size, false, limit);
+      return static_cast<double>(card_text_measured_bytes() - before);
+    };
+    EXPECT_LT(measured(text), test::k_linear_growth * measured(text.substr(0, text.size() / 10)));
+    // Each word once: the words and the blank's measure ("x x" and "xx") come to less than the text.
+    if (text == words) {
+      EXPECT_LT(measured(text), static_cast<double>(text.size()));
+    }
     const std::vector<std::string> lines = card_wrap_cut_text(text, size, false, limit);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_LT(seconds, 5.0);
     ASSERT_GT(lines.size(), 1u);
     std::string joined;
     for (const std::string& line : lines) {

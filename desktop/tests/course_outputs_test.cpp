@@ -18,6 +18,7 @@
 #include "platform/platform_process.h"
 #include "app_test_support.h"
 #include "desktop_test_support.h"
+#include "test_timing.h"
 
 namespace telvar::desktop {
 namespace {
@@ -110,7 +111,7 @@ TEST(HostileCourseLesson, AQuietChildIsEndedAtItsDeadline) {
   LessonReading reading;
   const auto start = std::chrono::steady_clock::now();
   lesson_read_output(*child, log, reading, 0.5);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, test::k_hang_time);
   EXPECT_EQ(reading.ended, "sh ran past its deadline of 0.5 s and was ended");
   EXPECT_EQ(child->wait(), 128 + 9);
   std::rewind(log);

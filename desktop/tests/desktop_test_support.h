@@ -22,6 +22,7 @@
 #include "platform/platform_env.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
+#include "test_timing.h"
 
 namespace telvar::desktop::testing {
 
@@ -187,7 +188,7 @@ class VirtualDisplay {
       }
       // Ready once the lock names this server and its socket is there (a stale socket may already be).
       const auto ready = [&] { return x_lock_owner(lock) == child->pid() && fs::exists(socket); };
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto until = std::chrono::steady_clock::now() + test::k_hang_time;
       while (std::chrono::steady_clock::now() < until && !ready()) {
         if (child->wait_for(std::chrono::milliseconds(50))) break;  // it ended: the number was taken
       }

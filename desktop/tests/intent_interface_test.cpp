@@ -2,6 +2,7 @@
 // home page.
 #include <gtest/gtest.h>
 
+#include "action/action_parse.h"
 #include "intent/intent_interface.h"
 #include "intent_test_support.h"
 
@@ -58,10 +59,11 @@ TEST(IntentInterface, Scrolling) {
       {"scroll down", "home", "home", {K::Points, 300}},
       {"scroll up", "model", "model", {K::Points, -300}},
       {"page up", "capability", "inputs", {K::Points, -300}},
-      {"scroll the explanation to the bottom", "capability", "explanation", {K::Bottom, 300}},
+      {"scroll the explanation to the bottom", "capability", "explanation", {K::Bottom, 0}},
+      {"Scroll the ANSWER to the TOP", "capability", "answer", {K::Top, 0}},
       // The navigation row is tried before the answer row.
-      {"scroll the answer to the top of the list", "capability", "navigation", {K::Top, 300}},
-      {"scroll the result to the end", "capability", "answer", {K::Bottom, 300}},
+      {"scroll the answer to the top of the list", "capability", "navigation", {K::Top, 0}},
+      {"scroll the result to the end", "capability", "answer", {K::Bottom, 0}},
   };
   for (const ScrollCase& c : cases) {
     const IntentAnswer answer = intent_read_scroll(words_of(c.clause), c.view);
@@ -71,6 +73,11 @@ TEST(IntentInterface, Scrolling) {
     const auto& scroll = std::get<act::Scroll>(actions[0]);
     EXPECT_EQ(scroll.region, c.region) << c.clause;
     EXPECT_EQ(scroll.by, c.by) << c.clause;
+    // Its canonical text reads back as the same action (a fuzz find: a scroll to the top once kept
+    // 300 points that "scroll answer top" does not hold).
+    const std::string text = action_to_text(actions[0]);
+    const auto again = action_parse_text(text);
+    EXPECT_TRUE(again && *again == actions[0]) << c.clause << " -> " << text;
   }
   EXPECT_EQ(answer_text(intent_read_scroll(words_of("go down the page"), "home")), "not mine");
   EXPECT_EQ(answer_text(intent_read_scroll(words_of("the page down"), "home")), "not mine");

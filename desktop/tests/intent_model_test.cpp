@@ -3,7 +3,6 @@
 // bound on a sentence's length.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "action/state_snapshot.h"
@@ -13,6 +12,7 @@
 #include "intent/intent_help.h"
 #include "intent/intent_sentence.h"
 #include "intent_test_support.h"
+#include "test_timing.h"
 
 namespace telvar::desktop {
 namespace {
@@ -188,29 +188,44 @@ TEST(IntentModelHelp, OtherPagesTeachThisModel) {
   }
 }
 
+// A sentence past the bound is refused and one at the bound plans, each in time that grows linearly
+// with its length: ten times the words in less than thirty times the time (quadratic would be a
+// hundred), both timed in one run so that it holds on a slow or busy machine.
 TEST(IntentModelSentences, LengthIsBoundedAndLinear) {
   const Json home = json_parse(k_home_page).value();
-  std::string huge;
-  for (int i = 0; i < 200000; ++i) huge += "home and ";
-  const auto start = std::chrono::steady_clock::now();
+  const auto repeated = [](std::string_view first, std::string_view each, int count) {
+    std::string sentence(first);
+    for (int i = 0; i < count; ++i) sentence += each;
+    return sentence;
+  };
+  const std::string huge = repeated("", "home and ", 200000);
   EXPECT_EQ(plan_text(huge, home),
             "message: a sentence is read up to 2000 words; say this one in shorter sentences");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // Timed at sizes that stay in a processor's caches, whose misses a busy machine would add.
+  const std::string smaller = repeated("", "home and ", 2000), larger = repeated("", "home and ", 20000);
+  EXPECT_LT(test::cpu_time_ratio([&] { (void)intent_read_sentence(smaller, home); },
+                                 [&] { (void)intent_read_sentence(larger, home); }),
+            test::k_linear_growth);
 
-  // 2,000 words plan, and soon: a thousand clauses on the home page, four hundred on a capability page.
-  std::string homes = "now home";
-  for (int i = 0; i < 999; ++i) homes += " and home";
-  std::string sets;
-  for (int i = 0; i < 400; ++i) sets += "set lat1 to " + std::to_string(i) + " and ";
+  // 2,000 words plan: a thousand clauses on the home page, four hundred on a capability page.
+  const auto homes_of = [&](int clauses) { return repeated("now home", " and home", clauses - 1); };
+  const auto sets_of = [](int clauses) {
+    std::string sets;
+    for (int i = 0; i < clauses; ++i) sets += "set lat1 to " + std::to_string(i) + " and ";
+    return sets;
+  };
+  const std::string homes = homes_of(1000);
   const Json page = page_snapshot("orv_geodesic_destination");
-  for (const auto& [sentence, snapshot, actions] :
-       {std::tuple{homes, &home, 1000u}, std::tuple{sets, &page, 400u}}) {
+  for (const auto& [sentence, tenth_of_it, snapshot, actions] :
+       {std::tuple{homes, homes_of(100), &home, 1000u}, std::tuple{sets_of(400), sets_of(40), &page, 400u}}) {
     ASSERT_EQ(intent_sentence_words(sentence).size(), 2000u);
-    const auto begun = std::chrono::steady_clock::now();
     auto reading = intent_read_sentence(sentence, *snapshot);
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
     ASSERT_TRUE(reading) << reading.error();
     EXPECT_EQ(reading->actions.size(), actions);
+    EXPECT_LT(test::cpu_time_ratio([&] { (void)intent_read_sentence(tenth_of_it, *snapshot); },
+                                   [&] { (void)intent_read_sentence(sentence, *snapshot); }),
+              test::k_linear_growth)
+        << actions << " clauses";
   }
   std::string over = homes + " and";
   EXPECT_TRUE(plan_text(over, home).starts_with("message: a sentence is read up to 2000 words"));

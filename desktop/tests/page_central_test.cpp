@@ -139,7 +139,7 @@ TEST_F(PageCentral, AnEditStampsTheEditTimeAndComputesOnceLaterAndComputeClicksQ
   EXPECT_TRUE(app.edit_time);
   EXPECT_EQ(app.cap_page()->spec.inputs.front().value.back(), '1');
   EXPECT_EQ(app.compute_job, job);
-  ASSERT_TRUE(frames_until([&] { return app.compute_job != job; }, 5));
+  ASSERT_TRUE(frames_until([&] { return app.compute_job != job; }));
   EXPECT_EQ(app.compute_job, job + 1);
   ASSERT_TRUE(frames_until_idle());
 

@@ -21,6 +21,7 @@
 #include "desktop_test_support.h"
 #include "platform/platform_init.h"
 #include "record/recording.h"
+#include "test_timing.h"
 
 namespace telvar::desktop {
 namespace {
@@ -239,11 +240,11 @@ TEST(HostileRecordStop, AnFfmpegThatReadsNothingIsEndedAtItsDeadline) {
   ASSERT_FALSE(held);
   EXPECT_EQ(held.error(), "ffmpeg stopped taking frames: " + fake.string() + " ran past its deadline of 1 s and was ended");
   EXPECT_GE(seconds_since(), 1.0);
-  EXPECT_LT(seconds_since(), 5.0);
+  EXPECT_LT(seconds_since(), test::k_hang_seconds);
   auto stopped = record_stop(std::move(*recording));
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.error(), "ffmpeg could not write " + settings.file + " (exit status 137)");
-  EXPECT_LT(seconds_since(), 8.0);
+  EXPECT_LT(seconds_since(), test::k_hang_seconds);
   EXPECT_FALSE(fs::exists(settings.file));
 }
 

@@ -15,6 +15,7 @@
 
 #include "desktop_test_support.h"
 #include "record/narration_speech.h"
+#include "test_timing.h"
 
 namespace telvar::desktop {
 namespace {
@@ -95,7 +96,7 @@ TEST(HostileChildSpeech, HangingAndFloodingPrograms) {
   const fs::path cache = testing::make_temp_folder("telvar-speech-hang-") / "cache";
   const auto start = std::chrono::steady_clock::now();
   auto hung = narrate_synthesize({"sleep", "30"}, cache, "hello", 0.5);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, test::k_hang_time);
   ASSERT_FALSE(hung);
   EXPECT_EQ(hung.error(), "text-to-speech: sleep ran past its deadline of 0.5 s and was ended");
   EXPECT_EQ(files_in(cache), std::vector<std::string>{});

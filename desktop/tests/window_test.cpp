@@ -62,7 +62,7 @@ TEST_F(WindowTest, OpensOnGlow) {
   auto child = start_window();
   ASSERT_TRUE(child) << child.error().message;
   const fs::path log = data_ / "telvar.log";
-  const bool opened = testing::wait_for_text(log, "window open (renderer glow)\n", 20);
+  const bool opened = testing::wait_for_text(log, "window open (renderer glow)\n", test::k_hang_seconds);
   EXPECT_FALSE(child->wait_for(std::chrono::milliseconds(300))) << "the window closed by itself";
   child->kill();
   ASSERT_TRUE(opened) << read_file(log);
@@ -204,11 +204,12 @@ class WindowIcon : public WindowTest {};
 TEST_F(WindowIcon, TheOpenWindowCarriesThe256PixelIcon) {
   auto child = start_window();
   ASSERT_TRUE(child) << child.error().message;
-  const bool opened = testing::wait_for_text(data_ / "telvar.log", "window open (renderer glow)\n", 20);
+  const bool opened =
+      testing::wait_for_text(data_ / "telvar.log", "window open (renderer glow)\n", test::k_hang_seconds);
   Display* display = XOpenDisplay(display_.display().c_str());
   std::vector<unsigned long> icon;
   if (opened && display != nullptr) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + test::k_hang_time;
     while (icon.empty() && std::chrono::steady_clock::now() < until) {
       for (Window window : windows_of_class(display, "telvar-orvalis"))
         if (icon = net_wm_icon(display, window); !icon.empty()) break;

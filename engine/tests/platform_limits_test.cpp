@@ -25,6 +25,7 @@
 #include "platform/platform_init.h"
 #include "platform/platform_process.h"
 #include "platform/platform_signals.h"
+#include "test_timing.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ class Scratch {
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+using telvar::test::k_hang_seconds;
 
 // --- Bounded reads ---
 
@@ -79,7 +82,7 @@ TEST(HostileRead, FilesAreReadWithinTheirBoundAndOnlyWhenRegular) {
   for (const Case& c : cases) {
     const auto start = Clock::now();
     auto text = pf::read_file_bounded(c.file, 1000);
-    EXPECT_LT(seconds_since(start), 2.0) << c.file;
+    EXPECT_LT(seconds_since(start), k_hang_seconds) << c.file;
     ASSERT_EQ(text.ok(), c.read) << c.file;
     if (c.read)
       EXPECT_EQ(*text, std::string(c.expected, 3));
@@ -129,7 +132,7 @@ TEST(HostileWrite, AFileIsReplacedWholeOrLeftAsItWas) {
                            Refusal{scratch.path() / "no" / "x.txt", "No such file or directory"}}) {
     const auto start = Clock::now();
     auto written = pf::write_file_replacing(r.file, "x");
-    EXPECT_LT(seconds_since(start), 2.0) << r.file;
+    EXPECT_LT(seconds_since(start), k_hang_seconds) << r.file;
     ASSERT_FALSE(written) << r.file;
     EXPECT_EQ(written.error().message, r.reason) << r.file;
   }
@@ -265,7 +268,8 @@ class HostileChild : public ::testing::Test {
   static void SetUpTestSuite() { pf::platform_init(); }
 };
 
-// A child past its deadline is ended at once and named; no wait lasts past it.
+// A child past its deadline is ended and named, and the wait returns with the deadline's error: one that
+// outlasted it would end only with the child, past the hang guard.
 TEST_F(HostileChild, ChildrenPastTheirDeadlineAreEndedAndNamed) {
   struct Case {
     const char* what;
@@ -281,11 +285,11 @@ TEST_F(HostileChild, ChildrenPastTheirDeadlineAreEndedAndNamed) {
       {"the end of one that never ends", [](pf::Child& c) { return c.finish(pf::deadline_in(0.3)).error(); }},
   };
   for (const Case& c : cases) {
-    auto child = pf::process_spawn("sleep", {"30"});
+    auto child = pf::process_spawn("sleep", {"60"});
     ASSERT_TRUE(child);
     const auto start = Clock::now();
     const telvar::Error error = c.wait(*child);
-    EXPECT_LT(seconds_since(start), 3.0) << c.what;
+    EXPECT_LT(seconds_since(start), k_hang_seconds) << c.what;
     EXPECT_EQ(error.kind, "TimeoutError") << c.what;
     EXPECT_EQ(error.message, "sleep ran past its deadline of 0.3 s and was ended") << c.what;
     EXPECT_EQ(child->wait_for(std::chrono::milliseconds(0)), 128 + SIGKILL) << c.what;
@@ -293,18 +297,18 @@ TEST_F(HostileChild, ChildrenPastTheirDeadlineAreEndedAndNamed) {
 }
 
 // Output is drained while the input is written, so a child that floods its error output before it reads
-// cannot block the writer; only the tail of a flood is kept.
+// cannot block the writer (a blocked writer would reach its deadline and fail); only the tail of a flood
+// is kept.
 TEST_F(HostileChild, FloodsAreDrainedWhileWritingAndOnlyTheirTailKept) {
   pf::SpawnOptions options;
   options.output_limit = 1000;
   auto child = pf::process_spawn("sh", {"-c", "head -c 20000000 /dev/zero >&2; echo last >&2; cat >/dev/null"},
                                  options);
   ASSERT_TRUE(child);
-  const auto start = Clock::now();
-  ASSERT_TRUE(child->write_stdin(std::string(1 << 20, 'x'), pf::deadline_in(30)));
-  auto done = child->finish(pf::deadline_in(30));
+  auto written = child->write_stdin(std::string(1 << 20, 'x'), pf::deadline_in(k_hang_seconds));
+  ASSERT_TRUE(written) << written.error().message;
+  auto done = child->finish(pf::deadline_in(k_hang_seconds));
   ASSERT_TRUE(done) << done.error().message;
-  EXPECT_LT(seconds_since(start), 20.0);
   EXPECT_EQ(done->status, 0);
   EXPECT_LE(done->err.size(), 2000u);
   EXPECT_TRUE(done->err.ends_with(std::string("\0last\n", 6))) << done->err.size();
@@ -336,7 +340,7 @@ TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
     return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
   };
   const auto start = Clock::now();
-  while (alive() && seconds_since(start) < 5) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (alive() && seconds_since(start) < k_hang_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(alive()) << "sleep " << grandchild << " outlived its killed parent";
   if (alive()) ::kill(grandchild, SIGKILL);
 }
@@ -411,8 +415,9 @@ TEST_F(HostileChild, ASecondStopSignalEndsTheProgram) {
   EXPECT_EQ(WTERMSIG(status), SIGINT);
 }
 
-// A stop signal ends a wait that watches for it at once; the signal is kept for the run to see. A write or
-// a line read leaves the child running for its caller; communicate and finish end it.
+// A stop signal ends a wait that watches for it (one that did not would end at its deadline, with the
+// deadline's error); the signal is kept for the run to see. A write or a line read leaves the child
+// running for its caller; communicate and finish end it.
 TEST_F(HostileChild, AStopSignalEndsAWatchedWait) {
   pf::stop_signals_install();
   struct Case {
@@ -438,10 +443,8 @@ TEST_F(HostileChild, AStopSignalEndsAWatchedWait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       ::kill(::getpid(), SIGTERM);
     });
-    const auto start = Clock::now();
     const telvar::Error error = c.wait(*child);
     signaller.join();
-    EXPECT_LT(seconds_since(start), 5.0) << c.what;
     EXPECT_EQ(error.kind, "StopSignal") << c.what;
     EXPECT_EQ(error.message, "stopped by a signal (SIGTERM)") << c.what;
     EXPECT_EQ(pf::stop_signal(), SIGTERM) << c.what;

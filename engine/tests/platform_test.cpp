@@ -19,6 +19,7 @@
 #include "platform/platform_init.h"
 #include "platform/platform_process.h"
 #include "platform/platform_thread.h"
+#include "test_timing.h"
 
 // --- Fixtures ---
 // --- Environment and folders ---
@@ -416,21 +417,21 @@ TEST_F(PlatformProcess, OutputLineByLine) {
   EXPECT_EQ(refused.error().message, "cannot read from /bin/true: its standard output is not a pipe");
 }
 
+// A wait that ran on to the child's end would see it end (its status, not nothing), past the hang guard.
 TEST_F(PlatformProcess, WaitForTimesOutThenKill) {
-  auto child = pf::process_spawn("sleep", {"5"});
+  auto child = pf::process_spawn("sleep", {"60"});
   ASSERT_TRUE(child);
   const std::uint64_t start = pf::monotonic_ns();
   EXPECT_EQ(child->wait_for(std::chrono::milliseconds(200)), std::nullopt);
   const std::uint64_t waited = pf::monotonic_ns() - start;
   EXPECT_GE(waited, 200'000'000u);
-  EXPECT_LT(waited, 2'000'000'000u);
   child->kill();
-  EXPECT_EQ(child->wait_for(std::chrono::milliseconds(5000)), 128 + 9);
+  EXPECT_EQ(child->wait_for(telvar::test::k_hang_time), 128 + 9);
   EXPECT_EQ(child->wait(), 128 + 9);
 
   auto quick = pf::process_spawn("/bin/true", {});
   ASSERT_TRUE(quick);
-  EXPECT_EQ(quick->wait_for(std::chrono::milliseconds(5000)), 0);
+  EXPECT_EQ(quick->wait_for(telvar::test::k_hang_time), 0);
 }
 
 TEST_F(PlatformProcess, ProgramThatCannotStartIsAnError) {
@@ -503,13 +504,14 @@ TEST_F(PlatformProcess, ChildStartsWithSigpipeAtDefault) {
 TEST_F(PlatformProcess, ChildrenDoNotInheritEachOthersPipes) {
   auto first = pf::process_spawn("cat", {});
   ASSERT_TRUE(first);
-  // Started while `first` is running: had it inherited first's stdin, cat would never see its end.
-  auto second = pf::process_spawn("sleep", {"5"});
+  // Started while `first` is running: had it inherited first's stdin, cat would not see its end before
+  // `second` ends, past the hang guard.
+  auto second = pf::process_spawn("sleep", {"60"});
   ASSERT_TRUE(second);
   ASSERT_TRUE(first->write_stdin("hello"));
   first->close_stdin();
+  ASSERT_EQ(first->wait_for(telvar::test::k_hang_time), 0);
   EXPECT_EQ(*first->read_stdout_all(), "hello");
-  EXPECT_EQ(first->wait_for(std::chrono::milliseconds(3000)), 0);
   // `second` is killed and reaped when its handle goes.
 }
 

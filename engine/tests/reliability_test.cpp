@@ -30,6 +30,7 @@
 #include "solve/coerce.h"
 #include "solve/engine.h"
 #include "driver_run.h"
+#include "test_timing.h"
 
 namespace telvar {
 namespace {
@@ -312,12 +313,16 @@ TEST(HostileLines, EndUnderTheirBound) {
 }
 
 // A find of the fuzzer (fuzz/regressions/eval): 135 MB of text, and its repr, took 11 s under the
-// sanitizers. Under the harness's 64 MB bound it ends at once.
+// sanitizers. Under the harness's 64 MB bound it ends at once: the text is refused before any of it is
+// made, so asking a hundred times the text costs about as much (made, it would cost a hundred times).
 TEST(HostileLines, SlowFuzzFindEndsAtOnceUnderTheHarnessBound) {
   const MemLimit limit(64u << 20);
-  const auto start = std::chrono::steady_clock::now();
+  const std::int64_t before = py_mem_live();
   EXPECT_EQ(pyeval::pyeval_line("r'\\t\\x01\\1% 54 %'* 9690072"), "MemoryError");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(py_mem_live(), before);
+  const double growth = test::cpu_time_ratio([] { (void)pyeval::pyeval_line("r'\\t\\x01\\1% 54 %'* 9690072"); },
+                                             [] { (void)pyeval::pyeval_line("r'\\t\\x01\\1% 54 %'* 969007200"); });
+  EXPECT_LT(growth, test::k_linear_growth);
 }
 
 // A lambda keeps its tree, and the tree's bytes stay charged, for as long as the lambda lives.

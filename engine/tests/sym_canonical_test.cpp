@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "symbolic/sym.h"
 #include "sym_test_builders.h"
+#include "test_timing.h"
 
 namespace telvar {
 namespace {
@@ -153,13 +152,15 @@ TEST(SymCanonicalPower, ExactPowersOfNumbers) {
   mpz_clear(one);
 }
 
+// Refused before any of the power is made: a hundred times the exponent costs about as much.
 TEST(SymCanonicalPower, ResultsPastTheIntegerLimitStayPowers) {
-  const auto start = std::chrono::steady_clock::now();
   const ExprRef e18 = n(1000000000000000000);
   EXPECT_EQ(pw(n(2), e18)->kind, SymKind::Pow);
   EXPECT_EQ(pw(n(3, 2), n(-1000000000000000000))->kind, SymKind::Pow);
   EXPECT_EQ(pw(n(2), sym_number(ExactRational(1000000000000000001, 2)))->kind, SymKind::Pow);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  const ExprRef e16 = n(10000000000000000);
+  EXPECT_LT(test::cpu_time_ratio([&] { (void)pw(n(3, 2), e16); }, [&] { (void)pw(n(3, 2), e18); }),
+            test::k_linear_growth);
   // Just inside the limit the power is exact, and a base of 1 or -1 never grows.
   EXPECT_EQ(pw(n(2), n(4194303))->kind, SymKind::Number);
   EXPECT_TRUE(sym_expr_eq(*pw(n(-1), e18), *n(1)));

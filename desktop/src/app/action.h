@@ -25,7 +25,7 @@ enum class ActionShow : std::uint8_t { Hide = 0, Show = 1, Toggle = 2 };
 struct ActionScroll {
   enum class Kind : std::uint8_t { Points, Top, Bottom };
   Kind kind = Kind::Points;
-  float points = 0;
+  float points = 0;  // of Kind::Points; 0 for the top or bottom, as their text ("top") holds none
   friend bool operator==(const ActionScroll&, const ActionScroll&) = default;
 };
 

@@ -124,9 +124,9 @@ IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::strin
   if (!intent_has_word(words, "scroll") && !paging) return IntentNotMine{};
   ActionScroll by;
   if (intent_has_any_word(words, {"beginning", "start", "top"})) {
-    by = {ActionScroll::Kind::Top, 300};
+    by = {ActionScroll::Kind::Top, 0};
   } else if (intent_has_any_word(words, {"end", "bottom"})) {
-    by = {ActionScroll::Kind::Bottom, 300};
+    by = {ActionScroll::Kind::Bottom, 0};
   } else {
     by = {ActionScroll::Kind::Points, intent_has_word(words, "up") ? -300.0f : 300.0f};
   }

@@ -75,7 +75,14 @@ std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t wid
   return picture;
 }
 
+namespace {
+thread_local std::uint64_t t_measured_bytes = 0;
+}  // namespace
+
+std::uint64_t card_text_measured_bytes() { return t_measured_bytes; }
+
 float card_text_width(std::string_view text, float size, bool bold) {
+  t_measured_bytes += text.size();
   if (unicode::trim_white_space(text).empty()) return 0;
   const std::string svg = fmt::format(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"{}\"><text id=\"t\" x=\"0\" y=\"{}\" "

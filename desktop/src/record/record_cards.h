@@ -2,6 +2,7 @@
 // DejaVu Sans), never the computer's. The card rasteriser serves them and any other drawn card.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t wid
 
 // The right edge of the text laid out at x = 0; without a layout 0.55 × size per character.
 float card_text_width(std::string_view text, float size, bool bold);
+// The bytes of text that card_text_width has measured on this thread so far: the work of a wrapping,
+// which grows with its text (the tests count it).
+std::uint64_t card_text_measured_bytes();
 
 // The words in lines no wider than `limit`; a wider word stands alone. Each word is measured once.
 std::vector<std::string> card_wrap_text(std::string_view text, float size, bool bold, float limit);
