@@ -342,7 +342,7 @@ TEST_F(AutomationRunner, DoStepsRunTheirActionsNextAndPlanStepsOnlyList) {
   runner().read_sentence = [&](const std::string& sentence, const Json& snapshot) -> Result<SentenceReading, std::string> {
     snapshots_read.push_back(json_write(*snapshot.find("idle")));
     if (sentence != "go home") return std::string("no such sentence");
-    return SentenceReading{{act::Home{}, act::Theme{ActionTheme::Dark}}, std::string("going home")};
+    return SentenceReading{{act::Home{}, act::Theme{ActionTheme::Dark}}, std::string("going home"), std::nullopt};
   };
   const auto lines = run_to_the_end();
   const std::vector<std::string> expected = {
