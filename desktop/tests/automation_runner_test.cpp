@@ -357,6 +357,20 @@ TEST_F(AutomationRunner, DoStepsRunTheirActionsNextAndPlanStepsOnlyList) {
   EXPECT_EQ(snapshots_read, (std::vector<std::string>{"true", "true"}));  // read against the settled window
 }
 
+// A sentence read in part runs nothing: its step fails, naming what was not understood, with the plan.
+TEST_F(AutomationRunner, ASentenceReadInPartFailsWithItsPlan) {
+  start_script(R"(["do go home and frobnicate", "home"])");
+  runner().read_sentence = [&](const std::string&, const Json&) -> Result<SentenceReading, std::string> {
+    return SentenceReading{{act::Home{}}, std::nullopt, std::string("Not understood: \"frobnicate\".")};
+  };
+  const std::vector<std::string> expected = {
+      R"({"step":1,"action":"do go home and frobnicate","ok":false,"error":"Not understood: \"frobnicate\".",)"
+      R"("plan":["home"],"runs":false})",
+      R"({"done":true,"steps":1,"ok":false})",
+  };
+  EXPECT_EQ(run_to_the_end(), expected);
+}
+
 TEST_F(AutomationRunner, AResizeReportsTheSizeTheWindowTook) {
   ImGui::GetIO().DisplaySize = ImVec2(800.4f, 600);
   start_script(R"(["resize 800x600"])");
