@@ -114,9 +114,15 @@ TEST(AutomationCanonical, ReadsBack) {
     const std::string text = action_to_text(action);
     EXPECT_EQ(parsed(text), text);
   }
+  // A number and one word are a value and its unit; any other value is the rest of the line.
   const auto set = std::get<act::Set>(*action_parse_text("set r 5 km"));
-  EXPECT_EQ(set.value, "5 km");
-  EXPECT_FALSE(set.unit);
+  EXPECT_EQ(set.value, "5");
+  EXPECT_EQ(set.unit, "km");
+  for (const char* whole : {"5 km per hour", "5 6", "five km", "5 \"km\"", "1/2 km", "5 +km"}) {
+    const auto kept = std::get<act::Set>(*action_parse_text(std::string("set r ") + whole));
+    EXPECT_EQ(kept.value, whole);
+    EXPECT_FALSE(kept.unit) << whole;
+  }
   EXPECT_EQ(std::get<std::uint64_t>(std::get<act::Figure>(*action_parse_text("figure 3")).choice), 3u);
   const auto title = std::get<act::Title>(*action_parse_text(action_to_text(every_kind()[32])));
   EXPECT_EQ(title.chapter, "Welcome");
@@ -232,7 +238,7 @@ TEST(AutomationText, Lines) {
   const auto zoom = std::get<act::Zoom>(*action_parse_text("zoom 3s"));
   EXPECT_EQ(zoom.region, "3s");
   EXPECT_FALSE(zoom.seconds);
-  EXPECT_EQ(std::get<act::Set>(*action_parse_text("set r = 5 km")).value, "5 km");
+  EXPECT_EQ(std::get<act::Set>(*action_parse_text("set r = 5 km")).unit, "km");
   const auto words = std::get<act::Figure>(*action_parse_text("figure -1")).choice;
   EXPECT_EQ(std::get<std::string>(words), "-1");
 }
@@ -266,7 +272,7 @@ TEST(AutomationJson, Steps) {
       {R"({"action": "open", "model": "Orvalis", "capability": ""})", "open Orvalis"},
       {R"({"action": "open", "path": "Orvalis/orv_x"})", "open Orvalis/orv_x"},
       {R"({"action": "open", "capability": "orv_x"})", "! open needs \"model\" (and \"capability\") or \"path\""},
-      {R"({"action": "set", "symbol": "r", "value": 5, "unit": "km"})", "set r \"5\" km"},
+      {R"({"action": "set", "symbol": "r", "value": 5, "unit": "km"})", "set r 5 km"},
       {R"({"action": "set", "input": "r"})", "! set needs \"value\""},
       {R"({"action": "find"})", "! find needs \"symbol\""},
       {R"({"action": "tab", "name": "figures"})", "tab figures"},

@@ -342,7 +342,7 @@ TEST_F(AutomationRunner, DoStepsRunTheirActionsNextAndPlanStepsOnlyList) {
   runner().read_sentence = [&](const std::string& sentence, const Json& snapshot) -> Result<SentenceReading, std::string> {
     snapshots_read.push_back(json_write(*snapshot.find("idle")));
     if (sentence != "go home") return std::string("no such sentence");
-    return SentenceReading{{act::Home{}, act::Theme{ActionTheme::Dark}}, std::string("going home")};
+    return SentenceReading{{act::Home{}, act::Theme{ActionTheme::Dark}}, std::string("going home"), std::nullopt};
   };
   const auto lines = run_to_the_end();
   const std::vector<std::string> expected = {
@@ -355,6 +355,20 @@ TEST_F(AutomationRunner, DoStepsRunTheirActionsNextAndPlanStepsOnlyList) {
   };
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(snapshots_read, (std::vector<std::string>{"true", "true"}));  // read against the settled window
+}
+
+// A sentence read in part runs nothing: its step fails, naming what was not understood, with the plan.
+TEST_F(AutomationRunner, ASentenceReadInPartFailsWithItsPlan) {
+  start_script(R"(["do go home and frobnicate", "home"])");
+  runner().read_sentence = [&](const std::string&, const Json&) -> Result<SentenceReading, std::string> {
+    return SentenceReading{{act::Home{}}, std::nullopt, std::string("Not understood: \"frobnicate\".")};
+  };
+  const std::vector<std::string> expected = {
+      R"({"step":1,"action":"do go home and frobnicate","ok":false,"error":"Not understood: \"frobnicate\".",)"
+      R"("plan":["home"],"runs":false})",
+      R"({"done":true,"steps":1,"ok":false})",
+  };
+  EXPECT_EQ(run_to_the_end(), expected);
 }
 
 TEST_F(AutomationRunner, AResizeReportsTheSizeTheWindowTook) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "action/state_snapshot.h"
+#include "compute/answer_view.h"
 #include "data/capability_spec.h"
 #include "data/model_index.h"
 #include "intent/intent_figures.h"
@@ -17,14 +18,23 @@
 namespace telvar::desktop {
 namespace {
 
-// The snapshot of a capability page of this model right after opening it, with its worked example and
-// the titles of the figures its answer draws.
+// The snapshot of a capability page of this model right after opening it, as a person sees it: its
+// worked example, the values of its answer and the titles of the figures the answer draws.
 Json page_snapshot(std::string_view key) {
   const std::optional<CapSpec> spec = data_capability_spec(key);
   EXPECT_TRUE(spec) << key;
   Json fields = Json::array();
   Json inputs = Json::object();
+  Json answer = Json::object();
   if (spec) {
+    const AnswerView solved = compute_answer(data_model_entry(), *spec);
+    answer.set("state", Json(solved.solved ? "answer" : "refused"));
+    answer.set("message", Json(solved.message));
+    Json values = Json::array();
+    for (const ValueView& value : solved.values)
+      values.push_back(Json::object({{"symbol", Json(value.name)}, {"meaning", Json(value.meaning)},
+                                     {"value", Json(value.text)}, {"unit", Json(value.unit)}}));
+    answer.set("values", std::move(values));
     auto next = spec->inputs.cbegin();
     while (std::optional<Json> field = action_state_field_json(next, spec->inputs.cend(), spec->target))
       fields.push_back(std::move(*field));
@@ -52,13 +62,22 @@ Json page_snapshot(std::string_view key) {
   snapshot.set("model", std::move(model));
   snapshot.set("capability", std::move(capability));
   snapshot.set("inputs", std::move(inputs));
+  snapshot.set("answer", std::move(answer));
   return snapshot;
 }
 
+Json model_snapshot() {
+  return Json::object({{"view", Json("model")}, {"model", Json::object({{"id", Json("orvalis")}})}});
+}
+
+// The plan, then after " ! " the clauses not understood (the help that follows them left out).
 std::string plan_text(std::string_view sentence, const Json& snapshot) {
   auto reading = intent_read_sentence(sentence, snapshot);
   if (!reading) return "message: " + reading.error();
-  return answer_text(IntentActions{reading.value().actions, reading.value().reply});
+  std::string text = answer_text(IntentActions{reading.value().actions, reading.value().reply});
+  if (const std::optional<std::string>& unread = reading.value().unread)
+    text += " ! " + unread->substr(0, unread->find("\". ") + 1);
+  return text;
 }
 
 struct PageCase {
@@ -80,16 +99,16 @@ TEST(IntentModelPages, SignedNumbersUnitsAndChoices) {
       {"orv_geodesic_destination", "make the azimuth 30 less", "set azimuth 15"},
       {"orv_geodesic_destination", "take 30 from the azimuth", "set azimuth 15"},
       // Units through the engine's reader, by symbol or spelled out, against the input's quantity.
-      {"orv_geodesic_destination", "set the distance to 3 miles", "set distance \"3\" mi"},
-      {"orv_geodesic_destination", "set the distance to 20 kilometers", "set distance \"20\" km"},
-      {"orv_geodesic_destination", "set the distance to 500 metres", "set distance \"500\" m"},
-      {"orv_geodesic_destination", "set the distance to 1 meter", "set distance \"1\" m"},
-      {"orv_geodesic_destination", "set the distance to 1000 feet", "set distance \"1000\" ft"},
-      {"orv_geodesic_destination", "set the distance to 7 yd", "set distance \"7\" yd"},
-      {"orv_geodesic_destination", "set the distance to 2 nautical miles", "set distance \"3704\" m"},
-      {"orv_geodesic_destination", "increase the distance by 500 m", "set distance \"100500\" m"},
-      {"orv_geodesic_destination", "reduce the distance by 20 km", "set distance \"80000\" m"},
-      {"orv_geodesic_destination", "increase the distance by 1 mile", "set distance \"101609\" m"},
+      {"orv_geodesic_destination", "set the distance to 3 miles", "set distance 3 mi"},
+      {"orv_geodesic_destination", "set the distance to 20 kilometers", "set distance 20 km"},
+      {"orv_geodesic_destination", "set the distance to 500 metres", "set distance 500 m"},
+      {"orv_geodesic_destination", "set the distance to 1 meter", "set distance 1 m"},
+      {"orv_geodesic_destination", "set the distance to 1000 feet", "set distance 1000 ft"},
+      {"orv_geodesic_destination", "set the distance to 7 yd", "set distance 7 yd"},
+      {"orv_geodesic_destination", "set the distance to 2 nautical miles", "set distance 3704 m"},
+      {"orv_geodesic_destination", "increase the distance by 500 m", "set distance 100500 m"},
+      {"orv_geodesic_destination", "reduce the distance by 20 km", "set distance 80000 m"},
+      {"orv_geodesic_destination", "increase the distance by 1 mile", "set distance 101609.344 m"},
       {"orv_geodesic_destination", "set azimuth to 45 degrees", "set azimuth 45"},
       {"orv_geodesic_destination", "set azimuth to 45\u00b0", "set azimuth 45"},
       {"orv_geodesic_destination", "set azimuth to 30 arc minutes", "set azimuth 0.5"},
@@ -113,10 +132,115 @@ TEST(IntentModelPages, SignedNumbersUnitsAndChoices) {
        "set projection cylindrical_equal_area"},
       {"orv_local_getis_ord_gi", "set the statistic to gi", "set statistic gi"},
       // An input's symbol is never filler, nor an apostrophe part of a name, nor "and" inside one a cut.
-      {"orv_ecef_to_geodetic", "double X", "set X \"9035182\" m"},
-      {"orv_ecef_to_geodetic", "double the geocentric X", "set X \"9035182\" m"},
+      {"orv_ecef_to_geodetic", "double X", "set X 9035181.758 m"},
+      {"orv_ecef_to_geodetic", "double the geocentric X", "set X 9035181.758 m"},
   };
   for (const PageCase& c : cases) EXPECT_EQ(plan_text(c.sentence, page_snapshot(c.key)), c.expected) << c.sentence;
+}
+
+// An expected text with "..." in it gives the start and the end of the text, the middle left out.
+void expect_plan(const PageCase& c) {
+  const std::string plan = plan_text(c.sentence, page_snapshot(c.key));
+  const std::string_view expected = c.expected;
+  const std::size_t gap = expected.find("...");
+  if (gap == std::string_view::npos) {
+    EXPECT_EQ(plan, expected) << c.key << ": " << c.sentence;
+    return;
+  }
+  EXPECT_TRUE(plan.starts_with(expected.substr(0, gap)) && plan.ends_with(expected.substr(gap + 3)))
+      << c.key << ": " << c.sentence << " -> " << plan;
+}
+
+// Each row a cause of a wrong action that was reported as done. The line-of-sight page's inputs are
+// observer_height and target_height; the reflectance page's doy is the day of year.
+TEST(IntentModelPages, NoWrongActionReportedAsDone) {
+  const PageCase cases[] = {
+      // A set never falls back to a question that leaves the page; what was read is planned beside the
+      // clause not understood; an input is named by the words of its symbol.
+      {"orv_line_of_sight_profile", "set the observer height to 1.7 m", "set observer_height 1.7 m"},
+      {"orv_line_of_sight_profile", "set distnace to 250 km", "message: Not understood: \"set distnace to 250 km\". ..."},
+      {"orv_geodesic_destination", "set the azimuth to 45 and the distance to 2000 km, then show me the map bigger",
+       "set azimuth 45; set distance 2000 km ! Not understood: \"show me the map bigger\""},
+      // A light or dark word is a theme only where the clause asks for it.
+      {"orv_toa_reflectance", "set the day of year to 200", "set doy 200"},
+      {"orv_toa_reflectance", "change the day of year to 100", "set doy 100"},
+      {"orv_toa_reflectance", "make the day of year 180", "set doy 180"},
+      {"orv_toa_reflectance", "make it light", "theme light"},
+      {"orv_toa_reflectance", "use the light theme", "theme light"},
+      // A one-letter choice takes its letter or compass word only; "switch to" a tab or figure is that.
+      {"orv_dms_to_decimal", "switch to the explanation", "tab explanation"},
+      {"orv_utm_inverse", "switch to the next figure", "next figure"},
+      {"orv_dms_to_decimal", "set hemisphere to sideways", "message: hemisphere is one of: N, S, E, W"},
+      // After a verb that sets, "minus" and a lone "-" are the number's sign.
+      {"orv_geodesic_destination", "make the azimuth minus 30", "set azimuth -30"},
+      {"orv_geodesic_destination", "make lat1 minus 10", "set lat1 -10"},
+      {"orv_geodesic_destination", "set the azimuth to - 30", "set azimuth -30"},
+      {"orv_geodesic_destination", "reduce the azimuth by 30", "set azimuth 15"},
+      // "to N less" is a change.
+      {"orv_geodesic_destination", "set the distance to 20 km less", "set distance 80000 m"},
+      // Units checked when read: one reading in another case, "nm" on a length refused with both readings.
+      {"orv_geodesic_destination", "set distance to 250 KM", "set distance 250 km"},
+      {"orv_geodesic_destination", "set distance to 250 Km", "set distance 250 km"},
+      {"orv_geodesic_destination", "set distance to 5 NM", "message: NM: nanometres or nautical miles (nmi)?"},
+      {"orv_geodesic_destination", "set distance to 100 nm", "message: nm: nanometres or nautical miles (nmi)?"},
+      {"orv_geodesic_destination", "increase the distance by 2 nm", "message: nm: nanometres or nautical miles (nmi)?"},
+      // A computed value keeps twelve significant digits.
+      {"orv_geodesic_destination", "increase the latitude by 0.00001", "set lat1 52.20001"},
+      {"orv_ecef_to_geodetic", "increase Z by 1 km", "set Z 4488348.409 m"},
+      // A question about what an input is set to replies the input.
+      {"orv_geodesic_destination", "what is the azimuth set to?",
+       " | azimuth (initial azimuth, clockwise from north (decimal degrees)) is set to 45."},
+  };
+  for (const PageCase& c : cases) expect_plan(c);
+}
+
+// Sentences that were refused but should have been read.
+TEST(IntentModelPages, RefusalsThatAreRead) {
+  const PageCase cases[] = {
+      // A hemisphere after a latitude or longitude gives its sign.
+      {"orv_geodesic_destination", "set lat1 to 52.2N", "set lat1 52.2"},
+      {"orv_geodesic_destination", "set the latitude to 33 degrees south", "set lat1 -33"},
+      {"orv_geodesic_destination", "set the longitude to 3 degrees west", "set lon1 -3"},
+      // A choice with a blank or in another case; anything else lists the choices.
+      {"orv_geodesic_destination", "set the ellipsoid to wgs 84", "set ellipsoid WGS84"},
+      {"orv_geodesic_destination", "set the ellipsoid to GRS 80", "set ellipsoid GRS80"},
+      {"orv_geodesic_destination", "set the ellipsoid to clarke 1866", "message: ellipsoid is one of: WGS84, GRS80"},
+      // A capability by its id; "closest" in a name; the title in the order typed.
+      {"orv_geodesic_destination", "open orv_spatial_lag", "open orvalis/orv_spatial_lag"},
+      {"orv_geodesic_destination", "open the closest facility and compute", "open orvalis/orv_closest_facility; compute"},
+      {"orv_geodesic_destination", "open decimal to dms", "open orvalis/orv_decimal_to_dms"},
+      {"orv_geodesic_destination", "open dms to decimal and set the hemisphere to west",
+       "open orvalis/orv_dms_to_decimal; set hemisphere W"},
+      // After an open that lists pages, the rest waits for the choice.
+      {"orv_geodesic_destination", "open the dms and set the hemisphere to west",
+       "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\"."},
+  };
+  for (const PageCase& c : cases) expect_plan(c);
+}
+
+// A sentence that starts by setting or changing a value is never sent as a question, read or not.
+TEST(IntentModelPages, SetsAndChangesNeverAsk) {
+  const char* const keys[] = {"orv_geodesic_destination", "orv_line_of_sight_profile", "orv_toa_reflectance",
+                              "orv_dms_to_decimal", "orv_ecef_to_geodetic"};
+  const char* const sentences[] = {
+      "set the observer height to 1.7 m",
+      "set distnace to 250 km",
+      "set the frobnication to 5 km and compute",
+      "change the wombat to 3 metres",
+      "make the map 5 km wide, then what is the distance between two cities?",
+      "increase the height of the tallest tower by 10 m",
+      "double the number of cats",
+      "set the value of pi to 3",
+      "reduce the error to 2 m and explain how the answer was found",
+      "make the latitude of the start point 10 degrees more than it was",
+  };
+  for (const char* key : keys) {
+    const Json page = page_snapshot(key);
+    for (const char* sentence : sentences) {
+      const std::string plan = plan_text(sentence, page);
+      EXPECT_FALSE(plan.starts_with("ask ") || plan.find("; ask ") != std::string::npos) << key << ": " << sentence;
+    }
+  }
 }
 
 TEST(IntentModelPages, NamesWithApostrophesAndSeparators) {
@@ -145,9 +269,8 @@ TEST(IntentModelHelp, EveryExamplePlansOnItsPage) {
         const IntentScreen screen = intent_screen_from_snapshot(page);
         const IntentHelpExamples& examples = intent_help_examples(screen);
         EXPECT_EQ(examples.capability, cap.id);
-        if (!examples.open.empty()) {
-          EXPECT_EQ(plan_text(examples.open, page), "open orvalis/" + cap.id) << examples.open;
-        }
+        // Each page's open example opens that very page.
+        EXPECT_EQ(plan_text(examples.open, page), "open orvalis/" + cap.id) << examples.open;
         EXPECT_TRUE(plan_text(examples.search, page).starts_with("search ")) << examples.search;
         for (const std::string& change : {examples.set, examples.twice, examples.smaller, examples.increase}) {
           if (!change.empty()) {
@@ -169,6 +292,24 @@ TEST(IntentModelHelp, EveryExamplePlansOnItsPage) {
           }
         }
       }
+}
+
+// Where no capability is open, every example the help gives plans there.
+TEST(IntentModelHelp, ExamplesPlanWhereNoCapabilityIsOpen) {
+  for (const Json& page : {json_parse(k_home_page).value(), model_snapshot()}) {
+    const std::string help = intent_help_text(intent_screen_from_snapshot(page));
+    std::size_t count = 0;
+    for (std::size_t open = help.find('"'); open != std::string::npos; open = help.find('"', open + 1)) {
+      const std::size_t close = help.find('"', open + 1);
+      ASSERT_NE(close, std::string::npos) << help;
+      const std::string example = help.substr(open + 1, close - open - 1);
+      const std::string plan = plan_text(example, page);
+      EXPECT_FALSE(plan.starts_with("message:") || plan.starts_with("ask ")) << example << " -> " << plan;
+      ++count;
+      open = close;
+    }
+    EXPECT_GE(count, 4u) << help;
+  }
 }
 
 TEST(IntentModelHelp, OtherPagesTeachThisModel) {

@@ -27,11 +27,13 @@ Json snapshot_of(std::string_view text) {
   return json ? *json : Json();
 }
 
-// The plan in one line: the actions' texts and the reply after "|", or "message: ...".
+// The plan in one line: the actions' texts, the reply after "|" and the clauses not understood after
+// "!", or "message: ...".
 std::string reading_text(std::string_view sentence, const Json& snapshot) {
   auto reading = intent_read_sentence(sentence, snapshot);
   if (!reading) return "message: " + reading.error();
-  return answer_text(IntentActions{reading.value().actions, reading.value().reply});
+  const std::string text = answer_text(IntentActions{reading.value().actions, reading.value().reply});
+  return reading.value().unread ? text + " ! " + *reading.value().unread : text;
 }
 
 // The help text as the reader gives it on the snapshot's screen.
@@ -84,10 +86,11 @@ TEST(IntentSentence, PlansWholeOrNothing) {
        "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
       {"help and go home", "home | " + help},
       {"go home and compute", "message: no capability is open (open one first)"},
-      {"set R1 to 1,000 ohm and compute", "set R1 \"1000\" ohm; compute"},
-      {"set R1 to 2 ohm, then double R1", "set R1 \"2\" ohm; set R1 \"4\" ohm"},
+      {"set R1 to 1,000 ohm and compute", "set R1 1000 ohm; compute"},
+      {"set R1 to 2 ohm, then double R1", "set R1 2 ohm; set R1 4 ohm"},
       {"go home and frobnicate", "message: Not understood: \"go home and frobnicate\". " + help},
-      {"compute and frobnicate the widget", "ask compute and frobnicate the widget"},
+      {"compute and frobnicate the widget", "compute ! Not understood: \"frobnicate the widget\". " + help},
+      {"what is the widget and frobnicate it", "ask what is the widget and frobnicate it"},
       {"set the print scale to 2", "message: \"print\" is not something this app does: it computes and shows, "
                                    "offline, and changes nothing on the computer. " + help},
       {"version and help", " | This is TELVAR . " + help},

@@ -15,16 +15,16 @@ struct Case {
 TEST(IntentSet, Sentences) {
   const IntentScreen page = screen_of(k_bench_page);
   const Case cases[] = {
-      {"set R1 to 4.7 kilohms", "set R1 \"4.7\" kohm"},
-      {"R1 = 10 k", "set R1 \"10\" kohm"},
-      {"set R1 to 5", "set R1 \"5\" ohm"},
-      {"set R1 to 5 now please", "set R1 \"5\" ohm"},
+      {"set R1 to 4.7 kilohms", "set R1 4.7 kohm"},
+      {"R1 = 10 k", "set R1 10 kohm"},
+      {"set R1 to 5", "set R1 5 ohm"},
+      {"set R1 to 5 now please", "set R1 5 ohm"},
       {"set R1 to 5 quickly", "not mine"},
-      {"R1 is 100 ohms", "set R1 \"100\" ohm"},
-      {"use 100 for R2", "set R2 \"100\" ohm"},
-      {"use 10 nF for C1", "set C1 \"10\" nF"},
+      {"R1 is 100 ohms", "set R1 100 ohm"},
+      {"use 100 for R2", "set R2 100 ohm"},
+      {"use 10 nF for C1", "set C1 10 nF"},
       {"set C1 to 10 km", "message: C1 (coupling capacitor) is in uF; 10 km is another quantity"},
-      {"set VCC to 2 k", "set VCC \"2\" kV"},
+      {"set VCC to 2 k", "set VCC 2 kV"},
       {"set V1 to 2 M", "message: MV is not a unit"},
       {"set K to 2 k", "message: K has no unit to put \"k\" in front of"},
       {"set R1 to 10 %", "message: R1 takes a value, not a percentage (say \"increase R1 by 10%\")"},
@@ -57,8 +57,8 @@ TEST(IntentSet, Sentences) {
   // After an earlier Set of the same sentence, "it" and a bare "set to" name that input.
   IntentScreen after = page;
   after.last_set_input = "R1";
-  EXPECT_EQ(answer_text(intent_read_set(words_of("set it to 3"), after)), "set R1 \"3\" ohm");
-  EXPECT_EQ(answer_text(intent_read_set(words_of("set to 3"), after)), "set R1 \"3\" ohm");
+  EXPECT_EQ(answer_text(intent_read_set(words_of("set it to 3"), after)), "set R1 3 ohm");
+  EXPECT_EQ(answer_text(intent_read_set(words_of("set to 3"), after)), "set R1 3 ohm");
   EXPECT_EQ(answer_text(intent_read_set(words_of("to 3"), after)), "not mine");
 
   // No capability open: a symbol-like name is refused with the hint to open one.

@@ -95,7 +95,9 @@ Parsed read_ask(const Line& l) {
   return Action(act::Ask{action_read_free_text(l.rest)});
 }
 
-// "set r 5 km" gives the value "5 km"; a quoted value may be followed by its unit: set r "5" km.
+// "set r 5 km" gives the value 5 in km: a number and one word are a value and its unit. Any other
+// value is the rest of the line ("set r 5 km/h please"); a quoted value may be followed by its unit:
+// set r "5" km.
 Parsed read_set(const Line& l) {
   QuotedWord input = action_read_quoted(l.rest);
   std::string_view value = unicode::trim_white_space(input.rest);
@@ -111,6 +113,8 @@ Parsed read_set(const Line& l) {
     }
   }
   if (value.empty()) return std::string(usage);
+  if (const std::optional<ActionNumberUnit> split = action_number_and_unit(value))
+    return Action(act::Set{std::move(input.word), std::string(split->number), std::string(split->unit)});
   return Action(act::Set{std::move(input.word), std::string(value), std::nullopt});
 }
 

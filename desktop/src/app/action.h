@@ -212,6 +212,14 @@ std::string action_quote_word(std::string_view text);
 // no white space at its ends and does not begin with a double quote, else quoted.
 std::string action_quote_free(std::string_view text);
 
+// A set value written as a number and one unit word ("50 km", "-3.5e2 m/s"): the two texts. Nothing for
+// any other text, such as a quoted part, a second number or more than one word after the number.
+struct ActionNumberUnit {
+  std::string_view number;
+  std::string_view unit;
+};
+std::optional<ActionNumberUnit> action_number_and_unit(std::string_view text);
+
 // " {}s" with the seconds when there are some, else the empty text.
 std::string action_seconds_suffix(std::optional<float> seconds);
 

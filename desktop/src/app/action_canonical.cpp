@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/num.h"
 #include "base/unicode.h"
 
 namespace telvar::desktop {
@@ -65,10 +66,21 @@ std::string model_text(std::string_view model) {
   return action_quote_free(model);
 }
 
-// A value without a unit reads back as the rest of the line, less one leading "=".
+// A value without a unit reads back as the rest of the line, less one leading "="; a number and a word
+// would read back as a value and its unit.
 std::string set_value_text(std::string_view value) {
-  if (value.starts_with('=')) return action_quoted(value);
+  if (value.starts_with('=') || action_number_and_unit(value)) return action_quoted(value);
   return action_quote_free(value);
+}
+
+// "set distance 50 km" when the value and the unit read back as the two; else the value in quotes.
+std::string set_text(const act::Set& a) {
+  const std::string input = action_quote_word(a.input);
+  if (!a.unit) return fmt::format("set {} {}", input, set_value_text(a.value));
+  const std::string plain = a.value + " " + *a.unit;
+  if (const auto split = action_number_and_unit(plain); split && split->number == a.value && split->unit == *a.unit)
+    return fmt::format("set {} {}", input, plain);
+  return fmt::format("set {} {} {}", input, action_quoted(a.value), action_quote_free(*a.unit));
 }
 
 // The plain card form "T | S" reads back only a title without "|" and two texts without blanks at their
@@ -91,11 +103,7 @@ struct TextOf {
     return a.capability ? fmt::format("open {}/{}", model, action_quote_free(*a.capability)) : "open " + model;
   }
   std::string operator()(const act::Ask& a) const { return "ask " + action_quote_free(a.question); }
-  std::string operator()(const act::Set& a) const {
-    const std::string input = action_quote_word(a.input);
-    if (a.unit) return fmt::format("set {} {} {}", input, action_quoted(a.value), action_quote_free(*a.unit));
-    return fmt::format("set {} {}", input, set_value_text(a.value));
-  }
+  std::string operator()(const act::Set& a) const { return set_text(a); }
   std::string operator()(const act::Find& a) const { return "find " + action_quote_free(a.symbol); }
   std::string operator()(const act::Compute&) const { return "compute"; }
   std::string operator()(const act::Reset&) const { return "reset"; }
@@ -174,6 +182,37 @@ struct TextOf {
 }  // namespace
 
 std::string action_to_text(const Action& action) { return std::visit(TextOf{}, action); }
+
+namespace {
+
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits with at most one point, a sign and an exponent allowed: "-12.5", "1e-5".
+bool plain_number(std::string_view text) {
+  if (text.starts_with('+') || text.starts_with('-')) text.remove_prefix(1);
+  return num_read_decimal(text).has_value();
+}
+
+// One word that cannot be taken for a number, a quoted text or a second value.
+bool unit_word(std::string_view text) {
+  if (text.empty() || holds_white_space(text)) return false;
+  const char first = text.front();
+  return !ascii_digit(first) && first != '+' && first != '-' && first != '.' && first != '=' && first != '"';
+}
+
+}  // namespace
+
+std::optional<ActionNumberUnit> action_number_and_unit(std::string_view text) {
+  std::size_t end = 0;
+  for (std::size_t at = 0; end < text.size(); end = at) {
+    if (unicode::skip_white_space(text, at)) break;
+    unicode::utf8_next(text, at);
+  }
+  const std::string_view number = text.substr(0, end);
+  const std::string_view unit = unicode::trim_white_space(text.substr(end));
+  if (!plain_number(number) || !unit_word(unit)) return std::nullopt;
+  return ActionNumberUnit{number, unit};
+}
 
 std::string action_seconds_suffix(std::optional<float> seconds) {
   return seconds ? fmt::format(" {}s", action_float_text(*seconds)) : std::string();

@@ -34,7 +34,7 @@ void print_line(const Json& object) {
 
 // --- Report lines ---
 
-Json action_report_object(const StepRunner& runner, const StepResult& result) {
+Json action_report_object(const StepRunner& runner, const StepResult& result, const Json& with) {
   Json line = Json::object();
   line.set("step", Json(runner.step_count));
   // Cut as every echoed input is: a huge line never makes a huge report.
@@ -45,6 +45,8 @@ Json action_report_object(const StepRunner& runner, const StepResult& result) {
   } else if (result->is_object()) {
     for (const auto& [key, value] : result->pairs()) line.set(key, value);
   }
+  if (with.is_object())
+    for (const auto& [key, value] : with.pairs()) line.set(key, value);
   if (runner.recording) {
     const std::uint32_t fps = runner.recording->fps == 0 ? 1 : runner.recording->fps;
     const double seconds = static_cast<double>(runner.recording->frames) / fps;
@@ -53,8 +55,8 @@ Json action_report_object(const StepRunner& runner, const StepResult& result) {
   return line;
 }
 
-void action_report_step(StepRunner& runner, const App& app, const StepResult& result) {
-  Json line = action_report_object(runner, result);
+void action_report_step(StepRunner& runner, const App& app, const StepResult& result, const Json& with) {
+  Json line = action_report_object(runner, result, with);
   if (!runner.script_mode && app.context != nullptr)
     line.set("state", action_state_echo_cut(action_state_snapshot(app, *app.context)));
   print_line(line);

@@ -12,12 +12,12 @@
 namespace telvar::desktop {
 
 // The report line of the runner's current step: "step", "action", "ok", then the result object's
-// members or "error".
-Json action_report_object(const StepRunner& runner, const StepResult& result);
+// members or "error", then the members of `with` (what a failed step still shows, such as a plan).
+Json action_report_object(const StepRunner& runner, const StepResult& result, const Json& with = Json());
 
 // Writes the step's report line, in a control run with the window's "state"; a failed step ends a
 // script run, otherwise the runner is idle again.
-void action_report_step(StepRunner& runner, const App& app, const StepResult& result);
+void action_report_step(StepRunner& runner, const App& app, const StepResult& result, const Json& with = Json());
 
 // Ends the run: a script's closing line {"done", "steps", "ok"} and the exit status (0, or 1 when a
 // step failed), then the runner is finished and the window closes.

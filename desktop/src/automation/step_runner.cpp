@@ -291,7 +291,8 @@ struct UsePicture {
 Result<SentenceReading, std::string> action_read_sentence(const std::string& sentence, const Json& snapshot) {
   auto reading = intent_read_sentence(sentence, snapshot);
   if (!reading) return std::move(reading).error();
-  return SentenceReading{std::move(reading.value().actions), std::move(reading.value().reply)};
+  return SentenceReading{std::move(reading.value().actions), std::move(reading.value().reply),
+                         std::move(reading.value().unread)};
 }
 
 // --- One frame ---
@@ -313,18 +314,22 @@ StepResult save_state(const App& app, const std::optional<std::filesystem::path>
   return action_result_file(*file);
 }
 
-// A do step's actions are the next steps taken, in their order, ahead of anything queued.
-StepResult read_intent(StepRunner& runner, const App& app, const runner::ReadIntent& intent) {
+// A do step's actions are the next steps taken, in their order, ahead of anything queued. A sentence
+// read only in part fails, and shows the plan of what was read without running it.
+void read_intent(StepRunner& runner, const App& app, const runner::ReadIntent& intent) {
   auto reading = runner.read_sentence(intent.sentence, snapshot_of(app));
-  if (!reading) return failed(reading.error());
+  if (!reading) return action_report_step(runner, app, failed(reading.error()));
   Json plan = Json::array();
   for (const std::string& line : action_plan_lines(reading->actions)) plan.push_back(Json(unicode::echo_cut(line)));
+  if (reading->unread)
+    return action_report_step(runner, app, failed(*reading->unread),
+                              Json::object({{"plan", std::move(plan)}, {"runs", Json(false)}}));
   Json result = Json::object({{"plan", std::move(plan)}, {"runs", Json(intent.run)}});
   if (reading->say) result.set("say", Json(*reading->say));
   if (intent.run)
     for (auto action = reading->actions.rbegin(); action != reading->actions.rend(); ++action)
       runner.front_queue.push_front(ScriptStep{*action, std::nullopt, true});
-  return result;
+  action_report_step(runner, app, result);
 }
 
 template <class Kind>
@@ -596,7 +601,7 @@ struct Visit {
     } else if (auto* state = std::get_if<runner::SaveState>(&settling.after)) {
       action_report_step(runner, app, save_state(app, state->file));
     } else if (auto* intent = std::get_if<runner::ReadIntent>(&settling.after)) {
-      action_report_step(runner, app, read_intent(runner, app, *intent));
+      read_intent(runner, app, *intent);
     } else if (outcome == SettleOutcome::TimedOut) {
       action_report_step(runner, app, failed("the window did not become idle within 120 s"));
     } else {

@@ -133,6 +133,7 @@ using StepSource = std::variant<std::deque<ScriptStep>, ControlReceiver>;
 struct SentenceReading {
   std::vector<Action> actions;
   std::optional<std::string> say;
+  std::optional<std::string> unread;  // the clauses not understood: the plan is shown, nothing runs
 };
 using SentenceReader =
     std::function<Result<SentenceReading, std::string>(const std::string& sentence, const Json& snapshot)>;

@@ -71,19 +71,18 @@ std::string integer_text(double value) {
 
 IntentMessage intent_divide_by_zero_message() { return {"dividing by zero is not a value"}; }
 
-bool intent_number_follows(const std::vector<IntentWord>& words, std::size_t index) {
-  return index + 1 < words.size() && intent_read_number(words, index + 1).has_value();
-}
-
 std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount) {
   if (!amount.unit) return amount.value;
-  const std::optional<Unit> given = intent_engine_unit(*amount.unit);
-  if (!given) return IntentMessage{fmt::format("\"{}\" is not a unit for {}", unicode::echo_cut(*amount.unit), input.symbol)};
+  auto checked = intent_check_unit(input, *amount.unit);
+  if (auto* message = std::get_if<IntentMessage>(&checked)) return std::move(*message);
+  const std::string& unit = std::get<std::string>(checked);
+  const std::optional<Unit> given = intent_engine_unit(unit);
+  if (!given) return IntentMessage{fmt::format("\"{}\" is not a unit for {}", unicode::echo_cut(unit), input.symbol)};
   if (intent_in_plain_degrees(input) && intent_is_angle_unit(*given)) return amount.value * given->factor / k_intent_degree;
   const std::optional<Unit> own = input.unit.empty() ? std::nullopt : intent_engine_unit(input.unit);
-  if (!own) return IntentMessage{fmt::format("{} has no unit to compare {} with", input.symbol, *amount.unit)};
+  if (!own) return IntentMessage{fmt::format("{} has no unit to compare {} with", input.symbol, unit)};
   if (given->dimension != own->dimension) {
-    return IntentMessage{fmt::format("{} is in {}; {} is another quantity", input.symbol, input.unit, *amount.unit)};
+    return IntentMessage{fmt::format("{} is in {}; {} is another quantity", input.symbol, input.unit, unit)};
   }
   return amount.value * given->factor / own->factor;
 }
@@ -165,9 +164,16 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
     const double sign = add ? 1 : subtract ? -1 : decrease ? -1 : 1;
     const auto to = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return w.lower == "to"; });
     const bool percent = amount->unit && *amount->unit == "%";
-    if (to != words.end() && intent_number_follows(words, static_cast<std::size_t>(to - words.begin())) && !percent) {
-      return intent_set_answer(*input, *amount);
-    }
+    // "to 5 km" is the value; "to 20 km less" is still a change.
+    const auto to_value = [&] {
+      const std::size_t at = static_cast<std::size_t>(to - words.begin()) + 1;
+      const std::optional<IntentNumber> number = intent_read_number(words, at);
+      if (!number) return false;
+      const std::size_t after = at + number->used;
+      return after >= words.size() || (!intent_listed(words[after].lower, k_increase) &&
+                                        !intent_listed(words[after].lower, k_decrease));
+    };
+    if (to != words.end() && !percent && to_value()) return intent_set_answer(*input, *amount);
     if (percent) {
       value = *current * (1 + sign * amount->value / 100);
     } else {

@@ -17,8 +17,6 @@ namespace telvar::desktop {
 IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // The amount in the input's unit, or the message why it cannot be compared with it.
 std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount);
-// True when a word follows `index` and a number is read there.
-bool intent_number_follows(const std::vector<IntentWord>& words, std::size_t index);
 IntentMessage intent_divide_by_zero_message();
 
 }  // namespace telvar::desktop

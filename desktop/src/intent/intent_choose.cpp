@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "intent/intent_open.h"
 
 namespace telvar::desktop {
 
@@ -63,8 +64,10 @@ IntentAnswer intent_read_search(const Words& words) {
 
 IntentAnswer intent_read_choose(const Words& words, const IntentScreen& screen) {
   if (words.empty()) return IntentNotMine{};
-  const bool readings = intent_has_any_word(words, {"reading", "readings", "closest", "suggestion", "alternative", "interpretation"});
-  if (readings) return read_readings(words, screen);
+  const bool readings = intent_has_any_word(words, {"reading", "readings", "suggestion", "alternative", "interpretation"});
+  // "closest" alone after a verb of opening is part of a name: "open the closest facility".
+  const bool closest = intent_has_word(words, "closest") && !intent_leading_phrase_words(words, intent_open_verbs());
+  if (readings || closest) return read_readings(words, screen);
   const bool results = intent_has_any_word(words, {"hit", "one", "match", "entry", "result", "results", "option", "capability"});
   const bool verb = intent_has_any_word(words, {"go", "use", "try", "pick", "open", "take", "show", "click", "choose", "select"});
   if (!(verb && results) && !intent_has_any_word(words, {"pick", "choose", "select"})) return IntentNotMine{};

@@ -76,7 +76,8 @@ std::string open_example(const IndexCap& cap, const IntentScreen& page) {
     const auto* open = action ? std::get_if<act::Open>(action) : nullptr;
     if (!name.empty() && open && open->capability && *open->capability == cap.id) return sentence;
   }
-  return {};
+  // Every name means something else to the reader: the id is the page's own name.
+  return "open " + cap.id;
 }
 
 std::string search_example(const IndexTopic& topic) {
@@ -236,15 +237,22 @@ const IntentHelpExamples& intent_help_examples(const IntentScreen& screen) {
 std::string intent_help_text(const IntentScreen& screen) {
   static const IntentHelpExamples none;
   const IntentHelpExamples& e = building ? none : intent_help_examples(screen);
-  // A page whose names all mean something else to the reader borrows the model's example of opening.
-  const std::string& open = e.open.empty() && !building ? default_examples().open : e.open;
+  // Without an open capability the help teaches what works here, and says what opening one adds.
+  if (screen.view != "capability")
+    return fmt::format(
+        "It understands: open a capability or a model{}, search{}, choose a result, go home, switch to light or "
+        "dark mode (\"dark mode\"), show or hide the navigation, scroll, take a screenshot (\"take a "
+        "screenshot\"), say what is open (\"what is open?\") and ask a science question in words. Once a "
+        "capability is open: set an input, change one from its value on screen, compute, reset, and enlarge a "
+        "figure.",
+        quoted(e.open), quoted(e.search));
   return fmt::format(
       "It understands: open a capability or a model{}, set an input{}, change one from its value on screen{}, "
       "compute, reset to the worked example, search{}, choose a result, enlarge a figure{}, next or previous "
       "figure, close, go home, switch to light or dark mode, show or hide the navigation, scroll, take a "
       "screenshot (\"take a screenshot of the figures\"), copy the answer, say a value on screen{} and ask a "
       "science question in words.",
-      quoted(open), quoted(e.set), quoted({e.twice, e.smaller, e.increase}), quoted(e.search), quoted(e.enlarge),
+      quoted(e.open), quoted(e.set), quoted({e.twice, e.smaller, e.increase}), quoted(e.search), quoted(e.enlarge),
       quoted(e.value));
 }
 

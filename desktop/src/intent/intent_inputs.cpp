@@ -128,9 +128,14 @@ IntentInputFound intent_find_input(const std::vector<IntentField>& inputs, const
   std::vector<const IntentField*> exact;
   for (const IntentField& input : inputs) {
     const std::vector<std::string> meaning_keys = intent_text_keys(input.meaning);
-    if (meaning_keys.empty() || !holds_all(meaning_keys, keys)) continue;
+    // A symbol of words ("observer_height") is named by its words as well as by its meaning's.
+    const std::vector<std::string> symbol_keys =
+        input.symbol.find('_') != std::string::npos ? intent_text_keys(input.symbol) : std::vector<std::string>();
+    std::vector<std::string> named_by = meaning_keys;
+    named_by.insert(named_by.end(), symbol_keys.begin(), symbol_keys.end());
+    if (named_by.empty() || !holds_all(named_by, keys)) continue;
     candidates.push_back(&input);
-    if (meaning_keys == keys) exact.push_back(&input);
+    if (meaning_keys == keys || symbol_keys == keys) exact.push_back(&input);
   }
   if (candidates.empty()) return IntentNoInput{};
   if (candidates.size() == 1) return candidates.front();

@@ -108,9 +108,21 @@ std::span<const std::string_view> intent_compute_phrases() { return k_compute_ph
 std::span<const std::string_view> intent_reset_phrases() { return k_reset_phrases; }
 
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen) {
-  const std::string text = intent_join_lower(words);
-  const auto found = std::find_if(k_tab_phrases.begin(), k_tab_phrases.end(),
-                                  [&](const IntentTabPhrase& row) { return row.phrase == text; });
+  const auto find = [](const std::string& text) {
+    return std::find_if(k_tab_phrases.begin(), k_tab_phrases.end(),
+                        [&](const IntentTabPhrase& row) { return row.phrase == text; });
+  };
+  auto found = find(intent_join_lower(words));
+  // "switch to the explanation", "go to the figures tab": a tab named after a verb of moving.
+  if (found == k_tab_phrases.end() && words.size() >= 2 &&
+      intent_listed(words[0].lower, {"switch", "go", "change", "move", "jump", "use"})) {
+    std::size_t at = 1;
+    if (words[at].lower == "to" || words[at].lower == "over") ++at;
+    if (at < words.size() && words[at].lower == "the") ++at;
+    std::size_t end = words.size();
+    if (end > at + 1 && words[end - 1].lower == "tab") --end;
+    if (end == at + 1) found = find(words[at].lower);
+  }
   if (found == k_tab_phrases.end()) return IntentNotMine{};
   if (screen.view != "capability") return IntentMessage{std::string(k_no_capability)};
   IntentActions answer;

@@ -150,13 +150,15 @@ std::optional<IntentNumber> intent_read_number(const std::vector<IntentWord>& wo
 std::string intent_format_number(double x) {
   if (x == 0 || !std::isfinite(x)) return "0";
   const double magnitude = std::fabs(x);
+  // Twelve significant digits, the answer's own rounding: a small change to a coordinate in metres or
+  // degrees is kept, and the float's noise (0.1 * 3) is not.
   if (magnitude >= 0.0001 && magnitude < 1e9) {
-    const int decimals = std::clamp(5 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 12);
+    const int decimals = std::clamp(11 - static_cast<int>(std::floor(std::log10(magnitude))), 0, 15);
     std::string text = fmt::format("{:.{}f}", x, decimals);
     trim_fraction(text);
     return text == "-0" ? "0" : text;
   }
-  const std::string text = fmt::format("{:.5e}", x);
+  const std::string text = fmt::format("{:.11e}", x);
   const std::size_t e = text.find('e');
   std::string mantissa = text.substr(0, e);
   trim_fraction(mantissa);

@@ -52,6 +52,17 @@ IntentWord without_apostrophes(const IntentWord& word) {
   return intent_word(typed);
 }
 
+// Every key of the query, in its order, among the name's keys.
+bool in_typed_order(const std::vector<std::string>& name, const std::vector<std::string>& query) {
+  auto at = name.begin();
+  for (const std::string& key : query) {
+    at = std::find(at, name.end(), key);
+    if (at == name.end()) return false;
+    ++at;
+  }
+  return !query.empty();
+}
+
 }  // namespace
 
 std::span<const std::string_view> intent_open_verbs() { return k_open_verbs; }
@@ -84,8 +95,14 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (rest.empty()) return IntentNotMine{};
   const std::string name = intent_join_typed(rest);
   const std::string key = name_form(name);
-  for (const IndexModel& model : data_model_index())
+  for (const IndexModel& model : data_model_index()) {
     if (key == name_form(model.display) || key == name_form(model.id)) return IntentActions{{act::Open{model.id, std::nullopt}}, std::nullopt};
+    // A capability named by its id: "open orv_spatial_lag".
+    if (rest.size() == 1)
+      for (const IndexTopic& topic : model.topics)
+        for (const IndexCap& cap : topic.caps)
+          if (action_ascii_equal(name, cap.id)) return IntentActions{{act::Open{model.id, cap.id}}, std::nullopt};
+  }
   if (intent_has_any_word(words, {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"})) return IntentNotMine{};
 
   const std::vector<std::string> query = intent_query_keys(intent_lower_forms(rest));
@@ -102,6 +119,12 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (narrowed.size() == 1 || intent_score_wins(first.score, narrowed[1]->score) ||
       (!symbols.empty() && narrowed.size() < kept.size()))
     return IntentActions{{act::Open{first.model_id, first.key}}, std::nullopt};
+  // Two names of the same words ("dms to decimal", "decimal to dms"): the one in the order typed.
+  std::vector<const SearchHit*> in_order;
+  for (const SearchHit* hit : narrowed)
+    if (in_typed_order(intent_text_keys(hit->title), query) || in_typed_order(intent_text_keys(hit->key), query))
+      in_order.push_back(hit);
+  if (in_order.size() == 1) return IntentActions{{act::Open{in_order.front()->model_id, in_order.front()->key}}, std::nullopt};
   std::string titles;
   for (std::size_t i = 0; i < narrowed.size() && i < 4; ++i) titles += (i ? "; " : "") + narrowed[i]->title;
   return IntentActions{{act::Search{name}},

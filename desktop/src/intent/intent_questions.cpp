@@ -41,6 +41,11 @@ std::string where_reply(const IntentScreen& screen) {
 
 std::string unit_suffix(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
 
+IntentAnswer input_reply(const IntentField& input) {
+  return intent_reply(
+      fmt::format("{} ({}) is set to {}{}.", input.symbol, input.meaning, input.value, unit_suffix(input.unit)));
+}
+
 void strip_leading(std::string& subject, std::string_view prefix) {
   while (subject.starts_with(prefix)) subject.erase(0, prefix.size());
 }
@@ -131,6 +136,9 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
 
   const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
   if (!covered) return IntentNotMine{};
+  // "show me the ground track bigger" asks for the figure, not for a value of a like name.
+  if (intent_has_any_word(words, {"bigger", "larger", "enlarged"}) && !intent_has_any_word(words, {"what", "which", "how"}))
+    return IntentNotMine{};
   const std::vector<IntentWord> asked =
       intent_question_words(std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(*covered), words.end()));
   if (asked.empty()) return IntentNotMine{};
@@ -154,6 +162,12 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     return intent_reply(intent_value_sentence(screen.answer_values.front()));
   }
 
+  // "what is the azimuth set to?", "what was the start latitude entered?": the input, not an answer
+  // value of a like name.
+  if (intent_has_any_word(words, {"set", "input", "entered", "start"})) {
+    const IntentInputFound found = intent_find_input(screen.fields, asked);
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) return input_reply(**input);
+  }
   const std::vector<std::string> keys = intent_query_keys(content);
   const IntentAnswerValue* by_symbol = intent_value_by_symbol(screen.answer_values, asked);
   const std::vector<const IntentAnswerValue*> named = intent_values_named(screen.answer_values, keys);
@@ -186,8 +200,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   const IntentInputFound found = intent_find_input(screen.fields, asked);
   const IntentField* const* input = std::get_if<const IntentField*>(&found);
   if (!input) return IntentNotMine{};
-  return intent_reply(fmt::format("{} ({}) is set to {}{}.", (*input)->symbol, (*input)->meaning, (*input)->value,
-                           unit_suffix((*input)->unit)));
+  return input_reply(**input);
 }
 
 }  // namespace telvar::desktop

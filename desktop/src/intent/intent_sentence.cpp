@@ -154,8 +154,23 @@ std::string not_understood(std::string_view sentence, const IntentScreen& screen
 }
 
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
-  if (intent_looks_like_question(words)) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt};
+  if (intent_looks_like_question(words)) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
   return not_understood(sentence, screen);
+}
+
+constexpr std::string_view k_set_and_change_verbs[] = {
+    "set",    "put",      "let",      "make",   "type",     "enter", "change", "assign",
+    "update", "increase", "decrease", "reduce", "raise",    "lower", "double", "halve",
+    "triple", "multiply", "divide",   "add",    "subtract",
+};
+
+// An action on the page itself, not a move to another page or a question.
+bool acts_on_page(const Action& action) {
+  return std::holds_alternative<act::Set>(action) || std::holds_alternative<act::Find>(action) ||
+         std::holds_alternative<act::Compute>(action) || std::holds_alternative<act::Reset>(action) ||
+         std::holds_alternative<act::Tab>(action) || std::holds_alternative<act::Figure>(action) ||
+         std::holds_alternative<act::Enlarge>(action) || std::holds_alternative<act::NextFigure>(action) ||
+         std::holds_alternative<act::PreviousFigure>(action) || std::holds_alternative<act::Reading>(action);
 }
 
 // --- The phrase readers, in the order they are tried on a clause ---
@@ -267,12 +282,16 @@ const std::set<std::string>& capability_name_trigrams() {
   return trigrams;
 }
 
-// "set azimuth to minus 30": after "to", "=" or "is", "minus" or "negative" before a number makes it
-// negative; elsewhere "minus" keeps its sense of taking away from the value on screen.
+// "set azimuth to minus 30", "make the azimuth - 30": after "to", "=", "is", "be" or "equals", or
+// anywhere after a verb that sets a value, "minus", "negative" or a lone "-" before a number makes it
+// negative; after a change verb "minus" keeps its sense of taking away from the value on screen.
 Words fold_signed_numbers(Words words) {
+  const bool set_lead =
+      !words.empty() && intent_listed(words[0].lower, {"set", "let", "put", "make", "type", "enter", "assign", "update"});
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
-    if (!intent_listed(words[i].lower, {"minus", "negative"}) || !intent_listed(words[i - 1].lower, {"to", "=", "is"}))
-      continue;
+    if (!intent_listed(words[i].lower, {"minus", "negative", "-"})) continue;
+    const bool linked = intent_listed(words[i - 1].lower, {"to", "=", "is", "be", "equals", "equal"});
+    if (!linked && !(set_lead && !intent_read_number(words, i - 1))) continue;
     const std::optional<IntentNumber> number = intent_read_number(words, i + 1);
     if (!number || number->text.starts_with('-')) continue;
     std::size_t unit_words = 0;
@@ -428,9 +447,12 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
                        k_intent_sentence_most_words);
   words = intent_strip_filler(std::move(words));
   if (auto refused = intent_refuse(words, screen)) return *refused;
-  if (!words.empty() && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
+  // A sentence that starts by setting or changing a value, or that acts on the open page, is no
+  // question for the model: sending it as one would leave the page.
+  const bool sets_first = !words.empty() && intent_listed(words.front().lower, k_set_and_change_verbs);
+  if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}))
-    return IntentReading{{act::Ask{trimmed}}, std::nullopt};
+    return IntentReading{{act::Ask{trimmed}}, std::nullopt, std::nullopt};
 
   std::vector<Words> clauses;
   for (Words& clause : intent_clauses(words, screen))
@@ -446,20 +468,48 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   }
   symbols_from.push_back(symbols.size());
 
+  // A sentence not understood leaves the window where it is: the help speaks of that page.
+  const IntentScreen shown = screen;
+  bool page_action = false;
+  std::vector<std::string> unread;
+  // An open that ended in a list of pages: what follows waits for the choice.
+  bool listed = false;
+  std::string waiting;
   IntentReading reading;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
+    if (listed) {
+      waiting += (waiting.empty() ? "" : " and ") + intent_join_typed(clauses[i]);
+      continue;
+    }
     ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1])};
     IntentAnswer answer = read_clause(clauses[i], context);
-    if (auto* message = std::get_if<IntentMessage>(&answer)) return std::move(message->text);
-    if (std::holds_alternative<IntentNotMine>(answer)) return fallback(words, trimmed, screen);
+    if (auto* message = std::get_if<IntentMessage>(&answer)) {
+      if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
+      return std::move(message->text);
+    }
+    if (std::holds_alternative<IntentNotMine>(answer)) {
+      unread.push_back(intent_join_typed(clauses[i]));
+      continue;
+    }
     auto& taken = std::get<IntentActions>(answer);
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
+    listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
     for (Action& action : taken.actions) {
+      page_action = page_action || (screen.view == "capability" && acts_on_page(action));
       intent_apply_action(screen, action);
       reading.actions.push_back(std::move(action));
     }
   }
-  if (reading.actions.empty() && !reading.reply) return fallback(words, trimmed, screen);
+  if (!waiting.empty()) *reading.reply += fmt::format(" Once one is open, say \"{}\".", unicode::echo_cut(waiting));
+  if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
+  if (!unread.empty()) {
+    std::string named;
+    for (const std::string& clause : unread) named += (named.empty() ? "\"" : "\", \"") + unicode::echo_cut(clause);
+    std::string message = fmt::format("Not understood: {}\". {}", named, intent_help_text(shown));
+    if (reading.actions.empty()) return message;
+    reading.unread = std::move(message);
+  }
+  if (reading.actions.empty() && !reading.reply) return fallback(words, trimmed, shown);
   return reading;
 }
 

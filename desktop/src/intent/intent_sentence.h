@@ -2,7 +2,8 @@
 // actions that carry it out and an optional reply, or the message why it cannot be carried out. The
 // sentence is cut into clauses, each clause goes to the phrase readers in their fixed order, and the
 // screen record follows each planned action so later clauses see the page they will act on. A sentence
-// is planned whole or not at all.
+// that sets or changes an input, or acts on the open page, never turns into a question: a clause not
+// understood is named, beside the plan of the others.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,9 @@ namespace telvar::desktop {
 struct IntentReading {
   std::vector<Action> actions;
   std::optional<std::string> reply;
+  // The message naming the clauses that were not understood, when the others were read: the actions
+  // are then a plan to show, not to run.
+  std::optional<std::string> unread;
 };
 
 // The most words a sentence may have; a longer one is refused before it is read.

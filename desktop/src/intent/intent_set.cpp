@@ -8,6 +8,7 @@
 
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_numbers.h"
 #include "intent/intent_units.h"
 
 namespace telvar::desktop {
@@ -81,6 +82,23 @@ bool intent_in_plain_degrees(const IntentField& input) {
   return std::find(keys.begin(), keys.end(), "degree") != keys.end();
 }
 
+std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& input, std::string_view unit) {
+  const std::optional<Unit> own = input.unit.empty() ? std::nullopt : intent_engine_unit(input.unit);
+  const std::string lower = unicode::lower(unit);
+  if (lower == "nm" && own && intent_engine_unit("m") && own->dimension == intent_engine_unit("m")->dimension)
+    return IntentMessage{fmt::format("{}: nanometres or nautical miles (nmi)?", unit)};
+  if (intent_engine_unit(unit)) return std::string(unit);
+  std::vector<std::string> readings;
+  std::string capital = lower;
+  if (!capital.empty()) capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+  for (const std::string& other : {lower, capital, unicode::upper(unit)})
+    if (other != unit && intent_engine_unit(other) &&
+        std::find(readings.begin(), readings.end(), other) == readings.end())
+      readings.push_back(other);
+  if (readings.size() == 1) return readings.front();
+  return IntentMessage{fmt::format("\"{}\" is not a unit for {}", unicode::echo_cut(unit), input.symbol)};
+}
+
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
                                                                     const IntentNumber& number) {
   std::optional<std::string> unit = number.unit;
@@ -100,6 +118,9 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
     if (input.has_unit && !input.unit.empty()) return IntentValueUnit{text, input.unit};
     return IntentValueUnit{text, std::nullopt};
   }
+  auto checked = intent_check_unit(input, *unit);
+  if (auto* message = std::get_if<IntentMessage>(&checked)) return std::move(*message);
+  unit = std::get<std::string>(std::move(checked));
   const std::optional<Unit> given = intent_engine_unit(*unit);
   // An input the pack keeps in plain degrees: "degrees" notes its unit, another angle is turned into degrees.
   if (given && intent_in_plain_degrees(input) && intent_is_angle_unit(*given)) {
@@ -157,14 +178,15 @@ std::optional<std::string> intent_read_choice_value(const IntentField& input, co
       }
     }
   }
-  // A one-letter choice is named by a word it starts: west is W, north is N.
+  // A one-letter choice is also named by its compass word: west and western are W. Any other word that
+  // merely starts with the letter ("explanation", "next") names nothing.
+  static constexpr std::array<std::string_view, 8> k_compass = {"north",    "south",    "east",    "west",
+                                                                "northern", "southern", "eastern", "western"};
   for (const std::string* choice : longest_first) {
     if (choice->size() != 1 || !std::isalpha(static_cast<unsigned char>(choice->front()))) continue;
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(choice->front())));
     for (const IntentWord& w : words)
-      if (w.lower.size() > 1 && w.lower.front() == letter &&
-          std::all_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-        return *choice;
+      if (intent_listed(w.lower, k_compass) && w.lower.front() == letter) return *choice;
   }
   return std::nullopt;
 }
@@ -188,7 +210,60 @@ IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const 
   return one_set(chosen->symbol, *value, std::nullopt);
 }
 
+namespace {
+
+IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen);
+
+// "52.2N", "33 degrees south": a hemisphere after a number, taken off, the number signed by it (negative
+// for south and west), and whether it speaks of a latitude (N, S) or a longitude (E, W).
+struct Hemisphere {
+  std::vector<IntentWord> words;
+  bool latitude = true;
+};
+
+std::optional<Hemisphere> hemisphere_signed(const std::vector<IntentWord>& words) {
+  static constexpr std::array<std::string_view, 8> k_hemispheres = {"n", "s", "e", "w", "north", "south", "east", "west"};
+  for (std::size_t h = 1; h < words.size(); ++h) {
+    if (!intent_listed(words[h].lower, k_hemispheres)) continue;
+    std::size_t at = h - 1;
+    if (at > 0 && intent_listed(words[at].lower, {"deg", "degree", "degrees", "\u00b0"})) --at;
+    if (!intent_is_numeral(words[at].lower)) continue;
+    const char letter = words[h].lower.front();
+    Hemisphere signed_words{words, letter == 'n' || letter == 's'};
+    signed_words.words.erase(signed_words.words.begin() + static_cast<std::ptrdiff_t>(h));
+    if (letter == 's' || letter == 'w') {
+      std::string_view digits = words[at].typed;
+      if (digits.starts_with('+')) digits.remove_prefix(1);
+      signed_words.words[at] = intent_word(digits.starts_with('-') ? digits.substr(1) : "-" + std::string(digits));
+    }
+    return signed_words;
+  }
+  return std::nullopt;
+}
+
+bool names_a_coordinate(const IntentField& input, bool latitude) {
+  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::string_view word = latitude ? "latitude" : "longitude";
+  return std::find(keys.begin(), keys.end(), word) != keys.end() ||
+         unicode::lower(input.symbol).starts_with(latitude ? "lat" : "lon");
+}
+
+}  // namespace
+
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  if (const std::optional<Hemisphere> hemisphere = hemisphere_signed(words)) {
+    IntentAnswer answer = read_set(hemisphere->words, screen);
+    if (const auto* actions = std::get_if<IntentActions>(&answer); actions && actions->actions.size() == 1)
+      if (const auto* set = std::get_if<act::Set>(&actions->actions.front()))
+        for (const IntentField& field : screen.fields)
+          if (field.symbol == set->input && names_a_coordinate(field, hemisphere->latitude)) return answer;
+  }
+  return read_set(words, screen);
+}
+
+namespace {
+
+IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   std::size_t k = 0;
   while (k < words.size() && is_leading(words[k].lower)) ++k;
@@ -197,6 +272,21 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
     return std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(from),
                                    words.begin() + static_cast<std::ptrdiff_t>(to));
   };
+
+  // "set the ellipsoid to wgs 84": a choice input named before the linking word takes the words after it,
+  // numbers among them.
+  std::size_t j = k;
+  while (j < words.size() && !intent_listed(words[j].lower, k_linking)) ++j;
+  if (j < words.size()) {
+    IntentInputFound found = intent_find_input(screen.fields, slice(k, j));
+    const IntentField* const* named = std::get_if<const IntentField*>(&found);
+    if (named && ((*named)->type == "boolean" || (*named)->type == "choice")) {
+      const IntentField& input = **named;
+      if (std::optional<std::string> value = intent_read_choice_value(input, slice(j + 1, words.size())))
+        return one_set(input.symbol, *value, std::nullopt);
+      return one_of(input, input.type == "boolean" ? std::string("true, false") : join(input.choices, ", "));
+    }
+  }
 
   // "use 10 nF for C1": the number stops at "for", the input is named after it.
   const auto for_at = std::find_if(words.begin(), words.end(), [](const IntentWord& w) { return w.lower == "for"; });
@@ -257,8 +347,6 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
     return IntentNotMine{};
   }
 
-  std::size_t j = k;
-  while (j < words.size() && !intent_listed(words[j].lower, k_linking)) ++j;
   if (j == words.size()) return intent_read_choice_set(words, screen, k, set_verb);
   IntentInputFound found = intent_find_input(screen.fields, slice(std::min(k, j), j));
   if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
@@ -266,14 +354,10 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
   if (!named) return intent_read_choice_set(words, screen, k, set_verb);
   const IntentField& input = **named;
   const std::vector<IntentWord> value_words = slice(j + 1, words.size());
-  if (input.type == "boolean" || input.type == "choice") {
-    if (std::optional<std::string> value = intent_read_choice_value(input, value_words)) {
-      return one_set(input.symbol, *value, std::nullopt);
-    }
-    return one_of(input, input.type == "boolean" ? std::string("true, false") : join(input.choices, ", "));
-  }
   if (input.type == "number" || input.type == "integer" || value_words.empty()) return IntentNotMine{};
   return one_set(input.symbol, intent_join_typed(value_words), std::nullopt);
 }
+
+}  // namespace
 
 }  // namespace telvar::desktop

@@ -25,6 +25,10 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
 // The value text and unit that the input takes for a number, or the message why it takes none.
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
                                                                     const IntentNumber& number);
+// A unit as the engine writes it, read when the sentence is: the text itself when the engine reads it,
+// else its one reading in another case ("KM" is km); "nm" on a length, nanometres or nautical miles, and
+// a unit the engine cannot read give the message.
+std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& input, std::string_view unit);
 // True for a plain number input whose meaning says it is in degrees: "degrees" only notes its unit.
 bool intent_in_plain_degrees(const IntentField& input);
 // The value of a boolean or choice input that the words name, or nothing.

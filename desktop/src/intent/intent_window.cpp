@@ -9,6 +9,7 @@
 
 #include "base/unicode.h"
 #include "intent/intent_figures.h"
+#include "intent/intent_numbers.h"
 
 namespace telvar::desktop {
 
@@ -116,6 +117,14 @@ IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
   if (dark && light) return IntentNotMine{};
   if (dark || light) {
     if (!theme && !verb && words.size() > 2) return IntentNotMine{};
+    // The word must be what the clause asks for, at its end or before a theme word ("make it light",
+    // "dark mode"): "set the day of year to 200" names an input.
+    bool asked = false;
+    for (std::size_t i = 0; i < words.size(); ++i)
+      if (intent_listed(words[i].lower, dark ? k_dark_words : k_light_words))
+        asked = asked || i + 1 == words.size() || intent_listed(words[i + 1].lower, k_theme_words);
+    const bool number = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_is_numeral(w.lower); });
+    if (!asked || number) return IntentNotMine{};
     return intent_one_action(act::Theme{(dark && !off) || (light && off) ? ActionTheme::Dark : ActionTheme::Light});
   }
   if (!theme) return IntentNotMine{};
