@@ -483,7 +483,9 @@ TEST(HostileTexts, TheGrowingTextStaysNearItsBound) {
   const MeasuredRun large = run_measured("eval", line, "TELVAR_MEMORY_LIMIT=134217728");
   EXPECT_EQ(small.out, "MemoryError\n");
   EXPECT_EQ(large.out, "MemoryError\n");
-  if (!k_sanitized) EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
+  if (!k_sanitized) {
+    EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
+  }
 }
 
 // --- Requests of the driver ---
@@ -534,9 +536,10 @@ TEST(HostileRequests, MemoryStaysWithinTheStatedMultiple) {
     EXPECT_EQ(small.status, 0) << item << small.err;
     EXPECT_EQ(large.status, 0) << item << large.err;
     EXPECT_NE(large.out.find("\"outcome\""), std::string::npos) << item;
-    if (!k_sanitized)
+    if (!k_sanitized) {
       EXPECT_LE(large.peak_bytes, small.peak_bytes + k_request_memory_multiple * (k_large - k_small))
           << item << ": " << small.peak_bytes << " then " << large.peak_bytes;
+    }
   }
 }
 
