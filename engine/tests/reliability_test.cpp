@@ -416,6 +416,20 @@ TEST(HostileTexts, MessagesAndUncheckedFormsStopAtTheBound) {
 
 // --- Runs of the driver, measured ---
 
+// AddressSanitizer reserves terabytes of addresses and keeps freed blocks a while: under it a child can
+// run under no address-space cap, and its resident memory says nothing of the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool k_sanitized = true;
+#else
+constexpr bool k_sanitized = false;
+#endif
+#else
+constexpr bool k_sanitized = false;
+#endif
+
 // A run of a telvar-engine verb with its peak resident memory. The child runs under `ulimit -v` (4 GiB)
 // so that a fault cannot take the machine's memory; the input comes from a file.
 struct MeasuredRun {
@@ -435,7 +449,8 @@ MeasuredRun run_measured(const std::string& verb, const std::string& input, cons
   };
   std::ofstream(folder / "in", std::ios::binary) << input;
   const std::string engine = std::string(TELVAR_BIN_DIR) + "/telvar-engine";
-  const char* argv[] = {"sh", "-c", "ulimit -v 4194304 && exec \"$0\" \"$1\"", engine.c_str(), verb.c_str(), nullptr};
+  const char* script = k_sanitized ? "exec \"$0\" \"$1\"" : "ulimit -v 4194304 && exec \"$0\" \"$1\"";
+  const char* argv[] = {"sh", "-c", script, engine.c_str(), verb.c_str(), nullptr};
   std::vector<std::string> env_texts;
   for (char** e = environ; *e; ++e) env_texts.emplace_back(*e);
   if (!env.empty()) env_texts.push_back(env);
@@ -473,7 +488,9 @@ TEST(HostileTexts, TheGrowingTextStaysNearItsBound) {
   const MeasuredRun large = run_measured("eval", line, "TELVAR_MEMORY_LIMIT=134217728");
   EXPECT_EQ(small.out, "MemoryError\n");
   EXPECT_EQ(large.out, "MemoryError\n");
-  EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
+  if (!k_sanitized) {
+    EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
+  }
 }
 
 // --- Requests of the driver ---
@@ -524,8 +541,10 @@ TEST(HostileRequests, MemoryStaysWithinTheStatedMultiple) {
     EXPECT_EQ(small.status, 0) << item << small.err;
     EXPECT_EQ(large.status, 0) << item << large.err;
     EXPECT_NE(large.out.find("\"outcome\""), std::string::npos) << item;
-    EXPECT_LE(large.peak_bytes, small.peak_bytes + k_request_memory_multiple * (k_large - k_small))
-        << item << ": " << small.peak_bytes << " then " << large.peak_bytes;
+    if (!k_sanitized) {
+      EXPECT_LE(large.peak_bytes, small.peak_bytes + k_request_memory_multiple * (k_large - k_small))
+          << item << ": " << small.peak_bytes << " then " << large.peak_bytes;
+    }
   }
 }
 
