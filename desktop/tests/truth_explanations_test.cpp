@@ -87,7 +87,7 @@ TEST(TruthExplanations, EveryTemplateTellsItsInputsTruly) {
   std::vector<std::string> keys;
   for (const auto& entry : catalog.explain) keys.push_back(entry.first);
   std::sort(keys.begin(), keys.end());
-  ASSERT_EQ(keys.size(), model.procedures.size() - 1) << "every capability but one explains itself";
+  ASSERT_EQ(keys.size(), model.procedures.size()) << "every capability explains itself";
 
   std::size_t second_sets = 0;
   for (const std::string& key : keys) {
