@@ -136,6 +136,26 @@ TEST(AutomationCanonical, ReadsBack) {
   EXPECT_EQ(record.fps, 30u);
 }
 
+// The words that the reader takes in any case (the scroll's regions and amounts, zoom's ways out, the
+// tabs, themes and navigation states) read back from the canonical text as the same action.
+TEST(AutomationText, WordsInAnyCaseReadBack) {
+  const char* const lines[] = {
+      "scroll NAVIGATION Up", "scroll Home DOWN", "scroll MODEL Top", "scroll Answer TOP", "scroll inputs BOTTOM",
+      "scroll Explanation End", "scroll answer -12.5", "zoom OUT", "zoom Reset 2S", "zoom WINDOW 1500MS",
+      "zoom \"OUT\"", "zoom \"Window\" 1s", "zoom Answer", "tab INPUT", "tab Inputs", "tab FIGURE", "tab Figures",
+      "tab EXPLANATION", "tab Meaning", "tab DETAILS", "tab What This Means", "theme LIGHT", "theme Dark",
+      "theme TOGGLE", "THEME", "toggle Theme", "nav SHOW", "nav On", "nav OPEN", "nav True", "nav HIDE", "nav Off",
+      "nav CLOSE", "nav FALSE", "nav Toggle", "NAVIGATION", "toggle NAV", "toggle Navigation",
+  };
+  for (const char* line : lines) {
+    auto first = action_parse_text(line);
+    ASSERT_TRUE(first) << line << ": " << first.error();
+    const std::string text = action_to_text(*first);
+    auto again = action_parse_text(text);
+    EXPECT_TRUE(again && *again == *first) << line << " -> " << text;
+  }
+}
+
 TEST(AutomationText, Lines) {
   const std::string unknown_tail = "\" (docs/DESKTOP_AUTOMATION.md lists them)";
   const std::string choose = "! choose <n>: the number of a search result, from 1";
