@@ -200,7 +200,8 @@ TEST(HostileChildSpeech, WhatAProgramLeavesRunningEndsWithIt) {
   ASSERT_FALSE(pid.empty());
   // Gone, or a zombie its new parent has not reaped yet.
   bool alive = true;
-  for (int i = 0; i < 250 && alive; ++i) {
+  const auto until = std::chrono::steady_clock::now() + test::k_hang_time;
+  while (alive && std::chrono::steady_clock::now() < until) {
     const std::string stat = testing::read_file("/proc/" + pid + "/stat");
     alive = !stat.empty() && stat.find(") Z ") == std::string::npos;
     if (alive) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -361,7 +361,7 @@ TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
     std::string id, name, state;
     return static_cast<bool>(stat >> id >> name >> state) && state != "Z";
   };
-  while (alive() && seconds_since(start) < 10) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (alive() && seconds_since(start) < k_hang_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(alive()) << "sleep " << pid << " outlived its parent";
 
   // A program that ends while its child runs ends what the child started too, not only the child.
@@ -391,7 +391,7 @@ TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
     return static_cast<bool>(stat >> id >> name >> state) && state != "Z";
   };
   const auto ended = Clock::now();
-  while (running() && seconds_since(ended) < 10) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (running() && seconds_since(ended) < k_hang_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_FALSE(running()) << "sleep " << background << " outlived the program";
   if (running()) ::kill(std::stoi(background), SIGKILL);
 }
