@@ -198,15 +198,7 @@ TEST(HostileChildSpeech, WhatAProgramLeavesRunningEndsWithIt) {
   ASSERT_TRUE(spoken) << spoken.error();  // not ended at its deadline, waiting on the sleep
   const std::string pid(unicode::trim_white_space(testing::read_file(pid_file)));
   ASSERT_FALSE(pid.empty());
-  // Gone, or a zombie its new parent has not reaped yet.
-  bool alive = true;
-  const auto until = std::chrono::steady_clock::now() + test::k_hang_time;
-  while (alive && std::chrono::steady_clock::now() < until) {
-    const std::string stat = testing::read_file("/proc/" + pid + "/stat");
-    alive = !stat.empty() && stat.find(") Z ") == std::string::npos;
-    if (alive) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_FALSE(alive) << "sleep " << pid << " outlived the speech program";
+  EXPECT_TRUE(test::process_ends(pid)) << "sleep " << pid << " outlived the speech program";
 }
 
 // A clip cut short though its program exited 0 (espeak-ng under a file size limit, as on a full disk)

@@ -333,16 +333,9 @@ TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
   ::close(ends[0]);
   ::waitpid(parent, nullptr, 0);
   ASSERT_GT(grandchild, 0);
-  // Gone, or a zombie waiting for whoever reaps orphans here.
-  const auto alive = [&] {
-    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-    std::string pid, name, state;
-    return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
-  };
-  const auto start = Clock::now();
-  while (alive() && seconds_since(start) < k_hang_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(alive()) << "sleep " << grandchild << " outlived its killed parent";
-  if (alive()) ::kill(grandchild, SIGKILL);
+  const bool ended = telvar::test::process_ends(std::to_string(grandchild));
+  EXPECT_TRUE(ended) << "sleep " << grandchild << " outlived its killed parent";
+  if (!ended) ::kill(grandchild, SIGKILL);
 }
 
 // A child is done when it exits: what it left running holds its pipes in vain, and is ended with its group;
@@ -350,19 +343,12 @@ TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
 TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
   auto child = pf::process_spawn("sh", {"-c", "sleep 1000 & echo $!; echo said >&2"});
   ASSERT_TRUE(child);
-  const auto start = Clock::now();
   auto done = child->communicate("", pf::deadline_in(30));
   ASSERT_TRUE(done) << done.error().message;  // not past its deadline, waiting on the sleep's pipes
   EXPECT_EQ(done->err, "said\n");
   const std::string pid = done->out.substr(0, done->out.find('\n'));
   ASSERT_FALSE(pid.empty());
-  const auto alive = [&] {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string id, name, state;
-    return static_cast<bool>(stat >> id >> name >> state) && state != "Z";
-  };
-  while (alive() && seconds_since(start) < k_hang_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(alive()) << "sleep " << pid << " outlived its parent";
+  EXPECT_TRUE(telvar::test::process_ends(pid)) << "sleep " << pid << " outlived its parent";
 
   // A program that ends while its child runs ends what the child started too, not only the child.
   int ends[2];
@@ -385,15 +371,9 @@ TEST_F(HostileChild, WhatAChildLeavesRunningEndsWithIt) {
   said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   const std::string background = said.substr(0, said.find('\n'));
   ASSERT_FALSE(background.empty());
-  const auto running = [&] {
-    std::ifstream stat("/proc/" + background + "/stat");
-    std::string id, name, state;
-    return static_cast<bool>(stat >> id >> name >> state) && state != "Z";
-  };
-  const auto ended = Clock::now();
-  while (running() && seconds_since(ended) < k_hang_seconds) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(running()) << "sleep " << background << " outlived the program";
-  if (running()) ::kill(std::stoi(background), SIGKILL);
+  const bool ended = telvar::test::process_ends(background);
+  EXPECT_TRUE(ended) << "sleep " << background << " outlived the program";
+  if (!ended) ::kill(std::stoi(background), SIGKILL);
 }
 
 // A second stop signal ends the program at once, as if it were not caught: the first may come while it

@@ -11,13 +11,35 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <thread>
 
 namespace telvar::test {
 
 // Longer than any of the tests' waits takes on a loaded machine: only a hang passes it.
 inline constexpr std::chrono::seconds k_hang_time{30};
 inline constexpr double k_hang_seconds = static_cast<double>(k_hang_time.count());
+
+// Waits, up to the hang guard, for the process `pid` to end: gone, or a zombie that whoever reaps it has
+// not reaped yet. Whether it ended.
+inline bool process_ends(std::string_view pid) {
+  const auto alive = [path = "/proc/" + std::string(pid) + "/stat"] {
+    std::ifstream file(path);
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = stat.rfind(')');  // the name in parentheses may hold anything
+    return name_end != std::string::npos && stat.compare(name_end, 4, ") Z ") != 0;
+  };
+  const auto until = std::chrono::steady_clock::now() + k_hang_time;
+  while (alive()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 // Ten times the input in less than this many times the time: linear growth (quadratic would be 100).
 inline constexpr double k_linear_growth = 30;
