@@ -3,6 +3,9 @@
 // bound on a sentence's length.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <span>
 #include <string>
 
 #include "action/state_snapshot.h"
@@ -81,10 +84,30 @@ std::string plan_text(std::string_view sentence, const Json& snapshot) {
 }
 
 struct PageCase {
-  const char* key;
+  const char* key;  // "": the home page
   const char* sentence;
   const char* expected;
 };
+
+// Plans each row's sentence on its page, each page made once. An expected text with "..." in it gives
+// the start and the end of the plan, the middle left out.
+void expect_plans(std::span<const PageCase> cases) {
+  std::map<std::string, Json, std::less<>> pages;
+  for (const PageCase& c : cases) {
+    auto page = pages.find(c.key);
+    if (page == pages.end())
+      page = pages.emplace(c.key, *c.key ? page_snapshot(c.key) : json_parse(k_home_page).value()).first;
+    const std::string plan = plan_text(c.sentence, page->second);
+    const std::string_view expected = c.expected;
+    const std::size_t gap = expected.find("...");
+    if (gap == std::string_view::npos) {
+      EXPECT_EQ(plan, expected) << c.key << ": " << c.sentence;
+      continue;
+    }
+    EXPECT_TRUE(plan.starts_with(expected.substr(0, gap)) && plan.ends_with(expected.substr(gap + 3)))
+        << c.key << ": " << c.sentence << " -> " << plan;
+  }
+}
 
 // The geodesic destination opens with lat1 52.2, lon1 0.12, azimuth 45 (plain degrees) and distance 100 km.
 TEST(IntentModelPages, SignedNumbersUnitsAndChoices) {
@@ -135,20 +158,7 @@ TEST(IntentModelPages, SignedNumbersUnitsAndChoices) {
       {"orv_ecef_to_geodetic", "double X", "set X 9035181.758 m"},
       {"orv_ecef_to_geodetic", "double the geocentric X", "set X 9035181.758 m"},
   };
-  for (const PageCase& c : cases) EXPECT_EQ(plan_text(c.sentence, page_snapshot(c.key)), c.expected) << c.sentence;
-}
-
-// An expected text with "..." in it gives the start and the end of the text, the middle left out.
-void expect_plan(const PageCase& c) {
-  const std::string plan = plan_text(c.sentence, page_snapshot(c.key));
-  const std::string_view expected = c.expected;
-  const std::size_t gap = expected.find("...");
-  if (gap == std::string_view::npos) {
-    EXPECT_EQ(plan, expected) << c.key << ": " << c.sentence;
-    return;
-  }
-  EXPECT_TRUE(plan.starts_with(expected.substr(0, gap)) && plan.ends_with(expected.substr(gap + 3)))
-      << c.key << ": " << c.sentence << " -> " << plan;
+  expect_plans(cases);
 }
 
 // Each row a cause of a wrong action that was reported as done. The line-of-sight page's inputs are
@@ -191,7 +201,7 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       {"orv_geodesic_destination", "what is the azimuth set to?",
        " | azimuth (initial azimuth, clockwise from north (decimal degrees)) is set to 45."},
   };
-  for (const PageCase& c : cases) expect_plan(c);
+  expect_plans(cases);
 }
 
 // Sentences that were refused but should have been read.
@@ -215,7 +225,7 @@ TEST(IntentModelPages, RefusalsThatAreRead) {
       {"orv_geodesic_destination", "open the dms and set the hemisphere to west",
        "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\"."},
   };
-  for (const PageCase& c : cases) expect_plan(c);
+  expect_plans(cases);
 }
 
 // A sentence that starts by setting or changing a value is never sent as a question, read or not.
@@ -244,15 +254,15 @@ TEST(IntentModelPages, SetsAndChangesNeverAsk) {
 }
 
 TEST(IntentModelPages, NamesWithApostrophesAndSeparators) {
-  const Json home = json_parse(k_home_page).value();
-  const std::pair<const char*, const char*> cases[] = {
-      {"bring up the slope and aspect page", "open orvalis/orv_slope_aspect_horn"},
-      {"open the slope and aspect and compute", "open orvalis/orv_slope_aspect_horn; compute"},
-      {"open geary's c", "open orvalis/orv_gearys_c"},
-      {"open the auxiliary latitudes: geocentric, reduced, conformal, authalic and rectifying",
+  const PageCase cases[] = {
+      {"", "bring up the slope and aspect page", "open orvalis/orv_slope_aspect_horn"},
+      {"", "open the slope and aspect and compute", "open orvalis/orv_slope_aspect_horn; compute"},
+      {"", "open geary's c", "open orvalis/orv_gearys_c"},
+      {"", "open the auxiliary latitudes: geocentric, reduced, conformal, authalic and rectifying",
        "open orvalis/orv_auxiliary_latitudes"},
   };
-  for (const auto& [sentence, expected] : cases) EXPECT_EQ(plan_text(sentence, home), expected) << sentence;
+  expect_plans(cases);
+  const Json home = json_parse(k_home_page).value();
   // The apostrophe goes before the lookup: both spellings find the same.
   const std::string moran = plan_text("open the moran's i", home);
   EXPECT_EQ(moran, plan_text("open the morans i", home));
