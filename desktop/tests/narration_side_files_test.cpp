@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,7 +141,10 @@ TEST_F(NarrationSideFilesWritten, NarrationWinsOverCaptionsAndTheReportGrows) {
   source.narration = &settings;
   Json report = Json::object({{"file", "x"}, {"chapters", 1}});
   const fs::path video = folder_ / "tour.mp4";
-  ASSERT_TRUE(record_write_side_files(video, source, report).ok());
+  SideFileSet files;
+  ASSERT_TRUE(record_write_side_files(video, source, report, files).ok());
+  EXPECT_FALSE(fs::exists(folder_ / "tour.srt"));  // not before the video has its name
+  ASSERT_TRUE(files.keep().ok());
   EXPECT_EQ(file_text(folder_ / "tour.srt"),
             "1\n00:00:01,000 --> 00:00:03,000\nWalk 5km.\n\n2\n00:00:04,000 --> 00:00:13,333\nThen stop.\n\n");
   EXPECT_EQ(file_text(folder_ / "tour.vtt"),
@@ -165,7 +169,11 @@ TEST_F(NarrationSideFilesWritten, CaptionsWithoutNarrationAndAFailedWrite) {
   SideFileSource source;
   source.caption_cues = {{0, 30, "a caption"}};
   Json report = Json::object();
-  ASSERT_TRUE(record_write_side_files(folder_ / "v.mp4", source, report).ok());
+  {
+    SideFileSet files;
+    ASSERT_TRUE(record_write_side_files(folder_ / "v.mp4", source, report, files).ok());
+    ASSERT_TRUE(files.keep().ok());
+  }
   EXPECT_EQ(json_write(report),
             fmt::format(R"({{"subtitles":{{"srt":"{0}/v.srt","vtt":"{0}/v.vtt","cues":1,"from":"captions"}}}})",
                         folder_.string()));
@@ -175,7 +183,8 @@ TEST_F(NarrationSideFilesWritten, CaptionsWithoutNarrationAndAFailedWrite) {
   source.chapters = {{0, "c"}};
   fs::create_directory(folder_ / "w.chapters.txt");  // a folder where the chapters file should go
   Json partial = Json::object();
-  auto failed = record_write_side_files(folder_ / "w.mp4", source, partial);
+  SideFileSet unkept;
+  auto failed = record_write_side_files(folder_ / "w.mp4", source, partial, unkept);
   ASSERT_FALSE(failed.ok());
   EXPECT_TRUE(failed.error().starts_with("could not write " + (folder_ / "w.chapters.txt").string() + ": "))
       << failed.error();
@@ -183,8 +192,38 @@ TEST_F(NarrationSideFilesWritten, CaptionsWithoutNarrationAndAFailedWrite) {
   EXPECT_FALSE(fs::exists(folder_ / "w.srt"));
   Json silent = Json::object();
   source.chapters.clear();
-  ASSERT_TRUE(record_write_side_files(folder_ / "s.mp4", source, silent).ok());
+  SideFileSet files;
+  ASSERT_TRUE(record_write_side_files(folder_ / "s.mp4", source, silent, files).ok());
   EXPECT_EQ(json_write(*silent.find("narration")->find("voice")), "null");
+}
+
+// Side files not kept leave the folder as it was: an older file keeps its text and nothing new stays.
+// One that cannot take its name when kept (a folder made there meanwhile) ends the keep, and those
+// after it are removed.
+TEST_F(NarrationSideFilesWritten, OnlyKeptFilesTakeTheirNames) {
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder_)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  testing::write_file(folder_ / "a.srt", "older");
+  {
+    SideFileSet files;
+    ASSERT_TRUE(files.write(folder_ / "a.srt", "newer").ok());
+    ASSERT_TRUE(files.write(folder_ / "a.vtt", "newer").ok());
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"a.srt"});
+  EXPECT_EQ(file_text(folder_ / "a.srt"), "older");
+
+  SideFileSet files;
+  for (const char* name : {"a.srt", "b.txt", "c.txt"}) ASSERT_TRUE(files.write(folder_ / name, "newer").ok()) << name;
+  fs::create_directory(folder_ / "b.txt");
+  auto kept = files.keep();
+  ASSERT_FALSE(kept.ok());
+  EXPECT_EQ(kept.error(), "could not write " + (folder_ / "b.txt").string() + ": Is a directory");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.srt", "b.txt"}));
+  EXPECT_EQ(file_text(folder_ / "a.srt"), "newer");
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -167,7 +169,8 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
 }
 
 // A disk that fills while the video is written: ffmpeg may still exit 0 ("Error writing trailer"). The
-// video is checked whole before it takes its name; otherwise the stop names why and the older video stays.
+// video is checked whole before it takes its name; otherwise the stop names why, and the older video
+// stays with its own subtitles and chapters; without an older video no side file is left.
 TEST(HostileRecordStop, AVideoCutShortNeverReplacesTheOlderOne) {
   platform::ignore_write_signals();
   const fs::path folder = testing::make_temp_folder("telvar-record-full-");
@@ -176,9 +179,11 @@ TEST(HostileRecordStop, AVideoCutShortNeverReplacesTheOlderOne) {
   RecordPicture noise{std::vector<std::uint8_t>(320 * 200 * 4), 320, 200};
   std::uint32_t seed = 1;
   for (std::uint8_t& byte : noise.rgba) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
-  const auto record = [&](std::uint64_t frames) -> Result<Json, std::string> {
+  const auto record = [&](std::uint64_t frames, const std::string& caption) -> Result<Json, std::string> {
     auto recording = record_start(RecordStartSettings{video.string(), 30}, false, noise);
     if (!recording) return recording.error();
+    record_add_chapter(*recording, caption);
+    recording->caption_cues.push_back(CaptionCue{0, frames, caption});
     for (std::uint64_t i = 0; i < frames; ++i) {
       RecordPicture next = noise;
       next.rgba[i] ^= 0xff;
@@ -187,9 +192,19 @@ TEST(HostileRecordStop, AVideoCutShortNeverReplacesTheOlderOne) {
     }
     return record_stop(std::move(*recording));
   };
-  auto good = record(10);
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return fmt::format("{}", fmt::join(found, " "));
+  };
+  auto good = record(10, "older");
   ASSERT_TRUE(good) << good.error();
   const std::string older = testing::read_file(video);
+  const char* const sides[] = {"v.srt", "v.vtt", "v.chapters.txt"};
+  std::vector<std::string> older_sides;
+  for (const char* side : sides) older_sides.push_back(testing::read_file(folder / side));
+  ASSERT_NE(older_sides[0].find("older"), std::string::npos) << older_sides[0];
 
   struct Case {
     const char* what;
@@ -210,12 +225,18 @@ TEST(HostileRecordStop, AVideoCutShortNeverReplacesTheOlderOne) {
     testing::write_file(folder / "ffmpeg", c.ffmpeg);
     fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
     testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
-    auto cut = record(10);
+    auto cut = record(10, "newer");
     ASSERT_FALSE(cut) << c.what;
     EXPECT_NE(cut.error().find(c.error), std::string::npos) << c.what << ": " << cut.error();
     EXPECT_TRUE(testing::read_file(video) == older) << c.what;
-    EXPECT_FALSE(fs::exists(folder / "v.partial.mp4")) << c.what;
+    for (std::size_t i = 0; i < std::size(sides); ++i)
+      EXPECT_EQ(testing::read_file(folder / sides[i]), older_sides[i]) << c.what << ": " << sides[i];
+    EXPECT_EQ(names(), "ffmpeg v.chapters.txt v.mp4 v.srt v.vtt") << c.what;
   }
+  for (const char* old : {"v.mp4", "v.srt", "v.vtt", "v.chapters.txt"}) fs::remove(folder / old);
+  testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
+  ASSERT_FALSE(record(10, "newer"));
+  EXPECT_EQ(names(), "ffmpeg");
   fs::remove_all(folder);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -117,6 +118,28 @@ double frame_seconds(std::uint64_t frame, std::uint32_t fps) {
 Result<std::monostate, std::string> record_write_file(const fs::path& path, std::string_view text) {
   if (auto written = platform::write_file_replacing(path, text); !written)
     return fmt::format("could not write {}: {}", path.string(), written.error().message);
+  return std::monostate{};
+}
+
+SideFileSet::~SideFileSet() {
+  for (const platform::StagedFile& staged : staged_) platform::staged_file_drop(staged);
+}
+
+Result<std::monostate, std::string> SideFileSet::write(const fs::path& file, std::string_view text) {
+  auto staged = platform::write_file_staged(file, text);
+  if (!staged) return fmt::format("could not write {}: {}", file.string(), staged.error().message);
+  staged_.push_back(std::move(*staged));
+  return std::monostate{};
+}
+
+Result<std::monostate, std::string> SideFileSet::keep() {
+  std::vector<platform::StagedFile> staged = std::exchange(staged_, {});
+  for (std::size_t i = 0; i < staged.size(); ++i) {
+    if (auto kept = platform::staged_file_commit(staged[i]); !kept) {
+      for (std::size_t rest = i + 1; rest < staged.size(); ++rest) platform::staged_file_drop(staged[rest]);
+      return fmt::format("could not write {}: {}", staged[i].file.string(), kept.error().message);
+    }
+  }
   return std::monostate{};
 }
 
@@ -250,7 +273,7 @@ std::string narration_script_text(const std::vector<NarrationCue>& cues, std::ui
 }
 
 Result<std::monostate, std::string> record_write_side_files(const fs::path& video, const SideFileSource& source,
-                                                            Json& report) {
+                                                            Json& report, SideFileSet& files) {
   const bool from_narration = !source.narration_cues.empty();
   std::vector<TimedText> texts;
   for (const NarrationCue& cue : from_narration ? source.narration_cues : source.caption_cues)
@@ -261,8 +284,8 @@ Result<std::monostate, std::string> record_write_side_files(const fs::path& vide
 
   if (!texts.empty()) {
     const fs::path srt = record_side_file_path(video, "srt"), vtt = record_side_file_path(video, "vtt");
-    if (auto written = record_write_file(srt, subtitles_srt(subtitle_cues(texts))); !written) return written;
-    if (auto written = record_write_file(vtt, subtitles_vtt(subtitle_cues(texts))); !written) return written;
+    if (auto written = files.write(srt, subtitles_srt(subtitle_cues(texts))); !written) return written;
+    if (auto written = files.write(vtt, subtitles_vtt(subtitle_cues(texts))); !written) return written;
     report.set("subtitles", Json::object({{"srt", srt.string()},
                                           {"vtt", vtt.string()},
                                           {"cues", texts.size()},
@@ -271,7 +294,7 @@ Result<std::monostate, std::string> record_write_side_files(const fs::path& vide
   if (!chapters.empty()) {
     const fs::path file = record_side_file_path(video, "chapters.txt");
     const std::vector<std::string> problems = chapter_problems(chapters, frame_seconds(source.frames, source.fps));
-    if (auto written = record_write_file(file, chapters_text(chapters)); !written) return written;
+    if (auto written = files.write(file, chapters_text(chapters)); !written) return written;
     Json list = Json::array();
     for (const ChapterMark& chapter : chapters) {
       const double seconds = std::round(chapter.start * 1000.0) / 1000.0;
@@ -291,7 +314,7 @@ Result<std::monostate, std::string> record_write_side_files(const fs::path& vide
     const NarrationSettings& settings = source.narration ? *source.narration : k_none;
     const fs::path script = record_side_file_path(video, "narration.txt");
     const std::string text = narration_script_text(source.narration_cues, source.fps, settings.pronunciations);
-    if (auto written = record_write_file(script, text); !written) return written;
+    if (auto written = files.write(script, text); !written) return written;
     Json narration = Json::object({{"texts", source.narration_cues.size()},
                                    {"script", script.string()},
                                    {"spoken", source.spoken_clips},

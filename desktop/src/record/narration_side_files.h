@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "platform/platform_fs.h"
 #include "record/narration_settings.h"
 #include "record/narration_speech.h"
 
@@ -63,9 +64,29 @@ Result<std::monostate, std::string> record_write_file(const std::filesystem::pat
 // single quotes.
 std::string record_shell_quoted(std::string_view text);
 
-// Writes the side files that the source calls for and adds "subtitles", "chapters" and "narration" to
-// `report`; the first failed write ends it with "could not write {path}: {reason}".
+// Side files written under new names beside their own, which they take with keep() once the video has
+// taken its; those not kept are removed when the set goes. So a stop that fails leaves no side file of
+// no video, and none of its own beside an older video.
+class SideFileSet {
+ public:
+  SideFileSet() = default;
+  SideFileSet(const SideFileSet&) = delete;
+  SideFileSet& operator=(const SideFileSet&) = delete;
+  ~SideFileSet();
+  // Fails with "could not write {path}: {reason}".
+  Result<std::monostate, std::string> write(const std::filesystem::path& file, std::string_view text);
+  // The first file that cannot take its name ends it, as a write would, and the rest are removed.
+  Result<std::monostate, std::string> keep();
+
+ private:
+  std::vector<platform::StagedFile> staged_;
+};
+
+// Writes the side files that the source calls for into `files` and adds "subtitles", "chapters" and
+// "narration" to `report`, with the names the files take when kept; the first failed write ends it
+// with "could not write {path}: {reason}".
 Result<std::monostate, std::string> record_write_side_files(const std::filesystem::path& video,
-                                                            const SideFileSource& source, Json& report);
+                                                            const SideFileSource& source, Json& report,
+                                                            SideFileSet& files);
 
 }  // namespace telvar::desktop

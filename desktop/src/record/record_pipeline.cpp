@@ -499,7 +499,8 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (recording.frames == 0)
       return failed(fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file)));
     report.set("file", Json(pipe->file));
-    if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
+    SideFileSet side_files;  // they take their names after the video has taken its
+    if (auto written = record_write_side_files(video, side_file_source(recording), report, side_files); !written)
       return failed(written.error());
     if (!sound) return failed(sound.error());
     if (*sound) {
@@ -516,6 +517,7 @@ Result<Json, std::string> record_stop(Recording recording) {
       return failed(whole.error());
     std::filesystem::rename(pipe->partial, pipe->file, ec);
     if (ec) return fmt::format("could not rename {} to {}: {}", unicode::echo_cut(pipe->partial), unicode::echo_cut(pipe->file), ec.message());
+    if (auto kept = side_files.keep(); !kept) return kept.error();
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
     const std::filesystem::path video(frames->file);
     if (recording.frames == 0) {
@@ -523,7 +525,8 @@ Result<Json, std::string> record_stop(Recording recording) {
       std::filesystem::remove(frames->folder, ec);  // only when empty
       return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames->file));
     }
-    if (auto written = record_write_side_files(video, side_file_source(recording), report); !written)
+    SideFileSet side_files;  // they take their names once the frames list is written
+    if (auto written = record_write_side_files(video, side_file_source(recording), report, side_files); !written)
       return written.error();
     auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
                                      recording.narration.loudness);
@@ -540,6 +543,7 @@ Result<Json, std::string> record_stop(Recording recording) {
     const std::filesystem::path list = frames->folder / "frames.txt";
     if (auto written = platform::write_file_replacing(list, frames->list); !written)
       return fmt::format("could not write frames.txt: {}", written.error().message);
+    if (auto kept = side_files.keep(); !kept) return kept.error();
     report.set("frames_folder", Json(frames->folder.string()));
     report.set("frames_written", Json(recording.png_files));
     report.set("make_video", Json(record_make_video_command(recording.fps, frames->file, recording.frames)));

@@ -147,7 +147,7 @@ int detail::write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-Result<std::monostate> write_file_replacing(const fs::path& given, std::string_view bytes) {
+Result<StagedFile> write_file_staged(const fs::path& given, std::string_view bytes) {
   const auto failed = [](int error) { return detail::os_error(detail::errno_text(error)); };
   fs::path file = given;
   struct stat link {};
@@ -182,12 +182,26 @@ Result<std::monostate> write_file_replacing(const fs::path& given, std::string_v
   if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
   if (error == 0) error = detail::write_all(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
     return failed(error);
   }
-  return std::monostate{};
+  return StagedFile{std::move(temporary), std::move(file)};
+}
+
+Result<std::monostate> staged_file_commit(const StagedFile& staged) {
+  if (::rename(staged.temporary.c_str(), staged.file.c_str()) == 0) return std::monostate{};
+  const int error = errno;
+  ::unlink(staged.temporary.c_str());
+  return detail::os_error(detail::errno_text(error));
+}
+
+void staged_file_drop(const StagedFile& staged) { ::unlink(staged.temporary.c_str()); }
+
+Result<std::monostate> write_file_replacing(const fs::path& file, std::string_view bytes) {
+  auto staged = write_file_staged(file, bytes);
+  if (!staged) return staged.error();
+  return staged_file_commit(*staged);
 }
 
 Result<std::monostate> create_new_file(const fs::path& file) {

@@ -43,6 +43,18 @@ Result<std::string> read_file_bounded(const std::filesystem::path& file, std::si
 // file can be made the write is refused ("cannot make a new file beside it: {reason}"), the file left whole.
 Result<std::monostate> write_file_replacing(const std::filesystem::path& file, std::string_view bytes);
 
+// write_file_replacing in two steps, for files that are to take their names together once all are
+// written: the bytes under a new name beside the file (refused as write_file_replacing refuses), then
+// the rename over it (over the file a link names), or the removal of the new file.
+struct StagedFile {
+  std::filesystem::path temporary;
+  std::filesystem::path file;
+};
+Result<StagedFile> write_file_staged(const std::filesystem::path& file, std::string_view bytes);
+// A rename that fails removes the new file and gives the system's reason.
+Result<std::monostate> staged_file_commit(const StagedFile& staged);
+void staged_file_drop(const StagedFile& staged);
+
 // Makes `file` new and empty, for a program that writes it by name: a regular file left there (by a run
 // that was killed) is removed first. A path that is anything else is refused and left alone: "it is a
 // symbolic link", "it is a folder", "it is not a regular file". The file is created exclusively, never through a
