@@ -19,6 +19,7 @@
 #include "platform/platform_process.h"
 #include "evaluator/parser.h"
 #include "evaluator/pyeval.h"
+#include "solve/engine.h"
 
 namespace telvar::pyeval {
 namespace {
@@ -304,6 +305,25 @@ TEST(PyevalDriver, EvalVerbPrintsOneLinePerExpression) {
   ASSERT_TRUE(out) << out.error().message;
   EXPECT_EQ(out->out, "[1, 'a', (2.5, None)]\nZeroDivisionError\nSyntaxError: invalid syntax\n"
                       "SyntaxError: invalid syntax\n-4\n");
+  EXPECT_EQ(out->status, 0);
+}
+
+// A line is bounded like a request: one past the bound is answered with an error line naming the bound
+// and the lines after it are read; one at the bound is evaluated.
+TEST(PyevalDriver, ALineOverTheBoundIsAnsweredAndReadingGoesOn) {
+  if (!std::filesystem::exists(k_driver)) GTEST_SKIP() << "telvar-engine is not built";
+  const std::size_t most = k_request_max_bytes;
+  const std::string at_bound = "1 #" + std::string(most - 3, 'x');
+  const std::string bad_bytes(most + 1, '\xff');
+  const std::string crlf_over = "2 #" + std::string(most - 3, 'x') + "\r";  // the CR counts
+  const std::string last_over = "3" + std::string(most, ' ');             // no line end at the end
+  auto child = platform::process_spawn(k_driver, {"eval"});
+  ASSERT_TRUE(child) << child.error().message;
+  auto out = child->communicate(at_bound + "\n" + bad_bytes + "\n-2**2\n" + crlf_over + "\n4\n" + last_over);
+  ASSERT_TRUE(out) << out.error().message;
+  const std::string refused = "Unsupported: the line holds more than 16777216 bytes (16 MiB), the most a line may hold\n";
+  EXPECT_EQ(out->out, "1\n" + refused + "-4\n" + refused + "4\n" + refused);
+  EXPECT_EQ(out->err, "");
   EXPECT_EQ(out->status, 0);
 }
 

@@ -16,7 +16,8 @@ std::optional<telvar::Json> read_json_request(std::string_view verb);
 
 // {"question": ...} in, the ask result JSON out; 2 when the input is not JSON.
 int run_ask_verb();
-// One Python expression per line in, one result line out; always 0.
+// One Python expression per line in, one result line out (an error line for a line of more than
+// telvar::k_request_max_bytes, which is not kept); always 0.
 int run_eval_verb();
 // One solve request in, its answer JSON out; 0 whatever the outcome, 2 when the input is not JSON.
 int run_solve_verb();
