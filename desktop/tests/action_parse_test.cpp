@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "action/action_parse.h"
+#include "test_paths.h"
 
 namespace telvar::desktop {
 namespace {
@@ -384,7 +385,7 @@ TEST(AutomationJson, HoldWaitAndTheFieldsTextLeavesOut) {
 // The documentation names every verb that the text parser knows, in backticks on its "### " headings,
 // and no verb that the parser does not know.
 TEST(AutomationDocs, NamesEveryVerb) {
-  std::ifstream file(std::string(TELVAR_SOURCE_DIR) + "/docs/DESKTOP_AUTOMATION.md");
+  std::ifstream file(std::string(telvar::test::k_source_dir) + "/docs/DESKTOP_AUTOMATION.md");
   ASSERT_TRUE(file) << "docs/DESKTOP_AUTOMATION.md is missing";
   std::set<std::string> documented;
   for (std::string line; std::getline(file, line);) {

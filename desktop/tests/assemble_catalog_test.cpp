@@ -7,6 +7,7 @@
 
 #include "desktop_test_support.h"
 #include "base/json.h"
+#include "test_paths.h"
 
 namespace telvar::desktop {
 namespace {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 using testing::make_temp_folder;
 
 // From the source root: __FILE__ may be relative to the build folder, not to where the test runs.
-const fs::path k_data = fs::path(TELVAR_SOURCE_DIR) / "model" / "data";
+const fs::path k_data = fs::path(telvar::test::k_source_dir) / "model" / "data";
 const char* const k_cap = "orv_geodesic_destination";
 
 struct ToolRun {
@@ -24,7 +25,7 @@ struct ToolRun {
 };
 
 ToolRun run_assemble(const fs::path& data) {
-  auto child = platform::process_spawn(fs::path(TELVAR_BIN_DIR) / "telvar-assemble",
+  auto child = platform::process_spawn(fs::path(telvar::test::k_bin_dir) / "telvar-assemble",
                                        {"--data", data.string(), "--out", (data / "out.cpp").string()}, {});
   if (!child) return {-1, child.error().message};
   auto output = child->communicate("");

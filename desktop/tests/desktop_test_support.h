@@ -23,6 +23,7 @@
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "test_timing.h"
+#include "test_paths.h"
 
 namespace telvar::desktop::testing {
 
@@ -89,7 +90,7 @@ class EnvPatch {
   std::optional<std::string> old_;
 };
 
-inline fs::path telvar_program() { return fs::path(TELVAR_BIN_DIR) / "telvar"; }
+inline fs::path telvar_program() { return fs::path(telvar::test::k_bin_dir) / "telvar"; }
 
 struct RunResult {
   int status = -1;

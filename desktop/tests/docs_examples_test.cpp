@@ -15,6 +15,7 @@
 #include "base/json.h"
 #include "course/course_thumbnails.h"
 #include "desktop_test_support.h"
+#include "test_paths.h"
 
 namespace telvar::desktop {
 namespace {
@@ -169,9 +170,10 @@ TEST(DocsExamplesReading, CommandWordsSplitLikeAShell) {
 void write_short_examples(const fs::path& folder) {
   const fs::path examples = folder / "docs" / "examples";
   fs::create_directories(examples);
-  fs::create_symlink(fs::path(TELVAR_SOURCE_DIR) / "docs" / "DESKTOP_AUTOMATION.md", folder / "docs" / "DESKTOP_AUTOMATION.md");
+  fs::create_symlink(fs::path(telvar::test::k_source_dir) / "docs" / "DESKTOP_AUTOMATION.md",
+                     folder / "docs" / "DESKTOP_AUTOMATION.md");
   for (const char* name : {"tour.json", "course.json"}) {
-    const std::string text = read_file(fs::path(TELVAR_SOURCE_DIR) / "docs" / "examples" / name);
+    const std::string text = read_file(fs::path(telvar::test::k_source_dir) / "docs" / "examples" / name);
     const std::string short_form = std::regex_replace(text, std::regex(R"(\b[0-9]+(\.[0-9]+)?s")"), "0.2s\"");
     ASSERT_NE(short_form, text) << name << " has no durations to shorten";
     testing::write_file(examples / name, short_form);
@@ -191,11 +193,11 @@ class DocsExamples : public ::testing::Test {
   fs::path tree_folder(bool short_examples = false) const {
     const fs::path folder = testing::make_temp_folder("telvar-docs-");
     fs::create_directories(folder / "build");
-    fs::create_directory_symlink(TELVAR_BIN_DIR, folder / "build" / "bin");
+    fs::create_directory_symlink(telvar::test::k_bin_dir, folder / "build" / "bin");
     if (short_examples)
       write_short_examples(folder);
     else
-      fs::create_directory_symlink(fs::path(TELVAR_SOURCE_DIR) / "docs", folder / "docs");
+      fs::create_directory_symlink(fs::path(telvar::test::k_source_dir) / "docs", folder / "docs");
     return folder;
   }
 
@@ -217,7 +219,7 @@ struct Ran {
 // the README shows it printing (the JSON pieces in code, "…" standing for what is left out), and leaves
 // the files the README names, a screenshot at the size it gives.
 TEST_F(DocsExamples, TheReadmesFirstCommandsRunAsWritten) {
-  const std::string readme = read_file(fs::path(TELVAR_SOURCE_DIR) / "README.md");
+  const std::string readme = read_file(fs::path(telvar::test::k_source_dir) / "README.md");
   const std::vector<Example> examples = examples_with_prose(readme, "sh", "First things to try");
   ASSERT_GE(examples.size(), 6u) << "the README's first things to try are missing";
   // Each command in a folder of its own, all at once: most of their time is spent waiting for a window
@@ -288,7 +290,7 @@ TEST_F(DocsExamples, TheReadmesFirstCommandsRunAsWritten) {
 }
 
 TEST_F(DocsExamples, TheAutomationGuidesExamplesRunAsAScript) {
-  const std::string guide = read_file(fs::path(TELVAR_SOURCE_DIR) / "docs" / "DESKTOP_AUTOMATION.md");
+  const std::string guide = read_file(fs::path(telvar::test::k_source_dir) / "docs" / "DESKTOP_AUTOMATION.md");
   // The text lines are steps as they are; each JSON example is one step.
   Json steps = Json::array();
   std::size_t count = 0;

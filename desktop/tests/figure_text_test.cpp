@@ -25,6 +25,7 @@
 #include "solve/pack.h"
 #include "theme/figure_fonts.h"
 #include "theme/palette.h"
+#include "test_paths.h"
 
 namespace telvar::desktop {
 namespace {
@@ -377,7 +378,7 @@ std::set<char32_t> literal_characters(const std::filesystem::path& folder) {
 
 TEST(FigureFonts, EmbeddedFacesHoldEveryCharacterTheFiguresWrite) {
   (void)testing::test_local_app_data();
-  const std::filesystem::path root = TELVAR_SOURCE_DIR;
+  const std::filesystem::path root = telvar::test::k_source_dir;
   std::set<char32_t> wanted = literal_characters(root / "engine/src/figures");
   const std::set<char32_t> model = literal_characters(root / "model/src/figures");
   wanted.insert(model.begin(), model.end());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diagnostics/identity.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string run_output(const std::string& command) {
 TEST(Identity, VersionLine) {
   EXPECT_EQ(telvar::desktop::app_name(), "TELVAR Orvalis");
   EXPECT_EQ(telvar::desktop::app_id_text(), "telvar-orvalis");
-  const std::string bin = std::string(TELVAR_BIN_DIR) + "/telvar";
+  const std::string bin = std::string(telvar::test::k_bin_dir) + "/telvar";
   EXPECT_EQ(run_output(bin + " --version"), "TELVAR Orvalis 1.5.0 (model orvalis)\n");
   EXPECT_EQ(run_output(bin + " -V"), "TELVAR Orvalis 1.5.0 (model orvalis)\n");
 }

@@ -20,6 +20,7 @@
 #include "solve/engine.h"
 #include "solve/pack.h"
 #include "solve/procedure_result.h"
+#include "test_paths.h"
 
 using namespace telvar;
 
@@ -445,7 +446,7 @@ TEST(AskOutcome, EveryOutcomeRoundTripsThroughItsJsonWord) {
 // --- The driver, on the embedded pack ---
 
 Json run_ask(const std::string& question) {
-  auto child = platform::process_spawn(std::string(TELVAR_BIN_DIR) + "/telvar-engine", {"ask"});
+  auto child = platform::process_spawn(std::string(telvar::test::k_bin_dir) + "/telvar-engine", {"ask"});
   if (!child) throw Defect("cannot start telvar-engine: " + child.error().message);
   auto out = child->communicate(json_write(Json::object({{"question", Json(question)}})));
   if (!out || out->status != 0) throw Defect("telvar-engine ask failed");
@@ -469,7 +470,7 @@ TEST(AskDriver, AnswersQuestions) {
   EXPECT_EQ(text_of(refused, "outcome"), "INVALID_INPUT");
   EXPECT_EQ(text_of(refused, "reading"), "form");
 
-  auto child = platform::process_spawn(std::string(TELVAR_BIN_DIR) + "/telvar-engine", {"ask"});
+  auto child = platform::process_spawn(std::string(telvar::test::k_bin_dir) + "/telvar-engine", {"ask"});
   ASSERT_TRUE(child);
   auto broken = child->communicate("{question");
   ASSERT_TRUE(broken);

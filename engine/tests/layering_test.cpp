@@ -16,11 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "test_paths.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path k_source_root = TELVAR_SOURCE_DIR;
+const fs::path k_source_root = telvar::test::k_source_dir;
 
 // The engine's ranks from the bottom up; the folders of one rank (the pipeline's solve, ask and figures)
 // may include each other. The model is one rank above them all.

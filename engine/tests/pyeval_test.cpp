@@ -20,6 +20,7 @@
 #include "evaluator/parser.h"
 #include "evaluator/pyeval.h"
 #include "solve/engine.h"
+#include "test_paths.h"
 
 namespace telvar::pyeval {
 namespace {
@@ -295,7 +296,7 @@ TEST(PyevalErrorLine, NamesEachKind) {
 
 // --- The driver ---
 
-const std::filesystem::path k_driver = std::filesystem::path(TELVAR_BIN_DIR) / "telvar-engine";
+const std::filesystem::path k_driver = std::filesystem::path(telvar::test::k_bin_dir) / "telvar-engine";
 
 TEST(PyevalDriver, EvalVerbPrintsOneLinePerExpression) {
   if (!std::filesystem::exists(k_driver)) GTEST_SKIP() << "telvar-engine is not built";

@@ -31,6 +31,7 @@
 #include "solve/engine.h"
 #include "driver_run.h"
 #include "test_timing.h"
+#include "test_paths.h"
 
 namespace telvar {
 namespace {
@@ -227,7 +228,7 @@ TEST(ReliabilityJson, NothingMayFollowTheValue) {
   EXPECT_FALSE(json_parse(std::string_view("\0[1]", 4)));
   EXPECT_TRUE(json_parse("[1] \n"));
 
-  auto child = platform::process_spawn(std::string(TELVAR_BIN_DIR) + "/telvar-engine", {"solve"});
+  auto child = platform::process_spawn(std::string(telvar::test::k_bin_dir) + "/telvar-engine", {"solve"});
   ASSERT_TRUE(child) << child.error().message;
   auto out = child->communicate(std::string("{\"key\":\"nope\",\"inputs\":{}}\0x", 29));
   ASSERT_TRUE(out);
@@ -448,7 +449,7 @@ MeasuredRun run_measured(const std::string& verb, const std::string& input, cons
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   std::ofstream(folder / "in", std::ios::binary) << input;
-  const std::string engine = std::string(TELVAR_BIN_DIR) + "/telvar-engine";
+  const std::string engine = std::string(telvar::test::k_bin_dir) + "/telvar-engine";
   const char* script = k_sanitized ? "exec \"$0\" \"$1\"" : "ulimit -v 4194304 && exec \"$0\" \"$1\"";
   const char* argv[] = {"sh", "-c", script, engine.c_str(), verb.c_str(), nullptr};
   std::vector<std::string> env_texts;

@@ -9,6 +9,7 @@
 #include "platform/platform_process.h"
 #include "runtime/methods.h"
 #include "symbolic/sym.h"
+#include "test_paths.h"
 
 namespace telvar {
 namespace {
@@ -123,7 +124,7 @@ TEST(SymModule, SubstitutionAndContainment) {
 }
 
 TEST(SymModule, DriverPrintsTheModuleResults) {
-  const std::filesystem::path driver = std::filesystem::path(TELVAR_BIN_DIR) / "telvar-engine";
+  const std::filesystem::path driver = std::filesystem::path(telvar::test::k_bin_dir) / "telvar-engine";
   if (!std::filesystem::exists(driver)) GTEST_SKIP() << "telvar-engine is not built";
   auto child = platform::process_spawn(driver, {"eval"});
   ASSERT_TRUE(child) << child.error().message;

@@ -12,6 +12,7 @@
 
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
+#include "test_paths.h"
 
 namespace telvar::model {
 namespace {
@@ -49,7 +50,7 @@ Generated generate(const std::map<std::string, std::string>& files, bool strict 
   if (strict) args.push_back("--strict");
   Generated g;
   g.rows = root / "rows";
-  auto child = platform::process_spawn(fs::path(TELVAR_BIN_DIR) / "telvar-assemble", args);
+  auto child = platform::process_spawn(fs::path(telvar::test::k_bin_dir) / "telvar-assemble", args);
   if (!child) return g;
   auto output = child->communicate("");
   if (!output) return g;
