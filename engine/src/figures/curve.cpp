@@ -234,8 +234,11 @@ struct Explorer {
       const std::size_t i = j * (grid.size() - 1) / (k_bend_stretches + 1);
       const double a = grid[i], b = grid[i + 1], t = k_bend_at[j - 1];
       const double m = geometric ? a * std::pow(b / a, t) : a + t * (b - a);
-      std::optional<FigCurveSample> sa = sample_at(a), sb = sample_at(b), sm = sample_at(m);
-      if (sa && sb && sm) stretches.push_back({std::move(*sa), std::move(*sm), std::move(*sb), t});
+      // The ends are samples of the grid anyway; the point inside is solved only where both answered.
+      std::optional<FigCurveSample> sa = sample_at(a), sb = sample_at(b);
+      if (!sa || !sb || !sa->has_data() || !sb->has_data()) continue;
+      if (std::optional<FigCurveSample> sm = sample_at(m))
+        stretches.push_back({std::move(*sa), std::move(*sm), std::move(*sb), t});
     }
     const std::vector<double> spread = spreads();
     std::size_t measured = 0, bent = 0;
