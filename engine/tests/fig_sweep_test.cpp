@@ -450,7 +450,8 @@ TEST(FigSweepInputs, SmallBudgetsKeepTheFirstCandidateWithAllowedValues) {
   FigPlanState plan;
   FigInputInfo k = info("k", "integer");
   k.minimum = 2;
-  plan.input_infos = {k, info("x", "number")};
+  plan.input_infos = {k, info("x", "number"), info("px", "number", "x of the location"),
+                      info("xs", "vector", "x coordinates of the samples")};
   plan.references = {{"y", std::nullopt}};
   plan.text_value = "verdict";
   const struct {
@@ -465,6 +466,8 @@ TEST(FigSweepInputs, SmallBudgetsKeepTheFirstCandidateWithAllowedValues) {
       {{{"k", InputValue::integer(15)}}, 2, std::nullopt, false},
       {{{"x", InputValue::real(2)}, {"k", InputValue::integer(40)}}, 5, std::vector<double>{0.7 * 2, 1.3 * 2}, false},
       {{{"x", InputValue::real(2)}}, 6, std::nullopt, false},
+      // A location's coordinate takes the ends of its data's span instead.
+      {{{"px", InputValue::real(4)}, {"xs", InputValue::text("0, 10")}}, 5, std::vector<double>{-1, 11}, false},
       {{{"x", InputValue::real(0)}}, 2, std::nullopt, false},
   };
   for (const auto& c : cases) {

@@ -64,9 +64,6 @@ std::string unit_part(std::string_view unit) {
   return " " + std::string(unit);
 }
 
-// How a sample grid's test stretches ran.
-enum class Shape : std::uint8_t { Unknown, Straight, Bent };
-
 struct Explorer {
   FigBudget& budget;
   const FigPlanState& plan;
@@ -454,7 +451,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     caption += " " + std::to_string(slow) + (slow == 1 ? " value" : " values") +
                " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
   if (narrow)
-    caption += " It repeats over far smaller steps of " + name + " than the whole range could show, so only " +
+    caption += " It changes over far smaller steps of " + name + " than the whole range could show, so only " +
                "the stretch around your value is drawn.";
   if (mark)
     caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " +
