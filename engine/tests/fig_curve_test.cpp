@@ -136,10 +136,12 @@ TEST(FigCurve, SamplePassesAndTheirSentences) {
       {"refined", toy_inputs({{"x", "3"}, {"a", "2"}, {"mode", "window"}}), "t_line", x, 9, 30, 16,
        "Height as x runs from 2.55 to 3.45 m, every other input as you entered it (9 solutions). Marked: your x = 3 m "
        "gives y = 6."},
-      {"one too long", toy_inputs({{"x", "3"}, {"a", "2"}, {"mode", "slow"}}), "t_line", x, 9, 120, 8,
+      // Beside the samples, a point inside each tested stretch whose ends answered: three here (the fourth
+      // ends at the value too long to compute), drawn nowhere.
+      {"one too long", toy_inputs({{"x", "3"}, {"a", "2"}, {"mode", "slow"}}), "t_line", x, 9, 120, 11,
        "Height as x runs from 0.75 to 5.25 m, every other input as you entered it (8 solutions). 1 value that would "
        "take too long to compute here is left out. Marked: your x = 3 m gives y = 6."},
-      {"three too long", toy_inputs({{"x", "3"}, {"a", "2"}, {"mode", "slow"}}), "t_line", x, 17, 120, 16,
+      {"three too long", toy_inputs({{"x", "3"}, {"a", "2"}, {"mode", "slow"}}), "t_line", x, 17, 120, 19,
        "Height as x runs from 0.75 to 5.25 m, every other input as you entered it (14 solutions). 3 values that would "
        "take too long to compute here are left out. Marked: your x = 3 m gives y = 6."},
       // 19, 21 and 18 are tried, 17 and below are not; upwards until 16 values have answers.

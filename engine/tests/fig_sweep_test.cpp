@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,19 @@ TEST(FigSweepSamples, RangesByTheFirstRuleThatApplies) {
   SweepInput floor = whole(12);
   floor.minimum = 0;
   floor.maximum = 25;
+  // A coordinate of a location spans its data and the value, a tenth of that beside each end; before
+  // every flag, and still inside the declared bounds.
+  SweepInput located = plain(500800);
+  located.data_extent = std::pair{500000.0, 502000.0};
+  located.positive = true;
+  SweepInput located_far = plain(20);
+  located_far.data_extent = std::pair{0.0, 10.0};
+  located_far.step = 0.5;
+  SweepInput located_bounded = plain(4);
+  located_bounded.data_extent = std::pair{0.0, 10.0};
+  located_bounded.minimum = 0;
+  SweepInput located_huge = plain(0);
+  located_huge.data_extent = std::pair{-1.7e308, 1.7e308};
   const struct {
     SweepInput sweep;
     double low, high;
@@ -89,6 +104,10 @@ TEST(FigSweepSamples, RangesByTheFirstRuleThatApplies) {
       {capped, 1.25, 2.25},
       {whole_capped, 10, 14},
       {floor, 0, 25},
+      {located, 499800, 502200},
+      {located_far, -2, 22},
+      {located_bounded, 0, 11},
+      {located_huge, -1, 1},  // no finite margin: the flags' rule (here none, x = 0)
   };
   for (const auto& c : cases) {
     const auto [low, high] = fig_sweep_range(c.sweep);
@@ -370,6 +389,37 @@ TEST(FigSweepInputs, CandidatesOfEachType) {
   EXPECT_EQ(candidate_texts(infos, {{"M", InputValue::text(big)}}), V{});
 }
 
+// A number labelled as one coordinate of a location spans that coordinate of the request's data; other
+// numbers, and data without a spread, keep the rules of their flags.
+TEST(FigSweepInputs, LocationCoordinatesSpanTheirData) {
+  const std::vector<FigInputInfo> infos = {
+      info("px", "number", "x of the location"),    info("py", "number", "y of the location"),
+      info("h", "number", "bandwidth h (coordinate units)"), info("x", "vector", "x coordinates of the samples"),
+      info("y", "vector", "y coordinates of the samples")};
+  using Extent = std::optional<std::pair<double, double>>;
+  const struct {
+    const char *x, *y;
+    Extent px, py;
+  } cases[] = {
+      {"0, 10, 0, 10", "5, 5, 20, 25", std::pair{0.0, 10.0}, std::pair{5.0, 25.0}},
+      {"500000, 502000, 501000", "4100000, 4100000, 4100000", std::pair{500000.0, 502000.0}, std::nullopt},
+      {"1 2 x", "1, 2", std::nullopt, std::pair{1.0, 2.0}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<NamedInput> inputs = {{"px", InputValue::text("4")}, {"py", InputValue::text("6")},
+                                            {"h", InputValue::text("3")},  {"x", InputValue::text(c.x)},
+                                            {"y", InputValue::text(c.y)}};
+    FigPlanState plan;
+    plan.input_infos = infos;
+    plan.request_inputs = inputs;
+    const std::vector<SweepInput> got = fig_sweep_candidates(plan);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[0].data_extent, c.px) << c.x;
+    EXPECT_EQ(got[1].data_extent, c.py) << c.y;
+    EXPECT_EQ(got[2].data_extent, Extent{}) << "h";
+  }
+}
+
 TEST(FigSweepInputs, AtMostTenCandidatesNumbersFirst) {
   std::vector<FigInputInfo> infos = {info("v", "vector")};
   std::vector<NamedInput> inputs = {{"v", InputValue::text("1 2 3")}};
@@ -400,7 +450,8 @@ TEST(FigSweepInputs, SmallBudgetsKeepTheFirstCandidateWithAllowedValues) {
   FigPlanState plan;
   FigInputInfo k = info("k", "integer");
   k.minimum = 2;
-  plan.input_infos = {k, info("x", "number")};
+  plan.input_infos = {k, info("x", "number"), info("px", "number", "x of the location"),
+                      info("xs", "vector", "x coordinates of the samples")};
   plan.references = {{"y", std::nullopt}};
   plan.text_value = "verdict";
   const struct {
@@ -415,6 +466,8 @@ TEST(FigSweepInputs, SmallBudgetsKeepTheFirstCandidateWithAllowedValues) {
       {{{"k", InputValue::integer(15)}}, 2, std::nullopt, false},
       {{{"x", InputValue::real(2)}, {"k", InputValue::integer(40)}}, 5, std::vector<double>{0.7 * 2, 1.3 * 2}, false},
       {{{"x", InputValue::real(2)}}, 6, std::nullopt, false},
+      // A location's coordinate takes the ends of its data's span instead.
+      {{{"px", InputValue::real(4)}, {"xs", InputValue::text("0, 10")}}, 5, std::vector<double>{-1, 11}, false},
       {{{"x", InputValue::real(0)}}, 2, std::nullopt, false},
   };
   for (const auto& c : cases) {

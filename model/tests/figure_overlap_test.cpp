@@ -571,5 +571,112 @@ TEST(TruthFiguresLegends, LegendBoxesOffDrawnLines) {
           EXPECT_FALSE(crosses(s, plate)) << f.slug << " at " << plate.left << ", " << plate.top;
 }
 
+// --- Sweeps ---
+
+// The varied values at the drawn points of a curve figure's first line, read back through its x ticks.
+std::vector<double> drawn_sweep_values(const DrawnFigure& f) {
+  std::vector<double> out;
+  const auto xs = axis_map(f.svg, true);
+  const std::size_t at = f.svg.find("<path class=\"kop-c\" d=\"");
+  if (!xs || at == std::string::npos) return out;
+  std::vector<Segment> line;
+  const std::size_t d = at + 24;
+  path_segments(std::string_view(f.svg).substr(d, f.svg.find('"', d) - d), 0, line);
+  for (const Segment& s : line) {
+    if (out.empty()) out.push_back((s.x1 - xs->offset) / xs->scale);
+    out.push_back((s.x2 - xs->offset) / xs->scale);
+  }
+  return out;
+}
+
+// A curve whose output repeats faster than its samples is not drawn as an aliased saw: between each two
+// neighbouring drawn samples the model's own value (at an irrational share of the way) lies on the line
+// drawn between them, within a twentieth of the output's spread, but for the few stretches that hold a
+// step of the repeat. Decimal to DMS, whose seconds repeat every 1/60 degree.
+TEST(TruthFiguresSweeps, RepeatingOutputIsNotAliased) {
+  struct Case {
+    const char *decimal, *axis;
+  };
+  const Case cases[] = {{"51.477222", "latitude"}, {"-0.1275", "longitude"}, {"12.5", "latitude"},
+                        {"179.99", "longitude"}};
+  std::size_t checked = 0;
+  for (const Case& c : cases) {
+    const std::string request = R"({"key":"orv_decimal_to_dms","clock":false,"inputs":{"decimal":")" +
+                                std::string(c.decimal) + R"(","axis":")" + c.axis + R"("}})";
+    const auto seconds = [&](double decimal) -> std::optional<double> {
+      const NamedInput inputs[] = {{"decimal", InputValue::real(decimal)}, {"axis", InputValue::text(c.axis)}};
+      return engine_answer_number(engine_solve(model_get(), "orv_decimal_to_dms", inputs, std::nullopt), "seconds");
+    };
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      if (f.kind != "curve" || f.svg.find("Seconds") == std::string::npos) continue;
+      const std::vector<double> xs = drawn_sweep_values(f);
+      ASSERT_GE(xs.size(), 9u) << request;
+      std::vector<double> ends;
+      for (const double x : xs) ends.push_back(seconds(x).value_or(0));
+      const auto [low, high] = std::minmax_element(ends.begin(), ends.end());
+      const double spread = *high - *low;
+      std::size_t off = 0;
+      for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+        const double t = 0.3819660113, m = xs[i] + t * (xs[i + 1] - xs[i]);
+        const std::optional<double> v = seconds(m);
+        ASSERT_TRUE(v) << m;
+        off += std::fabs(*v - ((1 - t) * ends[i] + t * ends[i + 1])) > 0.05 * spread;
+      }
+      EXPECT_LE(off, std::max<std::size_t>(2, (xs.size() - 1) / 10)) << request << ": " << off << " of "
+                                                                       << xs.size() - 1 << " stretches";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 2u);
+}
+
+// A sweep of a location's coordinate spans the data's own extent: the x axis of each curve over "x of the
+// location" (or y) lies within the samples' range and a quarter of it beside each end, and holds the
+// user's value. Kriging, IDW and kernel density on coordinates of the size of a projected grid, and on
+// the worked example's small ones.
+TEST(TruthFiguresSweeps, LocationSweepsSpanTheirData) {
+  const std::string utm_x = "500000, 501000, 502000, 500500, 501500";
+  const std::string utm_y = "4100000, 4100500, 4101000, 4102000, 4101500";
+  const std::string utm = R"("x":")" + utm_x + R"(","y":")" + utm_y + R"(")";
+  const std::string small = R"("x":"0, 10, 0, 10","y":"0, 0, 10, 10")";
+  const std::string kriging = R"(,"z":"12, 15, 9, 20, 14","model":"exponential","nugget":"0.5","sill":"10")";
+  const struct {
+    std::string request;
+    double x_low, x_high, y_low, y_high, px, py;
+  } cases[] = {
+      {R"({"key":"orv_ordinary_kriging","clock":false,"inputs":{)" + utm + kriging +
+           R"(,"range":"1500","px":"500800","py":"4100900"}})",
+       500000, 502000, 4100000, 4102000, 500800, 4100900},
+      {R"({"key":"orv_ordinary_kriging","clock":false,"inputs":{)" + small +
+           R"(,"z":"1, 2, 3, 4","px":"4","py":"6","model":"spherical","nugget":"0","sill":"2","range":"20"}})",
+       0, 10, 0, 10, 4, 6},
+      {R"({"key":"orv_idw_interpolation","clock":false,"inputs":{)" + utm +
+           R"(,"z":"12, 15, 9, 20, 14","px":"500800","py":"4100900","power":"2"}})",
+       500000, 502000, 4100000, 4102000, 500800, 4100900},
+      {R"({"key":"orv_kernel_density","clock":false,"inputs":{)" + utm +
+           R"(,"px":"500800","py":"4100900","bandwidth":"600","kernel":"gaussian"}})",
+       500000, 502000, 4100000, 4102000, 500800, 4100900},
+  };
+  std::size_t checked = 0;
+  for (const auto& c : cases) {
+    for (const DrawnFigure& f : drawn_figures(c.request)) {
+      if (f.kind != "curve") continue;
+      const bool along_x = f.svg.find("X of the location") != std::string::npos;
+      if (!along_x && f.svg.find("Y of the location") == std::string::npos) continue;
+      const auto xs = axis_map(f.svg, true);
+      ASSERT_TRUE(xs) << f.slug;
+      const double low = (k_plot_frame.left - xs->offset) / xs->scale;
+      const double high = (k_plot_frame.right - xs->offset) / xs->scale;
+      const double data_low = along_x ? c.x_low : c.y_low, data_high = along_x ? c.x_high : c.y_high;
+      const double margin = 0.25 * (data_high - data_low), value = along_x ? c.px : c.py;
+      EXPECT_GE(low, data_low - margin) << f.slug << ": " << c.request;
+      EXPECT_LE(high, data_high + margin) << f.slug << ": " << c.request;
+      EXPECT_TRUE(low <= value && value <= high) << f.slug << ": " << c.request;
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 3u);
+}
+
 }  // namespace
 }  // namespace telvar::model

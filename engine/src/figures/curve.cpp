@@ -4,12 +4,17 @@
 //
 // --- Records ---
 // --- Exploring ---
+// --- Testing the grid ---
 // --- Drawing ---
 
 #include "kinds.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
 
 #include "base/num.h"
 #include "base/unicode.h"
@@ -27,6 +32,17 @@ constexpr std::size_t k_step_out_attempts_min = 24;
 constexpr std::uint64_t k_refine_min = 8;
 constexpr std::uint64_t k_refine_max = 25;
 constexpr std::size_t k_shades_max = 4;
+// A sweep is tested by solving one point inside each of this many stretches of its sample grid, at
+// these shares of the stretch. Irrational shares: output repeating a whole number of times over a
+// stretch looks straight at its middle (and at a third), never at all of these.
+constexpr std::size_t k_bend_stretches = 4;
+constexpr std::array<double, k_bend_stretches> k_bend_at = {0.3819660113, 0.2928932188, 0.4142135624, 0.3183098862};
+// A test point off its stretch's chord by more than this share of the output's spread bends.
+constexpr double k_bend_share = 0.05;
+// Output that repeats faster than the samples: the window around the user's value shrinks by this
+// factor at most this many times until its stretches run straight.
+constexpr double k_narrowing = 8.0;
+constexpr int k_narrowings_max = 6;
 
 // --- Records ---
 
@@ -34,6 +50,7 @@ struct FigCurveSample {
   std::vector<std::optional<double>> values;  // one per value reference
   double x = 0.0;
   std::optional<std::string> shade;
+  bool too_long = false;  // a test solve that ran into its limit
 
   bool has_data() const {
     return shade || std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
@@ -53,6 +70,7 @@ struct Explorer {
   const SweepInput& sweep;
   std::vector<FigCurveSample> records;
   std::vector<double> too_long;
+  std::vector<FigCurveSample> tests;  // solved to test the grid, drawn only where a sample falls on one
 
   FigCurveSample sample_of(std::span<const FigValue> values, double x) const {
     FigCurveSample s;
@@ -65,19 +83,32 @@ struct Explorer {
 
   FigCurveSample user_sample() const { return sample_of(plan.values, sweep.value); }
 
-  void resolve(double v) {
+  FigCurveSample solved(double v) {
     const std::optional<Answer> answer =
         fig_budget_solve(budget, fig_vary_input_value(plan.request_inputs, sweep, v));
-    if (answer) {
-      records.push_back(sample_of(fig_answer_values(*budget.model, budget.key, *answer), v));
-    } else if (budget.limit_reached) {
-      too_long.push_back(v);
-    } else {
-      FigCurveSample empty;
-      empty.x = v;
-      empty.values.assign(sweep.watched.size(), std::nullopt);
-      records.push_back(std::move(empty));
+    if (answer) return sample_of(fig_answer_values(*budget.model, budget.key, *answer), v);
+    FigCurveSample empty;
+    empty.x = v;
+    empty.values.assign(sweep.watched.size(), std::nullopt);
+    empty.too_long = budget.limit_reached;
+    return empty;
+  }
+
+  void keep(FigCurveSample sample) {
+    if (sample.too_long)
+      too_long.push_back(sample.x);
+    else
+      records.push_back(std::move(sample));
+  }
+
+  void resolve(double v) {
+    const auto tested = std::find_if(tests.begin(), tests.end(), [v](const FigCurveSample& t) { return t.x == v; });
+    if (tested != tests.end()) {
+      keep(std::move(*tested));
+      tests.erase(tested);
+      return;
     }
+    keep(solved(v));
   }
 
   bool explored(double s) const {
@@ -126,7 +157,9 @@ struct Explorer {
         if (!explored(x)) records.push_back(user_sample());
         continue;
       }
-      if (!fig_budget_open(budget)) continue;
+      const bool tested =
+          std::any_of(tests.begin(), tests.end(), [s](const FigCurveSample& t) { return t.x == s; });
+      if (!tested && !fig_budget_open(budget)) continue;
       resolve(s);
     }
     sort();
@@ -151,9 +184,116 @@ struct Explorer {
       samples.push_back(lo + static_cast<double>(q) * (hi - lo) / static_cast<double>(m));
     sample_pass(samples);
   }
+
+  // --- Testing the grid ---
+
+  // The sample at v: the user's own, one already solved, or a new test solve; nothing once the budget
+  // is spent.
+  std::optional<FigCurveSample> sample_at(double v) {
+    if (near_value(v, sweep.value)) return user_sample();
+    for (const std::vector<FigCurveSample>* list : {&records, &tests})
+      for (const FigCurveSample& r : *list)
+        if (r.x == v) return r;
+    if (!fig_budget_open(budget)) return std::nullopt;
+    tests.push_back(solved(v));
+    return tests.back();
+  }
+
+  // Each output's spread over every sample solved so far.
+  std::vector<double> spreads() const {
+    std::vector<double> low(sweep.watched.size(), 0.0), high(sweep.watched.size(), 0.0);
+    std::vector<bool> seen(sweep.watched.size(), false);
+    for (const std::vector<FigCurveSample>* list : {&records, &tests})
+      for (const FigCurveSample& r : *list)
+        for (std::size_t k = 0; k < r.values.size(); ++k) {
+          if (!r.values[k] || !std::isfinite(*r.values[k])) continue;
+          const double v = *r.values[k];
+          low[k] = seen[k] ? std::min(low[k], v) : v;
+          high[k] = seen[k] ? std::max(high[k], v) : v;
+          seen[k] = true;
+        }
+    for (std::size_t k = 0; k < low.size(); ++k) high[k] -= low[k];
+    return high;
+  }
+
+  // How many stretches bend, of a few spread over the grid: a point inside each is solved, and a stretch
+  // bends when its point lies off the chord by more than a twentieth of the output's spread. Nothing when
+  // fewer than two could be measured. Output repeating faster than the grid bends nearly everywhere; a
+  // true step bends only the stretch that holds it.
+  std::optional<std::size_t> bends(std::span<const double> grid, bool geometric) {
+    if (grid.size() < 2 * k_bend_stretches + 1) return std::nullopt;
+    struct Stretch {
+      FigCurveSample a, mid, b;
+      double t = 0.0;
+    };
+    std::vector<Stretch> stretches;
+    for (std::size_t j = 1; j <= k_bend_stretches; ++j) {
+      const std::size_t i = j * (grid.size() - 1) / (k_bend_stretches + 1);
+      const double a = grid[i], b = grid[i + 1], t = k_bend_at[j - 1];
+      const double m = geometric ? a * std::pow(b / a, t) : a + t * (b - a);
+      // The ends are samples of the grid anyway; the point inside is solved only where both answered.
+      std::optional<FigCurveSample> sa = sample_at(a), sb = sample_at(b);
+      if (!sa || !sb || !sa->has_data() || !sb->has_data()) continue;
+      if (std::optional<FigCurveSample> sm = sample_at(m))
+        stretches.push_back({std::move(*sa), std::move(*sm), std::move(*sb), t});
+    }
+    const std::vector<double> spread = spreads();
+    std::size_t measured = 0, bent = 0;
+    for (const Stretch& st : stretches) {
+      bool known = false, bends = false;
+      for (std::size_t k = 0; k < spread.size(); ++k) {
+        const std::optional<double>&fa = st.a.values[k], &fm = st.mid.values[k], &fb = st.b.values[k];
+        if (!fa || !fm || !fb) continue;
+        known = true;
+        bends = bends || std::fabs(*fm - ((1 - st.t) * *fa + st.t * *fb)) > k_bend_share * spread[k];
+      }
+      measured += known;
+      bent += bends;
+    }
+    if (measured < 2) return std::nullopt;
+    return bent;
+  }
+
+  // Output that bends in two or more tested stretches repeats faster than the grid can show: the window
+  // closes in on the user's value until no tested stretch bends, and then keeps the window before it
+  // when only one stretch bent there (one step of the repeat, the rest straight). The window, or nothing
+  // when the output was not tested or runs straight already; (NaN, NaN) when no window shows it.
+  std::optional<std::pair<double, double>> narrowed(std::span<const double> grid, std::size_t count,
+                                                    std::pair<double, double> range, bool geometric) {
+    if (sweep.watched.empty() || fig_budget_remaining(budget) < grid.size() + k_bend_stretches) return std::nullopt;
+    const std::optional<std::size_t> bent = bends(grid, geometric);
+    if (!bent || *bent < 2) return std::nullopt;
+    const double x = sweep.value;
+    const auto [low, high] = range;
+    double width = high - low;
+    std::optional<std::pair<double, double>> one_step;
+    for (int level = 0; level < k_narrowings_max; ++level) {
+      width /= k_narrowing;
+      double a = std::max(low, x - width / 2);
+      const double b = std::min(high, a + width);
+      a = std::max(low, b - width);
+      const std::optional<std::size_t> n = bends(fig_sweep_samples_between(sweep, count, a, b), false);
+      if (!n) break;
+      if (*n == 0) return one_step.value_or(std::pair{a, b});
+      one_step.reset();
+      if (*n == 1) one_step = std::pair{a, b};
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return std::pair{nan, nan};
+  }
 };
 
 // --- Drawing ---
+
+// Significant digits for the ends of a sweep: 4, or enough that the ends of a narrow stretch far from
+// zero read apart.
+int reading_digits(double low, double high) {
+  const double size = std::max(std::fabs(low), std::fabs(high));
+  const double width = high - low;
+  if (!(width > 0.0) || !std::isfinite(size) || !std::isfinite(width) || size == 0.0) return 4;
+  const double apart = std::floor(std::log10(size)) - std::floor(std::log10(width)) + 2.0;
+  return static_cast<int>(std::clamp(apart, 4.0, 15.0));
+}
 
 std::string y_axis_label(const FigPlanState& plan, const SweepInput& sweep, std::size_t series) {
   if (series == 0) return {};
@@ -183,11 +323,24 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   const bool discrete = sweep.whole_number || sweep.step.has_value();
   const double x = sweep.value;
 
-  Explorer ex{budget, plan, sweep, {}, {}};
+  Explorer ex{budget, plan, sweep, {}, {}, {}};
+  bool log_axis = sweep.positive;
+  bool narrow = false;
   if (sweep.step_out) {
     ex.step_out(count);
   } else {
-    ex.sample_pass(fig_sweep_samples(sweep, std::max<std::size_t>(count, 3)));
+    const std::size_t n = std::max<std::size_t>(count, 3);
+    std::vector<double> samples = fig_sweep_samples(sweep, n);
+    if (!discrete && !sweep.allowed_values) {
+      const std::pair<double, double> range = fig_sweep_range(sweep);
+      if (const auto window = ex.narrowed(samples, n, range, sweep.positive && range.first > 0.0)) {
+        if (std::isnan(window->first)) return std::nullopt;
+        samples = fig_sweep_samples_between(sweep, n, window->first, window->second);
+        log_axis = false;
+        narrow = true;
+      }
+    }
+    ex.sample_pass(samples);
     if (!sweep.whole_number && !sweep.step && !sweep.allowed_values) ex.refine();
   }
   const std::vector<FigCurveSample>& records = ex.records;
@@ -265,12 +418,12 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     mark = FigPoint{x, *user_y};
     // In the axes' plain digits, so that the note reads as the ticks beside it do.
     mark_label = fig_entry_label(sweep.watched.front()) + " = " + fig_measure_text(*user_y, 4) + " at " + name +
-                 " = " + fig_measure_text(x, 4);
+                 " = " + fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
   }
 
   FigSketch sketch;
   sketch.body = fig_line_chart(series, bands, span_low, span_high, fig_axis_label(sweep), y_label, mark,
-                               mark_label, plan.headline, discrete, sweep.positive);
+                               mark_label, plan.headline, discrete, log_axis);
 
   std::string subject;
   if (!sweep.watched.empty() && !flat)
@@ -281,7 +434,8 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                  fig_label_mid_sentence(fig_cut_text(sweep.label, 50)) + " varies";
 
   const std::string units = unit_part(sweep.unit);
-  const auto input_text = [](double v) { return fig_measure_text(v, 4); };
+  const int digits = reading_digits(span_low, span_high);
+  const auto input_text = [digits](double v) { return fig_measure_text(v, digits); };
   std::string& caption = sketch.caption;
   caption = fig_capitalize(fig_label_before_paren(subject)) + " as " + name + " runs from " + input_text(data_low) +
             " to " + input_text(data_high) + units +
@@ -296,6 +450,9 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   if (slow > 0)
     caption += " " + std::to_string(slow) + (slow == 1 ? " value" : " values") +
                " that would take too long to compute here " + (slow == 1 ? "is" : "are") + " left out.";
+  if (narrow)
+    caption += " It changes over far smaller steps of " + name + " than the whole range could show, so only " +
+               "the stretch around your value is drawn.";
   if (mark)
     caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " +
                fig_entry_label(sweep.watched.front()) + " = " + fig_measure_text(*user_y, 4) + ".";

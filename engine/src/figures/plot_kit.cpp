@@ -197,20 +197,26 @@ std::string fig_tick_text(double t) {
 
 void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
                  std::string_view x_label, std::string_view y_label, std::string_view note) {
-  // A logarithmic axis keeps its powers of ten short ("1e+05").
-  const auto tick_text = [](const FigAxis& axis, double t) {
-    return axis.logarithmic ? num_format_sig(t, 4) : fig_tick_text(t);
+  // A logarithmic axis keeps its powers of ten short ("1e+05"); ticks close together far from zero take
+  // the digits that tell them apart ("51.475" between "51.47" and "51.48").
+  const auto axis_ticks = [](const FigAxis& axis) {
+    const std::vector<double> at = figkit_axis_ticks(axis);
+    std::vector<FigTick> ticks;
+    for (unsigned digits = 4; digits <= 15; ++digits) {
+      ticks.clear();
+      for (const double t : at)
+        ticks.push_back({fig_axis_map(axis, t), axis.logarithmic ? num_format_sig(t, 4)
+                                                : digits == 4     ? fig_tick_text(t)
+                                                                  : fig_measure_text(t, digits)});
+      const bool apart = std::adjacent_find(ticks.begin(), ticks.end(), [](const FigTick& a, const FigTick& b) {
+                           return a.text == b.text;
+                         }) == ticks.end();
+      if (apart || axis.logarithmic) break;
+    }
+    return ticks;
   };
-  std::vector<FigTick> ticks;
-  if (x) {
-    for (const double t : figkit_axis_ticks(*x)) ticks.push_back({fig_axis_map(*x, t), tick_text(*x, t)});
-    figkit_x_ticks(body, ticks);
-  }
-  if (y) {
-    ticks.clear();
-    for (const double t : figkit_axis_ticks(*y)) ticks.push_back({fig_axis_map(*y, t), tick_text(*y, t)});
-    figkit_y_ticks(body, ticks, !y_label.empty());
-  }
+  if (x) figkit_x_ticks(body, axis_ticks(*x));
+  if (y) figkit_y_ticks(body, axis_ticks(*y), !y_label.empty());
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, fig_cut_text(x_label, 62));
   if (!y_label.empty()) {

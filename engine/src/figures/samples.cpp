@@ -17,6 +17,23 @@ constexpr std::size_t k_half_steps_max = 8;
 
 bool near_value(double s, double x) { return std::fabs(s - x) <= std::max(std::fabs(x), 1e-300) * 1e-12; }
 
+// `count` values from low to high, evenly or by equal factors.
+void spread(std::vector<double>& out, double low, double high, std::size_t count, bool geometric) {
+  const double d = count > 1 ? static_cast<double>(count - 1) : 1.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / d;
+    out.push_back(geometric ? low * std::pow(high / low, t) : low + static_cast<double>(i) * (high - low) / d);
+  }
+}
+
+// The user's own value joins the samples in order, unless one of them is it.
+void with_value(std::vector<double>& out, double x) {
+  if (std::none_of(out.begin(), out.end(), [x](double s) { return near_value(s, x); })) {
+    out.push_back(x);
+    std::stable_sort(out.begin(), out.end());
+  }
+}
+
 }  // namespace
 
 std::vector<double> fig_sweep_samples(const SweepInput& sweep, std::size_t count) {
@@ -40,17 +57,17 @@ std::vector<double> fig_sweep_samples(const SweepInput& sweep, std::size_t count
     const double per = std::ceil(static_cast<double>(n) / static_cast<double>(std::max<std::size_t>(count, 1)));
     const std::size_t stride = std::max<std::size_t>(1, static_cast<std::size_t>(per));
     for (std::size_t i = 0; i < n; i += stride) out.push_back(low + static_cast<double>(i));
-  } else if (sweep.positive && low > 0.0) {
-    const double d = count > 1 ? static_cast<double>(count - 1) : 1.0;
-    for (std::size_t i = 0; i < count; ++i) out.push_back(low * std::pow(high / low, static_cast<double>(i) / d));
   } else {
-    const double d = count > 1 ? static_cast<double>(count - 1) : 1.0;
-    for (std::size_t i = 0; i < count; ++i) out.push_back(low + static_cast<double>(i) * (high - low) / d);
+    spread(out, low, high, count, sweep.positive && low > 0.0);
   }
-  if (std::none_of(out.begin(), out.end(), [x](double s) { return near_value(s, x); })) {
-    out.push_back(x);
-    std::stable_sort(out.begin(), out.end());
-  }
+  with_value(out, x);
+  return out;
+}
+
+std::vector<double> fig_sweep_samples_between(const SweepInput& sweep, std::size_t count, double low, double high) {
+  std::vector<double> out;
+  spread(out, low, high, count, false);
+  with_value(out, sweep.value);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "base/num.h"
 #include "budget.h"
@@ -156,6 +157,45 @@ void matrix_candidates(const FigInputInfo& info, const NamedInput& input, std::v
               std::to_string(i % columns + 1);
     out.push_back(std::move(c));
   }
+}
+
+// A label's first word and what follows it.
+std::pair<std::string_view, std::string_view> first_word(std::string_view label) {
+  const std::size_t blank = label.find(' ');
+  if (blank == std::string_view::npos) return {label, {}};
+  return {label.substr(0, blank), label.substr(blank + 1)};
+}
+
+bool has_word(std::string_view text, std::string_view word) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const bool starts = at == 0 || text[at - 1] == ' ';
+    const std::size_t end = at + word.size();
+    if (starts && (end == text.size() || text[end] == ' ' || text[end] == ')' || text[end] == ',')) return true;
+  }
+  return false;
+}
+
+// The span of the data beside a number that is one coordinate of a location: a number labelled like
+// "x of the location" pairs with the request's vector labelled "x coordinates of ...". A sweep of such a
+// number over a range scaled from its value would leave the data a speck on the axis.
+std::optional<std::pair<double, double>> coordinate_extent(const FigPlanState& plan, const FigInputInfo& info) {
+  const auto [axis, rest] = first_word(info.label);
+  if (axis.empty() || !(has_word(rest, "location") || has_word(rest, "point"))) return std::nullopt;
+  for (const NamedInput& input : plan.request_inputs) {
+    const FigInputInfo* data = fig_find_input_info(plan, input.name);
+    if (!data || data->type != "vector" || !data->declaration) continue;
+    const auto [data_axis, data_rest] = first_word(data->label);
+    if (data_axis != axis || !data_rest.starts_with("coordinate")) continue;
+    const std::optional<std::vector<double>> v = coerced_vector(*data, input.value);
+    if (!v) continue;
+    std::optional<std::pair<double, double>> extent;
+    for (double c : *v) {
+      if (!std::isfinite(c)) continue;
+      extent = extent ? std::pair{std::min(extent->first, c), std::max(extent->second, c)} : std::pair{c, c};
+    }
+    if (extent && extent->first < extent->second) return extent;
+  }
+  return std::nullopt;
 }
 
 // The node names of the edge-list inputs, each once, in order of first appearance.
@@ -336,6 +376,9 @@ void restrict_small(SweepInput& c, FigBudget& budget) {
     }
     c.allowed_values = std::move(allowed);
     c.positive = true;
+  } else if (!c.whole_number && c.data_extent && left <= 5) {
+    const auto [low, high] = fig_sweep_range(c);
+    c.allowed_values = std::vector<double>{low, high};
   } else if (!c.whole_number && x != 0.0 && left <= 5) {
     c.allowed_values = std::vector<double>{0.7 * x, 1.3 * x};
   }
@@ -352,7 +395,10 @@ std::vector<SweepInput> fig_sweep_candidates(const FigPlanState& plan) {
     if (!info) continue;
     const std::string& type = info->type;
     if (type == "number" || type == "integer") {
-      if (std::optional<SweepInput> cand = whole_input_candidate(*info, input)) a.push_back(std::move(*cand));
+      if (std::optional<SweepInput> cand = whole_input_candidate(*info, input)) {
+        cand->data_extent = coordinate_extent(plan, *info);
+        a.push_back(std::move(*cand));
+      }
     } else if (type == "text") {
       text_candidates(input, b);
     } else if (type == "vector" && info->declaration) {
@@ -437,7 +483,19 @@ std::pair<double, double> fig_sweep_range(const SweepInput& sweep) {
   const double x = sweep.value;
   double low = 0.0;
   double high = 0.0;
-  if (sweep.step) {
+  // The data's extent with the value inside it, and a margin beside both ends.
+  double data_low = 0.0;
+  double data_high = 0.0;
+  double margin = std::numeric_limits<double>::quiet_NaN();
+  if (sweep.data_extent && std::isfinite(x)) {
+    data_low = std::min(sweep.data_extent->first, x);
+    data_high = std::max(sweep.data_extent->second, x);
+    margin = 0.1 * (data_high - data_low);
+  }
+  if (std::isfinite(margin) && std::isfinite(data_low - margin) && std::isfinite(data_high + margin)) {
+    low = data_low - margin;
+    high = data_high + margin;
+  } else if (sweep.step) {
     low = x - 8.0 * *sweep.step;
     high = x + 8.0 * *sweep.step;
   } else if (sweep.positive && x > 0.0) {

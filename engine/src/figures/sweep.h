@@ -43,6 +43,8 @@ struct SweepInput {
   std::pair<std::size_t, std::size_t> span{0, 0};  // where the number's digits lie in that text
   std::optional<std::string> text_output;          // a short-text answer value that answers to this input
   std::optional<std::vector<double>> allowed_values;
+  // For a coordinate of a location, the lowest and highest of that coordinate over the request's data.
+  std::optional<std::pair<double, double>> data_extent;
   double value = 0.0;  // the user's value
   bool whole_number = false;
   bool symmetric = false;
@@ -61,7 +63,8 @@ std::vector<SweepInput> fig_sweep_candidates(const FigPlanState& plan);
 
 // --- Range and changed inputs ---
 
-// (low, high) around the sweep's value, low < high for a finite value and bounds.
+// (low, high) around the sweep's value, low < high for a finite value and bounds. A coordinate of a
+// location spans its data's extent and the value, with a tenth of that span beside each end.
 std::pair<double, double> fig_sweep_range(const SweepInput& sweep);
 
 // A copy of the inputs in which every entry of the sweep's name holds `value` as text: in place of the
@@ -79,6 +82,8 @@ bool fig_sweep_keep(std::span<const std::string> node_names, std::span<const Fig
 // Samples inside the range (or the allowed values), ascending outside the allowed values, always with the
 // user's own value among them.
 std::vector<double> fig_sweep_samples(const SweepInput& sweep, std::size_t count);
+// `count` evenly spaced samples from low to high, with the user's own value among them.
+std::vector<double> fig_sweep_samples_between(const SweepInput& sweep, std::size_t count, double low, double high);
 // Both ends first, then ever finer midpoints, breadth first: an early stop leaves the range covered.
 std::vector<std::size_t> fig_bisection_order(std::size_t n);
 // "d", "v[2]", "M[2,3]" or "the number in t".
