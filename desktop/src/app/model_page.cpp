@@ -53,7 +53,9 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
   ImGui::SetCursorScreenPos(ImVec2(header.min.x + k_card_x, header.min.y + k_card_y));
   ImGui::BeginGroup();
   app_section_heading(palette[PaletteColour::faint], model->field);
+  const PageRect kicker{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   app_label(model->display, FontFamily::Bold, 26, palette[PaletteColour::text]);
+  elements.emplace_back("page_heading", app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}));
   const float inner = header.width() - 2 * k_card_x;
   app_label(app_elide_to_width(model->summary, body, inner, false), FontFamily::Proportional, body,
         palette[PaletteColour::muted]);
