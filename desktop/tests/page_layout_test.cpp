@@ -641,12 +641,14 @@ TEST_F(PageLayoutFrames, TheNavigationListScrollsBelowItsSearchBox) {
 }
 
 // A caption raised from the bottom of a course video, where the pointer works the ask box, keeps
-// clear of the page's kicker and title, above a capability page's banner and on the model page.
+// clear of the page's kicker and title, on a capability page under a question's banner and on the model
+// page.
 TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
   struct Page {
     bool home;
   } pages[] = {{false}, {true}};
-  constexpr WindowSize sizes[] = {{1280, 720, 1}, {640, 480, 1}, {1280, 800, 1}};
+  // At 1600 x 1200 the box is taller than the room above the heading.
+  constexpr WindowSize sizes[] = {{1280, 720, 1}, {640, 480, 1}, {1280, 800, 1}, {1600, 1200, 1}};
   for (const Page& page : pages) {
     for (const WindowSize& size : sizes) {
       SCOPED_TRACE(fmt::format("{} at {} x {}", page.home ? "the model page" : "a question's page", size.width,

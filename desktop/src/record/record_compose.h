@@ -27,8 +27,8 @@ void record_draw_over(std::vector<std::uint8_t>& frame, std::uint32_t width, std
 // Whether the pointer's target comes within 12 × s pixels of the caption box at its low place.
 bool record_caption_over_target(const Recording& recording, const CaptionBox& box);
 
-// The caption box's top edge at its high place: `y_top`, raised where the box would cover the page's
-// kicker and title so that it ends above them, as far as the frame's top edge allows.
+// The caption box's top edge at its high place: `y_top`, moved where the box would cover the page's
+// kicker and title: to end above them, or, when the frame has not the room there, to start below them.
 float record_caption_high_place(const Recording& recording, const CaptionBox& box);
 
 // Appends one composed frame.
