@@ -684,6 +684,14 @@ TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
       }
       EXPECT_TRUE(apart(ask));
       EXPECT_GE(caption.top, 0);
+      // A caption too tall to keep clear of the heading stays whole in the frame.
+      recording.caption.reset();
+      std::string words;
+      for (int i = 0; i < 40; ++i) words += "a caption of many lines ";  // 960 characters
+      ASSERT_TRUE(record_caption(recording, words, 2));
+      const float tall = record_caption_high_place(recording, *recording.caption);
+      EXPECT_GE(tall, 0);
+      EXPECT_LE(tall + static_cast<float>(recording.caption->picture.height), size.height);
       app_.reset();
     }
   }

@@ -49,9 +49,11 @@ float record_caption_high_place(const Recording& r, const CaptionBox& box) {
   const double x = box.x, w = box.picture.width, h = box.picture.height, y = box.y_top;
   const bool covers = p1[0] > x - m && p0[0] < x + w + m && p0[1] < y + h + m && p1[1] > y - m;
   if (!covers || p1[1] <= 0) return box.y_top;
-  // Above the heading when the frame has the room there, else just below it.
-  const double above = std::floor(p0[1] - m - h);
-  return static_cast<float>(above >= 0 ? above : std::ceil(p1[1] + m));
+  // Above the heading when the frame has the room there, else just below it; a box that fits neither
+  // way stays where it was.
+  const double above = std::floor(p0[1] - m - h), below = std::ceil(p1[1] + m);
+  if (above >= 0) return static_cast<float>(above);
+  return below + h <= r.height ? static_cast<float>(below) : box.y_top;
 }
 
 namespace {
