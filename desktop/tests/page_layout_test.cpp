@@ -9,13 +9,18 @@
 #include "app/answer_panel.h"
 #include "app/figures_panel.h"
 #include "app/inputs_panel.h"
+#include "app/navigation_panel.h"
 #include "app/page_geometry.h"
 #include "theme/fonts.h"
 #include "app/panel_kit.h"
 #include "app_test_support.h"
+#include "automation/step_runner.h"
 #include "compute/answer_view.h"
 #include "imgui_internal.h"
 #include "platform/window_services.h"
+#include "record/record_cards.h"
+#include "record/record_compose.h"
+#include "theme/palette.h"
 
 namespace telvar::desktop {
 namespace {
@@ -568,6 +573,128 @@ TEST_F(PageLayoutFrames, TheEnlargedWindowOfATallFigureShowsItsTitleWhole) {
   EXPECT_GE(previous.left - window.left, ui_text_extent(ui_font(FontFamily::Bold, 17), title)) << title;
   // The picture is centred under the header.
   EXPECT_NEAR(picture.left - window.left, window.right - picture.right, 1.5f);
+}
+
+// However far the navigation list is scrolled, no row of it is drawn under the search box, and a row
+// that the list's top edge cuts fades out there; scrolled back to the top, the first row shows whole.
+TEST_F(PageLayoutFrames, TheNavigationListScrollsBelowItsSearchBox) {
+  // The last quad of the list's draw list, over its rows: opaque panel colour along the list's top edge,
+  // clear k_nav_top_fade points below.
+  const auto list_window = []() -> const ImGuiWindow* {
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (!window->Hidden && std::string_view(window->Name).find("/navigation_") != std::string_view::npos) return window;
+    return nullptr;
+  };
+  const auto top_fade_drawn = [&] {
+    if (const ImGuiWindow* window = list_window()) {
+      const ImDrawList& list = *window->DrawList;
+      if (list.VtxBuffer.Size < 4) return false;
+      const Colour panel = app_palette(app_->dark)[PaletteColour::panel];
+      const float top = window->InnerClipRect.Min.y;
+      int solid = 0, clear = 0;
+      for (int i = list.VtxBuffer.Size - 4; i < list.VtxBuffer.Size; ++i) {
+        const ImDrawVert& v = list.VtxBuffer[i];
+        solid += v.col == panel && v.pos.y == top ? 1 : 0;
+        clear += (v.col & IM_COL32_A_MASK) == 0 && v.pos.y == top + k_nav_top_fade ? 1 : 0;
+      }
+      return solid == 2 && clear == 2;
+    }
+    return false;
+  };
+  for (const bool dark : {true, false}) {
+    for (const WindowSize& size : {WindowSize{1280, 720, 1}, WindowSize{1280, 800, 1}}) {
+      SCOPED_TRACE(fmt::format("{} x {}, {}", size.width, size.height, dark ? "dark" : "light"));
+      open(size, "orv_geodesic_destination");  // its topic's section open: the list scrolls
+      app_->dark = dark;
+      const UiRect box = rect("search_box");
+      float last_top = 0, scrolled = 0;
+      for (float by = 3; by < 400; by += 3) {
+        app_->actions.push_back(act::Scroll{"navigation", {ActionScroll::Kind::Points, 3}});
+        for (int i = 0; i < 3; ++i) run_frame();
+        const std::vector<NavEntry>& rows = app_->last_rects.nav_entries;
+        ASSERT_FALSE(rows.empty());
+        float top = 1e9f;
+        for (const NavEntry& row : rows) {
+          if (!row.visible) continue;
+          EXPECT_GE(row.rect.top, box.bottom) << row.label << " scrolled " << by;
+          top = std::min(top, row.rect.top);
+        }
+        ASSERT_NE(list_window(), nullptr);
+        scrolled = list_window()->Scroll.y;
+        EXPECT_EQ(top_fade_drawn(), scrolled > 0) << "scrolled " << by;
+        last_top = top;
+      }
+      EXPECT_GT(last_top, box.bottom);
+      if (size.height == 720) {
+        EXPECT_GT(scrolled, 0) << "the list scrolls at this size";
+      }
+      app_->actions.push_back(act::Scroll{"navigation", {ActionScroll::Kind::Top, 0}});
+      for (int i = 0; i < 4; ++i) run_frame();
+      EXPECT_FALSE(top_fade_drawn());
+      const auto first = std::find_if(app_->last_rects.nav_entries.begin(), app_->last_rects.nav_entries.end(),
+                                      [](const NavEntry& row) { return row.visible; });
+      ASSERT_NE(first, app_->last_rects.nav_entries.end());
+      EXPECT_EQ(first->kind, "overview");
+      app_.reset();
+    }
+  }
+}
+
+// A caption raised from the bottom of a course video, where the pointer works the ask box, keeps
+// clear of the page's kicker and title, on a capability page under a question's banner and on the model
+// page.
+TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
+  struct Page {
+    bool home;
+  } pages[] = {{false}, {true}};
+  // At 1600 x 1200 the box is taller than the room above the heading.
+  constexpr WindowSize sizes[] = {{1280, 720, 1}, {640, 480, 1}, {1280, 800, 1}, {1600, 1200, 1}};
+  for (const Page& page : pages) {
+    for (const WindowSize& size : sizes) {
+      SCOPED_TRACE(fmt::format("{} at {} x {}", page.home ? "the model page" : "a question's page", size.width,
+                               size.height));
+      ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
+      LaunchOptions options;
+      if (page.home) options.open = std::string(k_model_id);
+      else options.ask = "Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84";
+      start(options);
+      ASSERT_TRUE(frames_until_idle());
+      for (int i = 0; i < 30; ++i) run_frame();
+      const std::uint32_t w = static_cast<std::uint32_t>(size.width), h = static_cast<std::uint32_t>(size.height);
+      Recording recording;
+      recording.width = recording.picture_width = w;
+      recording.height = recording.picture_height = h;
+      const UiRect ask = rect("ask_box");  // what the pointer goes to for an ask
+      recording.pointer_target = RecordRect{ask.left / size.width, ask.top / size.height,
+                                            (ask.right - ask.left) / size.width, (ask.bottom - ask.top) / size.height};
+      action_note_page_heading(recording, *app_);
+      ASSERT_TRUE(record_caption(recording, "The question, read and answered", 2));
+      ASSERT_TRUE(recording.caption);
+      const CaptionBox& box = *recording.caption;
+      EXPECT_EQ(box.slide, 1.0f) << "the ask box lies under the caption's low place";
+      const float top = record_caption_high_place(recording, box);
+      const UiRect caption{static_cast<float>(box.x), top, static_cast<float>(box.x) + box.picture.width,
+                           top + box.picture.height};
+      const auto apart = [&](const UiRect& a) {
+        return caption.right <= a.left || a.right <= caption.left || caption.bottom <= a.top || a.bottom <= caption.top;
+      };
+      EXPECT_TRUE(apart(rect("page_heading"))) << "caption " << caption.top << ".." << caption.bottom;
+      if (!page.home) {
+        EXPECT_TRUE(apart(rect("capability_name")));
+      }
+      EXPECT_TRUE(apart(ask));
+      EXPECT_GE(caption.top, 0);
+      // A caption too tall to keep clear of the heading stays whole in the frame.
+      recording.caption.reset();
+      std::string words;
+      for (int i = 0; i < 40; ++i) words += "a caption of many lines ";  // 960 characters
+      ASSERT_TRUE(record_caption(recording, words, 2));
+      const float tall = record_caption_high_place(recording, *recording.caption);
+      EXPECT_GE(tall, 0);
+      EXPECT_LE(tall + static_cast<float>(recording.caption->picture.height), size.height);
+      app_.reset();
+    }
+  }
 }
 
 TEST(PageLayout, AnswerHeadingByState) {

@@ -166,9 +166,12 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
 
   // Header: model and topic, title, purpose.
   app_section_heading(palette[PaletteColour::faint], fmt::format("{} \xC2\xB7 {}", model_display(model_id), page.topic));
+  const PageRect kicker{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   app_label(app_elide_to_width(page.title, 23, width, true), FontFamily::Bold, 23, palette[PaletteColour::text]);
   app_record_visible(app.rects, "capability_name",
                      app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+  app_record_visible(app.rects, "page_heading",
+                     app_ui_rect(app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()})));
   const bool applies = reading_applies(app, read, model_id, page.key);
   constexpr float k_purpose_with_reading = 760;
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&

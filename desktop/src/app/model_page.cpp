@@ -53,7 +53,9 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
   ImGui::SetCursorScreenPos(ImVec2(header.min.x + k_card_x, header.min.y + k_card_y));
   ImGui::BeginGroup();
   app_section_heading(palette[PaletteColour::faint], model->field);
+  const PageRect kicker{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   app_label(model->display, FontFamily::Bold, 26, palette[PaletteColour::text]);
+  const PageRect heading = app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
   const float inner = header.width() - 2 * k_card_x;
   app_label(app_elide_to_width(model->summary, body, inner, false), FontFamily::Proportional, body,
         palette[PaletteColour::muted]);
@@ -65,6 +67,7 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
   const PageRect topics{ImVec2(area.min.x, header.max.y + k_card_gap), area.max};
   paint_card(palette, topics);
   record(elements, "model", topics);
+  record(elements, "page_heading", heading);
   const ImVec2 scroll_size(topics.width() - 2 * k_card_x, topics.height() - 2 * k_card_y);
   if (!(scroll_size.x > 0 && scroll_size.y > 0)) return std::nullopt;
   std::optional<std::string> clicked;

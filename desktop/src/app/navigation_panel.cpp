@@ -199,6 +199,16 @@ std::optional<act::Open> model_tree(App& app, const Palette& p) {
   return noted;
 }
 
+// Over the list's top edge while it is scrolled: a row cut there fades into the panel below the search
+// box instead of showing as a sliver under it.
+void top_fade(ImGuiWindow& list, const Palette& p) {
+  const ImRect clip = list.InnerClipRect;
+  const Colour solid = p[PaletteColour::panel];
+  const Colour clear = solid & ~IM_COL32_A_MASK;
+  list.DrawList->AddRectFilledMultiColor(clip.Min, ImVec2(clip.Max.x, clip.Min.y + k_nav_top_fade), solid, solid,
+                                         clear, clear);
+}
+
 }  // namespace
 
 void app_navigation_panel(App& app, const Palette& palette) {
@@ -226,6 +236,7 @@ void app_navigation_panel(App& app, const Palette& palette) {
   } else if (std::optional<act::Open> open = model_tree(app, palette)) {
     app.actions.push_back(std::move(*open));
   }
+  if (ImGui::GetScrollY() > 0) top_fade(*list, palette);
   app_remember_scroll(app, "navigation", ImGui::GetScrollY());
   ImGui::EndChild();
 }

@@ -24,6 +24,8 @@ inline constexpr std::string_view k_search_hint = "Search this model   Ctrl+K";
 inline constexpr std::string_view k_nothing_matches = "Nothing matches. Try fewer or shorter words.";
 // The most results the panel lists; choosing result n counts in the same list.
 inline constexpr std::size_t k_search_results_most = 60;
+// Points at the top of the scrolled list over which a row cut by the list's edge fades out.
+inline constexpr float k_nav_top_fade = 12;
 
 // The search field in this frame: whether its text changed, the keys pressed while it had the focus
 // (each counted once), and whether it lost the focus with Enter pressed.

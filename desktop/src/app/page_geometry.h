@@ -3,6 +3,7 @@
 // figures panel fit into an area. Plain arithmetic on points, so that it can be checked on its own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,12 @@ float app_card_needed_height(float card_top, float bottom_margin);
 
 // The visible area of the current drawing area.
 PageRect app_visible_area();
+
+// The least rectangle holding both.
+inline PageRect app_rect_union(const PageRect& a, const PageRect& b) {
+  return {ImVec2(std::min(a.min.x, b.min.x), std::min(a.min.y, b.min.y)),
+          ImVec2(std::max(a.max.x, b.max.x), std::max(a.max.y, b.max.y))};
+}
 
 // The part of `rect` inside `clip`, when it has a positive width and height.
 std::optional<PageRect> app_visible_part(const PageRect& rect, const PageRect& clip);

@@ -175,6 +175,11 @@ Result<RecordRect, std::string> region_fractions(const App& app, const Recording
 
 }  // namespace
 
+void action_note_page_heading(Recording& recording, const App& app) {
+  auto heading = region_fractions(app, recording, "page_heading");
+  recording.page_heading = heading ? std::optional<RecordRect>(*heading) : std::nullopt;
+}
+
 Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App& app, const Action& action) {
   if (!runner.recording || !runner.recording->show_pointer) return std::monostate{};
   const std::optional<std::string> element = action_target_element(app, action);
@@ -247,6 +252,7 @@ struct UsePicture {
     auto recording = record_start(settings, app.dark, record_picture_of(picture));
     if (!recording) return failed(recording.error());
     runner.recording = std::move(*recording);
+    action_note_page_heading(*runner.recording, app);
     runner.recording->narration = narrate_settings_clone(runner.narration);
     return Json::object({{"recording", Json(unicode::echo_cut(start.file))},
                          {"width", Json(runner.recording->width)},
@@ -257,6 +263,7 @@ struct UsePicture {
     if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
     if (runner.recording) {
       record_set_picture(*runner.recording, record_picture_of(picture));
+      action_note_page_heading(*runner.recording, app);
       runner.recording->dark = app.dark;
       if (auto held = record_hold(*runner.recording, frames.hold); !held) return failed(held.error());
     }
@@ -393,6 +400,7 @@ struct CarryOut {
   void operator()(const act::Caption& caption) const {
     if (!video_only()) return;
     const float seconds = caption.seconds.value_or(caption_default_seconds(caption.text));
+    action_note_page_heading(*runner.recording, app);
     done(record_caption(*runner.recording, caption.text, seconds));
   }
   void operator()(const act::Title& title) const {

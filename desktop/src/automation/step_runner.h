@@ -201,6 +201,10 @@ Json action_record_stop_result(Json report);
 // on and clicks it; nothing when the element is not on screen.
 Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App& app, const Action& action);
 
+// Notes where the last frame drew the page's kicker and title in the recording's picture (nothing when
+// it drew none), for a raised caption to keep clear of.
+void action_note_page_heading(Recording& recording, const App& app);
+
 // "could not write {path}: {the system's message for errno `error`}".
 std::string app_write_error_text(const std::string& path, int error);
 // Writes the whole text as the file, replacing an older one only once it is whole (platform::

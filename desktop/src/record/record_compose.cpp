@@ -40,6 +40,22 @@ bool record_caption_over_target(const Recording& r, const CaptionBox& box) {
   return p1[0] > x - m && p0[0] < x + w + m && p0[1] < y + h + m && p1[1] > y - m;
 }
 
+float record_caption_high_place(const Recording& r, const CaptionBox& box) {
+  if (!r.page_heading) return box.y_top;
+  const RecordRect& t = *r.page_heading;
+  const auto p0 = to_frame(r, t[0], t[1]);
+  const auto p1 = to_frame(r, t[0] + t[2], t[1] + t[3]);
+  const double m = 12.0 * frame_scale(r);
+  const double x = box.x, w = box.picture.width, h = box.picture.height, y = box.y_top;
+  const bool covers = p1[0] > x - m && p0[0] < x + w + m && p0[1] < y + h + m && p1[1] > y - m;
+  if (!covers || p1[1] <= 0) return box.y_top;
+  // Above the heading when the frame has the room there, else just below it; a box that fits neither
+  // way stays where it was.
+  const double above = std::floor(p0[1] - m - h), below = std::ceil(p1[1] + m);
+  if (above >= 0) return static_cast<float>(above);
+  return below + h <= r.height ? static_cast<float>(below) : box.y_top;
+}
+
 namespace {
 
 struct Overlays {
@@ -267,7 +283,7 @@ Done record_compose_frame(Recording& r) {
     const CaptionBox& box = *r.caption;
     const float u = std::clamp(box.slide, 0.0f, 1.0f);
     const float e = (3 - 2 * u) * u * u;
-    const double top = round_half_away(box.y_bottom + (box.y_top - box.y_bottom) * e);
+    const double top = round_half_away(box.y_bottom + (record_caption_high_place(r, box) - box.y_bottom) * e);
     record_draw_over(frame, r.width, r.height, box.picture, box.x, static_cast<std::int64_t>(top), *shown.caption);
   }
   return record_write_frame(r, std::move(frame), std::move(key));

@@ -27,6 +27,11 @@ void record_draw_over(std::vector<std::uint8_t>& frame, std::uint32_t width, std
 // Whether the pointer's target comes within 12 × s pixels of the caption box at its low place.
 bool record_caption_over_target(const Recording& recording, const CaptionBox& box);
 
+// The caption box's top edge at its high place: `y_top`, moved where the box would cover the page's
+// kicker and title: to end above them, or, when the frame has not the room there, to start below them;
+// a box that fits neither way stays at `y_top`.
+float record_caption_high_place(const Recording& recording, const CaptionBox& box);
+
 // Appends one composed frame.
 Result<std::monostate, std::string> record_compose_frame(Recording& recording);
 
