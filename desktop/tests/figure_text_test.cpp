@@ -161,6 +161,9 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
       {"αβγ δεζ ηθι", 7, "αβγ…"},
       {"one-long-word-only", 4, "one-long-word-only"},  // nothing to cut it at
       {"first second", 3, "first…"},                   // the first word when none fits
+      // A marked point's note keeps its values and the varied input's name.
+      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 40, "Moran's I… = 0.6562 at distance = 2000"},
+      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 30, "Moran's I of the weighted…"},
       {"  ", 1, "  "},
       {"", 0, ""},
   };
@@ -168,13 +171,18 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
     const std::string shown = compute_cut_at_word(c.text, c.room, characters);
     EXPECT_EQ(shown, c.shown) << c.text << " in " << c.room;
     if (shown == c.text) continue;
-    // Cut only when the whole does not fit; what is kept ends a word of the text, and "…" follows.
+    // Cut only when the whole does not fit, and to fit while a word fits; what is kept before "…" ends a
+    // word of the text, and what follows it (a note's values) ends the text.
     EXPECT_GT(characters(c.text), c.room) << c.text;
-    ASSERT_TRUE(shown.ends_with("\u2026")) << shown;
-    const std::string kept = shown.substr(0, shown.size() - 3);
-    EXPECT_TRUE(c.text.starts_with(kept)) << shown;
+    const std::size_t cut = shown.find("\u2026");
+    ASSERT_NE(cut, std::string::npos) << shown;
+    const std::string kept = shown.substr(0, cut), after = shown.substr(cut + 3);
+    EXPECT_TRUE(c.text.starts_with(kept) && c.text.ends_with(after)) << shown;
     const char next = c.text[kept.size()];
     EXPECT_TRUE(next == ' ' || next == ',' || next == ';' || next == ':') << shown;
+    if (c.room > 8) {
+      EXPECT_LE(characters(shown), c.room) << shown;
+    }
   }
   // In a figure: the stream network's note, raised for a small picture, ran past the canvas's edge cut
   // in the middle of a word. Cut, it ends a word with "…" and fits; drawn large it shows whole.

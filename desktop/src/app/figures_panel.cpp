@@ -167,8 +167,9 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
   const float width = cell.right - cell.left;
   float top = cell.top;
   if (titled) {
-    ui_paint_elided_text(ImVec2(cell.left + 2, cell.top + 2), view.figure.title, 13.5f, p[PaletteColour::muted],
-                         width - 4, true);
+    constexpr float k_title_size = 13.5f;
+    paint(ImVec2(cell.left + 2, cell.top + 2), FontFamily::Bold, k_title_size, p[PaletteColour::muted],
+          app_elide_at_word(view.figure.title, k_title_size, width - 4, true));
     top += k_cell_title;
   }
   const ImVec2 size = nominal_size(view);
@@ -352,7 +353,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   const ImVec2 row = ImGui::GetCursorScreenPos();
   const float title_room = contents - group - k_title_gap;
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 3));
-  app_label(app_elide_to_width(view.figure.title, 17, title_room, true), FontFamily::Bold, 17,
+  app_label(app_elide_at_word(view.figure.title, 17, title_room, true), FontFamily::Bold, 17,
             palette[PaletteColour::text]);
   float x = row.x + std::max(contents - group, 0.0f);
   const Colour border = palette[PaletteColour::border], muted = palette[PaletteColour::muted];

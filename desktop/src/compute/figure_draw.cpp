@@ -536,6 +536,14 @@ double room_of(std::string_view head, double width, double height) {
 std::string compute_cut_at_word(std::string_view text, double room,
                                 const std::function<double(std::string_view)>& width) {
   if (width(text) <= room) return std::string(text);
+  // A marked point's note, "A = v at B = w", gives up words of its first name first: its values and the
+  // varied input's name are what tell such notes apart.
+  if (const std::size_t named = text.find(" = ");
+      named != std::string_view::npos && text.find(" at ", named) != std::string_view::npos) {
+    const std::string_view values = text.substr(named);
+    const std::string head = compute_cut_at_word(text.substr(0, named), room - width(values), width);
+    if (head.size() < named && width(head + std::string(values)) <= room) return head + std::string(values);
+  }
   // The ends of words, each with what a cut there keeps: no blank or joining mark before the "…".
   std::vector<std::size_t> ends;
   for (std::size_t i = 1; i < text.size(); ++i)
@@ -543,7 +551,7 @@ std::string compute_cut_at_word(std::string_view text, double room,
   if (ends.empty()) return std::string(text);  // one word: nothing to cut it at
   const auto kept = [&](std::size_t end) {
     std::string_view head = text.substr(0, end);
-    while (!head.empty() && std::string_view(" ,;:(").find(head.back()) != std::string_view::npos)
+    while (!head.empty() && std::string_view(" ,;:(=").find(head.back()) != std::string_view::npos)
       head.remove_suffix(1);
     return head;
   };

@@ -80,7 +80,8 @@ void compute_use_svg_fonts(const SvgOptions& fonts);
 
 // The text whole when `width` gives it no more than `room`, else cut at the end of a word with "…": the
 // longest such cut that fits, one that leaves no bracket open when there is one, the first word when
-// none fits. A text of one word is never cut.
+// none fits. A text of one word is never cut. A marked point's note ("A = v at B = w") is cut in its
+// first name while its values and the varied input's name fit.
 std::string compute_cut_at_word(std::string_view text, double room,
                                 const std::function<double(std::string_view)>& width);
 
