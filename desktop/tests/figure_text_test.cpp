@@ -184,6 +184,16 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
       EXPECT_LE(characters(shown), c.room) << shown;
     }
   }
+  // A long text costs few measures: the cut is found by halving.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "word ";
+  int measures = 0;
+  const std::string cut = compute_cut_at_word(many, 50, [&](std::string_view t) {
+    ++measures;
+    return characters(t);
+  });
+  EXPECT_EQ(unicode::utf8_count(cut), 50u) << cut;
+  EXPECT_LE(measures, 40);
   // In a figure: the stream network's note, raised for a small picture, ran past the canvas's edge cut
   // in the middle of a word. Cut, it ends a word with "…" and fits; drawn large it shows whole.
   const std::string note = "cells draining through each cell; the outlet collects 16";
@@ -197,6 +207,11 @@ TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   EXPECT_NE(shown, note);
   EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
   EXPECT_TRUE(note[shown.size() - 3] == ' ' || note[shown.size() - 3] == ';') << shown;
+  // Broken documents pass through as they are, or with their texts cut.
+  for (const std::string broken : {"<svg><text class=\"", "<svg><text class=\"kop-l\">no end", "<text class=\"kop-bt>a</text>"})
+    EXPECT_EQ(compute_fit_texts(broken), broken);
+  const std::string tiny = compute_fit_texts("<svg width=\"30\"><text class=\"kop-bt x=\"1\">aa bb cc dd ee</text></svg>");
+  EXPECT_NE(tiny.find(">aa\u2026</text>"), std::string::npos) << tiny;
   // Tick and value numbers are never cut, whatever their size.
   const std::string numbers = fig_svg_document(
       "n", "n", "n", "<text class=\"kop-vt\" x=\"500\" y=\"22\">123456789012</text>", 340);

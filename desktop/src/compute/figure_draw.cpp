@@ -560,15 +560,24 @@ std::string compute_cut_at_word(std::string_view text, double room,
     for (const char c : head) depth = c == '(' ? depth + 1 : c == ')' && depth > 0 ? depth - 1 : depth;
     return depth > 0;
   };
+  // Cuts grow wider with their ends: the first end whose cut does not fit, found by halving, so that a
+  // long text costs few measures.
+  std::size_t low = 0, high = ends.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    const std::string_view head = kept(ends[mid]);
+    if (head.empty() || width(std::string(head) + "\xE2\x80\xA6") <= room) low = mid + 1;
+    else high = mid;
+  }
   // The longest cut that fits; one that leaves no bracket open while it keeps half the room.
   std::optional<std::string> longest;
-  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
-    const std::string_view head = kept(*it);
+  for (std::size_t i = low; i-- > 0;) {
+    const std::string_view head = kept(ends[i]);
     if (head.empty()) continue;
     std::string cut = std::string(head) + "\xE2\x80\xA6";
     const double wide = width(cut);
-    if (wide > room) continue;
-    if (!open_bracket(head) && (!longest || wide * 2 >= room)) return cut;
+    if (longest && wide * 2 < room) break;
+    if (!open_bracket(head)) return cut;
     if (!longest) longest = std::move(cut);
   }
   if (longest) return *longest;
