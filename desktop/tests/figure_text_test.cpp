@@ -134,10 +134,89 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   EXPECT_NE(whole.find(">" + title + "<"), std::string::npos);
   EXPECT_EQ(whole.find(R"(x="300.0" y="326")"), std::string::npos);
   const std::string fitted = compute_fit_texts(compute_least_text_size(long_figure, 9 / 0.52));
-  EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north...<"), std::string::npos) << fitted;
+  EXPECT_NE(fitted.find(">Initial azimuth, clockwise from north\u2026<"), std::string::npos) << fitted;
   // Large enough already: nothing changes.
   EXPECT_EQ(compute_least_text_size(figure, 9), figure);
   EXPECT_EQ(compute_least_text_size(figure, 0), figure);
+}
+
+// A text is cut only where it does not fit its room, at the end of a word, with "…"; one word never.
+TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
+  const auto characters = [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); };
+  struct Case {
+    std::string_view text;
+    double room;
+    std::string_view shown;
+  } cases[] = {
+      {"cells draining through each cell; the outlet collects 16", 56, "cells draining through each cell; the outlet collects 16"},
+      {"cells draining through each cell; the outlet collects 16", 55, "cells draining through each cell; the outlet collects…"},
+      {"cells draining through each cell; the outlet collects 16", 46, "cells draining through each cell; the outlet…"},
+      {"cells draining through each cell; the outlet collects 16", 40, "cells draining through each cell; the…"},
+      {"cells draining through each cell; the outlet collects 16", 35, "cells draining through each cell…"},  // no "cell;…"
+      // A bracket is not left open while the cut before it keeps half the room.
+      {"Initial azimuth, clockwise from north (decimal degrees)", 47, "Initial azimuth, clockwise from north…"},
+      {"Density (per square coordinate unit, integrates to 1)", 40, "Density (per square coordinate unit…"},
+      {"Density (per square coordinate unit) of events", 45, "Density (per square coordinate unit) of…"},
+      {"Initial azimuth, clockwise from north (decimal degrees)", 44, "Initial azimuth, clockwise from north…"},
+      {"αβγ δεζ ηθι", 8, "αβγ δεζ…"},
+      {"αβγ δεζ ηθι", 7, "αβγ…"},
+      {"one-long-word-only", 4, "one-long-word-only"},  // nothing to cut it at
+      {"first second", 3, "first…"},                   // the first word when none fits
+      // A marked point's note keeps its values and the varied input's name.
+      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 40, "Moran's I… = 0.6562 at distance = 2000"},
+      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 30, "Moran's I of the weighted…"},
+      {"  ", 1, "  "},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = compute_cut_at_word(c.text, c.room, characters);
+    EXPECT_EQ(shown, c.shown) << c.text << " in " << c.room;
+    if (shown == c.text) continue;
+    // Cut only when the whole does not fit, and to fit while a word fits; what is kept before "…" ends a
+    // word of the text, and what follows it (a note's values) ends the text.
+    EXPECT_GT(characters(c.text), c.room) << c.text;
+    const std::size_t cut = shown.find("\u2026");
+    ASSERT_NE(cut, std::string::npos) << shown;
+    const std::string kept = shown.substr(0, cut), after = shown.substr(cut + 3);
+    EXPECT_TRUE(c.text.starts_with(kept) && c.text.ends_with(after)) << shown;
+    const char next = c.text[kept.size()];
+    EXPECT_TRUE(next == ' ' || next == ',' || next == ';' || next == ':') << shown;
+    if (c.room > 8) {
+      EXPECT_LE(characters(shown), c.room) << shown;
+    }
+  }
+  // A long text costs few measures: the cut is found by halving.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "word ";
+  int measures = 0;
+  const std::string cut = compute_cut_at_word(many, 50, [&](std::string_view t) {
+    ++measures;
+    return characters(t);
+  });
+  EXPECT_EQ(unicode::utf8_count(cut), 50u) << cut;
+  EXPECT_LE(measures, 40);
+  // In a figure: the stream network's note, raised for a small picture, ran past the canvas's edge cut
+  // in the middle of a word. Cut, it ends a word with "…" and fits; drawn large it shows whole.
+  const std::string note = "cells draining through each cell; the outlet collects 16";
+  const std::string figure = fig_svg_document(
+      "d", "d", "d", "<text class=\"kop-bt\" x=\"16\" y=\"22\">" + note + "</text>", 340);
+  EXPECT_EQ(compute_fit_texts(figure), figure);
+  const std::string small = compute_fit_texts(compute_least_text_size(figure, 9 / 0.3));
+  constexpr std::string_view place = "x=\"16\" y=\"22\">";
+  const std::size_t at = small.find(place) + place.size();
+  const std::string shown = small.substr(at, small.find('<', at) - at);
+  EXPECT_NE(shown, note);
+  EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+  EXPECT_TRUE(note[shown.size() - 3] == ' ' || note[shown.size() - 3] == ';') << shown;
+  // Broken documents pass through as they are, or with their texts cut.
+  for (const std::string broken : {"<svg><text class=\"", "<svg><text class=\"kop-l\">no end", "<text class=\"kop-bt>a</text>"})
+    EXPECT_EQ(compute_fit_texts(broken), broken);
+  const std::string tiny = compute_fit_texts("<svg width=\"30\"><text class=\"kop-bt x=\"1\">aa bb cc dd ee</text></svg>");
+  EXPECT_NE(tiny.find(">aa\u2026</text>"), std::string::npos) << tiny;
+  // Tick and value numbers are never cut, whatever their size.
+  const std::string numbers = fig_svg_document(
+      "n", "n", "n", "<text class=\"kop-vt\" x=\"500\" y=\"22\">123456789012</text>", 340);
+  EXPECT_EQ(compute_fit_texts(compute_least_text_size(numbers, 40)), compute_least_text_size(numbers, 40));
 }
 
 // The network figure of the closest-facility answer as the window draws it, in both themes: each node's

@@ -527,23 +527,43 @@ TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
 
 // Figures in the panel are drawn at least as wide as keeps their legend and label texts at 9 points
 // without growing them past the room they were laid out for: a grid that would draw them smaller
-// shows them one at a time; in a large cell they stay at a size whose texts match the page's. The
-// enlarged figure is at least as wide. (A page's single figure is still drawn
-// as large as its box allows, which may be less.)
+// shows them one at a time, and a figure taller than its room is drawn at that width all the same,
+// the panel scrolling to it; in a large cell they stay at a size whose texts match the page's. The
+// enlarged figure is at least as wide. Pages of tall figures shown one at a time and pages under the
+// reading of a long question are among them.
 TEST_F(PageLayoutFrames, FiguresAreDrawnAtAWidthTheirTextsWereLaidOutFor) {
   constexpr float k_least_width = 520.0f * 9 / 13;
   // Nor so wide that their largest texts (15 units) pass 1.5 times the body text.
   const float most_width = 520.0f * 1.5f * text_style(TextStyle::Body).size / 15;
   constexpr WindowSize sizes[] = {{1280, 800, 1}, {1320, 860, 1}, {1600, 1200, 1}, {3840, 2160, 1}};
-  for (std::string_view key : {"orv_morans_i", "orv_geodesic_destination"}) {
-    open(sizes[0], key);
-    ASSERT_NE(app_->cap_page(), nullptr);
-    ASSERT_FALSE(app_->cap_page()->figures.empty());
+  struct Page {
+    std::string_view key, question;  // opened, or asked when there is a question
+  } pages[] = {
+      {"orv_morans_i", ""},
+      {"orv_geodesic_destination", ""},
+      {"orv_geodetic_to_ecef", ""},
+      {"orv_ordinary_kriging",
+       "Ordinary kriging: x = [0, 10, 0, 10], y = [0, 0, 10, 10], z = [1, 2, 3, 4], px = 4, py = 6, "
+       "model = spherical, nugget = 0, sill = 2, range = 20"},
+  };
+  for (const Page& page : pages) {
+    LaunchOptions options;
+    if (page.question.empty()) options.open = fmt::format("{}/{}", k_model_id, page.key);
+    else options.ask = std::string(page.question);
+    ImGui::GetIO().DisplaySize = ImVec2(sizes[0].width, sizes[0].height);
+    start(options);
+    ASSERT_TRUE(frames_until([&] { return app_->cap_page() != nullptr && !app_->cap_page()->figures.empty(); }));
+    ASSERT_TRUE(frames_until_idle());
+    ASSERT_EQ(app_->cap_page()->key, page.key);
     for (const WindowSize& size : sizes) {
-      SCOPED_TRACE(fmt::format("{} at {} x {}", key, size.width, size.height));
+      SCOPED_TRACE(fmt::format("{} at {} x {}{}", page.key, size.width, size.height,
+                               page.question.empty() ? "" : " under its reading"));
       ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
       app_->actions.push_back(act::Tab{ActionTab::Figures});
       for (int i = 0; i < 10; ++i) run_frame();
+      if (!page.question.empty()) {
+        EXPECT_TRUE(app_->last_rects.rectangles.contains("reading"));
+      }
       const auto figures = starting("figure:");
       EXPECT_FALSE(figures.empty());
       for (const auto& [name, r] : figures) {

@@ -88,6 +88,22 @@ TEST(FigLineChart, TheMarkNoteGoesWhereNoCurvePasses) {
   expect_renders(full);
 }
 
+// A long note of the marked point gives up its first name, not the value of the varied input; beside a
+// legend too.
+TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
+  const std::string label = "Moran's I of the weighted values = 0.6562 at distance = 2000";
+  Points rising;
+  for (int i = 0; i <= 10; ++i) rising.push_back(FigPoint{double(i), double(i)});
+  const std::vector<FigLineSeries> one{{"y", rising}};
+  const std::string body = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  EXPECT_NE(body.find(">Moran's I... = 0.6562 at distance = 2000</text>"), std::string::npos) << body;
+  Points zigzag;
+  for (int i = 0; i <= 60; ++i) zigzag.push_back(FigPoint{i / 6.0, i % 2 ? 10.0 : 0.0});
+  const std::vector<FigLineSeries> two{{"a", zigzag}, {"b", rising}};
+  const std::string beside = fig_line_chart(two, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
+  EXPECT_NE(beside.find(" = 0.6562 at distance = 2000</text>"), std::string::npos) << beside;
+}
+
 TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
   std::string body;
   const std::vector<FigLegendEntry> entries{{"a", "kop-b"}, {"bb", "kop-b2"}, {"", "kop-b3"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 
 #include "app/line_breaks.h"
 #include "base/unicode.h"
@@ -122,6 +123,43 @@ void empty_line(const Palette& p, ImVec2 at, const CapPage& page) {
             faint);
 }
 
+// The picture's scale in a cell's picture area: its largest text (15 units) no larger than half as much
+// again as the page's body text, so that a figure in a large cell keeps its size and the cell's room
+// around it, and its texts never below 9 points.
+float picture_scale(ImVec2 area, ImVec2 size) {
+  constexpr float k_largest_figure_text = 15, k_text_most = 1.5f;
+  return app_figure_shown_scale(area, size, k_text_most * text_style(TextStyle::Body).size / k_largest_figure_text);
+}
+
+ImVec2 picture_area(UiRect cell, bool titled) {
+  return ImVec2(cell.right - cell.left, std::max(cell.bottom - cell.top - (titled ? k_cell_title : 0), k_least_area));
+}
+
+// The height of a cell that shows its title (grid only) and its picture whole.
+float cell_needed(const FigureView& view, UiRect cell, bool titled) {
+  const ImVec2 size = nominal_size(view);
+  return (titled ? k_cell_title : 0) + size.y * picture_scale(picture_area(cell, titled), size);
+}
+
+// Contents `height` points high laid out in `area`: in place when they fit, else in a scrolling area of
+// their own. `draw` gets the rectangle to lay them out in.
+void scrolling(UiRect area, float height, const char* id, const std::function<void(UiRect)>& draw) {
+  if (height <= area.bottom - area.top + 0.5f) {
+    draw(area);
+    return;
+  }
+  ImGui::SetCursorScreenPos(ImVec2(area.left, area.top));
+  // A size of 0 would fill the rest of the window.
+  ImGui::BeginChild(id, ImVec2(std::max(area.right - area.left, 1.0f), std::max(area.bottom - area.top, 1.0f)), false,
+                    ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float width = ImGui::GetContentRegionAvail().x;
+  draw(UiRect{at.x, at.y, at.x + width, at.y + height});
+  ImGui::SetCursorScreenPos(at);
+  ImGui::Dummy(ImVec2(width, height));
+  ImGui::EndChild();
+}
+
 // One figure in its cell: the title (grid only), the picture drawn from the panel slot, its frame, and
 // the click that enlarges it.
 void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect cell, bool titled,
@@ -129,17 +167,13 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
   const float width = cell.right - cell.left;
   float top = cell.top;
   if (titled) {
-    ui_paint_elided_text(ImVec2(cell.left + 2, cell.top + 2), view.figure.title, 13.5f, p[PaletteColour::muted],
-                         width - 4, true);
+    constexpr float k_title_size = 13.5f;
+    paint(ImVec2(cell.left + 2, cell.top + 2), FontFamily::Bold, k_title_size, p[PaletteColour::muted],
+          app_elide_at_word(view.figure.title, k_title_size, width - 4, true));
     top += k_cell_title;
   }
-  const ImVec2 area(width, std::max(cell.bottom - top, k_least_area));
   const ImVec2 size = nominal_size(view);
-  // The figure's largest text (15 units) no larger than half as much again as the page's body text:
-  // a figure in a large cell keeps its size and the cell's room around it.
-  constexpr float k_largest_figure_text = 15, k_text_most = 1.5f;
-  const float most = k_text_most * text_style(TextStyle::Body).size / k_largest_figure_text;
-  const float s = std::min(app_figure_cell_scale(area, size), most);
+  const float s = picture_scale(picture_area(cell, titled), size);
   const ImVec2 picture(size.x * s, size.y * s);
   const ImVec2 min(cell.left + (width - picture.x) / 2, top);
   const ImVec2 max(min.x + picture.x, min.y + picture.y);
@@ -175,33 +209,46 @@ void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect c
   if (clicked) events.actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{index + 1}}});
 }
 
-// The chips of the figures, wrapping onto further rows; gives the bottom of the last row.
-float chip_rows(const Palette& p, const CapPage& page, ImVec2 at, float right, ElementRects& rects,
-                PanelEvents& events) {
+// The chips of the figures, wrapping onto further rows in a row `width` points wide: their labels and
+// their places from the first row's top left.
+struct ChipRows {
+  std::vector<std::string> labels;
+  std::vector<ImVec2> at;
+  float height = 0;
+};
+
+ChipRows chip_rows(const CapPage& page, float width) {
   const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
-  float x = at.x, y = at.y, bottom = at.y;
-  std::optional<std::uint64_t> clicked;
+  ChipRows rows;
   std::vector<std::string_view> titles;
   for (const FigureView& view : page.figures) titles.emplace_back(view.figure.title);
-  const std::vector<std::string> labels = app_figure_chip_titles(titles);
-  for (std::size_t i = 0; i < page.figures.size(); ++i) {
-    const std::string& label = labels[i];
+  rows.labels = app_figure_chip_titles(titles);
+  float x = 0, y = 0;
+  for (const std::string& label : rows.labels) {
     const ImVec2 size = app_chip_size(text_size(font, label));
-    if (x > at.x && x + size.x > right) {
-      x = at.x;
-      y = bottom + k_chip_gap;
+    if (x > 0 && x + size.x > width) {
+      x = 0;
+      y = rows.height + k_chip_gap;
     }
-    ImGui::SetCursorScreenPos(ImVec2(x, y));
+    rows.at.emplace_back(x, y);
+    x += size.x + k_chip_gap;
+    rows.height = std::max(rows.height, y + size.y);
+  }
+  return rows;
+}
+
+void draw_chips(const Palette& p, const CapPage& page, const ChipRows& rows, ImVec2 at, ElementRects& rects,
+                PanelEvents& events) {
+  std::optional<std::uint64_t> clicked;
+  for (std::size_t i = 0; i < rows.labels.size(); ++i) {
+    ImGui::SetCursorScreenPos(ImVec2(at.x + rows.at[i].x, at.y + rows.at[i].y));
     ImGui::PushID(static_cast<int>(i));
-    const UiResponse chip = app_chip_button(p, label, i == page.figure_index);
+    const UiResponse chip = app_chip_button(p, rows.labels[i], i == page.figure_index);
     ImGui::PopID();
     app_record_visible(rects, fmt::format("figure_tab:{}", i + 1), app_ui_rect(chip.min, chip.max));
     if (chip.clicked) clicked = i + 1;
-    x = chip.max.x + k_chip_gap;
-    bottom = std::max(bottom, chip.max.y);
   }
   if (clicked) events.actions.push_back(act::Figure{ActionChoice{*clicked}});
-  return bottom;
 }
 
 }  // namespace
@@ -228,19 +275,40 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
   const FigureArrangement arrangement = app_figure_arrangement(n, W, H, first.y / first.x);
   rects.figures_one_at_a_time = arrangement.one_at_a_time;
   if (arrangement.one_at_a_time) {
-    const float chips_bottom = chip_rows(palette, page, ImVec2(area.left, area.top), area.right, rects, events);
+    // The chips and the figure under them scroll together when the figure is taller than the room left.
     const std::size_t shown = std::min(page.figure_index, n - 1);
-    const UiRect cell{area.left, chips_bottom + k_below_chips, area.right, area.bottom};
-    figure_cell(palette, page.figures[shown], shown, cell, false, drawing, rects, events);
+    const auto needed = [&](const ChipRows& chips, float width) {
+      const float below = chips.height + k_below_chips;
+      const UiRect cell{0, below, width, std::max(H, below)};
+      return below + std::max(cell_needed(page.figures[shown], cell, false), cell.bottom - cell.top);
+    };
+    ChipRows chips = chip_rows(page, W);
+    float height = needed(chips, W);
+    if (height > H + 0.5f) {
+      const float narrower = W - ImGui::GetStyle().ScrollbarSize;
+      chips = chip_rows(page, narrower);
+      height = needed(chips, narrower);
+    }
+    scrolling(area, height, "figure_scroll", [&](UiRect inner) {
+      draw_chips(palette, page, chips, ImVec2(inner.left, inner.top), rects, events);
+      const UiRect cell{inner.left, inner.top + chips.height + k_below_chips, inner.right, inner.bottom};
+      figure_cell(palette, page.figures[shown], shown, cell, false, drawing, rects, events);
+    });
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    const float column = static_cast<float>(i % arrangement.columns), row = static_cast<float>(i / arrangement.columns);
-    const float left = area.left + column * (arrangement.cell_width + k_gap);
-    const float top = area.top + row * (arrangement.cell_height + k_gap);
-    figure_cell(palette, page.figures[i], i, {left, top, left + arrangement.cell_width, top + arrangement.cell_height},
-                true, drawing, rects, events);
-  }
+  float cell_height = arrangement.cell_height;
+  for (std::size_t i = 0; i < n; ++i)
+    cell_height = std::max(cell_height, cell_needed(page.figures[i], {0, 0, arrangement.cell_width, arrangement.cell_height}, true));
+  const float rows = static_cast<float>(arrangement.rows);
+  scrolling(area, rows * cell_height + (rows - 1) * k_gap, "figures_scroll", [&](UiRect inner) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const float column = static_cast<float>(i % arrangement.columns), row = static_cast<float>(i / arrangement.columns);
+      const float left = inner.left + column * (arrangement.cell_width + k_gap);
+      const float top = inner.top + row * (cell_height + k_gap);
+      figure_cell(palette, page.figures[i], i, {left, top, left + arrangement.cell_width, top + cell_height}, true,
+                  drawing, rects, events);
+    }
+  });
 }
 
 // --- Enlarged figure ---
@@ -285,7 +353,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   const ImVec2 row = ImGui::GetCursorScreenPos();
   const float title_room = contents - group - k_title_gap;
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 3));
-  app_label(app_elide_to_width(view.figure.title, 17, title_room, true), FontFamily::Bold, 17,
+  app_label(app_elide_at_word(view.figure.title, 17, title_room, true), FontFamily::Bold, 17,
             palette[PaletteColour::text]);
   float x = row.x + std::max(contents - group, 0.0f);
   const Colour border = palette[PaletteColour::border], muted = palette[PaletteColour::muted];

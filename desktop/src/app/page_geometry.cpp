@@ -17,7 +17,7 @@ constexpr float k_panel_gap = 14;       // between the page's cards
 constexpr float k_narrow_below = 880;   // central width of the narrow layout
 // A figure narrower than this would draw its 13-unit legend and label texts on the 520-wide canvas
 // below 9 points; raised to 9 there, they would outgrow the places they were laid out for.
-constexpr float k_thumbnail_least = 360;
+constexpr float k_thumbnail_least = 520 * k_figure_least_scale;
 constexpr float k_left_share = 0.42f, k_left_least = 360, k_left_most = 600;  // the wide layouts' left column
 
 }  // namespace
@@ -230,6 +230,11 @@ std::uint32_t app_figure_pixel_width(float points, float pixels_per_point) {
 float app_figure_cell_scale(ImVec2 area, ImVec2 size) {
   constexpr float k_least = 0.05f;
   return std::max(std::min(area.x / size.x, area.y / size.y), k_least);
+}
+
+float app_figure_shown_scale(ImVec2 area, ImVec2 size, float most) {
+  const float fits = std::min(app_figure_cell_scale(area, size), most);
+  return std::max(fits, std::min(k_figure_least_scale, area.x / size.x));
 }
 
 float app_enlarged_figure_scale(ImVec2 window, ImVec2 size) {

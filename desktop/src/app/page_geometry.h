@@ -144,6 +144,13 @@ std::uint32_t app_figure_pixel_width(float points, float pixels_per_point);
 // The picture's scale in a cell's picture area (at least 0.05) and in the enlarged window (at least
 // 0.2), for a figure of nominal size `size`.
 float app_figure_cell_scale(ImVec2 area, ImVec2 size);
+
+// The scale that keeps a figure's 13-unit legend and label texts at 9 points.
+inline constexpr float k_figure_least_scale = 9.0f / 13;
+// The picture's scale as the panel draws it: as large as the area holds up to `most`, and never below
+// the least scale while the area is that wide, the picture then running past the area's bottom (the
+// panel scrolls to it).
+float app_figure_shown_scale(ImVec2 area, ImVec2 size, float most);
 float app_enlarged_figure_scale(ImVec2 window, ImVec2 size);
 
 }  // namespace telvar::desktop

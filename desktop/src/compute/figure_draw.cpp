@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <span>
 
 #include "base/json.h"
@@ -532,6 +533,60 @@ double room_of(std::string_view head, double width, double height) {
 
 }  // namespace
 
+std::string compute_cut_at_word(std::string_view text, double room,
+                                const std::function<double(std::string_view)>& width) {
+  if (width(text) <= room) return std::string(text);
+  // A marked point's note, "A = v at B = w", gives up words of its first name first: its values and the
+  // varied input's name are what tell such notes apart.
+  if (const std::size_t named = text.find(" = ");
+      named != std::string_view::npos && text.find(" at ", named) != std::string_view::npos) {
+    const std::string_view values = text.substr(named);
+    const std::string head = compute_cut_at_word(text.substr(0, named), room - width(values), width);
+    if (head.size() < named && width(head + std::string(values)) <= room) return head + std::string(values);
+  }
+  // The ends of words, each with what a cut there keeps: no blank or joining mark before the "…".
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (text[i] == ' ' && text[i - 1] != ' ') ends.push_back(i);
+  if (ends.empty()) return std::string(text);  // one word: nothing to cut it at
+  const auto kept = [&](std::size_t end) {
+    std::string_view head = text.substr(0, end);
+    while (!head.empty() && std::string_view(" ,;:(=").find(head.back()) != std::string_view::npos)
+      head.remove_suffix(1);
+    return head;
+  };
+  const auto open_bracket = [](std::string_view head) {
+    int depth = 0;
+    for (const char c : head) depth = c == '(' ? depth + 1 : c == ')' && depth > 0 ? depth - 1 : depth;
+    return depth > 0;
+  };
+  // Cuts grow wider with their ends: the first end whose cut does not fit, found by halving, so that a
+  // long text costs few measures.
+  std::size_t low = 0, high = ends.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    const std::string_view head = kept(ends[mid]);
+    if (head.empty() || width(std::string(head) + "\xE2\x80\xA6") <= room) low = mid + 1;
+    else high = mid;
+  }
+  // The longest cut that fits; one that leaves no bracket open while it keeps half the room.
+  std::optional<std::string> longest;
+  for (std::size_t i = low; i-- > 0;) {
+    const std::string_view head = kept(ends[i]);
+    if (head.empty()) continue;
+    std::string cut = std::string(head) + "\xE2\x80\xA6";
+    const double wide = width(cut);
+    if (longest && wide * 2 < room) break;
+    if (!open_bracket(head)) return cut;
+    if (!longest) longest = std::move(cut);
+  }
+  if (longest) return *longest;
+  // None fits: the first word.
+  for (const std::size_t end : ends)
+    if (const std::string_view head = kept(end); !head.empty()) return std::string(head) + "\xE2\x80\xA6";
+  return std::string(text);
+}
+
 std::string compute_fit_texts(std::string_view svg) {
   compute_use_svg_fonts(data_figure_fonts_mono());
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -539,32 +594,47 @@ std::string compute_fit_texts(std::string_view svg) {
   const std::string_view root = svg.substr(0, svg.find('>'));
   const double width = attribute_number(root, " width=\"").value_or(520);
   const double height = attribute_number(root, " height=\"").value_or(340);
-  constexpr std::string_view classes[] = {"kop-l", "kop-mt", "kop-lt"};
-  TextLook looks[std::size(classes)];
-  for (std::size_t i = 0; i < std::size(classes); ++i) looks[i] = look_of(svg, classes[i]);
+  std::vector<std::pair<std::string, TextLook>> looks;  // of the classes met so far
+  constexpr std::string_view opening = "<text class=\"";
   std::string out;
   std::size_t pos = 0;
   while (true) {
-    std::size_t at = std::string_view::npos, which = 0;
-    for (std::size_t i = 0; i < std::size(classes); ++i) {
-      const std::size_t found = svg.find("<text class=\"" + std::string(classes[i]) + "\"", pos);
-      if (found < at) at = found, which = i;
-    }
+    const std::size_t at = svg.find(opening, pos);
     const std::size_t head_end = at == std::string_view::npos ? at : svg.find('>', at);
     const std::size_t stop = head_end == std::string_view::npos ? head_end : svg.find("</text>", head_end);
     if (stop == std::string_view::npos) break;
     const std::string_view head = svg.substr(at, head_end - at);
     const std::string_view written = svg.substr(head_end + 1, stop - head_end - 1);
     out.append(svg.substr(pos, at - pos));
+    pos = stop;
+    // Texts turned some other way than up an axis, and texts of several pieces, stay as they are.
+    const bool turned = head.find("transform=") != std::string_view::npos;
+    // So are single words (numbers, mostly) outside the titles, notes and legends, which may move.
+    const std::size_t name_at = at + opening.size();
+    const std::string name(svg.substr(name_at, svg.find_first_of("\" ", name_at) - name_at));  // the first class
+    const bool may_move = name == "kop-l" || name == "kop-mt" || name == "kop-lt";
+    if ((turned && head.find("translate(") == std::string_view::npos) || written.find('<') != std::string_view::npos ||
+        (!may_move && written.find(' ') == std::string_view::npos)) {
+      out.append(head);
+      out += '>';
+      out.append(written);
+      continue;
+    }
+    auto known = std::find_if(looks.begin(), looks.end(), [&](const auto& l) { return l.first == name; });
+    if (known == looks.end()) known = looks.insert(looks.end(), {name, look_of(svg, name)});
+    TextLook look = known->second;
+    // A size of the text's own overrides its class's.
+    for (const std::string_view own : {std::string_view(" font-size=\""), std::string_view("font-size:")})
+      if (const std::optional<double> size = attribute_number(head, own)) look.size = *size;
     const std::string text = xml_unescape(written);
     double room = room_of(head, width, height);
-    const double wide = text_width(layout, text, looks[which]);
+    const double wide = text_width(layout, text, look);
     std::string moved(head);
     // A centred text across the canvas moves sideways when that is enough.
     constexpr std::string_view x_is = " x=\"";
     const std::size_t x_at = head.find(x_is);
-    if (wide > room && head.find("text-anchor=\"middle\"") != std::string_view::npos &&
-        head.find("translate(") == std::string_view::npos && x_at != std::string_view::npos && wide + 8 <= width) {
+    if (wide > room && head.find("text-anchor=\"middle\"") != std::string_view::npos && !turned &&
+        x_at != std::string_view::npos && wide + 8 <= width) {
       const double x = std::clamp(attribute_number(head, x_is).value_or(width / 2), wide / 2 + 4, width - wide / 2 - 4);
       const std::size_t value = x_at + x_is.size();
       moved.replace(value, head.find('"', value) - value, compute_number_text(x));
@@ -572,17 +642,11 @@ std::string compute_fit_texts(std::string_view svg) {
     }
     out += moved;
     out += '>';
-    std::string fitted = text;
-    if (room > 0 && wide > room) {
-      const Result<std::u32string> characters = unicode::utf8_decode(text);
-      for (std::size_t n = characters ? characters->size() : 0; n > 4; --n) {
-        fitted = fig_cut_text(text, n - 1);
-        if (text_width(layout, fitted, looks[which]) <= room) break;
-      }
-    }
+    const std::string fitted =
+        room > 0 ? compute_cut_at_word(text, room, [&](std::string_view t) { return text_width(layout, t, look); })
+                 : text;
     if (fitted == text) out.append(written);
     else fig_xml_escape_to(out, fitted);
-    pos = stop;
   }
   out.append(svg.substr(pos));
   g_object_unref(layout);

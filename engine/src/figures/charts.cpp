@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/num.h"
+#include "base/unicode.h"
 #include "document.h"
 #include "text_width.h"
 #include "values.h"
@@ -102,6 +103,24 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
 }
 
 namespace {
+
+// The note of the marked point, "A = v at B = w", cut to `room` (a count of characters, or a width in the
+// note's font) by its first name alone while what follows it fits: the values and the varied input's
+// name are what tell such notes apart.
+template <typename Cut, typename Size>
+std::string cut_keeping_values(std::string_view note, double room, Cut cut, Size size) {
+  const std::size_t named = note.find(" = ");
+  if (size(note) <= room || named == std::string_view::npos || note.find(" at ", named) == std::string_view::npos)
+    return cut(note, room);
+  const std::string_view values = note.substr(named);
+  const double left = room - size(values);
+  if (left >= size("Mm...")) {
+    std::string kept = cut(note.substr(0, named), left) + std::string(values);
+    if (size(kept) <= room) return kept;
+  }
+  if (left >= size("...")) return "..." + std::string(values);  // the name gives way whole
+  return cut(note, room);
+}
 
 // A box on the canvas, y growing downwards.
 struct Box {
@@ -344,13 +363,29 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     legend_left = fig_legend(body, entries);
   }
   if (mark && (!ya->logarithmic || mark->y > 0)) {
-    std::string label = fig_cut_text(mark_label, 40);
-    const double w = fig_text_width(label, k_mark_font);
+    const auto count = [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); };
+    std::string label = cut_keeping_values(
+        mark_label, 40, [](std::string_view t, double n) { return fig_cut_text(t, static_cast<std::size_t>(n)); },
+        count);
     const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
-    const NotePlace place = mark_note_place(px, py, w, runs, key, legend_left);
+    NotePlace place = mark_note_place(px, py, fig_text_width(label, k_mark_font), runs, key, legend_left);
+    // A note that its values make too long for a place in the plot, where a shorter cut finds one, is
+    // cut shorter rather than crowd the legend's row.
+    if (legend_left && place.y < k_plot_frame.top) {
+      const std::string shorter = fig_cut_text(mark_label, 40);
+      const NotePlace inside = mark_note_place(px, py, fig_text_width(shorter, k_mark_font), runs, key, legend_left);
+      if (shorter != label && inside.y >= k_plot_frame.top &&
+          fig_text_width(label, k_mark_font) > *legend_left - 8 - place.x) {
+        label = shorter;
+        place = inside;
+      }
+    }
     // Above the plot the note shares its row with the legend: it ends before the legend begins.
     if (legend_left && place.y < k_plot_frame.top)
-      label = figkit_cut_to_width(label, k_mark_font, *legend_left - 8 - place.x);
+      label = cut_keeping_values(
+          label, *legend_left - 8 - place.x,
+          [](std::string_view t, double room) { return figkit_cut_to_width(t, k_mark_font, room); },
+          [](std::string_view t) { return fig_text_width(t, k_mark_font); });
     fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
                  {px, py, place.x, place.y});
     body += " text-anchor=\"";
