@@ -160,7 +160,7 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   // A label that had to go farther from its disc than its own height is tied to it by a leader.
   const double nx = std::clamp(p.x, at.box.left, at.box.right), ny = std::clamp(p.y, at.box.top, at.box.bottom);
   const double reach = std::hypot(nx - p.x, ny - p.y);
-  if (reach - 10 > 11)
+  if (reach - 10 > 12)  // the text's own height: the usual gap outwards is 12
     fig_fragment(layout.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
                  {p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny});
 }
