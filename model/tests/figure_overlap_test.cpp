@@ -48,6 +48,8 @@ struct Drawing {
   // Each marker ring (kop-m, radius 6) with the index of the text written right after it, its label.
   std::vector<std::pair<Box, std::size_t>> marked;
   std::vector<Segment> leaders;  // kop-ld: a label tied to its far mark
+  // Every disc or dot (not a marker ring: `marked`) with the index of the text written right after it.
+  std::vector<std::pair<Box, std::size_t>> labelled;
   // Each bar (kop-b…) with the index of the bold text written right after it, its value.
   std::vector<std::pair<Box, std::size_t>> bars;
 };
@@ -142,7 +144,8 @@ bool stroked(std::string_view class_name) {
   return false;
 }
 
-Drawing read_drawing(std::string_view svg) {
+// With `rings`, a stroked circle of radius 20 or more is a drawn line too.
+Drawing read_drawing(std::string_view svg, bool rings = false) {
   Drawing d;
   const std::size_t root_end = svg.find('>');
   const std::string_view root = svg.substr(0, root_end);
@@ -176,6 +179,10 @@ Drawing read_drawing(std::string_view svg) {
     }
     const std::string class_name(attribute(tag, "class").value_or(""));
     std::vector<Segment> found;
+    if (tag.starts_with("<circle") && class_name != "kop-m" && svg.substr(svg.find('>', at) + 1).starts_with("<text")) {
+      const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy, r = attribute_number(tag, "r");
+      d.labelled.push_back({{x - r, y - r, x + r, y + r}, d.texts.size()});
+    }
     if (tag.starts_with("<line") && class_name == "kop-ld") {
       d.leaders.push_back({attribute_number(tag, "x1"), attribute_number(tag, "y1") + dy, attribute_number(tag, "x2"),
                            attribute_number(tag, "y2") + dy});
@@ -188,6 +195,13 @@ Drawing read_drawing(std::string_view svg) {
       const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y") + dy;
       d.grounds.push_back({x, y, x + attribute_number(tag, "width"), y + attribute_number(tag, "height")});
       d.plates.push_back(d.grounds.back());
+    } else if (rings && tag.starts_with("<circle") && stroked(class_name) && attribute_number(tag, "r") >= 20) {
+      // A drawn ring (not one round a node, which frames its disc), as a polygon of 64 sides.
+      const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy, r = attribute_number(tag, "r");
+      for (int k = 0; k < 64; ++k) {
+        const double a = 2 * M_PI * k / 64, b = 2 * M_PI * (k + 1) / 64;
+        found.push_back({x + r * std::cos(a), y + r * std::sin(a), x + r * std::cos(b), y + r * std::sin(b)});
+      }
     } else if (tag.starts_with("<circle") && class_name == "kop-m" && attribute_number(tag, "r") == 6 &&
                svg.substr(svg.find('>', at) + 1).starts_with("<text")) {
       const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy;
@@ -391,13 +405,13 @@ struct DrawnFigure {
   std::string slug, kind, svg;
   Drawing drawing;
 };
-std::vector<DrawnFigure> drawn_figures(std::string_view request) {
+std::vector<DrawnFigure> drawn_figures(std::string_view request, bool rings = false) {
   std::vector<DrawnFigure> out;
   const Result<Json> figures = json_parse(fig_entry(model_get(), request));
   if (!figures || !figures->is_array()) return out;
   for (const Json& f : figures->items()) {
     std::string svg(f.string_or("svg"));
-    Drawing d = read_drawing(svg);
+    Drawing d = read_drawing(svg, rings);
     out.push_back({std::string(f.string_or("slug")), std::string(f.string_or("kind")), std::move(svg), std::move(d)});
   }
   return out;
@@ -544,6 +558,58 @@ TEST(TruthFiguresLabels, UnitNumbersByTheirDots) {
                                     [&](const PlacedText& t) { return t.text == std::to_string(i + 1) && t.class_name == "kop-lt"; });
     ASSERT_NE(label, scatter->drawing.texts.end()) << i + 1;
     EXPECT_TRUE(by_its_mark(scatter->drawing, dots[i], label->box)) << "unit " << i + 1;
+  }
+}
+
+// The pictures where labels crowded their marks: the local Gi network of the worked example, the sky plot
+// of the look angles, a map scale of 1:50,000,000 (wide y ticks beside the axis title) and the graticules
+// whose point labels were pushed far off. On each no text lies over another, no text is crossed by a drawn
+// line (the rings of the sky plot included), and every label written right after its disc, dot or marker
+// ring sits within its own height of it or is joined to it by a leader.
+TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
+  struct Case {
+    std::string_view request, slug;
+    bool labelled = true;  // whether the figure labels marks at all
+  };
+  const Case cases[] = {
+      {R"({"key":"orv_local_getis_ord_gi","inputs":{"y":"10, 12, 11, 2, 3, 2","W":"0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; 0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0","statistic":"gi_star"}})",
+       "-network"},
+      {R"({"key":"orv_look_angles","inputs":{"lat0":"40","lon0":"-105","h0":"1600","lat":"0","lon":"-100","h":"35786000","ellipsoid":"WGS84"}})",
+       "-sky"},
+      // Low over the horizon: the track runs close round the rim, through the compass and ring names.
+      {R"({"key":"orv_look_angles","inputs":{"lat0":"60","lon0":"0","h0":"0","lat":"0","lon":"40","h":"35786000","ellipsoid":"WGS84"}})",
+       "-sky"},
+      {R"({"key":"orv_map_scale_ground_distance","inputs":{"map_distance":"0.042","scale":"50000000"}})", "-field", false},
+      {R"({"key":"orv_lambert_conformal_conic_forward","inputs":{"lat":"40","lon":"-100","lat1":"33","lat2":"45","lat0":"23","lon0":"-96","ellipsoid":"GRS80"}})",
+       "-graticule"},
+      {R"({"key":"orv_orthographic_forward","inputs":{"lat":"30","lon":"-80","lat0":"40","lon0":"-100","R":"6371000"}})",
+       "-graticule"},
+      {R"({"key":"orv_polar_stereographic_forward","inputs":{"lat":"75","lon":"-20","pole":"north","lat_ts":"70","lon0":"-45","ellipsoid":"WGS84"}})",
+       "-graticule"},
+      {R"({"key":"orv_azimuthal_equidistant_forward","inputs":{"lat":"40.71","lon":"-74.01","lat0":"51.5","lon0":"-0.13","ellipsoid":"WGS84"}})",
+       "-graticule"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<DrawnFigure> figures = drawn_figures(c.request, true);
+    const auto f = std::find_if(figures.begin(), figures.end(), [&](const DrawnFigure& g) { return g.slug.ends_with(c.slug); });
+    ASSERT_NE(f, figures.end()) << c.request;
+    const Drawing& d = f->drawing;
+    std::size_t labels = 0;
+    for (std::size_t i = 0; i < d.texts.size(); ++i) {
+      const PlacedText& t = d.texts[i];
+      for (std::size_t j = i + 1; j < d.texts.size(); ++j)
+        EXPECT_FALSE(overlap(t.box, d.texts[j].box)) << f->slug << ": \"" << t.text << "\" over \"" << d.texts[j].text << "\"";
+      for (const Segment& s : d.lines)
+        EXPECT_FALSE(crosses(s, t.box)) << f->slug << ": \"" << t.text << "\" crossed at " << s.x1 << ", " << s.y1;
+    }
+    // A marker ring's label is in the marks' font (a heat map writes its key after its ring).
+    for (const auto& [pairs, marker] : {std::pair{&d.labelled, false}, std::pair{&d.marked, true}})
+      for (const auto& [mark, label] : *pairs)
+        if (label < d.texts.size() && (!marker || d.texts[label].class_name.starts_with("kop-mt"))) {
+          ++labels;
+          EXPECT_TRUE(by_its_mark(d, mark, d.texts[label].box)) << f->slug << ": \"" << d.texts[label].text << "\"";
+        }
+    EXPECT_EQ(labels > 0, c.labelled) << f->slug;
   }
 }
 

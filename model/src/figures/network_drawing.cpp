@@ -126,27 +126,43 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   std::vector<MfigBox> taken = layout.node_labels;
   taken.insert(taken.end(), layout.edge_labels.begin(), layout.edge_labels.end());
   for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 10, d.y - 10, d.x + 10, d.y + 10});
+  // A place is free off the discs, the labels before and the edges (a text crossed by an edge hides both),
+  // and above the key row.
+  const auto free = [&](const Placed& a) {
+    return !overlaps_any(a.box, taken) && a.box.bottom <= layout.height - 28 && a.box.top >= 2 &&
+           std::none_of(layout.edge_lines.begin(), layout.edge_lines.end(), [&](const auto& e) {
+             return fig_segment_crosses(e, a.box.left + 1, a.box.top + 1, a.box.right - 1, a.box.bottom - 1);
+           });
+  };
 
   Placed at = place(outwards, p.x + 22 * ux, ty);
   const MfigBox disc{p.x - 10, p.y - 10, p.x + 10, p.y + 10};
-  bool inside = false;
-  if (overlaps_any(at.box, {&disc, 1})) {
-    inside = true;
-    at = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
-  }
-  // Off a disc or an earlier label: outwards along the radius a line at a time, or inside the ring up and
-  // down in turn by a few pixels.
-  const Placed first_choice = at;
-  const int tries = inside ? 24 : 4;
-  for (int k = 1; k <= tries && overlaps_any(at.box, taken); ++k) {
-    const double step = inside ? (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2) : 16.0 * k;
-    at = inside ? place(first_choice.anchor, first_choice.x, ty + step)
-                : place(outwards, p.x + (22 + step) * ux, ty + step * uy);
-  }
-  if (overlaps_any(at.box, taken)) at = first_choice;
+  // Outwards along the radius a line at a time; else rows above and below the disc, the text beside it,
+  // over it or kept on the canvas, nearest first; else inside the ring up and down in turn by a few
+  // pixels. The first place free of everything wins; else the first free of discs and labels.
+  std::vector<Placed> places;
+  if (!overlaps_any(at.box, {&disc, 1}))
+    for (int k = 0; k <= 4; ++k) places.push_back(place(outwards, p.x + (22 + 16.0 * k) * ux, ty + 16.0 * k * uy));
+  const double lift = second.empty() ? 0 : 15;
+  for (double row = 0; row <= 60; row += 6)
+    for (const double y : {p.y - 14 - 1.5 - row - lift, p.y + 14 + 9.5 + row})
+      for (const auto& [anchor, x] : {std::pair<std::string_view, double>{"middle", p.x}, {"end", p.x + 10}, {"start", p.x - 10}})
+        places.push_back(place(anchor, x, y));
+  const Placed inward = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
+  for (int k = 0; k <= 24; ++k) places.push_back(place(inward.anchor, inward.x, ty + (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2)));
+  auto found = std::find_if(places.begin(), places.end(), free);
+  if (found == places.end())
+    found = std::find_if(places.begin(), places.end(), [&](const Placed& a) { return !overlaps_any(a.box, taken); });
+  if (found != places.end()) at = *found;
   layout.node_labels.push_back(at.box);
   figkit_text_in_bounds(layout, at.x, at.y, at.anchor, "kop-bt", first);
   if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, "kop-lt", second);
+  // A label that had to go farther from its disc than its own height is tied to it by a leader.
+  const double nx = std::clamp(p.x, at.box.left, at.box.right), ny = std::clamp(p.y, at.box.top, at.box.bottom);
+  const double reach = std::hypot(nx - p.x, ny - p.y);
+  if (reach - 10 > 12)  // the text's own height: the usual gap outwards is 12
+    fig_fragment(layout.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                 {p.x + 10 * (nx - p.x) / reach, p.y + 10 * (ny - p.y) / reach, nx, ny});
 }
 
 void mfig_network_node(NetworkLayout& layout, std::span<const MfigKeyView> entries) {

@@ -73,8 +73,9 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
 void mfig_network_edge_labels(NetworkLayout& layout);
 
 // A node disc (ringed when asked) and its label outwards from the centre; a label with " (" goes on two
-// lines, the second from "(" on. A label kept on the canvas only by covering its own disc goes inside the
-// ring instead, and one that would lie on an earlier node's label moves away from the centre line by line.
+// lines, the second from "(" on. A label that would lie on a disc, an earlier label or an edge moves away
+// from the centre line by line, else to the nearest free row above or below its disc, else inside the
+// ring; one that ends up farther from its disc than its own height gets a leader (kop-ld) to it.
 void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_view class_name, bool ring,
                               std::string_view label);
 
