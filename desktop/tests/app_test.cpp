@@ -268,22 +268,24 @@ TEST_F(AppCreation, OpenComputesOnAWorkerAndThePageHoldsTheAnswerAFewFramesLater
 // the time they take.
 TEST_F(AppCreation, ADrivenWindowPlansItsFiguresByTheirWorkAlone) {
   const CapSpec spec = *data_capability_spec("orv_utm_zone");
-  // The figures of the answer as this thread's memo holds it, as the worker asks for them after its solve.
-  const auto figures_of = [&](std::string_view extra) {
+  // The figures of the answer as this thread's memo holds it (as the worker asks for them after its solve),
+  // with the engine's clock off and at most `solves` re-solves.
+  const auto figures_of = [&](std::uint64_t solves) {
     const AnswerView answer = compute_answer(data_model_entry(), spec);
-    std::string request = compute_figures_request(answer.request, FigurePlanning::WorkOnly);
-    request.insert(request.size() - 1, extra);
+    Json request = *json_parse(answer.request);
+    request.set("clock", Json(false));
+    request.set("budget", Json(solves));
     std::vector<std::string> svgs;
-    for (const FigureImage& figure : compute_figures_read(fig_entry(data_model_entry().model_record(), request),
-                                                          false, 1.0f))
-      svgs.push_back(figure.svg);
+    const std::string reply = fig_entry(data_model_entry().model_record(), json_write(request));
+    for (const FigureImage& figure : compute_figures_read(reply, false, 1.0f)) svgs.push_back(figure.svg);
     return svgs;
   };
-  const std::vector<std::string> counted = figures_of("");
+  // All the re-solves that the window allows, whatever time they take.
+  const std::vector<std::string> counted = figures_of(400);
   // These figures change with the number of re-solves they get, so they show which plan the window used:
-  // the 400 that a person's window may get within its time limit give others.
+  // a clock that cut the re-solves short (to the engine's 120 without a clock, say) would give others.
   ASSERT_FALSE(counted.empty());
-  ASSERT_NE(counted, figures_of(R"(,"budget":400)"));
+  ASSERT_TRUE(counted != figures_of(120));
 
   LaunchOptions driven;
   driven.open = "orvalis/orv_utm_zone";
@@ -292,7 +294,7 @@ TEST_F(AppCreation, ADrivenWindowPlansItsFiguresByTheirWorkAlone) {
   ASSERT_TRUE(frames_until_idle());
   std::vector<std::string> shown;
   for (const FigureView& view : app.cap_page()->figures) shown.push_back(view.figure.svg);
-  EXPECT_EQ(shown, counted);
+  EXPECT_TRUE(shown == counted) << shown.size() << " figures shown, " << counted.size() << " counted";
 }
 
 // --- Opening, computing and reading ---

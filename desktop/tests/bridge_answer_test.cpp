@@ -10,6 +10,7 @@
 #include "compute/figure_draw.h"
 #include "data/catalog.h"
 #include "diagnostics/identity.h"
+#include "figures/entry.h"
 #include "runner/registration.h"
 #include "solve/answer_memo.h"
 
@@ -189,8 +190,8 @@ TEST(BridgeCompute, GeodesicDestinationSolvesWithItsExplanationAndFillsTheMemo) 
   EXPECT_TRUE(compute_figures(data_model_entry(), "not json", false, 1.0f, FigurePlanning::WorkOnly).empty());
 }
 
-// A driven run's figures request switches the engine's clock off and nothing else: the memo key is the
-// solve's, so the answer just solved is reused and not solved again.
+// A driven run's figures request switches the engine's clock off and asks for the window's solve cap: the
+// memo key is the solve's, so the answer just solved is reused and not solved again.
 TEST(BridgeCompute, AWorkOnlyFiguresRequestSwitchesTheClockOff) {
   const char* solve = R"({"key":"orv_utm_zone","inputs":{"lat":"51.5","lon":"-0.13"},"target":null})";
   EXPECT_EQ(compute_figures_request(solve, FigurePlanning::Timed), solve);
@@ -201,10 +202,11 @@ TEST(BridgeCompute, AWorkOnlyFiguresRequestSwitchesTheClockOff) {
     const Json* clock = sent->find("clock");
     ASSERT_NE(clock, nullptr);
     EXPECT_TRUE(clock->is_bool() && !clock->as_bool());
+    EXPECT_EQ(fig_request_budget(*sent), 400u);
     EXPECT_EQ(engine_request_memo_key(*sent), engine_request_memo_key(*json_parse(request)));
   }
   EXPECT_EQ(json_write(*json_parse(compute_figures_request(solve, FigurePlanning::WorkOnly))),
-            R"({"key":"orv_utm_zone","inputs":{"lat":"51.5","lon":"-0.13"},"target":null,"clock":false})");
+            R"({"key":"orv_utm_zone","inputs":{"lat":"51.5","lon":"-0.13"},"target":null,"clock":false,"budget":400})");
   // What is not a request object goes to the engine as it came, which answers it with no figures.
   for (const char* odd : {"not json", "[1, 2]", "\xff{", ""})
     EXPECT_EQ(compute_figures_request(odd, FigurePlanning::WorkOnly), odd);

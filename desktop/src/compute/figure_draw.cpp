@@ -21,6 +21,7 @@
 #include "base/num.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
+#include "figures/budget.h"
 #include "figures/clamp_number.h"
 #include "figures/document.h"
 #include "figures/entry.h"
@@ -674,6 +675,7 @@ std::string compute_figures_request(std::string_view request, FigurePlanning pla
   Result<Json> parsed = json_parse(request);
   if (!parsed || !parsed->is_object()) return std::string(request);
   parsed->set("clock", Json(false));
+  parsed->set("budget", Json(k_fig_solve_cap_max));
   return json_write(*parsed);
 }
 
