@@ -8,6 +8,9 @@
 
 #include "app/app.h"
 #include "app_test_support.h"
+#include "automation/step_runner.h"
+#include "data/capability_spec.h"
+#include "figures/entry.h"
 #include "test_timing.h"
 #include "theme/palette.h"
 
@@ -170,7 +173,7 @@ TEST_F(AppMessages, APanickingComputationAnswersInternalErrorAndTheFramesGoOn) {
   static const ModelEntry broken{k_model_id, [] () -> const Model& { throw std::runtime_error("broken model"); },
                                  data_model_entry().catalog_json};
   app.compute_job = 1;
-  compute_worker(app.cap_page()->spec, &broken, 1, true, app.worker_tx, redraw_);
+  compute_worker(app.cap_page()->spec, &broken, 1, true, FigurePlanning::Timed, app.worker_tx, redraw_);
   run_frame();
   const CapPage& page = *app.cap_page();
   ASSERT_TRUE(page.answer);
@@ -259,6 +262,39 @@ TEST_F(AppCreation, OpenComputesOnAWorkerAndThePageHoldsTheAnswerAFewFramesLater
     EXPECT_EQ(view.panel_slot.width, view.figure.bitmap->width);
   }
   EXPECT_GT(redraws_.load(), 0);
+}
+
+// A driven window's figures must be the same on every machine: it plans them by their work alone, never by
+// the time they take.
+TEST_F(AppCreation, ADrivenWindowPlansItsFiguresByTheirWorkAlone) {
+  const CapSpec spec = *data_capability_spec("orv_utm_zone");
+  // The figures of the answer as this thread's memo holds it (as the worker asks for them after its solve),
+  // with the engine's clock off and at most `solves` re-solves.
+  const auto figures_of = [&](std::uint64_t solves) {
+    const AnswerView answer = compute_answer(data_model_entry(), spec);
+    Json request = *json_parse(answer.request);
+    request.set("clock", Json(false));
+    request.set("budget", Json(solves));
+    std::vector<std::string> svgs;
+    const std::string reply = fig_entry(data_model_entry().model_record(), json_write(request));
+    for (const FigureImage& figure : compute_figures_read(reply, false, 1.0f)) svgs.push_back(figure.svg);
+    return svgs;
+  };
+  // All the re-solves that the window allows, whatever time they take.
+  const std::vector<std::string> counted = figures_of(400);
+  // These figures change with the number of re-solves they get, so they show which plan the window used:
+  // a clock that cut the re-solves short (to the engine's 120 without a clock, say) would give others.
+  ASSERT_FALSE(counted.empty());
+  ASSERT_TRUE(counted != figures_of(120));
+
+  LaunchOptions driven;
+  driven.open = "orvalis/orv_utm_zone";
+  driven.automation = AutomationStart{};
+  App& app = start(driven);
+  ASSERT_TRUE(frames_until_idle());
+  std::vector<std::string> shown;
+  for (const FigureView& view : app.cap_page()->figures) shown.push_back(view.figure.svg);
+  EXPECT_TRUE(shown == counted) << shown.size() << " figures shown, " << counted.size() << " counted";
 }
 
 // --- Opening, computing and reading ---
@@ -463,6 +499,44 @@ TEST_F(AppFrame, CtrlEnterComputesOnACapabilityPageAndAScriptedWindowIgnoresKeys
   key('K', false);
   EXPECT_FALSE(automated.focus_search);
   EXPECT_EQ(automated.compute_job, 0u);
+}
+
+// What a driven window shows never depends on when its picture is taken: standing still, it draws the
+// same frame an instant after a change as more than a second later (no blinking caret in a focused box,
+// no backdrop fading in behind the About box).
+TEST_F(AppFrame, AStillDrivenWindowDrawsTheSameFrameAsTimePasses) {
+  LaunchOptions driven;
+  driven.open = "orvalis/orv_utm_zone";
+  driven.automation = AutomationStart{};
+  App& app = start(driven);
+  ASSERT_TRUE(frames_until([&] { return !action_window_busy(app); }));
+  const auto drawn = [] {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    const auto mix = [&](const void* data, std::size_t size) {
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+    };
+    const ImDrawData& data = *ImGui::GetDrawData();
+    for (int i = 0; i < data.CmdListsCount; ++i) {
+      const ImDrawList& list = *data.CmdLists[i];
+      mix(list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+      mix(list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+    }
+    return hash;
+  };
+  const std::function<void()> changes[] = {[&] { app.focus_input = "lon"; }, [&] { app.about_open = true; }};
+  ImGuiIO& io = ImGui::GetIO();
+  for (std::size_t i = 0; i < std::size(changes); ++i) {
+    SCOPED_TRACE(i);
+    changes[i]();
+    io.DeltaTime = 0.001f;
+    for (int frame = 0; frame < 5; ++frame) run_frame();
+    const std::uint64_t at_once = drawn();
+    io.DeltaTime = 0.1f;
+    for (int frame = 0; frame < 13; ++frame) run_frame();
+    EXPECT_EQ(drawn(), at_once);
+  }
+  io.DeltaTime = 1.0f / 60;
 }
 
 // --- Actions ---

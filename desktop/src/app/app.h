@@ -228,8 +228,8 @@ void app_spawn_worker(std::function<void()> body);
 std::size_t app_workers_running();
 
 void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx, RedrawHandle redraw);
-void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
-                    RedrawHandle redraw);
+void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, FigurePlanning planning,
+                    WorkerSender tx, RedrawHandle redraw);
 void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bool dark, std::uint64_t job,
                            std::size_t index, bool enlarged, WorkerSender tx, RedrawHandle redraw,
                            float least_text = 0);

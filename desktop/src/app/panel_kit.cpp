@@ -261,6 +261,7 @@ void app_style_no_animation(ImGuiContext& context) {
   UiLook& look = ui_look_edit(context);
   look.light.animate = false;
   look.dark_style.animate = false;
+  context.IO.ConfigInputTextCursorBlink = false;
 }
 
 bool app_begin_combo(const char* label, const char* preview) {
@@ -282,6 +283,10 @@ bool app_begin_modal(const char* id, const ModalFrame& frame) {
   // The backdrop is drawn when the frame is rendered, from the style then in force: set, not pushed.
   ImGui::GetStyle().Colors[ImGuiCol_ModalWindowDimBg] = ImGui::ColorConvertU32ToFloat4(frame.backdrop);
   if (!ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+  // The toolkit fades the backdrop in over a sixth of a second of wall time; without animations it is
+  // at its full shade at once.
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (!ui_look(g).in_use().animate) g.DimBgRatio = 1.0f;
   ImGui::PushStyleColor(ImGuiCol_PopupBg, frame.fill);
   ImGui::PushStyleColor(ImGuiCol_Border, frame.border);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, frame.rounding);

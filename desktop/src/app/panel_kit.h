@@ -100,8 +100,9 @@ std::string app_elide_at_word(std::string_view text, float size, float max_width
 float app_animate_toward(ImGuiID id, bool target, float seconds);
 
 // Switches the animations off in both themes' styles, for a window that a script or the control stream
-// drives. The toolkit has no animation settings of its own: the window's animations are the ones above,
-// and making each jump at once has the same visible effect.
+// drives, so that what a picture shows never depends on when it was taken: the window's animations
+// above jump at once, a text box's caret stays lit instead of blinking, and a modal overlay's backdrop
+// is at its full shade from its first frame (app_begin_modal).
 void app_style_no_animation(ImGuiContext& context);
 
 // A drop-down whose list is at most the theme's combo height tall (the toolkit counts items instead).

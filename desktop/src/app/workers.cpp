@@ -52,13 +52,13 @@ void search_read_worker(std::string question, std::uint64_t job, WorkerSender tx
   redraw.request();
 }
 
-void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, WorkerSender tx,
-                    RedrawHandle redraw) {
+void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bool dark, FigurePlanning planning,
+                    WorkerSender tx, RedrawHandle redraw) {
   AnswerView answer;
   std::vector<FigureImage> figures;
   const bool ran = app_panic_guard([&] {
     answer = compute_answer(*model, spec);
-    if (answer.solved) figures = compute_figures(*model, answer.request, dark, 2.0f);
+    if (answer.solved) figures = compute_figures(*model, answer.request, dark, 2.0f, planning);
   });
   if (!ran) {
     answer = AnswerView{};

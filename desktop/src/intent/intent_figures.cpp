@@ -8,6 +8,7 @@
 
 #include "action/action_readers.h"
 #include "compute/answer_view.h"
+#include "compute/figure_draw.h"
 #include "data/capability_spec.h"
 #include "diagnostics/identity.h"
 #include "figures/entry.h"
@@ -104,7 +105,9 @@ void intent_screen_figure_titles(IntentScreen& screen) {
       }
   const AnswerView answer = compute_answer(data_model_entry(), *spec);
   if (answer.request.empty()) return;
-  const auto figures = json_parse(fig_entry(data_model_entry().model_record(), answer.request));
+  // Planned as the driven window plans them, so that the titles are the figures it will show.
+  const std::string request = compute_figures_request(answer.request, FigurePlanning::WorkOnly);
+  const auto figures = json_parse(fig_entry(data_model_entry().model_record(), request));
   screen.figure_titles.clear();
   if (!figures || !figures->is_array()) return;
   for (const Json& figure : figures->items()) {
