@@ -65,10 +65,13 @@ std::optional<FigSketch> fig_build_answer_bars(const FigPlanState& plan, std::si
   std::string items;
   for (const FigValue* v : group) {
     const double x = *fig_json_finite(v->value);
-    categories.push_back(fig_cut_text(v->name, 12));
+    // Each bar named by its meaning (the symbol where none is declared); the caption adds the symbol.
+    categories.push_back(fig_cut_text(fig_capitalize(fig_label_before_paren(fig_value_label_or_name(plan.values, v->name))), 12));
     series.values.push_back(x);
     if (!items.empty()) items += "; ";
-    items += v->name + " (" + (v->label.empty() ? v->name : v->label) + ") = " + fig_measure_text(x, 4);
+    items += v->name;
+    if (!fig_meaning_is_symbol(v->label, v->name)) items += " (" + v->label + ")";
+    items += " = " + fig_answer_number_text(x);
   }
   const std::string& unit = units[best];
   const std::string y_label = unit.empty() || unit == "1" ? "Value" : "Value (" + unit + ")";
