@@ -30,7 +30,7 @@ struct Fixture {
     a.meaning = "the input a";
     spec.inputs.push_back(a);
     CapData cap;
-    cap.outputs = {Output{"a", "the output a", ""}, Output{"b", "the output b", "m"}};
+    cap.outputs = {Output{"a", "the output a", ""}, Output{"b", "the output b", "m"}, Output{"x", " X ", "m"}};
     catalog.caps.emplace("orv_x", cap);
     explain_inputs.set("a", Json::object({{"value", Json(2)}, {"unit", Json("")}}));
   }
@@ -69,7 +69,8 @@ TEST(BridgeAnswerView, ShownValues) {
   Fixture f;
   const AnswerView view = f.read(
       R"({"outcome":"SOLVED","message":"","values":[["a",52.830800000000,"1"],["b",null,"m"],["c",true,""],)"
-      R"(["d","WGS84",null],["e",[1,2.5],""],["f",{"re":1,"im":-2},""],[7,12345678901234567890]]})");
+      R"(["d","WGS84",null],["e",[1,2.5],""],["f",{"re":1,"im":-2},""],[7,12345678901234567890],)"
+      R"(["x",10001965.7293,"m"],["c",false,""]]})");
   ASSERT_TRUE(view.solved);
   struct Row {
     const char *name, *meaning, *text, *raw, *unit;
@@ -77,11 +78,14 @@ TEST(BridgeAnswerView, ShownValues) {
   const Row rows[] = {
       {"a", "the input a", "52.8308", "52.830800000000", ""},  // the form's meaning before the catalog's
       {"b", "the output b", "none", "null", "m"},
-      {"c", "", "true", "true", ""},
+      {"c", "", "yes", "true", ""},  // booleans in the figures' words
       {"d", "", "WGS84", "WGS84", ""},
       {"e", "", "[1, 2.5]", "[1,2.5]", ""},
       {"f", "", "1 - 2i", "{\"re\":1,\"im\":-2}", ""},
       {"", "", "12345678901234567890", "12345678901234567890", ""},
+      // Whole digits grouped as the figures write them; a meaning that only repeats the symbol is left out.
+      {"x", "", "10,001,966", "10001965.7293", "m"},
+      {"c", "", "no", "false", ""},
   };
   ASSERT_EQ(view.values.size(), std::size(rows));
   for (std::size_t i = 0; i < std::size(rows); ++i) {

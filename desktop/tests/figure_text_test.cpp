@@ -93,6 +93,39 @@ TEST(FigureText, NegativeTickLabelsShowTheirSign) {
   }
 }
 
+// A symbol such as gi_star keeps its underscore at every size in both themes: the "_" adds pixels drawn
+// at least half strong, where the figure font alone leaves a hairline split over two rows.
+TEST(FigureText, UnderscoresOfSymbolsShow) {
+  (void)testing::test_local_app_data();
+  const std::string figure = axes_figure();
+  const std::size_t at = figure.find(">-0.4<");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t y_at = figure.rfind("y=\"", at) + 3;
+  const double y = std::stod(figure.substr(y_at));
+  std::string with_underscore = figure, with_blank = figure;
+  with_underscore.replace(at, 6, ">gi_st<");
+  with_blank.replace(at, 6, ">gi st<");
+  for (const bool dark : {false, true}) {
+    for (const float scale : {0.52f, 1.0f, 2.0f}) {
+      const auto a = compute_draw_figure(with_underscore, dark, scale, 9);
+      const auto b = compute_draw_figure(with_blank, dark, scale, 9);
+      ASSERT_TRUE(a && b);
+      const Ink u = ink_in(*a, scale, 20, y - 20, 91, y + 8), s = ink_in(*b, scale, 20, y - 20, 91, y + 8);
+      // The underscore is about half the text size long: that many strong pixels at the least.
+      const double size = std::max(9.0, 14.0 * scale);
+      EXPECT_GE(u.strong - s.strong, static_cast<int>(0.4 * size)) << "dark " << dark << " scale " << scale;
+    }
+  }
+  // Only the drawn texts: a style sheet, an attribute and a text without a known colour stay as they are.
+  const std::string plain = "<style>.kop-x{fill:none}</style><text class=\"kop-x\" id=\"a_b\">a_b</text>";
+  EXPECT_EQ(compute_visible_underscores(plain), plain);
+  EXPECT_EQ(compute_visible_underscores("<style>.k{font-size:3px;fill:#123}</style><text class=\"k\">a_b</text>"),
+            "<style>.k{font-size:3px;fill:#123}</style><text class=\"k\">a<tspan stroke=\"#123\" "
+            "stroke-width=\"0.6\">_</tspan>b</text>");
+  EXPECT_EQ(compute_visible_underscores("<text fill=\"red\">_</text><text>_"),
+            "<text fill=\"red\"><tspan stroke=\"red\" stroke-width=\"0.6\">_</tspan></text><text>_");
+}
+
 // The font size of the first text of the class, after the rules of the style sheet.
 double class_size(const std::string& svg, const std::string& name) {
   const std::size_t rule = svg.find("." + name + "{");

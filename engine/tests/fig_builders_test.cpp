@@ -44,19 +44,36 @@ TEST(FigAnswerBars, ValueBarsOfTheFirstFittingObject) {
 
 TEST(FigAnswerBars, AnswerBarsOfTheLargestUnitGroup) {
   FigPlanState plan;
-  plan.values = {{"a", Json(1), "m", "first length"}, {"b", Json(2), "s", ""}, {"c", Json(3), "s", ""},
-                 {"d", Json(4), "m", ""},             {"t", Json("x"), "", ""}};
+  plan.values = {{"a_1", Json(1), "m", "first length (of two)"}, {"b", Json(2), "s", ""}, {"c", Json(3), "s", ""},
+                 {"d", Json(4), "m", "D"},                        {"t", Json("x"), "", ""}};
   std::optional<FigSketch> sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);
   EXPECT_EQ(sketch->title, "The computed values side by side");
-  EXPECT_EQ(sketch->caption, "Every answer of one unit for your inputs: a (first length) = 1; d (d) = 4.");
+  // Each bar named in words, its symbol when it has no meaning of its own; the symbol once in the caption.
+  EXPECT_EQ(sketch->caption, "Every answer of one unit for your inputs: a_1 (first length (of two)) = 1; d = 4.");
   EXPECT_NE(sketch->body.find("Value (m)"), std::string::npos);
+  EXPECT_NE(sketch->body.find(">First length<"), std::string::npos);
+  EXPECT_EQ(sketch->body.find(">a_1<"), std::string::npos);
   expect_renders(*sketch);
 
-  plan.values.erase(plan.values.begin());
+  // Names that a cut would make alike keep their ends; the symbol only when even those are alike.
+  plan.values = {{"s_deg", Json(1), "", "slope (degrees)"}, {"s_pct", Json(2), "", "slope (per cent)"},
+                 {"h_err", Json(3), "", "half the cell height"}, {"w_err", Json(4), "", "half the cell width"},
+                 {"a_1", Json(5), "", "the same long meaning, first"}, {"a_2", Json(6), "", "the same long meaning, first"}};
   sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);
-  EXPECT_NE(sketch->caption.find("b (b) = 2; c (c) = 3"), std::string::npos);
+  for (const char* name : {">Sl...s)<", ">Sl...t)<", ">Ha...ht<", ">Ha...th<", ">a_1<", ">a_2<"})
+    EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
+  plan.values.resize(4);  // wider bars keep more of each end
+  sketch = fig_build_answer_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  for (const char* name : {">Slop...ees)<", ">Slop...ent)<", ">Half...ight<", ">Half...idth<"})
+    EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
+
+  plan.values = {{"b", Json(2), "s", ""}, {"c", Json(3), "s", ""}, {"d", Json(4), "m", "D"}};
+  sketch = fig_build_answer_bars(plan, 2);
+  ASSERT_TRUE(sketch);
+  EXPECT_NE(sketch->caption.find("b = 2; c = 3"), std::string::npos);
 
   plan.values = {{"k", Json(2), "1", "the ratio (unitless)"}};
   sketch = fig_build_answer_bars(plan, 1);

@@ -208,7 +208,7 @@ TEST(FigPlan, TextValueAndHeadline) {
       {{value("output", ("\"" + long_text + "\"").c_str()), value("n", "10")}, "output",
        "n = 10;  output = " + long_text.substr(0, 43) + "..."},  // the number first, so that the cut spares it
       {{value("a_long_name_for_the_radius", "12345.678", "m"), value("s", "1")}, "a_long_name_for_the_radius",
-       "a_long_name_for_the_radius = 12,346 m"},  // over 34 characters leave no room; whole, not 12,350
+       "a_long_name_for_the_radius = 12,345.7 m"},  // over 34 characters leave no room; as the answer writes it
       {{value("r", "[1, 2, 3, 4, 5]", "m"), value("ok", "false")}, "r", "r = [1, 2, 3, 4, ...] m;  ok = no"},
   };
   for (const Row& row : rows) {

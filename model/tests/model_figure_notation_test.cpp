@@ -206,7 +206,8 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
   };
   const Case cases[] = {
       {solve_texts("orv_map_scale_from_distances", {{"map_distance", "0.05 m"}, {"ground_distance", "2500 m"}}),
-       {"scale over map_distance from 0.025 to 0.075 and ground_distance from 1250 to 3750: each of the 17 × 13 cells",
+       {"Scale denominator S (scale) over distance on the map (map_distance) from 0.025 to 0.075 and corresponding "
+        "ground distance (ground_distance) from 1250 to 3750: each of the 17 × 13 cells",  // words, then symbols
         "map_distance [m]: distance on the map", ">ground_distance [m]...<",  // the y label is cut at a word
         "scale = 50,000<"},
        "). Marked: "},
@@ -216,7 +217,8 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
         "scale: scale denominator", "ground_distance = 2,100 m<"},
        "). Marked: "},
       {solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "-30"}, {"ellipsoid", "WGS84"}}),
-       {"distance over lat2 from -30 to 90 and lat1 from 0 to 90", "lat2: second latitude", "lat1: first latitude"},
+       {"(distance) over second latitude (lat2) from -30 to 90 and first latitude (lat1) from 0 to 90",
+        "lat2: second latitude", "lat1: first latitude"},
        // the 13 cells of equal latitudes, which the capability refuses
        "); 13 blank cells are inputs the capability refuses. Marked: "},
   };

@@ -111,7 +111,7 @@ TEST(ModelFigureMoranScatter, WorkedExampleAgainstTheReturnedLags) {
   const Figure& f = figures[0];
   EXPECT_EQ(f.slug, "orv-morans-i-scatter");
   EXPECT_EQ(s.ctx.solves, 1u);
-  EXPECT_TRUE(svg_has_text(f.svg, "slope I = 0.6562"));
+  EXPECT_TRUE(svg_has_text(f.svg, "slope I = 0.65625"));
   EXPECT_TRUE(svg_has_text(f.svg, "value − mean"));
 
   // Dots at (y - mean, lag - mean) with the lags 6, 7, 4.5, 4, 2, 2 and the mean 13/3, on one scale.

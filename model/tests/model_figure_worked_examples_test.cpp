@@ -18,6 +18,8 @@
 #include "figures/dispatch.h"
 #include "figures/planner.h"
 #include "runner/model_data.h"
+#include "solve/explain.h"
+#include "solve/pack.h"
 
 namespace telvar::model {
 namespace {
@@ -164,6 +166,92 @@ TEST(TruthFiguresNumbers, OneTextForOneQuantity) {
       for (const char* padded : c.never) EXPECT_EQ((f.caption + f.svg).find(padded), std::string::npos) << f.slug << ": " << padded;
     }
   }
+}
+
+// Where a figure repeats an output's value after its symbol ("distance = 10,001,966 m"), it writes the
+// text the answer panel and the explanation show for it, on every capability's worked example.
+TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
+  const std::set<std::string> k_other_units{"m", "km", "m²", "km²", "mm", "cm", "ha"};
+  const auto catalog = json_parse(embedded_catalog_text());
+  ASSERT_TRUE(catalog);
+  std::size_t copies = 0;
+  for (const auto& [key, cap] : catalog->find("caps")->pairs()) {
+    const std::vector<NamedInput> inputs = worked_example(*catalog, key);
+    testing_support::SolvedContext s(key, inputs);
+    if (!s.solved()) continue;
+    const std::vector<Figure> figures =
+        fig_plan(model_get(), key, inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    for (const AnswerValue& v : s.answer.values) {
+      if (!v.value.is_number()) continue;
+      const std::optional<std::string> text = explain_format_value(v.value);
+      ASSERT_TRUE(text) << key << " " << v.name;
+      // The symbol as a word of its own, then " = " and a number (not a cut one, "2,10...", nor an edge
+      // "0-1") in the answer's unit or none.
+      const std::regex copy("(^|[^\\w\\[.])" + v.name +
+                            R"( = (-?\d(?:[\d,]*\d)?(\.\d+)?(e[+-]\d+)?)(?![\d.,]*\.\.\.|[\d-])( ([^\s,;.)<]+))?)");
+      for (const Figure& f : figures) {
+        const std::string where = key + " " + f.slug + " " + v.name;
+        for (const std::string* t : {&f.caption, &f.svg})
+          for (auto it = std::sregex_iterator(t->begin(), t->end(), copy); it != std::sregex_iterator(); ++it) {
+            const std::string unit = (*it)[6].str();
+            if (unit != v.unit && k_other_units.contains(unit)) continue;  // the quantity in another unit
+            ++copies;
+            EXPECT_EQ((*it)[2].str(), *text) << where << ": " << it->str(0);
+          }
+      }
+    }
+  }
+  EXPECT_GT(copies, 100u);
+}
+
+// Words where a person reads: no title, axis title, legend entry or bar name is an output's or input's
+// bare symbol ("central_meridian", "network_d...") when the capability declares a meaning for it, and no
+// capability key ("orv_...") reaches a figure, an assumption or a condition. Choice values ("gi_star") are
+// what the input offers and stay.
+TEST(TruthFiguresWords, MeaningsWhereAPersonReads) {
+  const auto catalog = json_parse(embedded_catalog_text());
+  ASSERT_TRUE(catalog);
+  const std::regex drawn_text(R"(<text[^>]*>([^<]*)</text>)");
+  const std::regex key_text(R"(\borv_[a-z0-9_]+)");
+  std::size_t texts = 0;
+  for (const auto& [key, cap] : catalog->find("caps")->pairs()) {
+    const Capability* c = pack_capability(model_get(), key);
+    ASSERT_NE(c, nullptr) << key;
+    std::set<std::string> with_meaning;
+    for (const InputSpec& s : c->inputs)
+      if (s.symbol.find('_') != std::string::npos && !s.meaning.empty()) with_meaning.insert(s.symbol);
+    for (const OutputSpec& s : c->outputs)
+      if (s.symbol.find('_') != std::string::npos && !s.meaning.empty()) with_meaning.insert(s.symbol);
+    for (const std::string& a : c->assumptions) {
+      EXPECT_FALSE(std::regex_search(a, key_text)) << key << ": " << a;
+    }
+    if (const Json* conditions = cap.find("conditions"); conditions && conditions->is_array())
+      for (const Json& t : conditions->items())
+        if (t.is_string()) {
+          EXPECT_FALSE(std::regex_search(t.as_string(), key_text)) << key << ": " << t.as_string();
+        }
+
+    const std::vector<Figure> figures = fig_plan(model_get(), key, worked_example(*catalog, key), std::nullopt,
+                                                 std::nullopt, std::nullopt, std::nullopt, false);
+    for (const Figure& f : figures) {
+      const std::string where = key + " " + f.slug;
+      EXPECT_FALSE(std::regex_search(f.title + f.caption, key_text)) << where;
+      for (const std::string& symbol : with_meaning) {
+        EXPECT_EQ(f.title.find(symbol), std::string::npos) << where << ": " << f.title;
+      }
+      for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), drawn_text); it != std::sregex_iterator(); ++it) {
+        ++texts;
+        std::string t = (*it)[1].str();
+        EXPECT_FALSE(std::regex_search(t, key_text)) << where << ": " << t;
+        if (t.ends_with("...")) t.resize(t.size() - 3);
+        if (t.size() < 4 || t.find('_') == std::string::npos) continue;
+        for (const std::string& symbol : with_meaning) {
+          EXPECT_FALSE(symbol.starts_with(t)) << where << ": the bare symbol " << (*it)[1].str();
+        }
+      }
+    }
+  }
+  EXPECT_GT(texts, 1000u);
 }
 
 }  // namespace

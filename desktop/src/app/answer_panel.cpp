@@ -232,8 +232,11 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
         const float size = app_first_value_size(unicode::utf8_count(app_answer_shown_value(v.text)), tall);
         if (tall) {
           app_label(v.name, FontFamily::Monospace, 14, accent);
-          ImGui::SameLine();
-          cut_line(v.meaning, 13, muted, ImGui::GetContentRegionAvail().x);
+          // The symbol keeps its own line when no meaning follows it (one that only repeats it is left out).
+          if (!v.meaning.empty()) {
+            ImGui::SameLine();
+            cut_line(v.meaning, 13, muted, ImGui::GetContentRegionAvail().x);
+          }
           value_block(v, size, "  ", size * 0.62f, text, muted, avail - 70);
           ImGui::SameLine(std::max(avail - 60, 0.0f));
           copy_button();

@@ -119,9 +119,10 @@ std::vector<AnswerValue> answer_values(const Json& answer, const CapSpec& spec) 
   return values;
 }
 
+// The page's one text for a value: booleans "yes"/"no" and numbers as the explanation and the figures
+// write them (grouped whole digits, never an exponent that hides them).
 std::string value_text(const Json& value) {
   if (value.is_null()) return "none";
-  if (value.is_bool()) return value.as_bool() ? "true" : "false";
   if (std::optional<std::string> text = explain_format_value(value)) return std::move(*text);
   return json_write(value);
 }
@@ -132,7 +133,7 @@ std::string value_raw(const Json& value) {
   return json_write(value);
 }
 
-std::string value_meaning(const std::string& name, const CapSpec& spec, const CapData* cap) {
+std::string declared_meaning(const std::string& name, const CapSpec& spec, const CapData* cap) {
   for (const InputField& field : spec.inputs)
     if (field.symbol == name) return field.meaning;
   if (cap) {
@@ -140,6 +141,13 @@ std::string value_meaning(const std::string& name, const CapSpec& spec, const Ca
       if (output.symbol == name) return output.meaning;
   }
   return {};
+}
+
+// A meaning that only repeats its symbol ("x" for x) is left out: the symbol is written once.
+std::string value_meaning(const std::string& name, const CapSpec& spec, const CapData* cap) {
+  std::string meaning = declared_meaning(name, spec, cap);
+  if (unicode::lower(unicode::trim_white_space(meaning)) == unicode::lower(name)) meaning.clear();
+  return meaning;
 }
 
 std::optional<std::string> filled_explanation(const Explain& explain, const std::vector<AnswerValue>& values,

@@ -655,11 +655,73 @@ std::string compute_fit_texts(std::string_view svg) {
   return out;
 }
 
+namespace {
+
+// The fill of a text element: its own fill="…", else the first class's rule "fill:…" in the style sheet.
+std::optional<std::string> text_fill(std::string_view svg, std::string_view head) {
+  // The text after `key` up to `end` (or, unless `closed`, to the end of the text); none when empty.
+  const auto value_after = [](std::string_view text, std::string_view key, char end,
+                              bool closed) -> std::optional<std::string> {
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos) return std::nullopt;
+    const std::size_t from = at + key.size();
+    std::size_t to = text.find(end, from);
+    if (to == std::string_view::npos && !closed) to = text.size();
+    if (to == std::string_view::npos || to == from) return std::nullopt;
+    return std::string(text.substr(from, to - from));
+  };
+  if (std::optional<std::string> own = value_after(head, " fill=\"", '"', true)) return own;
+  const std::optional<std::string> classes = value_after(head, " class=\"", '"', true);
+  if (!classes) return std::nullopt;
+  const std::string rule = "." + classes->substr(0, classes->find(' ')) + "{";
+  const std::size_t at = svg.find(rule);
+  const std::size_t close = at == std::string_view::npos ? at : svg.find('}', at);
+  if (close == std::string_view::npos) return std::nullopt;
+  const std::string body = ";" + std::string(svg.substr(at + rule.size(), close - at - rule.size()));
+  std::optional<std::string> fill = value_after(body, ";fill:", ';', false);
+  if (fill && *fill == "none") return std::nullopt;
+  return fill;
+}
+
+}  // namespace
+
+std::string compute_visible_underscores(std::string_view svg) {
+  constexpr std::string_view k_text_end = "</text>";
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t at = svg.find("<text", pos);
+    const std::size_t head_end = at == std::string_view::npos ? at : svg.find('>', at);
+    const std::size_t stop = head_end == std::string_view::npos ? head_end : svg.find(k_text_end, head_end);
+    if (stop == std::string_view::npos) break;
+    const std::string_view content = svg.substr(head_end + 1, stop - head_end - 1);
+    out.append(svg.substr(pos, head_end + 1 - pos));
+    const std::optional<std::string> fill =
+        content.find('_') == std::string_view::npos ? std::nullopt : text_fill(svg, svg.substr(at, head_end - at));
+    if (!fill || fill->find_first_of("\"<>&") != std::string::npos) {
+      out.append(content);
+    } else {
+      for (const char c : content) {
+        if (c != '_') {
+          out += c;
+          continue;
+        }
+        out += "<tspan stroke=\"";
+        out += *fill;
+        out += "\" stroke-width=\"0.6\">_</tspan>";
+      }
+    }
+    pos = stop;
+  }
+  out.append(svg.substr(pos));
+  return out;
+}
+
 std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark, float scale, float least_text) {
   if (svg.empty()) return std::nullopt;
   std::string guarded = compute_guard_svg(svg, dark);
   if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
-  guarded = compute_fit_texts(guarded);
+  guarded = compute_visible_underscores(compute_fit_texts(guarded));
   const SvgOptions& options = data_figure_fonts_mono();
   compute_use_svg_fonts(options);
 

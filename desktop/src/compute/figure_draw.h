@@ -90,6 +90,12 @@ std::string compute_cut_at_word(std::string_view text, double room,
 // Texts turned other than up an axis, and texts of several pieces, stay as they are.
 std::string compute_fit_texts(std::string_view svg);
 
+// Every "_" of a drawn text traced with a thin stroke of the text's own colour (its fill attribute, else
+// its class's fill in the style sheet): the figure fonts draw it as a hairline below the baseline that
+// falls between two pixel rows and nearly vanishes, most of all on the dark card, and a symbol such as
+// gi_star must keep it. Texts whose colour cannot be found are left as they are.
+std::string compute_visible_underscores(std::string_view svg);
+
 // The guarded SVG text drawn at `scale` (each side from 1 to 4096 pixels), no text smaller than
 // `least_text` pixels when that is above 0; none for an empty text or one that does not read as an SVG
 // document.

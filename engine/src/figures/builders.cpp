@@ -4,11 +4,55 @@
 #include <map>
 
 #include "base/num.h"
+#include "base/unicode.h"
 #include "charts.h"
 #include "plot_kit.h"
 #include "tables.h"
 
 namespace telvar {
+
+namespace {
+
+// A text of at most n characters that keeps its start and its end ("Half...width"), for names that a cut
+// at the end would make alike.
+std::string ends_kept(std::string_view text, std::size_t n) {
+  const Result<std::u32string> decoded = unicode::utf8_decode(text);
+  if (!decoded || decoded->size() <= n || n < 5) return fig_cut_text(text, n);
+  const std::size_t head = (n - 3) / 2, tail = n - 3 - head;
+  return unicode::utf8_encode(decoded->substr(0, head)) + "..." +
+         unicode::utf8_encode(decoded->substr(decoded->size() - tail));
+}
+
+// The bars' names in words: each meaning's head cut to the room the chart leaves under a bar; names that
+// come out alike keep their start and their end, and those still alike fall back to their symbols.
+std::vector<std::string> bar_names(std::span<const FigValue* const> group) {
+  // The characters the chart leaves under each bar (its tick font is monospaced), at most 12.
+  const double slot = k_plot_frame.width() / static_cast<double>(std::max<std::size_t>(group.size(), 1)) - 8;
+  const std::size_t k_bar_name_room =
+      std::clamp<std::size_t>(static_cast<std::size_t>(slot / fig_text_width("0", k_tick_font)), 5, 12);
+  std::vector<std::string> names;
+  for (const FigValue* v : group) {
+    const bool worded = !fig_meaning_is_symbol(v->label, v->name);
+    names.push_back(worded ? fig_cut_text(fig_capitalize(fig_label_before_paren(v->label)), k_bar_name_room)
+                           : fig_cut_text(v->name, k_bar_name_room));
+  }
+  const auto alike = [&names](std::size_t i) { return std::count(names.begin(), names.end(), names[i]) > 1; };
+  // Alike names try, in turn: both ends of the meaning's head, of the whole meaning, then the symbol.
+  for (const int stage : {0, 1, 2}) {
+    std::vector<bool> redo(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) redo[i] = alike(i);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!redo[i]) continue;
+      const FigValue& v = *group[i];
+      const std::string meaning = fig_capitalize(stage == 0 ? fig_label_before_paren(v.label) : v.label);
+      names[i] = stage == 2 || fig_meaning_is_symbol(v.label, v.name) ? fig_cut_text(v.name, k_bar_name_room)
+                                                                      : ends_kept(meaning, k_bar_name_room);
+    }
+  }
+  return names;
+}
+
+}  // namespace
 
 std::optional<FigSketch> fig_build_value_bars(const FigPlanState& plan, std::size_t minimum) {
   for (const FigValue& v : plan.values) {
@@ -60,15 +104,17 @@ std::optional<FigSketch> fig_build_answer_bars(const FigPlanState& plan, std::si
   if (group.size() < minimum) return std::nullopt;
   group.resize(std::min<std::size_t>(group.size(), 12));
 
-  std::vector<std::string> categories;
+  // Each bar named by its meaning (the symbol where none is declared); the caption adds the symbol.
+  const std::vector<std::string> categories = bar_names(group);
   FigBarSeries series;
   std::string items;
   for (const FigValue* v : group) {
     const double x = *fig_json_finite(v->value);
-    categories.push_back(fig_cut_text(v->name, 12));
     series.values.push_back(x);
     if (!items.empty()) items += "; ";
-    items += v->name + " (" + (v->label.empty() ? v->name : v->label) + ") = " + fig_measure_text(x, 4);
+    items += v->name;
+    if (!fig_meaning_is_symbol(v->label, v->name)) items += " (" + v->label + ")";
+    items += " = " + fig_answer_number_text(x);
   }
   const std::string& unit = units[best];
   const std::string y_label = unit.empty() || unit == "1" ? "Value" : "Value (" + unit + ")";

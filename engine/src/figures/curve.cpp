@@ -307,8 +307,15 @@ std::string y_axis_label(const FigPlanState& plan, const SweepInput& sweep, std:
   if (sweep.watched.size() == 1 || series == 1) {
     std::string label = fig_value_label(plan.values, ref);
     if (unicode::utf8_count(label) < 35) return label;
-    label = fig_entry_label(ref);
-    if (first && !first->unit.empty() && first->unit != "1") label += " (" + first->unit + ")";
+    const std::string unit = first && !first->unit.empty() && first->unit != "1" ? " (" + first->unit + ")" : "";
+    // Too long: the meaning's head in words, else (no meaning, or still too long) the symbol.
+    if (first && !first->label.empty()) {
+      label = fig_capitalize(fig_label_before_paren(first->label));
+      if (ref.index) label += ", entry " + std::to_string(*ref.index + 1);
+      label += unit;
+      if (unicode::utf8_count(label) < 35) return label;
+    }
+    label = fig_reader_name(plan.values, ref, 34 - std::min<std::size_t>(unicode::utf8_count(unit), 20)) + unit;
     return label;
   }
   if (!ref.index && first && !first->unit.empty() && first->unit != "1") return "Value (" + first->unit + ")";
@@ -390,7 +397,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   if (!flat) {
     for (std::size_t k = 0; k < sweep.watched.size(); ++k) {
       FigLineSeries line;
-      line.name = fig_entry_label(sweep.watched[k]);
+      line.name = fig_reader_name(plan.values, sweep.watched[k], 28);
       std::size_t present = 0;
       for (const FigCurveSample* r : drawn) {
         if (r->values[k]) {
@@ -416,8 +423,8 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   std::string mark_label;
   if (!flat && user_y) {
     mark = FigPoint{x, *user_y};
-    // In the axes' plain digits, so that the note reads as the ticks beside it do.
-    mark_label = fig_entry_label(sweep.watched.front()) + " = " + fig_measure_text(*user_y, 4) + " at " + name +
+    // The value as the answer writes it; the varied input in the axis's plain digits, as the ticks beside it.
+    mark_label = fig_entry_label(sweep.watched.front()) + " = " + fig_answer_number_text(*user_y) + " at " + name +
                  " = " + fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
   }
 
@@ -455,7 +462,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                "the stretch around your value is drawn.";
   if (mark)
     caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " +
-               fig_entry_label(sweep.watched.front()) + " = " + fig_measure_text(*user_y, 4) + ".";
+               fig_entry_label(sweep.watched.front()) + " = " + fig_answer_number_text(*user_y) + ".";
   if (shading) {
     caption += " Shaded by " + fig_label_mid_sentence(fig_value_label_or_name(plan.values, *sweep.text_output)) + ": ";
     for (std::size_t i = 0; i < shades.size(); ++i) caption += (i ? ", " : "") + shades[i];

@@ -141,7 +141,7 @@ Figure figkit_model_figure(const FigureContext& context, std::string_view kind, 
     // Only a value in an SI unit: a plain number (a count, a ratio, an angle in degrees) has none to name.
     const bool unit = answer->unit && !answer->unit->empty() && *answer->unit != "1";
     if (name && unit) {
-      const std::string v = fig_measure_text(*answer->value, 4);
+      const std::string v = fig_answer_number_text(*answer->value);
       if (text.find(v) == std::string::npos) text += " In SI units: " + *name + " = " + v + " " + *answer->unit + ".";
     }
   }

@@ -117,7 +117,11 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
   const std::string name_a = fig_sweep_name(a), name_b = fig_sweep_name(b);
   FigSketch sketch;
   sketch.body = std::move(body);
-  sketch.title = fig_cut_text(label, 50) + " over " + name_a + " and " + name_b;
+  // The title in the inputs' words; the caption names their symbols.
+  const auto words = [](const SweepInput& s) {
+    return s.label.empty() ? fig_sweep_name(s) : fig_label_mid_sentence(fig_cut_text(fig_label_before_paren(s.label), 30));
+  };
+  sketch.title = fig_cut_text(label, 50) + " over " + words(a) + " and " + words(b);
   sketch.caption = label + " for " + std::to_string(recorded.size()) + " " + std::to_string(xs.size()) + " x " +
                    std::to_string(ys.size()) + " combinations of " + name_a + " and " + name_b +
                    " around your inputs (the other inputs as entered); the ring marks your inputs, which give " +

@@ -12,7 +12,7 @@
 #include "base/unicode.h"
 #include "document.h"
 #include "plot_kit.h"
-#include "runtime/modules/pyfmt.h"
+#include "solve/explain.h"
 #include "solve/pack.h"
 
 namespace telvar {
@@ -191,22 +191,15 @@ std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> 
   return fig_value_short_text(v->value);
 }
 
-std::string fig_measure_text(double x, unsigned digits) {
-  constexpr double k_plain_below = 1e9;
-  constexpr double k_plain_from = 1e-4;  // where %g itself turns to an exponent
-  std::string text = num_format_sig(x, digits);
-  const std::optional<double> rounded = coerce_parse_float(text);
-  if (!rounded || !(std::fabs(*rounded) < k_plain_below) || std::fabs(*rounded) < k_plain_from) return text;
-  // More whole digits than significant ones: the whole number itself, not one padded with zeros that
-  // would read as exact ("12,309", never "12,310" for 12,308.8).
-  if (text.find('e') != std::string::npos) text = num_format_fixed(std::round(x), 0);
-  return pyfmt_group_commas(text);
-}
+std::string fig_measure_text(double x, unsigned digits) { return explain_number_text(x, digits); }
+
+std::string fig_answer_number_text(double x) { return explain_number_text(x, 6); }
 
 std::optional<std::string> fig_value_line(const FigValue& v) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
-  if (const std::optional<double> x = fig_json_finite(v.value))
-    return v.name + " = " + fig_measure_text(*x, 4) + suffix;
+  // The answer's own text of the number (an integer as written), so that the figure repeats it exactly.
+  if (fig_json_finite(v.value))
+    if (const std::optional<std::string> text = explain_format_value(v.value)) return v.name + " = " + *text + suffix;
   if (const auto parts = fig_complex_parts(v.value))
     return v.name + " = " + fig_complex_text(parts->first, parts->second);
   if (v.value.is_array() && v.value.size() >= 1 && v.value.size() <= 400) {
@@ -245,9 +238,23 @@ std::string fig_value_label(std::span<const FigValue> values, const FigValueRef&
   return out;
 }
 
+bool fig_meaning_is_symbol(std::string_view meaning, std::string_view symbol) {
+  const std::string_view trimmed = unicode::trim_white_space(meaning);
+  return trimmed.empty() || unicode::lower(trimmed) == unicode::lower(symbol);
+}
+
 std::string fig_value_label_or_name(std::span<const FigValue> values, std::string_view name) {
   const FigValue* v = find_value(values, name);
   return v && !v->label.empty() ? v->label : std::string(name);
+}
+
+std::string fig_reader_name(std::span<const FigValue> values, const FigValueRef& ref, std::size_t room) {
+  const FigValue* v = find_value(values, ref.name);
+  if (ref.name.find('_') == std::string::npos || !v || fig_meaning_is_symbol(v->label, ref.name))
+    return fig_entry_label(ref);
+  const std::string entry = ref.index ? ", entry " + std::to_string(*ref.index + 1) : "";
+  const std::size_t cut = std::max<std::size_t>(room > utf8_count(entry) ? room - utf8_count(entry) : 0, 8);
+  return fig_cut_text(fig_capitalize(fig_label_before_paren(v->label)), cut) + entry;
 }
 
 std::string fig_entry_label(const FigValueRef& ref) {

@@ -65,13 +65,13 @@ std::string fig_complex_text(double re, double im);
 std::optional<std::string> fig_value_short_text(const Json& value);
 std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> values,
                                                       const std::optional<std::string>& name);
-// A number that carries a unit (a length, an area) for a caption, key or legend: `digits` significant
-// digits as num_format_sig, but below 1e9 in plain digits with the integer part grouped by commas ("12,000",
-// "5,585.81", "0.5"), never an exponent, and a number with more whole digits than that written whole
-// ("12,309" for 12,308.8, no zeros standing for digits); from 1e9 on, and below 1e-4, as num_format_sig.
+// A number for a caption, key, legend or label: the page's one rule for numbers (explain_number_text), so a
+// figure's copy of an answer's value at 6 digits reads as the answer does.
 std::string fig_measure_text(double x, unsigned digits);
-// "name = value unit" for a number, complex number, short list or short text; a number as fig_measure_text
-// writes it.
+// An answer's own value as the answer panel and the explanation write it, wherever a figure repeats it.
+std::string fig_answer_number_text(double x);
+// "name = value unit" for a number, complex number, short list or short text; a number as the answer
+// writes it (fig_measure_text with 6 digits).
 std::optional<std::string> fig_value_line(const FigValue& value);
 // "label: number" (or "no answer") for each position of the range.
 std::vector<std::string> fig_value_pair_texts(std::span<const std::string> labels,
@@ -81,8 +81,14 @@ std::vector<std::string> fig_value_pair_texts(std::span<const std::string> label
 // --- Labels ---
 
 std::string fig_value_label(std::span<const FigValue> values, const FigValueRef& ref);
+// A meaning that says no more than its symbol: empty, or the symbol itself in any case ("x" for x).
+bool fig_meaning_is_symbol(std::string_view meaning, std::string_view symbol);
 std::string fig_value_label_or_name(std::span<const FigValue> values, std::string_view name);
 std::string fig_entry_label(const FigValueRef& ref);
+// The name a person reads for a value: its symbol when that is a plain name ("x", "Gs[2]"), but for a
+// program identifier ("R_gauss", "n_visible") its meaning's head, cut to `room` characters; the symbol when
+// no meaning is declared.
+std::string fig_reader_name(std::span<const FigValue> values, const FigValueRef& ref, std::size_t room);
 std::string fig_capitalize(std::string_view text);
 std::string fig_char_lower(char32_t c, std::string_view rest);
 std::string fig_label_before_paren(std::string_view text);

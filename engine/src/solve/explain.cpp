@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/num.h"
+#include "runtime/modules/pyfmt.h"
 #include "runtime/text.h"
 
 namespace telvar {
@@ -103,6 +104,17 @@ std::optional<std::string> explain_complex_text(const Json& value) {
   return out;
 }
 
+std::string explain_number_text(double x, unsigned digits) {
+  constexpr double k_plain_below = 1e9;
+  constexpr double k_plain_from = 1e-4;  // where %g itself turns to an exponent
+  std::string text = num_format_sig(x, digits);
+  const std::optional<double> rounded = coerce_parse_float(text);
+  if (!rounded || !(std::fabs(*rounded) < k_plain_below) || std::fabs(*rounded) < k_plain_from) return text;
+  // More whole digits than significant ones: the whole number itself.
+  if (text.find('e') != std::string::npos) text = num_format_fixed(std::round(x), 0);
+  return pyfmt_group_commas(text);
+}
+
 std::optional<std::string> explain_format_value(const Json& value) {
   switch (value.kind()) {
     case JsonKind::Null: return std::nullopt;
@@ -110,7 +122,7 @@ std::optional<std::string> explain_format_value(const Json& value) {
     case JsonKind::Number: {
       const std::string& text = value.number_text();
       if (!has_any_of(text, ".eE")) return text == "-0" ? std::string("0") : text;
-      return num_format_sig(value.as_double(), k_value_digits);
+      return explain_number_text(value.as_double(), k_value_digits);
     }
     case JsonKind::String: return value.as_string();
     case JsonKind::Array: {

@@ -36,8 +36,14 @@ struct Placeholder {
 };
 std::optional<Placeholder> explain_parse_placeholder(std::string_view after_brace);
 
+// A number as a person reads it on a page (the answer, its explanation, its figures): `digits` significant
+// digits as num_format_sig, but from 1e-4 to below 1e9 in plain digits with the whole part grouped by commas
+// ("5,585.81", "0.5"), and a number with more whole digits than `digits` written whole ("10,001,966", never
+// "1.0002e+07" nor "10,002,000", whose zeros would read as exact); outside that range as num_format_sig.
+std::string explain_number_text(double x, unsigned digits);
+
 // The text of an answer value: null has none, true/false are "yes"/"no", integers as written ("-0" as "0"),
-// other numbers with 6 significant digits, strings as they are, {"re", "im"} objects as "a + bi", lists and
+// other numbers as explain_number_text with 6 significant digits, strings as they are, {"re", "im"} objects as "a + bi", lists and
 // other objects item by item; nothing when any part has no text.
 std::optional<std::string> explain_format_value(const Json& value);
 // The text of a complex value object with exactly the members "re" and "im" (both numbers): "3 - 4i".

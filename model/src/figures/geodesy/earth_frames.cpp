@@ -114,7 +114,7 @@ std::optional<Figure> mfig_ecef_frame(FigureContext& ctx) {
   mfig_frame_line(*bottom, equator, 3, "equator");
   const MfigPoint to_q[] = {{0, 0}, Q};
   mfig_frame_line(*bottom, to_q, 0, "the point on the equator plane");
-  mfig_frame_label(*bottom, Q.x, Q.y, "X = " + mfig_measure4(X / 1000) + ", Y = " + mfig_measure4(Y / 1000) + " km");
+  mfig_frame_label(*bottom, Q.x, Q.y, "X = " + mfig_measure4(X / 1000) + " km, Y = " + mfig_measure4(Y / 1000) + " km");
   std::string bottom_body = mfig_frame_finish(std::move(*bottom), "X [km]", "Y [km]", "");
 
   const std::optional<double> h = engine_si_find(answer.si, "h");
@@ -178,7 +178,7 @@ std::optional<Figure> mfig_height_section(FigureContext& ctx) {
       " m. Drawn in the meridian plane (across, √(X² + Y²) from the inputs): the surface traced by the model's "
       "forward conversion at ±" +
       mfig_fmt_num(w) +
-      " round the returned latitude, the foot of the normal (returned latitude at h = 0) and the point " +
+      " round the returned latitude, the foot of the normal (returned latitude at zero height) and the point " +
       mfig_measure6(h / 1000) + " km above it; converting the returned position forward again reproduces the stated point.";
   return figkit_model_figure(ctx, "section", "The point, its foot on the ellipsoid and its height", caption, body,
                              k_panel_height);
@@ -201,7 +201,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
   const MfigPoint origin[] = {{0, 0}};
   mfig_frame_dots(*plan, origin, 3, "");
   mfig_text_at(*plan, 0, 0, 8, 16, "start", "kop-lt", "origin");
-  mfig_frame_label(*plan, E, N, "e = " + mfig_measure4(e) + " m, n = " + mfig_measure4(n) + " m");
+  mfig_frame_label(*plan, E, N, "e = " + mfig_measure6(e) + " m, n = " + mfig_measure6(n) + " m");
   mfig_legend_add(*plan, "horizontal offset", 0);
   std::string plan_body = mfig_frame_finish(std::move(*plan), "east [km]", "north [km]", "");
 
@@ -214,7 +214,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
   mfig_arrow(*side, 0, 0, D, U, 2, 0);
   const MfigPoint plumb[] = {{D, 0}, {D, U}};
   mfig_frame_dashed_line(*side, plumb, 3, "");
-  mfig_frame_label(*side, D, U, "u = " + mfig_measure4(u) + " m");
+  mfig_frame_label(*side, D, U, "u = " + mfig_measure6(u) + " m");
 
   const auto origin_stated = mfig_si_numbers(answer, {"lat0", "lon0", "h0"});
   std::string caption;

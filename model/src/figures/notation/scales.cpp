@@ -195,8 +195,10 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
   const std::string output(args.output), x_name(args.x_input), y_name(args.y_input);
   const std::string blank_note =
       blanks > 0 ? "; " + std::to_string(blanks) + " blank cells are inputs the capability refuses" : std::string();
+  // The sentence opens in words; the symbols follow in brackets, as the marked values name them.
   const std::string caption =
-      output + " over " + x_name + " from " + mfig_num6(x0) + " to " + mfig_num6(x1) + " and " + y_name + " from " +
+      fig_capitalize(meaning_of(ctx, args.output)) + " (" + output + ") over " + meaning_of(ctx, args.x_input) +
+      " (" + x_name + ") from " + mfig_num6(x0) + " to " + mfig_num6(x1) + " and " + meaning_of(ctx, args.y_input) + " (" + y_name + ") from " +
       mfig_num6(y0) + " to " + mfig_num6(y1) + ": each of the " + std::to_string(k_field_columns) + " × " +
       std::to_string(k_field_rows) + " cells is one run of the model, shaded by its value (faint " +
       mfig_measure6(smallest) + " to strong " + mfig_measure6(largest) + ")" + blank_note + ". Marked: " + x_name +

@@ -78,7 +78,7 @@ std::optional<Figure> mfig_morans_i(FigureContext& ctx) {
   mfig_zero_axes(*frame);
   if (row) {
     const MfigPoint slope[] = {{frame->x.low, *I * frame->x.low}, {frame->x.high, *I * frame->x.high}};
-    mfig_frame_line(*frame, slope, 0, "slope I = " + mfig_num4(*I));
+    mfig_frame_line(*frame, slope, 0, "slope I = " + mfig_measure6(*I));
   }
   mfig_frame_dots(*frame, points, 2, "units");
   unit_numbers(*frame, points);

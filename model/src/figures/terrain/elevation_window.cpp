@@ -63,7 +63,7 @@ std::optional<Figure> mfig_terrain_window(FigureContext& ctx) {
   figkit_text_in_bounds(canvas, cols * c + 70, 64, "start", "kop-bt", "returned");
   for (std::size_t i = 0; i < outputs.size(); ++i)
     figkit_text_in_bounds(canvas, cols * c + 70, 90 + 24 * static_cast<double>(i), "start", "kop-vt",
-                          outputs[i].name + " = " + mfig_num4(outputs[i].value));
+                          outputs[i].name + " = " + mfig_measure6(outputs[i].value));
 
   const std::string_view title =
       ctx.key == "orv_terrain_curvature" ? "Terrain curvature of a window" : "Terrain ruggedness of a window";

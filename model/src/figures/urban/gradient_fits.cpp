@@ -49,7 +49,7 @@ std::optional<Figure> mfig_density_gradient(FigureContext& ctx) {
       "Population densities D = " + mfig_number_list_text(*D) + " at distances r = " + mfig_number_list_text(*r) +
       " on a logarithmic density axis, and the negative-exponential gradient with the parameters the model returns "
       "(D0 = " +
-      mfig_num6(*D0) + ", b = " + mfig_num6(*b) + ", R² = " + mfig_num6(*r2) +
+      mfig_measure6(*D0) + ", b = " + mfig_measure6(*b) + ", R² = " + mfig_measure6(*r2) +
       "; the line is evaluated from them, and refitting the model to the line's own values gives the same "
       "parameters). Marked: the returned half distance " +
       mfig_num6(*half) + ", where density falls to D0/2.";
