@@ -82,7 +82,7 @@ TEST(BridgeAnswerView, ShownValues) {
       {"d", "", "WGS84", "WGS84", ""},
       {"e", "", "[1, 2.5]", "[1,2.5]", ""},
       {"f", "", "1 - 2i", "{\"re\":1,\"im\":-2}", ""},
-      {"", "", "12345678901234567890", "12345678901234567890", ""},
+      {"", "", "12,345,678,901,234,567,890", "12345678901234567890", ""},  // every digit, grouped; raw for Copy
       // Whole digits grouped as the figures write them; a meaning that only repeats the symbol is left out.
       {"x", "", "10,001,966", "10001965.7293", "m"},
       {"c", "", "no", "false", ""},

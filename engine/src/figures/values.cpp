@@ -197,7 +197,7 @@ std::string fig_answer_number_text(double x) { return explain_number_text(x, 6);
 
 std::optional<std::string> fig_value_line(const FigValue& v) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
-  // The answer's own text of the number (an integer as written), so that the figure repeats it exactly.
+  // The answer's own text of the number (an integer with every digit), so that the figure repeats it exactly.
   if (fig_json_finite(v.value))
     if (const std::optional<std::string> text = explain_format_value(v.value)) return v.name + " = " + *text + suffix;
   if (const auto parts = fig_complex_parts(v.value))

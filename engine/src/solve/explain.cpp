@@ -121,7 +121,8 @@ std::optional<std::string> explain_format_value(const Json& value) {
     case JsonKind::Bool: return std::string(value.as_bool() ? "yes" : "no");
     case JsonKind::Number: {
       const std::string& text = value.number_text();
-      if (!has_any_of(text, ".eE")) return text == "-0" ? std::string("0") : text;
+      // An integer keeps every digit it was written with, grouped as any other whole number a person reads.
+      if (!has_any_of(text, ".eE")) return text == "-0" ? std::string("0") : pyfmt_group_commas(text);
       return explain_number_text(value.as_double(), k_value_digits);
     }
     case JsonKind::String: return value.as_string();

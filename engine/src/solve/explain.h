@@ -42,7 +42,8 @@ std::optional<Placeholder> explain_parse_placeholder(std::string_view after_brac
 // "1.0002e+07" nor "10,002,000", whose zeros would read as exact); outside that range as num_format_sig.
 std::string explain_number_text(double x, unsigned digits);
 
-// The text of an answer value: null has none, true/false are "yes"/"no", integers as written ("-0" as "0"),
+// The text of an answer value: null has none, true/false are "yes"/"no", integers with all their digits,
+// grouped by commas ("1,234,567"; "-0" as "0"),
 // other numbers as explain_number_text with 6 significant digits, strings as they are, {"re", "im"} objects as "a + bi", lists and
 // other objects item by item; nothing when any part has no text.
 std::optional<std::string> explain_format_value(const Json& value);
