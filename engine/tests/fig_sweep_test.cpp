@@ -190,6 +190,23 @@ TEST(FigSweepSamples, NamesAndAxisLabels) {
   distance.unit = "m";
   // Cut between words, never in one.
   EXPECT_EQ(fig_axis_label(distance), "Length of the line (along the ground) measured... (m)");
+
+  // A sentence names a plain symbol by itself, an identifier by its meaning's head (entry kept).
+  SweepInput azimuth = plain(1);
+  azimuth.name = "sun_azimuth";
+  azimuth.label = "Sun azimuth, clockwise from north (degrees)";
+  SweepInput edges = vector;
+  edges.name = "bin_edges";
+  edges.label = "Lag bin edges (m), entry 1";
+  SweepInput bare = plain(1);
+  bare.name = "cell_size";
+  bare.label = "cell_size";
+  SweepInput named_plain = plain(1);
+  named_plain.label = "Distance on the map";
+  EXPECT_EQ(fig_sweep_reader_name(azimuth), "sun azimuth");
+  EXPECT_EQ(fig_sweep_reader_name(edges), "lag bin edges, entry 1");
+  EXPECT_EQ(fig_sweep_reader_name(bare), "cell_size");
+  EXPECT_EQ(fig_sweep_reader_name(named_plain), "x");
 }
 
 TEST(FigSweepInputs, VariedValuesAreWrittenBackAsText) {

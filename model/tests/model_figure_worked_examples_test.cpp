@@ -238,6 +238,12 @@ TEST(TruthFiguresWords, MeaningsWhereAPersonReads) {
       EXPECT_FALSE(std::regex_search(f.title + f.caption, key_text)) << where;
       for (const std::string& symbol : with_meaning) {
         EXPECT_EQ(f.title.find(symbol), std::string::npos) << where << ": " << f.title;
+        // In a caption the symbol stands only beside its value or its meaning ("cell_size = 10", "slope_deg
+        // (slope)", "distance on the map (map_distance)"); a sentence that names the input uses its words.
+        const std::regex alone(R"((^|[^\w\[(]))" + symbol + R"((?![\w\]]| = | \())");
+        const std::regex named(R"(\b([Yy]our|as|of) )" + symbol + R"(\b)");
+        EXPECT_FALSE(std::regex_search(f.caption, alone) || std::regex_search(f.caption, named))
+            << where << ": " << symbol << " in " << f.caption;
       }
       for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), drawn_text); it != std::sregex_iterator(); ++it) {
         ++texts;

@@ -418,14 +418,15 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   std::optional<double> user_y;
   if (!sweep.watched.empty()) user_y = fig_value_number(plan.values, sweep.watched.front());
   const std::string y_label = y_axis_label(plan, sweep, series.size());
-  const std::string name = fig_sweep_name(sweep);
+  const std::string name = fig_sweep_reader_name(sweep);
   std::optional<FigPoint> mark;
   std::string mark_label;
   if (!flat && user_y) {
     mark = FigPoint{x, *user_y};
     // The value as the answer writes it; the varied input in the axis's plain digits, as the ticks beside it.
-    mark_label = fig_entry_label(sweep.watched.front()) + " = " + fig_answer_number_text(*user_y) + " at " + name +
-                 " = " + fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
+    // The note pairs each symbol with its value, short enough to stay whole in the plot.
+    mark_label = fig_entry_label(sweep.watched.front()) + " = " + fig_answer_number_text(*user_y) + " at " +
+                 fig_sweep_name(sweep) + " = " + fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
   }
 
   FigSketch sketch;

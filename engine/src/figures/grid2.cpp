@@ -114,10 +114,10 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
   fig_legend(body, legend);
 
   const std::string label = fig_capitalize(fig_value_label_or_name(plan.values, *a.text_output));
-  const std::string name_a = fig_sweep_name(a), name_b = fig_sweep_name(b);
+  const std::string name_a = fig_sweep_reader_name(a), name_b = fig_sweep_reader_name(b);
   FigSketch sketch;
   sketch.body = std::move(body);
-  // The title in the inputs' words; the caption names their symbols.
+  // The title in the inputs' short words.
   const auto words = [](const SweepInput& s) {
     return s.label.empty() ? fig_sweep_name(s) : fig_label_mid_sentence(fig_cut_text(fig_label_before_paren(s.label), 30));
   };

@@ -170,7 +170,7 @@ std::optional<FigSketch> fig_plan_complex_roots(FigBudget& budget, const FigPlan
   }
   if (sweep) {
     const auto [low, high] = fig_sweep_range(*sweep);
-    sketch.caption += " The lines trace each root as " + fig_sweep_name(*sweep) + " runs from " +
+    sketch.caption += " The lines trace each root as " + fig_sweep_reader_name(*sweep) + " runs from " +
                       num_format_sig(low, 4) + " to " + num_format_sig(high, 4) + " (the other inputs as entered).";
   }
   if (unit_circle) sketch.caption += " Dashed: the unit circle.";

@@ -99,6 +99,25 @@ std::string fig_sweep_name(const SweepInput& sweep) {
   return sweep.name + "[" + std::to_string(k / w + 1) + "," + std::to_string(k % w + 1) + "]";
 }
 
+std::string fig_sweep_reader_name(const SweepInput& sweep) {
+  // A plain symbol ("d", "x[3]") reads as itself; a program identifier ("map_distance") gives way to its
+  // meaning, as the axis beside the caption writes it.
+  if (sweep.text || sweep.name.find('_') == std::string::npos || fig_meaning_is_symbol(sweep.label, sweep.name))
+    return fig_sweep_name(sweep);
+  // The meaning's head alone: a note after a comma or colon ("sun azimuth, clockwise from north") would run
+  // into the sentence around it. The entry of a vector or matrix stays after it.
+  std::string_view label = sweep.label;
+  std::string entry;
+  if (sweep.entry)
+    if (const std::size_t at = label.rfind(sweep.width ? ", row " : ", entry "); at != std::string_view::npos) {
+      entry = label.substr(at);
+      label = label.substr(0, at);
+    }
+  std::string head = fig_label_before_paren(label);
+  if (const std::size_t stop = head.find_first_of(",:"); stop != std::string::npos && stop > 0) head.resize(stop);
+  return fig_label_mid_sentence(head) + entry;
+}
+
 std::string fig_axis_label(const SweepInput& sweep) {
   // Within the 62 characters the axes give a title, the unit included; the window cuts it further only
   // where it is drawn too small for it.

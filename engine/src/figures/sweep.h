@@ -88,6 +88,9 @@ std::vector<double> fig_sweep_samples_between(const SweepInput& sweep, std::size
 std::vector<std::size_t> fig_bisection_order(std::size_t n);
 // "d", "v[2]", "M[2,3]" or "the number in t".
 std::string fig_sweep_name(const SweepInput& sweep);
+// The varied input as a sentence names it: fig_sweep_name for a plain symbol, the label mid-sentence (its
+// entry included, its bracketed note left out) for an identifier with a declared meaning.
+std::string fig_sweep_reader_name(const SweepInput& sweep);
 // The capitalised label with its unit in brackets.
 std::string fig_axis_label(const SweepInput& sweep);
 
