@@ -13,6 +13,7 @@
 #include "figures/notation/notation_figures.h"
 #include "figures/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/values.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 
@@ -121,12 +122,14 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
 
   const std::string title = "Web-map tiles at zoom " + mfig_num6(z) + " round the point";
+  // The marked tile's numbers as the answer writes them (every digit, grouped); the pairs in the drawing
+  // stay ungrouped, where a grouping comma would read as the pair's own.
   const std::string caption =
       "Web-map tiles at zoom " + mfig_num6(z) + " round latitude " + mfig_fmt_num(*lat) + ", longitude " +
       mfig_fmt_num(*lon) + ": each small cell is shaded by the tile the model returns for its centre (" +
       std::to_string(runs) +
       " runs), alternately by the parity of tile x + y so the tile boundaries show. Marked: tile x = " +
-      mfig_num6(*tile_x) + ", y = " + mfig_num6(*tile_y) + " (quadkey " + quadkey + ").";
+      fig_answer_number_text(*tile_x) + ", y = " + fig_answer_number_text(*tile_y) + " (quadkey " + quadkey + ").";
   return figkit_model_figure(ctx, "tiles", title, caption, body, 340);
 }
 
