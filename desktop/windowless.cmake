@@ -13,6 +13,7 @@ set(DESKTOP_WINDOWLESS_SOURCES
   ${DESKTOP_SOURCE_DIR}/search/capability_search.cpp
   ${DESKTOP_SOURCE_DIR}/search/search_hit.cpp
   ${DESKTOP_SOURCE_DIR}/compute/answer_view.cpp
+  ${DESKTOP_SOURCE_DIR}/compute/figure_request.cpp
   ${DESKTOP_SOURCE_DIR}/diagnostics/identity.cpp
   ${DESKTOP_INTENT_SOURCES}
   ${DESKTOP_DATA_SOURCES})

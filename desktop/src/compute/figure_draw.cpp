@@ -796,15 +796,6 @@ std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark,
   return images;
 }
 
-std::string compute_figures_request(std::string_view request, FigurePlanning planning) {
-  if (planning == FigurePlanning::Timed) return std::string(request);
-  Result<Json> parsed = json_parse(request);
-  if (!parsed || !parsed->is_object()) return std::string(request);
-  parsed->set("clock", Json(false));
-  parsed->set("budget", Json(k_fig_solve_cap_max));
-  return json_write(*parsed);
-}
-
 std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale,
                                          FigurePlanning planning) {
   return compute_figures_read(fig_entry(entry.model_record(), compute_figures_request(request, planning)), dark,

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compute/figure_request.h"
+
 namespace telvar {
 struct Model;
 }
@@ -106,18 +108,6 @@ std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark,
 // A figures reply (a JSON array of {"slug", "kind", "title", "svg", "caption"}) read and drawn; a reply
 // that is not an array gives no figures.
 std::vector<FigureImage> compute_figures_read(std::string_view reply, bool dark, float scale);
-
-// How an answer's figures are planned. The window a person uses stops the figures' re-solves at the
-// engine's time limit, so that it stays quick on a slow machine; a driven run (a script, a recording, a
-// course lesson, a sentence) counts only their work, so that its figures, and the frames that show them,
-// are the same on every machine and under any load. Both get the window's solve cap: a driven run shows
-// the figures that the window shows whenever the window finishes within its time.
-enum class FigurePlanning : std::uint8_t { Timed, WorkOnly };
-
-// The figures request for a solve request's text: the same request, for WorkOnly with the engine's clock
-// switched off and the window's solve cap asked for (the answer that the solve left in the thread's memo
-// is still the one reused). Text that is not a JSON object is passed on unchanged.
-std::string compute_figures_request(std::string_view request, FigurePlanning planning);
 
 // The figures of a solved request, asked of the engine on this thread right after the solve.
 std::vector<FigureImage> compute_figures(const ModelEntry& entry, std::string_view request, bool dark, float scale,
