@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <regex>
 #include <string>
@@ -144,6 +145,40 @@ TEST(FigLineChart, AxesFollowTheValues) {
   EXPECT_NE(body.find("clip-path=\"url(#CLIPID)\""), std::string::npos);
   EXPECT_EQ(count(body, "<circle"), 0u);  // more than 12 points and not discrete
   expect_renders(body);
+}
+
+// A log y axis only where the samples really spread over decades, not where one low sample stretches the
+// ratio of the extremes: a saw of seconds from about 0.055 to 60 is linear data.
+TEST(FigLineChart, LogAxisOnlyWhereTheSamplesSpreadOverDecades) {
+  const auto sampled = [](auto f) {
+    Points points;
+    for (int i = 0; i <= 40; ++i) points.push_back(FigPoint{double(i), f(i / 40.0)});
+    return points;
+  };
+  const struct {
+    const char* name;
+    Points points;
+    bool log;
+  } cases[] = {
+      {"seconds saw", sampled([](double t) { return std::fmod(4.055 + 60 * 1.37 * t, 60); }), false},
+      {"one dip", sampled([](double t) { return t == 0.5 ? 0.01 : 10 + 90 * t; }), false},
+      {"square from 0.01", sampled([](double t) { return std::pow(0.01 + t, 2); }), false},
+      {"exponential, 5 decades", sampled([](double t) { return std::pow(10.0, 5 * t); }), true},
+      {"exponential, 3.2 decades", sampled([](double t) { return std::pow(10.0, 3.2 * t); }), true},
+  };
+  for (const auto& c : cases) {
+    const std::vector<FigLineSeries> series{{"s", c.points}};
+    const std::string body = fig_line_chart(series, {}, 0, 40, "x", "y", std::nullopt, "", "", false, false);
+    // The y ticks of a log axis are powers of ten, ten apart; a linear one steps evenly from its lowest.
+    std::vector<double> ticks;
+    const std::regex y_tick(R"(<text class="kop-t" x="90" y="[0-9.]+" text-anchor="end">([^<]+)</text>)");
+    for (auto m = std::sregex_iterator(body.begin(), body.end(), y_tick); m != std::sregex_iterator(); ++m)
+      ticks.push_back(std::stod(std::regex_replace((*m)[1].str(), std::regex(","), "")));
+    ASSERT_GE(ticks.size(), 3u) << c.name;
+    const bool tenfold = std::abs(ticks[2] / ticks[1] - 10) < 1e-9 && std::abs(ticks[1] / ticks[0] - 10) < 1e-9;
+    EXPECT_EQ(tenfold, c.log) << c.name << "\n" << body;
+    expect_renders(body);
+  }
 }
 
 TEST(FigLineChart, BandsLegendAndMark) {

@@ -48,6 +48,31 @@ TEST(FigAxis, TicksOfLinearAndLogarithmicAxes) {
   EXPECT_FALSE(std::signbit(ticks[2]));
 }
 
+// An axis title is cut only where it does not fit the room it is drawn in, between words and closed by
+// "…"; the count of its characters plays no part.
+TEST(FigAxis, TitlesAreCutOnlyWhereTheyDoNotFit) {
+  const std::string thin = "fill in till it fits if it will fill in till it fits if it will fill";  // 68
+  const std::string wide = "Length of the line along the ground between the two points measured in meters";
+  const struct {
+    std::string x, y, drawn_x, drawn_y;
+  } cases[] = {
+      // Longer than a fixed count of characters once allowed, yet within their room: whole.
+      {thin, "Density (per square coordinate unit)", thin, "Density (per square coordinate unit)"},
+      // Beyond their room: cut at a word, with "…".
+      {wide, "Density (per square coordinate unit, integrates to 1)",
+       "Length of the line along the ground between the two\u2026", "Density (per square coordinate\u2026"},
+  };
+  for (const auto& c : cases) {
+    std::string body;
+    figkit_axes(body, std::nullopt, std::nullopt, c.x, c.y, "");
+    EXPECT_NE(body.find("text-anchor=\"middle\">" + c.drawn_x + "</text>"), std::string::npos) << body;
+    EXPECT_NE(body.find("rotate(-90)\" text-anchor=\"middle\">" + c.drawn_y + "</text>"), std::string::npos) << body;
+    EXPECT_LE(fig_text_width(c.drawn_x, k_title_font), k_x_title_room);
+    EXPECT_LE(fig_text_width(c.drawn_y, k_title_font), k_y_title_room);
+  }
+  EXPECT_GT(thin.size(), 62u);
+}
+
 TEST(FigAxis, AxesWriteGridFrameLabelsAndNote) {
   std::string body;
   figkit_axes(body, fig_axis_across(0, 1), fig_axis_up(0, 10), "x & y", "", "");
@@ -66,8 +91,8 @@ TEST(FigAxis, AxesWriteGridFrameLabelsAndNote) {
   std::string bare;
   figkit_axes(bare, std::nullopt, std::nullopt, std::string(70, 'x'), "y", "note");
   EXPECT_EQ(bare.find("kop-g"), std::string::npos);
-  // Cut to 62 characters, then to the canvas less 8 px (512): 51 bold "x" and "..." are 510.5 px wide.
-  EXPECT_NE(bare.find(">" + std::string(51, 'x') + "...</text>"), std::string::npos) << bare;
+  // One word too long for the canvas beside the turned title (492 px) is cut inside it: 49 bold "x" and "…".
+  EXPECT_NE(bare.find(">" + std::string(49, 'x') + "\u2026</text>"), std::string::npos) << bare;
   EXPECT_NE(bare.find("<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" "
                       "text-anchor=\"middle\">y</text>"),
             std::string::npos);

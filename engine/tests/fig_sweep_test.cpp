@@ -188,8 +188,10 @@ TEST(FigSweepSamples, NamesAndAxisLabels) {
   EXPECT_EQ(fig_axis_label(distance), "Distance");
   distance.label = "length of the line (along the ground) measured " + std::string(20, 'x');
   distance.unit = "m";
-  // Cut between words, never in one.
-  EXPECT_EQ(fig_axis_label(distance), "Length of the line (along the ground) measured... (m)");
+  // Cut to the room under the plot between words, never in one; the unit stays.
+  EXPECT_EQ(fig_axis_label(distance), "Length of the line (along the ground) measured\u2026 (m)");
+  distance.label = "length of the line (along the ground) measured";
+  EXPECT_EQ(fig_axis_label(distance), "Length of the line (along the ground) measured (m)");
 
   // A sentence names a plain symbol by itself, an identifier by its meaning's head (entry kept).
   SweepInput azimuth = plain(1);

@@ -144,7 +144,8 @@ TEST(FigLabels, LabelsTitlesAndCase) {
                                      {"long", Json(1), "", std::string(60, 'x')}};
   EXPECT_EQ(fig_value_label(values, {"d", 2}), "Distance along the path, entry 3 (m)");
   EXPECT_EQ(fig_value_label(values, {"e", std::nullopt}), "E");
-  EXPECT_EQ(fig_value_label(values, {"long", std::nullopt}), "X" + std::string(44, 'x') + "...");
+  // Whole: it is cut where it is drawn, to the room it gets there.
+  EXPECT_EQ(fig_value_label(values, {"long", std::nullopt}), "X" + std::string(59, 'x'));
   EXPECT_EQ(fig_value_label_or_name(values, "e"), "e");
   EXPECT_EQ(fig_value_label_or_name(values, "nothing"), "nothing");
   EXPECT_EQ(fig_entry_label({"d", 0}), "d[1]");

@@ -195,14 +195,15 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   mfig_frame_label(*f, 500, 2, "marked");
   const std::string x56(56, 'i'), x57 = std::string(20, 'x') + " " + std::string(29, 'x') + "  y < z";
   std::string body = mfig_frame_finish(std::move(*f), x57, std::string(33, 'y'), std::string(45, 'n'));
-  // Cut to 56 characters, then to the canvas less 8 px (512): the "  y" goes, then "..."; and moved left
-  // from 300 so that it stays on the canvas.
-  EXPECT_NE(body.find("<text class=\"kop-l\" x=\"267.8\" y=\"326\" text-anchor=\"middle\">" + std::string(20, 'x') +
-                      " " + std::string(29, 'x') + "...</text>"),
+  // Cut to the canvas beside the turned title (492 px): the "  y < z" goes, and the long last word gives
+  // way to "…" (a word boundary would leave less than half); moved left from 300 so that it stays on the
+  // canvas.
+  EXPECT_NE(body.find("<text class=\"kop-l\" x=\"273.7\" y=\"326\" text-anchor=\"middle\">" + std::string(20, 'x') +
+                      " " + std::string(28, 'x') + "\u2026</text>"),
             std::string::npos)
       << body;
-  // The turned title: 32 characters, then as far as its 314 px allow.
-  EXPECT_NE(body.find(">" + std::string(29, 'y') + "...</text>"), std::string::npos);
+  // The turned title: as far as its 314 px allow.
+  EXPECT_NE(body.find(">" + std::string(29, 'y') + "\u2026</text>"), std::string::npos);
   EXPECT_NE(body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">" + std::string(41, 'n') + "...</text>"),
             std::string::npos);
   EXPECT_NE(body.find("<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"

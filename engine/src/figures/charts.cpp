@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "base/num.h"
@@ -260,6 +261,17 @@ NotePlace mark_note_place(double px, double py, double w, const Runs& runs, cons
   return {k_plot_frame.right, k_plot_frame.top - 6, "end"};
 }
 
+// A log axis only for values that really spread over decades: all positive, over more than three of
+// them, and a quarter of the samples or more below a hundredth of the largest, where a linear axis would
+// press them flat on its floor. A saw from near 0 to 60 spans decades only by its lowest tooth and stays
+// linear; a quantity growing by a constant factor across the sweep goes log.
+bool spread_over_decades(std::span<const double> ys, double low, double high) {
+  if (!(low > 0) || !(high / low > 1000)) return false;
+  const auto floor = static_cast<std::size_t>(
+      std::count_if(ys.begin(), ys.end(), [high](double v) { return v < high / 100; }));
+  return 4 * floor >= ys.size();
+}
+
 }  // namespace
 
 std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<const FigBandEntry> bands,
@@ -293,7 +305,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       m = std::min(m, v);
       big = std::max(big, v);
     }
-    if (m > 0 && big / m > 1000) {
+    if (spread_over_decades(ys, m, big)) {
       ya = fig_axis_up(m / 1.3, big * 1.3, true);
     } else {
       double low = m, high = big;

@@ -78,7 +78,7 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
     FigSketch sketch;
     sketch.title = fig_cut_text(bare, 60) + " for each choice of " + fig_label_mid_sentence(input_label);
     sketch.body =
-        fig_bars_one_highlight(choices, series, highlighted, fig_capitalize(input_label), value_label, plan.headline);
+        fig_bars_one_highlight(choices, series, highlighted, fig_capitalize(info->label), value_label, plan.headline);
     sketch.caption = fig_capitalize(bare) + " for every choice of " + input.name +
                      ", every other input as you entered it (highlighted: your choice). " +
                      fig_join(fig_value_pair_texts(choices, series.values, 0, choices.size()), "; ") + ".";

@@ -20,6 +20,7 @@
 #include "base/unicode.h"
 #include "budget.h"
 #include "charts.h"
+#include "plot_kit.h"
 #include "values.h"
 
 namespace telvar {
@@ -305,15 +306,17 @@ std::string y_axis_label(const FigPlanState& plan, const SweepInput& sweep, std:
       break;
     }
   if (sweep.watched.size() == 1 || series == 1) {
+    // The longest form that fits along the side of the plot.
+    const auto fits = [](const std::string& t) { return fig_text_width(t, k_title_font) <= k_y_title_room; };
     std::string label = fig_value_label(plan.values, ref);
-    if (unicode::utf8_count(label) < 35) return label;
+    if (fits(label)) return label;
     const std::string unit = first && !first->unit.empty() && first->unit != "1" ? " (" + first->unit + ")" : "";
     // Too long: the meaning's head in words, else (no meaning, or still too long) the symbol.
     if (first && !first->label.empty()) {
       label = fig_capitalize(fig_label_before_paren(first->label));
       if (ref.index) label += ", entry " + std::to_string(*ref.index + 1);
       label += unit;
-      if (unicode::utf8_count(label) < 35) return label;
+      if (fits(label)) return label;
     }
     label = fig_reader_name(plan.values, ref, 34 - std::min<std::size_t>(unicode::utf8_count(unit), 20)) + unit;
     return label;

@@ -75,11 +75,6 @@ std::vector<double> figkit_axis_ticks(const FigAxis& axis) {
   return ticks;
 }
 
-namespace {
-
-constexpr double k_canvas_width = 520;
-
-}  // namespace
 
 void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks) {
   constexpr double k_gap = 8;
@@ -179,10 +174,23 @@ std::string figkit_cut_to_width(std::string_view text, FigFont font, double room
   return cut;
 }
 
-void figkit_x_title(std::string& body, std::string_view title) {
-  const std::string text = figkit_cut_to_width(title, k_title_font, k_canvas_width - 8);
+std::string figkit_cut_title(std::string_view text, FigFont font, double room) {
+  if (fig_text_width(text, font) <= room) return std::string(text);
+  std::size_t n = unicode::utf8_count(text);
+  std::string cut;
+  do {
+    cut = fig_cut_text(text, --n);
+    if (cut.ends_with("...")) cut.replace(cut.size() - 3, 3, "\u2026");
+  } while (n > 4 && fig_text_width(cut, font) > room);
+  return cut;
+}
+
+void figkit_x_title(std::string& body, std::string_view title, bool beside_y_title) {
+  const double left = beside_y_title ? k_y_title_column : 4;
+  const std::string text = figkit_cut_title(title, k_title_font, k_canvas_width - 4 - left);
   const double half = fig_text_width(text, k_title_font) / 2;
-  const double x = std::clamp(k_plot_frame.centre_x(), half + 4, std::max(half + 4, k_canvas_width - 4 - half));
+  const double x =
+      std::clamp(k_plot_frame.centre_x(), half + left, std::max(half + left, k_canvas_width - 4 - half));
   fig_fragment(body, "<text class=\"kop-l\" x=\"{}\" y=\"326\" text-anchor=\"middle\">", {x});
   fig_xml_escape_to(body, text);
   body += "</text>";
@@ -218,11 +226,11 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
   if (x) figkit_x_ticks(body, axis_ticks(*x));
   if (y) figkit_y_ticks(body, axis_ticks(*y), !y_label.empty());
   figkit_frame_rect(body);
-  if (!x_label.empty()) figkit_x_title(body, fig_cut_text(x_label, 62));
+  if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
     fig_fragment(body, "<text class=\"kop-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
                  {k_plot_frame.centre_y()});
-    fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(y_label, 34), k_title_font, k_y_title_room));
+    fig_xml_escape_to(body, figkit_cut_title(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, note);

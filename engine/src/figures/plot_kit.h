@@ -82,13 +82,23 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
 
 // The text as fig_cut_text cuts it, to as many characters as fit `room` pixels in the font.
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
+// An axis title as it is drawn in `room` pixels: whole when it fits, else cut between words (as
+// fig_cut_text cuts) and closed by "…", as short as it must be and no shorter.
+std::string figkit_cut_title(std::string_view text, FigFont font, double room);
 
+// The width of the canvas every figure body is drawn on.
+inline constexpr double k_canvas_width = 520;
+// The column of the turned axis title at the canvas's left edge, which the title below the plot keeps
+// clear of.
+inline constexpr double k_y_title_column = 24;
+// The room of the axis title below the plot beside a turned one.
+inline constexpr double k_x_title_room = k_canvas_width - 4 - k_y_title_column;
 // The room of the turned axis title, along the canvas's side.
 inline constexpr double k_y_title_room = 2 * (k_plot_frame.centre_y() - 4);
 
-// The axis title below the plot: centred under it, moved sideways to stay on the canvas when it fits the
-// canvas, else cut to it.
-void figkit_x_title(std::string& body, std::string_view title);
+// The axis title below the plot: centred under it, moved sideways to stay on the canvas (and clear of
+// the turned title's column when there is one) when it fits there, else cut to it.
+void figkit_x_title(std::string& body, std::string_view title, bool beside_y_title = false);
 
 // Grid lines and tick labels of the given axes, the frame, the axis labels and the note.
 void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,

@@ -7,6 +7,7 @@
 
 #include "base/unicode.h"
 #include "document.h"
+#include "plot_kit.h"
 
 namespace telvar {
 
@@ -119,11 +120,12 @@ std::string fig_sweep_reader_name(const SweepInput& sweep) {
 }
 
 std::string fig_axis_label(const SweepInput& sweep) {
-  // Within the 62 characters the axes give a title, the unit included; the window cuts it further only
-  // where it is drawn too small for it.
+  // Whole when it fits under the plot; else the words give way and the unit stays (it says what the
+  // ticks count). The window cuts it further only where it is drawn too small for it.
   const std::string unit = sweep.unit.empty() || sweep.unit == "1" ? std::string() : " (" + sweep.unit + ")";
-  const std::size_t room = 62 - std::min<std::size_t>(unicode::utf8_count(unit), 30);
-  return fig_cut_text(fig_capitalize(sweep.label), room) + unit;
+  const std::string label = fig_capitalize(sweep.label);
+  const double room = k_x_title_room - std::min(fig_text_width(unit, k_title_font), k_x_title_room / 2);
+  return figkit_cut_title(label, k_title_font, room) + unit;
 }
 
 }  // namespace telvar

@@ -232,7 +232,7 @@ std::vector<std::string> fig_value_pair_texts(std::span<const std::string> label
 
 std::string fig_value_label(std::span<const FigValue> values, const FigValueRef& ref) {
   const FigValue* v = find_value(values, ref.name);
-  std::string out = fig_cut_text(fig_capitalize(v && !v->label.empty() ? v->label : ref.name), 48);
+  std::string out = fig_capitalize(v && !v->label.empty() ? v->label : ref.name);
   if (ref.index) out += ", entry " + std::to_string(*ref.index + 1);
   if (v && has_unit(v->unit)) out += " (" + v->unit + ")";
   return out;

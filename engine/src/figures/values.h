@@ -80,6 +80,8 @@ std::vector<std::string> fig_value_pair_texts(std::span<const std::string> label
 
 // --- Labels ---
 
+// The value's meaning (else its name), its entry and its unit, whole: where it is drawn, it is cut to the
+// room it gets there.
 std::string fig_value_label(std::span<const FigValue> values, const FigValueRef& ref);
 // A meaning that says no more than its symbol: empty, or the symbol itself in any case ("x" for x).
 bool fig_meaning_is_symbol(std::string_view meaning, std::string_view symbol);

@@ -387,10 +387,10 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   for (const double t : mfig_axis_ticks(frame.y)) ticks.push_back({mfig_py(frame, t), fig_tick_text(t)});
   figkit_y_ticks(body, ticks, !y_label.empty());
   figkit_frame_rect(body);
-  if (!x_label.empty()) figkit_x_title(body, fig_cut_text(x_label, 56));
+  if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
     body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(y_label, 32), k_title_font, k_y_title_room));
+    fig_xml_escape_to(body, figkit_cut_title(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, fig_cut_text(note, 44));
