@@ -243,6 +243,9 @@ TEST(PageFigures, PixelWidthsAndScales) {
   EXPECT_EQ(app_figure_cell_scale(ImVec2(1, 1), ImVec2(520, 340)), 0.05f);
   EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(1000, 800), ImVec2(520, 340)), (800 * 0.8 - 90) / 340.0, 1e-5);
   EXPECT_EQ(app_enlarged_figure_scale(ImVec2(100, 100), ImVec2(520, 340)), 0.2f);
+  // A tall figure in a small window keeps its texts at 9 points while the window is wide enough.
+  EXPECT_EQ(app_enlarged_figure_scale(ImVec2(640, 480), ImVec2(520, 700)), k_figure_least_scale);
+  EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(400, 480), ImVec2(520, 700)), 400 * 0.86 / 520, 1e-5);
 }
 
 TEST(PageFigures, Texts) {
@@ -581,18 +584,29 @@ TEST_F(PageLayoutFrames, FiguresAreDrawnAtAWidthTheirTextsWereLaidOutFor) {
   }
 }
 
-// A tall figure's enlarged window widens past its picture to show the title whole.
+// A tall figure's enlarged window widens past its picture to show the title whole. In the least window
+// the picture keeps its texts at 9 points and scrolls in a view that the window holds.
 TEST_F(PageLayoutFrames, TheEnlargedWindowOfATallFigureShowsItsTitleWhole) {
-  open({1280, 800, 1}, "orv_ordinary_kriging");
-  ASSERT_NE(app_->cap_page(), nullptr);
-  ASSERT_FALSE(app_->cap_page()->figures.empty());
-  app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
-  for (int i = 0; i < 4; ++i) run_frame();
-  const std::string& title = app_->cap_page()->figures.front().figure.title;
-  const UiRect window = rect("enlarged"), picture = rect("enlarged_figure"), previous = rect("previous_button");
-  EXPECT_GE(previous.left - window.left, ui_text_extent(ui_font(FontFamily::Bold, 17), title)) << title;
-  // The picture is centred under the header.
-  EXPECT_NEAR(picture.left - window.left, window.right - picture.right, 1.5f);
+  for (const WindowSize& size : {WindowSize{1280, 800, 1}, WindowSize{640, 480, 1}}) {
+    SCOPED_TRACE(fmt::format("{} x {}", size.width, size.height));
+    open(size, "orv_ordinary_kriging");
+    ASSERT_NE(app_->cap_page(), nullptr);
+    ASSERT_FALSE(app_->cap_page()->figures.empty());
+    app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
+    for (int i = 0; i < 4; ++i) run_frame();
+    const std::string& title = app_->cap_page()->figures.front().figure.title;
+    const UiRect window = rect("enlarged"), picture = rect("enlarged_figure"), previous = rect("previous_button");
+    if (size.width >= 1280) {
+      EXPECT_GE(previous.left - window.left, ui_text_extent(ui_font(FontFamily::Bold, 17), title)) << title;
+    }
+    EXPECT_GE(picture.right - picture.left, 520.0f * 9 / 13 - 0.5f);
+    EXPECT_GE(window.top, 0);
+    EXPECT_LE(window.bottom, size.height);
+    EXPECT_LE(picture.bottom, window.bottom);
+    // The picture (with its view's scroll bar, when it scrolls) is centred under the header.
+    EXPECT_NEAR(picture.left - window.left, window.right - picture.right, size.width >= 1280 ? 1.5f : 16.0f);
+    app_.reset();
+  }
 }
 
 // However far the navigation list is scrolled, no row of it is drawn under the search box, and a row

@@ -141,8 +141,7 @@ FigureArrangement app_figure_arrangement(std::size_t n, float W, float H, float 
 // at most 4096.
 std::uint32_t app_figure_pixel_width(float points, float pixels_per_point);
 
-// The picture's scale in a cell's picture area (at least 0.05) and in the enlarged window (at least
-// 0.2), for a figure of nominal size `size`.
+// The picture's scale in a cell's picture area (at least 0.05), for a figure of nominal size `size`.
 float app_figure_cell_scale(ImVec2 area, ImVec2 size);
 
 // The scale that keeps a figure's 13-unit legend and label texts at 9 points.
@@ -151,6 +150,10 @@ inline constexpr float k_figure_least_scale = 9.0f / 13;
 // the least scale while the area is that wide, the picture then running past the area's bottom (the
 // panel scrolls to it).
 float app_figure_shown_scale(ImVec2 area, ImVec2 size, float most);
+// The enlarged window's picture: as large as the window holds (at least 0.2), and like the panel never
+// below the least scale while the window is that wide, the picture then scrolling in a view of the
+// room's height.
 float app_enlarged_figure_scale(ImVec2 window, ImVec2 size);
+float app_enlarged_picture_room(ImVec2 window);
 
 }  // namespace telvar::desktop
