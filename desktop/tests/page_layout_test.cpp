@@ -609,6 +609,30 @@ TEST_F(PageLayoutFrames, TheEnlargedWindowOfATallFigureShowsItsTitleWhole) {
   }
 }
 
+// In the least window the banner of a question that was not read folds to a line of chips, the rest in
+// its menu, and a capability of the menu opens like a chip.
+TEST_F(PageLayoutFrames, TheFoldedNotReadBannerKeepsItsChipsToOneRow) {
+  ImGui::GetIO().DisplaySize = ImVec2(640, 480);
+  LaunchOptions options;
+  options.ask = "how tall is the tower in paris";
+  start(options);
+  ASSERT_TRUE(frames_until([&] { return app_->not_read && app_->cap_page() && app_->cap_page()->answer; }));
+  ASSERT_TRUE(frames_until_idle());
+  for (int i = 0; i < 10; ++i) run_frame();
+  ASSERT_GE(app_->not_read->closest.size(), 3u);
+  const UiRect banner = rect("not_read"), first = rect("closest:1"), menu = rect("closest_menu");
+  EXPECT_FALSE(app_->last_rects.rectangles.contains(fmt::format("closest:{}", app_->not_read->closest.size())));
+  for (const auto& [name, chip] : starting("closest:")) {
+    EXPECT_EQ(chip.top, first.top) << name;
+    EXPECT_LE(chip.right, banner.right) << name;
+  }
+  EXPECT_GT(menu.bottom, first.top);
+  EXPECT_LT(menu.top, first.bottom);
+  // Its header, the question, the message and the row of chips: no further row.
+  EXPECT_LE(banner.bottom - first.bottom, 18 + 0.5f);  // the frame's padding and a line's spacing
+  EXPECT_LE(banner.bottom - banner.top, 140);
+}
+
 // However far the navigation list is scrolled, no row of it is drawn under the search box, and a row
 // that the list's top edge cuts fades out there; scrolled back to the top, the first row shows whole.
 TEST_F(PageLayoutFrames, TheNavigationListScrollsBelowItsSearchBox) {
