@@ -609,6 +609,36 @@ TEST_F(PageLayoutFrames, TheEnlargedWindowOfATallFigureShowsItsTitleWhole) {
   }
 }
 
+// A figure shown one at a time in a tall window takes the room its picture needs from the explanation
+// under it, down to the explanation's least, instead of scrolling.
+TEST(PageLayout, TheFiguresBoxGrowsToItsFigureFromTheExplanation) {
+  PageArea area{0, 1300, 0, 1000};
+  area.figures = 4;
+  area.first_figure = ImVec2(520, 700);
+  const PagePlan planned = app_page_plan(area);
+  ASSERT_TRUE(planned.figures && planned.explanation);
+  PagePlan plan = planned;
+  app_plan_fit_figures(plan, planned.figures->height() + 40);
+  EXPECT_FLOAT_EQ(plan.figures->max.y, planned.figures->max.y + 40);
+  EXPECT_FLOAT_EQ(plan.explanation->min.y, planned.explanation->min.y + 40);
+  EXPECT_FLOAT_EQ(plan.explanation->max.y, planned.explanation->max.y);
+  plan = planned;
+  app_plan_fit_figures(plan, 5000);
+  EXPECT_FLOAT_EQ(plan.explanation->height(), 150);
+  plan = planned;
+  app_plan_fit_figures(plan, 10);  // a box that holds its figure keeps its height
+  EXPECT_FLOAT_EQ(plan.figures->max.y, planned.figures->max.y);
+}
+
+TEST_F(PageLayoutFrames, AFigureShownOneAtATimeInATallWindowDoesNotScroll) {
+  open({1600, 1200, 1}, "orv_ordinary_kriging");
+  ASSERT_NE(app_->cap_page(), nullptr);
+  ASSERT_TRUE(app_->last_rects.figures_one_at_a_time);
+  const UiRect box = rect("figures"), figure = rect("figure:1");
+  EXPECT_LE(figure.bottom, box.bottom);
+  EXPECT_GE(figure.bottom - figure.top, app_->cap_page()->figures.front().size[1] * 9 / 13 - 0.5f);
+}
+
 // In the least window the banner of a question that was not read folds to a line of chips, the rest in
 // its menu, and a capability of the menu opens like a chip.
 TEST_F(PageLayoutFrames, TheFoldedNotReadBannerKeepsItsChipsToOneRow) {

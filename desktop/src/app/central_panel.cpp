@@ -131,7 +131,9 @@ void not_read_banner(App& app, const Palette& palette, bool folded) {
 
 // The figures panel in its place on the page.
 void draw_figures_area(App& app, const Palette& palette, UiRect rect, CapPage& page, PanelEvents& events) {
+  const float needed = page.figures_needed;
   app_figures_panel(palette, rect, page, app_figure_drawing(app), app.rects, events);
+  if (std::abs(needed - page.figures_needed) > 0.5f) app.redraw.request_after(0);
 }
 
 struct TabChip {
@@ -254,6 +256,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   const float planned_answer = plan.answer.height();
   // Past the estimate, the card takes the height its contents took in the last frame.
   plan = app_page_plan_fitted(area, page.answer_needed);
+  app_plan_fit_figures(plan, page.figures_needed);
   app.rects.layout_name = app_layout_name(plan.layout);
 
   ElementList elements;

@@ -266,6 +266,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
   header_row(palette, ImVec2(inner.left, inner.top), inner.right, n);
   const UiRect area{inner.left, inner.top + k_header_height, inner.right, std::max(inner.bottom, inner.top + k_header_height)};
   rects.figures_one_at_a_time = false;
+  page.figures_needed = 0;
   if (n == 0) {
     empty_line(palette, ImVec2(area.left, area.top), page);
     return;
@@ -284,6 +285,10 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
     };
     ChipRows chips = chip_rows(page, W);
     float height = needed(chips, W);
+    // The box that would show the chips and the figure whole at this width, for the plan of the next frame.
+    const float below = chips.height + k_below_chips;
+    page.figures_needed = (area.top - rect.top) + k_card_y + below +
+                          cell_needed(page.figures[shown], UiRect{0, below, W, std::max(H, below)}, false);
     if (height > H + 0.5f) {
       const float narrower = W - ImGui::GetStyle().ScrollbarSize;
       chips = chip_rows(page, narrower);

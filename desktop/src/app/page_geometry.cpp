@@ -189,6 +189,15 @@ PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed) {
   return plan;
 }
 
+void app_plan_fit_figures(PagePlan& plan, float figures_needed) {
+  constexpr float k_explanation_least = 150;
+  if (plan.layout != PageLayout::Wide || !plan.figures || !plan.explanation) return;
+  const float grow = std::min(figures_needed - plan.figures->height(), plan.explanation->height() - k_explanation_least);
+  if (!(grow > 0.5f)) return;
+  plan.figures->max.y += grow;
+  plan.explanation->min.y += grow;
+}
+
 float app_page_cards_least(float width, float inputs_least) {
   constexpr float k_narrow_between = 52;  // the narrow layout's tab row and its gaps
   return k_answer_least + (width < k_narrow_below ? k_narrow_between : k_panel_gap) + inputs_least;

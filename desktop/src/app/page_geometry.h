@@ -109,6 +109,9 @@ float app_inputs_column_width(float width);
 // wide layouts and 150 for the tab of the narrow one). A card that its planned height already holds
 // keeps that height.
 PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed);
+// The figures box of the wide layout grown toward the height its figure took when last drawn
+// (`figures_needed`, 0 when unknown), from the explanation card under it down to 150 points of its own.
+void app_plan_fit_figures(PagePlan& plan, float figures_needed);
 
 // The least height of a capability page's cards under its header: the answer's least, the gap or tab
 // row between, and the inputs' least.
