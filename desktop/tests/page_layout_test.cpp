@@ -243,6 +243,9 @@ TEST(PageFigures, PixelWidthsAndScales) {
   EXPECT_EQ(app_figure_cell_scale(ImVec2(1, 1), ImVec2(520, 340)), 0.05f);
   EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(1000, 800), ImVec2(520, 340)), (800 * 0.8 - 90) / 340.0, 1e-5);
   EXPECT_EQ(app_enlarged_figure_scale(ImVec2(100, 100), ImVec2(520, 340)), 0.2f);
+  // A tall figure in a small window keeps its texts at 9 points while the window is wide enough.
+  EXPECT_EQ(app_enlarged_figure_scale(ImVec2(640, 480), ImVec2(520, 700)), k_figure_least_scale);
+  EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(400, 480), ImVec2(520, 700)), 400 * 0.86 / 520, 1e-5);
 }
 
 TEST(PageFigures, Texts) {
@@ -581,18 +584,83 @@ TEST_F(PageLayoutFrames, FiguresAreDrawnAtAWidthTheirTextsWereLaidOutFor) {
   }
 }
 
-// A tall figure's enlarged window widens past its picture to show the title whole.
+// A tall figure's enlarged window widens past its picture to show the title whole. In the least window
+// the picture keeps its texts at 9 points and scrolls in a view that the window holds.
 TEST_F(PageLayoutFrames, TheEnlargedWindowOfATallFigureShowsItsTitleWhole) {
-  open({1280, 800, 1}, "orv_ordinary_kriging");
+  for (const WindowSize& size : {WindowSize{1280, 800, 1}, WindowSize{640, 480, 1}}) {
+    SCOPED_TRACE(fmt::format("{} x {}", size.width, size.height));
+    open(size, "orv_ordinary_kriging");
+    ASSERT_NE(app_->cap_page(), nullptr);
+    ASSERT_FALSE(app_->cap_page()->figures.empty());
+    app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
+    for (int i = 0; i < 4; ++i) run_frame();
+    const std::string& title = app_->cap_page()->figures.front().figure.title;
+    const UiRect window = rect("enlarged"), picture = rect("enlarged_figure"), previous = rect("previous_button");
+    if (size.width >= 1280) {
+      EXPECT_GE(previous.left - window.left, ui_text_extent(ui_font(FontFamily::Bold, 17), title)) << title;
+    }
+    EXPECT_GE(picture.right - picture.left, 520.0f * 9 / 13 - 0.5f);
+    EXPECT_GE(window.top, 0);
+    EXPECT_LE(window.bottom, size.height);
+    EXPECT_LE(picture.bottom, window.bottom);
+    // The picture (with its view's scroll bar, when it scrolls) is centred under the header.
+    EXPECT_NEAR(picture.left - window.left, window.right - picture.right, size.width >= 1280 ? 1.5f : 16.0f);
+    app_.reset();
+  }
+}
+
+// A figure shown one at a time in a tall window takes the room its picture needs from the explanation
+// under it, down to the explanation's least, instead of scrolling.
+TEST(PageLayout, TheFiguresBoxGrowsToItsFigureFromTheExplanation) {
+  PageArea area{0, 1300, 0, 1000};
+  area.figures = 4;
+  area.first_figure = ImVec2(520, 700);
+  const PagePlan planned = app_page_plan(area);
+  ASSERT_TRUE(planned.figures && planned.explanation);
+  PagePlan plan = planned;
+  app_plan_fit_figures(plan, planned.figures->height() + 40);
+  EXPECT_FLOAT_EQ(plan.figures->max.y, planned.figures->max.y + 40);
+  EXPECT_FLOAT_EQ(plan.explanation->min.y, planned.explanation->min.y + 40);
+  EXPECT_FLOAT_EQ(plan.explanation->max.y, planned.explanation->max.y);
+  plan = planned;
+  app_plan_fit_figures(plan, 5000);
+  EXPECT_FLOAT_EQ(plan.explanation->height(), 150);
+  plan = planned;
+  app_plan_fit_figures(plan, 10);  // a box that holds its figure keeps its height
+  EXPECT_FLOAT_EQ(plan.figures->max.y, planned.figures->max.y);
+}
+
+TEST_F(PageLayoutFrames, AFigureShownOneAtATimeInATallWindowDoesNotScroll) {
+  open({1600, 1200, 1}, "orv_ordinary_kriging");
   ASSERT_NE(app_->cap_page(), nullptr);
-  ASSERT_FALSE(app_->cap_page()->figures.empty());
-  app_->actions.push_back(act::Enlarge{ActionChoice{std::uint64_t{1}}});
-  for (int i = 0; i < 4; ++i) run_frame();
-  const std::string& title = app_->cap_page()->figures.front().figure.title;
-  const UiRect window = rect("enlarged"), picture = rect("enlarged_figure"), previous = rect("previous_button");
-  EXPECT_GE(previous.left - window.left, ui_text_extent(ui_font(FontFamily::Bold, 17), title)) << title;
-  // The picture is centred under the header.
-  EXPECT_NEAR(picture.left - window.left, window.right - picture.right, 1.5f);
+  ASSERT_TRUE(app_->last_rects.figures_one_at_a_time);
+  const UiRect box = rect("figures"), figure = rect("figure:1");
+  EXPECT_LE(figure.bottom, box.bottom);
+  EXPECT_GE(figure.bottom - figure.top, app_->cap_page()->figures.front().size[1] * 9 / 13 - 0.5f);
+}
+
+// In the least window the banner of a question that was not read folds to a line of chips, the rest in
+// its menu, and a capability of the menu opens like a chip.
+TEST_F(PageLayoutFrames, TheFoldedNotReadBannerKeepsItsChipsToOneRow) {
+  ImGui::GetIO().DisplaySize = ImVec2(640, 480);
+  LaunchOptions options;
+  options.ask = "how tall is the tower in paris";
+  start(options);
+  ASSERT_TRUE(frames_until([&] { return app_->not_read && app_->cap_page() && app_->cap_page()->answer; }));
+  ASSERT_TRUE(frames_until_idle());
+  for (int i = 0; i < 10; ++i) run_frame();
+  ASSERT_GE(app_->not_read->closest.size(), 3u);
+  const UiRect banner = rect("not_read"), first = rect("closest:1"), menu = rect("closest_menu");
+  EXPECT_FALSE(app_->last_rects.rectangles.contains(fmt::format("closest:{}", app_->not_read->closest.size())));
+  for (const auto& [name, chip] : starting("closest:")) {
+    EXPECT_EQ(chip.top, first.top) << name;
+    EXPECT_LE(chip.right, banner.right) << name;
+  }
+  EXPECT_GT(menu.bottom, first.top);
+  EXPECT_LT(menu.top, first.bottom);
+  // Its header, the question, the message and the row of chips: no further row.
+  EXPECT_LE(banner.bottom - first.bottom, 18 + 0.5f);  // the frame's padding and a line's spacing
+  EXPECT_LE(banner.bottom - banner.top, 140);
 }
 
 // However far the navigation list is scrolled, no row of it is drawn under the search box, and a row

@@ -140,6 +140,7 @@ struct CapPage {
   std::uint8_t tab = 0;
   std::uint8_t right_tab = 0;
   float answer_needed = 0;  // the answer card's height that showed all of it when last drawn
+  float figures_needed = 0;  // the figures box's height that showed its one figure whole when last drawn
   BannerFold reading_fold;  // the reading's frame above the cards
 };
 

@@ -79,16 +79,41 @@ void not_read_banner(App& app, const Palette& palette, bool folded) {
     ImGui::Dummy(ImVec2(0, 2));
     app_label("Closest capabilities:", FontFamily::Proportional, k_small, palette[PaletteColour::muted]);
     const FontAt chip_font = ui_font(FontFamily::Proportional, k_chip_text_size);
-    for (std::size_t n = 0; n < banner.closest.size(); ++n) {
+    // Folded, the chips keep to the label's row, the first cut to fit, and the rest go to a menu.
+    const std::size_t count = banner.closest.size();
+    const float menu_room = ui_text_extent(ui_font(FontFamily::Proportional, 13), app_reading_menu_text(count)) +
+                            2 * ImGui::GetStyle().FramePadding.x + ImGui::GetStyle().ItemSpacing.x;
+    std::size_t n = 0;
+    for (; n < count; ++n) {
       const SearchHit& hit = banner.closest[n];
       const bool selected = page != nullptr && page->model != nullptr && page->model->id == hit.model_id &&
                             page->key == hit.key;
-      app_wrap_before(ui_text_extent(chip_font, hit.title) + 2 * k_chip_padding_x);
+      const float width = ui_text_extent(chip_font, hit.title) + 2 * k_chip_padding_x;
+      std::string title = hit.title;
+      if (folded) {
+        ImGui::SameLine();
+        const float room = ImGui::GetContentRegionAvail().x - (n + 1 < count ? menu_room : 0);
+        if (n > 0 && width > room) break;
+        title = app_elide_at_word(hit.title, k_chip_text_size, room - 2 * k_chip_padding_x, true);
+      } else {
+        app_wrap_before(width);
+      }
       ImGui::PushID(static_cast<int>(n));
-      const UiResponse chip = app_chip_button(palette, hit.title, selected);
+      const UiResponse chip = app_chip_button(palette, title, selected);
       ImGui::PopID();
       app_record_visible(app.rects, fmt::format("closest:{}", n + 1), app_ui_rect(chip.min, chip.max));
       if (chip.clicked) choice = n + 1;
+    }
+    if (n < count) {
+      std::vector<std::string> rest;
+      for (std::size_t m = n; m < count; ++m) rest.push_back(banner.closest[m].title);
+      ImGui::SameLine();
+      constexpr float k_menu_line = 15;  // the menu button's height at its 13-point text
+      ImGui::SetCursorPosY(ImGui::GetCursorPosY() + (k_chip_height - k_menu_line) / 2);
+      const std::optional<std::size_t> picked = app_more_menu(palette, rest, [&] {
+        app_record_visible(app.rects, "closest_menu", app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
+      });
+      if (picked) choice = n + *picked + 1;
     }
     if (!folded)
       app_label("The first one is open below with its worked example: edit the inputs, the answer follows.",
@@ -106,7 +131,9 @@ void not_read_banner(App& app, const Palette& palette, bool folded) {
 
 // The figures panel in its place on the page.
 void draw_figures_area(App& app, const Palette& palette, UiRect rect, CapPage& page, PanelEvents& events) {
+  const float needed = page.figures_needed;
   app_figures_panel(palette, rect, page, app_figure_drawing(app), app.rects, events);
+  if (std::abs(needed - page.figures_needed) > 0.5f) app.redraw.request_after(0);
 }
 
 struct TabChip {
@@ -229,6 +256,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   const float planned_answer = plan.answer.height();
   // Past the estimate, the card takes the height its contents took in the last frame.
   plan = app_page_plan_fitted(area, page.answer_needed);
+  app_plan_fit_figures(plan, page.figures_needed);
   app.rects.layout_name = app_layout_name(plan.layout);
 
   ElementList elements;

@@ -266,6 +266,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
   header_row(palette, ImVec2(inner.left, inner.top), inner.right, n);
   const UiRect area{inner.left, inner.top + k_header_height, inner.right, std::max(inner.bottom, inner.top + k_header_height)};
   rects.figures_one_at_a_time = false;
+  page.figures_needed = 0;
   if (n == 0) {
     empty_line(palette, ImVec2(area.left, area.top), page);
     return;
@@ -284,6 +285,10 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
     };
     ChipRows chips = chip_rows(page, W);
     float height = needed(chips, W);
+    // The box that would show the chips and the figure whole at this width, for the plan of the next frame.
+    const float below = chips.height + k_below_chips;
+    page.figures_needed = (area.top - rect.top) + k_card_y + below +
+                          cell_needed(page.figures[shown], UiRect{0, below, W, std::max(H, below)}, false);
     if (height > H + 0.5f) {
       const float narrower = W - ImGui::GetStyle().ScrollbarSize;
       chips = chip_rows(page, narrower);
@@ -335,6 +340,10 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   const ImVec2 size = nominal_size(view);
   const float s = app_enlarged_figure_scale(window, size);
   const ImVec2 picture(size.x * s, size.y * s);
+  // A picture taller than the window holds scrolls in a view of its own under the header.
+  const float room = app_enlarged_picture_room(window);
+  const bool scrolls = picture.y > room + 0.5f;
+  const ImVec2 view_size(picture.x + (scrolls ? ImGui::GetStyle().ScrollbarSize : 0), std::min(picture.y, room));
   const bool several = views.size() > 1;
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const std::string position = app_figure_position_text(enlarged, views.size());
@@ -349,7 +358,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   // picture could, to show the title whole, and the picture is centred in it.
   constexpr float k_width_share = 0.86f;
   const float title_width = text_size(ui_font(FontFamily::Bold, 17), view.figure.title).x;
-  const float contents = std::max(picture.x, std::min(title_width + k_title_gap + group, window.x * k_width_share));
+  const float contents = std::max(view_size.x, std::min(title_width + k_title_gap + group, window.x * k_width_share));
   const ImVec2 row = ImGui::GetCursorScreenPos();
   const float title_room = contents - group - k_title_gap;
   ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + 3));
@@ -374,7 +383,10 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
   if (app_outline_button(border, muted, k_close)) pending = act::Close{};
   report(elements, "close_button");
 
-  ImGui::SetCursorScreenPos(ImVec2(row.x + (contents - picture.x) / 2, row.y + k_row + 6));
+  ImGui::SetCursorScreenPos(ImVec2(row.x + (contents - view_size.x) / 2, row.y + k_row + 6));
+  if (scrolls)
+    ImGui::BeginChild("enlarged_picture", view_size, false,
+                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
   app_start_figure_drawing(view.window_slot, view.figure.svg, size.x,
                            app_figure_pixel_width(picture.x, drawing.pixels_per_point), drawing.dark, drawing.job,
                            enlarged, true, drawing.tx, drawing.redraw,
@@ -390,6 +402,7 @@ void app_enlarged_figure_window(std::vector<FigureView>& views, std::size_t enla
           palette[PaletteColour::red], k_figure_not_drawn);
   }
   report(elements, "enlarged_figure");
+  if (scrolls) ImGui::EndChild();
   if (!view.figure.caption.empty()) {
     ImGui::Dummy(ImVec2(0, 4));
     FontScope font(FontFamily::Proportional, 13);

@@ -189,6 +189,15 @@ PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed) {
   return plan;
 }
 
+void app_plan_fit_figures(PagePlan& plan, float figures_needed) {
+  constexpr float k_explanation_least = 150;
+  if (plan.layout != PageLayout::Wide || !plan.figures || !plan.explanation) return;
+  const float grow = std::min(figures_needed - plan.figures->height(), plan.explanation->height() - k_explanation_least);
+  if (!(grow > 0.5f)) return;
+  plan.figures->max.y += grow;
+  plan.explanation->min.y += grow;
+}
+
 float app_page_cards_least(float width, float inputs_least) {
   constexpr float k_narrow_between = 52;  // the narrow layout's tab row and its gaps
   return k_answer_least + (width < k_narrow_below ? k_narrow_between : k_panel_gap) + inputs_least;
@@ -237,10 +246,19 @@ float app_figure_shown_scale(ImVec2 area, ImVec2 size, float most) {
   return std::max(fits, std::min(k_figure_least_scale, area.x / size.x));
 }
 
+namespace {
+constexpr float k_enlarged_width_share = 0.86f, k_enlarged_height_share = 0.8f, k_enlarged_header = 90;
+}  // namespace
+
+float app_enlarged_picture_room(ImVec2 window) {
+  return std::max(window.y * k_enlarged_height_share - k_enlarged_header, 1.0f);
+}
+
 float app_enlarged_figure_scale(ImVec2 window, ImVec2 size) {
-  constexpr float k_width_share = 0.86f, k_height_share = 0.8f, k_header = 90, k_least = 0.2f;
-  return std::max(std::min(window.x * k_width_share / size.x, (window.y * k_height_share - k_header) / size.y),
-                  k_least);
+  constexpr float k_least = 0.2f;
+  const float width = window.x * k_enlarged_width_share / size.x;
+  const float fits = std::max(std::min(width, app_enlarged_picture_room(window) / size.y), k_least);
+  return std::max(fits, std::min(k_figure_least_scale, width));
 }
 
 }  // namespace telvar::desktop

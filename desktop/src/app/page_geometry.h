@@ -109,6 +109,9 @@ float app_inputs_column_width(float width);
 // wide layouts and 150 for the tab of the narrow one). A card that its planned height already holds
 // keeps that height.
 PagePlan app_page_plan_fitted(const PageArea& area, float answer_needed);
+// The figures box of the wide layout grown toward the height its figure took when last drawn
+// (`figures_needed`, 0 when unknown), from the explanation card under it down to 150 points of its own.
+void app_plan_fit_figures(PagePlan& plan, float figures_needed);
 
 // The least height of a capability page's cards under its header: the answer's least, the gap or tab
 // row between, and the inputs' least.
@@ -141,8 +144,7 @@ FigureArrangement app_figure_arrangement(std::size_t n, float W, float H, float 
 // at most 4096.
 std::uint32_t app_figure_pixel_width(float points, float pixels_per_point);
 
-// The picture's scale in a cell's picture area (at least 0.05) and in the enlarged window (at least
-// 0.2), for a figure of nominal size `size`.
+// The picture's scale in a cell's picture area (at least 0.05), for a figure of nominal size `size`.
 float app_figure_cell_scale(ImVec2 area, ImVec2 size);
 
 // The scale that keeps a figure's 13-unit legend and label texts at 9 points.
@@ -151,6 +153,10 @@ inline constexpr float k_figure_least_scale = 9.0f / 13;
 // the least scale while the area is that wide, the picture then running past the area's bottom (the
 // panel scrolls to it).
 float app_figure_shown_scale(ImVec2 area, ImVec2 size, float most);
+// The enlarged window's picture: as large as the window holds (at least 0.2), and like the panel never
+// below the least scale while the window is that wide, the picture then scrolling in a view of the
+// room's height.
 float app_enlarged_figure_scale(ImVec2 window, ImVec2 size);
+float app_enlarged_picture_room(ImVec2 window);
 
 }  // namespace telvar::desktop

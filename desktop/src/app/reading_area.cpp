@@ -60,6 +60,32 @@ std::string app_reading_menu_text(std::size_t count) { return fmt::format("{} mo
 
 // --- The area ---
 
+std::optional<std::size_t> app_more_menu(const Palette& palette, const std::vector<std::string>& labels,
+                                         const std::function<void()>& after_button) {
+  std::optional<std::size_t> picked;
+  const std::string menu = app_reading_menu_text(labels.size());
+  {
+    FontScope font(FontFamily::Proportional, 13);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::accent]);
+    if (ImGui::SmallButton(menu.c_str())) ImGui::OpenPopup(menu.c_str());
+    ImGui::PopStyleColor();
+  }
+  after_button();
+  ImGui::SetNextWindowSizeConstraints(ImVec2(520, 0), ImVec2(FLT_MAX, FLT_MAX));
+  if (ImGui::BeginPopup(menu.c_str())) {
+    for (std::size_t n = 0; n < labels.size(); ++n) {
+      ImGui::PushID(static_cast<int>(n));
+      if (ImGui::Selectable(labels[n].c_str())) {
+        picked = n;
+        ImGui::CloseCurrentPopup();
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndPopup();
+  }
+  return picked;
+}
+
 namespace {
 
 constexpr float k_small = 12.5f;
@@ -104,23 +130,8 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   for (const SearchHit* hit : others) labels.push_back(app_reading_chip_label(*hit, page.model_id));
   const std::string menu = app_reading_menu_text(labels.size());
   const auto menu_button = [&] {
-    FontScope font(FontFamily::Proportional, 13);
-    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::accent]);
-    if (ImGui::SmallButton(menu.c_str())) ImGui::OpenPopup(menu.c_str());
-    ImGui::PopStyleColor();
-    record(elements, "readings_menu");
-    ImGui::SetNextWindowSizeConstraints(ImVec2(520, 0), ImVec2(FLT_MAX, FLT_MAX));
-    if (ImGui::BeginPopup(menu.c_str())) {
-      for (std::size_t n = 0; n < labels.size(); ++n) {
-        ImGui::PushID(static_cast<int>(n));
-        if (ImGui::Selectable(labels[n].c_str())) {
-          done.choice = n + 1;
-          ImGui::CloseCurrentPopup();
-        }
-        ImGui::PopID();
-      }
-      ImGui::EndPopup();
-    }
+    if (const auto picked = app_more_menu(palette, labels, [&] { record(elements, "readings_menu"); }))
+      done.choice = *picked + 1;
   };
   const bool menu_in_row = page.folded && !labels.empty();
   const float menu_room =

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ std::string app_reading_chip_label(const SearchHit& hit, std::string_view page_m
 // chip), else the "{} more ▾" menu.
 bool app_reading_chips_fit(float area_width, const std::vector<std::string>& labels);
 std::string app_reading_menu_text(std::size_t count);
+// The "{} more ▾" button of `labels` and its menu; `after_button` runs while the button is the last item.
+// Gives the index of the label picked.
+std::optional<std::size_t> app_more_menu(const Palette& palette, const std::vector<std::string>& labels,
+                                         const std::function<void()>& after_button);
 
 // The open page as the reading area sees it.
 struct ReadingPage {
