@@ -594,6 +594,7 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
        "-compass", false},
       {R"({"key":"orv_hillshade","inputs":{"window":"2453.25, 2463, 2473.75; 2450, 2461, 2472; 2447.75, 2459, 2470.25","cell_size":"5 m","sun_azimuth":"315","sun_altitude":"45"}})",
        "-compass", false},
+      {R"({"key":"orv_weighted_mean_center","inputs":{"x":"[1, 10, 20]","y":"[0, 0, 10]","w":"[100, 50, 50]"}})", "-map"},
   };
   for (const Case& c : cases) {
     const std::vector<DrawnFigure> figures = drawn_figures(c.request, true);
