@@ -179,7 +179,9 @@ Drawing read_drawing(std::string_view svg, bool rings = false) {
     }
     const std::string class_name(attribute(tag, "class").value_or(""));
     std::vector<Segment> found;
-    if (tag.starts_with("<circle") && class_name != "kop-m" && svg.substr(svg.find('>', at) + 1).starts_with("<text")) {
+    // A mark followed by a text (a drawn ring is no mark).
+    if (tag.starts_with("<circle") && class_name != "kop-m" && !(stroked(class_name) && attribute_number(tag, "r") >= 20) &&
+        svg.substr(svg.find('>', at) + 1).starts_with("<text")) {
       const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy, r = attribute_number(tag, "r");
       d.labelled.push_back({{x - r, y - r, x + r, y + r}, d.texts.size()});
     }
@@ -588,6 +590,11 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
        "-graticule"},
       {R"({"key":"orv_azimuthal_equidistant_forward","inputs":{"lat":"40.71","lon":"-74.01","lat0":"51.5","lon0":"-0.13","ellipsoid":"WGS84"}})",
        "-graticule"},
+      {R"({"key":"orv_azimuthal_equidistant_forward","inputs":{"lat":"40.71","lon":"-74.01","lat0":"51.5","lon0":"-0.13","ellipsoid":"WGS84"}})",
+       "-compass", false},
+      {R"({"key":"orv_hillshade","inputs":{"window":"2453.25, 2463, 2473.75; 2450, 2461, 2472; 2447.75, 2459, 2470.25","cell_size":"5 m","sun_azimuth":"315","sun_altitude":"45"}})",
+       "-compass", false},
+      {R"({"key":"orv_weighted_mean_center","inputs":{"x":"[1, 10, 20]","y":"[0, 0, 10]","w":"[100, 50, 50]"}})", "-map"},
   };
   for (const Case& c : cases) {
     const std::vector<DrawnFigure> figures = drawn_figures(c.request, true);

@@ -311,8 +311,9 @@ TEST(ModelFigureTerrain, HillshadeSweep) {
   ASSERT_TRUE(drawn(f, "orv-hillshade-compass"));
   EXPECT_EQ(s.ctx.solves, 74u);
   EXPECT_EQ(height_of(*f), "440");
-  for (const char* ring : {R"(y="190.3" text-anchor="start">64<)", R"(y="147.7" text-anchor="start">128<)",
-                           R"(y="105.0" text-anchor="start">192<)", R"(y="63.0" text-anchor="start">255<)"})
+  // Each ring named where it keeps clear of the curves (the overlap test holds the places).
+  for (const char* ring : {R"(text-anchor="start">64<)", R"(text-anchor="start">128<)",
+                           R"(text-anchor="start">192<)", R"(text-anchor="start">255<)"})
     EXPECT_TRUE(has(*f, ring)) << ring;
   EXPECT_TRUE(has(*f, ">sun 45° high<"));
   EXPECT_TRUE(has(*f, ">sun 20° high<"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "figures/plot_kit.h"
+#include "figures/polar_room.h"
 #include "figures/text_width.h"
 #include "geodesy_figures.h"
 #include "solve/figure_context.h"
@@ -30,51 +31,6 @@ double radians(double degrees) { return degrees * M_PI / 180; }
 
 struct SkySample {
   double lon, azimuth, elevation;
-};
-
-// What the texts of the plot keep off: the texts written so far, the track's segments and the dashed
-// rings (the horizon among them), in pixels.
-struct SkyRoom {
-  std::vector<std::array<double, 4>> boxes;  // left, top, right, bottom
-  std::vector<std::array<double, 4>> track;
-  std::vector<double> rings;
-
-  static std::array<double, 4> box_of(double x, double y, std::string_view anchor, std::string_view text) {
-    const double w = fig_text_width(text, k_legend_font);
-    const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
-    return {left, y - 0.76 * k_legend_font.size, left + w, y + 0.24 * k_legend_font.size};
-  }
-  // A ring runs through a box when its radius lies between the box's nearest and farthest distances
-  // from the centre.
-  static bool ring_through(double r, const std::array<double, 4>& b) {
-    const double dx = std::max({b[0] - k_centre_x, 0.0, k_centre_x - b[2]});
-    const double dy = std::max({b[1] - k_centre_y, 0.0, k_centre_y - b[3]});
-    const double fx = std::max(std::fabs(b[0] - k_centre_x), std::fabs(b[2] - k_centre_x));
-    const double fy = std::max(std::fabs(b[1] - k_centre_y), std::fabs(b[3] - k_centre_y));
-    return std::hypot(dx, dy) - 2 < r && r < std::hypot(fx, fy) + 2;
-  }
-  bool free(const std::array<double, 4>& b) const {
-    if (b[0] < 4 || b[2] > k_width - 4 || b[1] < 4 || b[3] > k_height - 4) return false;
-    const auto apart = [&](const std::array<double, 4>& o) {
-      return b[2] + 2 <= o[0] || o[2] + 2 <= b[0] || b[3] + 2 <= o[1] || o[3] + 2 <= b[1];
-    };
-    return std::all_of(boxes.begin(), boxes.end(), apart) &&
-           std::none_of(rings.begin(), rings.end(), [&](double r) { return ring_through(r, b); }) &&
-           std::none_of(track.begin(), track.end(),
-                        [&](const auto& t) { return fig_segment_crosses(t, b[0] - 1, b[1] - 1, b[2] + 1, b[3] + 1); });
-  }
-  // Writes the text at the first free place and keeps its box; false (nothing written) when none is.
-  bool write(FigCanvas& canvas, std::span<const std::array<double, 2>> places, std::string_view anchor,
-             std::string_view text) {
-    for (const auto& [x, y] : places) {
-      const std::array<double, 4> b = box_of(x, y, anchor, text);
-      if (!free(b)) continue;
-      figkit_text_in_bounds(canvas, x, y, anchor, "kop-lt", text);
-      boxes.push_back(b);
-      return true;
-    }
-    return false;
-  }
 };
 
 }  // namespace
@@ -108,17 +64,12 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
 
   FigCanvas canvas{"", k_width, k_height};
   std::string& body = canvas.body;
-  SkyRoom room;
+  MfigPolarRoom room{k_centre_x, k_centre_y, k_width, k_height, {}, {}, {}};
   // The headline texts first: the compass and the rings' names keep off them.
   const std::string heading = "station " + mfig_fmt_num(lat0) + ", " + mfig_fmt_num(lon0);
   const std::string look_text = "az " + mfig_fmt_num(azimuth) + ", el " + mfig_fmt_num(elevation);
   const std::string targets = "targets at " + mfig_fmt_num(lat) + ", " + mfig_measure6(h / 1000) + " km";
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt", heading);
-  figkit_text_in_bounds(canvas, 16, 40, "start", "kop-vt", look_text);
-  figkit_text_in_bounds(canvas, 504, 22, "end", "kop-lt", targets);
-  room.boxes.push_back({16, 22 - 10, 16 + fig_text_width(heading, k_bold_font), 22 + 3});
-  room.boxes.push_back({16, 40 - 10, 16 + fig_text_width(look_text, k_value_font), 40 + 3});
-  room.boxes.push_back({504 - fig_text_width(targets, k_legend_font), 22 - 10, 504, 22 + 3});
+  room.headline(canvas, heading, look_text, targets);
 
   const double ring_elevations[] = {60, 30, 0};
   for (const double e : ring_elevations) {
@@ -137,7 +88,7 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
     const double x = k_centre_x + (k_horizon_radius + reach) * std::sin(a),
                  y = k_centre_y - (k_horizon_radius + reach) * std::cos(a) + 4.7;
     figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", directions[i]);
-    room.boxes.push_back(SkyRoom::box_of(x, y, "middle", directions[i]));
+    room.boxes.push_back(MfigPolarRoom::box_of(x, y, "middle", directions[i]));
   }
 
   std::vector<MfigPoint> track;
@@ -147,7 +98,7 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
     for (const MfigPoint& p : track) fig_fragment(d, d.empty() ? "M{},{} " : "L{},{} ", {p.x, p.y});
     d.pop_back();
     body += "<path class=\"kop-c3\" d=\"" + d + "\"/>";
-    for (std::size_t i = 1; i < track.size(); ++i) room.track.push_back({track[i - 1].x, track[i - 1].y, track[i].x, track[i].y});
+    for (std::size_t i = 1; i < track.size(); ++i) room.segments.push_back({track[i - 1].x, track[i - 1].y, track[i].x, track[i].y});
   }
   std::optional<MfigPoint> marked;
   if (elevation >= 0) marked = mfig_sky_pixel(azimuth, elevation);

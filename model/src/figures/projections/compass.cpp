@@ -7,6 +7,7 @@
 
 #include "base/num.h"
 #include "figures/plot_kit.h"
+#include "figures/polar_room.h"
 #include "figures/projections/projection_figures.h"
 #include "figures/text_width.h"
 #include "solve/answer.h"
@@ -28,21 +29,6 @@ constexpr std::array<std::string_view, 12> k_directions = {"N", "30°",  "60°",
 struct Pixel {
   double x, y;
 };
-
-struct TextBox {
-  double left, top, right, bottom;
-};
-
-// The box of a text written at (x, y) with the anchor, as tall as its capitals and descenders.
-TextBox box_of(double x, double y, std::string_view anchor, std::string_view text, FigFont font) {
-  const double w = fig_text_width(text, font);
-  const double left = anchor == "end" ? x - w : anchor == "middle" ? x - w / 2 : x;
-  return {left - 1, y - 0.76 * font.size, left + w + 1, y + 0.24 * font.size};
-}
-
-bool meets(const TextBox& a, const TextBox& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
 
 Pixel at(double distance_m, double azimuth_deg, double outer_km) {
   const double r = distance_m * k_outer_px / 1000 / outer_km;
@@ -95,59 +81,78 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   const CompassRings rings = mfig_compass_rings(largest / 1000);
 
   FigCanvas canvas{{}, k_width, k_height};
-  std::vector<TextBox> taken;  // the texts written so far, that a target's label keeps off
+  // The texts keep off each other, the rings, the lines to the points and the headline texts.
+  MfigPolarRoom room{k_cx, k_cy, k_width, k_height, {}, {}, {}};
   for (double m = rings.step; m <= rings.outer + 1e-9; m += rings.step) {
     const double r = m * k_outer_px / rings.outer;
     fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"{:.0}\" cy=\"{:.0}\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
                  {k_cx, k_cy, r});
-    // The ring's label sits at 140° from north, out of the way of the usual northern targets.
-    const double x = k_cx + r * 0.6427876096865395 + 4, y = k_cy + 14 + r * 0.7660444431189779;
-    figkit_text_in_bounds(canvas, x, y, "start", "kop-lt", mfig_measure6(m) + " km");
-    taken.push_back(box_of(x, y, "start", mfig_measure6(m) + " km", k_legend_font));
+    room.rings.push_back(r);
   }
-  for (std::size_t i = 0; i < k_directions.size(); ++i) {
-    const double theta = 30.0 * static_cast<double>(i) * k_rad;
-    const double x = k_cx + k_label_px * std::sin(theta), y = k_cy - k_label_px * std::cos(theta) + 5;
-    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", k_directions[i]);
-    taken.push_back(box_of(x, y, "middle", k_directions[i], k_legend_font));
-  }
+  const Pixel stated = at(*distance, *azimuth, rings.outer);
+  room.segments.push_back({k_cx, k_cy, stated.x, stated.y});
+  room.boxes.push_back({stated.x - 7, stated.y - 7, stated.x + 7, stated.y + 7});
+  std::vector<Pixel> points;
   for (const CompassTarget& t : targets) {
     const Pixel p = at(t.distance, t.azimuth, rings.outer);
+    points.push_back(p);
     fig_fragment(canvas.body, "<path class=\"kop-c3\" d=\"M{:.0},{:.0} L{},{}\"/>", {k_cx, k_cy, p.x, p.y});
-    fig_fragment(canvas.body, "<circle class=\"kop-d3\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {p.x, p.y});
-    // Beside the point on its own side, else on the other, above or below it; a label with no free
-    // place is left out (the caption lists every target).
-    const bool east = std::sin(t.azimuth * k_rad) >= 0;
-    struct Place {
-      double x, y;
-      std::string_view anchor;
-    };
-    const Place places[] = {{east ? p.x + 6 : p.x - 6, p.y + 4, east ? "start" : "end"},
-                            {east ? p.x - 6 : p.x + 6, p.y + 4, east ? "end" : "start"},
-                            {p.x, p.y - 7, "middle"},
-                            {p.x, p.y + 16, "middle"}};
-    for (const Place& place : places) {
-      const TextBox box = box_of(place.x, place.y, place.anchor, t.label, k_legend_font);
-      if (box.left < 4 || box.right > k_width - 4 || box.top < 4 || box.bottom > k_height - 4 ||
-          std::any_of(taken.begin(), taken.end(), [&](const TextBox& b) { return meets(box, b); }))
-        continue;
-      figkit_text_in_bounds(canvas, place.x, place.y, place.anchor, "kop-lt", t.label);
-      taken.push_back(box);
-      break;
-    }
+    room.segments.push_back({k_cx, k_cy, p.x, p.y});
+    room.boxes.push_back({p.x - 3.2, p.y - 3.2, p.x + 3.2, p.y + 3.2});
   }
-  const Pixel p = at(*distance, *azimuth, rings.outer);
+  const std::string headline = "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0);
+  const std::string stated_point = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
+  const std::string value = stated_point + ": " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth);
+  const std::string reading = "azimuth from north, geodesic distance";
+  room.headline(canvas, headline, value, reading);
+  for (std::size_t i = 0; i < k_directions.size(); ++i) {
+    const double theta = 30.0 * static_cast<double>(i) * k_rad;
+    // Out along its bearing until no corner of it touches the outer ring.
+    double x = 0, y = 0;
+    for (double r = k_label_px; r < k_label_px + 30; ++r) {
+      x = k_cx + r * std::sin(theta), y = k_cy - r * std::cos(theta) + 5;
+      if (!room.ring_through(room.rings.back(), MfigPolarRoom::box_of(x, y, "middle", k_directions[i]))) break;
+    }
+    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", k_directions[i]);
+    room.boxes.push_back(MfigPolarRoom::box_of(x, y, "middle", k_directions[i]));
+  }
+  // Each ring's name just outside it, at the first of a few bearings (140° first, out of the way of the
+  // usual northern targets) where it keeps clear; a ring with no such place stays unnamed (the caption
+  // gives the distances).
+  for (const double r : room.rings) {
+    const std::string name = mfig_measure6(r * rings.outer / k_outer_px) + " km";
+    // Below the ring on the south line first: a name wider than the gap between rings fits there.
+    const double w = fig_text_width(name, k_legend_font);
+    std::vector<std::array<double, 2>> places{{k_cx + 4, k_cy + r + 14}, {k_cx - 4 - w, k_cy + r + 14}};
+    for (const double bearing : {140.0, 120.0, 160.0, 220.0, 240.0, 200.0, 100.0, 260.0})
+      places.push_back({k_cx + r * std::sin(bearing * k_rad) + (bearing < 180 ? 4 : -4 - w),
+                        k_cy - r * std::cos(bearing * k_rad) + 14});
+    room.write(canvas, places, "start", name);
+  }
+  // A target's name beside its point on its own side, else on the other, above or below it; a name with
+  // no free place is left out (the caption lists every target).
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const CompassTarget& t = targets[k];
+    const Pixel p = points[k];
+    const bool east = std::sin(t.azimuth * k_rad) >= 0;
+    const double w = fig_text_width(t.label, k_legend_font);
+    // Each dot is written just before its name, that a reader pairs them.
+    fig_fragment(canvas.body, "<circle class=\"kop-d3\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {p.x, p.y});
+    const double ux = std::sin(t.azimuth * k_rad), uy = -std::cos(t.azimuth * k_rad);
+    const std::array<double, 2> places[] = {{east ? p.x + 6 : p.x - 6 - w, p.y + 4},
+                                            {east ? p.x - 6 - w : p.x + 6, p.y + 4},
+                                            {p.x - w / 2, p.y - 7},
+                                            {p.x - w / 2, p.y + 16},
+                                            // Out along its line, past the dot.
+                                            {p.x + ux * (w / 2 + 8) - w / 2, p.y + uy * 14 + 4}};
+    room.write(canvas, places, "start", t.label);
+  }
+  const Pixel& p = stated;
   fig_fragment(canvas.body,
                "<path class=\"kop-c\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",
                {k_cx, k_cy, p.x, p.y, p.x, p.y});
   figkit_key_dot(canvas.body, k_cx, k_cy);
 
-  const std::string stated_point = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
-                        "centre " + mfig_fmt_num(*lat0) + ", " + mfig_fmt_num(*lon0));
-  figkit_text_in_bounds(canvas, 16, 40, "start", "kop-vt",
-                        stated_point + ": " + mfig_measure6(*distance / 1000) + " km at " + mfig_fmt_num(*azimuth));
-  figkit_text_in_bounds(canvas, 504, 22, "end", "kop-lt", "azimuth from north, geodesic distance");
 
   const std::vector<std::string> others = mfig_compass_others_texts(targets);
   const std::string caption =

@@ -1,11 +1,14 @@
 // The hillshade the model returns for the stated window as the sun goes round, at the stated altitude and
 // at a contrasting one, on a polar plot: the direction is the sun's azimuth, the radius the shade.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "figures/grids.h"
 #include "figures/plot_kit.h"
+#include "figures/polar_room.h"
+#include "figures/text_width.h"
 #include "solve/figure_context.h"
 #include "terrain_figures.h"
 
@@ -55,38 +58,68 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
   if (drawn.empty()) return std::nullopt;
 
   FigCanvas canvas{"", 520, 440};
-  for (const int v : {64, 128, 192, 255}) {
+  // The rings' values keep off the rings, the curves, the compass, the legend and the headline.
+  MfigPolarRoom room{250, 236, 520, 440, {}, {}, {}};
+  constexpr int k_levels[] = {64, 128, 192, 255};
+  for (const int v : k_levels) {
     const double r = v * 170.0 / 255;
     fig_fragment(canvas.body, "<circle class=\"kop-c4\" cx=\"250\" cy=\"236\" r=\"{}\" stroke-dasharray=\"4 4\"/>",
                  {r});
-    // Clear of the "N" centred on the north line above the outer ring.
-    figkit_text_in_bounds(canvas, 258, 236 - r - 3, "start", "kop-lt", std::to_string(v));
+    room.rings.push_back(r);
   }
   static constexpr std::string_view k_compass[] = {"N", "30°",  "60°",  "E", "120°", "150°",
                                                    "S", "210°", "240°", "W", "300°", "330°"};
   for (std::size_t k = 0; k < 12; ++k) {
     const double t = 30.0 * static_cast<double>(k) * 0.017453292519943295;
-    figkit_text_in_bounds(canvas, 250 + 186 * std::sin(t), 236 - 186 * std::cos(t) + 5, "middle", "kop-lt",
-                          k_compass[k]);
+    // Out along its bearing until no corner of it touches the outer ring.
+    double x = 0, y = 0;
+    for (double r = 186; r < 216; ++r) {
+      x = 250 + r * std::sin(t), y = 236 - r * std::cos(t) + 5;
+      if (!room.ring_through(room.rings.back(), MfigPolarRoom::box_of(x, y, "middle", k_compass[k]))) break;
+    }
+    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", k_compass[k]);
+    room.boxes.push_back(MfigPolarRoom::box_of(x, y, "middle", k_compass[k]));
   }
   for (std::size_t j = 0; j < drawn.size(); ++j) {
     std::string d;
-    for (const MfigPoint& p : drawn[j].points) {
-      const MfigPoint at = polar(p.x, p.y);
+    for (std::size_t i = 0; i < drawn[j].points.size(); ++i) {
+      const MfigPoint at = polar(drawn[j].points[i].x, drawn[j].points[i].y);
       fig_fragment(d, d.empty() ? "M{},{} " : "L{},{} ", {at.x, at.y});
+      if (i > 0) {
+        const MfigPoint from = polar(drawn[j].points[i - 1].x, drawn[j].points[i - 1].y);
+        room.segments.push_back({from.x, from.y, at.x, at.y});
+      }
     }
     d.pop_back();
     canvas.body += j == 0 ? "<path class=\"kop-c\" d=\"" : "<path class=\"kop-c3\" d=\"";
     canvas.body += d + "\"/>";
     canvas.body += j == 0 ? "<rect class=\"kop-b\" x=\"330\" y=\"12\"" : "<rect class=\"kop-b3\" x=\"330\" y=\"30\"";
     canvas.body += " width=\"12\" height=\"10\"/>";
-    figkit_text_in_bounds(canvas, 348, 18 * static_cast<double>(j) + 21, "start", "kop-lt",
-                          "sun " + mfig_fmt_num(drawn[j].altitude) + " high");
+    const std::string key = "sun " + mfig_fmt_num(drawn[j].altitude) + " high";
+    const double y = 18 * static_cast<double>(j) + 21;
+    figkit_text_in_bounds(canvas, 348, y, "start", "kop-lt", key);
+    room.boxes.push_back({330, y - 10, 348 + fig_text_width(key, k_legend_font), y + 3});
   }
+  const std::string headline = "sun at " + mfig_fmt_num(*azimuth) + ": hillshade " + mfig_num4(*shade);
+  room.boxes.push_back({16, 22 - 11, 16 + fig_text_width(headline, k_value_font), 22 + 4});
   const MfigPoint sun = polar(*azimuth, *shade);
+  room.boxes.push_back({sun.x - 7, sun.y - 7, sun.x + 7, sun.y + 7});
+  // Each ring's value just outside it at the first clear bearing (north first, beside the "N"); a ring
+  // with no clear place stays unnamed (the caption gives the scale, 0 to 255).
+  for (std::size_t i = 0; i < room.rings.size(); ++i) {
+    const double r = room.rings[i];
+    const std::string value = std::to_string(k_levels[i]);
+    const double w = fig_text_width(value, k_legend_font);
+    std::vector<std::array<double, 2>> places{{258, 236 - r - 3}};
+    for (const double bearing : {20.0, 40.0, 340.0, 320.0, 140.0, 160.0, 200.0, 220.0, 90.0, 270.0}) {
+      const double t = bearing * 0.017453292519943295;
+      places.push_back({250 + r * std::sin(t) + (bearing < 180 ? 4 : -4 - w),
+                        236 - r * std::cos(t) + (bearing < 90 || bearing > 270 ? -4 : 13)});
+    }
+    room.write(canvas, places, "start", value);
+  }
   fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {sun.x, sun.y});
-  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-vt",
-                        "sun at " + mfig_fmt_num(*azimuth) + ": hillshade " + mfig_num4(*shade));
+  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-vt", headline);
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   const std::optional<double> illumination = engine_answer_number(*ctx.answer, "illumination");
