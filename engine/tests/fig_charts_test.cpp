@@ -206,6 +206,28 @@ TEST(FigLineChart, BandsLegendAndMark) {
   EXPECT_EQ(empty.find("clipPath"), std::string::npos);
   EXPECT_NE(empty.find(">-1</text>"), std::string::npos);
   expect_renders(empty);
+
+  // A key row is cut only where it would run past the plot, at a word and with "…".
+  const std::string fits = "confidence band of the fitted line at ninety-five";
+  const std::string whole = "where the fitted line runs below the rising curve of the measured values at every sample taken";
+  const std::vector<FigBandEntry> long_bands{{0, fits}, {1, fits}, {2, whole + " " + whole}};
+  const std::string keyed = fig_line_chart({}, long_bands, 0, 2, "", "", std::nullopt, "", "h", false, false);
+  EXPECT_NE(keyed.find(">" + fits + "</text>"), std::string::npos) << keyed;
+  const std::regex cut_row(R"(<text class="kop-lt"[^>]*>(where the [^<]*)</text>)");
+  std::smatch row;
+  ASSERT_TRUE(std::regex_search(keyed, row, cut_row)) << keyed;
+  EXPECT_TRUE(row[1].str().ends_with("\u2026")) << row[1];
+  EXPECT_TRUE((whole + " " + whole).starts_with(row[1].str().substr(0, row[1].str().size() - 3) + " ")) << row[1];
+  expect_renders(keyed);
+  // A falling line crosses every corner the whole rows would take: they are cut shorter to stand clear of it.
+  const std::string holds = "approximation holds well within the stated tolerance of the method";
+  const std::vector<FigBandEntry> crossed{{0, holds}, {3, holds}};
+  Points falling;
+  for (int i = 0; i < 13; ++i) falling.push_back(FigPoint{i * 0.25, 30.0 - i * 2});
+  const std::vector<FigLineSeries> line{{"error", falling}};
+  const std::string clear = fig_line_chart(line, crossed, 0, 3, "", "", std::nullopt, "", "h", false, false);
+  EXPECT_NE(clear.find(">approximation holds well within the stated\u2026</text>"), std::string::npos) << clear;
+  expect_renders(clear);
 }
 
 TEST(FigBars, AxisScaleAndBars) {

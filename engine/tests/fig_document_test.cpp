@@ -184,6 +184,14 @@ TEST(FigCaption, CuttingCountsCharacters) {
   EXPECT_EQ(fig_cut_text("values at the locations, entry 2", 20), "values at the...");
   EXPECT_EQ(fig_cut_text("(a very long bracket of words)", 12), "(a very...");
   EXPECT_EQ(fig_cut_text("Supercalifragilistic", 10), "Superca...");
+  // A label in a figure's title stays whole (the viewer cuts by room) unless no room could hold it.
+  const std::string words = "Half-life of the second isotope in the sample ";
+  std::string long_label;
+  while (long_label.size() <= 200) long_label += words;
+  EXPECT_EQ(fig_title_part(words + words), words + words);
+  EXPECT_EQ(fig_title_part(long_label), "Half-life of the second isotope in the sample Half-life of the second isotope in the "
+                                        "sample Half-life of the second isotope in the sample Half-life of the second "
+                                        "isotope in the sample Half-life of\u2026");
   EXPECT_EQ(fig_cut_text_head("abcdefgh", 6), "..efgh");
   EXPECT_EQ(fig_cut_text_head("\u00e9bcdef", 6), "\u00e9bcdef");
   EXPECT_EQ(fig_cut_text_head("\u00e9bcdefg\u00e9", 4), "..g\u00e9");

@@ -138,7 +138,7 @@ std::optional<FigSketch> fig_build_matrix(const FigPlanState& plan) {
     for (std::size_t i = 1; i <= r; ++i) row_labels.push_back(std::to_string(i));
     for (std::size_t j = 1; j <= c; ++j) column_labels.push_back(std::to_string(j));
     FigSketch sketch;
-    sketch.title = fig_computed_title(fig_cut_text(v.label.empty() ? v.name : v.label, 60)) + " (" +
+    sketch.title = fig_computed_title(fig_title_part(v.label.empty() ? v.name : v.label)) + " (" +
                    std::to_string(r) + " x " + std::to_string(c) + ")";
     sketch.body = fig_build_heatmap(*rows, row_labels, column_labels, plan.headline);
     sketch.caption = "Each cell is one entry of " + v.name +

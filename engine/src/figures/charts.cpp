@@ -194,32 +194,53 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
   }
   const std::size_t k = std::min<std::size_t>(labels.size(), 4);
   if (k == 0) return std::nullopt;
-  double widest = 0;
-  for (std::size_t r = 0; r < k; ++r) widest = std::max(widest, fig_text_width(fig_cut_text(labels[r], 40), k_legend_font));
-  const double width = 16.0 + widest, height = 16.0 * static_cast<double>(k);
-  // (left, first baseline) of each corner, the lower left first.
+  // The rows are cut to a room: the whole width of the plot first, then narrower ones while no corner is
+  // free of the drawn series; with none free, the whole width at the lower left.
   const double low = 270.0 - 16.0 * static_cast<double>(k - 1), high = k_plot_frame.top + 18.0;
-  const double right = k_plot_frame.right - 8.0 - width;
-  const std::pair<double, double> corners[] = {{104, low}, {104, high}, {right, high}, {right, low}};
+  const double height = 16.0 * static_cast<double>(k), widest_room = k_plot_frame.right - 8.0 - 104.0 - 16.0;
+  std::vector<std::string> rows;
+  double width = 0;
   auto box_at = [&](std::pair<double, double> corner) {
     return Box{corner.first - 2, corner.second - 13, corner.first + width + 2, corner.second - 13 + height + 2};
   };
-  std::pair<double, double> at = corners[0];
-  for (const auto& corner : corners)
-    if (free_of(box_at(corner), runs)) {
-      at = corner;
-      break;
+  // Cuts the rows to the room and sets the key's width; whether a row was cut.
+  const auto cut_rows = [&](double room) {
+    rows.clear();
+    width = 16.0;
+    bool cut = false;
+    for (std::size_t r = 0; r < k; ++r) {
+      rows.push_back(figkit_cut_title(labels[r], k_legend_font, room));
+      width = std::max(width, 16.0 + fig_text_width(rows.back(), k_legend_font));
+      cut = cut || rows.back() != labels[r];
     }
+    return cut;
+  };
+  std::optional<std::pair<double, double>> at;
+  for (double room = widest_room; !at && room >= 96.0; room *= 0.8) {
+    const bool cut = cut_rows(room);
+    // (left, first baseline) of each corner, the lower left first.
+    const double right = k_plot_frame.right - 8.0 - width;
+    for (const std::pair<double, double>& corner : {std::pair{104.0, low}, {104.0, high}, {right, high}, {right, low}})
+      if (free_of(box_at(corner), runs)) {
+        at = corner;
+        break;
+      }
+    if (!at && !cut && width - 16.0 < room * 0.8) break;  // a narrower room would cut nothing
+  }
+  if (!at) {
+    cut_rows(widest_room);
+    at = {104.0, low};
+  }
   for (std::size_t r = 0; r < k; ++r) {
-    const double y = at.second + 16.0 * static_cast<double>(r);
+    const double y = at->second + 16.0 * static_cast<double>(r);
     body += "<rect class=\"";
     body += k_band_colours.series(r);
     fig_fragment(body, "\" x=\"{:.0}\" y=\"{}\" width=\"12\" height=\"10\"/><text class=\"kop-lt\" x=\"{:.0}\" y=\"{}\">",
-                 {at.first, y - 9, at.first + 16, y});
-    fig_xml_escape_to(body, fig_cut_text(labels[r], 40));
+                 {at->first, y - 9, at->first + 16, y});
+    fig_xml_escape_to(body, rows[r]);
     body += "</text>";
   }
-  return box_at(at);
+  return box_at(*at);
 }
 
 struct NotePlace {

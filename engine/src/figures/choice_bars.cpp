@@ -73,10 +73,10 @@ std::optional<FigSketch> fig_choice_bars(const FigPlanState& plan, FigBudget& bu
       }
     if (present < 2 || !(hi - lo > 1e-12 * std::max(std::fabs(lo), std::fabs(hi)))) continue;
 
-    const std::string input_label = fig_cut_text(info->label, 50);
+    const std::string input_label = fig_title_part(info->label);
     const std::string bare = fig_label_before_paren(value_label);
     FigSketch sketch;
-    sketch.title = fig_cut_text(bare, 60) + " for each choice of " + fig_label_mid_sentence(input_label);
+    sketch.title = fig_title_part(bare) + " for each choice of " + fig_label_mid_sentence(input_label);
     sketch.body =
         fig_bars_one_highlight(choices, series, highlighted, fig_capitalize(info->label), value_label, plan.headline);
     sketch.caption = fig_capitalize(bare) + " for every choice of " + input.name +

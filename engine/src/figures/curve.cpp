@@ -441,8 +441,8 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     subject = fig_value_label(plan.values, sweep.watched.front());
   else if (sweep.text_output)
     subject = fig_value_label_or_name(plan.values, *sweep.text_output);
-  sketch.title = fig_capitalize(fig_cut_text(fig_label_before_paren(subject), 60)) + " as " +
-                 fig_label_mid_sentence(fig_cut_text(sweep.label, 50)) + " varies";
+  sketch.title = fig_capitalize(fig_title_part(fig_label_before_paren(subject))) + " as " +
+                 fig_label_mid_sentence(fig_title_part(sweep.label)) + " varies";
 
   const std::string units = unit_part(sweep.unit);
   const int digits = reading_digits(span_low, span_high);

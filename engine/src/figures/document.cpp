@@ -195,6 +195,12 @@ std::string fig_input_list_text(std::span<const NamedInput> inputs) {
   return out;
 }
 
+std::string fig_title_part(std::string_view text) {
+  std::string cut = fig_cut_text(text, 200);
+  if (cut.size() != text.size() && cut.ends_with("...")) cut.replace(cut.size() - 3, 3, "\u2026");
+  return cut;
+}
+
 std::string fig_cut_text(std::string_view text, std::size_t n) {
   if (utf8_count(text) <= n) return std::string(text);
   const std::size_t keep = n >= 3 ? n - 3 : 0;

@@ -91,6 +91,9 @@ std::optional<std::string> fig_input_value_text(const InputValue& value);
 std::string fig_cut_text(std::string_view text, std::size_t n);
 // At most n characters (n at least 2): ".." and the last n - 2.
 std::string fig_cut_text_head(std::string_view text, std::size_t n);
+// A label put into a figure's title: whole, for the viewer cuts the title by the room it is drawn in; only
+// one too long for any room (more than 200 characters) is cut here, at a word, with "…".
+std::string fig_title_part(std::string_view text);
 
 // The items with the separator between them.
 std::string fig_join(std::span<const std::string> items, std::string_view separator);

@@ -119,9 +119,9 @@ std::optional<FigSketch> fig_build_grid2(FigBudget& budget, const FigPlanState& 
   sketch.body = std::move(body);
   // The title in the inputs' short words.
   const auto words = [](const SweepInput& s) {
-    return s.label.empty() ? fig_sweep_name(s) : fig_label_mid_sentence(fig_cut_text(fig_label_before_paren(s.label), 30));
+    return s.label.empty() ? fig_sweep_name(s) : fig_label_mid_sentence(fig_title_part(fig_label_before_paren(s.label)));
   };
-  sketch.title = fig_cut_text(label, 50) + " over " + words(a) + " and " + words(b);
+  sketch.title = fig_title_part(label) + " over " + words(a) + " and " + words(b);
   sketch.caption = label + " for " + std::to_string(recorded.size()) + " " + std::to_string(xs.size()) + " x " +
                    std::to_string(ys.size()) + " combinations of " + name_a + " and " + name_b +
                    " around your inputs (the other inputs as entered); the ring marks your inputs, which give " +

@@ -99,7 +99,7 @@ std::optional<FigSketch> fig_build_prefix_series(FigBudget& budget, const FigPla
     }
     if (present < 3 || 1e-12 * std::max(std::fabs(lo), std::fabs(hi)) >= hi - lo || !own) return std::nullopt;
     FigSketch sketch;
-    sketch.title = fig_cut_text(bare, 50) + " for growing prefixes of " + t.name;
+    sketch.title = fig_title_part(bare) + " for growing prefixes of " + t.name;
     sketch.body = fig_line_chart({&line, 1}, {}, 1.0, static_cast<double>(n), "Length of the prefix of " + t.name,
                                  y_label, FigPoint{static_cast<double>(n), *own}, "your full input", plan.headline,
                                  true, false);
@@ -132,7 +132,7 @@ std::optional<FigSketch> fig_build_prefix_series(FigBudget& budget, const FigPla
     }
   if (finite < 4) return std::nullopt;
   FigSketch sketch;
-  sketch.title = fig_cut_text(bare, 50) + " for the prefixes of " + t1.name + " and " + t2.name;
+  sketch.title = fig_title_part(bare) + " for the prefixes of " + t1.name + " and " + t2.name;
   sketch.body = fig_build_heatmap(table, fig_prefix_labels(t1.characters, rows),
                                   fig_prefix_labels(t2.characters, columns), plan.headline);
   sketch.caption = "Each cell: " + fig_label_mid_sentence(bare) + " for the first letters of " + t1.name +

@@ -105,7 +105,7 @@ std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget& budget, const
       }
     if (present >= 2) {
       FigSketch sketch;
-      sketch.title = fig_cut_text(fig_capitalize(short_label), 50) + " for each genotype of each gene of " + g.name;
+      sketch.title = fig_title_part(fig_capitalize(short_label)) + " for each genotype of each gene of " + g.name;
       sketch.body = fig_bar_chart(categories, {&series, 1}, highlighted, "Genotype of one gene of " + g.name, label,
                                   plan.headline);
       sketch.caption = "Each bar: " + mid + " with one gene of " + g.name +
@@ -145,7 +145,7 @@ std::vector<std::optional<FigSketch>> fig_build_punnett(FigBudget& budget, const
         column_labels.push_back(b.name + " " + columns[i]);
       }
       FigSketch sketch;
-      sketch.title = fig_cut_text(fig_capitalize(short_label), 40) + " for every genotype of the first gene of " +
+      sketch.title = fig_title_part(fig_capitalize(short_label)) + " for every genotype of the first gene of " +
                      a.name + " and " + b.name;
       sketch.body = fig_build_heatmap(grid, row_labels, column_labels, plan.headline);
       sketch.caption = "Each cell: " + mid + " with the first gene of " + a.name + " (row) and of " + b.name +

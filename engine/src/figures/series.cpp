@@ -104,8 +104,8 @@ FigSketch paired_picture(const FigPlanState& plan, const ListOutput& x, const st
   if (ys.size() >= 2) fig_legend(body, legend);
 
   FigSketch sketch;
-  const std::string a = ys.size() == 1 ? fig_cut_text(fig_label_before_paren(y_label), 50) : "Value";
-  sketch.title = a + " against " + fig_label_mid_sentence(fig_cut_text(fig_label_before_paren(x_label), 50));
+  const std::string a = ys.size() == 1 ? fig_title_part(fig_label_before_paren(y_label)) : "Value";
+  sketch.title = a + " against " + fig_label_mid_sentence(fig_title_part(fig_label_before_paren(x_label)));
   sketch.body = std::move(body);
   sketch.caption = "The computed " + fig_join(names, " and ") + " plotted against " + x.value->name + " (" +
                    std::to_string(x.numbers.size()) + " points, from your inputs).";

@@ -128,7 +128,7 @@ std::optional<FigSketch> assignment_mode(FigBudget& budget, const FigPlanState& 
   for (const std::optional<double>& v : column.values) nonzero += v && *v != 0;
   const bool grid = n > 4;
   FigSketch sketch;
-  sketch.title = "Truth table: " + o.name + " for every value of " + fig_cut_text(fig_join(variables, ", "), 40);
+  sketch.title = "Truth table: " + o.name + " for every value of " + fig_title_part(fig_join(variables, ", "));
   sketch.body = body_of(variables, {&column, 1}, true, user, plan.headline);
   sketch.caption = fig_capitalize(fig_label_before_paren(fig_value_label_or_name(plan.values, o.name))) +
                    " for each of the " + std::to_string(rows) + " assignments of 0 and 1 to " +
@@ -250,8 +250,8 @@ std::optional<FigSketch> formula_mode(FigBudget& budget, const FigPlanState& pla
   const bool grid = n > 4;
 
   FigSketch sketch;
-  sketch.title = "Truth table of " + fig_cut_text(fig_join(names, " and "), 30) + " over " +
-                 fig_cut_text(fig_join(variables, ", "), 30);
+  sketch.title = "Truth table of " + fig_title_part(fig_join(names, " and ")) + " over " +
+                 fig_title_part(fig_join(variables, ", "));
   sketch.body = body_of(variables, columns, ring.has_value(), ring.value_or(0), plan.headline);
   sketch.caption = "Every assignment of true (1) and false (0) to " + fig_join(variables, ", ") + " (" +
                    std::to_string(rows) + " " + (grid ? "cells, ordered as a Karnaugh map" : "rows") +
