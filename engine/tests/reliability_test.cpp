@@ -432,13 +432,20 @@ constexpr bool k_sanitized = false;
 #endif
 
 // A run of a telvar-engine verb with its peak resident memory. The child runs under `ulimit -v` (4 GiB)
-// so that a fault cannot take the machine's memory; the input comes from a file.
+// so that a fault cannot take the machine's memory; the input comes from a file. A spawned child starts
+// with its parent's peak as its own, so the engine's peak is known only where it passes this process's.
 struct MeasuredRun {
   int status = -1;
   std::string out;
   std::string err;
   std::size_t peak_bytes = 0;
+  std::size_t parent_peak_bytes = 0;
+  bool peak_is_the_engines() const { return peak_bytes > parent_peak_bytes; }
 };
+
+// Run among the other tests of this program (not alone, as ctest runs it), the peak measured is this
+// process's own and says nothing of the engine.
+constexpr const char* k_peak_hidden = "this process's own peak hides the engine's; run the test alone: ";
 
 MeasuredRun run_measured(const std::string& verb, const std::string& input, const std::string& env = {}) {
   namespace fs = std::filesystem;
@@ -464,6 +471,8 @@ MeasuredRun run_measured(const std::string& verb, const std::string& input, cons
   posix_spawn_file_actions_addopen(&files, 1, (folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&files, 2, (folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   MeasuredRun run;
+  rusage own{};
+  if (::getrusage(RUSAGE_SELF, &own) == 0) run.parent_peak_bytes = static_cast<std::size_t>(own.ru_maxrss) * 1024;
   pid_t pid = -1;
   if (::posix_spawn(&pid, "/bin/sh", &files, nullptr, const_cast<char**>(argv), envp.data()) == 0) {
     int status = 0;
@@ -490,6 +499,7 @@ TEST(HostileTexts, TheGrowingTextStaysNearItsBound) {
   EXPECT_EQ(small.out, "MemoryError\n");
   EXPECT_EQ(large.out, "MemoryError\n");
   if (!k_sanitized) {
+    if (!small.peak_is_the_engines()) GTEST_SKIP() << k_peak_hidden << small.parent_peak_bytes;
     EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
   }
 }
@@ -543,6 +553,7 @@ TEST(HostileRequests, MemoryStaysWithinTheStatedMultiple) {
     EXPECT_EQ(large.status, 0) << item << large.err;
     EXPECT_NE(large.out.find("\"outcome\""), std::string::npos) << item;
     if (!k_sanitized) {
+      if (!small.peak_is_the_engines()) GTEST_SKIP() << k_peak_hidden << small.parent_peak_bytes;
       EXPECT_LE(large.peak_bytes, small.peak_bytes + k_request_memory_multiple * (k_large - k_small))
           << item << ": " << small.peak_bytes << " then " << large.peak_bytes;
     }
