@@ -173,6 +173,54 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   EXPECT_EQ(compute_least_text_size(figure, 0), figure);
 }
 
+// The map scale at 1:50,000,000 writes 10-character y ticks beside the y title; in grid cells 360 to 430
+// points wide the window raises them to 9 points, and they still keep clear of the title. So do ticks
+// drawn at their class's size, which grow as far as the room lets them.
+TEST(FigureText, RaisedTicksKeepClearOfTheAxisTitle) {
+  const Json figures = *json_parse(fig_entry(model::model_get(), R"({"key": "orv_map_scale_ground_distance",)"
+                                                                 R"("clock": false, "inputs": {)"
+                                                                 R"("map_distance": "0.042", "scale": "50000000"}})"));
+  const auto field = std::find_if(figures.items().begin(), figures.items().end(),
+                                  [](const Json& f) { return f.string_or("slug").ends_with("-field"); });
+  ASSERT_NE(field, figures.items().end());
+  const std::string svg(field->string_or("svg"));
+  // The size of a text: its own style, else its class's rule.
+  const auto size_of = [](const std::string& doc, std::size_t tag) {
+    const std::size_t end = doc.find('>', tag), inline_size = doc.find("font-size:", tag);
+    if (inline_size < end) return std::stod(doc.substr(inline_size + 10));
+    return class_size(doc, doc.substr(tag + 13, doc.find('"', tag + 13) - tag - 13));
+  };
+  // The raised y ticks, each clear of the title; their least size.
+  const auto check = [&](const std::string& figure, double least) {
+    const std::string raised = compute_least_text_size(figure, least);
+    const std::size_t title = raised.find(R"(<text class="kop-l" transform="translate()");
+    EXPECT_NE(title, std::string::npos);
+    if (title == std::string::npos) return 0.0;
+    const double title_right = std::stod(raised.substr(title + 41)) + 0.24 * size_of(raised, title);
+    int ticks = 0;
+    double smallest = 1e9;
+    for (std::size_t at = raised.find(R"(<text class="kop-t")"); at != std::string::npos;
+         at = raised.find(R"(<text class="kop-t")", at + 1)) {
+      const std::size_t end = raised.find('>', at);
+      if (raised.substr(at, end - at).find("text-anchor=\"end\"") == std::string::npos) continue;
+      const double x = std::stod(raised.substr(raised.find("x=\"", at) + 3));
+      const std::string text = raised.substr(end + 1, raised.find('<', end) - end - 1);
+      const double left = x - fig_text_width(text, FigFont{size_of(raised, at), FigFace::mono});
+      EXPECT_GE(left, title_right) << least << ": " << text;
+      smallest = std::min(smallest, size_of(raised, at));
+      ++ticks;
+    }
+    EXPECT_GE(ticks, 3) << least;
+    return smallest;
+  };
+  for (const double width : {360.0, 400.0, 430.0}) check(svg, 9 * 520 / width);
+  std::string body;
+  figkit_axes(body, fig_axis_across(0, 1), fig_axis_up(0, 500000), "x", "Population", "");
+  const double grown = check(fig_svg_document("p", "p", "p", body, 340), 9 / 0.52);
+  EXPECT_GT(grown, k_tick_font.size);
+  EXPECT_LT(grown, 9 / 0.52);
+}
+
 // A text is cut only where it does not fit its room, at the end of a word, with "…"; one word never.
 TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   const auto characters = [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); };

@@ -72,7 +72,9 @@ std::string compute_guard_svg(std::string_view svg, bool dark);
 
 // Every font size of the text (style rules and attributes) raised to at least `least` units. When the
 // tick labels grow so, each axis keeps only every k-th of them, k the least that keeps them apart: a
-// small figure shows fewer ticks rather than smaller ones.
+// small figure shows fewer ticks rather than smaller ones. Tick labels ended before an axis grow only
+// as far as the turned axis title to their left leaves room (all of one axis alike, never below their
+// own size), for they would run into it.
 std::string compute_least_text_size(std::string_view svg, double least);
 
 // --- Drawing ---
