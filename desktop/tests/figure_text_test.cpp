@@ -221,61 +221,9 @@ TEST(FigureText, RaisedTicksKeepClearOfTheAxisTitle) {
   EXPECT_LT(grown, 9 / 0.52);
 }
 
-// A text is cut only where it does not fit its room, at the end of a word, with "…"; one word never.
+// A figure's text is cut only where it does not fit its room on the canvas, at the end of a word, with "…";
+// one word never (the cutter's own rules are tested with it, in the engine).
 TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
-  const auto characters = [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); };
-  struct Case {
-    std::string_view text;
-    double room;
-    std::string_view shown;
-  } cases[] = {
-      {"cells draining through each cell; the outlet collects 16", 56, "cells draining through each cell; the outlet collects 16"},
-      {"cells draining through each cell; the outlet collects 16", 55, "cells draining through each cell; the outlet collects…"},
-      {"cells draining through each cell; the outlet collects 16", 46, "cells draining through each cell; the outlet…"},
-      {"cells draining through each cell; the outlet collects 16", 40, "cells draining through each cell; the…"},
-      {"cells draining through each cell; the outlet collects 16", 35, "cells draining through each cell…"},  // no "cell;…"
-      // A bracket is not left open while the cut before it keeps half the room.
-      {"Initial azimuth, clockwise from north (decimal degrees)", 47, "Initial azimuth, clockwise from north…"},
-      {"Density (per square coordinate unit, integrates to 1)", 40, "Density (per square coordinate unit…"},
-      {"Density (per square coordinate unit) of events", 45, "Density (per square coordinate unit) of…"},
-      {"Initial azimuth, clockwise from north (decimal degrees)", 44, "Initial azimuth, clockwise from north…"},
-      {"αβγ δεζ ηθι", 8, "αβγ δεζ…"},
-      {"αβγ δεζ ηθι", 7, "αβγ…"},
-      {"one-long-word-only", 4, "one-long-word-only"},  // nothing to cut it at
-      {"first second", 3, "first…"},                   // the first word when none fits
-      // A marked point's note keeps its values and the varied input's name.
-      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 40, "Moran's I… = 0.6562 at distance = 2000"},
-      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 30, "Moran's I of the weighted…"},
-      {"  ", 1, "  "},
-      {"", 0, ""},
-  };
-  for (const Case& c : cases) {
-    const std::string shown = compute_cut_at_word(c.text, c.room, characters);
-    EXPECT_EQ(shown, c.shown) << c.text << " in " << c.room;
-    if (shown == c.text) continue;
-    // Cut only when the whole does not fit, and to fit while a word fits; what is kept before "…" ends a
-    // word of the text, and what follows it (a note's values) ends the text.
-    EXPECT_GT(characters(c.text), c.room) << c.text;
-    const std::size_t cut = shown.find("\u2026");
-    ASSERT_NE(cut, std::string::npos) << shown;
-    const std::string kept = shown.substr(0, cut), after = shown.substr(cut + 3);
-    EXPECT_TRUE(c.text.starts_with(kept) && c.text.ends_with(after)) << shown;
-    const char next = c.text[kept.size()];
-    EXPECT_TRUE(next == ' ' || next == ',' || next == ';' || next == ':') << shown;
-    if (c.room > 8) {
-      EXPECT_LE(characters(shown), c.room) << shown;
-    }
-  }
-  // A long text costs few measures: the cut is found by halving.
-  std::string many;
-  for (int i = 0; i < 20000; ++i) many += "word ";
-  int measures = 0;
-  const std::string cut = compute_cut_at_word(many, 50, [&](std::string_view t) {
-    ++measures;
-    return characters(t);
-  });
-  EXPECT_EQ(unicode::utf8_count(cut), 50u) << cut;
-  EXPECT_LE(measures, 40);
   // In a figure: the stream network's note, raised for a small picture, ran past the canvas's edge cut
   // in the middle of a word. Cut, it ends a word with "…" and fits; drawn large it shows whole.
   const std::string note = "cells draining through each cell; the outlet collects 16";

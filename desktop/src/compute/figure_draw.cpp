@@ -623,60 +623,6 @@ double room_of(std::string_view head, double width, double height) {
 
 }  // namespace
 
-std::string compute_cut_at_word(std::string_view text, double room,
-                                const std::function<double(std::string_view)>& width) {
-  if (width(text) <= room) return std::string(text);
-  // A marked point's note, "A = v at B = w", gives up words of its first name first: its values and the
-  // varied input's name are what tell such notes apart.
-  if (const std::size_t named = text.find(" = ");
-      named != std::string_view::npos && text.find(" at ", named) != std::string_view::npos) {
-    const std::string_view values = text.substr(named);
-    const std::string head = compute_cut_at_word(text.substr(0, named), room - width(values), width);
-    if (head.size() < named && width(head + std::string(values)) <= room) return head + std::string(values);
-  }
-  // The ends of words, each with what a cut there keeps: no blank or joining mark before the "…".
-  std::vector<std::size_t> ends;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if (text[i] == ' ' && text[i - 1] != ' ') ends.push_back(i);
-  if (ends.empty()) return std::string(text);  // one word: nothing to cut it at
-  const auto kept = [&](std::size_t end) {
-    std::string_view head = text.substr(0, end);
-    while (!head.empty() && std::string_view(" ,;:(=").find(head.back()) != std::string_view::npos)
-      head.remove_suffix(1);
-    return head;
-  };
-  const auto open_bracket = [](std::string_view head) {
-    int depth = 0;
-    for (const char c : head) depth = c == '(' ? depth + 1 : c == ')' && depth > 0 ? depth - 1 : depth;
-    return depth > 0;
-  };
-  // Cuts grow wider with their ends: the first end whose cut does not fit, found by halving, so that a
-  // long text costs few measures.
-  std::size_t low = 0, high = ends.size();
-  while (low < high) {
-    const std::size_t mid = low + (high - low) / 2;
-    const std::string_view head = kept(ends[mid]);
-    if (head.empty() || width(std::string(head) + "\xE2\x80\xA6") <= room) low = mid + 1;
-    else high = mid;
-  }
-  // The longest cut that fits; one that leaves no bracket open while it keeps half the room.
-  std::optional<std::string> longest;
-  for (std::size_t i = low; i-- > 0;) {
-    const std::string_view head = kept(ends[i]);
-    if (head.empty()) continue;
-    std::string cut = std::string(head) + "\xE2\x80\xA6";
-    const double wide = width(cut);
-    if (longest && wide * 2 < room) break;
-    if (!open_bracket(head)) return cut;
-    if (!longest) longest = std::move(cut);
-  }
-  if (longest) return *longest;
-  // None fits: the first word.
-  for (const std::size_t end : ends)
-    if (const std::string_view head = kept(end); !head.empty()) return std::string(head) + "\xE2\x80\xA6";
-  return std::string(text);
-}
-
 std::string compute_fit_texts(std::string_view svg) {
   compute_use_svg_fonts(data_figure_fonts_mono());
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -733,8 +679,7 @@ std::string compute_fit_texts(std::string_view svg) {
     out += moved;
     out += '>';
     const std::string fitted =
-        room > 0 ? compute_cut_at_word(text, room, [&](std::string_view t) { return text_width(layout, t, look); })
-                 : text;
+        room > 0 ? fig_cut_at_word(text, room, [&](std::string_view t) { return text_width(layout, t, look); }) : text;
     if (fitted == text) out.append(written);
     else fig_xml_escape_to(out, fitted);
   }
