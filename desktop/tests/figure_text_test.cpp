@@ -173,61 +173,57 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   EXPECT_EQ(compute_least_text_size(figure, 0), figure);
 }
 
-// A text is cut only where it does not fit its room, at the end of a word, with "…"; one word never.
-TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
-  const auto characters = [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); };
-  struct Case {
-    std::string_view text;
-    double room;
-    std::string_view shown;
-  } cases[] = {
-      {"cells draining through each cell; the outlet collects 16", 56, "cells draining through each cell; the outlet collects 16"},
-      {"cells draining through each cell; the outlet collects 16", 55, "cells draining through each cell; the outlet collects…"},
-      {"cells draining through each cell; the outlet collects 16", 46, "cells draining through each cell; the outlet…"},
-      {"cells draining through each cell; the outlet collects 16", 40, "cells draining through each cell; the…"},
-      {"cells draining through each cell; the outlet collects 16", 35, "cells draining through each cell…"},  // no "cell;…"
-      // A bracket is not left open while the cut before it keeps half the room.
-      {"Initial azimuth, clockwise from north (decimal degrees)", 47, "Initial azimuth, clockwise from north…"},
-      {"Density (per square coordinate unit, integrates to 1)", 40, "Density (per square coordinate unit…"},
-      {"Density (per square coordinate unit) of events", 45, "Density (per square coordinate unit) of…"},
-      {"Initial azimuth, clockwise from north (decimal degrees)", 44, "Initial azimuth, clockwise from north…"},
-      {"αβγ δεζ ηθι", 8, "αβγ δεζ…"},
-      {"αβγ δεζ ηθι", 7, "αβγ…"},
-      {"one-long-word-only", 4, "one-long-word-only"},  // nothing to cut it at
-      {"first second", 3, "first…"},                   // the first word when none fits
-      // A marked point's note keeps its values and the varied input's name.
-      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 40, "Moran's I… = 0.6562 at distance = 2000"},
-      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 30, "Moran's I of the weighted…"},
-      {"  ", 1, "  "},
-      {"", 0, ""},
+// The map scale at 1:50,000,000 writes 10-character y ticks beside the y title; in grid cells 360 to 430
+// points wide the window raises them to 9 points, and they still keep clear of the title. So do ticks
+// drawn at their class's size, which grow as far as the room lets them.
+TEST(FigureText, RaisedTicksKeepClearOfTheAxisTitle) {
+  const Json figures = *json_parse(fig_entry(model::model_get(), R"({"key": "orv_map_scale_ground_distance",)"
+                                                                 R"("clock": false, "inputs": {)"
+                                                                 R"("map_distance": "0.042", "scale": "50000000"}})"));
+  const auto field = std::find_if(figures.items().begin(), figures.items().end(),
+                                  [](const Json& f) { return f.string_or("slug").ends_with("-field"); });
+  ASSERT_NE(field, figures.items().end());
+  const std::string svg(field->string_or("svg"));
+  // The size of a text: its own style, else its class's rule.
+  const auto size_of = [](const std::string& doc, std::size_t tag) {
+    const std::size_t end = doc.find('>', tag), inline_size = doc.find("font-size:", tag);
+    if (inline_size < end) return std::stod(doc.substr(inline_size + 10));
+    return class_size(doc, doc.substr(tag + 13, doc.find('"', tag + 13) - tag - 13));
   };
-  for (const Case& c : cases) {
-    const std::string shown = compute_cut_at_word(c.text, c.room, characters);
-    EXPECT_EQ(shown, c.shown) << c.text << " in " << c.room;
-    if (shown == c.text) continue;
-    // Cut only when the whole does not fit, and to fit while a word fits; what is kept before "…" ends a
-    // word of the text, and what follows it (a note's values) ends the text.
-    EXPECT_GT(characters(c.text), c.room) << c.text;
-    const std::size_t cut = shown.find("\u2026");
-    ASSERT_NE(cut, std::string::npos) << shown;
-    const std::string kept = shown.substr(0, cut), after = shown.substr(cut + 3);
-    EXPECT_TRUE(c.text.starts_with(kept) && c.text.ends_with(after)) << shown;
-    const char next = c.text[kept.size()];
-    EXPECT_TRUE(next == ' ' || next == ',' || next == ';' || next == ':') << shown;
-    if (c.room > 8) {
-      EXPECT_LE(characters(shown), c.room) << shown;
+  // The raised y ticks, each clear of the title; their least size.
+  const auto check = [&](const std::string& figure, double least) {
+    const std::string raised = compute_least_text_size(figure, least);
+    const std::size_t title = raised.find(R"(<text class="kop-l" transform="translate()");
+    EXPECT_NE(title, std::string::npos);
+    if (title == std::string::npos) return 0.0;
+    const double title_right = std::stod(raised.substr(title + 41)) + 0.24 * size_of(raised, title);
+    int ticks = 0;
+    double smallest = 1e9;
+    for (std::size_t at = raised.find(R"(<text class="kop-t")"); at != std::string::npos;
+         at = raised.find(R"(<text class="kop-t")", at + 1)) {
+      const std::size_t end = raised.find('>', at);
+      if (raised.substr(at, end - at).find("text-anchor=\"end\"") == std::string::npos) continue;
+      const double x = std::stod(raised.substr(raised.find("x=\"", at) + 3));
+      const std::string text = raised.substr(end + 1, raised.find('<', end) - end - 1);
+      const double left = x - fig_text_width(text, FigFont{size_of(raised, at), FigFace::mono});
+      EXPECT_GE(left, title_right) << least << ": " << text;
+      smallest = std::min(smallest, size_of(raised, at));
+      ++ticks;
     }
-  }
-  // A long text costs few measures: the cut is found by halving.
-  std::string many;
-  for (int i = 0; i < 20000; ++i) many += "word ";
-  int measures = 0;
-  const std::string cut = compute_cut_at_word(many, 50, [&](std::string_view t) {
-    ++measures;
-    return characters(t);
-  });
-  EXPECT_EQ(unicode::utf8_count(cut), 50u) << cut;
-  EXPECT_LE(measures, 40);
+    EXPECT_GE(ticks, 3) << least;
+    return smallest;
+  };
+  for (const double width : {360.0, 400.0, 430.0}) check(svg, 9 * 520 / width);
+  std::string body;
+  figkit_axes(body, fig_axis_across(0, 1), fig_axis_up(0, 500000), "x", "Population", "");
+  const double grown = check(fig_svg_document("p", "p", "p", body, 340), 9 / 0.52);
+  EXPECT_GT(grown, k_tick_font.size);
+  EXPECT_LT(grown, 9 / 0.52);
+}
+
+// A figure's text is cut only where it does not fit its room on the canvas, at the end of a word, with "…";
+// one word never (the cutter's own rules are tested with it, in the engine).
+TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
   // In a figure: the stream network's note, raised for a small picture, ran past the canvas's edge cut
   // in the middle of a word. Cut, it ends a word with "…" and fits; drawn large it shows whole.
   const std::string note = "cells draining through each cell; the outlet collects 16";

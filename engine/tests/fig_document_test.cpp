@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "base/num.h"
+#include "base/unicode.h"
 #include "fig_render.h"
 #include "figures/document.h"
 #include "figures/style.h"
+#include "figures/text_width.h"
 #include "solve/answer.h"
 #include "solve/figure_context.h"
 
@@ -170,6 +172,83 @@ TEST(FigCaption, InputsSentenceShowsEightValues) {
             " Your inputs: i = -3, f = 3.0, e = 1e-05, t = " + std::string(28, 'a') + ", u = " +
                 std::string(24, 'b') + "..., l = (list), n = (list), b = true.");
   EXPECT_EQ(fig_input_list_text({}), "");
+}
+
+// A text is cut only where it does not fit its room, at the end of a word, with "…"; one word never,
+// unless the caller lets a first word too wide for the room be cut inside it.
+TEST(FigCaption, CutToARoomOnlyAtTheEndOfAWord) {
+  const auto characters = [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); };
+  struct Case {
+    std::string_view text;
+    double room;
+    std::string_view shown;
+  } cases[] = {
+      {"cells draining through each cell; the outlet collects 16", 56, "cells draining through each cell; the outlet collects 16"},
+      {"cells draining through each cell; the outlet collects 16", 55, "cells draining through each cell; the outlet collects…"},
+      {"cells draining through each cell; the outlet collects 16", 46, "cells draining through each cell; the outlet…"},
+      {"cells draining through each cell; the outlet collects 16", 40, "cells draining through each cell; the…"},
+      {"cells draining through each cell; the outlet collects 16", 35, "cells draining through each cell…"},  // no "cell;…"
+      // A bracket is not left open while the cut before it keeps half the room.
+      {"Initial azimuth, clockwise from north (decimal degrees)", 47, "Initial azimuth, clockwise from north…"},
+      {"Density (per square coordinate unit, integrates to 1)", 40, "Density (per square coordinate unit…"},
+      {"Density (per square coordinate unit) of events", 45, "Density (per square coordinate unit) of…"},
+      {"Initial azimuth, clockwise from north (decimal degrees)", 44, "Initial azimuth, clockwise from north…"},
+      {"αβγ δεζ ηθι", 8, "αβγ δεζ…"},
+      {"αβγ δεζ ηθι", 7, "αβγ…"},
+      {"one-long-word-only", 4, "one-long-word-only"},  // nothing to cut it at
+      {"first second", 3, "first…"},                   // the first word when none fits
+      // A marked point's note keeps its values and the varied input's name.
+      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 40, "Moran's I… = 0.6562 at distance = 2000"},
+      {"Moran's I of the weighted values = 0.6562 at distance = 2000", 30, "Moran's I of the weighted…"},
+      {"  ", 1, "  "},
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = fig_cut_at_word(c.text, c.room, characters);
+    EXPECT_EQ(shown, c.shown) << c.text << " in " << c.room;
+    if (shown == c.text) continue;
+    // Cut only when the whole does not fit, and to fit while a word fits; what is kept before "…" ends a
+    // word of the text, and what follows it (a note's values) ends the text.
+    EXPECT_GT(characters(c.text), c.room) << c.text;
+    const std::size_t cut = shown.find("\u2026");
+    ASSERT_NE(cut, std::string::npos) << shown;
+    const std::string kept = shown.substr(0, cut), after = shown.substr(cut + 3);
+    EXPECT_TRUE(c.text.starts_with(kept) && c.text.ends_with(after)) << shown;
+    const char next = c.text[kept.size()];
+    EXPECT_TRUE(next == ' ' || next == ',' || next == ';' || next == ':') << shown;
+    if (c.room > 8) {
+      EXPECT_LE(characters(shown), c.room) << shown;
+    }
+  }
+  // A long text costs few measures: the cut is found by halving.
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "word ";
+  int measures = 0;
+  const std::string cut = fig_cut_at_word(many, 50, [&](std::string_view t) {
+    ++measures;
+    return characters(t);
+  });
+  EXPECT_EQ(unicode::utf8_count(cut), 50u) << cut;
+  EXPECT_LE(measures, 40);
+  // Cut inside the first word only when no word's end fits, keeping a character at least; else as above.
+  const Case inside[] = {
+      {"one-long-word-only", 8, "one-lon\u2026"},
+      {"first second", 3, "fi\u2026"},
+      {"first second", 7, "first\u2026"},
+      {"\u03b1\u03b2\u03b3\u03b4", 3, "\u03b1\u03b2\u2026"},
+      {"ab", 1, "a\u2026"},
+      {"x", 0, "x"},
+      {"\x80\x80\x80\x80 \xff", 0, "\x80\x80\x80\x80\u2026"},  // bad bytes: never split inside a sequence
+  };
+  for (const auto& c : inside)
+    EXPECT_EQ(fig_cut_at_word(c.text, c.room, characters, FigCut::inside_a_word), c.shown) << c.text << " in " << c.room;
+  measures = 0;
+  const std::string word(20000, 'w');
+  EXPECT_EQ(fig_cut_at_word(word, 50, [&](std::string_view t) {
+              ++measures;
+              return characters(t);
+            }, FigCut::inside_a_word), std::string(49, 'w') + "\u2026");
+  EXPECT_LE(measures, 40);
 }
 
 TEST(FigCaption, CuttingCountsCharacters) {

@@ -195,15 +195,17 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   mfig_frame_label(*f, 500, 2, "marked");
   const std::string x56(56, 'i'), x57 = std::string(20, 'x') + " " + std::string(29, 'x') + "  y < z";
   std::string body = mfig_frame_finish(std::move(*f), x57, std::string(33, 'y'), std::string(45, 'n'));
-  // Cut to the canvas beside the turned title (492 px): the "  y < z" goes, and the long last word gives
-  // way to "…" (a word boundary would leave less than half); moved left from 300 so that it stays on the
-  // canvas.
-  EXPECT_NE(body.find("<text class=\"kop-l\" x=\"273.7\" y=\"326\" text-anchor=\"middle\">" + std::string(20, 'x') +
-                      " " + std::string(28, 'x') + "\u2026</text>"),
+  // Cut to the canvas beside the turned title (492 px): the "  y < z" goes, and so does the long second
+  // word, for no word is shown in part; the rest stays centred.
+  EXPECT_NE(body.find("<text class=\"kop-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" + std::string(20, 'x') +
+                      "\u2026</text>"),
             std::string::npos)
       << body;
-  // The turned title: as far as its 314 px allow.
-  EXPECT_NE(body.find(">" + std::string(29, 'y') + "\u2026</text>"), std::string::npos);
+  // The turned title, one word: cut inside it as far as its 314 px allow.
+  const std::string turned = std::string(30, 'y') + "\u2026";
+  EXPECT_NE(body.find(">" + turned + "</text>"), std::string::npos);
+  EXPECT_LE(fig_text_width(turned, k_title_font), k_y_title_room);
+  EXPECT_GT(fig_text_width("y" + turned, k_title_font), k_y_title_room);
   EXPECT_NE(body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">" + std::string(41, 'n') + "...</text>"),
             std::string::npos);
   EXPECT_NE(body.find("<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"

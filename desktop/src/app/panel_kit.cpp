@@ -13,6 +13,7 @@
 
 #include "base/unicode.h"
 #include "diagnostics/log.h"
+#include "figures/text_width.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
 #include "theme/fonts.h"
@@ -83,19 +84,10 @@ std::string app_elide_to_width(std::string_view text, float size, float max_widt
 }
 
 std::string app_elide_at_word(std::string_view text, float size, float max_width, bool bold) {
-  std::string cut = app_elide_to_width(text, size, max_width, bold);
-  if (cut == text) return cut;
-  std::size_t kept = cut.size() - k_ellipsis.size();
-  if (text[kept] != ' ') {
-    const std::size_t blank = text.rfind(' ', kept);
-    if (blank == std::string_view::npos || blank == 0) return cut;
-    kept = blank;
-  }
-  while (kept > 0 && (text[kept - 1] == ' ' || text[kept - 1] == ',' || text[kept - 1] == ':')) --kept;
-  if (kept == 0) return cut;
-  std::string out(text.substr(0, kept));
-  out += k_ellipsis;
-  return out;
+  const FontAt at = ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size);
+  return fig_cut_at_word(
+      text, std::max(max_width, 10.0f), [&](std::string_view t) { return static_cast<double>(text_width(at, t)); },
+      FigCut::inside_a_word);
 }
 
 // --- Widgets ---

@@ -88,8 +88,8 @@ ListRowLayout app_list_row_layout(ImVec2 top_left, float width);
 // The text cut at a character boundary so that it and a final "…" fit in `max_width` (never taken
 // below 10) at `size` points in the proportional or the bold family; unchanged when it fits.
 std::string app_elide_to_width(std::string_view text, float size, float max_width, bool bold);
-// The same cut moved back to the end of the last whole word that fits, so that no word is shown in
-// part; a text whose first word alone does not fit is cut inside it.
+// The text cut at the end of a word as the figures cut theirs (fig_cut_at_word), so that no word is
+// shown in part; a text whose first word alone does not fit is cut inside it.
 std::string app_elide_at_word(std::string_view text, float size, float max_width, bool bold);
 
 // --- Adaptations of the toolkit ---

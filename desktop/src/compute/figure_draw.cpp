@@ -26,6 +26,7 @@
 #include "figures/clamp_number.h"
 #include "figures/document.h"
 #include "figures/entry.h"
+#include "figures/text_width.h"
 #include "solve/pack.h"
 #include "theme/figure_fonts.h"
 
@@ -393,6 +394,90 @@ std::string xml_unescape(std::string_view text) {
   return out;
 }
 
+// The size a text is drawn at: its own style's, else its first class's rule's.
+std::optional<double> own_size(std::string_view svg, std::string_view head) {
+  if (const std::optional<double> own = attribute_number(head, "font-size:")) return own;
+  if (const std::optional<double> own = attribute_number(head, " font-size=\"")) return own;
+  const std::size_t classes = head.find(" class=\"");
+  if (classes == std::string_view::npos) return std::nullopt;
+  const std::size_t from = classes + 8;
+  const std::string rule = "." + std::string(head.substr(from, head.find_first_of("\" ", from) - from)) + "{";
+  const std::size_t at = svg.find(rule);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view body = svg.substr(at, svg.find('}', at) - at);
+  return attribute_number(body, "font-size:");
+}
+
+// Each tick label ended before its axis gets the size it may grow to, in the order of tick_texts: the
+// labels of an axis share the largest size at which all of them keep clear of the turned axis title to
+// their left, never less than their own. Labels without such a title, or with room for `least`, grow to
+// `least` (none is given).
+std::vector<std::optional<double>> clear_of_title_sizes(std::string_view svg, std::span<const TickText> ticks,
+                                                        double least) {
+  // The turned titles' right edges: the baseline runs up at x, the descent reaches right of it.
+  constexpr double k_descent = 0.24, k_gap = 4;
+  std::vector<double> title_edges;
+  constexpr std::string_view title_open = "<text class=\"kop-l\"", turned = "translate(";
+  for (std::size_t at = svg.find(title_open); at != std::string_view::npos; at = svg.find(title_open, at + 1)) {
+    const std::string_view head = svg.substr(at, svg.find('>', at) - at);
+    const std::size_t translate = head.find(turned);
+    if (translate == std::string_view::npos || head.find("rotate(-90)") == std::string_view::npos) continue;
+    std::size_t end = 0;
+    const std::optional<double> x = number_at(head, translate + turned.size(), end);
+    const std::optional<double> size = own_size(svg, head);
+    if (x && size) title_edges.push_back(*x + k_descent * std::max(*size, least));
+  }
+  const FigFont unit{1, fig_class_font("kop-t").value_or(k_tick_font).face};
+  std::vector<std::optional<double>> sizes(ticks.size());
+  std::vector<std::pair<double, double>> caps;  // (title edge, the size its labels share)
+  std::vector<std::pair<std::size_t, double>> owned;  // (tick, title edge) of the ticks a title bounds
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const TickText& tick = ticks[i];
+    if (tick.across) continue;
+    double edge = -1;
+    for (const double e : title_edges)
+      if (e < tick.x) edge = std::max(edge, e);
+    if (edge < 0) continue;
+    const std::size_t head_end = svg.find('>', tick.begin);
+    const std::string text = xml_unescape(svg.substr(head_end + 1, svg.find('<', head_end) - head_end - 1));
+    const double unit_width = fig_text_width(text, unit);
+    if (!(unit_width > 0)) continue;
+    const double cap = (tick.x - edge - k_gap) / unit_width;
+    auto known = std::find_if(caps.begin(), caps.end(), [&](const auto& c) { return c.first == edge; });
+    if (known == caps.end()) caps.emplace_back(edge, cap);
+    else known->second = std::min(known->second, cap);
+    owned.emplace_back(i, edge);
+  }
+  for (const auto& [i, edge] : owned) {
+    const double cap = std::find_if(caps.begin(), caps.end(), [&](const auto& c) { return c.first == edge; })->second;
+    const double own = own_size(svg, svg.substr(ticks[i].begin, svg.find('>', ticks[i].begin) - ticks[i].begin))
+                           .value_or(least);
+    if (cap < least && own < least) sizes[i] = std::max(own, std::floor(cap * 10) / 10);
+  }
+  return sizes;
+}
+
+// The tick labels given a size drawn at it, through their own style.
+void size_ticks(std::string& svg, std::span<const std::optional<double>> sizes) {
+  const std::vector<TickText> ticks = tick_texts(svg);
+  if (ticks.size() != sizes.size()) return;
+  for (std::size_t i = ticks.size(); i-- > 0;) {
+    if (!sizes[i]) continue;
+    const std::size_t head_end = svg.find('>', ticks[i].begin);
+    const std::string_view head = std::string_view(svg).substr(ticks[i].begin, head_end - ticks[i].begin);
+    const std::string value = compute_number_text(*sizes[i]);
+    if (const std::size_t at = head.find("font-size:"); at != std::string_view::npos) {
+      std::size_t end = 0;
+      const std::size_t start = ticks[i].begin + at + 10;
+      if (number_at(svg, start, end)) svg.replace(start, end - start, value);
+    } else if (const std::size_t style = head.find(" style=\""); style != std::string_view::npos) {
+      svg.insert(ticks[i].begin + style + 8, "font-size:" + value + "px;");
+    } else {
+      svg.insert(head_end, " style=\"font-size:" + value + "px\"");
+    }
+  }
+}
+
 }  // namespace
 
 std::string compute_least_text_size(std::string_view svg, double least) {
@@ -411,8 +496,12 @@ std::string compute_least_text_size(std::string_view svg, double least) {
     std::sort(dropped.rbegin(), dropped.rend());
     for (const auto& [begin, end] : dropped) out.erase(begin, end - begin);
   }
+  // Labels before an axis grow only as far as the turned title beside them leaves room.
+  const std::vector<std::optional<double>> clear = clear_of_title_sizes(out, tick_texts(out), least);
   constexpr std::string_view markers[] = {"font-size:", "font-size=\""};
-  return raise_sizes(out, markers, least);
+  out = raise_sizes(out, markers, least);
+  size_ticks(out, clear);
+  return out;
 }
 
 // --- Drawing ---
@@ -534,60 +623,6 @@ double room_of(std::string_view head, double width, double height) {
 
 }  // namespace
 
-std::string compute_cut_at_word(std::string_view text, double room,
-                                const std::function<double(std::string_view)>& width) {
-  if (width(text) <= room) return std::string(text);
-  // A marked point's note, "A = v at B = w", gives up words of its first name first: its values and the
-  // varied input's name are what tell such notes apart.
-  if (const std::size_t named = text.find(" = ");
-      named != std::string_view::npos && text.find(" at ", named) != std::string_view::npos) {
-    const std::string_view values = text.substr(named);
-    const std::string head = compute_cut_at_word(text.substr(0, named), room - width(values), width);
-    if (head.size() < named && width(head + std::string(values)) <= room) return head + std::string(values);
-  }
-  // The ends of words, each with what a cut there keeps: no blank or joining mark before the "…".
-  std::vector<std::size_t> ends;
-  for (std::size_t i = 1; i < text.size(); ++i)
-    if (text[i] == ' ' && text[i - 1] != ' ') ends.push_back(i);
-  if (ends.empty()) return std::string(text);  // one word: nothing to cut it at
-  const auto kept = [&](std::size_t end) {
-    std::string_view head = text.substr(0, end);
-    while (!head.empty() && std::string_view(" ,;:(=").find(head.back()) != std::string_view::npos)
-      head.remove_suffix(1);
-    return head;
-  };
-  const auto open_bracket = [](std::string_view head) {
-    int depth = 0;
-    for (const char c : head) depth = c == '(' ? depth + 1 : c == ')' && depth > 0 ? depth - 1 : depth;
-    return depth > 0;
-  };
-  // Cuts grow wider with their ends: the first end whose cut does not fit, found by halving, so that a
-  // long text costs few measures.
-  std::size_t low = 0, high = ends.size();
-  while (low < high) {
-    const std::size_t mid = low + (high - low) / 2;
-    const std::string_view head = kept(ends[mid]);
-    if (head.empty() || width(std::string(head) + "\xE2\x80\xA6") <= room) low = mid + 1;
-    else high = mid;
-  }
-  // The longest cut that fits; one that leaves no bracket open while it keeps half the room.
-  std::optional<std::string> longest;
-  for (std::size_t i = low; i-- > 0;) {
-    const std::string_view head = kept(ends[i]);
-    if (head.empty()) continue;
-    std::string cut = std::string(head) + "\xE2\x80\xA6";
-    const double wide = width(cut);
-    if (longest && wide * 2 < room) break;
-    if (!open_bracket(head)) return cut;
-    if (!longest) longest = std::move(cut);
-  }
-  if (longest) return *longest;
-  // None fits: the first word.
-  for (const std::size_t end : ends)
-    if (const std::string_view head = kept(end); !head.empty()) return std::string(head) + "\xE2\x80\xA6";
-  return std::string(text);
-}
-
 std::string compute_fit_texts(std::string_view svg) {
   compute_use_svg_fonts(data_figure_fonts_mono());
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -644,8 +679,7 @@ std::string compute_fit_texts(std::string_view svg) {
     out += moved;
     out += '>';
     const std::string fitted =
-        room > 0 ? compute_cut_at_word(text, room, [&](std::string_view t) { return text_width(layout, t, look); })
-                 : text;
+        room > 0 ? fig_cut_at_word(text, room, [&](std::string_view t) { return text_width(layout, t, look); }) : text;
     if (fitted == text) out.append(written);
     else fig_xml_escape_to(out, fitted);
   }

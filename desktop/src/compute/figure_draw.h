@@ -72,7 +72,9 @@ std::string compute_guard_svg(std::string_view svg, bool dark);
 
 // Every font size of the text (style rules and attributes) raised to at least `least` units. When the
 // tick labels grow so, each axis keeps only every k-th of them, k the least that keeps them apart: a
-// small figure shows fewer ticks rather than smaller ones.
+// small figure shows fewer ticks rather than smaller ones. Tick labels ended before an axis grow only
+// as far as the turned axis title to their left leaves room (all of one axis alike, never below their
+// own size), for they would run into it.
 std::string compute_least_text_size(std::string_view svg, double least);
 
 // --- Drawing ---
@@ -80,15 +82,8 @@ std::string compute_least_text_size(std::string_view svg, double least);
 // Points this thread's text layout at the embedded faces of `fonts` (one font map per set and thread).
 void compute_use_svg_fonts(const SvgOptions& fonts);
 
-// The text whole when `width` gives it no more than `room`, else cut at the end of a word with "…": the
-// longest such cut that fits, one that leaves no bracket open when there is one, the first word when
-// none fits. A text of one word is never cut. A marked point's note ("A = v at B = w") is cut in its
-// first name while its values and the varied input's name fit.
-std::string compute_cut_at_word(std::string_view text, double room,
-                                const std::function<double(std::string_view)>& width);
-
 // Texts that the figure fonts lay out wider than their room on the canvas (at the sizes the document
-// gives them), cut with compute_cut_at_word; a centred one first moves sideways when that is enough.
+// gives them), cut at a word by fig_cut_at_word; a centred one first moves sideways when that is enough.
 // Texts turned other than up an axis, and texts of several pieces, stay as they are.
 std::string compute_fit_texts(std::string_view svg);
 

@@ -175,14 +175,8 @@ std::string figkit_cut_to_width(std::string_view text, FigFont font, double room
 }
 
 std::string figkit_cut_title(std::string_view text, FigFont font, double room) {
-  if (fig_text_width(text, font) <= room) return std::string(text);
-  std::size_t n = unicode::utf8_count(text);
-  std::string cut;
-  do {
-    cut = fig_cut_text(text, --n);
-    if (cut.ends_with("...")) cut.replace(cut.size() - 3, 3, "\u2026");
-  } while (n > 4 && fig_text_width(cut, font) > room);
-  return cut;
+  return fig_cut_at_word(text, room, [font](std::string_view t) { return fig_text_width(t, font); },
+                         FigCut::inside_a_word);
 }
 
 void figkit_x_title(std::string& body, std::string_view title, bool beside_y_title) {

@@ -82,8 +82,8 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
 
 // The text as fig_cut_text cuts it, to as many characters as fit `room` pixels in the font.
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
-// An axis title as it is drawn in `room` pixels: whole when it fits, else cut between words (as
-// fig_cut_text cuts) and closed by "…", as short as it must be and no shorter.
+// An axis title as it is drawn in `room` pixels: whole when it fits, else cut at a word by
+// fig_cut_at_word; a first word wider than the room is cut inside it, for the title stays on the canvas.
 std::string figkit_cut_title(std::string_view text, FigFont font, double room);
 
 // The width of the canvas every figure body is drawn on.

@@ -1,6 +1,7 @@
 #include "text_width.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "base/unicode.h"
 #include "figures/fig_font_widths.h"  // generated at build time from the font files
@@ -68,6 +69,85 @@ double fig_text_width(std::string_view text, FigFont font) {
 
 double fig_class_text_width(std::string_view text, std::string_view class_attribute) {
   return fig_text_width(text, fig_class_font(class_attribute).value_or(k_plain_font));
+}
+
+namespace {
+
+constexpr std::string_view k_ellipsis = "\xE2\x80\xA6";  // "…"
+
+// The longest start of the text, of at least one character, that fits with "…"; found by halving over
+// the character boundaries. A text of one character stays whole.
+std::string cut_inside(std::string_view text, double room, const std::function<double(std::string_view)>& width) {
+  std::vector<std::size_t> ends;  // of each character
+  for (std::size_t i = 1; i <= text.size(); ++i)
+    if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+  if (ends.size() < 2) return std::string(text);
+  const auto cut = [&](std::size_t count) {
+    return std::string(text.substr(0, ends[count - 1])) + std::string(k_ellipsis);
+  };
+  // The first count of characters, from two, whose cut does not fit.
+  std::size_t low = 2, high = ends.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    if (width(cut(mid)) <= room) low = mid + 1;
+    else high = mid;
+  }
+  return cut(low - 1);
+}
+
+}  // namespace
+
+std::string fig_cut_at_word(std::string_view text, double room, const std::function<double(std::string_view)>& width,
+                            FigCut last) {
+  if (width(text) <= room) return std::string(text);
+  // A marked point's note, "A = v at B = w", gives up words of its first name first: its values and the
+  // varied input's name are what tell such notes apart.
+  if (const std::size_t named = text.find(" = ");
+      named != std::string_view::npos && text.find(" at ", named) != std::string_view::npos) {
+    const std::string_view values = text.substr(named);
+    const std::string head = fig_cut_at_word(text.substr(0, named), room - width(values), width);
+    if (head.size() < named && width(head + std::string(values)) <= room) return head + std::string(values);
+  }
+  // The ends of words, each with what a cut there keeps: no blank or joining mark before the "…".
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if (text[i] == ' ' && text[i - 1] != ' ') ends.push_back(i);
+  const auto kept = [&](std::size_t end) {
+    std::string_view head = text.substr(0, end);
+    while (!head.empty() && std::string_view(" ,;:(=").find(head.back()) != std::string_view::npos)
+      head.remove_suffix(1);
+    return head;
+  };
+  const auto open_bracket = [](std::string_view head) {
+    int depth = 0;
+    for (const char c : head) depth = c == '(' ? depth + 1 : c == ')' && depth > 0 ? depth - 1 : depth;
+    return depth > 0;
+  };
+  // Cuts grow wider with their ends: the first end whose cut does not fit, found by halving.
+  std::size_t low = 0, high = ends.size();
+  while (low < high) {
+    const std::size_t mid = low + (high - low) / 2;
+    const std::string_view head = kept(ends[mid]);
+    if (head.empty() || width(std::string(head) + std::string(k_ellipsis)) <= room) low = mid + 1;
+    else high = mid;
+  }
+  // The longest cut that fits; one that leaves no bracket open while it keeps half the room.
+  std::optional<std::string> longest;
+  for (std::size_t i = low; i-- > 0;) {
+    const std::string_view head = kept(ends[i]);
+    if (head.empty()) continue;
+    std::string cut = std::string(head) + std::string(k_ellipsis);
+    const double wide = width(cut);
+    if (longest && wide * 2 < room) break;
+    if (!open_bracket(head)) return cut;
+    if (!longest) longest = std::move(cut);
+  }
+  if (longest) return *longest;
+  // No word's end fits.
+  if (last == FigCut::inside_a_word) return cut_inside(text, room, width);
+  for (const std::size_t end : ends)
+    if (const std::string_view head = kept(end); !head.empty()) return std::string(head) + std::string(k_ellipsis);
+  return std::string(text);  // one word: nothing to cut it at
 }
 
 }  // namespace telvar

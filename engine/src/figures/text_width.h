@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace telvar {
@@ -36,5 +38,23 @@ double fig_text_width(std::string_view text, FigFont font);
 
 // The same for the font of a class attribute; the plain font when the class sets none.
 double fig_class_text_width(std::string_view text, std::string_view class_attribute);
+
+// --- Cutting a text to its room ---
+
+// What a cut may do when not even the first word fits with "…".
+enum class FigCut : std::uint8_t {
+  at_words,       // keep the first word and "…"; a text of one word stays whole (a number cut short would
+                  // read as another number)
+  inside_a_word,  // keep as many characters of it as fit, at least one, and "…"
+};
+
+// The text whole when `width` gives it no more than `room`, else cut at the end of a word (no blank or
+// ",;:(=" left before the "…"): the longest such cut that fits, one that leaves no bracket open while it
+// keeps half the room. A marked point's note ("A = v at B = w") is cut in its first name while its values
+// and the varied input's name fit. When no word's end fits, `last` decides. Each caller measures with
+// its own fonts: the figures with fig_text_width, the window with its toolkit's. Cuts are found by
+// halving, so a long text costs few measures.
+std::string fig_cut_at_word(std::string_view text, double room, const std::function<double(std::string_view)>& width,
+                            FigCut last = FigCut::at_words);
 
 }  // namespace telvar
