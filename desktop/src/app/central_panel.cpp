@@ -175,10 +175,15 @@ std::string model_display(std::string_view model_id) {
   return std::string(model_id);
 }
 
+float answer_least(const CapPage& page) { return app_answer_least_height(page.answer ? &*page.answer : nullptr); }
+
+float inputs_least(const CapPage& page, float width) {
+  return app_inputs_card_least(page.spec, app_inputs_column_width(width), ImGui::GetStyle().ItemSpacing.y);
+}
+
 // The least height of the page's cards (answer and inputs) in a page `width` points wide.
 float cards_least(const CapPage& page, float width) {
-  return app_page_cards_least(
-      width, app_inputs_card_least(page.spec, app_inputs_column_width(width), ImGui::GetStyle().ItemSpacing.y));
+  return app_page_cards_least(width, answer_least(page), inputs_least(page, width));
 }
 
 void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom,
@@ -243,7 +248,8 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   if (!page.figures.empty()) area.first_figure = ImVec2(page.figures.front().size[0], page.figures.front().size[1]);
   area.tab = page.tab;
   area.right_tab = page.right_tab;
-  area.inputs_least = least - app_page_cards_least(width, 0);
+  area.inputs_least = inputs_least(page, width);
+  area.answer_least = answer_least(page);
   PagePlan plan = app_page_plan(area);
   // The estimate counts one line for the method; a longer one widens the card's share, as far as it goes.
   if (page.answer) {
