@@ -793,14 +793,20 @@ TEST_F(PageLayoutFrames, TheNavigationListScrollsBelowItsSearchBox) {
 }
 
 // A caption raised from the bottom of a course video, where the pointer works the ask box, keeps
-// clear of the page's kicker and title, on a capability page under a question's banner and on the model
-// page.
+// clear of the window's heading lines (the breadcrumb; the page's kicker, title and purpose), on a
+// capability page under a question's banner and on the model page, one line or two.
 TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
   struct Page {
     bool home;
   } pages[] = {{false}, {true}};
-  // At 1600 x 1200 the box is taller than the room above the heading.
-  constexpr WindowSize sizes[] = {{1280, 720, 1}, {640, 480, 1}, {1280, 800, 1}, {1600, 1200, 1}};
+  // From about 1000 pixels high the purpose line shows under a reading; at 1600 x 1200 the box is taller
+  // than the room above the heading.
+  constexpr WindowSize sizes[] = {{1280, 720, 1}, {640, 480, 1},   {1280, 800, 1},
+                                  {1320, 860, 1}, {1600, 1200, 1}, {1920, 1080, 1}};
+  constexpr std::string_view captions[] = {
+      "The question, read and answered",
+      "The question is read as the geodesic destination, its values set from the words, and the answer "
+      "follows at once, with its figures and what it means"};
   for (const Page& page : pages) {
     for (const WindowSize& size : sizes) {
       SCOPED_TRACE(fmt::format("{} at {} x {}", page.home ? "the model page" : "a question's page", size.width,
@@ -820,22 +826,30 @@ TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
       recording.pointer_target = RecordRect{ask.left / size.width, ask.top / size.height,
                                             (ask.right - ask.left) / size.width, (ask.bottom - ask.top) / size.height};
       action_note_page_heading(recording, *app_);
-      ASSERT_TRUE(record_caption(recording, "The question, read and answered", 2));
-      ASSERT_TRUE(recording.caption);
-      const CaptionBox& box = *recording.caption;
-      EXPECT_EQ(box.slide, 1.0f) << "the ask box lies under the caption's low place";
-      const float top = record_caption_high_place(recording, box);
-      const UiRect caption{static_cast<float>(box.x), top, static_cast<float>(box.x) + box.picture.width,
-                           top + box.picture.height};
-      const auto apart = [&](const UiRect& a) {
-        return caption.right <= a.left || a.right <= caption.left || caption.bottom <= a.top || a.bottom <= caption.top;
-      };
-      EXPECT_TRUE(apart(rect("page_heading"))) << "caption " << caption.top << ".." << caption.bottom;
-      if (!page.home) {
-        EXPECT_TRUE(apart(rect("capability_name")));
+      for (const std::string_view text : captions) {
+        SCOPED_TRACE(text);
+        recording.caption.reset();
+        ASSERT_TRUE(record_caption(recording, text, 2));
+        ASSERT_TRUE(recording.caption);
+        const CaptionBox& box = *recording.caption;
+        EXPECT_EQ(box.slide, 1.0f) << "the ask box lies under the caption's low place";
+        const float top = record_caption_high_place(recording, box);
+        const UiRect caption{static_cast<float>(box.x), top, static_cast<float>(box.x) + box.picture.width,
+                             top + box.picture.height};
+        const auto apart = [&](const UiRect& a) {
+          return caption.right <= a.left || a.right <= caption.left || caption.bottom <= a.top || a.bottom <= caption.top;
+        };
+        EXPECT_TRUE(apart(rect("page_heading"))) << "caption " << caption.top << ".." << caption.bottom;
+        EXPECT_TRUE(apart(rect("breadcrumb"))) << "caption " << caption.top << ".." << caption.bottom;
+        if (!page.home) {
+          EXPECT_TRUE(apart(rect("capability_name")));
+          if (size.height >= 1080) {
+            EXPECT_GT(rect("page_heading").bottom, rect("capability_name").bottom + 10) << "the purpose line shows";
+          }
+        }
+        EXPECT_TRUE(apart(ask));
+        EXPECT_GE(caption.top, 0);
       }
-      EXPECT_TRUE(apart(ask));
-      EXPECT_GE(caption.top, 0);
       // A caption too tall to keep clear of the heading stays whole in the frame.
       recording.caption.reset();
       std::string words;

@@ -202,8 +202,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   app_label(app_elide_to_width(page.title, 23, width, true), FontFamily::Bold, 23, palette[PaletteColour::text]);
   app_record_visible(app.rects, "capability_name",
                      app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
-  app_record_visible(app.rects, "page_heading",
-                     app_ui_rect(app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()})));
+  PageRect heading = app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
   const bool applies = reading_applies(app, read, model_id, page.key);
   constexpr float k_purpose_with_reading = 760;
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
@@ -212,7 +211,9 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     app_label(app_elide_to_width(purpose, body, width, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", purpose.c_str());
+    heading = app_rect_union(heading, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
   }
+  app_record_visible(app.rects, "page_heading", app_ui_rect(heading));
   ImGui::Dummy(ImVec2(0, 6));
 
   // How the question was read: folded when, drawn whole, it would leave the cards less than their least.
