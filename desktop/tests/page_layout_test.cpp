@@ -142,22 +142,25 @@ TEST(PageLayout, AnAnswerLongerThanItsPlaceTakesRoomFromTheCardsBelowIt) {
 
 TEST(PageLayout, TheAnswerGivesUpRoomBeforeTheInputs) {
   struct Case {
-    float width, height, estimate, inputs_least;
+    float width, height, estimate, inputs_least, answer_least;
     float answer;  // the answer card's height; the inputs card gets the rest
   } cases[] = {
-      {1000, 500, 250, 0, 250},      // room for both: the plan as it was
-      {1000, 500, 250, 300, 186},    // 500 - 14 - 300
-      {1000, 300, 250, 300, 64},     // down to the answer's least; the inputs get what is left
-      {600, 500, 190, 300, 148},     // narrow: 500 - 52 - 300
-      {600, 500, 190, 100, 190},
-      {600, 300, 50, 400, 64},       // never below the least, however short
+      {1000, 500, 250, 0, 92, 250},      // room for both: the plan as it was
+      {1000, 500, 250, 300, 92, 186},    // 500 - 14 - 300
+      {1000, 300, 250, 300, 92, 92},     // down to the answer's least; the inputs get what is left
+      {1000, 300, 250, 300, 127, 127},   // the least as measured: a taller first line
+      {600, 500, 190, 300, 92, 148},     // narrow: 500 - 52 - 300
+      {600, 500, 190, 100, 92, 190},
+      {600, 300, 50, 400, 92, 92},       // never below the least, however short
   };
   for (const Case& c : cases) {
     PageArea a = area(c.width, c.height);
     a.estimate = c.estimate;
     a.inputs_least = c.inputs_least;
+    a.answer_least = c.answer_least;
     const PagePlan plan = app_page_plan(a);
-    SCOPED_TRACE(fmt::format("{} x {}, estimate {}, inputs {}", c.width, c.height, c.estimate, c.inputs_least));
+    SCOPED_TRACE(fmt::format("{} x {}, estimate {}, inputs {}, answer {}", c.width, c.height, c.estimate,
+                             c.inputs_least, c.answer_least));
     EXPECT_EQ(plan.answer.height(), c.answer);
     ASSERT_TRUE(plan.inputs);
     EXPECT_EQ(plan.inputs->max.y, a.bottom);
@@ -305,6 +308,17 @@ class PageLayoutFrames : public testing::HeadlessApp {
       if (name.starts_with(prefix)) out.emplace_back(name, r);
     return out;
   }
+  // The answer card's scrolling body.
+  static const ImGuiWindow* answer_body() {
+    const ImGuiWindow* body = nullptr;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      const std::string_view name = window->Name;
+      const std::size_t card = name.find("/answer_card_");
+      if (!window->Hidden && card != std::string_view::npos && name.find("/answer_", card + 1) != std::string_view::npos)
+        body = window;
+    }
+    return body;
+  }
   // Glyphs of a window's draw list that run past the clip rectangle they were drawn under: text that a
   // scroll bar or the window's edge covers.
   static int glyphs_past_clip(std::string_view window_part) {
@@ -364,13 +378,7 @@ TEST_F(PageLayoutFrames, TheAnswersLastLineShowsWholeAt1280x800UnlessTheInputsNe
     ASSERT_NE(app_->cap_page(), nullptr);
     ASSERT_TRUE(app_->cap_page()->answer && app_->cap_page()->answer->solved);
     // The card's scrolling body: nothing of it lies below its visible part.
-    const ImGuiWindow* body = nullptr;
-    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
-      const std::string_view name = window->Name;
-      const std::size_t card = name.find("/answer_card_");
-      if (!window->Hidden && card != std::string_view::npos && name.find("/answer_", card + 1) != std::string_view::npos)
-        body = window;
-    }
+    const ImGuiWindow* body = answer_body();
     ASSERT_NE(body, nullptr);
     const UiRect answer = rect("answer"), inputs = rect("inputs");
     // The inputs card follows under it and keeps room of its own: its first rows whole.
@@ -459,25 +467,77 @@ TEST_F(PageLayoutFrames, AWorkedExampleOpenedForAnUnreadQuestionIsNotItsAnswer) 
   EXPECT_TRUE(green_on_card());
 }
 
+// Long questions, each read as one page: under their reading a small window leaves the cards little room.
+struct QuestionPage {
+  std::string_view key, question;
+};
+constexpr QuestionPage k_question_pages[] = {
+    {"orv_morans_i",
+     "Moran's I: y = [8, 6, 6, 3, 2, 1], W = [[0, 1, 0, 0, 0, 0], [1, 0, 1, 0, 0, 0], [0, 1, 0, 1, 0, 0], "
+     "[0, 0, 1, 0, 1, 0], [0, 0, 0, 1, 0, 1], [0, 0, 0, 0, 1, 0]], transform = row"},
+    {"orv_geodesic_destination",
+     "Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84"},
+    {"orv_ordinary_kriging",
+     "Ordinary kriging: x = [0, 10, 0, 10], y = [0, 0, 10, 10], z = [1, 2, 3, 4], px = 4, py = 6, "
+     "model = spherical, nugget = 0, sill = 2, range = 20"},
+};
+
+// At its least height, which a question's reading leaves it at 640 x 480, the answer card shows its
+// heading and the first line of its body whole: a solved answer's first value with its Copy button, a
+// refusal's message in its box.
+TEST_F(PageLayoutFrames, TheAnswerAtItsLeastShowsItsFirstLine) {
+  for (const QuestionPage& page : k_question_pages) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(fmt::format("{}{}", page.key, refused ? ", refused" : ""));
+      ImGui::GetIO().DisplaySize = ImVec2(640, 480);
+      LaunchOptions options;
+      options.ask = std::string(page.question);
+      start(options);
+      ASSERT_TRUE(frames_until([&] { return app_->cap_page() != nullptr && app_->cap_page()->answer; }));
+      ASSERT_TRUE(frames_until_idle());
+      CapPage& cap = *app_->cap_page();
+      if (refused) {
+        const std::string first = cap.spec.inputs[app_shown_inputs(cap.spec).front()].symbol;
+        app_->actions.push_back(act::Set{first, "not a number", std::nullopt});
+        app_->actions.push_back(act::Compute{});
+        ASSERT_TRUE(frames_until_idle());
+      }
+      for (int i = 0; i < 30; ++i) run_frame();
+      ASSERT_TRUE(cap.answer);
+      ASSERT_EQ(cap.answer->solved, !refused);
+      const UiRect answer = rect("answer");
+      EXPECT_NEAR(answer.bottom - answer.top, app_answer_least_height(&*cap.answer), 0.5f) << "at its least";
+      const ImGuiWindow* body = answer_body();
+      ASSERT_NE(body, nullptr);
+      if (!refused) {
+        // The Copy button stands as tall as the value's line and closes it.
+        const UiRect copy = rect("copy_button");
+        EXPECT_GE(copy.bottom - copy.top, app_outline_button_height() - 0.5f);
+        EXPECT_LE(copy.bottom, body->InnerClipRect.Max.y + 0.5f);
+      } else {
+        // The message's box, its first line in it, ends inside the body.
+        const Colour box = app_palette(app_->dark)[PaletteColour::red_soft];
+        float box_bottom = 0;
+        for (const ImDrawVert& v : body->DrawList->VtxBuffer)
+          if (v.col == box) box_bottom = std::max(box_bottom, v.pos.y);
+        EXPECT_GT(box_bottom, 0);
+        EXPECT_LE(box_bottom, body->InnerClipRect.Max.y + 0.5f);
+      }
+      app_.reset();
+    }
+  }
+}
+
 // At the sizes people use, with and without the frame of a long question's reading above the cards,
 // every input of the page can be brought whole into view, and scrolled to their top the inputs show their
-// first two rows (all when fewer) whole; at the least size the page scrolls to them.
+// first two rows (all when fewer) whole; at the least size the page scrolls to them. The reading shows
+// at the page's top, and stays in view as the inputs come in wherever the window holds it above the
+// cards at their least; at 640 x 480 it does not (the answer's first line and two input rows take the
+// page's height), and the page scrolls past it.
 TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
-  struct Page {
-    std::string_view key, question;
-  } pages[] = {
-      {"orv_morans_i",
-       "Moran's I: y = [8, 6, 6, 3, 2, 1], W = [[0, 1, 0, 0, 0, 0], [1, 0, 1, 0, 0, 0], [0, 1, 0, 1, 0, 0], "
-       "[0, 0, 1, 0, 1, 0], [0, 0, 0, 1, 0, 1], [0, 0, 0, 0, 1, 0]], transform = row"},
-      {"orv_geodesic_destination",
-       "Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km, ellipsoid = WGS84"},
-      {"orv_ordinary_kriging",
-       "Ordinary kriging: x = [0, 10, 0, 10], y = [0, 0, 10, 10], z = [1, 2, 3, 4], px = 4, py = 6, "
-       "model = spherical, nugget = 0, sill = 2, range = 20"},
-  };
   constexpr WindowSize sizes[] = {{640, 480, 1}, {1280, 720, 1}, {1280, 800, 1}, {1320, 860, 1}};
   constexpr float k_row = 32 - 1;  // an input row's height, less the pixel a scroll may round off its empty edge
-  for (const Page& page : pages) {
+  for (const QuestionPage& page : k_question_pages) {
     for (const bool banner : {false, true}) {
       LaunchOptions options;
       if (banner) options.ask = std::string(page.question);
@@ -492,9 +552,13 @@ TEST_F(PageLayoutFrames, EveryInputCanBeBroughtWholeIntoView) {
       for (const WindowSize& size : sizes) {
         SCOPED_TRACE(fmt::format("{} at {} x {}{}", page.key, size.width, size.height, banner ? " under its reading" : ""));
         ImGui::GetIO().DisplaySize = ImVec2(size.width, size.height);
-        app_->actions.push_back(act::Scroll{"inputs", {ActionScroll::Kind::Top, 0}});
         for (int i = 0; i < 30; ++i) run_frame();
         if (banner) {
+          EXPECT_TRUE(app_->last_rects.rectangles.contains("reading")) << "at the page's top";
+        }
+        app_->actions.push_back(act::Scroll{"inputs", {ActionScroll::Kind::Top, 0}});
+        for (int i = 0; i < 30; ++i) run_frame();
+        if (banner && size.height > 480) {
           EXPECT_TRUE(app_->last_rects.rectangles.contains("reading"));
         }
         const auto whole = [&](const std::string& symbol) {
@@ -729,14 +793,20 @@ TEST_F(PageLayoutFrames, TheNavigationListScrollsBelowItsSearchBox) {
 }
 
 // A caption raised from the bottom of a course video, where the pointer works the ask box, keeps
-// clear of the page's kicker and title, on a capability page under a question's banner and on the model
-// page.
+// clear of the window's heading lines (the breadcrumb; the page's kicker, title and purpose), on a
+// capability page under a question's banner and on the model page, one line or two.
 TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
   struct Page {
     bool home;
   } pages[] = {{false}, {true}};
-  // At 1600 x 1200 the box is taller than the room above the heading.
-  constexpr WindowSize sizes[] = {{1280, 720, 1}, {640, 480, 1}, {1280, 800, 1}, {1600, 1200, 1}};
+  // From about 1000 pixels high the purpose line shows under a reading; at 1600 x 1200 the box is taller
+  // than the room above the heading.
+  constexpr WindowSize sizes[] = {{1280, 720, 1}, {640, 480, 1},   {1280, 800, 1},
+                                  {1320, 860, 1}, {1600, 1200, 1}, {1920, 1080, 1}};
+  constexpr std::string_view captions[] = {
+      "The question, read and answered",
+      "The question is read as the geodesic destination, its values set from the words, and the answer "
+      "follows at once, with its figures and what it means"};
   for (const Page& page : pages) {
     for (const WindowSize& size : sizes) {
       SCOPED_TRACE(fmt::format("{} at {} x {}", page.home ? "the model page" : "a question's page", size.width,
@@ -756,22 +826,30 @@ TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
       recording.pointer_target = RecordRect{ask.left / size.width, ask.top / size.height,
                                             (ask.right - ask.left) / size.width, (ask.bottom - ask.top) / size.height};
       action_note_page_heading(recording, *app_);
-      ASSERT_TRUE(record_caption(recording, "The question, read and answered", 2));
-      ASSERT_TRUE(recording.caption);
-      const CaptionBox& box = *recording.caption;
-      EXPECT_EQ(box.slide, 1.0f) << "the ask box lies under the caption's low place";
-      const float top = record_caption_high_place(recording, box);
-      const UiRect caption{static_cast<float>(box.x), top, static_cast<float>(box.x) + box.picture.width,
-                           top + box.picture.height};
-      const auto apart = [&](const UiRect& a) {
-        return caption.right <= a.left || a.right <= caption.left || caption.bottom <= a.top || a.bottom <= caption.top;
-      };
-      EXPECT_TRUE(apart(rect("page_heading"))) << "caption " << caption.top << ".." << caption.bottom;
-      if (!page.home) {
-        EXPECT_TRUE(apart(rect("capability_name")));
+      for (const std::string_view text : captions) {
+        SCOPED_TRACE(text);
+        recording.caption.reset();
+        ASSERT_TRUE(record_caption(recording, text, 2));
+        ASSERT_TRUE(recording.caption);
+        const CaptionBox& box = *recording.caption;
+        EXPECT_EQ(box.slide, 1.0f) << "the ask box lies under the caption's low place";
+        const float top = record_caption_high_place(recording, box);
+        const UiRect caption{static_cast<float>(box.x), top, static_cast<float>(box.x) + box.picture.width,
+                             top + box.picture.height};
+        const auto apart = [&](const UiRect& a) {
+          return caption.right <= a.left || a.right <= caption.left || caption.bottom <= a.top || a.bottom <= caption.top;
+        };
+        EXPECT_TRUE(apart(rect("page_heading"))) << "caption " << caption.top << ".." << caption.bottom;
+        EXPECT_TRUE(apart(rect("breadcrumb"))) << "caption " << caption.top << ".." << caption.bottom;
+        if (!page.home) {
+          EXPECT_TRUE(apart(rect("capability_name")));
+          if (size.height >= 1080) {
+            EXPECT_GT(rect("page_heading").bottom, rect("capability_name").bottom + 10) << "the purpose line shows";
+          }
+        }
+        EXPECT_TRUE(apart(ask));
+        EXPECT_GE(caption.top, 0);
       }
-      EXPECT_TRUE(apart(ask));
-      EXPECT_GE(caption.top, 0);
       // A caption too tall to keep clear of the heading stays whole in the frame.
       recording.caption.reset();
       std::string words;

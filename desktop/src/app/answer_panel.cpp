@@ -79,6 +79,8 @@ constexpr float k_card_x = 18, k_card_y = 14, k_card_rounding = 14;
 constexpr float k_heading_size = 15, k_note_size = 12, k_small = 12.5f;
 constexpr float k_other_name_size = 13.5f, k_name_column_least = 70, k_name_column_share = 0.4f, k_name_gap = 8;
 constexpr float k_notes_counted = 26, k_notes_gap = 4;
+constexpr float k_after_heading = 4, k_first_name_size = 15;  // the gap under the heading; the first symbol's size
+constexpr float k_message_box_y = 10, k_message_size = 15;     // an unsolved answer's message box
 
 // The width that the card's scrolling body gives its lines, for a card `card_width` wide.
 float body_width(float card_width) { return card_width - 2 * k_card_x - ImGui::GetStyle().ScrollbarSize; }
@@ -138,6 +140,18 @@ float app_answer_notes_extra(const AnswerView& answer, float card_width) {
   return std::max(std::ceil(height - (answer.headline.empty() ? 0 : k_notes_counted)), 0.0f);
 }
 
+float app_answer_least_height(const AnswerView* answer) {
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  // The heading's line, the gap under it, and the margins; a glyph reaches a point below its line.
+  const float frame = 2 * k_card_y + k_heading_size + spacing + k_after_heading + spacing + 1;
+  if (answer == nullptr) return std::ceil(frame + text_style(TextStyle::Body).size);
+  if (!answer->solved) return std::ceil(frame + k_message_size + 2 * k_message_box_y);
+  const float value = answer->values.empty()
+                          ? 0
+                          : app_first_value_size(unicode::utf8_count(app_answer_shown_value(answer->values[0].text)), false);
+  return std::ceil(frame + std::max({value, k_first_name_size, app_outline_button_height()}));
+}
+
 bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerCardState& state,
                      ElementList& elements, ScrollKeep* scroll, std::optional<float> planned_height) {
   if (auto seen = app_visible_part(rect, app_visible_area())) elements.emplace_back("answer", *seen);
@@ -186,7 +200,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
     ImGui::SameLine(std::max(inner.width() - width, 0.0f));
     app_label(time, FontFamily::Proportional, k_note_size, faint);
   }
-  ImGui::Dummy(ImVec2(0, 4));
+  ImGui::Dummy(ImVec2(0, k_after_heading));
 
   // Body, in the scrolling area "answer".
   bool copy_clicked = false;
@@ -205,7 +219,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
   if (answer == nullptr) {
     app_label("The answer appears here.", FontFamily::Proportional, body, faint);
   } else if (!answer->solved) {
-    constexpr float k_box_x = 14, k_box_y = 10, k_box_rounding = 10, k_message_size = 15;
+    constexpr float k_box_x = 14, k_box_y = k_message_box_y, k_box_rounding = 10;
     ImDrawList& body_draw = *ImGui::GetWindowDrawList();
     body_draw.ChannelsSplit(2);
     body_draw.ChannelsSetCurrent(1);
@@ -245,7 +259,7 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
             ImGui::Separator();
           }
         } else {
-          app_label(v.name, FontFamily::Monospace, 15, accent);
+          app_label(v.name, FontFamily::Monospace, k_first_name_size, accent);
           ImGui::SameLine();
           value_block(v, size, "  ", 15, text, muted, avail - 150);
           ImGui::SameLine();

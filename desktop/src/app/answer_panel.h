@@ -57,6 +57,11 @@ inline constexpr std::string_view k_example_not_your_question = "Worked example,
 // the one line that the answer's estimate counts for them.
 float app_answer_notes_extra(const AnswerView& answer, float card_width);
 
+// The card's least height in its compact layout: its heading and the first line of its body whole (a
+// solved answer's first value with its Copy button, a message's first line in its box, or the line
+// that stands before the first answer).
+float app_answer_least_height(const AnswerView* answer);
+
 // Draws the answer card into `rect`: heading, values with units, headline, assumptions, or the
 // message. Records "answer", the visible part of the method line as "answer_method" and, when drawn,
 // "copy_button"; true when Copy was clicked. `scroll` keeps

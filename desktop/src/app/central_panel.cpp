@@ -175,10 +175,15 @@ std::string model_display(std::string_view model_id) {
   return std::string(model_id);
 }
 
+float answer_least(const CapPage& page) { return app_answer_least_height(page.answer ? &*page.answer : nullptr); }
+
+float inputs_least(const CapPage& page, float width) {
+  return app_inputs_card_least(page.spec, app_inputs_column_width(width), ImGui::GetStyle().ItemSpacing.y);
+}
+
 // The least height of the page's cards (answer and inputs) in a page `width` points wide.
 float cards_least(const CapPage& page, float width) {
-  return app_page_cards_least(
-      width, app_inputs_card_least(page.spec, app_inputs_column_width(width), ImGui::GetStyle().ItemSpacing.y));
+  return app_page_cards_least(width, answer_least(page), inputs_least(page, width));
 }
 
 void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom,
@@ -197,8 +202,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   app_label(app_elide_to_width(page.title, 23, width, true), FontFamily::Bold, 23, palette[PaletteColour::text]);
   app_record_visible(app.rects, "capability_name",
                      app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
-  app_record_visible(app.rects, "page_heading",
-                     app_ui_rect(app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()})));
+  PageRect heading = app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
   const bool applies = reading_applies(app, read, model_id, page.key);
   constexpr float k_purpose_with_reading = 760;
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
@@ -207,7 +211,9 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     app_label(app_elide_to_width(purpose, body, width, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", purpose.c_str());
+    heading = app_rect_union(heading, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
   }
+  app_record_visible(app.rects, "page_heading", app_ui_rect(heading));
   ImGui::Dummy(ImVec2(0, 6));
 
   // How the question was read: folded when, drawn whole, it would leave the cards less than their least.
@@ -243,7 +249,8 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   if (!page.figures.empty()) area.first_figure = ImVec2(page.figures.front().size[0], page.figures.front().size[1]);
   area.tab = page.tab;
   area.right_tab = page.right_tab;
-  area.inputs_least = least - app_page_cards_least(width, 0);
+  area.inputs_least = inputs_least(page, width);
+  area.answer_least = answer_least(page);
   PagePlan plan = app_page_plan(area);
   // The estimate counts one line for the method; a longer one widens the card's share, as far as it goes.
   if (page.answer) {

@@ -91,8 +91,8 @@ PageRect rect(float x0, float y0, float x1, float y1) { return {ImVec2(x0, y0), 
 
 // The answer card's height once the inputs card, which shares `room` with it, has its least height:
 // the answer gives up room first, down to its own least.
-float inputs_first(float answer, float room, float inputs_least) {
-  return std::max(std::min(answer, room - inputs_least), std::min(answer, k_answer_least));
+float inputs_first(float answer, float room, const PageArea& a) {
+  return std::max(std::min(answer, room - a.inputs_least), std::min(answer, a.answer_least));
 }
 
 PagePlan narrow_plan(const PageArea& a, float h) {
@@ -102,7 +102,7 @@ PagePlan narrow_plan(const PageArea& a, float h) {
   plan.layout = PageLayout::Narrow;
   const float answer =
       std::min(std::clamp(a.estimate, k_least, std::max(k_share * h, k_least)), std::max(h - k_rest, k_floor));
-  plan.answer = rect(a.x0, a.top, a.x1, a.top + inputs_first(answer, h - k_content_gap, a.inputs_least));
+  plan.answer = rect(a.x0, a.top, a.x1, a.top + inputs_first(answer, h - k_content_gap, a));
   plan.tab_row = rect(a.x0, plan.answer.max.y + k_tabs_gap, a.x1, plan.answer.max.y + k_tabs_gap + k_tabs_height);
   const PageRect content = rect(a.x0, plan.answer.max.y + k_content_gap, a.x1, a.bottom);
   if (a.tab == 1) plan.figures = content;
@@ -121,7 +121,7 @@ PagePlan wide_plan(const PageArea& a, float w, float h) {
   plan.layout = PageLayout::Wide;
   const float L = app_inputs_column_width(w);
   const float answer = inputs_first(std::clamp(a.estimate, k_answer_low, std::max(h / 2, k_answer_low)),
-                                    h - k_panel_gap, a.inputs_least);
+                                    h - k_panel_gap, a);
   plan.answer = rect(a.x0, a.top, a.x0 + L, a.top + answer);
   plan.inputs = rect(a.x0, a.top + answer + k_panel_gap, a.x0 + L, a.bottom);
   const float xr = a.x0 + L + k_panel_gap;
@@ -198,9 +198,9 @@ void app_plan_fit_figures(PagePlan& plan, float figures_needed) {
   plan.explanation->min.y += grow;
 }
 
-float app_page_cards_least(float width, float inputs_least) {
+float app_page_cards_least(float width, float answer_least, float inputs_least) {
   constexpr float k_narrow_between = 52;  // the narrow layout's tab row and its gaps
-  return k_answer_least + (width < k_narrow_below ? k_narrow_between : k_panel_gap) + inputs_least;
+  return answer_least + (width < k_narrow_below ? k_narrow_between : k_panel_gap) + inputs_least;
 }
 
 bool BannerFold::folded(float width_now, float room, float page_least) const {

@@ -84,12 +84,12 @@ struct PageArea {
   std::uint8_t tab = 0;           // narrow layout: 0 inputs, 1 figures, 2 explanation
   std::uint8_t right_tab = 0;     // tabbed right column: 0 figures, 1 explanation
   // The inputs card's least height (its header and its first rows whole): the answer card gives up
-  // room before the inputs do, down to a height of its own, and scrolls.
+  // room before the inputs do, down to its own least height, and scrolls.
   float inputs_least = 0;
+  // The answer card's least height: its heading and the first line of its body (the first value) whole.
+  // The page measures it at its fonts; 92 points is what a solved answer takes there.
+  float answer_least = 92;
 };
-
-// The answer card's least height: its heading and a line of its scrolling body.
-inline constexpr float k_answer_least = 64;
 
 // Where the panels go; a panel that this frame does not show has no rectangle.
 struct PagePlan {
@@ -115,7 +115,7 @@ void app_plan_fit_figures(PagePlan& plan, float figures_needed);
 
 // The least height of a capability page's cards under its header: the answer's least, the gap or tab
 // row between, and the inputs' least.
-float app_page_cards_least(float width, float inputs_least);
+float app_page_cards_least(float width, float answer_least, float inputs_least);
 
 // A banner above a page's cards (a reading, or a question not read) folds to fewer lines when, drawn
 // whole, it would leave the cards less than their least height. It remembers the height it took when

@@ -159,15 +159,23 @@ void app_label(std::string_view text, FontFamily family, float size, Colour colo
   ImGui::PopStyleColor();
 }
 
+namespace {
+constexpr float k_outline_text = 13, k_outline_least = 28;
+float outline_padding_y() {
+  return std::max(ImGui::GetStyle().FramePadding.y, (k_outline_least - k_outline_text) / 2);
+}
+}  // namespace
+
+float app_outline_button_height() { return k_outline_text + 2 * outline_padding_y(); }
+
 bool app_outline_button(Colour border, Colour text_colour, std::string_view text) {
-  constexpr float k_size = 13, k_min_height = 28;
-  FontScope font(FontFamily::Proportional, k_size);
+  FontScope font(FontFamily::Proportional, k_outline_text);
   ImGui::PushStyleColor(ImGuiCol_Text, text_colour);
   ImGui::PushStyleColor(ImGuiCol_Border, border);
   ImGui::PushStyleColor(ImGuiCol_Button, Colour{0});
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 8.0f);
-  const float pad_y = std::max(ImGui::GetStyle().FramePadding.y, (k_min_height - k_size) / 2);
+  const float pad_y = outline_padding_y();
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, pad_y));
   const std::string label(text);
   const bool clicked = ImGui::Button(label.c_str());

@@ -46,6 +46,8 @@ void app_section_heading(Colour colour, std::string_view text);
 // One line of text in a family, size and colour.
 void app_label(std::string_view text, FontFamily family, float size, Colour colour);
 bool app_outline_button(Colour border, Colour text_colour, std::string_view text);
+// Its height: 28 points, or the style's frame height at its text size when taller.
+float app_outline_button_height();
 // A frameless "✕" in `colour`, with the tooltip "Close"; true when clicked.
 inline constexpr std::string_view k_close_cross = "\xE2\x9C\x95";
 bool app_close_cross(Colour colour);

@@ -107,6 +107,12 @@ TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark
     ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   }
   record("home_button");
+  // The breadcrumb: the model's name and the page's title after it.
+  std::optional<PageRect> breadcrumb;
+  auto crumb = [&] {
+    const PageRect item{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    breadcrumb = breadcrumb ? app_rect_union(*breadcrumb, item) : item;
+  };
   if (const IndexModel* model = index_find_model(data_model_index(), k_model_id)) {
     ImGui::SameLine();
     centre(20);
@@ -114,6 +120,7 @@ TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
     ImGui::TextUnformatted(model->display.c_str());
     ImGui::PopStyleColor();
+    crumb();
   }
   ImGui::SameLine(0, k_gap);
   const float box_width = app_top_bar_title_width(ImGui::GetContentRegionAvail().x);
@@ -131,8 +138,11 @@ TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
     ImGui::TextUnformatted(shown.c_str());
     ImGui::PopStyleColor();
+    crumb();
   }
   ImGui::EndChild();
+  if (breadcrumb)
+    if (auto seen = app_visible_part(*breadcrumb, screen)) elements.emplace_back("breadcrumb", *seen);
 
   // The right end, laid out from the right: About, then the theme switch left of it.
   const std::string theme(app_theme_switch_label(dark));

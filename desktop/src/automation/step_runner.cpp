@@ -176,8 +176,9 @@ Result<RecordRect, std::string> region_fractions(const App& app, const Recording
 }  // namespace
 
 void action_note_page_heading(Recording& recording, const App& app) {
-  auto heading = region_fractions(app, recording, "page_heading");
-  recording.page_heading = heading ? std::optional<RecordRect>(*heading) : std::nullopt;
+  recording.heading_lines.clear();
+  for (const std::string_view region : {"breadcrumb", "page_heading"})
+    if (auto lines = region_fractions(app, recording, region)) recording.heading_lines.push_back(*lines);
 }
 
 Result<std::monostate, std::string> action_move_pointer(StepRunner& runner, App& app, const Action& action) {

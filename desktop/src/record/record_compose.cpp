@@ -41,19 +41,29 @@ bool record_caption_over_target(const Recording& r, const CaptionBox& box) {
 }
 
 float record_caption_high_place(const Recording& r, const CaptionBox& box) {
-  if (!r.page_heading) return box.y_top;
-  const RecordRect& t = *r.page_heading;
-  const auto p0 = to_frame(r, t[0], t[1]);
-  const auto p1 = to_frame(r, t[0] + t[2], t[1] + t[3]);
   const double m = 12.0 * frame_scale(r);
-  const double x = box.x, w = box.picture.width, h = box.picture.height, y = box.y_top;
-  const bool covers = p1[0] > x - m && p0[0] < x + w + m && p0[1] < y + h + m && p1[1] > y - m;
-  if (!covers || p1[1] <= 0) return box.y_top;
-  // Above the heading when the frame has the room there, else just below it; a box that fits neither
-  // way stays where it was.
-  const double above = std::floor(p0[1] - m - h), below = std::ceil(p1[1] + m);
-  if (above >= 0) return static_cast<float>(above);
-  return below + h <= r.height ? static_cast<float>(below) : box.y_top;
+  const double x = box.x, w = box.picture.width, h = box.picture.height;
+  struct Span {
+    double top, bottom;
+  };
+  // The lines' heights in frame pixels, of those that the box's columns cross.
+  std::vector<Span> lines;
+  for (const RecordRect& t : r.heading_lines) {
+    const auto p0 = to_frame(r, t[0], t[1]);
+    const auto p1 = to_frame(r, t[0] + t[2], t[1] + t[3]);
+    if (p1[0] > x - m && p0[0] < x + w + m && p1[1] > 0) lines.push_back({p0[1], p1[1]});
+  }
+  const auto clear = [&](double y) {
+    return std::none_of(lines.begin(), lines.end(), [&](const Span& l) { return l.top < y + h + m && l.bottom > y - m; });
+  };
+  const double wanted = box.y_top;
+  if (clear(wanted)) return box.y_top;
+  std::optional<double> best;
+  for (const Span& l : lines)
+    for (const double y : {std::floor(l.top - m - h), std::ceil(l.bottom + m)})
+      if (y >= 0 && y + h <= r.height && clear(y) && (!best || std::abs(y - wanted) < std::abs(*best - wanted)))
+        best = y;
+  return best ? static_cast<float>(*best) : box.y_top;
 }
 
 namespace {

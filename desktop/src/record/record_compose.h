@@ -27,9 +27,9 @@ void record_draw_over(std::vector<std::uint8_t>& frame, std::uint32_t width, std
 // Whether the pointer's target comes within 12 × s pixels of the caption box at its low place.
 bool record_caption_over_target(const Recording& recording, const CaptionBox& box);
 
-// The caption box's top edge at its high place: `y_top`, moved where the box would cover the page's
-// kicker and title: to end above them, or, when the frame has not the room there, to start below them;
-// a box that fits neither way stays at `y_top`.
+// The caption box's top edge at its high place: `y_top`, moved where the box would cover one of the
+// window's heading lines: to the nearest place, inside the frame, that is clear of them all (above a
+// line when there is room, else below one); a box that fits no such place stays at `y_top`.
 float record_caption_high_place(const Recording& recording, const CaptionBox& box);
 
 // Appends one composed frame.

@@ -148,7 +148,9 @@ struct Recording {
   std::uint64_t silent_clips = 0;     // narrate calls that fell back to silence
   std::optional<RecordPoint> pointer;
   std::optional<RecordRect> pointer_target;
-  std::optional<RecordRect> page_heading;  // the page's kicker and title in the picture, kept clear by a raised caption
+  // The window's heading lines in the picture (the breadcrumb; the page's kicker, title and purpose),
+  // which a raised caption keeps clear of.
+  std::vector<RecordRect> heading_lines;
   std::uint32_t fps = 30;
   float hold = 1.2f;
   bool show_pointer = true;
