@@ -223,7 +223,7 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
       {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
        {"Ground distance over distance measured on the map and scale denominator",  // the title in words
         "map_distance [m]: distance measured on the map",
-        "scale: scale denominator", "ground_distance = 2,100 m<"},
+        "scale: scale denominator", ">Ground distance = 2,100 m<"},
        "). Marked: "},
       {solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "-30"}, {"ellipsoid", "WGS84"}}),
        {"(distance) over second latitude (lat2) from -30 to 90 and first latitude (lat1) from 0 to 90",
