@@ -319,8 +319,8 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
   // Two lines keep clear of the axis title below them; one line sits where tick labels do.
   const std::string two = fig_bars_one_highlight(std::vector<std::string>(3, "Straight-line distance"),
                                                  {"", {1.0, 2.0, 3.0}}, std::nullopt, "x", "y", "");
-  EXPECT_EQ(count(two, "y=\"296\" text-anchor=\"middle\">Straight-line<"), 3u);
-  EXPECT_EQ(count(two, "y=\"311\" text-anchor=\"middle\">distance<"), 3u);
+  EXPECT_EQ(count(two, "y=\"294\" text-anchor=\"middle\">Straight-line<"), 3u);
+  EXPECT_EQ(count(two, "y=\"308\" text-anchor=\"middle\">distance<"), 3u);
   EXPECT_NE(two.find("y=\"326\""), std::string::npos);
   // A long or broken name is bounded: each of its lines fits the room.
   for (const std::string& name : {std::string(100000, 'w'), std::string(20000, ' ') + "a b", std::string("\xFF\xFE x y z"),

@@ -572,7 +572,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     }
     for (std::size_t line = 0; line < names[g].size(); ++line) {
       fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
-                   {c, two_lines ? 296.0 + 15.0 * static_cast<double>(line) : 298.0});
+                   {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0});
       fig_xml_escape_to(body, names[g][line]);
       body += "</text>";
     }
