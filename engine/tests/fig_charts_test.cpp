@@ -103,6 +103,10 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   const std::vector<FigLineSeries> two{{"a", zigzag}, {"b", rising}};
   const std::string beside = fig_line_chart(two, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
   EXPECT_NE(beside.find(" = 0.6562 at distance = 2000</text>"), std::string::npos) << beside;
+  // A long name of the varied input gives up words too, both values kept.
+  const std::string long_input = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5},
+                                                "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", false, false);
+  EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector... = 2.4e-06</text>"), std::string::npos) << long_input;
 }
 
 TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {

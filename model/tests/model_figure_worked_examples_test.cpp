@@ -199,7 +199,7 @@ TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
       // The symbol as a word of its own, or the words a person reads for it ("Detour index"), then " = "
       // and a number (not a cut one, "2,10...", nor an edge "0-1") in the answer's unit or none.
       std::string names = literal(v.name);
-      for (const std::size_t room : {26, 200})  // as a note cuts it, and whole in a sentence
+      for (const std::size_t room : {30, 200})  // as a note cuts it, and whole in a sentence
         if (const std::string words = fig_reader_name(shown, {v.name, std::nullopt}, room); words != v.name)
           names += "|" + literal(words) + "|" + literal(fig_label_mid_sentence(words));
       const std::regex copy("(^|[^\\w\\[.])(?:" + names +

@@ -106,8 +106,8 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
 namespace {
 
 // The note of the marked point, "A = v at B = w", cut to `room` (a count of characters, or a width in the
-// note's font) by its first name alone while what follows it fits: the values and the varied input's
-// name are what tell such notes apart.
+// note's font) by its first name alone while what follows it fits, else by both names: the values and the
+// varied input's name are what tell such notes apart.
 template <typename Cut, typename Size>
 std::string cut_keeping_values(std::string_view note, double room, Cut cut, Size size) {
   const std::size_t named = note.find(" = ");
@@ -118,6 +118,19 @@ std::string cut_keeping_values(std::string_view note, double room, Cut cut, Size
   if (left >= size("Mm...")) {
     std::string kept = cut(note.substr(0, named), left) + std::string(values);
     if (size(kept) <= room) return kept;
+  }
+  // Still too long: the varied input's name of several words gives up words too, the first name cut to
+  // its least. A one-word name ("populations[1]") is not cut inside.
+  const std::size_t at = note.find(" at ", named);
+  const std::size_t equals = note.find(" = ", at + 4);
+  if (equals != std::string_view::npos && note.substr(at + 4, equals - at - 4).find(' ') != std::string_view::npos) {
+    const std::string first = cut(note.substr(0, named), size("Mm..."));
+    const std::string_view between = note.substr(named, at + 4 - named), tail = note.substr(equals);
+    const double varied = room - size(first) - size(between) - size(tail);
+    if (varied >= size("Mm...")) {
+      std::string kept = first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
+      if (size(kept) <= room) return kept;
+    }
   }
   if (left >= size("...")) return "..." + std::string(values);  // the name gives way whole
   return cut(note, room);

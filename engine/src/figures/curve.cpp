@@ -429,7 +429,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     // The value as the answer writes it; the varied input in the axis's plain digits, as the ticks beside it.
     // Each value after its name in words (a plain symbol as itself); where the note must be cut, words of
     // the first name go before the values.
-    mark_label = fig_reader_name(plan.values, sweep.watched.front(), 26) + " = " + fig_answer_number_text(*user_y) +
+    mark_label = fig_reader_name(plan.values, sweep.watched.front(), 30) + " = " + fig_answer_number_text(*user_y) +
                  " at " + name + " = " +
                  fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
   }

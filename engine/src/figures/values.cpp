@@ -199,8 +199,8 @@ std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning)
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
   // A person reads the line: a program identifier gives way to its meaning, short enough that the value
   // after it stays in the note.
-  std::string name = fig_reader_name(std::span(&v, 1), {v.name, std::nullopt}, 26);
-  if (whole_meaning && name != v.name) name = fig_cut_text(fig_capitalize(v.label), 26);
+  std::string name = fig_reader_name(std::span(&v, 1), {v.name, std::nullopt}, 30);
+  if (whole_meaning && name != v.name) name = fig_cut_text(fig_capitalize(v.label), 30);
   // The answer's own text of the number (an integer with every digit), so that the figure repeats it exactly.
   if (fig_json_finite(v.value))
     if (const std::optional<std::string> text = explain_format_value(v.value)) return name + " = " + *text + suffix;
