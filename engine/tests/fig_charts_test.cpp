@@ -327,8 +327,10 @@ TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
   EXPECT_EQ(count(two, "y=\"308\" text-anchor=\"middle\">distance<"), 3u);
   EXPECT_NE(two.find("y=\"326\""), std::string::npos);
   // A long or broken name is bounded: each of its lines fits the room.
-  for (const std::string& name : {std::string(100000, 'w'), std::string(20000, ' ') + "a b", std::string("\xFF\xFE x y z"),
-                                  [] { std::string t; for (int i = 0; i < 20000; ++i) t += "word "; return t; }()}) {
+  std::string words;
+  for (int i = 0; i < 20000; ++i) words += "word ";
+  for (const std::string& name :
+       {std::string(100000, 'w'), std::string(20000, ' ') + "a b", std::string("\xFF\xFE x y z"), words}) {
     const std::vector<std::string> lines = fig_bar_name_lines(name, fig_bar_name_room(3));
     ASSERT_FALSE(lines.empty());
     EXPECT_LE(lines.size(), 2u);

@@ -169,8 +169,9 @@ TEST(TruthFiguresNumbers, OneTextForOneQuantity) {
   }
 }
 
-// Where a figure repeats an output's value after its symbol or its words ("distance = 10,001,966 m", "Detour
-// index = 1.4"), it writes the text the answer panel and the explanation show for it, on every capability's worked example.
+// Where a figure repeats an output's value after its symbol or its words ("distance = 10,001,966 m",
+// "Number of kept vertices = 4"), it writes the text the answer panel and the explanation show for it, on
+// every capability's worked example.
 TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
   const std::set<std::string> k_other_units{"m", "km", "m²", "km²", "mm", "cm", "ha"};
   const auto catalog = json_parse(embedded_catalog_text());

@@ -29,7 +29,8 @@ std::string ends_kept(std::string_view text, std::size_t n) {
 std::vector<std::string> bar_names(std::span<const FigValue* const> group) {
   const double room = fig_bar_name_room(group.size());
   // The characters of one line (its tick font is monospaced), at most 12.
-  const std::size_t chars = std::clamp<std::size_t>(static_cast<std::size_t>(room / fig_text_width("0", k_tick_font)), 5, 12);
+  const std::size_t chars =
+      std::clamp<std::size_t>(static_cast<std::size_t>(room / fig_text_width("0", k_tick_font)), 5, 12);
   std::vector<std::string> names, drawn;
   for (const FigValue* v : group)
     names.push_back(fig_meaning_is_symbol(v->label, v->name) ? v->name

@@ -128,7 +128,8 @@ std::string cut_keeping_values(std::string_view note, double room, Cut cut, Size
     const std::string_view between = note.substr(named, at + 4 - named), tail = note.substr(equals);
     const double varied = room - size(first) - size(between) - size(tail);
     if (varied >= size("Mm...")) {
-      std::string kept = first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
+      std::string kept =
+          first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
       if (size(kept) <= room) return kept;
     }
   }
