@@ -18,6 +18,7 @@
 #include "fig_contrast.h"
 #include "figures/document.h"
 #include "figures/entry.h"
+#include "figures/charts.h"
 #include "figures/plot_kit.h"
 #include "figures/text_width.h"
 #include "runner/model_data.h"
@@ -156,6 +157,16 @@ TEST(FigureText, SmallFiguresRaiseTheirTextAndThinTheirTicks) {
   const int after = count_of(thinned, "class=\"kop-t\"");
   EXPECT_LT(after, before);
   EXPECT_GE(after, 2);
+  // Bars named on two lines keep every second name or third, each with both its lines.
+  const std::vector<std::string> names(5, "Shortest network distance");
+  const FigBarSeries bars{"d", std::vector<std::optional<double>>(5, 1.0)};
+  const std::string chart =
+      fig_svg_document("b", "b", "b", fig_bars_one_highlight(names, bars, std::nullopt, "", "y", ""), 340);
+  ASSERT_EQ(count_of(chart, ">network\u2026<"), 5);
+  const std::string thin_bars = compute_least_text_size(chart, 40);
+  EXPECT_LT(count_of(thin_bars, ">Shortest<"), 5);
+  EXPECT_GE(count_of(thin_bars, ">Shortest<"), 1);
+  EXPECT_EQ(count_of(thin_bars, ">Shortest<"), count_of(thin_bars, ">network\u2026<"));
   // A long axis title that fits at 15 units is cut between words at 17.3, and only there.
   std::string long_body;
   const std::string title = "Initial azimuth, clockwise from north (decimal degrees)";

@@ -37,7 +37,7 @@ TEST(FigAnswerBars, ValueBarsOfTheFirstFittingObject) {
   EXPECT_EQ(sketch->title, "The computed land shares");
   EXPECT_EQ(sketch->caption, "Land shares for your inputs: north 1, east 2.5, a-very-long-key 3.");
   EXPECT_EQ(fig_count(sketch->body, "<rect class=\"kop-b\""), 3u);
-  EXPECT_NE(sketch->body.find(">a-very-...</text>"), std::string::npos);
+  EXPECT_NE(sketch->body.find(">a-very-long-key</text>"), std::string::npos);
   expect_renders(*sketch);
   EXPECT_FALSE(fig_build_value_bars(plan, 4));
 }
@@ -56,19 +56,20 @@ TEST(FigAnswerBars, AnswerBarsOfTheLargestUnitGroup) {
   EXPECT_EQ(sketch->body.find(">a_1<"), std::string::npos);
   expect_renders(*sketch);
 
-  // Names that a cut would make alike keep their ends; the symbol only when even those are alike.
+  // Names drawn alike try the whole meaning, then keep both ends; the symbol only when even those are alike.
   plan.values = {{"s_deg", Json(1), "", "slope (degrees)"}, {"s_pct", Json(2), "", "slope (per cent)"},
                  {"h_err", Json(3), "", "half the cell height"}, {"w_err", Json(4), "", "half the cell width"},
                  {"a_1", Json(5), "", "the same long meaning, first"}, {"a_2", Json(6), "", "the same long meaning, first"}};
   sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);
-  for (const char* name : {">Sl...s)<", ">Sl...t)<", ">Ha...ht<", ">Ha...th<", ">a_1<", ">a_2<"})
+  for (const char* name : {">(degr\u2026<", ">(per\u2026<", ">Hal\u2026ght<", ">Hal\u2026dth<", ">a_1<", ">a_2<"})
     EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
-  plan.values.resize(4);  // wider bars keep more of each end
+  plan.values.resize(4);  // wider bars keep their names whole on two lines
   sketch = fig_build_answer_bars(plan, 2);
   ASSERT_TRUE(sketch);
-  for (const char* name : {">Slop...ees)<", ">Slop...ent)<", ">Half...ight<", ">Half...idth<"})
+  for (const char* name : {">(degrees)<", ">Slope (per<", ">cent)<", ">cell height<", ">cell width<"})
     EXPECT_NE(sketch->body.find(name), std::string::npos) << name;
+  EXPECT_EQ(sketch->body.find("\u2026"), std::string::npos);
 
   plan.values = {{"b", Json(2), "s", ""}, {"c", Json(3), "s", ""}, {"d", Json(4), "m", "D"}};
   sketch = fig_build_answer_bars(plan, 2);

@@ -103,6 +103,10 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   const std::vector<FigLineSeries> two{{"a", zigzag}, {"b", rising}};
   const std::string beside = fig_line_chart(two, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
   EXPECT_NE(beside.find(" = 0.6562 at distance = 2000</text>"), std::string::npos) << beside;
+  // A long name of the varied input gives up words too, both values kept.
+  const std::string long_input = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5},
+                                                "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", false, false);
+  EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector... = 2.4e-06</text>"), std::string::npos) << long_input;
 }
 
 TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
@@ -270,9 +274,9 @@ TEST(FigBars, LabelsHighlightsAndLegend) {
   };
   EXPECT_EQ(count(bars(16), "kop-bt"), 16u);
   EXPECT_EQ(count(bars(17), "kop-bt"), 0u);
-  // Names cut to their slot less 8 px (43 and 37 px at 8.4 px a tick character).
-  EXPECT_NE(bars(8).find(">ca...</text>"), std::string::npos);
-  EXPECT_NE(bars(9).find(">c...</text>"), std::string::npos);
+  // One-word names cut to their slot less 8 px (43 and 37 px at 8.4 px a tick character).
+  EXPECT_NE(bars(8).find(">cate\u2026</text>"), std::string::npos);
+  EXPECT_NE(bars(9).find(">cat\u2026</text>"), std::string::npos);
   EXPECT_EQ(count(bars(15), "y=\"298\" text-anchor"), 8u);  // every second category
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b\" "), 1u);
   EXPECT_EQ(count(bars(8), "<rect class=\"kop-b4\" "), 7u);
@@ -284,6 +288,54 @@ TEST(FigBars, LabelsHighlightsAndLegend) {
   EXPECT_EQ(count(body, "<rect class=\"kop-b\" x="), 4u);
   EXPECT_NE(body.find(">second</text>"), std::string::npos);
   expect_renders(body);
+}
+
+// A bar's name takes the room under its bar as the tick font measures it: one line where it fits, two
+// broken between words where not, and a cut at a word with "…" only where two lines do not hold it.
+TEST(FigBars, NamesTakeTheRoomUnderTheirBars) {
+  struct Case {
+    std::string name;
+    std::size_t bars;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"gaussian", 3, {"gaussian"}},
+      {"Straight-line distance", 3, {"Straight-line", "distance"}},
+      {"Shortest network distance", 3, {"Shortest", "network\u2026"}},
+      {"Network / straight-line distance", 3, {"Network /", "straight-line\u2026"}},
+      {"Half the cell height", 4, {"Half the", "cell height"}},
+      {"Black-black joins", 4, {"Black-black", "joins"}},
+      {"equirectangular", 5, {"equirec\u2026"}},              // one word: cut where it must be
+      {"equirectangular projection", 5, {"equirec\u2026"}},   // a first word too wide stays alone
+      {"  Total   joins ", 4, {"Total", "joins "}},
+      {"Total curvature of the whole surface", 4, {"Total", "curvature\u2026"}},
+      {"   ", 3, {"   "}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fig_bar_name_lines(c.name, fig_bar_name_room(c.bars)), c.lines) << c.name;
+    const std::vector<std::string> names(c.bars, c.name);
+    const std::string body = fig_bars_one_highlight(names, {"", std::vector<std::optional<double>>(c.bars, 1.0)},
+                                                    std::nullopt, "x", "y", "");
+    for (const std::string& line : c.lines)
+      EXPECT_EQ(count(body, ">" + fig_xml_escape(line) + "</text>"), c.bars) << line;
+    expect_renders(body);
+  }
+  // Two lines keep clear of the axis title below them; one line sits where tick labels do.
+  const std::string two = fig_bars_one_highlight(std::vector<std::string>(3, "Straight-line distance"),
+                                                 {"", {1.0, 2.0, 3.0}}, std::nullopt, "x", "y", "");
+  EXPECT_EQ(count(two, "y=\"294\" text-anchor=\"middle\">Straight-line<"), 3u);
+  EXPECT_EQ(count(two, "y=\"308\" text-anchor=\"middle\">distance<"), 3u);
+  EXPECT_NE(two.find("y=\"326\""), std::string::npos);
+  // A long or broken name is bounded: each of its lines fits the room.
+  std::string words;
+  for (int i = 0; i < 20000; ++i) words += "word ";
+  for (const std::string& name :
+       {std::string(100000, 'w'), std::string(20000, ' ') + "a b", std::string("\xFF\xFE x y z"), words}) {
+    const std::vector<std::string> lines = fig_bar_name_lines(name, fig_bar_name_room(3));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_LE(fig_text_width(line, k_tick_font), fig_bar_name_room(3) + 1e-9);
+  }
 }
 
 }  // namespace

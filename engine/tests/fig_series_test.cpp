@@ -86,7 +86,7 @@ TEST(FigSeries, BarsLabelledByAStringList) {
       toy_figures(echo(R"({"x": [1, 2, 2], "names": ["a long name", "b", "c"]})"));
   const Figure* f = toy_figure_of(figures, "series");
   ASSERT_TRUE(f);
-  EXPECT_NE(f->svg.find(">a long...</text>"), std::string::npos);
+  EXPECT_NE(f->svg.find(">a long name</text>"), std::string::npos);  // whole: it fits under its bar
 }
 
 }  // namespace

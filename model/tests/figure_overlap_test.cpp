@@ -406,6 +406,7 @@ TEST(FigureOverlap, EveryFigureKeepsItsTextsApart) {
 struct DrawnFigure {
   std::string slug, kind, svg;
   Drawing drawing;
+  std::string caption;
 };
 std::vector<DrawnFigure> drawn_figures(std::string_view request, bool rings = false) {
   std::vector<DrawnFigure> out;
@@ -414,7 +415,8 @@ std::vector<DrawnFigure> drawn_figures(std::string_view request, bool rings = fa
   for (const Json& f : figures->items()) {
     std::string svg(f.string_or("svg"));
     Drawing d = read_drawing(svg, rings);
-    out.push_back({std::string(f.string_or("slug")), std::string(f.string_or("kind")), std::move(svg), std::move(d)});
+    out.push_back({std::string(f.string_or("slug")), std::string(f.string_or("kind")), std::move(svg), std::move(d),
+                   std::string(f.string_or("caption"))});
   }
   return out;
 }
@@ -633,6 +635,47 @@ TEST(TruthFiguresBars, ValuesInsideTheFrame) {
         EXPECT_FALSE(overlap(t.box, bar)) << f.slug << ": " << t.text;
       }
   EXPECT_GT(values, 100u);
+}
+
+// A bar's name is drawn under its bar (its lines joined), whole where the room holds it; where it is cut
+// ("…"), each kept piece of it is in the caption, which names every bar in full.
+TEST(TruthFiguresBars, NamesWholeOrInTheCaption) {
+  const auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return t;
+  };
+  std::size_t names = 0, cut = 0, two_lines = 0;
+  for (const std::string& request : hard_requests())
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      if (f.drawing.bars.empty()) continue;
+      std::vector<std::pair<double, std::string>> under;  // each name's centre and its lines joined
+      for (const PlacedText& t : f.drawing.texts) {
+        if (t.class_name != "kop-t" || t.box.top < k_plot_frame.bottom) continue;
+        const double centre = (t.box.left + t.box.right) / 2;
+        if (!under.empty() && std::fabs(under.back().first - centre) < 0.5) {
+          under.back().second += " " + t.text;
+          ++two_lines;
+        } else {
+          under.emplace_back(centre, t.text);
+        }
+      }
+      const std::string caption = lower(f.caption);
+      for (const auto& [centre, name] : under) {
+        ++names;
+        EXPECT_EQ(name.find("..."), std::string::npos) << f.slug << ": \"" << name << "\" cut by a count of characters";
+        if (name.find("\u2026") == std::string::npos) continue;
+        ++cut;
+        std::string rest = lower(name);
+        for (std::size_t at; (at = rest.find("\u2026")) != std::string::npos || !rest.empty();) {
+          const std::string piece = rest.substr(0, at);
+          rest = at == std::string::npos ? "" : rest.substr(at + 3);
+          EXPECT_NE(caption.find(piece), std::string::npos) << f.slug << ": \"" << name << "\" not in " << f.caption;
+        }
+      }
+    }
+  EXPECT_GT(names, 80u);
+  EXPECT_GT(cut, 5u);
+  EXPECT_GT(two_lines, 10u);
 }
 
 // A legend box covers no drawn line.

@@ -113,6 +113,15 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   EXPECT_EQ(figure->title, "Web-map tiles at zoom 10 round the point");
   EXPECT_EQ(test::fig_count(figure->svg, "<rect class=\"kop-h"), 324u);
   EXPECT_NE(figure->caption.find("Marked: tile x = 511, y = 340 (quadkey 0313131311)."), std::string::npos);
+  // Each tile named by its letters, its numbers ungrouped as in its address.
+  EXPECT_NE(figure->svg.find(">x 511, y 340</text>"), std::string::npos);
+  EXPECT_NE(figure->svg.find(">tile x 511, y 340</text>"), std::string::npos);
+  const SolvedRequest deep = solve_texts("orv_web_map_tile", {{"lat", "52.2"}, {"lon", "0.12"}, {"zoom", "18"}});
+  FigureContext deep_ctx = deep.context();
+  const std::optional<Figure> deep_tiles = mfig_web_tiles(deep_ctx);
+  ASSERT_TRUE(deep_tiles);
+  EXPECT_NE(deep_tiles->svg.find(">x 131159, y 86353</text>"), std::string::npos);
+  EXPECT_NE(deep_tiles->caption.find("tile x = 131,159, y = 86,353"), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
 
   // A tile is labelled from 14 cells on (counts of the tiles from Python's tile formula on the same grid).
@@ -132,7 +141,7 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
     FigureContext tctx = t.context();
     const std::optional<Figure> tiles = mfig_web_tiles(tctx);
     ASSERT_TRUE(tiles) << c.lat;
-    EXPECT_EQ(test::fig_count(tiles->svg, "text-anchor=\"middle\">("), c.labels) << c.lat;
+    EXPECT_EQ(test::fig_count(tiles->svg, "text-anchor=\"middle\">x "), c.labels) << c.lat;
   }
 
   // With few solves left the grid stays partly blank.
@@ -214,7 +223,7 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
       {solve_texts("orv_map_scale_ground_distance", {{"map_distance", "0.042 m"}, {"scale", "50000"}}),
        {"Ground distance over distance measured on the map and scale denominator",  // the title in words
         "map_distance [m]: distance measured on the map",
-        "scale: scale denominator", "ground_distance = 2,100 m<"},
+        "scale: scale denominator", ">Ground distance = 2,100 m<"},
        "). Marked: "},
       {solve_texts("orv_meridian_arc", {{"lat1", "0"}, {"lat2", "-30"}, {"ellipsoid", "WGS84"}}),
        {"(distance) over second latitude (lat2) from -30 to 90 and first latitude (lat1) from 0 to 90",

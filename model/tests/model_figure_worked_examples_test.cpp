@@ -17,6 +17,7 @@
 #include "figure_context_support.h"
 #include "figures/dispatch.h"
 #include "figures/planner.h"
+#include "figures/values.h"
 #include "runner/model_data.h"
 #include "solve/explain.h"
 #include "solve/pack.h"
@@ -168,8 +169,9 @@ TEST(TruthFiguresNumbers, OneTextForOneQuantity) {
   }
 }
 
-// Where a figure repeats an output's value after its symbol ("distance = 10,001,966 m"), it writes the
-// text the answer panel and the explanation show for it, on every capability's worked example.
+// Where a figure repeats an output's value after its symbol or its words ("distance = 10,001,966 m",
+// "Number of kept vertices = 4"), it writes the text the answer panel and the explanation show for it, on
+// every capability's worked example.
 TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
   const std::set<std::string> k_other_units{"m", "km", "m²", "km²", "mm", "cm", "ha"};
   const auto catalog = json_parse(embedded_catalog_text());
@@ -181,18 +183,44 @@ TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
     if (!s.solved()) continue;
     const std::vector<Figure> figures =
         fig_plan(model_get(), key, inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    const std::vector<FigValue> shown = fig_answer_values(model_get(), key, s.answer);
+    // A name as a pattern of its own letters.
+    const auto literal = [](const std::string& name) {
+      std::string out;
+      for (const char c : name) {
+        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) out += '\\';
+        out += c;
+      }
+      return out;
+    };
     for (const AnswerValue& v : s.answer.values) {
       if (!v.value.is_number()) continue;
       const std::optional<std::string> text = explain_format_value(v.value);
       ASSERT_TRUE(text) << key << " " << v.name;
-      // The symbol as a word of its own, then " = " and a number (not a cut one, "2,10...", nor an edge
-      // "0-1") in the answer's unit or none.
-      const std::regex copy("(^|[^\\w\\[.])" + v.name +
-                            R"( = (-?\d(?:[\d,]*\d)?(\.\d+)?(e[+-]\d+)?)(?![\d.,]*\.\.\.|[\d-])( ([^\s,;.)<]+))?)");
+      // The symbol as a word of its own, or the words a person reads for it ("Detour index"), then " = "
+      // and a number (not a cut one, "2,10...", nor an edge "0-1") in the answer's unit or none.
+      std::string names = literal(v.name);
+      for (const std::size_t room : {30, 200})  // as a note cuts it, and whole in a sentence
+        if (const std::string words = fig_reader_name(shown, {v.name, std::nullopt}, room); words != v.name)
+          names += "|" + literal(words) + "|" + literal(fig_label_mid_sentence(words));
+      const std::regex copy("(^|[^\\w\\[.])(?:" + names +
+                            R"() = (-?\d(?:[\d,]*\d)?(\.\d+)?(e[+-]\d+)?)(?![\d.,]*\.\.\.|[\d-])( ([^\s,;.)<]+))?)");
+      // Another value's words may end in this one's symbol ("central meridian of the zone = -3"): they
+      // are blanked before the search.
+      const auto others_blanked = [&](std::string t) {
+        for (const FigValue& o : shown) {
+          const std::string words = fig_reader_name(shown, {o.name, std::nullopt}, 200);
+          if (o.name == v.name || words == o.name) continue;
+          for (const std::string& w : {words, fig_label_mid_sentence(words)})
+            for (std::size_t at = t.find(w + " = "); at != std::string::npos; at = t.find(w + " = ", at + 1))
+              t.replace(at, w.size(), "#");
+        }
+        return t;
+      };
       for (const Figure& f : figures) {
         const std::string where = key + " " + f.slug + " " + v.name;
-        for (const std::string* t : {&f.caption, &f.svg})
-          for (auto it = std::sregex_iterator(t->begin(), t->end(), copy); it != std::sregex_iterator(); ++it) {
+        for (const std::string& t : {others_blanked(f.caption), others_blanked(f.svg)})
+          for (auto it = std::sregex_iterator(t.begin(), t.end(), copy); it != std::sregex_iterator(); ++it) {
             const std::string unit = (*it)[6].str();
             if (unit != v.unit && k_other_units.contains(unit)) continue;  // the quantity in another unit
             ++copies;
@@ -204,10 +232,11 @@ TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
   EXPECT_GT(copies, 100u);
 }
 
-// Words where a person reads: no title, axis title, legend entry or bar name is an output's or input's
-// bare symbol ("central_meridian", "network_d...") when the capability declares a meaning for it, and no
-// capability key ("orv_...") reaches a figure, an assumption or a condition. Choice values ("gi_star") are
-// what the input offers and stay.
+// Words where a person reads: no title, axis title, legend entry, bar name or value's note ("detour_index =
+// 1.4") is an output's or input's bare symbol ("central_meridian", "network_d...") when the capability
+// declares a meaning for it, and no capability key ("orv_...") reaches a figure, an assumption or a
+// condition. Choice values ("gi_star") are what the input offers and stay; so does the list of the inputs
+// as the question wrote them ("Your inputs: cell_size = 10").
 TEST(TruthFiguresWords, MeaningsWhereAPersonReads) {
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
@@ -244,11 +273,20 @@ TEST(TruthFiguresWords, MeaningsWhereAPersonReads) {
         const std::regex named(R"(\b([Yy]our|as|of) )" + symbol + R"(\b)");
         EXPECT_FALSE(std::regex_search(f.caption, alone) || std::regex_search(f.caption, named))
             << where << ": " << symbol << " in " << f.caption;
+        // The value the marked point gives is named in words ("gives number of kept vertices = 4").
+        const std::regex gives(R"(Marked: your [^.]*\bgives )" + symbol + R"(\b)");
+        EXPECT_FALSE(std::regex_search(f.caption, gives)) << where << ": " << f.caption;
       }
       for (auto it = std::sregex_iterator(f.svg.begin(), f.svg.end(), drawn_text); it != std::sregex_iterator(); ++it) {
         ++texts;
         std::string t = (*it)[1].str();
         EXPECT_FALSE(std::regex_search(t, key_text)) << where << ": " << t;
+        // A value written after its name in a drawn note ("detour_index = 1.4", "n_kept = 4 at tolerance = 1")
+        // is named in words there.
+        for (const std::string& symbol : with_meaning) {
+          const std::regex copy("(^|[^\\w\\[])" + symbol + R"((\[\d+(,\d+)?\])? = )");
+          EXPECT_FALSE(std::regex_search(t, copy)) << where << ": " << t;
+        }
         if (t.ends_with("...")) t.resize(t.size() - 3);
         if (t.size() < 4 || t.find('_') == std::string::npos) continue;
         for (const std::string& symbol : with_meaning) {

@@ -361,19 +361,23 @@ std::vector<TickText> tick_texts(std::string_view svg) {
   return ticks;
 }
 
-// Tick labels of one axis thinned to every k-th, k the least that keeps the raised labels apart.
+// Tick labels of one axis thinned to every k-th, k the least that keeps the raised labels apart. A label
+// of two lines under one place (a bar's name) is one tick: its lines go or stay together.
 void thin_ticks(std::vector<TickText>& ticks, double size, std::vector<std::pair<std::size_t, std::size_t>>& dropped) {
   for (const bool across : {true, false}) {
-    std::vector<const TickText*> axis;
-    for (const TickText& tick : ticks)
-      if (tick.across == across) axis.push_back(&tick);
+    std::vector<std::vector<const TickText*>> axis;
+    for (const TickText& tick : ticks) {
+      if (tick.across != across) continue;
+      if (across && !axis.empty() && std::fabs(axis.back().front()->x - tick.x) < 0.5) axis.back().push_back(&tick);
+      else axis.push_back({&tick});
+    }
     if (axis.size() < 2) continue;
     double gap = 1e9;
     std::size_t widest = 0;
     for (std::size_t i = 0; i < axis.size(); ++i) {
-      widest = std::max(widest, axis[i]->characters);
-      if (i > 0)
-        gap = std::min(gap, across ? std::fabs(axis[i]->x - axis[i - 1]->x) : std::fabs(axis[i]->y - axis[i - 1]->y));
+      for (const TickText* line : axis[i]) widest = std::max(widest, line->characters);
+      const TickText &here = *axis[i].front(), &before = *axis[i > 0 ? i - 1 : 0].front();
+      if (i > 0) gap = std::min(gap, across ? std::fabs(here.x - before.x) : std::fabs(here.y - before.y));
     }
     // Monospaced digits are 0.6 of the size wide; a line needs 1.2 of it.
     const double needed = across ? (static_cast<double>(widest) * 0.6 + 1.0) * size : 1.2 * size;
@@ -381,7 +385,8 @@ void thin_ticks(std::vector<TickText>& ticks, double size, std::vector<std::pair
     const auto step = static_cast<std::size_t>(std::ceil(needed / gap));
     if (step <= 1) continue;
     for (std::size_t i = 0; i < axis.size(); ++i)
-      if (i % step != 0) dropped.emplace_back(axis[i]->begin, axis[i]->end);
+      if (i % step != 0)
+        for (const TickText* line : axis[i]) dropped.emplace_back(line->begin, line->end);
   }
 }
 

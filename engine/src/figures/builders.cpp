@@ -13,40 +13,46 @@ namespace telvar {
 
 namespace {
 
-// A text of at most n characters that keeps its start and its end ("Half...width"), for names that a cut
+// A text of at most n characters that keeps its start and its end ("Half…width"), for names that a cut
 // at the end would make alike.
 std::string ends_kept(std::string_view text, std::size_t n) {
   const Result<std::u32string> decoded = unicode::utf8_decode(text);
   if (!decoded || decoded->size() <= n || n < 5) return fig_cut_text(text, n);
-  const std::size_t head = (n - 3) / 2, tail = n - 3 - head;
-  return unicode::utf8_encode(decoded->substr(0, head)) + "..." +
+  const std::size_t head = (n - 1) / 2, tail = n - 1 - head;
+  return unicode::utf8_encode(decoded->substr(0, head)) + "\u2026" +
          unicode::utf8_encode(decoded->substr(decoded->size() - tail));
 }
 
-// The bars' names in words: each meaning's head cut to the room the chart leaves under a bar; names that
-// come out alike keep their start and their end, and those still alike fall back to their symbols.
+// The bars' names in words: each meaning's head, drawn in the room the chart leaves under a bar (two lines
+// where one is too narrow). Names that are drawn alike try the whole meaning, then both ends of the head
+// in one line's characters, then their symbols.
 std::vector<std::string> bar_names(std::span<const FigValue* const> group) {
-  // The characters the chart leaves under each bar (its tick font is monospaced), at most 12.
-  const double slot = k_plot_frame.width() / static_cast<double>(std::max<std::size_t>(group.size(), 1)) - 8;
-  const std::size_t k_bar_name_room =
-      std::clamp<std::size_t>(static_cast<std::size_t>(slot / fig_text_width("0", k_tick_font)), 5, 12);
-  std::vector<std::string> names;
-  for (const FigValue* v : group) {
-    const bool worded = !fig_meaning_is_symbol(v->label, v->name);
-    names.push_back(worded ? fig_cut_text(fig_capitalize(fig_label_before_paren(v->label)), k_bar_name_room)
-                           : fig_cut_text(v->name, k_bar_name_room));
-  }
-  const auto alike = [&names](std::size_t i) { return std::count(names.begin(), names.end(), names[i]) > 1; };
-  // Alike names try, in turn: both ends of the meaning's head, of the whole meaning, then the symbol.
+  const double room = fig_bar_name_room(group.size());
+  // The characters of one line (its tick font is monospaced), at most 12.
+  const std::size_t chars =
+      std::clamp<std::size_t>(static_cast<std::size_t>(room / fig_text_width("0", k_tick_font)), 5, 12);
+  std::vector<std::string> names, drawn;
+  for (const FigValue* v : group)
+    names.push_back(fig_meaning_is_symbol(v->label, v->name) ? v->name
+                                                               : fig_capitalize(fig_label_before_paren(v->label)));
+  const auto draw = [room](const std::string& name) {
+    std::string lines;
+    for (const std::string& line : fig_bar_name_lines(name, room)) lines += line + "\n";
+    return lines;
+  };
+  for (const std::string& name : names) drawn.push_back(draw(name));
+  const auto alike = [&drawn](std::size_t i) { return std::count(drawn.begin(), drawn.end(), drawn[i]) > 1; };
   for (const int stage : {0, 1, 2}) {
     std::vector<bool> redo(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) redo[i] = alike(i);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!redo[i]) continue;
       const FigValue& v = *group[i];
-      const std::string meaning = fig_capitalize(stage == 0 ? fig_label_before_paren(v.label) : v.label);
-      names[i] = stage == 2 || fig_meaning_is_symbol(v.label, v.name) ? fig_cut_text(v.name, k_bar_name_room)
-                                                                      : ends_kept(meaning, k_bar_name_room);
+      const bool worded = stage < 2 && !fig_meaning_is_symbol(v.label, v.name);
+      names[i] = !worded    ? v.name
+                 : stage == 0 ? fig_capitalize(v.label)
+                              : ends_kept(fig_capitalize(fig_label_before_paren(v.label)), chars);
+      drawn[i] = draw(names[i]);
     }
   }
   return names;
@@ -65,7 +71,7 @@ std::optional<FigSketch> fig_build_value_bars(const FigPlanState& plan, std::siz
     for (const auto& [key, item] : obj.pairs()) {
       const std::optional<double> x = fig_json_finite(item);
       if (!x) continue;
-      categories.push_back(fig_cut_text(key, 10));
+      categories.push_back(key);
       series.values.push_back(*x);
       if (!items.empty()) items += ", ";
       items += key + " " + fig_measure_text(*x, 4);

@@ -106,8 +106,8 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
 namespace {
 
 // The note of the marked point, "A = v at B = w", cut to `room` (a count of characters, or a width in the
-// note's font) by its first name alone while what follows it fits: the values and the varied input's
-// name are what tell such notes apart.
+// note's font) by its first name alone while what follows it fits, else by both names: the values and the
+// varied input's name are what tell such notes apart.
 template <typename Cut, typename Size>
 std::string cut_keeping_values(std::string_view note, double room, Cut cut, Size size) {
   const std::size_t named = note.find(" = ");
@@ -118,6 +118,20 @@ std::string cut_keeping_values(std::string_view note, double room, Cut cut, Size
   if (left >= size("Mm...")) {
     std::string kept = cut(note.substr(0, named), left) + std::string(values);
     if (size(kept) <= room) return kept;
+  }
+  // Still too long: the varied input's name of several words gives up words too, the first name cut to
+  // its least. A one-word name ("populations[1]") is not cut inside.
+  const std::size_t at = note.find(" at ", named);
+  const std::size_t equals = note.find(" = ", at + 4);
+  if (equals != std::string_view::npos && note.substr(at + 4, equals - at - 4).find(' ') != std::string_view::npos) {
+    const std::string first = cut(note.substr(0, named), size("Mm..."));
+    const std::string_view between = note.substr(named, at + 4 - named), tail = note.substr(equals);
+    const double varied = room - size(first) - size(between) - size(tail);
+    if (varied >= size("Mm...")) {
+      std::string kept =
+          first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
+      if (size(kept) <= room) return kept;
+    }
   }
   if (left >= size("...")) return "..." + std::string(values);  // the name gives way whole
   return cut(note, room);
@@ -432,6 +446,47 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
 
 // --- Bar chart ---
 
+namespace {
+
+// Every k-th bar is named, k the least that keeps at most 14 names under the chart.
+std::size_t bar_name_step(std::size_t n) { return std::max<std::size_t>((n + 13) / 14, 1); }
+
+}  // namespace
+
+double fig_bar_name_room(std::size_t n) {
+  const double slot = k_plot_frame.width() / static_cast<double>(std::max<std::size_t>(n, 1));
+  return slot * static_cast<double>(bar_name_step(n)) - 8;
+}
+
+std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) {
+  const auto fits = [room](std::string_view t) { return fig_text_width(t, k_tick_font) <= room; };
+  // Past a bound no two lines of the widest room hold, a name is cut before it is measured.
+  const std::string bounded = fig_cut_text(name, 120);
+  name = bounded;
+  if (fits(name)) return {std::string(name)};
+  // The first line takes the words that fit it; the rest go to the second.
+  const auto word_end = [name](std::size_t from) {
+    const std::size_t blank = name.find(' ', from);
+    return blank == std::string_view::npos ? name.size() : blank;
+  };
+  const std::size_t start = name.find_first_not_of(' ');
+  if (start == std::string_view::npos) return {std::string(name)};
+  std::size_t end = word_end(start);
+  if (end == name.size() || !fits(name.substr(start, end - start)))
+    return {figkit_cut_title(name.substr(start), k_tick_font, room)};
+  while (true) {
+    const std::size_t next = name.find_first_not_of(' ', end);
+    if (next == std::string_view::npos) break;
+    const std::size_t further = word_end(next);
+    if (!fits(name.substr(start, further - start))) break;
+    end = further;
+  }
+  const std::size_t rest = name.find_first_not_of(' ', end);
+  if (rest == std::string_view::npos) return {std::string(name.substr(start, end - start))};
+  return {std::string(name.substr(start, end - start)), figkit_cut_title(name.substr(rest), k_tick_font, room)};
+}
+
+
 std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,
                           std::span<const std::size_t> highlighted, std::string_view x_label,
                           std::string_view y_label, std::string_view note) {
@@ -492,8 +547,15 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     return k_plot_frame.bottom - k_plot_frame.height() * t;
   };
   const double y0 = axis.logarithmic ? k_plot_frame.bottom : y_of(0);
-  const std::size_t step = std::max<std::size_t>((n + 13) / 14, 1);
-  const std::size_t cut = n < 9 ? 12 : 6;
+  const std::size_t step = bar_name_step(n);
+  // Each named bar's name in the room under it, on two lines where one is too narrow; the first lines of
+  // all names rise a little when any takes a second, so that it keeps clear of an axis title below.
+  std::vector<std::vector<std::string>> names(n);
+  bool two_lines = false;
+  for (std::size_t g = 0; g < n; g += step) {
+    names[g] = fig_bar_name_lines(categories[g], fig_bar_name_room(n));
+    two_lines = two_lines || names[g].size() > 1;
+  }
   const bool by_series = series.size() >= 2 || highlighted.empty();
   for (std::size_t g = 0; g < n; ++g) {
     const double c = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left;
@@ -522,10 +584,10 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
         body += "</text>";
       }
     }
-    if (g % step == 0) {
-      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"298\" text-anchor=\"middle\">", {c});
-      fig_xml_escape_to(body, figkit_cut_to_width(fig_cut_text(categories[g], cut), k_tick_font,
-                                                  slot * static_cast<double>(step) - 8));
+    for (std::size_t line = 0; line < names[g].size(); ++line) {
+      fig_fragment(body, "<text class=\"kop-t\" x=\"{}\" y=\"{:.0}\" text-anchor=\"middle\">",
+                   {c, two_lines ? 294.0 + 14.0 * static_cast<double>(line) : 298.0});
+      fig_xml_escape_to(body, names[g][line]);
       body += "</text>";
     }
   }

@@ -74,6 +74,15 @@ struct FigBarSeries {
   std::vector<std::optional<double>> values;  // by category position
 };
 
+// The room under each named bar of a chart of n categories, in pixels: a bar's slot (several where only
+// every k-th bar is named) less a gap to its neighbours' names.
+double fig_bar_name_room(std::size_t n);
+// A bar's name as it is drawn under the bar in `room` pixels of the tick font: whole on one line where it
+// fits, else broken between words onto two lines, the second cut at a word with "…" where it still does
+// not fit (a first word wider than the room is cut alone). The caption beside the chart names each bar in
+// full.
+std::vector<std::string> fig_bar_name_lines(std::string_view name, double room);
+
 // Grouped bars over the categories on a value axis that always shows 0, or a logarithmic one past four
 // decades; empty when there is nothing to draw. With one series, highlighted categories stand out.
 std::string fig_bar_chart(std::span<const std::string> categories, std::span<const FigBarSeries> series,

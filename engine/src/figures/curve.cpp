@@ -427,9 +427,11 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   if (!flat && user_y) {
     mark = FigPoint{x, *user_y};
     // The value as the answer writes it; the varied input in the axis's plain digits, as the ticks beside it.
-    // The note pairs each symbol with its value, short enough to stay whole in the plot.
-    mark_label = fig_entry_label(sweep.watched.front()) + " = " + fig_answer_number_text(*user_y) + " at " +
-                 fig_sweep_name(sweep) + " = " + fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
+    // Each value after its name in words (a plain symbol as itself); where the note must be cut, words of
+    // the first name go before the values.
+    mark_label = fig_reader_name(plan.values, sweep.watched.front(), 30) + " = " + fig_answer_number_text(*user_y) +
+                 " at " + name + " = " +
+                 fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
   }
 
   FigSketch sketch;
@@ -445,6 +447,12 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
                  fig_label_mid_sentence(fig_title_part(sweep.label)) + " varies";
 
   const std::string units = unit_part(sweep.unit);
+  // The watched output as the sentence names it: its meaning's head for a program identifier.
+  std::string watched_name;
+  if (!sweep.watched.empty()) {
+    watched_name = fig_reader_name(plan.values, sweep.watched.front(), 200);
+    if (watched_name != fig_entry_label(sweep.watched.front())) watched_name = fig_label_mid_sentence(watched_name);
+  }
   const int digits = reading_digits(span_low, span_high);
   const auto input_text = [digits](double v) { return fig_measure_text(v, digits); };
   std::string& caption = sketch.caption;
@@ -465,8 +473,8 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     caption += " It changes over far smaller steps of " + name + " than the whole range could show, so only " +
                "the stretch around your value is drawn.";
   if (mark)
-    caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " +
-               fig_entry_label(sweep.watched.front()) + " = " + fig_answer_number_text(*user_y) + ".";
+    caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " + watched_name + " = " +
+               fig_answer_number_text(*user_y) + ".";
   if (shading) {
     caption += " Shaded by " + fig_label_mid_sentence(fig_value_label_or_name(plan.values, *sweep.text_output)) + ": ";
     for (std::size_t i = 0; i < shades.size(); ++i) caption += (i ? ", " : "") + shades[i];

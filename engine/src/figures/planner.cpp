@@ -112,16 +112,25 @@ std::string fig_plan_headline(std::span<const FigValue> values, std::string_view
         other_number = &v;
         break;
       }
+  // Two values whose meanings share a head ("slope (degrees)", "slope (per cent)") are named by their
+  // whole meanings.
+  const auto lines = [&](const FigValue& first, const FigValue& second) {
+    std::pair<std::string, std::optional<std::string>> out{fig_value_line(first).value_or(""), fig_value_line(second)};
+    const auto name = [](const std::string& line) { return line.substr(0, line.find(" = ")); };
+    if (out.second && name(out.first) == name(*out.second) && first.name != second.name)
+      out = {fig_value_line(first, true).value_or(""), fig_value_line(second, true)};
+    return out;
+  };
   if (other_number) {
     // The number goes in front when the two do not fit, so that it survives the cut.
-    const std::string o = *fig_value_line(*other_number);
-    h = chars(h) + chars(o) < 61 ? joined(h, o) : joined(o, h);
+    const auto [first, o] = lines(*v0, *other_number);
+    h = chars(first) + chars(*o) < 61 ? joined(first, *o) : joined(*o, first);
   } else {
     for (const FigValue& v : values) {
       if (v.name == v0->name) continue;
-      const std::optional<std::string> o = fig_value_line(v);
+      const auto [first, o] = lines(*v0, v);
       if (!o) continue;
-      if (chars(h) <= 34 && chars(h) + chars(*o) <= 55) h = joined(h, *o);
+      if (chars(first) <= 34 && chars(first) + chars(*o) <= 55) h = joined(first, *o);
       break;
     }
   }

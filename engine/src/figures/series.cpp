@@ -137,7 +137,7 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
       if (!v.value.is_array() || v.value.size() != n) continue;
       const std::vector<Json>& items = v.value.items();
       if (!std::all_of(items.begin(), items.end(), [](const Json& j) { return j.is_string(); })) continue;
-      for (const Json& j : items) categories.push_back(fig_cut_text(j.as_string(), 10));
+      for (const Json& j : items) categories.push_back(j.as_string());
       break;
     }
     if (categories.empty())

@@ -195,16 +195,20 @@ std::string fig_measure_text(double x, unsigned digits) { return explain_number_
 
 std::string fig_answer_number_text(double x) { return explain_number_text(x, 6); }
 
-std::optional<std::string> fig_value_line(const FigValue& v) {
+std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
+  // A person reads the line: a program identifier gives way to its meaning, short enough that the value
+  // after it stays in the note.
+  std::string name = fig_reader_name(std::span(&v, 1), {v.name, std::nullopt}, 30);
+  if (whole_meaning && name != v.name) name = fig_cut_text(fig_capitalize(v.label), 30);
   // The answer's own text of the number (an integer with every digit), so that the figure repeats it exactly.
   if (fig_json_finite(v.value))
-    if (const std::optional<std::string> text = explain_format_value(v.value)) return v.name + " = " + *text + suffix;
+    if (const std::optional<std::string> text = explain_format_value(v.value)) return name + " = " + *text + suffix;
   if (const auto parts = fig_complex_parts(v.value))
-    return v.name + " = " + fig_complex_text(parts->first, parts->second);
+    return name + " = " + fig_complex_text(parts->first, parts->second);
   if (v.value.is_array() && v.value.size() >= 1 && v.value.size() <= 400) {
     if (const auto numbers = fig_values_as_numbers(v.value.items())) {
-      std::string out = v.name + " = [";
+      std::string out = name + " = [";
       for (std::size_t i = 0; i < std::min<std::size_t>(numbers->size(), 4); ++i) {
         if (i > 0) out += ", ";
         out += num_format_sig((*numbers)[i], 4);
@@ -213,7 +217,7 @@ std::optional<std::string> fig_value_line(const FigValue& v) {
       return out + "]" + suffix;
     }
   }
-  if (const std::optional<std::string> t = fig_value_short_text(v.value)) return v.name + " = " + *t;
+  if (const std::optional<std::string> t = fig_value_short_text(v.value)) return name + " = " + *t;
   return std::nullopt;
 }
 
@@ -254,7 +258,13 @@ std::string fig_reader_name(std::span<const FigValue> values, const FigValueRef&
     return fig_entry_label(ref);
   const std::string entry = ref.index ? ", entry " + std::to_string(*ref.index + 1) : "";
   const std::size_t cut = std::max<std::size_t>(room > utf8_count(entry) ? room - utf8_count(entry) : 0, 8);
-  return fig_cut_text(fig_capitalize(fig_label_before_paren(v->label)), cut) + entry;
+  // The head alone where no other value shares it; else the whole meaning ("Slope (degrees)" beside
+  // "Slope (per cent)").
+  const std::string head = fig_label_before_paren(v->label);
+  const bool shared = std::any_of(values.begin(), values.end(), [&](const FigValue& o) {
+    return o.name != v->name && o.name.find('_') != std::string::npos && fig_label_before_paren(o.label) == head;
+  });
+  return fig_cut_text(fig_capitalize(shared ? v->label : head), cut) + entry;
 }
 
 std::string fig_entry_label(const FigValueRef& ref) {

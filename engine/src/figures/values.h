@@ -71,8 +71,10 @@ std::string fig_measure_text(double x, unsigned digits);
 // An answer's own value as the answer panel and the explanation write it, wherever a figure repeats it.
 std::string fig_answer_number_text(double x);
 // "name = value unit" for a number, complex number, short list or short text; a number as the answer
-// writes it (fig_measure_text with 6 digits).
-std::optional<std::string> fig_value_line(const FigValue& value);
+// writes it (fig_measure_text with 6 digits). The name is the one a person reads (fig_reader_name): the
+// head of a program identifier's meaning, or with `whole_meaning` its whole meaning, bracket included
+// ("Slope (degrees)"), to tell it from another of the same head.
+std::optional<std::string> fig_value_line(const FigValue& value, bool whole_meaning = false);
 // "label: number" (or "no answer") for each position of the range.
 std::vector<std::string> fig_value_pair_texts(std::span<const std::string> labels,
                                               std::span<const std::optional<double>> numbers, std::size_t begin,

@@ -187,7 +187,11 @@ std::optional<Figure> mfig_arc_scale_field(FigureContext& ctx, const FieldArgume
 
   const std::string unit = args.unit.empty() ? std::string() : " " + std::string(args.unit);
   // The output's values read in plain grouped digits, with a unit (a length in metres) or without (a scale).
-  const std::string note = std::string(args.output) + " = " + mfig_measure6(*value) + unit;
+  // A program identifier ("ground_distance") is named by its meaning there, a plain name ("distance") as itself.
+  const std::string named = args.output.find('_') == std::string_view::npos
+                                ? std::string(args.output)
+                                : fig_capitalize(meaning_of(ctx, args.output));
+  const std::string note = named + " = " + mfig_measure6(*value) + unit;
   const std::string body = figkit_heat_grid(xs, ys, columns, *x, *y, mfig_input_axis_label(ctx, args.x_input),
                                             mfig_input_axis_label(ctx, args.y_input), note);
   if (body.empty()) return std::nullopt;

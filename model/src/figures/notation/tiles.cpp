@@ -33,6 +33,12 @@ std::int64_t whole(double v) {
   return static_cast<std::int64_t>(v);
 }
 
+// A tile named by its column and row as its address writes them, ungrouped ("x 131159, y 86353"): the
+// letters say which number is which, so the comma between them reads as no thousands separator.
+std::string tile_name(std::int64_t x, std::int64_t y) {
+  return "x " + std::to_string(x) + ", y " + std::to_string(y);
+}
+
 struct TileTally {
   double sum_x = 0.0, sum_y = 0.0;
   std::size_t cells = 0;
@@ -115,15 +121,15 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   for (const auto& [key, t] : tally)
     if (t.cells >= k_tile_label_cells)
       mfig_text_at(*frame, t.sum_x / static_cast<double>(t.cells), t.sum_y / static_cast<double>(t.cells), 0, 5,
-                   "middle", "kop-lt kop-hv", "(" + std::to_string(key.first) + ", " + std::to_string(key.second) + ")");
-  mfig_legend_add(*frame, "tile (" + mfig_num6(*tile_x) + ", " + mfig_num6(*tile_y) + ")", 0);
+                   "middle", "kop-lt kop-hv", tile_name(key.first, key.second));
+  mfig_legend_add(*frame, "tile " + tile_name(whole(*tile_x), whole(*tile_y)), 0);
   mfig_legend_add(*frame, "other tiles (by x + y)", 2);
   mfig_frame_label(*frame, *lon, *lat, "quadkey " + quadkey);
   const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
 
   const std::string title = "Web-map tiles at zoom " + mfig_num6(z) + " round the point";
-  // The marked tile's numbers as the answer writes them (every digit, grouped); the pairs in the drawing
-  // stay ungrouped, where a grouping comma would read as the pair's own.
+  // The marked tile's numbers as the answer writes them (every digit, grouped); the drawing names each
+  // tile as its address does, ungrouped (tile_name).
   const std::string caption =
       "Web-map tiles at zoom " + mfig_num6(z) + " round latitude " + mfig_fmt_num(*lat) + ", longitude " +
       mfig_fmt_num(*lon) + ": each small cell is shaded by the tile the model returns for its centre (" +
