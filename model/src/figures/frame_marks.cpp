@@ -1,10 +1,12 @@
 #include "frame_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/polar_room.h"
 #include "figures/text_width.h"
 #include "solve/figure_context.h"
 
@@ -78,6 +80,39 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
   mfig_keep_text_box(frame, *free, text, font);
   mfig_leader(frame, px - dx, py - dy, 4);
+}
+
+bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
+                    std::string_view text) {
+  if (text.empty() || !mfig_drawable(frame, x, y)) return false;
+  const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
+  const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
+  const auto own = [&](const std::array<double, 4>& b) { return b[0] <= px && px <= b[2] && b[1] <= py && py <= b[3]; };
+  for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, 120)) {
+    const MfigPlace place{tx, ty, "middle"};
+    if (!mfig_free_place(frame, std::span(&place, 1), text, font)) continue;
+    const std::array<double, 4> box{tx - w / 2, ty - 0.76 * font.size, tx + w / 2, ty + 0.24 * font.size};
+    const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, box);
+    const auto crossed = [&](const std::array<double, 4>& b) {
+      return !own(b) && fig_segment_crosses(*leader, b[0], b[1], b[2], b[3]);
+    };
+    // A leader over another text, mark or leader would pair the text with the wrong point.
+    if (leader && (std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), crossed) ||
+                   std::any_of(frame.marks.begin(), frame.marks.end(), crossed) ||
+                   std::any_of(frame.leaders.begin(), frame.leaders.end(),
+                               [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
+      continue;
+    mfig_append_text(frame.overlay, class_name, tx, ty, "middle", text);
+    mfig_keep_text_box(frame, place, text, font);
+    if (leader) {
+      fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
+      frame.strokes.push_back(*leader);
+      frame.leaders.push_back(*leader);
+    }
+    return true;
+  }
+  return false;
 }
 
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {
