@@ -88,10 +88,20 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
   const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
   const auto own = [&](const std::array<double, 4>& b) { return b[0] <= px && px <= b[2] && b[1] <= py && py <= b[3]; };
+  // 2 px of air round the text, that a dashed stroke beside it does not read as touching it.
+  const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return a[0] - 2 < b[2] && b[0] < a[2] + 2 && a[1] - 2 < b[3] && b[1] < a[3] + 2;
+  };
   for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, 120)) {
     const MfigPlace place{tx, ty, "middle"};
-    if (!mfig_free_place(frame, std::span(&place, 1), text, font)) continue;
     const std::array<double, 4> box{tx - w / 2, ty - 0.76 * font.size, tx + w / 2, ty + 0.24 * font.size};
+    if (box[0] < k_plot_frame.left || box[2] > k_plot_frame.right || box[1] < k_plot_frame.top ||
+        box[3] > k_plot_frame.bottom ||
+        std::any_of(frame.strokes.begin(), frame.strokes.end(),
+                    [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }) ||
+        std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) { return near(box, b); }) ||
+        std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }))
+      continue;
     const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, box);
     const auto crossed = [&](const std::array<double, 4>& b) {
       return !own(b) && fig_segment_crosses(*leader, b[0], b[1], b[2], b[3]);

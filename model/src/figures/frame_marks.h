@@ -46,8 +46,8 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
                   std::string_view class_name, std::string_view text);
 
 // A text by a mark of radius r at the data point (x, y): at the nearest of the places round it
-// (mfig_places_round, out to 120 px) that is free as mfig_free_place has it and whose leader would cross
-// no other text, kept mark or leader; past its own height a leader (kop-ld, kept among the strokes and
+// (mfig_places_round, out to 120 px) inside the plot, 2 px off the drawn lines, the texts and the kept
+// marks, whose leader would cross no other text, kept mark or leader; past its own height a leader (kop-ld, kept among the strokes and
 // the leaders) joins them.
 // False, nothing written, when no place is free or the point cannot be drawn.
 bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
