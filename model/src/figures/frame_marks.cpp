@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "figures/document.h"
 #include "figures/plot_kit.h"
@@ -92,15 +93,24 @@ bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_
   const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
     return a[0] - 2 < b[2] && b[0] < a[2] + 2 && a[1] - 2 < b[3] && b[1] < a[3] + 2;
   };
-  for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, 120)) {
+  // Only the strokes within reach of a place can touch it: a crowded figure has thousands.
+  constexpr double k_reach = 120;
+  const std::array<double, 4> room{px - k_reach - w - 4, py - k_reach - font.size - 4, px + k_reach + w + 4,
+                                   py + k_reach + font.size + 4};
+  std::vector<std::array<double, 4>> strokes;
+  for (const auto& s : frame.strokes)
+    if (std::max(s[0], s[2]) >= room[0] && std::min(s[0], s[2]) <= room[2] && std::max(s[1], s[3]) >= room[1] &&
+        std::min(s[1], s[3]) <= room[3])
+      strokes.push_back(s);
+  for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, k_reach)) {
     const MfigPlace place{tx, ty, "middle"};
     const std::array<double, 4> box{tx - w / 2, ty - 0.76 * font.size, tx + w / 2, ty + 0.24 * font.size};
     if (box[0] < k_plot_frame.left || box[2] > k_plot_frame.right || box[1] < k_plot_frame.top ||
         box[3] > k_plot_frame.bottom ||
-        std::any_of(frame.strokes.begin(), frame.strokes.end(),
-                    [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }) ||
+        std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }) ||
         std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) { return near(box, b); }) ||
-        std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }))
+        std::any_of(strokes.begin(), strokes.end(),
+                    [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }))
       continue;
     const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, box);
     const auto crossed = [&](const std::array<double, 4>& b) {
