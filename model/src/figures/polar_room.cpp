@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 #include "figures/document.h"
 #include "figures/plot_frame.h"
@@ -81,24 +84,24 @@ std::optional<double> MfigPolarRoom::write_near(FigCanvas& canvas, double px, do
   }
   std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [cost, place] : places) {
-      const auto [x, y] = place;
-      const std::array<double, 4> b = box_of(x, y, "middle", text);
-      if (!free(b)) continue;
-      const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, b);
-      // A leader over another text, mark or line would pair the name with the wrong point.
-      if (leader &&
-          (std::any_of(boxes.begin(), boxes.end(),
-                       [&](const auto& o) { return !own(o) && fig_segment_crosses(*leader, o[0], o[1], o[2], o[3]); }) ||
-           std::any_of(segments.begin(), segments.end(), [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
-        continue;
-      figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", text);
-      boxes.push_back(b);
-      if (leader) {
-        fig_fragment(canvas.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                     {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
-        segments.push_back(*leader);
-      }
-      return cost;
+    const auto [x, y] = place;
+    const std::array<double, 4> b = box_of(x, y, "middle", text);
+    if (!free(b)) continue;
+    const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, b);
+    // A leader over another text, mark or line would pair the name with the wrong point.
+    if (leader &&
+        (std::any_of(boxes.begin(), boxes.end(),
+                     [&](const auto& o) { return !own(o) && fig_segment_crosses(*leader, o[0], o[1], o[2], o[3]); }) ||
+         std::any_of(segments.begin(), segments.end(), [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
+      continue;
+    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", text);
+    boxes.push_back(b);
+    if (leader) {
+      fig_fragment(canvas.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
+      segments.push_back(*leader);
+    }
+    return cost;
   }
   return std::nullopt;
 }
@@ -110,7 +113,7 @@ std::vector<std::array<double, 2>> mfig_places_round(double px, double py, doubl
   std::vector<std::array<double, 2>> places;
   for (double d = r + 3; d <= reach; d += 4)
     for (const double bearing : k_bearings) {
-      const double c = std::cos(bearing * 3.14159265358979323846 / 180), s = -std::sin(bearing * 3.14159265358979323846 / 180);
+      const double c = std::cos(bearing * std::numbers::pi / 180), s = -std::sin(bearing * std::numbers::pi / 180);
       // The box's near side (or corner) d from the mark's centre along the bearing.
       const double cx = px + c * d + std::clamp(c / 0.5, -1.0, 1.0) * w / 2;
       const double cy = py + s * d + std::clamp(s / 0.5, -1.0, 1.0) * size / 2;

@@ -1,6 +1,6 @@
 // The free room of a polar plot (a sky plot, a compass): what its texts keep off — the texts written so
 // far, drawn segments and the rings round the centre — and the writing of a text at the first free place
-// of a few.
+// of a few, or at the nearest round its mark with a leader.
 #pragma once
 
 #include <array>

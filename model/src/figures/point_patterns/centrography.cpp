@@ -13,7 +13,6 @@
 #include "figures/frame_marks.h"
 #include "figures/point_marks.h"
 #include "figures/points.h"
-#include "figures/text_width.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -102,9 +101,11 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
                  {mfig_px(*frame, x), mfig_py(*frame, y), r});
     mfig_text_near(*frame, x, y, r, "kop-lt", "w = " + mfig_num4((*w)[i]));
   }
-  if (unweighted && mfig_drawable(*frame, unweighted->x, unweighted->y)) {
-    fig_fragment(frame->overlay, "<circle class=\"kop-d4\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
-                 {mfig_px(*frame, unweighted->x), mfig_py(*frame, unweighted->y)});
+  // Over the weights' dots, as the centre's marker is.
+  if (unweighted) {
+    if (mfig_drawable(*frame, unweighted->x, unweighted->y))
+      fig_fragment(frame->overlay, "<circle class=\"kop-d4\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
+                   {mfig_px(*frame, unweighted->x), mfig_py(*frame, unweighted->y)});
     mfig_legend_add(*frame, "unweighted centre", 3);
   }
   mfig_frame_label(*frame, *wx, *wy, centre_text(*wx, *wy));

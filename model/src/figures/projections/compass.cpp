@@ -142,7 +142,7 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
   std::vector<std::vector<std::size_t>> orders{order, {order.rbegin(), order.rend()}, order, order};
   std::stable_sort(orders[2].begin(), orders[2].end(), [&](auto a, auto b) { return radius(a) > radius(b); });
   std::stable_sort(orders[3].begin(), orders[3].end(), [&](auto a, auto b) { return radius(a) < radius(b); });
-  std::optional<std::tuple<std::size_t, double, FigCanvas, MfigPolarRoom>> best;
+  std::optional<std::tuple<std::size_t, double, FigCanvas>> best;
   for (const std::vector<std::size_t>& o : orders) {
     FigCanvas c = canvas;
     MfigPolarRoom r = room;
@@ -155,7 +155,7 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
         ++named, reach += *cost;
     }
     if (!best || named > std::get<0>(*best) || (named == std::get<0>(*best) && reach < std::get<1>(*best)))
-      best.emplace(named, reach, std::move(c), std::move(r));
+      best.emplace(named, reach, std::move(c));
   }
   canvas = std::move(std::get<2>(*best));
   const Pixel& p = stated;
