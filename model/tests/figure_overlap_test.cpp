@@ -50,6 +50,8 @@ struct Drawing {
   std::vector<Segment> leaders;  // kop-ld: a label tied to its far mark
   // Every disc or dot (not a marker ring: `marked`) with the index of the text written right after it.
   std::vector<std::pair<Box, std::size_t>> labelled;
+  // Every small filled dot and every marker ring (radius under 8): no text is written over one.
+  std::vector<Box> marks;
   // Each bar (kop-b…) with the index of the bold text written right after it, its value.
   std::vector<std::pair<Box, std::size_t>> bars;
 };
@@ -179,6 +181,10 @@ Drawing read_drawing(std::string_view svg, bool rings = false) {
     }
     const std::string class_name(attribute(tag, "class").value_or(""));
     std::vector<Segment> found;
+    if (tag.starts_with("<circle") && !stroked(class_name) && attribute_number(tag, "r") < 8) {
+      const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy") + dy, r = attribute_number(tag, "r");
+      d.marks.push_back({x - r, y - r, x + r, y + r});
+    }
     // A mark followed by a text (a drawn ring is no mark).
     if (tag.starts_with("<circle") && class_name != "kop-m" && !(stroked(class_name) && attribute_number(tag, "r") >= 20) &&
         svg.substr(svg.find('>', at) + 1).starts_with("<text")) {
@@ -566,14 +572,17 @@ TEST(TruthFiguresLabels, UnitNumbersByTheirDots) {
 }
 
 // The pictures where labels crowded their marks: the local Gi network of the worked example, the sky plot
-// of the look angles, a map scale of 1:50,000,000 (wide y ticks beside the axis title) and the graticules
-// whose point labels were pushed far off. On each no text lies over another, no text is crossed by a drawn
-// line (the rings of the sky plot included), and every label written right after its disc, dot or marker
-// ring sits within its own height of it or is joined to it by a leader.
+// of the look angles, a map scale of 1:50,000,000 (wide y ticks beside the axis title), the graticules
+// whose point labels were pushed far off, the compasses, the weighted mean centre (a weight under the
+// centre's marker) and the distance band's overlapping circles. On each no text lies over another or over
+// a dot or marker, no text is crossed by a drawn line (rings and circles included), and every label
+// written right after its disc, dot or marker ring sits within its own height of it or is joined to it by
+// a leader; a crowded figure still labels most of its marks.
 TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
   struct Case {
     std::string_view request, slug;
-    bool labelled = true;  // whether the figure labels marks at all
+    bool labelled = true;    // whether the figure labels marks at all
+    std::size_t least = 0;  // the fewest marks it labels
   };
   const Case cases[] = {
       {R"({"key":"orv_local_getis_ord_gi","inputs":{"y":"10, 12, 11, 2, 3, 2","W":"0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; 0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0","statistic":"gi_star"}})",
@@ -592,11 +601,18 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
        "-graticule"},
       {R"({"key":"orv_azimuthal_equidistant_forward","inputs":{"lat":"40.71","lon":"-74.01","lat0":"51.5","lon0":"-0.13","ellipsoid":"WGS84"}})",
        "-graticule"},
+      // Eleven points on rings 42 px apart, most of them nearer each other than their names are wide.
       {R"({"key":"orv_azimuthal_equidistant_forward","inputs":{"lat":"40.71","lon":"-74.01","lat0":"51.5","lon0":"-0.13","ellipsoid":"WGS84"}})",
-       "-compass", false},
+       "-compass", true, 9},
       {R"({"key":"orv_hillshade","inputs":{"window":"2453.25, 2463, 2473.75; 2450, 2461, 2472; 2447.75, 2459, 2470.25","cell_size":"5 m","sun_azimuth":"315","sun_altitude":"45"}})",
        "-compass", false},
       {R"({"key":"orv_weighted_mean_center","inputs":{"x":"[1, 10, 20]","y":"[0, 0, 10]","w":"[100, 50, 50]"}})", "-map"},
+      {R"({"key":"orv_weighted_mean_center","inputs":{"x":"0, 10, 20","y":"0, 0, 10","w":"100, 50, 50"}})", "-map", true, 4},
+      // Five points in a row, the first three inside each other's circles.
+      {R"({"key":"orv_distance_band_weights","inputs":{"x":"0, 1, 3, 6, 10","y":"0, 0, 0, 0, 0","threshold":"2.5"}})",
+       "-map", true, 3},
+      {R"({"key":"orv_distance_band_weights","inputs":{"x":"0, 0.5, 1, 1.5, 2, 2.5","y":"0, 0.5, 0, 0.5, 0, 0.5","threshold":"1"}})",
+       "-map"},
   };
   for (const Case& c : cases) {
     const std::vector<DrawnFigure> figures = drawn_figures(c.request, true);
@@ -610,6 +626,8 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
         EXPECT_FALSE(overlap(t.box, d.texts[j].box)) << f->slug << ": \"" << t.text << "\" over \"" << d.texts[j].text << "\"";
       for (const Segment& s : d.lines)
         EXPECT_FALSE(crosses(s, t.box)) << f->slug << ": \"" << t.text << "\" crossed at " << s.x1 << ", " << s.y1;
+      for (const Box& m : d.marks)
+        EXPECT_FALSE(overlap(t.box, m)) << f->slug << ": \"" << t.text << "\" over a mark at " << m.left << ", " << m.top;
     }
     // A marker ring's label is in the marks' font (a heat map writes its key after its ring).
     for (const auto& [pairs, marker] : {std::pair{&d.labelled, false}, std::pair{&d.marked, true}})
@@ -619,6 +637,7 @@ TEST(TruthFiguresLabels, CrowdedFiguresKeepLabelsClearAndByTheirMarks) {
           EXPECT_TRUE(by_its_mark(d, mark, d.texts[label].box)) << f->slug << ": \"" << d.texts[label].text << "\"";
         }
     EXPECT_EQ(labels > 0, c.labelled) << f->slug;
+    EXPECT_GE(labels, c.least) << f->slug;
   }
 }
 

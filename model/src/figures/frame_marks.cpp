@@ -1,10 +1,13 @@
 #include "frame_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/polar_room.h"
 #include "figures/text_width.h"
 #include "solve/figure_context.h"
 
@@ -78,6 +81,58 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
   mfig_keep_text_box(frame, *free, text, font);
   mfig_leader(frame, px - dx, py - dy, 4);
+}
+
+bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
+                    std::string_view text) {
+  if (text.empty() || !mfig_drawable(frame, x, y)) return false;
+  const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
+  const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
+  const auto own = [&](const std::array<double, 4>& b) { return b[0] <= px && px <= b[2] && b[1] <= py && py <= b[3]; };
+  // 2 px of air round the text, that a dashed stroke beside it does not read as touching it.
+  const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return a[0] - 2 < b[2] && b[0] < a[2] + 2 && a[1] - 2 < b[3] && b[1] < a[3] + 2;
+  };
+  // Only the strokes within reach of a place can touch it: a crowded figure has thousands.
+  constexpr double k_reach = 120;
+  const std::array<double, 4> room{px - k_reach - w - 4, py - k_reach - font.size - 4, px + k_reach + w + 4,
+                                   py + k_reach + font.size + 4};
+  std::vector<std::array<double, 4>> strokes;
+  for (const auto& s : frame.strokes)
+    if (std::max(s[0], s[2]) >= room[0] && std::min(s[0], s[2]) <= room[2] && std::max(s[1], s[3]) >= room[1] &&
+        std::min(s[1], s[3]) <= room[3])
+      strokes.push_back(s);
+  for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, k_reach)) {
+    const MfigPlace place{tx, ty, "middle"};
+    const std::array<double, 4> box{tx - w / 2, ty - 0.76 * font.size, tx + w / 2, ty + 0.24 * font.size};
+    if (box[0] < k_plot_frame.left || box[2] > k_plot_frame.right || box[1] < k_plot_frame.top ||
+        box[3] > k_plot_frame.bottom ||
+        std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }) ||
+        std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) { return near(box, b); }) ||
+        std::any_of(strokes.begin(), strokes.end(),
+                    [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }))
+      continue;
+    const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, box);
+    const auto crossed = [&](const std::array<double, 4>& b) {
+      return !own(b) && fig_segment_crosses(*leader, b[0], b[1], b[2], b[3]);
+    };
+    // A leader over another text, mark or leader would pair the text with the wrong point.
+    if (leader && (std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), crossed) ||
+                   std::any_of(frame.marks.begin(), frame.marks.end(), crossed) ||
+                   std::any_of(frame.leaders.begin(), frame.leaders.end(),
+                               [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
+      continue;
+    mfig_append_text(frame.overlay, class_name, tx, ty, "middle", text);
+    mfig_keep_text_box(frame, place, text, font);
+    if (leader) {
+      fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
+      frame.strokes.push_back(*leader);
+      frame.leaders.push_back(*leader);
+    }
+    return true;
+  }
+  return false;
 }
 
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {

@@ -45,6 +45,14 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
 
+// A text by a mark of radius r at the data point (x, y): at the nearest of the places round it
+// (mfig_places_round, out to 120 px) inside the plot, 2 px off the drawn lines, the texts and the kept
+// marks, whose leader would cross no other text, kept mark or leader; past its own height a leader (kop-ld, kept among the strokes and
+// the leaders) joins them.
+// False, nothing written, when no place is free or the point cannot be drawn.
+bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
+                    std::string_view text);
+
 // Equal texts when ASCII letters are compared without regard to case (other bytes exactly).
 bool mfig_equal_ascii_case(std::string_view a, std::string_view b);
 

@@ -180,9 +180,9 @@ std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const
       continue;
     const bool on_line = off_lines && std::any_of(frame.strokes.begin(), frame.strokes.end(),
                                      [&](const auto& s) { return fig_segment_crosses(s, left, top, right, bottom); });
-    const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
-      return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom;
-    });
+    const auto on = [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; };
+    const bool on_text = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), on) ||
+                         std::any_of(frame.marks.begin(), frame.marks.end(), on);
     if (!on_line && !on_text) return place;
   }
   return std::nullopt;
@@ -229,14 +229,19 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   mfig_leader(frame, px, py, 6);
 }
 
-void mfig_leader(PlotFrame& frame, double px, double py, double r) {
-  const auto [left, top, right, bottom] = frame.text_boxes.back();
+std::optional<std::array<double, 4>> mfig_leader_to(double px, double py, double r, const std::array<double, 4>& box) {
+  const auto [left, top, right, bottom] = box;
   const double nx = std::clamp(px, left, right), ny = std::clamp(py, top, bottom);
   const double reach = std::hypot(nx - px, ny - py);
   // 0.9: the gap a reader sees between the mark and the capitals stays within the text's height.
-  if (reach - r > 0.9 * (bottom - top))
+  if (!(reach - r > 0.9 * (bottom - top))) return std::nullopt;
+  return std::array<double, 4>{px + r * (nx - px) / reach, py + r * (ny - py) / reach, nx, ny};
+}
+
+void mfig_leader(PlotFrame& frame, double px, double py, double r) {
+  if (const auto s = mfig_leader_to(px, py, r, frame.text_boxes.back()))
     fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
-                 {px + r * (nx - px) / reach, py + r * (ny - py) / reach, nx, ny});
+                 {(*s)[0], (*s)[1], (*s)[2], (*s)[3]});
 }
 
 void mfig_append_text(std::string& out, std::string_view class_name, double x, double y, std::string_view anchor,

@@ -63,6 +63,10 @@ struct PlotFrame {
   // over the plot (left, top, right, bottom), so that a label can keep off them.
   std::vector<std::array<double, 4>> strokes;
   std::vector<std::array<double, 4>> text_boxes;
+  // The boxes of the dots and markers a builder asks its labels to keep off (pixels, as text_boxes), and
+  // the leaders of mfig_text_near, which no later leader crosses.
+  std::vector<std::array<double, 4>> marks;
+  std::vector<std::array<double, 4>> leaders;
 };
 
 // A place for a text: its anchor point in pixels and its anchor ("start", "middle", "end").
@@ -107,7 +111,7 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
 // point back to the first for a closed shape), for the labels placed after it.
 void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool closed);
 // The first of the places where the text stays inside the plot, off the drawn lines (unless told not to
-// mind them) and off the texts placed so far; none when every one is taken.
+// mind them), off the texts placed so far and off the kept marks; none when every one is taken.
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
                                          std::string_view text, FigFont font, bool off_lines = true);
 // Records the box of a text written at the place, for the labels placed after it.
@@ -120,6 +124,10 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
 // A label over a shaded surface takes "kop-mt kop-hv", the text colour that holds on its cells.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text,
                       std::string_view class_name = "kop-mt");
+// The segment from the edge of a mark of radius r at the pixel (px, py) to the nearest point of the box
+// (left, top, right, bottom), when the box lies farther from the mark than 0.9 of its own height (the gap
+// a reader still pairs with the mark); else none.
+std::optional<std::array<double, 4>> mfig_leader_to(double px, double py, double r, const std::array<double, 4>& box);
 // A leader (kop-ld) from the edge of a mark of radius r at the pixel (px, py) to the nearest point of the
 // text placed last, when that text lies farther from the mark than its own height.
 void mfig_leader(PlotFrame& frame, double px, double py, double r);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "figures/document.h"
 #include "solve/figure_context.h"
@@ -38,8 +39,13 @@ void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t s
   const double pr = r * (frame.x.to - frame.x.from) / (frame.x.high - frame.x.low);
   frame.body += "<circle class=\"";
   frame.body += k_line_colours.series(slot);
-  fig_fragment(frame.body, "\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"6 4\"/>",
-               {mfig_px(frame, cx), mfig_py(frame, cy), pr});
+  const double px = mfig_px(frame, cx), py = mfig_py(frame, cy);
+  fig_fragment(frame.body, "\" cx=\"{}\" cy=\"{}\" r=\"{}\" stroke-dasharray=\"6 4\"/>", {px, py, pr});
+  // Its outline as 48 chords (within a five-hundredth of the radius), that later labels keep off it.
+  for (int k = 0; k < 48; ++k) {
+    const double a = 2 * std::numbers::pi * k / 48, b = 2 * std::numbers::pi * (k + 1) / 48;
+    frame.strokes.push_back({px + pr * std::cos(a), py + pr * std::sin(a), px + pr * std::cos(b), py + pr * std::sin(b)});
+  }
   mfig_legend_add(frame, label, slot);
 }
 

@@ -27,8 +27,9 @@ std::optional<PointSet> mfig_input_points(const FigureContext& ctx);
 // either list has no finite value.
 std::optional<PlotFrame> mfig_map_frame(std::span<const double> xs, std::span<const double> ys);
 
-// A dashed circle of data radius r (scaled with the x axis) in the slot's line class; nothing, and no
-// legend entry, for a centre that cannot be drawn or a radius that is not positive and finite.
+// A dashed circle of data radius r (scaled with the x axis) in the slot's line class, kept among the
+// frame's strokes for the labels placed after it; nothing, and no legend entry, for a centre that cannot
+// be drawn or a radius that is not positive and finite.
 void mfig_circle(PlotFrame& frame, double cx, double cy, double r, std::size_t slot, std::string_view label);
 
 // A line from (x1, y1) to the base of a 9 x 9 px head in the slot's dot class whose tip stops `gap` pixels

@@ -2,10 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
 
+#include "figures/document.h"
+#include "figures/plot_frame.h"
 #include "figures/text_width.h"
 
 namespace telvar::model {
+
+bool mfig_segments_cross(const std::array<double, 4>& a, const std::array<double, 4>& b) {
+  const auto side = [](double x1, double y1, double x2, double y2, double x, double y) {
+    return (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1);
+  };
+  const double d1 = side(a[0], a[1], a[2], a[3], b[0], b[1]), d2 = side(a[0], a[1], a[2], a[3], b[2], b[3]);
+  const double d3 = side(b[0], b[1], b[2], b[3], a[0], a[1]), d4 = side(b[0], b[1], b[2], b[3], a[2], a[3]);
+  return d1 * d2 < 0 && d3 * d4 < 0;
+}
 
 std::array<double, 4> MfigPolarRoom::box_of(double x, double y, std::string_view anchor, std::string_view text) {
   const double w = fig_text_width(text, k_legend_font);
@@ -52,6 +66,60 @@ bool MfigPolarRoom::write(FigCanvas& canvas, std::span<const std::array<double, 
     return true;
   }
   return false;
+}
+
+std::optional<double> MfigPolarRoom::write_near(FigCanvas& canvas, double px, double py, double r,
+                                               std::string_view text, double within) {
+  const double w = fig_text_width(text, k_legend_font);
+  const auto own = [&](const std::array<double, 4>& b) { return b[0] <= px && px <= b[2] && b[1] <= py && py <= b[3]; };
+  const auto inside = [&](const std::array<double, 4>& b) {
+    return std::hypot(std::max(std::fabs(b[0] - cx), std::fabs(b[2] - cx)),
+                      std::max(std::fabs(b[1] - cy), std::fabs(b[3] - cy))) < within;
+  };
+  std::vector<std::pair<double, std::array<double, 2>>> places;
+  for (const auto& place : mfig_places_round(px, py, r, w, k_legend_font.size, 150)) {
+    const std::array<double, 4> b = box_of(place[0], place[1], "middle", text);
+    const double gap = std::hypot(std::clamp(px, b[0], b[2]) - px, std::clamp(py, b[1], b[3]) - py);
+    places.push_back({gap + (inside(b) ? 0 : 40), place});
+  }
+  std::stable_sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [cost, place] : places) {
+    const auto [x, y] = place;
+    const std::array<double, 4> b = box_of(x, y, "middle", text);
+    if (!free(b)) continue;
+    const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, b);
+    // A leader over another text, mark or line would pair the name with the wrong point.
+    if (leader &&
+        (std::any_of(boxes.begin(), boxes.end(),
+                     [&](const auto& o) { return !own(o) && fig_segment_crosses(*leader, o[0], o[1], o[2], o[3]); }) ||
+         std::any_of(segments.begin(), segments.end(), [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
+      continue;
+    figkit_text_in_bounds(canvas, x, y, "middle", "kop-lt", text);
+    boxes.push_back(b);
+    if (leader) {
+      fig_fragment(canvas.body, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
+      segments.push_back(*leader);
+    }
+    return cost;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::array<double, 2>> mfig_places_round(double px, double py, double r, double w, double size,
+                                                     double reach) {
+  // Beside, above and below first, then the diagonals, then the bearings between.
+  constexpr double k_bearings[] = {0, 180, 90, 270, 45, 135, 315, 225, 22.5, 157.5, 337.5, 202.5, 67.5, 112.5, 292.5, 247.5};
+  std::vector<std::array<double, 2>> places;
+  for (double d = r + 3; d <= reach; d += 4)
+    for (const double bearing : k_bearings) {
+      const double c = std::cos(bearing * std::numbers::pi / 180), s = -std::sin(bearing * std::numbers::pi / 180);
+      // The box's near side (or corner) d from the mark's centre along the bearing.
+      const double cx = px + c * d + std::clamp(c / 0.5, -1.0, 1.0) * w / 2;
+      const double cy = py + s * d + std::clamp(s / 0.5, -1.0, 1.0) * size / 2;
+      places.push_back({cx, cy + 0.26 * size});
+    }
+  return places;
 }
 
 }  // namespace telvar::model

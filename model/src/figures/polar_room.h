@@ -1,9 +1,10 @@
 // The free room of a polar plot (a sky plot, a compass): what its texts keep off — the texts written so
 // far, drawn segments and the rings round the centre — and the writing of a text at the first free place
-// of a few.
+// of a few, or at the nearest round its mark with a leader.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,22 @@ struct MfigPolarRoom {
   // when none is.
   bool write(FigCanvas& canvas, std::span<const std::array<double, 2>> places, std::string_view anchor,
              std::string_view text);
+  // Writes the text (class kop-lt, centred) at the nearest free place round a mark of radius r at (px, py)
+  // whose leader would cross no kept box but the mark's own, nor a segment; one farther from the mark than
+  // its own height gets a leader (kop-ld, kept as a segment). A place not wholly within `within` of the
+  // centre counts as 40 px farther (a name stays inside the plot, off the texts round it, where it can
+  // nearly as well). The place's distance so counted; nothing (nothing written) when none is free.
+  std::optional<double> write_near(FigCanvas& canvas, double px, double py, double r, std::string_view text,
+                                   double within);
 };
+
+// Whether two segments (x1, y1, x2, y2) cross at a point inside both (touching ends and collinear runs do
+// not count).
+bool mfig_segments_cross(const std::array<double, 4>& a, const std::array<double, 4>& b);
+
+// Places (baselines of a centred text w wide in a font of that size) round a mark of radius r at (px, py),
+// nearest first: sixteen bearings on rings 4 px apart from just off the mark out to `reach` px.
+std::vector<std::array<double, 2>> mfig_places_round(double px, double py, double r, double w, double size,
+                                                     double reach);
 
 }  // namespace telvar::model

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "figures/document.h"
 #include "figures/frame_marks.h"
 #include "figures/point_marks.h"
 #include "figures/points.h"
-#include "figures/polar_room.h"
-#include "figures/text_width.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -82,32 +81,33 @@ std::optional<Figure> mfig_weighted_mean_center(FigureContext& ctx) {
   mfig_circle(*frame, *wx, *wy, *ws, 0, "weighted standard distance");
   double wmax = 0;
   for (const double v : *w) wmax = std::max(wmax, v);
-  // A weight's text keeps off the circle and the other weights: above its dot, else below or beside it;
-  // with no clear place it is left out (the caption gives every weight).
-  MfigPolarRoom room{mfig_px(*frame, *wx), mfig_py(*frame, *wy), 0, 0, {}, {}, {}};
-  room.rings.push_back(std::fabs(mfig_px(*frame, *wx + *ws) - room.cx));
+  // The dot's area grows with the weight: 3 px for 0 up to 14 px for the heaviest.
+  const auto radius = [&](double v) { return wmax > 0 ? 3 + 11 * std::sqrt(std::max(v, 0.0) / wmax) : 4.0; };
+  // A weight's text keeps off the circle, the dots, both centres and the other texts: beside its dot, else
+  // joined to it by a leader, else left out (the caption gives every weight). The centres are drawn after
+  // the weights but kept clear of them from the start.
+  const auto keep_mark = [&](double x, double y, double r) {
+    if (mfig_drawable(*frame, x, y))
+      frame->marks.push_back({mfig_px(*frame, x) - r, mfig_py(*frame, y) - r, mfig_px(*frame, x) + r, mfig_py(*frame, y) + r});
+  };
+  keep_mark(*wx, *wy, 7);
+  if (unweighted) keep_mark(unweighted->x, unweighted->y, 3.2);
+  for (std::size_t i = 0; i < w->size(); ++i) keep_mark(points->x[i], points->y[i], radius((*w)[i]));
   for (std::size_t i = 0; i < w->size(); ++i) {
-    const double x = points->x[i], y = points->y[i];
-    // The dot's area grows with the weight: 3 px for 0 up to 14 px for the heaviest.
-    const double r = wmax > 0 ? 3 + 11 * std::sqrt(std::max((*w)[i], 0.0) / wmax) : 4.0;
-    fig_fragment(frame->body, "<circle class=\"kop-b3\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
+    const double x = points->x[i], y = points->y[i], r = radius((*w)[i]);
+    if (!mfig_drawable(*frame, x, y)) continue;
+    // Each dot is written just before its text, that a reader pairs them.
+    fig_fragment(frame->overlay, "<circle class=\"kop-b3\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>",
                  {mfig_px(*frame, x), mfig_py(*frame, y), r});
-    const std::string text = "w = " + mfig_num4((*w)[i]);
-    const double px = mfig_px(*frame, x), py = mfig_py(*frame, y), half = fig_text_width(text, k_legend_font) / 2;
-    for (const auto& [dx, dy] : std::initializer_list<std::array<double, 2>>{
-             {0, -(4 + r)}, {0, r + 14}, {r + 6 + half, 4}, {-(r + 6 + half), 4}}) {
-      const std::array<double, 4> box = MfigPolarRoom::box_of(px + dx, py + dy, "middle", text);
-      if (room.ring_through(room.rings.front(), box) ||
-          std::any_of(room.boxes.begin(), room.boxes.end(), [&](const auto& o) {
-            return box[0] < o[2] + 2 && o[0] < box[2] + 2 && box[1] < o[3] + 2 && o[1] < box[3] + 2;
-          }))
-        continue;
-      mfig_text_at(*frame, x, y, dx, dy, "middle", "kop-lt", text);
-      room.boxes.push_back(box);
-      break;
-    }
+    mfig_text_near(*frame, x, y, r, "kop-lt", "w = " + mfig_num4((*w)[i]));
   }
-  if (unweighted) mfig_frame_dots(*frame, std::span(&*unweighted, 1), 3, "unweighted centre");
+  // Over the weights' dots, as the centre's marker is.
+  if (unweighted) {
+    if (mfig_drawable(*frame, unweighted->x, unweighted->y))
+      fig_fragment(frame->overlay, "<circle class=\"kop-d4\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
+                   {mfig_px(*frame, unweighted->x), mfig_py(*frame, unweighted->y)});
+    mfig_legend_add(*frame, "unweighted centre", 3);
+  }
   mfig_frame_label(*frame, *wx, *wy, centre_text(*wx, *wy));
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 

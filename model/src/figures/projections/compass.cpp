@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 #include "base/num.h"
 #include "figures/plot_kit.h"
@@ -129,24 +132,32 @@ std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx) {
                         k_cy - r * std::cos(bearing * k_rad) + 14});
     room.write(canvas, places, "start", name);
   }
-  // A target's name beside its point on its own side, else on the other, above or below it; a name with
-  // no free place is left out (the caption lists every target).
-  for (std::size_t k = 0; k < targets.size(); ++k) {
-    const CompassTarget& t = targets[k];
-    const Pixel p = points[k];
-    const bool east = std::sin(t.azimuth * k_rad) >= 0;
-    const double w = fig_text_width(t.label, k_legend_font);
-    // Each dot is written just before its name, that a reader pairs them.
-    fig_fragment(canvas.body, "<circle class=\"kop-d3\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {p.x, p.y});
-    const double ux = std::sin(t.azimuth * k_rad), uy = -std::cos(t.azimuth * k_rad);
-    const std::array<double, 2> places[] = {{east ? p.x + 6 : p.x - 6 - w, p.y + 4},
-                                            {east ? p.x - 6 - w : p.x + 6, p.y + 4},
-                                            {p.x - w / 2, p.y - 7},
-                                            {p.x - w / 2, p.y + 16},
-                                            // Out along its line, past the dot.
-                                            {p.x + ux * (w / 2 + 8) - w / 2, p.y + uy * 14 + 4}};
-    room.write(canvas, places, "start", t.label);
+  // A target's name beside its point where that is clear, else at the nearest clear place (out past the
+  // crowded rings) joined to it by a leader; a name with no clear place is left out (the caption lists
+  // every target). Which name is placed first decides where the others can go: of four orders, the one
+  // that names the most points with the least leader.
+  std::vector<std::size_t> order(targets.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  const auto radius = [&](std::size_t k) { return std::hypot(points[k].x - k_cx, points[k].y - k_cy); };
+  std::vector<std::vector<std::size_t>> orders{order, {order.rbegin(), order.rend()}, order, order};
+  std::stable_sort(orders[2].begin(), orders[2].end(), [&](auto a, auto b) { return radius(a) > radius(b); });
+  std::stable_sort(orders[3].begin(), orders[3].end(), [&](auto a, auto b) { return radius(a) < radius(b); });
+  std::optional<std::tuple<std::size_t, double, FigCanvas>> best;
+  for (const std::vector<std::size_t>& o : orders) {
+    FigCanvas c = canvas;
+    MfigPolarRoom r = room;
+    std::size_t named = 0;
+    double reach = 0;
+    for (const std::size_t k : o) {
+      // Each dot is written just before its name, that a reader pairs them.
+      fig_fragment(c.body, "<circle class=\"kop-d3\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>", {points[k].x, points[k].y});
+      if (const auto cost = r.write_near(c, points[k].x, points[k].y, 3.2, targets[k].label, r.rings.back()))
+        ++named, reach += *cost;
+    }
+    if (!best || named > std::get<0>(*best) || (named == std::get<0>(*best) && reach < std::get<1>(*best)))
+      best.emplace(named, reach, std::move(c));
   }
+  canvas = std::move(std::get<2>(*best));
   const Pixel& p = stated;
   fig_fragment(canvas.body,
                "<path class=\"kop-c\" d=\"M{:.0},{:.0} L{},{}\"/><circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/document.h"
 #include "figures/frame_marks.h"
 #include "figures/grids.h"
 #include "figures/plot_kit.h"
@@ -53,10 +54,22 @@ std::optional<Figure> mfig_distance_band_weights(FigureContext& ctx) {
       mfig_frame_line(*frame, link, 0, "neighbours (W = 1)");
     }
   }
-  mfig_frame_dots(*frame, mfig_points_from_xy(points->x, points->y), 0, "");
+  // A label keeps off the circles, the links, the other dots and labels: beside its dot, else joined to it
+  // by a leader, else left out and named in the caption. Each dot is written just before its label, that
+  // a reader pairs them.
   for (std::size_t i = 0; i < n; ++i)
-    mfig_text_at(*frame, points->x[i], points->y[i], 0, i % 2 == 0 ? -10 : 20, "middle", "kop-lt",
-                 std::to_string(i + 1) + ": " + mfig_num6((*neighbours)[i]));
+    if (mfig_drawable(*frame, points->x[i], points->y[i])) {
+      const double px = mfig_px(*frame, points->x[i]), py = mfig_py(*frame, points->y[i]);
+      frame->marks.push_back({px - 3.2, py - 3.2, px + 3.2, py + 3.2});
+    }
+  std::vector<std::string> unlabelled;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!mfig_drawable(*frame, points->x[i], points->y[i])) continue;
+    fig_fragment(frame->overlay, "<circle class=\"kop-d\" cx=\"{}\" cy=\"{}\" r=\"3.2\"/>",
+                 {mfig_px(*frame, points->x[i]), mfig_py(*frame, points->y[i])});
+    const std::string label = std::to_string(i + 1) + ": " + mfig_num6((*neighbours)[i]);
+    if (!mfig_text_near(*frame, points->x[i], points->y[i], 3.2, "kop-lt", label)) unlabelled.push_back(label);
+  }
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 
   const auto islands = engine_answer_number(*ctx.answer, "islands");
@@ -66,8 +79,9 @@ std::optional<Figure> mfig_distance_band_weights(FigureContext& ctx) {
       "Points at x = " + mfig_number_list_text(points->x) + ", y = " + mfig_number_list_text(points->y) +
       " with a distance band of " + mfig_num6(*t) +
       " (dashed circles of that radius round each point): the links are the pairs the model's weights matrix joins; "
-      "labels give each point's number of neighbours as returned. Returned: " + mfig_num6(*islands) +
-      " without neighbours, S0 = " + mfig_num6(*s0) + ".";
+      "labels give each point's number of neighbours as returned" +
+      (unlabelled.empty() ? std::string() : " (not labelled for want of room: " + fig_join(unlabelled, ", ") + ")") +
+      ". Returned: " + mfig_num6(*islands) + " without neighbours, S0 = " + mfig_num6(*s0) + ".";
   return figkit_model_figure(ctx, "map", "Distance-band neighbours", caption, body, 340);
 }
 
