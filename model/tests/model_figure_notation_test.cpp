@@ -3,7 +3,9 @@
 // write where the capabilities refuse the values the figure rules are about.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -113,14 +115,16 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   EXPECT_EQ(figure->title, "Web-map tiles at zoom 10 round the point");
   EXPECT_EQ(test::fig_count(figure->svg, "<rect class=\"kop-h"), 324u);
   EXPECT_NE(figure->caption.find("Marked: tile x = 511, y = 340 (quadkey 0313131311)."), std::string::npos);
-  // Each tile named by its letters, its numbers ungrouped as in its address.
-  EXPECT_NE(figure->svg.find(">x 511, y 340</text>"), std::string::npos);
+  // Each tile named by its letters, its numbers ungrouped as in its address, x over y inside the tile.
+  EXPECT_NE(figure->svg.find(">x 511</text>"), std::string::npos);
+  EXPECT_NE(figure->svg.find(">y 340</text>"), std::string::npos);
   EXPECT_NE(figure->svg.find(">tile x 511, y 340</text>"), std::string::npos);
   const SolvedRequest deep = solve_texts("orv_web_map_tile", {{"lat", "52.2"}, {"lon", "0.12"}, {"zoom", "18"}});
   FigureContext deep_ctx = deep.context();
   const std::optional<Figure> deep_tiles = mfig_web_tiles(deep_ctx);
   ASSERT_TRUE(deep_tiles);
-  EXPECT_NE(deep_tiles->svg.find(">x 131159, y 86353</text>"), std::string::npos);
+  EXPECT_NE(deep_tiles->svg.find(">x 131159</text>"), std::string::npos);
+  EXPECT_NE(deep_tiles->svg.find(">y 86353</text>"), std::string::npos);
   EXPECT_NE(deep_tiles->caption.find("tile x = 131,159, y = 86,353"), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
 
@@ -142,6 +146,49 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
     const std::optional<Figure> tiles = mfig_web_tiles(tctx);
     ASSERT_TRUE(tiles) << c.lat;
     EXPECT_EQ(test::fig_count(tiles->svg, "text-anchor=\"middle\">x "), c.labels) << c.lat;
+  }
+
+  // At every zoom, by the antimeridian and by the projection's edge: each axis has ticks whose texts tell
+  // them apart (a tile at zoom 18 spans about 0.0014°), and no tile name touches the point's marker.
+  const std::regex x_tick(R"re(<text class="kop-t" x="[0-9.]+" y="298" text-anchor="middle">([^<]+)</text>)re");
+  const std::regex y_tick(R"re(<text class="kop-t" x="90" y="[0-9.]+" text-anchor="end"[^>]*>([^<]+)</text>)re");
+  const std::regex name(R"re(<text class="kop-lt kop-hv" x="([0-9.]+)" y="([0-9.]+)" text-anchor="middle">([^<]+)</text>)re");
+  const std::regex marker(R"re(<circle class="kop-m" cx="([0-9.]+)" cy="([0-9.]+)" r="6"/>)re");
+  const auto texts = [](const std::string& svg, const std::regex& re) {
+    std::vector<std::string> found;
+    for (auto m = std::sregex_iterator(svg.begin(), svg.end(), re); m != std::sregex_iterator(); ++m)
+      found.push_back((*m)[1]);
+    return found;
+  };
+  const Case places[] = {{"52.2", "0.12", "1", 0},         {"52.2", "0.12", "10", 0},
+                         {"52.2", "0.12", "18", 0},        {"52.2", "0.12", "24", 0},
+                         {"10", "179.9999", "18", 0},      {"-0.5", "-179.99995", "24", 0},
+                         {"85.05", "-179.9999", "18", 0},  {"85.0511", "0.12", "24", 0},
+                         {"-85.0511", "100", "12", 0}};
+  for (const Case& c : places) {
+    const SolvedRequest t = solve_texts("orv_web_map_tile", {{"lat", c.lat}, {"lon", c.lon}, {"zoom", c.zoom}});
+    FigureContext tctx = t.context();
+    const std::optional<Figure> tiles = mfig_web_tiles(tctx);
+    ASSERT_TRUE(tiles) << c.lat << " " << c.lon << " " << c.zoom;
+    for (const std::regex* axis : {&x_tick, &y_tick}) {
+      std::vector<std::string> ticks = texts(tiles->svg, *axis);
+      EXPECT_GE(ticks.size(), 2u) << c.lat << " " << c.lon << " " << c.zoom;
+      std::sort(ticks.begin(), ticks.end());
+      EXPECT_TRUE(std::adjacent_find(ticks.begin(), ticks.end()) == ticks.end())
+          << c.lat << " " << c.lon << " " << c.zoom << ": " << ::testing::PrintToString(ticks);
+    }
+    std::smatch dot;
+    ASSERT_TRUE(std::regex_search(tiles->svg, dot, marker)) << c.lat;
+    const double cx = std::stod(dot[1]), cy = std::stod(dot[2]);
+    std::size_t names = 0;
+    for (auto m = std::sregex_iterator(tiles->svg.begin(), tiles->svg.end(), name); m != std::sregex_iterator(); ++m) {
+      ++names;
+      const double x = std::stod((*m)[1]), y = std::stod((*m)[2]), size = k_legend_font.size;
+      const double half = fig_text_width((*m)[3].str(), k_legend_font) / 2;
+      const bool clear = x + half < cx - 6 || cx + 6 < x - half || y + 0.24 * size < cy - 6 || cy + 6 < y - 0.76 * size;
+      EXPECT_TRUE(clear) << c.lat << " " << c.lon << " " << c.zoom << ": " << (*m)[3];
+    }
+    EXPECT_GE(names, 4u) << c.lat << " " << c.lon << " " << c.zoom;
   }
 
   // With few solves left the grid stays partly blank.

@@ -197,28 +197,28 @@ std::string fig_tick_text(double t) {
   return num_format_sig(t, 4);
 }
 
-void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
-                 std::string_view x_label, std::string_view y_label, std::string_view note) {
+std::vector<FigTick> figkit_tick_marks(const FigAxis& axis, std::span<const double> at) {
   // A logarithmic axis keeps its powers of ten short ("1e+05"); ticks close together far from zero take
   // the digits that tell them apart ("51.475" between "51.47" and "51.48").
-  const auto axis_ticks = [](const FigAxis& axis) {
-    const std::vector<double> at = figkit_axis_ticks(axis);
-    std::vector<FigTick> ticks;
-    for (unsigned digits = 4; digits <= 15; ++digits) {
-      ticks.clear();
-      for (const double t : at)
-        ticks.push_back({fig_axis_map(axis, t), axis.logarithmic ? num_format_sig(t, 4)
-                                                : digits == 4     ? fig_tick_text(t)
-                                                                  : fig_measure_text(t, digits)});
-      const bool apart = std::adjacent_find(ticks.begin(), ticks.end(), [](const FigTick& a, const FigTick& b) {
-                           return a.text == b.text;
-                         }) == ticks.end();
-      if (apart || axis.logarithmic) break;
-    }
-    return ticks;
-  };
-  if (x) figkit_x_ticks(body, axis_ticks(*x));
-  if (y) figkit_y_ticks(body, axis_ticks(*y), !y_label.empty());
+  std::vector<FigTick> ticks;
+  for (unsigned digits = 4; digits <= 15; ++digits) {
+    ticks.clear();
+    for (const double t : at)
+      ticks.push_back({fig_axis_map(axis, t), axis.logarithmic ? num_format_sig(t, 4)
+                                              : digits == 4     ? fig_tick_text(t)
+                                                                : fig_measure_text(t, digits)});
+    const bool apart = std::adjacent_find(ticks.begin(), ticks.end(), [](const FigTick& a, const FigTick& b) {
+                         return a.text == b.text;
+                       }) == ticks.end();
+    if (apart || axis.logarithmic) break;
+  }
+  return ticks;
+}
+
+void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::optional<FigAxis>& y,
+                 std::string_view x_label, std::string_view y_label, std::string_view note) {
+  if (x) figkit_x_ticks(body, figkit_tick_marks(*x, figkit_axis_ticks(*x)));
+  if (y) figkit_y_ticks(body, figkit_tick_marks(*y, figkit_axis_ticks(*y)), !y_label.empty());
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {

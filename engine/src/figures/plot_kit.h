@@ -58,6 +58,10 @@ struct FigTick {
   std::string text;
 };
 
+// The ticks at those values along the axis, each text with as many significant digits (4 or more) as
+// tell neighbours apart; a logarithmic axis keeps 4.
+std::vector<FigTick> figkit_tick_marks(const FigAxis& axis, std::span<const double> at);
+
 // The grid lines and texts of the ticks below the plot: each text centred under its tick but kept on the
 // canvas, and only every second (third, ...) one written when neighbours would run into each other.
 void figkit_x_ticks(std::string& body, std::span<const FigTick> ticks);

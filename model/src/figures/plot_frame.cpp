@@ -291,13 +291,14 @@ std::vector<double> mfig_axis_ticks(const PlotAxis& axis) {
     }
     return figkit_axis_ticks(axis);
   }
-  std::vector<double> ticks = figkit_axis_ticks(axis);
+  const std::vector<double> ticks = figkit_axis_ticks(axis);
   if (!axis.whole || ticks.size() < 2 || ticks[1] - ticks[0] >= 1) return ticks;
-  // Whole-number data never get ticks between the whole numbers.
-  ticks.clear();
-  for (double t = std::ceil(axis.low); t <= axis.high + 1e-9 && ticks.size() < 12; t += 1)
-    ticks.push_back(t == 0 ? 0.0 : t);
-  return ticks;
+  // Whole-number data never get ticks between the whole numbers; an axis with no whole number in its
+  // range keeps its fine ticks rather than none.
+  std::vector<double> whole;
+  for (double t = std::ceil(axis.low); t <= axis.high + 1e-9 && whole.size() < 12; t += 1)
+    whole.push_back(t == 0 ? 0.0 : t);
+  return whole.empty() ? ticks : whole;
 }
 
 namespace {
@@ -369,6 +370,16 @@ void legend(std::string& body, const PlotFrame& frame) {
   }
 }
 
+// A linear axis's ticks take the digits that tell them apart; a logarithmic one's 1, 2 and 5 steps read
+// in grouped digits ("2,000,000").
+std::vector<FigTick> tick_marks(const PlotAxis& axis) {
+  const std::vector<double> at = mfig_axis_ticks(axis);
+  if (!axis.logarithmic) return figkit_tick_marks(axis, at);
+  std::vector<FigTick> ticks;
+  for (const double t : at) ticks.push_back({fig_axis_map(axis, t), fig_tick_text(t)});
+  return ticks;
+}
+
 }  // namespace
 
 std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::string_view y_label,
@@ -384,13 +395,9 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
       body += "</text>";
     }
   } else {
-    std::vector<FigTick> ticks;
-    for (const double t : mfig_axis_ticks(frame.x)) ticks.push_back({mfig_px(frame, t), fig_tick_text(t)});
-    figkit_x_ticks(body, ticks);
+    figkit_x_ticks(body, tick_marks(frame.x));
   }
-  std::vector<FigTick> ticks;
-  for (const double t : mfig_axis_ticks(frame.y)) ticks.push_back({mfig_py(frame, t), fig_tick_text(t)});
-  figkit_y_ticks(body, ticks, !y_label.empty());
+  figkit_y_ticks(body, tick_marks(frame.y), !y_label.empty());
   figkit_frame_rect(body);
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {

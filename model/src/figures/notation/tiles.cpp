@@ -1,7 +1,9 @@
 // Web-map tiles and geohash cells: the tile the model returns for every cell of a grid round the point,
 // shaded so that the tile boundaries appear, and the cell of each prefix of a geohash as the model decodes
 // it, nested.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <utility>
@@ -21,9 +23,11 @@ namespace telvar::model {
 
 namespace {
 
-constexpr int k_tile_cells = 18;                // cells along each side of the tile grid
+constexpr int k_tile_cells = 18;                // cells along each side of the tile grid (at most 32)
 constexpr std::size_t k_tile_label_cells = 14;  // cells a tile needs before it is labelled
 constexpr std::size_t k_geohash_levels_max = 5;
+constexpr double k_label_air = 8;             // pixels between a tile's name and its neighbours' names
+constexpr double k_mercator_lat = 85.0511;      // the latitude where the square web map ends
 
 // A tile number as a whole number: saturating, not-a-number as 0.
 std::int64_t whole(double v) {
@@ -40,9 +44,25 @@ std::string tile_name(std::int64_t x, std::int64_t y) {
 }
 
 struct TileTally {
-  double sum_x = 0.0, sum_y = 0.0;
+  std::uint32_t columns = 0;  // the grid columns the tile shows in (a tile may wrap round the map)
+  // The tile's extent north to south as far as the grid shows it.
+  double south = std::numeric_limits<double>::infinity(), north = -std::numeric_limits<double>::infinity();
   std::size_t cells = 0;
 };
+
+// The first and last column of the longest run of set bits: where a tile that wraps round the map shows
+// in two parts, its name goes in the wider one.
+std::pair<int, int> widest_run(std::uint32_t columns) {
+  std::pair<int, int> best{0, -1};
+  for (int i = 0; i < k_tile_cells; ++i) {
+    if ((columns >> i & 1u) == 0) continue;
+    int j = i;
+    while (j + 1 < k_tile_cells && (columns >> (j + 1) & 1u) != 0) ++j;
+    if (j - i > best.second - best.first) best = {i, j};
+    i = j;
+  }
+  return best;
+}
 
 struct GeohashLevel {
   std::string prefix;
@@ -91,10 +111,13 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   const double w = 360 / std::pow(2.0, z);
   const double h = std::max(std::cos(*lat * rad), 0.05) * w;  // a tile's height shrinks with the latitude
   const double x0 = *lon - 1.6 * w, x1 = *lon + 1.6 * w;
-  const double y0 = std::max(*lat - 1.6 * h, -85.0), y1 = std::min(*lat + 1.6 * h, 85.0);
+  // The grid stops where the projection does, so that a point near its edge stays inside it.
+  const double y0 = std::max(*lat - 1.6 * h, -k_mercator_lat), y1 = std::min(*lat + 1.6 * h, k_mercator_lat);
   const double xs[] = {x0, x1}, ys[] = {y0, y1};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  // Degrees, not counts: a narrow range near a whole degree still gets its fine ticks.
+  frame->x.whole = frame->y.whole = false;
 
   const double dx = (x1 - x0) / k_tile_cells, dy = (y1 - y0) / k_tile_cells;
   std::map<std::pair<std::int64_t, std::int64_t>, TileTally> tally;
@@ -113,18 +136,59 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
       const double opacity = own ? 0.55 : whole(*tx + *ty) % 2 != 0 ? 0.3 : 0.12;
       mfig_heat_cells(*frame, xc - dx / 2, yc - dy / 2, xc + dx / 2, yc + dy / 2, opacity, !own);
       TileTally& t = tally[{whole(*tx), whole(*ty)}];
-      t.sum_x += xc;
-      t.sum_y += yc;
+      t.columns |= 1u << i;
+      t.south = std::min(t.south, yc - dy / 2);
+      t.north = std::max(t.north, yc + dy / 2);
       ++t.cells;
     }
   if (tally.size() < 2) return std::nullopt;
-  for (const auto& [key, t] : tally)
-    if (t.cells >= k_tile_label_cells)
-      mfig_text_at(*frame, t.sum_x / static_cast<double>(t.cells), t.sum_y / static_cast<double>(t.cells), 0, 5,
-                   "middle", "kop-lt kop-hv", tile_name(key.first, key.second));
+  // The point's marker and its label first: a tile's name then keeps off both and off the names placed
+  // before it (whole tiles before those the grid cuts), at the middle of its tile or higher or lower within
+  // it, and is left out (named in the caption) where no such place is free.
+  mfig_frame_label(*frame, *lon, *lat, "quadkey " + quadkey);
+  if (mfig_drawable(*frame, *lon, *lat)) {
+    const double px = mfig_px(*frame, *lon), py = mfig_py(*frame, *lat);
+    frame->marks.push_back({px - 7, py - 7, px + 7, py + 7});
+  }
+  std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, TileTally>> by_size(tally.begin(), tally.end());
+  std::stable_sort(by_size.begin(), by_size.end(),
+                   [](const auto& a, const auto& b) { return a.second.cells > b.second.cells; });
+  const FigFont label_font = fig_class_font("kop-lt").value_or(k_plain_font);
+  const double pitch = label_font.size + 2;  // from the x line's baseline to the y line's
+  std::vector<std::string> unlabelled;
+  for (const auto& [key, t] : by_size) {
+    if (t.cells < k_tile_label_cells) continue;
+    // The name on two lines, x over y, so that it fits inside its tile.
+    const std::string lines[] = {"x " + std::to_string(key.first), "y " + std::to_string(key.second)};
+    const auto [first, last] = widest_run(t.columns);
+    const double west = mfig_px(*frame, x0 + first * dx), east = mfig_px(*frame, x0 + (last + 1) * dx);
+    const double middle = (west + east) / 2;
+    const double top = mfig_py(*frame, t.north), bottom = mfig_py(*frame, t.south);
+    std::optional<double> first_baseline;
+    for (const double f : {0.5, 0.3, 0.7, 0.15, 0.85}) {
+      const double y = top + f * (bottom - top) - pitch / 2 + 0.26 * label_font.size;
+      const MfigPlace upper[] = {{middle, y, "middle"}}, lower[] = {{middle, y + pitch, "middle"}};
+      if (mfig_free_place(*frame, upper, lines[0], label_font, false) &&
+          mfig_free_place(*frame, lower, lines[1], label_font, false)) {
+        first_baseline = y;
+        break;
+      }
+    }
+    if (!first_baseline) {
+      unlabelled.push_back(tile_name(key.first, key.second));
+      continue;
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+      const MfigPlace place{middle, *first_baseline + static_cast<double>(i) * pitch, "middle"};
+      mfig_append_text(frame->overlay, "kop-lt kop-hv", place.x, place.y, place.anchor, lines[i]);
+      mfig_keep_text_box(*frame, place, lines[i], label_font);
+      // Air round the name, so that the names of neighbouring tiles never run together.
+      const auto [left, up, right, down] = frame->text_boxes.back();
+      frame->marks.push_back({left - k_label_air, up - 2, right + k_label_air, down + 2});
+    }
+  }
   mfig_legend_add(*frame, "tile " + tile_name(whole(*tile_x), whole(*tile_y)), 0);
   mfig_legend_add(*frame, "other tiles (by x + y)", 2);
-  mfig_frame_label(*frame, *lon, *lat, "quadkey " + quadkey);
   const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
 
   const std::string title = "Web-map tiles at zoom " + mfig_num6(z) + " round the point";
@@ -135,7 +199,8 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
       mfig_fmt_num(*lon) + ": each small cell is shaded by the tile the model returns for its centre (" +
       std::to_string(runs) +
       " runs), alternately by the parity of tile x + y so the tile boundaries show. Marked: tile x = " +
-      fig_answer_number_text(*tile_x) + ", y = " + fig_answer_number_text(*tile_y) + " (quadkey " + quadkey + ").";
+      fig_answer_number_text(*tile_x) + ", y = " + fig_answer_number_text(*tile_y) + " (quadkey " + quadkey + ")." +
+      (unlabelled.empty() ? "" : " Not labelled, for want of room: " + fig_join(unlabelled, "; ") + ".");
   return figkit_model_figure(ctx, "tiles", title, caption, body, 340);
 }
 
