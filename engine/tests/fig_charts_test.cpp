@@ -108,7 +108,7 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   // A long name of the varied input gives up words too, both values kept.
   const std::string long_input = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5},
                                                 "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", false, false);
-  EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector pixel\u2026 = 2.4e-06</text>"), std::string::npos) << long_input;
+  EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector\u2026 = 2.4e-06</text>"), std::string::npos) << long_input;
 
   // Above the plot, on the legend's row, a note is cut only where it would reach the legend: at a word,
   // with "…", its values kept.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "base/num.h"
 #include "document.h"
@@ -106,6 +107,17 @@ namespace {
 
 double mark_width(std::string_view text) { return fig_text_width(text, k_mark_font); }
 
+// Whether a marked point's note "A = v at B = w" as shown keeps both its values; a text of another shape
+// has none to lose.
+bool keeps_values(std::string_view shown, std::string_view note) {
+  const std::size_t named = note.find(" = ");
+  const std::size_t at = named == std::string_view::npos ? named : note.find(" at ", named);
+  if (at == std::string_view::npos) return true;
+  const std::size_t equals = note.find(" = ", at + 4);
+  return shown.find(note.substr(named, at - named)) != std::string_view::npos &&
+         (equals == std::string_view::npos || shown.ends_with(note.substr(equals)));
+}
+
 // The note of the marked point, "A = v at B = w", as it is drawn in `room` pixels: whole when it fits, else
 // cut at a word by its first name while its values fit (fig_cut_at_word), else by both names, else the
 // names give way whole: the values and the varied input's name are what tell such notes apart. A text of
@@ -117,7 +129,7 @@ std::string cut_mark_note(std::string_view note, double room) {
   const std::size_t at = named == std::string_view::npos ? named : note.find(" at ", named);
   if (at == std::string_view::npos) return shown;
   const std::string_view values = note.substr(named);
-  if (shown == note || shown.ends_with(values)) return shown;
+  if (shown == note || keeps_values(shown, note)) return shown;
   // The varied input's name of several words gives up words too, the first name cut to its least. A
   // one-word varied name ("populations[1]") is not cut inside.
   const std::size_t equals = note.find(" = ", at + 4);
@@ -411,12 +423,35 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
     const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
     NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
-    // Above the plot the note shares its row with the legend: it ends before the legend begins, and goes
-    // into the plot where the shorter note finds a place there.
-    if (legend_left && place.y < k_plot_frame.top && mark_width(label) > *legend_left - 8 - place.x) {
-      label = cut_mark_note(mark_label, *legend_left - 8 - place.x);
-      const NotePlace inside = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
-      if (inside.y >= k_plot_frame.top) place = inside;
+    if (place.y < k_plot_frame.top) {
+      // Above the plot the note shares its row with the legend: it ends before the legend begins.
+      const bool crowded = legend_left && mark_width(label) > *legend_left - 8 - place.x;
+      if (crowded) label = cut_mark_note(mark_label, *legend_left - 8 - place.x);
+      // A shorter cut may find a place in the plot, by its mark: the widest that does, found by halving
+      // over its room. It is drawn there when the row has no room for even a word; when the row cuts the
+      // note too and it keeps both values and the first word of the name (a note by its mark reads best);
+      // or when neither keeps the values and it is no shorter.
+      std::optional<std::pair<std::string, NotePlace>> inside;
+      double fits = 0, wide = k_plot_frame.width() - 4;
+      for (int step = 0; step < 10; ++step) {
+        const double room = (fits + wide) / 2;
+        std::string cut = cut_mark_note(mark_label, room);
+        const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left);
+        if (at.y < k_plot_frame.top) {
+          wide = room;
+        } else {
+          fits = room;
+          inside.emplace(std::move(cut), at);
+        }
+      }
+      const std::string_view first_word = std::string_view(mark_label).substr(0, mark_label.find(' '));
+      if (inside && ((crowded && mark_width(label) > *legend_left - 8 - place.x) ||
+                     (label != mark_label && keeps_values(inside->first, mark_label) &&
+                      inside->first.starts_with(first_word)) ||
+                     (!keeps_values(label, mark_label) && mark_width(inside->first) >= mark_width(label)))) {
+        label = std::move(inside->first);
+        place = inside->second;
+      }
     }
     fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
                  {px, py, place.x, place.y});
