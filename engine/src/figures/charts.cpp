@@ -425,8 +425,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
     if (place.y < k_plot_frame.top) {
       // Above the plot the note shares its row with the legend: it ends before the legend begins.
-      const bool crowded = legend_left && mark_width(label) > *legend_left - 8 - place.x;
-      if (crowded) label = cut_mark_note(mark_label, *legend_left - 8 - place.x);
+      const double row = legend_left ? *legend_left - 8 - place.x : k_canvas_width;
+      if (mark_width(label) > row) label = cut_mark_note(mark_label, row);
       // A shorter cut may find a place in the plot, by its mark: the widest that does, found by halving
       // over its room. It is drawn there when the row has no room for even a word; when the row cuts the
       // note too and it keeps both values and the first word of the name (a note by its mark reads best);
@@ -444,8 +444,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
           inside.emplace(std::move(cut), at);
         }
       }
-      const std::string_view first_word = std::string_view(mark_label).substr(0, mark_label.find(' '));
-      if (inside && ((crowded && mark_width(label) > *legend_left - 8 - place.x) ||
+      const std::string_view first_word = mark_label.substr(0, mark_label.find(' '));
+      if (inside && (mark_width(label) > row ||
                      (label != mark_label && keeps_values(inside->first, mark_label) &&
                       inside->first.starts_with(first_word)) ||
                      (!keeps_values(label, mark_label) && mark_width(inside->first) >= mark_width(label)))) {
