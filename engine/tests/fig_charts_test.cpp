@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <regex>
@@ -10,6 +11,7 @@
 #include "figures/charts.h"
 #include "figures/document.h"
 #include "figures/style.h"
+#include "figures/text_width.h"
 
 namespace telvar {
 namespace {
@@ -97,7 +99,7 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   for (int i = 0; i <= 10; ++i) rising.push_back(FigPoint{double(i), double(i)});
   const std::vector<FigLineSeries> one{{"y", rising}};
   const std::string body = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5}, label, "h", false, false);
-  EXPECT_NE(body.find(">Moran's I... = 0.6562 at distance = 2000</text>"), std::string::npos) << body;
+  EXPECT_NE(body.find(">Moran's I of\u2026 = 0.6562 at distance = 2000</text>"), std::string::npos) << body;
   Points zigzag;
   for (int i = 0; i <= 60; ++i) zigzag.push_back(FigPoint{i / 6.0, i % 2 ? 10.0 : 0.0});
   const std::vector<FigLineSeries> two{{"a", zigzag}, {"b", rising}};
@@ -106,7 +108,41 @@ TEST(FigLineChart, ALongMarkNoteKeepsItsValues) {
   // A long name of the varied input gives up words too, both values kept.
   const std::string long_input = fig_line_chart(one, {}, 0, 10, "x", "y", FigPoint{5, 5},
                                                 "gsd = 0.0327273 at detector pixel pitch = 2.4e-06", "h", false, false);
-  EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector... = 2.4e-06</text>"), std::string::npos) << long_input;
+  EXPECT_NE(long_input.find(">gsd = 0.0327273 at detector\u2026 = 2.4e-06</text>"), std::string::npos) << long_input;
+
+  // Above the plot, on the legend's row, a note is cut only where it would reach the legend: at a word,
+  // with "…", its values kept.
+  const std::vector<FigLineSeries> legend{{"a", zigzag}, {"b", zigzag}};
+  const std::string many(100000, 'w');
+  struct Case {
+    std::string note, shown;
+  };
+  const Case cases[] = {
+      {"y = 5 at x = 5", "y = 5 at x = 5"},
+      {"Share of a store = 0.640296 at d = 2", "Share of a store = 0.640296 at d = 2"},
+      {"Share of the first store = 0.64 at d = 2", "Share of the first\u2026 = 0.64 at d = 2"},
+      {"probabilities[1] = 0.640296 at distance to the store in km = 3",
+       "pr\u2026 = 0.640296 at distance to\u2026 = 3"},
+      {many + " = 0.5 at d = 2", "\u2026 = 0.5 at d = 2"},
+  };
+  const std::regex drawn(R"re(<text class="kop-mt" x="([-0-9.]+)" y="([-0-9.]+)" text-anchor="\w+">([^<]*)</text>)re");
+  const std::regex key(R"re(<rect class="kop-b\d?" x="([-0-9.]+)" y="28")re");
+  for (const Case& c : cases) {
+    const std::string body = fig_line_chart(legend, {}, 0, 10, "x", "y", FigPoint{5, 5}, c.note, "h", false, false);
+    std::smatch note, first_key;
+    ASSERT_TRUE(std::regex_search(body, note, drawn)) << c.shown;
+    ASSERT_TRUE(std::regex_search(body, first_key, key)) << c.shown;
+    EXPECT_EQ(note[3].str(), c.shown);
+    EXPECT_LT(std::stod(note[2]), k_plot_frame.top) << c.shown;
+    // The legend's entries run leftwards: the last drawn is the leftmost.
+    double legend_left = std::stod(first_key[1]);
+    for (std::sregex_iterator k(body.begin(), body.end(), key), end; k != end; ++k)
+      legend_left = std::min(legend_left, std::stod((*k)[1]));
+    const double room = legend_left - 8 - std::stod(note[1]);
+    EXPECT_EQ(note[3].str() == c.note, fig_text_width(c.note, k_mark_font) <= room) << c.shown;
+    EXPECT_LE(fig_text_width(note[3].str(), k_mark_font), room) << c.shown;
+    expect_renders(body);
+  }
 }
 
 TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {

@@ -206,7 +206,8 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
   EXPECT_NE(body.find(">" + turned + "</text>"), std::string::npos);
   EXPECT_LE(fig_text_width(turned, k_title_font), k_y_title_room);
   EXPECT_GT(fig_text_width("y" + turned, k_title_font), k_y_title_room);
-  EXPECT_NE(body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">" + std::string(41, 'n') + "...</text>"),
+  // The note above the plot fits its 420 px whole.
+  EXPECT_NE(body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">" + std::string(45, 'n') + "</text>"),
             std::string::npos);
   EXPECT_NE(body.find("<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
                       "<g clip-path=\"url(#CLIPID)\"><path class=\"kop-c\""),
@@ -223,6 +224,37 @@ TEST(ModelFigureFrame, FinishedBodyCutsLabelsAndRenders) {
             std::string::npos);
   EXPECT_EQ(test::fig_count(body, "<line class=\"kop-g\" x1=\"96\""), 6u);  // y grid lines only
   EXPECT_TRUE(test::fig_renders(rendered_document(body)));
+}
+
+// The note above the plot is cut only where it runs past the canvas: at a word, with "…", a marked
+// point's values kept; a first word wider than the room is cut inside it, however long.
+TEST(ModelFigureFrame, TheTopNoteIsCutToItsRoom) {
+  const double room = 520 - 4 - 96;
+  const std::string many(100000, 'm');
+  struct Case {
+    std::string note, shown;
+  };
+  const Case cases[] = {
+      {"Number of kept vertices = 4;  kept = [0, 2, 5]", "Number of kept vertices = 4;  kept = [0, 2, 5]"},
+      {"Number of kept vertices = 4;  kept = [0, 2, 3, 5]", "Number of kept vertices = 4;  kept = [0, 2, 3\u2026"},
+      {"C = 0.195312;  Variance under normality = 0.0168932;  z = -3.57",
+       "C = 0.195312;  Variance under normality\u2026"},
+      {"accessibility = [0.002174, 0.002174, 0.002174, 0.002174, 0.002174]",
+       "accessibility = [0.002174, 0.002174, 0.002174\u2026"},
+      {"Moran's I of the weighted values of every unit = 0.6562 at distance = 2000",
+       "Moran's I of the\u2026 = 0.6562 at distance = 2000"},
+      {many + " and more", std::string(45, 'm') + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    const std::string body = mfig_frame_finish(mfig_frame_over(0, 1, 0, 1), "", "", c.note);
+    const std::size_t at = body.find("<text class=\"kop-mt\" x=\"96\" y=\"20\">");
+    ASSERT_NE(at, std::string::npos) << c.note.substr(0, 80);
+    const std::size_t from = body.find('>', at) + 1;
+    const std::string shown = body.substr(from, body.find('<', from) - from);
+    EXPECT_EQ(shown, c.shown) << c.note.substr(0, 80);
+    EXPECT_EQ(shown == c.note, fig_text_width(c.note, k_mark_font) <= room) << shown;
+    EXPECT_LE(fig_text_width(shown, k_mark_font), room) << shown;
+  }
 }
 
 TEST(ModelFigureFrame, NumberTexts) {

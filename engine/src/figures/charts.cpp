@@ -9,9 +9,9 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "base/num.h"
-#include "base/unicode.h"
 #include "document.h"
 #include "text_width.h"
 #include "values.h"
@@ -105,36 +105,45 @@ double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
 
 namespace {
 
-// The note of the marked point, "A = v at B = w", cut to `room` (a count of characters, or a width in the
-// note's font) by its first name alone while what follows it fits, else by both names: the values and the
-// varied input's name are what tell such notes apart.
-template <typename Cut, typename Size>
-std::string cut_keeping_values(std::string_view note, double room, Cut cut, Size size) {
+double mark_width(std::string_view text) { return fig_text_width(text, k_mark_font); }
+
+// Whether a marked point's note "A = v at B = w" as shown keeps both its values; a text of another shape
+// has none to lose.
+bool keeps_values(std::string_view shown, std::string_view note) {
   const std::size_t named = note.find(" = ");
-  if (size(note) <= room || named == std::string_view::npos || note.find(" at ", named) == std::string_view::npos)
-    return cut(note, room);
+  const std::size_t at = named == std::string_view::npos ? named : note.find(" at ", named);
+  if (at == std::string_view::npos) return true;
+  const std::size_t equals = note.find(" = ", at + 4);
+  return shown.find(note.substr(named, at - named)) != std::string_view::npos &&
+         (equals == std::string_view::npos || shown.ends_with(note.substr(equals)));
+}
+
+// The note of the marked point, "A = v at B = w", as it is drawn in `room` pixels: whole when it fits, else
+// cut at a word by its first name while its values fit (fig_cut_at_word), else by both names, else the
+// names give way whole: the values and the varied input's name are what tell such notes apart. A text of
+// another shape is cut at a word.
+std::string cut_mark_note(std::string_view note, double room) {
+  const auto cut = [](std::string_view t, double r) { return fig_cut_at_word(t, r, mark_width); };
+  std::string shown = cut(note, room);
+  const std::size_t named = note.find(" = ");
+  const std::size_t at = named == std::string_view::npos ? named : note.find(" at ", named);
+  if (at == std::string_view::npos) return shown;
   const std::string_view values = note.substr(named);
-  const double left = room - size(values);
-  if (left >= size("Mm...")) {
-    std::string kept = cut(note.substr(0, named), left) + std::string(values);
-    if (size(kept) <= room) return kept;
-  }
-  // Still too long: the varied input's name of several words gives up words too, the first name cut to
-  // its least. A one-word name ("populations[1]") is not cut inside.
-  const std::size_t at = note.find(" at ", named);
+  if (shown == note || keeps_values(shown, note)) return shown;
+  // The varied input's name of several words gives up words too, the first name cut to its least. A
+  // one-word varied name ("populations[1]") is not cut inside.
   const std::size_t equals = note.find(" = ", at + 4);
   if (equals != std::string_view::npos && note.substr(at + 4, equals - at - 4).find(' ') != std::string_view::npos) {
-    const std::string first = cut(note.substr(0, named), size("Mm..."));
+    const std::string first =
+        fig_cut_at_word(note.substr(0, named), mark_width("Mm\u2026"), mark_width, FigCut::inside_a_word);
     const std::string_view between = note.substr(named, at + 4 - named), tail = note.substr(equals);
-    const double varied = room - size(first) - size(between) - size(tail);
-    if (varied >= size("Mm...")) {
-      std::string kept =
-          first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
-      if (size(kept) <= room) return kept;
-    }
+    const double varied = room - mark_width(first) - mark_width(between) - mark_width(tail);
+    std::string kept =
+        first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
+    if (mark_width(kept) <= room) return kept;
   }
-  if (left >= size("...")) return "..." + std::string(values);  // the name gives way whole
-  return cut(note, room);
+  if (std::string kept = "\u2026" + std::string(values); mark_width(kept) <= room) return kept;
+  return shown;
 }
 
 // A box on the canvas, y growing downwards.
@@ -223,7 +232,7 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
     width = 16.0;
     bool cut = false;
     for (std::size_t r = 0; r < k; ++r) {
-      rows.push_back(figkit_cut_title(labels[r], k_legend_font, room));
+      rows.push_back(figkit_cut_to_width(labels[r], k_legend_font, room));
       width = std::max(width, 16.0 + fig_text_width(rows.back(), k_legend_font));
       cut = cut || rows.back() != labels[r];
     }
@@ -410,29 +419,40 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     legend_left = fig_legend(body, entries);
   }
   if (mark && (!ya->logarithmic || mark->y > 0)) {
-    const auto count = [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); };
-    std::string label = cut_keeping_values(
-        mark_label, 40, [](std::string_view t, double n) { return fig_cut_text(t, static_cast<std::size_t>(n)); },
-        count);
+    // No place in the plot holds a note wider than the plot: it is cut to that first.
+    std::string label = cut_mark_note(mark_label, k_plot_frame.width() - 4);
     const double px = fig_axis_map(xa, mark->x), py = fig_axis_map(*ya, mark->y);
-    NotePlace place = mark_note_place(px, py, fig_text_width(label, k_mark_font), runs, key, legend_left);
-    // A note that its values make too long for a place in the plot, where a shorter cut finds one, is
-    // cut shorter rather than crowd the legend's row.
-    if (legend_left && place.y < k_plot_frame.top) {
-      const std::string shorter = fig_cut_text(mark_label, 40);
-      const NotePlace inside = mark_note_place(px, py, fig_text_width(shorter, k_mark_font), runs, key, legend_left);
-      if (shorter != label && inside.y >= k_plot_frame.top &&
-          fig_text_width(label, k_mark_font) > *legend_left - 8 - place.x) {
-        label = shorter;
-        place = inside;
+    NotePlace place = mark_note_place(px, py, mark_width(label), runs, key, legend_left);
+    if (place.y < k_plot_frame.top) {
+      // Above the plot the note shares its row with the legend: it ends before the legend begins.
+      const double row = legend_left ? *legend_left - 8 - place.x : k_canvas_width;
+      if (mark_width(label) > row) label = cut_mark_note(mark_label, row);
+      // A shorter cut may find a place in the plot, by its mark: the widest that does, found by halving
+      // over its room. It is drawn there when the row has no room for even a word; when the row cuts the
+      // note too and it keeps both values and the first word of the name (a note by its mark reads best);
+      // or when neither keeps the values and it is no shorter.
+      std::optional<std::pair<std::string, NotePlace>> inside;
+      double fits = 0, wide = k_plot_frame.width() - 4;
+      for (int step = 0; step < 10; ++step) {
+        const double room = (fits + wide) / 2;
+        std::string cut = cut_mark_note(mark_label, room);
+        const NotePlace at = mark_note_place(px, py, mark_width(cut), runs, key, legend_left);
+        if (at.y < k_plot_frame.top) {
+          wide = room;
+        } else {
+          fits = room;
+          inside.emplace(std::move(cut), at);
+        }
+      }
+      const std::string_view first_word = mark_label.substr(0, mark_label.find(' '));
+      if (inside && (mark_width(label) > row ||
+                     (label != mark_label && keeps_values(inside->first, mark_label) &&
+                      inside->first.starts_with(first_word)) ||
+                     (!keeps_values(label, mark_label) && mark_width(inside->first) >= mark_width(label)))) {
+        label = std::move(inside->first);
+        place = inside->second;
       }
     }
-    // Above the plot the note shares its row with the legend: it ends before the legend begins.
-    if (legend_left && place.y < k_plot_frame.top)
-      label = cut_keeping_values(
-          label, *legend_left - 8 - place.x,
-          [](std::string_view t, double room) { return figkit_cut_to_width(t, k_mark_font, room); },
-          [](std::string_view t) { return fig_text_width(t, k_mark_font); });
     fig_fragment(body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/><text class=\"kop-mt\" x=\"{}\" y=\"{}\"",
                  {px, py, place.x, place.y});
     body += " text-anchor=\"";
@@ -473,7 +493,7 @@ std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) 
   if (start == std::string_view::npos) return {std::string(name)};
   std::size_t end = word_end(start);
   if (end == name.size() || !fits(name.substr(start, end - start)))
-    return {figkit_cut_title(name.substr(start), k_tick_font, room)};
+    return {figkit_cut_to_width(name.substr(start), k_tick_font, room)};
   while (true) {
     const std::size_t next = name.find_first_not_of(' ', end);
     if (next == std::string_view::npos) break;
@@ -483,7 +503,7 @@ std::vector<std::string> fig_bar_name_lines(std::string_view name, double room) 
   }
   const std::size_t rest = name.find_first_not_of(' ', end);
   if (rest == std::string_view::npos) return {std::string(name.substr(start, end - start))};
-  return {std::string(name.substr(start, end - start)), figkit_cut_title(name.substr(rest), k_tick_font, room)};
+  return {std::string(name.substr(start, end - start)), figkit_cut_to_width(name.substr(rest), k_tick_font, room)};
 }
 
 

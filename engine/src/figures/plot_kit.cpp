@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "base/num.h"
-#include "base/unicode.h"
 #include "document.h"
 #include "text_width.h"
 #include "values.h"
@@ -166,22 +165,13 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
 }
 
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room) {
-  if (fig_text_width(text, font) <= room) return std::string(text);
-  std::size_t n = unicode::utf8_count(text);
-  std::string cut;
-  do cut = fig_cut_text(text, --n);
-  while (n > 4 && fig_text_width(cut, font) > room);
-  return cut;
-}
-
-std::string figkit_cut_title(std::string_view text, FigFont font, double room) {
   return fig_cut_at_word(text, room, [font](std::string_view t) { return fig_text_width(t, font); },
                          FigCut::inside_a_word);
 }
 
 void figkit_x_title(std::string& body, std::string_view title, bool beside_y_title) {
   const double left = beside_y_title ? k_y_title_column : 4;
-  const std::string text = figkit_cut_title(title, k_title_font, k_canvas_width - 4 - left);
+  const std::string text = figkit_cut_to_width(title, k_title_font, k_canvas_width - 4 - left);
   const double half = fig_text_width(text, k_title_font) / 2;
   const double x =
       std::clamp(k_plot_frame.centre_x(), half + left, std::max(half + left, k_canvas_width - 4 - half));
@@ -224,7 +214,7 @@ void figkit_axes(std::string& body, const std::optional<FigAxis>& x, const std::
   if (!y_label.empty()) {
     fig_fragment(body, "<text class=\"kop-l\" transform=\"translate(16,{}) rotate(-90)\" text-anchor=\"middle\">",
                  {k_plot_frame.centre_y()});
-    fig_xml_escape_to(body, figkit_cut_title(y_label, k_title_font, k_y_title_room));
+    fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
   figkit_top_note(body, note);

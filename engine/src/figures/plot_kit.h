@@ -84,11 +84,10 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
                                             std::span<const std::array<double, 4>> lines,
                                             std::span<const std::array<double, 4>> taken);
 
-// The text as fig_cut_text cuts it, to as many characters as fit `room` pixels in the font.
+// A text (an axis title, a key row, a tick's name, the note above the plot) as it is drawn in `room`
+// pixels of the font: whole when it fits, else cut at a word by fig_cut_at_word; a first word wider than
+// the room is cut inside it, for the text stays in its room.
 std::string figkit_cut_to_width(std::string_view text, FigFont font, double room);
-// An axis title as it is drawn in `room` pixels: whole when it fits, else cut at a word by
-// fig_cut_at_word; a first word wider than the room is cut inside it, for the title stays on the canvas.
-std::string figkit_cut_title(std::string_view text, FigFont font, double room);
 
 // The width of the canvas every figure body is drawn on.
 inline constexpr double k_canvas_width = 520;

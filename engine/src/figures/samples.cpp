@@ -125,7 +125,7 @@ std::string fig_axis_label(const SweepInput& sweep) {
   const std::string unit = sweep.unit.empty() || sweep.unit == "1" ? std::string() : " (" + sweep.unit + ")";
   const std::string label = fig_capitalize(sweep.label);
   const double room = k_x_title_room - std::min(fig_text_width(unit, k_title_font), k_x_title_room / 2);
-  return figkit_cut_title(label, k_title_font, room) + unit;
+  return figkit_cut_to_width(label, k_title_font, room) + unit;
 }
 
 }  // namespace telvar

@@ -402,10 +402,10 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
   if (!x_label.empty()) figkit_x_title(body, x_label, !y_label.empty());
   if (!y_label.empty()) {
     body += "<text class=\"kop-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">";
-    fig_xml_escape_to(body, figkit_cut_title(y_label, k_title_font, k_y_title_room));
+    fig_xml_escape_to(body, figkit_cut_to_width(y_label, k_title_font, k_y_title_room));
     body += "</text>";
   }
-  figkit_top_note(body, fig_cut_text(note, 44));
+  figkit_top_note(body, note);
   figkit_clip_to_frame(body);
   body += frame.body;
   body += "</g>";
