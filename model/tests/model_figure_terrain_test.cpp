@@ -231,7 +231,7 @@ TEST(ModelFigureTerrain, SlopeWindowAndItsArrow) {
   const std::optional<Figure> f = mfig_slope_aspect_horn(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-slope-aspect-horn-window"));
   EXPECT_EQ(height_of(*f), "330");
-  EXPECT_TRUE(has(*f, ">slope 43.3317° (94.34 %)</text>"));
+  EXPECT_TRUE(has(*f, ">slope 43.3317° (94.3398 %)</text>"));
   EXPECT_TRUE(has(*f, ">cell size 10 m, north at the top</text>"));
 
   // Downhill to the east and to the south; the arrow passes through the centre cell at (260, 170).

@@ -34,7 +34,7 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
                       downhill ? std::span(&arrow, 1) : std::span<const std::array<double, 4>>());
   if (downhill) mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], "kop-c");
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
-                        "slope " + mfig_fmt_num(*slope) + " (" + mfig_num4(*percent) + " %)");
+                        "slope " + mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %)");
   figkit_text_in_bounds(canvas, 504, 22, "end", "kop-vt", "downslope, aspect " + mfig_fmt_num(*aspect) + " from north");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
