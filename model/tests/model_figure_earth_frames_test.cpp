@@ -164,7 +164,7 @@ TEST(ModelFigureEarthFrames, EastNorthUpPanels) {
   EXPECT_EQ(svg_path_numbers(f->svg, R"(<path class="kop-d" d=")").size(), 1u);  // the plan's arrow
   const std::optional<double> slant = engine_answer_number(forward.answer, "slant_range");
   ASSERT_TRUE(slant);
-  EXPECT_TRUE(svg_has_text(f->svg, "slant range " + mfig_measure4(*slant) + " m"));
+  EXPECT_TRUE(svg_has_text(f->svg, "slant range " + mfig_measure6(*slant) + " m"));
   EXPECT_TRUE(f->caption.starts_with("Local east-north-up coordinates of the point 52.25°, 0.2°, 300 m seen from the "
                                      "origin 52.2°, 0.12°, 10 m: returned e = "))
       << f->caption;

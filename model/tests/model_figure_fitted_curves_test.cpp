@@ -118,7 +118,7 @@ TEST(ModelFigureFittedCurves, DensityGradient) {
     ASSERT_TRUE(f);
     EXPECT_EQ(f->slug, "orv-density-gradient-fit");
     EXPECT_EQ(s.ctx.solves, 1u);
-    EXPECT_TRUE(svg_has_text(f->svg, "half at r = 4.166"));
+    EXPECT_TRUE(svg_has_text(f->svg, "half at r = 4.16598"));
     EXPECT_TRUE(svg_has_text(f->svg, "D = 10,546·e^(−0.1664 r)"));
     const auto curve = svg_path_numbers(f->svg, "<path class=\"kop-c\" d=\"");
     ASSERT_EQ(curve.size(), 1u);
@@ -144,7 +144,7 @@ TEST(ModelFigureFittedCurves, RankSizeRule) {
     const std::optional<Figure> f = mfig_rank_size_rule(s.ctx);
     ASSERT_TRUE(f);
     EXPECT_EQ(s.ctx.solves, 1u);
-    EXPECT_TRUE(svg_has_text(f->svg, "primacy 2.154"));
+    EXPECT_TRUE(svg_has_text(f->svg, "primacy 2.15385"));
     EXPECT_TRUE(test::fig_renders(f->svg));
   }
   // Three populations listed out of order: 40 curve samples from rank 1 to 3, and the k-th listed value at

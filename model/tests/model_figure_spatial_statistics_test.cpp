@@ -214,7 +214,7 @@ TEST(ModelFigureMoranScatter, BivariateAgainstTheLagOfY) {
   const Figure& f = figures[0];
   EXPECT_EQ(f.slug, "orv-bivariate-morans-i-scatter");
   EXPECT_EQ(s.ctx.solves, 1u);
-  EXPECT_TRUE(svg_has_text(f.svg, "bivariate I = 0.8918"));
+  EXPECT_TRUE(svg_has_text(f.svg, "bivariate I = 0.89176"));
   EXPECT_TRUE(f.caption.starts_with("Each unit's x = [8, 6, 6, 3, 2, 1] against the mean of y = [7, 7, 5, 4, 1, 2] over "
                                     "its neighbours"));
   EXPECT_NE(f.caption.find("bivariate Moran's I = 0.89176 (high x sits beside high y)."), std::string::npos)

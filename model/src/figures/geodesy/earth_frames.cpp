@@ -221,7 +221,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
   if (forward) {
     const std::optional<double> slant = engine_answer_number(answer, "slant_range");
     if (!slant) return std::nullopt;
-    mfig_legend_add(*side, "slant range " + mfig_measure4(*slant) + " m", 2);
+    mfig_legend_add(*side, "slant range " + mfig_measure6(*slant) + " m", 2);
     const auto target = mfig_si_numbers(answer, {"lat", "lon", "h"});
     if (!target || !origin_stated) return std::nullopt;
     const auto [lat, lon, h] = *target;

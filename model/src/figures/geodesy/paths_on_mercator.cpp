@@ -138,7 +138,7 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   const std::string ray_label = "bearings every 30°, " + mfig_km4(reach) + " km";
   for (const Ray& ray : rays) mfig_frame_line(*frame, ray.points, 3, ray_label);
   const MfigPoint marked[] = {*start, *target};
-  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num4(bearing) + ", " + mfig_km4(distance) + " km");
+  mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num6(bearing) + ", " + mfig_km4(distance) + " km");
   // The destination's label first, so that the short bearing texts make room for it.
   mfig_frame_label(*frame, target->x, target->y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
   for (const Ray& ray : rays) {

@@ -37,19 +37,19 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
   const std::vector<double> ys = mfig_second_column(*coords);
   std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
   if (!frame) return std::nullopt;
-  const std::string network_label = "network, path " + mfig_num4(*network);
+  const std::string network_label = "network, path " + mfig_num6(*network);
   for (const MfigEdge& e : *edges) {
     const MfigPoint link[] = {{xs[e.a], ys[e.a]}, {xs[e.b], ys[e.b]}};
     mfig_frame_line(*frame, link, 2, network_label);
   }
   const MfigPoint line[] = {{xs[o], ys[o]}, {xs[d], ys[d]}};
-  mfig_frame_dashed_line(*frame, line, 0, "straight line " + mfig_num4(*straight));
+  mfig_frame_dashed_line(*frame, line, 0, "straight line " + mfig_num6(*straight));
   mfig_frame_dots(*frame, mfig_points_from_xy(xs, ys), 3, "");
   for (std::size_t i = 0; i < n; ++i) {
     const std::string role = i == o ? " origin" : i == d ? " destination" : "";
     mfig_text_at(*frame, xs[i], ys[i], 0, -10, "middle", "kop-lt", std::to_string(i) + role);
   }
-  const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "detour index " + mfig_num4(*detour));
+  const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "detour index " + mfig_num6(*detour));
   const std::string caption = "Nodes at the stated coordinates joined by the edges given: from node " +
                               std::to_string(o) + " to node " + std::to_string(d) +
                               " the model returns a network distance " + mfig_num6(*network) +

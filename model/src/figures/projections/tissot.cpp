@@ -133,7 +133,7 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   const std::string name = blanks_for_underscores(projection);
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
                         name + " at " + point + ": h = " + mfig_measure6(*h) + ", k = " + mfig_measure6(*k) +
-                            ", areal scale " + mfig_num4(*areal));
+                            ", areal scale " + mfig_num6(*areal));
   figkit_text_in_bounds(canvas, 504, height - 8, "end", "kop-lt", "dashed: scale 1; across k, up h");
 
   if (!ringed) return std::nullopt;

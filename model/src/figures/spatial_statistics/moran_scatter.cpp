@@ -145,7 +145,7 @@ std::optional<Figure> mfig_bivariate_morans_i(FigureContext& ctx) {
   mfig_frame_dots(*frame, points, 2, "units");
   unit_numbers(*frame, points);
   const std::string body = mfig_frame_finish(std::move(*frame), "x at the unit",
-                                             "spatial lag of y (neighbours' mean)", "bivariate I = " + mfig_num4(*I));
+                                             "spatial lag of y (neighbours' mean)", "bivariate I = " + mfig_num6(*I));
 
   const std::string caption =
       "Each unit's x = " + mfig_number_list_text(*x) + " against the mean of y = " + mfig_number_list_text(in->y) +

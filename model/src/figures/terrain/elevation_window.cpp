@@ -35,7 +35,7 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
   if (downhill) mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], "kop-c");
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
                         "slope " + mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %)");
-  figkit_text_in_bounds(canvas, 504, 22, "end", "kop-vt", "downslope, aspect " + mfig_fmt_num(*aspect) + " from north");
+  figkit_text_in_bounds(canvas, 504, 22, "end", "kop-vt", "aspect " + mfig_fmt_num(*aspect) + " (downslope)");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
   figkit_text_in_bounds(canvas, 260, 312, "middle", "kop-lt",

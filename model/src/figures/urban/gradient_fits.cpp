@@ -42,7 +42,7 @@ std::optional<Figure> mfig_density_gradient(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_frame_line(*frame, curve, 0, "D = " + mfig_measure4(*D0) + "·e^(−" + mfig_num4(*b) + " r)");
   mfig_frame_dots(*frame, data, 2, "observed (input)");
-  mfig_frame_label(*frame, *half, *D0 / 2, "half at r = " + mfig_num4(*half));
+  mfig_frame_label(*frame, *half, *D0 / 2, "half at r = " + mfig_num6(*half));
   const std::string body = mfig_frame_finish(std::move(*frame), "distance from the centre r", "density D", "");
 
   const std::string caption =
@@ -78,7 +78,7 @@ std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_frame_line(*frame, curve, 0, "P = " + mfig_measure4(*P1) + "·rank^(−" + mfig_num4(*q) + ")");
   mfig_frame_dots(*frame, data, 2, "settlements (input, ranked)");
-  mfig_frame_label(*frame, 1, populations->front(), "primacy " + mfig_num4(*primacy));
+  mfig_frame_label(*frame, 1, populations->front(), "primacy " + mfig_num6(*primacy));
   const std::string body = mfig_frame_finish(std::move(*frame), "rank", "population", "");
 
   const std::string caption =
