@@ -35,7 +35,7 @@ TEST(ModelFigureBars, ClassAccuracyBarsAndTheErrorMatrix) {
   const Figure& bars = figures[0];
   EXPECT_EQ(bars.slug, "orv-classification-accuracy-bars");
   EXPECT_TRUE(says(bars, "for the stated 3 × 3 error matrix (rows: classified, columns: reference)"));
-  for (const char* label : {">1<", ">2<", ">3<", ">producer's<", ">user's<", ">overall 0.9091, κ = 0.8636<"})
+  for (const char* label : {">1<", ">2<", ">3<", ">producer's<", ">user's<", ">overall 0.909091, κ = 0.863636<"})
     EXPECT_TRUE(has(bars, label)) << label;
   const Figure& matrix = figures[1];
   EXPECT_EQ(matrix.slug, "orv-classification-accuracy-matrix");

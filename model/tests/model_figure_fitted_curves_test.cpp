@@ -54,7 +54,7 @@ TEST(ModelFigureFittedCurves, EmpiricalSemivariogram) {
     EXPECT_NE(f->svg.find("height=\"680\""), std::string::npos);
     EXPECT_TRUE(svg_has_text(f->svg, "x (samples along a line)"));
     EXPECT_EQ(test::fig_count(f->svg, ">z = "), 0u);
-    for (const char* text : {"1.875", "1.5", "4.333", "4 pairs", "3 pairs"}) EXPECT_TRUE(svg_has_text(f->svg, text)) << text;
+    for (const char* text : {"1.875", "1.5", "4.33333", "4 pairs", "3 pairs"}) EXPECT_TRUE(svg_has_text(f->svg, text)) << text;
     EXPECT_EQ(test::fig_count(f->svg, "<path class=\"kop-s\""), 3u);
     EXPECT_EQ(s.ctx.solves, 0u);
     EXPECT_TRUE(test::fig_renders(f->svg));
@@ -91,8 +91,8 @@ TEST(ModelFigureFittedCurves, VariogramModelFit) {
   SolvedContext s("orv_variogram_model_fit", k_variogram_fit);
   const std::optional<Figure> f = mfig_variogram_model_fit(s.ctx);
   ASSERT_TRUE(f);
-  EXPECT_TRUE(svg_has_text(f->svg, "sill 7.101"));
-  EXPECT_TRUE(svg_has_text(f->svg, "range 11.33"));
+  EXPECT_TRUE(svg_has_text(f->svg, "sill 7.10147"));
+  EXPECT_TRUE(svg_has_text(f->svg, "range 11.3285"));
   EXPECT_TRUE(f->caption.starts_with("The empirical semivariances γ = [1.6, 2.9, 4.6, 5.6, 6.3, 6.8, 7, 7.05] at lags h = "
                                      "[1, 2, 4, 6, 8, 12, 16, 20] and the exponential model with the parameters the "
                                      "model fits: nugget -0.0628821, partial sill 7.16435, sill 7.10147, range 11.3285;"))
@@ -119,7 +119,7 @@ TEST(ModelFigureFittedCurves, DensityGradient) {
     EXPECT_EQ(f->slug, "orv-density-gradient-fit");
     EXPECT_EQ(s.ctx.solves, 1u);
     EXPECT_TRUE(svg_has_text(f->svg, "half at r = 4.16598"));
-    EXPECT_TRUE(svg_has_text(f->svg, "D = 10,546·e^(−0.1664 r)"));
+    EXPECT_TRUE(svg_has_text(f->svg, "D = 10,546.4·e^(−0.166383 r)"));
     const auto curve = svg_path_numbers(f->svg, "<path class=\"kop-c\" d=\"");
     ASSERT_EQ(curve.size(), 1u);
     EXPECT_EQ(curve[0].size(), 120u);  // 60 distances
@@ -237,8 +237,8 @@ TEST(ModelFigureFittedCurves, FrechetLeashOnTheEarliestPair) {
                   {{"x1", "[0, 1, 2]"}, {"y1", "[0, 0, 0]"}, {"x2", "[0, 2]"}, {"y2", "[1, 1]"}});
   const std::optional<Figure> f = mfig_frechet_leash(s.ctx);
   ASSERT_TRUE(f);
-  EXPECT_TRUE(svg_has_text(f->svg, "leash 1.414"));
-  EXPECT_TRUE(svg_has_text(f->svg, "Fréchet distance 1.414"));
+  EXPECT_TRUE(svg_has_text(f->svg, "leash 1.41421"));
+  EXPECT_TRUE(svg_has_text(f->svg, "Fréchet distance 1.41421"));
   s.set_value("distance", Json(std::sqrt(2.0) * (1 + 2e-6)));  // matches no pair
   EXPECT_FALSE(mfig_frechet_leash(s.ctx));
 }

@@ -84,13 +84,13 @@ TEST(ModelFigureShapes, CompactnessOfFiveShapes) {
   EXPECT_EQ(f->slug, "orv-polygon-compactness-polygons");
   EXPECT_NE(f->svg.find("height=\"250\""), std::string::npos);
   EXPECT_EQ(s.ctx.solves, 4u);
-  EXPECT_NE(f->svg.find(R"(<path class="kop-s4" d="M116.0,160.0 L196.0,160.0 L196.0,80.0 L116.0,80.0 Z"/>)"),
+  EXPECT_NE(f->svg.find(R"(<path class="kop-s4" d="M130.0,160.0 L210.0,160.0 L210.0,80.0 L130.0,80.0 Z"/>)"),
             std::string::npos);
-  EXPECT_NE(f->svg.find(R"(<path class="kop-c4" d="M428.0,154.6 L508.0,154.6 L468.0,85.4 Z"/>)"), std::string::npos);
-  // The stated 4 x 3 rectangle: 80 px across, 60 high, centred on (52, 120).
-  EXPECT_NE(f->svg.find(R"(<path class="kop-c" d="M12.0,150.0 L92.0,150.0 L92.0,90.0 L12.0,90.0 Z"/>)"),
+  EXPECT_NE(f->svg.find(R"(<path class="kop-c4" d="M430.0,154.6 L510.0,154.6 L470.0,85.4 Z"/>)"), std::string::npos);
+  // The stated 4 x 3 rectangle: 80 px across, 60 high, centred on (60, 120).
+  EXPECT_NE(f->svg.find(R"(<path class="kop-c" d="M20.0,150.0 L100.0,150.0 L100.0,90.0 L20.0,90.0 Z"/>)"),
             std::string::npos);
-  for (const char* text : {"square", "long strip", "L shape", "triangle", "PP 0.7854", "Reock 0.6366"})
+  for (const char* text : {"square", "long strip", "L shape", "triangle", "PP 0.7854", "Reock 0.6366", "PP 0.76937", "Reock 0.611155"})
     EXPECT_TRUE(svg_has_text(f->svg, text)) << text;
   EXPECT_TRUE(f->caption.starts_with("Five polygons and the compactness scores the model returns for each (1 = a "
                                      "circle): stated polygon: Polsby-Popper 0.76937, Reock 0.611155; square: "

@@ -186,7 +186,7 @@ TEST(ModelFigureMoranScatter, LocalUnitsByQuadrant) {
   EXPECT_EQ(svg_attr_numbers(f.svg, R"(<circle class="kop-d3")", "cx").size(), 3u);  // low-low
   EXPECT_EQ(count(f.svg, ">quadrant 1 (high-high)<"), 1u);
   EXPECT_EQ(count(f.svg, ">quadrant 3 (low-low)<"), 1u);
-  EXPECT_TRUE(svg_has_text(f.svg, "1: I = 0.8185"));
+  EXPECT_TRUE(svg_has_text(f.svg, "1: I = 0.818452"));
   EXPECT_TRUE(f.caption.find("returns: unit 1 I = 0.818452 (quadrant 1), unit 2 I = 0.595238 (quadrant 1)") !=
               std::string::npos)
       << f.caption;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/num.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
 #include "figures/dispatch.h"
@@ -230,6 +231,98 @@ TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
     }
   }
   EXPECT_GT(copies, 100u);
+}
+
+// Where a figure writes a number that is one of the answer's values (an output or an item of a list) rounded
+// to fewer digits than the answer shows ("bivariate I = 0.8918" beside 0.89176, "(94.34 %)" beside 94.3398),
+// it writes the answer's text instead, on every capability's worked example: the answer panel and the
+// figures of one page agree on each number. Tick labels are the axis's own steps and are left out; a number
+// of 3 to 5 digits that matches a value's rounding by chance is rare enough on one worked example.
+TEST(TruthFiguresNumbers, NoFigureWritesAnAnswerValueShort) {
+  // Figures that still write an answer's value short: the general figures' value lists and bars, and the
+  // value cells of the matrices, whose room is a cell. The list shrinks as they are mended and stays exact.
+  const std::set<std::string> k_short_still{
+      "orv-albers-equal-area-inverse-live-2", "orv-auxiliary-latitudes-live-2",
+      "orv-classification-accuracy-matrix", "orv-dms-to-decimal-live-2",
+      "orv-empirical-semivariogram-live-1", "orv-empirical-semivariogram-live-2",
+      "orv-empirical-semivariogram-live-3", "orv-gearys-c-live-2",
+      "orv-geodesic-midpoint-live-2", "orv-geodetic-to-enu-live-2",
+      "orv-geohash-decode-live-2", "orv-geohash-encode-live-2",
+      "orv-gravity-accessibility-live-1", "orv-gravity-accessibility-live-2",
+      "orv-gravity-accessibility-live-3", "orv-huff-model-live-1",
+      "orv-huff-model-live-2", "orv-huff-model-live-3",
+      "orv-kernel-density-live-2", "orv-lambert-conformal-conic-inverse-live-2",
+      "orv-local-morans-i-live-1", "orv-local-morans-i-live-2",
+      "orv-local-morans-i-live-3", "orv-look-angles-live-2",
+      "orv-mercator-inverse-live-2", "orv-morans-i-live-2",
+      "orv-network-connectivity-indices-live-2", "orv-ordinary-kriging-live-2",
+      "orv-ripley-k-live-1", "orv-ripley-k-live-2",
+      "orv-ripley-k-live-3", "orv-slope-aspect-horn-live-2",
+      "orv-trend-surface-live-2", "orv-two-step-floating-catchment-live-1",
+      "orv-two-step-floating-catchment-live-2", "orv-two-step-floating-catchment-live-3",
+      "orv-utm-inverse-live-2", "orv-variogram-model-fit-live-2",
+      "orv-vegetation-indices-bars", "orv-water-burn-built-indices-bars",
+  };
+  const auto catalog = json_parse(embedded_catalog_text());
+  ASSERT_TRUE(catalog);
+  // The significant digits a number's text shows: a whole number's trailing zeros are not among them.
+  const auto significant = [](std::string t) {
+    std::erase(t, ',');
+    std::erase(t, '-');
+    const bool point = t.find('.') != std::string::npos;
+    std::erase(t, '.');
+    t.erase(0, t.find_first_not_of('0'));
+    if (!point) t.erase(t.find_last_not_of('0') + 1);
+    return t.size();
+  };
+  const std::regex drawn_text(R"(<text([^>]*)>([^<]*)</text>)");
+  const std::regex number(R"((^|[^\w.,])(-?\d[\d,]*(?:\.\d+)?)(?![\w.]|,\d))");
+  std::size_t compared = 0;
+  std::set<std::string> short_copies;
+  for (const auto& [key, cap] : catalog->find("caps")->pairs()) {
+    const std::vector<NamedInput> inputs = worked_example(*catalog, key);
+    testing_support::SolvedContext s(key, inputs);
+    if (!s.solved()) continue;
+    // Each number of the answer with its text: outputs, and the items of lists and objects.
+    std::vector<std::pair<double, std::string>> values;
+    const auto collect = [&](const auto& self, const Json& j) -> void {
+      if (j.is_number()) {
+        if (const std::optional<std::string> text = explain_format_value(j)) values.emplace_back(j.as_double(), *text);
+      } else if (j.is_array()) {
+        for (const Json& item : j.items()) self(self, item);
+      } else if (j.is_object()) {
+        for (const auto& [name, item] : j.pairs()) self(self, item);
+      }
+    };
+    for (const AnswerValue& v : s.answer.values) collect(collect, v.value);
+    const std::vector<Figure> figures =
+        fig_plan(model_get(), key, inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt, false);
+    for (const Figure& f : figures)
+      for (auto t = std::sregex_iterator(f.svg.begin(), f.svg.end(), drawn_text); t != std::sregex_iterator(); ++t) {
+        if ((*t)[1].str().find("kop-t\"") != std::string::npos) continue;
+        const std::string text = (*t)[2].str();
+        for (auto n = std::sregex_iterator(text.begin(), text.end(), number); n != std::sregex_iterator(); ++n) {
+          const std::string written = (*n)[2].str();
+          const std::size_t digits = significant(written);
+          if (digits < 3 || digits > 5) continue;
+          std::string plain = written;
+          std::erase(plain, ',');
+          const double x = std::strtod(plain.c_str(), nullptr);
+          for (const auto& [value, answer_text] : values) {
+            if (written == answer_text || digits >= significant(answer_text)) continue;
+            ++compared;
+            const double rounded = std::strtod(num_format_sig(value, static_cast<unsigned>(digits)).c_str(), nullptr);
+            if (std::fabs(std::fabs(rounded) - std::fabs(x)) > 1e-12 * std::fabs(x)) continue;
+            short_copies.insert(f.slug);
+            EXPECT_TRUE(k_short_still.contains(f.slug))
+                << f.slug << ": " << written << " for the answer's " << answer_text << " in \"" << text << "\"";
+          }
+        }
+      }
+  }
+  EXPECT_GT(compared, 1000u);
+  for (const std::string& slug : k_short_still)
+    EXPECT_TRUE(short_copies.contains(slug)) << slug << " writes the answer's texts now: take it off the list";
 }
 
 // Words where a person reads: no title, axis title, legend entry, bar name or value's note ("detour_index =

@@ -236,7 +236,7 @@ std::optional<Figure> mfig_enu_frame(FigureContext& ctx, EnuDirection direction)
     const auto position = mfig_output_numbers(answer, {"lat", "lon", "h"});
     if (!position) return std::nullopt;
     const auto [lat, lon, h] = *position;
-    mfig_legend_add(*side, "→ " + mfig_num4(lat) + ", " + mfig_num4(lon) + ", " + mfig_measure4(h) + " m", 2);
+    mfig_legend_add(*side, "→ " + mfig_num6(lat) + ", " + mfig_num6(lon) + ", " + mfig_measure6(h) + " m", 2);
     if (!origin_stated) return std::nullopt;
     const auto [lat0, lon0, h0] = *origin_stated;
     caption = "The local offset e = " + mfig_measure6(e) + " m, n = " + mfig_measure6(n) + " m, u = " + mfig_measure6(u) +

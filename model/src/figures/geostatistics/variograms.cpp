@@ -44,7 +44,7 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
     const MfigPoint corners[] = {{edges[j], 0}, {edges[j + 1], 0}, {edges[j + 1], gamma[j]}, {edges[j], gamma[j]}};
     mfig_plot_shape(*frame, corners, 0, "");
     const double mid = (edges[j] + edges[j + 1]) / 2;
-    const std::string value = mfig_num4(gamma[j]);
+    const std::string value = mfig_num6(gamma[j]);
     // Kept whole inside the plot, and below the top note.
     const double half = fig_text_width(value, k_value_font) / 2;
     const double x = std::clamp(mfig_px(*frame, mid), 96 + 2 + half, std::max(96 + 2 + half, 504 - 2 - half));
@@ -107,8 +107,8 @@ std::optional<Figure> mfig_variogram_model_fit(FigureContext& ctx) {
   if (!frame) return std::nullopt;
   mfig_frame_line(*frame, curve, 0, "fitted " + *model + " model");
   mfig_frame_dots(*frame, empirical, 2, "empirical values (input)");
-  mfig_reference_line(*frame, *sill, "sill " + mfig_num4(*sill), true);
-  mfig_reference_vline(*frame, *range, "range " + mfig_num4(*range));
+  mfig_reference_line(*frame, *sill, "sill " + mfig_num6(*sill), true);
+  mfig_reference_vline(*frame, *range, "range " + mfig_num6(*range));
   const std::string body = mfig_frame_finish(std::move(*frame), "lag distance h", "semivariance γ(h)", "");
 
   const std::string caption = "The empirical semivariances γ = " + mfig_number_list_text(*gamma) + " at lags h = " +

@@ -93,7 +93,7 @@ std::optional<Branch> huff(const FigureContext& ctx, std::size_t n) {
     const std::size_t s = (*stores)[j];
     if (b.nodes[s].ring) continue;  // a store listed twice keeps its first position's label
     b.nodes[s] = {"kop-d", true,
-                  std::to_string(s) + ": P = " + mfig_num4((*probabilities)[j]) + " (A " +
+                  std::to_string(s) + ": P = " + mfig_num6((*probabilities)[j]) + " (A " +
                       mfig_measure4((*attractiveness)[j]) + ", d " + mfig_measure4((*distances)[j]) + ")"};
   }
   b.keys = {{"kop-d", "stores"}, {"kop-d2", "shopper's origin"}};
@@ -181,7 +181,7 @@ std::optional<Branch> accessibility(const FigureContext& ctx, std::size_t n, boo
   b.nodes = plain_nodes(n);
   for (std::size_t i = 0; i < n; ++i)
     b.nodes[i] = {i == best ? "kop-d" : "kop-d4", contains(supply, i),
-                  std::to_string(i) + ": " + mfig_num4((*values)[i])};
+                  std::to_string(i) + ": " + mfig_num6((*values)[i])};
   b.keys = {{"kop-d", "highest: node " + std::to_string(best)}};
   const std::string listed = mfig_join_texts(mfig_node_value_texts(*values, 0));
   if (two_step) {

@@ -39,7 +39,7 @@ std::optional<Figure> mfig_classification_accuracy_bars(FigureContext& ctx) {
   if (!overall || !kappa) return std::nullopt;
   const std::vector<std::string> classes = mfig_count_labels(n);
   const FigBarSeries series[] = {mfig_bar_series("producer's", acc->producers), mfig_bar_series("user's", acc->users)};
-  const std::string note = "overall " + mfig_num4(*overall) + ", κ = " + mfig_num4(*kappa);
+  const std::string note = "overall " + mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa);
   const std::string caption =
       "Per-class accuracies the model returns for the stated " + std::to_string(n) + " × " + std::to_string(n) +
       " error matrix (rows: classified, columns: reference): producer's accuracy " +
@@ -75,7 +75,7 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
   const std::optional<double> kappa = engine_answer_number(*ctx.answer, "kappa");
   if (!overall || !kappa) return std::nullopt;
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
-                        "overall " + mfig_num4(*overall) + ", κ = " + mfig_num4(*kappa));
+                        "overall " + mfig_num6(*overall) + ", κ = " + mfig_num6(*kappa));
   const std::string caption =
       "The stated " + std::to_string(k) + " × " + std::to_string(k) +
       " error matrix as a heat map (rows: classified, columns: reference; shaded by its largest count) beside the "

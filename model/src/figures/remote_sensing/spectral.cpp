@@ -56,7 +56,7 @@ std::optional<Figure> mfig_ndvi_field(FigureContext& ctx) {
   }
   if (runs < 20) return std::nullopt;
   const std::string body = figkit_heat_grid(reds, nirs, field, *red, *nir, "red reflectance",
-                                            "near-infrared reflectance", "NDVI " + mfig_num4(*ndvi));
+                                            "near-infrared reflectance", "NDVI " + mfig_num6(*ndvi));
   if (body.empty()) return std::nullopt;
   const std::string caption =
       "NDVI returned by the model over red reflectance 0 to " + mfig_num6(rmax) + " and near-infrared 0 to " +

@@ -104,7 +104,7 @@ std::optional<Figure> mfig_local_gi_network(FigureContext& ctx) {
     const double z = (*Zs)[i];
     const std::string_view cls = z > 1.96 ? "kop-d" : z < -1.96 ? "kop-d3" : "kop-d4";
     mfig_network_node_marked(u->layout, i, cls, false,
-                             unit(i) + ": y=" + mfig_num4(u->y[i]) + ", z=" + mfig_num4(z));
+                             unit(i) + ": y=" + mfig_num4(u->y[i]) + ", z=" + mfig_num6(z));
   }
   constexpr MfigKeyView keys[] = {
       {"kop-d", "hot spot, z > 1.96"}, {"kop-d3", "cold spot, z < −1.96"}, {"kop-d4", "neither"}};

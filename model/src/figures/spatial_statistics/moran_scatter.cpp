@@ -122,7 +122,7 @@ std::optional<Figure> mfig_local_morans_i(FigureContext& ctx) {
   }
   for (std::size_t i = 0; i < points.size(); ++i)
     mfig_text_at(*frame, points[i].x, points[i].y, 7, i % 2 == 0 ? -6 : 14, "start", "kop-lt",
-                 std::to_string(i + 1) + ": I = " + mfig_num4((*Is)[i]));
+                 std::to_string(i + 1) + ": I = " + mfig_num6((*Is)[i]));
   const std::string body = mfig_frame_finish(std::move(*frame), "value − mean", "spatial lag − mean", "");
 
   const std::string caption =

@@ -100,7 +100,7 @@ std::optional<Figure> mfig_hillshade(FigureContext& ctx) {
     figkit_text_in_bounds(canvas, 348, y, "start", "kop-lt", key);
     room.boxes.push_back({330, y - 10, 348 + fig_text_width(key, k_legend_font), y + 3});
   }
-  const std::string headline = "sun at " + mfig_fmt_num(*azimuth) + ": hillshade " + mfig_num4(*shade);
+  const std::string headline = "sun at " + mfig_fmt_num(*azimuth) + ": hillshade " + mfig_num6(*shade);
   room.boxes.push_back({16, 22 - 11, 16 + fig_text_width(headline, k_value_font), 22 + 4});
   const MfigPoint sun = polar(*azimuth, *shade);
   room.boxes.push_back({sun.x - 7, sun.y - 7, sun.x + 7, sun.y + 7});

@@ -40,7 +40,7 @@ std::optional<Figure> mfig_density_gradient(FigureContext& ctx) {
   const auto [xs, ys] = mfig_points_xy_lists(std::span<const MfigPoint>(curve), std::span<const MfigPoint>(data));
   std::optional<PlotFrame> frame = mfig_fit_frame(xs, ys, false);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, curve, 0, "D = " + mfig_measure4(*D0) + "·e^(−" + mfig_num4(*b) + " r)");
+  mfig_frame_line(*frame, curve, 0, "D = " + mfig_measure6(*D0) + "·e^(−" + mfig_num6(*b) + " r)");
   mfig_frame_dots(*frame, data, 2, "observed (input)");
   mfig_frame_label(*frame, *half, *D0 / 2, "half at r = " + mfig_num6(*half));
   const std::string body = mfig_frame_finish(std::move(*frame), "distance from the centre r", "density D", "");
@@ -76,7 +76,7 @@ std::optional<Figure> mfig_rank_size_rule(FigureContext& ctx) {
   const auto [xs, ys] = mfig_points_xy_lists(std::span<const MfigPoint>(curve), std::span<const MfigPoint>(data));
   std::optional<PlotFrame> frame = mfig_fit_frame(xs, ys, true);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, curve, 0, "P = " + mfig_measure4(*P1) + "·rank^(−" + mfig_num4(*q) + ")");
+  mfig_frame_line(*frame, curve, 0, "P = " + mfig_measure6(*P1) + "·rank^(−" + mfig_num6(*q) + ")");
   mfig_frame_dots(*frame, data, 2, "settlements (input, ranked)");
   mfig_frame_label(*frame, 1, populations->front(), "primacy " + mfig_num6(*primacy));
   const std::string body = mfig_frame_finish(std::move(*frame), "rank", "population", "");

@@ -55,7 +55,8 @@ void shape_panel(FigCanvas& canvas, std::size_t i, const ShapeRecord& shape, boo
   const auto [y_min, y_max] = std::minmax_element(shape.ys.begin(), shape.ys.end());
   const double w = *x_max - *x_min, h = *y_max - *y_min;
   const double s = 80 / std::max(std::isnan(h) ? w : std::max(w, h), 1e-12);
-  const double cx = (static_cast<double>(i) + 0.5) * 104;
+  // The stated shape's column is the wider one: its scores have the answer's six digits.
+  const double cx = stated ? 60 : 120 + (static_cast<double>(i) - 0.5) * 100;
   std::string d;
   for (std::size_t k = 0; k < std::min(shape.xs.size(), shape.ys.size()); ++k)
     fig_fragment(d, k == 0 ? "M{},{} " : "L{},{} ",
@@ -66,8 +67,11 @@ void shape_panel(FigCanvas& canvas, std::size_t i, const ShapeRecord& shape, boo
     canvas.body += "\" d=\"" + d + "Z\"/>";
   }
   figkit_text_in_bounds(canvas, cx, 40, "middle", "kop-bt", shape.name);
-  figkit_text_in_bounds(canvas, cx, 200, "middle", "kop-vt", "PP " + mfig_num4(shape.polsby_popper));
-  figkit_text_in_bounds(canvas, cx, 218, "middle", "kop-vt", "Reock " + mfig_num4(shape.reock));
+  // The stated shape's scores are the answer's and read as it writes them; the references' keep to four
+  // digits, which leaves the columns room.
+  const auto score = [stated](double x) { return stated ? mfig_num6(x) : mfig_num4(x); };
+  figkit_text_in_bounds(canvas, cx, 200, "middle", "kop-vt", "PP " + score(shape.polsby_popper));
+  figkit_text_in_bounds(canvas, cx, 218, "middle", "kop-vt", "Reock " + score(shape.reock));
 }
 
 }  // namespace
