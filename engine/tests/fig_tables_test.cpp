@@ -47,7 +47,7 @@ TEST(FigHeatMap, CellsShadesAndTexts) {
 }
 
 // A row's name is cut only where it would run off the canvas's left edge, at a word, and a name of one
-// long word (however long) inside it; the table of three columns leaves 193 pixels at 12.
+// long word (however long) inside it; the table of three columns leaves 193 pixels in the legend font.
 TEST(FigHeatMap, RowNamesCutToTheirRoom) {
   const std::vector<std::vector<double>> rows{{1, 2, 3}};
   const std::vector<std::string> columns{"x", "y", "z"};
@@ -55,9 +55,9 @@ TEST(FigHeatMap, RowNamesCutToTheirRoom) {
     std::string name, shown;
   } cases[] = {
       {"Mean surface temperature", "Mean surface temperature"},
-      {"Mean surface temperature of the ocean in July", "Mean surface temperature of…"},
+      {"Mean surface temperature of the ocean in July", "Mean surface temperature…"},
       {"Cells visited on the grid [0, 2, 3, 5, 8, 13, 21]", "Cells visited on the grid…"},
-      {std::string(100000, 'w'), std::string(18, 'w') + "\u2026"},
+      {std::string(100000, 'w'), std::string(16, 'w') + "\u2026"},
   };
   for (const Case& c : cases) {
     const std::string body = fig_build_heatmap(rows, std::vector<std::string>{c.name}, columns, "");
@@ -66,7 +66,7 @@ TEST(FigHeatMap, RowNamesCutToTheirRoom) {
     const std::size_t from = body.find('>', at) + 1;
     const std::string shown = body.substr(from, body.find('<', from) - from);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_LE(fig_text_width(shown, {12, FigFace::sans}), 193) << shown;
+    EXPECT_LE(fig_text_width(shown, k_legend_font), 193) << shown;
   }
 }
 
@@ -144,20 +144,21 @@ TEST(FigTruthTable, LayoutOfTheTableBody) {
   EXPECT_EQ(four_body.rfind("<text class=\"kop-mt\"", 0), 0u);
 
   const std::vector<FigBarSeries> columns(4, FigBarSeries{"longcolumnname", {}});
-  // A name is cut only where it leaves its column (55 pixels with a gap of 4), at a word when one fits.
+  // A name is cut only where it leaves its column (55 pixels), at a word when one fits.
   const struct {
     std::string name, shown;
   } names[] = {
-      {"longcolumnname", "long…"},
+      {"longcolumnname", "longc…"},
       {"a or b", "a or b"},
       {"not a and b", "not a…"},
+      {"p and q", "p and q"},  // 55 pixels: just fits
       {std::string(100000, 'n'), "nnnn…"},
   };
   for (const auto& c : names) {
     const std::vector<FigBarSeries> named(4, FigBarSeries{c.name, {}});
     const std::string table = fig_truth_table_body(four, named, false, 0, "");
     EXPECT_EQ(count(table, ">" + c.shown + "</text>"), 4u) << c.name.substr(0, 20);
-    EXPECT_LE(fig_text_width(c.shown, {13, FigFace::sans_bold}), 51) << c.shown;
+    EXPECT_LE(fig_text_width(c.shown, k_bold_font), 55) << c.shown;
   }
   const std::string wide = fig_truth_table_body(four, columns, false, 0, "");
   EXPECT_EQ(wide.rfind("<text class=\"kop-bt\" x=\"67.5\"", 0), 0u);
