@@ -157,6 +157,32 @@ TEST(FigLineChart, LegendShowsTheLastFourLabelledEntries) {
                        "<text class=\"kop-lt\" x=\"490.0\" y=\"37\">e</text>",
                        0),
             0u);
+
+  // Labels share one room (about 22 characters, measured: narrow letters keep more, wide ones fewer),
+  // narrowed together until the row fits the canvas; cut at a word with one "…", a single word however
+  // long inside it.
+  const std::string many(100000, 'm');
+  const struct {
+    std::vector<std::string> labels, shown;
+  } rows[] = {
+      {{"your value", "the interpolated surface"}, {"your value", "the interpolated surface"}},
+      {{"Geodesic distance along the ellipsoid", "Rhumb line distance on the sphere"},
+       {"Geodesic distance…", "Rhumb line distance…"}},
+      {{"a", "values at the locations [0, 2, 3, 5]", "b", "c"}, {"a", "values at the…", "b", "c"}},
+      {{many, "second entry", "third entry", "fourth entry"}, {"mmmmmmmmmmm\u2026", "second entry", "third entry", "fourth entry"}},
+      {{"iiiiiiiiiiiiiiiiiiiiiiiiiiii", "WWWWWWWWWWWWWWWWWWWW"}, {"iiiiiiiiiiiiiiiiiiiiiiiiiiii", "WWWWWWWWWWW\u2026"}},
+  };
+  for (const auto& row : rows) {
+    std::vector<FigLegendEntry> long_entries;
+    for (const std::string& label : row.labels) long_entries.push_back({label, "kop-b"});
+    std::string drawn;
+    const double left = fig_legend(drawn, long_entries);
+    std::vector<std::string> texts;
+    const std::regex text("<text class=\"kop-lt\"[^>]*>([^<]*)</text>");
+    for (std::sregex_iterator t(drawn.begin(), drawn.end(), text), end; t != end; ++t) texts.insert(texts.begin(), (*t)[1]);
+    EXPECT_EQ(texts, row.shown) << row.labels[0].substr(0, 40);
+    EXPECT_GE(left, 4) << drawn.substr(0, 200);
+  }
 }
 
 TEST(FigLineChart, AxesFollowTheValues) {

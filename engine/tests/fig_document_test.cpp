@@ -193,6 +193,10 @@ TEST(FigCaption, CutToARoomOnlyAtTheEndOfAWord) {
       {"Density (per square coordinate unit, integrates to 1)", 40, "Density (per square coordinate unit…"},
       {"Density (per square coordinate unit) of events", 45, "Density (per square coordinate unit) of…"},
       {"Initial azimuth, clockwise from north (decimal degrees)", 44, "Initial azimuth, clockwise from north…"},
+      // So is a list's: "[0, 2, 3…" would read as a list that ends there.
+      {"Cells visited [0, 2, 3, 5, 8]", 24, "Cells visited…"},
+      {"Cells visited [0, 2, 3, 5, 8] in order", 34, "Cells visited [0, 2, 3, 5, 8] in…"},
+      {"Visited [0, 2, 3, 5, 8, 13, 21, 34, 55]", 24, "Visited [0, 2, 3, 5, 8…"},  // the list is most of it
       {"αβγ δεζ ηθι", 8, "αβγ δεζ…"},
       {"αβγ δεζ ηθι", 7, "αβγ…"},
       {"one-long-word-only", 4, "one-long-word-only"},  // nothing to cut it at

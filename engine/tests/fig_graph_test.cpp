@@ -73,7 +73,9 @@ TEST(FigGraph, Network) {
        "drawn with the nodes on a circle. Under each node: its shimbel.", {">5.5</text>"}},
       {net(R"("edges": "0-1, 1-2")", R"({"count": 2, "order": [2, 0, 1]})"), "", "drawn with the nodes on a circle.",
        {}},
-      {net(R"("edges": "Paris-Rome, Rome-a<b")"), "", "", {">P...</text>", ">Rome</text>", ">a&lt;b</text>"}},
+      // A name is cut only where it is wider than any four characters, inside its word.
+      {net(R"("edges": "Paris-Rome, Rome-a<b, a<b-Amsterdam, Amsterdam-WWWW, WWWW-Node12")"), "", "",
+       {">Paris</text>", ">Rome</text>", ">a&lt;b</text>", ">Amst\u2026</text>", ">WWWW</text>", ">Node12</text>"}},
       {R"({"key": "t_echo", "clock": false, "inputs": {"out": "{\"edges\": [[\"A\", \"B\"], [\"B\", 3]]}"}})",
        "The computed edges as a graph", "The 2 edges as given, drawn with the nodes on a circle.", {">3</text>"}},
       {R"({"key": "t_echo", "clock": false, "inputs": {"out": "{\"edges\": 4}"}})", "", "", {}},

@@ -10,6 +10,7 @@
 #include "fig_render.h"
 #include "figures/document.h"
 #include "figures/tables.h"
+#include "figures/text_width.h"
 
 namespace telvar {
 namespace {
@@ -40,9 +41,33 @@ TEST(FigHeatMap, CellsShadesAndTexts) {
             std::string::npos);
   EXPECT_EQ(count(body, "fill-opacity=\"0.72\""), 2u);  // at most: the dark values keep 4.5 : 1 on it
   EXPECT_NE(body.find(">0.5</text>"), std::string::npos);
-  EXPECT_NE(body.find("text-anchor=\"end\" font-size=\"12\">tempera...</text>"), std::string::npos);
+  EXPECT_NE(body.find("text-anchor=\"end\" font-size=\"12\">temperature</text>"), std::string::npos);
   EXPECT_NE(body.find(">..efghij</text>"), std::string::npos);  // 70 / 7.5 gives room for 8
   EXPECT_TRUE(fig_renders(fig_svg_document("kor-m-1", "T", "C", body, 340)));
+}
+
+// A row's name is cut only where it would run off the canvas's left edge, at a word, and a name of one
+// long word (however long) inside it; the table of three columns leaves 193 pixels in the legend font.
+TEST(FigHeatMap, RowNamesCutToTheirRoom) {
+  const std::vector<std::vector<double>> rows{{1, 2, 3}};
+  const std::vector<std::string> columns{"x", "y", "z"};
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {"Mean surface temperature", "Mean surface temperature"},
+      {"Mean surface temperature of the ocean in July", "Mean surface temperature…"},
+      {"Cells visited on the grid [0, 2, 3, 5, 8, 13, 21]", "Cells visited on the grid…"},
+      {std::string(100000, 'w'), std::string(16, 'w') + "\u2026"},
+  };
+  for (const Case& c : cases) {
+    const std::string body = fig_build_heatmap(rows, std::vector<std::string>{c.name}, columns, "");
+    const std::size_t at = body.find("text-anchor=\"end\" font-size=\"12\">");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = body.find('>', at) + 1;
+    const std::string shown = body.substr(from, body.find('<', from) - from);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_LE(fig_text_width(shown, k_legend_font), 193) << shown;
+  }
 }
 
 TEST(FigHeatMap, LargeTablesZerosAndMissingEntries) {
@@ -119,8 +144,23 @@ TEST(FigTruthTable, LayoutOfTheTableBody) {
   EXPECT_EQ(four_body.rfind("<text class=\"kop-mt\"", 0), 0u);
 
   const std::vector<FigBarSeries> columns(4, FigBarSeries{"longcolumnname", {}});
+  // A name is cut only where it leaves its column (55 pixels), at a word when one fits.
+  const struct {
+    std::string name, shown;
+  } names[] = {
+      {"longcolumnname", "longc…"},
+      {"a or b", "a or b"},
+      {"not a and b", "not a…"},
+      {"p and q", "p and q"},  // 55 pixels: just fits
+      {std::string(100000, 'n'), "nnnn…"},
+  };
+  for (const auto& c : names) {
+    const std::vector<FigBarSeries> named(4, FigBarSeries{c.name, {}});
+    const std::string table = fig_truth_table_body(four, named, false, 0, "");
+    EXPECT_EQ(count(table, ">" + c.shown + "</text>"), 4u) << c.name.substr(0, 20);
+    EXPECT_LE(fig_text_width(c.shown, k_bold_font), 55) << c.shown;
+  }
   const std::string wide = fig_truth_table_body(four, columns, false, 0, "");
-  EXPECT_NE(wide.find(">longc...</text>"), std::string::npos);  // 55 / 6.8 leaves 8 characters
   EXPECT_EQ(wide.rfind("<text class=\"kop-bt\" x=\"67.5\"", 0), 0u);
 }
 

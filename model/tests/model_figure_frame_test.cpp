@@ -158,6 +158,30 @@ TEST(ModelFigureFrame, LegendRowOrBox) {
                             "<text class=\"kop-lt\" x=\"122.0\" y=\"125.0\">aaaaaaaaaaaaaaaaaaa4</text>"),
             std::string::npos);
   EXPECT_EQ(boxed_body.find("aaaaaaaaaaaaaaaaaaa5"), std::string::npos);
+
+  // A label is cut only where it would pass the widest box the plot holds (370 px of text), at a word;
+  // one word however long inside it.
+  const struct {
+    std::string label, shown;
+  } long_labels[] = {
+      {"Geodesic distance along the ellipsoid (metres)", "Geodesic distance along the ellipsoid (metres)"},
+      {"Geodesic distance from the first point along the ellipsoid of the chosen datum (metres)",
+       "Geodesic distance from the first point along the…"},
+      {std::string(100000, 'w'), std::string(33, 'w') + "\u2026"},
+  };
+  for (const auto& c : long_labels) {
+    PlotFrame f = mfig_frame_over(0, 1, 0, 1);
+    for (const std::string& label : {c.label, std::string("second entry"), std::string("third entry")})
+      mfig_legend_add(f, label, f.legend.size());
+    const std::string body = mfig_frame_finish(std::move(f), "", "", "");
+    EXPECT_NE(body.find("kop-ka"), std::string::npos);  // in a box
+    const std::size_t at = body.find("<text class=\"kop-lt\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t from = body.find('>', at) + 1;
+    const std::string shown = body.substr(from, body.find('<', from) - from);
+    EXPECT_EQ(shown, c.shown) << c.label.substr(0, 80);
+    EXPECT_LE(fig_text_width(shown, k_legend_font), 370) << shown;
+  }
 }
 
 struct LabelCase {
@@ -236,7 +260,8 @@ TEST(ModelFigureFrame, TheTopNoteIsCutToItsRoom) {
   };
   const Case cases[] = {
       {"Number of kept vertices = 4;  kept = [0, 2, 5]", "Number of kept vertices = 4;  kept = [0, 2, 5]"},
-      {"Number of kept vertices = 4;  kept = [0, 2, 3, 5]", "Number of kept vertices = 4;  kept = [0, 2, 3\u2026"},
+      // A list's bracket is not left open while the cut before it keeps half the room.
+      {"Number of kept vertices = 4;  kept = [0, 2, 3, 5]", "Number of kept vertices = 4;  kept\u2026"},
       {"C = 0.195312;  Variance under normality = 0.0168932;  z = -3.57",
        "C = 0.195312;  Variance under normality\u2026"},
       {"accessibility = [0.002174, 0.002174, 0.002174, 0.002174, 0.002174]",

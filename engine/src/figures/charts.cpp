@@ -76,18 +76,20 @@ std::string fig_path_data(std::span<const std::optional<FigPoint>> points, const
 }
 
 double fig_legend(std::string& body, std::span<const FigLegendEntry> entries) {
-  // The last four entries with a label, cut shorter together while the row would run past the canvas.
+  // The last four entries with a label, each in one room narrowed together while the row would run past
+  // the canvas: from about 22 characters of the font, which leaves the note above the plot its line, to
+  // about 6.
   std::vector<const FigLegendEntry*> shown;
   for (auto it = entries.rbegin(); it != entries.rend() && shown.size() < 4; ++it)
     if (!it->label.empty()) shown.push_back(&*it);
   std::vector<std::string> labels(shown.size());
-  for (std::size_t n = 22;; --n) {
+  for (double room = 160;; room -= 8) {
     double total = 0;
     for (std::size_t i = 0; i < shown.size(); ++i) {
-      labels[i] = fig_cut_text(shown[i]->label, n);
+      labels[i] = figkit_cut_to_width(shown[i]->label, k_legend_font, room);
       total += fig_text_width(labels[i], k_legend_font) + 22;
     }
-    if (total <= k_plot_frame.right - 4 || n <= 6) break;
+    if (total <= k_plot_frame.right - 4 || room <= 48) break;
   }
   // Written from the last entry backwards, each to the left of the one before.
   double x = k_plot_frame.right;

@@ -27,6 +27,9 @@ namespace {
 
 constexpr std::size_t k_edges_max = 60;
 constexpr std::size_t k_nodes_max = 32;
+// A node's name may pass its ring: any four characters fit (four W, the widest, are 57.4 pixels), and
+// longer names of narrow letters.
+constexpr double k_node_name_room = 58;
 constexpr std::size_t k_weights_written_max = 30;
 constexpr std::size_t k_label_list_max = 64;
 
@@ -272,7 +275,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"", {p.x, p.y});
     body += small ? "13" : "9";
     fig_fragment(body, "\"/><text class=\"kop-nt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
-    fig_xml_escape_to(body, fig_cut_text(nodes[k], 4));
+    fig_xml_escape_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
     body += "</text>";
     if (node_labels) {
       // Under the node, else over it, right or left of it: the first side no edge crosses.

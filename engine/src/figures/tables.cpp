@@ -85,9 +85,12 @@ std::string fig_build_heatmap(std::span<const std::vector<double>> rows, std::sp
     }
   }
   const std::size_t rs = std::max<std::size_t>((nr + 15) / 16, 1);
+  // A row's name runs left from the table to the canvas's edge. It is measured in its class's font: the
+  // style sheet's size wins over the font-size attribute.
   for (std::size_t i = 0; i < row_labels.size(); i += rs)
     sized_text(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\"", x0 - 5,
-               52 + (static_cast<double>(i) + 0.5) * cell + 4, ls, fig_cut_text(row_labels[i], 10));
+               52 + (static_cast<double>(i) + 0.5) * cell + 4, ls,
+               figkit_cut_to_width(row_labels[i], k_legend_font, x0 - 5 - 4));
   const std::size_t cs = std::max<std::size_t>((nc + 15) / 16, 1);
   // The characters that cs cells give room for at about 7.5 pixels each.
   std::size_t room = static_cast<std::size_t>(cell * static_cast<double>(cs) / 7.5);
@@ -141,11 +144,12 @@ std::string fig_truth_table_body(std::span<const std::string> variables, std::sp
 
   std::string body;
   figkit_top_note(body, headline);
-  const std::size_t cut = std::max<std::size_t>(3, static_cast<std::size_t>(C / 6.8));
+  // A column's name stays within its column, so it never runs into its neighbours' (measured in its
+  // class's font, as above).
   for (std::size_t j = 0; j < n + columns.size(); ++j) {
     const std::string& name = j < n ? variables[j] : columns[j - n].name;
     sized_text(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"",
-               x0 + (static_cast<double>(j) + 0.5) * C, y0 + d, f, fig_cut_text(name, cut));
+               x0 + (static_cast<double>(j) + 0.5) * C, y0 + d, f, figkit_cut_to_width(name, k_bold_font, C));
   }
   const double split = x0 + static_cast<double>(n) * C;
   fig_fragment(body,

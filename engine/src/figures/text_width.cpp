@@ -114,13 +114,14 @@ std::string fig_cut_at_word(std::string_view text, double room, const std::funct
     if (text[i] == ' ' && text[i - 1] != ' ') ends.push_back(i);
   const auto kept = [&](std::size_t end) {
     std::string_view head = text.substr(0, end);
-    while (!head.empty() && std::string_view(" ,;:(=").find(head.back()) != std::string_view::npos)
+    while (!head.empty() && std::string_view(" ,;:([=").find(head.back()) != std::string_view::npos)
       head.remove_suffix(1);
     return head;
   };
   const auto open_bracket = [](std::string_view head) {
     int depth = 0;
-    for (const char c : head) depth = c == '(' ? depth + 1 : c == ')' && depth > 0 ? depth - 1 : depth;
+    for (const char c : head)
+      depth = c == '(' || c == '[' ? depth + 1 : (c == ')' || c == ']') && depth > 0 ? depth - 1 : depth;
     return depth > 0;
   };
   // Cuts grow wider with their ends: the first end whose cut does not fit, found by halving.

@@ -49,7 +49,7 @@ enum class FigCut : std::uint8_t {
 };
 
 // The text whole when `width` gives it no more than `room`, else cut at the end of a word (no blank or
-// ",;:(=" left before the "…"): the longest such cut that fits, one that leaves no bracket open while it
+// ",;:([=" left before the "…"): the longest such cut that fits, one that leaves no bracket open while it
 // keeps half the room. A marked point's note ("A = v at B = w") is cut in its first name while its values
 // and the varied input's name fit. When no word's end fits, `last` decides. Each caller measures with
 // its own fonts: the figures with fig_text_width, the window with its toolkit's. Cuts are found by

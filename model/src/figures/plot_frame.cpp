@@ -303,13 +303,17 @@ std::vector<double> mfig_axis_ticks(const PlotAxis& axis) {
 
 namespace {
 
+// The widest text a legend box holds: the box spans the plot from x = 100 to 4 px short of its right edge,
+// and takes 30 px beside its texts.
+constexpr double k_legend_text_room = k_plot_frame.right - 4 - 100 - 30;
+
 void legend(std::string& body, const PlotFrame& frame) {
   const std::vector<LegendEntry>& entries = frame.legend;
   const std::size_t n = std::min<std::size_t>(entries.size(), 5);
   std::vector<std::string> labels;
   double total = 0, box_w = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    labels.push_back(fig_cut_text(entries[i].label, 30));
+    labels.push_back(figkit_cut_to_width(entries[i].label, k_legend_font, k_legend_text_room));
     const double w = fig_text_width(labels.back(), k_legend_font);
     total += w + 22;
     box_w = std::max(box_w, w + 30);
