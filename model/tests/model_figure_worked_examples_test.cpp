@@ -242,26 +242,14 @@ TEST(TruthFiguresNumbers, NoFigureWritesAnAnswerValueShort) {
   // Figures that still write an answer's value short: the general figures' value lists and bars, and the
   // value cells of the matrices, whose room is a cell. The list shrinks as they are mended and stays exact.
   const std::set<std::string> k_short_still{
-      "orv-albers-equal-area-inverse-live-2", "orv-auxiliary-latitudes-live-2",
-      "orv-classification-accuracy-matrix", "orv-dms-to-decimal-live-2",
-      "orv-empirical-semivariogram-live-1", "orv-empirical-semivariogram-live-2",
-      "orv-empirical-semivariogram-live-3", "orv-gearys-c-live-2",
-      "orv-geodesic-midpoint-live-2", "orv-geodetic-to-enu-live-2",
-      "orv-geohash-decode-live-2", "orv-geohash-encode-live-2",
-      "orv-gravity-accessibility-live-1", "orv-gravity-accessibility-live-2",
-      "orv-gravity-accessibility-live-3", "orv-huff-model-live-1",
-      "orv-huff-model-live-2", "orv-huff-model-live-3",
-      "orv-kernel-density-live-2", "orv-lambert-conformal-conic-inverse-live-2",
-      "orv-local-morans-i-live-1", "orv-local-morans-i-live-2",
-      "orv-local-morans-i-live-3", "orv-look-angles-live-2",
-      "orv-mercator-inverse-live-2", "orv-morans-i-live-2",
-      "orv-network-connectivity-indices-live-2", "orv-ordinary-kriging-live-2",
-      "orv-ripley-k-live-1", "orv-ripley-k-live-2",
-      "orv-ripley-k-live-3", "orv-slope-aspect-horn-live-2",
-      "orv-trend-surface-live-2", "orv-two-step-floating-catchment-live-1",
-      "orv-two-step-floating-catchment-live-2", "orv-two-step-floating-catchment-live-3",
-      "orv-utm-inverse-live-2", "orv-variogram-model-fit-live-2",
-      "orv-vegetation-indices-bars", "orv-water-burn-built-indices-bars",
+      "orv-classification-accuracy-matrix",
+      "orv-geohash-encode-live-2",
+      "orv-gravity-accessibility-live-2",
+      "orv-local-morans-i-live-2",
+      "orv-network-connectivity-indices-live-2",
+      "orv-ripley-k-live-2",
+      "orv-two-step-floating-catchment-live-2",
+      "orv-vegetation-indices-bars",
   };
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
@@ -309,8 +297,8 @@ TEST(TruthFiguresNumbers, NoFigureWritesAnAnswerValueShort) {
           std::erase(plain, ',');
           const double x = std::strtod(plain.c_str(), nullptr);
           for (const auto& [value, answer_text] : values) {
-            if (written == answer_text || digits >= significant(answer_text)) continue;
             ++compared;
+            if (written == answer_text || digits >= significant(answer_text)) continue;
             const double rounded = std::strtod(num_format_sig(value, static_cast<unsigned>(digits)).c_str(), nullptr);
             if (std::fabs(std::fabs(rounded) - std::fabs(x)) > 1e-12 * std::fabs(x)) continue;
             short_copies.insert(f.slug);

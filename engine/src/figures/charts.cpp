@@ -529,13 +529,17 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const double slot = k_plot_frame.width() / static_cast<double>(n);
   const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
   const double drawn = std::max(w - 1, 1.0);
-  // The values are written over their bars when each fits the pitch of the bars beside it.
-  double widest_value = 0;
-  for (const FigBarSeries& one : series)
-    for (const std::optional<double>& v : one.values)
-      if (v) widest_value = std::max(widest_value, fig_text_width(fig_measure_text(*v, 4), k_bold_font));
+  // The values are written over their bars when each fits the pitch of the bars beside it: with the
+  // answer's six digits where they fit, so that a bar repeats its value as the answer writes it, else four.
   const double pitch = s >= 2 ? w : slot;
-  const bool values_shown = s * n <= 16 && widest_value + 4 <= pitch;
+  const auto all_fit = [&](unsigned digits) {
+    for (const FigBarSeries& one : series)
+      for (const std::optional<double>& v : one.values)
+        if (v && fig_text_width(fig_measure_text(*v, digits), k_bold_font) + 4 > pitch) return false;
+    return true;
+  };
+  const unsigned value_digits = all_fit(6) ? 6 : 4;
+  const bool values_shown = s * n <= 16 && (value_digits == 6 || all_fit(4));
 
   FigAxis axis = fig_axis_up(0, 1);
   // The share of the plot's height a bar may take and leave its value room inside the frame: the value
@@ -602,7 +606,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
         // Inside the plot frame, off its edges: at the end of a bar that reaches one.
         ty = std::clamp(ty, 55.0, k_plot_frame.bottom - 5);
         fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {x + w / 2, ty});
-        fig_xml_escape_to(body, fig_measure_text(v, 4));
+        fig_xml_escape_to(body, fig_measure_text(v, value_digits));
         body += "</text>";
       }
     }

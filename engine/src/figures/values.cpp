@@ -211,7 +211,7 @@ std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning)
       std::string out = name + " = [";
       for (std::size_t i = 0; i < std::min<std::size_t>(numbers->size(), 4); ++i) {
         if (i > 0) out += ", ";
-        out += num_format_sig((*numbers)[i], 4);
+        out += fig_answer_number_text((*numbers)[i]);  // as the answer writes each item
       }
       if (numbers->size() >= 5) out += ", ...";
       return out + "]" + suffix;
