@@ -340,6 +340,23 @@ std::optional<double> attribute_number(std::string_view element, std::string_vie
   return number_at(element, at + name.size(), end);
 }
 
+// The body of a class's rule in the document's style sheet, between its braces; empty when it has none.
+std::string_view class_rule(std::string_view svg, std::string_view name) {
+  const std::string opening = "." + std::string(name) + "{";
+  const std::size_t at = svg.find(opening);
+  const std::size_t close = at == std::string_view::npos ? at : svg.find('}', at);
+  if (close == std::string_view::npos) return {};
+  return svg.substr(at + opening.size(), close - at - opening.size());
+}
+
+// The first class an element's head names; empty when it names none.
+std::string_view first_class(std::string_view head) {
+  const std::size_t at = head.find(" class=\"");
+  if (at == std::string_view::npos) return {};
+  const std::size_t from = at + 8;
+  return head.substr(from, head.find_first_of("\" ", from) - from);
+}
+
 std::vector<TickText> tick_texts(std::string_view svg) {
   std::vector<TickText> ticks;
   constexpr std::string_view open = "<text class=\"kop-t\"", close = "</text>";
@@ -403,14 +420,9 @@ std::string xml_unescape(std::string_view text) {
 std::optional<double> own_size(std::string_view svg, std::string_view head) {
   if (const std::optional<double> own = attribute_number(head, "font-size:")) return own;
   if (const std::optional<double> own = attribute_number(head, " font-size=\"")) return own;
-  const std::size_t classes = head.find(" class=\"");
-  if (classes == std::string_view::npos) return std::nullopt;
-  const std::size_t from = classes + 8;
-  const std::string rule = "." + std::string(head.substr(from, head.find_first_of("\" ", from) - from)) + "{";
-  const std::size_t at = svg.find(rule);
-  if (at == std::string_view::npos) return std::nullopt;
-  const std::string_view body = svg.substr(at, svg.find('}', at) - at);
-  return attribute_number(body, "font-size:");
+  const std::string_view name = first_class(head);
+  if (name.empty()) return std::nullopt;
+  return attribute_number(class_rule(svg, name), "font-size:");
 }
 
 // Each tick label ended before its axis gets the size it may grow to, in the order of tick_texts: the
@@ -581,14 +593,9 @@ struct TextLook {
 // The size, weight and family of a class as the document's style sheet gives them.
 TextLook look_of(std::string_view svg, std::string_view name) {
   TextLook look;
-  const std::string opening = "." + std::string(name) + "{";
-  const std::size_t rule = svg.find(opening);
-  if (rule == std::string_view::npos) return look;
-  const std::string_view body = svg.substr(rule, svg.find('}', rule) - rule);
-  if (const std::size_t at = body.find("font-size:"); at != std::string_view::npos) {
-    std::size_t end = 0;
-    look.size = number_at(body, at + 10, end).value_or(look.size);
-  }
+  const std::string_view body = class_rule(svg, name);
+  if (body.empty()) return look;
+  look.size = attribute_number(body, "font-size:").value_or(look.size);
   look.bold = body.find("font-weight:600") != std::string_view::npos ||
               body.find("font-weight:bold") != std::string_view::npos;
   look.mono = body.find("monospace") != std::string_view::npos;
@@ -651,8 +658,7 @@ std::string compute_fit_texts(std::string_view svg) {
     // Texts turned some other way than up an axis, and texts of several pieces, stay as they are.
     const bool turned = head.find("transform=") != std::string_view::npos;
     // So are single words (numbers, mostly) outside the titles, notes and legends, which may move.
-    const std::size_t name_at = at + opening.size();
-    const std::string name(svg.substr(name_at, svg.find_first_of("\" ", name_at) - name_at));  // the first class
+    const std::string name(first_class(head));
     const bool may_move = name == "kop-l" || name == "kop-mt" || name == "kop-lt";
     if ((turned && head.find("translate(") == std::string_view::npos) || written.find('<') != std::string_view::npos ||
         (!may_move && written.find(' ') == std::string_view::npos)) {
@@ -710,13 +716,9 @@ std::optional<std::string> text_fill(std::string_view svg, std::string_view head
     return std::string(text.substr(from, to - from));
   };
   if (std::optional<std::string> own = value_after(head, " fill=\"", '"', true)) return own;
-  const std::optional<std::string> classes = value_after(head, " class=\"", '"', true);
-  if (!classes) return std::nullopt;
-  const std::string rule = "." + classes->substr(0, classes->find(' ')) + "{";
-  const std::size_t at = svg.find(rule);
-  const std::size_t close = at == std::string_view::npos ? at : svg.find('}', at);
-  if (close == std::string_view::npos) return std::nullopt;
-  const std::string body = ";" + std::string(svg.substr(at + rule.size(), close - at - rule.size()));
+  const std::string_view name = first_class(head);
+  if (name.empty()) return std::nullopt;
+  const std::string body = ";" + std::string(class_rule(svg, name));
   std::optional<std::string> fill = value_after(body, ";fill:", ';', false);
   if (fill && *fill == "none") return std::nullopt;
   return fill;
