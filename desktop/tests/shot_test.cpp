@@ -326,7 +326,8 @@ TEST_F(ShotRunner, PicturesThatCannotBeSavedFailTheStep) {
   const fs::path blocked = folder_ / "plain" / "shot.png";
   const std::pair<ScriptStep, std::string> cases[] = {
       {step(act::Screenshot{"empty.png"}), "the picture has no pixels"},
-      {step(act::Screenshot{blocked.string()}), "could not save " + blocked.string() + ": Not a directory"},
+      // The folder that could not be made is the cause, not the picture.
+      {step(act::Screenshot{blocked.string()}), "could not make " + (folder_ / "plain").string() + ": Not a directory"},
   };
   for (const auto& [shot, error] : cases) {
     start_script({shot});

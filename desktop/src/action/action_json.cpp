@@ -301,7 +301,7 @@ constexpr std::string_view k_choice_keys = "index number title name text";
 const Verb k_verbs[] = {
     {"do", read_do, "text sentence run"},
     {"intent", read_do, "text sentence run"},
-    {"plan", read_plan, "text sentence"},
+    {"plan", read_plan, "text sentence run"},
     {"ask", read_ask, "question text"},
     {"search", read_search, "text query"},
     {"choose", read_choose, "index"},
