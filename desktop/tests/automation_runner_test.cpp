@@ -74,6 +74,7 @@ TEST(AutomationScript, SettingsAreReadInOrderAndTheFirstFaultIsReported) {
        R"(error: the script has no setting "sise" (did you mean size?))"},
       {R"({"size": "100x100", "stpes": []})", R"(error: the script has no setting "stpes" (did you mean steps?))"},
       {R"({"comment": "x", "steps": []})", R"(error: the script has no setting "comment")"},
+      {R"({"x\u0000y": 1, "steps": []})", R"(error: the script has no setting "x\u0000y")"},  // not cut at the NUL
       {R"({"record": {"fsp": 60}, "steps": []})", R"(error: "record" has no setting "fsp" (did you mean fps?))"},
       {R"({"steps": [{"action": "screenshot", "fiel": "a.png"}]})",
        R"(error: step 1: screenshot has no key "fiel" (did you mean file?))"},

@@ -347,7 +347,8 @@ std::optional<std::string> unknown_key(const Json& o, std::string_view verb, std
   add_words(known, keys);
   for (const auto& [key, value] : o.pairs()) {
     if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-    return fmt::format("{} has no key \"{}\"{}", unicode::echo_cut(verb), unicode::echo_cut(key),
+    // Written as a JSON text, so a control character in the key cannot cut the message short.
+    return fmt::format("{} has no key {}{}", unicode::echo_cut(verb), json_write(Json(unicode::echo_cut(key))),
                        action_did_you_mean(action_closest_names(key, known)));
   }
   return std::nullopt;

@@ -49,7 +49,8 @@ std::optional<std::string> unknown_key(const Json& object, std::string_view what
   const std::vector<std::string_view> known(keys);
   for (const auto& [key, value] : object.pairs()) {
     if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-    return fmt::format("{} has no setting \"{}\"{}", what, unicode::echo_cut(key),
+    // Written as a JSON text, so a control character in the key cannot cut the message short.
+    return fmt::format("{} has no setting {}{}", what, json_write(Json(unicode::echo_cut(key))),
                        action_did_you_mean(action_closest_names(key, known)));
   }
   return std::nullopt;
