@@ -163,7 +163,7 @@ TEST(HostileCourseFiles, LongTextsFailBeforeTheLessonRecords) {
   ASSERT_EQ(lines.size(), 5u) << run.out.substr(0, 2000);
   const std::string cut = unicode::echo_cut(long_id);
   EXPECT_EQ(lines[3], R"({"lesson":")" + cut + R"(","ok":false,"error":"lesson )" + cut +
-                          R"(: its slug has 100000 characters: at most 241 make names of its files"})");
+                          R"(: its slug has 100000 characters: at most 232 make names of its files"})");
   EXPECT_EQ(lines[0], R"({"lesson":"a","ok":false,"error":"lesson a: the lesson's title has 201 characters: )"
                       R"(at most 200 fit on the thumbnail"})");
   EXPECT_EQ(lines[1], R"({"lesson":"b","ok":false,"error":"lesson b: the thumbnail's title has 201 characters: )"

@@ -19,6 +19,7 @@
 
 #include "automation/automation_entry.h"
 #include "base/json.h"
+#include "base/unicode.h"
 #include "platform/platform_process.h"
 #include "desktop_test_support.h"
 #include "platform/platform_init.h"
@@ -31,6 +32,23 @@ namespace {
 namespace fs = std::filesystem;
 
 RecordPicture grey(std::uint8_t value) { return RecordPicture{std::vector<std::uint8_t>(32 * 20 * 4, value), 32, 20}; }
+
+std::string names_in(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return fmt::format("{}", fmt::join(found, " "));
+}
+
+// Half a second of a tone placed at the start, as a narrate step places its clip.
+void add_narration(Recording& recording) {
+  NarrationClip clip{recording.frames, std::vector<std::int16_t>(8000), 16000};
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) clip.samples[i] = static_cast<std::int16_t>((i % 40) * 400 - 8000);
+  recording.narration_clips.push_back(std::move(clip));
+  recording.narration_until = recording.frames + 15;
+}
+
+const RecordWorkFiles& work_of(const Recording& recording) { return std::get<sink::Ffmpeg>(recording.sink).work; }
 
 // Refused when the script is read, not after the whole run.
 TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
@@ -49,6 +67,9 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
       {R"({"record": {"file": "Tour.MP4"}, "steps": []})", ""},
       {R"({"record": {"file": "a/b.mkv", "fps": 24}, "steps": []})", ""},
       {R"({"record": "", "steps": []})", ""},  // records nowhere, as asked
+      // Every system call would cut the name at the NUL and record over "keep".
+      {R"({"record": {"file": "keep\u0000.mp4"}, "steps": []})",
+       "\"record\": the file name keep\u2400.mp4 holds U+0000 (NUL), which no file name can hold"},
   };
   for (const Case& c : cases) {
     auto script = script_parse(c.script);
@@ -70,6 +91,38 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
   }
   EXPECT_TRUE(fs::is_directory(folder / "dir.mp4"));
   EXPECT_TRUE(fs::is_fifo(folder / "pipe.mp4"));
+  testing::write_file(folder / "keep", "the user's file");
+  auto cut = record_start(RecordStartSettings{(folder / "keep").string() + std::string(1, '\0') + ".mp4", 30}, false,
+                          grey(1));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "the file name " + (folder / "keep").string() + "\u2400.mp4 holds U+0000 (NUL), which no file name can hold");
+  EXPECT_EQ(testing::read_file(folder / "keep"), "the user's file");
+
+  // A name that fits, beside which a side or work file would not (a file name holds 255 bytes here): the
+  // recording is refused before it starts, not at the stop when all of it is at stake.
+  const std::string stem(243, 's');
+  for (const bool frames : {false, true}) {
+    RecordStartSettings settings{(folder / (stem + ".mp4")).string(), 30};
+    settings.frames_mode = frames;
+    auto refused = record_start(settings, false, grey(1));
+    ASSERT_FALSE(refused) << frames;
+    EXPECT_EQ(refused.error(), fmt::format("the video {} is too long a name: the recording makes {}, a name of 256 "
+                                           "bytes, and its folder takes at most 255",
+                                           unicode::echo_cut(settings.file), "\u2026" + std::string(27, 's') + ".chapters.txt"))
+        << frames;
+  }
+  // With room for every name the run makes, it records.
+  const std::string longest(255 - std::string_view(".01234567.narration.wav").size(), 'l');
+  auto fits = record_start(RecordStartSettings{(folder / (longest + ".mp4")).string(), 30}, false, grey(1));
+  ASSERT_TRUE(fits) << fits.error();
+  ASSERT_TRUE(record_hold(*fits, 0.1f));
+  auto fitted = record_stop(std::move(*fits));
+  ASSERT_TRUE(fitted) << fitted.error();
+  std::string too_long = longest + "l.mp4";
+  auto over = record_start(RecordStartSettings{(folder / too_long).string(), 30}, false, grey(1));
+  ASSERT_FALSE(over);
+  EXPECT_NE(over.error().find(".narration.wav, a name of 256 bytes"), std::string::npos) << over.error();
+  EXPECT_EQ(names_in(folder), fmt::format("dir.mp4 keep {}.mp4 pipe.mp4", longest));
   fs::remove_all(folder);
 }
 
@@ -88,41 +141,113 @@ TEST(HostileRecordNames, NamesOfEveryShapeAndPlantedPartialFiles) {
     fs::remove(name);
   }
 
+  // What is planted at the work names of another run (the names of older versions among them) is left
+  // alone: each run takes names of its own that nothing has, and a narrated video is made all the same.
   const fs::path folder = testing::make_temp_folder("telvar-record-planted-");
   const fs::path target = folder / "target.txt";
   testing::write_file(target, "someone's file");
-  const fs::path partial = folder / "v.partial.mp4";
-  struct Case {
+  const fs::path planted[] = {folder / "v.partial.mp4", folder / "v.narration.wav", folder / "v.narration.m4a",
+                              folder / "v.partial.mux.mp4"};
+  struct Plant {
     const char* what;
-    void (*plant)(const fs::path& partial, const fs::path& target);
-    const char* error;
+    void (*plant)(const fs::path& name, const fs::path& target);
   };
-  const Case cases[] = {
-      {"a link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, "it is a symbolic link"},
-      {"a dangling link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t.string() + ".new", p); },
-       "it is a symbolic link"},
-      {"a folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "it is a folder"},
-      {"a pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "it is not a regular file"},
+  const Plant plants[] = {
+      {"a link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }},
+      {"a dangling link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t.string() + ".new", p); }},
+      {"a folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }},
+      {"a pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
   };
-  for (const Case& c : cases) {
-    c.plant(partial, target);
-    auto refused = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
-    ASSERT_FALSE(refused) << c.what;
-    EXPECT_EQ(refused.error(), "the video's partial file " + partial.string() + ": " + c.error) << c.what;
-    EXPECT_EQ(testing::read_file(target), "someone's file") << c.what;
-    EXPECT_FALSE(fs::exists(target.string() + ".new")) << c.what;
-    EXPECT_FALSE(fs::exists(folder / "v.mp4")) << c.what;
-    fs::remove(partial);
+  const auto narrated = [&]() -> Result<Json, std::string> {
+    auto recording = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
+    if (!recording) return recording.error();
+    add_narration(*recording);
+    if (auto held = record_hold(*recording, 0.2f); !held) return held.error();
+    return record_stop(std::move(*recording));
+  };
+  for (const Plant& p : plants) {
+    for (const fs::path& name : planted) p.plant(name, target);
+    auto report = narrated();
+    ASSERT_TRUE(report) << p.what << ": " << report.error();
+    EXPECT_NE(report->find("audio"), nullptr) << p.what;
+    EXPECT_EQ(testing::read_file(target), "someone's file") << p.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".new")) << p.what;
+    EXPECT_EQ(names_in(folder), "target.txt v.mp4 v.narration.m4a v.narration.wav v.partial.mp4 v.partial.mux.mp4")
+        << p.what;
+    for (const fs::path& name : planted) fs::remove(name);
   }
-  // A partial file a killed run left is a regular file: taken over.
-  testing::write_file(partial, "left by a killed run");
-  auto again = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
-  ASSERT_TRUE(again) << again.error();
-  ASSERT_TRUE(record_hold(*again, 0.2f));
-  ASSERT_TRUE(record_stop(std::move(*again)));
-  EXPECT_TRUE(fs::exists(folder / "v.mp4"));
-  EXPECT_FALSE(fs::exists(partial));
+
+  // Planted at this run's own names while it records: never written through nor deleted; the stop fails
+  // naming it and removes only what the run made, the older video kept.
+  const std::string older = testing::read_file(folder / "v.mp4");
+  for (const Plant& p : plants) {
+    for (const auto& [which, error] : {std::pair{&RecordWorkFiles::track, "could not write {}: it exists already"},
+                                       std::pair{&RecordWorkFiles::audio, "could not make {}: it exists already"},
+                                       std::pair{&RecordWorkFiles::mux, "could not make {}: it exists already"}}) {
+      auto recording = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
+      ASSERT_TRUE(recording) << recording.error();
+      add_narration(*recording);
+      const fs::path own = work_of(*recording).*which;
+      p.plant(own, target);
+      ASSERT_TRUE(record_hold(*recording, 0.2f));
+      auto stopped = record_stop(std::move(*recording));
+      ASSERT_FALSE(stopped) << p.what << " at " << own;
+      EXPECT_EQ(stopped.error(), fmt::format(fmt::runtime(error), own.string())) << p.what;
+      EXPECT_EQ(testing::read_file(target), "someone's file") << p.what;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(own))) << p.what << " at " << own << " was removed";
+      EXPECT_EQ(testing::read_file(folder / "v.mp4"), older) << p.what;
+      fs::remove(own);
+      // The track stays for another try after a failed stop; nothing else of the run does.
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".narration.wav")) fs::remove(entry.path(), ignored);
+      EXPECT_EQ(names_in(folder), "target.txt v.mp4") << p.what << " at " << own;
+    }
+  }
+  fs::remove_all(folder);
+}
+
+// Two runs that record one name into one folder at once: each writes its own work files, both stops
+// succeed and the last one finished takes the name; a stop that fails removes only its own run's files.
+TEST(HostileRecordNames, TwoRunsRecordingOneNameKeepTheirOwnWork) {
+  platform::ignore_write_signals();
+  const fs::path folder = testing::make_temp_folder("telvar-record-two-");
+  const std::string video = (folder / "v.mp4").string();
+  auto first = record_start(RecordStartSettings{video, 30}, false, grey(40));
+  auto second = record_start(RecordStartSettings{video, 30}, false, grey(200));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(work_of(*first).partial, work_of(*second).partial);
+  for (Recording* recording : {&*first, &*second}) {
+    add_narration(*recording);
+    ASSERT_TRUE(record_hold(*recording, 0.5f));
+  }
+  auto first_report = record_stop(std::move(*first));
+  ASSERT_TRUE(first_report) << first_report.error();
+  const std::string first_video = testing::read_file(video);
+  auto second_report = record_stop(std::move(*second));
+  ASSERT_TRUE(second_report) << second_report.error();
+  EXPECT_NE(testing::read_file(video), first_video);
+  EXPECT_EQ(names_in(folder), "v.mp4");
+
+  // The second run's encoder fails: the first run, recording meanwhile, finishes as if alone.
+  testing::write_file(folder / "ffmpeg", "#!/bin/sh\ncat >/dev/null\necho 'No space left on device' >&2\nexit 1\n");
+  fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
+  auto running = record_start(RecordStartSettings{video, 30}, false, grey(90));
+  ASSERT_TRUE(running);
+  std::optional<Result<Recording, std::string>> failing;
+  {
+    testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
+    failing.emplace(record_start(RecordStartSettings{video, 30}, false, grey(90)));
+  }
+  ASSERT_TRUE(*failing);
+  const fs::path own_partial = work_of(*running).partial;
+  ASSERT_TRUE(record_hold(**failing, 0.2f));
+  ASSERT_TRUE(record_hold(*running, 0.2f));
+  ASSERT_FALSE(record_stop(std::move(**failing)));
+  EXPECT_TRUE(fs::exists(own_partial));
+  auto finished = record_stop(std::move(*running));
+  ASSERT_TRUE(finished) << finished.error();
+  EXPECT_EQ(names_in(folder), "ffmpeg v.mp4");
   fs::remove_all(folder);
 }
 
@@ -132,13 +257,15 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
   platform::ignore_write_signals();
   const fs::path folder = testing::make_temp_folder("telvar-record-stop-");
   const fs::path video = folder / "v.mp4";
-  const fs::path partial = folder / "v.partial.mp4";
-  EXPECT_EQ(record_partial_path(video), partial);
-
   auto recording = record_start(RecordStartSettings{video.string(), 30}, false, grey(90));
   ASSERT_TRUE(recording) << recording.error() << " (ffmpeg is needed here)";
+  const fs::path partial = work_of(*recording).partial;
+  EXPECT_EQ(partial.parent_path(), folder);
+  EXPECT_TRUE(partial.filename().string().starts_with("v.")) << partial;
+  EXPECT_TRUE(partial.filename().string().ends_with(".partial.mp4")) << partial;
   ASSERT_TRUE(record_hold(*recording, 0.5f));
   EXPECT_FALSE(fs::exists(video));
+  EXPECT_TRUE(fs::is_regular_file(partial));
   auto report = record_stop(std::move(*recording));
   ASSERT_TRUE(report) << report.error();
   EXPECT_TRUE(fs::exists(video));
@@ -151,7 +278,7 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
   ASSERT_FALSE(nothing);
   EXPECT_EQ(nothing.error(), "no frame was recorded: " + video.string() + " is not written");
   EXPECT_FALSE(fs::exists(video));
-  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_EQ(names_in(folder), "");
 
   // A disk that fills: ffmpeg fails at its end and says why on its error output.
   testing::write_file(folder / "ffmpeg",
