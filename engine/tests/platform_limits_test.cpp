@@ -2,6 +2,7 @@
 // hang, stop reading or flood their output, a program killed with its children running, and the stop
 // signals.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -249,16 +250,66 @@ TEST(HostileWrite, NewFilesAreNeverMadeThroughWhatIsPlanted) {
     auto made = pf::create_new_file(c.file);
     ASSERT_FALSE(made) << c.file;
     EXPECT_EQ(made.error().message, c.made) << c.file;
+    // A run's own work file is made only where nothing at all is.
+    auto fresh = pf::write_new_file(c.file, "x");
+    ASSERT_FALSE(fresh) << c.file;
+    EXPECT_EQ(fresh.error().message, "it exists already") << c.file;
     auto opened = pf::open_file_for_writing(c.file);
     EXPECT_EQ(opened ? std::string() : opened.error().message, c.opened) << c.file;
     if (opened) ::close(*opened);
   }
   EXPECT_EQ(content_of(target), "");  // opened through the link: the file it names, emptied
   EXPECT_TRUE(fs::is_fifo(fifo));
+  ASSERT_FALSE(pf::write_new_file(target, "x"));
+  const fs::path fresh = scratch.path() / "fresh";
+  ASSERT_TRUE(pf::write_new_file(fresh, "new"));
+  EXPECT_EQ(content_of(fresh), "new");
   // A regular file left at the name is replaced by a new, empty one.
   ASSERT_TRUE(pf::create_new_file(target));
   EXPECT_EQ(content_of(target), "");
   EXPECT_FALSE(fs::is_symlink(target));
+}
+
+// The program's own standard output or error, reached by any name (/dev/stdout, a link, the file it is
+// appended to), is never a file to write: it would replace the program's report.
+TEST(HostileWrite, TheProgramsOwnOutputIsNeverAFileToWrite) {
+  Scratch scratch;
+  const fs::path log = scratch.path() / "run.log";
+  std::ofstream(log, std::ios::binary) << "earlier lines\n";
+  fs::create_symlink(log, scratch.path() / "link.json");
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(ends[0]);
+    const int out = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(3);
+    std::string said;
+    for (const fs::path& name : {fs::path("/dev/stdout"), log, scratch.path() / "link.json"}) {
+      auto written = pf::write_file_replacing(name, "{}");
+      said += (written ? std::string("written") : written.error().message) + "\n";
+      auto opened = pf::open_file_for_writing(name);
+      said += (opened ? std::string("opened") : opened.error().message) + "\n";
+    }
+    said += pf::standard_stream_of(log).value_or("none") + "\n";
+    [[maybe_unused]] const ssize_t sent = ::write(ends[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string said(1000, '\0');
+  std::size_t have = 0;
+  for (ssize_t got; (got = ::read(ends[0], said.data() + have, said.size() - have)) > 0;) have += static_cast<std::size_t>(got);
+  said.resize(have);
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  const std::string refusal = "it is this program's standard output\n";
+  std::string expected;
+  for (int i = 0; i < 6; ++i) expected += refusal;
+  EXPECT_EQ(said, expected + "standard output\n");
+  EXPECT_EQ(content_of(log), "earlier lines\n");
+  EXPECT_EQ(pf::standard_stream_of(log), std::nullopt);
 }
 
 // --- Deadlines ---

@@ -352,12 +352,21 @@ struct CarryOut {
   App& app;
   const ScriptStep& step;
 
+  // A name no file can have is refused before its folder is made or anything is written.
+  bool refused_name(const std::string& file) const {
+    const std::optional<std::string> fault = record_file_name_fault(file);
+    if (fault) action_report_step(runner, app, failed(*fault));
+    return fault.has_value();
+  }
+
   void operator()(const act::Screenshot& shot) const {
+    if (refused_name(shot.file)) return;
     runner::SaveScreenshot save{action_out_path(runner.out_folder, shot.file), shot.region};
     action_settle_then(runner, runner::TakePicture{std::move(save)});
   }
   void operator()(const act::State& state) const {
     std::optional<std::filesystem::path> file;
+    if (state.file && refused_name(*state.file)) return;
     if (state.file) file = action_out_path(runner.out_folder, *state.file);
     action_settle_then(runner, runner::SaveState{std::move(file)}, step.wait);
   }
@@ -383,6 +392,7 @@ struct CarryOut {
       action_report_step(runner, app, failed("a recording is running already (record stop first)"));
       return;
     }
+    if (refused_name(start.file)) return;
     if (start.fps) runner.record.fps = *start.fps;
     const std::string file = start.file.empty() ? std::string() : action_out_path(runner.out_folder, start.file).string();
     runner::StartRecording begin{file, runner.record.fps, runner.record.hold, runner.record.pointer, runner.record.frames};

@@ -22,6 +22,7 @@
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "record/narration_speech.h"
+#include "record/recording.h"
 
 // --- Composing the script ---
 // --- Reading the child's lines ---
@@ -44,6 +45,7 @@ struct SourceScript {
 Result<SourceScript, std::string> source_script(const Json& lesson, std::string_view slug,
                                                 const fs::path& course_folder) {
   if (const std::string* script = lesson.find_string("script")) {
+    if (auto fault = record_file_name_fault(*script)) return fmt::format("lesson {}: {}", slug, *fault);
     const std::string path = resolve_path(course_folder, *script);
     auto text = course_read_text(path);
     if (!text) return fmt::format("lesson {}: could not read {}: {}", slug, path, text.error().message);
