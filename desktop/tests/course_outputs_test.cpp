@@ -5,17 +5,21 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/json.h"
 #include "base/unicode.h"
 #include "course/course_run.h"
 #include "course/lesson_run.h"
 #include "platform/platform_process.h"
+#include "platform/platform_signals.h"
 #include "app_test_support.h"
 #include "desktop_test_support.h"
 #include "test_timing.h"
@@ -82,6 +86,36 @@ TEST(HostileCourseSlugs, EachLessonHasItsOwnFolder) {
   EXPECT_EQ(folders(R"([{"id": ""}, {"id": "Ü"}, {}, {"id": "x"}])"), (Names{"lesson", "lesson-2", "lesson", "x"}));
   // A suffix never takes another lesson's own slug.
   EXPECT_EQ(folders(R"([{"id": "a"}, {"id": "a"}, {"id": "a-2"}])"), (Names{"a", "a-3", "a-2"}));
+  EXPECT_EQ(folders(R"([{"id": "a-3"}, {"id": "a"}, {"id": "a"}, {"id": "a"}, {"id": "a-2"}, {"id": "a-2"}])"),
+            (Names{"a-3", "a", "a-4", "a-5", "a-2", "a-2-2"}));
+
+  // Many lessons of one slug are named in time that grows with their count: sixteen times the lessons
+  // take some sixteen to forty times as long (cache misses), not 256 times as when each name looks at
+  // the ones before it.
+  const auto lessons_of_one_id = [](std::size_t count) {
+    Json lessons = Json::array();
+    for (std::size_t i = 0; i < count; ++i) lessons.push_back(Json::object({{"id", "Intro"}}));
+    return lessons;
+  };
+  const Json small = lessons_of_one_id(2000), large = lessons_of_one_id(32000);
+  const auto fastest_of_three = [](const Json& lessons) {
+    double fastest = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<std::string> named = course_lesson_folders(lessons);
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(named.size(), lessons.size());
+      EXPECT_EQ(named.back(), fmt::format("intro-{}", lessons.size()));
+    }
+    return fastest;
+  };
+  const double small_seconds = fastest_of_three(small), large_seconds = fastest_of_three(large);
+  EXPECT_LT(large_seconds / small_seconds, 100.0) << small_seconds << " s, then " << large_seconds << " s";
+  // A stop signal ends the naming: the course then starts no lesson.
+  platform::stop_signals_install();
+  ::raise(SIGTERM);
+  EXPECT_TRUE(course_lesson_folders(large).empty());
+  platform::stop_signal_reset();
 
   const fs::path folder = testing::make_temp_folder("telvar-course-slugs-");
   testing::write_file(folder / "odd.json", R"({"steps": {"a": 1}})");
