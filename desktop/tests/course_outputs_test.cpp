@@ -189,12 +189,21 @@ TEST(HostileCourseFiles, LongTextsFailBeforeTheLessonRecords) {
       {"id": "a", "title": ")" + long_title + R"(", "thumbnail": {"title": "short"}, "steps": ["home"]},
       {"id": "b", "thumbnail": {"title": ")" + long_title + R"("}, "steps": ["home"]},
       {"id": "c", "thumbnail": {"kicker": ")" + long_kicker + R"("}, "steps": ["home"]},
-      {"id": ")" + long_id + R"(", "title": "T", "steps": ["home"]}]})");
+      {"id": ")" + long_id + R"(", "title": "T", "steps": ["home"]},
+      {"id": "d", "script": "keep\u0000.json"},
+      {"id": "e", "script": "frames.json"}]})");
+  // Frames in a folder make no video to publish; a name with a NUL would be read as "keep".
+  testing::write_file(folder / "frames.json", R"({"record": {"frames": true}, "steps": ["home"]})");
+  testing::write_file(folder / "keep", R"({"steps": ["home"]})");
   const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", "tour.json", "--out", "out"},
                                    {{"DISPLAY", ""}});
   EXPECT_EQ(run.status, 1) << run.err;
   const std::vector<std::string> lines = testing::printed_lines(run.out);
-  ASSERT_EQ(lines.size(), 5u) << run.out.substr(0, 2000);
+  ASSERT_EQ(lines.size(), 7u) << run.out.substr(0, 2000);
+  EXPECT_EQ(lines[4], "{\"lesson\":\"d\",\"ok\":false,\"error\":\"lesson d: the file name keep\u2400.json holds U+0000 (NUL), "
+                      "which no file name can hold\"}");
+  EXPECT_EQ(lines[5], R"({"lesson":"e","ok":false,"error":"lesson e: its \"record\" asks for \"frames\": a lesson is )"
+                      R"(recorded as a video"})");
   const std::string cut = unicode::echo_cut(long_id);
   EXPECT_EQ(lines[3], R"({"lesson":")" + cut + R"(","ok":false,"error":"lesson )" + cut +
                           R"(: its slug has 100000 characters: at most 232 make names of its files"})");
@@ -204,7 +213,7 @@ TEST(HostileCourseFiles, LongTextsFailBeforeTheLessonRecords) {
                       R"(at most 200 fit on the thumbnail"})");
   EXPECT_EQ(lines[2], R"({"lesson":"c","ok":false,"error":"lesson c: the thumbnail's kicker has 51 characters: )"
                       R"(at most 50 fit on the thumbnail"})");
-  for (const char* lesson : {"a", "b", "c"}) EXPECT_FALSE(fs::exists(folder / "out" / lesson)) << lesson;
+  for (const char* lesson : {"a", "b", "c", "d", "e"}) EXPECT_FALSE(fs::exists(folder / "out" / lesson)) << lesson;
 }
 
 // Whether a running process holds `text` in its command line (the lesson's child and its ffmpeg name the

@@ -1,6 +1,7 @@
 // Recordings that could not be what their report says: names that record nowhere or into no container,
 // videos without a frame, an encoder that fails, and a run killed before its video was finished.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "automation/automation_entry.h"
 #include "base/json.h"
 #include "base/unicode.h"
+#include "course/course_thumbnails.h"
 #include "platform/platform_process.h"
 #include "desktop_test_support.h"
 #include "platform/platform_init.h"
@@ -364,6 +366,82 @@ TEST(HostileRecordStop, AVideoCutShortNeverReplacesTheOlderOne) {
   testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
   ASSERT_FALSE(record(10, "newer"));
   EXPECT_EQ(names(), "ffmpeg");
+  fs::remove_all(folder);
+}
+
+// Each failure names its cause: ffmpeg's line that tells of the failed write (never the count of repeats
+// after it), the variable that names an ffmpeg that cannot run, and the frames a full disk let through.
+TEST(HostileRecordStop, FailuresNameTheirCause) {
+  platform::ignore_write_signals();
+  struct Reason {
+    const char* err;
+    const char* reason;
+  };
+  const Reason reasons[] = {
+      {"[png @ 0x1] frame 1\nav_interleaved_write_frame(): No space left on device\n    Last message repeated 14 times\n",
+       "av_interleaved_write_frame(): No space left on device"},
+      {"Invalid data found\n    Last message repeated 3 times\n    Last message repeated 1 times\n", "Invalid data found"},
+      {"    Last message repeated 2 times\n", ""},
+      {"Conversion failed!\n", "Conversion failed!"},
+  };
+  for (const Reason& r : reasons) EXPECT_EQ(record_ffmpeg_reason(r.err), r.reason) << r.err;
+
+  // The thumbnail step on a full disk.
+  const fs::path folder = testing::make_temp_folder("telvar-record-causes-");
+  testing::write_file(folder / "full", std::string("#!/bin/sh\necho 'av_interleaved_write_frame(): No space left on device' >&2\n") +
+                                           "echo '    Last message repeated 14 times' >&2\nexit 1\n");
+  fs::permissions(folder / "full", fs::perms::owner_all);
+  auto grabbed = course_grab_frames((folder / "full").string(), folder / "v.mp4",
+                                    {FrameGrab{0.0, 64, 36, folder / "grab.png"}});
+  ASSERT_FALSE(grabbed);
+  EXPECT_EQ(grabbed.error(), "ffmpeg failed: av_interleaved_write_frame(): No space left on device");
+
+  // An ffmpeg that cannot run, named by TELVAR_FFMPEG: the variable and the path are named, and the
+  // partial video made for it is gone.
+  fs::create_directory(folder / "tools");
+  for (const auto& [program, why] : {std::pair{std::string("/etc/passwd"), "Permission denied"},
+                                     std::pair{(folder / "tools").string(), "it is a folder"}}) {
+    testing::EnvPatch unusable("TELVAR_FFMPEG", program);
+    auto refused = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(1));
+    ASSERT_FALSE(refused) << program;
+    EXPECT_EQ(refused.error(), fmt::format("could not start ffmpeg: TELVAR_FFMPEG names {}, which cannot run: {}", program, why));
+    auto thumbnail = course_run_ffmpeg(program, {"-version"}, 10);
+    ASSERT_FALSE(thumbnail) << program;
+    EXPECT_EQ(thumbnail.error(), refused.error());
+  }
+  EXPECT_EQ(names_in(folder), "full tools");
+
+  // Frames asked for, on a disk that fills after three pictures (a file size limit stands for it): the
+  // report counts the files that are there, and the list names only them.
+  RecordPicture noise{std::vector<std::uint8_t>(320 * 200 * 4), 320, 200};
+  std::uint32_t seed = 7;
+  for (std::uint8_t& byte : noise.rgba) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  RecordStartSettings frames_settings{(folder / "f.mp4").string(), 30};
+  frames_settings.frames_mode = true;
+  auto frames = record_start(frames_settings, false, noise);
+  ASSERT_TRUE(frames) << frames.error();
+  const auto next_picture = [&](std::size_t i) {
+    RecordPicture next = noise;
+    next.rgba[i] ^= 0xff;
+    record_set_picture(*frames, std::move(next));
+    return record_hold(*frames, 1.0f / 30);
+  };
+  for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(next_picture(i));
+  struct rlimit saved {}, small {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  small = saved;
+  small.rlim_cur = 16 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto full = next_picture(3);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_FALSE(full);
+  EXPECT_NE(full.error().find("File too large"), std::string::npos) << full.error();
+  auto report = record_stop(std::move(*frames));
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(json_write(*report->find("frames_written")), "3");
+  EXPECT_EQ(names_in(folder / "f_frames"), "f000001.png f000002.png f000003.png frames.txt");
+  const std::string list = testing::read_file(folder / "f_frames" / "frames.txt");
+  EXPECT_EQ(list.find("f000004.png"), std::string::npos) << list;
   fs::remove_all(folder);
 }
 

@@ -18,6 +18,7 @@
 #include "record/narration_track.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 
@@ -156,14 +157,14 @@ CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::s
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
   auto child = platform::process_spawn(ffmpeg, args, options);
-  if (!child)
-    return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, ffmpeg));
+  if (!child) return record_ffmpeg_start_error(ffmpeg, platform::process_spawn_reason(child.error().message, ffmpeg));
   auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
   if (!ran) {
     if (ran.error().kind == "TimeoutError") return ran.error().message;
     return fmt::format("could not start ffmpeg: {}", ran.error().message);
   }
-  if (ran->status != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(ran->err));
+  // ffmpeg may still exit 0 when only its last write failed.
+  if (ran->status != 0 || record_write_error(ran->err)) return fmt::format("ffmpeg failed: {}", record_ffmpeg_reason(ran->err));
   return std::monostate{};
 }
 

@@ -87,6 +87,9 @@ Result<Json, std::string> lesson_script(const Json& course, const Json& lesson, 
   }
   const Json& own_record = member_or_empty(from, "record");
   Json record = json_merge(member_or_empty(defaults, "record"), own_record.is_object() ? own_record : Json::object());
+  // A lesson is published as its video, with thumbnails taken from it: frames in a folder make none.
+  if (const Json* frames = record.find("frames"); frames != nullptr && frames->is_bool() && frames->as_bool())
+    return fmt::format(R"(lesson {}: its "record" asks for "frames": a lesson is recorded as a video)", slug);
   record.set("file", fmt::format("{}.mp4", slug));
   script.set("record", std::move(record));
   Json narration = json_merge(narration_resolve_paths(member_or_empty(defaults, "narration"), course_folder),

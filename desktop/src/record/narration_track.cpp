@@ -216,7 +216,7 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   const std::string* err = &ran->err;
   const int status = ran->status;
   if (status != 0)
-    return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), narrate_last_error_line(*err)));
+    return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), record_ffmpeg_reason(*err)));
   if (auto write_error = record_write_error(*err)) return ffmpeg_error(fmt::format("ffmpeg failed: {}", *write_error));
   std::string text;
   for (std::size_t pos = 0; pos < err->size();) unicode::utf8_append(text, unicode::utf8_next(*err, pos));

@@ -136,6 +136,19 @@ std::optional<std::string> record_video_name_problem(std::string_view file) {
   return fmt::format("the video {} names no container: end it in .mp4, .m4v, .mov or .mkv", unicode::echo_cut(file));
 }
 
+std::string record_ffmpeg_reason(std::string_view err) {
+  if (std::optional<std::string> write_error = record_write_error(err)) return *write_error;
+  std::string_view rest = err;
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find_last_of('\n', rest.size() - 1);
+    const std::string_view line = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
+    const std::string_view trimmed = unicode::trim_white_space(line);
+    if (!trimmed.empty() && !trimmed.starts_with("Last message repeated")) return narrate_last_error_line(trimmed);
+  }
+  return std::string();
+}
+
 std::filesystem::path record_program_path(const std::filesystem::path& file) {
   if (file.empty() || file.is_absolute()) return file;
   return std::filesystem::path(".") / file;
@@ -467,9 +480,8 @@ Done finish_ffmpeg(sink::Ffmpeg& pipe, std::uint64_t frames) {
   auto done = pipe.child->finish(platform::deadline_in(record_finish_deadline(frames)));
   if (!done) return fmt::format("ffmpeg: {}", done.error().message);
   std::fwrite(done->err.data(), 1, done->err.size(), stderr);
-  const std::optional<std::string> write_error = record_write_error(done->err);
-  if (done->status == 0 && !write_error) return std::monostate{};
-  const std::string reason = write_error.value_or(narrate_last_error_line(done->err));
+  if (done->status == 0 && !record_write_error(done->err)) return std::monostate{};
+  const std::string reason = record_ffmpeg_reason(done->err);
   const std::string status = done->status == 0 ? "" : fmt::format(" (exit status {})", done->status);
   return fmt::format("ffmpeg could not write {}{}{}", unicode::echo_cut(pipe.file), status,
                      reason.empty() ? "" : ": " + reason);

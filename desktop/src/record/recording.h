@@ -226,6 +226,10 @@ std::string record_ffmpeg_start_error(const std::string& program, const std::str
 // with "-" is never read as an option, nor one with a colon as a protocol.
 std::filesystem::path record_program_path(const std::filesystem::path& file);
 
+// Why ffmpeg failed, from its error output: the line of a failed write (record_write_error), else its last
+// line that is not a count of repeats ("Last message repeated 14 times" follows the message it counts).
+std::string record_ffmpeg_reason(std::string_view err);
+
 // The first line of ffmpeg's error output that tells of a failed write (a full disk, a file size limit),
 // or nothing: ffmpeg still exits 0 when only its trailer could not be written.
 std::optional<std::string> record_write_error(std::string_view err);
