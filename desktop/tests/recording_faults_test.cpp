@@ -395,6 +395,16 @@ TEST(HostileRecordStop, FailuresNameTheirCause) {
                                     {FrameGrab{0.0, 64, 36, folder / "grab.png"}});
   ASSERT_FALSE(grabbed);
   EXPECT_EQ(grabbed.error(), "ffmpeg failed: av_interleaved_write_frame(): No space left on device");
+  // A grab's name that something holds is never written through, nor deleted.
+  testing::write_file(folder / "target", "kept");
+  fs::create_symlink(folder / "target", folder / "grab.png");
+  grabbed = course_grab_frames("ffmpeg", folder / "v.mp4", {FrameGrab{0.0, 64, 36, folder / "grab.png"}});
+  ASSERT_FALSE(grabbed);
+  EXPECT_EQ(grabbed.error(), "could not make " + (folder / "grab.png").string() + ": it exists already");
+  EXPECT_EQ(testing::read_file(folder / "target"), "kept");
+  EXPECT_TRUE(fs::is_symlink(folder / "grab.png"));
+  fs::remove(folder / "grab.png");
+  fs::remove(folder / "target");
 
   // An ffmpeg that cannot run, named by TELVAR_FFMPEG: the variable and the path are named, and the
   // partial video made for it is gone.
