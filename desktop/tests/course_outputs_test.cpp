@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/json.h"
 #include "base/unicode.h"
@@ -310,9 +311,50 @@ TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {
                                      {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width",
                                       "-of", "csv=p=0", "one.mp4"});
   EXPECT_EQ(probe.out, "h264,1280\n") << probe.err;
-  EXPECT_FALSE(fs::exists(out / "one" / "one.partial.mp4"));
+  for (const auto& entry : fs::directory_iterator(out / "one"))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
   EXPECT_FALSE(fs::exists(out / "two"));
   EXPECT_FALSE(process_names(out.string())) << "a child of the course is still running";
+}
+
+// Two courses that write one lesson into one folder at once: each records, grabs and logs under names of
+// its own, both finish, and the lesson's files are whole: the video plays, the log holds whole lines.
+TEST(HostileCourseLesson, TwoCoursesIntoOneFolderBothFinish) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-course-twice-");
+  testing::write_file(folder / "tour.json", R"({"course": "Tour", "defaults": {"size": "1280x720",
+      "narration": {"command": ["espeak-ng", "--stdin", "-w", "{wav}"]}}, "lessons": [
+      {"id": "one", "steps": [{"action": "narrate", "text": "A lesson that two courses record at once."}, "home",
+                              {"action": "home", "hold": 3}]}]})");
+  const fs::path out = folder / "out";
+  platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
+  options.stdin_mode = platform::StreamMode::Null;
+  const auto start = [&] {
+    return platform::process_spawn(testing::telvar_program(), {"--course", "tour.json", "--out", out.string()}, options);
+  };
+  auto first = start();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(testing::wait_for_text(out / "one" / "one.log.jsonl", "\"step\":2", 120));
+  auto second = start();
+  ASSERT_TRUE(second);
+  for (platform::Child* course : {&*first, &*second}) {
+    auto output = course->communicate("", platform::deadline_in(300));
+    ASSERT_TRUE(output) << output.error().message;
+    EXPECT_EQ(output->status, 0) << output->out << output->err;
+  }
+  const auto probe = testing::run_in(out / "one", "ffprobe",
+                                     {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", "one.mp4"});
+  EXPECT_EQ(probe.out, "h264\naac\n") << probe.err;
+  const std::string log = testing::read_file(out / "one" / "one.log.jsonl");
+  EXPECT_EQ(log.find('\0'), std::string::npos);
+  for (const std::string& line : testing::printed_lines(log)) EXPECT_TRUE(json_parse(line)) << line;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out / "one")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(fmt::format("{}", fmt::join(names, " ")),
+            "one.contact.png one.log.jsonl one.metadata.json one.mp4 one.narration.txt one.script.json one.srt "
+            "one.thumbnail.png one.vtt");
 }
 
 }  // namespace

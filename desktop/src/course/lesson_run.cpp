@@ -1,10 +1,12 @@
 #include "course/lesson_run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -173,6 +175,27 @@ void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& r
 
 namespace {
 
+// The log, a new file that takes its name at once: another course writing the same lesson into the same
+// folder goes on with its own file, and neither cuts or overwrites the other's lines. What is at the name
+// and is not a regular file is refused and left alone.
+Result<int> new_log_file(const fs::path& file) {
+  auto staged = platform::write_file_staged(file, "");
+  if (!staged) return staged.error();
+  int fd;
+  do fd = ::open(staged->temporary.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    platform::staged_file_drop(*staged);
+    return Error{"OSError", std::strerror(error)};
+  }
+  if (auto kept = platform::staged_file_commit(*staged); !kept) {
+    ::close(fd);
+    return kept.error();
+  }
+  return fd;
+}
+
 std::string exit_status_text(int status) {
   if (status < 0) return fmt::format("exit code: {:#x}", static_cast<std::uint32_t>(status));
   return fmt::format("exit code: {}", status);
@@ -227,7 +250,7 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   // From here on, a lesson that fails before its child has ended stops the child with it (Child's
   // destructor), so no recording is left running behind the course.
   const fs::path log_file = folder / fmt::format("{}.log.jsonl", slug);
-  auto log_fd = platform::open_file_for_writing(log_file);
+  auto log_fd = new_log_file(log_file);
   if (!log_fd)
     return fmt::format("could not write {}: {}", unicode::echo_cut(log_file.string()), log_fd.error().message);
   std::FILE* log = ::fdopen(*log_fd, "wb");
