@@ -531,7 +531,8 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
     EXPECT_EQ(json_write(*closing->find("ok")), "false");
     EXPECT_EQ(closing->string_or("error"), why);
     EXPECT_TRUE(fs::exists(out / "tour.mp4"));
-    EXPECT_FALSE(fs::exists(out / "tour.partial.mp4"));
+    for (const auto& entry : fs::directory_iterator(out))
+      EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
   }
 }
 
