@@ -77,6 +77,13 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
     auto script = script_parse(c.script);
     EXPECT_EQ(script ? std::string() : script.error(), c.error) << c.script;
   }
+  // The narration's files the same, before any is read or its folder made.
+  for (const char* key : {"piper", "voice", "pronunciations", "cache"}) {
+    auto settings = narrate_settings_parse(*json_parse(fmt::format(R"({{"{}": "tts\u0000x"}})", key)), ".");
+    ASSERT_FALSE(settings) << key;
+    EXPECT_EQ(settings.error(),
+              fmt::format("\"{}\": the file name tts\u2400x holds U+0000 (NUL), which no file name can hold", key));
+  }
   // A record start step names no container either: refused before a frame is taken.
   auto started = record_start(RecordStartSettings{"clip.txt", 30}, false, grey(1));
   ASSERT_FALSE(started);
