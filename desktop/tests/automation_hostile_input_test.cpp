@@ -333,6 +333,45 @@ TEST_F(HostileProgram, HugeInputsComeBackCutInEveryMember) {
   EXPECT_EQ(at(10, {"state", "search", "text"}), cut);  // a state step's own snapshot is printed cut too
 }
 
+// A name holding a NUL would be cut there by every system call, and one that resolves to the program's
+// own output would replace its report: both are refused before anything is written or deleted, also when
+// the report is appended to a file.
+TEST_F(HostileProgram, NamesWithANulOrOfTheOwnOutputAreRefused) {
+  testing::write_file(folder_ / "keep", "the user's file");
+  testing::write_file(folder_ / "keep2", "the user's second file");
+  testing::write_file(folder_ / "run.log", "an earlier line\n");
+  const std::string nul(1, '\0');
+  const std::string input = R"({"action":"screenshot","file":"keep\u0000.png"})" "\n"
+                            R"({"action":"state","file":"keep\u0000.json"})" "\n"
+                            R"({"action":"record","file":"keep2\u0000.mp4"})" "\n"
+                            "screenshot keep" + nul + ".png\nstate keep" + nul + "\nrecord start keep2" + nul +
+                            ".mp4\nhome\nstate /dev/stdout\nscreenshot /dev/stdout\nstate /dev/stderr\nhome\n";
+  platform::SpawnOptions options = testing::display_spawn_options(display_.display(), folder_);
+  options.stdin_mode = platform::StreamMode::Pipe;
+  auto child = platform::process_spawn("sh", {"-c", "exec \"$0\" --control >>run.log 2>&1", testing::telvar_program().string()},
+                                       options);
+  ASSERT_TRUE(child) << child.error().message;
+  auto ran = child->communicate(input);
+  ASSERT_TRUE(ran) << ran.error().message;
+  EXPECT_EQ(ran->status, 0);
+  const std::string log = testing::read_file(folder_ / "run.log");
+  ASSERT_TRUE(log.starts_with("an earlier line\n")) << log.substr(0, 300);
+  const std::vector<Json> lines = report_lines(log.substr(std::string_view("an earlier line\n").size()));
+  ASSERT_EQ(lines.size(), 11u) << log.substr(0, 2000);
+  const std::string refused = " holds U+0000 (NUL), which no file name can hold";
+  const char* const cut_names[] = {"keep\u2400.png", "keep\u2400.json", "keep2\u2400.mp4", "keep\u2400.png", "keep\u2400",
+                                   "keep2\u2400.mp4"};
+  for (std::size_t i = 0; i < std::size(cut_names); ++i)
+    EXPECT_EQ(lines[i].string_or("error"), std::string("the file name ") + cut_names[i] + refused) << i;
+  EXPECT_EQ(lines[6].string_or("action"), "home");
+  EXPECT_EQ(lines[7].string_or("error"), "could not write /dev/stdout: it is this program's standard output");
+  EXPECT_EQ(lines[8].string_or("error"), "could not save /dev/stdout: it is this program's standard output");
+  EXPECT_EQ(lines[9].string_or("error"), "could not write /dev/stderr: it is this program's standard output");
+  EXPECT_EQ(lines[10].string_or("action"), "home");
+  EXPECT_EQ(testing::read_file(folder_ / "keep"), "the user's file");
+  EXPECT_EQ(testing::read_file(folder_ / "keep2"), "the user's second file");
+}
+
 // Bad bytes in --do, --screenshot and --record still give report lines that read as JSON.
 TEST_F(HostileProgram, ReportLinesOfBadBytesReadAsJson) {
   const auto sentence = run({"--do", "open the \xff page", "--plan", "--out", "o"});

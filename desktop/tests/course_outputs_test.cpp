@@ -5,17 +5,22 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "base/json.h"
 #include "base/unicode.h"
 #include "course/course_run.h"
 #include "course/lesson_run.h"
 #include "platform/platform_process.h"
+#include "platform/platform_signals.h"
 #include "app_test_support.h"
 #include "desktop_test_support.h"
 #include "test_timing.h"
@@ -82,6 +87,36 @@ TEST(HostileCourseSlugs, EachLessonHasItsOwnFolder) {
   EXPECT_EQ(folders(R"([{"id": ""}, {"id": "Ü"}, {}, {"id": "x"}])"), (Names{"lesson", "lesson-2", "lesson", "x"}));
   // A suffix never takes another lesson's own slug.
   EXPECT_EQ(folders(R"([{"id": "a"}, {"id": "a"}, {"id": "a-2"}])"), (Names{"a", "a-3", "a-2"}));
+  EXPECT_EQ(folders(R"([{"id": "a-3"}, {"id": "a"}, {"id": "a"}, {"id": "a"}, {"id": "a-2"}, {"id": "a-2"}])"),
+            (Names{"a-3", "a", "a-4", "a-5", "a-2", "a-2-2"}));
+
+  // Many lessons of one slug are named in time that grows with their count: sixteen times the lessons
+  // take some sixteen to forty times as long (cache misses), not 256 times as when each name looks at
+  // the ones before it.
+  const auto lessons_of_one_id = [](std::size_t count) {
+    Json lessons = Json::array();
+    for (std::size_t i = 0; i < count; ++i) lessons.push_back(Json::object({{"id", "Intro"}}));
+    return lessons;
+  };
+  const Json small = lessons_of_one_id(2000), large = lessons_of_one_id(32000);
+  const auto fastest_of_three = [](const Json& lessons) {
+    double fastest = 1e9;
+    for (int i = 0; i < 3; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const std::vector<std::string> named = course_lesson_folders(lessons);
+      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      EXPECT_EQ(named.size(), lessons.size());
+      EXPECT_EQ(named.back(), fmt::format("intro-{}", lessons.size()));
+    }
+    return fastest;
+  };
+  const double small_seconds = fastest_of_three(small), large_seconds = fastest_of_three(large);
+  EXPECT_LT(large_seconds / small_seconds, 100.0) << small_seconds << " s, then " << large_seconds << " s";
+  // A stop signal ends the naming: the course then starts no lesson.
+  platform::stop_signals_install();
+  ::raise(SIGTERM);
+  EXPECT_TRUE(course_lesson_folders(large).empty());
+  platform::stop_signal_reset();
 
   const fs::path folder = testing::make_temp_folder("telvar-course-slugs-");
   testing::write_file(folder / "odd.json", R"({"steps": {"a": 1}})");
@@ -155,22 +190,31 @@ TEST(HostileCourseFiles, LongTextsFailBeforeTheLessonRecords) {
       {"id": "a", "title": ")" + long_title + R"(", "thumbnail": {"title": "short"}, "steps": ["home"]},
       {"id": "b", "thumbnail": {"title": ")" + long_title + R"("}, "steps": ["home"]},
       {"id": "c", "thumbnail": {"kicker": ")" + long_kicker + R"("}, "steps": ["home"]},
-      {"id": ")" + long_id + R"(", "title": "T", "steps": ["home"]}]})");
+      {"id": ")" + long_id + R"(", "title": "T", "steps": ["home"]},
+      {"id": "d", "script": "keep\u0000.json"},
+      {"id": "e", "script": "frames.json"}]})");
+  // Frames in a folder make no video to publish; a name with a NUL would be read as "keep".
+  testing::write_file(folder / "frames.json", R"({"record": {"frames": true}, "steps": ["home"]})");
+  testing::write_file(folder / "keep", R"({"steps": ["home"]})");
   const auto run = testing::run_in(folder, testing::telvar_program().string(), {"--course", "tour.json", "--out", "out"},
                                    {{"DISPLAY", ""}});
   EXPECT_EQ(run.status, 1) << run.err;
   const std::vector<std::string> lines = testing::printed_lines(run.out);
-  ASSERT_EQ(lines.size(), 5u) << run.out.substr(0, 2000);
+  ASSERT_EQ(lines.size(), 7u) << run.out.substr(0, 2000);
+  EXPECT_EQ(lines[4], "{\"lesson\":\"d\",\"ok\":false,\"error\":\"lesson d: the file name keep\u2400.json holds U+0000 (NUL), "
+                      "which no file name can hold\"}");
+  EXPECT_EQ(lines[5], R"({"lesson":"e","ok":false,"error":"lesson e: its \"record\" asks for \"frames\": a lesson is )"
+                      R"(recorded as a video"})");
   const std::string cut = unicode::echo_cut(long_id);
   EXPECT_EQ(lines[3], R"({"lesson":")" + cut + R"(","ok":false,"error":"lesson )" + cut +
-                          R"(: its slug has 100000 characters: at most 241 make names of its files"})");
+                          R"(: its slug has 100000 characters: at most 232 make names of its files"})");
   EXPECT_EQ(lines[0], R"({"lesson":"a","ok":false,"error":"lesson a: the lesson's title has 201 characters: )"
                       R"(at most 200 fit on the thumbnail"})");
   EXPECT_EQ(lines[1], R"({"lesson":"b","ok":false,"error":"lesson b: the thumbnail's title has 201 characters: )"
                       R"(at most 200 fit on the thumbnail"})");
   EXPECT_EQ(lines[2], R"({"lesson":"c","ok":false,"error":"lesson c: the thumbnail's kicker has 51 characters: )"
                       R"(at most 50 fit on the thumbnail"})");
-  for (const char* lesson : {"a", "b", "c"}) EXPECT_FALSE(fs::exists(folder / "out" / lesson)) << lesson;
+  for (const char* lesson : {"a", "b", "c", "d", "e"}) EXPECT_FALSE(fs::exists(folder / "out" / lesson)) << lesson;
 }
 
 // Whether a running process holds `text` in its command line (the lesson's child and its ffmpeg name the
@@ -267,9 +311,50 @@ TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {
                                      {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width",
                                       "-of", "csv=p=0", "one.mp4"});
   EXPECT_EQ(probe.out, "h264,1280\n") << probe.err;
-  EXPECT_FALSE(fs::exists(out / "one" / "one.partial.mp4"));
+  for (const auto& entry : fs::directory_iterator(out / "one"))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
   EXPECT_FALSE(fs::exists(out / "two"));
   EXPECT_FALSE(process_names(out.string())) << "a child of the course is still running";
+}
+
+// Two courses that write one lesson into one folder at once: each records, grabs and logs under names of
+// its own, both finish, and the lesson's files are whole: the video plays, the log holds whole lines.
+TEST(HostileCourseLesson, TwoCoursesIntoOneFolderBothFinish) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-course-twice-");
+  testing::write_file(folder / "tour.json", R"({"course": "Tour", "defaults": {"size": "1280x720",
+      "narration": {"command": ["espeak-ng", "--stdin", "-w", "{wav}"]}}, "lessons": [
+      {"id": "one", "steps": [{"action": "narrate", "text": "A lesson that two courses record at once."}, "home",
+                              {"action": "home", "hold": 3}]}]})");
+  const fs::path out = folder / "out";
+  platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
+  options.stdin_mode = platform::StreamMode::Null;
+  const auto start = [&] {
+    return platform::process_spawn(testing::telvar_program(), {"--course", "tour.json", "--out", out.string()}, options);
+  };
+  auto first = start();
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(testing::wait_for_text(out / "one" / "one.log.jsonl", "\"step\":2", 120));
+  auto second = start();
+  ASSERT_TRUE(second);
+  for (platform::Child* course : {&*first, &*second}) {
+    auto output = course->communicate("", platform::deadline_in(300));
+    ASSERT_TRUE(output) << output.error().message;
+    EXPECT_EQ(output->status, 0) << output->out << output->err;
+  }
+  const auto probe = testing::run_in(out / "one", "ffprobe",
+                                     {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", "one.mp4"});
+  EXPECT_EQ(probe.out, "h264\naac\n") << probe.err;
+  const std::string log = testing::read_file(out / "one" / "one.log.jsonl");
+  EXPECT_EQ(log.find('\0'), std::string::npos);
+  for (const std::string& line : testing::printed_lines(log)) EXPECT_TRUE(json_parse(line)) << line;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out / "one")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(fmt::format("{}", fmt::join(names, " ")),
+            "one.contact.png one.log.jsonl one.metadata.json one.mp4 one.narration.txt one.script.json one.srt "
+            "one.thumbnail.png one.vtt");
 }
 
 }  // namespace

@@ -295,7 +295,7 @@ TEST_F(CoursePictures, ContactSheetHoldsTwentyFourLabelledFrames) {
 TEST_F(CoursePictures, AFailingGrabEndsThePicture) {
   // A frame past the end: ffmpeg writes nothing and still succeeds.
   const std::string late = course_thumbnail("ffmpeg", video(), 100, "T", "K", folder(), folder() / "late.png").error();
-  EXPECT_TRUE(late.starts_with("could not read " + (folder() / "thumb-frame.png").string() + ": ")) << late;
+  EXPECT_TRUE(late.starts_with("could not read " + (folder() / "thumb-frame.").string())) << late;
   EXPECT_FALSE(fs::exists(folder() / "late.png"));
   // An ffmpeg that fails after writing some of the frames leaves no sheet and none of the frames.
   const fs::path fake = folder() / "fake-ffmpeg";
@@ -304,7 +304,10 @@ TEST_F(CoursePictures, AFailingGrabEndsThePicture) {
   EXPECT_EQ(course_contact_sheet(fake.string(), video(), 24, folder(), folder() / "s.png").error(),
             "ffmpeg failed: no frame at 6.5");
   EXPECT_FALSE(fs::exists(folder() / "s.png"));
-  for (int k = 0; k < 24; ++k) EXPECT_FALSE(fs::exists(folder() / fmt::format("sheet{:02}.png", k))) << k;
+  for (const auto& entry : fs::directory_iterator(folder()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("sheet") ||
+                 entry.path().filename().string().starts_with("thumb-frame"))
+        << entry.path();
 }
 
 // A video under two seconds puts the sheet's last times after its last frame has started: those cells show

@@ -84,7 +84,9 @@ class NarrationStop : public ::testing::Test {
 // Measured, muxed and measured again; the track is gone and the report tells the loudness.
 TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
   const fs::path video = folder_ / "t.mp4";
-  auto report = record_stop(narrated("t.mp4", false));
+  Recording recording = narrated("t.mp4", false);
+  const RecordWorkFiles work = std::get<sink::Ffmpeg>(recording.sink).work;  // named after the run
+  auto report = record_stop(std::move(recording));
   ASSERT_TRUE(report.ok()) << report.error();
   std::vector<std::string> keys;
   for (const auto& [key, value] : report->pairs()) keys.push_back(key);
@@ -101,8 +103,12 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
   // measurement of that; last the mux, which copies both streams.
   const auto passes = log_lines();
   ASSERT_EQ(passes.size(), 7u);
-  const std::string track = (folder_ / "t.narration.wav").string();
-  const std::string sound = (folder_ / "t.narration.m4a").string();
+  const std::string track = work.track.string();
+  const std::string sound = work.audio.string();
+  EXPECT_EQ(work.track.parent_path(), folder_);
+  EXPECT_TRUE(work.track.filename().string().starts_with("t.")) << work.track;
+  EXPECT_TRUE(work.track.filename().string().ends_with(".narration.wav")) << work.track;
+  EXPECT_TRUE(work.audio.filename().string().ends_with(".narration.m4a")) << work.audio;
   const std::string second = "loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-20.04:measured_TP=-3.00:measured_LRA=2.00:"
                              "measured_thresh=-30.00:offset=0.10:linear=true,aresample=48000";
   const std::string measure = " -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -";
@@ -114,15 +120,14 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
   EXPECT_NE(passes[4].find(" -af " + second + ",volume=4.04dB,atrim=end_sample=94400 "), std::string::npos) << passes[4];
   EXPECT_EQ(passes[5], passes[3]);
   // The mux works on the partial video, which takes its name after it.
-  EXPECT_EQ(passes[6], "-y -hide_banner -loglevel error -i " + (folder_ / "t.partial.mp4").string() + " -i " + sound +
+  EXPECT_EQ(passes[6], "-y -hide_banner -loglevel error -i " + work.partial.string() + " -i " + sound +
                            " -map 0:v -map 1:a -c copy -map_metadata -1 -fflags +bitexact -movflags +faststart " +
-                           (folder_ / "t.partial.mux.mp4").string());
+                           work.mux.string());
   EXPECT_EQ(read_file(video), "made\n");
   EXPECT_FALSE(fs::exists(track));
   EXPECT_FALSE(fs::exists(sound));
-  EXPECT_FALSE(fs::exists(folder_ / "t.mux.mp4"));
-  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mux.mp4"));
-  EXPECT_FALSE(fs::exists(folder_ / "t.partial.mp4"));
+  EXPECT_FALSE(fs::exists(work.mux));
+  EXPECT_FALSE(fs::exists(work.partial));
   EXPECT_TRUE(fs::exists(folder_ / "t.srt"));
 }
 
@@ -139,12 +144,14 @@ TEST_F(NarrationStop, LoudnessOffMeasuresNothingAndAMissingFfmpegFails) {
 
   // ffmpeg gone by the stop: the track stays for another try.
   Recording recording = narrated("gone.mp4", false);
+  const RecordWorkFiles work = std::get<sink::Ffmpeg>(recording.sink).work;
   platform::env_set("TELVAR_FFMPEG", (folder_ / "none").string());
   platform::env_set("PATH", (folder_ / "cache").string());
   auto gone = record_stop(std::move(recording));
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error(), "ffmpeg went away");
-  EXPECT_TRUE(fs::exists(folder_ / "gone.narration.wav"));
+  EXPECT_TRUE(fs::exists(work.track));
+  EXPECT_FALSE(fs::exists(work.partial));
 }
 
 // A frames folder keeps the track beside it and prints the command that mixes it in.

@@ -125,7 +125,7 @@ TEST(NarrationLoudnorm, MeasurementsAndFilters) {
   EXPECT_EQ(narrate_measure_args("t.wav", -16.0f),
             (std::vector<std::string>{"-hide_banner", "-nostats", "-i", "t.wav", "-af",
                                       "loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json", "-f", "null", "-"}));
-  EXPECT_EQ(narrate_mux_args("out/v.mp4", "out/v.narration.m4a"),
+  EXPECT_EQ(narrate_mux_args("out/v.mp4", "out/v.narration.m4a", "out/v.mux.mp4"),
             (std::vector<std::string>{"-y", "-hide_banner", "-loglevel", "error", "-i", "out/v.mp4", "-i",
                                       "out/v.narration.m4a", "-map", "0:v", "-map", "1:a", "-c", "copy",
                                       "-map_metadata", "-1", "-fflags", "+bitexact", "-movflags", "+faststart",

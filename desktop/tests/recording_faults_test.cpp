@@ -1,6 +1,7 @@
 // Recordings that could not be what their report says: names that record nowhere or into no container,
 // videos without a frame, an encoder that fails, and a run killed before its video was finished.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 
 #include "automation/automation_entry.h"
 #include "base/json.h"
+#include "base/unicode.h"
+#include "course/course_thumbnails.h"
 #include "platform/platform_process.h"
 #include "desktop_test_support.h"
 #include "platform/platform_init.h"
@@ -31,6 +34,23 @@ namespace {
 namespace fs = std::filesystem;
 
 RecordPicture grey(std::uint8_t value) { return RecordPicture{std::vector<std::uint8_t>(32 * 20 * 4, value), 32, 20}; }
+
+std::string names_in(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return fmt::format("{}", fmt::join(found, " "));
+}
+
+// Half a second of a tone placed at the start, as a narrate step places its clip.
+void add_narration(Recording& recording) {
+  NarrationClip clip{recording.frames, std::vector<std::int16_t>(8000), 16000};
+  for (std::size_t i = 0; i < clip.samples.size(); ++i) clip.samples[i] = static_cast<std::int16_t>((i % 40) * 400 - 8000);
+  recording.narration_clips.push_back(std::move(clip));
+  recording.narration_until = recording.frames + 15;
+}
+
+const RecordWorkFiles& work_of(const Recording& recording) { return std::get<sink::Ffmpeg>(recording.sink).work; }
 
 // Refused when the script is read, not after the whole run.
 TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
@@ -49,10 +69,20 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
       {R"({"record": {"file": "Tour.MP4"}, "steps": []})", ""},
       {R"({"record": {"file": "a/b.mkv", "fps": 24}, "steps": []})", ""},
       {R"({"record": "", "steps": []})", ""},  // records nowhere, as asked
+      // Every system call would cut the name at the NUL and record over "keep".
+      {R"({"record": {"file": "keep\u0000.mp4"}, "steps": []})",
+       "\"record\": the file name keep\u2400.mp4 holds U+0000 (NUL), which no file name can hold"},
   };
   for (const Case& c : cases) {
     auto script = script_parse(c.script);
     EXPECT_EQ(script ? std::string() : script.error(), c.error) << c.script;
+  }
+  // The narration's files the same, before any is read or its folder made.
+  for (const char* key : {"piper", "voice", "pronunciations", "cache"}) {
+    auto settings = narrate_settings_parse(*json_parse(fmt::format(R"({{"{}": "tts\u0000x"}})", key)), ".");
+    ASSERT_FALSE(settings) << key;
+    EXPECT_EQ(settings.error(),
+              fmt::format("\"{}\": the file name tts\u2400x holds U+0000 (NUL), which no file name can hold", key));
   }
   // A record start step names no container either: refused before a frame is taken.
   auto started = record_start(RecordStartSettings{"clip.txt", 30}, false, grey(1));
@@ -70,6 +100,38 @@ TEST(HostileRecordNames, NamesThatRecordNowhereAreRefusedAtTheStart) {
   }
   EXPECT_TRUE(fs::is_directory(folder / "dir.mp4"));
   EXPECT_TRUE(fs::is_fifo(folder / "pipe.mp4"));
+  testing::write_file(folder / "keep", "the user's file");
+  auto cut = record_start(RecordStartSettings{(folder / "keep").string() + std::string(1, '\0') + ".mp4", 30}, false,
+                          grey(1));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "the file name " + (folder / "keep").string() + "\u2400.mp4 holds U+0000 (NUL), which no file name can hold");
+  EXPECT_EQ(testing::read_file(folder / "keep"), "the user's file");
+
+  // A name that fits, beside which a side or work file would not (a file name holds 255 bytes here): the
+  // recording is refused before it starts, not at the stop when all of it is at stake.
+  const std::string stem(243, 's');
+  for (const bool frames : {false, true}) {
+    RecordStartSettings settings{(folder / (stem + ".mp4")).string(), 30};
+    settings.frames_mode = frames;
+    auto refused = record_start(settings, false, grey(1));
+    ASSERT_FALSE(refused) << frames;
+    EXPECT_EQ(refused.error(), fmt::format("the video {} is too long a name: the recording makes {}, a name of 256 "
+                                           "bytes, and its folder takes at most 255",
+                                           unicode::echo_cut(settings.file), "\u2026" + std::string(27, 's') + ".chapters.txt"))
+        << frames;
+  }
+  // With room for every name the run makes, it records.
+  const std::string longest(255 - std::string_view(".01234567.narration.wav").size(), 'l');
+  auto fits = record_start(RecordStartSettings{(folder / (longest + ".mp4")).string(), 30}, false, grey(1));
+  ASSERT_TRUE(fits) << fits.error();
+  ASSERT_TRUE(record_hold(*fits, 0.1f));
+  auto fitted = record_stop(std::move(*fits));
+  ASSERT_TRUE(fitted) << fitted.error();
+  std::string too_long = longest + "l.mp4";
+  auto over = record_start(RecordStartSettings{(folder / too_long).string(), 30}, false, grey(1));
+  ASSERT_FALSE(over);
+  EXPECT_NE(over.error().find(".narration.wav, a name of 256 bytes"), std::string::npos) << over.error();
+  EXPECT_EQ(names_in(folder), fmt::format("dir.mp4 keep {}.mp4 pipe.mp4", longest));
   fs::remove_all(folder);
 }
 
@@ -88,41 +150,113 @@ TEST(HostileRecordNames, NamesOfEveryShapeAndPlantedPartialFiles) {
     fs::remove(name);
   }
 
+  // What is planted at the work names of another run (the names of older versions among them) is left
+  // alone: each run takes names of its own that nothing has, and a narrated video is made all the same.
   const fs::path folder = testing::make_temp_folder("telvar-record-planted-");
   const fs::path target = folder / "target.txt";
   testing::write_file(target, "someone's file");
-  const fs::path partial = folder / "v.partial.mp4";
-  struct Case {
+  const fs::path planted[] = {folder / "v.partial.mp4", folder / "v.narration.wav", folder / "v.narration.m4a",
+                              folder / "v.partial.mux.mp4"};
+  struct Plant {
     const char* what;
-    void (*plant)(const fs::path& partial, const fs::path& target);
-    const char* error;
+    void (*plant)(const fs::path& name, const fs::path& target);
   };
-  const Case cases[] = {
-      {"a link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }, "it is a symbolic link"},
-      {"a dangling link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t.string() + ".new", p); },
-       "it is a symbolic link"},
-      {"a folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "it is a folder"},
-      {"a pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-       "it is not a regular file"},
+  const Plant plants[] = {
+      {"a link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t, p); }},
+      {"a dangling link", [](const fs::path& p, const fs::path& t) { fs::create_symlink(t.string() + ".new", p); }},
+      {"a folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }},
+      {"a pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
   };
-  for (const Case& c : cases) {
-    c.plant(partial, target);
-    auto refused = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
-    ASSERT_FALSE(refused) << c.what;
-    EXPECT_EQ(refused.error(), "the video's partial file " + partial.string() + ": " + c.error) << c.what;
-    EXPECT_EQ(testing::read_file(target), "someone's file") << c.what;
-    EXPECT_FALSE(fs::exists(target.string() + ".new")) << c.what;
-    EXPECT_FALSE(fs::exists(folder / "v.mp4")) << c.what;
-    fs::remove(partial);
+  const auto narrated = [&]() -> Result<Json, std::string> {
+    auto recording = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
+    if (!recording) return recording.error();
+    add_narration(*recording);
+    if (auto held = record_hold(*recording, 0.2f); !held) return held.error();
+    return record_stop(std::move(*recording));
+  };
+  for (const Plant& p : plants) {
+    for (const fs::path& name : planted) p.plant(name, target);
+    auto report = narrated();
+    ASSERT_TRUE(report) << p.what << ": " << report.error();
+    EXPECT_NE(report->find("audio"), nullptr) << p.what;
+    EXPECT_EQ(testing::read_file(target), "someone's file") << p.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".new")) << p.what;
+    EXPECT_EQ(names_in(folder), "target.txt v.mp4 v.narration.m4a v.narration.wav v.partial.mp4 v.partial.mux.mp4")
+        << p.what;
+    for (const fs::path& name : planted) fs::remove(name);
   }
-  // A partial file a killed run left is a regular file: taken over.
-  testing::write_file(partial, "left by a killed run");
-  auto again = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
-  ASSERT_TRUE(again) << again.error();
-  ASSERT_TRUE(record_hold(*again, 0.2f));
-  ASSERT_TRUE(record_stop(std::move(*again)));
-  EXPECT_TRUE(fs::exists(folder / "v.mp4"));
-  EXPECT_FALSE(fs::exists(partial));
+
+  // Planted at this run's own names while it records: never written through nor deleted; the stop fails
+  // naming it and removes only what the run made, the older video kept.
+  const std::string older = testing::read_file(folder / "v.mp4");
+  for (const Plant& p : plants) {
+    for (const auto& [which, error] : {std::pair{&RecordWorkFiles::track, "could not write {}: it exists already"},
+                                       std::pair{&RecordWorkFiles::audio, "could not make {}: it exists already"},
+                                       std::pair{&RecordWorkFiles::mux, "could not make {}: it exists already"}}) {
+      auto recording = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(90));
+      ASSERT_TRUE(recording) << recording.error();
+      add_narration(*recording);
+      const fs::path own = work_of(*recording).*which;
+      p.plant(own, target);
+      ASSERT_TRUE(record_hold(*recording, 0.2f));
+      auto stopped = record_stop(std::move(*recording));
+      ASSERT_FALSE(stopped) << p.what << " at " << own;
+      EXPECT_EQ(stopped.error(), fmt::format(fmt::runtime(error), own.string())) << p.what;
+      EXPECT_EQ(testing::read_file(target), "someone's file") << p.what;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(own))) << p.what << " at " << own << " was removed";
+      EXPECT_EQ(testing::read_file(folder / "v.mp4"), older) << p.what;
+      fs::remove(own);
+      // The track stays for another try after a failed stop; nothing else of the run does.
+      std::error_code ignored;
+      for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(".narration.wav")) fs::remove(entry.path(), ignored);
+      EXPECT_EQ(names_in(folder), "target.txt v.mp4") << p.what << " at " << own;
+    }
+  }
+  fs::remove_all(folder);
+}
+
+// Two runs that record one name into one folder at once: each writes its own work files, both stops
+// succeed and the last one finished takes the name; a stop that fails removes only its own run's files.
+TEST(HostileRecordNames, TwoRunsRecordingOneNameKeepTheirOwnWork) {
+  platform::ignore_write_signals();
+  const fs::path folder = testing::make_temp_folder("telvar-record-two-");
+  const std::string video = (folder / "v.mp4").string();
+  auto first = record_start(RecordStartSettings{video, 30}, false, grey(40));
+  auto second = record_start(RecordStartSettings{video, 30}, false, grey(200));
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(work_of(*first).partial, work_of(*second).partial);
+  for (Recording* recording : {&*first, &*second}) {
+    add_narration(*recording);
+    ASSERT_TRUE(record_hold(*recording, 0.5f));
+  }
+  auto first_report = record_stop(std::move(*first));
+  ASSERT_TRUE(first_report) << first_report.error();
+  const std::string first_video = testing::read_file(video);
+  auto second_report = record_stop(std::move(*second));
+  ASSERT_TRUE(second_report) << second_report.error();
+  EXPECT_NE(testing::read_file(video), first_video);
+  EXPECT_EQ(names_in(folder), "v.mp4");
+
+  // The second run's encoder fails: the first run, recording meanwhile, finishes as if alone.
+  testing::write_file(folder / "ffmpeg", "#!/bin/sh\ncat >/dev/null\necho 'No space left on device' >&2\nexit 1\n");
+  fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
+  auto running = record_start(RecordStartSettings{video, 30}, false, grey(90));
+  ASSERT_TRUE(running);
+  std::optional<Result<Recording, std::string>> failing;
+  {
+    testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
+    failing.emplace(record_start(RecordStartSettings{video, 30}, false, grey(90)));
+  }
+  ASSERT_TRUE(*failing);
+  const fs::path own_partial = work_of(*running).partial;
+  ASSERT_TRUE(record_hold(**failing, 0.2f));
+  ASSERT_TRUE(record_hold(*running, 0.2f));
+  ASSERT_FALSE(record_stop(std::move(**failing)));
+  EXPECT_TRUE(fs::exists(own_partial));
+  auto finished = record_stop(std::move(*running));
+  ASSERT_TRUE(finished) << finished.error();
+  EXPECT_EQ(names_in(folder), "ffmpeg v.mp4");
   fs::remove_all(folder);
 }
 
@@ -132,13 +266,15 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
   platform::ignore_write_signals();
   const fs::path folder = testing::make_temp_folder("telvar-record-stop-");
   const fs::path video = folder / "v.mp4";
-  const fs::path partial = folder / "v.partial.mp4";
-  EXPECT_EQ(record_partial_path(video), partial);
-
   auto recording = record_start(RecordStartSettings{video.string(), 30}, false, grey(90));
   ASSERT_TRUE(recording) << recording.error() << " (ffmpeg is needed here)";
+  const fs::path partial = work_of(*recording).partial;
+  EXPECT_EQ(partial.parent_path(), folder);
+  EXPECT_TRUE(partial.filename().string().starts_with("v.")) << partial;
+  EXPECT_TRUE(partial.filename().string().ends_with(".partial.mp4")) << partial;
   ASSERT_TRUE(record_hold(*recording, 0.5f));
   EXPECT_FALSE(fs::exists(video));
+  EXPECT_TRUE(fs::is_regular_file(partial));
   auto report = record_stop(std::move(*recording));
   ASSERT_TRUE(report) << report.error();
   EXPECT_TRUE(fs::exists(video));
@@ -151,7 +287,7 @@ TEST(HostileRecordStop, OnlyAFinishedVideoTakesItsName) {
   ASSERT_FALSE(nothing);
   EXPECT_EQ(nothing.error(), "no frame was recorded: " + video.string() + " is not written");
   EXPECT_FALSE(fs::exists(video));
-  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_EQ(names_in(folder), "");
 
   // A disk that fills: ffmpeg fails at its end and says why on its error output.
   testing::write_file(folder / "ffmpeg",
@@ -240,6 +376,92 @@ TEST(HostileRecordStop, AVideoCutShortNeverReplacesTheOlderOne) {
   fs::remove_all(folder);
 }
 
+// Each failure names its cause: ffmpeg's line that tells of the failed write (never the count of repeats
+// after it), the variable that names an ffmpeg that cannot run, and the frames a full disk let through.
+TEST(HostileRecordStop, FailuresNameTheirCause) {
+  platform::ignore_write_signals();
+  struct Reason {
+    const char* err;
+    const char* reason;
+  };
+  const Reason reasons[] = {
+      {"[png @ 0x1] frame 1\nav_interleaved_write_frame(): No space left on device\n    Last message repeated 14 times\n",
+       "av_interleaved_write_frame(): No space left on device"},
+      {"Invalid data found\n    Last message repeated 3 times\n    Last message repeated 1 times\n", "Invalid data found"},
+      {"    Last message repeated 2 times\n", ""},
+      {"Conversion failed!\n", "Conversion failed!"},
+  };
+  for (const Reason& r : reasons) EXPECT_EQ(record_ffmpeg_reason(r.err), r.reason) << r.err;
+
+  // The thumbnail step on a full disk.
+  const fs::path folder = testing::make_temp_folder("telvar-record-causes-");
+  testing::write_file(folder / "full", std::string("#!/bin/sh\necho 'av_interleaved_write_frame(): No space left on device' >&2\n") +
+                                           "echo '    Last message repeated 14 times' >&2\nexit 1\n");
+  fs::permissions(folder / "full", fs::perms::owner_all);
+  auto grabbed = course_grab_frames((folder / "full").string(), folder / "v.mp4",
+                                    {FrameGrab{0.0, 64, 36, folder / "grab.png"}});
+  ASSERT_FALSE(grabbed);
+  EXPECT_EQ(grabbed.error(), "ffmpeg failed: av_interleaved_write_frame(): No space left on device");
+  // A grab's name that something holds is never written through, nor deleted.
+  testing::write_file(folder / "target", "kept");
+  fs::create_symlink(folder / "target", folder / "grab.png");
+  grabbed = course_grab_frames("ffmpeg", folder / "v.mp4", {FrameGrab{0.0, 64, 36, folder / "grab.png"}});
+  ASSERT_FALSE(grabbed);
+  EXPECT_EQ(grabbed.error(), "could not make " + (folder / "grab.png").string() + ": it exists already");
+  EXPECT_EQ(testing::read_file(folder / "target"), "kept");
+  EXPECT_TRUE(fs::is_symlink(folder / "grab.png"));
+  fs::remove(folder / "grab.png");
+  fs::remove(folder / "target");
+
+  // An ffmpeg that cannot run, named by TELVAR_FFMPEG: the variable and the path are named, and the
+  // partial video made for it is gone.
+  fs::create_directory(folder / "tools");
+  for (const auto& [program, why] : {std::pair{std::string("/etc/passwd"), "Permission denied"},
+                                     std::pair{(folder / "tools").string(), "it is a folder"}}) {
+    testing::EnvPatch unusable("TELVAR_FFMPEG", program);
+    auto refused = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(1));
+    ASSERT_FALSE(refused) << program;
+    EXPECT_EQ(refused.error(), fmt::format("could not start ffmpeg: TELVAR_FFMPEG names {}, which cannot run: {}", program, why));
+    auto thumbnail = course_run_ffmpeg(program, {"-version"}, 10);
+    ASSERT_FALSE(thumbnail) << program;
+    EXPECT_EQ(thumbnail.error(), refused.error());
+  }
+  EXPECT_EQ(names_in(folder), "full tools");
+
+  // Frames asked for, on a disk that fills after three pictures (a file size limit stands for it): the
+  // report counts the files that are there, and the list names only them.
+  RecordPicture noise{std::vector<std::uint8_t>(320 * 200 * 4), 320, 200};
+  std::uint32_t seed = 7;
+  for (std::uint8_t& byte : noise.rgba) byte = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
+  RecordStartSettings frames_settings{(folder / "f.mp4").string(), 30};
+  frames_settings.frames_mode = true;
+  auto frames = record_start(frames_settings, false, noise);
+  ASSERT_TRUE(frames) << frames.error();
+  const auto next_picture = [&](std::size_t i) {
+    RecordPicture next = noise;
+    next.rgba[i] ^= 0xff;
+    record_set_picture(*frames, std::move(next));
+    return record_hold(*frames, 1.0f / 30);
+  };
+  for (std::size_t i = 0; i < 3; ++i) ASSERT_TRUE(next_picture(i));
+  struct rlimit saved {}, small {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  small = saved;
+  small.rlim_cur = 16 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto full = next_picture(3);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_FALSE(full);
+  EXPECT_NE(full.error().find("File too large"), std::string::npos) << full.error();
+  auto report = record_stop(std::move(*frames));
+  ASSERT_TRUE(report) << report.error();
+  EXPECT_EQ(json_write(*report->find("frames_written")), "3");
+  EXPECT_EQ(names_in(folder / "f_frames"), "f000001.png f000002.png f000003.png frames.txt");
+  const std::string list = testing::read_file(folder / "f_frames" / "frames.txt");
+  EXPECT_EQ(list.find("f000004.png"), std::string::npos) << list;
+  fs::remove_all(folder);
+}
+
 // An ffmpeg that stops reading its input: the frame it does not take fails at the frame deadline, naming
 // ffmpeg and the deadline, and the stop after it does not wait on the ended encoder either.
 TEST(HostileRecordStop, AnFfmpegThatReadsNothingIsEndedAtItsDeadline) {
@@ -316,7 +538,8 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
     EXPECT_EQ(json_write(*closing->find("ok")), "false");
     EXPECT_EQ(closing->string_or("error"), why);
     EXPECT_TRUE(fs::exists(out / "tour.mp4"));
-    EXPECT_FALSE(fs::exists(out / "tour.partial.mp4"));
+    for (const auto& entry : fs::directory_iterator(out))
+      EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
   }
 }
 

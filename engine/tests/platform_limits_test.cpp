@@ -2,6 +2,7 @@
 // hang, stop reading or flood their output, a program killed with its children running, and the stop
 // signals.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,6 +55,29 @@ double seconds_since(Clock::time_point start) {
 }
 
 using telvar::test::k_hang_seconds;
+
+// What `body`, run in a child process of its own (where it may change its user, limits or streams), says.
+std::string said_by_child(const std::function<std::string()>& body) {
+  int ends[2];
+  if (::pipe(ends) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    ::close(ends[0]);
+    const std::string said = body();
+    [[maybe_unused]] const ssize_t sent = ::write(ends[1], said.data(), said.size());
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string said(4096, '\0');
+  std::size_t have = 0;
+  for (ssize_t got; (got = ::read(ends[0], said.data() + have, said.size() - have)) > 0;) have += static_cast<std::size_t>(got);
+  said.resize(have);
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return said;
+}
 
 // --- Bounded reads ---
 
@@ -194,27 +218,13 @@ TEST(HostileWrite, AFolderThatTakesNoNewFileLeavesTheFileWhole) {
   }
   ::chmod(file.c_str(), 0666);
   ::chmod(folder.c_str(), 0555);
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const pid_t writer = ::fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    ::close(ends[0]);
+  const std::string said = said_by_child([&]() -> std::string {
     if (::geteuid() == 0 && (::setgid(k_nobody) != 0 || ::setuid(k_nobody) != 0)) ::_exit(3);
     struct rlimit limit {8192, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     auto written = pf::write_file_replacing(file, std::string(30000, 'n'));
-    const std::string said = written ? "written" : written.error().message;
-    [[maybe_unused]] const ssize_t sent = ::write(ends[1], said.data(), said.size());
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  std::string said(200, '\0');
-  const ssize_t got = ::read(ends[0], said.data(), said.size());
-  said.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(writer, &status, 0);
+    return written ? "written" : written.error().message;
+  });
   ::chmod(folder.c_str(), 0755);
   EXPECT_EQ(said, "cannot make a new file beside it: Permission denied");
   EXPECT_EQ(fs::file_size(file), 20001u);
@@ -249,16 +259,51 @@ TEST(HostileWrite, NewFilesAreNeverMadeThroughWhatIsPlanted) {
     auto made = pf::create_new_file(c.file);
     ASSERT_FALSE(made) << c.file;
     EXPECT_EQ(made.error().message, c.made) << c.file;
+    // A run's own work file is made only where nothing at all is.
+    auto fresh = pf::write_new_file(c.file, "x");
+    ASSERT_FALSE(fresh) << c.file;
+    EXPECT_EQ(fresh.error().message, "it exists already") << c.file;
     auto opened = pf::open_file_for_writing(c.file);
     EXPECT_EQ(opened ? std::string() : opened.error().message, c.opened) << c.file;
     if (opened) ::close(*opened);
   }
   EXPECT_EQ(content_of(target), "");  // opened through the link: the file it names, emptied
   EXPECT_TRUE(fs::is_fifo(fifo));
+  ASSERT_FALSE(pf::write_new_file(target, "x"));
+  const fs::path fresh = scratch.path() / "fresh";
+  ASSERT_TRUE(pf::write_new_file(fresh, "new"));
+  EXPECT_EQ(content_of(fresh), "new");
   // A regular file left at the name is replaced by a new, empty one.
   ASSERT_TRUE(pf::create_new_file(target));
   EXPECT_EQ(content_of(target), "");
   EXPECT_FALSE(fs::is_symlink(target));
+}
+
+// The program's own standard output or error, reached by any name (/dev/stdout, a link, the file it is
+// appended to), is never a file to write: it would replace the program's report.
+TEST(HostileWrite, TheProgramsOwnOutputIsNeverAFileToWrite) {
+  Scratch scratch;
+  const fs::path log = scratch.path() / "run.log";
+  std::ofstream(log, std::ios::binary) << "earlier lines\n";
+  fs::create_symlink(log, scratch.path() / "link.json");
+  const std::string said = said_by_child([&] {
+    const int out = ::open(log.c_str(), O_WRONLY | O_APPEND);
+    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(3);
+    std::string lines;
+    for (const fs::path& name : {fs::path("/dev/stdout"), log, scratch.path() / "link.json"}) {
+      auto written = pf::write_file_replacing(name, "{}");
+      lines += (written ? std::string("written") : written.error().message) + "\n";
+      auto opened = pf::open_file_for_writing(name);
+      lines += (opened ? std::string("opened") : opened.error().message) + "\n";
+    }
+    return lines + pf::standard_stream_of(log).value_or("none") + "\n";
+  });
+  const std::string refusal = "it is this program's standard output\n";
+  std::string expected;
+  for (int i = 0; i < 6; ++i) expected += refusal;
+  EXPECT_EQ(said, expected + "standard output\n");
+  EXPECT_EQ(content_of(log), "earlier lines\n");
+  EXPECT_EQ(pf::standard_stream_of(log), std::nullopt);
 }
 
 // --- Deadlines ---

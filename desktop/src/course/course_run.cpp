@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -138,12 +139,17 @@ std::optional<fs::path> course_summary_file(const fs::path& out, const fs::path&
 }
 
 std::vector<std::string> course_lesson_folders(const Json& lessons) {
-  std::set<std::string> own;
+  std::unordered_set<std::string> own;
   for (const Json& lesson : lessons.items())
     if (const std::string* id = lesson.find_string("id")) own.insert(lesson_slug(*id));
-  std::set<std::string> used;
+  std::unordered_set<std::string> used;
+  // The next suffix to try for each slug: every number is tried once, so many lessons of one slug are
+  // named in time that grows with their count.
+  std::unordered_map<std::string, std::uint64_t> next;
   std::vector<std::string> folders;
   for (const Json& lesson : lessons.items()) {
+    // A course of many thousands of lessons is named before any runs: a stop signal ends it here too.
+    if (platform::stop_signal() != 0) break;
     const std::string* id = lesson.find_string("id");
     // A lesson without a text id is refused before it makes a folder: it takes no name from another.
     if (id == nullptr) {
@@ -152,9 +158,11 @@ std::vector<std::string> course_lesson_folders(const Json& lessons) {
     }
     const std::string slug = lesson_slug(*id);
     std::string name = slug;
-    for (std::uint64_t n = 2; used.contains(name); ++n) {
-      name = fmt::format("{}-{}", slug, n);
-      if (own.contains(name)) name = slug;  // another lesson's own slug: try the next number
+    if (used.contains(name)) {
+      std::uint64_t& n = next.try_emplace(slug, 2).first->second;
+      // Another lesson's own slug is never taken: the number after it is.
+      do name = fmt::format("{}-{}", slug, n++);
+      while (used.contains(name) || own.contains(name));
     }
     used.insert(name);
     folders.push_back(std::move(name));
@@ -223,11 +231,11 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     if (!only.empty() &&
         std::none_of(only.begin(), only.end(), [&](const std::string& wanted) { return lesson_slug(wanted) == slug; }))
       continue;
-    const std::string& name = folders[number - 1];
     if (platform::stop_signal() != 0) {
-      not_run.push_back(unicode::echo_cut(name));
+      not_run.push_back(unicode::echo_cut(number <= folders.size() ? folders[number - 1] : slug));
       continue;
     }
+    const std::string& name = folders[number - 1];
     auto result = course_run_lessons(*course, lesson, number, count, course_folder, out, headless, name);
     Json line = Json::object({{"lesson", unicode::echo_cut(name)}, {"ok", result.ok()}});
     if (result)

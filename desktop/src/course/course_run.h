@@ -25,6 +25,7 @@ std::optional<std::filesystem::path> course_summary_file(const std::filesystem::
 // The folder name of each lesson in course order: its slug, with "-2", "-3", ... added to a slug that an
 // earlier lesson has, so that no two lessons write into one folder. A suffixed name never takes a slug
 // that another lesson has of its own; a lesson without a text id (refused, it makes no folder) is "lesson".
+// Linear in the lessons, however many share a slug; a stop signal ends it with the names given so far.
 std::vector<std::string> course_lesson_folders(const Json& lessons);
 
 // The refusal of an --only value whose slug names no lesson (`folders`: course_lesson_folders), naming the

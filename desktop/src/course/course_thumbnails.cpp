@@ -12,12 +12,14 @@
 #include "app/action.h"
 #include "base/unicode.h"
 #include "figures/document.h"
+#include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "platform/png_file.h"
 #include "record/narration_speech.h"
 #include "record/narration_track.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 
@@ -40,14 +42,18 @@ std::optional<std::size_t> pixel_bytes(std::uint32_t width, std::uint32_t height
   return bytes;
 }
 
-FrameGrab thumbnail_grab(double at, const fs::path& work) {
-  return FrameGrab{at, k_thumbnail_width, k_thumbnail_height, work / "thumb-frame.png"};
+// The grabbed frames are named after the run (`tag`, record_run_tag), so that two courses writing into one
+// folder never read or delete each other's.
+FrameGrab thumbnail_grab(double at, const fs::path& work, const std::string& tag) {
+  return FrameGrab{at, k_thumbnail_width, k_thumbnail_height, work / fmt::format("thumb-frame.{}.png", tag)};
 }
 
-std::vector<FrameGrab> sheet_grabs(const std::array<double, k_sheet_frames>& times, const fs::path& work) {
+std::vector<FrameGrab> sheet_grabs(const std::array<double, k_sheet_frames>& times, const fs::path& work,
+                                   const std::string& tag) {
   std::vector<FrameGrab> grabs;
   for (std::size_t k = 0; k < k_sheet_frames; ++k)
-    grabs.push_back(FrameGrab{times[k], k_sheet_frame_width, k_sheet_frame_height, work / fmt::format("sheet{:02}.png", k)});
+    grabs.push_back(FrameGrab{times[k], k_sheet_frame_width, k_sheet_frame_height,
+                              work / fmt::format("sheet{:02}.{}.png", k, tag)});
   return grabs;
 }
 
@@ -128,9 +134,17 @@ std::vector<std::string> course_frame_grabs_args(const fs::path& video, const st
 Result<std::vector<RecordPicture>, std::string> course_grab_frames(const std::string& ffmpeg, const fs::path& video,
                                                                    const std::vector<FrameGrab>& grabs) {
   std::error_code ignored;
+  // Each made new before ffmpeg writes it, so that nothing planted at a name is written through, and
+  // only what was made here is removed.
+  std::size_t made = 0;
   const auto remove_all = [&] {
-    for (const FrameGrab& grab : grabs) fs::remove(grab.file, ignored);
+    for (std::size_t k = 0; k < made; ++k) fs::remove(grabs[k].file, ignored);
   };
+  for (; made < grabs.size(); ++made)
+    if (auto fresh = platform::write_new_file(grabs[made].file, ""); !fresh) {
+      remove_all();
+      return fmt::format("could not make {}: {}", grabs[made].file.string(), fresh.error().message);
+    }
   // The run decodes the whole video, so its time grows with the video's size.
   if (auto ran = course_run_ffmpeg(ffmpeg, course_frame_grabs_args(video, grabs), narrate_pass_deadline(video)); !ran) {
     remove_all();
@@ -156,14 +170,14 @@ CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::s
   options.stdin_mode = platform::StreamMode::Null;
   options.stdout_mode = platform::StreamMode::Null;
   auto child = platform::process_spawn(ffmpeg, args, options);
-  if (!child)
-    return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, ffmpeg));
+  if (!child) return record_ffmpeg_start_error(ffmpeg, platform::process_spawn_reason(child.error().message, ffmpeg));
   auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
   if (!ran) {
     if (ran.error().kind == "TimeoutError") return ran.error().message;
     return fmt::format("could not start ffmpeg: {}", ran.error().message);
   }
-  if (ran->status != 0) return fmt::format("ffmpeg failed: {}", narrate_last_error_line(ran->err));
+  // ffmpeg may still exit 0 when only its last write failed.
+  if (ran->status != 0 || record_write_error(ran->err)) return fmt::format("ffmpeg failed: {}", record_ffmpeg_reason(ran->err));
   return std::monostate{};
 }
 
@@ -242,7 +256,7 @@ CourseDone course_thumbnail_over(RecordPicture frame, std::string_view title, st
 
 CourseDone course_thumbnail(const std::string& ffmpeg, const fs::path& video, double at, std::string_view title,
                             std::string_view kicker, const fs::path& work, const fs::path& out) {
-  auto frame = course_grab_frames(ffmpeg, video, {thumbnail_grab(at, work)});
+  auto frame = course_grab_frames(ffmpeg, video, {thumbnail_grab(at, work, record_run_tag())});
   if (!frame) return frame.error();
   return course_thumbnail_over(std::move(frame->front()), title, kicker, out);
 }
@@ -294,7 +308,7 @@ CourseDone course_contact_sheet_of(const std::vector<RecordPicture>& frames,
 CourseDone course_contact_sheet(const std::string& ffmpeg, const fs::path& video, double duration,
                                 const fs::path& work, const fs::path& out) {
   const std::array<double, k_sheet_frames> times = course_sheet_times(duration);
-  auto frames = course_grab_frames(ffmpeg, video, sheet_grabs(times, work));
+  auto frames = course_grab_frames(ffmpeg, video, sheet_grabs(times, work, record_run_tag()));
   if (!frames) return frames.error();
   return course_contact_sheet_of(*frames, times, out);
 }
@@ -303,8 +317,9 @@ CourseDone course_contact_sheet(const std::string& ffmpeg, const fs::path& video
 
 CourseDone course_lesson_pictures(const std::string& ffmpeg, const fs::path& video, const LessonPictures& pictures) {
   const std::array<double, k_sheet_frames> times = course_sheet_times(pictures.duration);
-  std::vector<FrameGrab> grabs = sheet_grabs(times, pictures.work);
-  grabs.insert(grabs.begin(), thumbnail_grab(pictures.at, pictures.work));
+  const std::string tag = record_run_tag();
+  std::vector<FrameGrab> grabs = sheet_grabs(times, pictures.work, tag);
+  grabs.insert(grabs.begin(), thumbnail_grab(pictures.at, pictures.work, tag));
   auto frames = course_grab_frames(ffmpeg, video, grabs);
   if (!frames) return frames.error();
   if (auto made = course_thumbnail_over(std::move(frames->front()), pictures.title, pictures.kicker,

@@ -1,10 +1,12 @@
 #include "course/lesson_run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
 #include "record/narration_speech.h"
+#include "record/recording.h"
 
 // --- Composing the script ---
 // --- Reading the child's lines ---
@@ -44,6 +47,7 @@ struct SourceScript {
 Result<SourceScript, std::string> source_script(const Json& lesson, std::string_view slug,
                                                 const fs::path& course_folder) {
   if (const std::string* script = lesson.find_string("script")) {
+    if (auto fault = record_file_name_fault(*script)) return fmt::format("lesson {}: {}", slug, *fault);
     const std::string path = resolve_path(course_folder, *script);
     auto text = course_read_text(path);
     if (!text) return fmt::format("lesson {}: could not read {}: {}", slug, path, text.error().message);
@@ -85,6 +89,9 @@ Result<Json, std::string> lesson_script(const Json& course, const Json& lesson, 
   }
   const Json& own_record = member_or_empty(from, "record");
   Json record = json_merge(member_or_empty(defaults, "record"), own_record.is_object() ? own_record : Json::object());
+  // A lesson is published as its video, with thumbnails taken from it: frames in a folder make none.
+  if (const Json* frames = record.find("frames"); frames != nullptr && frames->is_bool() && frames->as_bool())
+    return fmt::format(R"(lesson {}: its "record" asks for "frames": a lesson is recorded as a video)", slug);
   record.set("file", fmt::format("{}.mp4", slug));
   script.set("record", std::move(record));
   Json narration = json_merge(narration_resolve_paths(member_or_empty(defaults, "narration"), course_folder),
@@ -173,6 +180,27 @@ void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& r
 
 namespace {
 
+// The log, a new file that takes its name at once: another course writing the same lesson into the same
+// folder goes on with its own file, and neither cuts or overwrites the other's lines. What is at the name
+// and is not a regular file is refused and left alone.
+Result<int> new_log_file(const fs::path& file) {
+  auto staged = platform::write_file_staged(file, "");
+  if (!staged) return staged.error();
+  int fd;
+  do fd = ::open(staged->temporary.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    platform::staged_file_drop(*staged);
+    return Error{"OSError", std::strerror(error)};
+  }
+  if (auto kept = platform::staged_file_commit(*staged); !kept) {
+    ::close(fd);
+    return kept.error();
+  }
+  return fd;
+}
+
 std::string exit_status_text(int status) {
   if (status < 0) return fmt::format("exit code: {:#x}", static_cast<std::uint32_t>(status));
   return fmt::format("exit code: {}", status);
@@ -227,7 +255,7 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   // From here on, a lesson that fails before its child has ended stops the child with it (Child's
   // destructor), so no recording is left running behind the course.
   const fs::path log_file = folder / fmt::format("{}.log.jsonl", slug);
-  auto log_fd = platform::open_file_for_writing(log_file);
+  auto log_fd = new_log_file(log_file);
   if (!log_fd)
     return fmt::format("could not write {}: {}", unicode::echo_cut(log_file.string()), log_fd.error().message);
   std::FILE* log = ::fdopen(*log_fd, "wb");

@@ -46,9 +46,10 @@ std::string lesson_read_line(LessonReading& reading, std::string_view raw);
 void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& reading,
                         double quiet_seconds = k_lesson_quiet_seconds);
 
-// A lesson's files are its slug and an ending of at most 14 characters (".thumbnail.png"); a file name
-// holds 255 bytes. A longer slug is refused before anything is made.
-inline constexpr std::size_t k_lesson_slug_most = 241;
+// A lesson's files are its slug and an ending of at most 23 characters (the recording's work file
+// ".{tag}.narration.wav", RecordWorkFiles); a file name holds 255 bytes. A longer slug is refused before
+// anything is made.
+inline constexpr std::size_t k_lesson_slug_most = 232;
 
 // Runs one lesson (`number` of `count`, from 1) to its end; the lesson result or its failure text. Prints
 // nothing itself; the child's standard error passes through. `name` names its folder, files and messages:

@@ -15,6 +15,7 @@
 #include "platform/platform_env.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 namespace {
@@ -228,6 +229,10 @@ Result<NarrationSettings, std::string> narrate_settings_parse(const std::optiona
   if (!object.is_object())
     return std::string("\"narration\" is an object: {\"piper\": ..., \"voice\": ..., \"pronunciations\": ...}");
   NarrationSettings settings;
+  // Every system call would cut a name at a NUL and read or make another file.
+  for (const char* key : {"piper", "voice", "pronunciations", "cache"})
+    if (const std::string* name = text_member(object, key))
+      if (auto fault = record_file_name_fault(*name)) return fmt::format("\"{}\": {}", key, *fault);
 
   if (const Json* pad = object.find("pad")) {
     const auto x = finite_number(pad);

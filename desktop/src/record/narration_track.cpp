@@ -114,15 +114,20 @@ fs::path narration_mux_path(const fs::path& video) {
   return mux.replace_extension("mux" + name.substr(dot));
 }
 
+std::string narrate_track_bytes(const std::vector<NarrationClip>& clips, std::uint64_t frames, std::uint32_t fps,
+                                std::optional<float> loudness) {
+  const std::uint64_t three_seconds = loudness && !clips.empty() ? 3ULL * clips.front().sample_rate : 0;
+  return narration_wav_bytes(narration_track_samples(clips, frames, fps, three_seconds));
+}
+
 Result<std::optional<fs::path>, std::string> narrate_build_track(const std::vector<NarrationClip>& clips,
                                                                  std::uint64_t frames, std::uint32_t fps,
                                                                  const fs::path& video,
                                                                  std::optional<float> loudness) {
   if (clips.empty()) return std::optional<fs::path>();
-  const std::uint64_t three_seconds = loudness ? 3ULL * clips.front().sample_rate : 0;
-  const std::string bytes = narration_wav_bytes(narration_track_samples(clips, frames, fps, three_seconds));
   const fs::path path = narration_track_path(video);
-  if (auto written = record_write_file(path, bytes); !written) return std::move(written).error();
+  if (auto written = record_write_file(path, narrate_track_bytes(clips, frames, fps, loudness)); !written)
+    return std::move(written).error();
   return std::optional<fs::path>(path);
 }
 
@@ -162,10 +167,10 @@ std::vector<std::string> narrate_encode_args(const fs::path& track, const std::s
           "-map_metadata", "-1",  "-fflags",   "+bitexact", "-flags:a", "+bitexact", audio.string()};
 }
 
-std::vector<std::string> narrate_mux_args(const fs::path& video, const fs::path& audio) {
+std::vector<std::string> narrate_mux_args(const fs::path& video, const fs::path& audio, const fs::path& mux) {
   return {"-y",   "-hide_banner", "-loglevel", "error",   "-i",       video.string(), "-i",
           audio.string(), "-map", "0:v",       "-map",    "1:a",      "-c",           "copy",
-          "-map_metadata", "-1",  "-fflags",   "+bitexact", "-movflags", "+faststart", narration_mux_path(video).string()};
+          "-map_metadata", "-1",  "-fflags",   "+bitexact", "-movflags", "+faststart", mux.string()};
 }
 
 std::vector<std::string> narrate_verify_args(const fs::path& media) {
@@ -211,7 +216,7 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   const std::string* err = &ran->err;
   const int status = ran->status;
   if (status != 0)
-    return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), narrate_last_error_line(*err)));
+    return ffmpeg_error(fmt::format("ffmpeg failed ({}): {}", narrate_exit_text(status), record_ffmpeg_reason(*err)));
   if (auto write_error = record_write_error(*err)) return ffmpeg_error(fmt::format("ffmpeg failed: {}", *write_error));
   std::string text;
   for (std::size_t pos = 0; pos < err->size();) unicode::utf8_append(text, unicode::utf8_next(*err, pos));
@@ -243,8 +248,6 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
                                                                 const fs::path& audio, std::uint64_t samples,
                                                                 std::optional<float> target) {
   const double deadline = narrate_pass_deadline(track);
-  if (auto made = platform::create_new_file(audio); !made)
-    return fmt::format("could not make {}: {}", audio.string(), made.error().message);
   // The track may be longer than the video (padded for loudnorm): the sound ends with the video.
   const std::string cut = fmt::format(",atrim=end_sample={}", samples);
   if (!target) {
@@ -273,14 +276,12 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
 }
 
 Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, const fs::path& video,
-                                                      const fs::path& audio) {
-  if (auto made = platform::create_new_file(narration_mux_path(video)); !made)
-    return fmt::format("could not make {}: {}", narration_mux_path(video).string(), made.error().message);
+                                                      const fs::path& audio, const fs::path& mux) {
   // Both streams are copied: the pass reads the whole video, so its size sets the allowance.
-  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio), narrate_pass_deadline(video)); !muxed)
+  if (auto muxed = narrate_run_ffmpeg(ffmpeg, narrate_mux_args(video, audio, mux), narrate_pass_deadline(video)); !muxed)
     return muxed.error().message;
   std::error_code ec;
-  fs::rename(narration_mux_path(video), video, ec);
+  fs::rename(mux, video, ec);
   if (ec) return fmt::format("could not replace {}: {}", video.string(), ec.message());
   return std::monostate{};
 }
@@ -288,10 +289,14 @@ Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, co
 Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
                                                                 const fs::path& track, std::optional<float> target,
                                                                 std::uint64_t samples) {
-  const fs::path audio = narration_audio_path(video);
+  const fs::path audio = narration_audio_path(video), mux = narration_mux_path(video);
+  if (auto fresh = platform::create_new_file(audio); !fresh)
+    return fmt::format("could not make {}: {}", audio.string(), fresh.error().message);
   auto loudness = narrate_encode_audio(ffmpeg, track, audio, samples, target);
   if (!loudness) return loudness;
-  if (auto muxed = narrate_mux_audio(ffmpeg, video, audio); !muxed) return muxed.error();
+  if (auto fresh = platform::create_new_file(mux); !fresh)
+    return fmt::format("could not make {}: {}", mux.string(), fresh.error().message);
+  if (auto muxed = narrate_mux_audio(ffmpeg, video, audio, mux); !muxed) return muxed.error();
   std::error_code ignored;
   fs::remove(audio, ignored);
   return loudness;

@@ -25,6 +25,11 @@ std::string narration_wav_bytes(const WavSound& sound);
 std::filesystem::path narration_track_path(const std::filesystem::path& video);
 std::filesystem::path narration_mux_path(const std::filesystem::path& video);
 
+// The track's WAV bytes, a video `frames` long; with a loudness target a track shorter than 3 s is padded
+// with silence, as ffmpeg's loudnorm makes shorter input nearly silent.
+std::string narrate_track_bytes(const std::vector<NarrationClip>& clips, std::uint64_t frames, std::uint32_t fps,
+                                std::optional<float> loudness);
+
 // Writes the track beside the video; nothing without clips. With a loudness target a track shorter than
 // 3 s is padded with silence, as ffmpeg's loudnorm makes shorter input nearly silent.
 Result<std::optional<std::filesystem::path>, std::string> narrate_build_track(
@@ -46,8 +51,9 @@ std::vector<std::string> narrate_measure_args(const std::filesystem::path& track
 // Encodes the track through `filter` into 48 kHz stereo AAC.
 std::vector<std::string> narrate_encode_args(const std::filesystem::path& track, const std::string& filter,
                                              const std::filesystem::path& audio);
-// Copies the video stream and the encoded sound into the mux file.
-std::vector<std::string> narrate_mux_args(const std::filesystem::path& video, const std::filesystem::path& audio);
+// Copies the video stream and the encoded sound into `mux`.
+std::vector<std::string> narrate_mux_args(const std::filesystem::path& video, const std::filesystem::path& audio,
+                                          const std::filesystem::path& mux);
 // Measures the loudness of a file's sound.
 std::vector<std::string> narrate_verify_args(const std::filesystem::path& media);
 // The second-pass filter from the first pass's JSON, or "loudnorm gave no {key}".
@@ -63,15 +69,18 @@ double narrate_pass_deadline(const std::filesystem::path& input);
 // Encodes the track as the video's sound, cut to `samples`. With a target: the track is measured, encoded
 // through the second-pass filter and the result measured; a result more than 0.3 LU off the target is
 // encoded again with the difference as a plain gain and measured again. Gives the last measurement when
-// a target is given. It needs no video, so it runs while the encoder finishes.
+// a target is given. It needs no video, so it runs while the encoder finishes. `audio` is made new by the
+// caller, so that nothing planted at its name is written through.
 Result<std::optional<double>, std::string> narrate_encode_audio(const std::filesystem::path& ffmpeg,
                                                                 const std::filesystem::path& track,
                                                                 const std::filesystem::path& audio,
                                                                 std::uint64_t samples, std::optional<float> target);
-// Puts the encoded sound into the video (both streams copied) and replaces the video with the result.
+// Puts the encoded sound into the video (both streams copied) through `mux`, made new by the caller, which
+// then replaces the video.
 Result<std::monostate, std::string> narrate_mux_audio(const std::filesystem::path& ffmpeg,
                                                       const std::filesystem::path& video,
-                                                      const std::filesystem::path& audio);
+                                                      const std::filesystem::path& audio,
+                                                      const std::filesystem::path& mux);
 // Both of the above, the sound kept at narration_audio_path until the mux and deleted after it.
 Result<std::optional<double>, std::string> narrate_loudnorm_mux(const std::filesystem::path& ffmpeg,
                                                                 const std::filesystem::path& video,

@@ -1,6 +1,10 @@
 // The recording's sinks, its frame hash and digest, and its start, hold and stop.
+#include <unistd.h>
+
+#include <atomic>
 #include <bit>
 #include <chrono>
+#include <climits>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -115,13 +119,34 @@ std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t h
           "-fflags", "+bitexact", "-flags:v", "+bitexact", file};
 }
 
+std::optional<std::string> record_file_name_fault(std::string_view name) {
+  if (name.find('\0') == std::string_view::npos) return std::nullopt;
+  std::string shown;
+  for (const char c : unicode::echo_cut(name)) shown += c == '\0' ? std::string("\u2400") : std::string(1, c);
+  return fmt::format("the file name {} holds U+0000 (NUL), which no file name can hold", shown);
+}
+
 std::optional<std::string> record_video_name_problem(std::string_view file) {
+  if (auto fault = record_file_name_fault(file)) return fault;
   if (file.empty()) return std::nullopt;
   std::string extension = std::filesystem::path(file).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* container : {".mp4", ".m4v", ".mov", ".mkv"})
     if (extension == container) return std::nullopt;
   return fmt::format("the video {} names no container: end it in .mp4, .m4v, .mov or .mkv", unicode::echo_cut(file));
+}
+
+std::string record_ffmpeg_reason(std::string_view err) {
+  if (std::optional<std::string> write_error = record_write_error(err)) return *write_error;
+  std::string_view rest = err;
+  while (!rest.empty()) {
+    const std::size_t cut = rest.find_last_of('\n', rest.size() - 1);
+    const std::string_view line = cut == std::string_view::npos ? rest : rest.substr(cut + 1);
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(0, cut);
+    const std::string_view trimmed = unicode::trim_white_space(line);
+    if (!trimmed.empty() && !trimmed.starts_with("Last message repeated")) return narrate_last_error_line(trimmed);
+  }
+  return std::string();
 }
 
 std::filesystem::path record_program_path(const std::filesystem::path& file) {
@@ -145,10 +170,63 @@ std::optional<std::string> record_write_error(std::string_view err) {
   return std::nullopt;
 }
 
-std::filesystem::path record_partial_path(const std::filesystem::path& video) {
-  const std::filesystem::path name = video.filename();
-  return video.parent_path() / fmt::format("{}.partial{}", name.stem().string(), name.extension().string());
+RecordWorkFiles record_work_files(const std::filesystem::path& video, std::string_view tag) {
+  const std::filesystem::path name = video.filename(), folder = video.parent_path();
+  const std::string stem = name.stem().string(), extension = name.extension().string();
+  return RecordWorkFiles{folder / fmt::format("{}.{}.partial{}", stem, tag, extension),
+                         folder / fmt::format("{}.{}.mux{}", stem, tag, extension),
+                         folder / fmt::format("{}.{}.narration.wav", stem, tag),
+                         folder / fmt::format("{}.{}.narration.m4a", stem, tag)};
 }
+
+std::string record_run_tag() {
+  static std::atomic<std::uint32_t> serial{0};
+  return fmt::format("{:06x}{:02x}", static_cast<std::uint32_t>(::getpid()) & 0xffffffu, serial.fetch_add(1) & 0xffu);
+}
+
+std::string record_ffmpeg_start_error(const std::string& program, const std::string& reason) {
+  const char* named = std::getenv("TELVAR_FFMPEG");
+  if (named == nullptr || program != named) return fmt::format("could not start ffmpeg: {}", reason);
+  std::error_code ignored;
+  return fmt::format("could not start ffmpeg: TELVAR_FFMPEG names {}, which cannot run: {}", unicode::echo_cut(program),
+                     std::filesystem::is_directory(program, ignored) ? std::string("it is a folder") : reason);
+}
+
+namespace {
+
+// A long name by its ending, where the names a recording makes differ: "…" and its last 40 bytes or so.
+std::string name_ending(const std::string& name) {
+  constexpr std::size_t k_shown = 40;
+  if (name.size() <= k_shown) return name;
+  std::size_t from = name.size() - k_shown;
+  while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xc0) == 0x80) ++from;
+  return "\u2026" + name.substr(from);
+}
+
+// Why one of `files`, which a recording of `video` may make, cannot be made: a name longer than the folder
+// takes, or a path longer than the system takes. Nothing when all fit.
+std::optional<std::string> names_too_long(std::string_view video, const std::vector<std::filesystem::path>& files) {
+  if (files.empty()) return std::nullopt;
+  const std::filesystem::path folder = files.front().has_parent_path() ? files.front().parent_path() : ".";
+  long name_most = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  long path_most = ::pathconf(folder.c_str(), _PC_PATH_MAX);
+  if (name_most <= 0) name_most = NAME_MAX;
+  if (path_most <= 0) path_most = PATH_MAX;
+  for (const std::filesystem::path& file : files) {
+    const std::size_t name = file.filename().string().size(), path = file.string().size();
+    if (name > static_cast<std::size_t>(name_most))
+      return fmt::format("the video {} is too long a name: the recording makes {}, a name of {} bytes, and its folder "
+                         "takes at most {}",
+                         unicode::echo_cut(video), name_ending(file.filename().string()), name, name_most);
+    if (path >= static_cast<std::size_t>(path_most))
+      return fmt::format("the video {} is too long a path: the recording makes {}, a path of {} bytes, and the system "
+                         "takes at most {}",
+                         unicode::echo_cut(video), name_ending(file.string()), path, path_most - 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 double record_finish_deadline(std::uint64_t frames) {
   // ffmpeg has encoded all but its look-ahead while it took the frames; the rest, the trailer and the
@@ -189,11 +267,42 @@ std::string record_make_video_command(std::uint32_t fps, const std::filesystem::
       fps, frames, record_shell_quoted(file));
 }
 
+namespace {
+
+// The side files every recording of the video may write.
+std::vector<std::filesystem::path> side_files_of(const std::filesystem::path& video) {
+  std::vector<std::filesystem::path> files;
+  for (const char* extension : {"srt", "vtt", "chapters.txt", "narration.txt"})
+    files.push_back(record_side_file_path(video, extension));
+  return files;
+}
+
+// Work names for this run that nothing in the folder has: a link, file or folder planted at one stays
+// where it is and the run takes other names.
+RecordWorkFiles free_work_files(const std::filesystem::path& video) {
+  constexpr int k_most_tries = 64;
+  RecordWorkFiles work;
+  for (int attempt = 0; attempt < k_most_tries; ++attempt) {
+    work = record_work_files(video, record_run_tag());
+    bool free = true;
+    for (const std::filesystem::path* name : {&work.partial, &work.mux, &work.track, &work.audio}) {
+      std::error_code ec;
+      if (std::filesystem::symlink_status(*name, ec).type() != std::filesystem::file_type::not_found) free = false;
+    }
+    if (free) break;
+  }
+  return work;
+}
+
+}  // namespace
+
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
   Recording recording;
   if (auto problem = record_video_name_problem(settings.file)) return *problem;
   if (!settings.file.empty()) {
     const std::filesystem::path video(settings.file);
+    if (auto stream = platform::standard_stream_of(video))
+      return fmt::format("the video {} is this program's {}", unicode::echo_cut(settings.file), *stream);
     // Only a file is replaced at the stop: anything else would fail there, after the whole recording.
     std::error_code status_error;
     const std::filesystem::file_status status = std::filesystem::status(video, status_error);
@@ -212,24 +321,35 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       // Drained with every frame; its last line is the reason when the video cannot be written.
       options.stderr_mode = platform::StreamMode::Pipe;
       options.output_limit = 64 * 1024;
+      // Every name the run makes is checked here, not when the whole recording is at stake.
+      RecordWorkFiles work = free_work_files(record_program_path(video));
+      std::vector<std::filesystem::path> names = side_files_of(record_program_path(video));
+      names.insert(names.end(), {work.partial, work.mux, work.track, work.audio});
+      if (auto long_name = names_too_long(settings.file, names)) return *long_name;
       // Made new here, so that ffmpeg never writes through a link or into a pipe planted at the name.
-      const std::string partial = record_partial_path(record_program_path(video)).string();
-      if (auto made = platform::create_new_file(partial); !made)
-        return fmt::format("the video's partial file {}: {}", unicode::echo_cut(record_partial_path(video).string()),
+      if (auto made = platform::write_new_file(work.partial, ""); !made)
+        return fmt::format("the video's partial file {}: {}", unicode::echo_cut(work.partial.string()),
                            made.error().message);
       auto child = platform::process_spawn(
-          *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, partial), options);
-      if (!child) return fmt::format("could not start ffmpeg: {}", platform::process_spawn_reason(child.error().message, *ffmpeg));
+          *ffmpeg, record_ffmpeg_args(picture.width, picture.height, settings.fps, work.partial.string()), options);
+      if (!child) {
+        std::filesystem::remove(work.partial, ignored);
+        return record_ffmpeg_start_error(*ffmpeg, platform::process_spawn_reason(child.error().message, *ffmpeg));
+      }
       sink::Ffmpeg pipe;
       pipe.child.emplace(std::move(*child));
       pipe.file = settings.file;
       pipe.frame_write_seconds = settings.frame_write_seconds;
-      pipe.partial = partial;
+      pipe.work = std::move(work);
       pipe.program = *ffmpeg;
       recording.sink = std::move(pipe);
     } else {
       sink::Frames frames;
       frames.folder = record_frames_folder(video);
+      std::vector<std::filesystem::path> names = side_files_of(video);
+      names.insert(names.end(), {frames.folder, frames.folder / "f000001.png", frames.folder / "frames.txt",
+                                 narration_track_path(video)});
+      if (auto long_name = names_too_long(settings.file, names)) return *long_name;
       std::error_code error;
       std::filesystem::create_directories(frames.folder, error);
       if (error) return fmt::format("could not make {}: {}", frames.folder.string(), error.message());
@@ -318,17 +438,18 @@ struct WriteToSink {
       frames.pending->repeats += 1;
       return std::monostate{};
     }
-    if (frames.pending)
-      frames.list += fmt::format("duration {:.6f}\n", static_cast<double>(frames.pending->repeats) / recording.fps);
-    frames.pending.reset();
-    recording.png_files += 1;
-    const std::string name = fmt::format("f{:06}.png", recording.png_files);
+    // A frame that is not written (a full disk) changes nothing: the count and the list name only the
+    // files that are there.
+    const std::string name = fmt::format("f{:06}.png", recording.png_files + 1);
     if (pixels.size() < std::size_t{recording.width} * recording.height * 4) return std::string("frame size");
     const std::filesystem::path file = frames.folder / name;
     std::vector<std::uint8_t> exact(pixels.begin(),
                                     pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{recording.width} * recording.height * 4));
     if (auto saved = action_write_png(file, recording.width, recording.height, exact); !saved)
       return fmt::format("could not write {}: {}", file.string(), saved.error());
+    recording.png_files += 1;
+    if (frames.pending)
+      frames.list += fmt::format("duration {:.6f}\n", static_cast<double>(frames.pending->repeats) / recording.fps);
     frames.list += frames_list_entry(name, recording.fps);
     frames.pending = sink::PendingFrame{hash, 1};
     return std::monostate{};
@@ -359,9 +480,8 @@ Done finish_ffmpeg(sink::Ffmpeg& pipe, std::uint64_t frames) {
   auto done = pipe.child->finish(platform::deadline_in(record_finish_deadline(frames)));
   if (!done) return fmt::format("ffmpeg: {}", done.error().message);
   std::fwrite(done->err.data(), 1, done->err.size(), stderr);
-  const std::optional<std::string> write_error = record_write_error(done->err);
-  if (done->status == 0 && !write_error) return std::monostate{};
-  const std::string reason = write_error.value_or(narrate_last_error_line(done->err));
+  if (done->status == 0 && !record_write_error(done->err)) return std::monostate{};
+  const std::string reason = record_ffmpeg_reason(done->err);
   const std::string status = done->status == 0 ? "" : fmt::format(" (exit status {})", done->status);
   return fmt::format("ffmpeg could not write {}{}{}", unicode::echo_cut(pipe.file), status,
                      reason.empty() ? "" : ": " + reason);
@@ -422,28 +542,50 @@ SideFileSource side_file_source(const Recording& recording) {
 // The narration track, encoded as the video's sound, with its measured loudness.
 struct NarrationSound {
   std::string ffmpeg;
-  std::filesystem::path track;
-  std::filesystem::path audio;
   std::optional<double> loudness;
 };
 
 using SoundResult = Result<std::optional<NarrationSound>, std::string>;
 
+// The work files a stop has made so far, each made new under the run's own name: only these are its to
+// delete.
+struct MadeWork {
+  bool track = false;
+  bool audio = false;
+  bool mux = false;
+};
+
 // Builds the track of a video `frames` long and encodes it; nothing without spoken clips. It reads only
 // the clips and the settings, which the frames composed meanwhile leave alone, so it runs on a thread of
 // its own while the last frames are composed and the encoder finishes.
-SoundResult narration_sound(const Recording& recording, std::uint64_t frames, const std::filesystem::path& video) {
-  auto track = narrate_build_track(recording.narration_clips, frames, recording.fps, video, recording.narration.loudness);
-  if (!track) return track.error();
-  if (!*track) return std::optional<NarrationSound>();
+SoundResult narration_sound(const Recording& recording, std::uint64_t frames, const RecordWorkFiles& work,
+                            MadeWork& made) {
+  if (recording.narration_clips.empty()) return std::optional<NarrationSound>();
+  const std::string track =
+      narrate_track_bytes(recording.narration_clips, frames, recording.fps, recording.narration.loudness);
+  if (auto written = platform::write_new_file(work.track, track); !written)
+    return fmt::format("could not write {}: {}", work.track.string(), written.error().message);
+  made.track = true;
   const std::optional<std::string> ffmpeg = record_find_ffmpeg();
   if (!ffmpeg) return std::string("ffmpeg went away");
-  NarrationSound sound{*ffmpeg, **track, narration_audio_path(video), std::nullopt};
-  auto loudness = narrate_encode_audio(*ffmpeg, sound.track, sound.audio, narrate_video_samples(frames, recording.fps),
+  if (auto fresh = platform::write_new_file(work.audio, ""); !fresh)
+    return fmt::format("could not make {}: {}", work.audio.string(), fresh.error().message);
+  made.audio = true;
+  auto loudness = narrate_encode_audio(*ffmpeg, work.track, work.audio, narrate_video_samples(frames, recording.fps),
                                        recording.narration.loudness);
   if (!loudness) return loudness.error();
-  sound.loudness = *loudness;
-  return std::optional<NarrationSound>(std::move(sound));
+  return std::optional<NarrationSound>(NarrationSound{*ffmpeg, *loudness});
+}
+
+// A stop that fails leaves no unfinished video or encoded sound behind (on a full disk they hold the
+// space), and deletes nothing it did not make; the narration track stays for another try.
+void remove_made_work(const RecordWorkFiles& work, const MadeWork& made) {
+  std::error_code ignored;
+  // Made as a regular file at the start: anything else there now is not the run's.
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(work.partial, ignored)))
+    std::filesystem::remove(work.partial, ignored);
+  if (made.audio) std::filesystem::remove(work.audio, ignored);
+  if (made.mux) std::filesystem::remove(work.mux, ignored);
 }
 
 }  // namespace
@@ -453,23 +595,26 @@ Result<Json, std::string> record_stop(Recording recording) {
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
   SoundResult sound = std::optional<NarrationSound>();
-  platform::Thread sound_maker;  // joined before `sound` goes, on every way out
+  MadeWork made;
+  platform::Thread sound_maker;  // joined before `sound` and `made` go, on every way out
   auto* encoder = std::get_if<sink::Ffmpeg>(&recording.sink);
   if (encoder != nullptr && !recording.narration_clips.empty()) {
     const std::uint64_t frames = recording.frames + more;
-    const std::filesystem::path video = record_program_path(encoder->file);
-    auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, frames, video] {
-      sound = narration_sound(recording, frames, video);
+    auto started = platform::thread_start("narration-sound", 0, [&sound, &recording, &made, frames, work = encoder->work] {
+      sound = narration_sound(recording, frames, work, made);
     });
     if (started) sound_maker = std::move(*started);
-    else sound = narration_sound(recording, frames, video);
+    else sound = narration_sound(recording, frames, encoder->work, made);
   }
-  if (auto made = compose_frames(recording, more, false); !made) {
-    // ffmpeg still finishes the frames it has, under the partial name: its input ends here (a child
-    // handle never outlives its process, so it is waited for).
-    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child)
+  if (auto composed = compose_frames(recording, more, false); !composed) {
+    // ffmpeg's input ends here and it is waited for (a child handle never outlives its process); what it
+    // wrote goes with the rest of the run's work.
+    if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child) {
       [[maybe_unused]] auto ignored = finish_ffmpeg(*pipe, recording.frames);
-    return made.error();
+      sound_maker.join();
+      remove_made_work(pipe->work, made);
+    }
+    return composed.error();
   }
 
   Json report = Json::object();
@@ -484,15 +629,11 @@ Result<Json, std::string> record_stop(Recording recording) {
   FrameSink taken = std::exchange(recording.sink, sink::Discard{});
   if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
     const std::filesystem::path video(pipe->file);
+    const RecordWorkFiles& work = pipe->work;
     auto finished = finish_ffmpeg(*pipe, recording.frames);
     sound_maker.join();
-    std::error_code ec;
-    // A stop that fails leaves no unfinished video or encoded sound behind (on a full disk they hold the
-    // space); the narration track stays for another try.
     const auto failed = [&](std::string message) -> Result<Json, std::string> {
-      std::filesystem::remove(pipe->partial, ec);
-      if (!recording.narration_clips.empty())  // the sound was made under this name
-        std::filesystem::remove(narration_audio_path(record_program_path(pipe->file)), ec);
+      remove_made_work(work, made);
       return message;
     };
     if (!finished) return failed(finished.error());
@@ -504,19 +645,25 @@ Result<Json, std::string> record_stop(Recording recording) {
       return failed(written.error());
     if (!sound) return failed(sound.error());
     if (*sound) {
-      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, pipe->partial, (*sound)->audio); !muxed) {
-        std::filesystem::remove(narration_mux_path(pipe->partial), ec);
+      if (auto fresh = platform::write_new_file(work.mux, ""); !fresh)
+        return failed(fmt::format("could not make {}: {}", work.mux.string(), fresh.error().message));
+      made.mux = true;
+      if (auto muxed = narrate_mux_audio((*sound)->ffmpeg, work.partial, work.audio, work.mux); !muxed)
         return failed(muxed.error());
-      }
-      std::filesystem::remove((*sound)->track, ec);
-      std::filesystem::remove((*sound)->audio, ec);
+      made.mux = false;  // it is the partial video now
+      std::error_code ignored;
+      std::filesystem::remove(work.track, ignored);
+      std::filesystem::remove(work.audio, ignored);
       report.set("audio", narration_audio_json(recording.narration.loudness, (*sound)->loudness));
     }
     // Only a finished video takes its name; the older one stays when this one is not whole.
-    if (auto whole = check_video(pipe->program, pipe->partial, pipe->file, recording.frames); !whole)
+    if (auto whole = check_video(pipe->program, work.partial, pipe->file, recording.frames); !whole)
       return failed(whole.error());
-    std::filesystem::rename(pipe->partial, pipe->file, ec);
-    if (ec) return fmt::format("could not rename {} to {}: {}", unicode::echo_cut(pipe->partial), unicode::echo_cut(pipe->file), ec.message());
+    std::error_code ec;
+    std::filesystem::rename(work.partial, pipe->file, ec);
+    if (ec)
+      return failed(fmt::format("could not rename {} to {}: {}", unicode::echo_cut(work.partial.string()),
+                                unicode::echo_cut(pipe->file), ec.message()));
     if (auto kept = side_files.keep(); !kept) return kept.error();
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
     const std::filesystem::path video(frames->file);

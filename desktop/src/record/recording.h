@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -97,13 +98,26 @@ struct LastFrame {
 inline constexpr double k_frame_write_seconds = 60;
 double record_finish_deadline(std::uint64_t frames);
 
+// The files a recording makes for itself beside its video, named after the run: a tag of 8 hexadecimal
+// digits, chosen at the start so that no file in the folder has any of the names. Two runs recording one
+// name into one folder never share a work file, and the last one finished takes the video's name.
+struct RecordWorkFiles {
+  std::filesystem::path partial;  // the video until it is finished: "{stem}.{tag}.partial{ext}"
+  std::filesystem::path mux;      // the video with its sound: "{stem}.{tag}.mux{ext}"
+  std::filesystem::path track;    // the narration track: "{stem}.{tag}.narration.wav"
+  std::filesystem::path audio;    // the track encoded as the video's sound: "{stem}.{tag}.narration.m4a"
+};
+RecordWorkFiles record_work_files(const std::filesystem::path& video, std::string_view tag);
+// The next tag of this process: its id and a count.
+std::string record_run_tag();
+
 namespace sink {
 struct Ffmpeg {
   std::optional<platform::Child> child;  // its input is open while `open`
   bool open = true;
   double frame_write_seconds = k_frame_write_seconds;
   std::string file;     // the video's name once it is finished
-  std::string partial;  // where ffmpeg writes it until then (record_partial_path)
+  RecordWorkFiles work;  // ffmpeg writes the video into `work.partial` until then
   std::string program;  // the ffmpeg that writes it
 };
 struct PendingFrame {
@@ -204,17 +218,25 @@ std::vector<std::string> record_ffmpeg_args(std::uint32_t width, std::uint32_t h
 // "x" or "x.txt"), or nothing when it can. The empty name, which records nowhere, passes.
 std::optional<std::string> record_video_name_problem(std::string_view file);
 
+// "could not start ffmpeg: {reason}"; for the program TELVAR_FFMPEG names, the message names the variable
+// and the path, which cannot run (a folder, a file that is no program).
+std::string record_ffmpeg_start_error(const std::string& program, const std::string& reason);
+
 // A path as it is handed to ffmpeg and ffprobe: a relative one after "./", so that a name that starts
 // with "-" is never read as an option, nor one with a colon as a protocol.
 std::filesystem::path record_program_path(const std::filesystem::path& file);
+
+// Why ffmpeg failed, from its error output: the line of a failed write (record_write_error), else its last
+// line that is not a count of repeats ("Last message repeated 14 times" follows the message it counts).
+std::string record_ffmpeg_reason(std::string_view err);
 
 // The first line of ffmpeg's error output that tells of a failed write (a full disk, a file size limit),
 // or nothing: ffmpeg still exits 0 when only its trailer could not be written.
 std::optional<std::string> record_write_error(std::string_view err);
 
-// Where ffmpeg writes a video until it is finished: "{stem}.partial{ext}" beside it, so that a run that is
-// killed leaves no complete-looking video under the final name.
-std::filesystem::path record_partial_path(const std::filesystem::path& video);
+// Why a name given for a file names none: every system call would cut one holding U+0000 there, and
+// write, read or delete another file. Nothing for any other name.
+std::optional<std::string> record_file_name_fault(std::string_view name);
 
 // The frames folder of a video: "{stem}_frames" beside it ("video" for a path without a file name).
 std::filesystem::path record_frames_folder(const std::filesystem::path& video);

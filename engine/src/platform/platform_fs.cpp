@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -150,6 +151,29 @@ int detail::write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+namespace {
+
+// Whether `info` is the file that descriptor 1 or 2 writes to.
+std::optional<std::string> standard_stream_of_stat(const struct stat& info) {
+  for (const auto& [fd, name] : {std::pair{STDOUT_FILENO, "standard output"}, std::pair{STDERR_FILENO, "standard error"}}) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == info.st_dev && stream.st_ino == info.st_ino) return name;
+  }
+  return std::nullopt;
+}
+
+Error own_stream_refusal(const std::string& stream) {
+  return detail::os_error(fmt::format("it is this program's {}", stream));
+}
+
+}  // namespace
+
+std::optional<std::string> standard_stream_of(const fs::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) return std::nullopt;
+  return standard_stream_of_stat(info);
+}
+
 Result<StagedFile> write_file_staged(const fs::path& given, std::string_view bytes) {
   const auto failed = [](int error) { return detail::os_error(detail::errno_text(error)); };
   fs::path file = given;
@@ -161,6 +185,8 @@ Result<StagedFile> write_file_staged(const fs::path& given, std::string_view byt
   }
   struct stat old {};
   const bool exists = ::stat(file.c_str(), &old) == 0;
+  if (exists)
+    if (auto stream = standard_stream_of_stat(old)) return own_stream_refusal(*stream);
   if (exists && S_ISDIR(old.st_mode)) return failed(EISDIR);
   if (exists && !S_ISREG(old.st_mode)) return detail::os_error("not a regular file");
   if (!exists && errno != ENOENT) return failed(errno);
@@ -225,6 +251,21 @@ Result<std::monostate> create_new_file(const fs::path& file) {
   return std::monostate{};
 }
 
+Result<std::monostate> write_new_file(const fs::path& file, std::string_view bytes) {
+  int fd;
+  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) return detail::os_error("it exists already");
+  if (fd < 0) return detail::os_error(detail::errno_text(errno));
+  int error = detail::write_all(fd, bytes);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(file.c_str());
+    return detail::os_error(detail::errno_text(error));
+  }
+  return std::monostate{};
+}
+
 Result<int> open_file_for_writing(const fs::path& file) {
   // Non-blocking, so that a pipe is never waited on: without a reader the open fails, with one fstat
   // refuses it.
@@ -235,6 +276,11 @@ Result<int> open_file_for_writing(const fs::path& file) {
   if (fd < 0) return detail::os_error(detail::errno_text(errno));
   struct stat info {};
   int error = ::fstat(fd, &info) != 0 ? errno : 0;
+  if (error == 0)
+    if (auto stream = standard_stream_of_stat(info)) {
+      ::close(fd);
+      return own_stream_refusal(*stream);
+    }
   if (error == 0 && !S_ISREG(info.st_mode)) {
     ::close(fd);
     return detail::os_error("not a regular file");

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -60,6 +61,16 @@ void staged_file_drop(const StagedFile& staged);
 // symbolic link", "it is a folder", "it is not a regular file". The file is created exclusively, never through a
 // link, so nothing planted at the name is written through.
 Result<std::monostate> create_new_file(const std::filesystem::path& file);
+
+// Makes `file` with `bytes` in it, only where nothing at all is at its name ("it exists already" for a file,
+// a folder or a link, dangling or not): for the files a run makes for itself, which are then its alone,
+// never written through anything planted. A write that fails removes the file it made.
+Result<std::monostate> write_new_file(const std::filesystem::path& file, std::string_view bytes);
+
+// "standard output" or "standard error" when `file` (links followed) is what this program's standard output
+// or error writes to, else nothing. Writing there would replace the program's own report lines, or the
+// log they are appended to, so the writers here refuse it ("it is this program's standard output").
+std::optional<std::string> standard_stream_of(const std::filesystem::path& file);
 
 // Opens `file` for writing, made when missing and emptied, as write_file_replacing checks it: anything
 // but a regular file is refused at once ("Is a directory", "not a regular file"), a pipe without a reader
