@@ -264,12 +264,12 @@ void record_set_picture(Recording& recording, RecordPicture picture) {
 
 namespace {
 
-// `stoppable`: a hold of minutes of video ends at a stop signal, so that the run ends soon; the frames a
-// stop still owes the narration are made whatever comes.
-Done compose_frames(Recording& recording, std::uint64_t count, bool stoppable = true) {
+// A hold of minutes of video ends at a stop signal, so that the run ends soon. With `cut_at_signal` (the
+// frames a stop still owes the narration) the signal ends them without an error: the video ends there.
+Done compose_frames(Recording& recording, std::uint64_t count, bool cut_at_signal = false) {
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (const int signal = platform::stop_signal(); stoppable && signal != 0)
-      return platform::stop_signal_reason(signal);
+    if (const int signal = platform::stop_signal(); signal != 0)
+      return cut_at_signal ? Done(std::monostate{}) : Done(platform::stop_signal_reason(signal));
     if (auto made = record_compose_frame(recording); !made) return made;
   }
   return std::monostate{};
@@ -452,6 +452,7 @@ Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
+  if (platform::stop_signal() != 0) more = 0;  // a stopped run ends where it stood
   SoundResult sound = std::optional<NarrationSound>();
   platform::Thread sound_maker;  // joined before `sound` goes, on every way out
   auto* encoder = std::get_if<sink::Ffmpeg>(&recording.sink);
@@ -464,7 +465,8 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (started) sound_maker = std::move(*started);
     else sound = narration_sound(recording, frames, video);
   }
-  if (auto made = compose_frames(recording, more, false); !made) {
+  const std::uint64_t owed_until = recording.frames + more;
+  if (auto made = compose_frames(recording, more, true); !made) {
     // ffmpeg still finishes the frames it has, under the partial name: its input ends here (a child
     // handle never outlives its process, so it is waited for).
     if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child)
@@ -486,6 +488,9 @@ Result<Json, std::string> record_stop(Recording recording) {
     const std::filesystem::path video(pipe->file);
     auto finished = finish_ffmpeg(*pipe, recording.frames);
     sound_maker.join();
+    // A stop signal cut the owed frames short: the sound ends with the video.
+    if (recording.frames < owed_until && sound && *sound)
+      sound = narration_sound(recording, recording.frames, record_program_path(pipe->file));
     std::error_code ec;
     // A stop that fails leaves no unfinished video or encoded sound behind (on a full disk they hold the
     // space); the narration track stays for another try.
