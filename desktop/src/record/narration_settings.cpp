@@ -206,7 +206,7 @@ void rewrite_scan(const std::vector<Pronunciation>& pairs, std::string_view text
   std::unordered_map<char32_t, std::vector<std::size_t>> by_first;
   for (std::size_t p = 0; p < pairs.size(); ++p) {
     written.push_back(decoded(pairs[p].written));
-    by_first[written.back().front()].push_back(p);
+    if (!written.back().empty()) by_first[written.back().front()].push_back(p);
   }
   std::size_t i = 0;
   while (i < chars.size()) {

@@ -287,8 +287,8 @@ Done record_wait_ms(std::uint64_t ms, Recording& recording) {
 }
 
 Done record_chapter(Recording& recording, const std::string& title) {
-  while (recording.frames < recording.narration_until)
-    if (auto made = record_compose_frame(recording); !made) return made;
+  if (recording.frames < recording.narration_until)
+    if (auto made = compose_frames(recording, recording.narration_until - recording.frames); !made) return made;
   record_add_chapter(recording, title);
   return std::monostate{};
 }
