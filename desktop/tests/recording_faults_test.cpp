@@ -25,6 +25,7 @@
 #include "platform/platform_init.h"
 #include "platform/platform_signals.h"
 #include "record/narration_speech.h"
+#include "record/narration_track.h"
 #include "record/recording.h"
 #include "test_timing.h"
 
@@ -388,6 +389,51 @@ TEST(HostileRecordSignal, ASpeechProgramsChildEndsWithTheRun) {
     EXPECT_TRUE(gone) << "the speech program's sleep " << pid << " outlived the run ended by " << signal;
     if (!gone) ::kill(std::stoi(pid), SIGKILL);
   }
+}
+
+// A stop signal while the stop makes the frames a narration still owes (here 50 s of them) cuts them: the
+// video and its sound end there, and the run says it was stopped.
+TEST(HostileRecordSignal, AStopSignalCutsTheFramesTheNarrationOwes) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-owed-signal-");
+  std::vector<std::int16_t> tone(8000 * 50);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i % 40 < 20 ? 6000 : -6000);
+  testing::write_file(folder / "long.wav", narration_wav_bytes(WavSound{tone, 8000}));
+  const std::string text(100, 'w');
+  testing::write_file(folder / "tour.json",
+                      R"({"size":"1280x800","record":"tour.mp4","narration":{"command":["cp","long.wav","{wav}"]},)"
+                      R"("steps":["home",{"action":"narrate","text":")" + text + R"(","block":false}]})");
+  platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
+  options.stdin_mode = platform::StreamMode::Null;
+  options.stderr_mode = platform::StreamMode::Null;
+  auto run = platform::process_spawn(testing::telvar_program(), {"--script", "tour.json", "--out", "o"}, options);
+  ASSERT_TRUE(run);
+  std::vector<std::string> lines;
+  for (;;) {
+    auto line = run->read_stdout_line(platform::deadline_in(120));
+    ASSERT_TRUE(line && *line) << fmt::format("{}", fmt::join(lines, ""));
+    lines.push_back(**line);
+    if (lines.back().find("\"action\":\"narrate") != std::string::npos) break;
+  }
+  ::kill(run->pid(), SIGTERM);
+  auto ended = run->communicate("", platform::deadline_in(test::k_hang_seconds));
+  ASSERT_TRUE(ended) << ended.error().message;
+  EXPECT_EQ(ended->status, 128 + SIGTERM) << ended->out;
+  auto stop = json_parse(ended->out.substr(0, ended->out.find('\n')));
+  ASSERT_TRUE(stop) << ended->out;
+  EXPECT_EQ(stop->string_or("note"), "stopped by a signal (SIGTERM)");
+  const Json* frames = stop->find("recording") ? stop->find("recording")->find("frames") : nullptr;
+  ASSERT_NE(frames, nullptr) << ended->out;
+  EXPECT_LT(frames->as_double(), 30 * 50) << "the 50 s the narration owed were all made";
+  // Both streams end with the frames made.
+  auto probe = testing::run_in(folder, "ffprobe", {"-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0",
+                                                   "o/tour.mp4"});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  const std::string video = probe.out.substr(0, probe.out.find('\n'));
+  const std::string sound = std::string(unicode::trim_white_space(probe.out.substr(probe.out.find('\n') + 1)));
+  EXPECT_NEAR(std::stod(video), frames->as_double() / 30, 0.01) << probe.out;
+  EXPECT_NEAR(std::stod(sound), frames->as_double() / 30, 0.05) << probe.out;
 }
 
 }  // namespace
