@@ -175,6 +175,16 @@ TEST(HostileChildSpeech, ShellCommandsSpeakIntoAnyFolder) {
       EXPECT_TRUE(fs::exists(cache / (speech_cache_key(command, "Hello there.") + ".wav"))) << name;
     }
   }
+  // A temp folder whose name a shell would run is not where the program writes.
+  const fs::path hostile_temp = folder / "t$(touch PWN)p";
+  fs::create_directories(hostile_temp);
+  {
+    testing::EnvPatch temp("TMPDIR", hostile_temp.string());
+    auto spoken = narrate_synthesize({"sh", "-c", "-e", "espeak-ng --stdin -w {wav}"}, folder / "plain-cache",
+                                     "Hello there.");
+    ASSERT_TRUE(spoken) << spoken.error();
+  }
+  EXPECT_TRUE(fs::is_empty(hostile_temp));
   for (const fs::path& where : {fs::current_path(), folder, folder / "o$(touch PWN)b", folder / "o p"})
     EXPECT_FALSE(fs::exists(where / "PWN")) << where;
 }
