@@ -292,6 +292,7 @@ double narrate_most_clip_seconds(std::string_view spoken) {
 
 std::optional<std::string> narration_spoken_fault(const std::vector<Pronunciation>& pronunciations,
                                                   std::string_view text) {
+  if (pronunciations.empty()) return std::nullopt;  // the text as it is, bounded by narration_text_fault
   const std::uint64_t chars = narrate_spoken_length(pronunciations, text);
   if (chars <= k_spoken_most_chars) return std::nullopt;
   return fmt::format("the narration has {} characters once its pronunciations are applied: at most {} are spoken in "
