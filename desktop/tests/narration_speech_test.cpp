@@ -66,7 +66,7 @@ TEST(NarrationWav, RefusalsHaveTheirMessages) {
   } cases[] = {
       {wav(1, 1, 8000, 8, "\x01\x02"), "only 16-bit PCM is read (format 1, 8 bits)"},
       {wav(3, 1, 8000, 32, "\0\0\0\0"), "only 16-bit PCM is read (format 3, 32 bits)"},
-      {wav(1, 0, 8000, 16, ""), "only 16-bit PCM is read (format 1, 16 bits)"},
+      {wav(1, 0, 8000, 16, ""), "its header gives no channels"},
       {"RIFF" + le32(4) + "WAVX", "not a WAV file"},
       {"RIFF" + le32(4) + "WAV", "not a WAV file"},
       {"RIFF" + le32(8) + "WAVEfmt ", "no fmt chunk"},
@@ -273,7 +273,9 @@ TEST_F(NarrationSpeech, RewrittenTextsAndThePrivateFallbackCache) {
   const fs::path sample = folder_ / "sample.wav";
   // 0.2 s, as long as its two words can be; the 50 ms on either side of the loud sample are kept.
   std::ofstream(sample, std::ios::binary) << wav(1, 1, 8000, 16, std::string(1600, '\0') + samples16({5000}) + std::string(1600, '\0'));
-  settings.command = std::vector<std::string>{"sh", "-c", "cat > \"$1.txt\"; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
+  const fs::path said = folder_ / "said.txt";
+  settings.command = std::vector<std::string>{"sh", "-c", "cat > \"$2\"; cp \"$0\" \"$1\"", sample.string(), "{wav}",
+                                              said.string()};
   settings.pronunciations = {{"km", "kilometres"}};
   auto clip = narrate_clip(settings, "5km");
   platform::env_set("TMPDIR", saved);
@@ -283,12 +285,7 @@ TEST_F(NarrationSpeech, RewrittenTextsAndThePrivateFallbackCache) {
   const fs::path cache = folder_ / "telvar-tts-cache";
   EXPECT_EQ(fs::status(cache).permissions() & fs::perms::all, fs::perms::owner_all);
   const std::string key = speech_cache_key(*settings.command, "5 kilometres");
-  // The part file's name is the run's own: "{key}.{pid}-{n}.part.wav".
-  std::string said;
-  for (const auto& entry : fs::directory_iterator(cache))
-    if (const std::string name = entry.path().filename().string(); name.starts_with(key + ".") && name.ends_with(".part.wav.txt"))
-      said = testing::read_file(entry.path());
-  EXPECT_EQ(said, "5 kilometres\n");
+  EXPECT_EQ(testing::read_file(said), "5 kilometres\n");
   EXPECT_TRUE(fs::exists(cache / (key + ".wav")));
 }
 

@@ -25,6 +25,9 @@
 #include "platform/platform_process.h"
 #include "desktop_test_support.h"
 #include "platform/platform_init.h"
+#include "platform/platform_signals.h"
+#include "record/narration_speech.h"
+#include "record/narration_track.h"
 #include "record/recording.h"
 #include "test_timing.h"
 
@@ -491,7 +494,7 @@ TEST(HostileRecordStop, AnFfmpegThatReadsNothingIsEndedAtItsDeadline) {
   EXPECT_FALSE(fs::exists(settings.file));
 }
 
-// A recorded run stopped by SIGTERM or SIGINT ends as its end would: the video is finished under its name
+// A recorded run stopped by SIGTERM, SIGINT or SIGHUP (a closed terminal) ends as its end would: the video is finished under its name
 // and the report says why the run stopped. One killed outright leaves only the partial file.
 TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
   testing::VirtualDisplay display{"1600x1000x24"};
@@ -500,7 +503,7 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
   // The second step holds ten minutes of video: the signal comes long before it ends.
   testing::write_file(folder / "tour.json",
                       R"({"size":"1280x800","record":"tour.mp4","steps":["home",{"action":"home","hold":600}]})");
-  for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
     const fs::path out = folder / fmt::format("out{}", signal);
     platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
     options.stdin_mode = platform::StreamMode::Null;
@@ -525,7 +528,7 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
       continue;
     }
     EXPECT_EQ(status, 128 + signal);
-    const std::string why = signal == SIGTERM ? "stopped by a signal (SIGTERM)" : "stopped by a signal (SIGINT)";
+    const std::string why = fmt::format("stopped by a signal ({})", platform::stop_signal_name(signal));
     // The hold that was running fails under the same words, or the signal came between two steps.
     ASSERT_GE(lines.size(), 4u) << fmt::format("{}", fmt::join(lines, ""));
     auto stop = json_parse(lines[lines.size() - 2]);
@@ -541,6 +544,118 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
     for (const auto& entry : fs::directory_iterator(out))
       EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
   }
+}
+
+// Frames that a narration still owes end at a stop signal, at the stop and in a narration's own wait:
+// minutes of owed video never hold a stopped run.
+TEST(HostileRecordSignal, OwedFramesEndAtAStopSignal) {
+  platform::stop_signals_install();
+  platform::stop_signal_reset();
+  ::kill(::getpid(), SIGTERM);
+  ASSERT_EQ(platform::stop_signal(), SIGTERM);
+  auto recording = record_start(RecordStartSettings{"", 30}, false, grey(1));
+  ASSERT_TRUE(recording) << recording.error();
+  bool shown = false;
+  // Silent: 400 words are 160 s of narration to wait for.
+  std::string words;
+  for (int i = 0; i < 400; ++i) words += "word ";
+  auto waited = narrate_speak(&*recording, NarrationSettings{}, shown, words, std::nullopt, true);
+  const std::uint64_t placed = recording->frames;
+  platform::stop_signal_reset();
+  ASSERT_FALSE(waited);
+  EXPECT_EQ(waited.error(), "stopped by a signal (SIGTERM)");
+  EXPECT_EQ(placed, 0u);
+  EXPECT_EQ(recording->narration_until, 4800u + 14u);  // 160 s and the pad, all still owed
+
+  recording->narration_until = 480000;  // what a clip of hours would have owed
+  ::kill(::getpid(), SIGTERM);
+  auto stopped = record_stop(std::move(*recording));
+  platform::stop_signal_reset();
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_EQ(json_write(*stopped->find("frames")), "0");
+}
+
+// A speech program's own child ends with the run however the run ends: stopped by a hang-up, or killed
+// outright, when nothing of telvar runs to end it.
+TEST(HostileRecordSignal, ASpeechProgramsChildEndsWithTheRun) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-speech-signal-");
+  for (const int signal : {SIGHUP, SIGKILL}) {
+    const fs::path out = folder / fmt::format("out{}", signal);
+    const fs::path child_pid = folder / fmt::format("child{}", signal);
+    testing::write_file(folder / "tour.json",
+                        R"({"size":"1280x800","record":"tour.mp4","narration":{"command":["sh","-c",)"
+                        R"("sleep 1093 & echo $! > \"$1\"; cat >/dev/null; sleep 1000","{wav}",")" +
+                            child_pid.string() + R"("]},"steps":["home","narrate Hello there."]})");
+    platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
+    options.stdin_mode = platform::StreamMode::Null;
+    options.stderr_mode = platform::StreamMode::Null;
+    auto run = platform::process_spawn(testing::telvar_program(), {"--script", "tour.json", "--out", out.string()},
+                                       options);
+    ASSERT_TRUE(run);
+    if (!testing::wait_for_text(child_pid, "\n", test::k_hang_seconds)) {
+      run->kill();
+      auto said = run->communicate("", platform::deadline_in(test::k_hang_seconds));
+      FAIL() << "the speech program never started in the run for " << signal << ": " << (said ? said->out : "");
+    }
+    ::kill(run->pid(), signal);
+    auto ended = run->communicate("", platform::deadline_in(test::k_hang_seconds));
+    ASSERT_TRUE(ended) << ended.error().message;
+    EXPECT_EQ(ended->status, 128 + signal);
+    if (signal == SIGHUP) {
+      EXPECT_NE(ended->out.find("stopped by a signal (SIGHUP)"), std::string::npos) << ended->out;
+    }
+    const std::string pid(unicode::trim_white_space(testing::read_file(child_pid)));
+    const bool gone = test::process_ends(pid);
+    EXPECT_TRUE(gone) << "the speech program's sleep " << pid << " outlived the run ended by " << signal;
+    if (!gone) ::kill(std::stoi(pid), SIGKILL);
+  }
+}
+
+// A stop signal while the stop makes the frames a narration still owes (here 50 s of them) cuts them: the
+// video and its sound end there, and the run says it was stopped.
+TEST(HostileRecordSignal, AStopSignalCutsTheFramesTheNarrationOwes) {
+  testing::VirtualDisplay display{"1600x1000x24"};
+  ASSERT_FALSE(display.display().empty()) << "Xvfb could not start: " << display.error();
+  const fs::path folder = testing::make_temp_folder("telvar-record-owed-signal-");
+  std::vector<std::int16_t> tone(8000 * 50);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i % 40 < 20 ? 6000 : -6000);
+  testing::write_file(folder / "long.wav", narration_wav_bytes(WavSound{tone, 8000}));
+  const std::string text(100, 'w');
+  testing::write_file(folder / "tour.json",
+                      R"({"size":"1280x800","record":"tour.mp4","narration":{"command":["cp","long.wav","{wav}"]},)"
+                      R"("steps":["home",{"action":"narrate","text":")" + text + R"(","block":false}]})");
+  platform::SpawnOptions options = testing::display_spawn_options(display.display(), folder);
+  options.stdin_mode = platform::StreamMode::Null;
+  options.stderr_mode = platform::StreamMode::Null;
+  auto run = platform::process_spawn(testing::telvar_program(), {"--script", "tour.json", "--out", "o"}, options);
+  ASSERT_TRUE(run);
+  std::vector<std::string> lines;
+  for (;;) {
+    auto line = run->read_stdout_line(platform::deadline_in(120));
+    ASSERT_TRUE(line && *line) << fmt::format("{}", fmt::join(lines, ""));
+    lines.push_back(**line);
+    if (lines.back().find("\"action\":\"narrate") != std::string::npos) break;
+  }
+  ::kill(run->pid(), SIGTERM);
+  auto ended = run->communicate("", platform::deadline_in(test::k_hang_seconds));
+  ASSERT_TRUE(ended) << ended.error().message;
+  EXPECT_EQ(ended->status, 128 + SIGTERM) << ended->out;
+  auto stop = json_parse(ended->out.substr(0, ended->out.find('\n')));
+  ASSERT_TRUE(stop) << ended->out;
+  EXPECT_EQ(stop->string_or("note"), "stopped by a signal (SIGTERM)");
+  const Json* frames = stop->find("recording") ? stop->find("recording")->find("frames") : nullptr;
+  ASSERT_NE(frames, nullptr) << ended->out;
+  EXPECT_LT(frames->as_double(), 30 * 50) << "the 50 s the narration owed were all made";
+  // Both streams end with the frames made.
+  auto probe = testing::run_in(folder, "ffprobe", {"-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0",
+                                                   "o/tour.mp4"});
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  const std::string video = probe.out.substr(0, probe.out.find('\n'));
+  const std::string sound = std::string(unicode::trim_white_space(probe.out.substr(probe.out.find('\n') + 1)));
+  EXPECT_NEAR(std::stod(video), frames->as_double() / 30, 0.01) << probe.out;
+  EXPECT_NEAR(std::stod(sound), frames->as_double() / 30, 0.05) << probe.out;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "base/json.h"
 #include "base/unicode.h"
 
 #include "desktop_test_support.h"
@@ -61,6 +64,13 @@ TEST(HostileChildSpeech, BadClipsNeverEnterTheCache) {
       {"too short", wav(800), "a narration of eight words, spoken in full",
        "0.100 s of sound is too short for 8 words (at least 0.800 s)"},
       {"not a WAV", "RIFF", "one", "not a WAV file"},
+      // A header that is no speech: 96 KB at 0 Hz would be taken for hours of narration.
+      {"rate 0", wav(800).replace(24, 4, le32(0)), "one", "its sample rate is 0 Hz: speech has at least 8000 Hz"},
+      {"rate 1", wav(800).replace(24, 4, le32(1)), "one", "its sample rate is 1 Hz: speech has at least 8000 Hz"},
+      {"rate 7999", wav(800).replace(24, 4, le32(7999)), "one",
+       "its sample rate is 7999 Hz: speech has at least 8000 Hz"},
+      {"no channels", wav(800).replace(22, 2, le16(0)), "one", "its header gives no channels"},
+      {"far too long", wav(8000 * 31), "one", "31.000 s of sound is far too long for 3 characters (at most 30.750 s)"},
   };
   for (const Case& c : cases) {
     const fs::path cache = folder / "cache";
@@ -72,16 +82,20 @@ TEST(HostileChildSpeech, BadClipsNeverEnterTheCache) {
     EXPECT_EQ(spoken.error(), std::string("the text-to-speech program sh wrote a bad clip: ") + c.error) << c.what;
     EXPECT_EQ(files_in(cache), std::vector<std::string>{}) << c.what;
   }
-  // A damaged clip already in the cache is spoken again rather than failing every run.
+  // A damaged clip already in the cache, or one that is no speech, is spoken again rather than failing (or
+  // lasting hours in) every run.
   const fs::path cache = folder / "cache";
   const fs::path sample = folder / "sample.wav";
   testing::write_file(sample, wav(1600));
   const std::vector<std::string> command = {"sh", "-c", "cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
   const fs::path cached = cache / (speech_cache_key(command, "one") + ".wav");
-  testing::write_file(cached, wav(1600, 4000));
-  auto again = narrate_synthesize(command, cache, "one");
-  ASSERT_TRUE(again) << again.error();
-  EXPECT_EQ(testing::read_file(cached), wav(1600));
+  for (const std::string& kept : {wav(1600, 4000), wav(48000).replace(24, 4, le32(0))}) {
+    testing::write_file(cached, kept);
+    auto again = narrate_synthesize(command, cache, "one");
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->sample_rate, 8000u);
+    EXPECT_EQ(testing::read_file(cached), wav(1600));
+  }
   // A program writing to a stream leaves the sizes it could not go back to (espeak-ng's --stdout writes
   // these two): the clip is whole, and is read to its end.
   testing::write_file(sample, wav(1600).replace(4, 4, le32(0x7ffff024)).replace(40, 4, le32(0x7ffff000)));
@@ -133,8 +147,8 @@ TEST(HostileChildSpeech, NoPathEntersAShellScript) {
   for (const Case& c : cases) EXPECT_EQ(narrate_command_args(c.command, wav_path), c.args) << c.command.back();
 }
 
-// Shell commands, quoting "{wav}" or not and started directly or through env, speak into output folders
-// whose names hold what a shell would run, split or end; none of it runs.
+// Shell commands, quoting "{wav}" or not and started directly or through env, flock or script, speak into
+// output folders whose names hold what a shell would run, split or end; none of it runs.
 TEST(HostileChildSpeech, ShellCommandsSpeakIntoAnyFolder) {
   const fs::path folder = testing::make_temp_folder("telvar-speech-quoting-");
   const std::vector<std::vector<std::string>> commands = {
@@ -142,6 +156,14 @@ TEST(HostileChildSpeech, ShellCommandsSpeakIntoAnyFolder) {
       {"sh", "-c", "espeak-ng --stdin -w '{wav}'"},
       {"sh", "-c", "espeak-ng --stdin -w \"{wav}\""},
       {"env", "sh", "-c", "espeak-ng --stdin -w '{wav}'"},
+      // Programs that hand a text to a shell in ways no rule about "-c" can know: the path they are given
+      // is plain, whatever the output folder's name.
+      {"sh", "-c", "--", "espeak-ng --stdin -w {wav}"},
+      {"sh", "-c", "-e", "espeak-ng --stdin -w {wav}"},
+      {"bash", "-c", "-x", "espeak-ng --stdin -w {wav}"},
+      {"env", "-S", "sh -c 'espeak-ng --stdin -w {wav}'"},
+      {"flock", (folder / "lock").string(), "-c", "espeak-ng --stdin -w {wav}"},
+      {"script", "-qec", "espeak-ng --stdin -w {wav}", "/dev/null"},
   };
   for (const auto& command : commands) {
     for (const char* name : {"o$(touch PWN)b", "o p", "it's", "o\"$(touch PWN)\"b"}) {
@@ -153,8 +175,64 @@ TEST(HostileChildSpeech, ShellCommandsSpeakIntoAnyFolder) {
       EXPECT_TRUE(fs::exists(cache / (speech_cache_key(command, "Hello there.") + ".wav"))) << name;
     }
   }
+  // A temp folder whose name a shell would run is not where the program writes.
+  const fs::path hostile_temp = folder / "t$(touch PWN)p";
+  fs::create_directories(hostile_temp);
+  {
+    testing::EnvPatch temp("TMPDIR", hostile_temp.string());
+    auto spoken = narrate_synthesize({"sh", "-c", "-e", "espeak-ng --stdin -w {wav}"}, folder / "plain-cache",
+                                     "Hello there.");
+    ASSERT_TRUE(spoken) << spoken.error();
+  }
+  EXPECT_TRUE(fs::is_empty(hostile_temp));
   for (const fs::path& where : {fs::current_path(), folder, folder / "o$(touch PWN)b", folder / "o p"})
     EXPECT_FALSE(fs::exists(where / "PWN")) << where;
+}
+
+// What a program leaves at "{wav}" that is no file (a folder, a link to a clip or to a file of the user's,
+// a pipe) never enters the cache, and what it names is left alone; such a thing at a finished clip's name
+// (an older version renamed it in) is removed and the text spoken again.
+TEST(HostileChildSpeech, WhatIsNoClipFileNeverEntersTheCache) {
+  const fs::path folder = testing::make_temp_folder("telvar-speech-no-file-");
+  const fs::path sample = folder / "sample.wav";
+  testing::write_file(sample, wav(1600));
+  struct Case {
+    const char* leaves;  // the shell's command, with the clip's path in $0 and the sample's in $1
+    const char* error;
+  };
+  const Case cases[] = {
+      {"mkdir \"$0\"; cp \"$1\" \"$0/inside.wav\"", "it left a folder in place of the clip"},
+      {"ln -s \"$1\" \"$0\"", "it left a symbolic link in place of the clip"},
+      {"ln -s /nonexistent/clip.wav \"$0\"", "it left a symbolic link in place of the clip"},
+      {"mkfifo \"$0\"", "it left something other than a file in place of the clip"},
+  };
+  const fs::path cache = folder / "cache";
+  for (const Case& c : cases) {
+    const std::vector<std::string> command = {"sh", "-c", std::string("cat >/dev/null; ") + c.leaves, "{wav}",
+                                              sample.string()};
+    auto spoken = narrate_synthesize(command, cache, "one");
+    ASSERT_FALSE(spoken) << c.leaves;
+    EXPECT_EQ(spoken.error(), std::string("the text-to-speech program sh wrote a bad clip: ") + c.error);
+    EXPECT_EQ(files_in(cache), std::vector<std::string>{}) << c.leaves;
+  }
+  EXPECT_EQ(testing::read_file(sample), wav(1600));
+  const std::vector<std::string> command = {"sh", "-c", "cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}"};
+  const fs::path finished = cache / (speech_cache_key(command, "one") + ".wav");
+  const fs::path users = folder / "users.wav";
+  testing::write_file(users, wav(2400));
+  for (int planted = 0; planted < 2; ++planted) {
+    if (planted == 0) {
+      fs::create_directories(finished / "inside");
+    } else {
+      fs::create_symlink(users, finished);
+    }
+    auto spoken = narrate_synthesize(command, cache, "one");
+    ASSERT_TRUE(spoken) << spoken.error();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(finished))) << planted;
+    EXPECT_EQ(testing::read_file(finished), wav(1600)) << planted;
+    fs::remove(finished);
+  }
+  EXPECT_EQ(testing::read_file(users), wav(2400));
 }
 
 // Runs that share a cache each write their clip under a name of their own: a slow program in two runs at
@@ -220,6 +298,38 @@ TEST(HostileChildSpeech, ClipsCutShortAndTextsTooLong) {
   auto refused = narrate_speak(nullptr, NarrationSettings{}, shown, std::string(5000, 'w'), std::nullopt, false);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "the narration has 5000 characters: at most 4000 are spoken in one step");
+
+  // Pronunciations lengthen a text within bounds: what is spoken is counted before it is made, and a
+  // pronunciation file is read only up to its bound.
+  NarrationSettings settings;
+  settings.pronunciations = {{"a", std::string(1000000, 'x')}, {"km", "kilometres"}};
+  std::string as;
+  for (int i = 0; i < 1000; ++i) as += i == 0 ? "a" : " a";  // 1999 characters
+  std::string kms;
+  for (int i = 0; i < 1000; ++i) kms += "5km ";  // 4000 characters, 13000 spoken
+  struct Case {
+    std::string text;
+    const char* error;  // empty: spoken (here: placed nowhere)
+  };
+  const Case cases[] = {
+      {as, "the narration has 1000000999 characters once its pronunciations are applied: at most 12000 are spoken in "
+           "one step"},
+      {kms.substr(0, 4 * 923), ""},  // 11999 characters spoken
+      {kms, "the narration has 13000 characters once its pronunciations are applied: at most 12000 are spoken in one "
+            "step"},
+  };
+  for (const Case& c : cases) {
+    auto said = narrate_speak(nullptr, settings, shown, c.text, std::nullopt, false);
+    ASSERT_FALSE(said);
+    EXPECT_EQ(said.error(), *c.error ? c.error : "nothing is being recorded") << c.text.size();
+  }
+  testing::write_file(folder / "long.json", "{\"a\": \"" + std::string(k_pronunciation_file_limit, 'x') + "\"}");
+  auto parsed = narrate_settings_parse(*json_parse(R"({"pronunciations": "long.json", "command": ["tts", "{wav}"]})"),
+                                       folder);
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error(), fmt::format("could not read {}: {} bytes, more than the limit of {} bytes",
+                                        (folder / "long.json").string(), k_pronunciation_file_limit + 9,
+                                        k_pronunciation_file_limit));
 }
 
 }  // namespace

@@ -359,28 +359,40 @@ TEST_F(HostileChild, FloodsAreDrainedWhileWritingAndOnlyTheirTailKept) {
   EXPECT_TRUE(done->err.ends_with(std::string("\0last\n", 6))) << done->err.size();
 }
 
-// Children end with the program that started them, even when it is killed and cannot clean up.
+// Children end with the program that started them, even when it is killed and cannot clean up: the child
+// itself, and what it started in its group (a speech program's own child, left running in the background).
 TEST_F(HostileChild, ChildrenEndWithAKilledParent) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  const pid_t parent = ::fork();
-  ASSERT_GE(parent, 0);
-  if (parent == 0) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // of sh; the process to follow says its id on its first line
+  };
+  const Case cases[] = {
+      {"the child", {"-c", "echo $$; exec sleep 60"}},
+      {"the child's child", {"-c", "sleep 1093 & echo $!; exec sleep 60"}},
+  };
+  for (const Case& c : cases) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+      ::close(ends[0]);
+      auto child = pf::process_spawn("sh", c.args);
+      auto line = child ? child->read_stdout_line(pf::deadline_in(30)) : telvar::Error{"x", "x"};
+      const pid_t pid = line && *line ? static_cast<pid_t>(std::atoi((*line)->c_str())) : -1;
+      [[maybe_unused]] const ssize_t sent = ::write(ends[1], &pid, sizeof pid);
+      ::kill(::getpid(), SIGKILL);  // no destructor runs
+    }
+    ::close(ends[1]);
+    pid_t follow = -1;
+    ASSERT_EQ(::read(ends[0], &follow, sizeof follow), static_cast<ssize_t>(sizeof follow)) << c.what;
     ::close(ends[0]);
-    auto child = pf::process_spawn("sleep", {"60"});
-    const pid_t pid = child ? child->pid() : -1;
-    [[maybe_unused]] const ssize_t sent = ::write(ends[1], &pid, sizeof pid);
-    ::kill(::getpid(), SIGKILL);  // no destructor runs
+    ::waitpid(parent, nullptr, 0);
+    ASSERT_GT(follow, 0) << c.what;
+    const bool ended = telvar::test::process_ends(std::to_string(follow));
+    EXPECT_TRUE(ended) << c.what << " " << follow << " outlived the killed program";
+    if (!ended) ::kill(follow, SIGKILL);
   }
-  ::close(ends[1]);
-  pid_t grandchild = -1;
-  ASSERT_EQ(::read(ends[0], &grandchild, sizeof grandchild), static_cast<ssize_t>(sizeof grandchild));
-  ::close(ends[0]);
-  ::waitpid(parent, nullptr, 0);
-  ASSERT_GT(grandchild, 0);
-  const bool ended = telvar::test::process_ends(std::to_string(grandchild));
-  EXPECT_TRUE(ended) << "sleep " << grandchild << " outlived its killed parent";
-  if (!ended) ::kill(grandchild, SIGKILL);
 }
 
 // A child is done when it exits: what it left running holds its pipes in vain, and is ended with its group;
@@ -442,13 +454,14 @@ TEST_F(HostileChild, ASecondStopSignalEndsTheProgram) {
 
 // A stop signal ends a wait that watches for it (one that did not would end at its deadline, with the
 // deadline's error); the signal is kept for the run to see. A write or a line read leaves the child
-// running for its caller; communicate and finish end it.
+// running for its caller; communicate and finish end it. A closed terminal's SIGHUP is one of them.
 TEST_F(HostileChild, AStopSignalEndsAWatchedWait) {
   pf::stop_signals_install();
   struct Case {
     const char* what;
     std::function<telvar::Error(pf::Child&)> wait;
     bool ends_child;
+    int signal = SIGTERM;
   };
   const Case cases[] = {
       {"communicate", [](pf::Child& c) { return c.communicate("", pf::deadline_in(30)).error(); }, true},
@@ -457,6 +470,8 @@ TEST_F(HostileChild, AStopSignalEndsAWatchedWait) {
       {"a line from one that says nothing",
        [](pf::Child& c) { return c.read_stdout_line(pf::deadline_in(30)).error(); }, false},
       {"the end of one that never ends", [](pf::Child& c) { return c.finish(pf::deadline_in(30)).error(); }, true},
+      {"communicate at a hang-up", [](pf::Child& c) { return c.communicate("", pf::deadline_in(30)).error(); }, true,
+       SIGHUP},
   };
   for (const Case& c : cases) {
     pf::stop_signal_reset();
@@ -464,15 +479,16 @@ TEST_F(HostileChild, AStopSignalEndsAWatchedWait) {
     options.stop_on_signal = true;
     auto child = pf::process_spawn("sleep", {"30"}, options);
     ASSERT_TRUE(child);
-    std::thread signaller([] {
+    std::thread signaller([signal = c.signal] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      ::kill(::getpid(), SIGTERM);
+      ::kill(::getpid(), signal);
     });
     const telvar::Error error = c.wait(*child);
     signaller.join();
     EXPECT_EQ(error.kind, "StopSignal") << c.what;
-    EXPECT_EQ(error.message, "stopped by a signal (SIGTERM)") << c.what;
-    EXPECT_EQ(pf::stop_signal(), SIGTERM) << c.what;
+    EXPECT_EQ(error.message, c.signal == SIGHUP ? "stopped by a signal (SIGHUP)" : "stopped by a signal (SIGTERM)")
+        << c.what;
+    EXPECT_EQ(pf::stop_signal(), c.signal) << c.what;
     const std::optional<int> status = child->wait_for(std::chrono::milliseconds(0));
     if (c.ends_child) EXPECT_EQ(status, 128 + SIGKILL) << c.what;
     else EXPECT_EQ(status, std::nullopt) << c.what;

@@ -77,12 +77,15 @@ void action_report_step(StepRunner& runner, const App& app, const StepResult& re
 namespace {
 
 // `stopped`: why the run was cut short, put into the record stop line and the closing line.
-void finish_run(StepRunner& runner, const std::optional<std::string>& stopped) {
+void finish_run(StepRunner& runner, std::optional<std::string> stopped) {
   // A recording still running is stopped here; its line is no numbered step.
+  int late_signal = 0;
   if (runner.recording) {
     Recording recording = std::move(*runner.recording);
     runner.recording.reset();
     auto report = record_stop(std::move(recording));
+    // A stop signal during the stop cut the frames the narration still owed: the run was stopped.
+    if (!stopped && (late_signal = platform::stop_signal()) != 0) stopped = platform::stop_signal_reason(late_signal);
     Json line = Json::object({{"action", Json("record stop")}, {"ok", Json(report.ok())}});
     if (report) {
       line.set("recording", std::move(*report));
@@ -98,7 +101,7 @@ void finish_run(StepRunner& runner, const std::optional<std::string>& stopped) {
         Json::object({{"done", Json(true)}, {"steps", Json(runner.step_count)}, {"ok", Json(!runner.any_failed && !stopped)}});
     if (stopped) closing.set("error", Json(*stopped));
     print_line(closing);
-    app_exit_status.store(runner.any_failed ? 1 : 0);
+    app_exit_status.store(late_signal != 0 ? 128 + late_signal : runner.any_failed ? 1 : 0);
   }
   runner.state = runner::Finished{};
   platform_window_close();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <system_error>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -44,8 +45,8 @@ bool starts_match(const std::u32string& text, std::size_t i) {
 bool is_alphanumeric(char32_t c) { return unicode::is_alphabetic(c) || unicode::is_numeric(c); }
 
 // The file's text, or nothing with `error` set.
-std::optional<std::string> read_text_file(const fs::path& path, std::string& error) {
-  auto text = platform::read_file_bounded(path, platform::k_text_file_limit);
+std::optional<std::string> read_text_file(const fs::path& path, std::size_t limit, std::string& error) {
+  auto text = platform::read_file_bounded(path, limit);
   if (!text) {
     error = text.error().message;
     return std::nullopt;
@@ -187,38 +188,71 @@ Result<std::vector<Pronunciation>, std::string> narrate_pronunciations_parse(con
   return pairs;
 }
 
-std::string narrate_apply_pronunciations(const std::vector<Pronunciation>& pairs, std::string_view text) {
-  if (pairs.empty()) return std::string(text);
+namespace {
+
+std::u32string decoded(std::string_view text) {
   std::u32string chars;
   for (std::size_t pos = 0; pos < text.size();) chars.push_back(unicode::utf8_next(text, pos));
+  return chars;
+}
+
+// The rewriting of `text` by `pairs`, told as it goes: `keep` gets each character copied as it is, `speak`
+// the index of each pair that matched and whether a space comes before its spoken form.
+template <class Keep, class Speak>
+void rewrite_scan(const std::vector<Pronunciation>& pairs, std::string_view text, Keep keep, Speak speak) {
+  const std::u32string chars = decoded(text);
   std::vector<std::u32string> written;
   written.reserve(pairs.size());
-  for (const Pronunciation& pair : pairs) {
-    std::u32string w;
-    for (std::size_t pos = 0; pos < pair.written.size();) w.push_back(unicode::utf8_next(pair.written, pos));
-    written.push_back(std::move(w));
+  // The pairs that begin with each character, in list order: a position tries only those.
+  std::unordered_map<char32_t, std::vector<std::size_t>> by_first;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    written.push_back(decoded(pairs[p].written));
+    if (!written.back().empty()) by_first[written.back().front()].push_back(p);
   }
-  std::u32string out;
   std::size_t i = 0;
   while (i < chars.size()) {
     bool matched = false;
-    if (starts_match(chars, i)) {
-      for (std::size_t p = 0; p < pairs.size(); ++p) {
+    const auto candidates = by_first.find(chars[i]);
+    if (candidates != by_first.end() && starts_match(chars, i)) {
+      for (const std::size_t p : candidates->second) {
         const std::u32string& w = written[p];
         if (chars.compare(i, w.size(), w) != 0) continue;
         const std::size_t end = i + w.size();
         if (end < chars.size() && is_alphanumeric(chars[end])) continue;
-        if (i > 0 && chars[i - 1] >= U'0' && chars[i - 1] <= U'9') out.push_back(U' ');
-        std::size_t pos = 0;
-        while (pos < pairs[p].spoken.size()) out.push_back(unicode::utf8_next(pairs[p].spoken, pos));
+        speak(p, i > 0 && chars[i - 1] >= U'0' && chars[i - 1] <= U'9');
         i = end;
         matched = true;
         break;
       }
     }
-    if (!matched) out.push_back(chars[i++]);
+    if (!matched) keep(chars[i++]);
   }
-  return unicode::utf8_encode(out);
+}
+
+}  // namespace
+
+std::string narrate_apply_pronunciations(const std::vector<Pronunciation>& pairs, std::string_view text) {
+  if (pairs.empty()) return std::string(text);
+  std::string out;
+  rewrite_scan(
+      pairs, text, [&out](char32_t c) { unicode::utf8_append(out, c); },
+      [&](std::size_t p, bool space) {
+        if (space) out.push_back(' ');
+        out += pairs[p].spoken;
+      });
+  return out;
+}
+
+std::uint64_t narrate_spoken_length(const std::vector<Pronunciation>& pairs, std::string_view text) {
+  if (pairs.empty()) return unicode::utf8_count(text);
+  std::vector<std::uint64_t> spoken_chars;
+  spoken_chars.reserve(pairs.size());
+  for (const Pronunciation& pair : pairs) spoken_chars.push_back(unicode::utf8_count(pair.spoken));
+  std::uint64_t chars = 0;
+  rewrite_scan(
+      pairs, text, [&chars](char32_t) { ++chars; },
+      [&](std::size_t p, bool space) { chars += spoken_chars[p] + (space ? 1 : 0); });
+  return chars;
 }
 
 NarrationSettings narrate_settings_clone(const NarrationSettings& settings) { return settings; }
@@ -251,7 +285,7 @@ Result<NarrationSettings, std::string> narrate_settings_parse(const std::optiona
   if (const std::string* file = text_member(object, "pronunciations")) {
     const fs::path path = narrate_resolve_path(base, *file);
     std::string error;
-    const auto text = read_text_file(path, error);
+    const auto text = read_text_file(path, k_pronunciation_file_limit, error);
     if (!text) return fmt::format("could not read {}: {}", path.string(), error);
     auto json = json_parse(*text);
     if (!json) return fmt::format("{}: {}", path.string(), json.error().message);

@@ -2,6 +2,8 @@
 // rewriting of a text by them before it is spoken.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,6 +36,11 @@ Result<NarrationSettings, std::string> narrate_settings_parse(const std::optiona
                                                               const std::filesystem::path& base);
 Result<std::vector<Pronunciation>, std::string> narrate_pronunciations_parse(const Json& value);
 std::string narrate_apply_pronunciations(const std::vector<Pronunciation>& pairs, std::string_view text);
+// The characters of narrate_apply_pronunciations' text, counted without making it: the bound on what is
+// spoken is checked before a spoken form of any size is written out.
+std::uint64_t narrate_spoken_length(const std::vector<Pronunciation>& pairs, std::string_view text);
+// A pronunciation file is a list of words a person keeps, never near this size.
+inline constexpr std::size_t k_pronunciation_file_limit = std::size_t{1} << 20;
 NarrationSettings narrate_settings_clone(const NarrationSettings& settings);
 
 std::filesystem::path narrate_resolve_path(const std::filesystem::path& base, const std::string& name);

@@ -1,5 +1,6 @@
 #include "record/narration_speech.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -16,12 +17,14 @@
 #include <iterator>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "base/unicode.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
+#include "platform/platform_signals.h"
 #include "record/record_cards.h"
 #include "record/narration_side_files.h"
 #include "record/record_compose.h"
@@ -97,8 +100,9 @@ Result<WavSound, std::string> narrate_read_wav(std::string_view b) {
   }
   if (!have_fmt) return std::string("no fmt chunk");
   if (!have_data) return std::string("no data chunk");
-  if ((format != 1 && format != 65534) || channels == 0 || bits != 16)
+  if ((format != 1 && format != 65534) || bits != 16)
     return fmt::format("only 16-bit PCM is read (format {}, {} bits)", format, bits);
+  if (channels == 0) return std::string("its header gives no channels");
   WavSound sound;
   sound.sample_rate = rate;
   const std::size_t frame = static_cast<std::size_t>(channels) * 2;
@@ -282,17 +286,117 @@ std::optional<std::string> narration_text_fault(std::string_view text) {
                      k_narration_most_chars);
 }
 
+double narrate_most_clip_seconds(std::string_view spoken) {
+  return k_clip_start_seconds + k_most_seconds_per_char * static_cast<double>(unicode::utf8_count(spoken));
+}
+
+std::optional<std::string> narration_spoken_fault(const std::vector<Pronunciation>& pronunciations,
+                                                  std::string_view text) {
+  if (pronunciations.empty()) return std::nullopt;  // the text as it is, bounded by narration_text_fault
+  const std::uint64_t chars = narrate_spoken_length(pronunciations, text);
+  if (chars <= k_spoken_most_chars) return std::nullopt;
+  return fmt::format("the narration has {} characters once its pronunciations are applied: at most {} are spoken in "
+                     "one step",
+                     chars, k_spoken_most_chars);
+}
+
 Result<WavSound, std::string> narrate_check_clip(std::string_view bytes, std::string_view spoken) {
   if (auto cut = cut_short(bytes)) return *cut;
   auto sound = narrate_read_wav(bytes);
   if (!sound) return sound;
-  const double seconds = static_cast<double>(sound->samples.size()) / std::max<std::uint32_t>(sound->sample_rate, 1);
+  if (sound->sample_rate < k_least_speech_rate)
+    return fmt::format("its sample rate is {} Hz: speech has at least {} Hz", sound->sample_rate, k_least_speech_rate);
+  const double seconds = static_cast<double>(sound->samples.size()) / sound->sample_rate;
   const double least = static_cast<double>(narration_word_count(spoken)) * k_least_seconds_per_word;
   if (seconds < least)
     return fmt::format("{:.3f} s of sound is too short for {} words (at least {:.3f} s)", seconds,
                        narration_word_count(spoken), least);
+  if (const double most = narrate_most_clip_seconds(spoken); seconds > most)
+    return fmt::format("{:.3f} s of sound is far too long for {} characters (at most {:.3f} s)", seconds,
+                       unicode::utf8_count(spoken), most);
   return sound;
 }
+
+namespace {
+
+// Letters, digits and "/._-" only, from the root: any program, and any shell it hands its arguments to,
+// reads such a path as the path, whatever quotes stand around it.
+bool plain_path(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  return std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+           c == '_' || c == '-';
+  });
+}
+
+// A folder of this run's own for the program's clip, removed with all the program left in it. Its path is
+// plain (plain_path): the output folder's name, which may hold what a shell runs, never reaches the program.
+class ClipFolder {
+ public:
+  static Result<ClipFolder, std::string> make() {
+    fs::path base = platform::temp_folder();
+    if (!plain_path(base.string())) base = "/tmp";
+    std::string pattern = (base / "telvar-speech-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return fmt::format("could not make a folder for the clip in {}: {}", base.string(),
+                         std::error_code(errno, std::generic_category()).message());
+    ClipFolder made;
+    made.folder_ = pattern;
+    return made;
+  }
+  ClipFolder(ClipFolder&& other) noexcept : folder_(std::exchange(other.folder_, fs::path())) {}
+  ClipFolder& operator=(ClipFolder&&) = delete;
+  ~ClipFolder() {
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);  // links in it are removed, never followed
+  }
+  fs::path clip() const { return folder_ / "clip.wav"; }
+
+ private:
+  ClipFolder() = default;
+  fs::path folder_;
+};
+
+// What a program left at the clip's name when it is not a file.
+std::optional<std::string> not_a_clip(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::regular:
+      return std::nullopt;
+    case fs::file_type::directory:
+      return std::string("it left a folder in place of the clip");
+    case fs::file_type::symlink:
+      return std::string("it left a symbolic link in place of the clip");
+    default:
+      return std::string("it left something other than a file in place of the clip");
+  }
+}
+
+// Writes `bytes` into a new file that nothing else names: created exclusively, never through a link.
+std::optional<std::string> write_new_file(const fs::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return std::error_code(errno, std::generic_category()).message();
+  int error = 0;
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      error = written < 0 ? errno : EIO;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) return std::nullopt;
+  return std::error_code(error, std::generic_category()).message();
+}
+
+// The most bytes a clip of `spoken` can take: its longest sound at 48 kHz in stereo, and room for chunks.
+std::size_t clip_byte_limit(std::string_view spoken) {
+  const double bytes = narrate_most_clip_seconds(spoken) * 48000 * 4 + (1 << 20);
+  return bytes >= static_cast<double>(k_clip_limit) ? k_clip_limit : static_cast<std::size_t>(bytes);
+}
+
+}  // namespace
 
 Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command, const fs::path& cache,
                                                  std::string_view spoken, std::optional<double> deadline_seconds) {
@@ -302,52 +406,64 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
   fs::create_directories(cache, ec);
   if (ec) return fmt::format("could not make {}: {}", cache.string(), ec.message());
   // A clip in the cache was checked when it came in; one that no longer reads (damaged, or kept by an
-  // older version without the check) is spoken again rather than failing every run.
-  if (fs::exists(finished, ec)) {
-    if (auto bytes = platform::read_file_bounded(finished, k_clip_limit))
+  // older version without the check) is spoken again rather than failing every run. A folder or link at
+  // its name (an older version renamed what the program left) is no clip either.
+  const fs::file_type cached = fs::symlink_status(finished, ec).type();
+  if (cached == fs::file_type::regular) {
+    if (auto bytes = platform::read_file_bounded(finished, clip_byte_limit(spoken)))
       if (auto sound = narrate_check_clip(*bytes, spoken)) {
         sound->samples = narrate_trim_quiet(sound->samples, sound->sample_rate);
         return sound;
       }
-    fs::remove(finished, ec);
   }
+  if (cached != fs::file_type::not_found) fs::remove_all(finished, ec);
   remove_parts_of_ended_runs(cache, key);
-  // A name of this run's own: runs that share the cache never write, or delete, each other's clips. The
-  // finished clip comes in by a rename, whole.
-  static std::atomic<std::uint64_t> serial{0};
-  const fs::path part = cache / fmt::format("{}.{}-{}.part.wav", key, ::getpid(), serial.fetch_add(1));
+  auto folder = ClipFolder::make();
+  if (!folder) return std::move(folder).error();
+  const fs::path clip = folder->clip();
   platform::SpawnOptions options;
   options.stdout_mode = platform::StreamMode::Null;
   options.output_limit = 64 * 1024;  // the last line is what is reported
   options.stop_on_signal = true;
-  options.extra_env.emplace_back(k_clip_path_variable, part.string());
-  auto child = platform::process_spawn(command.front(), narrate_command_args(command, part), options);
+  options.extra_env.emplace_back(k_clip_path_variable, clip.string());
+  auto child = platform::process_spawn(command.front(), narrate_command_args(command, clip), options);
   if (!child) {
     return fmt::format("could not start the text-to-speech program {}: {}", command.front(),
                        platform::process_spawn_reason(child.error().message, command.front()));
   }
-  // Every failure from here on deletes what the program wrote.
-  const auto failed = [&](std::string message) -> Result<WavSound, std::string> {
-    fs::remove(part, ec);
-    return message;
-  };
   auto ran = child->communicate(std::string(spoken) + "\n",
                                 platform::deadline_in(deadline_seconds.value_or(narrate_speech_deadline(spoken))));
-  if (!ran) return failed(fmt::format("text-to-speech: {}", ran.error().message));
-  if (ran->status != 0 || !fs::exists(part, ec))
-    return failed(fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(ran->status),
-                              narrate_last_error_line(ran->err)));
+  if (!ran) return fmt::format("text-to-speech: {}", ran.error().message);
+  const fs::file_type left = fs::symlink_status(clip, ec).type();
+  if (ran->status != 0 || left == fs::file_type::not_found)
+    return fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(ran->status),
+                       narrate_last_error_line(ran->err));
+  const auto bad_clip = [&](const std::string& why) {
+    return fmt::format("the text-to-speech program {} wrote a bad clip: {}", command.front(), why);
+  };
+  if (auto what = not_a_clip(left)) return bad_clip(*what);
   // Only a clip that reads whole, of a length its words can have, enters the cache: a full disk leaves a
   // short clip behind a program that still says it succeeded.
-  auto bytes = platform::read_file_bounded(part, k_clip_limit);
-  if (!bytes) return failed(fmt::format("could not read {}: {}", part.string(), bytes.error().message));
+  auto bytes = platform::read_file_bounded(clip, clip_byte_limit(spoken));
+  if (!bytes) return fmt::format("could not read {}: {}", clip.string(), bytes.error().message);
   auto sound = narrate_check_clip(*bytes, spoken);
   if (sound)
-    if (auto cut = write_may_have_failed(part, bytes->size())) sound = std::move(*cut);
-  if (!sound)
-    return failed(fmt::format("the text-to-speech program {} wrote a bad clip: {}", command.front(), sound.error()));
+    if (auto cut = write_may_have_failed(clip, bytes->size())) sound = std::move(*cut);
+  if (!sound) return bad_clip(sound.error());
+  // The cache takes a copy written here, under a name of this run's own (runs that share the cache never
+  // write, or delete, each other's clips); the finished clip comes in by a rename, whole.
+  static std::atomic<std::uint64_t> serial{0};
+  const fs::path part = cache / fmt::format("{}.{}-{}.part.wav", key, ::getpid(), serial.fetch_add(1));
+  if (auto failed = write_new_file(part, *bytes)) {
+    fs::remove(part, ec);
+    return fmt::format("could not keep {}: {}", finished.string(), *failed);
+  }
   fs::rename(part, finished, ec);
-  if (ec) return failed(fmt::format("could not keep {}: {}", finished.string(), ec.message()));
+  if (ec) {
+    const std::string reason = ec.message();
+    fs::remove(part, ec);
+    return fmt::format("could not keep {}: {}", finished.string(), reason);
+  }
   sound->samples = narrate_trim_quiet(sound->samples, sound->sample_rate);
   return sound;
 }
@@ -423,9 +539,12 @@ NarrationPlaced narration_record_call(Recording& recording, std::string_view tex
 
 namespace {
 
+// A clip may last many minutes of video: the frames it waits for end at a stop signal, as a hold's do.
 Result<std::monostate, std::string> compose_until(Recording& recording, std::uint64_t frame) {
-  while (recording.frames < frame)
+  while (recording.frames < frame) {
+    if (const int signal = platform::stop_signal(); signal != 0) return platform::stop_signal_reason(signal);
     if (auto made = record_compose_frame(recording); !made) return made;
+  }
   return std::monostate{};
 }
 
@@ -435,6 +554,7 @@ Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSet
                                         bool& silent_note_shown, std::string_view text,
                                         const std::optional<std::string>& caption, bool block, std::FILE* err) {
   if (auto fault = narration_text_fault(text)) return std::move(*fault);
+  if (auto fault = narration_spoken_fault(settings.pronunciations, text)) return std::move(*fault);
   std::optional<WavSound> clip;
   if (settings.command) {
     auto spoken = narrate_clip(settings, text);

@@ -56,20 +56,36 @@ double narrate_speech_deadline(std::string_view spoken);
 // its size named.
 inline constexpr std::size_t k_narration_most_chars = 4000;
 std::optional<std::string> narration_text_fault(std::string_view text);
+// Pronunciations may lengthen a text, but what is spoken in one step stays bounded too: at most this many
+// characters once rewritten, refused with its size.
+inline constexpr std::size_t k_spoken_most_chars = 3 * k_narration_most_chars;
+std::optional<std::string> narration_spoken_fault(const std::vector<Pronunciation>& pronunciations,
+                                                  std::string_view text);
 
 // Fewer seconds than this per word is no speech (600 words a minute, twice the fastest talk people
 // follow): a clip cut short by a full disk.
 inline constexpr double k_least_seconds_per_word = 0.1;
 
-// A clip as it must be to enter the cache: a WAV whose header claims no more than the file holds, of
-// at least k_least_seconds_per_word for each word of `spoken`. narrate_synthesize also refuses a clip
-// written while the disk filled or at the file size limit.
+// A sample rate below this is no speech (telephones carry it at 8 kHz).
+inline constexpr std::uint32_t k_least_speech_rate = 8000;
+// A clip longer than k_clip_start_seconds and k_most_seconds_per_char for each character spoken is no
+// speech of its text (four characters a second is slower than any voice is set to talk).
+inline constexpr double k_clip_start_seconds = 30;
+inline constexpr double k_most_seconds_per_char = 0.25;
+double narrate_most_clip_seconds(std::string_view spoken);
+
+// A clip as it must be to enter the cache: a WAV whose header claims no more than the file holds, at a
+// speech rate, of at least k_least_seconds_per_word for each word of `spoken` and at most
+// narrate_most_clip_seconds. narrate_synthesize also refuses a clip written while the disk filled or at
+// the file size limit.
 Result<WavSound, std::string> narrate_check_clip(std::string_view bytes, std::string_view spoken);
 
-// Speaks `spoken` with `command` into the cache folder, made when missing (or finds the clip there),
-// and reads the trimmed clip. The program is ended past its deadline (narrate_speech_deadline unless
-// given) or when a stop signal comes. A clip that fails narrate_check_clip is deleted, never kept; one in
-// the cache that no longer passes is deleted and spoken again.
+// Speaks `spoken` with `command` (or finds the clip in the cache folder, made when missing) and reads the
+// trimmed clip. The program writes the clip into a private folder of its own whose path holds nothing a
+// shell would read, whatever the cache's path; the cache takes a copy of a clip that passes
+// narrate_check_clip, never what else the program left ("{wav}" as a folder or a link). The program is
+// ended past its deadline (narrate_speech_deadline unless given) or when a stop signal comes. What in the
+// cache no longer passes is deleted and spoken again.
 Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>& command,
                                                  const std::filesystem::path& cache, std::string_view spoken,
                                                  std::optional<double> deadline_seconds = std::nullopt);

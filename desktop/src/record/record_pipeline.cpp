@@ -384,12 +384,12 @@ void record_set_picture(Recording& recording, RecordPicture picture) {
 
 namespace {
 
-// `stoppable`: a hold of minutes of video ends at a stop signal, so that the run ends soon; the frames a
-// stop still owes the narration are made whatever comes.
-Done compose_frames(Recording& recording, std::uint64_t count, bool stoppable = true) {
+// A hold of minutes of video ends at a stop signal, so that the run ends soon. With `cut_at_signal` (the
+// frames a stop still owes the narration) the signal ends them without an error: the video ends there.
+Done compose_frames(Recording& recording, std::uint64_t count, bool cut_at_signal = false) {
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (const int signal = platform::stop_signal(); stoppable && signal != 0)
-      return platform::stop_signal_reason(signal);
+    if (const int signal = platform::stop_signal(); signal != 0)
+      return cut_at_signal ? Done(std::monostate{}) : Done(platform::stop_signal_reason(signal));
     if (auto made = record_compose_frame(recording); !made) return made;
   }
   return std::monostate{};
@@ -407,8 +407,8 @@ Done record_wait_ms(std::uint64_t ms, Recording& recording) {
 }
 
 Done record_chapter(Recording& recording, const std::string& title) {
-  while (recording.frames < recording.narration_until)
-    if (auto made = record_compose_frame(recording); !made) return made;
+  if (recording.frames < recording.narration_until)
+    if (auto made = compose_frames(recording, recording.narration_until - recording.frames); !made) return made;
   record_add_chapter(recording, title);
   return std::monostate{};
 }
@@ -594,6 +594,7 @@ Result<Json, std::string> record_stop(Recording recording) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
+  if (platform::stop_signal() != 0) more = 0;  // a stopped run ends where it stood
   SoundResult sound = std::optional<NarrationSound>();
   MadeWork made;
   platform::Thread sound_maker;  // joined before `sound` and `made` go, on every way out
@@ -606,7 +607,8 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (started) sound_maker = std::move(*started);
     else sound = narration_sound(recording, frames, encoder->work, made);
   }
-  if (auto composed = compose_frames(recording, more, false); !composed) {
+  const std::uint64_t owed_until = recording.frames + more;
+  if (auto composed = compose_frames(recording, more, true); !composed) {
     // ffmpeg's input ends here and it is waited for (a child handle never outlives its process); what it
     // wrote goes with the rest of the run's work.
     if (auto* pipe = std::get_if<sink::Ffmpeg>(&recording.sink); pipe != nullptr && pipe->child) {
@@ -632,6 +634,14 @@ Result<Json, std::string> record_stop(Recording recording) {
     const RecordWorkFiles& work = pipe->work;
     auto finished = finish_ffmpeg(*pipe, recording.frames);
     sound_maker.join();
+    // A stop signal cut the owed frames short: the sound is made again to end with the video.
+    if (recording.frames < owed_until && sound && *sound) {
+      std::error_code ignored;
+      if (made.track) std::filesystem::remove(work.track, ignored);
+      if (made.audio) std::filesystem::remove(work.audio, ignored);
+      made.track = made.audio = false;
+      sound = narration_sound(recording, recording.frames, work, made);
+    }
     const auto failed = [&](std::string message) -> Result<Json, std::string> {
       remove_made_work(work, made);
       return message;

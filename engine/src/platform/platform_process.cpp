@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <pthread.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -106,8 +108,84 @@ std::vector<std::string> merged_environment(const std::vector<std::pair<std::str
 
 namespace {
 
+// Ends the children's groups when this program ends in a way none of its code sees (SIGKILL, a crash): a
+// shell started once, which keeps the groups this program names on its input and kills them when that
+// input ends, as the system makes it do when this program ends in any way. A child's PR_SET_PDEATHSIG
+// ends only the child; what it started in its group would stay behind. A group that a descendant leaves
+// (setsid) is beyond it.
+class GroupWarden {
+ public:
+  GroupWarden() = default;
+  GroupWarden(const GroupWarden&) = delete;
+  GroupWarden& operator=(const GroupWarden&) = delete;
+  // Its input stays open to this program's end: closing it is the order to kill.
+
+  // "+" a group to end with this program, "-" one that ended.
+  void tell(char change, pid_t group) {
+    // A process forked from this one without an exec has a warden of its own: the one it shares input with
+    // would outlive it.
+    if (owner_ != ::getpid()) start();
+    if (fd_ < 0) return;
+    const std::string line = fmt::format("{} {}\n", change, group);
+    // A warden that has gone (killed by someone) is no reason to end this program: no SIGPIPE.
+    if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  void start() {
+    if (fd_ >= 0) ::close(fd_);  // the copy of the parent's: its warden goes on for the parent
+    fd_ = -1;
+    owner_ = ::getpid();
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    static const char* const k_script =
+        "g=' '\n"
+        "while read -r op id; do\n"
+        "  case $op in\n"
+        "    +) g=\"$g$id \" ;;\n"
+        "    -) case $g in *\" $id \"*) g=\"${g%% $id *} ${g#* $id }\" ;; esac ;;\n"
+        "  esac\n"
+        "done\n"
+        "for id in $g; do kill -s KILL -- \"-$id\" 2>/dev/null; done\n";
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    ::posix_spawnattr_init(&attributes);
+    // A group of its own, away from a terminal's signals to this program's group, no signal blocked,
+    // and no signal it might get ignored.
+    sigset_t none, defaults;
+    ::sigemptyset(&none);
+    ::sigfillset(&defaults);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setsigdefault(&attributes, &defaults);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(k_script), nullptr};
+    char* const envp[] = {nullptr};
+    pid_t warden = -1;
+    if (::posix_spawn(&warden, "/bin/sh", &actions, &attributes, argv, envp) == 0) {
+      fd_ = ends[0];
+    } else {
+      ::close(ends[0]);
+    }
+    ::close(ends[1]);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+  }
+
+  int fd_ = -1;
+  pid_t owner_ = -1;  // the process this warden serves
+};
+
 // The groups of the children not yet reaped, ended when this program ends (a static's end comes at exit
-// and at the return from main), so that no descendant outlives it.
+// and at the return from main; the warden's at a SIGKILL), so that no descendant outlives it.
 class LiveGroups {
  public:
   ~LiveGroups() {
@@ -117,15 +195,17 @@ class LiveGroups {
   void add(pid_t group) {
     std::lock_guard lock(guard_);
     groups_.insert(group);
+    warden_.tell('+', group);
   }
   void remove(pid_t group) {
     std::lock_guard lock(guard_);
-    groups_.erase(group);
+    if (groups_.erase(group) != 0) warden_.tell('-', group);
   }
 
  private:
   std::mutex guard_;
   std::set<pid_t> groups_;
+  GroupWarden warden_;
 };
 
 LiveGroups& live_groups() {

@@ -47,6 +47,8 @@ void stop_signals_install() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A closed terminal or a dropped remote login: the run ends as it would at SIGTERM.
+    ::sigaction(SIGHUP, &action, nullptr);
   });
 }
 
@@ -62,6 +64,8 @@ const char* stop_signal_name(int signal) {
       return "SIGTERM";
     case SIGINT:
       return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
     default:
       return "a signal";
   }

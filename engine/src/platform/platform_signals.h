@@ -1,4 +1,4 @@
-// The signals that ask the program to stop (SIGTERM, SIGINT): caught, so that a run can end its work
+// The signals that ask the program to stop (SIGTERM, SIGINT, SIGHUP): caught, so that a run can end its work
 // as it would at its end (a recording stopped and its file finished, children ended), not cut off.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 namespace telvar::platform {
 
-// Catches SIGTERM and SIGINT from now on; the first one is kept for stop_signal. A second one ends the
+// Catches SIGTERM, SIGINT and SIGHUP from now on; the first one is kept for stop_signal. A second one ends the
 // program at once, as an uncaught one would, whatever it is waiting on. Idempotent.
 void stop_signals_install();
 
@@ -17,7 +17,7 @@ int stop_signal();
 // stop_signals_install.
 int stop_signal_fd();
 
-// "SIGTERM", "SIGINT", or "a signal".
+// "SIGTERM", "SIGINT", "SIGHUP", or "a signal".
 const char* stop_signal_name(int signal);
 // "stopped by a signal (SIGTERM)": how every run that a stop signal ends says so.
 std::string stop_signal_reason(int signal);
