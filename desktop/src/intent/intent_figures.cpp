@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "base/unicode.h"
 #include "compute/answer_view.h"
 #include "compute/figure_draw.h"
 #include "data/capability_spec.h"
@@ -49,6 +50,10 @@ const List k_stop_words = {"the",   "a",     "an",    "of",     "for",   "to",  
                            "number", "parameter", "setting", "so", "with", "by",       "some",    "just",
                            "again", "there", "here",  "your",   "one"};
 
+// Words that point at the figure on screen rather than name one.
+const List k_current_words = {"current", "whole", "shown", "same", "selected", "visible", "entire", "now",
+                              "here", "again", "other", "can", "you", "could", "i", "want", "to", "see"};
+
 bool enlarge_asked(const Words& words) {
   return intent_has_any_word(words, k_enlarge_words) || intent_find_phrase(words, "full screen") ||
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
@@ -60,12 +65,18 @@ Found numbered(std::uint64_t k, const IntentScreen& screen) {
   return IntentMessage{fmt::format("there are {} figures, not {}", n, k)};
 }
 
-Found by_title(const Words& words, const IntentScreen& screen) {
+// The title keys that the words ask for: each word keyed as the titles are, cut at hyphens and
+// apostrophes ("equal-area", "geary's").
+std::vector<std::string> title_query(const Words& words) {
   std::vector<std::string> query;
-  // A word is keyed as the titles are, cut at hyphens and apostrophes: "equal-area", "geary's".
   for (const IntentWord& word : words)
     if (!intent_listed(word.lower, k_ignored_words) && !intent_listed(word.lower, k_stop_words))
       for (std::string& key : intent_text_keys(word.lower)) query.push_back(std::move(key));
+  return query;
+}
+
+Found by_title(const Words& words, const IntentScreen& screen) {
+  const std::vector<std::string> query = title_query(words);
   if (query.empty()) return std::monostate{};
   struct Candidate {
     std::uint64_t number;
@@ -88,6 +99,18 @@ Found by_title(const Words& words, const IntentScreen& screen) {
 }
 
 }  // namespace
+
+std::string intent_figure_list(const IntentScreen& screen) {
+  std::string list;
+  for (std::size_t i = 0; i < screen.figure_titles.size(); ++i)
+    list += fmt::format("{}{} {}", i == 0 ? "" : "; ", i + 1, screen.figure_titles[i]);
+  return list;
+}
+
+std::string intent_no_such_figure(const Words& words, const IntentScreen& screen) {
+  return fmt::format("no figure is called \"{}\"; the figures are: {}", unicode::echo_cut(intent_join_typed(words)),
+                     intent_figure_list(screen));
+}
 
 void intent_screen_figure_titles(IntentScreen& screen) {
   if (!screen.figures_stale) return;
@@ -157,6 +180,13 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
     return IntentNotMine{};
   }
   std::uint64_t number = 1;
+  // "show the leave-one-out figure" where no title says so: the figures there are, not the one on screen.
+  if (!named && figure_word && !intent_read_ordinal(words, 99)) {
+    std::vector<IntentWord> asked;
+    for (const IntentWord& word : words)
+      if (!intent_listed(word.lower, k_current_words) && !title_query({word}).empty()) asked.push_back(word);
+    if (!asked.empty()) return IntentMessage{intent_no_such_figure(asked, screen)};
+  }
   if (named) {
     number = *named;
   } else if (figure_word || (enlarge && (words.size() < 4 || intent_has_any_word(words, k_pronouns)))) {

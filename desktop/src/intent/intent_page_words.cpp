@@ -1,0 +1,186 @@
+#include "intent/intent_page_words.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "action/action_readers.h"
+#include "base/unicode.h"
+#include "intent/intent_choose.h"
+#include "intent/intent_figures.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_numbers.h"
+#include "intent/intent_open.h"
+#include "intent/intent_set.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+
+// Words that call for a figure by its kind rather than its title.
+constexpr std::string_view k_figure_nouns[] = {"figure", "figures", "plot",    "plots",    "graph",   "graphs",
+                                               "chart",  "charts",  "diagram", "diagrams", "picture", "pictures",
+                                               "image",  "images",  "map",     "maps",     "drawing", "drawings"};
+
+Words after(const Words& words, std::size_t from) {
+  Words rest(words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())), words.end());
+  while (!rest.empty() && intent_listed(rest.front().lower, {"a", "an", "the", "any", "some", "my"})) rest.erase(rest.begin());
+  return rest;
+}
+
+const IntentField* zoom_input(const IntentScreen& screen) {
+  for (const IntentField& field : screen.fields)
+    if (unicode::lower(field.symbol) == "zoom" || unicode::lower(field.meaning).starts_with("zoom"))
+      return &field;
+  return nullptr;
+}
+
+IntentAnswer show_figure(std::uint64_t number, IntentScreen& screen) {
+  if (!screen.figures_one_at_a_time) {
+    screen.enlarged_figure = number;
+    return intent_one_action(act::Enlarge{number});
+  }
+  return intent_one_action(act::Figure{number});
+}
+
+// "3 by 3", "4 x 5" before a grid word: the columns and rows inputs of the page, when it has them.
+std::optional<IntentAnswer> grid_size(const Words& rest, const IntentScreen& screen) {
+  for (std::size_t at = 0; at + 2 < rest.size(); ++at) {
+    const std::optional<IntentNumber> columns = intent_read_number(rest, at);
+    if (!columns || columns->unit || !intent_listed(rest[at + columns->used].lower, {"by", "x"})) continue;
+    const std::optional<IntentNumber> rows = intent_read_number(rest, at + columns->used + 1);
+    if (!rows || rows->unit) return std::nullopt;
+    const IntentField* column_input = nullptr;
+    const IntentField* row_input = nullptr;
+    for (const IntentField& field : screen.fields) {
+      if (field.type != "integer") continue;
+      const std::vector<std::string> keys = intent_text_keys(field.meaning);
+      const bool counts = std::find(keys.begin(), keys.end(), "number") != keys.end();
+      if (counts && std::find(keys.begin(), keys.end(), "column") != keys.end()) column_input = &field;
+      if (counts && std::find(keys.begin(), keys.end(), "row") != keys.end()) row_input = &field;
+    }
+    if (!column_input || !row_input || column_input == row_input) return std::nullopt;
+    return IntentActions{{intent_set_action(column_input->symbol, columns->text, std::nullopt),
+                          intent_set_action(row_input->symbol, rows->text, std::nullopt)},
+                         std::nullopt};
+  }
+  return std::nullopt;
+}
+
+// "open 3 facilities", "use 5 neighbours": a number and the words of an input around it.
+std::optional<IntentAnswer> number_for_input(const Words& rest, const IntentScreen& screen) {
+  for (std::size_t at = 0; at < rest.size(); ++at) {
+    const std::optional<IntentNumber> number = intent_read_number(rest, at);
+    if (!number) continue;
+    Words naming(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(at));
+    naming.insert(naming.end(), rest.begin() + static_cast<std::ptrdiff_t>(at + number->used), rest.end());
+    if (naming.empty()) return std::nullopt;
+    // One number goes into a number input: "3 facilities" is the count, not the list of candidates.
+    std::vector<IntentField> scalars;
+    for (const IntentField& field : screen.fields)
+      if (field.type == "number" || field.type == "integer") scalars.push_back(field);
+    IntentInputFound found = intent_find_input(scalars, naming);
+    if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) return intent_set_answer(**input, *number);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::string choices_list(const IntentScreen& screen) {
+  std::string list;
+  for (const IntentField& field : screen.fields) {
+    if (field.type != "choice" || field.choices.empty()) continue;
+    std::string choices;
+    for (const std::string& choice : field.choices) choices += (choices.empty() ? "" : ", ") + choice;
+    list += fmt::format("{}{} is one of {}", list.empty() ? "" : "; ", field.symbol, choices);
+  }
+  return list;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_zoom(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || words.size() < 2 || words[0].lower != "zoom") return IntentNotMine{};
+  if (intent_has_any_word(words, k_figure_nouns)) return IntentNotMine{};
+  const IntentField* zoom = zoom_input(screen);
+  if (!zoom) return IntentNotMine{};
+  const bool in = intent_has_word(words, "in");
+  const bool out = intent_has_word(words, "out");
+  if (in == out) return IntentNotMine{};
+  double steps = 1;
+  for (std::size_t at = 1; at < words.size(); ++at)
+    if (const std::optional<IntentNumber> number = intent_read_number(words, at); number && !number->unit) {
+      steps = number->value;
+      break;
+    }
+  const std::optional<double> current = action_read_float64(unicode::trim_white_space(zoom->value));
+  if (!current) {
+    return IntentMessage{fmt::format("{} is \"{}\" now: only a number can be made larger or smaller", zoom->symbol,
+                                     unicode::echo_cut(zoom->value))};
+  }
+  const double value = *current + (in ? steps : -steps);
+  return intent_one_action(intent_set_action(zoom->symbol, intent_format_number(value), std::nullopt));
+}
+
+IntentAnswer intent_read_figure_question(const Words& words, IntentScreen& screen) {
+  if (screen.view != "capability" || words.size() < 2) return IntentNotMine{};
+  Words rest;
+  if (intent_listed(words[0].lower, {"is", "are"}) && words[1].lower == "there") {
+    rest = after(words, 2);
+    if (rest.empty()) return IntentNotMine{};
+  } else if (intent_listed(words[0].lower, {"which", "what", "how"}) &&
+             intent_has_any_word(words, {"figures", "plots", "graphs", "charts", "maps", "pictures", "diagrams"})) {
+    rest = {};
+  } else {
+    return IntentNotMine{};
+  }
+  intent_screen_figure_titles(screen);
+  if (!rest.empty()) {
+    const auto found = intent_find_figure(rest, screen);
+    if (const auto* number = std::get_if<std::uint64_t>(&found))
+      return intent_reply(fmt::format("Yes: figure {}, \"{}\".", *number, screen.figure_titles[*number - 1]));
+    // "is there a capability for …" is a search; only a figure noun makes it a question about figures.
+    if (!intent_has_any_word(rest, k_figure_nouns)) return IntentNotMine{};
+  }
+  if (screen.figure_titles.empty()) return intent_reply("The page shows no figure now.");
+  if (!rest.empty() && !intent_listed(rest.front().lower, {"figure", "figures", "plot", "plots", "graph", "graphs"})) {
+    std::string reply = intent_no_such_figure(rest, screen) + ".";
+    reply[0] = 'N';
+    return intent_reply(std::move(reply));
+  }
+  return intent_reply(fmt::format("The figures are: {}.", intent_figure_list(screen)));
+}
+
+IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
+  if (screen.view != "capability" || words.size() < 2 || !intent_listed(words[0].lower, {"use", "open"}))
+    return IntentNotMine{};
+  const Words rest = after(words, 1);
+  if (rest.empty()) return IntentNotMine{};
+  if (std::optional<IntentAnswer> grid = grid_size(rest, screen)) return std::move(*grid);
+  if (std::optional<IntentAnswer> set = number_for_input(rest, screen)) return std::move(*set);
+  if (!std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return intent_read_number({w}, 0).has_value(); })) {
+    const auto found = intent_find_figure(rest, screen);
+    if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
+    if (const auto* number = std::get_if<std::uint64_t>(&found)) return show_figure(*number, screen);
+  }
+  IntentAnswer open = intent_read_open(words, {});
+  const auto* actions = std::get_if<IntentActions>(&open);
+  const act::Open* opened = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
+  const bool this_page = opened && opened->capability &&
+                         screen.capability_open == opened->model + "/" + *opened->capability;
+  const std::string choices = choices_list(screen);
+  // "use Gi*" is no request to reopen the page it is on, which would reset its inputs.
+  if (!choices.empty() && (std::holds_alternative<IntentMessage>(open) || (this_page && words[0].lower == "use")))
+    return IntentMessage{fmt::format("\"{}\" is no choice of this page: {}", unicode::echo_cut(intent_join_typed(rest)),
+                                     choices)};
+  // Another page: the open reader, which knows the symbols of the later clauses, reads it again.
+  return IntentNotMine{};
+}
+
+}  // namespace telvar::desktop
