@@ -34,13 +34,10 @@ bool written_in(const ReadValue& value, const std::vector<IntentWord>& words) {
 
 }  // namespace
 
-bool intent_ask_has_own_values(std::string_view sentence, const std::vector<IntentWord>& words,
-                               const IntentScreen& screen) {
+bool intent_ask_has_own_values(std::string_view sentence, const std::vector<IntentWord>& words) {
   const Reading reading = search_read_question(sentence);
   const ReadAs* read = std::get_if<ReadAs>(&reading);
   if (read == nullptr) return false;
-  const bool same = screen.capability_open == read->hit.model_id + "/" + read->hit.key;
-  if (!same && !read->answered) return false;
   return std::any_of(read->values.begin(), read->values.end(),
                      [&](const ReadValue& value) { return written_in(value, words); });
 }

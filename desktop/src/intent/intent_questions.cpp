@@ -151,8 +151,11 @@ struct ValueFound {
 
 // The value that asked words name: by meaning, by a symbol they spell, and, when `loose`, the one value
 // that answers to most of the words (at least half of them).
-ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked, bool loose) {
-  const std::vector<std::string> keys = question_keys(asked);
+ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked, bool loose,
+                      std::string_view kind = {}) {
+  std::vector<std::string> keys = question_keys(asked);
+  // The kind's key even where it is a stop word elsewhere ("number").
+  if (!kind.empty()) keys.push_back(intent_word_key(kind));
   const BySymbol by_symbol = value_by_spelled_symbol(values, asked);
   // Every other key must fit the value a symbol names, so that "r1 voltage" names nothing.
   const bool symbol_fits = by_symbol.value && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
@@ -169,6 +172,14 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
   }
   if (named.size() >= 2) {
     if (by_symbol.value && among_named(by_symbol.value)) return {by_symbol.value, {}};
+    // The value of the shortest meaning, when strictly shortest: "the major axis" is the semi-major axis,
+    // not the bearing of the major axis.
+    std::vector<const IntentAnswerValue*> shortest = named;
+    std::stable_sort(shortest.begin(), shortest.end(), [](const IntentAnswerValue* a, const IntentAnswerValue* b) {
+      return intent_text_keys(a->meaning).size() < intent_text_keys(b->meaning).size();
+    });
+    if (intent_text_keys(shortest[0]->meaning).size() < intent_text_keys(shortest[1]->meaning).size())
+      return {shortest[0], {}};
     return {nullptr, named};
   }
   if (by_symbol.value && (symbol_fits || loose)) return {by_symbol.value, {}};
@@ -215,9 +226,14 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
 
 // The value in the unit asked for, or in its own unit with a word that says so.
 std::string value_in_unit(const IntentAnswerValue& value, const std::string& unit) {
-  const std::optional<Unit> own = intent_engine_unit(value.unit);
+  // A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
+  const std::vector<std::string> meaning = intent_text_keys(value.meaning);
+  const bool degrees = value.unit.empty() && std::find(meaning.begin(), meaning.end(), "degree") != meaning.end();
+  const std::optional<Unit> own = intent_engine_unit(degrees ? "deg" : value.unit);
   const std::optional<Unit> wanted = intent_engine_unit(unit);
-  const std::optional<double> number = action_read_float64(unicode::trim_white_space(value.value));
+  std::string digits(unicode::trim_white_space(value.value));
+  std::erase(digits, ',');  // "5,585,806": the page groups thousands
+  const std::optional<double> number = action_read_float64(digits);
   if (own && wanted && number && own->dimension == wanted->dimension && wanted->factor != 0) {
     IntentAnswerValue converted = value;
     const double si = *number * own->factor + own->offset;
@@ -367,7 +383,14 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
                                      const IntentValueAsk& how) {
   const bool refused = screen.answer_state == "refused";
-  ValueFound found = find_value(screen.answer_values, asked, how.loose);
+  // "how many vertices are kept": the number of kept vertices before the indices of the kept ones.
+  ValueFound found;
+  for (std::string_view word : how.implied) {
+    if (found.value || word.empty()) continue;
+    found = find_value(screen.answer_values, asked, false, word);
+    if (!found.value) found = {};
+  }
+  if (!found.value) found = find_value(screen.answer_values, asked, how.loose);
   for (std::string_view word : how.implied)
     if (!found.value && found.several.empty() && !word.empty())
       found = find_value(screen.answer_values, {intent_word(word)}, false);
