@@ -308,6 +308,19 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
        " | Latitude of the destination (degrees) lat2 is 0.922071 rad."},
       {"orv_geodesic_midpoint", "what's the distance in kg",
        " | Length of the geodesic between the two points distance is 5,585,806 m (the page gives it in m, not in kg)."},
+      {"orv_geodesic_destination", "what's the answer in km",
+       " | Latitude of the destination (degrees) lat2 is 52.8308 (the page gives it in degrees, not in km)."},
+      // The kind of quantity asked for names an input; "where" gives every value the words name; after a
+      // set in the same sentence the reply is what the page will show.
+      {"orv_geodesic_destination", "how far is it", " | distance (geodesic distance travelled) is set to 100000 m."},
+      {"orv_geodesic_midpoint", "where is the midpoint",
+       " | Latitude of the midpoint (degrees) lat_mid is 52.385. Longitude of the midpoint (degrees) lon_mid is "
+       "-41.2786."},
+      {"orv_utm_zone", "set lat 40.7128 and lon -74.006 and which zone am i in",
+       "set lat 40.7128; set lon -74.006 | UTM zone number (1-60) zone is 18."},
+      // Words the symbol's value does not answer to: no reply with the value on screen.
+      {"orv_utm_zone", "what is the zone for new york",
+       " | The page has no answer to \"what is the zone for new york\": it shows UTM zone number..."},
       // A symbol typed with blanks or an apostrophe.
       {"orv_rank_size_rule", "r squared?", " | R^2 of the log-log fit r_squared is 0.985307."},
       {"orv_polygon_compactness", "what is the polsby popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
@@ -338,6 +351,7 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
       {"orv_p_median", "open 3 facilities", "set p 3"},
       {"orv_local_getis_ord_gi", "open the hot and cold spots", "enlarge 1"},
       {"orv_geodesic_destination", "open the midpoint", "open orvalis/orv_geodesic_midpoint"},
+      {"orv_geodesic_destination", "open the rhumb line destination", "open orvalis/orv_rhumb_line_destination"},
   };
   expect_plans(cases);
 }
@@ -351,6 +365,8 @@ TEST(IntentModelPages, FiguresByNameAndZoom) {
       {"orv_geodesic_polygon_area", "is there a map?",
        " | No figure is called \"map\"; the figures are: 1 Geodesic area of one shape at three latitudes; ..."},
       {"orv_geodesic_polygon_area", "show me the area figure", "enlarge 1"},
+      {"orv_ordinary_kriging", "show me the map",
+       "message: no figure is called \"map\"; the figures are: 1 Kriging estimate and its variance; ..."},
       {"orv_geodesic_polygon_area", "is there a capability for slope?", "search slope"},
       {"orv_web_map_tile", "zoom in one level", "set zoom 11"},
       {"orv_web_map_tile", "zoom out", "set zoom 9"},

@@ -112,20 +112,39 @@ std::string intent_no_such_figure(const Words& words, const IntentScreen& screen
                      intent_figure_list(screen));
 }
 
-void intent_screen_figure_titles(IntentScreen& screen) {
-  if (!screen.figures_stale) return;
-  screen.figures_stale = false;
-  if (!screen.capability_open) return;
+// The open capability of this program's model with the inputs the record holds.
+std::optional<CapSpec> record_spec(const IntentScreen& screen) {
+  if (!screen.capability_open) return std::nullopt;
   const auto parts = intent_split_open(*screen.capability_open);
-  if (!parts || parts->first != k_model_id) return;
+  if (!parts || parts->first != k_model_id) return std::nullopt;
   auto spec = data_capability_spec(parts->second);
-  if (!spec) return;
+  if (!spec) return std::nullopt;
   for (const IntentField& field : screen.fields)
     for (InputField& input : spec->inputs)
       if (input.symbol == field.symbol) {
         input.value = field.value;
         if (field.has_unit) input.unit = field.unit;
       }
+  return spec;
+}
+
+void intent_screen_answer_values(IntentScreen& screen) {
+  if (screen.view != "capability" || !screen.answer_values.empty()) return;
+  if (!screen.answer_state.empty() && screen.answer_state != "computing") return;
+  const std::optional<CapSpec> spec = record_spec(screen);
+  if (!spec) return;
+  const AnswerView answer = compute_answer(data_model_entry(), *spec);
+  screen.answer_state = answer.solved ? "answer" : "refused";
+  screen.answer_message = answer.message;
+  for (const ValueView& value : answer.values)
+    screen.answer_values.push_back({value.name, value.meaning, value.text, value.unit});
+}
+
+void intent_screen_figure_titles(IntentScreen& screen) {
+  if (!screen.figures_stale) return;
+  screen.figures_stale = false;
+  const std::optional<CapSpec> spec = record_spec(screen);
+  if (!spec) return;
   const AnswerView answer = compute_answer(data_model_entry(), *spec);
   if (answer.request.empty()) return;
   // Planned as the driven window plans them, so that the titles are the figures it will show.

@@ -23,6 +23,9 @@ std::variant<std::monostate, std::uint64_t, IntentMessage> intent_find_figure(co
 std::string intent_figure_list(const IntentScreen& screen);
 // The message for words that name no figure of the page, with the figures there are.
 std::string intent_no_such_figure(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// Fills the answer values of a capability page whose answer the record does not hold (after a Set or an
+// Open of the same sentence, or while the window computes), as the page will show them.
+void intent_screen_answer_values(IntentScreen& screen);
 // Refreshes `figure_titles` when the record says they are stale.
 void intent_screen_figure_titles(IntentScreen& screen);
 

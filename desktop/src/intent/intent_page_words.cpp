@@ -9,11 +9,13 @@
 
 #include "action/action_readers.h"
 #include "base/unicode.h"
+#include "data/catalog.h"
 #include "intent/intent_choose.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_open.h"
+#include "intent/intent_questions.h"
 #include "intent/intent_set.h"
 
 namespace telvar::desktop {
@@ -26,6 +28,8 @@ using Words = std::vector<IntentWord>;
 constexpr std::string_view k_figure_nouns[] = {"figure", "figures", "plot",    "plots",    "graph",   "graphs",
                                                "chart",  "charts",  "diagram", "diagrams", "picture", "pictures",
                                                "image",  "images",  "map",     "maps",     "drawing", "drawings"};
+
+constexpr std::string_view k_look_phrases[] = {"show me", "show", "display", "view", "bring up", "pull up"};
 
 Words after(const Words& words, std::size_t from) {
   Words rest(words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())), words.end());
@@ -90,6 +94,25 @@ std::optional<IntentAnswer> number_for_input(const Words& rest, const IntentScre
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+// True when the open reader opens another capability whose name holds every word asked.
+bool opens_another_page(const Words& words, const Words& rest, const IntentScreen& screen) {
+  const IntentAnswer open = intent_read_open(words, {});
+  const auto* actions = std::get_if<IntentActions>(&open);
+  const act::Open* opened =
+      actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
+  if (!opened || !opened->capability || screen.capability_open == opened->model + "/" + *opened->capability)
+    return false;
+  const CapData* entry = intent_catalog_entry(opened->model, *opened->capability);
+  if (!entry) return false;
+  const std::vector<std::string> title = intent_text_keys(entry->name);
+  std::vector<std::string> lower;
+  for (const IntentWord& w : rest) lower.push_back(w.lower);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  return !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return std::find(title.begin(), title.end(), key) != title.end();
+  });
 }
 
 std::string choices_list(const IntentScreen& screen) {
@@ -157,18 +180,48 @@ IntentAnswer intent_read_figure_question(const Words& words, IntentScreen& scree
   return intent_reply(fmt::format("The figures are: {}.", intent_figure_list(screen)));
 }
 
-IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
-  if (screen.view != "capability" || words.size() < 2 || !intent_listed(words[0].lower, {"use", "open"}))
+IntentAnswer intent_read_where_values(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || words.size() < 3 || words[0].lower != "where" ||
+      !intent_listed(words[1].lower, {"is", "are", "was", "does", "do"}))
     return IntentNotMine{};
-  const Words rest = after(words, 1);
+  const Words rest = after(words, 2);
+  std::vector<std::string> lower;
+  for (const IntentWord& w : rest) lower.push_back(w.lower);
+  const std::vector<const IntentAnswerValue*> named =
+      intent_values_named(screen.answer_values, intent_query_keys(intent_content_words(lower)));
+  if (named.empty() || named.size() > 4) return IntentNotMine{};
+  std::string reply;
+  for (const IntentAnswerValue* value : named) reply += (reply.empty() ? "" : " ") + intent_value_sentence(*value);
+  return intent_reply(std::move(reply));
+}
+
+IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
+  if (screen.view != "capability" || words.size() < 2) return IntentNotMine{};
+  const bool use = intent_listed(words[0].lower, {"use", "open"});
+  // "show the variogram" shows the page's figure of that name before it looks for another page.
+  const std::optional<std::size_t> look = intent_leading_phrase_words(words, k_look_phrases);
+  if (!use && !look) return IntentNotMine{};
+  const Words rest = after(words, use ? 1 : *look);
   if (rest.empty()) return IntentNotMine{};
-  if (std::optional<IntentAnswer> grid = grid_size(rest, screen)) return std::move(*grid);
-  if (std::optional<IntentAnswer> set = number_for_input(rest, screen)) return std::move(*set);
+  if (use) {
+    if (std::optional<IntentAnswer> grid = grid_size(rest, screen)) return std::move(*grid);
+    if (std::optional<IntentAnswer> set = number_for_input(rest, screen)) return std::move(*set);
+  }
   if (!std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return intent_read_number({w}, 0).has_value(); })) {
     const auto found = intent_find_figure(rest, screen);
+    // "open the rhumb line destination" opens that capability though a figure here is "Geodesic against
+    // rhumb line to the destination".
+    const bool figure = !std::holds_alternative<std::monostate>(found);
+    if (figure && opens_another_page(words, rest, screen)) return IntentNotMine{};
     if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
     if (const auto* number = std::get_if<std::uint64_t>(&found)) return show_figure(*number, screen);
+    // "show me the map" on a page with no map: the figures it has.
+    const bool only_figure_words = std::all_of(rest.begin(), rest.end(), [](const IntentWord& w) {
+      return intent_listed(w.lower, k_figure_nouns);
+    });
+    if (only_figure_words && !screen.figure_titles.empty()) return IntentMessage{intent_no_such_figure(rest, screen)};
   }
+  if (!use) return IntentNotMine{};
   IntentAnswer open = intent_read_open(words, {});
   const auto* actions = std::get_if<IntentActions>(&open);
   const act::Open* opened = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;

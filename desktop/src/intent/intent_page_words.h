@@ -15,8 +15,11 @@ namespace telvar::desktop {
 IntentAnswer intent_read_zoom(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // "is there a map?", "which figures are there": the figures of the page, as a reply; else not mine.
 IntentAnswer intent_read_figure_question(const std::vector<IntentWord>& words, IntentScreen& screen);
+// "where is the midpoint": the values of the page that the words name, as a reply; else not mine.
+IntentAnswer intent_read_where_values(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // "use …" or "open …" naming something of the open page: that; "use" naming the page itself or nothing,
-// on a page with choices: the message that lists them; else not mine.
+// on a page with choices: the message that lists them; "show …" naming a figure of the page: that
+// figure, or the figures there are when it asks for a map or figure the page has not; else not mine.
 IntentAnswer intent_read_page_use(const std::vector<IntentWord>& words, IntentScreen& screen);
 
 }  // namespace telvar::desktop

@@ -78,16 +78,22 @@ constexpr std::array<ImpliedWords, 10> k_implied = {{{"far", {"distance", "range
 
 // English words that never name a value by meaning, and name a symbol only when nothing else is named:
 // "what quadrant is each location in" asks for the quadrant, not for a value whose symbol is "Is".
-constexpr std::array<std::string_view, 40> k_ordinary_words = {
+constexpr std::array<std::string_view, 44> k_ordinary_words = {
     "are",   "was",   "were",  "am",    "i",     "we",     "you",   "they",  "them",    "he",
     "she",   "do",    "does",  "did",   "has",   "have",   "had",   "each",  "every",   "all",
     "any",   "which", "what",  "how",   "where", "who",    "their", "can",   "could",   "would",
-    "will",  "should", "get",  "got",   "apart", "being",  "been",  "many",  "much",    "far"};
+    "will",  "should", "get",  "got",   "apart", "being",  "been",  "many",  "much",    "far",
+    "it",    "these", "those", "there"};
 
 // Words that ask for a figure rather than a value: "show me the area figure".
 constexpr std::array<std::string_view, 14> k_figure_nouns = {"figure", "figures", "plot",  "plots",  "graph",
                                                              "graphs", "chart",   "charts", "diagram", "diagrams",
                                                              "picture", "pictures", "image", "images"};
+
+// Keys of words that say what kind of number a value is, not which one.
+constexpr std::array<std::string_view, 14> k_generic_keys = {"score",  "statis", "index", "value", "number",
+                                                             "amount", "result", "level", "coeffi", "figure",
+                                                             "now",    "answer", "output", "quanti"};
 
 bool ordinary(std::string_view lower) {
   return intent_listed(lower, k_ordinary_words) || intent_listed(lower, intent_stop_words()) ||
@@ -182,7 +188,13 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
       return {shortest[0], {}};
     return {nullptr, named};
   }
-  if (by_symbol.value && (symbol_fits || loose)) return {by_symbol.value, {}};
+  // "the polsby popper score": words that say what kind of number it is do not stop a symbol naming it;
+  // "the zone for new york" is no question about the zone on screen.
+  const bool generic_rest = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return (by_symbol.value && (holds(by_symbol.keys, key) || holds(value_keys(*by_symbol.value), key))) ||
+           intent_listed(key, k_generic_keys);
+  });
+  if (by_symbol.value && (symbol_fits || (loose && generic_rest))) return {by_symbol.value, {}};
   if (!loose || keys.empty()) return {};
   const IntentAnswerValue* best = nullptr;
   std::size_t best_count = 0;
@@ -243,6 +255,7 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   }
   std::string sentence = intent_value_sentence(value);
   sentence.pop_back();
+  if (degrees) return fmt::format("{} (the page gives it in degrees, not in {}).", sentence, unit);
   if (value.unit.empty()) return fmt::format("{} (a pure number: it has no unit, so not in {}).", sentence, unit);
   return fmt::format("{} (the page gives it in {}, not in {}).", sentence, value.unit, unit);
 }
@@ -368,6 +381,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (intent_listed(subject, k_answer_subjects) && !(pronoun && !implied.empty())) {
     if (screen.answer_state == "refused") return intent_reply("There is no number: " + screen.answer_message);
     if (screen.answer_values.empty()) return IntentNotMine{};
+    if (unit) return intent_reply(value_in_unit(screen.answer_values.front(), *unit));
     return intent_reply(intent_value_sentence(screen.answer_values.front()));
   }
 
@@ -412,7 +426,11 @@ IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const
       }
     }
   }
-  const IntentInputFound found_input = intent_find_input(screen.fields, asked);
+  IntentInputFound found_input = intent_find_input(screen.fields, asked);
+  // "how far is it" where the distance is an input.
+  for (std::string_view word : how.implied)
+    if (!std::holds_alternative<const IntentField*>(found_input) && !word.empty() && question_keys(asked).empty())
+      found_input = intent_find_input(screen.fields, {intent_word(word)});
   const IntentField* const* input = std::get_if<const IntentField*>(&found_input);
   if (!input) return IntentNotMine{};
   return input_reply(**input);

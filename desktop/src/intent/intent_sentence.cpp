@@ -189,7 +189,16 @@ bool acts_on_page(const Action& action) {
 struct ClauseContext {
   IntentScreen& screen;
   std::span<const std::string> later_symbols;
+  // The answers computed for questions in this sentence: a few, so that a long sentence stays cheap.
+  std::size_t& answers_computed;
 };
+
+// The answer the page will show, computed for a question when the record has none; at most a few times.
+void refresh_answer(ClauseContext& context) {
+  if (context.answers_computed >= 4 || !context.screen.answer_values.empty()) return;
+  ++context.answers_computed;
+  intent_screen_answer_values(context.screen);
+}
 using ClauseReader = std::function<IntentAnswer(const Words&, ClauseContext&)>;
 
 template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
@@ -215,7 +224,11 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_close>,
       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_screen_question(words, c.screen); },
+      [](const Words& words, ClauseContext& c) {
+        // A question after a set of the same sentence is answered with the values the page will show.
+        if (intent_asks_something(words)) refresh_answer(c);
+        return intent_read_screen_question(words, c.screen);
+      },
       [](const Words& words, ClauseContext& c) { return intent_read_choose(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_zoom(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); },
@@ -226,11 +239,15 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext&) { return intent_read_wait(words); },
       [](const Words& words, ClauseContext& c) { return intent_read_solve_for(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); },
       [](const Words& words, ClauseContext&) { return intent_read_search(words); },
       [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_open(words, c.later_symbols); },
       // Last, so that no clause another reader takes is read as one: "the p value", "expected G".
-      [](const Words& words, ClauseContext& c) { return intent_read_terse_question(words, c.screen); },
+      [](const Words& words, ClauseContext& c) {
+        refresh_answer(c);
+        return intent_read_terse_question(words, c.screen);
+      },
   };
   return readers;
 }
@@ -418,7 +435,8 @@ std::vector<std::string> intent_symbol_words(const std::vector<Words>& clauses) 
 }
 
 IntentAnswer intent_read_clause(const Words& clause, IntentScreen& screen) {
-  ClauseContext context{screen, {}};
+  std::size_t answers_computed = 0;
+  ClauseContext context{screen, {}, answers_computed};
   return read_clause(fold_signed_numbers(clause), context);
 }
 
@@ -514,12 +532,13 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   bool listed = false;
   std::string waiting;
   IntentReading reading;
+  std::size_t answers_computed = 0;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
     if (listed) {
       waiting += (waiting.empty() ? "" : " and ") + intent_join_typed(clauses[i]);
       continue;
     }
-    ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1])};
+    ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1]), answers_computed};
     IntentAnswer answer = read_clause(clauses[i], context);
     if (auto* message = std::get_if<IntentMessage>(&answer)) {
       if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
