@@ -286,6 +286,15 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
       {"", "how old is the moon?", "ask how old is the moon?"},
   };
   expect_plans(cases);
+  // Odd bytes and numbers at the edges of the double range reach the model and the unit conversion
+  // and end in a plan, a reply or a message.
+  const Json page = page_snapshot("orv_geodesic_midpoint");
+  for (std::string_view odd : {std::string_view("what is \xff\xfe 1e300 km from 1e-300 m?"),
+                               std::string_view("how far is it in \0 km", 22), std::string_view("the distance in 1e300"),
+                               std::string_view("what's the distance in \xce"), std::string_view("zoom in 1e300 levels"),
+                               std::string_view("use a 1e300 by 99999999999999999999 grid")}) {
+    EXPECT_FALSE(plan_text(odd, page).empty()) << odd;
+  }
 }
 
 // Questions people ask about the values on screen, one row per way of asking.

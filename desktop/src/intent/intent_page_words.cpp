@@ -96,14 +96,15 @@ std::optional<IntentAnswer> number_for_input(const Words& rest, const IntentScre
   return std::nullopt;
 }
 
-// True when the open reader opens another capability whose name holds every word asked.
-bool opens_another_page(const Words& words, const Words& rest, const IntentScreen& screen) {
+// True when the open reader opens a capability whose name holds every word asked: another one, or,
+// named after any verb but "use", this one.
+bool opens_a_page_by_name(const Words& words, const Words& rest, const IntentScreen& screen) {
   const IntentAnswer open = intent_read_open(words, {});
   const auto* actions = std::get_if<IntentActions>(&open);
   const act::Open* opened =
       actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
-  if (!opened || !opened->capability || screen.capability_open == opened->model + "/" + *opened->capability)
-    return false;
+  if (!opened || !opened->capability) return false;
+  if (words[0].lower == "use" && screen.capability_open == opened->model + "/" + *opened->capability) return false;
   const CapData* entry = intent_catalog_entry(opened->model, *opened->capability);
   if (!entry) return false;
   const std::vector<std::string> title = intent_text_keys(entry->name);
@@ -212,7 +213,7 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
     // "open the rhumb line destination" opens that capability though a figure here is "Geodesic against
     // rhumb line to the destination".
     const bool figure = !std::holds_alternative<std::monostate>(found);
-    if (figure && opens_another_page(words, rest, screen)) return IntentNotMine{};
+    if (figure && opens_a_page_by_name(words, rest, screen)) return IntentNotMine{};
     if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
     if (const auto* number = std::get_if<std::uint64_t>(&found)) return show_figure(*number, screen);
     // "show me the map" on a page with no map: the figures it has.
