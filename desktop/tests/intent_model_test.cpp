@@ -283,6 +283,8 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
        "the destination (degrees clockwise from north) (azimuth2)."},
       {"orv_utm_zone", "how old is the moon?", " | The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
       {"orv_utm_zone", "the moon is made of cheese", "message: Not understood: \"the moon is made of cheese\". ..."},
+      // Read as another page with a value of its own, but no question: the page stays.
+      {"orv_geodesic_destination", "go 200 km north", "message: Not understood: \"go 200 km north\". ..."},
       {"", "how old is the moon?", "ask how old is the moon?"},
   };
   expect_plans(cases);
@@ -322,6 +324,12 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
       // The kind of quantity asked for names an input; "where" gives every value the words name; after a
       // set in the same sentence the reply is what the page will show.
       {"orv_geodesic_destination", "how far is it", " | distance (geodesic distance travelled) is set to 100000 m."},
+      {"orv_geodesic_destination", "where do i end up",
+       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       "1.16915."},
+      {"orv_geodesic_destination", "what are the inputs",
+       " | The inputs: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100000 m, ellipsoid = WGS84."},
+      {"orv_geodesic_destination", "show the answer", " | Latitude of the destination (degrees) lat2 is 52.8308."},
       {"orv_geodesic_midpoint", "where is the midpoint",
        " | Latitude of the midpoint (degrees) lat_mid is 52.385. Longitude of the midpoint (degrees) lon_mid is "
        "-41.2786."},

@@ -34,10 +34,13 @@ bool written_in(const ReadValue& value, const std::vector<IntentWord>& words) {
 
 }  // namespace
 
-bool intent_ask_has_own_values(std::string_view sentence, const std::vector<IntentWord>& words) {
+bool intent_ask_has_own_values(std::string_view sentence, const std::vector<IntentWord>& words,
+                               const IntentScreen& screen) {
   const Reading reading = search_read_question(sentence);
   const ReadAs* read = std::get_if<ReadAs>(&reading);
   if (read == nullptr) return false;
+  const bool same = screen.capability_open == read->hit.model_id + "/" + read->hit.key;
+  if (!same && !intent_asks_something(words)) return false;
   return std::any_of(read->values.begin(), read->values.end(),
                      [&](const ReadValue& value) { return written_in(value, words); });
 }

@@ -13,8 +13,10 @@
 namespace telvar::desktop {
 
 // True when the model reads the sentence as a capability with at least one value written in the
-// sentence (a reading of the open capability keeps the inputs it does not name).
-bool intent_ask_has_own_values(std::string_view sentence, const std::vector<IntentWord>& words);
+// sentence, and that capability is the open one (whose other inputs the window keeps) or the sentence
+// asks something: "go 200 km north" read as another page would leave this one.
+bool intent_ask_has_own_values(std::string_view sentence, const std::vector<IntentWord>& words,
+                               const IntentScreen& screen);
 // True when the words ask something: a question word first, or a question mark.
 bool intent_asks_something(const std::vector<IntentWord>& words);
 // The reply to a question the page cannot answer: the values it shows, or its inputs when it shows none.

@@ -188,8 +188,19 @@ IntentAnswer intent_read_where_values(const Words& words, const IntentScreen& sc
   const Words rest = after(words, 2);
   std::vector<std::string> lower;
   for (const IntentWord& w : rest) lower.push_back(w.lower);
-  const std::vector<const IntentAnswerValue*> named =
-      intent_values_named(screen.answer_values, intent_query_keys(intent_content_words(lower)));
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  std::vector<const IntentAnswerValue*> named = intent_values_named(screen.answer_values, keys);
+  // "where is it", "where do I end up": the place the page gives, its latitude and longitude.
+  const bool place = keys.empty() || (keys.size() == 1 && intent_listed(keys[0], {"it", "that", "this"})) ||
+                     intent_listed(words[1].lower, {"do", "does"});
+  if (named.empty() && place) {
+    for (const IntentAnswerValue& value : screen.answer_values) {
+      const std::vector<std::string> meaning = intent_text_keys(value.meaning);
+      if (std::find(meaning.begin(), meaning.end(), "latitu") != meaning.end() ||
+          std::find(meaning.begin(), meaning.end(), "longit") != meaning.end())
+        named.push_back(&value);
+    }
+  }
   if (named.empty() || named.size() > 4) return IntentNotMine{};
   std::string reply;
   for (const IntentAnswerValue* value : named) reply += (reply.empty() ? "" : " ") + intent_value_sentence(*value);
@@ -204,6 +215,10 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
   if (!use && !look) return IntentNotMine{};
   const Words rest = after(words, use ? 1 : *look);
   if (rest.empty()) return IntentNotMine{};
+  if (!use && rest.size() == 1 && intent_listed(rest[0].lower, {"answer", "answers", "result", "results", "output"})) {
+    if (screen.answer_values.empty()) return IntentNotMine{};
+    return intent_reply(intent_value_sentence(screen.answer_values.front()));
+  }
   if (use) {
     if (std::optional<IntentAnswer> grid = grid_size(rest, screen)) return std::move(*grid);
     if (std::optional<IntentAnswer> set = number_for_input(rest, screen)) return std::move(*set);

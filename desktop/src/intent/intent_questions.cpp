@@ -372,6 +372,12 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (intent_listed(subject, k_theme_subjects))
     return intent_reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
   if (screen.view != "capability") return IntentNotMine{};
+  if (intent_listed(subject, {"inputs", "input values", "values of the inputs"}) && !screen.fields.empty()) {
+    std::string inputs;
+    for (const IntentField& field : screen.fields)
+      inputs += fmt::format("{}{} = {}{}", inputs.empty() ? "" : ", ", field.symbol, field.value, unit_suffix(field.unit));
+    return intent_reply(fmt::format("The inputs: {}.", inputs));
+  }
   // "how far apart are they", "how far is it": the kind of quantity is all that names the value.
   std::span<const std::string_view> implied;
   if (words[0].lower == "how" && words.size() > 1)

@@ -160,7 +160,7 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
   // With a capability open, the model is asked only what it reads with values of the sentence's own:
   // any other question would reopen the page without what the user set.
   if (screen.view == "capability") {
-    if (question && intent_ask_has_own_values(sentence, words))
+    if (question && intent_ask_has_own_values(sentence, words, screen))
       return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
     if (intent_asks_something(words)) return IntentReading{{}, intent_page_shows(sentence, screen), std::nullopt};
     return not_understood(sentence, screen);
@@ -507,7 +507,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   const bool sets_first = !words.empty() && intent_listed(words.front().lower, k_set_and_change_verbs);
   if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}) &&
-      (screen.view != "capability" || intent_ask_has_own_values(trimmed, words)))
+      (screen.view != "capability" || intent_ask_has_own_values(trimmed, words, screen)))
     return IntentReading{{act::Ask{trimmed}}, std::nullopt, std::nullopt};
 
   std::vector<Words> clauses;
