@@ -315,6 +315,8 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
       // A unit asked for: converted, or the page's unit said.
       {"orv_map_scale_ground_distance", "the ground distance in km", " | Ground distance ground_distance is 2.1 km."},
       {"orv_brightness_temperature", "the temperature in celsius", " | Brightness temperature T is 33.024 degC."},
+      {"orv_toa_reflectance", "what is the reflectance in percent",
+       " | Top-of-atmosphere reflectance reflectance is 20.7502 %."},
       {"orv_geodesic_destination", "what's the lat2 in radians",
        " | Latitude of the destination (degrees) lat2 is 0.922071 rad."},
       {"orv_geodesic_midpoint", "what's the distance in kg",
@@ -366,6 +368,7 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
        "cylindrical_equal_area, sinusoidal, mollweide"},
       {"orv_quadrat_test", "use a 3 by 3 grid", "set nx 3; set ny 3"},
       {"orv_p_median", "open 3 facilities", "set p 3"},
+      {"orv_knn_weights", "use 3 nearest neighbours", "set k 3"},
       {"orv_local_getis_ord_gi", "open the hot and cold spots", "enlarge 1"},
       {"orv_geodesic_destination", "open the midpoint", "open orvalis/orv_geodesic_midpoint"},
       {"orv_geodesic_destination", "open the rhumb line destination", "open orvalis/orv_rhumb_line_destination"},

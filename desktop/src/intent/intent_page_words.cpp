@@ -89,6 +89,9 @@ std::optional<IntentAnswer> number_for_input(const Words& rest, const IntentScre
     for (const IntentField& field : screen.fields)
       if (field.type == "number" || field.type == "integer") scalars.push_back(field);
     IntentInputFound found = intent_find_input(scalars, naming);
+    // "3 nearest neighbours": the noun after the number names the count when all the words do not.
+    if (std::holds_alternative<IntentNoInput>(found) && at + number->used < rest.size())
+      found = intent_find_input(scalars, {rest.back()});
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) return intent_set_answer(**input, *number);
     return std::nullopt;
@@ -111,6 +114,26 @@ bool opens_a_page_by_name(const Words& words, const Words& rest, const IntentScr
   std::vector<std::string> lower;
   for (const IntentWord& w : rest) lower.push_back(w.lower);
   const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  return !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return std::find(title.begin(), title.end(), key) != title.end();
+  });
+}
+
+// True when the words hold every key of the open capability's name ("the geodesic destination").
+bool names_the_page(const Words& rest, const IntentScreen& screen) {
+  std::string name = screen.capability_name;
+  if (const auto parts = screen.capability_open ? intent_split_open(*screen.capability_open) : std::nullopt)
+    if (const CapData* entry = intent_catalog_entry(parts->first, parts->second)) name = entry->name;
+  std::vector<std::string> title = intent_text_keys(name);
+  if (screen.capability_open)
+    for (std::string& key : intent_text_keys(*screen.capability_open)) title.push_back(std::move(key));
+  std::vector<std::string> lower;
+  for (const IntentWord& w : rest)
+    if (!intent_listed(w.lower, {"page", "capability", "calculator", "tool", "app", "screen", "section", "topic"}))
+      lower.push_back(w.lower);
+  std::vector<std::string> keys;
+  for (const std::string& word : intent_content_words(lower))
+    for (std::string& key : intent_text_keys(word)) keys.push_back(std::move(key));
   return !keys.empty() && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
     return std::find(title.begin(), title.end(), key) != title.end();
   });
@@ -237,7 +260,6 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
     });
     if (only_figure_words && !screen.figure_titles.empty()) return IntentMessage{intent_no_such_figure(rest, screen)};
   }
-  if (!use) return IntentNotMine{};
   IntentAnswer open = intent_read_open(words, {});
   const auto* actions = std::get_if<IntentActions>(&open);
   const act::Open* opened = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
@@ -245,9 +267,14 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
                          screen.capability_open == opened->model + "/" + *opened->capability;
   const std::string choices = choices_list(screen);
   // "use Gi*" is no request to reopen the page it is on, which would reset its inputs.
-  if (!choices.empty() && (std::holds_alternative<IntentMessage>(open) || (this_page && words[0].lower == "use")))
+  if (use && !choices.empty() &&
+      (std::holds_alternative<IntentMessage>(open) || (this_page && words[0].lower == "use")))
     return IntentMessage{fmt::format("\"{}\" is no choice of this page: {}", unicode::echo_cut(intent_join_typed(rest)),
                                      choices)};
+  // "show the L function" found only the page it is on, by other words than its name: reopening it would
+  // reset what the user set, so the figures there are are the answer.
+  if (this_page && !names_the_page(rest, screen) && !screen.figure_titles.empty())
+    return IntentMessage{intent_no_such_figure(rest, screen)};
   // Another page: the open reader, which knows the symbols of the later clauses, reads it again.
   return IntentNotMine{};
 }

@@ -229,7 +229,7 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
     else if (rest.size() == 1 && word == "kelvin") unit = "K";
     else if (const auto read = intent_unit_word(rest, 0); read && read->used == rest.size()) unit = read->text;
     else if (rest.size() == 1 && intent_engine_unit(rest.front().typed)) unit = rest.front().typed;
-    if (!unit || *unit == "%") return std::nullopt;
+    if (!unit) return std::nullopt;
     asked.resize(in);
     return unit;
   }
@@ -246,6 +246,13 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   std::string digits(unicode::trim_white_space(value.value));
   std::erase(digits, ',');  // "5,585,806": the page groups thousands
   const std::optional<double> number = action_read_float64(digits);
+  // "the reflectance in percent": a fraction a hundred times over.
+  if (unit == "%" && value.unit.empty() && !degrees && number) {
+    IntentAnswerValue percent = value;
+    percent.value = fmt::format("{:.6g}", *number * 100);
+    percent.unit = "%";
+    return intent_value_sentence(percent);
+  }
   if (own && wanted && number && own->dimension == wanted->dimension && wanted->factor != 0) {
     IntentAnswerValue converted = value;
     const double si = *number * own->factor + own->offset;
