@@ -309,6 +309,9 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
       {"orv_standard_deviational_ellipse", "how long is the major axis", " | Semi-major axis sx is 50.1303."},
       {"orv_nearest_neighbour_index", "and the p value", " | Two-sided p-value p_value is 0.624085."},
       {"orv_getis_ord_general_g", "expected G?", " | Expected G = S0/(n(n-1)) EG is 0.466667."},
+      {"orv_geodesic_destination", "what's the latitude and longitude of the destination",
+       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       "1.16915."},
       {"orv_geodesic_destination", "what's lat2 and lon2?",
        " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
        "1.16915."},
@@ -349,6 +352,7 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
        " | Quadrant of each location (1 HH, 2 LH, 3 LL, 4 HL) quadrant is [1, 1, 1, 3, 3, 3]."},
       {"orv_maximal_covering_location", "what fraction of demand is covered",
        " | Covered share of the total demand fraction is 0.904762."},
+      {"orv_morans_i", "what is I", " | Moran's I I is 0.65625."},
   };
   expect_plans(cases);
 }

@@ -119,7 +119,12 @@ struct BySymbol {
 BySymbol value_by_spelled_symbol(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked) {
   for (std::size_t first = 0; first < asked.size(); ++first)
     for (std::size_t count = std::min<std::size_t>(3, asked.size() - first); count >= 1; --count) {
-      if (count == 1 && ordinary(asked[first].lower)) continue;
+      // An ordinary word names only a symbol typed in its very case: "I" is Moran's I, "i" is no one.
+      if (count == 1 && ordinary(asked[first].lower)) {
+        for (const IntentAnswerValue& v : values)
+          if (v.symbol == asked[first].typed) return {&v, {intent_word_key(asked[first].lower)}};
+        continue;
+      }
       std::string underscored;
       std::string squeezed;
       BySymbol found;
@@ -267,6 +272,8 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   return fmt::format("{} (the page gives it in {}, not in {}).", sentence, value.unit, unit);
 }
 
+IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen, const IntentValueAsk& how);
+
 }  // namespace
 
 IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const IntentScreen& screen) {
@@ -409,6 +416,34 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
 
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
                                      const IntentValueAsk& how) {
+  IntentAnswer whole = value_reply(asked, screen, how);
+  if (!std::holds_alternative<IntentNotMine>(whole) || !intent_has_word(asked, "and")) return whole;
+  // "the latitude and longitude of the destination": each part named on its own, the words after the
+  // last part shared ("of the destination" goes with both).
+  std::vector<std::vector<IntentWord>> parts(1);
+  for (const IntentWord& word : asked) {
+    if (word.lower == "and") parts.emplace_back();
+    else parts.back().push_back(word);
+  }
+  std::string reply;
+  for (std::vector<IntentWord>& part : parts) {
+    IntentAnswer one = value_reply(part, screen, how);
+    if (std::holds_alternative<IntentNotMine>(one) && part.size() == 1) {
+      std::vector<IntentWord> shared = part;
+      const std::vector<IntentWord>& last = parts.back();
+      if (last.size() > 1) shared.insert(shared.end(), last.begin() + 1, last.end());
+      one = value_reply(shared, screen, how);
+    }
+    const auto* actions = std::get_if<IntentActions>(&one);
+    if (!actions || !actions->reply) return IntentNotMine{};
+    reply += (reply.empty() ? "" : " ") + *actions->reply;
+  }
+  return intent_reply(std::move(reply));
+}
+
+namespace {
+
+IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen, const IntentValueAsk& how) {
   const bool refused = screen.answer_state == "refused";
   // "how many vertices are kept": the number of kept vertices before the indices of the kept ones.
   ValueFound found;
@@ -448,6 +483,8 @@ IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const
   if (!input) return IntentNotMine{};
   return input_reply(**input);
 }
+
+}  // namespace
 
 IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   if (screen.view != "capability" || words.empty()) return IntentNotMine{};
