@@ -294,7 +294,8 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
   for (std::string_view odd : {std::string_view("what is \xff\xfe 1e300 km from 1e-300 m?"),
                                std::string_view("how far is it in \0 km", 22), std::string_view("the distance in 1e300"),
                                std::string_view("what's the distance in \xce"), std::string_view("zoom in 1e300 levels"),
-                               std::string_view("use a 1e300 by 99999999999999999999 grid")}) {
+                               std::string_view("use a 1e300 by 99999999999999999999 grid"),
+                               std::string_view("use x one hundred twenty")}) {
     EXPECT_FALSE(plan_text(odd, page).empty()) << odd;
   }
 }

@@ -56,7 +56,9 @@ IntentAnswer show_figure(std::uint64_t number, IntentScreen& screen) {
 std::optional<IntentAnswer> grid_size(const Words& rest, const IntentScreen& screen) {
   for (std::size_t at = 0; at + 2 < rest.size(); ++at) {
     const std::optional<IntentNumber> columns = intent_read_number(rest, at);
-    if (!columns || columns->unit || !intent_listed(rest[at + columns->used].lower, {"by", "x"})) continue;
+    if (!columns || columns->unit || at + columns->used >= rest.size() ||
+        !intent_listed(rest[at + columns->used].lower, {"by", "x"}))
+      continue;
     const std::optional<IntentNumber> rows = intent_read_number(rest, at + columns->used + 1);
     if (!rows || rows->unit) return std::nullopt;
     const IntentField* column_input = nullptr;
