@@ -10,7 +10,6 @@
 #include "action/action_readers.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
-#include "intent/intent_choose.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_numbers.h"
