@@ -342,6 +342,8 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
       {"orv_utm_zone", "set lat 40.7128 and lon -74.006 and which zone am i in",
        "set lat 40.7128; set lon -74.006 | UTM zone number (1-60) zone is 18."},
       // Words the symbol's value does not answer to: no reply with the value on screen.
+      {"orv_tissot_indicatrix", "what is h at the equator",
+       " | The page has no answer to \"what is h at the equator\": it shows scale factor along the meridian (h)..."},
       {"orv_utm_zone", "what is the zone for new york",
        " | The page has no answer to \"what is the zone for new york\": it shows UTM zone number..."},
       // A symbol typed with blanks or an apostrophe.

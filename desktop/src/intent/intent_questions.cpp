@@ -161,7 +161,7 @@ struct ValueFound {
 };
 
 // The value that asked words name: by meaning, by a symbol they spell, and, when `loose`, the one value
-// that answers to most of the words (at least half of them).
+// whose meaning answers to most of the words (at least half of them).
 ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked, bool loose,
                       std::string_view kind = {}) {
   std::vector<std::string> keys = question_keys(asked);
@@ -204,8 +204,9 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
   const IntentAnswerValue* best = nullptr;
   std::size_t best_count = 0;
   bool tie = false;
+  // By meaning alone: "what is h at the equator" is no question about the h on screen.
   for (const IntentAnswerValue& v : values) {
-    const std::vector<std::string> own = value_keys(v);
+    const std::vector<std::string> own = intent_text_keys(v.meaning);
     const auto count = static_cast<std::size_t>(
         std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); }));
     if (count > best_count) {
