@@ -11,6 +11,7 @@ set(DESKTOP_WINDOWLESS_SOURCES
   ${DESKTOP_SOURCE_DIR}/action/action_json.cpp
   ${DESKTOP_SOURCE_DIR}/action/state_entries.cpp
   ${DESKTOP_SOURCE_DIR}/search/capability_search.cpp
+  ${DESKTOP_SOURCE_DIR}/search/question_reading.cpp
   ${DESKTOP_SOURCE_DIR}/search/search_hit.cpp
   ${DESKTOP_SOURCE_DIR}/compute/answer_view.cpp
   ${DESKTOP_SOURCE_DIR}/compute/figure_request.cpp

@@ -378,7 +378,9 @@ TEST_F(AppState, AReadingCarriesItsValuesOverOrComputesTheWorkedExample) {
   EXPECT_EQ(app.compute_job, 1u);
   EXPECT_FALSE(app.cap_page()->spec.inputs.front().value.empty());
 
-  // Answered without values: the inputs are cleared and the first empty required input takes the focus.
+  // Answered without values, read on another page: the inputs are cleared and the first empty required
+  // input takes the focus.
+  app.page = HomePage{};
   app.reading_job = 2;
   app_handle_message(app, ReadMsg{"q", reading_of({}, true), 2});
   const CapSpec& cleared = app.cap_page()->spec;
@@ -390,6 +392,7 @@ TEST_F(AppState, AReadingCarriesItsValuesOverOrComputesTheWorkedExample) {
   // takes the focus.
   const std::string first = cleared.inputs[0].symbol;
   const std::string last = cleared.inputs.back().symbol;
+  app.page = HomePage{};
   app.reading_job = 3;
   app_handle_message(app, ReadMsg{"q", reading_of({{first, "45.0", ""}, {last, "45.5", ""}}, false, {"needed"}), 3});
   const CapSpec& filled = app.cap_page()->spec;
@@ -398,6 +401,45 @@ TEST_F(AppState, AReadingCarriesItsValuesOverOrComputesTheWorkedExample) {
   EXPECT_TRUE(filled.inputs[1].value.empty());
   EXPECT_EQ(app.focus_input, "needed");
   EXPECT_EQ(app.reading_marker, std::pair(std::string(k_model_id), std::string(k_destination)));
+  frames_until_idle();
+}
+
+// Asking never throws away what the user set on the page open: a reading of that very capability
+// fills the inputs it names and keeps the others, and a question not read whose closest capability is
+// the open page leaves the page as it is.
+TEST_F(AppState, AReadingOfTheOpenPageKeepsTheInputsItDoesNotName) {
+  App& app = start();
+  app_open_capability(app, k_model_id, k_destination, false);
+  std::vector<InputField>& inputs = app.cap_page()->spec.inputs;
+  ASSERT_GE(inputs.size(), 3u);
+  inputs[0].value = "40.7128";
+  inputs[1].value = "-74.006";
+  const std::string named = inputs[2].symbol;
+  const std::string unnamed = inputs.back().symbol;
+  const std::string unnamed_value = inputs.back().value;
+  for (const bool answered : {false, true}) {
+    app.reading_job += 1;
+    app_handle_message(app, ReadMsg{"q", reading_of({{named, "12", ""}}, answered), app.reading_job});
+    const CapSpec& spec = app.cap_page()->spec;
+    EXPECT_EQ(spec.inputs[0].value, "40.7128");
+    EXPECT_EQ(spec.inputs[1].value, "-74.006");
+    EXPECT_EQ(spec.inputs[2].value, "12");
+    EXPECT_EQ(spec.inputs.back().symbol, unnamed);
+    EXPECT_EQ(spec.inputs.back().value, unnamed_value);
+  }
+  // Read without a value at all: still nothing is lost.
+  app.reading_job += 1;
+  app_handle_message(app, ReadMsg{"q", reading_of({}, false), app.reading_job});
+  EXPECT_EQ(app.cap_page()->spec.inputs[0].value, "40.7128");
+
+  SearchHit closest;
+  closest.model_id = k_model_id;
+  closest.key = std::string(k_destination);
+  app.reading_job += 1;
+  app_handle_message(app, ReadMsg{"which zone am i in", NotRead{"not read", {closest}}, app.reading_job});
+  ASSERT_TRUE(app.not_read);
+  EXPECT_EQ(app.cap_page()->spec.inputs[0].value, "40.7128");
+  EXPECT_EQ(app.cap_page()->spec.inputs[1].value, "-74.006");
   frames_until_idle();
 }
 

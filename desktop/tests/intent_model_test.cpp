@@ -269,6 +269,141 @@ TEST(IntentModelPages, NamesWithApostrophesAndSeparators) {
   EXPECT_FALSE(moran.starts_with("message:")) << moran;
 }
 
+// --- No sentence costs the user the page ---
+
+// A sentence no reader takes goes to the model only when the model reads it with values written in it;
+// otherwise a question gets what the page shows and anything else the page's help. Each row a cause.
+TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "what is the destination of lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?",
+       "ask what is the destination of lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?"},
+      {"orv_geodesic_destination", "what is the distance when lat1 is 52 deg and lat2 is 48 deg?",
+       " | The page has no answer to \"what is the distance when lat1 is 52 deg and lat2 is 48 deg?\": it shows "
+       "latitude of the destination (degrees) (lat2), longitude of the destination (degrees) (lon2), forward azimuth at "
+       "the destination (degrees clockwise from north) (azimuth2)."},
+      {"orv_utm_zone", "how old is the moon?", " | The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
+      {"orv_utm_zone", "the moon is made of cheese", "message: Not understood: \"the moon is made of cheese\". ..."},
+      // Read as another page with a value of its own, but no question: the page stays.
+      {"orv_geodesic_destination", "go 200 km north", "message: Not understood: \"go 200 km north\". ..."},
+      {"", "how old is the moon?", "ask how old is the moon?"},
+  };
+  expect_plans(cases);
+  // Odd bytes and numbers at the edges of the double range reach the model and the unit conversion
+  // and end in a plan, a reply or a message.
+  const Json page = page_snapshot("orv_geodesic_midpoint");
+  for (std::string_view odd : {std::string_view("what is \xff\xfe 1e300 km from 1e-300 m?"),
+                               std::string_view("how far is it in \0 km", 22), std::string_view("the distance in 1e300"),
+                               std::string_view("what's the distance in \xce"), std::string_view("zoom in 1e300 levels"),
+                               std::string_view("use a 1e300 by 99999999999999999999 grid"),
+                               std::string_view("use x one hundred twenty")}) {
+    EXPECT_FALSE(plan_text(odd, page).empty()) << odd;
+  }
+}
+
+// Questions people ask about the values on screen, one row per way of asking.
+TEST(IntentModelPages, QuestionsAboutTheScreen) {
+  const PageCase cases[] = {
+      {"orv_utm_zone", "which zone am i in", " | UTM zone number (1-60) zone is 30."},
+      {"orv_geodesic_midpoint", "how far apart are they?",
+       " | Length of the geodesic between the two points distance is 5,585,806 m."},
+      {"orv_douglas_peucker_simplification", "how many vertices are kept?", " | Number of kept vertices n_kept is 4."},
+      {"orv_standard_deviational_ellipse", "how long is the major axis", " | Semi-major axis sx is 50.1303."},
+      {"orv_nearest_neighbour_index", "and the p value", " | Two-sided p-value p_value is 0.624085."},
+      {"orv_getis_ord_general_g", "expected G?", " | Expected G = S0/(n(n-1)) EG is 0.466667."},
+      {"orv_geodesic_destination", "what's the latitude and longitude of the destination",
+       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       "1.16915."},
+      {"orv_geodesic_destination", "what's lat2 and lon2?",
+       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       "1.16915."},
+      // A unit asked for: converted, or the page's unit said.
+      {"orv_map_scale_ground_distance", "the ground distance in km", " | Ground distance ground_distance is 2.1 km."},
+      {"orv_brightness_temperature", "the temperature in celsius", " | Brightness temperature T is 33.024 degC."},
+      {"orv_toa_reflectance", "what is the reflectance in percent",
+       " | Top-of-atmosphere reflectance reflectance is 20.7502 %."},
+      {"orv_geodesic_destination", "what's the lat2 in radians",
+       " | Latitude of the destination (degrees) lat2 is 0.922071 rad."},
+      {"orv_geodesic_midpoint", "what's the distance in kg",
+       " | Length of the geodesic between the two points distance is 5,585,806 m (the page gives it in m, not in kg)."},
+      {"orv_geodesic_destination", "what's the answer in km",
+       " | Latitude of the destination (degrees) lat2 is 52.8308 (the page gives it in degrees, not in km)."},
+      // The kind of quantity asked for names an input; "where" gives every value the words name; after a
+      // set in the same sentence the reply is what the page will show.
+      {"orv_geodesic_destination", "how far is it", " | distance (geodesic distance travelled) is set to 100000 m."},
+      {"orv_geodesic_destination", "where do i end up",
+       " | Latitude of the destination (degrees) lat2 is 52.8308. Longitude of the destination (degrees) lon2 is "
+       "1.16915."},
+      {"orv_geodesic_destination", "what are the inputs",
+       " | The inputs: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100000 m, ellipsoid = WGS84."},
+      {"orv_geodesic_destination", "show the answer", " | Latitude of the destination (degrees) lat2 is 52.8308."},
+      {"orv_geodesic_midpoint", "where is the midpoint",
+       " | Latitude of the midpoint (degrees) lat_mid is 52.385. Longitude of the midpoint (degrees) lon_mid is "
+       "-41.2786."},
+      {"orv_utm_zone", "set lat 40.7128 and lon -74.006 and which zone am i in",
+       "set lat 40.7128; set lon -74.006 | UTM zone number (1-60) zone is 18."},
+      // Words the symbol's value does not answer to: no reply with the value on screen.
+      {"orv_tissot_indicatrix", "what is h at the equator",
+       " | The page has no answer to \"what is h at the equator\": it shows scale factor along the meridian (h)..."},
+      {"orv_utm_zone", "what is the zone for new york",
+       " | The page has no answer to \"what is the zone for new york\": it shows UTM zone number..."},
+      // A symbol typed with blanks or an apostrophe.
+      {"orv_rank_size_rule", "r squared?", " | R^2 of the log-log fit r_squared is 0.985307."},
+      {"orv_polygon_compactness", "what is the polsby popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
+      {"orv_bivariate_morans_i", "what's the bivariate moran's i", " | Bivariate Moran's I I_xy is 0.89176."},
+      // A value named by its meaning beats a symbol that an ordinary word matches ("is", "covered").
+      {"orv_local_morans_i", "what quadrant is each location in",
+       " | Quadrant of each location (1 HH, 2 LH, 3 LL, 4 HL) quadrant is [1, 1, 1, 3, 3, 3]."},
+      {"orv_maximal_covering_location", "what fraction of demand is covered",
+       " | Covered share of the total demand fraction is 0.904762."},
+      {"orv_morans_i", "what is I", " | Moran's I I is 0.65625."},
+  };
+  expect_plans(cases);
+}
+
+// A name followed by a value sets it; a change needs its verb; "use" and "open" name what is on the page.
+TEST(IntentModelPages, NamesValuesAndThePageItself) {
+  const PageCase cases[] = {
+      {"orv_enu_to_geodetic", "east 500 m, north 1.2 km, up 30 m", "set e 500 m; set n 1.2 km; set u 30 m"},
+      {"orv_enu_to_geodetic", "raise u by 30 m", "set u 2878.2 m"},
+      {"orv_rhumb_line_inverse", "end longitude minus 5", "set lon2 -5"},
+      {"orv_look_angles", "target height 36 000 km", "set h 36000 km"},
+      {"orv_mercator_inverse", "move the easting 250 km east", "set x 1250000 m"},
+      {"orv_mercator_inverse", "move the northing 2 km south", "set y 6998000 m"},
+      {"orv_local_getis_ord_gi", "use Gi*", "set statistic gi_star"},
+      {"orv_tissot_indicatrix", "use the plate carr\u00e9e",
+       "message: \"plate carr\u00e9e\" is no choice of this page: projection is one of mercator, equirectangular, "
+       "cylindrical_equal_area, sinusoidal, mollweide"},
+      {"orv_quadrat_test", "use a 3 by 3 grid", "set nx 3; set ny 3"},
+      {"orv_p_median", "open 3 facilities", "set p 3"},
+      {"orv_knn_weights", "use 3 nearest neighbours", "set k 3"},
+      {"orv_local_getis_ord_gi", "open the hot and cold spots", "enlarge 1"},
+      {"orv_geodesic_destination", "open the midpoint", "open orvalis/orv_geodesic_midpoint"},
+      {"orv_geodesic_destination", "open the rhumb line destination", "open orvalis/orv_rhumb_line_destination"},
+  };
+  expect_plans(cases);
+}
+
+// Figures by name, the figures there are, and zoom words where zoom is an input.
+TEST(IntentModelPages, FiguresByNameAndZoom) {
+  const PageCase cases[] = {
+      {"orv_mean_center_standard_distance", "show the leave-one-out figure",
+       "message: no figure is called \"leave-one-out\"; the figures are: 1 Mean centre and standard distance of a "
+       "point pattern; 2 Mean centre with each point left out; ..."},
+      {"orv_geodesic_polygon_area", "is there a map?",
+       " | No figure is called \"map\"; the figures are: 1 Geodesic area of one shape at three latitudes; ..."},
+      {"orv_geodesic_polygon_area", "show me the area figure", "enlarge 1"},
+      {"orv_ordinary_kriging", "show me the map",
+       "message: no figure is called \"map\"; the figures are: 1 Kriging estimate and its variance; ..."},
+      {"orv_geodesic_polygon_area", "is there a capability for slope?", "search slope"},
+      {"orv_web_map_tile", "zoom in one level", "set zoom 11"},
+      {"orv_web_map_tile", "zoom out", "set zoom 9"},
+      {"orv_web_map_tile", "zoom out 3 levels", "set zoom 7"},
+      {"orv_web_map_tile", "zoom in on the figure", "enlarge 1"},
+      {"orv_geodesic_destination", "zoom in", "enlarge 1"},
+  };
+  expect_plans(cases);
+}
+
 // Every example of the help plans, as typed, on the page whose help gives it, for every capability; and
 // no example is of another model.
 TEST(IntentModelHelp, EveryExamplePlansOnItsPage) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "intent/intent_filler.h"
 #include "intent/intent_help.h"
 #include "intent/intent_inputs.h"
@@ -82,20 +84,25 @@ TEST(IntentSentence, PlansWholeOrNothing) {
   const Case on_page[] = {
       {"   ", "message: Say what to do. " + help},
       {"please", "message: Not understood: \"please\". " + help},
-      {"what is the distance when lat1 is 52 deg and lat2 is 48 deg?",
-       "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
       {"help and go home", "home | " + help},
       {"go home and compute", "message: no capability is open (open one first)"},
       {"set R1 to 1,000 ohm and compute", "set R1 1000 ohm; compute"},
       {"set R1 to 2 ohm, then double R1", "set R1 2 ohm; set R1 4 ohm"},
       {"go home and frobnicate", "message: Not understood: \"go home and frobnicate\". " + help},
       {"compute and frobnicate the widget", "compute ! Not understood: \"frobnicate the widget\". " + help},
-      {"what is the widget and frobnicate it", "ask what is the widget and frobnicate it"},
       {"set the print scale to 2", "message: \"print\" is not something this app does: it computes and shows, "
                                    "offline, and changes nothing on the computer. " + help},
       {"version and help", " | This is TELVAR . " + help},
   };
   for (const Case& c : on_page) EXPECT_EQ(reading_text(c.sentence, page), c.expected) << c.sentence;
+  // A question no reader takes goes to the model where no capability is open; on a capability page the
+  // model reads neither as one with values of its own, so the page says what it shows instead.
+  const std::string shows = ": it shows collector current (IC), collector current gain (ICG), base current (IB).";
+  for (const char* question :
+       {"what is the distance when lat1 is 52 deg and lat2 is 48 deg?", "what is the widget and frobnicate it"}) {
+    EXPECT_EQ(reading_text(question, home), std::string("ask ") + question);
+    EXPECT_EQ(reading_text(question, page), fmt::format(" | The page has no answer to \"{}\"{}", question, shows));
+  }
   EXPECT_EQ(reading_text("go home and what is the theme", page), "home | The dark theme.");
   EXPECT_EQ(reading_text("back", home), " | This is the home page already.");
 }

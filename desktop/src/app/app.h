@@ -249,6 +249,8 @@ UiTexture app_texture_from_pixels(std::string name, const FigureBitmap& bitmap);
 void app_open_capability(App& app, std::string_view model_id, std::string_view cap_id, bool compute);
 void app_open_capability_fresh(App& app, std::string_view model_id, std::string_view cap_id);
 void app_open_reading(App& app, std::string_view model_id, std::string_view cap_id);
+// True when the page shows that capability of that model.
+bool app_page_is(const CapPage& page, std::string_view model_id, std::string_view cap_id);
 void app_start_compute(App& app);
 void app_start_reading(App& app);
 std::string app_example_question(const App& app);

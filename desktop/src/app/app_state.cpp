@@ -1,5 +1,5 @@
 // --- Index ---
-// Opening            app_open_capability, app_open_capability_fresh, app_open_reading
+// Opening            app_open_capability, app_page_is, app_open_capability_fresh, app_open_reading
 // Computing          app_start_compute
 // Reading            app_start_reading, app_other_readings
 // Texts              app_example_question, app_trim_point_zero
@@ -48,6 +48,10 @@ void app_open_capability(App& app, std::string_view model_id, std::string_view c
   if (compute) app_start_compute(app);
 }
 
+bool app_page_is(const CapPage& page, std::string_view model_id, std::string_view cap_id) {
+  return page.key == cap_id && (page.model != nullptr ? page.model->id : std::string(k_model_id)) == model_id;
+}
+
 void app_open_capability_fresh(App& app, std::string_view model_id, std::string_view cap_id) {
   app.not_read.reset();
   app_open_capability(app, model_id, cap_id, true);
@@ -61,6 +65,11 @@ void app_open_reading(App& app, std::string_view model_id, std::string_view cap_
   }
   const ReadAs* read = std::get_if<ReadAs>(&*app.reading);
   const bool same = read != nullptr && read->hit.model_id == model_id && read->hit.key == cap_id;
+  // A question read as the page already open keeps every input it does not name: asking never throws
+  // away what the user set.
+  std::vector<InputField> kept;
+  if (const CapPage* open = app.cap_page(); open != nullptr && app_page_is(*open, model_id, cap_id))
+    kept = open->spec.inputs;
   app_open_capability(app, model_id, cap_id, false);
   app.reading_marker = std::pair{std::string(model_id), std::string(cap_id)};
   CapPage* page = app.cap_page();
@@ -83,16 +92,20 @@ void app_open_reading(App& app, std::string_view model_id, std::string_view cap_
     return is_input(field) && value_of(field) != nullptr;
   });
   const bool answered = read != nullptr && read->answered;
-  if (filled == 0 && !(same && answered)) {
+  if (filled == 0 && !(same && answered) && kept.empty()) {
     app_start_compute(app);
     return;
   }
   page->edited = true;
   for (InputField& field : spec.inputs) {
     if (!is_input(field)) continue;
+    const auto old = std::find_if(kept.begin(), kept.end(), [&](const InputField& k) { return k.symbol == field.symbol; });
     if (const ReadValue* value = value_of(field)) {
       field.value = app_trim_point_zero(value->value);
       if (!field.si_unit.empty() && field.si_unit != "1") field.unit = value->unit;
+    } else if (old != kept.end()) {
+      field.value = old->value;
+      field.unit = old->unit;
     } else {
       field.value.clear();
     }

@@ -60,7 +60,10 @@ void handle(App& app, ReadMsg&& message) {
   app.not_read = NotReadBanner{std::move(not_read.message), std::move(not_read.closest)};
   if (!app.not_read->closest.empty()) {
     const SearchHit first = app.not_read->closest.front();
-    app_open_capability(app, first.model_id, first.key, true);
+    // The closest capability already open stays as the user set it.
+    const CapPage* open = app.cap_page();
+    if (open == nullptr || !app_page_is(*open, first.model_id, first.key))
+      app_open_capability(app, first.model_id, first.key, true);
   }
 }
 

@@ -39,6 +39,20 @@ constexpr std::array<std::string_view, 57> k_filler = {
     "percent", "%",    "factor", "fold",  "away",   "off",     "x",
 };
 
+// The words that change a value as verbs; the other marks ("up", "more", "less", "minus") only say
+// which way once a verb is there.
+constexpr std::array<std::string_view, 30> k_change_verbs = {
+    "double", "halve", "triple", "treble", "quadruple", "multiply", "divide", "add",   "subtract", "take",
+    "grow",   "lift",  "bump",   "raise",  "boost",     "increase", "cut",   "drop", "lower",    "reduce",
+    "shrink", "lessen", "decrease", "decrement", "make", "set",     "change", "turn", "move",    "shift"};
+
+// "move the easting 250 km east": a move adds, and goes back for these directions.
+constexpr std::array<std::string_view, 5> k_move_words = {"move", "shift", "moved", "shifted", "moving"};
+constexpr std::array<std::string_view, 13> k_directions = {"east",  "west",     "north", "south", "up",
+                                                           "down",  "left",     "right", "back",  "forward",
+                                                           "ahead", "eastward", "westward"};
+constexpr std::array<std::string_view, 5> k_back_directions = {"west", "south", "down", "left", "back"};
+
 bool is_factor_word(std::string_view word) {
   return std::any_of(k_factor_words.begin(), k_factor_words.end(), [&](const FactorWord& f) { return f.word == word; });
 }
@@ -67,6 +81,18 @@ std::string integer_text(double value) {
   return std::to_string(static_cast<std::int64_t>(rounded));
 }
 
+// The clause is words that name an input, then its value, and nothing more.
+bool names_then_value(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  for (std::size_t at = 1; at < words.size(); ++at) {
+    const std::optional<IntentNumber> number = intent_read_number(words, at);
+    if (!number) continue;
+    if (at + number->used != words.size()) return false;
+    const std::vector<IntentWord> naming(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));
+    return std::holds_alternative<const IntentField*>(intent_find_input(screen.fields, naming));
+  }
+  return false;
+}
+
 }  // namespace
 
 IntentMessage intent_divide_by_zero_message() { return {"dividing by zero is not a value"}; }
@@ -87,16 +113,25 @@ std::variant<double, IntentMessage> intent_convert_amount(const IntentField& inp
   return amount.value * given->factor / own->factor;
 }
 
+bool intent_has_change_verb(const std::vector<IntentWord>& words) { return intent_has_any_word(words, k_change_verbs); }
+
 IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   const std::optional<double> factor = factor_of(words);
   const bool multiply = intent_has_any_word(words, {"multiplied", "multiply", "times"});
   const bool divide = intent_has_any_word(words, {"divided", "divide"});
-  const bool add = intent_has_any_word(words, {"plus", "add"});
-  const bool subtract = intent_has_any_word(words, {"minus", "subtract", "take"});
-  const bool increase = intent_has_any_word(words, k_increase);
-  const bool decrease = intent_has_any_word(words, k_decrease);
+  const bool has_number = std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
+    return intent_read_number({w}, 0).has_value();
+  });
+  const bool move = has_number && intent_has_any_word(words, k_move_words);
+  const bool back = move && intent_has_any_word(words, k_back_directions);
+  const bool add = intent_has_any_word(words, {"plus", "add"}) || (move && !back);
+  const bool subtract = intent_has_any_word(words, {"minus", "subtract", "take"}) || back;
+  const bool increase = intent_has_any_word(words, k_increase) && !move;
+  const bool decrease = intent_has_any_word(words, k_decrease) && !move;
   if (increase && decrease) return IntentNotMine{};
   if (!factor && !multiply && !divide && !add && !subtract && !increase && !decrease) return IntentNotMine{};
+  // "up 30 m", "north 1.2 km": a name and then a value, with no verb of changing, sets the input it names.
+  if (!intent_has_change_verb(words) && names_then_value(words, screen)) return IntentNotMine{};
 
   // The amount is the clause's last number; the words left over name the input.
   std::optional<IntentNumber> amount;
@@ -111,7 +146,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
     // A word that is an input's symbol on the page names it, even one the lists pass over ("double X").
     if (intent_names_a_symbol(screen.fields, words[at]) ||
         (!intent_listed(w, k_increase) && !intent_listed(w, k_decrease) && !is_factor_word(w) &&
-         !intent_listed(w, k_filler)))
+         !intent_listed(w, k_filler) && !(move && (intent_listed(w, k_move_words) || intent_listed(w, k_directions)))))
       naming.push_back(words[at]);
     ++at;
   }

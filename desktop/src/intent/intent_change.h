@@ -15,6 +15,9 @@
 namespace telvar::desktop {
 
 IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// True when some word is a verb of changing ("raise", "increase", "add", "lower", "double", "make"):
+// without one, "up 30 m" names the input u and "minus 5" is the value -5.
+bool intent_has_change_verb(const std::vector<IntentWord>& words);
 // The amount in the input's unit, or the message why it cannot be compared with it.
 std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount);
 IntentMessage intent_divide_by_zero_message();

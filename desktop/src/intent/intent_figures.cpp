@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "base/unicode.h"
 #include "compute/answer_view.h"
 #include "compute/figure_draw.h"
 #include "data/capability_spec.h"
@@ -49,6 +50,10 @@ const List k_stop_words = {"the",   "a",     "an",    "of",     "for",   "to",  
                            "number", "parameter", "setting", "so", "with", "by",       "some",    "just",
                            "again", "there", "here",  "your",   "one"};
 
+// Words that point at the figure on screen rather than name one.
+const List k_current_words = {"current", "whole", "shown", "same", "selected", "visible", "entire", "now",
+                              "here", "again", "other", "can", "you", "could", "i", "want", "to", "see"};
+
 bool enlarge_asked(const Words& words) {
   return intent_has_any_word(words, k_enlarge_words) || intent_find_phrase(words, "full screen") ||
          intent_find_phrase(words, "blow up") || intent_find_phrase(words, "close up");
@@ -60,12 +65,18 @@ Found numbered(std::uint64_t k, const IntentScreen& screen) {
   return IntentMessage{fmt::format("there are {} figures, not {}", n, k)};
 }
 
-Found by_title(const Words& words, const IntentScreen& screen) {
+// The title keys that the words ask for: each word keyed as the titles are, cut at hyphens and
+// apostrophes ("equal-area", "geary's").
+std::vector<std::string> title_query(const Words& words) {
   std::vector<std::string> query;
-  // A word is keyed as the titles are, cut at hyphens and apostrophes: "equal-area", "geary's".
   for (const IntentWord& word : words)
     if (!intent_listed(word.lower, k_ignored_words) && !intent_listed(word.lower, k_stop_words))
       for (std::string& key : intent_text_keys(word.lower)) query.push_back(std::move(key));
+  return query;
+}
+
+Found by_title(const Words& words, const IntentScreen& screen) {
+  const std::vector<std::string> query = title_query(words);
   if (query.empty()) return std::monostate{};
   struct Candidate {
     std::uint64_t number;
@@ -89,20 +100,51 @@ Found by_title(const Words& words, const IntentScreen& screen) {
 
 }  // namespace
 
-void intent_screen_figure_titles(IntentScreen& screen) {
-  if (!screen.figures_stale) return;
-  screen.figures_stale = false;
-  if (!screen.capability_open) return;
+std::string intent_figure_list(const IntentScreen& screen) {
+  std::string list;
+  for (std::size_t i = 0; i < screen.figure_titles.size(); ++i)
+    list += fmt::format("{}{} {}", i == 0 ? "" : "; ", i + 1, screen.figure_titles[i]);
+  return list;
+}
+
+std::string intent_no_such_figure(const Words& words, const IntentScreen& screen) {
+  return fmt::format("no figure is called \"{}\"; the figures are: {}", unicode::echo_cut(intent_join_typed(words)),
+                     intent_figure_list(screen));
+}
+
+// The open capability of this program's model with the inputs the record holds.
+std::optional<CapSpec> record_spec(const IntentScreen& screen) {
+  if (!screen.capability_open) return std::nullopt;
   const auto parts = intent_split_open(*screen.capability_open);
-  if (!parts || parts->first != k_model_id) return;
+  if (!parts || parts->first != k_model_id) return std::nullopt;
   auto spec = data_capability_spec(parts->second);
-  if (!spec) return;
+  if (!spec) return std::nullopt;
   for (const IntentField& field : screen.fields)
     for (InputField& input : spec->inputs)
       if (input.symbol == field.symbol) {
         input.value = field.value;
         if (field.has_unit) input.unit = field.unit;
       }
+  return spec;
+}
+
+void intent_screen_answer_values(IntentScreen& screen) {
+  if (screen.view != "capability" || !screen.answer_values.empty()) return;
+  if (!screen.answer_state.empty() && screen.answer_state != "computing") return;
+  const std::optional<CapSpec> spec = record_spec(screen);
+  if (!spec) return;
+  const AnswerView answer = compute_answer(data_model_entry(), *spec);
+  screen.answer_state = answer.solved ? "answer" : "refused";
+  screen.answer_message = answer.message;
+  for (const ValueView& value : answer.values)
+    screen.answer_values.push_back({value.name, value.meaning, value.text, value.unit});
+}
+
+void intent_screen_figure_titles(IntentScreen& screen) {
+  if (!screen.figures_stale) return;
+  screen.figures_stale = false;
+  const std::optional<CapSpec> spec = record_spec(screen);
+  if (!spec) return;
   const AnswerView answer = compute_answer(data_model_entry(), *spec);
   if (answer.request.empty()) return;
   // Planned as the driven window plans them, so that the titles are the figures it will show.
@@ -157,6 +199,13 @@ IntentAnswer intent_read_figure_nav(const Words& words, IntentScreen& screen) {
     return IntentNotMine{};
   }
   std::uint64_t number = 1;
+  // "show the leave-one-out figure" where no title says so: the figures there are, not the one on screen.
+  if (!named && figure_word && !intent_read_ordinal(words, 99)) {
+    std::vector<IntentWord> asked;
+    for (const IntentWord& word : words)
+      if (!intent_listed(word.lower, k_current_words) && !title_query({word}).empty()) asked.push_back(word);
+    if (!asked.empty()) return IntentMessage{intent_no_such_figure(asked, screen)};
+  }
   if (named) {
     number = *named;
   } else if (figure_word || (enlarge && (words.size() < 4 || intent_has_any_word(words, k_pronouns)))) {

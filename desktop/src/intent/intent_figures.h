@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,13 @@ IntentAnswer intent_read_figure_nav(const std::vector<IntentWord>& words, Intent
 // The figure number (from 1) the words name, nothing, or the message why none can be.
 std::variant<std::monostate, std::uint64_t, IntentMessage> intent_find_figure(const std::vector<IntentWord>& words,
                                                                               IntentScreen& screen);
+// "1 Map of the points; 2 Histogram": the figure titles, numbered from 1.
+std::string intent_figure_list(const IntentScreen& screen);
+// The message for words that name no figure of the page, with the figures there are.
+std::string intent_no_such_figure(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// Fills the answer values of a capability page whose answer the record does not hold (after a Set or an
+// Open of the same sentence, or while the window computes), as the page will show them.
+void intent_screen_answer_values(IntentScreen& screen);
 // Refreshes `figure_titles` when the record says they are stale.
 void intent_screen_figure_titles(IntentScreen& screen);
 

@@ -61,7 +61,8 @@ std::vector<std::string> intent_query_keys(const std::vector<std::string>& conte
   std::vector<std::string> keys;
   for (const std::string& word : content_words)
     for (std::size_t from = 0;;) {
-      const std::size_t hyphen = word.find('-', from);
+      // "moran's" keys as the meaning "Moran's I" does: "moran" and "s".
+      const std::size_t hyphen = word.find_first_of("-'", from);
       std::string key = intent_word_key(std::string_view(word).substr(
           from, hyphen == std::string::npos ? std::string::npos : hyphen - from));
       if (!key.empty()) keys.push_back(std::move(key));

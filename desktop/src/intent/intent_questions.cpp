@@ -4,10 +4,12 @@
 #include <array>
 #include <fmt/format.h>
 
+#include "action/action_readers.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_numbers.h"
+#include "intent/intent_units.h"
 
 namespace telvar::desktop {
 namespace {
@@ -49,6 +51,229 @@ IntentAnswer input_reply(const IntentField& input) {
 void strip_leading(std::string& subject, std::string_view prefix) {
   while (subject.starts_with(prefix)) subject.erase(0, prefix.size());
 }
+
+// --- Questions beyond "what is": "which ...", "how far ...", terse ones, a unit asked for ---
+
+// Openers tried after the ones above; "how far" and its like ask for a quantity by its kind.
+constexpr std::array<std::string_view, 20> k_more_openers = {
+    "which is", "which are", "which", "how far is", "how far", "how long is", "how long", "how many",
+    "how high", "how tall is", "how tall", "how wide is", "how wide", "how deep is", "how deep",
+    "how close is", "how close", "how big", "how large", "how steep is"};
+
+struct ImpliedWords {
+  std::string_view how;
+  std::array<std::string_view, 2> words;
+};
+// The words a value goes by when "how far" and its like name no value themselves.
+constexpr std::array<ImpliedWords, 10> k_implied = {{{"far", {"distance", "range"}},
+                                                     {"long", {"length", "distance"}},
+                                                     {"many", {"number", "count"}},
+                                                     {"high", {"height", "elevation"}},
+                                                     {"tall", {"height", "elevation"}},
+                                                     {"wide", {"width", "swath"}},
+                                                     {"deep", {"depth", ""}},
+                                                     {"close", {"distance", ""}},
+                                                     {"big", {"area", "size"}},
+                                                     {"large", {"area", "size"}}}};
+
+// English words that never name a value by meaning, and name a symbol only when nothing else is named:
+// "what quadrant is each location in" asks for the quadrant, not for a value whose symbol is "Is".
+constexpr std::array<std::string_view, 44> k_ordinary_words = {
+    "are",   "was",   "were",  "am",    "i",     "we",     "you",   "they",  "them",    "he",
+    "she",   "do",    "does",  "did",   "has",   "have",   "had",   "each",  "every",   "all",
+    "any",   "which", "what",  "how",   "where", "who",    "their", "can",   "could",   "would",
+    "will",  "should", "get",  "got",   "apart", "being",  "been",  "many",  "much",    "far",
+    "it",    "these", "those", "there"};
+
+// Words that ask for a figure rather than a value: "show me the area figure".
+constexpr std::array<std::string_view, 14> k_figure_nouns = {"figure", "figures", "plot",  "plots",  "graph",
+                                                             "graphs", "chart",   "charts", "diagram", "diagrams",
+                                                             "picture", "pictures", "image", "images"};
+
+// Keys of words that say what kind of number a value is, not which one.
+constexpr std::array<std::string_view, 14> k_generic_keys = {"score",  "statis", "index", "value", "number",
+                                                             "amount", "result", "level", "coeffi", "figure",
+                                                             "now",    "answer", "output", "quanti"};
+
+bool ordinary(std::string_view lower) {
+  return intent_listed(lower, k_ordinary_words) || intent_listed(lower, intent_stop_words()) ||
+         intent_listed(lower, k_question_filler);
+}
+
+// The content words of a question without the English words that name nothing.
+std::vector<std::string> question_keys(const std::vector<IntentWord>& asked) {
+  std::vector<std::string> content;
+  for (std::string& word : intent_content_words(intent_lower_forms(asked)))
+    if (!intent_listed(word, k_ordinary_words)) content.push_back(std::move(word));
+  return intent_query_keys(content);
+}
+
+struct BySymbol {
+  const IntentAnswerValue* value = nullptr;
+  std::vector<std::string> keys;  // the keys of the words that named it
+};
+
+// The first value, in the order of the words, whose symbol some words spell: one word in any case
+// ("ic"), or two or three joined by "_" or by nothing ("r squared" is r_squared's "r" and "squared",
+// "tile x" is tile_x). A lone ordinary word names no symbol here.
+BySymbol value_by_spelled_symbol(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked) {
+  for (std::size_t first = 0; first < asked.size(); ++first)
+    for (std::size_t count = std::min<std::size_t>(3, asked.size() - first); count >= 1; --count) {
+      // An ordinary word names only a symbol typed in its very case: "I" is Moran's I, "i" is no one.
+      if (count == 1 && ordinary(asked[first].lower)) {
+        for (const IntentAnswerValue& v : values)
+          if (v.symbol == asked[first].typed) return {&v, {intent_word_key(asked[first].lower)}};
+        continue;
+      }
+      std::string underscored;
+      std::string squeezed;
+      BySymbol found;
+      for (std::size_t i = first; i < first + count; ++i) {
+        underscored += (i > first ? "_" : "") + asked[i].lower;
+        squeezed += asked[i].lower == "squared" ? "2" : asked[i].lower;
+        found.keys.push_back(intent_word_key(asked[i].lower));
+      }
+      for (const IntentAnswerValue& v : values) {
+        const std::string symbol = unicode::lower(v.symbol);
+        if (symbol == underscored || symbol == squeezed) {
+          found.value = &v;
+          return found;
+        }
+      }
+    }
+  return {};
+}
+
+// The keys a value answers to: its meaning's and its symbol's pieces.
+std::vector<std::string> value_keys(const IntentAnswerValue& value) {
+  std::vector<std::string> keys = intent_text_keys(value.meaning);
+  for (std::string& key : intent_text_keys(value.symbol)) keys.push_back(std::move(key));
+  return keys;
+}
+
+bool holds(const std::vector<std::string>& keys, const std::string& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+struct ValueFound {
+  const IntentAnswerValue* value = nullptr;
+  std::vector<const IntentAnswerValue*> several;  // more than one fits
+};
+
+// The value that asked words name: by meaning, by a symbol they spell, and, when `loose`, the one value
+// whose meaning answers to most of the words (at least half of them).
+ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::vector<IntentWord>& asked, bool loose,
+                      std::string_view kind = {}) {
+  std::vector<std::string> keys = question_keys(asked);
+  // The kind's key even where it is a stop word elsewhere ("number").
+  if (!kind.empty()) keys.push_back(intent_word_key(kind));
+  const BySymbol by_symbol = value_by_spelled_symbol(values, asked);
+  // Every other key must fit the value a symbol names, so that "r1 voltage" names nothing.
+  const bool symbol_fits = by_symbol.value && std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return holds(by_symbol.keys, key) || holds(value_keys(*by_symbol.value), key);
+  });
+  const std::vector<const IntentAnswerValue*> named = intent_values_named(values, keys);
+  std::vector<const IntentAnswerValue*> exact;
+  for (const IntentAnswerValue* v : named)
+    if (intent_text_keys(v->meaning) == keys) exact.push_back(v);
+  const auto among_named = [&](const IntentAnswerValue* v) { return std::find(named.begin(), named.end(), v) != named.end(); };
+  if (named.size() == 1 || exact.size() == 1) {
+    const IntentAnswerValue* one = named.size() == 1 ? named.front() : exact.front();
+    return {symbol_fits && !among_named(by_symbol.value) ? by_symbol.value : one, {}};
+  }
+  if (named.size() >= 2) {
+    if (by_symbol.value && among_named(by_symbol.value)) return {by_symbol.value, {}};
+    // The value of the shortest meaning, when strictly shortest: "the major axis" is the semi-major axis,
+    // not the bearing of the major axis.
+    std::vector<const IntentAnswerValue*> shortest = named;
+    std::stable_sort(shortest.begin(), shortest.end(), [](const IntentAnswerValue* a, const IntentAnswerValue* b) {
+      return intent_text_keys(a->meaning).size() < intent_text_keys(b->meaning).size();
+    });
+    if (intent_text_keys(shortest[0]->meaning).size() < intent_text_keys(shortest[1]->meaning).size())
+      return {shortest[0], {}};
+    return {nullptr, named};
+  }
+  // "the polsby popper score": words that say what kind of number it is do not stop a symbol naming it;
+  // "the zone for new york" is no question about the zone on screen.
+  const bool generic_rest = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+    return (by_symbol.value && (holds(by_symbol.keys, key) || holds(value_keys(*by_symbol.value), key))) ||
+           intent_listed(key, k_generic_keys);
+  });
+  if (by_symbol.value && (symbol_fits || (loose && generic_rest))) return {by_symbol.value, {}};
+  if (!loose || keys.empty()) return {};
+  const IntentAnswerValue* best = nullptr;
+  std::size_t best_count = 0;
+  bool tie = false;
+  // By meaning alone: "what is h at the equator" is no question about the h on screen.
+  for (const IntentAnswerValue& v : values) {
+    const std::vector<std::string> own = intent_text_keys(v.meaning);
+    const auto count = static_cast<std::size_t>(
+        std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); }));
+    if (count > best_count) {
+      best = &v;
+      best_count = count;
+      tie = false;
+    } else if (count == best_count && count > 0) {
+      tie = true;
+    }
+  }
+  if (best && !tie && 2 * best_count >= keys.size()) return {best, {}};
+  return {};
+}
+
+// "in km", "in degrees celsius" at the end of the asked words: the unit, taken off the words.
+std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
+  for (std::size_t in = asked.size(); in-- > 0;) {
+    if (asked[in].lower != "in" && asked[in].lower != "into") continue;
+    if (in + 1 >= asked.size()) return std::nullopt;
+    std::vector<IntentWord> rest(asked.begin() + static_cast<std::ptrdiff_t>(in + 1), asked.end());
+    if (rest.front().lower == "degrees" && rest.size() == 2) rest.erase(rest.begin());
+    std::optional<std::string> unit;
+    const std::string& word = rest.front().lower;
+    if (rest.size() == 1 && (word == "celsius" || word == "centigrade")) unit = "degC";
+    else if (rest.size() == 1 && word == "fahrenheit") unit = "degF";
+    else if (rest.size() == 1 && word == "kelvin") unit = "K";
+    else if (const auto read = intent_unit_word(rest, 0); read && read->used == rest.size()) unit = read->text;
+    else if (rest.size() == 1 && intent_engine_unit(rest.front().typed)) unit = rest.front().typed;
+    if (!unit) return std::nullopt;
+    asked.resize(in);
+    return unit;
+  }
+  return std::nullopt;
+}
+
+// The value in the unit asked for, or in its own unit with a word that says so.
+std::string value_in_unit(const IntentAnswerValue& value, const std::string& unit) {
+  // A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
+  const std::vector<std::string> meaning = intent_text_keys(value.meaning);
+  const bool degrees = value.unit.empty() && std::find(meaning.begin(), meaning.end(), "degree") != meaning.end();
+  const std::optional<Unit> own = intent_engine_unit(degrees ? "deg" : value.unit);
+  const std::optional<Unit> wanted = intent_engine_unit(unit);
+  std::string digits(unicode::trim_white_space(value.value));
+  std::erase(digits, ',');  // "5,585,806": the page groups thousands
+  const std::optional<double> number = action_read_float64(digits);
+  // "the reflectance in percent": a fraction a hundred times over.
+  if (unit == "%" && value.unit.empty() && !degrees && number) {
+    IntentAnswerValue percent = value;
+    percent.value = fmt::format("{:.6g}", *number * 100);
+    percent.unit = "%";
+    return intent_value_sentence(percent);
+  }
+  if (own && wanted && number && own->dimension == wanted->dimension && wanted->factor != 0) {
+    IntentAnswerValue converted = value;
+    const double si = *number * own->factor + own->offset;
+    converted.value = fmt::format("{:.6g}", (si - wanted->offset) / wanted->factor);
+    converted.unit = unit;
+    return intent_value_sentence(converted);
+  }
+  std::string sentence = intent_value_sentence(value);
+  sentence.pop_back();
+  if (degrees) return fmt::format("{} (the page gives it in degrees, not in {}).", sentence, unit);
+  if (value.unit.empty()) return fmt::format("{} (a pure number: it has no unit, so not in {}).", sentence, unit);
+  return fmt::format("{} (the page gives it in {}, not in {}).", sentence, value.unit, unit);
+}
+
+IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen, const IntentValueAsk& how);
 
 }  // namespace
 
@@ -134,18 +359,25 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     if (w.lower != "?") spoken.push_back(w);
   if (intent_listed(intent_join_lower(spoken), k_where_questions)) return intent_reply(where_reply(screen));
 
-  const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
+  std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_opening_phrases);
+  if (!covered) covered = intent_leading_phrase_words(words, k_more_openers);
   if (!covered) return IntentNotMine{};
   // "show me the ground track bigger" asks for the figure, not for a value of a like name.
   if (intent_has_any_word(words, {"bigger", "larger", "enlarged"}) && !intent_has_any_word(words, {"what", "which", "how"}))
     return IntentNotMine{};
-  const std::vector<IntentWord> asked =
+  std::vector<IntentWord> asked =
       intent_question_words(std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(*covered), words.end()));
   if (asked.empty()) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); })) {
     return IntentNotMine{};
   }
+  // "show me the area figure" asks for a figure, "show me the map" too.
+  if (intent_has_any_word(asked, k_figure_nouns) ||
+      (intent_listed(words[0].lower, {"show", "display"}) && intent_has_any_word(asked, {"map", "maps"})))
+    return IntentNotMine{};
+  const std::optional<std::string> unit = asked_unit(asked);
+  if (asked.empty()) return IntentNotMine{};
   const std::vector<std::string> content = intent_content_words(intent_lower_forms(asked));
   if (content.size() > 6) return IntentNotMine{};
   std::string subject = intent_join_lower(asked);
@@ -155,10 +387,22 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   if (intent_listed(subject, k_theme_subjects))
     return intent_reply(fmt::format("The {} theme.", screen.dark ? "dark" : "light"));
   if (screen.view != "capability") return IntentNotMine{};
-  const bool refused = screen.answer_state == "refused";
-  if (intent_listed(subject, k_answer_subjects)) {
-    if (refused) return intent_reply("There is no number: " + screen.answer_message);
+  if (intent_listed(subject, {"inputs", "input values", "values of the inputs"}) && !screen.fields.empty()) {
+    std::string inputs;
+    for (const IntentField& field : screen.fields)
+      inputs += fmt::format("{}{} = {}{}", inputs.empty() ? "" : ", ", field.symbol, field.value, unit_suffix(field.unit));
+    return intent_reply(fmt::format("The inputs: {}.", inputs));
+  }
+  // "how far apart are they", "how far is it": the kind of quantity is all that names the value.
+  std::span<const std::string_view> implied;
+  if (words[0].lower == "how" && words.size() > 1)
+    for (const ImpliedWords& row : k_implied)
+      if (row.how == words[1].lower) implied = row.words;
+  const bool pronoun = intent_listed(subject, {"it", "they", "them", "this", "that", "these", "those"});
+  if (intent_listed(subject, k_answer_subjects) && !(pronoun && !implied.empty())) {
+    if (screen.answer_state == "refused") return intent_reply("There is no number: " + screen.answer_message);
     if (screen.answer_values.empty()) return IntentNotMine{};
+    if (unit) return intent_reply(value_in_unit(screen.answer_values.front(), *unit));
     return intent_reply(intent_value_sentence(screen.answer_values.front()));
   }
 
@@ -168,25 +412,59 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     const IntentInputFound found = intent_find_input(screen.fields, asked);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) return input_reply(**input);
   }
-  const std::vector<std::string> keys = intent_query_keys(content);
-  const IntentAnswerValue* by_symbol = intent_value_by_symbol(screen.answer_values, asked);
-  const std::vector<const IntentAnswerValue*> named = intent_values_named(screen.answer_values, keys);
-  std::vector<IntentAnswerValue> named_copies;
-  for (const IntentAnswerValue* v : named) named_copies.push_back(*v);
-  const std::vector<const IntentAnswerValue*> exact = intent_values_named_exactly(named_copies, keys);
-  const IntentAnswerValue* value = nullptr;
-  if (named.size() == 1 || exact.size() == 1) {
-    value = by_symbol ? by_symbol : named.size() == 1 ? named.front() : exact.front();
-  } else if (named.size() >= 2) {
-    return intent_reply(fmt::format("Which one: {}?", intent_value_list(named)));
-  } else {
-    value = by_symbol;
+  return intent_page_value_reply(asked, screen, {implied, unit, true});
+}
+
+IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
+                                     const IntentValueAsk& how) {
+  IntentAnswer whole = value_reply(asked, screen, how);
+  if (!std::holds_alternative<IntentNotMine>(whole) || !intent_has_word(asked, "and")) return whole;
+  // "the latitude and longitude of the destination": each part named on its own, the words after the
+  // last part shared ("of the destination" goes with both).
+  std::vector<std::vector<IntentWord>> parts(1);
+  for (const IntentWord& word : asked) {
+    if (word.lower == "and") parts.emplace_back();
+    else parts.back().push_back(word);
   }
-  if (value) {
+  std::string reply;
+  for (std::vector<IntentWord>& part : parts) {
+    IntentAnswer one = value_reply(part, screen, how);
+    if (std::holds_alternative<IntentNotMine>(one) && part.size() == 1) {
+      std::vector<IntentWord> shared = part;
+      const std::vector<IntentWord>& last = parts.back();
+      if (last.size() > 1) shared.insert(shared.end(), last.begin() + 1, last.end());
+      one = value_reply(shared, screen, how);
+    }
+    const auto* actions = std::get_if<IntentActions>(&one);
+    if (!actions || !actions->reply) return IntentNotMine{};
+    reply += (reply.empty() ? "" : " ") + *actions->reply;
+  }
+  return intent_reply(std::move(reply));
+}
+
+namespace {
+
+IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen, const IntentValueAsk& how) {
+  const bool refused = screen.answer_state == "refused";
+  // "how many vertices are kept": the number of kept vertices before the indices of the kept ones.
+  ValueFound found;
+  for (std::string_view word : how.implied) {
+    if (found.value || word.empty()) continue;
+    found = find_value(screen.answer_values, asked, false, word);
+    if (!found.value) found = {};
+  }
+  if (!found.value) found = find_value(screen.answer_values, asked, how.loose);
+  for (std::string_view word : how.implied)
+    if (!found.value && found.several.empty() && !word.empty())
+      found = find_value(screen.answer_values, {intent_word(word)}, false);
+  if (!found.several.empty()) return intent_reply(fmt::format("Which one: {}?", intent_value_list(found.several)));
+  if (const IntentAnswerValue* value = found.value) {
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
+    if (how.unit) return intent_reply(value_in_unit(*value, *how.unit));
     return intent_reply(intent_value_sentence(*value));
   }
 
+  const std::vector<std::string> keys = question_keys(asked);
   if (refused && !keys.empty() && screen.capability_open) {
     if (const auto parts = intent_split_open(*screen.capability_open)) {
       if (const CapData* entry = intent_catalog_entry(parts->first, parts->second)) {
@@ -197,10 +475,28 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
       }
     }
   }
-  const IntentInputFound found = intent_find_input(screen.fields, asked);
-  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  IntentInputFound found_input = intent_find_input(screen.fields, asked);
+  // "how far is it" where the distance is an input.
+  for (std::string_view word : how.implied)
+    if (!std::holds_alternative<const IntentField*>(found_input) && !word.empty() && question_keys(asked).empty())
+      found_input = intent_find_input(screen.fields, {intent_word(word)});
+  const IntentField* const* input = std::get_if<const IntentField*>(&found_input);
   if (!input) return IntentNotMine{};
   return input_reply(**input);
+}
+
+}  // namespace
+
+IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || words.empty()) return IntentNotMine{};
+  std::vector<IntentWord> asked = intent_question_words(words);
+  if (asked.empty() || intent_has_any_word(asked, k_figure_nouns)) return IntentNotMine{};
+  if (std::any_of(asked.begin(), asked.end(),
+                  [](const IntentWord& w) { return w.lower == "=" || intent_read_number({w}, 0).has_value(); }))
+    return IntentNotMine{};
+  const std::optional<std::string> unit = asked_unit(asked);
+  if (asked.empty() || intent_content_words(intent_lower_forms(asked)).size() > 6) return IntentNotMine{};
+  return intent_page_value_reply(asked, screen, {{}, unit, false});
 }
 
 }  // namespace telvar::desktop

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,18 @@ IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const I
 
 // A reply read from the screen record, or not mine; never a message.
 IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// How a value is asked for: the words its kind goes by ("how far": distance), the unit wanted, and
+// whether the value that answers to most of the words will do.
+struct IntentValueAsk {
+  std::span<const std::string_view> implied;
+  std::optional<std::string> unit;
+  bool loose = true;
+};
+// The reply for the value or input that asked words name on the page, or not mine.
+IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
+                                     const IntentValueAsk& how);
+// A clause that only names a value on screen ("the p value", "expected G", "lon2 in km"): its reply.
+IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // The words whose lower form is no filler of a question.
 std::vector<IntentWord> intent_question_words(const std::vector<IntentWord>& words);
 std::vector<std::string> intent_lower_forms(const std::vector<IntentWord>& words);

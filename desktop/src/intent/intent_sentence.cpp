@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "intent/intent_ask.h"
 #include "intent/intent_change.h"
 #include "intent/intent_choose.h"
 #include "intent/intent_figures.h"
@@ -19,6 +20,7 @@
 #include "intent/intent_interface.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_open.h"
+#include "intent/intent_page_words.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
@@ -154,7 +156,16 @@ std::string not_understood(std::string_view sentence, const IntentScreen& screen
 }
 
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
-  if (intent_looks_like_question(words)) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
+  const bool question = intent_looks_like_question(words);
+  // With a capability open, the model is asked only what it reads with values of the sentence's own:
+  // any other question would reopen the page without what the user set.
+  if (screen.view == "capability") {
+    if (question && intent_ask_has_own_values(sentence, words, screen))
+      return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
+    if (intent_asks_something(words)) return IntentReading{{}, intent_page_shows(sentence, screen), std::nullopt};
+    return not_understood(sentence, screen);
+  }
+  if (question) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
   return not_understood(sentence, screen);
 }
 
@@ -178,7 +189,16 @@ bool acts_on_page(const Action& action) {
 struct ClauseContext {
   IntentScreen& screen;
   std::span<const std::string> later_symbols;
+  // The answers computed for questions in this sentence: a few, so that a long sentence stays cheap.
+  std::size_t& answers_computed;
 };
+
+// The answer the page will show, computed for a question when the record has none; at most a few times.
+void refresh_answer(ClauseContext& context) {
+  if (context.answers_computed >= 4 || !context.screen.answer_values.empty()) return;
+  ++context.answers_computed;
+  intent_screen_answer_values(context.screen);
+}
 using ClauseReader = std::function<IntentAnswer(const Words&, ClauseContext&)>;
 
 template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
@@ -204,8 +224,13 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_close>,
       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_screen_question(words, c.screen); },
+      [](const Words& words, ClauseContext& c) {
+        // A question after a set of the same sentence is answered with the values the page will show.
+        if (intent_asks_something(words)) refresh_answer(c);
+        return intent_read_screen_question(words, c.screen);
+      },
       [](const Words& words, ClauseContext& c) { return intent_read_choose(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_zoom(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
@@ -213,8 +238,16 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
       [](const Words& words, ClauseContext&) { return intent_read_wait(words); },
       [](const Words& words, ClauseContext& c) { return intent_read_solve_for(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); },
       [](const Words& words, ClauseContext&) { return intent_read_search(words); },
+      [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_open(words, c.later_symbols); },
+      // Last, so that no clause another reader takes is read as one: "the p value", "expected G".
+      [](const Words& words, ClauseContext& c) {
+        refresh_answer(c);
+        return intent_read_terse_question(words, c.screen);
+      },
   };
   return readers;
 }
@@ -282,16 +315,37 @@ const std::set<std::string>& capability_name_trigrams() {
   return trigrams;
 }
 
+// "36 000 km": groups of three digits after a number, written apart, before a unit, are one number.
+Words join_digit_groups(Words words) {
+  const auto digits = [](const IntentWord& w, std::size_t least, std::size_t most) {
+    return w.lower.size() >= least && w.lower.size() <= most && std::all_of(w.lower.begin(), w.lower.end(), ascii_digit);
+  };
+  for (std::size_t i = 0; i + 2 < words.size(); ++i) {
+    if (!digits(words[i], 1, 3) || (i > 0 && intent_read_number(words, i - 1))) continue;
+    std::size_t end = i + 1;
+    while (end < words.size() && digits(words[end], 3, 3)) ++end;
+    if (end == i + 1 || !intent_unit_word(words, end)) continue;
+    std::string joined;
+    for (std::size_t k = i; k < end; ++k) joined += words[k].typed;
+    words[i] = intent_word(joined);
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return words;
+}
+
 // "set azimuth to minus 30", "make the azimuth - 30": after "to", "=", "is", "be" or "equals", or
 // anywhere after a verb that sets a value, "minus", "negative" or a lone "-" before a number makes it
 // negative; after a change verb "minus" keeps its sense of taking away from the value on screen.
 Words fold_signed_numbers(Words words) {
+  words = join_digit_groups(std::move(words));
   const bool set_lead =
       !words.empty() && intent_listed(words[0].lower, {"set", "let", "put", "make", "type", "enter", "assign", "update"});
+  // Without a verb of changing, "end longitude minus 5" names a value, not a subtraction.
+  const bool no_change = !intent_has_change_verb(words);
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
     if (!intent_listed(words[i].lower, {"minus", "negative", "-"})) continue;
     const bool linked = intent_listed(words[i - 1].lower, {"to", "=", "is", "be", "equals", "equal"});
-    if (!linked && !(set_lead && !intent_read_number(words, i - 1))) continue;
+    if (!linked && !((set_lead || no_change) && !intent_read_number(words, i - 1))) continue;
     const std::optional<IntentNumber> number = intent_read_number(words, i + 1);
     if (!number || number->text.starts_with('-')) continue;
     std::size_t unit_words = 0;
@@ -381,7 +435,8 @@ std::vector<std::string> intent_symbol_words(const std::vector<Words>& clauses) 
 }
 
 IntentAnswer intent_read_clause(const Words& clause, IntentScreen& screen) {
-  ClauseContext context{screen, {}};
+  std::size_t answers_computed = 0;
+  ClauseContext context{screen, {}, answers_computed};
   return read_clause(fold_signed_numbers(clause), context);
 }
 
@@ -451,7 +506,8 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   // question for the model: sending it as one would leave the page.
   const bool sets_first = !words.empty() && intent_listed(words.front().lower, k_set_and_change_verbs);
   if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
-      intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}))
+      intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}) &&
+      (screen.view != "capability" || intent_ask_has_own_values(trimmed, words, screen)))
     return IntentReading{{act::Ask{trimmed}}, std::nullopt, std::nullopt};
 
   std::vector<Words> clauses;
@@ -476,12 +532,13 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   bool listed = false;
   std::string waiting;
   IntentReading reading;
+  std::size_t answers_computed = 0;
   for (std::size_t i = 0; i < clauses.size(); ++i) {
     if (listed) {
       waiting += (waiting.empty() ? "" : " and ") + intent_join_typed(clauses[i]);
       continue;
     }
-    ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1])};
+    ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1]), answers_computed};
     IntentAnswer answer = read_clause(clauses[i], context);
     if (auto* message = std::get_if<IntentMessage>(&answer)) {
       if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);

@@ -52,7 +52,8 @@ IntentAnswer one_set(std::string_view symbol, std::string_view value, const std:
 std::string squeezed(std::string_view choice) {
   std::string text;
   for (char c : unicode::lower(choice))
-    if (c != ' ' && c != '-' && c != '_') text += c;
+    if (c == '*') text += "star";  // "Gi*" is the choice gi_star
+    else if (c != ' ' && c != '-' && c != '_') text += c;
   return text;
 }
 
