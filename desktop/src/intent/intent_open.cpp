@@ -63,6 +63,28 @@ bool in_typed_order(const std::vector<std::string>& name, const std::vector<std:
   return !query.empty();
 }
 
+// A name the hits hold too few words of (a typo, a short form, another name of the same thing): the
+// search's first hit when it leads clearly, else the close ones listed. Where a capability is open, only a
+// verb that plainly opens leaves it.
+IntentAnswer loose_open(const Words& words, std::string_view name, const std::vector<SearchHit>& hits,
+                        bool capability_open) {
+  const auto none = [&] {
+    return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
+  };
+  const auto plain = intent_leading_phrase_words(
+      words, std::array<std::string_view, 11>{"open up", "open", "go to", "take me to", "bring up", "load", "launch",
+                                              "navigate to", "switch to", "jump to", "pull up"});
+  if (hits.empty() || (capability_open && !plain)) return none();
+  if (hits.size() == 1 || intent_score_wins(hits[0].score, hits[1].score))
+    return IntentActions{{act::Open{hits[0].model_id, hits[0].key}}, std::nullopt};
+  std::string titles;
+  for (std::size_t i = 0; i < hits.size() && i < 4; ++i) titles += (i ? "; " : "") + hits[i].title;
+  return IntentActions{{act::Search{std::string(name)}},
+                       fmt::format("No capability is called \"{}\"; the closest: {}. The search shows them; say "
+                                   "\"choose 1\" (or another number).",
+                                   unicode::echo_cut(name), titles)};
+}
+
 }  // namespace
 
 std::span<const std::string_view> intent_open_verbs() { return k_open_verbs; }
@@ -81,7 +103,7 @@ bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& quer
 
 bool intent_score_wins(float first, float second) { return first * 0.8f > second; }
 
-IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols) {
+IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols, bool capability_open) {
   const auto covered = intent_leading_phrase_words(words, k_open_verbs);
   if (!covered) return IntentNotMine{};
   Words rest;
@@ -106,10 +128,11 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (intent_has_any_word(words, {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"})) return IntentNotMine{};
 
   const std::vector<std::string> query = intent_query_keys(intent_lower_forms(rest));
+  std::vector<SearchHit> hits = search_capabilities(name, 12);
   std::vector<SearchHit> kept;
-  for (SearchHit& hit : search_capabilities(name, 12))
-    if (intent_hit_holds(hit, query)) kept.push_back(std::move(hit));
-  if (kept.empty()) return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
+  for (const SearchHit& hit : hits)
+    if (intent_hit_holds(hit, query)) kept.push_back(hit);
+  if (kept.empty()) return loose_open(words, name, hits, capability_open);
   std::vector<const SearchHit*> narrowed;
   for (const SearchHit& hit : kept)
     if (fits_symbols(hit, symbols)) narrowed.push_back(&hit);

@@ -13,12 +13,14 @@
 #include "base/unicode.h"
 #include "intent/intent_change.h"
 #include "intent/intent_choose.h"
+#include "intent/intent_everyday.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_help.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_open.h"
+#include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
@@ -202,19 +204,25 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_screenshot>,
       window<intent_read_copy>,
       window<intent_read_close>,
+      [](const Words& words, ClauseContext& c) { return intent_read_window_talk(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_screen_question(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_choose(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_values(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_bare_choice(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); },
       [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
       [](const Words& words, ClauseContext&) { return intent_read_wait(words); },
       [](const Words& words, ClauseContext& c) { return intent_read_solve_for(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_work_out(words, c.screen); },
       [](const Words& words, ClauseContext&) { return intent_read_search(words); },
-      [](const Words& words, ClauseContext& c) { return intent_read_open(words, c.later_symbols); },
+      [](const Words& words, ClauseContext& c) {
+        return intent_read_open(words, c.later_symbols, c.screen.view == "capability");
+      },
   };
   return readers;
 }
@@ -224,6 +232,12 @@ IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
     IntentAnswer answer = reader(clause, context);
     if (!std::holds_alternative<IntentNotMine>(answer)) return answer;
   }
+  // A clause no reader took is read once more with its typos mended and the page's names for its inputs.
+  if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen))
+    for (const ClauseReader& reader : clause_readers()) {
+      IntentAnswer answer = reader(*mended, context);
+      if (!std::holds_alternative<IntentNotMine>(answer)) return answer;
+    }
   return IntentNotMine{};
 }
 
@@ -455,7 +469,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     return IntentReading{{act::Ask{trimmed}}, std::nullopt, std::nullopt};
 
   std::vector<Words> clauses;
-  for (Words& clause : intent_clauses(words, screen))
+  for (Words& clause : intent_clauses(intent_prepare_words(words, screen), screen))
     if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty())
       clauses.push_back(fold_signed_numbers(std::move(kept)));
 

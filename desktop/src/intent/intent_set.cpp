@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_numbers.h"
+#include "intent/intent_prepare.h"
 #include "intent/intent_units.h"
 
 namespace telvar::desktop {
@@ -355,6 +356,8 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   const IntentField& input = **named;
   const std::vector<IntentWord> value_words = slice(j + 1, words.size());
   if (input.type == "number" || input.type == "integer" || value_words.empty()) return IntentNotMine{};
+  // A list input takes only what its box reads; anything else is told the form.
+  if (auto refused = intent_list_refusal(input, intent_join_typed(value_words))) return IntentMessage{*refused};
   return one_set(input.symbol, intent_join_typed(value_words), std::nullopt);
 }
 
