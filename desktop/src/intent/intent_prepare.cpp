@@ -263,8 +263,9 @@ Words join_lists(Words words, const IntentScreen& screen) {
     while (j < words.size() && j < k + 6 && !intent_listed(words[j].lower, k_links) && !words[j].lower.ends_with(':') &&
            !intent_listed(words[j].lower, k_clause_ends))
       ++j;
-    if (j >= words.size() || j == k || intent_listed(words[j].lower, k_clause_ends)) continue;
+    if (j >= words.size() || intent_listed(words[j].lower, k_clause_ends)) continue;
     const bool colon = words[j].lower.ends_with(':') && words[j].lower.size() > 1;
+    if (j == k && !colon) continue;
     if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"})) continue;
     Words name = slice(words, k, colon ? j + 1 : j);
     if (colon) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
