@@ -279,6 +279,9 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "set lats to [10, 10, 20, 20]", "set lats [10, 10, 20, 20]"},
       {"orv_geodesic_polygon_area", "set the lats to ten, ten, twenty", "set lats 10, 10, 20"},
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
+      {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
+      {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
+       "set x 1, 2, 3; set y 4, 5, 6"},
       {"orv_shimbel_index", "set the edges to 0-1; 1-2; 2-0", "set edges 0-1; 1-2; 2-0"},
       {"orv_shimbel_index", "set the edges to a triangle",
        "message: edges is a list of edges between numbered nodes: \"0-1; 1-2; 2-0\", or with lengths \"0-1 2; 1-2 "
@@ -296,6 +299,7 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_p_median", "3 facilities", "set p 3"},
       {"orv_quadrat_test", "4 columns and 4 rows", "set nx 4; set ny 4"},
       {"orv_idw_interpolation", "interpolate at (5, 5)", "set px 5; set py 5"},
+      {"orv_idw_interpolation", "estimate at 2.5, -1", "set px 2.5; set py -1"},
       {"orv_albers_equal_area_forward", "set FE and FN to zero", "set FE 0 m; set FN 0 m"},
       // Degrees with minutes, a hemisphere glued to the degree sign, a representative fraction.
       {"orv_geodetic_to_ecef", "set lat to 52 degrees 12 minutes", "set lat 52.2"},
@@ -318,6 +322,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_morans_i", "transform none", "set transform none"},
       {"orv_morans_i", "don't standardize the weights", "set transform none"},
       {"orv_line_of_sight_profile", "no curvature", "set curvature none"},
+      {"orv_line_of_sight_profile", "with curvature", "set curvature earth_refraction"},
       // One edit from a verb or an input's word; the page's other name for its one azimuth.
       {"orv_kernel_density", "ste teh bandwdth to 2", "set bandwidth 2"},
       {"orv_geodesic_destination", "set the bearing to 90 degrees", "set azimuth 90"},
@@ -331,6 +336,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_geodesic_destination", "put 10 in for the longitude", "set lon1 10"},
       {"orv_geodesic_destination", "make the distance twice as long", "set distance 200000 m"},
       {"orv_geodesic_destination", "make the distance a bit longer", "set distance 110000 m"},
+      {"orv_geodesic_destination", "make the distance half as long", "set distance 50000 m"},
       {"orv_geodesic_destination", "help me", " | It understands: ..."},
       {"orv_geodesic_destination", "what theme am I using", " | The dark theme."},
       {"orv_geodesic_destination", "which page is this", " | On screen: ..."},
@@ -348,7 +354,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
   expect_plans(cases);
   // The banner closes by other words where one is shown.
   const Json reading = json_parse(R"({"view": "capability", "reading": {"other_readings": []}})").value();
-  for (const char* sentence : {"get rid of the banner", "hide the question"})
+  for (const char* sentence : {"get rid of the banner", "hide the question", "remove the banner"})
     EXPECT_EQ(plan_text(sentence, reading), "close reading") << sentence;
 }
 

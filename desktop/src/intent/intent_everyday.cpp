@@ -99,7 +99,7 @@ std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair
   return std::nullopt;
 }
 
-IntentNumber number_of(std::string_view text) { return *intent_read_number({intent_word(text)}, 0); }
+std::optional<IntentNumber> number_of(std::string_view text) { return intent_read_number({intent_word(text)}, 0); }
 
 // "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates.
 std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen& screen) {
@@ -117,7 +117,9 @@ std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen&
   if (!pair) return std::nullopt;
   IntentActions actions;
   for (const auto& [input, text] : {std::pair{pair->first, point->first}, std::pair{pair->second, point->second}}) {
-    IntentAnswer one = intent_set_answer(*input, number_of(text));
+    const std::optional<IntentNumber> number = number_of(text);
+    if (!number) return std::nullopt;
+    IntentAnswer one = intent_set_answer(*input, *number);
     if (std::holds_alternative<IntentMessage>(one)) return one;
     for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
   }
@@ -185,6 +187,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
     std::optional<IntentNumber> number = intent_read_number(words, at);
     if (number && hemisphere_unit && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
+    if (!number && intent_is_numeral(words[at].lower)) return IntentNotMine{};
     if (!number) {
       runs.back().push_back(words[at++]);
       continue;
@@ -204,7 +207,8 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   };
   // Name then value, for two values or more (one is the set reader's); or value then name.
   const bool name_value = m >= 2 && filled(0, m) && all_listed(runs[m], {"now", "please", "instead", "."});
-  const bool value_name = runs[0].empty() && filled(1, m + 1);
+  const bool value_name =
+      all_listed(runs[0], {"with", "using", "for", "have", "want", "take", "need"}) && filled(1, m + 1);
   if (!name_value && !value_name) return IntentNotMine{};
 
   IntentActions actions;
@@ -219,7 +223,11 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     }
     if (!input) {
       const IntentInputFound found = find_by_role(screen, run, run_name(run));
-      if (const auto* message = std::get_if<IntentMessage>(&found)) return *message;
+      // Words that fit two inputs are told so only where a verb asked to set them.
+      if (const auto* message = std::get_if<IntentMessage>(&found)) {
+        if (k == 0) return IntentNotMine{};
+        return *message;
+      }
       const IntentField* const* named = std::get_if<const IntentField*>(&found);
       if (!named) return IntentNotMine{};
       input = *named;
@@ -271,11 +279,11 @@ std::string choices_of(const IntentField& input) {
 
 IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
-  if (intent_listed(words[0].lower, k_set_verbs)) return IntentNotMine{};
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
 
   // "Hemisphere: west", "model = exponential".
-  for (std::size_t j = 0; j < words.size(); ++j) {
+  const bool set_verb = intent_listed(words[0].lower, k_set_verbs);
+  for (std::size_t j = 0; j < words.size() && !set_verb; ++j) {
     const std::string& w = words[j].lower;
     const bool glued = w.size() > 1 && w.ends_with(':');
     if (!glued && w != ":" && w != "=") continue;
@@ -293,7 +301,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   std::size_t n = 0;
   while (n < words.size() && intent_listed(words[n].lower, {"no", "don't", "dont", "do", "not", "without", "never"}))
     ++n;
-  if (n > 0 && n < words.size() && !(n == 1 && words[0].lower == "do")) {
+  if (n > 0 && n < words.size() && !(n == 1 && words[0].lower == "do") && !set_verb) {
     std::size_t from = n;
     while (from < words.size() && intent_listed(words[from].lower, {"use", "apply", "want", "need", "any"})) ++from;
     const IntentInputFound found = intent_find_input(screen.fields, slice(words, from, words.size()));
@@ -304,6 +312,23 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
       return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
     }
     return IntentNotMine{};
+  }
+
+  // "with curvature", "include the curvature": the one choice of an input that is not its none.
+  std::size_t on = 0;
+  while (on < words.size() && intent_listed(words[on].lower, {"with", "include", "apply", "enable", "turn", "switch",
+                                                               "add", "on", "use", "account", "for"}))
+    ++on;
+  if (on > 0 && on < words.size()) {
+    const IntentInputFound found = intent_find_input(screen.fields, slice(words, on, words.size()));
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
+      if ((*input)->type == "boolean") return choice_set(**input, "true");
+      std::vector<const std::string*> others;
+      bool has_none = false;
+      for (const std::string& choice : (*input)->choices)
+        none_choice(unicode::lower(choice)) ? void(has_none = true) : others.push_back(&choice);
+      if (has_none && others.size() == 1) return choice_set(**input, *others.front());
+    }
   }
 
   // "Southern hemisphere", "Gaussian", "transform none": the whole clause is one choice of one input.
@@ -317,7 +342,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
       value = std::move(*v);
     }
   }
-  if (!chosen || !clause_is_the_choice(words, *chosen, value)) return IntentNotMine{};
+  if (set_verb || !chosen || !clause_is_the_choice(words, *chosen, value)) return IntentNotMine{};
   return choice_set(*chosen, value);
 }
 
@@ -325,11 +350,13 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
 
 namespace {
 
-constexpr std::array<std::string_view, 20> k_again_phrases = {
-    "run it again",      "run again",       "run that again",  "do it again",    "compute it again",
-    "calculate it again", "solve it again", "try again",       "rerun",          "re-run",
-    "rerun it",          "redo",            "redo it",         "recompute it",   "recalculate it",
-    "run it once more",  "work it out again", "update it",     "run once more",  "compute once more",
+constexpr std::array<std::string_view, 30> k_again_phrases = {
+    "run it again",      "run again",        "run that again",   "do it again",      "compute it again",
+    "calculate it again", "solve it again",  "try again",        "rerun",            "re-run",
+    "rerun it",          "redo",             "redo it",          "recompute it",     "recalculate it",
+    "run it once more",  "work it out again", "update it",       "run once more",    "compute once more",
+    "update the result", "refresh the answer", "refresh the result", "run the calculation", "do the calculation",
+    "redo the calculation", "compute the result", "calculate the result", "do it", "work out the answer",
 };
 
 constexpr std::array<std::string_view, 9> k_work_verbs = {"work out", "figure out", "find out",  "find",    "calculate",
@@ -382,7 +409,10 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
                     intent_listed(text, {"i need help", "what do you do", "what can i ask", "what can i ask you",
                                          "how does it work", "how do i use it", "what are the commands",
                                          "show me what you can do", "what can i do here", "what can you do here",
-                                         "can you help", "can you help me", "what can this do", "what does this do"});
+                                         "can you help", "can you help me", "what can this do", "what does this do",
+                                         "i'm lost", "im lost", "i am lost", "what now", "what do i do",
+                                         "what should i do", "instructions", "show help", "get help", "need help",
+                                         "what can i type", "what do i say", "what can i say here"});
   if (help) return intent_reply(intent_help_text(screen));
 
   const bool asking = intent_listed(words[0].lower, {"what", "which", "what's", "whats", "where", "tell"});
@@ -396,14 +426,15 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
   if (asking && intent_has_any_word(words, {"page", "capability", "where", "screen", "calculator", "tool"}) &&
       all_listed(words, {"what", "which", "where", "what's", "whats", "tell", "me", "is", "this", "page", "am", "i",
                          "on", "the", "capability", "open", "opened", "current", "currently", "screen", "now", "are",
-                         "we", "in", "here", "showing", "shown", "calculator", "tool", "one", "looking", "at"}))
+                         "we", "in", "here", "showing", "shown", "calculator", "tool", "one", "looking", "at",
+                         "about"}))
     return intent_read_screen_question(words_of_text("where am i"), screen);
 
   // "get rid of the banner", "hide the question".
   std::size_t verb = 0;
   if (intent_find_phrase(words, "get rid of") == std::size_t{0}) verb = 3;
   else if (intent_find_phrase(words, "take away") == std::size_t{0}) verb = 2;
-  else if (intent_listed(words[0].lower, {"hide", "close", "dismiss", "clear", "lose", "drop"})) verb = 1;
+  else if (intent_listed(words[0].lower, {"hide", "close", "dismiss", "clear", "lose", "drop", "remove"})) verb = 1;
   const Words rest = slice(words, verb, words.size());
   if (verb > 0 && intent_has_any_word(rest, {"banner", "question", "reading", "message", "notice", "note"}) &&
       all_listed(rest, {"banner", "question", "reading", "message", "notice", "note", "the", "that", "this", "a",
@@ -477,6 +508,9 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
     if (w == "as" && i + 1 < words.size() &&
         intent_listed(words[i + 1].lower, {"long", "big", "large", "far", "wide", "high", "tall", "deep", "much"})) {
       ++i;
+      changed = true;
+    } else if (w == "half" && i + 1 < words.size() && words[i + 1].lower == "as") {
+      mended.push_back(intent_word("halve"));
       changed = true;
     } else if (intent_listed(w, {"longer", "further", "farther", "wider", "taller", "deeper", "heavier"})) {
       mended.push_back(intent_word("larger"));

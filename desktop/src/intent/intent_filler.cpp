@@ -94,11 +94,20 @@ bool verb_position(const std::vector<IntentWord>& words, std::size_t i) {
                                                       "should", "must", "ok", "so", "me", "us"});
 }
 
+// "remove the banner" takes away a part of the window, not something on the computer.
+bool removes_window_part(const std::vector<IntentWord>& words, std::size_t i) {
+  if (words[i].lower != "remove") return false;
+  std::size_t at = i + 1;
+  while (at < words.size() && intent_listed(words[at].lower, {"the", "that", "this"})) ++at;
+  return at < words.size() && intent_listed(words[at].lower, {"banner", "question", "reading", "message", "notice"});
+}
+
 }  // namespace
 
 std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (const IntentWord& word = words[i]; intent_listed(word.lower, k_refused_words) && verb_position(words, i))
+    if (const IntentWord& word = words[i]; intent_listed(word.lower, k_refused_words) && verb_position(words, i) &&
+                                           !removes_window_part(words, i))
       return "\"" + word.typed +
              "\" is not something this app does: it computes and shows, offline, and changes nothing on the "
              "computer. " +

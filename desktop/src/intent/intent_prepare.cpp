@@ -89,15 +89,19 @@ Words fold_spoken_degrees(Words words) {
     if (!plain_numeral(words[i]) || !degree_word(words[i + 1].lower) || !plain_numeral(words[i + 2]) ||
         !minute_word(words[i + 3].lower))
       continue;
-    const double degrees = intent_read_number({words[i]}, 0)->value;
-    const double minutes = intent_read_number({words[i + 2]}, 0)->value;
+    // A numeral past the double range reads as no number and is left as it is.
+    const std::optional<IntentNumber> degrees = intent_read_number({words[i]}, 0);
+    const std::optional<IntentNumber> minutes = intent_read_number({words[i + 2]}, 0);
+    if (!degrees || !minutes) continue;
     double seconds = 0;
     std::size_t used = 4;
     if (i + 5 < words.size() && plain_numeral(words[i + 4]) && second_word(words[i + 5].lower)) {
-      seconds = intent_read_number({words[i + 4]}, 0)->value;
+      const std::optional<IntentNumber> read = intent_read_number({words[i + 4]}, 0);
+      if (!read) continue;
+      seconds = read->value;
       used = 6;
     }
-    words[i] = intent_word(decimal_degrees(degrees, minutes, seconds));
+    words[i] = intent_word(decimal_degrees(degrees->value, minutes->value, seconds));
     words[i + 1] = intent_word("degrees");
     words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 2), words.begin() + static_cast<std::ptrdiff_t>(i + used));
   }
@@ -144,6 +148,16 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
 Words split_glued_degrees(const Words& words) {
   Words out;
   for (std::size_t i = 0; i < words.size(); ++i) {
+    // "12′" and "30″" after a number of degrees: the number and its mark.
+    const std::string& t = words[i].lower;
+    bool marked = false;
+    for (std::string_view mark : {"\u2032", "\u2033"})
+      if (t.size() > mark.size() && t.ends_with(mark) && intent_is_numeral(t.substr(0, t.size() - mark.size()))) {
+        out.push_back(intent_word(t.substr(0, t.size() - mark.size())));
+        out.push_back(intent_word(mark));
+        marked = true;
+      }
+    if (marked) continue;
     const IntentWord* next = i > 0 && plain_numeral(words[i - 1]) ? &words[i] : nullptr;
     if (auto split = glued_degrees(words[i], next)) {
       out.insert(out.end(), split->begin(), split->end());
@@ -266,12 +280,14 @@ Words join_lists(Words words, const IntentScreen& screen) {
     if (j >= words.size() || intent_listed(words[j].lower, k_clause_ends)) continue;
     const bool colon = words[j].lower.ends_with(':') && words[j].lower.size() > 1;
     if (j == k && !colon) continue;
-    if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"})) continue;
     Words name = slice(words, k, colon ? j + 1 : j);
     if (colon) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
     const IntentField* input = named_input(screen, name);
     const bool list_input = input && intent_is_list_type(input->type);
     if (input && !list_input) continue;
+    // Without a verb a list follows "=", ":", "is" or "are", or a list input of the page named before "to"
+    // ("and the y coordinates to 4, 5, 6").
+    if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"}) && !list_input) continue;
     const ListRun run = read_list(words, j + 1);
     if (run.items == 0 || (!list_input && run.items < 3 && !run.bracket) || (list_input && run.items < 2 && !run.bracket))
       continue;
@@ -284,8 +300,36 @@ Words join_lists(Words words, const IntentScreen& screen) {
   return words;
 }
 
-// "(5, 5)" as one word, so that the comma cuts no clause.
+// "use 1, 2, 3 for y": the list before "for" and the name of a list input of the page.
+Words join_lists_before_for(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (!clause_start(words, i) || !intent_listed(words[i].lower, k_set_verbs)) continue;
+    const ListRun run = read_list(words, i + 1);
+    if (run.items < 2 || run.end >= words.size() || !intent_listed(words[run.end].lower, {"for", "as"})) continue;
+    std::size_t end = run.end + 1;
+    while (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) ++end;
+    const IntentField* input = named_input(screen, slice(words, run.end + 1, end));
+    if (!input || !intent_is_list_type(input->type)) continue;
+    // As "set NAME to LIST", which the set reader reads.
+    Words rewritten = {words[i]};
+    const Words name = slice(words, run.end + 1, end);
+    rewritten.insert(rewritten.end(), name.begin(), name.end());
+    rewritten.push_back(intent_word("to"));
+    rewritten.push_back(intent_word(run.text));
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), rewritten.begin(), rewritten.end());
+  }
+  return words;
+}
+
+// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" at the end of a clause.
 Words join_points(Words words) {
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (words[i].lower != "at" || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
+        !plain_numeral(words[i + 3]) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
+      continue;
+    merge(words, i + 1, i + 4, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
+  }
   for (std::size_t i = 0; i + 4 < words.size(); ++i) {
     if (words[i].lower != "(" || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
         !plain_numeral(words[i + 3]) || words[i + 4].lower != ")")
@@ -378,6 +422,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = fold_spoken_degrees(std::move(words));
   words = scale_denominators(std::move(words), screen);
   words = join_lists(std::move(words), screen);
+  words = join_lists_before_for(std::move(words), screen);
   words = join_points(std::move(words));
   return share_value(std::move(words), screen);
 }
