@@ -280,6 +280,7 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "set the lats to ten, ten, twenty", "set lats 10, 10, 20"},
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
       {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
+      {"orv_knn_weights", "make x 1 2 3 4", "set x 1 2 3 4"},
       {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
        "set x 1, 2, 3; set y 4, 5, 6"},
       {"orv_shimbel_index", "set the edges to 0-1; 1-2; 2-0", "set edges 0-1; 1-2; 2-0"},
@@ -297,6 +298,8 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_detour_index", "origin 1 destination 3", "set origin 1; set destination 3"},
       {"orv_detour_index", "from node 0 to node 3", "set origin 0; set destination 3"},
       {"orv_p_median", "3 facilities", "set p 3"},
+      {"orv_knn_weights", "3 nearest neighbours", "set k 3"},
+      {"orv_geodesic_destination", "enter 10 into lon1", "set lon1 10"},
       {"orv_quadrat_test", "4 columns and 4 rows", "set nx 4; set ny 4"},
       {"orv_idw_interpolation", "interpolate at (5, 5)", "set px 5; set py 5"},
       {"orv_idw_interpolation", "estimate at 2.5, -1", "set px 2.5; set py -1"},
@@ -315,7 +318,7 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
 TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
   const PageCase cases[] = {
       {"orv_dms_to_decimal", "Hemisphere: west", "set hemisphere W"},
-      {"orv_dms_to_decimal", "Southern hemisphere", "set hemisphere S"},
+      {"orv_dms_to_decimal", "in the southern hemisphere", "set hemisphere S"},
       {"orv_dms_to_decimal", "hemisphere: middle", "message: hemisphere is one of: N, S, E, W"},
       {"orv_kernel_density", "Gaussian", "set kernel gaussian"},
       {"orv_ordinary_kriging", "model: exponential", "set model exponential"},

@@ -134,7 +134,7 @@ Words run_name(const Words& run) {
     if (typed.size() > 1 && typed.ends_with(':')) typed.pop_back();
     const IntentWord word = intent_word(typed);
     if (!intent_listed(word.lower, {"=", ":", "to", "is", "be", "of", "at", "and", "the", "a", "an", "with", "as",
-                                    "from", "for", "set"}))
+                                    "from", "for", "set", "in", "into", "box", "field"}))
       name.push_back(word);
   }
   return name;
@@ -157,7 +157,10 @@ IntentInputFound find_by_role(const IntentScreen& screen, const Words& run, cons
     }
   }
   if (name.empty()) return IntentNoInput{};
-  return find_scalar(screen, name);
+  IntentInputFound found = find_scalar(screen, name);
+  // "3 nearest neighbours": the noun alone, when the words before it name nothing of the page.
+  if (std::holds_alternative<IntentNoInput>(found) && name.size() >= 2) found = find_scalar(screen, {name.back()});
+  return found;
 }
 
 // A run that is one hemisphere word ("48.85 N 2.29 E"): the page's first latitude or longitude.
@@ -255,7 +258,7 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, std::str
   for (char c : intent_word(choice).lower)
     if (c != ' ' && c != '-' && c != '_') squeezed_choice += c;
   return std::all_of(words.begin(), words.end(), [&](const IntentWord& w) {
-    if (intent_listed(w.lower, {"the", "a", "an", "please"})) return true;
+    if (intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"})) return true;
     if (std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end()) return true;
     if (!w.lower.empty() && squeezed_choice.find(w.lower) != std::string::npos) return true;
     // A compass word names a one-letter choice.
@@ -436,6 +439,18 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
   else if (intent_find_phrase(words, "take away") == std::size_t{0}) verb = 2;
   else if (intent_listed(words[0].lower, {"hide", "close", "dismiss", "clear", "lose", "drop", "remove"})) verb = 1;
   const Words rest = slice(words, verb, words.size());
+  // "make the banner go away".
+  if (words[0].lower == "make" && words.size() >= 3 && (intent_find_phrase(words, "go away") || intent_has_word(words, "disappear"))) {
+    verb = 1;
+    Words part = slice(words, 1, words.size());
+    std::erase_if(part, [](const IntentWord& w) { return intent_listed(w.lower, {"go", "away", "disappear"}); });
+    if (all_listed(part, {"banner", "question", "reading", "message", "the", "that", "this"}) &&
+        intent_has_any_word(part, {"banner", "question", "reading", "message"})) {
+      if (screen.banner_shown) return intent_one_action(act::CloseReading{});
+      return IntentMessage{"no question's banner is on screen"};
+    }
+    return IntentNotMine{};
+  }
   if (verb > 0 && intent_has_any_word(rest, {"banner", "question", "reading", "message", "notice", "note"}) &&
       all_listed(rest, {"banner", "question", "reading", "message", "notice", "note", "the", "that", "this", "a",
                         "please", "box", "bar", "top", "at", "of", "question's"})) {

@@ -277,6 +277,20 @@ Words join_lists(Words words, const IntentScreen& screen) {
     while (j < words.size() && j < k + 6 && !intent_listed(words[j].lower, k_links) && !words[j].lower.ends_with(':') &&
            !intent_listed(words[j].lower, k_clause_ends))
       ++j;
+    // "make x 1 2 3 4": a verb, a list input's name and its list, without a linking word.
+    if (verb && (j >= words.size() || !intent_listed(words[j].lower, k_links))) {
+      std::size_t first = k;
+      while (first < words.size() && first < k + 6 && !item_at(words, first)) ++first;
+      const IntentField* input = first > k && first < words.size() ? named_input(screen, slice(words, k, first)) : nullptr;
+      if (input && intent_is_list_type(input->type)) {
+        const ListRun run = read_list(words, first);
+        if (run.items >= 2 || run.bracket) {
+          merge(words, first, run.end, run.text);
+          words.insert(words.begin() + static_cast<std::ptrdiff_t>(first), intent_word("to"));
+        }
+        continue;
+      }
+    }
     if (j >= words.size() || intent_listed(words[j].lower, k_clause_ends)) continue;
     const bool colon = words[j].lower.ends_with(':') && words[j].lower.size() > 1;
     if (j == k && !colon) continue;
