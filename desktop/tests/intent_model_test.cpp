@@ -350,6 +350,9 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"", "show me zipf's law", "open orvalis/orv_rank_size_rule"},
       {"orv_geodesic_destination", "show me zipf's law", "message: no capability matches \"zipfs law\" (try search)"},
       {"orv_geodesic_destination", "open zipf's law", "open orvalis/orv_rank_size_rule"},
+      // A first hit that holds no word of the name is no match ("file" is one letter from "tile").
+      {"", "open my file", "message: no capability matches \"file\" (try search)"},
+      {"", "open the utm thing", "search utm thing | No capability is called \"utm thing\"; the closest: UTM ..."},
       // "share" as a noun is read; as a verb it is refused.
       {"orv_maximal_covering_location", "what share of demand is covered", " | ..."},
       {"orv_maximal_covering_location", "share the answer", "message: \"share\" is not something this app does: ..."},

@@ -63,10 +63,63 @@ bool in_typed_order(const std::vector<std::string>& name, const std::vector<std:
   return !query.empty();
 }
 
+// A word without its plural "s", as a name is compared loosely.
+std::string singular(std::string word) {
+  if (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) word.pop_back();
+  return word;
+}
+
+// The lower-cased words of a hit's title, key and topic, each without its plural "s".
+std::vector<std::string> hit_full_words(const SearchHit& hit) {
+  std::vector<std::string> words;
+  const std::string text = unicode::lower(fmt::format("{} {} {}", hit.title, hit.key, hit.topic));
+  std::string word;
+  for (char c : text + " ") {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(singular(std::move(word)));
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// One letter added, left out, changed or two swapped, the first letter kept: "terain" for "terrain".
+bool one_typo(std::string_view a, std::string_view b) {
+  if (a.size() < 5 || b.size() < 5 || a == b || a.front() != b.front()) return false;
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > 1) return false;
+  std::size_t i = 0;
+  while (i < b.size() && a[i] == b[i]) ++i;
+  if (a.size() != b.size()) return a.substr(i + 1) == b.substr(i);
+  if (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2)) return true;
+  return a.substr(i + 1) == b.substr(i + 1);
+}
+
+// True when the hit holds at least half of the name's words, a word held as it is, as the start of one of
+// the hit's words ("temp" of "temperature") or with one typo.
+bool loosely_holds(const SearchHit& hit, const Words& rest) {
+  const std::vector<std::string> hit_words = hit_full_words(hit);
+  std::size_t held = 0, count = 0;
+  for (const IntentWord& w : rest) {
+    std::string lower;
+    for (char c : w.lower)
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) lower += c;
+    if (lower.empty()) continue;
+    ++count;
+    const std::string word = singular(lower);
+    held += std::any_of(hit_words.begin(), hit_words.end(), [&](const std::string& h) {
+      return h == word || (word.size() >= 4 && h.starts_with(word)) || one_typo(h, word);
+    });
+  }
+  return count > 0 && 2 * held >= count;
+}
+
 // A name the hits hold too few words of (a typo, a short form, another name of the same thing): the
-// search's first hit when it leads clearly, else the close ones listed. Where a capability is open, only a
-// verb that plainly opens leaves it.
-IntentAnswer loose_open(const Words& words, std::string_view name, const std::vector<SearchHit>& hits,
+// search's first hit when it leads clearly and holds the name loosely, else the close ones listed. Where a
+// capability is open, only a verb that plainly opens leaves it.
+IntentAnswer loose_open(const Words& words, const Words& rest, std::string_view name, const std::vector<SearchHit>& hits,
                         bool capability_open) {
   const auto none = [&] {
     return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
@@ -74,11 +127,15 @@ IntentAnswer loose_open(const Words& words, std::string_view name, const std::ve
   const auto plain = intent_leading_phrase_words(
       words, std::array<std::string_view, 11>{"open up", "open", "go to", "take me to", "bring up", "load", "launch",
                                               "navigate to", "switch to", "jump to", "pull up"});
-  if (hits.empty() || (capability_open && !plain)) return none();
-  if (hits.size() == 1 || intent_score_wins(hits[0].score, hits[1].score))
+  if (capability_open && !plain) return none();
+  std::vector<const SearchHit*> close;
+  for (const SearchHit& hit : hits)
+    if (loosely_holds(hit, rest)) close.push_back(&hit);
+  if (close.empty()) return none();
+  if (close.front() == &hits.front() && (hits.size() == 1 || intent_score_wins(hits[0].score, hits[1].score)))
     return IntentActions{{act::Open{hits[0].model_id, hits[0].key}}, std::nullopt};
   std::string titles;
-  for (std::size_t i = 0; i < hits.size() && i < 4; ++i) titles += (i ? "; " : "") + hits[i].title;
+  for (std::size_t i = 0; i < close.size() && i < 4; ++i) titles += (i ? "; " : "") + close[i]->title;
   return IntentActions{{act::Search{std::string(name)}},
                        fmt::format("No capability is called \"{}\"; the closest: {}. The search shows them; say "
                                    "\"choose 1\" (or another number).",
@@ -132,7 +189,7 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   std::vector<SearchHit> kept;
   for (const SearchHit& hit : hits)
     if (intent_hit_holds(hit, query)) kept.push_back(hit);
-  if (kept.empty()) return loose_open(words, name, hits, capability_open);
+  if (kept.empty()) return loose_open(words, rest, name, hits, capability_open);
   std::vector<const SearchHit*> narrowed;
   for (const SearchHit& hit : kept)
     if (fits_symbols(hit, symbols)) narrowed.push_back(&hit);
