@@ -464,23 +464,6 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
 
 namespace {
 
-// One edit apart: two neighbours swapped; and, when allowed, one letter changed, added or left out.
-bool one_edit(std::string_view a, std::string_view b, bool more) {
-  if (a == b) return false;
-  if (a.size() == b.size()) {
-    std::size_t i = 0;
-    while (a[i] == b[i]) ++i;
-    if (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2)) return true;
-    return more && a.substr(i + 1) == b.substr(i + 1);
-  }
-  if (!more) return false;
-  if (a.size() < b.size()) std::swap(a, b);
-  if (a.size() != b.size() + 1) return false;
-  std::size_t i = 0;
-  while (i < b.size() && a[i] == b[i]) ++i;
-  return a.substr(i + 1) == b.substr(i);
-}
-
 constexpr std::array<std::string_view, 28> k_known_words = {
     "set",   "put",      "make",     "change", "increase", "decrease", "double",   "halve",    "reduce", "raise",
     "lower", "compute",  "calculate", "open",  "show",     "reset",    "enter",    "type",     "update", "multiply",
@@ -551,7 +534,7 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
     std::optional<std::string> fix;
     bool several = false;
     for (const std::string& candidate : known) {
-      if (candidate.size() < 3 || !one_edit(word.lower, candidate, more)) continue;
+      if (candidate.size() < 3 || !intent_one_edit(word.lower, candidate, more)) continue;
       several = several || (fix && *fix != candidate);
       fix = candidate;
     }

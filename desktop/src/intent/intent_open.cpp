@@ -85,16 +85,10 @@ std::vector<std::string> hit_full_words(const SearchHit& hit) {
   return words;
 }
 
-// One letter added, left out, changed or two swapped, the first letter kept: "terain" for "terrain".
+// One typo in a word of five letters or more, the first letter kept: "terain" for "terrain", yet not
+// "reference" for "preference".
 bool one_typo(std::string_view a, std::string_view b) {
-  if (a.size() < 5 || b.size() < 5 || a == b || a.front() != b.front()) return false;
-  if (a.size() < b.size()) std::swap(a, b);
-  if (a.size() - b.size() > 1) return false;
-  std::size_t i = 0;
-  while (i < b.size() && a[i] == b[i]) ++i;
-  if (a.size() != b.size()) return a.substr(i + 1) == b.substr(i);
-  if (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2)) return true;
-  return a.substr(i + 1) == b.substr(i + 1);
+  return a.size() >= 5 && b.size() >= 5 && a.front() == b.front() && intent_one_edit(a, b, true);
 }
 
 // True when the hit holds at least half of the name's words, a word held as it is, as the start of one of
