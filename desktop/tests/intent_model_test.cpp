@@ -281,6 +281,7 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
       {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
       {"orv_knn_weights", "make x 1 2 3 4", "set x 1 2 3 4"},
+      {"orv_ripley_k", "evaluate K at 1, 2 and 3", "set d 1, 2, 3"},
       {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
        "set x 1, 2, 3; set y 4, 5, 6"},
       {"orv_shimbel_index", "set the edges to 0-1; 1-2; 2-0", "set edges 0-1; 1-2; 2-0"},

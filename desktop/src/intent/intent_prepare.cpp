@@ -274,11 +274,11 @@ Words join_lists(Words words, const IntentScreen& screen) {
     while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
     const bool verb = k > i;
     std::size_t j = k;
-    while (j < words.size() && j < k + 6 && !intent_listed(words[j].lower, k_links) && !words[j].lower.ends_with(':') &&
-           !intent_listed(words[j].lower, k_clause_ends))
+    while (j < words.size() && j < k + 6 && !intent_listed(words[j].lower, k_links) && words[j].lower != "at" &&
+           !words[j].lower.ends_with(':') && !intent_listed(words[j].lower, k_clause_ends))
       ++j;
-    // "make x 1 2 3 4": a verb, a list input's name and its list, without a linking word.
-    if (verb && (j >= words.size() || !intent_listed(words[j].lower, k_links))) {
+    // "make x 1 2 3 4", "distances 0.5, 1, 1.5": a list input's name and its list, without a linking word.
+    if (j >= words.size() || !intent_listed(words[j].lower, k_links)) {
       std::size_t first = k;
       while (first < words.size() && first < k + 6 && !item_at(words, first)) ++first;
       const IntentField* input = first > k && first < words.size() ? named_input(screen, slice(words, k, first)) : nullptr;
@@ -286,7 +286,9 @@ Words join_lists(Words words, const IntentScreen& screen) {
         const ListRun run = read_list(words, first);
         if (run.items >= 2 || run.bracket) {
           merge(words, first, run.end, run.text);
-          words.insert(words.begin() + static_cast<std::ptrdiff_t>(first), intent_word("to"));
+          // "evaluate K at 1, 2, 3": "at" links the list as "to" does.
+          if (words[first - 1].lower == "at") words[first - 1] = intent_word("to");
+          else words.insert(words.begin() + static_cast<std::ptrdiff_t>(first), intent_word("to"));
         }
         continue;
       }
@@ -342,6 +344,8 @@ Words join_points(Words words) {
     if (words[i].lower != "at" || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
         !plain_numeral(words[i + 3]) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
       continue;
+    // "at 1, 2 and 3" is a list.
+    if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5)) continue;
     merge(words, i + 1, i + 4, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
   }
   for (std::size_t i = 0; i + 4 < words.size(); ++i) {
