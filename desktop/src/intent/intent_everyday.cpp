@@ -219,7 +219,12 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   for (std::size_t i = 0; i < m; ++i) {
     const Words& run = name_value ? runs[i] : runs[i + 1];
     IntentNumber value = values[i];
-    const IntentField* input = hemisphere_input(screen, run);
+    // "48.85N": a hemisphere after an angle names a latitude or longitude, unless the page has an input
+    // of that name ("north 1.2 km" is the north coordinate).
+    const bool angle = !value.unit || *value.unit == "deg";
+    const IntentInputFound by_name = find_scalar(screen, run_name(run));
+    const IntentField* input =
+        angle && !std::holds_alternative<const IntentField*>(by_name) ? hemisphere_input(screen, run) : nullptr;
     if (input && intent_listed(run.front().lower, {"s", "w", "south", "west"})) {
       value.value = -value.value;
       value.text = value.text.starts_with('-') ? value.text.substr(1) : "-" + value.text;
