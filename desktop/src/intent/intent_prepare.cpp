@@ -178,8 +178,11 @@ Words scale_denominators(Words words, const IntentScreen& screen) {
     const std::vector<std::string> keys = intent_text_keys(f.meaning);
     return std::find(keys.begin(), keys.end(), "denomi") != keys.end();
   });
-  if (!denominator) return words;
   for (std::size_t i = 0; i < words.size(); ++i) {
+    // A page opened earlier in the sentence: the word "scale" just before says what the fraction is.
+    bool scale = denominator;
+    for (std::size_t back = 1; back <= 4 && back <= i && !scale; ++back) scale = words[i - back].lower == "scale";
+    if (!scale) continue;
     const std::string& t = words[i].lower;
     if ((t.starts_with("1/") || t.starts_with("1:")) && t.size() > 2 && intent_is_numeral(t.substr(2)) &&
         digit(t[2])) {
