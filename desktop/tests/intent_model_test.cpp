@@ -310,6 +310,10 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodetic_to_ecef", "set lat to 52 degrees 12 minutes", "set lat 52.2"},
       {"orv_geodetic_to_ecef", "set lat to 52\u00b012'36\"", "set lat 52.21"},
       {"orv_geodetic_to_ecef", "set lat to 60\u00b0S", "set lat -60"},
+      // Where the degrees, minutes and seconds are inputs, each is set, and a hemisphere after them.
+      {"orv_dms_to_decimal", "52 degrees 12 minutes 30 seconds north",
+       "set degrees 52; set minutes 12; set seconds 30; set hemisphere N"},
+      {"orv_dms_to_decimal", "52\u00b012\u2032 S", "set degrees 52; set minutes 12; set hemisphere S"},
       {"orv_map_scale_ground_distance", "set the scale to 1/25000", "set scale 25000"},
   };
   expect_plans(cases);

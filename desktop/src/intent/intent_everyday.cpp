@@ -189,7 +189,12 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   for (std::size_t at = k; at < words.size();) {
     const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
     std::optional<IntentNumber> number = intent_read_number(words, at);
-    if (number && hemisphere_unit && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
+    // "52 degrees 12 minutes" where degrees and minutes are inputs: the unit word is the input's name.
+    const bool unit_names = number && number->unit && number->used == 2 && at + 1 < words.size() &&
+                            std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+                              return is_scalar(f) && intent_word(f.symbol).lower == words[at + 1].lower;
+                            });
+    if (number && (hemisphere_unit || unit_names) && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
     if (!number && intent_is_numeral(words[at].lower)) return IntentNotMine{};
     if (!number) {
       runs.back().push_back(words[at++]);
@@ -201,6 +206,22 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   }
   const std::size_t m = values.size();
   if (m == 0) return IntentNotMine{};
+  // "... 30 seconds north": a choice of the page at the end of the last run is set with the values.
+  std::optional<Action> trailing_choice;
+  if (Words& last = runs.back(); last.size() >= 2) {
+    const IntentField* chosen = nullptr;
+    std::optional<std::string> value;
+    for (const IntentField& f : screen.fields)
+      if (f.type == "choice")
+        if (auto v = intent_read_choice_value(f, {last.back()})) {
+          chosen = chosen ? nullptr : &f;
+          value = std::move(v);
+        }
+    if (chosen && value) {
+      trailing_choice = intent_set_action(chosen->symbol, *value, std::nullopt);
+      last.pop_back();
+    }
+  }
   const auto filled = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
       if (run_name(runs[i]).empty() && !hemisphere_input(screen, runs[i]) &&
@@ -246,6 +267,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     if (std::holds_alternative<IntentMessage>(one)) return one;
     for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
   }
+  if (trailing_choice) actions.actions.push_back(std::move(*trailing_choice));
   return actions;
 }
 

@@ -108,8 +108,9 @@ Words fold_spoken_degrees(Words words) {
   return words;
 }
 
-// "52°12", "52°12'30", "60°N", "48.85°n": the glued forms, as the number, "°" and the hemisphere.
-std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* next) {
+// "52°12", "52°12'30", "60°N", "48.85°n": the glued forms, as the number, "°" and the hemisphere; or,
+// for a page whose inputs are the degrees and minutes (`parts`), as each number and its word.
+std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* next, bool parts) {
   const std::string& t = word.lower;
   const std::size_t sign = t.find("\u00b0");
   if (sign == std::string::npos) return std::nullopt;
@@ -124,6 +125,7 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
   const auto degrees = leading_number(t, 0);
   if (!degrees || degrees->second != sign) return std::nullopt;
   double minutes = 0, seconds = 0;
+  bool has_seconds = false;
   if (const auto m = leading_number(t, at); m && t[at] != '-' && t[at] != '+') {
     minutes = m->first;
     at = m->second;
@@ -131,6 +133,7 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
       if (t.compare(at, mark.size(), mark) == 0) at += mark.size();
     if (const auto s = leading_number(t, at); s && t[at] != '-' && t[at] != '+') {
       seconds = s->first;
+      has_seconds = true;
       at = s->second;
       for (std::string_view mark : {"\"", "\u2033"})
         if (t.compare(at, mark.size(), mark) == 0) at += mark.size();
@@ -139,13 +142,22 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
   const std::string rest = t.substr(at);
   if (!rest.empty() && !hemisphere_letter(rest)) return std::nullopt;
   if (at == sign + 2 && rest.empty()) return std::nullopt;  // "45°" is read as a number and its unit already
-  out.push_back(intent_word(decimal_degrees(degrees->first, minutes, seconds)));
-  out.push_back(intent_word("\u00b0"));
+  if (parts) {
+    for (const auto& [value, name] : {std::pair{degrees->first, "degrees"}, std::pair{minutes, "minutes"},
+                                      std::pair{seconds, "seconds"}}) {
+      if (name == std::string_view("seconds") && !has_seconds) break;
+      out.push_back(intent_word(intent_format_number(value)));
+      out.push_back(intent_word(name));
+    }
+  } else {
+    out.push_back(intent_word(decimal_degrees(degrees->first, minutes, seconds)));
+    out.push_back(intent_word("\u00b0"));
+  }
   if (!rest.empty()) out.push_back(intent_word(word.typed.substr(word.typed.size() - rest.size())));
   return out;
 }
 
-Words split_glued_degrees(const Words& words) {
+Words split_glued_degrees(const Words& words, bool parts) {
   Words out;
   for (std::size_t i = 0; i < words.size(); ++i) {
     // "12′" and "30″" after a number of degrees: the number and its mark.
@@ -159,7 +171,7 @@ Words split_glued_degrees(const Words& words) {
       }
     if (marked) continue;
     const IntentWord* next = i > 0 && plain_numeral(words[i - 1]) ? &words[i] : nullptr;
-    if (auto split = glued_degrees(words[i], next)) {
+    if (auto split = glued_degrees(words[i], next, parts)) {
       out.insert(out.end(), split->begin(), split->end());
       // The seconds' double quote, which the words set apart.
       if (i + 1 < words.size() && words[i + 1].lower == "\"") ++i;
@@ -439,8 +451,11 @@ std::optional<std::pair<std::string, std::string>> intent_point_word(std::string
 }
 
 std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, const IntentScreen& screen) {
-  words = split_glued_degrees(words);
-  words = fold_spoken_degrees(std::move(words));
+  // A page whose inputs are the degrees and minutes themselves takes them one by one.
+  const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
+                                         [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
+  words = split_glued_degrees(words, minutes_input);
+  if (!minutes_input) words = fold_spoken_degrees(std::move(words));
   words = scale_denominators(std::move(words), screen);
   words = join_lists(std::move(words), screen);
   words = join_lists_before_for(std::move(words), screen);
