@@ -491,10 +491,11 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
 
 namespace {
 
-constexpr std::array<std::string_view, 28> k_known_words = {
-    "set",   "put",      "make",     "change", "increase", "decrease", "double",   "halve",    "reduce", "raise",
-    "lower", "compute",  "calculate", "open",  "show",     "reset",    "enter",    "type",     "update", "multiply",
-    "divide", "subtract", "the",     "to",     "and",      "of",       "for",      "by",
+constexpr std::array<std::string_view, 36> k_known_words = {
+    "set",    "put",      "make",      "change", "increase", "decrease", "double",  "halve",  "reduce",
+    "raise",  "lower",    "compute",   "calculate", "open",  "show",     "reset",   "enter",  "type",
+    "update", "multiply", "divide",    "subtract", "the",    "to",       "and",     "of",     "for",
+    "by",     "search",   "close",     "home",   "figure",   "enlarge",  "answer",  "explain", "help",
 };
 
 // The page's other name for an input: "bearing" for its one azimuth, "azimuth" for its one bearing.
