@@ -207,17 +207,20 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   const std::size_t m = values.size();
   if (m == 0) return IntentNotMine{};
   // "... 30 seconds north": a choice of the page at the end of the last run is set with the values.
+  // "lat 52 lon 0 GRS80" too, after names and values.
   std::optional<Action> trailing_choice;
-  if (Words& last = runs.back(); last.size() >= 2) {
+  if (Words& last = runs.back(); last.size() >= 2 || (last.size() == 1 && m >= 2 && !runs[0].empty())) {
     const IntentField* chosen = nullptr;
     std::optional<std::string> value;
+    std::size_t fitting = 0;
     for (const IntentField& f : screen.fields)
       if (f.type == "choice")
         if (auto v = intent_read_choice_value(f, {last.back()})) {
-          chosen = chosen ? nullptr : &f;
+          chosen = &f;
           value = std::move(v);
+          ++fitting;
         }
-    if (chosen && value) {
+    if (fitting == 1) {
       trailing_choice = intent_set_action(chosen->symbol, *value, std::nullopt);
       last.pop_back();
     }
