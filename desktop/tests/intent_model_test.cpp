@@ -288,6 +288,7 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_shimbel_index", "set the edges to a triangle",
        "message: edges is a list of edges between numbered nodes: \"0-1; 1-2; 2-0\", or with lengths \"0-1 2; 1-2 "
        "3\""},
+      {"orv_shimbel_index", "set the edges to 0", "message: edges is a list of edges between numbered nodes: ..."},
       {"orv_geodesic_polygon_area", "set lats to high ones",
        "message: lats is a list of numbers, written as its box takes it: \"8, 6, 6, 3\" or \"[8, 6, 6, 3]\" (lats: "
        "'high' is not a number)"},

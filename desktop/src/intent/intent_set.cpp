@@ -335,6 +335,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
       if ((*input)->type == "boolean" || (*input)->type == "choice") return one_of(**input, join((*input)->choices, ", "));
+      if (auto refused = intent_list_refusal(**input, number->text)) return IntentMessage{*refused};
       return intent_set_answer(**input, *number);
     }
     const bool equals = c > 0 && words[c - 1].lower == "=";
