@@ -335,6 +335,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_line_of_sight_profile", "with curvature", "set curvature earth_refraction"},
       // One edit from a verb or an input's word; the page's other name for its one azimuth.
       {"orv_kernel_density", "ste teh bandwdth to 2", "set bandwidth 2"},
+      {"orv_kernel_density", "set the kernel to gausian", "set kernel gaussian"},
       {"orv_geodesic_destination", "set the bearing to 90 degrees", "set azimuth 90"},
       {"orv_rhumb_line_destination", "set the azimuth to 90", "set bearing 90"},
       {"orv_geodesic_destination", "set dstnace to 250 km", "message: Not understood: \"set dstnace to 250 km\". ..."},

@@ -523,11 +523,22 @@ std::optional<std::string> other_name(const IntentScreen& screen, std::string_vi
 
 std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& screen) {
   std::vector<std::string> known(k_known_words.begin(), k_known_words.end());
+  // The words of the inputs' symbols, meanings and choices, of four letters or more.
+  const auto add_words = [&](std::string_view text) {
+    std::string word;
+    for (char c : unicode::lower(text) + " ") {
+      if (c >= 'a' && c <= 'z') {
+        word += c;
+        continue;
+      }
+      if (word.size() >= 4) known.push_back(word);
+      word.clear();
+    }
+  };
   for (const IntentField& f : screen.fields) {
     known.push_back(intent_word(f.symbol).lower);
-    for (const IntentWord& w : words_of_text(f.meaning))
-      if (w.lower.size() >= 4 && std::all_of(w.lower.begin(), w.lower.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-        known.push_back(w.lower);
+    add_words(f.meaning);
+    for (const std::string& choice : f.choices) add_words(choice);
   }
   // "twice as long", "a bit longer": the change reader's own words for a size.
   Words mended;

@@ -227,18 +227,24 @@ const std::vector<ClauseReader>& clause_readers() {
   return readers;
 }
 
-IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
+IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   for (const ClauseReader& reader : clause_readers()) {
     IntentAnswer answer = reader(clause, context);
     if (!std::holds_alternative<IntentNotMine>(answer)) return answer;
   }
-  // A clause no reader took is read once more with its typos mended and the page's names for its inputs.
-  if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen))
-    for (const ClauseReader& reader : clause_readers()) {
-      IntentAnswer answer = reader(*mended, context);
-      if (!std::holds_alternative<IntentNotMine>(answer)) return answer;
-    }
   return IntentNotMine{};
+}
+
+IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
+  IntentAnswer answer = first_answer(clause, context);
+  if (std::holds_alternative<IntentActions>(answer)) return answer;
+  // A clause no reader took, or one refused, is read once more with its typos mended and the page's
+  // names for its inputs; a refusal stands unless the mended clause plans.
+  if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen)) {
+    IntentAnswer again = first_answer(*mended, context);
+    if (std::holds_alternative<IntentActions>(again) || std::holds_alternative<IntentNotMine>(answer)) return again;
+  }
+  return answer;
 }
 
 // The record of an empty page: only the theme, and the version on the home view, survive.
