@@ -299,6 +299,7 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_geodetic_to_ecef", "48.85N 2.29W", "set lat 48.85; set lon -2.29"},
       {"orv_enu_to_geodetic", "500 m east 1.2 km north", "set e 500 m; set n 1.2 km"},
       {"orv_detour_index", "origin 1 destination 3", "set origin 1; set destination 3"},
+      {"orv_utm_inverse", "zone 31 north", "set zone 31; set hemisphere N"},
       {"orv_detour_index", "from node 0 to node 3", "set origin 0; set destination 3"},
       {"orv_p_median", "3 facilities", "set p 3"},
       {"orv_knn_weights", "3 nearest neighbours", "set k 3"},

@@ -209,7 +209,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   // "... 30 seconds north": a choice of the page at the end of the last run is set with the values.
   // "lat 52 lon 0 GRS80" too, after names and values.
   std::optional<Action> trailing_choice;
-  if (Words& last = runs.back(); last.size() >= 2 || (last.size() == 1 && m >= 2 && !runs[0].empty())) {
+  if (Words& last = runs.back(); last.size() >= 2 || (last.size() == 1 && !runs[0].empty())) {
     const IntentField* chosen = nullptr;
     std::optional<std::string> value;
     std::size_t fitting = 0;
@@ -232,8 +232,10 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
         return false;
     return true;
   };
-  // Name then value, for two values or more (one is the set reader's); or value then name.
-  const bool name_value = m >= 2 && filled(0, m) && all_listed(runs[m], {"now", "please", "instead", "."});
+  // Name then value, for two values or more or one and a choice (one alone is the set reader's); or value
+  // then name.
+  const bool name_value =
+      (m >= 2 || trailing_choice) && filled(0, m) && all_listed(runs[m], {"now", "please", "instead", "."});
   const bool value_name =
       all_listed(runs[0], {"with", "using", "for", "have", "want", "take", "need"}) && filled(1, m + 1);
   if (!name_value && !value_name) return IntentNotMine{};
