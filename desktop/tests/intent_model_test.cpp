@@ -357,7 +357,9 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"", "open terain ruggedness", "open orvalis/orv_terrain_ruggedness"},
       {"", "open brightness temp", "open orvalis/orv_brightness_temperature"},
       {"", "show me zipf's law", "open orvalis/orv_rank_size_rule"},
-      {"orv_geodesic_destination", "show me zipf's law", "message: no capability matches \"zipfs law\" (try search)"},
+      {"orv_geodesic_destination", "show me zipf's law",
+       "message: nothing on this page is called \"zipfs law\"; to leave it for Rank-size rule ..., say \"open zipfs "
+       "law\""},
       {"orv_geodesic_destination", "open zipf's law", "open orvalis/orv_rank_size_rule"},
       // A first hit that holds no word of the name is no match ("file" is one letter from "tile").
       {"", "open my file", "message: no capability matches \"file\" (try search)"},

@@ -121,13 +121,17 @@ IntentAnswer loose_open(const Words& words, const Words& rest, std::string_view 
   const auto plain = intent_leading_phrase_words(
       words, std::array<std::string_view, 11>{"open up", "open", "go to", "take me to", "bring up", "load", "launch",
                                               "navigate to", "switch to", "jump to", "pull up"});
-  if (capability_open && !plain) return none();
   std::vector<const SearchHit*> close;
   for (const SearchHit& hit : hits)
     if (loosely_holds(hit, rest)) close.push_back(&hit);
   if (close.empty()) return none();
-  if (close.front() == &hits.front() && (hits.size() == 1 || intent_score_wins(hits[0].score, hits[1].score)))
-    return IntentActions{{act::Open{hits[0].model_id, hits[0].key}}, std::nullopt};
+  const bool leads = close.front() == &hits.front() && (hits.size() == 1 || intent_score_wins(hits[0].score, hits[1].score));
+  if (capability_open && !plain) {
+    if (!leads) return none();
+    return IntentMessage{fmt::format("nothing on this page is called \"{}\"; to leave it for {}, say \"open {}\"",
+                                     unicode::echo_cut(name), hits[0].title, unicode::echo_cut(name))};
+  }
+  if (leads) return IntentActions{{act::Open{hits[0].model_id, hits[0].key}}, std::nullopt};
   std::string titles;
   for (std::size_t i = 0; i < close.size() && i < 4; ++i) titles += (i ? "; " : "") + close[i]->title;
   return IntentActions{{act::Search{std::string(name)}},
