@@ -319,6 +319,14 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_map_scale_ground_distance", "set the scale to 1/25000", "set scale 25000"},
   };
   expect_plans(cases);
+  // Half-written forms and numbers past the double range end in a plan or a message.
+  for (const char* key : {"orv_idw_interpolation", "orv_dms_to_decimal", "orv_shimbel_index"}) {
+    const Json page = page_snapshot(key);
+    for (const char* odd : {"52\u00b0", "\u00b0N", "1/", "1:", "( 5 , 5", "at 5 ,", "set y to [[[[", "set FE and",
+                            "52 degrees 1e999 minutes", "(1e999, 5)", "interpolate at (1e999, 5)", "set z to 1e999, 2",
+                            "48.85N 1e999E", "1e999 degrees 3 minutes 1e999 seconds north", "set edges to 0-1-2; ;"})
+      EXPECT_FALSE(plan_text(odd, page).empty()) << key << ": " << odd;
+  }
 }
 
 // A choice without a set verb; typos, common words and the window in other words; open by a loose name;
