@@ -342,6 +342,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_morans_i", "don't standardize the weights", "set transform none"},
       {"orv_line_of_sight_profile", "no curvature", "set curvature none"},
       {"orv_line_of_sight_profile", "with curvature", "set curvature earth_refraction"},
+      {"orv_line_of_sight_profile", "switch off the earth's curvature", "set curvature none"},
       // One edit from a verb or an input's word; the page's other name for its one azimuth.
       {"orv_kernel_density", "ste teh bandwdth to 2", "set bandwidth 2"},
       {"orv_kernel_density", "set the kernel to gausian", "set kernel gaussian"},

@@ -299,6 +299,14 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, std::str
   });
 }
 
+// The input the words name, else the one their last word names ("the earth's curvature").
+IntentInputFound choice_named(const IntentScreen& screen, const Words& words) {
+  IntentInputFound found = intent_find_input(screen.fields, words);
+  if (std::holds_alternative<IntentNoInput>(found) && words.size() >= 2)
+    found = intent_find_input(screen.fields, {words.back()});
+  return found;
+}
+
 IntentAnswer choice_set(const IntentField& input, const std::string& value) {
   return intent_one_action(intent_set_action(input.symbol, value, std::nullopt));
 }
@@ -333,13 +341,18 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   }
 
   // "don't standardize the weights", "no curvature": the choice that says none.
+  constexpr std::array<std::string_view, 11> k_negations = {"no",     "don't", "dont",    "do",      "not",    "without",
+                                                            "never",  "ignore", "skip",   "disable", "exclude"};
   std::size_t n = 0;
-  while (n < words.size() && intent_listed(words[n].lower, {"no", "don't", "dont", "do", "not", "without", "never"}))
-    ++n;
-  if (n > 0 && n < words.size() && !(n == 1 && words[0].lower == "do") && !set_verb) {
+  // "turn off the curvature", "use no curvature".
+  const bool verb_then_no = words.size() > 2 && ((intent_listed(words[0].lower, {"turn", "switch"}) && words[1].lower == "off") ||
+                                                 (intent_listed(words[0].lower, {"use", "set"}) && words[1].lower == "no"));
+  if (verb_then_no) n = words[1].lower == "off" ? 2 : 1;
+  while (n < words.size() && intent_listed(words[n].lower, k_negations)) ++n;
+  if (n > 0 && n < words.size() && !(n == 1 && words[0].lower == "do") && (!set_verb || verb_then_no)) {
     std::size_t from = n;
     while (from < words.size() && intent_listed(words[from].lower, {"use", "apply", "want", "need", "any"})) ++from;
-    const IntentInputFound found = intent_find_input(screen.fields, slice(words, from, words.size()));
+    const IntentInputFound found = choice_named(screen, slice(words, from, words.size()));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "false");
       for (const std::string& choice : (*input)->choices)
@@ -354,8 +367,9 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   while (on < words.size() && intent_listed(words[on].lower, {"with", "include", "apply", "enable", "turn", "switch",
                                                                "add", "on", "use", "account", "for"}))
     ++on;
-  if (on > 0 && on < words.size()) {
-    const IntentInputFound found = intent_find_input(screen.fields, slice(words, on, words.size()));
+  const bool negated = intent_has_any_word(words, {"off", "no", "not", "don't", "dont", "without", "never"});
+  if (on > 0 && on < words.size() && !negated) {
+    const IntentInputFound found = choice_named(screen, slice(words, on, words.size()));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "true");
       std::vector<const std::string*> others;
