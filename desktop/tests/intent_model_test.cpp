@@ -365,6 +365,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       // Open by a name the search ranks first by far; from a page, only a verb that plainly opens.
       {"", "open terain ruggedness", "open orvalis/orv_terrain_ruggedness"},
       {"", "open brightness temp", "open orvalis/orv_brightness_temperature"},
+      {"", "open 2SFCA", "open orvalis/orv_two_step_floating_catchment"},
       {"", "show me zipf's law", "open orvalis/orv_rank_size_rule"},
       {"orv_geodesic_destination", "show me zipf's law",
        "message: nothing on this page is called \"zipfs law\"; to leave it for Rank-size rule ..., say \"open zipfs "

@@ -95,6 +95,12 @@ bool one_typo(std::string_view a, std::string_view b) {
 // the hit's words ("temp" of "temperature") or with one typo.
 bool loosely_holds(const SearchHit& hit, const Words& rest) {
   const std::vector<std::string> hit_words = hit_full_words(hit);
+  // "2SFCA", which the words cut as a number and a unit: the name written whole.
+  std::string whole;
+  for (const IntentWord& w : rest)
+    for (char c : w.lower)
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) whole += c;
+  if (rest.size() > 1 && std::find(hit_words.begin(), hit_words.end(), singular(whole)) != hit_words.end()) return true;
   std::size_t held = 0, count = 0;
   for (const IntentWord& w : rest) {
     std::string lower;
