@@ -360,6 +360,7 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_geodesic_destination", "make the distance half as long", "set distance 50000 m"},
       {"orv_geodesic_destination", "help me", " | It understands: ..."},
       {"orv_geodesic_destination", "what theme am I using", " | The dark theme."},
+      {"orv_geodesic_destination", "am I in light mode?", " | The dark theme."},
       {"orv_geodesic_destination", "which page is this", " | On screen: ..."},
       {"orv_geodesic_destination", "get rid of the banner", "message: no question's banner is on screen"},
       // Open by a name the search ranks first by far; from a page, only a verb that plainly opens.

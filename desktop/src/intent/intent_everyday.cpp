@@ -464,6 +464,11 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
                                          "what can i type", "what do i say", "what can i say here"});
   if (help) return intent_reply(intent_help_text(screen));
 
+  // "am I in dark mode?", "is this the light theme": asked, not switched.
+  if (intent_listed(words[0].lower, {"am", "is", "are"}) && intent_has_any_word(words, {"dark", "light"}) &&
+      all_listed(words, {"am", "is", "are", "i", "it", "this", "we", "in", "on", "using", "the", "dark", "light", "mode",
+                         "theme", "now", "still"}))
+    return intent_read_screen_question(words_of_text("what is the theme"), screen);
   const bool asking = intent_listed(words[0].lower, {"what", "which", "what's", "whats", "where", "tell"});
   // "what theme am I using", "which mode is on".
   if (asking && intent_has_any_word(words, {"theme", "mode", "scheme"}) &&
