@@ -307,6 +307,7 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_quadrat_test", "4 columns and 4 rows", "set nx 4; set ny 4"},
       {"orv_idw_interpolation", "interpolate at (5, 5)", "set px 5; set py 5"},
       {"orv_idw_interpolation", "estimate at 2.5, -1", "set px 2.5; set py -1"},
+      {"orv_idw_interpolation", "set the location to 3, 4", "set px 3; set py 4"},
       {"orv_albers_equal_area_forward", "set FE and FN to zero", "set FE 0 m; set FN 0 m"},
       // Degrees with minutes, a hemisphere glued to the degree sign, a representative fraction.
       {"orv_geodetic_to_ecef", "set lat to 52 degrees 12 minutes", "set lat 52.2"},

@@ -353,10 +353,13 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
   return words;
 }
 
-// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" at the end of a clause.
+// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" at the end of a clause, and
+// "the location to 3, 4".
 Words join_points(Words words) {
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
-    if (words[i].lower != "at" || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
+    const bool to_a_point = words[i].lower == "to" && i > 0 &&
+                            intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"});
+    if ((words[i].lower != "at" && !to_a_point) || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
         !plain_numeral(words[i + 3]) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
       continue;
     // "at 1, 2 and 3" is a list.

@@ -252,6 +252,9 @@ bool names_a_coordinate(const IntentField& input, bool latitude) {
 }  // namespace
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  // A point "(3, 4)" sets two inputs: the reader of several values takes it.
+  if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))
+    return IntentNotMine{};
   if (const std::optional<Hemisphere> hemisphere = hemisphere_signed(words)) {
     IntentAnswer answer = read_set(hemisphere->words, screen);
     if (const auto* actions = std::get_if<IntentActions>(&answer); actions && actions->actions.size() == 1)
