@@ -276,6 +276,8 @@ TEST(IntentModelPages, ListsAndSeveralValues) {
       {"orv_morans_i", "set y to 8, 6, 6, 3, 2, 1", "set y 8, 6, 6, 3, 2, 1"},
       {"orv_morans_i", "set y to 1, 2 and 3 and compute", "set y 1, 2, 3; compute"},
       {"orv_morans_i", "set W to [[0, 1], [1, 0]]", "set W [[0, 1], [1, 0]]"},
+      {"orv_morans_i", "change the weights to 0 1; 1 0", "set W 0 1; 1 0"},
+      {"orv_morans_i", "the values are 8, 6, 6, 3, 2, 1", "set y 8, 6, 6, 3, 2, 1"},
       {"orv_geodesic_polygon_area", "set lats to [10, 10, 20, 20]", "set lats [10, 10, 20, 20]"},
       {"orv_geodesic_polygon_area", "set the lats to ten, ten, twenty", "set lats 10, 10, 20"},
       {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},

@@ -48,6 +48,21 @@ const IntentField* named_input(const IntentScreen& screen, const Words& words) {
   return input ? *input : nullptr;
 }
 
+// The list input the words name among the page's list inputs alone.
+const IntentField* named_list_input(const IntentScreen& screen, const Words& words) {
+  const Words name = naming(words);
+  if (name.empty()) return nullptr;
+  std::vector<IntentField> lists;
+  for (const IntentField& f : screen.fields)
+    if (intent_is_list_type(f.type)) lists.push_back(f);
+  const IntentInputFound found = intent_find_input(lists, name);
+  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  if (!input) return nullptr;
+  for (const IntentField& f : screen.fields)
+    if (f.symbol == (*input)->symbol) return &f;
+  return nullptr;
+}
+
 // A number read from the front of a text: its value and where it ends.
 std::optional<std::pair<double, std::size_t>> leading_number(std::string_view text, std::size_t from) {
   std::size_t end = from;
@@ -314,6 +329,9 @@ Words join_lists(Words words, const IntentScreen& screen) {
     Words name = slice(words, k, colon ? j + 1 : j);
     if (colon) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
     const IntentField* input = named_input(screen, name);
+    // Words that fit a list input and another ("the weights": W and its transform) name the list here.
+    const IntentField* among_lists = input ? nullptr : named_list_input(screen, name);
+    if (among_lists) input = among_lists;
     const bool list_input = input && intent_is_list_type(input->type);
     if (input && !list_input) continue;
     // Without a verb a list follows "=", ":", "is" or "are", or a list input of the page named before "to"
@@ -326,6 +344,12 @@ Words join_lists(Words words, const IntentScreen& screen) {
     if (colon) {
       words[j] = name.back();
       words.insert(words.begin() + static_cast<std::ptrdiff_t>(j + 1), intent_word("="));
+    } else if (words[j].lower == "are") {
+      words[j] = intent_word("=");  // the set reader links by "is", "=" and the like
+    }
+    if (among_lists && !colon) {
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(k), words.begin() + static_cast<std::ptrdiff_t>(j));
+      words.insert(words.begin() + static_cast<std::ptrdiff_t>(k), intent_word(among_lists->symbol));
     }
   }
   return words;
