@@ -140,8 +140,11 @@ TEST(IntentFiller, RefusalsAndHelp) {
       "\" is not something this app does: it computes and shows, offline, and changes nothing on the computer. ";
   EXPECT_EQ(intent_refuse(words_of("E-mail the figure"), home), "\"E-mail" + tail + help);
   EXPECT_EQ(intent_refuse(intent_strip_filler(words_of("could you uninstall it")), home), "\"uninstall" + tail + help);
-  EXPECT_EQ(intent_refuse(words_of("set the PRINT scale to 2 and delete it"), home), "\"PRINT" + tail + help);
-  for (const char* allowed : {"open the printing press", "emails", "compute", ""})
+  // A refused word is refused as the verb of a clause only: "the PRINT scale" and "what share" are nouns.
+  EXPECT_EQ(intent_refuse(words_of("set the PRINT scale to 2 and delete it"), home), "\"delete" + tail + help);
+  EXPECT_EQ(intent_refuse(words_of("can i share it"), home), "\"share" + tail + help);
+  for (const char* allowed : {"open the printing press", "emails", "compute", "", "what share of demand is covered",
+                              "set the print scale to 2"})
     EXPECT_FALSE(intent_refuse(words_of(allowed), home)) << allowed;
   for (const char* help : {"help", "what can i do", "what do you understand", "how does this work"})
     EXPECT_TRUE(intent_is_help_phrase(help)) << help;

@@ -404,6 +404,126 @@ TEST(IntentModelPages, FiguresByNameAndZoom) {
   expect_plans(cases);
 }
 
+// Lists are read after a list input's name in the forms its box takes; anything else is told the form.
+// Several values in one clause: by name and value, value and name, a point, one value for two inputs.
+TEST(IntentModelPages, ListsAndSeveralValues) {
+  const PageCase cases[] = {
+      {"orv_morans_i", "set y to 8, 6, 6, 3, 2, 1", "set y 8, 6, 6, 3, 2, 1"},
+      {"orv_morans_i", "set y to 1, 2 and 3 and compute", "set y 1, 2, 3; compute"},
+      {"orv_morans_i", "set W to [[0, 1], [1, 0]]", "set W [[0, 1], [1, 0]]"},
+      {"orv_morans_i", "change the weights to 0 1; 1 0", "set W 0 1; 1 0"},
+      {"orv_morans_i", "the values are 8, 6, 6, 3, 2, 1", "set y 8, 6, 6, 3, 2, 1"},
+      {"orv_geodesic_polygon_area", "set lats to [10, 10, 20, 20]", "set lats [10, 10, 20, 20]"},
+      {"orv_geodesic_polygon_area", "set the lats to ten, ten, twenty", "set lats 10, 10, 20"},
+      {"orv_geodesic_polygon_area", "lons: 0 1 1 0", "set lons 0 1 1 0"},
+      {"orv_idw_interpolation", "use 1, 2, 3, 4 for z", "set z 1, 2, 3, 4"},
+      {"orv_knn_weights", "make x 1 2 3 4", "set x 1 2 3 4"},
+      {"orv_ripley_k", "evaluate K at 1, 2 and 3", "set d 1, 2, 3"},
+      {"orv_idw_interpolation", "set the x coordinates to 1, 2, 3 and the y coordinates to 4, 5, 6",
+       "set x 1, 2, 3; set y 4, 5, 6"},
+      {"orv_shimbel_index", "set the edges to 0-1; 1-2; 2-0", "set edges 0-1; 1-2; 2-0"},
+      {"orv_shimbel_index", "set the edges to a triangle",
+       "message: edges is a list of edges between numbered nodes: \"0-1; 1-2; 2-0\", or with lengths \"0-1 2; 1-2 "
+       "3\""},
+      {"orv_shimbel_index", "set the edges to 0", "message: edges is a list of edges between numbered nodes: ..."},
+      {"orv_geodesic_polygon_area", "set lats to high ones",
+       "message: lats is a list of numbers, written as its box takes it: \"8, 6, 6, 3\" or \"[8, 6, 6, 3]\" (lats: "
+       "'high' is not a number)"},
+      {"", "open the geodesic polygon area and set lats to 0, 0, 2, 1",
+       "open orvalis/orv_geodesic_polygon_area; set lats 0, 0, 2, 1"},
+      // Names and values, values and names; "from" and "to" name an origin and a destination.
+      {"orv_geodetic_to_ecef", "lat 48.8584 lon 2.2945", "set lat 48.8584; set lon 2.2945"},
+      {"orv_geodetic_to_ecef", "48.85N 2.29W", "set lat 48.85; set lon -2.29"},
+      {"orv_enu_to_geodetic", "500 m east 1.2 km north", "set e 500 m; set n 1.2 km"},
+      {"orv_detour_index", "origin 1 destination 3", "set origin 1; set destination 3"},
+      {"orv_utm_inverse", "zone 31 north", "set zone 31; set hemisphere N"},
+      {"orv_detour_index", "from node 0 to node 3", "set origin 0; set destination 3"},
+      {"orv_p_median", "3 facilities", "set p 3"},
+      {"orv_knn_weights", "3 nearest neighbours", "set k 3"},
+      {"orv_geodesic_destination", "enter 10 into lon1", "set lon1 10"},
+      {"orv_quadrat_test", "4 columns and 4 rows", "set nx 4; set ny 4"},
+      {"orv_idw_interpolation", "interpolate at (5, 5)", "set px 5; set py 5"},
+      {"orv_idw_interpolation", "estimate at 2.5, -1", "set px 2.5; set py -1"},
+      {"orv_idw_interpolation", "set the location to 3, 4", "set px 3; set py 4"},
+      {"orv_albers_equal_area_forward", "set FE and FN to zero", "set FE 0 m; set FN 0 m"},
+      // Degrees with minutes, a hemisphere glued to the degree sign, a representative fraction.
+      {"orv_geodetic_to_ecef", "set lat to 52 degrees 12 minutes", "set lat 52.2"},
+      {"orv_geodetic_to_ecef", "set lat to 52\u00b012'36\"", "set lat 52.21"},
+      {"orv_geodetic_to_ecef", "set lat to 60\u00b0S", "set lat -60"},
+      // Where the degrees, minutes and seconds are inputs, each is set, and a hemisphere after them.
+      {"orv_dms_to_decimal", "52 degrees 12 minutes 30 seconds north",
+       "set degrees 52; set minutes 12; set seconds 30; set hemisphere N"},
+      {"orv_dms_to_decimal", "52\u00b012\u2032 S", "set degrees 52; set minutes 12; set hemisphere S"},
+      {"orv_map_scale_ground_distance", "set the scale to 1/25000", "set scale 25000"},
+  };
+  expect_plans(cases);
+  // Half-written forms and numbers past the double range end in a plan or a message.
+  for (const char* key : {"orv_idw_interpolation", "orv_dms_to_decimal", "orv_shimbel_index"}) {
+    const Json page = page_snapshot(key);
+    for (const char* odd : {"52\u00b0", "\u00b0N", "1/", "1:", "( 5 , 5", "at 5 ,", "set y to [[[[", "set FE and",
+                            "52 degrees 1e999 minutes", "(1e999, 5)", "interpolate at (1e999, 5)", "set z to 1e999, 2",
+                            "48.85N 1e999E", "1e999 degrees 3 minutes 1e999 seconds north", "set edges to 0-1-2; ;"})
+      EXPECT_FALSE(plan_text(odd, page).empty()) << key << ": " << odd;
+  }
+}
+
+// A choice without a set verb; typos, common words and the window in other words; open by a loose name;
+// a refused word only as a clause's verb.
+TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
+  const PageCase cases[] = {
+      {"orv_dms_to_decimal", "Hemisphere: west", "set hemisphere W"},
+      {"orv_dms_to_decimal", "in the southern hemisphere", "set hemisphere S"},
+      {"orv_dms_to_decimal", "hemisphere: middle", "message: hemisphere is one of: N, S, E, W"},
+      {"orv_kernel_density", "Gaussian", "set kernel gaussian"},
+      {"orv_ordinary_kriging", "model: exponential", "set model exponential"},
+      {"orv_morans_i", "transform none", "set transform none"},
+      {"orv_morans_i", "don't standardize the weights", "set transform none"},
+      {"orv_line_of_sight_profile", "no curvature", "set curvature none"},
+      {"orv_line_of_sight_profile", "with curvature", "set curvature earth_refraction"},
+      {"orv_line_of_sight_profile", "switch off the earth's curvature", "set curvature none"},
+      // One edit from a verb or an input's word; the page's other name for its one azimuth.
+      {"orv_kernel_density", "ste teh bandwdth to 2", "set bandwidth 2"},
+      {"orv_kernel_density", "set the kernel to gausian", "set kernel gaussian"},
+      {"orv_geodesic_destination", "set the bearing to 90 degrees", "set azimuth 90"},
+      {"orv_rhumb_line_destination", "set the azimuth to 90", "set bearing 90"},
+      {"orv_geodesic_destination", "set dstnace to 250 km", "message: Not understood: \"set dstnace to 250 km\". ..."},
+      // Common words: again, work out, "in for", a size.
+      {"orv_geodesic_destination", "run it again", "compute"},
+      {"orv_geodesic_destination", "work out the latitude of the destination",
+       " | Latitude of the destination (degrees) lat2 is 52.8308."},
+      {"orv_geodesic_destination", "set lat1 to 10 and calculate the destination latitude", "set lat1 10; compute"},
+      {"orv_geodesic_destination", "put 10 in for the longitude", "set lon1 10"},
+      {"orv_geodesic_destination", "make the distance twice as long", "set distance 200000 m"},
+      {"orv_geodesic_destination", "make the distance a bit longer", "set distance 110000 m"},
+      {"orv_geodesic_destination", "make the distance half as long", "set distance 50000 m"},
+      {"orv_geodesic_destination", "help me", " | It understands: ..."},
+      {"orv_geodesic_destination", "what theme am I using", " | The dark theme."},
+      {"orv_geodesic_destination", "am I in light mode?", " | The dark theme."},
+      {"orv_geodesic_destination", "which page is this", " | On screen: ..."},
+      {"orv_geodesic_destination", "get rid of the banner", "message: no question's banner is on screen"},
+      // Open by a name the search ranks first by far; from a page, only a verb that plainly opens.
+      {"", "open terain ruggedness", "open orvalis/orv_terrain_ruggedness"},
+      {"", "open brightness temp", "open orvalis/orv_brightness_temperature"},
+      {"", "open 2SFCA", "open orvalis/orv_two_step_floating_catchment"},
+      {"", "show me zipf's law", "open orvalis/orv_rank_size_rule"},
+      {"orv_geodesic_destination", "show me zipf's law",
+       "message: nothing on this page is called \"zipfs law\"; to leave it for Rank-size rule ..., say \"open zipfs "
+       "law\""},
+      {"orv_geodesic_destination", "open zipf's law", "open orvalis/orv_rank_size_rule"},
+      // A first hit that holds no word of the name is no match ("file" is one letter from "tile").
+      {"", "open my file", "message: no capability matches \"file\" (try search)"},
+      {"", "open the utm thing", "search utm thing | No capability is called \"utm thing\"; the closest: UTM ..."},
+      // "share" as a noun is read; as a verb it is refused.
+      {"orv_maximal_covering_location", "what share of demand is covered", " | ..."},
+      {"orv_maximal_covering_location", "share the answer", "message: \"share\" is not something this app does: ..."},
+  };
+  expect_plans(cases);
+  // The banner closes by other words where one is shown.
+  const Json reading = json_parse(R"({"view": "capability", "reading": {"other_readings": []}})").value();
+  for (const char* sentence : {"get rid of the banner", "hide the question", "remove the banner"})
+    EXPECT_EQ(plan_text(sentence, reading), "close reading") << sentence;
+}
+
 // Every example of the help plans, as typed, on the page whose help gives it, for every capability; and
 // no example is of another model.
 TEST(IntentModelHelp, EveryExamplePlansOnItsPage) {

@@ -90,7 +90,8 @@ TEST(IntentSentence, PlansWholeOrNothing) {
       {"set R1 to 2 ohm, then double R1", "set R1 2 ohm; set R1 4 ohm"},
       {"go home and frobnicate", "message: Not understood: \"go home and frobnicate\". " + help},
       {"compute and frobnicate the widget", "compute ! Not understood: \"frobnicate the widget\". " + help},
-      {"set the print scale to 2", "message: \"print\" is not something this app does: it computes and shows, "
+      {"set the print scale to 2", "message: Not understood: \"set the print scale to 2\". " + help},
+      {"set R1 to 2 and print it", "message: \"print\" is not something this app does: it computes and shows, "
                                    "offline, and changes nothing on the computer. " + help},
       {"version and help", " | This is TELVAR . " + help},
   };
@@ -154,7 +155,9 @@ TEST(IntentOpenSearchChoose, OpenByName) {
       {"open orvalis", "open orvalis"},
       {"go to Orvalis", "open orvalis"},
       {"open up the spatial lag calculator", "open orvalis/orv_spatial_lag"},
-      {"open spatial lagg", "message: no capability matches \"spatial lagg\" (try search)"},
+      // A name with a typo opens the search's first hit when it leads clearly; a name nothing fits is told so.
+      {"open spatial lagg", "open orvalis/orv_spatial_lag"},
+      {"open the frobnicator", "message: no capability matches \"frobnicator\" (try search)"},
       {"show me the model", "message: Not understood: \"show me the model\". " + help_on(home)},
       {"search", "search"},
       {"look up the capabilities for moran", "search moran"},

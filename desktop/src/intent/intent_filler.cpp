@@ -83,9 +83,31 @@ std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
   return words;
 }
 
+namespace {
+
+// A refused word counts only as the verb of a clause: first, after a cut of the clauses, or after a
+// subject or helper ("then print it", "can I email it"); in "what share of demand" or "the print scale" it
+// is a noun.
+bool verb_position(const std::vector<IntentWord>& words, std::size_t i) {
+  return i == 0 || intent_listed(words[i - 1].lower, {",", ";", "and", "then", "to", "i", "you", "we", "please",
+                                                      "just", "also", "now", "can", "could", "will", "would",
+                                                      "should", "must", "ok", "so", "me", "us"});
+}
+
+// "remove the banner" takes away a part of the window, not something on the computer.
+bool removes_window_part(const std::vector<IntentWord>& words, std::size_t i) {
+  if (words[i].lower != "remove") return false;
+  std::size_t at = i + 1;
+  while (at < words.size() && intent_listed(words[at].lower, {"the", "that", "this"})) ++at;
+  return at < words.size() && intent_listed(words[at].lower, {"banner", "question", "reading", "message", "notice"});
+}
+
+}  // namespace
+
 std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, const IntentScreen& screen) {
-  for (const IntentWord& word : words)
-    if (intent_listed(word.lower, k_refused_words))
+  for (std::size_t i = 0; i < words.size(); ++i)
+    if (const IntentWord& word = words[i]; intent_listed(word.lower, k_refused_words) && verb_position(words, i) &&
+                                           !removes_window_part(words, i))
       return "\"" + word.typed +
              "\" is not something this app does: it computes and shows, offline, and changes nothing on the "
              "computer. " +

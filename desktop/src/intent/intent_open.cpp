@@ -63,6 +63,89 @@ bool in_typed_order(const std::vector<std::string>& name, const std::vector<std:
   return !query.empty();
 }
 
+// A word without its plural "s", as a name is compared loosely.
+std::string singular(std::string word) {
+  if (word.size() > 3 && word.ends_with('s') && !word.ends_with("ss")) word.pop_back();
+  return word;
+}
+
+// The lower-cased words of a hit's title, key and topic, each without its plural "s".
+std::vector<std::string> hit_full_words(const SearchHit& hit) {
+  std::vector<std::string> words;
+  const std::string text = unicode::lower(fmt::format("{} {} {}", hit.title, hit.key, hit.topic));
+  std::string word;
+  for (char c : text + " ") {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(singular(std::move(word)));
+      word.clear();
+    }
+  }
+  return words;
+}
+
+// One typo in a word of five letters or more, the first letter kept: "terain" for "terrain", yet not
+// "reference" for "preference".
+bool one_typo(std::string_view a, std::string_view b) {
+  return a.size() >= 5 && b.size() >= 5 && a.front() == b.front() && intent_one_edit(a, b, true);
+}
+
+// True when the hit holds at least half of the name's words, a word held as it is, as the start of one of
+// the hit's words ("temp" of "temperature") or with one typo.
+bool loosely_holds(const SearchHit& hit, const Words& rest) {
+  const std::vector<std::string> hit_words = hit_full_words(hit);
+  // "2SFCA", which the words cut as a number and a unit: the name written whole.
+  std::string whole;
+  for (const IntentWord& w : rest)
+    for (char c : w.lower)
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) whole += c;
+  if (rest.size() > 1 && std::find(hit_words.begin(), hit_words.end(), singular(whole)) != hit_words.end()) return true;
+  std::size_t held = 0, count = 0;
+  for (const IntentWord& w : rest) {
+    std::string lower;
+    for (char c : w.lower)
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) lower += c;
+    if (lower.empty()) continue;
+    ++count;
+    const std::string word = singular(lower);
+    held += std::any_of(hit_words.begin(), hit_words.end(), [&](const std::string& h) {
+      return h == word || (word.size() >= 4 && h.starts_with(word)) || one_typo(h, word);
+    });
+  }
+  return count > 0 && 2 * held >= count;
+}
+
+// A name the hits hold too few words of (a typo, a short form, another name of the same thing): the
+// search's first hit when it leads clearly and holds the name loosely, else the close ones listed. Where a
+// capability is open, only a verb that plainly opens leaves it.
+IntentAnswer loose_open(const Words& words, const Words& rest, std::string_view name, const std::vector<SearchHit>& hits,
+                        bool capability_open) {
+  const auto none = [&] {
+    return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
+  };
+  const auto plain = intent_leading_phrase_words(
+      words, std::array<std::string_view, 11>{"open up", "open", "go to", "take me to", "bring up", "load", "launch",
+                                              "navigate to", "switch to", "jump to", "pull up"});
+  std::vector<const SearchHit*> close;
+  for (const SearchHit& hit : hits)
+    if (loosely_holds(hit, rest)) close.push_back(&hit);
+  if (close.empty()) return none();
+  const bool leads = close.front() == &hits.front() && (hits.size() == 1 || intent_score_wins(hits[0].score, hits[1].score));
+  if (capability_open && !plain) {
+    if (!leads) return none();
+    return IntentMessage{fmt::format("nothing on this page is called \"{}\"; to leave it for {}, say \"open {}\"",
+                                     unicode::echo_cut(name), hits[0].title, unicode::echo_cut(name))};
+  }
+  if (leads) return IntentActions{{act::Open{hits[0].model_id, hits[0].key}}, std::nullopt};
+  std::string titles;
+  for (std::size_t i = 0; i < close.size() && i < 4; ++i) titles += (i ? "; " : "") + close[i]->title;
+  return IntentActions{{act::Search{std::string(name)}},
+                       fmt::format("No capability is called \"{}\"; the closest: {}. The search shows them; say "
+                                   "\"choose 1\" (or another number).",
+                                   unicode::echo_cut(name), titles)};
+}
+
 }  // namespace
 
 std::span<const std::string_view> intent_open_verbs() { return k_open_verbs; }
@@ -81,7 +164,7 @@ bool intent_hit_holds(const SearchHit& hit, const std::vector<std::string>& quer
 
 bool intent_score_wins(float first, float second) { return first * 0.8f > second; }
 
-IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols) {
+IntentAnswer intent_read_open(const Words& words, std::span<const std::string> symbols, bool capability_open) {
   const auto covered = intent_leading_phrase_words(words, k_open_verbs);
   if (!covered) return IntentNotMine{};
   Words rest;
@@ -106,10 +189,11 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
   if (intent_has_any_word(words, {"zoom", "bigger", "larger", "smaller", "enlarged", "fullscreen"})) return IntentNotMine{};
 
   const std::vector<std::string> query = intent_query_keys(intent_lower_forms(rest));
+  std::vector<SearchHit> hits = search_capabilities(name, 12);
   std::vector<SearchHit> kept;
-  for (SearchHit& hit : search_capabilities(name, 12))
-    if (intent_hit_holds(hit, query)) kept.push_back(std::move(hit));
-  if (kept.empty()) return IntentMessage{fmt::format("no capability matches \"{}\" (try search)", unicode::echo_cut(name))};
+  for (const SearchHit& hit : hits)
+    if (intent_hit_holds(hit, query)) kept.push_back(hit);
+  if (kept.empty()) return loose_open(words, rest, name, hits, capability_open);
   std::vector<const SearchHit*> narrowed;
   for (const SearchHit& hit : kept)
     if (fits_symbols(hit, symbols)) narrowed.push_back(&hit);

@@ -17,8 +17,11 @@ struct SearchHit;
 
 // The verb phrases, in their order.
 std::span<const std::string_view> intent_open_verbs();
-// `symbols` are the input symbols that the later clauses of the sentence name; they pick among hits.
-IntentAnswer intent_read_open(const std::vector<IntentWord>& words, std::span<const std::string> symbols);
+// `symbols` are the input symbols that the later clauses of the sentence name; they pick among hits. A
+// name that holds too few of a hit's words still opens the search's first hit when it leads clearly,
+// unless a capability is open and the verb does not plainly ask to open another ("show me ...").
+IntentAnswer intent_read_open(const std::vector<IntentWord>& words, std::span<const std::string> symbols,
+                              bool capability_open = false);
 // The word keys of a hit's title, capability id, topic and model name.
 std::vector<std::string> intent_hit_words(const SearchHit& hit);
 // True when a hit holds at least two thirds of the query words.

@@ -14,6 +14,7 @@
 #include "intent/intent_ask.h"
 #include "intent/intent_change.h"
 #include "intent/intent_choose.h"
+#include "intent/intent_everyday.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_help.h"
@@ -21,6 +22,7 @@
 #include "intent/intent_numbers.h"
 #include "intent/intent_open.h"
 #include "intent/intent_page_words.h"
+#include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
@@ -216,6 +218,7 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_quit>,
       window<intent_read_home>,
       window<intent_read_nav>,
+      [](const Words& words, ClauseContext& c) { return intent_read_window_talk(words, c.screen); },
       window<intent_read_theme>,
       window<intent_read_about>,
       window<intent_read_version>,
@@ -233,16 +236,21 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) { return intent_read_zoom(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_change(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_values(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_bare_choice(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); },
       [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
       [](const Words& words, ClauseContext&) { return intent_read_wait(words); },
       [](const Words& words, ClauseContext& c) { return intent_read_solve_for(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_work_out(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); },
       [](const Words& words, ClauseContext&) { return intent_read_search(words); },
       [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); },
-      [](const Words& words, ClauseContext& c) { return intent_read_open(words, c.later_symbols); },
+      [](const Words& words, ClauseContext& c) {
+        return intent_read_open(words, c.later_symbols, c.screen.view == "capability");
+      },
       // Last, so that no clause another reader takes is read as one: "the p value", "expected G".
       [](const Words& words, ClauseContext& c) {
         refresh_answer(c);
@@ -252,12 +260,24 @@ const std::vector<ClauseReader>& clause_readers() {
   return readers;
 }
 
-IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
+IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   for (const ClauseReader& reader : clause_readers()) {
     IntentAnswer answer = reader(clause, context);
     if (!std::holds_alternative<IntentNotMine>(answer)) return answer;
   }
   return IntentNotMine{};
+}
+
+IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
+  IntentAnswer answer = first_answer(clause, context);
+  if (std::holds_alternative<IntentActions>(answer)) return answer;
+  // A clause no reader took, or one refused, is read once more with its typos mended and the page's
+  // names for its inputs; a refusal stands unless the mended clause plans.
+  if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen)) {
+    IntentAnswer again = first_answer(*mended, context);
+    if (std::holds_alternative<IntentActions>(again) || std::holds_alternative<IntentNotMine>(answer)) return again;
+  }
+  return answer;
 }
 
 // The record of an empty page: only the theme, and the version on the home view, survive.
@@ -511,7 +531,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     return IntentReading{{act::Ask{trimmed}}, std::nullopt, std::nullopt};
 
   std::vector<Words> clauses;
-  for (Words& clause : intent_clauses(words, screen))
+  for (Words& clause : intent_clauses(intent_prepare_words(words, screen), screen))
     if (Words kept = intent_strip_filler(std::move(clause)); !kept.empty())
       clauses.push_back(fold_signed_numbers(std::move(kept)));
 

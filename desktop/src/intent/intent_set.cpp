@@ -9,6 +9,7 @@
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_numbers.h"
+#include "intent/intent_prepare.h"
 #include "intent/intent_units.h"
 
 namespace telvar::desktop {
@@ -252,6 +253,9 @@ bool names_a_coordinate(const IntentField& input, bool latitude) {
 }  // namespace
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
+  // A point "(3, 4)" sets two inputs: the reader of several values takes it.
+  if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))
+    return IntentNotMine{};
   if (const std::optional<Hemisphere> hemisphere = hemisphere_signed(words)) {
     IntentAnswer answer = read_set(hemisphere->words, screen);
     if (const auto* actions = std::get_if<IntentActions>(&answer); actions && actions->actions.size() == 1)
@@ -335,6 +339,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
       if ((*input)->type == "boolean" || (*input)->type == "choice") return one_of(**input, join((*input)->choices, ", "));
+      if (auto refused = intent_list_refusal(**input, number->text)) return IntentMessage{*refused};
       return intent_set_answer(**input, *number);
     }
     const bool equals = c > 0 && words[c - 1].lower == "=";
@@ -356,6 +361,8 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   const IntentField& input = **named;
   const std::vector<IntentWord> value_words = slice(j + 1, words.size());
   if (input.type == "number" || input.type == "integer" || value_words.empty()) return IntentNotMine{};
+  // A list input takes only what its box reads; anything else is told the form.
+  if (auto refused = intent_list_refusal(input, intent_join_typed(value_words))) return IntentMessage{*refused};
   return one_set(input.symbol, intent_join_typed(value_words), std::nullopt);
 }
 

@@ -1,0 +1,612 @@
+#include "intent/intent_everyday.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "data/catalog.h"
+#include "intent/intent_help.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_numbers.h"
+#include "intent/intent_prepare.h"
+#include "intent/intent_questions.h"
+#include "intent/intent_set.h"
+
+namespace telvar::desktop {
+
+// --- Shared pieces ---
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+
+constexpr std::array<std::string_view, 14> k_set_verbs = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
+                                                          "give", "fill", "enter", "change", "assign", "update", "switch"};
+constexpr std::array<std::string_view, 10> k_barred_first = {"a",    "an",    "how",     "why",       "what",
+                                                             "find", "which", "compute", "calculate", "determine"};
+
+Words slice(const Words& words, std::size_t from, std::size_t to) {
+  return Words(words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())),
+               words.begin() + static_cast<std::ptrdiff_t>(std::min(to, words.size())));
+}
+
+bool all_listed(const Words& words, std::initializer_list<std::string_view> list) {
+  return std::all_of(words.begin(), words.end(), [&](const IntentWord& w) { return intent_listed(w.lower, list); });
+}
+
+Words words_of_text(std::string_view text) {
+  Words words;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t blank = text.find(' ', from);
+    if (blank == std::string_view::npos) blank = text.size();
+    words.push_back(intent_word(text.substr(from, blank - from)));
+    from = blank + 1;
+  }
+  return words;
+}
+
+bool is_scalar(const IntentField& field) {
+  return field.type == "number" || field.type == "integer" || field.type.empty();
+}
+
+// The input that words name among the inputs that take one number: "3 facilities" is the count p, not
+// the list of candidate facilities.
+IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
+  IntentInputFound found = intent_find_input(screen.fields, words);
+  if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_scalar(**input)) return found;
+  std::vector<IntentField> scalars;
+  for (const IntentField& f : screen.fields)
+    if (is_scalar(f)) scalars.push_back(f);
+  const IntentInputFound among = intent_find_input(scalars, words);
+  if (const IntentField* const* input = std::get_if<const IntentField*>(&among)) {
+    for (const IntentField& f : screen.fields)
+      if (f.symbol == (*input)->symbol) return &f;
+  }
+  if (std::holds_alternative<IntentMessage>(among)) return among;
+  return std::holds_alternative<IntentMessage>(found) ? found : IntentInputFound{IntentNoInput{}};
+}
+
+bool names_a_coordinate(const IntentField& input, bool latitude) {
+  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::string_view word = latitude ? "latitu" : "longit";
+  return is_scalar(input) && (std::find(keys.begin(), keys.end(), word) != keys.end() ||
+                              intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon"));
+}
+
+// --- Several values ---
+
+// The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude.
+std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair(const std::vector<IntentField>& fields) {
+  const auto number_field = [&](const std::string& symbol) -> const IntentField* {
+    for (const IntentField& f : fields)
+      if (is_scalar(f) && intent_word_key(f.symbol) == symbol) return &f;
+    return nullptr;
+  };
+  for (const IntentField& f : fields) {
+    if (!is_scalar(f)) continue;
+    const std::string s = intent_word_key(f.symbol);
+    std::string other;
+    if (s.ends_with('x')) other = s.substr(0, s.size() - 1) + "y";
+    else if (s.starts_with('x')) other = "y" + s.substr(1);
+    else if (s.starts_with("lat")) other = "lon" + s.substr(3);
+    if (other.empty()) continue;
+    if (const IntentField* second = number_field(other)) return std::pair{&f, second};
+  }
+  return std::nullopt;
+}
+
+std::optional<IntentNumber> number_of(std::string_view text) { return intent_read_number({intent_word(text)}, 0); }
+
+// "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates.
+std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen& screen) {
+  std::optional<std::pair<std::string, std::string>> point;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (auto found = intent_point_word(words[i].typed)) {
+      if (point) return std::nullopt;
+      point = std::move(found);
+    } else if (intent_read_number(words, i)) {
+      return std::nullopt;
+    }
+  }
+  if (!point) return std::nullopt;
+  const auto pair = coordinate_pair(screen.fields);
+  if (!pair) return std::nullopt;
+  IntentActions actions;
+  for (const auto& [input, text] : {std::pair{pair->first, point->first}, std::pair{pair->second, point->second}}) {
+    const std::optional<IntentNumber> number = number_of(text);
+    if (!number) return std::nullopt;
+    IntentAnswer one = intent_set_answer(*input, *number);
+    if (std::holds_alternative<IntentMessage>(one)) return one;
+    for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+  }
+  return actions;
+}
+
+// The words that name an input in a run between values, without links and articles.
+Words run_name(const Words& run) {
+  Words name;
+  for (const IntentWord& w : run) {
+    std::string typed = w.typed;
+    if (typed.size() > 1 && typed.ends_with(':')) typed.pop_back();
+    const IntentWord word = intent_word(typed);
+    if (!intent_listed(word.lower, {"=", ":", "to", "is", "be", "of", "at", "and", "the", "a", "an", "with", "as",
+                                    "from", "for", "set", "in", "into", "box", "field"}))
+      name.push_back(word);
+  }
+  return name;
+}
+
+// "from node 0 to node 3": a run led by "from" or "to" names the page's origin or destination.
+IntentInputFound find_by_role(const IntentScreen& screen, const Words& run, const Words& name) {
+  const bool from = !run.empty() && run.front().lower == "from";
+  const bool to = !run.empty() && run.front().lower == "to";
+  if (from || to) {
+    static constexpr std::array<std::string_view, 3> k_from = {"origin", "source", "start"};
+    static constexpr std::array<std::string_view, 3> k_to = {"destination", "target", "end"};
+    for (std::string_view role : from ? k_from : k_to) {
+      Words with_role = {intent_word(role)};
+      with_role.insert(with_role.end(), name.begin(), name.end());
+      IntentInputFound found = find_scalar(screen, with_role);
+      if (std::holds_alternative<const IntentField*>(found)) return found;
+      found = find_scalar(screen, {intent_word(role)});
+      if (std::holds_alternative<const IntentField*>(found)) return found;
+    }
+  }
+  if (name.empty()) return IntentNoInput{};
+  IntentInputFound found = find_scalar(screen, name);
+  // "3 nearest neighbours": the noun alone, when the words before it name nothing of the page.
+  if (std::holds_alternative<IntentNoInput>(found) && name.size() >= 2) found = find_scalar(screen, {name.back()});
+  return found;
+}
+
+// A run that is one hemisphere word ("48.85 N 2.29 E"): the page's first latitude or longitude.
+const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run) {
+  if (run.size() != 1) return nullptr;
+  const std::string& w = run.front().lower;
+  if (!intent_listed(w, {"n", "s", "e", "w", "north", "south", "east", "west"})) return nullptr;
+  const bool latitude = w.front() == 'n' || w.front() == 's';
+  for (const IntentField& f : screen.fields)
+    if (names_a_coordinate(f, latitude)) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
+  if (intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
+  if (auto point = point_answer(words, screen)) return std::move(*point);
+
+  std::size_t k = 0;
+  while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
+  // Runs of words between the values: runs[i] before values[i], the last after the last value.
+  std::vector<IntentNumber> values;
+  std::vector<Words> runs(1);
+  for (std::size_t at = k; at < words.size();) {
+    const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
+    std::optional<IntentNumber> number = intent_read_number(words, at);
+    // "52 degrees 12 minutes" where degrees and minutes are inputs: the unit word is the input's name.
+    const bool unit_names = number && number->unit && number->used == 2 && at + 1 < words.size() &&
+                            std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
+                              return is_scalar(f) && intent_word(f.symbol).lower == words[at + 1].lower;
+                            });
+    if (number && (hemisphere_unit || unit_names) && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
+    if (!number && intent_is_numeral(words[at].lower)) return IntentNotMine{};
+    if (!number) {
+      runs.back().push_back(words[at++]);
+      continue;
+    }
+    at += number->used;
+    values.push_back(std::move(*number));
+    runs.emplace_back();
+  }
+  const std::size_t m = values.size();
+  if (m == 0) return IntentNotMine{};
+  // "... 30 seconds north": a choice of the page at the end of the last run is set with the values.
+  // "lat 52 lon 0 GRS80" too, after names and values.
+  std::optional<Action> trailing_choice;
+  if (Words& last = runs.back(); last.size() >= 2 || (last.size() == 1 && !runs[0].empty())) {
+    const IntentField* chosen = nullptr;
+    std::optional<std::string> value;
+    std::size_t fitting = 0;
+    for (const IntentField& f : screen.fields)
+      if (f.type == "choice")
+        if (auto v = intent_read_choice_value(f, {last.back()})) {
+          chosen = &f;
+          value = std::move(v);
+          ++fitting;
+        }
+    if (fitting == 1) {
+      trailing_choice = intent_set_action(chosen->symbol, *value, std::nullopt);
+      last.pop_back();
+    }
+  }
+  const auto filled = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (run_name(runs[i]).empty() && !hemisphere_input(screen, runs[i]) &&
+          !(runs[i].size() == 1 && intent_listed(runs[i].front().lower, {"from", "to"})))
+        return false;
+    return true;
+  };
+  // Name then value, for two values or more or one and a choice (one alone is the set reader's); or value
+  // then name.
+  const bool name_value =
+      (m >= 2 || trailing_choice) && filled(0, m) && all_listed(runs[m], {"now", "please", "instead", "."});
+  const bool value_name =
+      all_listed(runs[0], {"with", "using", "for", "have", "want", "take", "need"}) && filled(1, m + 1);
+  if (!name_value && !value_name) return IntentNotMine{};
+
+  IntentActions actions;
+  std::vector<const IntentField*> taken;
+  for (std::size_t i = 0; i < m; ++i) {
+    const Words& run = name_value ? runs[i] : runs[i + 1];
+    IntentNumber value = values[i];
+    // "48.85N": a hemisphere after an angle names a latitude or longitude, unless the page has an input
+    // of that name ("north 1.2 km" is the north coordinate).
+    const bool angle = !value.unit || *value.unit == "deg";
+    const IntentInputFound by_name = find_scalar(screen, run_name(run));
+    const IntentField* input =
+        angle && !std::holds_alternative<const IntentField*>(by_name) ? hemisphere_input(screen, run) : nullptr;
+    if (input && intent_listed(run.front().lower, {"s", "w", "south", "west"})) {
+      value.value = -value.value;
+      value.text = value.text.starts_with('-') ? value.text.substr(1) : "-" + value.text;
+    }
+    if (!input) {
+      const IntentInputFound found = find_by_role(screen, run, run_name(run));
+      // Words that fit two inputs are told so only where a verb asked to set them.
+      if (const auto* message = std::get_if<IntentMessage>(&found)) {
+        if (k == 0) return IntentNotMine{};
+        return *message;
+      }
+      const IntentField* const* named = std::get_if<const IntentField*>(&found);
+      if (!named) return IntentNotMine{};
+      input = *named;
+    }
+    if (!is_scalar(*input) || std::find(taken.begin(), taken.end(), input) != taken.end()) return IntentNotMine{};
+    taken.push_back(input);
+    IntentAnswer one = intent_set_answer(*input, value);
+    if (std::holds_alternative<IntentMessage>(one)) return one;
+    for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+  }
+  if (trailing_choice) actions.actions.push_back(std::move(*trailing_choice));
+  return actions;
+}
+
+// --- Choices without a set verb ---
+
+namespace {
+
+bool none_choice(std::string_view choice) { return intent_listed(choice, {"none", "no", "off", "false"}); }
+
+// Every word of the clause is the input's name, a word of the choice, or an article.
+bool clause_is_the_choice(const Words& words, const IntentField& input, std::string_view choice) {
+  std::vector<std::string> keys = intent_text_keys(input.meaning);
+  keys.push_back(intent_word_key(input.symbol));
+  std::string squeezed_choice;
+  for (char c : intent_word(choice).lower)
+    if (c != ' ' && c != '-' && c != '_') squeezed_choice += c;
+  return std::all_of(words.begin(), words.end(), [&](const IntentWord& w) {
+    if (intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"})) return true;
+    if (std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end()) return true;
+    if (!w.lower.empty() && squeezed_choice.find(w.lower) != std::string::npos) return true;
+    // A compass word names a one-letter choice.
+    return choice.size() == 1 && intent_listed(w.lower, {"north", "south", "east", "west", "northern", "southern",
+                                                         "eastern", "western"});
+  });
+}
+
+// The input the words name, else the one their last word names ("the earth's curvature").
+IntentInputFound choice_named(const IntentScreen& screen, const Words& words) {
+  IntentInputFound found = intent_find_input(screen.fields, words);
+  if (std::holds_alternative<IntentNoInput>(found) && words.size() >= 2)
+    found = intent_find_input(screen.fields, {words.back()});
+  return found;
+}
+
+IntentAnswer choice_set(const IntentField& input, const std::string& value) {
+  return intent_one_action(intent_set_action(input.symbol, value, std::nullopt));
+}
+
+std::string choices_of(const IntentField& input) {
+  if (input.type == "boolean") return "true, false";
+  std::string text;
+  for (const std::string& c : input.choices) text += (text.empty() ? "" : ", ") + c;
+  return text;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
+  const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
+
+  // "Hemisphere: west", "model = exponential".
+  const bool set_verb = intent_listed(words[0].lower, k_set_verbs);
+  for (std::size_t j = 0; j < words.size() && !set_verb; ++j) {
+    const std::string& w = words[j].lower;
+    const bool glued = w.size() > 1 && w.ends_with(':');
+    if (!glued && w != ":" && w != "=") continue;
+    Words name = slice(words, 0, glued ? j + 1 : j);
+    if (glued) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
+    const IntentInputFound found = intent_find_input(screen.fields, name);
+    const IntentField* const* input = std::get_if<const IntentField*>(&found);
+    if (!input || !is_choice(**input)) break;
+    if (auto value = intent_read_choice_value(**input, slice(words, j + 1, words.size())))
+      return choice_set(**input, *value);
+    return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
+  }
+
+  // "don't standardize the weights", "no curvature": the choice that says none.
+  constexpr std::array<std::string_view, 11> k_negations = {"no",     "don't", "dont",    "do",      "not",    "without",
+                                                            "never",  "ignore", "skip",   "disable", "exclude"};
+  std::size_t n = 0;
+  // "turn off the curvature", "use no curvature".
+  const bool verb_then_no = words.size() > 2 && ((intent_listed(words[0].lower, {"turn", "switch"}) && words[1].lower == "off") ||
+                                                 (intent_listed(words[0].lower, {"use", "set"}) && words[1].lower == "no"));
+  if (verb_then_no) n = words[1].lower == "off" ? 2 : 1;
+  while (n < words.size() && intent_listed(words[n].lower, k_negations)) ++n;
+  if (n > 0 && n < words.size() && !(n == 1 && words[0].lower == "do") && (!set_verb || verb_then_no)) {
+    std::size_t from = n;
+    while (from < words.size() && intent_listed(words[from].lower, {"use", "apply", "want", "need", "any"})) ++from;
+    const IntentInputFound found = choice_named(screen, slice(words, from, words.size()));
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
+      if ((*input)->type == "boolean") return choice_set(**input, "false");
+      for (const std::string& choice : (*input)->choices)
+        if (none_choice(unicode::lower(choice))) return choice_set(**input, choice);
+      return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
+    }
+    return IntentNotMine{};
+  }
+
+  // "with curvature", "include the curvature": the one choice of an input that is not its none.
+  std::size_t on = 0;
+  while (on < words.size() && intent_listed(words[on].lower, {"with", "include", "apply", "enable", "turn", "switch",
+                                                               "add", "on", "use", "account", "for"}))
+    ++on;
+  const bool negated = intent_has_any_word(words, {"off", "no", "not", "don't", "dont", "without", "never"});
+  if (on > 0 && on < words.size() && !negated) {
+    const IntentInputFound found = choice_named(screen, slice(words, on, words.size()));
+    if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
+      if ((*input)->type == "boolean") return choice_set(**input, "true");
+      std::vector<const std::string*> others;
+      bool has_none = false;
+      for (const std::string& choice : (*input)->choices)
+        none_choice(unicode::lower(choice)) ? void(has_none = true) : others.push_back(&choice);
+      if (has_none && others.size() == 1) return choice_set(**input, *others.front());
+    }
+  }
+
+  // "Southern hemisphere", "Gaussian", "transform none": the whole clause is one choice of one input.
+  const IntentField* chosen = nullptr;
+  std::string value;
+  for (const IntentField& f : screen.fields) {
+    if (f.type != "choice") continue;
+    if (std::optional<std::string> v = intent_read_choice_value(f, words)) {
+      if (chosen) return IntentNotMine{};
+      chosen = &f;
+      value = std::move(*v);
+    }
+  }
+  if (set_verb || !chosen || !clause_is_the_choice(words, *chosen, value)) return IntentNotMine{};
+  return choice_set(*chosen, value);
+}
+
+// --- Working a value out ---
+
+namespace {
+
+constexpr std::array<std::string_view, 30> k_again_phrases = {
+    "run it again",      "run again",        "run that again",   "do it again",      "compute it again",
+    "calculate it again", "solve it again",  "try again",        "rerun",            "re-run",
+    "rerun it",          "redo",             "redo it",          "recompute it",     "recalculate it",
+    "run it once more",  "work it out again", "update it",       "run once more",    "compute once more",
+    "update the result", "refresh the answer", "refresh the result", "run the calculation", "do the calculation",
+    "redo the calculation", "compute the result", "calculate the result", "do it", "work out the answer",
+};
+
+constexpr std::array<std::string_view, 9> k_work_verbs = {"work out", "figure out", "find out",  "find",    "calculate",
+                                                          "compute",  "determine",  "estimate", "get"};
+
+// An output of the open capability that the words name.
+bool names_an_output(const IntentScreen& screen, const Words& words) {
+  if (!screen.capability_open) return false;
+  const auto parts = intent_split_open(*screen.capability_open);
+  if (!parts) return false;
+  const CapData* entry = intent_catalog_entry(parts->first, parts->second);
+  if (!entry) return false;
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(intent_lower_forms(words)));
+  return !keys.empty() && intent_find_output(entry->outputs, keys, words);
+}
+
+}  // namespace
+
+IntentAnswer intent_read_work_out(const Words& words, const IntentScreen& screen) {
+  if (intent_listed(intent_join_lower(words), k_again_phrases)) {
+    if (screen.view != "capability") return IntentMessage{"no capability is open (open one first)"};
+    return intent_one_action(act::Compute{});
+  }
+  const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_work_verbs);
+  if (!covered || screen.view != "capability") return IntentNotMine{};
+  Words rest = slice(words, *covered, words.size());
+  if (!rest.empty() && intent_listed(rest.front().lower, {"me", "us"})) rest.erase(rest.begin());
+  if (rest.empty() ||
+      std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); }))
+    return IntentNotMine{};
+  // An answer that no longer matches the inputs is computed again; one on screen is read out.
+  const bool stale = screen.answer_values.empty() && screen.answer_state.empty();
+  if (stale && names_an_output(screen, rest)) return intent_one_action(act::Compute{});
+  Words question = words_of_text("what is");
+  question.insert(question.end(), rest.begin(), rest.end());
+  IntentAnswer read = intent_read_screen_question(question, screen);
+  if (!std::holds_alternative<IntentNotMine>(read)) return read;
+  if (names_an_output(screen, rest)) return intent_one_action(act::Compute{});
+  return IntentNotMine{};
+}
+
+// --- The window in other words ---
+
+IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& screen) {
+  if (words.empty()) return IntentNotMine{};
+  const std::string text = intent_join_lower(words);
+  // "help me", "i need help", "what can you do here".
+  const bool help = (words[0].lower == "help" && all_listed(slice(words, 1, words.size()),
+                                                            {"me", "please", "us", "out", "with", "this", "the", "app"})) ||
+                    intent_listed(text, {"i need help", "what do you do", "what can i ask", "what can i ask you",
+                                         "how does it work", "how do i use it", "what are the commands",
+                                         "show me what you can do", "what can i do here", "what can you do here",
+                                         "can you help", "can you help me", "what can this do", "what does this do",
+                                         "i'm lost", "im lost", "i am lost", "what now", "what do i do",
+                                         "what should i do", "instructions", "show help", "get help", "need help",
+                                         "what can i type", "what do i say", "what can i say here"});
+  if (help) return intent_reply(intent_help_text(screen));
+
+  // "am I in dark mode?", "is this the light theme": asked, not switched.
+  if (intent_listed(words[0].lower, {"am", "is", "are"}) && intent_has_any_word(words, {"dark", "light"}) &&
+      all_listed(words, {"am", "is", "are", "i", "it", "this", "we", "in", "on", "using", "the", "dark", "light", "mode",
+                         "theme", "now", "still"}))
+    return intent_read_screen_question(words_of_text("what is the theme"), screen);
+  const bool asking = intent_listed(words[0].lower, {"what", "which", "what's", "whats", "where", "tell"});
+  // "what theme am I using", "which mode is on".
+  if (asking && intent_has_any_word(words, {"theme", "mode", "scheme"}) &&
+      all_listed(words, {"what", "which", "what's", "whats", "tell", "me", "theme", "mode", "am", "i", "using", "is",
+                         "the", "on", "in", "are", "we", "current", "currently", "colour", "color", "scheme", "this",
+                         "app", "it", "use", "set", "to", "window", "now"}))
+    return intent_read_screen_question(words_of_text("what is the theme"), screen);
+  // "which page is this", "what page am I on".
+  if (asking && intent_has_any_word(words, {"page", "capability", "where", "screen", "calculator", "tool"}) &&
+      all_listed(words, {"what", "which", "where", "what's", "whats", "tell", "me", "is", "this", "page", "am", "i",
+                         "on", "the", "capability", "open", "opened", "current", "currently", "screen", "now", "are",
+                         "we", "in", "here", "showing", "shown", "calculator", "tool", "one", "looking", "at",
+                         "about"}))
+    return intent_read_screen_question(words_of_text("where am i"), screen);
+
+  // "get rid of the banner", "hide the question".
+  std::size_t verb = 0;
+  if (intent_find_phrase(words, "get rid of") == std::size_t{0}) verb = 3;
+  else if (intent_find_phrase(words, "take away") == std::size_t{0}) verb = 2;
+  else if (intent_listed(words[0].lower, {"hide", "close", "dismiss", "clear", "lose", "drop", "remove"})) verb = 1;
+  const Words rest = slice(words, verb, words.size());
+  // "make the banner go away".
+  if (words[0].lower == "make" && words.size() >= 3 && (intent_find_phrase(words, "go away") || intent_has_word(words, "disappear"))) {
+    verb = 1;
+    Words part = slice(words, 1, words.size());
+    std::erase_if(part, [](const IntentWord& w) { return intent_listed(w.lower, {"go", "away", "disappear"}); });
+    if (all_listed(part, {"banner", "question", "reading", "message", "the", "that", "this"}) &&
+        intent_has_any_word(part, {"banner", "question", "reading", "message"})) {
+      if (screen.banner_shown) return intent_one_action(act::CloseReading{});
+      return IntentMessage{"no question's banner is on screen"};
+    }
+    return IntentNotMine{};
+  }
+  if (verb > 0 && intent_has_any_word(rest, {"banner", "question", "reading", "message", "notice", "note"}) &&
+      all_listed(rest, {"banner", "question", "reading", "message", "notice", "note", "the", "that", "this", "a",
+                        "please", "box", "bar", "top", "at", "of", "question's"})) {
+    if (screen.banner_shown) return intent_one_action(act::CloseReading{});
+    return IntentMessage{"no question's banner is on screen"};
+  }
+  return IntentNotMine{};
+}
+
+// --- Typos and the page's other names ---
+
+namespace {
+
+constexpr std::array<std::string_view, 36> k_known_words = {
+    "set",    "put",      "make",      "change", "increase", "decrease", "double",  "halve",  "reduce",
+    "raise",  "lower",    "compute",   "calculate", "open",  "show",     "reset",   "enter",  "type",
+    "update", "multiply", "divide",    "subtract", "the",    "to",       "and",     "of",     "for",
+    "by",     "search",   "close",     "home",   "figure",   "enlarge",  "answer",  "explain", "help",
+};
+
+// The page's other name for an input: "bearing" for its one azimuth, "azimuth" for its one bearing.
+std::optional<std::string> other_name(const IntentScreen& screen, std::string_view word) {
+  const auto named = [&](std::string_view key) {
+    std::vector<const IntentField*> found;
+    for (const IntentField& f : screen.fields) {
+      const std::vector<std::string> keys = intent_text_keys(f.symbol + " " + f.meaning);
+      if (is_scalar(f) && std::find(keys.begin(), keys.end(), key) != keys.end()) found.push_back(&f);
+    }
+    return found;
+  };
+  const bool bearing = intent_listed(word, {"bearing", "heading"});
+  if (!bearing && word != "azimuth") return std::nullopt;
+  if (!named(bearing ? "bearin" : "azimut").empty()) return std::nullopt;
+  const std::vector<const IntentField*> other = named(bearing ? "azimut" : "bearin");
+  if (other.size() != 1) return std::nullopt;
+  return other.front()->symbol;
+}
+
+}  // namespace
+
+std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& screen) {
+  std::vector<std::string> known(k_known_words.begin(), k_known_words.end());
+  // The words of the inputs' symbols, meanings and choices, of four letters or more.
+  const auto add_words = [&](std::string_view text) {
+    std::string word;
+    for (char c : unicode::lower(text) + " ") {
+      if (c >= 'a' && c <= 'z') {
+        word += c;
+        continue;
+      }
+      if (word.size() >= 4) known.push_back(word);
+      word.clear();
+    }
+  };
+  for (const IntentField& f : screen.fields) {
+    known.push_back(intent_word(f.symbol).lower);
+    add_words(f.meaning);
+    for (const std::string& choice : f.choices) add_words(choice);
+  }
+  // "twice as long", "a bit longer": the change reader's own words for a size.
+  Words mended;
+  bool changed = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i].lower;
+    if (w == "as" && i + 1 < words.size() &&
+        intent_listed(words[i + 1].lower, {"long", "big", "large", "far", "wide", "high", "tall", "deep", "much"})) {
+      ++i;
+      changed = true;
+    } else if (w == "half" && i + 1 < words.size() && words[i + 1].lower == "as") {
+      mended.push_back(intent_word("halve"));
+      changed = true;
+    } else if (intent_listed(w, {"longer", "further", "farther", "wider", "taller", "deeper", "heavier"})) {
+      mended.push_back(intent_word("larger"));
+      changed = true;
+    } else if (intent_listed(w, {"shorter", "nearer", "closer", "narrower", "shallower"})) {
+      mended.push_back(intent_word("smaller"));
+      changed = true;
+    } else {
+      mended.push_back(words[i]);
+    }
+  }
+  for (IntentWord& word : mended) {
+    if (auto other = other_name(screen, word.lower)) {
+      word = intent_word(*other);
+      changed = true;
+      continue;
+    }
+    if (word.lower.size() < 3 || intent_read_number({word}, 0) ||
+        std::find(known.begin(), known.end(), word.lower) != known.end())
+      continue;
+    // Short words only by a swap ("teh", "ste"); longer ones by any one edit ("bandwdth").
+    const bool more = word.lower.size() >= 5;
+    std::optional<std::string> fix;
+    bool several = false;
+    for (const std::string& candidate : known) {
+      if (candidate.size() < 3 || !intent_one_edit(word.lower, candidate, more)) continue;
+      several = several || (fix && *fix != candidate);
+      fix = candidate;
+    }
+    if (!fix || several) continue;
+    word = intent_word(*fix);
+    changed = true;
+  }
+  if (!changed) return std::nullopt;
+  return mended;
+}
+
+}  // namespace telvar::desktop

@@ -1,0 +1,493 @@
+#include "intent/intent_prepare.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "intent/intent_inputs.h"
+#include "intent/intent_numbers.h"
+#include "solve/coerce.h"
+#include "solve/pack.h"
+
+namespace telvar::desktop {
+
+// --- Small readers ---
+
+namespace {
+
+using Words = std::vector<IntentWord>;
+
+constexpr std::array<std::string_view, 12> k_set_verbs = {"set",  "put",    "make",   "let",    "type", "enter",
+                                                          "change", "assign", "update", "use", "fill", "give"};
+constexpr std::array<std::string_view, 9> k_links = {"to", "=", "as", "is", "be", "are", "equal", "equals", "into"};
+constexpr std::array<std::string_view, 4> k_clause_ends = {",", ";", "and", "then"};
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+Words slice(const Words& words, std::size_t from, std::size_t to) {
+  return Words(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// Words that name an input, without the articles and "both" ("set both FE and FN").
+Words naming(const Words& words) {
+  Words kept;
+  for (const IntentWord& w : words)
+    if (!intent_listed(w.lower, {"the", "a", "an", "both", "its", "my"})) kept.push_back(w);
+  return kept;
+}
+
+const IntentField* named_input(const IntentScreen& screen, const Words& words) {
+  const Words name = naming(words);
+  if (name.empty()) return nullptr;
+  const IntentInputFound found = intent_find_input(screen.fields, name);
+  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  return input ? *input : nullptr;
+}
+
+// The list input the words name among the page's list inputs alone.
+const IntentField* named_list_input(const IntentScreen& screen, const Words& words) {
+  const Words name = naming(words);
+  if (name.empty()) return nullptr;
+  std::vector<IntentField> lists;
+  for (const IntentField& f : screen.fields)
+    if (intent_is_list_type(f.type)) lists.push_back(f);
+  const IntentInputFound found = intent_find_input(lists, name);
+  const IntentField* const* input = std::get_if<const IntentField*>(&found);
+  if (!input) return nullptr;
+  for (const IntentField& f : screen.fields)
+    if (f.symbol == (*input)->symbol) return &f;
+  return nullptr;
+}
+
+// A number read from the front of a text: its value and where it ends.
+std::optional<std::pair<double, std::size_t>> leading_number(std::string_view text, std::size_t from) {
+  std::size_t end = from;
+  if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
+  const std::size_t digits = end;
+  while (end < text.size() && (digit(text[end]) || text[end] == '.')) ++end;
+  if (end == digits || !intent_is_numeral(text.substr(from, end - from))) return std::nullopt;
+  const std::vector<IntentWord> word = {intent_word(text.substr(from, end - from))};
+  const std::optional<IntentNumber> number = intent_read_number(word, 0);
+  if (!number) return std::nullopt;
+  return std::pair{number->value, end};
+}
+
+bool hemisphere_letter(std::string_view lower) {
+  return intent_listed(lower, {"n", "s", "e", "w", "north", "south", "east", "west"});
+}
+
+// --- Degrees, minutes and seconds ---
+
+bool degree_word(std::string_view w) { return intent_listed(w, {"deg", "degree", "degrees", "\u00b0"}); }
+bool minute_word(std::string_view w) {
+  return intent_listed(w, {"minute", "minutes", "min", "mins", "arcminute", "arcminutes", "'", "\u2032"});
+}
+bool second_word(std::string_view w) {
+  return intent_listed(w, {"second", "seconds", "sec", "secs", "arcsecond", "arcseconds", "\"", "\u2033"});
+}
+
+// The angle with its minutes (and seconds) folded in, the sign of the degrees kept.
+std::string decimal_degrees(double degrees, double minutes, double seconds) {
+  const double magnitude = std::fabs(degrees) + minutes / 60 + seconds / 3600;
+  return intent_format_number(std::signbit(degrees) ? -magnitude : magnitude);
+}
+
+bool plain_numeral(const IntentWord& w) { return intent_is_numeral(w.lower); }
+
+// "52 degrees 12 minutes [30 seconds]" as "52.2083 degrees".
+Words fold_spoken_degrees(Words words) {
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (!plain_numeral(words[i]) || !degree_word(words[i + 1].lower) || !plain_numeral(words[i + 2]) ||
+        !minute_word(words[i + 3].lower))
+      continue;
+    // A numeral past the double range reads as no number and is left as it is.
+    const std::optional<IntentNumber> degrees = intent_read_number({words[i]}, 0);
+    const std::optional<IntentNumber> minutes = intent_read_number({words[i + 2]}, 0);
+    if (!degrees || !minutes) continue;
+    double seconds = 0;
+    std::size_t used = 4;
+    if (i + 5 < words.size() && plain_numeral(words[i + 4]) && second_word(words[i + 5].lower)) {
+      const std::optional<IntentNumber> read = intent_read_number({words[i + 4]}, 0);
+      if (!read) continue;
+      seconds = read->value;
+      used = 6;
+    }
+    words[i] = intent_word(decimal_degrees(degrees->value, minutes->value, seconds));
+    words[i + 1] = intent_word("degrees");
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 2), words.begin() + static_cast<std::ptrdiff_t>(i + used));
+  }
+  return words;
+}
+
+// "52°12", "52°12'30", "60°N", "48.85°n": the glued forms, as the number, "°" and the hemisphere; or,
+// for a page whose inputs are the degrees and minutes (`parts`), as each number and its word.
+std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* next, bool parts) {
+  const std::string& t = word.lower;
+  const std::size_t sign = t.find("\u00b0");
+  if (sign == std::string::npos) return std::nullopt;
+  Words out;
+  std::size_t at = sign + 2;
+  if (sign == 0) {
+    // "°n" after its number, as the words cut "60°N".
+    const std::string rest = t.substr(2);
+    if (!hemisphere_letter(rest) || !next) return std::nullopt;
+    return Words{intent_word("\u00b0"), intent_word(word.typed.substr(2))};
+  }
+  const auto degrees = leading_number(t, 0);
+  if (!degrees || degrees->second != sign) return std::nullopt;
+  double minutes = 0, seconds = 0;
+  bool has_seconds = false;
+  if (const auto m = leading_number(t, at); m && t[at] != '-' && t[at] != '+') {
+    minutes = m->first;
+    at = m->second;
+    for (std::string_view mark : {"'", "\u2032"})
+      if (t.compare(at, mark.size(), mark) == 0) at += mark.size();
+    if (const auto s = leading_number(t, at); s && t[at] != '-' && t[at] != '+') {
+      seconds = s->first;
+      has_seconds = true;
+      at = s->second;
+      for (std::string_view mark : {"\"", "\u2033"})
+        if (t.compare(at, mark.size(), mark) == 0) at += mark.size();
+    }
+  }
+  const std::string rest = t.substr(at);
+  if (!rest.empty() && !hemisphere_letter(rest)) return std::nullopt;
+  if (at == sign + 2 && rest.empty()) return std::nullopt;  // "45°" is read as a number and its unit already
+  if (parts) {
+    for (const auto& [value, name] : {std::pair{degrees->first, "degrees"}, std::pair{minutes, "minutes"},
+                                      std::pair{seconds, "seconds"}}) {
+      if (name == std::string_view("seconds") && !has_seconds) break;
+      out.push_back(intent_word(intent_format_number(value)));
+      out.push_back(intent_word(name));
+    }
+  } else {
+    out.push_back(intent_word(decimal_degrees(degrees->first, minutes, seconds)));
+    out.push_back(intent_word("\u00b0"));
+  }
+  if (!rest.empty()) out.push_back(intent_word(word.typed.substr(word.typed.size() - rest.size())));
+  return out;
+}
+
+Words split_glued_degrees(const Words& words, bool parts) {
+  Words out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    // "12′" and "30″" after a number of degrees: the number and its mark.
+    const std::string& t = words[i].lower;
+    bool marked = false;
+    for (std::string_view mark : {"\u2032", "\u2033"})
+      if (t.size() > mark.size() && t.ends_with(mark) && intent_is_numeral(t.substr(0, t.size() - mark.size()))) {
+        out.push_back(intent_word(t.substr(0, t.size() - mark.size())));
+        out.push_back(intent_word(mark));
+        marked = true;
+      }
+    if (marked) continue;
+    const IntentWord* next = i > 0 && plain_numeral(words[i - 1]) ? &words[i] : nullptr;
+    if (auto split = glued_degrees(words[i], next, parts)) {
+      out.insert(out.end(), split->begin(), split->end());
+      // The seconds' double quote, which the words set apart.
+      if (i + 1 < words.size() && words[i + 1].lower == "\"") ++i;
+    } else {
+      out.push_back(words[i]);
+    }
+  }
+  return out;
+}
+
+// --- A representative fraction ---
+
+// "1/25000" or "1:25000" (or "1 : 25000") for an input that holds the scale's denominator.
+Words scale_denominators(Words words, const IntentScreen& screen) {
+  const bool denominator = std::any_of(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
+    const std::vector<std::string> keys = intent_text_keys(f.meaning);
+    return std::find(keys.begin(), keys.end(), "denomi") != keys.end();
+  });
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    // A page opened earlier in the sentence: the word "scale" just before says what the fraction is.
+    bool scale = denominator;
+    for (std::size_t back = 1; back <= 4 && back <= i && !scale; ++back) scale = words[i - back].lower == "scale";
+    if (!scale) continue;
+    const std::string& t = words[i].lower;
+    if ((t.starts_with("1/") || t.starts_with("1:")) && t.size() > 2 && intent_is_numeral(t.substr(2)) &&
+        digit(t[2])) {
+      words[i] = intent_word(words[i].typed.substr(2));
+    } else if (t == "1" && i + 2 < words.size() && words[i + 1].lower == ":" && intent_is_numeral(words[i + 2].lower)) {
+      words[i] = words[i + 2];
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    }
+  }
+  return words;
+}
+
+// --- Lists and points ---
+
+bool clause_start(const Words& words, std::size_t i) { return i == 0 || intent_listed(words[i - 1].lower, k_clause_ends); }
+
+// One item of a written list: a number, a number word, or digits with the brackets and dashes of the
+// box's forms ("[10", "20]", "0-1", "[[1").
+std::optional<std::string> list_item(const Words& words, std::size_t i) {
+  const IntentWord& w = words[i];
+  if (intent_is_numeral(w.lower)) return w.typed;
+  if (const auto value = intent_number_word(w.lower)) return intent_format_number(*value);
+  if (!std::any_of(w.lower.begin(), w.lower.end(), digit)) return std::nullopt;
+  const bool list_chars = std::all_of(w.lower.begin(), w.lower.end(), [](char c) {
+    return digit(c) || c == '.' || c == '-' || c == '+' || c == '[' || c == ']' || c == 'e';
+  });
+  if (!list_chars) return std::nullopt;
+  return w.typed;
+}
+
+struct ListRun {
+  std::string text;
+  std::size_t end = 0;   // one past the last word taken
+  std::size_t items = 0;
+  bool bracket = false;
+};
+
+bool item_at(const Words& words, std::size_t i) {
+  return i < words.size() && (list_item(words, i) || words[i].lower == "(" || words[i].lower == "[");
+}
+
+// The list written from `from` on: items, the commas and semicolons between them, brackets, and an "and"
+// before the last item ("1, 2 and 3").
+ListRun read_list(const Words& words, std::size_t from) {
+  ListRun run;
+  std::string text;
+  const auto add = [&](std::string_view piece, bool glue) {
+    if (!text.empty() && !glue && text.back() != '(' && text.back() != '[') text += ' ';
+    text += piece;
+  };
+  std::size_t i = from;
+  for (; i < words.size(); ++i) {
+    const std::string& w = words[i].lower;
+    if (w == "," || w == ";") {
+      if (!item_at(words, i + 1)) break;
+      add(w, true);
+    } else if (w == "and") {
+      const bool last = i + 2 >= words.size() || intent_listed(words[i + 2].lower, k_clause_ends);
+      if (!list_item(words, i + 1) || !last) break;
+      add(",", true);
+    } else if (w == "(" || w == "[") {
+      add(w, false);
+      run.bracket = true;
+    } else if (w == ")" || w == "]") {
+      add(w, true);
+    } else if (const auto item = list_item(words, i)) {
+      add(*item, false);
+      ++run.items;
+      run.bracket = run.bracket || item->find_first_of("[]") != std::string::npos;
+    } else {
+      break;
+    }
+  }
+  run.text = std::move(text);
+  run.end = i;
+  return run;
+}
+
+// The words with one merged word in place of [from, to).
+void merge(Words& words, std::size_t from, std::size_t to, const std::string& text) {
+  words[from] = intent_word(text);
+  words.erase(words.begin() + static_cast<std::ptrdiff_t>(from + 1), words.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// "set y to 8, 6, 6", "lats = [10, 10, 20, 20]", "the edges are 0-1; 1-2": after an input's name and its
+// linking word the list is one word. An input of the page must be a list to take it; a name the page does
+// not have takes a list only when it is plainly one (three items, or brackets), for a page opened before.
+Words join_lists(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!clause_start(words, i)) continue;
+    std::size_t k = i;
+    while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
+    const bool verb = k > i;
+    std::size_t j = k;
+    while (j < words.size() && j < k + 6 && !intent_listed(words[j].lower, k_links) && words[j].lower != "at" &&
+           !words[j].lower.ends_with(':') && !intent_listed(words[j].lower, k_clause_ends))
+      ++j;
+    // "make x 1 2 3 4", "distances 0.5, 1, 1.5": a list input's name and its list, without a linking word.
+    if (j >= words.size() || !intent_listed(words[j].lower, k_links)) {
+      std::size_t first = k;
+      while (first < words.size() && first < k + 6 && !item_at(words, first)) ++first;
+      const IntentField* input = first > k && first < words.size() ? named_input(screen, slice(words, k, first)) : nullptr;
+      if (input && intent_is_list_type(input->type)) {
+        const ListRun run = read_list(words, first);
+        if (run.items >= 2 || run.bracket) {
+          merge(words, first, run.end, run.text);
+          // "evaluate K at 1, 2, 3": "at" links the list as "to" does.
+          if (words[first - 1].lower == "at") words[first - 1] = intent_word("to");
+          else words.insert(words.begin() + static_cast<std::ptrdiff_t>(first), intent_word("to"));
+        }
+        continue;
+      }
+    }
+    if (j >= words.size() || intent_listed(words[j].lower, k_clause_ends)) continue;
+    const bool colon = words[j].lower.ends_with(':') && words[j].lower.size() > 1;
+    if (j == k && !colon) continue;
+    Words name = slice(words, k, colon ? j + 1 : j);
+    if (colon) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
+    const IntentField* input = named_input(screen, name);
+    // Words that fit a list input and another ("the weights": W and its transform) name the list here.
+    const IntentField* among_lists = input ? nullptr : named_list_input(screen, name);
+    if (among_lists) input = among_lists;
+    const bool list_input = input && intent_is_list_type(input->type);
+    if (input && !list_input) continue;
+    // Without a verb a list follows "=", ":", "is" or "are", or a list input of the page named before "to"
+    // ("and the y coordinates to 4, 5, 6").
+    if (!verb && !colon && !intent_listed(words[j].lower, {"=", "is", "are"}) && !list_input) continue;
+    const ListRun run = read_list(words, j + 1);
+    if (run.items == 0 || (!list_input && run.items < 3 && !run.bracket) || (list_input && run.items < 2 && !run.bracket))
+      continue;
+    merge(words, j + 1, run.end, run.text);
+    if (colon) {
+      words[j] = name.back();
+      words.insert(words.begin() + static_cast<std::ptrdiff_t>(j + 1), intent_word("="));
+    } else if (words[j].lower == "are") {
+      words[j] = intent_word("=");  // the set reader links by "is", "=" and the like
+    }
+    if (among_lists && !colon) {
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(k), words.begin() + static_cast<std::ptrdiff_t>(j));
+      words.insert(words.begin() + static_cast<std::ptrdiff_t>(k), intent_word(among_lists->symbol));
+    }
+  }
+  return words;
+}
+
+// "use 1, 2, 3 for y": the list before "for" and the name of a list input of the page.
+Words join_lists_before_for(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (!clause_start(words, i) || !intent_listed(words[i].lower, k_set_verbs)) continue;
+    const ListRun run = read_list(words, i + 1);
+    if (run.items < 2 || run.end >= words.size() || !intent_listed(words[run.end].lower, {"for", "as"})) continue;
+    std::size_t end = run.end + 1;
+    while (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) ++end;
+    const IntentField* input = named_input(screen, slice(words, run.end + 1, end));
+    if (!input || !intent_is_list_type(input->type)) continue;
+    // As "set NAME to LIST", which the set reader reads.
+    Words rewritten = {words[i]};
+    const Words name = slice(words, run.end + 1, end);
+    rewritten.insert(rewritten.end(), name.begin(), name.end());
+    rewritten.push_back(intent_word("to"));
+    rewritten.push_back(intent_word(run.text));
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), rewritten.begin(), rewritten.end());
+  }
+  return words;
+}
+
+// "(5, 5)" as one word, so that the comma cuts no clause; so is "at 5, 5" at the end of a clause, and
+// "the location to 3, 4".
+Words join_points(Words words) {
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    const bool to_a_point = words[i].lower == "to" && i > 0 &&
+                            intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"});
+    if ((words[i].lower != "at" && !to_a_point) || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
+        !plain_numeral(words[i + 3]) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
+      continue;
+    // "at 1, 2 and 3" is a list.
+    if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5)) continue;
+    merge(words, i + 1, i + 4, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
+  }
+  for (std::size_t i = 0; i + 4 < words.size(); ++i) {
+    if (words[i].lower != "(" || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
+        !plain_numeral(words[i + 3]) || words[i + 4].lower != ")")
+      continue;
+    merge(words, i, i + 5, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
+  }
+  return words;
+}
+
+// --- One value for two inputs ---
+
+// "set FE and FN to zero": two sets of one value.
+Words share_value(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!clause_start(words, i) || !intent_listed(words[i].lower, k_set_verbs)) continue;
+    std::size_t a = i + 1;
+    while (a < words.size() && words[a].lower != "and" && a < i + 6) ++a;
+    if (a >= words.size() || words[a].lower != "and") continue;
+    std::size_t l = a + 1;
+    while (l < words.size() && l < a + 6 && !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) ++l;
+    if (l + 1 >= words.size() || !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) continue;
+    const std::optional<IntentNumber> value = intent_read_number(words, l + 1);
+    const std::size_t end = value ? l + 1 + value->used : l + 1;
+    if (!value || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
+    const Words first = slice(words, i + 1, a), second = slice(words, a + 1, l);
+    const IntentField* one = named_input(screen, first);
+    const IntentField* two = named_input(screen, second);
+    if (!one || !two || one == two) continue;
+    Words rewritten = {words[i]};
+    for (const IntentWord& w : naming(first)) rewritten.push_back(w);
+    rewritten.push_back(intent_word("to"));
+    const Words number = slice(words, l + 1, end);
+    rewritten.insert(rewritten.end(), number.begin(), number.end());
+    rewritten.push_back(intent_word(","));
+    rewritten.push_back(words[i]);
+    for (const IntentWord& w : naming(second)) rewritten.push_back(w);
+    rewritten.push_back(intent_word("to"));
+    rewritten.insert(rewritten.end(), number.begin(), number.end());
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), rewritten.begin(), rewritten.end());
+    i += rewritten.size() - 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+// --- The preparation ---
+
+bool intent_is_list_type(std::string_view type) { return type == "vector" || type == "matrix" || type == "edges"; }
+
+std::optional<std::string> intent_list_refusal(const IntentField& input, std::string_view text) {
+  if (!intent_is_list_type(input.type)) return std::nullopt;
+  InputSpec spec;
+  spec.symbol = input.symbol;
+  spec.kind = "number";
+  spec.meaning = input.meaning;
+  spec.type = input.type;
+  const auto read = coerce_input(spec, InputValue::text(std::string(text)));
+  // The model's nodes are numbered in digits: "a triangle" reads as an edge between two names, yet none.
+  const bool numbered = input.type != "edges" || text.find_first_not_of("0123456789.,;-+e []()\u2013") == std::string_view::npos;
+  if (read && numbered) return std::nullopt;
+  std::string form;
+  if (input.type == "vector") {
+    form = fmt::format("{} is a list of numbers, written as its box takes it: \"8, 6, 6, 3\" or \"[8, 6, 6, 3]\"",
+                       input.symbol);
+  } else if (input.type == "matrix") {
+    form = fmt::format("{} is a matrix, written by rows: \"0, 1; 1, 0\" or \"[[0, 1], [1, 0]]\"", input.symbol);
+  } else {
+    form = fmt::format("{} is a list of edges between numbered nodes: \"0-1; 1-2; 2-0\", or with lengths \"0-1 2; "
+                       "1-2 3\"",
+                       input.symbol);
+  }
+  if (read || read.error().is_unreadable()) return form;
+  return fmt::format("{} ({})", form, read.error().message);
+}
+
+std::optional<std::pair<std::string, std::string>> intent_point_word(std::string_view typed) {
+  if (!typed.starts_with('(') || !typed.ends_with(')')) return std::nullopt;
+  const std::size_t comma = typed.find(", ");
+  if (comma == std::string_view::npos) return std::nullopt;
+  const std::string_view x = typed.substr(1, comma - 1);
+  const std::string_view y = typed.substr(comma + 2, typed.size() - comma - 3);
+  if (!intent_is_numeral(x) || !intent_is_numeral(y)) return std::nullopt;
+  return std::pair{std::string(x), std::string(y)};
+}
+
+std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, const IntentScreen& screen) {
+  // A page whose inputs are the degrees and minutes themselves takes them one by one.
+  const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
+                                         [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
+  words = split_glued_degrees(words, minutes_input);
+  if (!minutes_input) words = fold_spoken_degrees(std::move(words));
+  words = scale_denominators(std::move(words), screen);
+  words = join_lists(std::move(words), screen);
+  words = join_lists_before_for(std::move(words), screen);
+  words = join_points(std::move(words));
+  return share_value(std::move(words), screen);
+}
+
+}  // namespace telvar::desktop
