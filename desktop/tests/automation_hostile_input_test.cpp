@@ -340,12 +340,13 @@ TEST_F(HostileProgram, NamesWithANulOrOfTheOwnOutputAreRefused) {
   testing::write_file(folder_ / "keep", "the user's file");
   testing::write_file(folder_ / "keep2", "the user's second file");
   testing::write_file(folder_ / "run.log", "an earlier line\n");
+  std::filesystem::create_symlink("/dev/stdout", folder_ / "stdout.png");  // a picture's name may lead there too
   const std::string nul(1, '\0');
   const std::string input = R"({"action":"screenshot","file":"keep\u0000.png"})" "\n"
                             R"({"action":"state","file":"keep\u0000.json"})" "\n"
                             R"({"action":"record","file":"keep2\u0000.mp4"})" "\n"
                             "screenshot keep" + nul + ".png\nstate keep" + nul + "\nrecord start keep2" + nul +
-                            ".mp4\nhome\nstate /dev/stdout\nscreenshot /dev/stdout\nstate /dev/stderr\nhome\n";
+                            ".mp4\nhome\nstate /dev/stdout\nscreenshot stdout.png\nstate /dev/stderr\nhome\n";
   platform::SpawnOptions options = testing::display_spawn_options(display_.display(), folder_);
   options.stdin_mode = platform::StreamMode::Pipe;
   auto child = platform::process_spawn("sh", {"-c", "exec \"$0\" --control >>run.log 2>&1", testing::telvar_program().string()},
@@ -365,7 +366,7 @@ TEST_F(HostileProgram, NamesWithANulOrOfTheOwnOutputAreRefused) {
     EXPECT_EQ(lines[i].string_or("error"), std::string("the file name ") + cut_names[i] + refused) << i;
   EXPECT_EQ(lines[6].string_or("action"), "home");
   EXPECT_EQ(lines[7].string_or("error"), "could not write /dev/stdout: it is this program's standard output");
-  EXPECT_EQ(lines[8].string_or("error"), "could not save /dev/stdout: it is this program's standard output");
+  EXPECT_EQ(lines[8].string_or("error"), "could not save ./stdout.png: it is this program's standard output");
   EXPECT_EQ(lines[9].string_or("error"), "could not write /dev/stderr: it is this program's standard output");
   EXPECT_EQ(lines[10].string_or("action"), "home");
   EXPECT_EQ(testing::read_file(folder_ / "keep"), "the user's file");

@@ -90,28 +90,23 @@ TEST(HostileCourseSlugs, EachLessonHasItsOwnFolder) {
   EXPECT_EQ(folders(R"([{"id": "a-3"}, {"id": "a"}, {"id": "a"}, {"id": "a"}, {"id": "a-2"}, {"id": "a-2"}])"),
             (Names{"a-3", "a", "a-4", "a-5", "a-2", "a-2-2"}));
 
-  // Many lessons of one slug are named in time that grows with their count: sixteen times the lessons
-  // take some sixteen to forty times as long (cache misses), not 256 times as when each name looks at
-  // the ones before it.
+  // Many lessons of one slug are named with work that grows with their count: sixteen times the lessons
+  // look at about sixteen times the names, not 256 times as when each name looks at the ones before it.
   const auto lessons_of_one_id = [](std::size_t count) {
     Json lessons = Json::array();
     for (std::size_t i = 0; i < count; ++i) lessons.push_back(Json::object({{"id", "Intro"}}));
     return lessons;
   };
   const Json small = lessons_of_one_id(2000), large = lessons_of_one_id(32000);
-  const auto fastest_of_three = [](const Json& lessons) {
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      const std::vector<std::string> named = course_lesson_folders(lessons);
-      fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      EXPECT_EQ(named.size(), lessons.size());
-      EXPECT_EQ(named.back(), fmt::format("intro-{}", lessons.size()));
-    }
-    return fastest;
+  const auto names_tried = [](const Json& lessons) {
+    std::uint64_t tried = 0;
+    const std::vector<std::string> named = course_lesson_folders(lessons, &tried);
+    EXPECT_EQ(named.size(), lessons.size());
+    EXPECT_EQ(named.back(), fmt::format("intro-{}", lessons.size()));
+    return static_cast<double>(tried);
   };
-  const double small_seconds = fastest_of_three(small), large_seconds = fastest_of_three(large);
-  EXPECT_LT(large_seconds / small_seconds, 100.0) << small_seconds << " s, then " << large_seconds << " s";
+  const double small_tried = names_tried(small), large_tried = names_tried(large);
+  EXPECT_LT(large_tried / small_tried, 17.0) << small_tried << " names, then " << large_tried;
   // A stop signal ends the naming: the course then starts no lesson.
   platform::stop_signals_install();
   ::raise(SIGTERM);

@@ -370,9 +370,7 @@ TEST(IntentModelPages, NamesValuesAndThePageItself) {
       {"orv_mercator_inverse", "move the easting 250 km east", "set x 1250000 m"},
       {"orv_mercator_inverse", "move the northing 2 km south", "set y 6998000 m"},
       {"orv_local_getis_ord_gi", "use Gi*", "set statistic gi_star"},
-      {"orv_tissot_indicatrix", "use the plate carr\u00e9e",
-       "message: \"plate carr\u00e9e\" is no choice of this page: projection is one of mercator, equirectangular, "
-       "cylindrical_equal_area, sinusoidal, mollweide"},
+      {"orv_tissot_indicatrix", "use the plate carr\u00e9e", "set projection equirectangular"},
       {"orv_quadrat_test", "use a 3 by 3 grid", "set nx 3; set ny 3"},
       {"orv_p_median", "open 3 facilities", "set p 3"},
       {"orv_knn_weights", "use 3 nearest neighbours", "set k 3"},

@@ -138,7 +138,7 @@ std::optional<fs::path> course_summary_file(const fs::path& out, const fs::path&
   return second;
 }
 
-std::vector<std::string> course_lesson_folders(const Json& lessons) {
+std::vector<std::string> course_lesson_folders(const Json& lessons, std::uint64_t* names_tried) {
   std::unordered_set<std::string> own;
   for (const Json& lesson : lessons.items())
     if (const std::string* id = lesson.find_string("id")) own.insert(lesson_slug(*id));
@@ -158,12 +158,14 @@ std::vector<std::string> course_lesson_folders(const Json& lessons) {
     }
     const std::string slug = lesson_slug(*id);
     std::string name = slug;
+    std::uint64_t tried = 1;
     if (used.contains(name)) {
       std::uint64_t& n = next.try_emplace(slug, 2).first->second;
       // Another lesson's own slug is never taken: the number after it is.
-      do name = fmt::format("{}-{}", slug, n++);
+      do name = fmt::format("{}-{}", slug, n++), ++tried;
       while (used.contains(name) || own.contains(name));
     }
+    if (names_tried != nullptr) *names_tried += tried;
     used.insert(name);
     folders.push_back(std::move(name));
   }

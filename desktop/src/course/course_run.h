@@ -2,6 +2,7 @@
 // then the course summary beside the lessons' folders and the final line.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,7 +27,8 @@ std::optional<std::filesystem::path> course_summary_file(const std::filesystem::
 // earlier lesson has, so that no two lessons write into one folder. A suffixed name never takes a slug
 // that another lesson has of its own; a lesson without a text id (refused, it makes no folder) is "lesson".
 // Linear in the lessons, however many share a slug; a stop signal ends it with the names given so far.
-std::vector<std::string> course_lesson_folders(const Json& lessons);
+// `names_tried`, when given, counts the names looked at, which grows with the count of lessons.
+std::vector<std::string> course_lesson_folders(const Json& lessons, std::uint64_t* names_tried = nullptr);
 
 // The refusal of an --only value whose slug names no lesson (`folders`: course_lesson_folders), naming the
 // lessons there are; nothing when each names one.

@@ -151,6 +151,30 @@ std::string choices_list(const IntentScreen& screen) {
   return list;
 }
 
+// The one choice of the page that a word of a capability's key names ("orv_equirectangular_forward":
+// equirectangular), as a set of that choice; nothing where none or several do.
+std::optional<IntentAnswer> choice_of_capability(std::string_view key, const IntentScreen& screen) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0; start <= key.size();) {
+    const std::size_t end = std::min(key.find('_', start), key.size());
+    parts.push_back(key.substr(start, end - start));
+    start = end + 1;
+  }
+  const IntentField* found_field = nullptr;
+  const std::string* found_choice = nullptr;
+  for (const IntentField& field : screen.fields) {
+    if (field.type != "choice") continue;
+    for (const std::string& choice : field.choices) {
+      if (choice.size() < 4 || std::find(parts.begin(), parts.end(), choice) == parts.end()) continue;
+      if (found_choice != nullptr) return std::nullopt;
+      found_field = &field;
+      found_choice = &choice;
+    }
+  }
+  if (found_choice == nullptr) return std::nullopt;
+  return intent_one_action(intent_set_action(found_field->symbol, *found_choice, std::nullopt));
+}
+
 }  // namespace
 
 IntentAnswer intent_read_zoom(const Words& words, const IntentScreen& screen) {
@@ -266,6 +290,9 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
   const act::Open* opened = actions && actions->actions.size() == 1 ? std::get_if<act::Open>(&actions->actions.front()) : nullptr;
   const bool this_page = opened && opened->capability &&
                          screen.capability_open == opened->model + "/" + *opened->capability;
+  // "use the plate carrée" names the capability of a projection this page offers as a choice: that choice.
+  if (use && opened && opened->capability && !this_page)
+    if (std::optional<IntentAnswer> choice = choice_of_capability(*opened->capability, screen)) return std::move(*choice);
   const std::string choices = choices_list(screen);
   // "use Gi*" is no request to reopen the page it is on, which would reset its inputs.
   if (use && !choices.empty() &&
