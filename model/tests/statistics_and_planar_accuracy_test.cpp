@@ -6,11 +6,13 @@
 // - trend surfaces: the normal equations of the raw coordinates solved exactly in Fraction;
 // - polygons: the shoelace in Fraction, the smallest enclosing circle as the least of every circle on
 //   two or three vertices that holds them all (Fraction), perimeters by mpmath.
+// - spatial autocorrelation: the statistics' formulas in Fraction, with z scores by mpmath at 50 digits.
 // Outputs carry 12 significant digits, so every row holds within 1e-11 relative.
 //
 // --- Trend surface ---
 // --- Polygon compactness ---
 // --- Kappa ---
+// --- Spatial autocorrelation ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -189,6 +191,120 @@ TEST(KappaAccuracy, OneHugeClass) {
     EXPECT_TRUE(near_rel(out(r, "kappa"), row.kappa, k_rel)) << row.source;
     expect_list(list_out(r, "producers"), row.producers, k_rel, row.source);
     expect_list(list_out(r, "users"), row.users, k_rel, row.source);
+  }
+}
+
+
+// --- Spatial autocorrelation ---
+
+Rows path_weights(std::size_t n) {
+  Rows W(n, Values(n, 0.0));
+  for (std::size_t i = 0; i + 1 < n; ++i) W[i][i + 1] = W[i + 1][i] = 1.0;
+  return W;
+}
+
+Values shifted(const Values& v, double offset, double scale = 1.0) {
+  Values out;
+  for (const double x : v) out.push_back(offset + x * scale);
+  return out;
+}
+
+const Values k_parts = {0.1, 0.7, 0.3, 0.9, 0.2, 0.5};
+const Values k_plain = {3.5, 1.25, 2, 4, 8, 6};
+
+// Before, the deviations came from a rounded mean (1e8 plus tenths lost a digit in seven), the spread was
+// an absolute test that values at 1e-300 failed ("the values must not all be equal"), and values at
+// 1e300 overflowed in their fourth powers.
+TEST(SpatialAutocorrelationAccuracy, GlobalStatisticsAtHardPlaces) {
+  struct Row {
+    const char* source;
+    const char* key;
+    Values y;
+    const char* transform;
+    const char* names;
+    std::vector<Named> want;
+  };
+  constexpr const char* moran = "I EI VI_norm z_norm p_norm VI_rand z_rand p_rand";
+  constexpr const char* geary = "C VC_norm z_norm VC_rand z_rand";
+  const Row rows[] = {
+      {"Fraction: 1e8 plus tenths", "orv_morans_i", shifted(k_parts, 1e8), "row", moran,
+       {{"I", -0.7736842087513852}, {"VI_norm", 0.14095238095238094}, {"z_norm", -1.528046911732199},
+        {"VI_rand", 0.16914866057103625}, {"z_rand", -1.3948856745140215}}},
+      {"Fraction: values at 1e-300", "orv_morans_i", shifted(k_plain, 0, 1e-300), "none", moran,
+       {{"I", 0.5657142857142857}, {"VI_norm", 0.128}, {"z_norm", 2.140236492749799},
+        {"VI_rand", 0.13889445897740785}, {"z_rand", 2.054585834242989}}},
+      {"Fraction: values at 1e300", "orv_morans_i", shifted(k_plain, 0, 1e300), "row", moran,
+       {{"I", 0.6142857142857143}, {"VI_norm", 0.14095238095238094}, {"z_norm", 2.1689053873211206},
+        {"VI_rand", 0.15365177509767283}, {"z_rand", 2.077342109438436}}},
+      {"Fraction: 1e12 plus tenths", "orv_gearys_c", shifted(k_parts, 1e12), "none", geary,
+       {{"C", 1.5367579728720375}, {"VC_norm", 0.11428571428571428}, {"z_norm", 1.5877514958628964},
+        {"VC_rand", 0.12148153881345906}, {"z_rand", 1.540009364848311}}},
+      {"Fraction: values at 1e300", "orv_gearys_c", shifted(k_plain, 0, 1e300), "row", geary,
+       {{"C", 0.4486863711001642}, {"VC_norm", 0.1111111111111111}, {"z_norm", -1.6539408866995076},
+        {"VC_rand", 0.11767846919452152}, {"z_rand", -1.6071270969139282}}},
+  };
+  for (const Row& row : rows)
+    expect_values(run(row.key, {{"y", vec(row.y)},
+                                {"W", Coerced::matrix(path_weights(6))},
+                                {"transform", text(row.transform)}}),
+                  row.names, row.want, row.source);
+
+  const ProcedureResult bivariate =
+      run("orv_bivariate_morans_i", {{"x", vec(shifted({1.5, 2.25, 4, 3.5, 5, 6.75}, 5e14))},
+                                     {"y", vec(shifted(k_parts, 1e8))},
+                                     {"W", Coerced::matrix(path_weights(6))}});
+  expect_values(bivariate, "I_xy", {{"I_xy", -0.17119464242324217}}, "Fraction and mpmath: 5e14 and 1e8 plus parts");
+}
+
+// Before, local G took s² as mean square less squared mean, which cancels for nearly equal values, and
+// Gi's sum of the others as the total less y_i, which loses them when y_i dominates (a division by zero
+// at 1e20); z took G − E[G], two nearly equal numbers.
+TEST(SpatialAutocorrelationAccuracy, LocalStatisticsAtHardPlaces) {
+  struct Row {
+    const char* source;
+    Values y;
+    const char* statistic;  // nullptr: the local Moran
+    Values first, second;   // Gs and Zs, or Is
+  };
+  const Row rows[] = {
+      {"Fraction: local Moran, 1e8 plus tenths", shifted(k_parts, 1e8), nullptr,
+       {-0.9210526374953825, -0.657894742001787, -0.5526315858957399, -0.94736841410426, -0.6578947223949962,
+        -0.13157894186476052},
+       {}},
+      {"Fraction: local Moran, values at 1e-300", shifted(k_plain, 0, 1e-300), nullptr,
+       {0.2832512315270936, 0.6231527093596059, 0.5024630541871922, -0.017241379310344834, 0.5344827586206897,
+        1.145320197044335},
+       {}},
+      {"Fraction and mpmath: Gi*, 1e8 plus tenths", shifted(k_parts, 1e8), "gi_star",
+       {0.33333333316666663, 0.4999999995833333, 0.5000000009166666, 0.5000000000833333, 0.5000000004166667,
+        0.333333333},
+       {-0.2809757515544227, -0.6622661909980397, 1.4569855886163756, 0.13245324609443593, 0.6622661909980397,
+        -0.5619514751964134}},
+      {"Fraction and mpmath: Gi, one value dominates", {1e10, 1, 2, 3, 4, 5}, "gi",
+       {0.06666666666666667, 0.9999999988, 3.9999999948e-10, 5.9999999928e-10, 7.9999999912e-10, 3.999999996e-10},
+       {-1.4142135623730951, 1.2247448710854028, -0.8164965814380364, -0.816496580927726, -0.8164965804174157,
+        -0.499999999625}},
+      {"Fraction and mpmath: Gi, one value dominates by 1e20", {1e20, 1.5, 2.25, 3, 4, 5}, "gi",
+       {0.09523809523809523, 1.0, 4.5e-20, 6.25e-20, 8e-20, 4e-20},
+       {-1.3296078906418776, 1.224744871391589, -0.816496580927726, -0.816496580927726, -0.816496580927726, -0.5}},
+      {"Fraction and mpmath: Gi, values at 1e300", shifted(k_plain, 0, 1e300), "gi",
+       {0.058823529411764705, 0.23404255319148934, 0.23076923076923078, 0.4819277108433735, 0.5970149253731344,
+        0.4266666666666667},
+       {-1.2, -1.5250206796612613, -1.370636294929641, 0.5512627698566933, 1.6277699581010674, 1.8122060890226888}},
+  };
+  for (const Row& row : rows) {
+    if (!row.statistic) {
+      const ProcedureResult r = run("orv_local_morans_i", {{"y", vec(row.y)}, {"W", Coerced::matrix(path_weights(6))}});
+      ASSERT_EQ(output_names(r), "Is quadrant") << row.source;
+      expect_list(list_out(r, "Is"), row.first, k_rel, row.source);
+      continue;
+    }
+    const ProcedureResult r = run("orv_local_getis_ord_gi", {{"y", vec(row.y)},
+                                                             {"W", Coerced::matrix(path_weights(6))},
+                                                             {"statistic", text(row.statistic)}});
+    ASSERT_EQ(output_names(r), "Gs Zs") << row.source;
+    expect_list(list_out(r, "Gs"), row.first, k_rel, row.source);
+    expect_list(list_out(r, "Zs"), row.second, k_rel, row.source);
   }
 }
 

@@ -179,11 +179,65 @@ void orv_statistic_values(const V& values, const V& least_count) {
   orv_require(least_count <= len(values), too_few);
   orv_check_finite("each value", values);
 
-  const V m = fsum(values) / len(values);
-  std::vector<PyValue> squares;
-  for (const PyValue& v : orv_items_of(values)) squares.push_back(pow(V(v) - m, 2).py());
-  const V s = fsum(orv_list_from(std::move(squares)));
-  orv_require(varies(s, values), "the values must not all be equal");
+  // The spread of the scaled deviations: values at 1e-300 vary as much as values at 1.
+  double spread = 0.0;
+  for (const double d : orv_scaled_variable(values).deviations) spread += d * d;
+  orv_require(varies(V(spread), values), "the values must not all be equal");
+}
+
+ScaledVariable orv_scaled_variable(const V& values) {
+  ScaledVariable out;
+  std::vector<double>& v = out.values;
+  for (const PyValue& item : orv_items_of(values)) v.push_back(to_f64(V(item)));
+  const std::size_t n = v.size();
+  out.deviations.assign(n, 0.0);
+  double largest = 0.0;
+  for (const double x : v) largest = std::max(largest, std::fabs(x));
+  if (n == 0 || largest == 0.0) return out;
+  // Values near 1 first, so that no sum below can overflow.
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  for (double& x : v) x = std::ldexp(x, -exponent);
+
+  out.deviations = orv_deviations_from_mean(v);
+  double widest = 0.0;
+  for (const double d : out.deviations) widest = std::max(widest, std::fabs(d));
+  if (widest == 0.0) return out;
+  std::frexp(widest, &exponent);
+  for (double& x : v) x = std::ldexp(x, 1 - exponent);
+  for (double& d : out.deviations) d = std::ldexp(d, 1 - exponent);
+  return out;
+}
+
+std::vector<double> orv_deviations_from_mean(std::span<const double> v) {
+  // The exact mean is m + c: m the rounded mean, c the rounded mean of the exact residues y_i − m, each
+  // held as a rounded difference and its error (TwoSum).
+  const std::size_t n = v.size();
+  std::vector<double> deviations(n);
+  if (n == 0) return deviations;
+  PyFsum total;
+  for (const double x : v) total.add_float(x);
+  const double m = total.total().as_float() / static_cast<double>(n);
+  PyFsum residues;
+  std::vector<double> low(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = v[i] - m;
+    const double back = d - v[i];
+    low[i] = (v[i] - (d - back)) + (-m - back);
+    deviations[i] = d;
+    residues.add_float(d);
+    residues.add_float(low[i]);
+  }
+  const double c = residues.total().as_float() / static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) deviations[i] += low[i] - c;
+  return deviations;
+}
+
+V orv_float_list(std::span<const double> items) {
+  std::vector<PyValue> out;
+  out.reserve(items.size());
+  for (const double x : items) out.push_back(PyValue::make_float(x));
+  return orv_list_from(std::move(out));
 }
 
 V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,

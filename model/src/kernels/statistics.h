@@ -27,6 +27,26 @@ namespace telvar::model {
 // must not all be equal").
 void orv_statistic_values(const V& values, const V& least_count);
 
+// A variable's values and their deviations from its mean, both as doubles times one power of two 2^k.
+// The mean is the exact one: the deviations are each within an ulp of y_i − ȳ however far the values lie
+// from zero, so nearly equal values (1e8 plus small parts) keep every digit their differences hold. The
+// power of two is exact and puts the largest deviation in [1, 2): squares, fourth powers and pair
+// products of either list neither overflow nor underflow. Statistics that are ratios of like powers of
+// the values (Moran's I, Geary's C, the G statistics, their moments and z scores) are unchanged by it.
+// Call after orv_statistic_values, whose checks it assumes.
+struct ScaledVariable {
+  std::vector<double> values;      // y_i · 2^k
+  std::vector<double> deviations;  // (y_i − ȳ) · 2^k; all 0.0 when the values are all equal
+};
+ScaledVariable orv_scaled_variable(const V& values);
+
+// The deviations of finite values from their exact mean, each within an ulp of its true value; the sums
+// it takes must not overflow (values of at most about 1e300 in magnitude).
+std::vector<double> orv_deviations_from_mean(std::span<const double> values);
+
+// A list of runtime Floats.
+V orv_float_list(std::span<const double> items);
+
 // Checks W against the n observations (shape, zero diagonal, finite weights >= 0, and on request binary
 // weights, symmetry and no island) and returns a new matrix of Floats: each row divided by its exactly
 // rounded sum under the transform "row", otherwise the weights as given.
