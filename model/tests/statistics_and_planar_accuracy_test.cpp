@@ -13,6 +13,7 @@
 // --- Polygon compactness ---
 // --- Kappa ---
 // --- Spatial autocorrelation ---
+// --- Weighted mean centre ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -306,6 +307,33 @@ TEST(SpatialAutocorrelationAccuracy, LocalStatisticsAtHardPlaces) {
     expect_list(list_out(r, "Gs"), row.first, k_rel, row.source);
     expect_list(list_out(r, "Zs"), row.second, k_rel, row.source);
   }
+}
+
+// --- Weighted mean centre ---
+
+// Before, w·x and w·d² left the double range (answers of null) or sank into the subnormals, though every
+// answer is in range.
+TEST(WeightedMeanCentreAccuracy, ExtremeWeightsAndCoordinates) {
+  const Values utm_x = {512345.0, 512355.0, 512365.0};
+  const Values utm_y = {5412345.0, 5412345.0, 5412355.0};
+  struct Row {
+    const char* source;
+    Values x, y, w;
+    double wmean_x, wmean_y, distance;
+  };
+  const Row rows[] = {
+      {"Fraction: weights of 1e300 at UTM coordinates", utm_x, utm_y, {1e300, 5e299, 5e299}, 512352.5, 5412347.5,
+       9.354143466934854},
+      {"Fraction: subnormal weights", utm_x, utm_y, {1e-320, 5e-321, 5e-321}, 512352.5, 5412347.5, 9.354143466934854},
+      {"Fraction: three points at 1e308", {1e308, 1e308, 1e308}, {0, 1, 2}, {1, 1, 1}, 1e308, 1.0, 0.816496580927726},
+      {"Fraction and mpmath: subnormal coordinates", {3e-310, 1e-310, 2e-310}, {0, 0, 4e-310}, {2, 1, 1}, 2.25e-310,
+       1e-310, 1.92028643696716e-310},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_weighted_mean_center", {{"x", vec(row.x)}, {"y", vec(row.y)}, {"w", vec(row.w)}}),
+                  "wmean_x wmean_y weighted_std_distance",
+                  {{"wmean_x", row.wmean_x}, {"wmean_y", row.wmean_y}, {"weighted_std_distance", row.distance}},
+                  row.source);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
@@ -231,6 +232,61 @@ std::vector<double> orv_deviations_from_mean(std::span<const double> v) {
   const double c = residues.total().as_float() / static_cast<double>(n);
   for (std::size_t i = 0; i < n; ++i) deviations[i] += low[i] - c;
   return deviations;
+}
+
+double orv_unit_scale(std::initializer_list<const V*> lists) {
+  double largest = 0.0;
+  for (const V* list : lists)
+    for (const PyValue& item : orv_items_of(*list)) {
+      const double x = std::fabs(to_f64(V(item)));
+      if (std::isfinite(x)) largest = std::max(largest, x);
+    }
+  if (largest == 0.0) return 1.0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  // Among the subnormals stop short of a scale that would not be finite.
+  return std::ldexp(1.0, -std::max(exponent, -1020));
+}
+
+namespace {
+
+std::vector<PyValue> scaled_items(const V& list, const V& by) {
+  std::vector<PyValue> out;
+  for (const PyValue& item : orv_items_of(list)) out.push_back((V(item) * by).py());
+  return out;
+}
+
+// fsum of w_i · v_i (or of v_i with no weights) divided by the total.
+V weighted_mean(const std::vector<PyValue>& v, const std::vector<PyValue>* w, const V& total) {
+  if (!w) return fsum(orv_list_from(v)) / total;
+  std::vector<PyValue> products;
+  products.reserve(v.size());
+  for (std::size_t i = 0; i < v.size() && i < w->size(); ++i) products.push_back((V((*w)[i]) * V(v[i])).py());
+  return fsum(orv_list_from(std::move(products))) / total;
+}
+
+}  // namespace
+
+PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>* weights, const V& total) {
+  const V sx(orv_unit_scale({&x}));
+  const V sy(orv_unit_scale({&y}));
+  const V mean_x = weighted_mean(scaled_items(x, sx), weights, total) / sx;
+  const V mean_y = weighted_mean(scaled_items(y, sy), weights, total) / sy;
+
+  std::vector<PyValue> dx;
+  std::vector<PyValue> dy;
+  for (const PyValue& v : orv_items_of(x)) dx.push_back((V(v) - mean_x).py());
+  for (const PyValue& v : orv_items_of(y)) dy.push_back((V(v) - mean_y).py());
+  const V dxs = orv_list_from(dx);
+  const V dys = orv_list_from(dy);
+  const V s(orv_unit_scale({&dxs, &dys}));
+  std::vector<PyValue> terms;
+  terms.reserve(dx.size());
+  for (std::size_t i = 0; i < dx.size() && i < dy.size(); ++i) {
+    const V d2 = pow(V(dx[i]) * s, 2) + pow(V(dy[i]) * s, 2);
+    terms.push_back((weights && i < weights->size() ? V((*weights)[i]) * d2 : d2).py());
+  }
+  return {mean_x, mean_y, sqrt(fsum(orv_list_from(std::move(terms))) / total) / s};
 }
 
 V orv_float_list(std::span<const double> items) {

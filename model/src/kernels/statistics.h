@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <utility>
@@ -43,6 +44,22 @@ ScaledVariable orv_scaled_variable(const V& values);
 // The deviations of finite values from their exact mean, each within an ulp of its true value; the sums
 // it takes must not overflow (values of at most about 1e300 in magnitude).
 std::vector<double> orv_deviations_from_mean(std::span<const double> values);
+
+// The power of two that puts the largest finite magnitude among the items of the lists in [0.5, 1); 1.0
+// when there is none. Multiplying by it is exact (short of the subnormals) and dividing undoes it, so a
+// formula may work on scaled numbers without overflow or underflow in its squares and products.
+double orv_unit_scale(std::initializer_list<const V*> lists);
+
+// The (weighted) mean centre of the points (x_i, y_i) and their standard distance about it:
+//   x̄ = Σ w_i x_i / W,   ȳ = Σ w_i y_i / W,   SD = √( Σ w_i [(x_i − x̄)² + (y_i − ȳ)²] / W ),
+// w_i = 1 and W = n (the Int) when `weights` is null. Each axis is summed after a power-of-two scale of
+// its own and the deviations are squared after one common to both, so nothing leaves the double range
+// or sinks into the subnormals unless an answer does; on ordinary numbers every scale is exact and the
+// answers are bit for bit those of the plain formulas. Sums are fsum, products weight first.
+struct PointCentre {
+  V mean_x, mean_y, distance;
+};
+PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>* weights, const V& total);
 
 // A list of runtime Floats.
 V orv_float_list(std::span<const double> items);
