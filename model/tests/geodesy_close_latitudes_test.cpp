@@ -1,0 +1,90 @@
+// Geodesy between close latitudes and next to a pole, where a difference of two values of one function of
+// the latitude (meridian distance, authalic q, isometric latitude) keeps few of its digits. Each row names
+// the tool that computed its reference, run once: python3-mpmath at 40 digits on the exact doubles of the
+// inputs, WGS84 — the meridian arc and the cell area as mpmath.quad of M(φ) and of b² cos φ/(1 − e² sin²φ)²
+// times Δλ, the rhumb line from ψ(φ2) − ψ(φ1) and that quadrature of M(φ). Outputs carry 12 significant
+// digits, so every row holds within 1e-11 relative and the bearings within 1e-9 degrees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geodesy_solve_support.h"
+
+namespace telvar::model {
+namespace {
+
+using namespace testing_support;
+
+constexpr double k_rel = 1e-11;
+
+// Before, the arc was m(φ2) − m(φ1): 1.8e-7 relative off for latitudes 1e-7 degrees apart, 4e-3 for 1e-12.
+TEST(CloseLatitudeAccuracy, MeridianArc) {
+  struct Row {
+    const char* source;
+    double lat1, lat2, distance;
+  };
+  const Row rows[] = {
+      {"mpmath: 1e-7 degrees", 45, 45.0000001, 0.011113177871384952},
+      {"mpmath: 1e-12 degrees", 45, 45.000000000001, 1.1133906678678874e-07},
+      {"mpmath: the last 1e-5 degrees to the pole", 89.99999, 90, 1.116939795945807},
+      {"mpmath: southern, 1e-7 degrees", -30, -29.9999999, 0.011085244379020687},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r =
+        run("orv_meridian_arc", {{"lat1", num(row.lat1)}, {"lat2", num(row.lat2)}, {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "distance m1 m2") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, k_rel)) << row.source;
+  }
+}
+
+// Before, the cell took q(φ2) − q(φ1): the last micro-degree to the pole was 45 % off, a cell 1e-10 degrees
+// high 1.6e-4.
+TEST(CloseLatitudeAccuracy, GraticuleCellArea) {
+  struct Row {
+    const char* source;
+    double lat1, lat2, lon1, lon2, area;
+  };
+  const Row rows[] = {
+      {"mpmath: 1e-7 degrees high", 45, 45.0000001, 0, 1, 876.2389022330414},
+      {"mpmath: 1e-10 degrees high", 45, 45.0000000001, 0, 1, 0.8762545303766962},
+      {"mpmath: the last 1e-6 degrees to the pole", 89.999999, 90, 0, 1, 0.0001088696681743444},
+      {"mpmath: southern, 1e-5 by 1e-3 degrees", -60, -59.99999, 100, 100.001, 62.168067506833694},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_graticule_cell_area", {{"lat1", num(row.lat1)},
+                                                              {"lat2", num(row.lat2)},
+                                                              {"lon1", num(row.lon1)},
+                                                              {"lon2", num(row.lon2)},
+                                                              {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "area fraction_of_ellipsoid") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "area"), row.area, k_rel)) << row.source;
+  }
+}
+
+// Before, Δψ and Δm were differences of two near values: 5 cm off over 1116 km along a parallel crossed
+// 5e-7 degrees aslant.
+TEST(CloseLatitudeAccuracy, RhumbLineInverse) {
+  struct Row {
+    const char* source;
+    double lat1, lon1, lat2, lon2, distance, bearing;
+  };
+  const Row rows[] = {
+      {"mpmath: 1e-5 degrees north over half a degree", 45, 0, 45.00001, 0.5, 39423.41413386434, 89.99838487305983},
+      {"mpmath: across the antimeridian, 5e-7 degrees south", -60, 170, -60.0000005, -170, 1116000.0230287432,
+       90.0000028599703},
+      {"mpmath: near the 89th parallel", 88.9, 0, 88.90001, 120, 257307.15969211544, 89.99975128675845},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_rhumb_line_inverse", {{"lat1", num(row.lat1)},
+                                                             {"lon1", num(row.lon1)},
+                                                             {"lat2", num(row.lat2)},
+                                                             {"lon2", num(row.lon2)},
+                                                             {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "distance bearing") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, k_rel)) << row.source;
+    EXPECT_NEAR(out(r, "bearing"), row.bearing, 1e-9) << row.source;
+  }
+}
+
+}  // namespace
+}  // namespace telvar::model
