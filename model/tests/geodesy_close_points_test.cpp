@@ -1,9 +1,11 @@
-// Geodesy between close latitudes and next to a pole, where a difference of two values of one function of
-// the latitude (meridian distance, authalic q, isometric latitude) keeps few of its digits. Each row names
-// the tool that computed its reference, run once: python3-mpmath at 40 digits on the exact doubles of the
-// inputs, WGS84 — the meridian arc and the cell area as mpmath.quad of M(φ) and of b² cos φ/(1 − e² sin²φ)²
-// times Δλ, the rhumb line from ψ(φ2) − ψ(φ1) and that quadrature of M(φ). Outputs carry 12 significant
-// digits, so every row holds within 1e-11 relative and the bearings within 1e-9 degrees.
+// Geodesy between close latitudes, next to a pole and between close points, where a difference of two
+// values of one function of the latitude (meridian distance, authalic q, isometric latitude) or of two ECEF
+// positions keeps few of its digits. Each row names the tool that computed its reference, run once:
+// python3-mpmath at 40 to 50 digits on the exact doubles of the inputs, WGS84 — the meridian arc and the
+// cell area as mpmath.quad of M(φ) and of b² cos φ/(1 − e² sin²φ)² times Δλ, the rhumb line from
+// ψ(φ2) − ψ(φ1) and that quadrature of M(φ), ENU as the rotated difference of the two ECEF positions.
+// Outputs carry 12 significant digits, so every row holds within 1e-11 relative (components of ENU within
+// 1e-11 of the offset's length) and the bearings within 1e-9 degrees.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,6 +85,39 @@ TEST(CloseLatitudeAccuracy, RhumbLineInverse) {
     ASSERT_EQ(output_names(r), "distance bearing") << row.source;
     EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, k_rel)) << row.source;
     EXPECT_NEAR(out(r, "bearing"), row.bearing, 1e-9) << row.source;
+  }
+}
+
+// Before, the ECEF positions (some 6e6 m) were subtracted in doubles: nanometres of noise, so a point 1 mm
+// above read u = 0.0010000004053 and one 1 mm south had an east component of 1.4e-10 m.
+TEST(ClosePointAccuracy, EnuOfNearbyPoints) {
+  struct Row {
+    const char* source;
+    double lat0, lon0, h0, lat, lon, h;
+    double e, n, u;
+  };
+  const Row rows[] = {
+      {"mpmath: a millimetre up and a hair aside", 46.017, 7.75, 1673, 46.0170000001, 7.7500000001, 1673.001,
+       7.745985614062321e-06, 1.1117493428292058e-05, 0.0009999999999763388},
+      {"mpmath: a millimetre south", -33.9, 151.2, 50, -33.90000001, 151.2, 50.0, 0.0, -0.0011092146289846724,
+       -9.679724494441483e-14},
+      {"mpmath: two micrometres east next to the pole", 89.9999, 30, 0, 89.9999, 30.00001, 0, 1.9494276979519133e-06,
+       1.70119659287473e-13, -2.969148177038935e-19},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_geodetic_to_enu", {{"lat0", num(row.lat0)},
+                                                          {"lon0", num(row.lon0)},
+                                                          {"h0", num(row.h0)},
+                                                          {"lat", num(row.lat)},
+                                                          {"lon", num(row.lon)},
+                                                          {"h", num(row.h)},
+                                                          {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "e n u slant_range") << row.source;
+    const double length = std::hypot(row.e, row.n, row.u);
+    EXPECT_NEAR(out(r, "e"), row.e, 1e-11 * length) << row.source;
+    EXPECT_NEAR(out(r, "n"), row.n, 1e-11 * length) << row.source;
+    EXPECT_NEAR(out(r, "u"), row.u, 1e-11 * length) << row.source;
+    EXPECT_TRUE(near_rel(out(r, "slant_range"), length, k_rel)) << row.source;
   }
 }
 
