@@ -3,12 +3,14 @@
 // positions keeps few of its digits. Each row names the tool that computed its reference, run once:
 // python3-mpmath at 40 to 50 digits on the exact doubles of the inputs, WGS84 — the meridian arc and the
 // cell area as mpmath.quad of M(φ) and of b² cos φ/(1 − e² sin²φ)² times Δλ, the rhumb line from
-// ψ(φ2) − ψ(φ1) and that quadrature of M(φ), ENU as the rotated difference of the two ECEF positions.
+// ψ(φ2) − ψ(φ1) and that quadrature of M(φ), ENU as the rotated difference of the two ECEF positions, the
+// orthographic and gnomonic views by their formulas on the sphere of 6371 km.
 // Outputs carry 12 significant digits, so every row holds within 1e-11 relative (components of ENU within
 // 1e-11 of the offset's length) and the bearings within 1e-9 degrees.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "geodesy_solve_support.h"
 
@@ -119,6 +121,35 @@ TEST(ClosePointAccuracy, EnuOfNearbyPoints) {
     EXPECT_NEAR(out(r, "u"), row.u, 1e-11 * length) << row.source;
     EXPECT_TRUE(near_rel(out(r, "slant_range"), length, k_rel)) << row.source;
   }
+}
+
+// Before, y was R (cos φ0 sin φ − sin φ0 cos φ cos Δλ), a difference of near products: 1.8e-9 relative off
+// a centimetre from the centre, and the cosine of a latitude next to the pole lost digits of its own.
+TEST(ClosePointAccuracy, SphereViewsNearTheCentre) {
+  struct Row {
+    const char* source;
+    double lat, lon, lat0, lon0;
+    double ortho_y, gnomonic_y;
+  };
+  const Row rows[] = {
+      {"mpmath: a centimetre from the centre", 40.0000001, -100.0000001, 40, -100, 0.011119492799177432,
+       0.011119492799177432},
+      {"mpmath: across the pole from a centre next to it", 89.9999, 80, 89.99999, -100, 12.231441931616024,
+       12.231441931638566},
+      {"mpmath: a hair from the centre", 60, 5, 60.0000000001, 5.0000000001, -1.1119691106351072e-05,
+       -1.1119691106351072e-05},
+  };
+  for (const Row& row : rows)
+    for (const char* key : {"orv_orthographic_forward", "orv_gnomonic_forward"}) {
+      const ProcedureResult r = run(key, {{"lat", num(row.lat)},
+                                          {"lon", num(row.lon)},
+                                          {"lat0", num(row.lat0)},
+                                          {"lon0", num(row.lon0)},
+                                          {"R", num(6371000)}});
+      ASSERT_EQ(output_names(r), "x y") << row.source << " " << key;
+      const double want = std::string(key) == "orv_gnomonic_forward" ? row.gnomonic_y : row.ortho_y;
+      EXPECT_TRUE(near_rel(out(r, "y"), want, k_rel)) << row.source << " " << key;
+    }
 }
 
 }  // namespace

@@ -74,8 +74,7 @@ V orv_authalic_q_between(const V& E, const V& lat1, const V& lat2) {
   const V s1 = sin(radians(lat1));
   const V s2 = sin(radians(lat2));
   const V mid = (lat1 + lat2) / 2;
-  const V cos_mid = abs(mid) <= V(45) ? cos(radians(mid)) : sin(radians(90 - abs(mid)));
-  const V ds = (2 * cos_mid) * sin(radians(lat2 - lat1) / 2);
+  const V ds = (2 * orv_cos_degrees(mid)) * sin(radians(lat2 - lat1) / 2);
   const V first = ds * (1 + (e2 * s1) * s2) / ((1 - (e2 * s1) * s1) * (1 - (e2 * s2) * s2));
   const V second = atanh((e * ds) / (1 - (e2 * s1) * s2)) / e;
   return (1 - e2) * (first + second);
