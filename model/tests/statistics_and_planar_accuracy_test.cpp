@@ -14,6 +14,7 @@
 // --- Kappa ---
 // --- Spatial autocorrelation ---
 // --- Weighted mean centre ---
+// --- Straight-line fits ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -333,6 +334,32 @@ TEST(WeightedMeanCentreAccuracy, ExtremeWeightsAndCoordinates) {
     expect_values(run("orv_weighted_mean_center", {{"x", vec(row.x)}, {"y", vec(row.y)}, {"w", vec(row.w)}}),
                   "wmean_x wmean_y weighted_std_distance",
                   {{"wmean_x", row.wmean_x}, {"wmean_y", row.wmean_y}, {"weighted_std_distance", row.distance}},
+                  row.source);
+}
+
+// --- Straight-line fits ---
+
+// Before, the squares of the deviations underflowed (distances at 1e-300 "must not all be equal") or
+// overflowed (at 1e300, an internal error); the fit is a line through any such points.
+TEST(LineFitAccuracy, DensityGradientAtExtremeScales) {
+  const Values r = {1, 2, 4, 6, 8, 10};
+  const Values D = {9000, 7600, 5300, 3900, 2800, 2000};
+  struct Row {
+    const char* source;
+    Values r, D;
+    double D0, b, r_squared, half_distance;
+  };
+  const Row rows[] = {
+      {"mpmath: the least-squares line of ln D at 50 digits, distances at 1e-300", shifted(r, 0, 1e-300), D,
+       10546.365060557484, 1.6638273364895708e+299, 0.9996240122993619, 4.165980239406231e-300},
+      {"mpmath: distances at 1e300", shifted(r, 0, 1e300), D, 10546.365060557484, 1.6638273364895707e-301,
+       0.9996240122993619, 4.165980239406231e+300},
+      {"mpmath: distances at 1e-300, densities at 1e300", shifted(r, 0, 1e-300), shifted(D, 0, 1e300),
+       1.0546365060557485e+304, 1.6638273364895708e+299, 0.9996240122993619, 4.1659802394062303e-300},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_density_gradient", {{"r", vec(row.r)}, {"D", vec(row.D)}}), "D0 b r_squared half_distance",
+                  {{"D0", row.D0}, {"b", row.b}, {"r_squared", row.r_squared}, {"half_distance", row.half_distance}},
                   row.source);
 }
 

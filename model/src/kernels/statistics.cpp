@@ -396,22 +396,30 @@ V orv_linear_fit(const V& x, const V& y) {
   const V mean_x = fsum(x) / n;
   const V mean_y = fsum(y) / n;
 
-  const std::vector<PyValue> xs = orv_items_of(x);
-  const std::vector<PyValue> ys = orv_items_of(y);
+  // The deviations are scaled by powers of two before their squares and products, which then neither
+  // underflow (x at 1e-300 "did not vary") nor overflow; on ordinary numbers the scaling is exact and
+  // every sum is the one of the plain formulas times a power of two.
+  std::vector<PyValue> dx;
+  std::vector<PyValue> dy;
+  for (const PyValue& v : orv_items_of(x)) dx.push_back((V(v) - mean_x).py());
+  for (const PyValue& v : orv_items_of(y)) dy.push_back((V(v) - mean_y).py());
+  const V dxs = orv_list_from(dx);
+  const V dys = orv_list_from(dy);
+  const V sx(orv_unit_scale({&dxs}));
+  const V sy(orv_unit_scale({&dys}));
   std::vector<V> terms;
-  terms.reserve(std::max(xs.size(), ys.size()));
-  for (const PyValue& v : xs) terms.push_back(pow(V(v) - mean_x, 2));
+  terms.reserve(std::max(dx.size(), dy.size()));
+  for (const PyValue& v : dx) terms.push_back(pow(V(v) * sx, 2));
   const V Sxx = fsum(terms);
   terms.clear();
-  for (const PyValue& v : ys) terms.push_back(pow(V(v) - mean_y, 2));
+  for (const PyValue& v : dy) terms.push_back(pow(V(v) * sy, 2));
   const V Syy = fsum(terms);
   terms.clear();
-  for (std::size_t k = 0; k < xs.size() && k < ys.size(); ++k)
-    terms.push_back((V(xs[k]) - mean_x) * (V(ys[k]) - mean_y));
+  for (std::size_t k = 0; k < dx.size() && k < dy.size(); ++k) terms.push_back((V(dx[k]) * sx) * (V(dy[k]) * sy));
   const V Sxy = fsum(terms);
 
   orv_require(varies(Sxx, x), "the x values must not all be equal");
-  const V slope = Sxy / Sxx;
+  const V slope = ((Sxy / Sxx) * sx) / sy;
   const V r_squared = V(0) < Syy ? (Sxy * Sxy) / (Sxx * Syy) : V(1.0);
   const V intercept = mean_y - slope * mean_x;
   return tuple_of(intercept, slope, r_squared);
