@@ -46,6 +46,13 @@ std::optional<double> vouched_sum(std::span<const double> terms) {
   return sum.total(terms.size());
 }
 
+// The items of a list less the mean, as a new List.
+V deviations_from(const V& list, const V& mean) {
+  std::vector<PyValue> out;
+  for (const PyValue& v : orv_items_of(list)) out.push_back((V(v) - mean).py());
+  return orv_list_from(std::move(out));
+}
+
 // Values that vary: the computed spread must be positive and, since a spread of rounding residues is
 // positive too (six values 0.1 have the mean 0.10000000000000002), the values must not all be equal.
 bool varies(const V& spread, const V& values) { return V(0) < spread && !(max_of(values) == min_of(values)); }
@@ -273,12 +280,10 @@ PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>*
   const V mean_x = weighted_mean(scaled_items(x, sx), weights, total) / sx;
   const V mean_y = weighted_mean(scaled_items(y, sy), weights, total) / sy;
 
-  std::vector<PyValue> dx;
-  std::vector<PyValue> dy;
-  for (const PyValue& v : orv_items_of(x)) dx.push_back((V(v) - mean_x).py());
-  for (const PyValue& v : orv_items_of(y)) dy.push_back((V(v) - mean_y).py());
-  const V dxs = orv_list_from(dx);
-  const V dys = orv_list_from(dy);
+  const V dxs = deviations_from(x, mean_x);
+  const V dys = deviations_from(y, mean_y);
+  const std::vector<PyValue> dx = orv_items_of(dxs);
+  const std::vector<PyValue> dy = orv_items_of(dys);
   const V s(orv_unit_scale({&dxs, &dys}));
   std::vector<PyValue> terms;
   terms.reserve(dx.size());
@@ -399,12 +404,10 @@ V orv_linear_fit(const V& x, const V& y) {
   // The deviations are scaled by powers of two before their squares and products, which then neither
   // underflow (x at 1e-300 "did not vary") nor overflow; on ordinary numbers the scaling is exact and
   // every sum is the one of the plain formulas times a power of two.
-  std::vector<PyValue> dx;
-  std::vector<PyValue> dy;
-  for (const PyValue& v : orv_items_of(x)) dx.push_back((V(v) - mean_x).py());
-  for (const PyValue& v : orv_items_of(y)) dy.push_back((V(v) - mean_y).py());
-  const V dxs = orv_list_from(dx);
-  const V dys = orv_list_from(dy);
+  const V dxs = deviations_from(x, mean_x);
+  const V dys = deviations_from(y, mean_y);
+  const std::vector<PyValue> dx = orv_items_of(dxs);
+  const std::vector<PyValue> dy = orv_items_of(dys);
   const V sx(orv_unit_scale({&dxs}));
   const V sy(orv_unit_scale({&dys}));
   std::vector<V> terms;
