@@ -152,5 +152,46 @@ TEST(ClosePointAccuracy, SphereViewsNearTheCentre) {
     }
 }
 
+// Before, cos φ was the cosine of the rounded radians, whose 1e-16 absolute error is 1.3e-4 of cos φ at
+// 89.99999999999 degrees: the parallel's radius and the cylinders' scale along a parallel next to a pole.
+TEST(NearPoleAccuracy, CosineOfALatitudeNextToAPole) {
+  struct Row {
+    const char* source;
+    double lat;
+    double radius, distance;
+  };
+  const Row rows[] = {
+      {"mpmath: N cos φ at 89.9999999", 89.9999999, 0.011169397292805965, 0.00019494275822280524},
+      {"mpmath: N cos φ at 89.99999999999", 89.99999999999, 1.1174359089185622e-06, 1.950293579064438e-08},
+      {"mpmath: N cos φ at -89.999999", -89.999999, 0.1116939792771273, 0.0019494276930401876},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_parallel_arc", {{"lat", num(row.lat)},
+                                                       {"lon1", num(0)},
+                                                       {"lon2", num(1)},
+                                                       {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "distance radius") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "radius"), row.radius, k_rel)) << row.source;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, k_rel)) << row.source;
+  }
+  // mpmath: R Δλ cos φ_ts and R sin φ / cos φ_ts with the true parallel at 89.99999999.
+  const ProcedureResult cea = run("orv_cylindrical_equal_area_forward", {{"lat", num(10)},
+                                                                        {"lon", num(10)},
+                                                                        {"lat_ts", num(89.99999999)},
+                                                                        {"lon0", num(0)},
+                                                                        {"R", num(6371000)}});
+  ASSERT_EQ(output_names(cea), "x y");
+  EXPECT_TRUE(near_rel(out(cea, "x"), 0.00019407163630740334, k_rel));
+  EXPECT_TRUE(near_rel(out(cea, "y"), 6338707915414417.0, k_rel));
+  const ProcedureResult eqc = run("orv_equirectangular_forward", {{"lat", num(10)},
+                                                                 {"lon", num(10)},
+                                                                 {"lat_ts", num(89.99999999)},
+                                                                 {"lat0", num(0)},
+                                                                 {"lon0", num(0)},
+                                                                 {"R", num(6371000)}});
+  ASSERT_EQ(output_names(eqc), "x y");
+  EXPECT_TRUE(near_rel(out(eqc, "x"), 0.00019407163630740334, k_rel));
+}
+
 }  // namespace
 }  // namespace telvar::model
