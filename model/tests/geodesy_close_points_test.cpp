@@ -193,5 +193,24 @@ TEST(NearPoleAccuracy, CosineOfALatitudeNextToAPole) {
   EXPECT_TRUE(near_rel(out(eqc, "x"), 0.00019407163630740334, k_rel));
 }
 
+// Before, ξ was the arcsine of q/q_p, a ratio next to 1 near a pole: 1.1e-9 relative off at 89.9999999.
+TEST(NearPoleAccuracy, AuthalicLatitude) {
+  struct Row {
+    const char* source;
+    double lat, authalic;
+  };
+  const Row rows[] = {
+      {"mpmath: asin(q/q_p) at 50 digits", 89.9999999, 89.99999989955131},
+      {"mpmath: asin(q/q_p) at 50 digits", -89.999999, -89.99999899551304},
+      {"mpmath: asin(q/q_p) at 50 digits", 89.99, 89.98995513041588},
+      {"mpmath: asin(q/q_p) at 50 digits", 45.0000001, 44.87170297343309},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_auxiliary_latitudes", {{"lat", num(row.lat)}, {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "geocentric reduced conformal authalic rectifying") << row.lat;
+    EXPECT_TRUE(near_rel(out(r, "authalic"), row.authalic, k_rel)) << row.source << " " << row.lat;
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model
