@@ -6,7 +6,8 @@
 // - trend surfaces: the normal equations of the raw coordinates solved exactly in Fraction;
 // - polygons: the shoelace in Fraction, the smallest enclosing circle as the least of every circle on
 //   two or three vertices that holds them all (Fraction), perimeters by mpmath.
-// - spatial autocorrelation: the statistics' formulas in Fraction, with z scores by mpmath at 50 digits.
+// - spatial autocorrelation: the statistics' formulas in Fraction, with z scores by mpmath at 50 digits;
+// - ellipses: the covariances in Fraction, the eigenvalues, axes and bearing by mpmath at 60 digits.
 // Outputs carry 12 significant digits, so every row holds within 1e-11 relative.
 //
 // --- Trend surface ---
@@ -15,6 +16,7 @@
 // --- Spatial autocorrelation ---
 // --- Weighted mean centre ---
 // --- Straight-line fits ---
+// --- Standard deviational ellipse ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -360,6 +362,37 @@ TEST(LineFitAccuracy, DensityGradientAtExtremeScales) {
   for (const Row& row : rows)
     expect_values(run("orv_density_gradient", {{"r", vec(row.r)}, {"D", vec(row.D)}}), "D0 b r_squared half_distance",
                   {{"D0", row.D0}, {"b", row.b}, {"r_squared", row.r_squared}, {"half_distance", row.half_distance}},
+                  row.source);
+}
+
+// --- Standard deviational ellipse ---
+
+// Before, the minor variance was tr/2 − disc, which cancels for a thin ellipse (a road of points: the minor
+// axis 6.4e-7 relative off at UTM coordinates), and the squares of the deviations left the double range at
+// 1e±300 (refused as collinear, or an internal error).
+TEST(EllipseAccuracy, ThinAndExtremeEllipses) {
+  const Values quad_x = {0, 4, 4, 0.5, 1.25};
+  const Values quad_y = {0, 0, 3, 3, 1.5};
+  struct Row {
+    const char* source;
+    Values x, y;
+    double sx, sy, orientation;
+  };
+  const Row rows[] = {
+      {"Fraction and mpmath: along x, 1e-5 across", {0, 1, 2, 3, 4.5}, {0, 1e-5, -1e-5, 2e-5, 0.5e-5},
+       2.851899951498157, 1.764866595058189e-05, 89.99990607249259},
+      {"Fraction and mpmath: a road at UTM coordinates",
+       {512345.0, 512355.25, 512365.5, 512380.0},
+       {5412345.0, 5412355.2501, 5412365.4998, 5412380.0002},
+       36.593692250712905, 0.00019965831448105138, 44.9999023908249},
+      {"Fraction and mpmath: at 1e-300", shifted(quad_x, 0, 1e-300), shifted(quad_y, 0, 1e-300),
+       3.1512339551515405e-300, 2.4364710600716453e-300, 82.74991661672371},
+      {"Fraction and mpmath: at 1e300", shifted(quad_x, 0, 1e300), shifted(quad_y, 0, 1e300),
+       3.1512339551515404e+300, 2.436471060071645e+300, 82.74991661672372},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_standard_deviational_ellipse", {{"x", vec(row.x)}, {"y", vec(row.y)}}),
+                  "sx sy orientation", {{"sx", row.sx}, {"sy", row.sy}, {"orientation", row.orientation}},
                   row.source);
 }
 

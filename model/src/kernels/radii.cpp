@@ -87,7 +87,7 @@ V orv_latitude_from_meridian_distance(const V& E, const V& m) {
 // k0 = cos φ / √(1 − e² sin²φ) at the true-scale parallel φ.
 
 V orv_mercator_k0(const V& E, const V& phi_ts) {
-  return orv_cos_degrees(phi_ts) / sqrt(1 - E["e2"] * pow(sin(radians(phi_ts)), 2));
+  return cos(radians(phi_ts)) / sqrt(1 - E["e2"] * pow(sin(radians(phi_ts)), 2));
 }
 
 }  // namespace telvar::model
