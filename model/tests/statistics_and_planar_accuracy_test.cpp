@@ -17,6 +17,7 @@
 // --- Weighted mean centre ---
 // --- Straight-line fits ---
 // --- Standard deviational ellipse ---
+// --- Inverse distance weighting ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -394,6 +395,23 @@ TEST(EllipseAccuracy, ThinAndExtremeEllipses) {
     expect_values(run("orv_standard_deviational_ellipse", {{"x", vec(row.x)}, {"y", vec(row.y)}}),
                   "sx sy orientation", {{"sx", row.sx}, {"sy", row.sy}, {"orientation", row.orientation}},
                   row.source);
+}
+
+// --- Inverse distance weighting ---
+
+// Before, d^-p overflowed for distances of 1e-160 (an internal error) and sank into the subnormals for
+// distances of 1e160, where the estimate came out as 1.65833 and not 1.65898.
+TEST(IdwAccuracy, DistancesFarFromOne) {
+  for (const double scale : {1e-160, 1e160, 1e300, 1e-300}) {
+    const ProcedureResult r = run("orv_idw_interpolation", {{"x", vec(shifted({0, 10, 0, 10}, 0, scale))},
+                                                           {"y", vec(shifted({0, 0, 10, 10}, 0, scale))},
+                                                           {"z", vec({1, 2, 3, 4})},
+                                                           {"px", num(2 * scale)},
+                                                           {"py", num(3 * scale)},
+                                                           {"power", num(2)}});
+    // mpmath at 50 digits on the exact doubles: the same estimate at every scale.
+    expect_values(r, "estimate", {{"estimate", 1.6589799401713976}}, "mpmath, scale " + std::to_string(scale));
+  }
 }
 
 }  // namespace
