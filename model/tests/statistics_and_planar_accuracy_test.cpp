@@ -47,6 +47,13 @@ void expect_values(const ProcedureResult& r, const char* names, const std::vecto
   for (const Named& e : want) EXPECT_TRUE(near_rel(out(r, e.name), e.value, k_rel)) << source << " " << e.name;
 }
 
+// offset + v·scale for each value.
+Values shifted(const Values& v, double offset, double scale = 1.0) {
+  Values out;
+  for (const double x : v) out.push_back(offset + x * scale);
+  return out;
+}
+
 // --- Trend surface ---
 
 // Before, the raw coordinates went into the normal equations and every row here was refused as singular.
@@ -117,6 +124,36 @@ TEST(TrendSurfaceAccuracy, MovingTheOriginKeepsTheFit) {
   const Values a = list_out(here, "coefficients"), b = list_out(far, "coefficients");
   // Moved by about 1e6 with two decimals, the samples keep some 12 digits: the curvature holds to 1e-7.
   for (std::size_t k = 3; k < 6; ++k) EXPECT_TRUE(near_rel(b[k], a[k], 1e-7)) << k;
+}
+
+// Before, the values went into the normal equations raw: 1e8 plus halves lost 2e-8 of the slopes, and
+// values at 1e300 or 1e-300 overflowed or were refused as equal.
+TEST(TrendSurfaceAccuracy, ValuesFarFromZero) {
+  const Values x = {0, 1, 2, 0, 1, 2, 0, 1, 2.5};
+  const Values y = {0, 0, 0, 1, 1, 1, 2, 2, 2.5};
+  const Values z = {1, 2, 3, 2, 3.5, 4, 3, 4, 6};
+  const Values slopes = {1.1935823060188542, 1.1935823060188542, -0.10920957215373459, 0.05699782451051487,
+                         -0.10920957215373459};
+  struct Row {
+    const char* source;
+    double offset, scale, constant;
+  };
+  const Row rows[] = {
+      {"Fraction: 1e8 plus the values", 1e8, 1, 100000000.9942712},
+      {"Fraction: the values times 1e300", 0, 1e300, 0.9942712110224801e300},
+      {"Fraction: the values times 1e-300", 0, 1e-300, 0.9942712110224801e-300},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_trend_surface", {{"x", vec(x)},
+                                                        {"y", vec(y)},
+                                                        {"z", vec(shifted(z, row.offset, row.scale))},
+                                                        {"order", Coerced::integer(2)}});
+    ASSERT_EQ(output_names(r), "coefficients r_squared") << row.source;
+    Values want = {row.constant};
+    for (const double b : slopes) want.push_back(b * row.scale);
+    expect_list(list_out(r, "coefficients"), want, k_rel, row.source);
+    EXPECT_TRUE(near_rel(out(r, "r_squared"), 0.9917651324489186, k_rel)) << row.source;
+  }
 }
 
 // --- Polygon compactness ---
@@ -206,12 +243,6 @@ Rows path_weights(std::size_t n) {
   Rows W(n, Values(n, 0.0));
   for (std::size_t i = 0; i + 1 < n; ++i) W[i][i + 1] = W[i + 1][i] = 1.0;
   return W;
-}
-
-Values shifted(const Values& v, double offset, double scale = 1.0) {
-  Values out;
-  for (const double x : v) out.push_back(offset + x * scale);
-  return out;
 }
 
 const Values k_parts = {0.1, 0.7, 0.3, 0.9, 0.2, 0.5};
