@@ -18,6 +18,7 @@
 // --- Straight-line fits ---
 // --- Standard deviational ellipse ---
 // --- Inverse distance weighting ---
+// --- Ordinary kriging ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -443,6 +444,40 @@ TEST(IdwAccuracy, DistancesFarFromOne) {
     // mpmath at 50 digits on the exact doubles: the same estimate at every scale.
     expect_values(r, "estimate", {{"estimate", 1.6589799401713976}}, "mpmath, scale " + std::to_string(scale));
   }
+}
+
+// --- Ordinary kriging ---
+
+// Before, semivariances far from 1 sat beside the system's ones and the pivots looked singular: a sill of
+// 2e12 (values in the millions) was refused, as were 2e-15 and 2e300.
+TEST(KrigingAccuracy, SillsFarFromOne) {
+  struct Row {
+    const char* source;
+    const char* model;
+    double nugget, sill;
+    double estimate, variance;
+  };
+  // mpmath at 50 digits: the kriging system of the four corners solved by LU; the variance scales with
+  // the sill, the estimate not at all.
+  const Row rows[] = {
+      {"mpmath: spherical, sill 2e12", "spherical", 0, 2e12, 2.6048, 0.8771147626288978e12},
+      {"mpmath: spherical, sill 2e-15", "spherical", 0, 2e-15, 2.6048, 0.8771147626288978e-15},
+      {"mpmath: exponential with a nugget, sill 2e300", "exponential", 0.5e300, 2e300, 2.5609809574756164,
+       1.6588113386249503e300},
+      {"mpmath: exponential with a nugget, sill 2e-300", "exponential", 0.5e-300, 2e-300, 2.5609809574756164,
+       1.6588113386249503e-300},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_ordinary_kriging", {{"x", vec({0, 10, 0, 10})},
+                                              {"y", vec({0, 0, 10, 10})},
+                                              {"z", vec({1, 2, 3, 4})},
+                                              {"px", num(4)},
+                                              {"py", num(6)},
+                                              {"model", text(row.model)},
+                                              {"nugget", num(row.nugget)},
+                                              {"sill", num(row.sill)},
+                                              {"range", num(20)}}),
+                  "estimate variance", {{"estimate", row.estimate}, {"variance", row.variance}}, row.source);
 }
 
 }  // namespace
