@@ -208,6 +208,22 @@ TEST(CompactnessAccuracy, FarFromTheOrigin) {
                   row.source);
 }
 
+// Before, the squares of the lengths and the area of a polygon of size 1e±150 left the double range or sank
+// into the subnormals: its scores were off by 1e-5 or the check of the two runs failed.
+TEST(CompactnessAccuracy, PolygonsFarFromUnitSize) {
+  const Values x = {0, 4, 5, 0.5};
+  const Values y = {0, 0, 3, 3.25};
+  // Fraction and mpmath on the quadrilateral itself; its scores are ratios of like powers of its size.
+  const std::vector<Named> scores = {{"polsby_popper", 0.7512566682241332}, {"schwartzberg", 1.1537343687145976},
+                                     {"convex_hull_ratio", 1.0},            {"reock", 0.5008699679656706}};
+  for (const double scale : {1e-160, 1e150, 1e-200}) {
+    const ProcedureResult r = run("orv_polygon_compactness", {{"x", vec(shifted(x, 0, scale))},
+                                                              {"y", vec(shifted(y, 0, scale))}});
+    expect_values(r, k_compactness, scores, "scale " + std::to_string(scale));
+    EXPECT_TRUE(near_rel(out(r, "perimeter"), 14.957453363989842 * scale, k_rel)) << scale;
+  }
+}
+
 // --- Kappa ---
 
 // Before, 1 − pe was formed from a pe that had rounded: [[1e15, 1], [1, 1]] gave 0.4857.
