@@ -252,14 +252,16 @@ TEST(GeodesyEcefToGeodetic, WorkedExamplesAndLimits) {
 TEST(GeodesyGeodeticToEnu, WorkedExamplesAndRefusals) {
   expect_cases("orv_geodetic_to_enu", {
       {{{"lat0", 46.017}, {"lon0", 7.75}, {"h0", 1673}, {"lat", 45.976}, {"lon", 7.658}, {"h", 4531}, k_wgs84},
-       "e=-7134.75719598 n=-4556.32151385 u=2852.39042395 slant_range=8933.13814478"},
+       // mpmath at 50 digits: u = 2852.390423944922 (the offset in doubles gave ...395).
+       "e=-7134.75719598 n=-4556.32151385 u=2852.39042394 slant_range=8933.13814478"},
       {{{"lat0", 0}, {"lon0", 0}, {"h0", 0}, {"lat", 0.5}, {"lon", 0.5}, {"h", 1000}, k_grs80},
        "e=55665.6600083 n=55295.1768134 u=515.838910843 slant_range=78463.2931553"},
       {{{"lat0", 46.017}, {"lon0", 7.75}, {"h0", 1673}, {"lat", 46.017}, {"lon", 7.75}, {"h", 1673}, k_wgs84},
        "e=0.0 n=0.0 u=0.0 slant_range=0.0"},
       // An origin next to the pole is accepted, and so is a point at it.
       {{{"lat0", 89.999999}, {"lon0", 0}, {"h0", 0}, {"lat", 90}, {"lon", 0}, {"h", 0}, k_wgs84},
-       "e=0.0 n=0.111693979277 u=-1.0181051135e-09 slant_range=0.111693979277"},
+       // mpmath at 50 digits: u = -9.74713844059178e-10 (the offset in doubles gave -1.018e-09).
+       "e=0.0 n=0.111693979277 u=-9.74713844059e-10 slant_range=0.111693979277"},
       {{{"lat0", 90}, {"lon0", 0}, {"h0", 0}, {"lat", 45}, {"lon", 0}, {"h", 0}, k_wgs84},
        "the origin must not be a pole"},
       {{{"lat0", 90.5}, {"lon0", 0}, {"h0", 0}, {"lat", 45}, {"lon", 0}, {"h", 0}, k_wgs84},

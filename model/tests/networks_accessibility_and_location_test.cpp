@@ -290,8 +290,11 @@ TEST(NetworksPMedian, WorkedCases) {
       {k_four, {0, 0, 0, 0}, {3, 1}, 2, "objective=0.0 facilities=[1.0,3.0] mean_distance=0.0"},
       // Totals 100 and 100 + 2e-7: apart by more than 1e-9 of the best.
       {"0-1 1; 1-2 1", {50 + 1e-7, 0, 50}, {0, 2}, 1, "objective=100.0 facilities=[0.0] mean_distance=0.999999999"},
-      // Totals 0.5 and 0.5 + 2e-9: apart by more than the floor of 1e-9.
+      // Totals 0.5 and 0.5 + 2e-9: apart by more than 1e-9 of the best.
       {"0-1 1; 1-2 1", {0.25 + 1e-9, 0, 0.25}, {0, 2}, 1, "objective=0.5 facilities=[0.0] mean_distance=0.999999998"},
+      // Totals 4e-12 and 6e-12 (edges of 1e-12): the tolerance is relative, and node 0 is the median;
+      // with a floor of 1 the two sets tied.
+      {"0-1 1e-12; 1-2 1e-12", {3, 0, 2}, {0, 2}, 1, "objective=4e-12 facilities=[0.0] mean_distance=8e-13"},
       // networkx and the brute force
       {k_n1, k_n1_demand, iota(10), 1, "objective=1561.25 facilities=[5.0] mean_distance=4.59191176471"},
       {k_n1, k_n1_demand, iota(10), 2, "objective=738.75 facilities=[2.0,6.0] mean_distance=2.17279411765"},
@@ -337,9 +340,9 @@ TEST(NetworksPMedian, RefusalsInTheirOrder) {
       {k_four, {1, 2, 3, 4, 5}, {0, 1}, 1, "the network must be connected"},
       {"0-1 1; 1-2 1", {1, 0, 1}, {0, 2}, 1, tie},
       {k_four, {0, 0, 0, 0}, {0, 1, 2}, 2, tie},
-      // Totals 100 and 100 + 5e-8, within 1e-9 of the best; 0.5 and 0.5 + 8e-10, within the floor.
+      // Totals 100 and 100 + 5e-8, within 1e-9 of the best; 0.5 and 0.5 + 4e-10, within 1e-9 of 0.5.
       {"0-1 1; 1-2 1", {50 + 2.5e-8, 0, 50}, {0, 2}, 1, tie},
-      {"0-1 1; 1-2 1", {0.25 + 4e-10, 0, 0.25}, {0, 2}, 1, tie},
+      {"0-1 1; 1-2 1", {0.25 + 2e-10, 0, 0.25}, {0, 2}, 1, tie},
       // int() of every candidate comes before the candidate checks, and its own error passes through.
       {k_four, d, {9, k_nan}, 1, "cannot convert float NaN to integer"},
   };

@@ -301,7 +301,7 @@ TEST(NetworksHuff, RefusalsInTheirOrder) {
         << c.origin << " " << c.stores << " " << c.attractiveness;
 }
 
-TEST(NetworksHuff, NonFiniteExponentsAndOverflow) {
+TEST(NetworksHuff, NonFiniteExponentsAndWeightsPastTheDoubleRange) {
   // The solve cannot write a non-finite number: the runner receives them.
   const auto run_huff = [](double alpha, double beta) {
     return error_of(run(k_huff, {{"edges", edges(k_huff_net)},
@@ -314,8 +314,13 @@ TEST(NetworksHuff, NonFiniteExponentsAndOverflow) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(run_huff(inf, -1), "alpha and beta must be a finite number");
   EXPECT_EQ(run_huff(1, std::numeric_limits<double>::quiet_NaN()), "alpha and beta must be a finite number");
-  // An attractiveness whose power overflows stays an answer: an internal error, never a crash.
-  EXPECT_EQ(huff(k_huff_net, "0", "[1, 2]", "[1e300, 5]", "2", "1"), k_internal);
+  // An attractiveness whose power overflows: the weights are taken in the log domain, as the
+  // probabilities are their ratios (the second is 1e-599 of the first, so 0.0).
+  EXPECT_EQ(huff(k_huff_net, "0", "[1, 2]", "[1e300, 5]", "2", "1"),
+            "SOLVED probabilities=[1.0,0.0] distances=[2.0,5.0]");
+  // mpmath at 40 digits: (S/d)² over its sum, with S at 1e300.
+  EXPECT_EQ(huff(k_huff_net, "0", "[1, 2, 3]", "[5e300, 12e300, 8e300]", "2", "2"),
+            "SOLVED probabilities=[0.453300024176,0.417761302281,0.128938673543] distances=[2.0,5.0,6.0]");
 }
 
 TEST(NetworksHuff, AgreesWithTheFormulaOverNetworkxDistances) {

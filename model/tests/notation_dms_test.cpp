@@ -138,8 +138,12 @@ TEST(NotationDecimalToDms, DocumentedAndReferenceAngles) {
       {-0.0, "longitude", "0 0 0.0 E"},
       {-90.0, "latitude", "90 0 0.0 S"},
       {180.0, "longitude", "180 0 0.0 E"},
-      // Rounded after the split and not carried: the same angle as 11 0 0.0.
-      {10.99999999999999, "longitude", "10 59 60.0 E"},
+      // Rounded after the split to a whole minute, which is carried: never 60 seconds.
+      {10.99999999999999, "longitude", "11 0 0.0 E"},
+      {59.99999999999999, "latitude", "60 0 0.0 N"},
+      {-0.9999999999999999, "longitude", "1 0 0.0 W"},
+      {89.99999999999999, "latitude", "90 0 0.0 N"},
+      {12.999999999999998, "latitude", "13 0 0.0 N"},
       // CPython, Fraction(repr(x)).
       {48.8584, "latitude", "48 51 30.24 N"},
       {-122.4194, "longitude", "122 25 9.84 W"},

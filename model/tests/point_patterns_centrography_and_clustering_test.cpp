@@ -103,11 +103,18 @@ TEST(PointPatternsMeanCenter, GivesTheCentreAndTheStandardDistance) {
   });
 }
 
-TEST(PointPatternsMeanCenter, RefusesUnpairedListsAndLeavesOverflowUnhandled) {
+TEST(PointPatternsMeanCenter, RefusesUnpairedListsAndComputesFarPoints) {
   EXPECT_EQ(error_of(mean_centre({0, 4, 4, 0}, {0, 0, 3})), "give one y per x");
   EXPECT_EQ(error_of(mean_centre({}, {})), "give one y per x");
-  // The square of a deviation past the largest double is the runtime's Overflow, not a message.
-  EXPECT_EQ(output_names(mean_centre({1e200, -1e200}, {0, 0})), "not handled");
+  // The square of a deviation past the largest double overflowed; the distance itself is in range.
+  const ProcedureResult far = mean_centre({1e200, -1e200}, {0, 0});
+  ASSERT_EQ(output_names(far), "mean_x mean_y std_distance");
+  EXPECT_EQ(out(far, "mean_x"), 0.0);
+  EXPECT_EQ(out(far, "std_distance"), 1e200);
+  const ProcedureResult sum_past_range = mean_centre({1e308, 1e308, 1e308}, {-1e308, -1e308, -1e308});
+  ASSERT_EQ(output_names(sum_past_range), "mean_x mean_y std_distance");
+  EXPECT_EQ(out(sum_past_range, "mean_x"), 1e308);
+  EXPECT_EQ(out(sum_past_range, "std_distance"), 0.0);
 }
 
 // --- Weighted mean centre ---

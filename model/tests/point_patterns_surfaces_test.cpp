@@ -229,7 +229,7 @@ TEST(PointPatternsIdw, WeighsTheSamplesByInverseDistance) {
   }
 }
 
-TEST(PointPatternsIdw, RefusesInOrderAndLeavesArithmeticFailuresUnhandled) {
+TEST(PointPatternsIdw, RefusesInOrderAndWeighsDistancesFarFromOne) {
   struct Case {
     Values x, y, z;
     double py, power;
@@ -247,9 +247,14 @@ TEST(PointPatternsIdw, RefusesInOrderAndLeavesArithmeticFailuresUnhandled) {
       {x, y, z, 3, 10.5, "the power must be at most 10"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(idw(c.x, c.y, c.z, 2, c.py, c.power)), c.message) << c.message;
-  // A weight past the largest double (an Overflow), and weights that all underflow (a ZeroDivision).
-  EXPECT_EQ(output_names(idw({0, 1}, {0, 0}, {1, 2}, 1e-32, 0, 10)), "not handled");
-  EXPECT_EQ(output_names(idw({0, 1}, {0, 0}, {1, 2}, 1e40, 0, 10)), "not handled");
+  // A weight past the largest double (an Overflow before) and weights that all underflow (a ZeroDivision
+  // before): the estimate is a ratio of the weights, taken on scaled distances (mpmath: 1.0 and 1.5).
+  const ProcedureResult next_to_a_sample = idw({0, 1}, {0, 0}, {1, 2}, 1e-32, 0, 10);
+  ASSERT_EQ(output_names(next_to_a_sample), "estimate");
+  EXPECT_EQ(out(next_to_a_sample, "estimate"), 1.0);
+  const ProcedureResult far_away = idw({0, 1}, {0, 0}, {1, 2}, 1e40, 0, 10);
+  ASSERT_EQ(output_names(far_away), "estimate");
+  EXPECT_EQ(out(far_away, "estimate"), 1.5);
 }
 
 // --- Empirical semivariogram ---

@@ -203,11 +203,15 @@ TEST(RemoteSensingIndices, VegetationIndices) {
 }
 
 // (2 nir + 1)² − 8 (nir − red) equals (2 nir − 1)² + 8 red, never negative, but evaluated as written it
-// rounds to about −4.4e-16 here; its root is taken as 0 rather than refusing valid bands.
-TEST(RemoteSensingIndices, MsaviDiscriminantRoundingBelowZeroTakesRootZero) {
+// rounded to about −4.4e-16 here, and clamping it to 0 gave MSAVI 0.9999999926. Taken as the sum of two
+// terms that are never negative, MSAVI is 0.99999998519975730 (mpmath at 50 digits).
+TEST(RemoteSensingIndices, MsaviDiscriminantNearZeroKeepsItsRoot) {
   EXPECT_EQ(text_of(veg(0, 0.49999999259987865, 0.04, 0.5)),
-            "NDVI=1.0 EVI=1.04166665767 SAVI=0.74999999445 OSAVI=0.757575754858 MSAVI=0.9999999926 "
+            "NDVI=1.0 EVI=1.04166665767 SAVI=0.74999999445 OSAVI=0.757575754858 MSAVI=0.9999999852 "
             "EVI2=0.833333325111");
+  // Nearly equal bands: (2N + 1) − √Q cancelled to 3e-10 relative (mpmath: 1.2499997851922147e-07).
+  const ProcedureResult close = veg(0.3000001, 0.3000002, 0.04, 0.5);
+  EXPECT_NEAR(out(close, "MSAVI"), 1.2499997851922147e-07, 1e-11 * 1.25e-07);
 }
 
 TEST(RemoteSensingIndices, VegetationRefusesInOrder) {
@@ -366,7 +370,7 @@ TEST(RemoteSensingSolve, DocumentedAnswers) {
        "NDVI=0.698113207547 EVI=0.567484662577 SAVI=0.538834951456 OSAVI=0.536231884058 MSAVI=0.546887112585 "
        "EVI2=0.563337393423"},
       {R"({"key":"orv_vegetation_indices","inputs":{"red":0,"nir":0.49999999259987865,"blue":0.04,"L":0.5}})",
-       "NDVI=1.0 EVI=1.04166665767 SAVI=0.74999999445 OSAVI=0.757575754858 MSAVI=0.9999999926 "
+       "NDVI=1.0 EVI=1.04166665767 SAVI=0.74999999445 OSAVI=0.757575754858 MSAVI=0.9999999852 "
        "EVI2=0.833333325111"},
       {R"({"key":"orv_water_burn_built_indices","inputs":{"green":0.08,"nir":0.03,"swir1":0.02,"swir2":0.01}})",
        "NDWI=0.454545454545 MNDWI=0.6 NDMI=0.2 NBR=0.5 NDBI=-0.2"},

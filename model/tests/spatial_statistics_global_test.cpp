@@ -203,10 +203,16 @@ TEST(SpatialStatsMoran, ACompleteGraphLessOnePairIsComputed) {
   }
 }
 
-TEST(SpatialStatsMoran, DeviationsAtTheEdgeOfTheDoubleRangeAreNoValidationError) {
-  // (m2 / n)² underflows to 0 and the kurtosis divides by it; 1e78⁴ leaves the double range.
-  EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e-82, 2e-82, 3e-82, 5e-82}, path(4), "row")), "not handled");
-  EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e78, 2e78, 3e78, 5e78}, path(4), "row")), "not handled");
+TEST(SpatialStatsMoran, DeviationsAtTheEdgeOfTheDoubleRangeAreComputed) {
+  // Raw, (m2 / n)² underflowed to 0 and the kurtosis divided by it, and 1e78⁴ left the double range: the
+  // statistic is scale-free, so these give the answers of the plain values.
+  const ProcedureResult plain = run_stat("orv_morans_i", {1, 2, 3, 5}, path(4), "row");
+  for (const double scale : {1e-82, 1e78}) {
+    const ProcedureResult r = run_stat("orv_morans_i", {scale, 2 * scale, 3 * scale, 5 * scale}, path(4), "row");
+    ASSERT_EQ(output_names(r), kMoranOutputs) << scale;
+    for (const char* name : {"I", "VI_norm", "z_norm", "VI_rand", "z_rand"})
+      EXPECT_NEAR(out(r, name), out(plain, name), 1e-11 * std::fabs(out(plain, name))) << scale << " " << name;
+  }
 }
 
 TEST(SpatialStatsMoran, ALargeBandMatrixKeepsItsAnswer) {

@@ -6,11 +6,19 @@
 // - trend surfaces: the normal equations of the raw coordinates solved exactly in Fraction;
 // - polygons: the shoelace in Fraction, the smallest enclosing circle as the least of every circle on
 //   two or three vertices that holds them all (Fraction), perimeters by mpmath.
+// - spatial autocorrelation: the statistics' formulas in Fraction, with z scores by mpmath at 50 digits;
+// - ellipses: the covariances in Fraction, the eigenvalues, axes and bearing by mpmath at 60 digits.
 // Outputs carry 12 significant digits, so every row holds within 1e-11 relative.
 //
 // --- Trend surface ---
 // --- Polygon compactness ---
 // --- Kappa ---
+// --- Spatial autocorrelation ---
+// --- Weighted mean centre ---
+// --- Straight-line fits ---
+// --- Standard deviational ellipse ---
+// --- Inverse distance weighting ---
+// --- Ordinary kriging ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -38,6 +46,13 @@ void expect_values(const ProcedureResult& r, const char* names, const std::vecto
                    const std::string& source) {
   ASSERT_EQ(output_names(r), names) << source;
   for (const Named& e : want) EXPECT_TRUE(near_rel(out(r, e.name), e.value, k_rel)) << source << " " << e.name;
+}
+
+// offset + v·scale for each value.
+Values shifted(const Values& v, double offset, double scale = 1.0) {
+  Values out;
+  for (const double x : v) out.push_back(offset + x * scale);
+  return out;
 }
 
 // --- Trend surface ---
@@ -112,6 +127,36 @@ TEST(TrendSurfaceAccuracy, MovingTheOriginKeepsTheFit) {
   for (std::size_t k = 3; k < 6; ++k) EXPECT_TRUE(near_rel(b[k], a[k], 1e-7)) << k;
 }
 
+// Before, the values went into the normal equations raw: 1e8 plus halves lost 2e-8 of the slopes, and
+// values at 1e300 or 1e-300 overflowed or were refused as equal.
+TEST(TrendSurfaceAccuracy, ValuesFarFromZero) {
+  const Values x = {0, 1, 2, 0, 1, 2, 0, 1, 2.5};
+  const Values y = {0, 0, 0, 1, 1, 1, 2, 2, 2.5};
+  const Values z = {1, 2, 3, 2, 3.5, 4, 3, 4, 6};
+  const Values slopes = {1.1935823060188542, 1.1935823060188542, -0.10920957215373459, 0.05699782451051487,
+                         -0.10920957215373459};
+  struct Row {
+    const char* source;
+    double offset, scale, constant;
+  };
+  const Row rows[] = {
+      {"Fraction: 1e8 plus the values", 1e8, 1, 100000000.9942712},
+      {"Fraction: the values times 1e300", 0, 1e300, 0.9942712110224801e300},
+      {"Fraction: the values times 1e-300", 0, 1e-300, 0.9942712110224801e-300},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_trend_surface", {{"x", vec(x)},
+                                                        {"y", vec(y)},
+                                                        {"z", vec(shifted(z, row.offset, row.scale))},
+                                                        {"order", Coerced::integer(2)}});
+    ASSERT_EQ(output_names(r), "coefficients r_squared") << row.source;
+    Values want = {row.constant};
+    for (const double b : slopes) want.push_back(b * row.scale);
+    expect_list(list_out(r, "coefficients"), want, k_rel, row.source);
+    EXPECT_TRUE(near_rel(out(r, "r_squared"), 0.9917651324489186, k_rel)) << row.source;
+  }
+}
+
 // --- Polygon compactness ---
 
 constexpr const char* k_compactness = "area perimeter polsby_popper schwartzberg convex_hull_ratio reock";
@@ -163,6 +208,22 @@ TEST(CompactnessAccuracy, FarFromTheOrigin) {
                   row.source);
 }
 
+// Before, the squares of the lengths and the area of a polygon of size 1e±150 left the double range or sank
+// into the subnormals: its scores were off by 1e-5 or the check of the two runs failed.
+TEST(CompactnessAccuracy, PolygonsFarFromUnitSize) {
+  const Values x = {0, 4, 5, 0.5};
+  const Values y = {0, 0, 3, 3.25};
+  // Fraction and mpmath on the quadrilateral itself; its scores are ratios of like powers of its size.
+  const std::vector<Named> scores = {{"polsby_popper", 0.7512566682241332}, {"schwartzberg", 1.1537343687145976},
+                                     {"convex_hull_ratio", 1.0},            {"reock", 0.5008699679656706}};
+  for (const double scale : {1e-160, 1e150, 1e-200}) {
+    const ProcedureResult r = run("orv_polygon_compactness", {{"x", vec(shifted(x, 0, scale))},
+                                                              {"y", vec(shifted(y, 0, scale))}});
+    expect_values(r, k_compactness, scores, "scale " + std::to_string(scale));
+    EXPECT_TRUE(near_rel(out(r, "perimeter"), 14.957453363989842 * scale, k_rel)) << scale;
+  }
+}
+
 // --- Kappa ---
 
 // Before, 1 − pe was formed from a pe that had rounded: [[1e15, 1], [1, 1]] gave 0.4857.
@@ -190,6 +251,249 @@ TEST(KappaAccuracy, OneHugeClass) {
     expect_list(list_out(r, "producers"), row.producers, k_rel, row.source);
     expect_list(list_out(r, "users"), row.users, k_rel, row.source);
   }
+}
+
+
+// --- Spatial autocorrelation ---
+
+Rows path_weights(std::size_t n) {
+  Rows W(n, Values(n, 0.0));
+  for (std::size_t i = 0; i + 1 < n; ++i) W[i][i + 1] = W[i + 1][i] = 1.0;
+  return W;
+}
+
+const Values k_parts = {0.1, 0.7, 0.3, 0.9, 0.2, 0.5};
+const Values k_plain = {3.5, 1.25, 2, 4, 8, 6};
+
+// Before, the deviations came from a rounded mean (1e8 plus tenths lost a digit in seven), the spread was
+// an absolute test that values at 1e-300 failed ("the values must not all be equal"), and values at
+// 1e300 overflowed in their fourth powers.
+TEST(SpatialAutocorrelationAccuracy, GlobalStatisticsAtHardPlaces) {
+  struct Row {
+    const char* source;
+    const char* key;
+    Values y;
+    const char* transform;
+    const char* names;
+    std::vector<Named> want;
+  };
+  constexpr const char* moran = "I EI VI_norm z_norm p_norm VI_rand z_rand p_rand";
+  constexpr const char* geary = "C VC_norm z_norm VC_rand z_rand";
+  const Row rows[] = {
+      {"Fraction: 1e8 plus tenths", "orv_morans_i", shifted(k_parts, 1e8), "row", moran,
+       {{"I", -0.7736842087513852}, {"VI_norm", 0.14095238095238094}, {"z_norm", -1.528046911732199},
+        {"VI_rand", 0.16914866057103625}, {"z_rand", -1.3948856745140215}}},
+      {"Fraction: values at 1e-300", "orv_morans_i", shifted(k_plain, 0, 1e-300), "none", moran,
+       {{"I", 0.5657142857142857}, {"VI_norm", 0.128}, {"z_norm", 2.140236492749799},
+        {"VI_rand", 0.13889445897740785}, {"z_rand", 2.054585834242989}}},
+      {"Fraction: values at 1e300", "orv_morans_i", shifted(k_plain, 0, 1e300), "row", moran,
+       {{"I", 0.6142857142857143}, {"VI_norm", 0.14095238095238094}, {"z_norm", 2.1689053873211206},
+        {"VI_rand", 0.15365177509767283}, {"z_rand", 2.077342109438436}}},
+      {"Fraction: 1e12 plus tenths", "orv_gearys_c", shifted(k_parts, 1e12), "none", geary,
+       {{"C", 1.5367579728720375}, {"VC_norm", 0.11428571428571428}, {"z_norm", 1.5877514958628964},
+        {"VC_rand", 0.12148153881345906}, {"z_rand", 1.540009364848311}}},
+      {"Fraction: values at 1e300", "orv_gearys_c", shifted(k_plain, 0, 1e300), "row", geary,
+       {{"C", 0.4486863711001642}, {"VC_norm", 0.1111111111111111}, {"z_norm", -1.6539408866995076},
+        {"VC_rand", 0.11767846919452152}, {"z_rand", -1.6071270969139282}}},
+  };
+  for (const Row& row : rows)
+    expect_values(run(row.key, {{"y", vec(row.y)},
+                                {"W", Coerced::matrix(path_weights(6))},
+                                {"transform", text(row.transform)}}),
+                  row.names, row.want, row.source);
+
+  const ProcedureResult bivariate =
+      run("orv_bivariate_morans_i", {{"x", vec(shifted({1.5, 2.25, 4, 3.5, 5, 6.75}, 5e14))},
+                                     {"y", vec(shifted(k_parts, 1e8))},
+                                     {"W", Coerced::matrix(path_weights(6))}});
+  expect_values(bivariate, "I_xy", {{"I_xy", -0.17119464242324217}}, "Fraction and mpmath: 5e14 and 1e8 plus parts");
+}
+
+// Before, local G took s² as mean square less squared mean, which cancels for nearly equal values, and
+// Gi's sum of the others as the total less y_i, which loses them when y_i dominates (a division by zero
+// at 1e20); z took G − E[G], two nearly equal numbers.
+TEST(SpatialAutocorrelationAccuracy, LocalStatisticsAtHardPlaces) {
+  struct Row {
+    const char* source;
+    Values y;
+    const char* statistic;  // nullptr: the local Moran
+    Values first, second;   // Gs and Zs, or Is
+  };
+  const Row rows[] = {
+      {"Fraction: local Moran, 1e8 plus tenths", shifted(k_parts, 1e8), nullptr,
+       {-0.9210526374953825, -0.657894742001787, -0.5526315858957399, -0.94736841410426, -0.6578947223949962,
+        -0.13157894186476052},
+       {}},
+      {"Fraction: local Moran, values at 1e-300", shifted(k_plain, 0, 1e-300), nullptr,
+       {0.2832512315270936, 0.6231527093596059, 0.5024630541871922, -0.017241379310344834, 0.5344827586206897,
+        1.145320197044335},
+       {}},
+      {"Fraction and mpmath: Gi*, 1e8 plus tenths", shifted(k_parts, 1e8), "gi_star",
+       {0.33333333316666663, 0.4999999995833333, 0.5000000009166666, 0.5000000000833333, 0.5000000004166667,
+        0.333333333},
+       {-0.2809757515544227, -0.6622661909980397, 1.4569855886163756, 0.13245324609443593, 0.6622661909980397,
+        -0.5619514751964134}},
+      {"Fraction and mpmath: Gi, one value dominates", {1e10, 1, 2, 3, 4, 5}, "gi",
+       {0.06666666666666667, 0.9999999988, 3.9999999948e-10, 5.9999999928e-10, 7.9999999912e-10, 3.999999996e-10},
+       {-1.4142135623730951, 1.2247448710854028, -0.8164965814380364, -0.816496580927726, -0.8164965804174157,
+        -0.499999999625}},
+      {"Fraction and mpmath: Gi, one value dominates by 1e20", {1e20, 1.5, 2.25, 3, 4, 5}, "gi",
+       {0.09523809523809523, 1.0, 4.5e-20, 6.25e-20, 8e-20, 4e-20},
+       {-1.3296078906418776, 1.224744871391589, -0.816496580927726, -0.816496580927726, -0.816496580927726, -0.5}},
+      {"Fraction and mpmath: Gi, values at 1e300", shifted(k_plain, 0, 1e300), "gi",
+       {0.058823529411764705, 0.23404255319148934, 0.23076923076923078, 0.4819277108433735, 0.5970149253731344,
+        0.4266666666666667},
+       {-1.2, -1.5250206796612613, -1.370636294929641, 0.5512627698566933, 1.6277699581010674, 1.8122060890226888}},
+  };
+  for (const Row& row : rows) {
+    if (!row.statistic) {
+      const ProcedureResult r = run("orv_local_morans_i", {{"y", vec(row.y)}, {"W", Coerced::matrix(path_weights(6))}});
+      ASSERT_EQ(output_names(r), "Is quadrant") << row.source;
+      expect_list(list_out(r, "Is"), row.first, k_rel, row.source);
+      continue;
+    }
+    const ProcedureResult r = run("orv_local_getis_ord_gi", {{"y", vec(row.y)},
+                                                             {"W", Coerced::matrix(path_weights(6))},
+                                                             {"statistic", text(row.statistic)}});
+    ASSERT_EQ(output_names(r), "Gs Zs") << row.source;
+    expect_list(list_out(r, "Gs"), row.first, k_rel, row.source);
+    expect_list(list_out(r, "Zs"), row.second, k_rel, row.source);
+  }
+}
+
+// --- Weighted mean centre ---
+
+// Before, w·x and w·d² left the double range (answers of null) or sank into the subnormals, though every
+// answer is in range.
+TEST(WeightedMeanCentreAccuracy, ExtremeWeightsAndCoordinates) {
+  const Values utm_x = {512345.0, 512355.0, 512365.0};
+  const Values utm_y = {5412345.0, 5412345.0, 5412355.0};
+  struct Row {
+    const char* source;
+    Values x, y, w;
+    double wmean_x, wmean_y, distance;
+  };
+  const Row rows[] = {
+      {"Fraction: weights of 1e300 at UTM coordinates", utm_x, utm_y, {1e300, 5e299, 5e299}, 512352.5, 5412347.5,
+       9.354143466934854},
+      {"Fraction: subnormal weights", utm_x, utm_y, {1e-320, 5e-321, 5e-321}, 512352.5, 5412347.5, 9.354143466934854},
+      {"Fraction: three points at 1e308", {1e308, 1e308, 1e308}, {0, 1, 2}, {1, 1, 1}, 1e308, 1.0, 0.816496580927726},
+      {"Fraction and mpmath: subnormal coordinates", {3e-310, 1e-310, 2e-310}, {0, 0, 4e-310}, {2, 1, 1}, 2.25e-310,
+       1e-310, 1.92028643696716e-310},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_weighted_mean_center", {{"x", vec(row.x)}, {"y", vec(row.y)}, {"w", vec(row.w)}}),
+                  "wmean_x wmean_y weighted_std_distance",
+                  {{"wmean_x", row.wmean_x}, {"wmean_y", row.wmean_y}, {"weighted_std_distance", row.distance}},
+                  row.source);
+}
+
+// --- Straight-line fits ---
+
+// Before, the squares of the deviations underflowed (distances at 1e-300 "must not all be equal") or
+// overflowed (at 1e300, an internal error); the fit is a line through any such points.
+TEST(LineFitAccuracy, DensityGradientAtExtremeScales) {
+  const Values r = {1, 2, 4, 6, 8, 10};
+  const Values D = {9000, 7600, 5300, 3900, 2800, 2000};
+  struct Row {
+    const char* source;
+    Values r, D;
+    double D0, b, r_squared, half_distance;
+  };
+  const Row rows[] = {
+      {"mpmath: the least-squares line of ln D at 50 digits, distances at 1e-300", shifted(r, 0, 1e-300), D,
+       10546.365060557484, 1.6638273364895708e+299, 0.9996240122993619, 4.165980239406231e-300},
+      {"mpmath: distances at 1e300", shifted(r, 0, 1e300), D, 10546.365060557484, 1.6638273364895707e-301,
+       0.9996240122993619, 4.165980239406231e+300},
+      {"mpmath: distances at 1e-300, densities at 1e300", shifted(r, 0, 1e-300), shifted(D, 0, 1e300),
+       1.0546365060557485e+304, 1.6638273364895708e+299, 0.9996240122993619, 4.1659802394062303e-300},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_density_gradient", {{"r", vec(row.r)}, {"D", vec(row.D)}}), "D0 b r_squared half_distance",
+                  {{"D0", row.D0}, {"b", row.b}, {"r_squared", row.r_squared}, {"half_distance", row.half_distance}},
+                  row.source);
+}
+
+// --- Standard deviational ellipse ---
+
+// Before, the minor variance was tr/2 − disc, which cancels for a thin ellipse (a road of points: the minor
+// axis 6.4e-7 relative off at UTM coordinates), and the squares of the deviations left the double range at
+// 1e±300 (refused as collinear, or an internal error).
+TEST(EllipseAccuracy, ThinAndExtremeEllipses) {
+  const Values quad_x = {0, 4, 4, 0.5, 1.25};
+  const Values quad_y = {0, 0, 3, 3, 1.5};
+  struct Row {
+    const char* source;
+    Values x, y;
+    double sx, sy, orientation;
+  };
+  const Row rows[] = {
+      {"Fraction and mpmath: along x, 1e-5 across", {0, 1, 2, 3, 4.5}, {0, 1e-5, -1e-5, 2e-5, 0.5e-5},
+       2.851899951498157, 1.764866595058189e-05, 89.99990607249259},
+      {"Fraction and mpmath: a road at UTM coordinates",
+       {512345.0, 512355.25, 512365.5, 512380.0},
+       {5412345.0, 5412355.2501, 5412365.4998, 5412380.0002},
+       36.593692250712905, 0.00019965831448105138, 44.9999023908249},
+      {"Fraction and mpmath: at 1e-300", shifted(quad_x, 0, 1e-300), shifted(quad_y, 0, 1e-300),
+       3.1512339551515405e-300, 2.4364710600716453e-300, 82.74991661672371},
+      {"Fraction and mpmath: at 1e300", shifted(quad_x, 0, 1e300), shifted(quad_y, 0, 1e300),
+       3.1512339551515404e+300, 2.436471060071645e+300, 82.74991661672372},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_standard_deviational_ellipse", {{"x", vec(row.x)}, {"y", vec(row.y)}}),
+                  "sx sy orientation", {{"sx", row.sx}, {"sy", row.sy}, {"orientation", row.orientation}},
+                  row.source);
+}
+
+// --- Inverse distance weighting ---
+
+// Before, d^-p overflowed for distances of 1e-160 (an internal error) and sank into the subnormals for
+// distances of 1e160, where the estimate came out as 1.65833 and not 1.65898.
+TEST(IdwAccuracy, DistancesFarFromOne) {
+  for (const double scale : {1e-160, 1e160, 1e300, 1e-300}) {
+    const ProcedureResult r = run("orv_idw_interpolation", {{"x", vec(shifted({0, 10, 0, 10}, 0, scale))},
+                                                           {"y", vec(shifted({0, 0, 10, 10}, 0, scale))},
+                                                           {"z", vec({1, 2, 3, 4})},
+                                                           {"px", num(2 * scale)},
+                                                           {"py", num(3 * scale)},
+                                                           {"power", num(2)}});
+    // mpmath at 50 digits on the exact doubles: the same estimate at every scale.
+    expect_values(r, "estimate", {{"estimate", 1.6589799401713976}}, "mpmath, scale " + std::to_string(scale));
+  }
+}
+
+// --- Ordinary kriging ---
+
+// Before, semivariances far from 1 sat beside the system's ones and the pivots looked singular: a sill of
+// 2e12 (values in the millions) was refused, as were 2e-15 and 2e300.
+TEST(KrigingAccuracy, SillsFarFromOne) {
+  struct Row {
+    const char* source;
+    const char* model;
+    double nugget, sill;
+    double estimate, variance;
+  };
+  // mpmath at 50 digits: the kriging system of the four corners solved by LU; the variance scales with
+  // the sill, the estimate not at all.
+  const Row rows[] = {
+      {"mpmath: spherical, sill 2e12", "spherical", 0, 2e12, 2.6048, 0.8771147626288978e12},
+      {"mpmath: spherical, sill 2e-15", "spherical", 0, 2e-15, 2.6048, 0.8771147626288978e-15},
+      {"mpmath: exponential with a nugget, sill 2e300", "exponential", 0.5e300, 2e300, 2.5609809574756164,
+       1.6588113386249503e300},
+      {"mpmath: exponential with a nugget, sill 2e-300", "exponential", 0.5e-300, 2e-300, 2.5609809574756164,
+       1.6588113386249503e-300},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_ordinary_kriging", {{"x", vec({0, 10, 0, 10})},
+                                              {"y", vec({0, 0, 10, 10})},
+                                              {"z", vec({1, 2, 3, 4})},
+                                              {"px", num(4)},
+                                              {"py", num(6)},
+                                              {"model", text(row.model)},
+                                              {"nugget", num(row.nugget)},
+                                              {"sill", num(row.sill)},
+                                              {"range", num(20)}}),
+                  "estimate variance", {{"estimate", row.estimate}, {"variance", row.variance}}, row.source);
 }
 
 }  // namespace

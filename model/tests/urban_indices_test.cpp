@@ -173,11 +173,24 @@ TEST(UrbanSegregation, EntropyOfATwoWaySplit) {
   }
 }
 
-// Totals near the smallest floats make a denominator underflow to 0: the division fails and the run is not
-// handled, never a crash; the solve answers it as an internal error (below).
-TEST(UrbanSegregation, UnderflowingTotalsEndAsNotHandled) {
-  EXPECT_EQ(output_names(evenness({1e-200, 0}, {1e-200, 1e-200})), "not handled");
-  EXPECT_EQ(output_names(exposure({1e-200, 0}, {1e-200, 1e-200})), "isolation exposure correlation_ratio");
+// Totals near the smallest floats made the Gini denominator T² underflow to 0 (a failed division); the
+// indices are ratios of the counts, and the group all in one of two units is wholly segregated.
+TEST(UrbanSegregation, TinyAndHugeTotalsAreRatios) {
+  for (const double scale : {1e-200, 1e160}) {
+    const ProcedureResult even = evenness({scale, 0}, {scale, scale});
+    ASSERT_EQ(output_names(even), "dissimilarity gini theil_h") << scale;
+    EXPECT_EQ(out(even, "gini"), 1.0) << scale;
+    EXPECT_EQ(out(even, "dissimilarity"), 1.0) << scale;
+    EXPECT_EQ(output_names(exposure({scale, 0}, {scale, scale})), "isolation exposure correlation_ratio") << scale;
+  }
+}
+
+// η² as a sum of squares: taken as xPx − P it cancelled for a group spread almost evenly (Fraction:
+// x = [100, 100, 100, 100.0001], t = 1000 each).
+TEST(UrbanSegregation, CorrelationRatioOfAnAlmostEvenGroup) {
+  const ProcedureResult r = exposure({100, 100, 100, 100.0001}, {1000, 1000, 1000, 1000});
+  ASSERT_EQ(output_names(r), "isolation exposure correlation_ratio");
+  EXPECT_TRUE(near_rel(out(r, "correlation_ratio"), 2.0833328705088066e-14, 1e-11));
 }
 
 // --- Rank-size rule ---
@@ -286,8 +299,7 @@ TEST(UrbanSolve, DocumentedAnswers) {
        "INVALID_INPUT Residential segregation (exposure): isolation, interaction and correlation ratio: each unit "
        "total must be a positive number."},
       {"orv_segregation_evenness", R"({"x": [1e-200, 0], "t": [1e-200, 1e-200]})",
-       "INTERNAL_ERROR Internal error: this is a defect in the engine, not a property of your question. Please report "
-       "it with the question."},
+       "SOLVED dissimilarity=1.0 gini=1.0 theil_h=1.0"},
       {"orv_rank_size_rule",
        R"({"populations": [8400000, 3900000, 2700000, 2300000, 1600000, 1500000, 1400000, 1300000]})",
        "SOLVED q=0.903102243624 P1_fit=7735648.98926 r_squared=0.985306902371 primacy=2.15384615385"},

@@ -19,6 +19,14 @@ inline V degrees(const V& x) { return x / orv_deg(); }
 inline VFloat radians(VFloat x) { return x * orv_deg(); }
 inline VFloat degrees(VFloat x) { return x / orv_deg(); }
 
+// cos x for x in degrees: from the complement, sin(90 − |x|), beyond 45 degrees, where the cosine of the
+// rounded radians keeps only a few digits next to ±90 (cos 89.9999° is 1.7e-6 and radians() moves it by
+// 1e-16 absolute).
+inline V orv_cos_degrees(const V& x) {
+  const V size = abs(x);
+  return size <= V(45) ? cos(radians(x)) : sin(radians(90 - size));
+}
+
 // π as the nearest double.
 inline V orv_pi() { return V(3.141592653589793); }
 

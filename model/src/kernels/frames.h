@@ -25,5 +25,10 @@ V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z);
 
 // The rows east, north, up (each a list of three Floats in ECEF axes) at the origin lat0, lon0.
 V orv_enu_rotation(const V& lat0, const V& lon0);
+// The tuple (e, n, u, (dx, dy, dz)) of the point (lat, lon, h) in the ENU frame of the origin (lat0, lon0,
+// h0), with its ECEF offset: the offset and its rotation are taken at 30 digits, since the difference of
+// two ECEF positions of some 6e6 m leaves nanometres of noise in the offset of close points, and each
+// component is then rounded once to a double.
+V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h);
 
 }  // namespace telvar::model

@@ -1,5 +1,7 @@
 #include "kernels/latitudes.h"
 
+#include "formula/constants.h"
+
 namespace telvar::model {
 
 // Conformal latitude from the geodetic one, in tangents (no loss near the poles):
@@ -38,6 +40,21 @@ V orv_isometric_latitude(const V& E, const V& phi) {
   return asinh(tan(phi)) - E["e"] * atanh(E["e"] * sin(phi));
 }
 
+// With asinh a − asinh b = asinh(a√(1 + b²) − b√(1 + a²)) on a = tan φ2, b = tan φ1 and
+// atanh a − atanh b = atanh((a − b)/(1 − ab)) on e sin φ:
+//   Δψ = asinh((s2 − s1)/(cos φ1 cos φ2)) − e atanh(e (s2 − s1)/(1 − e² s1 s2)),
+// s2 − s1 = 2 cos((φ1 + φ2)/2) sin((φ2 − φ1)/2), and φ2 − φ1 from the difference of the degrees.
+V orv_isometric_latitude_between(const V& E, const V& lat1, const V& lat2) {
+  const V e = E["e"];
+  const V phi1 = radians(lat1);
+  const V phi2 = radians(lat2);
+  const V d = radians(lat2 - lat1);
+  const V s1 = sin(phi1);
+  const V s2 = sin(phi2);
+  const V ds = (2 * cos((phi1 + phi2) / 2)) * sin(d / 2);
+  return asinh(ds / (cos(phi1) * cos(phi2))) - e * atanh((e * ds) / (1 - (E["e2"] * s1) * s2));
+}
+
 // The authalic function of the equal-area projections; the authalic latitude is asin(q/q_p).
 // Source: J. P. Snyder, Map Projections: A Working Manual, USGS PP 1395 (1987), eq. (3-12).
 V orv_authalic_q(const V& E, const V& phi) {
@@ -45,6 +62,22 @@ V orv_authalic_q(const V& E, const V& phi) {
   const V e2 = E["e2"];
   const V e = E["e"];
   return (1 - e2) * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
+}
+
+// With s = sin φ, the two parts of q differ by
+//   s2/(1 − e²s2²) − s1/(1 − e²s1²) = (s2 − s1)(1 + e²s1s2)/((1 − e²s1²)(1 − e²s2²)),
+//   atanh(e s2) − atanh(e s1) = atanh(e(s2 − s1)/(1 − e²s1s2)),
+// and s2 − s1 = 2 cos((φ1 + φ2)/2) sin((φ2 − φ1)/2), the cosine from the complement next to a pole.
+V orv_authalic_q_between(const V& E, const V& lat1, const V& lat2) {
+  const V e2 = E["e2"];
+  const V e = E["e"];
+  const V s1 = sin(radians(lat1));
+  const V s2 = sin(radians(lat2));
+  const V mid = (lat1 + lat2) / 2;
+  const V ds = (2 * orv_cos_degrees(mid)) * sin(radians(lat2 - lat1) / 2);
+  const V first = ds * (1 + (e2 * s1) * s2) / ((1 - (e2 * s1) * s1) * (1 - (e2 * s2) * s2));
+  const V second = atanh((e * ds) / (1 - (e2 * s1) * s2)) / e;
+  return (1 - e2) * (first + second);
 }
 
 // With u = 1 − e² cos²β, sin φ′ = t sin β/√u and 1 − sin φ′ = (1 − e²) cos²β/(u (1 + sin φ′)); the two

@@ -1,5 +1,7 @@
 #include "kernels/radii.h"
 
+#include <array>
+
 #include "formula/constants.h"
 
 namespace telvar::model {
@@ -28,19 +30,38 @@ V orv_meridional_radius(const V& E, const V& phi) {
 // Source: F. R. Helmert, Die mathematischen und physikalischen Theorieen der höheren Geodäsie,
 // vol. 1 (1880).
 
-V orv_meridian_distance(const V& E, const V& phi) {
+namespace {
+
+// a/(1 + n) and the series' coefficients of φ, sin 2φ, sin 4φ, sin 6φ and sin 8φ.
+std::array<V, 6> meridian_series(const V& E) {
   const V n = E["n"];
   const V n2 = n * n;
   const V n3 = pow(n, 3);
   const V n4 = pow(n, 4);
-  const V A = E["a"] / (1 + n);
-  const V c1 = 1 + n2 / 4 + n4 / 64;
-  const V c2 = -V(1.5) * (n - n3 / 8);
-  const V c3 = (V(15.0) / 16) * (n2 - n4 / 4);
-  const V c4 = -(V(35.0) / 48) * n3;
-  const V c5 = (V(315.0) / 512) * n4;
+  return {E["a"] / (1 + n),
+          1 + n2 / 4 + n4 / 64,
+          -V(1.5) * (n - n3 / 8),
+          (V(15.0) / 16) * (n2 - n4 / 4),
+          -(V(35.0) / 48) * n3,
+          (V(315.0) / 512) * n4};
+}
+
+}  // namespace
+
+V orv_meridian_distance(const V& E, const V& phi) {
+  const auto [A, c1, c2, c3, c4, c5] = meridian_series(E);
   const V S = c1 * phi + c2 * sin(2 * phi) + c3 * sin(4 * phi) + c4 * sin(6 * phi) + c5 * sin(8 * phi);
   return A * S;
+}
+
+// With sin 2kφ2 − sin 2kφ1 = 2 cos k(φ1 + φ2) sin k(φ2 − φ1) and φ2 − φ1 from the difference of the
+// degrees, no term is a difference of two near numbers.
+V orv_meridian_arc_between(const V& E, const V& lat1, const V& lat2) {
+  const auto [A, c1, c2, c3, c4, c5] = meridian_series(E);
+  const V d = radians(lat2 - lat1);
+  const V sum = radians(lat1 + lat2);
+  auto term = [&](const V& c, int k) { return c * (2 * cos(k * sum) * sin(k * d)); };
+  return A * (c1 * d + term(c2, 1) + term(c3, 2) + term(c4, 3) + term(c5, 4));
 }
 
 namespace {

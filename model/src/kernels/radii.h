@@ -12,6 +12,9 @@ V orv_prime_vertical_radius(const V& E, const V& phi);
 V orv_meridional_radius(const V& E, const V& phi);
 // The signed distance along the meridian from the equator to φ.
 V orv_meridian_distance(const V& E, const V& phi);
+// m(φ2) − m(φ1) between the latitudes lat1 and lat2 in degrees, taken term by term so that it keeps its
+// digits when the latitudes are close.
+V orv_meridian_arc_between(const V& E, const V& lat1, const V& lat2);
 // The latitude φ at the signed meridian distance m (Newton's method; the last iterate after 50).
 V orv_latitude_from_meridian_distance(const V& E, const V& m);
 // The scale factor at the equator of the ellipsoidal Mercator projection true at φ_ts (degrees).

@@ -1,7 +1,10 @@
 // A point of the sphere of radius R seen from infinitely far above the centre (φ0, λ0):
 //   cos c = sin φ0 sin φ + cos φ0 cos φ cos Δλ,
 //   x = R cos φ sin Δλ,   y = R (cos φ0 sin φ − sin φ0 cos φ cos Δλ)
-// with c the angular distance from the centre and Δλ = λ − λ0 brought into (-180, 180] degrees.
+// with c the angular distance from the centre and Δλ = λ − λ0 brought into (-180, 180] degrees. y is
+// taken as R (sin(φ − φ0) + 2 sin φ0 cos φ sin²(Δλ/2)), the same value without the difference of two
+// near products that loses digits for points close to the centre; the cosines of the latitudes come from
+// their complements next to a pole.
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
 // chapters 5 (angular distance) and 20 (orthographic).
 #include "kernels/sphere_view.h"
@@ -27,9 +30,11 @@ V orv_sphere_view(const V& lat, const V& lon, const V& lat0, const V& lon0, cons
   const V phi = radians(lat);
   const V phi0 = radians(lat0);
   const V dlam = radians(orv_wrap_longitude(lon - lon0));
-  const V cos_c = sin(phi0) * sin(phi) + (cos(phi0) * cos(phi)) * cos(dlam);
-  const V x = (R * cos(phi)) * sin(dlam);
-  const V y = R * (cos(phi0) * sin(phi) - (sin(phi0) * cos(phi)) * cos(dlam));
+  const V cos_phi = orv_cos_degrees(lat);
+  const V cos_c = sin(phi0) * sin(phi) + (orv_cos_degrees(lat0) * cos_phi) * cos(dlam);
+  const V x = (R * cos_phi) * sin(dlam);
+  const V half = sin(dlam / 2);
+  const V y = R * (sin(radians(lat - lat0)) + (2 * (sin(phi0) * cos_phi)) * (half * half));
   return tuple_of(cos_c, x, y);
 }
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
@@ -43,6 +44,13 @@ std::optional<double> vouched_sum(std::span<const double> terms) {
   VouchedSum sum;
   for (const double a : terms) sum.add(a);
   return sum.total(terms.size());
+}
+
+// The items of a list less the mean, as a new List.
+V deviations_from(const V& list, const V& mean) {
+  std::vector<PyValue> out;
+  for (const PyValue& v : orv_items_of(list)) out.push_back((V(v) - mean).py());
+  return orv_list_from(std::move(out));
 }
 
 // Values that vary: the computed spread must be positive and, since a spread of rounding residues is
@@ -179,11 +187,118 @@ void orv_statistic_values(const V& values, const V& least_count) {
   orv_require(least_count <= len(values), too_few);
   orv_check_finite("each value", values);
 
-  const V m = fsum(values) / len(values);
-  std::vector<PyValue> squares;
-  for (const PyValue& v : orv_items_of(values)) squares.push_back(pow(V(v) - m, 2).py());
-  const V s = fsum(orv_list_from(std::move(squares)));
-  orv_require(varies(s, values), "the values must not all be equal");
+  // The spread of the scaled deviations: values at 1e-300 vary as much as values at 1.
+  double spread = 0.0;
+  for (const double d : orv_scaled_variable(values).deviations) spread += d * d;
+  orv_require(varies(V(spread), values), "the values must not all be equal");
+}
+
+ScaledVariable orv_scaled_variable(const V& values) {
+  ScaledVariable out;
+  std::vector<double>& v = out.values;
+  for (const PyValue& item : orv_items_of(values)) v.push_back(to_f64(V(item)));
+  const std::size_t n = v.size();
+  out.deviations.assign(n, 0.0);
+  double largest = 0.0;
+  for (const double x : v) largest = std::max(largest, std::fabs(x));
+  if (n == 0 || largest == 0.0) return out;
+  // Values near 1 first, so that no sum below can overflow.
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  for (double& x : v) x = std::ldexp(x, -exponent);
+
+  out.deviations = orv_deviations_from_mean(v);
+  double widest = 0.0;
+  for (const double d : out.deviations) widest = std::max(widest, std::fabs(d));
+  if (widest == 0.0) return out;
+  std::frexp(widest, &exponent);
+  for (double& x : v) x = std::ldexp(x, 1 - exponent);
+  for (double& d : out.deviations) d = std::ldexp(d, 1 - exponent);
+  return out;
+}
+
+std::vector<double> orv_deviations_from_mean(std::span<const double> v) {
+  // The exact mean is m + c: m the rounded mean, c the rounded mean of the exact residues y_i − m, each
+  // held as a rounded difference and its error (TwoSum).
+  const std::size_t n = v.size();
+  std::vector<double> deviations(n);
+  if (n == 0) return deviations;
+  PyFsum total;
+  for (const double x : v) total.add_float(x);
+  const double m = total.total().as_float() / static_cast<double>(n);
+  PyFsum residues;
+  std::vector<double> low(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double d = v[i] - m;
+    const double back = d - v[i];
+    low[i] = (v[i] - (d - back)) + (-m - back);
+    deviations[i] = d;
+    residues.add_float(d);
+    residues.add_float(low[i]);
+  }
+  const double c = residues.total().as_float() / static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) deviations[i] += low[i] - c;
+  return deviations;
+}
+
+double orv_unit_scale(std::initializer_list<const V*> lists) {
+  double largest = 0.0;
+  for (const V* list : lists)
+    for (const PyValue& item : orv_items_of(*list)) {
+      const double x = std::fabs(to_f64(V(item)));
+      if (std::isfinite(x)) largest = std::max(largest, x);
+    }
+  if (largest == 0.0) return 1.0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  // Among the subnormals stop short of a scale that would not be finite.
+  return std::ldexp(1.0, -std::max(exponent, -1020));
+}
+
+namespace {
+
+std::vector<PyValue> scaled_items(const V& list, const V& by) {
+  std::vector<PyValue> out;
+  for (const PyValue& item : orv_items_of(list)) out.push_back((V(item) * by).py());
+  return out;
+}
+
+// fsum of w_i · v_i (or of v_i with no weights) divided by the total.
+V weighted_mean(const std::vector<PyValue>& v, const std::vector<PyValue>* w, const V& total) {
+  if (!w) return fsum(orv_list_from(v)) / total;
+  std::vector<PyValue> products;
+  products.reserve(v.size());
+  for (std::size_t i = 0; i < v.size() && i < w->size(); ++i) products.push_back((V((*w)[i]) * V(v[i])).py());
+  return fsum(orv_list_from(std::move(products))) / total;
+}
+
+}  // namespace
+
+PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>* weights, const V& total) {
+  const V sx(orv_unit_scale({&x}));
+  const V sy(orv_unit_scale({&y}));
+  const V mean_x = weighted_mean(scaled_items(x, sx), weights, total) / sx;
+  const V mean_y = weighted_mean(scaled_items(y, sy), weights, total) / sy;
+
+  const V dxs = deviations_from(x, mean_x);
+  const V dys = deviations_from(y, mean_y);
+  const std::vector<PyValue> dx = orv_items_of(dxs);
+  const std::vector<PyValue> dy = orv_items_of(dys);
+  const V s(orv_unit_scale({&dxs, &dys}));
+  std::vector<PyValue> terms;
+  terms.reserve(dx.size());
+  for (std::size_t i = 0; i < dx.size() && i < dy.size(); ++i) {
+    const V d2 = pow(V(dx[i]) * s, 2) + pow(V(dy[i]) * s, 2);
+    terms.push_back((weights && i < weights->size() ? V((*weights)[i]) * d2 : d2).py());
+  }
+  return {mean_x, mean_y, sqrt(fsum(orv_list_from(std::move(terms))) / total) / s};
+}
+
+V orv_float_list(std::span<const double> items) {
+  std::vector<PyValue> out;
+  out.reserve(items.size());
+  for (const double x : items) out.push_back(PyValue::make_float(x));
+  return orv_list_from(std::move(out));
 }
 
 V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bool symmetric,
@@ -286,22 +401,28 @@ V orv_linear_fit(const V& x, const V& y) {
   const V mean_x = fsum(x) / n;
   const V mean_y = fsum(y) / n;
 
-  const std::vector<PyValue> xs = orv_items_of(x);
-  const std::vector<PyValue> ys = orv_items_of(y);
+  // The deviations are scaled by powers of two before their squares and products, which then neither
+  // underflow (x at 1e-300 "did not vary") nor overflow; on ordinary numbers the scaling is exact and
+  // every sum is the one of the plain formulas times a power of two.
+  const V dxs = deviations_from(x, mean_x);
+  const V dys = deviations_from(y, mean_y);
+  const std::vector<PyValue> dx = orv_items_of(dxs);
+  const std::vector<PyValue> dy = orv_items_of(dys);
+  const V sx(orv_unit_scale({&dxs}));
+  const V sy(orv_unit_scale({&dys}));
   std::vector<V> terms;
-  terms.reserve(std::max(xs.size(), ys.size()));
-  for (const PyValue& v : xs) terms.push_back(pow(V(v) - mean_x, 2));
+  terms.reserve(std::max(dx.size(), dy.size()));
+  for (const PyValue& v : dx) terms.push_back(pow(V(v) * sx, 2));
   const V Sxx = fsum(terms);
   terms.clear();
-  for (const PyValue& v : ys) terms.push_back(pow(V(v) - mean_y, 2));
+  for (const PyValue& v : dy) terms.push_back(pow(V(v) * sy, 2));
   const V Syy = fsum(terms);
   terms.clear();
-  for (std::size_t k = 0; k < xs.size() && k < ys.size(); ++k)
-    terms.push_back((V(xs[k]) - mean_x) * (V(ys[k]) - mean_y));
+  for (std::size_t k = 0; k < dx.size() && k < dy.size(); ++k) terms.push_back((V(dx[k]) * sx) * (V(dy[k]) * sy));
   const V Sxy = fsum(terms);
 
   orv_require(varies(Sxx, x), "the x values must not all be equal");
-  const V slope = Sxy / Sxx;
+  const V slope = ((Sxy / Sxx) * sx) / sy;
   const V r_squared = V(0) < Syy ? (Sxy * Sxy) / (Sxx * Syy) : V(1.0);
   const V intercept = mean_y - slope * mean_x;
   return tuple_of(intercept, slope, r_squared);

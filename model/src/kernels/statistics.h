@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <utility>
@@ -26,6 +27,42 @@ namespace telvar::model {
 // is no finite number ("each value must be a finite number"), or values that do not vary ("the values
 // must not all be equal").
 void orv_statistic_values(const V& values, const V& least_count);
+
+// A variable's values and their deviations from its mean, both as doubles times one power of two 2^k.
+// The mean is the exact one: the deviations are each within an ulp of y_i − ȳ however far the values lie
+// from zero, so nearly equal values (1e8 plus small parts) keep every digit their differences hold. The
+// power of two is exact and puts the largest deviation in [1, 2): squares, fourth powers and pair
+// products of either list neither overflow nor underflow. Statistics that are ratios of like powers of
+// the values (Moran's I, Geary's C, the G statistics, their moments and z scores) are unchanged by it.
+// Call after orv_statistic_values, whose checks it assumes.
+struct ScaledVariable {
+  std::vector<double> values;      // y_i · 2^k
+  std::vector<double> deviations;  // (y_i − ȳ) · 2^k; all 0.0 when the values are all equal
+};
+ScaledVariable orv_scaled_variable(const V& values);
+
+// The deviations of finite values from their exact mean, each within an ulp of its true value; the sums
+// it takes must not overflow (values of at most about 1e300 in magnitude).
+std::vector<double> orv_deviations_from_mean(std::span<const double> values);
+
+// The power of two that puts the largest finite magnitude among the items of the lists in [0.5, 1); 1.0
+// when there is none. Multiplying by it is exact (short of the subnormals) and dividing undoes it, so a
+// formula may work on scaled numbers without overflow or underflow in its squares and products.
+double orv_unit_scale(std::initializer_list<const V*> lists);
+
+// The (weighted) mean centre of the points (x_i, y_i) and their standard distance about it:
+//   x̄ = Σ w_i x_i / W,   ȳ = Σ w_i y_i / W,   SD = √( Σ w_i [(x_i − x̄)² + (y_i − ȳ)²] / W ),
+// w_i = 1 and W = n (the Int) when `weights` is null. Each axis is summed after a power-of-two scale of
+// its own and the deviations are squared after one common to both, so nothing leaves the double range
+// or sinks into the subnormals unless an answer does; on ordinary numbers every scale is exact and the
+// answers are bit for bit those of the plain formulas. Sums are fsum, products weight first.
+struct PointCentre {
+  V mean_x, mean_y, distance;
+};
+PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>* weights, const V& total);
+
+// A list of runtime Floats.
+V orv_float_list(std::span<const double> items);
 
 // Checks W against the n observations (shape, zero diagonal, finite weights >= 0, and on request binary
 // weights, symmetry and no island) and returns a new matrix of Floats: each row divided by its exactly

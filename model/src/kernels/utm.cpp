@@ -14,10 +14,21 @@ namespace telvar::model {
 
 // --- Zone number ---
 
+V orv_grid_index(const V& x, int origin, int width) {
+  V k = floor((x - origin) / V(static_cast<double>(width)));
+  // The quotient may round up to the next whole number just below an edge (5.999999999999999 + 180 is
+  // 186.0): the edges origin + k·width are exact, so comparing with them settles the cell.
+  if (x < origin + k * width)
+    k = k - 1;
+  else if (origin + (k + 1) * width <= x)
+    k = k + 1;
+  return k;
+}
+
 V orv_utm_zone_number(const V& lat, const V& lon) {
   V lam = orv_wrap_longitude(lon);
   if (lam == V(180.0)) lam = V(-180.0);  // [-180, 180): 180 E starts zone 1
-  V zone = floor((lam + 180.0) / 6.0) + 1;
+  V zone = orv_grid_index(lam, -180, 6) + 1;
   if (V(56) <= lat && lat < V(64) && V(3) <= lam && lam < V(12)) zone = V(32);
   if (V(72) <= lat && lat <= V(84) && lam >= V(0)) {
     if (lam < V(9))

@@ -9,6 +9,9 @@ namespace telvar::model {
 // The UTM zone (an Int from 1 to 60) of latitude lat and longitude lon, both in degrees. The
 // longitude is wrapped here; the latitude is taken as the caller checked it (-80 to 84).
 V orv_utm_zone_number(const V& lat, const V& lon);
+// ⌊(x − origin)/width⌋ as an Int, exact for whole-number origin and width: the cell of a grid of zones
+// or bands that holds x, its lower edge included.
+V orv_grid_index(const V& x, int origin, int width);
 
 // The UTM grid: transverse Mercator of scale k_utm_k0 on the zone's central meridian, shifted by the
 // false easting, and south of the equator by the false northing as well (north of it, 0.0).

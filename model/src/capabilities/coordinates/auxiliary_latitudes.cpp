@@ -30,7 +30,14 @@ V orv_auxiliary_latitudes_compute(const V& lat, const V& ellipsoid) {
   const V q = orv_authalic_q(E, phi);
   const V q_p = orv_authalic_q(E, orv_pi() / 2);
   // Rounding can put |q| a hair above q_p next to a pole; the arcsine needs the ratio within [-1, 1].
-  const V xi = asin(max(V(-1.0), min(V(1.0), q / q_p)));
+  V xi = asin(max(V(-1.0), min(V(1.0), q / q_p)));
+  // Beyond 45 degrees the arcsine of a ratio near 1 keeps few digits: there ξ = 90° − δ with
+  // 1 − sin ξ = 2 sin²(δ/2) = (q_p − q)/q_p, and q_p − q taken whole.
+  if (V(45) < abs(lat)) {
+    const V r = orv_authalic_q_between(E, abs(lat), V(90)) / q_p;
+    const V delta = 2 * asin(sqrt(r / 2));
+    xi = copysign(orv_pi() / 2 - delta, lat);
+  }
   const V m = orv_meridian_distance(E, phi);
   const V m_p = orv_meridian_distance(E, orv_pi() / 2);
   const V mu = (orv_pi() / 2) * m / m_p;

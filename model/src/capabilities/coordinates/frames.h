@@ -26,8 +26,4 @@ V orv_enu_to_geodetic_compute(const V& lat0, const V& lon0, const V& h0, const V
 V orv_look_angles_compute(const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h,
                           const V& ellipsoid);
 
-// The unrounded local coordinates of a checked point at a checked origin, as the tuple
-// (e, n, u, d) where d is the ECEF difference (point minus origin) as a tuple of three floats.
-V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h);
-
 }  // namespace telvar::model

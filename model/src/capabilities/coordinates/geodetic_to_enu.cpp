@@ -11,28 +11,8 @@ namespace telvar::model {
 // Local east-north-up coordinates of a point: its ECEF offset from the origin rotated into the
 // origin's frame,  [e n u]ᵀ = R(φ0, λ0) (X − X0),  with the rows of R east, north and up.
 // Source: B. Hofmann-Wellenhof, H. Lichtenegger, E. Wasle, "GNSS – Global Navigation Satellite
-// Systems" (Springer, 2008), ch. 2 (local-level systems). Each component is an exactly rounded sum of three
-// products, and the slant range comes from the ECEF offset, so neither depends on the order of terms.
-
-V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h) {
-  const V X0 = orv_ecef_from_geodetic(E, lat0, lon0, h0);
-  const V X1 = orv_ecef_from_geodetic(E, lat, lon, h);
-  const V dx = X1[0] - X0[0];
-  const V dy = X1[1] - X0[1];
-  const V dz = X1[2] - X0[2];
-  const V R = orv_enu_rotation(lat0, lon0);
-  const auto row_times_d = [&](int i) {
-    const V Ri = R[i];
-    const V px = Ri[0] * dx;
-    const V py = Ri[1] * dy;
-    const V pz = Ri[2] * dz;
-    return fsum(list_of(px, py, pz));
-  };
-  const V e = row_times_d(0);
-  const V n = row_times_d(1);
-  const V u = row_times_d(2);
-  return tuple_of(e, n, u, tuple_of(dx, dy, dz));
-}
+// Systems" (Springer, 2008), ch. 2 (local-level systems). The offset and its rotation are taken at 30
+// digits (see orv_enu_offset), and the slant range comes from the ECEF offset.
 
 V orv_geodetic_to_enu_compute(const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h,
                               const V& ellipsoid) {

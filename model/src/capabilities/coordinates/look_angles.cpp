@@ -2,6 +2,7 @@
 
 #include "formula/constants.h"
 #include "kernels/ellipsoid.h"
+#include "kernels/frames.h"
 #include "kernels/geodesic_line.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"

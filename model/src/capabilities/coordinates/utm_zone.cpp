@@ -18,7 +18,7 @@ V orv_utm_zone_compute(const V& lat, const V& lon) {
   orv_require(V(-80) <= lat && lat <= V(84), "UTM covers latitudes from 80 S to 84 N (polar regions use UPS)");
 
   const V zone = orv_utm_zone_number(lat, lon);
-  const V band = orv_utm_band_letters()[int_of(floordiv(lat + 80, 8))];
+  const V band = orv_utm_band_letters()[orv_grid_index(lat, -80, 8)];
   const V hemisphere = V::str(V(0) <= lat ? "N" : "S");  // the equator, -0.0 included, is north
   const V central_meridian = float_of(6 * zone - 183);
   return dict_of({{"zone", zone}, {"band", band}, {"hemisphere", hemisphere}, {"central_meridian", central_meridian}});

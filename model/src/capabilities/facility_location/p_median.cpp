@@ -20,11 +20,13 @@ namespace telvar::model {
 // with w_i the demand at node i and d_ij the shortest-path distance. Source: S. L. Hakimi, "Optimum
 // locations of switching centers and the absolute centers and medians of a graph", Oper. Res. 12(3),
 // 450–459 (1964). Solved exactly by trying every set (at most 20000), with Z summed exactly (fsum). A
-// second set within 1e-9 · max(1, Z*) of the best is a tie, refused rather than settled by node numbers.
+// second set within 1e-9 · Z* of the best is a tie, refused rather than settled by node numbers. The
+// tolerance is relative only: with a floor of 1 every set tied when the totals were small numbers (edge
+// lengths of 1e-12), though the optimum does not depend on the units.
 
 namespace {
 
-// Two totals closer than this, relative to the best (with a floor of 1), count as equally good.
+// Two totals closer than this, relative to the best, count as equally good.
 constexpr double k_tie_tolerance = 1e-9;
 
 }  // namespace
@@ -85,7 +87,7 @@ V orv_p_median_compute(const V& edges, const V& demand, const V& candidates, con
     }
   }
   if (!second.py().is_none())
-    orv_require(V(k_tie_tolerance) * max(V(1.0), best) < second - best,
+    orv_require(V(k_tie_tolerance) * best < second - best,
                 "two facility sets are equally good: the p-median is not unique");
 
   const V facilities = list_of();

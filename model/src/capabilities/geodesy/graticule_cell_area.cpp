@@ -27,9 +27,8 @@ V orv_graticule_cell_area_compute(const V& lat1, const V& lat2, const V& lon1, c
   orv_require(V(0) < dlon && dlon <= V(360), "lon2 must lie east of lon1 by at most 360 degrees");
 
   const V a = E["a"];
-  const V q2 = orv_authalic_q(E, radians(lat2));
-  const V q1 = orv_authalic_q(E, radians(lat1));
-  const V k = (pow(a, 2) / 2) * (q2 - q1);
+  // The difference of q taken whole: q2 − q1 cancels for a thin cell or one next to a pole.
+  const V k = (pow(a, 2) / 2) * orv_authalic_q_between(E, lat1, lat2);
   const V q_p = orv_authalic_q(E, orv_pi() / 2);
   const V S = 2 * orv_pi() * pow(a, 2) / 2 * q_p * 2;
   const V area = k * dlon * orv_deg();

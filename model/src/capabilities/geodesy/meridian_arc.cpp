@@ -18,7 +18,8 @@ V orv_meridian_arc_compute(const V& lat1, const V& lat2, const V& ellipsoid) {
 
   const V m1 = orv_meridian_distance(E, radians(lat1));
   const V m2 = orv_meridian_distance(E, radians(lat2));
-  const V distance = abs(m2 - m1);
+  // Not m2 − m1, which cancels when the latitudes are close.
+  const V distance = abs(orv_meridian_arc_between(E, lat1, lat2));
   return orv_round_outputs(dict_of({{"distance", distance}, {"m1", m1}, {"m2", m2}}));
 }
 

@@ -20,7 +20,8 @@ V orv_parallel_arc_compute(const V& lat, const V& lon1, const V& lon2, const V& 
   orv_require(V(0) < dlon, "the two longitudes must differ");
 
   const V phi = radians(lat);
-  const V radius = orv_prime_vertical_radius(E, phi) * cos(phi);
+  // cos φ from the complement: next to a pole the cosine of the rounded radians keeps few digits.
+  const V radius = orv_prime_vertical_radius(E, phi) * orv_cos_degrees(lat);
   const V distance = radius * dlon * orv_deg();
   return orv_round_outputs(dict_of({{"distance", distance}, {"radius", radius}}));
 }

@@ -43,10 +43,10 @@ V orv_rhumb_line_inverse_compute(const V& lat1, const V& lon1, const V& lat2, co
     return orv_round_outputs(dict_of({{"distance", distance}, {"bearing", bearing}}));
   }
 
-  const V psi2 = orv_isometric_latitude(E, phi2);
-  const V dpsi = psi2 - orv_isometric_latitude(E, phi1);
-  const V m2 = orv_meridian_distance(E, phi2);
-  const V dm = m2 - orv_meridian_distance(E, phi1);
+  // Differences taken whole: ψ2 − ψ1 and m2 − m1 cancel for close latitudes, and their quotient and
+  // the bearing with them.
+  const V dpsi = orv_isometric_latitude_between(E, lat1, lat2);
+  const V dm = orv_meridian_arc_between(E, lat1, lat2);
   const V bearing = orv_normalize_azimuth(degrees(atan2(dlam, dpsi)));
   V distance;
   if (abs(dpsi) < k_limit_dpsi) {

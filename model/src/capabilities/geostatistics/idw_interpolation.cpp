@@ -1,5 +1,7 @@
 #include "capabilities/geostatistics/geostatistics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -27,9 +29,25 @@ V orv_idw_interpolation_compute(const V& x, const V& y, const V& z, const V& px,
     if (V(distances[i]) == V(0)) return orv_round_outputs(dict_of({{"estimate", z[V(static_cast<long long>(i))]}}));
 
   const std::vector<PyValue> zs = orv_items_of(z);
+  // The estimate is a ratio of the weights: when the largest one would overflow, or be so small that the
+  // weights of the other samples sink into the subnormals (distances of 1e160 and more), the distances
+  // are first scaled by a power of two that brings the nearest one next to 1.
+  double nearest = 0.0;
+  for (std::size_t i = 0; i < distances.size(); ++i) {
+    const double d = to_f64(V(distances[i]));
+    if (i == 0 || d < nearest) nearest = d;
+  }
+  double largest_value = 0.0;
+  for (const PyValue& zi : zs) largest_value = std::max(largest_value, std::fabs(to_f64(V(zi))));
+  const double largest_weight = std::pow(nearest, -to_f64(power));
+  const bool rescale = !std::isfinite(largest_weight) || largest_weight < 0x1p-969 ||
+                       !std::isfinite(largest_weight * largest_value);
+  int exponent = 0;
+  std::frexp(nearest, &exponent);
+  const V scale(std::ldexp(1.0, -std::max(exponent, -1020)));  // a finite scale among the subnormals
   std::vector<PyValue> weights;
   weights.reserve(distances.size());
-  for (const PyValue& d : distances) weights.push_back(pow(V(d), -power).py());
+  for (const PyValue& d : distances) weights.push_back(pow(rescale ? V(d) * scale : V(d), -power).py());
   std::vector<PyValue> products;
   products.reserve(weights.size());
   for (std::size_t i = 0; i < weights.size() && i < zs.size(); ++i)

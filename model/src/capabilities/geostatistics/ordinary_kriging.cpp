@@ -44,8 +44,13 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
       return orv_round_outputs(dict_of({{"estimate", V(zs[i])}, {"variance", V(0.0)}}));
   }
 
+  // The semivariances are scaled by the power of two that brings the sill next to 1: beside the system's
+  // ones, a sill of 1e12 or 1e-15 made the pivots look singular. The weights do not change; μ and the
+  // variance carry the scale, which is taken off at the end.
+  const V sills = list_of(sill);
+  const V scale(orv_unit_scale({&sills}));
   const V ps = sill - nugget;
-  const auto gamma = [&](const V& h) { return orv_kriging_semivariance_at(nugget, ps, model, range, h); };
+  const auto gamma = [&](const V& h) { return orv_kriging_semivariance_at(nugget, ps, model, range, h) * scale; };
   std::vector<PyValue> rows;
   rows.reserve(count + 1);
   for (std::size_t i = 0; i < count; ++i) {
@@ -82,7 +87,7 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
     weighted_gamma.push_back((lambda * V(gamma0[i])).py());
   }
   const V estimate = fsum(orv_list_from(std::move(weighted_z)));
-  const V variance = fsum(orv_list_from(std::move(weighted_gamma))) + mu;
+  const V variance = (fsum(orv_list_from(std::move(weighted_gamma))) + mu) / scale;
   return orv_round_outputs(dict_of({{"estimate", estimate}, {"variance", variance}}));
 }
 

@@ -145,7 +145,20 @@ V orv_trend_surface_compute(const V& x, const V& y, const V& z, const V& order) 
     columns.push_back(products(v.values, v.values));
   }
 
-  const Column b = orv_items_of(trend_normal_equations(columns, zs));
+  // The values are centred on their mean and scaled by a power of two as well: the fit is then of the
+  // deviations, whose digits values like 1e8 + 3.5 keep, and no square of a value leaves the double
+  // range; the mean comes back in the constant term and the scale in every coefficient.
+  const V mean = fsum(z) / n;
+  std::vector<double> values;
+  values.reserve(zs.size());
+  for (const PyValue& zi : zs) values.push_back(to_f64(V(zi)));
+  const V deviation_list = orv_float_list(orv_deviations_from_mean(values));
+  const Column deviations = orv_items_of(deviation_list);
+  const V z_scale(orv_unit_scale({&deviation_list}));
+  Column scaled;
+  scaled.reserve(zs.size());
+  for (const PyValue& d : deviations) scaled.push_back((V(d) * z_scale).py());
+  Column b = orv_items_of(trend_normal_equations(columns, scaled));
   std::vector<PyValue> fitted;
   fitted.reserve(zs.size());
   for (std::size_t i = 0; i < zs.size(); ++i) {
@@ -154,18 +167,19 @@ V orv_trend_surface_compute(const V& x, const V& y, const V& z, const V& order) 
     for (std::size_t k = 0; k < b.size(); ++k) terms.push_back((V(b[k]) * V(columns[k][i])).py());
     fitted.push_back(fsum(orv_list_from(std::move(terms))).py());
   }
-  const V mean = fsum(z) / n;
-  std::vector<PyValue> deviations;
-  deviations.reserve(zs.size());
-  for (const PyValue& zi : zs) deviations.push_back(pow(V(zi) - mean, 2).py());
-  const V SStot = fsum(orv_list_from(std::move(deviations)));
+  std::vector<PyValue> squares;
+  squares.reserve(zs.size());
+  for (const PyValue& d : scaled) squares.push_back(pow(V(d), 2).py());
+  const V SStot = fsum(orv_list_from(std::move(squares)));
   // Equal values can leave a rounding residue in SStot (a mean of 0.1s that is not 0.1), so they are
   // refused by their own extremes as well.
   orv_require(V(0) < SStot && !(max_of(z) == min_of(z)), "the values must not all be equal");
   std::vector<PyValue> residuals;
   residuals.reserve(zs.size());
-  for (std::size_t i = 0; i < zs.size(); ++i) residuals.push_back(pow(V(zs[i]) - V(fitted[i]), 2).py());
+  for (std::size_t i = 0; i < zs.size(); ++i) residuals.push_back(pow(V(scaled[i]) - V(fitted[i]), 2).py());
   const V r_squared = V(1) - fsum(orv_list_from(std::move(residuals))) / SStot;
+  for (PyValue& c : b) c = (V(c) / z_scale).py();
+  b[0] = (V(b[0]) + mean).py();
   return dict_of({{"coefficients", orv_round12(user_coefficients(b, u, v))}, {"r_squared", orv_round12(r_squared)}});
 }
 

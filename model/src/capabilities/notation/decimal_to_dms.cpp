@@ -9,8 +9,9 @@ namespace telvar::model {
 
 // |x| = D + M/60 + S/3600 split exactly: the angle is taken at the decimal digits of its shortest text
 // (0.1 degrees is exactly 6 minutes), D = ⌊|x|⌋, M = ⌊60 (|x| − D)⌋, and S the rest in seconds. S is
-// rounded to 12 significant digits only after the split, and nothing is carried: an input within about
-// 5e-11 seconds of a whole minute shows 60.0 seconds beside the minutes as split.
+// rounded to 12 significant digits only after the split; an input within about 5e-11 seconds of a whole
+// minute rounds to 60 seconds, which is carried into the minutes (and on into the degrees), since 60
+// seconds is no reading of an angle (10.99999999999999 reads 11 0 0.0, not 10 59 60.0).
 
 V orv_decimal_to_dms_compute(const V& decimal, const V& axis) {
   orv_check_finite_value("the angle", decimal);
@@ -21,13 +22,22 @@ V orv_decimal_to_dms_compute(const V& decimal, const V& axis) {
               "a latitude is at most 90 and a longitude at most 180 degrees in size");
 
   const V A = abs(orv_exact_decimal(float_of(decimal)));
-  const V D = int_of(A);
-  const V M = int_of((A - D) * k_minutes_per_degree);
+  V D = int_of(A);
+  V M = int_of((A - D) * k_minutes_per_degree);
   const V S = ((A - D) - fraction(M, k_minutes_per_degree)) * k_seconds_per_degree;
+  V seconds = orv_round12(float_of(S));
+  if (seconds == V(60)) {
+    seconds = V(0.0);
+    M = M + 1;
+    if (M == V(60)) {
+      M = V(0);
+      D = D + 1;
+    }
+  }
   const bool positive = V(0) <= decimal;  // -0.0 counts as positive
   const char* hemisphere = latitude ? (positive ? "N" : "S") : (positive ? "E" : "W");
   return dict_of(
-      {{"degrees", D}, {"minutes", M}, {"seconds", orv_round12(float_of(S))}, {"hemisphere", V::str(hemisphere)}});
+      {{"degrees", D}, {"minutes", M}, {"seconds", seconds}, {"hemisphere", V::str(hemisphere)}});
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row =

@@ -5,6 +5,7 @@
 
 #include "formula/rounding.h"
 #include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -16,19 +17,8 @@ namespace telvar::model {
 V orv_mean_center_standard_distance_compute(const V& x, const V& y) {
   const V n = orv_point_count(x, y);
 
-  const V mean_x = fsum(x) / n;
-  const V mean_y = fsum(y) / n;
-  const std::vector<PyValue> xs = orv_items_of(x);
-  const std::vector<PyValue> ys = orv_items_of(y);
-  std::vector<PyValue> squares;
-  squares.reserve(xs.size());
-  for (std::size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
-    const V dx2 = pow(V(xs[i]) - mean_x, 2);
-    const V dy2 = pow(V(ys[i]) - mean_y, 2);
-    squares.push_back((dx2 + dy2).py());
-  }
-  const V std_distance = sqrt(fsum(orv_list_from(std::move(squares))) / n);
-  return orv_round_outputs(dict_of({{"mean_x", mean_x}, {"mean_y", mean_y}, {"std_distance", std_distance}}));
+  const PointCentre c = orv_point_centre(x, y, nullptr, n);
+  return orv_round_outputs(dict_of({{"mean_x", c.mean_x}, {"mean_y", c.mean_y}, {"std_distance", c.distance}}));
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row =

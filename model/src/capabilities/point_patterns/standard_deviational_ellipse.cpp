@@ -1,5 +1,8 @@
 #include "capabilities/point_patterns/point_patterns.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -18,24 +21,53 @@ namespace {
 constexpr double k_collinear_ratio = 1e-12;
 constexpr double k_circular_ratio = 1e-9;
 
-// fsum of (v_i − mean)² in order, divided by n.
-V variance(const std::vector<PyValue>& v, const V& mean, const V& n) {
-  std::vector<PyValue> squares;
-  squares.reserve(v.size());
-  for (const PyValue& vi : v) squares.push_back(pow(V(vi) - mean, 2).py());
-  return fsum(orv_list_from(std::move(squares))) / n;
+// A sum kept as an unevaluated pair hi + lo: the products of the deviations and their rounding errors
+// (fma) are added with TwoSum, so the second moments keep about twice a double's digits.
+struct DoubleDouble {
+  double hi = 0.0;
+  double lo = 0.0;
+
+  void add(double x) {
+    const double s = hi + x;
+    const double v = s - hi;
+    lo += (hi - (s - v)) + (x - v);
+    hi = s;
+  }
+  void add_product(double a, double b) {
+    const double p = a * b;
+    add(p);
+    lo += std::fma(a, b, -p);
+  }
+};
+
+// a·b − c·d to about a double's precision of the result (Kahan's method with fma).
+double difference_of_products(double a, double b, double c, double d) {
+  const double w = c * d;
+  const double e = std::fma(-c, d, w);
+  const double f = std::fma(a, b, -w);
+  return f + e;
 }
 
-// fsum of (a_i − a_mean)·(b_i − b_mean) over the pairs in order, divided by n.
-V covariance(const std::vector<PyValue>& a, const std::vector<PyValue>& b, const V& a_mean, const V& b_mean,
-             const V& n) {
-  std::vector<PyValue> products;
-  products.reserve(a.size());
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    const V da = V(a[i]) - a_mean;
-    products.push_back((da * (V(b[i]) - b_mean)).py());
+// The second moments of the points' deviations from the mean, as sums (divisor 1) on deviations scaled by
+// one power of two, and their determinant Sxx Syy − Sxy² without the cancellation that leaves nothing of
+// it for nearly collinear points.
+struct Moments {
+  double xx, yy, xy, det;
+};
+
+Moments moments_of(const std::vector<double>& dx, const std::vector<double>& dy) {
+  DoubleDouble xx;
+  DoubleDouble yy;
+  DoubleDouble xy;
+  for (std::size_t i = 0; i < dx.size() && i < dy.size(); ++i) {
+    xx.add_product(dx[i], dx[i]);
+    yy.add_product(dy[i], dy[i]);
+    xy.add_product(dx[i], dy[i]);
   }
-  return fsum(orv_list_from(std::move(products))) / n;
+  // (xx.hi + xx.lo)(yy.hi + yy.lo) − (xy.hi + xy.lo)², the products of two lows dropped.
+  const double main = difference_of_products(xx.hi, yy.hi, xy.hi, xy.hi);
+  const double rest = (xx.hi * yy.lo + xx.lo * yy.hi) - 2 * (xy.hi * xy.lo);
+  return {xx.hi + xx.lo, yy.hi + yy.lo, xy.hi + xy.lo, main + rest};
 }
 
 }  // namespace
@@ -53,30 +85,45 @@ V orv_standard_deviational_ellipse_compute(const V& x, const V& y) {
 
   const V mean_x = fsum(x) / n;
   const V mean_y = fsum(y) / n;
-  const std::vector<PyValue> xs = orv_items_of(x);
-  const std::vector<PyValue> ys = orv_items_of(y);
-  const V sxx = variance(xs, mean_x, n);
-  const V syy = variance(ys, mean_y, n);
-  const V sxy = covariance(xs, ys, mean_x, mean_y, n);
+  // The deviations, scaled by a power of two so that their squares neither overflow nor underflow; the
+  // axes are scaled back at the end.
+  std::vector<double> dx;
+  std::vector<double> dy;
+  for (const PyValue& v : orv_items_of(x)) dx.push_back(to_f64(V(v) - mean_x));
+  for (const PyValue& v : orv_items_of(y)) dy.push_back(to_f64(V(v) - mean_y));
+  double widest = 0.0;
+  for (const double d : dx) widest = std::max(widest, std::fabs(d));
+  for (const double d : dy) widest = std::max(widest, std::fabs(d));
+  int exponent = 0;
+  std::frexp(widest, &exponent);
+  const double scale = widest == 0.0 ? 1.0 : std::ldexp(1.0, -std::max(exponent, -1020));
+  for (double& d : dx) d *= scale;
+  for (double& d : dy) d *= scale;
+  const Moments m = moments_of(dx, dy);
+  const V sxx = V(m.xx) / n;
+  const V syy = V(m.yy) / n;
+  const V sxy = V(m.xy) / n;
 
   const V tr = sxx + syy;
-  const V disc = sqrt(max(V(0.0), pow(sxx - syy, 2) / 4 + sxy * sxy));
+  const V half_gap = (sxx - syy) / 2;
+  const V disc = sqrt(pow(half_gap, 2) + sxy * sxy);
   const V lambda1 = tr / 2 + disc;
-  const V lambda2 = tr / 2 - disc;
+  // The minor variance as det / λ1: tr/2 − disc cancels for a thin ellipse.
+  const V lambda2 = V(0) < lambda1 ? (V(m.det) / (n * n)) / lambda1 : V(0.0);
   orv_require(V(k_collinear_ratio) * lambda1 < lambda2 && V(k_circular_ratio) * tr < disc,
               "the points must not be collinear or circularly symmetric (the axes are undefined)");
-
   const V f = (2 * n) / (n - 2);
   const V pi = orv_pi();
   V theta;  // the major axis, counter-clockwise from +x
+  // λ1 − s_xx = disc − (s_xx − s_yy)/2, taken as s_xy² / (disc + (s_xx − s_yy)/2) when that cancels.
   if (!(sxy == 0))
-    theta = atan2(lambda1 - sxx, sxy);
+    theta = atan2(V(0) < half_gap ? (sxy * sxy) / (disc + half_gap) : disc - half_gap, sxy);
   else
     theta = syy < sxx ? V(0.0) : pi / 2;
   const V phi = fmod(pi / 2 - theta + 4 * pi, pi);
 
-  const V sx = sqrt(lambda1 * f);
-  const V sy = sqrt(lambda2 * f);
+  const V sx = sqrt(lambda1 * f) / V(scale);
+  const V sy = sqrt(lambda2 * f) / V(scale);
   return orv_round_outputs(dict_of({{"sx", sx}, {"sy", sy}, {"orientation", degrees(phi)}}));
 }
 

@@ -6,21 +6,10 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
-
-namespace {
-
-// fsum of w_i · v_i over the pairs in order, the weight the left operand.
-V weighted_sum(const std::vector<PyValue>& w, const std::vector<PyValue>& v) {
-  std::vector<PyValue> products;
-  products.reserve(w.size());
-  for (std::size_t i = 0; i < w.size() && i < v.size(); ++i) products.push_back((V(w[i]) * V(v[i])).py());
-  return fsum(orv_list_from(std::move(products)));
-}
-
-}  // namespace
 
 // The weighted mean centre of n points with weights w_i ≥ 0, W = Σ w_i > 0, and the weighted standard
 // distance about it:
@@ -31,26 +20,17 @@ V orv_weighted_mean_center_compute(const V& x, const V& y, const V& w) {
   const V n = len(x);
   const V ny = len(y);
   orv_require(n == ny && ny == len(w) && V(1) <= n, "give one y and one weight per x");
-  const std::vector<PyValue> ws = orv_items_of(w);
-  for (const PyValue& wi : ws) orv_check_nonnegative_value("each weight", V(wi));
-  const V W = fsum(w);
+  for (const PyValue& wi : orv_items_of(w)) orv_check_nonnegative_value("each weight", V(wi));
+  // The weights scaled by a power of two: weights of 1e300 overflowed in w·x and w·d², weights of
+  // 1e-300 lost digits in the subnormals.
+  const V weight_scale(orv_unit_scale({&w}));
+  std::vector<PyValue> ws;
+  for (const PyValue& item : orv_items_of(w)) ws.push_back((V(item) * weight_scale).py());
+  const V W = fsum(orv_list_from(ws));
   orv_require(V(0) < W, "the weights must not all be zero");
-
-  const std::vector<PyValue> xs = orv_items_of(x);
-  const std::vector<PyValue> ys = orv_items_of(y);
-  const V wmean_x = weighted_sum(ws, xs) / W;
-  const V wmean_y = weighted_sum(ws, ys) / W;
-  std::vector<PyValue> terms;
-  terms.reserve(ws.size());
-  for (std::size_t i = 0; i < ws.size(); ++i) {
-    const V dx2 = pow(V(xs[i]) - wmean_x, 2);
-    const V dy2 = pow(V(ys[i]) - wmean_y, 2);
-    const V d2 = dx2 + dy2;
-    terms.push_back((V(ws[i]) * d2).py());
-  }
-  const V weighted_std_distance = sqrt(fsum(orv_list_from(std::move(terms))) / W);
+  const PointCentre c = orv_point_centre(x, y, &ws, W);
   return orv_round_outputs(
-      dict_of({{"wmean_x", wmean_x}, {"wmean_y", wmean_y}, {"weighted_std_distance", weighted_std_distance}}));
+      dict_of({{"wmean_x", c.mean_x}, {"wmean_y", c.mean_y}, {"weighted_std_distance", c.distance}}));
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row =

@@ -24,7 +24,7 @@ V orv_cylindrical_equal_area_forward_compute(const V& lat, const V& lon, const V
   orv_check_longitude("lon0", lon0);
   orv_check_radius(R);
 
-  const V k = cos(radians(lat_ts));
+  const V k = orv_cos_degrees(lat_ts);  // exact to the digit next to a pole
   const V d = orv_wrap_longitude(lon - lon0);
   const V x = radians(R * d) * k;
   const V y = (R * sin(radians(lat))) / k;

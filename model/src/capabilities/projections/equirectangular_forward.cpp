@@ -27,7 +27,7 @@ V orv_equirectangular_forward_compute(const V& lat, const V& lon, const V& lat_t
   orv_check_radius(R);
 
   const V d = orv_wrap_longitude(lon - lon0);
-  const V x = radians(R * d) * cos(radians(lat_ts));
+  const V x = radians(R * d) * orv_cos_degrees(lat_ts);  // exact to the digit next to a pole
   const V y = radians(R * (lat - lat0));
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }

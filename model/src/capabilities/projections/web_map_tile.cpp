@@ -36,9 +36,16 @@ V orv_web_map_tile_compute(const V& lat, const V& lon, const V& zoom) {
   orv_require(py_is_int_like(zoom.py()) && V(0) <= zoom && zoom <= V(k_max_zoom), k_zoom_message);
 
   const V n = pow(V(2), zoom);
-  const V fx = (orv_wrap_longitude(lon) + 180.0) / 360.0;
+  const V lam = orv_wrap_longitude(lon);
+  const V fx = (lam + 180.0) / 360.0;
   const V fy = 0.5 - asinh(tan(radians(lat))) / (2 * orv_pi());
-  const V tile_x = tile_index(fx, n);
+  V tile_x = tile_index(fx, n);
+  // λ + 180 may round up onto the next column's edge (89.99999999999999 is in column 2 of 4, not 3);
+  // the edges −180 + 360 k/n are exact, so comparing with them settles the column.
+  if (lam < -180 + (360 * tile_x) / n)
+    tile_x = tile_x - 1;
+  else if (tile_x + 1 < n && -180 + (360 * (tile_x + 1)) / n <= lam)
+    tile_x = tile_x + 1;
   const V tile_y = tile_index(fy, n);
 
   std::vector<PyValue> digits;

@@ -21,10 +21,9 @@ V orv_vegetation_indices_compute(const V& red, const V& nir, const V& blue, cons
   orv_require(V(0) < evi_denominator, "the EVI denominator must be positive");
   orv_require(V(0) < (nir + red) + L && V(0) < (nir + red) + V(0.16), "the band sums must be positive");
 
-  // The discriminant equals (2N - 1)² + 8R, never negative; evaluated in this order it can round a few units
-  // below zero when R = 0 and N is close to 0.5, where its root is 0.
-  V Q = pow(V(2) * nir + V(1), V(2)) - V(8) * (nir - red);
-  if (Q < V(0)) Q = V(0.0);
+  // The discriminant taken as (2N - 1)² + 8R, a sum of two terms that are never negative, and MSAVI in
+  // the equal form 4(N - R)/((2N + 1) + sqrt(Q)): (2N + 1) - sqrt(Q) cancels when N and R are close.
+  const V Q = pow(V(2) * nir - V(1), V(2)) + V(8) * red;
 
   const V difference = nir - red;
   return orv_round_outputs(dict_of({
@@ -32,7 +31,7 @@ V orv_vegetation_indices_compute(const V& red, const V& nir, const V& blue, cons
       {"EVI", (V(2.5) * difference) / evi_denominator},
       {"SAVI", ((V(1) + L) * difference) / ((nir + red) + L)},
       {"OSAVI", difference / ((nir + red) + V(0.16))},
-      {"MSAVI", V(0.5) * ((V(2) * nir + V(1)) - sqrt(Q))},
+      {"MSAVI", (V(4) * difference) / ((V(2) * nir + V(1)) + sqrt(Q))},
       {"EVI2", (V(2.5) * difference) / ((nir + V(2.4) * red) + V(1))},
   }));
 }

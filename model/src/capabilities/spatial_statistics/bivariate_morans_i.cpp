@@ -13,15 +13,13 @@ namespace telvar::model {
 
 namespace {
 
-// The values of a variable standardised by its mean and its sample standard deviation (divisor n − 1).
-std::vector<V> standardised(const V& values, const V& mean, const V& n) {
-  std::vector<V> z = orv_items_by_index(values, as_i64(n));
+// The values of a variable standardised by its mean and its sample standard deviation (divisor n − 1);
+// the deviations are taken from the exact mean and scaled, which the standardisation undoes.
+std::vector<V> standardised(const V& values, const V& n) {
+  std::vector<V> z = orv_float_items(orv_scaled_variable(values).deviations);
   std::vector<PyValue> squares;
   squares.reserve(z.size());
-  for (V& v : z) {
-    v = v - mean;
-    squares.push_back(pow(v, 2).py());
-  }
+  for (const V& v : z) squares.push_back(pow(v, 2).py());
   const V s = sqrt(fsum(V(py_list_new(std::move(squares)))) / (n - 1));
   for (V& v : z) v = v / s;
   return z;
@@ -41,10 +39,8 @@ V orv_bivariate_morans_i_compute(const V& x, const V& y, const V& W) {
   orv_statistic_values(x, 4);
   const V Wm = orv_weights_matrix(W, n, V::str("row"), false, false, false);
 
-  const V mx = fsum(x) / n;
-  const V my = fsum(y) / n;
-  const std::vector<V> zx = standardised(x, mx, n);
-  const std::vector<V> zy = standardised(y, my, n);
+  const std::vector<V> zx = standardised(x, n);
+  const std::vector<V> zy = standardised(y, n);
   const V S =
       orv_pair_sum(Wm, as_i64(n), [&](const V& w, std::size_t i, std::size_t j) { return (zx[i] * w) * zy[j]; });
   return orv_round_outputs(dict_of({{"I_xy", S / (n - 1)}}));

@@ -29,7 +29,7 @@ V orv_gearys_c_compute(const V& y, const V& W, const V& transform) {
 
   // The differences are of the values themselves, not of the deviations.
   const std::int64_t count = as_i64(n);
-  const std::vector<V> values = orv_items_by_index(y, count);
+  const std::vector<V>& values = in.values;
   const V num = orv_pair_sum(
       Wm, count, [&](const V& w, std::size_t i, std::size_t j) { return w * pow(values[i] - values[j], 2); });
   const V C = ((n - 1) * num) / ((V(2) * S0) * m2sum);

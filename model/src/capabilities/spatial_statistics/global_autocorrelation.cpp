@@ -15,12 +15,19 @@ GlobalInputs orv_global_inputs(const V& y, const V& W, const V& transform) {
   const V n = len(y);
   orv_statistic_values(y, 4);
   orv_require(contains(tuple_of(V::str("row"), V::str("none")), transform), "the transform must be row or none");
-  GlobalInputs in{n, orv_weights_matrix(W, n, transform, false, false, false), {}};
+  GlobalInputs in{n, orv_weights_matrix(W, n, transform, false, false, false), {}, {}};
 
-  const V mean = fsum(y) / n;
-  in.z = orv_items_by_index(y, as_i64(n));
-  for (V& v : in.z) v = v - mean;
+  const ScaledVariable scaled = orv_scaled_variable(y);
+  in.z = orv_float_items(scaled.deviations);
+  in.values = orv_float_items(scaled.values);
   return in;
+}
+
+std::vector<V> orv_float_items(const std::vector<double>& items) {
+  std::vector<V> out;
+  out.reserve(items.size());
+  for (const double x : items) out.emplace_back(x);
+  return out;
 }
 
 std::vector<V> orv_items_by_index(const V& list, std::int64_t count) {

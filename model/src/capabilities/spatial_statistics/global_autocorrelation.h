@@ -15,11 +15,13 @@ namespace telvar::model {
 struct GlobalInputs {
   V n;               // the number of locations, an Int
   V W;               // the checked weights, row-standardised under "row"
-  std::vector<V> z;  // the deviations y_i − ȳ in location order
+  std::vector<V> z;       // the deviations y_i − ȳ in location order, times 2^k
+  std::vector<V> values;  // y_i times the same 2^k
 };
 
 // Checks y (at least 4 finite values that vary), the transform ("row" or "none") and W (n x n, zero
-// diagonal, weights finite and >= 0, no island) in that order, then takes the deviations from the mean.
+// diagonal, weights finite and >= 0, no island) in that order, then takes the deviations from the exact
+// mean, scaled as orv_scaled_variable scales them (the statistics are ratios of like powers of them).
 GlobalInputs orv_global_inputs(const V& y, const V& W, const V& transform);
 
 // Σ z_i·z_i, products in location order under one exactly rounded sum.
@@ -27,6 +29,9 @@ V orv_deviation_square_sum(const std::vector<V>& z);
 
 // The sample kurtosis b2 = (Σ z⁴ / n) / (m2 / n)², both moments divided by n; m2 = Σ z².
 V orv_sample_kurtosis(const std::vector<V>& z, const V& m2, const V& n);
+
+// The items of a list of doubles as runtime Floats.
+std::vector<V> orv_float_items(const std::vector<double>& items);
 
 // The values of a list in order, each read by its index.
 std::vector<V> orv_items_by_index(const V& list, std::int64_t count);

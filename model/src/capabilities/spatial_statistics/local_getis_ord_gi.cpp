@@ -1,6 +1,8 @@
 #include "capabilities/spatial_statistics/spatial_statistics.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,20 @@
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
+
+namespace {
+
+// The exactly rounded sum of the values other than the one at `left_out`: taken as the total less that
+// value, it would lose the others when one value dominates.
+double others_sum(const std::vector<double>& values, std::size_t left_out) {
+  std::vector<double> others;
+  others.reserve(values.size());
+  for (std::size_t j = 0; j < values.size(); ++j)
+    if (j != left_out) others.push_back(values[j]);
+  return orv_fsum_floats(others);
+}
+
+}  // namespace
 
 // The local G of positive values y under binary weights, for every location i:
 //   G_i = Σ_j w_ij y_j / D,   E[G_i] = W_i / N,
@@ -42,28 +58,53 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
     }
     Wm = V(py_list_new(std::move(rows)));
   }
-  const V S = fsum(y);
-  const V Q = orv_deviation_square_sum(values);
+  // Every ratio below is unchanged by a common scale of the values, so they come scaled (no overflow
+  // or underflow in their squares), and the spread is taken about the mean rather than as mean square
+  // less squared mean, which cancels to nothing for nearly equal values.
+  const ScaledVariable scaled = orv_scaled_variable(y);
+  const std::vector<V> scaled_values = orv_float_items(scaled.values);
   const V N = star ? n : n - 1;
+  const V S = fsum(std::span<const V>(scaled_values));
+  const std::vector<double>& z = scaled.deviations;
 
   std::vector<PyValue> Gs;
   std::vector<PyValue> Zs;
   Gs.reserve(values.size());
   Zs.reserve(values.size());
+  std::vector<double> squares;
+  std::vector<double> weighted;
+  std::vector<double> taking_part;
+  std::vector<double> own_deviations;
   for (std::int64_t i = 0; i < count; ++i) {
-    const V& yi = values[static_cast<std::size_t>(i)];
-    const V D = star ? S : S - yi;
+    const std::size_t at = static_cast<std::size_t>(i);
+    const V D = star ? S : V(others_sum(scaled.values, at));
     const V row = Wm[V(i)];
-    const V G = orv_row_product_sum(row, values) / D;
+    const V G = orv_row_product_sum(row, scaled_values) / D;
+    // The deviations of the values that take part from their own exact mean: G − E[G] = Σ_j w_ij e_j / D
+    // then needs no difference of two near values.
+    if (!star) {
+      taking_part.clear();
+      for (std::size_t j = 0; j < z.size(); ++j)
+        if (j != at) taking_part.push_back(scaled.values[j]);
+      own_deviations = orv_deviations_from_mean(taking_part);
+    }
+    const std::vector<double>& e = star ? z : own_deviations;
+    squares.clear();
+    weighted.clear();
+    for (std::size_t j = 0, k = 0; j < z.size(); ++j) {
+      if (!star && j == at) continue;
+      squares.push_back(e[k] * e[k]);
+      weighted.push_back(to_f64(row[V(static_cast<std::int64_t>(j))]) * e[k]);
+      ++k;
+    }
     const V ybar = D / N;
-    const V Qi = star ? Q : Q - yi * yi;
-    const V s2 = Qi / N - ybar * ybar;
+    const V s2 = V(orv_fsum_floats(squares)) / N;
     const V Wi = fsum(row);
-    const V E = Wi / N;
     const V var = ((((Wi * (N - Wi)) / (N - 1)) / pow(N, 2)) * s2) / pow(ybar, 2);
     orv_require(V(0) < var, "a location whose neighbourhood covers every observation has no variance (z undefined)");
+    const V G_less_E = V(orv_fsum_floats(weighted)) / D;
     Gs.push_back(G.py());
-    Zs.push_back(((G - E) / sqrt(var)).py());
+    Zs.push_back((G_less_E / sqrt(var)).py());
   }
   return dict_of({{"Gs", orv_round12(V(py_list_new(std::move(Gs))))},
                   {"Zs", orv_round12(V(py_list_new(std::move(Zs))))}});

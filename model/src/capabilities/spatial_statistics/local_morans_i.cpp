@@ -21,10 +21,9 @@ V orv_local_morans_i_compute(const V& y, const V& W) {
   orv_statistic_values(y, 4);
   const V Wm = orv_weights_matrix(W, n, V::str("row"), false, false, false);
 
-  const V mean = fsum(y) / n;
+  // I_i is a ratio of squares of the deviations: they are taken from the exact mean and scaled.
   const std::int64_t count = as_i64(n);
-  std::vector<V> z = orv_items_by_index(y, count);
-  for (V& v : z) v = v - mean;
+  const std::vector<V> z = orv_float_items(orv_scaled_variable(y).deviations);
   const V S2 = orv_deviation_square_sum(z);
   const std::vector<V> lag = orv_row_product_sums(Wm, count, z);
 

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "capabilities/urban/urban_interaction.h"
 #include "formula/rounding.h"
@@ -12,7 +16,7 @@ namespace telvar::model {
 // with S the attractiveness (floor space) and d the shortest-path distance along the network.
 // Source: D. L. Huff, "Defining and estimating a trading area", J. Marketing 28(3), 34–38 (1964).
 // The probabilities come from the unrounded distances; a store at the origin (d = 0) leaves the model
-// undefined and is refused. A power that overflows fails with the runtime's Overflow error.
+// undefined and is refused.
 
 V orv_huff_model_compute(const V& edges, const V& origin, const V& stores, const V& attractiveness, const V& alpha,
                          const V& beta) {
@@ -38,13 +42,30 @@ V orv_huff_model_compute(const V& edges, const V& origin, const V& stores, const
   for (std::int64_t i = 0; i < count; ++i) away = V(0) < dist[S[V(i)]] && away;
   orv_require(away, "a store at the origin node has zero distance (the model is undefined)");
 
+  // The probabilities are ratios of the weights: when a weight S^α d^−β would leave the double range (or
+  // all of them sink into the subnormals) although the ratios do not, the weights are taken in the log
+  // domain, exp(α ln S − β ln d − the largest such exponent).
+  std::vector<double> exponents;
+  exponents.reserve(static_cast<std::size_t>(count));
+  double largest = -std::numeric_limits<double>::infinity();
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double e = to_f64(alpha) * std::log(to_f64(attractiveness[V(i)])) -
+                     to_f64(beta) * std::log(to_f64(dist[S[V(i)]]));
+    exponents.push_back(e);
+    largest = std::max(largest, e);
+  }
+  const bool log_domain = !(largest < 700.0 && largest > -660.0);
   const V minus_beta = -beta;
   const V w = list_of();
   const V distances = list_of();
   for (std::int64_t i = 0; i < count; ++i) {
     const V d = dist[S[V(i)]];
-    const V attraction = pow(attractiveness[V(i)], alpha);
-    w.method("append", attraction * pow(d, minus_beta));
+    if (log_domain) {
+      w.method("append", V(std::exp(exponents[static_cast<std::size_t>(i)] - largest)));
+    } else {
+      const V attraction = pow(attractiveness[V(i)], alpha);
+      w.method("append", attraction * pow(d, minus_beta));
+    }
     distances.method("append", d);
   }
   const V total = fsum(w);

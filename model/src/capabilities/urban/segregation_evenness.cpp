@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formula/rounding.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
@@ -74,8 +75,16 @@ V orv_segregation_evenness_compute(const V& x, const V& t) {
   const V dissimilarity_sum = fsum(V(py_list_new(std::move(terms))));
   const V dissimilarity = dissimilarity_sum / (((V(2) * T) * P) * (V(1) - P));
 
-  const V gini_sum = ordered_pair_sum(ts, p);
-  const V gini = gini_sum / ((((V(2) * T) * T) * P) * (V(1) - P));
+  // The totals scaled by a power of two for the products t_i t_j and T², which overflow or sink into the
+  // subnormals for counts far from 1; the index is their ratio, unchanged and bit for bit the same on
+  // ordinary counts.
+  const V scale(orv_unit_scale({&t}));
+  std::vector<PyValue> scaled_ts;
+  scaled_ts.reserve(ts.size());
+  for (const PyValue& t_i : ts) scaled_ts.push_back((V(t_i) * scale).py());
+  const V scaled_T = T * scale;
+  const V gini_sum = ordered_pair_sum(scaled_ts, p);
+  const V gini = gini_sum / ((((V(2) * scaled_T) * scaled_T) * P) * (V(1) - P));
 
   const V E = orv_segregation_entropy_closure();
   const V E_P = E(P);

@@ -1,5 +1,6 @@
 #include "capabilities/urban/urban_indices.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ V orv_segregation_inputs(const V& x, const V& t) {
 
 // Exposure indices of a group with x_i members among the t_i residents of unit i, X = Σ x_i, T = Σ t_i,
 // P = X / T and y_i = t_i − x_i the rest of the population:
-//   xPx = Σ (x_i / X)(x_i / t_i),   xPy = Σ (x_i / X)(y_i / t_i),   η² = (xPx − P) / (1 − P).
+//   xPx = Σ (x_i / X)(x_i / t_i),   xPy = Σ (x_i / X)(y_i / t_i),
+//   η² = (xPx − P) / (1 − P) = Σ t_i (x_i / t_i − P)² / (X (1 − P)).
 // Source: D. S. Massey and N. A. Denton, "The Dimensions of Residential Segregation", Social Forces 67(2),
 // 281-315 (1988). xPy is summed on its own, not taken as 1 − xPx: the two add up to 1 only up to rounding.
 V orv_segregation_exposure_compute(const V& x, const V& t) {
@@ -59,7 +61,20 @@ V orv_segregation_exposure_compute(const V& x, const V& t) {
   }
   const V isolation = fsum(V(py_list_new(std::move(isolation_terms))));
   const V exposure = fsum(V(py_list_new(std::move(exposure_terms))));
-  const V correlation_ratio = (isolation - P) / (V(1) - P);
+  // η² as Σ t_i (p_i − P)² / (X (1 − P)), which xPx − P equals: the difference of the two cancels when
+  // the group is spread almost evenly, and this sum of squares does not.
+  std::vector<PyValue> spread_terms;
+  {
+    const auto xs = x.py().items_read();
+    const auto ts = t.py().items_read();
+    spread_terms.reserve(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const V t_i(ts[i]);
+      const V gap = V(xs[i]) / t_i - P;
+      spread_terms.push_back((t_i * (gap * gap)).py());
+    }
+  }
+  const V correlation_ratio = fsum(V(py_list_new(std::move(spread_terms)))) / (X * (V(1) - P));
   return orv_round_outputs(
       dict_of({{"isolation", isolation}, {"exposure", exposure}, {"correlation_ratio", correlation_ratio}}));
 }

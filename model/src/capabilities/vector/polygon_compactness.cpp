@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/planar.h"
+#include "kernels/point_patterns.h"
 #include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
@@ -21,15 +24,55 @@ namespace telvar::model {
 // against partisan gerrymandering", Yale Law & Policy Review 9 (1991); J. E. Schwartzberg, "Reapportionment,
 // gerrymanders, and the notion of compactness", Minnesota Law Review 50 (1966); E. C. Reock, "A note: measuring
 // compactness as a requirement of legislative apportionment", Midwest Journal of Political Science 5 (1961).
+namespace {
+
+// 1.0 for a polygon of ordinary size, else the power of two that brings its coordinate spread next to 1.
+double shape_scale(const V& x, const V& y) {
+  double spread = 0.0;
+  for (const V* list : {&x, &y}) {
+    double low = 0.0;
+    double high = 0.0;
+    bool first = true;
+    for (const PyValue& item : orv_items_of(*list)) {
+      const double v = to_f64(V(item));
+      low = first ? v : std::min(low, v);
+      high = first ? v : std::max(high, v);
+      first = false;
+    }
+    spread = std::max(spread, high - low);
+  }
+  if (!(spread > 0x1p-400 && spread < 0x1p400)) {
+    int exponent = 0;
+    std::frexp(spread, &exponent);
+    if (std::isfinite(spread) && spread > 0.0) return std::ldexp(1.0, -std::clamp(exponent, -1020, 1020));
+  }
+  return 1.0;
+}
+
+V scaled(const V& list, const V& by) {
+  std::vector<PyValue> out;
+  for (const PyValue& item : orv_items_of(list)) out.push_back((V(item) * by).py());
+  return orv_list_from(std::move(out));
+}
+
+}  // namespace
+
 V orv_polygon_compactness_compute(const V& x, const V& y) {
   const V n = len(x);
   orv_require(n == len(y), "give one y per x");
   orv_require(V(3) <= n && n <= V(200), "a polygon needs 3 to 200 vertices");
   const PyValue lists[] = {x.py(), y.py()};
-  const V pts = V::take(py_zip(lists));
-  orv_require(len(V::take(py_set_from_iterable(pts.py()))) == n,
+  orv_require(len(V::take(py_set_from_iterable(V::take(py_zip(lists)).py()))) == n,
               "the vertices must be distinct (do not repeat the first vertex)");
   orv_require(orv_polygon_is_simple(x, y), "the polygon must be simple (edges must not cross)");
+  // A polygon whose size is far from 1 (1e±160 and beyond) is measured after a power-of-two scale of its
+  // coordinates: the squares of its lengths and its area would otherwise leave the double range or sink
+  // into the subnormals. The scores are ratios and do not change; area and perimeter are scaled back.
+  const V scale(shape_scale(x, y));
+  const V scaled_x = scaled(x, scale);
+  const V scaled_y = scaled(y, scale);
+  const PyValue scaled_lists[] = {scaled_x.py(), scaled_y.py()};
+  const V pts = V::take(py_zip(scaled_lists));
   const V A = abs(orv_shoelace_area(pts));
   orv_require(V(0) < A, "the polygon has no area");
 
@@ -50,8 +93,8 @@ V orv_polygon_compactness_compute(const V& x, const V& y) {
   const V schwartzberg = V(1) / sqrt(polsby_popper);
   const V convex_hull_ratio = A / A_hull;
   const V reock = A / ((pi * r) * r);
-  return orv_round_outputs(dict_of({{"area", A},
-                                    {"perimeter", P},
+  return orv_round_outputs(dict_of({{"area", (A / scale) / scale},
+                                    {"perimeter", P / scale},
                                     {"polsby_popper", polsby_popper},
                                     {"schwartzberg", schwartzberg},
                                     {"convex_hull_ratio", convex_hull_ratio},

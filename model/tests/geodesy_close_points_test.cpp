@@ -1,0 +1,216 @@
+// Geodesy between close latitudes, next to a pole and between close points, where a difference of two
+// values of one function of the latitude (meridian distance, authalic q, isometric latitude) or of two ECEF
+// positions keeps few of its digits. Each row names the tool that computed its reference, run once:
+// python3-mpmath at 40 to 50 digits on the exact doubles of the inputs, WGS84 — the meridian arc and the
+// cell area as mpmath.quad of M(φ) and of b² cos φ/(1 − e² sin²φ)² times Δλ, the rhumb line from
+// ψ(φ2) − ψ(φ1) and that quadrature of M(φ), ENU as the rotated difference of the two ECEF positions, the
+// orthographic and gnomonic views by their formulas on the sphere of 6371 km.
+// Outputs carry 12 significant digits, so every row holds within 1e-11 relative (components of ENU within
+// 1e-11 of the offset's length) and the bearings within 1e-9 degrees.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "geodesy_solve_support.h"
+
+namespace telvar::model {
+namespace {
+
+using namespace testing_support;
+
+constexpr double k_rel = 1e-11;
+
+// Before, the arc was m(φ2) − m(φ1): 1.8e-7 relative off for latitudes 1e-7 degrees apart, 4e-3 for 1e-12.
+TEST(CloseLatitudeAccuracy, MeridianArc) {
+  struct Row {
+    const char* source;
+    double lat1, lat2, distance;
+  };
+  const Row rows[] = {
+      {"mpmath: 1e-7 degrees", 45, 45.0000001, 0.011113177871384952},
+      {"mpmath: 1e-12 degrees", 45, 45.000000000001, 1.1133906678678874e-07},
+      {"mpmath: the last 1e-5 degrees to the pole", 89.99999, 90, 1.116939795945807},
+      {"mpmath: southern, 1e-7 degrees", -30, -29.9999999, 0.011085244379020687},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r =
+        run("orv_meridian_arc", {{"lat1", num(row.lat1)}, {"lat2", num(row.lat2)}, {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "distance m1 m2") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, k_rel)) << row.source;
+  }
+}
+
+// Before, the cell took q(φ2) − q(φ1): the last micro-degree to the pole was 45 % off, a cell 1e-10 degrees
+// high 1.6e-4.
+TEST(CloseLatitudeAccuracy, GraticuleCellArea) {
+  struct Row {
+    const char* source;
+    double lat1, lat2, lon1, lon2, area;
+  };
+  const Row rows[] = {
+      {"mpmath: 1e-7 degrees high", 45, 45.0000001, 0, 1, 876.2389022330414},
+      {"mpmath: 1e-10 degrees high", 45, 45.0000000001, 0, 1, 0.8762545303766962},
+      {"mpmath: the last 1e-6 degrees to the pole", 89.999999, 90, 0, 1, 0.0001088696681743444},
+      {"mpmath: southern, 1e-5 by 1e-3 degrees", -60, -59.99999, 100, 100.001, 62.168067506833694},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_graticule_cell_area", {{"lat1", num(row.lat1)},
+                                                              {"lat2", num(row.lat2)},
+                                                              {"lon1", num(row.lon1)},
+                                                              {"lon2", num(row.lon2)},
+                                                              {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "area fraction_of_ellipsoid") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "area"), row.area, k_rel)) << row.source;
+  }
+}
+
+// Before, Δψ and Δm were differences of two near values: 5 cm off over 1116 km along a parallel crossed
+// 5e-7 degrees aslant.
+TEST(CloseLatitudeAccuracy, RhumbLineInverse) {
+  struct Row {
+    const char* source;
+    double lat1, lon1, lat2, lon2, distance, bearing;
+  };
+  const Row rows[] = {
+      {"mpmath: 1e-5 degrees north over half a degree", 45, 0, 45.00001, 0.5, 39423.41413386434, 89.99838487305983},
+      {"mpmath: across the antimeridian, 5e-7 degrees south", -60, 170, -60.0000005, -170, 1116000.0230287432,
+       90.0000028599703},
+      {"mpmath: near the 89th parallel", 88.9, 0, 88.90001, 120, 257307.15969211544, 89.99975128675845},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_rhumb_line_inverse", {{"lat1", num(row.lat1)},
+                                                             {"lon1", num(row.lon1)},
+                                                             {"lat2", num(row.lat2)},
+                                                             {"lon2", num(row.lon2)},
+                                                             {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "distance bearing") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, k_rel)) << row.source;
+    EXPECT_NEAR(out(r, "bearing"), row.bearing, 1e-9) << row.source;
+  }
+}
+
+// Before, the ECEF positions (some 6e6 m) were subtracted in doubles: nanometres of noise, so a point 1 mm
+// above read u = 0.0010000004053 and one 1 mm south had an east component of 1.4e-10 m.
+TEST(ClosePointAccuracy, EnuOfNearbyPoints) {
+  struct Row {
+    const char* source;
+    double lat0, lon0, h0, lat, lon, h;
+    double e, n, u;
+  };
+  const Row rows[] = {
+      {"mpmath: a millimetre up and a hair aside", 46.017, 7.75, 1673, 46.0170000001, 7.7500000001, 1673.001,
+       7.745985614062321e-06, 1.1117493428292058e-05, 0.0009999999999763388},
+      {"mpmath: a millimetre south", -33.9, 151.2, 50, -33.90000001, 151.2, 50.0, 0.0, -0.0011092146289846724,
+       -9.679724494441483e-14},
+      {"mpmath: two micrometres east next to the pole", 89.9999, 30, 0, 89.9999, 30.00001, 0, 1.9494276979519133e-06,
+       1.70119659287473e-13, -2.969148177038935e-19},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_geodetic_to_enu", {{"lat0", num(row.lat0)},
+                                                          {"lon0", num(row.lon0)},
+                                                          {"h0", num(row.h0)},
+                                                          {"lat", num(row.lat)},
+                                                          {"lon", num(row.lon)},
+                                                          {"h", num(row.h)},
+                                                          {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "e n u slant_range") << row.source;
+    const double length = std::hypot(row.e, row.n, row.u);
+    EXPECT_NEAR(out(r, "e"), row.e, 1e-11 * length) << row.source;
+    EXPECT_NEAR(out(r, "n"), row.n, 1e-11 * length) << row.source;
+    EXPECT_NEAR(out(r, "u"), row.u, 1e-11 * length) << row.source;
+    EXPECT_TRUE(near_rel(out(r, "slant_range"), length, k_rel)) << row.source;
+  }
+}
+
+// Before, y was R (cos φ0 sin φ − sin φ0 cos φ cos Δλ), a difference of near products: 1.8e-9 relative off
+// a centimetre from the centre, and the cosine of a latitude next to the pole lost digits of its own.
+TEST(ClosePointAccuracy, SphereViewsNearTheCentre) {
+  struct Row {
+    const char* source;
+    double lat, lon, lat0, lon0;
+    double ortho_y, gnomonic_y;
+  };
+  const Row rows[] = {
+      {"mpmath: a centimetre from the centre", 40.0000001, -100.0000001, 40, -100, 0.011119492799177432,
+       0.011119492799177432},
+      {"mpmath: across the pole from a centre next to it", 89.9999, 80, 89.99999, -100, 12.231441931616024,
+       12.231441931638566},
+      {"mpmath: a hair from the centre", 60, 5, 60.0000000001, 5.0000000001, -1.1119691106351072e-05,
+       -1.1119691106351072e-05},
+  };
+  for (const Row& row : rows)
+    for (const char* key : {"orv_orthographic_forward", "orv_gnomonic_forward"}) {
+      const ProcedureResult r = run(key, {{"lat", num(row.lat)},
+                                          {"lon", num(row.lon)},
+                                          {"lat0", num(row.lat0)},
+                                          {"lon0", num(row.lon0)},
+                                          {"R", num(6371000)}});
+      ASSERT_EQ(output_names(r), "x y") << row.source << " " << key;
+      const double want = std::string(key) == "orv_gnomonic_forward" ? row.gnomonic_y : row.ortho_y;
+      EXPECT_TRUE(near_rel(out(r, "y"), want, k_rel)) << row.source << " " << key;
+    }
+}
+
+// Before, cos φ was the cosine of the rounded radians, whose 1e-16 absolute error is 1.3e-4 of cos φ at
+// 89.99999999999 degrees: the parallel's radius and the cylinders' scale along a parallel next to a pole.
+TEST(NearPoleAccuracy, CosineOfALatitudeNextToAPole) {
+  struct Row {
+    const char* source;
+    double lat;
+    double radius, distance;
+  };
+  const Row rows[] = {
+      {"mpmath: N cos φ at 89.9999999", 89.9999999, 0.011169397292805965, 0.00019494275822280524},
+      {"mpmath: N cos φ at 89.99999999999", 89.99999999999, 1.1174359089185622e-06, 1.950293579064438e-08},
+      {"mpmath: N cos φ at -89.999999", -89.999999, 0.1116939792771273, 0.0019494276930401876},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_parallel_arc", {{"lat", num(row.lat)},
+                                                       {"lon1", num(0)},
+                                                       {"lon2", num(1)},
+                                                       {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "distance radius") << row.source;
+    EXPECT_TRUE(near_rel(out(r, "radius"), row.radius, k_rel)) << row.source;
+    EXPECT_TRUE(near_rel(out(r, "distance"), row.distance, k_rel)) << row.source;
+  }
+  // mpmath: R Δλ cos φ_ts and R sin φ / cos φ_ts with the true parallel at 89.99999999.
+  const ProcedureResult cea = run("orv_cylindrical_equal_area_forward", {{"lat", num(10)},
+                                                                        {"lon", num(10)},
+                                                                        {"lat_ts", num(89.99999999)},
+                                                                        {"lon0", num(0)},
+                                                                        {"R", num(6371000)}});
+  ASSERT_EQ(output_names(cea), "x y");
+  EXPECT_TRUE(near_rel(out(cea, "x"), 0.00019407163630740334, k_rel));
+  EXPECT_TRUE(near_rel(out(cea, "y"), 6338707915414417.0, k_rel));
+  const ProcedureResult eqc = run("orv_equirectangular_forward", {{"lat", num(10)},
+                                                                 {"lon", num(10)},
+                                                                 {"lat_ts", num(89.99999999)},
+                                                                 {"lat0", num(0)},
+                                                                 {"lon0", num(0)},
+                                                                 {"R", num(6371000)}});
+  ASSERT_EQ(output_names(eqc), "x y");
+  EXPECT_TRUE(near_rel(out(eqc, "x"), 0.00019407163630740334, k_rel));
+}
+
+// Before, ξ was the arcsine of q/q_p, a ratio next to 1 near a pole: 1.1e-9 relative off at 89.9999999.
+TEST(NearPoleAccuracy, AuthalicLatitude) {
+  struct Row {
+    const char* source;
+    double lat, authalic;
+  };
+  const Row rows[] = {
+      {"mpmath: asin(q/q_p) at 50 digits", 89.9999999, 89.99999989955131},
+      {"mpmath: asin(q/q_p) at 50 digits", -89.999999, -89.99999899551304},
+      {"mpmath: asin(q/q_p) at 50 digits", 89.99, 89.98995513041588},
+      {"mpmath: asin(q/q_p) at 50 digits", 45.0000001, 44.87170297343309},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_auxiliary_latitudes", {{"lat", num(row.lat)}, {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "geocentric reduced conformal authalic rectifying") << row.lat;
+    EXPECT_TRUE(near_rel(out(r, "authalic"), row.authalic, k_rel)) << row.source << " " << row.lat;
+  }
+}
+
+}  // namespace
+}  // namespace telvar::model
