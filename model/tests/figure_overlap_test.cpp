@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/json.h"
@@ -706,21 +707,65 @@ TEST(TruthFiguresLegends, LegendBoxesOffDrawnLines) {
           EXPECT_FALSE(crosses(s, plate)) << f.slug << " at " << plate.left << ", " << plate.top;
 }
 
+// --- Profiles ---
+
+// The sight lines of a line-of-sight profile meet the ground the verdict was reached on: every dashed
+// (hidden) line passes through or under some drawn ground point before its target, and every solid one
+// passes above all of them. Over 50 km the curvature-and-refraction drop hides the 20 km peak; drawn
+// raw, the dashed line to it ran clear above the ground.
+TEST(TruthFiguresProfiles, SightLinesMeetTheGroundTheVerdictWasReachedOn) {
+  const std::string profile = R"("d":"0, 10000, 20000, 30000, 40000, 50000","z":"100, 104, 112, 103, 101, 109")";
+  std::size_t hidden = 0;
+  for (const char* curvature : {"earth_refraction", "none"}) {
+    const std::string request = R"({"key":"orv_line_of_sight_profile","clock":false,"inputs":{)" + profile +
+                                R"(,"observer_height":"2","target_height":"2","curvature":")" + curvature + R"("}})";
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const auto f = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& d) { return d.kind == "profile"; });
+    ASSERT_NE(f, figures.end()) << curvature;
+    const auto path_after = [&](std::string_view head, std::size_t from) {
+      std::vector<Segment> out;
+      const std::size_t at = f->svg.find(head, from);
+      if (at == std::string::npos) return std::pair{out, at};
+      const std::size_t d = f->svg.find(" d=\"", at) + 4;
+      path_segments(std::string_view(f->svg).substr(d, f->svg.find('"', d) - d), 0, out);
+      return std::pair{out, d};
+    };
+    const std::vector<Segment> ground = path_after("<path class=\"kop-s4\"", 0).first;
+    ASSERT_GE(ground.size(), 5u);
+    std::size_t lines = 0;
+    for (const std::string_view head : {"<path class=\"kop-c2\"", "<path class=\"kop-c\" stroke-dasharray"}) {
+      const bool dashed = head.find("dash") != std::string_view::npos;
+      for (auto [line, at] = path_after(head, 0); !line.empty(); std::tie(line, at) = path_after(head, at)) {
+        const Segment& s = line.front();
+        bool meets = false;  // a ground point between the eye and the target on or above the line (y grows down)
+        for (const Segment& g : ground) {
+          if (!(g.x1 > s.x1 + 1 && g.x1 < s.x2 - 1)) continue;
+          const double on_line = s.y1 + (s.y2 - s.y1) * (g.x1 - s.x1) / (s.x2 - s.x1);
+          meets = meets || g.y1 <= on_line + 0.5;
+        }
+        EXPECT_EQ(meets, dashed) << curvature << ": the line to x = " << s.x2;
+        ++lines;
+        hidden += dashed;
+      }
+    }
+    EXPECT_EQ(lines, 5u) << curvature;
+  }
+  EXPECT_GE(hidden, 6u);
+}
+
 // --- Sweeps ---
 
-// The varied values at the drawn points of a curve figure's first line, read back through its x ticks.
-std::vector<double> drawn_sweep_values(const DrawnFigure& f) {
-  std::vector<double> out;
+// The varied values at the ends of each drawn stretch of a curve figure's first line, read back through
+// its x ticks; a break in the line joins nothing.
+std::vector<std::pair<double, double>> drawn_sweep_stretches(const DrawnFigure& f) {
+  std::vector<std::pair<double, double>> out;
   const auto xs = axis_map(f.svg, true);
   const std::size_t at = f.svg.find("<path class=\"kop-c\" d=\"");
   if (!xs || at == std::string::npos) return out;
   std::vector<Segment> line;
   const std::size_t d = at + 24;
   path_segments(std::string_view(f.svg).substr(d, f.svg.find('"', d) - d), 0, line);
-  for (const Segment& s : line) {
-    if (out.empty()) out.push_back((s.x1 - xs->offset) / xs->scale);
-    out.push_back((s.x2 - xs->offset) / xs->scale);
-  }
+  for (const Segment& s : line) out.emplace_back((s.x1 - xs->offset) / xs->scale, (s.x2 - xs->offset) / xs->scale);
   return out;
 }
 
@@ -744,25 +789,63 @@ TEST(TruthFiguresSweeps, RepeatingOutputIsNotAliased) {
     };
     for (const DrawnFigure& f : drawn_figures(request)) {
       if (f.kind != "curve" || f.svg.find("Seconds") == std::string::npos) continue;
-      const std::vector<double> xs = drawn_sweep_values(f);
-      ASSERT_GE(xs.size(), 9u) << request;
-      std::vector<double> ends;
-      for (const double x : xs) ends.push_back(seconds(x).value_or(0));
-      const auto [low, high] = std::minmax_element(ends.begin(), ends.end());
-      const double spread = *high - *low;
+      const std::vector<std::pair<double, double>> stretches = drawn_sweep_stretches(f);
+      ASSERT_GE(stretches.size(), 8u) << request;
+      std::vector<std::pair<double, double>> ends;
+      double low = 60, high = 0;
+      for (const auto& [a, b] : stretches) {
+        ends.emplace_back(seconds(a).value_or(0), seconds(b).value_or(0));
+        low = std::min({low, ends.back().first, ends.back().second});
+        high = std::max({high, ends.back().first, ends.back().second});
+      }
+      const double spread = high - low;
       std::size_t off = 0;
-      for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        const double t = 0.3819660113, m = xs[i] + t * (xs[i + 1] - xs[i]);
+      for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const double t = 0.3819660113, m = stretches[i].first + t * (stretches[i].second - stretches[i].first);
         const std::optional<double> v = seconds(m);
         ASSERT_TRUE(v) << m;
-        off += std::fabs(*v - ((1 - t) * ends[i] + t * ends[i + 1])) > 0.05 * spread;
+        off += std::fabs(*v - ((1 - t) * ends[i].first + t * ends[i].second)) > 0.05 * spread;
       }
-      EXPECT_LE(off, std::max<std::size_t>(2, (xs.size() - 1) / 10)) << request << ": " << off << " of "
-                                                                       << xs.size() - 1 << " stretches";
+      EXPECT_LE(off, std::max<std::size_t>(2, stretches.size() / 10)) << request << ": " << off << " of "
+                                                                      << stretches.size() << " stretches";
       ++checked;
     }
   }
   EXPECT_GE(checked, 2u);
+}
+
+// A wrap of a repeating output is drawn as a break and its peak shows: no drawn stretch of the seconds
+// joins the two sides of a wrap (the model's value near both ends differs by less than half a minute), and
+// the drawn samples reach within a second of the 60 the seconds climb to. A date-line longitude just under
+// 180, where the user's own 179.999999 must also not read as 180.
+TEST(TruthFiguresSweeps, AWrapIsABreakAndItsPeakShows) {
+  for (const char* decimal : {"179.999999", "51.477222", "-0.1275"}) {
+    const std::string request = R"({"key":"orv_decimal_to_dms","clock":false,"inputs":{"decimal":")" +
+                                std::string(decimal) + R"(","axis":"longitude"}})";
+    const auto seconds = [&](double x) {
+      const NamedInput inputs[] = {{"decimal", InputValue::real(x)}, {"axis", InputValue::text("longitude")}};
+      return engine_answer_number(engine_solve(model_get(), "orv_decimal_to_dms", inputs, std::nullopt), "seconds")
+          .value_or(-1);
+    };
+    std::size_t curves = 0;
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      for (const PlacedText& t : f.drawing.texts)
+        EXPECT_EQ(t.text.find("decimal = 180"), std::string::npos) << decimal << ": " << t.text;
+      EXPECT_EQ(f.caption.find(" 180 gives"), std::string::npos) << f.caption;
+      if (f.kind != "curve" || f.svg.find("Seconds") == std::string::npos) continue;
+      ++curves;
+      double peak = 0;
+      for (const auto& [a, b] : drawn_sweep_stretches(f)) {
+        // Just inside the ends: a drawn end read back from the picture's coordinates may lie a hair past
+        // the wrap it was solved beside.
+        const double sa = seconds(a + 0.02 * (b - a)), sb = seconds(b - 0.02 * (b - a));
+        EXPECT_LT(std::fabs(sb - sa), 30) << decimal << ": a line across the wrap from " << a << " to " << b;
+        peak = std::max({peak, sa, sb});
+      }
+      EXPECT_GT(peak, 59) << decimal;
+    }
+    EXPECT_EQ(curves, 1u) << decimal;
+  }
 }
 
 // A sweep of a location's coordinate spans the data's own extent: the x axis of each curve over "x of the
