@@ -373,6 +373,19 @@ std::string worked_request(std::string_view key, const Json& example) {
 
 // Every worked example, and inputs over a pole, along a meridian, round a pole, across the antimeridian,
 // at long distances; arrows over a grid of values.
+// Moran's I on a 6 x 6 rook grid whose values rise from 1.1 to 4.3 million unit by unit.
+std::string moran_grid_request() {
+  std::string W, y;
+  for (int i = 0; i < 36; ++i) {
+    for (int j = 0; j < 36; ++j) {
+      const bool rook = (j == i + 6 || j == i - 6 || (j == i + 1 && i % 6 != 5) || (j == i - 1 && i % 6 != 0));
+      W += std::string(j == 0 ? (i == 0 ? "" : "; ") : " ") + (rook ? "1" : "0");
+    }
+    y += (i == 0 ? "" : ", ") + std::to_string(1100000 + 3200000 * i / 35);
+  }
+  return R"({"key":"orv_morans_i","inputs":{"y":")" + y + R"(","W":")" + W + R"(","transform":"row"}})";
+}
+
 std::vector<std::string> hard_requests() {
   const Result<Json> catalog = json_parse(embedded_catalog_text());
   std::vector<std::string> requests;
@@ -380,7 +393,7 @@ std::vector<std::string> hard_requests() {
   for (const auto& [key, cap] : catalog->find("caps")->pairs())
     if (const Json* example = cap.find("example"); example && example->is_object())
       requests.push_back(worked_request(key, *example));
-  const char* const extra[] = {
+  const std::string extra[] = {
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"85","lon1":"0","azimuth":"0","distance":"800 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"40","lon1":"0","azimuth":"0","distance":"8000 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"-30","lon1":"175","azimuth":"80","distance":"2000 km","ellipsoid":"WGS84"}})",
@@ -392,6 +405,12 @@ std::vector<std::string> hard_requests() {
       // A downslope arrow along a column and along a diagonal runs through the values of the cells.
       R"({"key":"orv_slope_aspect_horn","inputs":{"window":"0 0 0; 1 1 1; 2 2 2","cell_size":"10"}})",
       R"({"key":"orv_slope_aspect_horn","inputs":{"window":"1 0 -1; 2 1 0; 3 2 1","cell_size":"10"}})",
+      // A polygon a thousand times longer than wide: its scores in six digits are wider than their column.
+      R"({"key":"orv_polygon_compactness","inputs":{"x":"0, 1000, 1000, 0","y":"0, 0, 0.001, 0.001"}})",
+      // Over 50 km the ground drops below the sight lines it hides.
+      R"({"key":"orv_line_of_sight_profile","inputs":{"d":"0, 10000, 20000, 30000, 40000, 50000","z":"100, 104, 112, 103, 101, 109","observer_height":"2","target_height":"2","curvature":"earth_refraction"}})",
+      // 36 units of a 6 x 6 rook grid in millions, numbered by their dots along one crowded line.
+      moran_grid_request(),
   };
   requests.insert(requests.end(), std::begin(extra), std::end(extra));
   return requests;

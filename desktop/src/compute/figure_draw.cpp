@@ -635,6 +635,9 @@ double room_of(std::string_view head, double width, double height) {
 
 }  // namespace
 
+// How far, in units of the document, a label may step in from the edge to show whole.
+constexpr double k_nudge_most = 24;
+
 std::string compute_fit_texts(std::string_view svg) {
   compute_use_svg_fonts(data_figure_fonts_mono());
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -683,6 +686,15 @@ std::string compute_fit_texts(std::string_view svg) {
     if (wide > room && head.find("text-anchor=\"middle\"") != std::string_view::npos && !turned &&
         x_at != std::string_view::npos && wide + 8 <= width) {
       const double x = std::clamp(attribute_number(head, x_is).value_or(width / 2), wide / 2 + 4, width - wide / 2 - 4);
+      const std::size_t value = x_at + x_is.size();
+      moved.replace(value, head.find('"', value) - value, compute_number_text(x));
+      room = wide;
+    } else if (wide > room && !turned && x_at != std::string_view::npos && wide - room <= k_nudge_most &&
+               wide + 8 <= width) {
+      // A label by its mark that runs a little past the edge steps back inside, whole, rather than lose
+      // the end that tells it apart ("5: y=3, z=-2.21007", not "5: y=3…").
+      const bool end = head.find("text-anchor=\"end\"") != std::string_view::npos;
+      const double x = attribute_number(head, x_is).value_or(0) + (end ? 1 : -1) * (wide - room + 4);
       const std::size_t value = x_at + x_is.size();
       moved.replace(value, head.find('"', value) - value, compute_number_text(x));
       room = wide;

@@ -45,9 +45,9 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
   return std::nullopt;
 }
 
-void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
+bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text) {
-  if (text.empty() || !mfig_drawable(frame, x, y)) return;
+  if (text.empty() || !mfig_drawable(frame, x, y)) return false;
   const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x) + dx, py = mfig_py(frame, y) + dy;
   // Where asked, unless that runs off the plot, onto a drawn line or another text while the other side,
@@ -76,11 +76,30 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   if (!free) {
     const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
     const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
-    free = MfigPlace{px + shift, std::clamp(py, 54.0, 292.0), anchor};
+    const MfigPlace asked{px + shift, std::clamp(py, 54.0, 292.0), anchor};
+    // Where asked only when no other text lies there; else farther out with a leader, or not at all: two
+    // texts never print over each other.
+    const double at_left = asked.anchor == "end" ? asked.x - w : asked.anchor == "middle" ? asked.x - w / 2 : asked.x;
+    const std::array<double, 4> box{at_left, asked.y - 0.76 * h, at_left + w, asked.y + 0.24 * h};
+    const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
+      return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3];
+    });
+    if (covered) return mfig_text_near(frame, x, y, 4, class_name, text);
+    free = asked;
   }
   mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
   mfig_keep_text_box(frame, *free, text, font);
   mfig_leader(frame, px - dx, py - dy, 4);
+  return true;
+}
+
+std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what) {
+  if (numbers.empty()) return {};
+  std::string list;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[k]);
+  return " " + std::string(what) + " " + list + (numbers.size() == 1 ? " is" : " are") +
+         " not numbered in the picture: no room by their dots.";
 }
 
 bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,

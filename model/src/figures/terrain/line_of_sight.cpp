@@ -51,7 +51,7 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
   std::vector<MfigPoint> shape = terrain;
   shape.push_back({d->back(), frame->y.low});
   shape.push_back({d->front(), frame->y.low});
-  mfig_plot_shape(*frame, shape, 3, lowered ? "ground lowered by curvature and refraction" : "terrain (input)");
+  mfig_plot_shape(*frame, shape, 3, lowered ? "lowered ground" : "terrain (input)");
   if (lowered) mfig_frame_line(*frame, stated, 2, "terrain (input)");
   std::size_t seen = 0;
   for (std::size_t i = 1; i < n; ++i) {
@@ -68,7 +68,7 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
   const std::string body = mfig_frame_finish(std::move(*frame), "distance along the profile [m]", "elevation [m]", "");
 
   const std::string drawn =
-      lowered ? " The ground is drawn lowered by the curvature-and-refraction drop d² (1 − " +
+      lowered ? " The lowered ground is the terrain less the curvature-and-refraction drop d² (1 − " +
                     mfig_num6(k_los_refraction_coefficient) + ") / (2 × " + mfig_num6(k_los_earth_radius_m / 1000) +
                     " km), " + mfig_measure6((*z)[n - 1] - ground[n - 1]) +
                     " m at the last point, the ground the verdict is reached on; the line is the terrain as stated."
