@@ -451,15 +451,12 @@ TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
           const double x = attr(tag, "x").value_or(0) + (anchor == "middle" ? 0 : anchor == "end" ? -w / 2 : w / 2);
           const double y = attr(tag, "y").value_or(0) + dy - 0.3 * font.size;
           std::array<double, 3> under = ground;
-          double strongest = 0;
           for (const Fill& f : fills) {
             const bool in = f.disc ? std::hypot(x - (f.left + f.right) / 2, y - (f.top + f.bottom) / 2) <= (f.right - f.left) / 2
                                    : f.left <= x && x <= f.right && f.top <= y && y <= f.bottom;
             if (!in) continue;
             for (std::size_t i = 0; i < 3; ++i) under[i] = f.rgb[i] * f.alpha + under[i] * (1 - f.alpha);
-            strongest = std::max(strongest, f.alpha);
           }
-          if (strongest < 0.3) continue;  // a faint tint is the card
           ++checked;
           EXPECT_GE(test::fig_contrast(test::fig_luminance(ink->first), test::fig_luminance(under)), 4.5)
               << pack_string(figure, "slug") << (dark ? " dark: \"" : " light: \"") << text << "\" (" << classes << ")";

@@ -291,7 +291,18 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
   }
   out.append(svg.substr(pos));
   out = compute_minus_signs(out);
-  if (dark) {
+  if (!dark) {
+    // The light card is lighter than the sheet's text greys and its green were chosen for: every text
+    // darkens to 4.5:1 or more on the card and on a pale band or legend tint under it. Lines and dots keep
+    // their colours.
+    replace_all(out, "{fill:#85828f;", "{fill:#6c6976;");
+    replace_all(out, "{fill:#7f7c8a;", "{fill:#5a5764;");
+    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#0b6443;");
+    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#0b6443;");
+  } else {
+    // On the dark card the green of marked values lightens as far, for a pale band under it.
+    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#2bc48a;");
+    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#2bc48a;");
     replace_all(out, "#85828f", "#b4b1bf");
     replace_all(out, "#7f7c8a", "#b9b6c4");
     replace_all(out, "#8a8794", "#a19eac");
