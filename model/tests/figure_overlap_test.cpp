@@ -726,6 +726,41 @@ TEST(TruthFiguresLegends, LegendBoxesOffDrawnLines) {
           EXPECT_FALSE(crosses(s, plate)) << f.slug << " at " << plate.left << ", " << plate.top;
 }
 
+// --- Numbers ---
+
+// Where a figure repeats a number a person reads against the answer (a key's ends, a value by its mark, a
+// p-value in a caption), it writes it as the answer does: grouped digits, six significant ones, and a
+// tiny p-value as its digits, never 0. Each row: a request, texts that must be drawn or captioned, and
+// texts that must not.
+TEST(TruthFiguresNumbers, KeysMarksAndCaptionsReadAsTheAnswer) {
+  const struct {
+    std::string request;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {R"({"key":"orv_ordinary_kriging","clock":false,"inputs":{"x":"0, 10, 0, 10","y":"0, 0, 10, 10","z":"346000, 350000, 340000, 352000","px":"4","py":"6","model":"spherical","nugget":"0","sill":"2000","range":"20"}})",
+       {">345,856<", "estimate: faint 340,077 to strong 351,942"},
+       {">345856<", "faint 3.401e+05"}},
+      {R"({"key":"orv_kernel_density","clock":false,"inputs":{"x":"0, 1, 2, 5","y":"0, 1, 0, 5","px":"1","py":"0.5","bandwidth":"2","kernel":"gaussian"}})",
+       {"density: faint 4.34886e-05 to strong 0.0266591"},
+       {"faint 4.349e-05"}},
+      {moran_grid_request(), {"p = 2.20499e-13"}, {"p = 0 ", "p = 0."}},
+      // An area in the unit the answer writes, m^2.
+      {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"78 72 69 71; 74 67 56 49; 69 53 44 37; 64 58 55 22","cell_size":"10","row":"3","col":"3"}})",
+       {"16 cells, 1,600 m^2"}, {"m²"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<DrawnFigure> figures = drawn_figures(c.request);
+    ASSERT_FALSE(figures.empty()) << c.request;
+    std::string all;
+    for (const DrawnFigure& f : figures) {
+      all += f.caption + "\n";
+      for (const PlacedText& t : f.drawing.texts) all += ">" + t.text + "<\n";
+    }
+    for (const std::string& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << c.request << ": " << text;
+    for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << c.request << ": " << text;
+  }
+}
+
 // --- Profiles ---
 
 // The sight lines of a line-of-sight profile meet the ground the verdict was reached on: every dashed

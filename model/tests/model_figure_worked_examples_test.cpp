@@ -244,11 +244,7 @@ TEST(TruthFiguresNumbers, NoFigureWritesAnAnswerValueShort) {
   const std::set<std::string> k_short_still{
       "orv-classification-accuracy-matrix",
       "orv-gravity-accessibility-live-2",
-      "orv-local-morans-i-live-2",
-      "orv-network-connectivity-indices-live-2",
-      "orv-ripley-k-live-2",
       "orv-two-step-floating-catchment-live-2",
-      "orv-vegetation-indices-bars",
   };
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);

@@ -373,7 +373,9 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "r=\"4\"/>",
                {mx, my, mx, my});
   fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
-  fig_xml_escape_to(body, "faint " + fig_measure_text(e, 4) + " to strong " + fig_measure_text(big, 4));
+  // The ends as the answer writes numbers; a field of one value has no faint and strong end.
+  fig_xml_escape_to(body, big > e ? "faint " + fig_answer_number_text(e) + " to strong " + fig_answer_number_text(big)
+                                  : "every cell " + fig_answer_number_text(big));
   body += "</text>";
   return body;
 }

@@ -7,8 +7,10 @@
 #include "base/num.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/values.h"
 #include "frame_marks.h"
 #include "points.h"
+#include "solve/explain.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -236,7 +238,7 @@ std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> o
   texts.reserve(outlets.size());
   for (const WatershedOutlet& o : outlets)
     texts.push_back("row " + std::to_string(o.row) + ", column " + std::to_string(o.column) + ": " +
-                    mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m²");
+                    mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m^2");
   return texts;
 }
 
@@ -333,9 +335,13 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   mfig_frame_dots(*frame, mfig_points_from_xy(panel.xs, panel.ys), 3, "");
   const std::size_t labelled = std::min({panel.xs.size(), panel.ys.size(), panel.zs.size()});
   for (std::size_t i = 0; i < labelled; ++i)
-    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv", "z = " + mfig_num4(panel.zs[i]));
-  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, mfig_num6(*panel.value), "kop-mt kop-hv");
-  const std::string note = std::string(panel.name) + ": faint " + mfig_measure4(lo) + " to strong " + mfig_measure4(hi);
+    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv",
+                 "z = " + explain_given_number_text(panel.zs[i], 6));
+  // Numbers as the answer writes them (a density of 1e-13 is no 0); a surface of one value has no ends.
+  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), "kop-mt kop-hv");
+  const std::string note = std::string(panel.name) + (hi > lo ? ": faint " + fig_answer_number_text(lo) +
+                                                                    " to strong " + fig_answer_number_text(hi)
+                                                              : ": every cell " + fig_answer_number_text(hi));
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }
 

@@ -9,6 +9,7 @@
 #include "figures/frame_marks.h"
 #include "figures/lag_scatter.h"
 #include "figures/plot_kit.h"
+#include "figures/values.h"
 #include "figures/points.h"
 #include "solve/figure_context.h"
 
@@ -99,7 +100,7 @@ std::optional<Figure> mfig_morans_i(FigureContext& ctx) {
       "Moran scatter plot for y = " + mfig_number_list_text(in->y) +
       ": each unit's deviation from the mean against the deviation of its row-standardised spatial lag (lags returned "
       "by the model's spatial-lag capability). " + slope_sentence + "Expected without autocorrelation " +
-      mfig_num6(*EI) + "; z = " + mfig_num6(*z) + ", p = " + mfig_num6(*p) +
+      fig_answer_number_text(*EI) + "; z = " + fig_answer_number_text(*z) + ", p = " + fig_answer_number_text(*p) +
       " under normality. Points in the upper-right and lower-left quadrants are like their neighbours." +
       mfig_unnumbered_note(unnumbered, "Units");
   return figkit_model_figure(ctx, "scatter", "Moran scatter plot", caption, body, 340);
