@@ -726,6 +726,41 @@ TEST(TruthFiguresLegends, LegendBoxesOffDrawnLines) {
           EXPECT_FALSE(crosses(s, plate)) << f.slug << " at " << plate.left << ", " << plate.top;
 }
 
+// What a key or caption names can be seen: a series drawn under an equal one is named with it ("same
+// as"), a path under another says so, a target below the horizon is not called marked, refused cells are
+// in the key, and a flat window is not shaded as if it stood out. Each row: a request, texts that must be
+// drawn or captioned, texts that must not, and opacities no cell may have.
+TEST(TruthFiguresLegends, WhatAKeyNamesCanBeSeen) {
+  const struct {
+    std::string request;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"100 km","ellipsoid":"WGS84"}})",
+       {"rhumb line, 100 km, under the geodesic"}, {}},
+      {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"8000 km","ellipsoid":"WGS84"}})",
+       {}, {"under the geodesic"}},
+      {R"({"key":"orv_local_getis_ord_gi","clock":false,"inputs":{"y":"10, 12, 11, 2, 3, 2","W":"0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; 0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0","statistic":"gi_star"}})",
+       {">Gs[1] (same as Gs[2])<"}, {">Gs[2]<"}},
+      {R"({"key":"orv_look_angles","clock":false,"inputs":{"lat0":"40","lon0":"-105","h0":"1600","lat":"0","lon":"80","h":"35786000","ellipsoid":"WGS84"}})",
+       {"Not marked, below the horizon"}, {"Marked: longitude"}},
+      {R"({"key":"orv_meridian_arc","clock":false,"inputs":{"lat1":"0","lat2":"-30","ellipsoid":"WGS84"}})",
+       {"; grey: no answer<"}, {}},
+      {R"({"key":"orv_terrain_ruggedness","clock":false,"inputs":{"window":"50 50 50; 50 50 50; 50 50 50"}})",
+       {}, {"fill-opacity=\"0.61\""}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<DrawnFigure> figures = drawn_figures(c.request);
+    ASSERT_FALSE(figures.empty()) << c.request;
+    std::string all;
+    for (const DrawnFigure& f : figures) {
+      all += f.caption + "\n" + f.svg + "\n";
+      for (const PlacedText& t : f.drawing.texts) all += ">" + t.text + "<\n";
+    }
+    for (const std::string& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << c.request << ": " << text;
+    for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << c.request << ": " << text;
+  }
+}
+
 // --- Numbers ---
 
 // Where a figure repeats a number a person reads against the answer (a key's ends, a value by its mark, a

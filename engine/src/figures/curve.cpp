@@ -383,6 +383,39 @@ std::string y_axis_label(const FigPlanState& plan, const SweepInput& sweep, std:
   return "Value";
 }
 
+// A series equal to an earlier one at every sample would be drawn over it and hide it while the legend
+// still named it: it is drawn once, under the first one's name with "same as" the other's.
+void merge_equal_series(std::vector<FigLineSeries>& series) {
+  double low = 0.0, high = 0.0;
+  bool any = false;
+  for (const FigLineSeries& line : series)
+    for (const std::optional<FigPoint>& p : line.points)
+      if (p && std::isfinite(p->y)) {
+        low = any ? std::min(low, p->y) : p->y;
+        high = any ? std::max(high, p->y) : p->y;
+        any = true;
+      }
+  const double tolerance = std::max(high - low, std::max(std::fabs(low), std::fabs(high))) * 1e-9;
+  const auto same = [&](const FigLineSeries& a, const FigLineSeries& b) {
+    if (a.points.size() != b.points.size()) return false;
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+      if (a.points[i].has_value() != b.points[i].has_value()) return false;
+      if (a.points[i] && !(std::fabs(a.points[i]->y - b.points[i]->y) <= tolerance)) return false;
+    }
+    return true;
+  };
+  for (std::size_t k = 1; k < series.size();) {
+    const auto first = std::find_if(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(k),
+                                    [&](const FigLineSeries& earlier) { return same(earlier, series[k]); });
+    if (first == series.begin() + static_cast<std::ptrdiff_t>(k)) {
+      ++k;
+      continue;
+    }
+    first->name += " (same as " + series[k].name + ")";
+    series.erase(series.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+}
+
 }  // namespace
 
 std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep,
@@ -474,6 +507,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
       }
       if (present >= 2) series.push_back(std::move(line));
     }
+    merge_equal_series(series);
   }
 
   std::vector<FigBandEntry> bands;

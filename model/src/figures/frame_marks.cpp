@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "figures/document.h"
@@ -91,6 +92,41 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   mfig_keep_text_box(frame, *free, text, font);
   mfig_leader(frame, px - dx, py - dy, 4);
   return true;
+}
+
+namespace {
+
+std::vector<std::array<double, 2>> drawn_points(const PlotFrame& frame, std::span<const MfigPoint> path) {
+  std::vector<std::array<double, 2>> out;
+  for (const MfigPoint& p : path)
+    if (mfig_drawable(frame, p.x, p.y)) out.push_back({mfig_px(frame, p.x), mfig_py(frame, p.y)});
+  return out;
+}
+
+// The largest distance from a point of `from` to the nearest segment of `to`.
+double farthest_from(const std::vector<std::array<double, 2>>& from, const std::vector<std::array<double, 2>>& to) {
+  double farthest = 0;
+  for (const auto& [px, py] : from) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < to.size(); ++k) {
+      const auto [ax, ay] = to[k];
+      const auto [bx, by] = to[k + 1];
+      const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+      const double t = length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0.0;
+      nearest = std::min(nearest, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+    }
+    farthest = std::max(farthest, nearest);
+  }
+  return farthest;
+}
+
+}  // namespace
+
+std::optional<double> mfig_paths_apart_px(const PlotFrame& frame, std::span<const MfigPoint> a,
+                                          std::span<const MfigPoint> b) {
+  const auto pa = drawn_points(frame, a), pb = drawn_points(frame, b);
+  if (pa.size() < 2 || pb.size() < 2) return std::nullopt;
+  return std::max(farthest_from(pa, pb), farthest_from(pb, pa));
 }
 
 std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what) {

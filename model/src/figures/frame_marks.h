@@ -46,6 +46,15 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
 
+// Two paths closer than this everywhere, in pixels, draw as one line (a line is 2.4 to 2.6 wide).
+inline constexpr double k_same_path_px = 2.0;
+
+// How far apart two drawn paths come at most on the plot, in pixels: the largest distance from a point of
+// either to the nearest segment of the other. Points that cannot be drawn are skipped; nothing when either
+// path has no drawn segment.
+std::optional<double> mfig_paths_apart_px(const PlotFrame& frame, std::span<const MfigPoint> a,
+                                          std::span<const MfigPoint> b);
+
 // The caption's sentence for the numbered marks left without their number for want of room: " Units 34,
 // 35 and 36 are not numbered in the picture: no room by their dots." with `what` = "Units"; empty when none.
 std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what);

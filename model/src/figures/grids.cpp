@@ -65,10 +65,16 @@ void middle_value(FigCanvas& canvas, double x, double y, double cell, const std:
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
                          std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off) {
   if (grid.empty()) return;
-  double e = 0;
+  double e = 0, low = std::numeric_limits<double>::infinity(), high = -low;
   for (const std::vector<double>& row : grid)
     for (const double v : row)
-      if (!std::isnan(v)) e = std::max(e, std::fabs(v));
+      if (!std::isnan(v)) {
+        e = std::max(e, std::fabs(v));
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+  // A grid of one value (a flat elevation window) has nothing that stands out: every cell stays faint.
+  if (!(high > low)) e = 0;
   const double w = cell - 1;  // one pixel of gap between neighbours
   for (std::size_t i = 0; i < grid.size(); ++i) {
     for (std::size_t j = 0; j < grid[i].size(); ++j) {
