@@ -199,7 +199,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   // Header: model and topic, title, purpose.
   app_section_heading(palette[PaletteColour::faint], fmt::format("{} \xC2\xB7 {}", model_display(model_id), page.topic));
   const PageRect kicker{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
-  app_label(app_elide_to_width(page.title, 23, width, true), FontFamily::Bold, 23, palette[PaletteColour::text]);
+  app_cut_label(page.title, FontFamily::Bold, 23, width, palette[PaletteColour::text]);
   app_record_visible(app.rects, "capability_name",
                      app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   PageRect heading = app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
@@ -208,7 +208,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
       (!applies || page_height > k_purpose_with_reading) && !banner_folded) {
     const std::string& purpose = page.cap_data->purpose;
-    app_label(app_elide_to_width(purpose, body, width, false), FontFamily::Proportional, body,
+    app_label(app_elide_at_word(purpose, body, width, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", purpose.c_str());
     heading = app_rect_union(heading, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});

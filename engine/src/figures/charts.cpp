@@ -144,6 +144,9 @@ std::string cut_mark_note(std::string_view note, double room) {
         first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
     if (mark_width(kept) <= room) return kept;
   }
+  // The value with its name before the place it was read at (the caption gives that): a note cut at its
+  // front would leave a value no one can name.
+  if (std::string kept(note.substr(0, at)); mark_width(kept) <= room) return kept;
   if (std::string kept = "\u2026" + std::string(values); mark_width(kept) <= room) return kept;
   return shown;
 }
