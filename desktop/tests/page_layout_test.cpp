@@ -854,6 +854,7 @@ TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
         EXPECT_TRUE(apart(rect("breadcrumb"))) << "caption " << caption.top << ".." << caption.bottom;
         if (!page.home) {
           EXPECT_TRUE(apart(rect("capability_name")));
+          EXPECT_TRUE(apart(rect("reading"))) << "the strip of how the question was read";
           if (size.height >= 1080) {
             EXPECT_GT(rect("page_heading").bottom, rect("capability_name").bottom + 10) << "the purpose line shows";
           }
