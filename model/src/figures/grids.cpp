@@ -7,6 +7,7 @@
 #include "base/num.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/text_width.h"
 #include "figures/values.h"
 #include "frame_marks.h"
 #include "points.h"
@@ -87,11 +88,15 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                    {x, y, w, w});
       if (cell < 26) continue;  // too small to hold a number
+      // The answer's digits where the cell holds them, else four.
+      std::string text = fig_answer_number_text(v);
+      if (fig_class_text_width(text, corner_values ? "kop-lt" : "kop-bt") > w - (corner_values ? 10 : 8))
+        text = mfig_num4(v);
       // kop-hv darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
-        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", mfig_num4(v));
+        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", text);
       else
-        middle_value(canvas, x, y, cell, mfig_num4(v), keep_off);
+        middle_value(canvas, x, y, cell, text, keep_off);
     }
   }
   if (!label.empty())
