@@ -61,13 +61,13 @@ void not_read_banner(App& app, const Palette& palette, bool folded) {
     app_label("This question was not read", FontFamily::Bold, 15, palette[PaletteColour::red]);
     close = close_button(palette, inner);
     // The proportional family has no italic face; the question keeps the regular one.
-    app_label(app_elide_to_width(app.read_question, body, inner, false), FontFamily::Proportional, body,
+    app_label(app_elide_at_word(app.read_question, body, inner, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
     {
       FontScope font(FontFamily::Proportional, body);
       ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
       if (folded) {
-        const std::string shown = app_elide_to_width(banner.message, body, inner, false);
+        const std::string shown = app_elide_at_word(banner.message, body, inner, false);
         ImGui::TextUnformatted(shown.c_str());
         if (shown != banner.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", banner.message.c_str());
       } else {
