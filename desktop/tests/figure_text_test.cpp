@@ -232,6 +232,30 @@ TEST(FigureText, RaisedTicksKeepClearOfTheAxisTitle) {
   EXPECT_LT(grown, 9 / 0.52);
 }
 
+// A label by its mark that the window's fonts draw a little wider than its room at the edge steps back
+// inside, whole, instead of losing the end that tells it apart: Gi's node 5 showed "5: y=3…" and never
+// its z. Far past the edge a text is still cut at a word.
+TEST(TruthFiguresEdgeLabels, ALabelALittleTooWideStepsInWhole) {
+  const Json figures = *json_parse(fig_entry(model::model_get(), R"({"key": "orv_local_getis_ord_gi", "clock": false,)"
+                                                                 R"("inputs": {"y": "10, 12, 11, 2, 3, 2", "W": )"
+                                                                 R"("0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; )"
+                                                                 R"(0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0", "statistic": "gi_star"}})"));
+  ASSERT_TRUE(figures.is_array() && figures.size() > 0);
+  const std::string drawn = compute_fit_texts(figures.items()[0].string_or("svg"));
+  for (const char* label : {"1: y=10, z=2.21007", "5: y=3, z=-2.21007", "6: y=2, z=-2.21007"})
+    EXPECT_NE(drawn.find(std::string(">") + label + "<"), std::string::npos) << label;
+  EXPECT_EQ(drawn.find("\u2026<"), std::string::npos);
+  // A start-anchored label some 15 units past the right edge steps left by what it lacks; one far past is cut.
+  const std::string near = fig_svg_document(
+      "e", "e", "e", "<text class=\"kop-bt\" x=\"400\" y=\"22\">3: y=11, z=1.50265</text>", 340);
+  const std::string stepped = compute_fit_texts(near);
+  EXPECT_NE(stepped.find(">3: y=11, z=1.50265<"), std::string::npos) << stepped;
+  EXPECT_EQ(stepped.find("x=\"400\""), std::string::npos) << stepped;
+  const std::string far = fig_svg_document(
+      "e", "e", "e", "<text class=\"kop-bt\" x=\"480\" y=\"22\">3: y=11, z=1.50265</text>", 340);
+  EXPECT_NE(compute_fit_texts(far).find("\u2026<"), std::string::npos);
+}
+
 // A figure's text is cut only where it does not fit its room on the canvas, at the end of a word, with "…";
 // one word never (the cutter's own rules are tested with it, in the engine).
 TEST(FigureText, CutOnlyWhereATextDoesNotFitAndAtAWord) {
@@ -427,15 +451,12 @@ TEST(TruthFiguresContrast, TextsReadOnTheirOwnFillInBothThemes) {
           const double x = attr(tag, "x").value_or(0) + (anchor == "middle" ? 0 : anchor == "end" ? -w / 2 : w / 2);
           const double y = attr(tag, "y").value_or(0) + dy - 0.3 * font.size;
           std::array<double, 3> under = ground;
-          double strongest = 0;
           for (const Fill& f : fills) {
             const bool in = f.disc ? std::hypot(x - (f.left + f.right) / 2, y - (f.top + f.bottom) / 2) <= (f.right - f.left) / 2
                                    : f.left <= x && x <= f.right && f.top <= y && y <= f.bottom;
             if (!in) continue;
             for (std::size_t i = 0; i < 3; ++i) under[i] = f.rgb[i] * f.alpha + under[i] * (1 - f.alpha);
-            strongest = std::max(strongest, f.alpha);
           }
-          if (strongest < 0.3) continue;  // a faint tint is the card
           ++checked;
           EXPECT_GE(test::fig_contrast(test::fig_luminance(ink->first), test::fig_luminance(under)), 4.5)
               << pack_string(figure, "slug") << (dark ? " dark: \"" : " light: \"") << text << "\" (" << classes << ")";

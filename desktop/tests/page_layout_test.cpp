@@ -267,10 +267,21 @@ TEST(PageFigures, Texts) {
   EXPECT_EQ(chips[3], app_figure_chip_title("Moran's I for each choice of row-standardization"));
   const std::string a = "Cohen's kappa as confusion matrix A of the classes", b = "Cohen's kappa as confusion matrix B of the classes";
   EXPECT_EQ(app_figure_chip_titles({a, b}), (std::vector<std::string>{"Cohen's kappa… A of the classes", "Cohen's kappa… B of the classes"}));
-  // Titles that differ only before their end show whole.
+  // Titles that differ only before their end keep their first word and the words from where they differ.
   const std::string c = "Cohen's kappa as confusion matrix A of the many classes here",
                     d = "Cohen's kappa as confusion matrix B of the many classes here";
-  EXPECT_EQ(app_figure_chip_titles({c, d}), (std::vector<std::string>{c, d}));
+  EXPECT_EQ(app_figure_chip_titles({c, d}),
+            (std::vector<std::string>{"Cohen's… A of the many classes…", "Cohen's… B of the many classes…"}));
+  // A cut ends a word; titles whose start and end are alike keep their first word and the words that
+  // differ ("Top-of-atmosphere… um)) varies" would not tell the two apart).
+  EXPECT_EQ(app_figure_chip_title("Local G of each location, entry 1 as positive values at the n locations"),
+            "Local G of each location, entry…");
+  const std::string toa1 = "Top-of-atmosphere reflectance as band mean exoatmospheric solar irradiance ESUN "
+                           "(W/(m^2 um)) varies",
+                    toa2 = "Top-of-atmosphere reflectance as at-sensor spectral radiance (W/(m^2 sr um)) varies";
+  const std::vector<std::string> toa = app_figure_chip_titles({toa1, toa2});
+  EXPECT_EQ(toa[0], "Top-of-atmosphere… band mean…");
+  EXPECT_EQ(toa[1], "Top-of-atmosphere… at-sensor…");
   EXPECT_EQ(app_figure_position_text(1, 3), "2 of 3");
   EXPECT_EQ(app_figure_position_text(7, 8), "8 of 8");
   EXPECT_EQ(app_figures_empty_line(true, true, true), "Drawing the figures");
@@ -843,6 +854,7 @@ TEST_F(PageLayoutFrames, ARaisedCaptionHidesNotThePagesHeading) {
         EXPECT_TRUE(apart(rect("breadcrumb"))) << "caption " << caption.top << ".." << caption.bottom;
         if (!page.home) {
           EXPECT_TRUE(apart(rect("capability_name")));
+          EXPECT_TRUE(apart(rect("reading"))) << "the strip of how the question was read";
           if (size.height >= 1080) {
             EXPECT_GT(rect("page_heading").bottom, rect("capability_name").bottom + 10) << "the purpose line shows";
           }

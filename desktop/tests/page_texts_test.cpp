@@ -183,10 +183,13 @@ TEST(PageAskBar, KeysLeftToTheBox) {
 TEST(PageAskBar, HintAndMargin) {
   const std::string example = "Geodesic destination: lat1 = 52.2, lon1 = 0.12, azimuth = 45, distance = 100 km";
   EXPECT_EQ(app_ask_hint(example, false, 300), "Ask in words, e.g. " + example);
-  // 400 points leave room for 21 characters; 408 for 22, whose last is a blank and goes.
-  EXPECT_EQ(app_ask_hint(example, true, 400), "Ask in words, e.g. Geodesic destination:…");
-  EXPECT_EQ(app_ask_hint(example, true, 408), "Ask in words, e.g. Geodesic destination:…");
-  EXPECT_EQ(app_ask_hint(example, true, 50), "Ask in words, e.g. Geodesic destination…");  // never under 20
+  // 400 points leave room for 21 characters, 408 for 22: the cut ends the word before them, its colon left
+  // out as before any "…".
+  EXPECT_EQ(app_ask_hint(example, true, 400), "Ask in words, e.g. Geodesic destination…");
+  EXPECT_EQ(app_ask_hint(example, true, 408), "Ask in words, e.g. Geodesic destination…");
+  // Never under 20 characters of room, and cut at a word: never "lon1 = 0.1…" for 0.12.
+  EXPECT_EQ(app_ask_hint(example, true, 50), "Ask in words, e.g. Geodesic destination…");
+  EXPECT_EQ(app_ask_hint(example, true, 582), "Ask in words, e.g. Geodesic destination: lat1 = 52.2, lon1 = 0.12…");
   EXPECT_EQ(app_ask_hint("Short question", true, 50), "Ask in words, e.g. Short question");
   EXPECT_EQ(app_ask_margin(1200), 80);
   EXPECT_EQ(app_ask_margin(800), 0);

@@ -69,6 +69,28 @@ TEST_F(PanelKit, ElidedTextFitsAndEndsWithAnEllipsis) {
   EXPECT_NE(app_elide_to_width(text, 13.5f, 100, true), app_elide_to_width(text, 13.5f, 100, false));
 }
 
+// Titles of one place cut at a word to a cell's width never read alike: the compactness page's two sweeps
+// differ only in their entry, which a cut at the cell's edge lost ("…(not repeating the first)…" twice).
+class PageLayoutTitles : public HeadlessUi {};
+
+TEST_F(PageLayoutTitles, CutTitlesOfOnePlaceStayApart) {
+  const std::string a = "4 pi A / P^2 as x coordinates of the vertices in order (not repeating the first), entry 2 varies",
+                    b = "4 pi A / P^2 as x coordinates of the vertices in order (not repeating the first), entry 3 varies",
+                    c = "Compactness of five shapes";
+  const FontAt at = ui_font(FontFamily::Bold, 13.5f);
+  auto width = [&](std::string_view s) { return at.font->CalcTextSizeA(at.size, 1e9f, 0, s.data(), s.data() + s.size()).x; };
+  for (const float room : {180.0f, 300.0f, 420.0f}) {
+    const std::vector<std::string> shown = app_cut_apart(
+        {a, b, c}, [&](std::string_view t) { return app_elide_at_word(t, 13.5f, room, true); },
+        [&](std::string_view t) { return width(t) <= room; });
+    EXPECT_NE(shown[0], shown[1]) << room;
+    EXPECT_NE(shown[0].find("2"), std::string::npos) << room << ": " << shown[0];
+    EXPECT_NE(shown[1].find("3"), std::string::npos) << room << ": " << shown[1];
+    EXPECT_EQ(shown[2], c);
+    for (const std::string& s : shown) EXPECT_LE(width(s), room) << s;
+  }
+}
+
 // The reading banner's title in a narrow window ends at a whole word with "…".
 class PageLayoutBanner : public HeadlessUi {};
 

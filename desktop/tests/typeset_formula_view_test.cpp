@@ -2,6 +2,10 @@
 // display and condition lines drawn in a frame.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
+#include "data/catalog.h"
 #include "typeset/formula_view.h"
 #include "typeset/layout.h"
 #include "ui_test_support.h"
@@ -65,6 +69,35 @@ TEST_F(TypesetFormulaView, LinesFillGreedilyAndShrinkToSeventyPercent) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NEAR(lines[0].box.width, 321, 1e-2);
   EXPECT_NEAR(lines[1].box.width, 150, 1e-2);
+}
+
+class TruthFiguresFormulas : public HeadlessUi {};
+
+std::multiset<std::string> texts_of(const MathBox& box) {
+  std::multiset<std::string> texts;
+  for (const MathPiece& piece : box.pieces)
+    if (const auto* text = std::get_if<MathText>(&piece)) texts.insert(text->text->text);
+  return texts;
+}
+
+// A formula too wide even at 70 % breaks before its operators and after its commas instead of being cut
+// off: every formula of the catalog shows whole, at a readable size, in the widths the Formula box takes
+// from a narrow window to a wide one.
+TEST_F(TruthFiguresFormulas, EveryCatalogFormulaShowsWholeAtEveryWidth) {
+  const Catalog& catalog = data_own_catalog();
+  for (const float W : {340.0f, 420.0f, 560.0f, 900.0f}) {
+    for (const auto& [key, cap] : catalog.caps) {
+      if (!cap.math) continue;
+      std::multiset<std::string> missing = texts_of(math_layout_node(*cap.math, k_context, {21, 21, true}));
+      for (const MathLine& line : math_formula_lines(*cap.math, W, k_context)) {
+        EXPECT_LE(line.box.width, W - line.indent + 0.01f) << key << " in " << W;
+        EXPECT_GE(line.size, 0.7f * k_formula_size - 1e-3f) << key << " in " << W;
+        for (const std::string& text : texts_of(line.box))
+          if (const auto at = missing.find(text); at != missing.end()) missing.erase(at);
+      }
+      EXPECT_TRUE(missing.empty()) << key << " in " << W << " lost " << *missing.begin();
+    }
+  }
 }
 
 TEST_F(TypesetFormulaView, DrawsTheFormulaOrItsEquationRuns) {

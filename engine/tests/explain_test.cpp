@@ -107,8 +107,9 @@ TEST(ExplainParsePlaceholder, ReadsKindNameAndLength) {
 TEST(ExplainFill, ReplacesPlaceholdersOrGivesNothing) {
   const Json answer = parse(R"({
     "inputs": {"x": {"value": 2, "unit": "m"}, "only_in": {"value": 1.5, "unit": "s"},
-               "n": {"value": 3}, "bad": 7},
-    "outputs": {"x": {"value": 40.0, "unit": "km"}, "r": {"value": 0.5, "unit": "1"},
+               "n": {"value": 3}, "bad": 7, "near": {"value": 179.999999}, "far": {"value": 1234567.891},
+               "round": {"value": 51.5}},
+    "outputs": {"near": {"value": 179.999999}, "x": {"value": 40.0, "unit": "km"}, "r": {"value": 0.5, "unit": "1"},
                 "c": {"value": {"re": 1, "im": -2}, "unit": null}, "u": {"value": 1, "unit": {"a": 1}},
                 "nul": {"value": null}, "lst": {"value": [1, null]}, "novalue": {"unit": "m"}}
   })");
@@ -124,6 +125,10 @@ TEST(ExplainFill, ReplacesPlaceholdersOrGivesNothing) {
       {"{val:c}", "1 - 2i"},
       {"{val:u}", "1 {\"a\":1}"},                           // a unit that is no string: its JSON
       {"{val:n} items", "3 items"},
+      // An input is repeated with the digits that keep it the user's number; an output as the answer writes it.
+      {"{in:near} is split into", "179.999999 is split into"},
+      {"{in:far} {in:round}", "1,234,567.891 51.5"},
+      {"{out:near}", "180"},
       {"{foo:x} {in:} {in:2x} {in:x y} {in:x", "{foo:x} {in:} {in:2x} {in:x y} {in:x"},
       {"{{in:x}}", "{2 m}"},
       {"no placeholders", "no placeholders"},

@@ -169,7 +169,9 @@ TEST(FigHeatGrid, OpacitiesKeyMarkerAndDegenerateGrids) {
             std::string::npos);
   EXPECT_NE(body.find("fill-opacity=\"0.90\""), std::string::npos);
   EXPECT_NE(body.find("fill-opacity=\"0.49\""), std::string::npos);
-  EXPECT_NE(body.find(">faint 0 to strong 10</text>"), std::string::npos);
+  // The cell without an answer is grey, and the key says so.
+  EXPECT_NE(body.find(">faint 0 to strong 10; grey: no answer</text>"), std::string::npos);
+  EXPECT_NE(body.find("<rect class=\"kop-s4\""), std::string::npos);
   EXPECT_NE(body.find("<circle class=\"kop-k\" cx=\"300.0\" cy=\"161.0\" r=\"8\"/>"), std::string::npos);
   EXPECT_TRUE(fig_renders(fig_svg_document("kom-a-heat", "T", "C", body, 340)));
 
@@ -177,7 +179,7 @@ TEST(FigHeatGrid, OpacitiesKeyMarkerAndDegenerateGrids) {
   const std::vector<double> flat{2, 2};
   const std::string one = figkit_heat_grid(flat, ys, Rows{{3}}, 2, 15, "", "", "");
   EXPECT_NE(one.find("fill-opacity=\"0.50\""), std::string::npos);
-  EXPECT_NE(one.find("faint 3 to strong 3"), std::string::npos);
+  EXPECT_NE(one.find(">every cell 3<"), std::string::npos);
   EXPECT_EQ(one.find("NaN"), std::string::npos);
 
   const std::vector<double> single{1};

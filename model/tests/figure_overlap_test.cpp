@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/json.h"
@@ -372,6 +373,19 @@ std::string worked_request(std::string_view key, const Json& example) {
 
 // Every worked example, and inputs over a pole, along a meridian, round a pole, across the antimeridian,
 // at long distances; arrows over a grid of values.
+// Moran's I on a 6 x 6 rook grid whose values rise from 1.1 to 4.3 million unit by unit.
+std::string moran_grid_request() {
+  std::string W, y;
+  for (int i = 0; i < 36; ++i) {
+    for (int j = 0; j < 36; ++j) {
+      const bool rook = (j == i + 6 || j == i - 6 || (j == i + 1 && i % 6 != 5) || (j == i - 1 && i % 6 != 0));
+      W += std::string(j == 0 ? (i == 0 ? "" : "; ") : " ") + (rook ? "1" : "0");
+    }
+    y += (i == 0 ? "" : ", ") + std::to_string(1100000 + 3200000 * i / 35);
+  }
+  return R"({"key":"orv_morans_i","inputs":{"y":")" + y + R"(","W":")" + W + R"(","transform":"row"}})";
+}
+
 std::vector<std::string> hard_requests() {
   const Result<Json> catalog = json_parse(embedded_catalog_text());
   std::vector<std::string> requests;
@@ -379,7 +393,7 @@ std::vector<std::string> hard_requests() {
   for (const auto& [key, cap] : catalog->find("caps")->pairs())
     if (const Json* example = cap.find("example"); example && example->is_object())
       requests.push_back(worked_request(key, *example));
-  const char* const extra[] = {
+  const std::string extra[] = {
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"85","lon1":"0","azimuth":"0","distance":"800 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"40","lon1":"0","azimuth":"0","distance":"8000 km","ellipsoid":"WGS84"}})",
       R"({"key":"orv_geodesic_destination","inputs":{"lat1":"-30","lon1":"175","azimuth":"80","distance":"2000 km","ellipsoid":"WGS84"}})",
@@ -391,6 +405,12 @@ std::vector<std::string> hard_requests() {
       // A downslope arrow along a column and along a diagonal runs through the values of the cells.
       R"({"key":"orv_slope_aspect_horn","inputs":{"window":"0 0 0; 1 1 1; 2 2 2","cell_size":"10"}})",
       R"({"key":"orv_slope_aspect_horn","inputs":{"window":"1 0 -1; 2 1 0; 3 2 1","cell_size":"10"}})",
+      // A polygon a thousand times longer than wide: its scores in six digits are wider than their column.
+      R"({"key":"orv_polygon_compactness","inputs":{"x":"0, 1000, 1000, 0","y":"0, 0, 0.001, 0.001"}})",
+      // Over 50 km the ground drops below the sight lines it hides.
+      R"({"key":"orv_line_of_sight_profile","inputs":{"d":"0, 10000, 20000, 30000, 40000, 50000","z":"100, 104, 112, 103, 101, 109","observer_height":"2","target_height":"2","curvature":"earth_refraction"}})",
+      // 36 units of a 6 x 6 rook grid in millions, numbered by their dots along one crowded line.
+      moran_grid_request(),
   };
   requests.insert(requests.end(), std::begin(extra), std::end(extra));
   return requests;
@@ -706,21 +726,135 @@ TEST(TruthFiguresLegends, LegendBoxesOffDrawnLines) {
           EXPECT_FALSE(crosses(s, plate)) << f.slug << " at " << plate.left << ", " << plate.top;
 }
 
+// What a key or caption names can be seen: a series drawn under an equal one is named with it ("same
+// as"), a path under another says so, a target below the horizon is not called marked, refused cells are
+// in the key, and a flat window is not shaded as if it stood out. Each row: a request, texts that must be
+// drawn or captioned, texts that must not, and opacities no cell may have.
+TEST(TruthFiguresLegends, WhatAKeyNamesCanBeSeen) {
+  const struct {
+    std::string request;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"100 km","ellipsoid":"WGS84"}})",
+       {"rhumb line, 100 km, under the geodesic"}, {}},
+      {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"8000 km","ellipsoid":"WGS84"}})",
+       {}, {"under the geodesic"}},
+      {R"({"key":"orv_local_getis_ord_gi","clock":false,"inputs":{"y":"10, 12, 11, 2, 3, 2","W":"0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; 0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0","statistic":"gi_star"}})",
+       {">Gs[1] (same as Gs[2])<"}, {">Gs[2]<"}},
+      {R"({"key":"orv_look_angles","clock":false,"inputs":{"lat0":"40","lon0":"-105","h0":"1600","lat":"0","lon":"80","h":"35786000","ellipsoid":"WGS84"}})",
+       {"Not marked, below the horizon"}, {"Marked: longitude"}},
+      {R"({"key":"orv_meridian_arc","clock":false,"inputs":{"lat1":"0","lat2":"-30","ellipsoid":"WGS84"}})",
+       {"; grey: no answer<"}, {}},
+      {R"({"key":"orv_terrain_ruggedness","clock":false,"inputs":{"window":"50 50 50; 50 50 50; 50 50 50"}})",
+       {}, {"fill-opacity=\"0.61\""}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<DrawnFigure> figures = drawn_figures(c.request);
+    ASSERT_FALSE(figures.empty()) << c.request;
+    std::string all;
+    for (const DrawnFigure& f : figures) {
+      all += f.caption + "\n" + f.svg + "\n";
+      for (const PlacedText& t : f.drawing.texts) all += ">" + t.text + "<\n";
+    }
+    for (const std::string& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << c.request << ": " << text;
+    for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << c.request << ": " << text;
+  }
+}
+
+// --- Numbers ---
+
+// Where a figure repeats a number a person reads against the answer (a key's ends, a value by its mark, a
+// p-value in a caption), it writes it as the answer does: grouped digits, six significant ones, and a
+// tiny p-value as its digits, never 0. Each row: a request, texts that must be drawn or captioned, and
+// texts that must not.
+TEST(TruthFiguresNumbers, KeysMarksAndCaptionsReadAsTheAnswer) {
+  const struct {
+    std::string request;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {R"({"key":"orv_ordinary_kriging","clock":false,"inputs":{"x":"0, 10, 0, 10","y":"0, 0, 10, 10","z":"346000, 350000, 340000, 352000","px":"4","py":"6","model":"spherical","nugget":"0","sill":"2000","range":"20"}})",
+       {">345,856<", "estimate: faint 340,077 to strong 351,942"},
+       {">345856<", "faint 3.401e+05"}},
+      {R"({"key":"orv_kernel_density","clock":false,"inputs":{"x":"0, 1, 2, 5","y":"0, 1, 0, 5","px":"1","py":"0.5","bandwidth":"2","kernel":"gaussian"}})",
+       {"density: faint 4.34886e-05 to strong 0.0266591"},
+       {"faint 4.349e-05"}},
+      {moran_grid_request(), {"p = 2.20499e-13"}, {"p = 0 ", "p = 0."}},
+      // An area in the unit the answer writes, m^2.
+      {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"78 72 69 71; 74 67 56 49; 69 53 44 37; 64 58 55 22","cell_size":"10","row":"3","col":"3"}})",
+       {"16 cells, 1,600 m^2"}, {"m²"}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<DrawnFigure> figures = drawn_figures(c.request);
+    ASSERT_FALSE(figures.empty()) << c.request;
+    std::string all;
+    for (const DrawnFigure& f : figures) {
+      all += f.caption + "\n";
+      for (const PlacedText& t : f.drawing.texts) all += ">" + t.text + "<\n";
+    }
+    for (const std::string& text : c.present) EXPECT_NE(all.find(text), std::string::npos) << c.request << ": " << text;
+    for (const std::string& text : c.absent) EXPECT_EQ(all.find(text), std::string::npos) << c.request << ": " << text;
+  }
+}
+
+// --- Profiles ---
+
+// The sight lines of a line-of-sight profile meet the ground the verdict was reached on: every dashed
+// (hidden) line passes through or under some drawn ground point before its target, and every solid one
+// passes above all of them. Over 50 km the curvature-and-refraction drop hides the 20 km peak; drawn
+// raw, the dashed line to it ran clear above the ground.
+TEST(TruthFiguresProfiles, SightLinesMeetTheGroundTheVerdictWasReachedOn) {
+  const std::string profile = R"("d":"0, 10000, 20000, 30000, 40000, 50000","z":"100, 104, 112, 103, 101, 109")";
+  std::size_t hidden = 0;
+  for (const char* curvature : {"earth_refraction", "none"}) {
+    const std::string request = R"({"key":"orv_line_of_sight_profile","clock":false,"inputs":{)" + profile +
+                                R"(,"observer_height":"2","target_height":"2","curvature":")" + curvature + R"("}})";
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const auto f = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& d) { return d.kind == "profile"; });
+    ASSERT_NE(f, figures.end()) << curvature;
+    const auto path_after = [&](std::string_view head, std::size_t from) {
+      std::vector<Segment> out;
+      const std::size_t at = f->svg.find(head, from);
+      if (at == std::string::npos) return std::pair{out, at};
+      const std::size_t d = f->svg.find(" d=\"", at) + 4;
+      path_segments(std::string_view(f->svg).substr(d, f->svg.find('"', d) - d), 0, out);
+      return std::pair{out, d};
+    };
+    const std::vector<Segment> ground = path_after("<path class=\"kop-s4\"", 0).first;
+    ASSERT_GE(ground.size(), 5u);
+    std::size_t lines = 0;
+    for (const std::string_view head : {"<path class=\"kop-c2\"", "<path class=\"kop-c\" stroke-dasharray"}) {
+      const bool dashed = head.find("dash") != std::string_view::npos;
+      for (auto [line, at] = path_after(head, 0); !line.empty(); std::tie(line, at) = path_after(head, at)) {
+        const Segment& s = line.front();
+        bool meets = false;  // a ground point between the eye and the target on or above the line (y grows down)
+        for (const Segment& g : ground) {
+          if (!(g.x1 > s.x1 + 1 && g.x1 < s.x2 - 1)) continue;
+          const double on_line = s.y1 + (s.y2 - s.y1) * (g.x1 - s.x1) / (s.x2 - s.x1);
+          meets = meets || g.y1 <= on_line + 0.5;
+        }
+        EXPECT_EQ(meets, dashed) << curvature << ": the line to x = " << s.x2;
+        ++lines;
+        hidden += dashed;
+      }
+    }
+    EXPECT_EQ(lines, 5u) << curvature;
+  }
+  EXPECT_GE(hidden, 6u);
+}
+
 // --- Sweeps ---
 
-// The varied values at the drawn points of a curve figure's first line, read back through its x ticks.
-std::vector<double> drawn_sweep_values(const DrawnFigure& f) {
-  std::vector<double> out;
+// The varied values at the ends of each drawn stretch of a curve figure's first line, read back through
+// its x ticks; a break in the line joins nothing.
+std::vector<std::pair<double, double>> drawn_sweep_stretches(const DrawnFigure& f) {
+  std::vector<std::pair<double, double>> out;
   const auto xs = axis_map(f.svg, true);
   const std::size_t at = f.svg.find("<path class=\"kop-c\" d=\"");
   if (!xs || at == std::string::npos) return out;
   std::vector<Segment> line;
   const std::size_t d = at + 24;
   path_segments(std::string_view(f.svg).substr(d, f.svg.find('"', d) - d), 0, line);
-  for (const Segment& s : line) {
-    if (out.empty()) out.push_back((s.x1 - xs->offset) / xs->scale);
-    out.push_back((s.x2 - xs->offset) / xs->scale);
-  }
+  for (const Segment& s : line) out.emplace_back((s.x1 - xs->offset) / xs->scale, (s.x2 - xs->offset) / xs->scale);
   return out;
 }
 
@@ -744,25 +878,63 @@ TEST(TruthFiguresSweeps, RepeatingOutputIsNotAliased) {
     };
     for (const DrawnFigure& f : drawn_figures(request)) {
       if (f.kind != "curve" || f.svg.find("Seconds") == std::string::npos) continue;
-      const std::vector<double> xs = drawn_sweep_values(f);
-      ASSERT_GE(xs.size(), 9u) << request;
-      std::vector<double> ends;
-      for (const double x : xs) ends.push_back(seconds(x).value_or(0));
-      const auto [low, high] = std::minmax_element(ends.begin(), ends.end());
-      const double spread = *high - *low;
+      const std::vector<std::pair<double, double>> stretches = drawn_sweep_stretches(f);
+      ASSERT_GE(stretches.size(), 8u) << request;
+      std::vector<std::pair<double, double>> ends;
+      double low = 60, high = 0;
+      for (const auto& [a, b] : stretches) {
+        ends.emplace_back(seconds(a).value_or(0), seconds(b).value_or(0));
+        low = std::min({low, ends.back().first, ends.back().second});
+        high = std::max({high, ends.back().first, ends.back().second});
+      }
+      const double spread = high - low;
       std::size_t off = 0;
-      for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-        const double t = 0.3819660113, m = xs[i] + t * (xs[i + 1] - xs[i]);
+      for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const double t = 0.3819660113, m = stretches[i].first + t * (stretches[i].second - stretches[i].first);
         const std::optional<double> v = seconds(m);
         ASSERT_TRUE(v) << m;
-        off += std::fabs(*v - ((1 - t) * ends[i] + t * ends[i + 1])) > 0.05 * spread;
+        off += std::fabs(*v - ((1 - t) * ends[i].first + t * ends[i].second)) > 0.05 * spread;
       }
-      EXPECT_LE(off, std::max<std::size_t>(2, (xs.size() - 1) / 10)) << request << ": " << off << " of "
-                                                                       << xs.size() - 1 << " stretches";
+      EXPECT_LE(off, std::max<std::size_t>(2, stretches.size() / 10)) << request << ": " << off << " of "
+                                                                      << stretches.size() << " stretches";
       ++checked;
     }
   }
   EXPECT_GE(checked, 2u);
+}
+
+// A wrap of a repeating output is drawn as a break and its peak shows: no drawn stretch of the seconds
+// joins the two sides of a wrap (the model's value near both ends differs by less than half a minute), and
+// the drawn samples reach within a second of the 60 the seconds climb to. A date-line longitude just under
+// 180, where the user's own 179.999999 must also not read as 180.
+TEST(TruthFiguresSweeps, AWrapIsABreakAndItsPeakShows) {
+  for (const char* decimal : {"179.999999", "51.477222", "-0.1275"}) {
+    const std::string request = R"({"key":"orv_decimal_to_dms","clock":false,"inputs":{"decimal":")" +
+                                std::string(decimal) + R"(","axis":"longitude"}})";
+    const auto seconds = [&](double x) {
+      const NamedInput inputs[] = {{"decimal", InputValue::real(x)}, {"axis", InputValue::text("longitude")}};
+      return engine_answer_number(engine_solve(model_get(), "orv_decimal_to_dms", inputs, std::nullopt), "seconds")
+          .value_or(-1);
+    };
+    std::size_t curves = 0;
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      for (const PlacedText& t : f.drawing.texts)
+        EXPECT_EQ(t.text.find("decimal = 180"), std::string::npos) << decimal << ": " << t.text;
+      EXPECT_EQ(f.caption.find(" 180 gives"), std::string::npos) << f.caption;
+      if (f.kind != "curve" || f.svg.find("Seconds") == std::string::npos) continue;
+      ++curves;
+      double peak = 0;
+      for (const auto& [a, b] : drawn_sweep_stretches(f)) {
+        // Just inside the ends: a drawn end read back from the picture's coordinates may lie a hair past
+        // the wrap it was solved beside.
+        const double sa = seconds(a + 0.02 * (b - a)), sb = seconds(b - 0.02 * (b - a));
+        EXPECT_LT(std::fabs(sb - sa), 30) << decimal << ": a line across the wrap from " << a << " to " << b;
+        peak = std::max({peak, sa, sb});
+      }
+      EXPECT_GT(peak, 59) << decimal;
+    }
+    EXPECT_EQ(curves, 1u) << decimal;
+  }
 }
 
 // A sweep of a location's coordinate spans the data's own extent: the x axis of each curve over "x of the

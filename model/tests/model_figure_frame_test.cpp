@@ -288,7 +288,7 @@ TEST(ModelFigureFrame, NumberTexts) {
   EXPECT_EQ(mfig_num4(2.66666666), "2.667");
   EXPECT_EQ(mfig_fmt_num(45), "45°");
   EXPECT_EQ(mfig_fmt_num(1e-20), "0°");
-  EXPECT_EQ(mfig_number_list_text(std::vector<double>{0, 4.5, 1234567, 1e-13}), "[0, 4.5, 1.23457e+06, 0]");
+  EXPECT_EQ(mfig_number_list_text(std::vector<double>{0, 4.5, 1234567, 1e-13}), "[0, 4.5, 1,234,567, 0]");
   EXPECT_EQ(mfig_number_list_text(std::vector<double>{}), "[]");
   EXPECT_EQ(json_write(mfig_floats_to_json(std::vector<double>{1, 0.1, k_nan}).as_json()), "[1.0,0.1,null]");
 }

@@ -135,7 +135,7 @@ TEST(ModelFigureGrids, ListsAndTexts) {
   EXPECT_EQ(cells[1].value, 3);
   const WatershedOutlet outlets[] = {{2, 3, 7, 700, {}}, {0, 0, 1e-13, 1234567, {}}};
   EXPECT_EQ(mfig_watershed_texts(outlets),
-            (std::vector<std::string>{"row 2, column 3: 7 cells, 700 m²", "row 0, column 0: 0 cells, 1,234,567 m²"}));
+            (std::vector<std::string>{"row 2, column 3: 7 cells, 700 m^2", "row 0, column 0: 0 cells, 1,234,567 m^2"}));
 
   Answer answer;
   answer.si = {{"NDVI", 0.5}, {"red", 0.1}, {"EVI", k_nan}};

@@ -263,7 +263,7 @@ TEST(ModelFigureFields, RangesLabelsAndBlankCells) {
   const Case cases[] = {
       {solve_texts("orv_map_scale_from_distances", {{"map_distance", "0.05 m"}, {"ground_distance", "2500 m"}}),
        {"Scale denominator S (scale) over distance on the map (map_distance) from 0.025 to 0.075 and corresponding "
-        "ground distance (ground_distance) from 1250 to 3750: each of the 17 × 13 cells",  // words, then symbols
+        "ground distance (ground_distance) from 1,250 to 3,750: each of the 17 × 13 cells",  // words, then symbols
         "map_distance [m]: distance on the map", ">ground_distance [m]\u2026<",  // the y label is cut at a word
         "scale = 50,000<"},
        "). Marked: "},

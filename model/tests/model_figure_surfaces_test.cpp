@@ -145,11 +145,11 @@ TEST(ModelFigureSurfaces, InterpolationNeedsTwentyCells) {
     SolvedContext s("orv_idw_interpolation", stated);
     const std::optional<Figure> f = mfig_idw_surface(s.ctx);
     ASSERT_TRUE(f);
-    // One value everywhere: every cell at 0.36, faint and strong the same.
+    // One value everywhere: every cell at 0.36, the key naming the one value.
     const std::vector<std::string> opacities = cell_opacities(f->svg);
     EXPECT_EQ(opacities.size(), 324u);
     EXPECT_EQ(std::count(opacities.begin(), opacities.end(), "0.36"), 324);
-    EXPECT_TRUE(svg_has_text(f->svg, "estimate: faint 2 to strong 2"));
+    EXPECT_TRUE(svg_has_text(f->svg, "estimate: every cell 2"));
     EXPECT_EQ(test::fig_count(f->svg, ">z = 2</text>"), 4u);
     EXPECT_TRUE(f->caption.starts_with("Inverse-distance-weighted surface (power 2) from 4 samples z = [2, 2, 2, 2] at "
                                        "x = [0, 10, 0, 10], y = [0, 0, 10, 10]: each of the 324 cells"));

@@ -243,13 +243,6 @@ TEST(TruthFiguresNumbers, NoFigureWritesAnAnswerValueShort) {
   // value cells of the matrices, whose room is a cell. The list shrinks as they are mended and stays exact.
   const std::set<std::string> k_short_still{
       "orv-classification-accuracy-matrix",
-      "orv-geohash-encode-live-2",
-      "orv-gravity-accessibility-live-2",
-      "orv-local-morans-i-live-2",
-      "orv-network-connectivity-indices-live-2",
-      "orv-ripley-k-live-2",
-      "orv-two-step-floating-catchment-live-2",
-      "orv-vegetation-indices-bars",
   };
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);

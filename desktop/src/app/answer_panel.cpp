@@ -107,11 +107,10 @@ void wrapped_in(std::string_view text, float size, Colour colour, float wrap_wid
   ImGui::PopStyleColor();
 }
 
-// One line cut with "…" to `width`, left out when empty.
+// One line cut at a word with "…" to `width`, whole under the pointer; left out when empty.
 void cut_line(std::string_view text, float size, Colour colour, float width) {
   if (text.empty()) return;
-  const std::string shown = app_elide_to_width(text, size, width, false);
-  app_label(shown, FontFamily::Proportional, size, colour);
+  app_cut_label(text, FontFamily::Proportional, size, width, colour);
 }
 
 // The value and its unit, wrapped at `wrap_width`, with the exact text on hover.

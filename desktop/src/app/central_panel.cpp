@@ -61,13 +61,13 @@ void not_read_banner(App& app, const Palette& palette, bool folded) {
     app_label("This question was not read", FontFamily::Bold, 15, palette[PaletteColour::red]);
     close = close_button(palette, inner);
     // The proportional family has no italic face; the question keeps the regular one.
-    app_label(app_elide_to_width(app.read_question, body, inner, false), FontFamily::Proportional, body,
+    app_label(app_elide_at_word(app.read_question, body, inner, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
     {
       FontScope font(FontFamily::Proportional, body);
       ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
       if (folded) {
-        const std::string shown = app_elide_to_width(banner.message, body, inner, false);
+        const std::string shown = app_elide_at_word(banner.message, body, inner, false);
         ImGui::TextUnformatted(shown.c_str());
         if (shown != banner.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", banner.message.c_str());
       } else {
@@ -199,7 +199,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   // Header: model and topic, title, purpose.
   app_section_heading(palette[PaletteColour::faint], fmt::format("{} \xC2\xB7 {}", model_display(model_id), page.topic));
   const PageRect kicker{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
-  app_label(app_elide_to_width(page.title, 23, width, true), FontFamily::Bold, 23, palette[PaletteColour::text]);
+  app_cut_label(page.title, FontFamily::Bold, 23, width, palette[PaletteColour::text]);
   app_record_visible(app.rects, "capability_name",
                      app_ui_rect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()));
   PageRect heading = app_rect_union(kicker, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
@@ -208,7 +208,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   if (page.cap_data != nullptr && !page.cap_data->purpose.empty() &&
       (!applies || page_height > k_purpose_with_reading) && !banner_folded) {
     const std::string& purpose = page.cap_data->purpose;
-    app_label(app_elide_to_width(purpose, body, width, false), FontFamily::Proportional, body,
+    app_label(app_elide_at_word(purpose, body, width, false), FontFamily::Proportional, body,
               palette[PaletteColour::muted]);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", purpose.c_str());
     heading = app_rect_union(heading, {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});

@@ -12,6 +12,7 @@
 
 #include "app/line_breaks.h"
 #include "base/unicode.h"
+#include "figures/text_width.h"
 #include "theme/fonts.h"
 
 namespace telvar::desktop {
@@ -21,7 +22,10 @@ namespace telvar::desktop {
 std::string app_figure_chip_title(std::string_view title) {
   constexpr std::size_t k_cut_from = 35, k_kept = 32;
   if (unicode::utf8_count(title) < k_cut_from) return std::string(title);
-  return std::string(title.substr(0, unicode::utf8_offset(title, k_kept))) + "\xE2\x80\xA6";
+  // At the end of a word, as every cut text; a first word too long is cut inside it.
+  return fig_cut_at_word(
+      title, k_kept + 1, [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); },
+      FigCut::inside_a_word);
 }
 
 namespace {
@@ -45,17 +49,9 @@ std::string chip_start_and_end(std::string_view title) {
 }  // namespace
 
 std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles) {
-  std::vector<std::string> out;
-  for (std::string_view title : titles) out.push_back(app_figure_chip_title(title));
-  const auto repeats = [&](std::size_t i) { return std::count(out.begin(), out.end(), out[i]) > 1; };
-  std::vector<bool> repeated(out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) repeated[i] = repeats(i);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (repeated[i]) out[i] = chip_start_and_end(titles[i]);
-  for (std::size_t i = 0; i < out.size(); ++i) repeated[i] = repeats(i);
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (repeated[i]) out[i] = std::string(titles[i]);
-  return out;
+  return app_cut_apart(
+      titles, app_figure_chip_title, [](std::string_view t) { return unicode::utf8_count(t) <= 33; },
+      chip_start_and_end);
 }
 
 std::string_view app_figures_empty_line(bool computing, bool has_answer, bool solved) {
@@ -162,14 +158,33 @@ void scrolling(UiRect area, float height, const char* id, const std::function<vo
 
 // One figure in its cell: the title (grid only), the picture drawn from the panel slot, its frame, and
 // the click that enlarges it.
+constexpr float k_cell_title_size = 13.5f;
+
+// The grid's titles as shown: each cut at a word to its cell, those that would read alike cut so as to
+// keep what tells them apart.
+std::vector<std::string> cell_titles(const CapPage& page, float cell_width) {
+  std::vector<std::string_view> titles;
+  for (const FigureView& view : page.figures) titles.push_back(view.figure.title);
+  const FontAt font = ui_font(FontFamily::Bold, k_cell_title_size);
+  const float room = cell_width - 4;
+  return app_cut_apart(
+      titles, [&](std::string_view t) { return app_elide_at_word(t, k_cell_title_size, room, true); },
+      [&](std::string_view t) { return text_size(font, t).x <= room; });
+}
+
+// `shown_title` is the title as the grid shows it: the whole one shows where the pointer rests on a cut one.
 void figure_cell(const Palette& p, FigureView& view, std::size_t index, UiRect cell, bool titled,
-                 const FigureDrawing& drawing, ElementRects& rects, PanelEvents& events) {
+                 std::string_view shown_title, const FigureDrawing& drawing, ElementRects& rects,
+                 PanelEvents& events) {
   const float width = cell.right - cell.left;
   float top = cell.top;
   if (titled) {
-    constexpr float k_title_size = 13.5f;
-    paint(ImVec2(cell.left + 2, cell.top + 2), FontFamily::Bold, k_title_size, p[PaletteColour::muted],
-          app_elide_at_word(view.figure.title, k_title_size, width - 4, true));
+    paint(ImVec2(cell.left + 2, cell.top + 2), FontFamily::Bold, k_cell_title_size, p[PaletteColour::muted],
+          shown_title);
+    if (shown_title != view.figure.title &&
+        ImGui::IsMouseHoveringRect(ImVec2(cell.left, cell.top), ImVec2(cell.right, cell.top + k_cell_title)) &&
+        ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows))
+      ImGui::SetTooltip("%s", view.figure.title.c_str());
     top += k_cell_title;
   }
   const ImVec2 size = nominal_size(view);
@@ -245,6 +260,9 @@ void draw_chips(const Palette& p, const CapPage& page, const ChipRows& rows, ImV
     ImGui::PushID(static_cast<int>(i));
     const UiResponse chip = app_chip_button(p, rows.labels[i], i == page.figure_index);
     ImGui::PopID();
+    // A cut chip shows its whole title where the pointer rests on it.
+    if (i < page.figures.size() && rows.labels[i] != page.figures[i].figure.title && ImGui::IsItemHovered())
+      ImGui::SetTooltip("%s", page.figures[i].figure.title.c_str());
     app_record_visible(rects, fmt::format("figure_tab:{}", i + 1), app_ui_rect(chip.min, chip.max));
     if (chip.clicked) clicked = i + 1;
   }
@@ -297,7 +315,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
     scrolling(area, height, "figure_scroll", [&](UiRect inner) {
       draw_chips(palette, page, chips, ImVec2(inner.left, inner.top), rects, events);
       const UiRect cell{inner.left, inner.top + chips.height + k_below_chips, inner.right, inner.bottom};
-      figure_cell(palette, page.figures[shown], shown, cell, false, drawing, rects, events);
+      figure_cell(palette, page.figures[shown], shown, cell, false, {}, drawing, rects, events);
     });
     return;
   }
@@ -305,13 +323,14 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
   for (std::size_t i = 0; i < n; ++i)
     cell_height = std::max(cell_height, cell_needed(page.figures[i], {0, 0, arrangement.cell_width, arrangement.cell_height}, true));
   const float rows = static_cast<float>(arrangement.rows);
+  const std::vector<std::string> titles = cell_titles(page, arrangement.cell_width);
   scrolling(area, rows * cell_height + (rows - 1) * k_gap, "figures_scroll", [&](UiRect inner) {
     for (std::size_t i = 0; i < n; ++i) {
       const float column = static_cast<float>(i % arrangement.columns), row = static_cast<float>(i / arrangement.columns);
       const float left = inner.left + column * (arrangement.cell_width + k_gap);
       const float top = inner.top + row * (cell_height + k_gap);
       figure_cell(palette, page.figures[i], i, {left, top, left + arrangement.cell_width, top + cell_height}, true,
-                  drawing, rects, events);
+                  titles[i], drawing, rects, events);
     }
   });
 }

@@ -134,8 +134,8 @@ PageRect input_row(const Palette& p, std::size_t position, InputField& field, co
   app_label(field.symbol, FontFamily::Monospace, 13.5f, p[PaletteColour::accent]);
   ImGui::SameLine();
   const std::string text = app_input_label_text(field);
-  app_label(app_elide_to_width(text, 12.5f, ImGui::GetContentRegionAvail().x, false), FontFamily::Proportional, 12.5f,
-        p[PaletteColour::muted]);
+  app_label(app_elide_at_word(text, 12.5f, ImGui::GetContentRegionAvail().x, false), FontFamily::Proportional, 12.5f,
+            p[PaletteColour::muted]);
   ImGui::EndChild();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", app_input_hover_text(field).c_str());
   ImGui::SameLine(0, k_item_gap);

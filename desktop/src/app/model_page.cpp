@@ -56,7 +56,7 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
   const PageRect kicker{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
   app_label(model->display, FontFamily::Bold, 26, palette[PaletteColour::text]);
   const float inner = header.width() - 2 * k_card_x;
-  app_label(app_elide_to_width(model->summary, body, inner, false), FontFamily::Proportional, body,
+  app_label(app_elide_at_word(model->summary, body, inner, false), FontFamily::Proportional, body,
         palette[PaletteColour::muted]);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", model->summary.c_str());
   app_label(app_model_counts_line(*model), FontFamily::Proportional, 12.5f, palette[PaletteColour::accent]);

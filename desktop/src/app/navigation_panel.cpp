@@ -177,11 +177,12 @@ std::optional<act::Open> model_tree(App& app, const Palette& p) {
       ImGui::SetNextItemOpen(true);
     ImGui::PushStyleColor(ImGuiCol_Text, p[PaletteColour::muted]);
     // The name is cut to the room left of the scroll bar; the node keeps the whole name as its id.
-    const std::string shown = app_elide_to_width(
+    const std::string shown = app_elide_at_word(
         topic.name, ImGui::GetFontSize(), ImGui::GetContentRegionAvail().x - ImGui::GetTreeNodeToLabelSpacing(), false);
     const bool open = ImGui::TreeNodeEx(fmt::format("{}###{}", shown, topic.name).c_str(),
                                         ImGuiTreeNodeFlags_SpanAvailWidth);
     ImGui::PopStyleColor();
+    if (shown != topic.name && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", topic.name.c_str());
     const ImVec2 header_min = ImGui::GetItemRectMin(), header_max = ImGui::GetItemRectMax();
     if (open) {
       for (const IndexCap& cap : topic.caps) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <span>
 
 #include "base/unicode.h"
 #include "diagnostics/log.h"
@@ -88,6 +89,103 @@ std::string app_elide_at_word(std::string_view text, float size, float max_width
   return fig_cut_at_word(
       text, std::max(max_width, 10.0f), [&](std::string_view t) { return static_cast<double>(text_width(at, t)); },
       FigCut::inside_a_word);
+}
+
+namespace {
+
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    words.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+std::string joined(std::span<const std::string_view> words) {
+  std::string out;
+  for (std::string_view w : words) {
+    if (!out.empty()) out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+// Words [from, to) followed by "…", with as many words as fit; empty when not even one does.
+std::string words_cut(std::span<const std::string_view> words, std::string_view before,
+                      const std::function<bool(std::string_view)>& fits) {
+  std::string best;
+  for (std::size_t n = 1; n <= words.size(); ++n) {
+    const bool all = n == words.size();
+    const std::string candidate = std::string(before) + joined(words.first(n)) + (all ? "" : std::string(k_ellipsis));
+    if (!fits(candidate)) break;
+    best = candidate;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::string> app_cut_apart(const std::vector<std::string_view>& texts,
+                                       const std::function<std::string(std::string_view)>& cut,
+                                       const std::function<bool(std::string_view)>& fits,
+                                       const std::function<std::string(std::string_view)>& ends) {
+  std::vector<std::string> out;
+  for (std::string_view text : texts) out.push_back(cut(text));
+  const auto alike = [&](std::size_t i) {
+    for (std::size_t j = 0; j < out.size(); ++j)
+      if (j != i && out[j] == out[i] && texts[j] != texts[i]) return true;
+    return false;
+  };
+  std::vector<std::string> again = out;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!alike(i)) continue;
+    const std::vector<std::string_view> words = words_of(texts[i]);
+    // The first and the last word where it differs from the texts it reads alike with.
+    std::size_t first = words.size(), last = 0;
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      if (j == i || out[j] != out[i] || texts[j] == texts[i]) continue;
+      const std::vector<std::string_view> other = words_of(texts[j]);
+      std::size_t d = 0;
+      while (d < words.size() && d < other.size() && words[d] == other[d]) ++d;
+      std::size_t e = 0;
+      while (e < words.size() && e < other.size() && words[words.size() - 1 - e] == other[other.size() - 1 - e]) ++e;
+      first = std::min(first, d);
+      last = std::max(last, words.size() - std::min(words.size(), e + 1));
+    }
+    std::string chosen;
+    // The start and the end from the last word that differs.
+    if (ends) {
+      chosen = ends(texts[i]);
+    } else if (last > 0 && last < words.size()) {
+      const std::string end = " " + joined(std::span(words).subspan(last));
+      for (std::size_t n = 1; n < last; ++n) {
+        const std::string candidate = joined(std::span(words).first(n)) + std::string(k_ellipsis) + end;
+        if (!fits(candidate)) break;
+        chosen = candidate;
+      }
+    }
+    // A form that leaves out the first word that differs does not tell the texts apart ("…sr um)) varies").
+    if (first < words.size() && chosen.find(words[first]) == std::string::npos) chosen.clear();
+    // The first word and the words from the first that differs.
+    if (chosen.empty() && first > 1 && first < words.size())
+      chosen = words_cut(std::span(words).subspan(first), std::string(words[0]) + std::string(k_ellipsis) + " ", fits);
+    again[i] = chosen.empty() ? std::string(texts[i]) : chosen;
+  }
+  out = std::move(again);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (alike(i)) out[i] = std::string(texts[i]);
+  return out;
+}
+
+void app_cut_label(std::string_view text, FontFamily family, float size, float width, Colour colour) {
+  const std::string shown = app_elide_at_word(text, size, width, family == FontFamily::Bold);
+  app_label(shown, family, size, colour);
+  if (shown != text && ImGui::IsItemHovered())
+    ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
 }
 
 // --- Widgets ---
@@ -228,17 +326,21 @@ UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selec
     else if (r.hovered) draw.AddRectFilled(row.min, row.max, palette[PaletteColour::hover], 7.0f);
     if (selected) draw.AddRectFilled(row.bar_min, row.bar_max, palette[PaletteColour::accent], 2.0f);
     const Colour colour = selected || accent ? palette[PaletteColour::accent] : palette[PaletteColour::text];
-    ui_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false);
+    // A name cut at a word shows whole where the pointer rests on it.
+    if (ui_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false) &&
+        r.hovered)
+      ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
   }
   pointing_hand_when_hovered(r.hovered);
   return r;
 }
 
-void ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
+bool ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
                           bool bold) {
-  const std::string shown = app_elide_to_width(text, size, max_width, bold);
+  const std::string shown = app_elide_at_word(text, size, max_width, bold);
   paint_text(*ImGui::GetWindowDrawList(), ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size),
              position, colour, shown);
+  return shown != text;
 }
 
 // --- Adaptations ---

@@ -53,7 +53,8 @@ inline constexpr std::string_view k_close_cross = "\xE2\x9C\x95";
 bool app_close_cross(Colour colour);
 UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled);
 UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);
-void ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
+// Paints the text cut at a word to `max_width`; whether it was cut.
+bool ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
                           bool bold);
 
 // --- Layout and colours of the widgets (pure, for the panels and the tests) ---
@@ -93,6 +94,21 @@ std::string app_elide_to_width(std::string_view text, float size, float max_widt
 // The text cut at the end of a word as the figures cut theirs (fig_cut_at_word), so that no word is
 // shown in part; a text whose first word alone does not fit is cut inside it.
 std::string app_elide_at_word(std::string_view text, float size, float max_width, bool bold);
+
+// Texts of one place (a page's figure chips, its figure titles), each as `cut` gives it (whole, or cut at
+// a word with "…"). Texts whose cuts would read alike are cut again, to what `fits` takes, keeping what
+// tells them apart: their start and their end from the last word that differs ("Moran's I as values at…
+// entry 2"), else their first word and the words from the first that differs ("Top-of-atmosphere… band
+// mean…"); texts still alike show whole.
+// `ends`, when given, makes the start-and-end form of a text in place of the one by words.
+std::vector<std::string> app_cut_apart(const std::vector<std::string_view>& texts,
+                                       const std::function<std::string(std::string_view)>& cut,
+                                       const std::function<bool(std::string_view)>& fits,
+                                       const std::function<std::string(std::string_view)>& ends = {});
+
+// A label cut at a word to `width` (app_elide_at_word) that shows the whole text where the pointer rests
+// on it when it was cut.
+void app_cut_label(std::string_view text, FontFamily family, float size, float width, Colour colour);
 
 // --- Adaptations of the toolkit ---
 

@@ -115,7 +115,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   const float box_width = std::max(ImGui::GetContentRegionAvail().x - 34, 40.0f);
   {
     FontScope font(FontFamily::Proportional, body);  // the toolkit has no italic face of the body family
-    const std::string shown = app_elide_to_width(question, body, box_width, false);
+    const std::string shown = app_elide_at_word(question, body, box_width, false);
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
     ImGui::TextUnformatted(shown.c_str());
     ImGui::PopStyleColor();
@@ -154,7 +154,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
     ImGui::SameLine();
     const float rest = ImGui::GetContentRegionAvail().x - menu_room;
     if (page.folded) {
-      const std::string shown = app_elide_to_width(values, k_small, std::max(rest, 0.0f), false);
+      const std::string shown = app_elide_at_word(values, k_small, std::max(rest, 0.0f), false);
       app_label(shown, FontFamily::Proportional, k_small, muted);
       if (shown != values && ImGui::IsItemHovered())
         ImGui::SetTooltip("%.*s", static_cast<int>(values.size()), values.data());
@@ -177,7 +177,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   if (app_reading_message_shown(reading, own_page, page.answer, page.own_values)) {
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
     if (page.folded) {
-      const std::string shown = app_elide_to_width(reading.message, body, area_width, false);
+      const std::string shown = app_elide_at_word(reading.message, body, area_width, false);
       ImGui::TextUnformatted(shown.c_str());
       if (shown != reading.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", reading.message.c_str());
     } else {

@@ -133,11 +133,12 @@ TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark
     ImGui::TextUnformatted("/");
     ImGui::PopStyleColor();
     ImGui::SameLine();
-    const std::string shown = app_elide_to_width(*title, k_title_size, ImGui::GetContentRegionAvail().x, false);
+    const std::string shown = app_elide_at_word(*title, k_title_size, ImGui::GetContentRegionAvail().x, false);
     FontScope font(FontFamily::Proportional, k_title_size);
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
     ImGui::TextUnformatted(shown.c_str());
     ImGui::PopStyleColor();
+    if (shown != *title && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", title->c_str());
     crumb();
   }
   ImGui::EndChild();

@@ -177,7 +177,9 @@ Result<RecordRect, std::string> region_fractions(const App& app, const Recording
 
 void action_note_page_heading(Recording& recording, const App& app) {
   recording.heading_lines.clear();
-  for (const std::string_view region : {"breadcrumb", "page_heading"})
+  // The strip of how a question was read counts as part of the heading while it shows: a caption about
+  // the question must not cover it.
+  for (const std::string_view region : {"breadcrumb", "page_heading", "reading"})
     if (auto lines = region_fractions(app, recording, region)) recording.heading_lines.push_back(*lines);
 }
 

@@ -291,7 +291,18 @@ std::string compute_guard_svg(std::string_view svg, bool dark) {
   }
   out.append(svg.substr(pos));
   out = compute_minus_signs(out);
-  if (dark) {
+  if (!dark) {
+    // The light card is lighter than the sheet's text greys and its green were chosen for: every text
+    // darkens to 4.5:1 or more on the card and on a pale band or legend tint under it. Lines and dots keep
+    // their colours.
+    replace_all(out, "{fill:#85828f;", "{fill:#6c6976;");
+    replace_all(out, "{fill:#7f7c8a;", "{fill:#5a5764;");
+    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#0b6443;");
+    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#0b6443;");
+  } else {
+    // On the dark card the green of marked values lightens as far, for a pale band under it.
+    replace_all(out, ".kop-mt{fill:#18a874;", ".kop-mt{fill:#2bc48a;");
+    replace_all(out, ".kop-vt{fill:#18a874;", ".kop-vt{fill:#2bc48a;");
     replace_all(out, "#85828f", "#b4b1bf");
     replace_all(out, "#7f7c8a", "#b9b6c4");
     replace_all(out, "#8a8794", "#a19eac");
@@ -635,6 +646,9 @@ double room_of(std::string_view head, double width, double height) {
 
 }  // namespace
 
+// How far, in units of the document, a label may step in from the edge to show whole.
+constexpr double k_nudge_most = 24;
+
 std::string compute_fit_texts(std::string_view svg) {
   compute_use_svg_fonts(data_figure_fonts_mono());
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -683,6 +697,15 @@ std::string compute_fit_texts(std::string_view svg) {
     if (wide > room && head.find("text-anchor=\"middle\"") != std::string_view::npos && !turned &&
         x_at != std::string_view::npos && wide + 8 <= width) {
       const double x = std::clamp(attribute_number(head, x_is).value_or(width / 2), wide / 2 + 4, width - wide / 2 - 4);
+      const std::size_t value = x_at + x_is.size();
+      moved.replace(value, head.find('"', value) - value, compute_number_text(x));
+      room = wide;
+    } else if (wide > room && !turned && x_at != std::string_view::npos && wide - room <= k_nudge_most &&
+               wide + 8 <= width) {
+      // A label by its mark that runs a little past the edge steps back inside, whole, rather than lose
+      // the end that tells it apart ("5: y=3, z=-2.21007", not "5: y=3…").
+      const bool end = head.find("text-anchor=\"end\"") != std::string_view::npos;
+      const double x = attribute_number(head, x_is).value_or(0) + (end ? 1 : -1) * (wide - room + 4);
       const std::size_t value = x_at + x_is.size();
       moved.replace(value, head.find('"', value) - value, compute_number_text(x));
       room = wide;

@@ -1,6 +1,7 @@
 #include "typeset/formula_view.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "imgui.h"
 #include "theme/fonts.h"
@@ -41,6 +42,100 @@ std::vector<Json> math_formula_segments(const Json& tree) {
   return segments;
 }
 
+namespace {
+
+constexpr float k_least_share = 0.7f;  // lines shrink to 70 % of the formula size, no further
+
+bool tagged(const Json& item, std::string_view tag) {
+  return math_is_node(item) && item.items()[0].as_string() == tag;
+}
+
+// The items of a row with its inner rows spread out, and with `open_fences` also the fences whose body is
+// one line of text: their brackets become text around the body's items so the body can break as well.
+void spread_items(const Json& item, bool open_fences, std::vector<Json>& out) {
+  if (tagged(item, "g")) {
+    const Json* items = math_part(item, 1);
+    if (items != nullptr && items->is_array())
+      for (const Json& inner : items->items()) spread_items(inner, open_fences, out);
+    return;
+  }
+  const Json* body = math_part(item, 3);
+  if (open_fences && tagged(item, "d") && body != nullptr && tagged(*body, "g")) {
+    out.push_back(Json::array({Json("r"), Json(std::string(math_text_part(item, 1)))}));
+    spread_items(*body, open_fences, out);
+    out.push_back(Json::array({Json("r"), Json(std::string(math_text_part(item, 2)))}));
+    return;
+  }
+  out.push_back(item);
+}
+
+// The runs of a row between its break points: before an operator that stands between two terms (a
+// relation or a binary sign, never a leading sign), before a wide space and after a comma.
+std::vector<std::vector<Json>> breakable_runs(std::vector<Json> items) {
+  std::vector<std::vector<Json>> runs(1);
+  bool after_term = false;
+  for (Json& item : items) {
+    const bool op = tagged(item, "o"), comma = tagged(item, "p"), space = tagged(item, "s");
+    if (((op && after_term) || is_wide_space(item)) && !runs.back().empty()) runs.emplace_back();
+    runs.back().push_back(std::move(item));
+    after_term = !op && !comma && !space;
+    if (comma) runs.emplace_back();
+  }
+  if (runs.back().empty()) runs.pop_back();
+  return runs;
+}
+
+MathBox row_box(const std::vector<Json>& items, float size, const MathContext& context) {
+  return math_layout_row(items, context, {size, size, true});
+}
+
+// A line too wide for W even at its least size, broken at its operators and commas onto further lines
+// at full size, each line after the first indented by one em. Lines that stay too wide shrink like the
+// others; a fence is opened only when a run inside it is still too wide.
+std::vector<MathLine> broken_lines(const Json& line, float W, const MathContext& context) {
+  std::vector<MathLine> lines;
+  for (const bool open_fences : {false, true}) {
+    std::vector<Json> items;
+    spread_items(line, open_fences, items);
+    lines.clear();
+    std::vector<Json> current;
+    bool fits = true;
+    auto close = [&] {
+      const float indent = lines.empty() ? 0 : k_formula_size;
+      const float room = W - indent;
+      MathBox box = row_box(current, k_formula_size, context);
+      float size = k_formula_size;
+      if (box.width > room) {
+        fits = fits && box.width * k_least_share <= room;
+        size = k_formula_size * std::max(room / box.width, k_least_share);
+        box = row_box(current, size, context);
+      }
+      lines.push_back({std::move(box), size, indent});
+      current.clear();
+    };
+    for (std::vector<Json>& run : breakable_runs(std::move(items))) {
+      if (!current.empty()) {
+        std::vector<Json> longer = current;
+        longer.insert(longer.end(), run.begin(), run.end());
+        const float room = W - (lines.empty() ? 0 : k_formula_size);
+        if (row_box(longer, k_formula_size, context).width > room) close();
+      }
+      auto first = run.begin();
+      if (current.empty() && !lines.empty()) {  // a continued line starts with no space
+        while (first != run.end() && is_wide_space(*first)) ++first;
+        // and keeps its leading sign spaced as between two terms
+        if (first != run.end() && tagged(*first, "o")) current.push_back(Json::array({Json("r"), Json("")}));
+      }
+      current.insert(current.end(), std::make_move_iterator(first), std::make_move_iterator(run.end()));
+    }
+    if (!current.empty()) close();
+    if (fits) break;
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::vector<MathLine> math_formula_lines(const Json& tree, float available, const MathContext& context) {
   const float W = std::max(available, 80.0f);
   const MathStyle full{k_formula_size, k_formula_size, true};
@@ -69,9 +164,14 @@ std::vector<MathLine> math_formula_lines(const Json& tree, float available, cons
   for (auto& items : groups) {
     const Json line = math_group_node(std::move(items));
     MathBox box = math_layout_node(line, context, full);
+    if (box.width * k_least_share > W) {
+      // Shrinking alone would cut the line off: it breaks instead.
+      for (MathLine& part : broken_lines(line, W, context)) lines.push_back(std::move(part));
+      continue;
+    }
     float size = k_formula_size;
     if (box.width > W) {
-      size = k_formula_size * std::max(W / box.width, 0.7f);
+      size = k_formula_size * std::max(W / box.width, k_least_share);
       box = math_layout_node(line, context, {size, size, true});
     }
     lines.push_back({std::move(box), size});
@@ -127,9 +227,11 @@ void math_formula_view(const CapData& cap, const Palette& palette) {
   const Colour text = palette[6];
   const float W = std::max(ImGui::GetContentRegionAvail().x, 80.0f);
   if (cap.math && !math_validate_tree(*cap.math)) {
-    for (const MathLine& line : math_formula_lines(*cap.math, W, MathContext{text, text}))
-      reserve_and_paint(line.box, std::min(line.box.width, W), line.box.ascent + line.box.depth + 4,
+    for (const MathLine& line : math_formula_lines(*cap.math, W, MathContext{text, text})) {
+      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + line.indent);
+      reserve_and_paint(line.box, std::min(line.box.width, W - line.indent), line.box.ascent + line.box.depth + 4,
                         2 + line.box.ascent, text);
+    }
     return;
   }
   equation_runs(cap.eq, text);

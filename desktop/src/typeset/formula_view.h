@@ -1,5 +1,7 @@
 // Showing a capability's formula in the window: laid out at 21 points, broken at its wide spaces into lines
-// when too wide, each line still too wide shrunk down to 70 %; and one typeset line of its conditions.
+// when too wide, each line still too wide shrunk down to 70 %, and a line that would not fit even so broken
+// at its operators and commas (continued lines indented), so the formula always shows whole; and one
+// typeset line of its conditions.
 #pragma once
 
 #include <vector>
@@ -21,6 +23,7 @@ std::vector<Json> math_formula_segments(const Json& tree);
 struct MathLine {
   MathBox box;
   float size = 0;
+  float indent = 0;  // points from the left edge: a line continued after a break
 };
 // The lines of a validated formula in `available` points (taken as at least 80).
 std::vector<MathLine> math_formula_lines(const Json& tree, float available, const MathContext& context);

@@ -144,6 +144,9 @@ std::string cut_mark_note(std::string_view note, double room) {
         first + std::string(between) + cut(note.substr(at + 4, equals - at - 4), varied) + std::string(tail);
     if (mark_width(kept) <= room) return kept;
   }
+  // The value with its name before the place it was read at (the caption gives that): a note cut at its
+  // front would leave a value no one can name.
+  if (std::string kept(note.substr(0, at)); mark_width(kept) <= room) return kept;
   if (std::string kept = "\u2026" + std::string(values); mark_width(kept) <= room) return kept;
   return shown;
 }
@@ -530,49 +533,114 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const double w = std::min(0.78 * slot / static_cast<double>(s), 60.0);
   const double drawn = std::max(w - 1, 1.0);
   // The values are written over their bars when each fits the pitch of the bars beside it: with the
-  // answer's six digits where they fit, so that a bar repeats its value as the answer writes it, else four.
+  // answer's six digits where they fit, so that a bar repeats its value as the answer writes it. Where six
+  // digits are too wide for one pitch but fit two, they stagger, every other bar's a row further out, in
+  // two rows past the longest bars, when no value then touches another or a bar; else four digits.
   const double pitch = s >= 2 ? w : slot;
-  const auto all_fit = [&](unsigned digits) {
+  const auto all_fit = [&](unsigned digits, double room) {
     for (const FigBarSeries& one : series)
       for (const std::optional<double>& v : one.values)
-        if (v && fig_text_width(fig_measure_text(*v, digits), k_bold_font) + 4 > pitch) return false;
+        if (v && fig_text_width(fig_measure_text(*v, digits), k_bold_font) + 4 > room) return false;
     return true;
   };
-  const unsigned value_digits = all_fit(6) ? 6 : 4;
-  const bool values_shown = s * n <= 16 && (value_digits == 6 || all_fit(4));
+  const bool six_fit = all_fit(6, pitch);
+  bool stagger = !six_fit && s * n >= 2 && s * n <= 16 && all_fit(6, 2 * pitch);
+  unsigned value_digits = six_fit || stagger ? 6 : 4;
+  bool values_shown = s * n <= 16 && (value_digits == 6 || all_fit(4, pitch));
 
-  FigAxis axis = fig_axis_up(0, 1);
   // The share of the plot's height a bar may take and leave its value room inside the frame: the value
-  // sits 4 px past the bar's end, 14 px tall with its descenders, and 3 px off the frame.
-  const double reach = values_shown ? 1 - 21 / k_plot_frame.height() : 1.0;
-  if (lo > 0 && hi / lo > 10000) {
-    axis.logarithmic = true;
-    axis.low = lo / 1.3;
-    axis.high = hi <= lo ? 1.3 * 10 * lo : 1.3 * hi;
-    const double decades = std::log10(hi) - std::log10(axis.low);
-    axis.high = std::max(axis.high, axis.low * std::pow(10.0, decades / reach));
-  } else {
-    double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
-    fig_range_pad(a, b);
-    axis.low = a;
-    axis.high = b;
-    fig_range_widen(axis.low, axis.high, 0.06);
-    // Room at one end shrinks the other's share a little: a few rounds settle both.
-    for (int round = 0; round < 4 && values_shown; ++round) {
-      if (hi > 0) axis.high = std::max(axis.high, axis.low + (hi - axis.low) / reach);
-      if (lo < 0) axis.low = std::min(axis.low, axis.high - (axis.high - lo) / reach);
+  // sits 4 px past the bar's end, 14 px tall with its descenders, and 3 px off the frame; a staggered row
+  // 14 px more.
+  const auto axis_for = [&](bool staggered) {
+    FigAxis axis = fig_axis_up(0, 1);
+    const double reach = values_shown ? 1 - (21 + (staggered ? 14 : 0)) / k_plot_frame.height() : 1.0;
+    if (lo > 0 && hi / lo > 10000) {
+      axis.logarithmic = true;
+      axis.low = lo / 1.3;
+      axis.high = hi <= lo ? 1.3 * 10 * lo : 1.3 * hi;
+      const double decades = std::log10(hi) - std::log10(axis.low);
+      axis.high = std::max(axis.high, axis.low * std::pow(10.0, decades / reach));
+    } else {
+      double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
+      fig_range_pad(a, b);
+      axis.low = a;
+      axis.high = b;
+      fig_range_widen(axis.low, axis.high, 0.06);
+      // Room at one end shrinks the other's share a little: a few rounds settle both.
+      for (int round = 0; round < 4 && values_shown; ++round) {
+        if (hi > 0) axis.high = std::max(axis.high, axis.low + (hi - axis.low) / reach);
+        if (lo < 0) axis.low = std::min(axis.low, axis.high - (axis.high - lo) / reach);
+      }
     }
-  }
-  std::string body;
-  figkit_axes(body, std::nullopt, axis, x_label, y_label, note);
-
+    return axis;
+  };
+  FigAxis axis = axis_for(stagger);
   const auto y_of = [&](double v) {
     const double t = axis.logarithmic ? (std::log10(v) - std::log10(axis.low)) /
                                             (std::log10(axis.high) - std::log10(axis.low))
                                       : (v - axis.low) / (axis.high - axis.low);
     return k_plot_frame.bottom - k_plot_frame.height() * t;
   };
-  const double y0 = axis.logarithmic ? k_plot_frame.bottom : y_of(0);
+  const auto zero_y = [&] { return axis.logarithmic ? k_plot_frame.bottom : y_of(0); };
+  // The baseline of a value's text over (or under) its bar; staggered values stand in two rows past the
+  // longest bar of their sign, of the chart or of their group of series, so that none sits on a bar.
+  const auto value_y = [&](double v, bool outer, std::size_t g) {
+    const bool up = axis.logarithmic || v >= 0;
+    double reference = v;
+    if (stagger) {
+      reference = up ? hi : lo;
+      if (s >= 2) {
+        reference = v;
+        for (const FigBarSeries& one : series)
+          if (g < one.values.size() && one.values[g] && !std::isnan(*one.values[g]))
+            reference = up ? std::max(reference, *one.values[g]) : std::min(reference, *one.values[g]);
+      }
+    }
+    const double y = y_of(reference), y0 = zero_y(), top = std::min(y, y0);
+    double ty = up ? top - 4 : top + std::fabs(y - y0) + 13;
+    if (outer) ty += up ? -14 : 14;
+    // Inside the plot frame, off its edges: at the end of a bar that reaches one.
+    return std::clamp(ty, 55.0, k_plot_frame.bottom - 5);
+  };
+  // A staggered value wider than its bar stays inside the plot frame, off its edges.
+  const auto value_x = [&](double centre, double half) {
+    return stagger ? std::clamp(centre, k_plot_frame.left + half + 2, k_plot_frame.right - half - 2) : centre;
+  };
+  if (stagger) {
+    // Each value's box and each bar's: a staggered value may not touch either of another bar.
+    std::vector<std::array<double, 4>> texts, bars;
+    for (std::size_t g = 0; g < n; ++g)
+      for (std::size_t j = 0; j < s; ++j) {
+        const std::optional<double>& v = g < series[j].values.size() ? series[j].values[g] : std::nullopt;
+        if (!v || (axis.logarithmic && *v <= 0)) continue;
+        const double x = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left - static_cast<double>(s) * w / 2 +
+                         static_cast<double>(j) * w;
+        const double half = fig_text_width(fig_measure_text(*v, 6), k_bold_font) / 2 + 1;
+        const double c = value_x(x + w / 2, half);
+        const double ty = value_y(*v, (g * s + j) % 2 == 1, g);
+        // As tall as the capitals above the baseline and the descenders below it.
+        texts.push_back({c - half, ty - 0.76 * k_bold_font.size, c + half, ty + 0.24 * k_bold_font.size});
+        const double y = y_of(*v), y0 = zero_y();
+        bars.push_back({x, std::min(y, y0), x + w, std::max(y, y0)});
+      }
+    const std::size_t count = texts.size();
+    const auto meet = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+      return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+    };
+    for (std::size_t a = 0; a < count && stagger; ++a)
+      for (std::size_t b = 0; b < count && stagger; ++b)
+        if (b != a) stagger = !meet(texts[a], texts[b]) && !meet(texts[a], bars[b]);
+    if (!stagger) {
+      value_digits = 4;
+      values_shown = s * n <= 16 && all_fit(4, pitch);
+      axis = axis_for(false);
+    }
+  }
+
+  std::string body;
+  figkit_axes(body, std::nullopt, axis, x_label, y_label, note);
+
+  const double base = zero_y();
   const std::size_t step = bar_name_step(n);
   // Each named bar's name in the room under it, on two lines where one is too narrow; the first lines of
   // all names rise a little when any takes a second, so that it keeps clear of an axis title below.
@@ -591,8 +659,8 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       const double v = *values[g];
       const double x = c - static_cast<double>(s) * w / 2 + static_cast<double>(j) * w;
       const double y = y_of(v);
-      const double top = std::min(y, y0);
-      const double height = std::max(std::fabs(y - y0), 0.5);
+      const double top = std::min(y, base);
+      const double height = std::max(std::fabs(y - base), 0.5);
       std::string_view cls = k_bar_colours.series(j);
       if (!by_series) {
         const bool marked = std::find(highlighted.begin(), highlighted.end(), g) != highlighted.end();
@@ -602,11 +670,11 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       body += cls;
       fig_fragment(body, "\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {x, top, drawn, height});
       if (values_shown) {
-        double ty = axis.logarithmic || v >= 0 ? top - 4 : top + std::fabs(y - y0) + 13;
-        // Inside the plot frame, off its edges: at the end of a bar that reaches one.
-        ty = std::clamp(ty, 55.0, k_plot_frame.bottom - 5);
-        fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {x + w / 2, ty});
-        fig_xml_escape_to(body, fig_measure_text(v, value_digits));
+        const double ty = value_y(v, stagger && (g * s + j) % 2 == 1, g);
+        const std::string text = fig_measure_text(v, value_digits);
+        const double tx = value_x(x + w / 2, fig_text_width(text, k_bold_font) / 2 + 1);
+        fig_fragment(body, "<text class=\"kop-bt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {tx, ty});
+        fig_xml_escape_to(body, text);
         body += "</text>";
       }
     }

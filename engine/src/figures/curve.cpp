@@ -21,6 +21,7 @@
 #include "budget.h"
 #include "charts.h"
 #include "plot_kit.h"
+#include "solve/explain.h"
 #include "values.h"
 
 namespace telvar {
@@ -44,6 +45,12 @@ constexpr double k_bend_share = 0.05;
 // factor at most this many times until its stretches run straight.
 constexpr double k_narrowing = 8.0;
 constexpr int k_narrowings_max = 6;
+// Two neighbouring samples whose output differs by more than this share of its spread may hold a jump (a
+// wrap of a sawtooth, a step): the stretch is halved this many times, keeping the half that changes more,
+// and a jump that stays as large is drawn as a break between samples that close on it from both sides.
+constexpr double k_jump_share = 0.5;
+constexpr int k_jump_halvings = 12;
+constexpr std::size_t k_jumps_max = 4;
 
 // --- Records ---
 
@@ -52,6 +59,7 @@ struct FigCurveSample {
   double x = 0.0;
   std::optional<std::string> shade;
   bool too_long = false;  // a test solve that ran into its limit
+  bool break_before = false;  // the output jumps between the sample before and this one: no line joins them
 
   bool has_data() const {
     return shade || std::any_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); });
@@ -184,6 +192,56 @@ struct Explorer {
     for (std::uint64_t q = 1; q < m; ++q)
       samples.push_back(lo + static_cast<double>(q) * (hi - lo) / static_cast<double>(m));
     sample_pass(samples);
+  }
+
+  // The output of sample r that changes most, as a share of its spread, from sample a to sample b; the
+  // share and its index.
+  static std::pair<double, std::size_t> largest_change(const FigCurveSample& a, const FigCurveSample& b,
+                                                       std::span<const double> spread) {
+    std::pair<double, std::size_t> best{0.0, 0};
+    for (std::size_t k = 0; k < spread.size(); ++k) {
+      const std::optional<double>&fa = a.values[k], &fb = b.values[k];
+      if (!fa || !fb || !(spread[k] > 0.0)) continue;
+      const double share = std::fabs(*fb - *fa) / spread[k];
+      if (share > best.first) best = {share, k};
+    }
+    return best;
+  }
+
+  // Jumps between neighbouring samples found and closed in on: the samples either side of each are kept,
+  // the later one marked so that no line is drawn across the jump, and the output's last value before a
+  // wrap shows as nearly its peak.
+  void close_on_jumps() {
+    const std::vector<double> spread = spreads();
+    std::vector<std::pair<FigCurveSample, FigCurveSample>> found;
+    for (std::size_t i = 1; i < records.size() && found.size() < k_jumps_max; ++i) {
+      FigCurveSample a = records[i - 1], b = records[i];
+      const auto [share, k] = largest_change(a, b, spread);
+      if (share <= k_jump_share) continue;
+      const double jump = std::fabs(*b.values[k] - *a.values[k]);
+      bool kept = true;
+      for (int h = 0; h < k_jump_halvings && kept; ++h) {
+        if (!fig_budget_open(budget)) return;
+        FigCurveSample mid = solved(a.x + (b.x - a.x) / 2);
+        if (mid.too_long || !mid.values[k] || mid.x <= a.x || mid.x >= b.x) break;
+        const bool left = std::fabs(*mid.values[k] - *a.values[k]) >= std::fabs(*b.values[k] - *mid.values[k]);
+        (left ? b : a) = std::move(mid);
+        kept = std::fabs(*b.values[k] - *a.values[k]) > k_jump_share * jump;
+      }
+      if (kept) found.emplace_back(std::move(a), std::move(b));
+    }
+    for (auto& [a, b] : found) {
+      b.break_before = true;
+      for (FigCurveSample* side : {&a, &b}) {
+        const auto same = std::find_if(records.begin(), records.end(),
+                                       [&](const FigCurveSample& r) { return r.x == side->x; });
+        if (same != records.end())
+          same->break_before = same->break_before || side->break_before;
+        else
+          records.push_back(std::move(*side));
+      }
+    }
+    sort();
   }
 
   // --- Testing the grid ---
@@ -325,6 +383,39 @@ std::string y_axis_label(const FigPlanState& plan, const SweepInput& sweep, std:
   return "Value";
 }
 
+// A series equal to an earlier one at every sample would be drawn over it and hide it while the legend
+// still named it: it is drawn once, under the first one's name with "same as" the other's.
+void merge_equal_series(std::vector<FigLineSeries>& series) {
+  double low = 0.0, high = 0.0;
+  bool any = false;
+  for (const FigLineSeries& line : series)
+    for (const std::optional<FigPoint>& p : line.points)
+      if (p && std::isfinite(p->y)) {
+        low = any ? std::min(low, p->y) : p->y;
+        high = any ? std::max(high, p->y) : p->y;
+        any = true;
+      }
+  const double tolerance = std::max(high - low, std::max(std::fabs(low), std::fabs(high))) * 1e-9;
+  const auto same = [&](const FigLineSeries& a, const FigLineSeries& b) {
+    if (a.points.size() != b.points.size()) return false;
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+      if (a.points[i].has_value() != b.points[i].has_value()) return false;
+      if (a.points[i] && !(std::fabs(a.points[i]->y - b.points[i]->y) <= tolerance)) return false;
+    }
+    return true;
+  };
+  for (std::size_t k = 1; k < series.size();) {
+    const auto first = std::find_if(series.begin(), series.begin() + static_cast<std::ptrdiff_t>(k),
+                                    [&](const FigLineSeries& earlier) { return same(earlier, series[k]); });
+    if (first == series.begin() + static_cast<std::ptrdiff_t>(k)) {
+      ++k;
+      continue;
+    }
+    first->name += " (same as " + series[k].name + ")";
+    series.erase(series.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+}
+
 }  // namespace
 
 std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& plan, const SweepInput& sweep,
@@ -351,7 +442,10 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
       }
     }
     ex.sample_pass(samples);
-    if (!sweep.whole_number && !sweep.step && !sweep.allowed_values) ex.refine();
+    if (!sweep.whole_number && !sweep.step && !sweep.allowed_values) {
+      ex.refine();
+      ex.close_on_jumps();
+    }
   }
   const std::vector<FigCurveSample>& records = ex.records;
 
@@ -403,6 +497,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
       line.name = fig_reader_name(plan.values, sweep.watched[k], 28);
       std::size_t present = 0;
       for (const FigCurveSample* r : drawn) {
+        if (r->break_before && !line.points.empty()) line.points.push_back(std::nullopt);
         if (r->values[k]) {
           line.points.push_back(FigPoint{r->x, *r->values[k]});
           ++present;
@@ -412,6 +507,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
       }
       if (present >= 2) series.push_back(std::move(line));
     }
+    merge_equal_series(series);
   }
 
   std::vector<FigBandEntry> bands;
@@ -426,12 +522,13 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   std::string mark_label;
   if (!flat && user_y) {
     mark = FigPoint{x, *user_y};
-    // The value as the answer writes it; the varied input in the axis's plain digits, as the ticks beside it.
+    // The value as the answer writes it; the varied input in the axis's plain digits, as the ticks beside it,
+    // with more where those would round the user's value into another.
     // Each value after its name in words (a plain symbol as itself); where the note must be cut, words of
     // the first name go before the values.
     mark_label = fig_reader_name(plan.values, sweep.watched.front(), 30) + " = " + fig_answer_number_text(*user_y) +
                  " at " + name + " = " +
-                 fig_measure_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
+                 explain_given_number_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
   }
 
   FigSketch sketch;
@@ -473,7 +570,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     caption += " It changes over far smaller steps of " + name + " than the whole range could show, so only " +
                "the stretch around your value is drawn.";
   if (mark)
-    caption += " Marked: your " + name + " = " + input_text(x) + units + " gives " + watched_name + " = " +
+    caption += " Marked: your " + name + " = " + explain_given_number_text(x, static_cast<unsigned>(digits)) + units + " gives " + watched_name + " = " +
                fig_answer_number_text(*user_y) + ".";
   if (shading) {
     caption += " Shaded by " + fig_label_mid_sentence(fig_value_label_or_name(plan.values, *sweep.text_output)) + ": ";

@@ -192,7 +192,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       if (items.size() == n && !node_labels && !all_nodes) {
         if (const std::optional<std::vector<double>> numbers = fig_values_as_numbers(items)) {
           node_labels = FigNodeLabels{v.name, {}};
-          for (double x : *numbers) node_labels->labels.push_back(fig_measure_text(x, 3));
+          for (double x : *numbers) node_labels->labels.push_back(fig_answer_number_text(x));
           continue;
         }
       }
@@ -290,12 +290,15 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
                             {p.x - r - 5, p.y + 4.5, p.x - r - 5 - w, "end"}};
       const Side* side = &sides[0];
       for (const Side& s : sides)
-        if (std::none_of(lines.begin(), lines.end(),
+        if (s.left >= 2 && s.left + w <= k_canvas_width - 2 &&
+            std::none_of(lines.begin(), lines.end(),
                          [&](const auto& l) { return fig_segment_crosses(l, s.left, s.y - 10, s.left + w, s.y + 3); })) {
           side = &s;
           break;
         }
-      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {side->x, side->y});
+      // A value of the answer's six digits stays on the canvas whole.
+      const double shift = std::max(2 - side->left, 0.0) + std::min(k_canvas_width - 2 - (side->left + w), 0.0);
+      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {side->x + shift, side->y});
       body += side->anchor;
       body += "\">";
       fig_xml_escape_to(body, node_labels->labels[k]);

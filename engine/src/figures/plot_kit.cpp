@@ -348,6 +348,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
   const FigAxis xa = padded_axis(x_grid, k_plot_frame.left, k_plot_frame.right);
   const FigAxis ya = padded_axis(y_grid, k_plot_frame.bottom, k_plot_frame.top);
   std::string body;
+  bool blank = false;
   for (std::size_t i = 0; i < nx; ++i) {
     const auto [x0, x1] = cell_bounds(x_grid, i);
     const double left = fig_axis_map(xa, x0);
@@ -355,10 +356,16 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
     const std::size_t ny = std::min(rows[i].size(), y_grid.size());
     for (std::size_t j = 0; j < ny; ++j) {
       const std::optional<double>& v = rows[i][j];
-      if (!v) continue;
       const auto [y0, y1] = cell_bounds(y_grid, j);
       const double top = fig_axis_map(ya, y1);
       const double h = std::fabs(fig_axis_map(ya, y0) - top) + 0.6;
+      if (!v) {
+        // A cell without an answer is grey in either theme, and the key says so: left blank it read as
+        // fainter than faint on a light card and as stronger than strong on a dark one.
+        fig_fragment(body, "<rect class=\"kop-s4\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>", {left, top, w, h});
+        blank = true;
+        continue;
+      }
       const double o = big > e ? (*v - e) * 0.82 / (big - e) + 0.08 : 0.5;
       fig_fragment(body, "<rect class=\"kop-hp\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
                    {left, top, w, h});
@@ -373,7 +380,10 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "r=\"4\"/>",
                {mx, my, mx, my});
   fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
-  fig_xml_escape_to(body, "faint " + fig_measure_text(e, 4) + " to strong " + fig_measure_text(big, 4));
+  // The ends as the answer writes numbers; a field of one value has no faint and strong end.
+  fig_xml_escape_to(body, (big > e ? "faint " + fig_answer_number_text(e) + " to strong " + fig_answer_number_text(big)
+                                   : "every cell " + fig_answer_number_text(big)) +
+                              (blank ? "; grey: no answer" : ""));
   body += "</text>";
   return body;
 }

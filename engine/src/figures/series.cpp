@@ -159,7 +159,7 @@ FigSketch entry_picture(const FigPlanState& plan, const std::vector<ListOutput>&
   }
 
   std::vector<std::string> shown;
-  for (std::size_t i = 0; i < std::min(n, k_caption_numbers); ++i) shown.push_back(num_format_sig(first.numbers[i], 4));
+  for (std::size_t i = 0; i < std::min(n, k_caption_numbers); ++i) shown.push_back(fig_answer_number_text(first.numbers[i]));
   FigSketch sketch;
   sketch.title = members.size() == 1 ? fig_computed_title(fig_label_before_paren(value_label))
                                      : "The computed " + fig_join(names, ", ");

@@ -227,7 +227,7 @@ std::vector<std::string> fig_value_pair_texts(std::span<const std::string> label
   std::vector<std::string> out;
   for (std::size_t i = begin; i < end && i < labels.size(); ++i) {
     const bool present = i < numbers.size() && numbers[i];
-    out.push_back(labels[i] + ": " + (present ? fig_measure_text(*numbers[i], 4) : "no answer"));
+    out.push_back(labels[i] + ": " + (present ? fig_answer_number_text(*numbers[i]) : "no answer"));
   }
   return out;
 }

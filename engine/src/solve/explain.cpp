@@ -115,6 +115,18 @@ std::string explain_number_text(double x, unsigned digits) {
   return pyfmt_group_commas(text);
 }
 
+std::string explain_given_number_text(double x, unsigned digits) {
+  std::string text = explain_number_text(x, digits);
+  if (!std::isfinite(x)) return text;
+  for (unsigned more = digits; more < 17; ++more) {
+    std::string plain = text;
+    std::erase(plain, ',');
+    if (coerce_parse_float(plain) == x) break;
+    text = explain_number_text(x, more + 1);
+  }
+  return text;
+}
+
 std::optional<std::string> explain_format_value(const Json& value) {
   switch (value.kind()) {
     case JsonKind::Null: return std::nullopt;
@@ -242,7 +254,10 @@ std::optional<std::string> explain_fill(std::string_view template_text, const Js
     }
     const Json* value = entry->find("value");
     if (value == nullptr) return std::nullopt;
-    auto text = explain_format_value(*value);
+    // An input is repeated as given: a number with the digits it needs to stay the user's number.
+    const bool given = ph->kind == "in" && value->is_number() && has_any_of(value->number_text(), ".eE");
+    auto text = given ? std::optional(explain_given_number_text(value->as_double(), k_value_digits))
+                      : explain_format_value(*value);
     if (!text) return std::nullopt;
     out += *text;
     if (!unit.empty()) {

@@ -41,6 +41,9 @@ std::optional<Placeholder> explain_parse_placeholder(std::string_view after_brac
 // ("5,585.81", "0.5"), and a number with more whole digits than `digits` written whole ("10,001,966", never
 // "1.0002e+07" nor "10,002,000", whose zeros would read as exact); outside that range as num_format_sig.
 std::string explain_number_text(double x, unsigned digits);
+// A number the user gave, repeated: explain_number_text with `digits`, or with as many more as it takes to
+// read back as the same number, so that rounding never turns 179.999999 into a 180 the answer contradicts.
+std::string explain_given_number_text(double x, unsigned digits);
 
 // The text of an answer value: null has none, true/false are "yes"/"no", integers with all their digits,
 // grouped by commas ("1,234,567"; "-0" as "0"),

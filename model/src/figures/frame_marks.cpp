@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "figures/document.h"
@@ -45,9 +46,9 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
   return std::nullopt;
 }
 
-void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
+bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text) {
-  if (text.empty() || !mfig_drawable(frame, x, y)) return;
+  if (text.empty() || !mfig_drawable(frame, x, y)) return false;
   const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
   const double px = mfig_px(frame, x) + dx, py = mfig_py(frame, y) + dy;
   // Where asked, unless that runs off the plot, onto a drawn line or another text while the other side,
@@ -76,11 +77,65 @@ void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
   if (!free) {
     const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
     const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
-    free = MfigPlace{px + shift, std::clamp(py, 54.0, 292.0), anchor};
+    const MfigPlace asked{px + shift, std::clamp(py, 54.0, 292.0), anchor};
+    // Where asked only when no other text lies there; else farther out with a leader, or not at all: two
+    // texts never print over each other.
+    const double at_left = asked.anchor == "end" ? asked.x - w : asked.anchor == "middle" ? asked.x - w / 2 : asked.x;
+    const std::array<double, 4> box{at_left, asked.y - 0.76 * h, at_left + w, asked.y + 0.24 * h};
+    const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
+      return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3];
+    });
+    if (covered) return mfig_text_near(frame, x, y, 4, class_name, text);
+    free = asked;
   }
   mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
   mfig_keep_text_box(frame, *free, text, font);
   mfig_leader(frame, px - dx, py - dy, 4);
+  return true;
+}
+
+namespace {
+
+std::vector<std::array<double, 2>> drawn_points(const PlotFrame& frame, std::span<const MfigPoint> path) {
+  std::vector<std::array<double, 2>> out;
+  for (const MfigPoint& p : path)
+    if (mfig_drawable(frame, p.x, p.y)) out.push_back({mfig_px(frame, p.x), mfig_py(frame, p.y)});
+  return out;
+}
+
+// The largest distance from a point of `from` to the nearest segment of `to`.
+double farthest_from(const std::vector<std::array<double, 2>>& from, const std::vector<std::array<double, 2>>& to) {
+  double farthest = 0;
+  for (const auto& [px, py] : from) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < to.size(); ++k) {
+      const auto [ax, ay] = to[k];
+      const auto [bx, by] = to[k + 1];
+      const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+      const double t = length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0.0;
+      nearest = std::min(nearest, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+    }
+    farthest = std::max(farthest, nearest);
+  }
+  return farthest;
+}
+
+}  // namespace
+
+std::optional<double> mfig_paths_apart_px(const PlotFrame& frame, std::span<const MfigPoint> a,
+                                          std::span<const MfigPoint> b) {
+  const auto pa = drawn_points(frame, a), pb = drawn_points(frame, b);
+  if (pa.size() < 2 || pb.size() < 2) return std::nullopt;
+  return std::max(farthest_from(pa, pb), farthest_from(pb, pa));
+}
+
+std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what) {
+  if (numbers.empty()) return {};
+  std::string list;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[k]);
+  return " " + std::string(what) + " " + list + (numbers.size() == 1 ? " is" : " are") +
+         " not numbered in the picture: no room by their dots.";
 }
 
 bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,

@@ -40,10 +40,24 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 // turned), the other height (20 px further up or down), beside the point for a text centred on it, or
 // either height moved aside by the text's own width (the asked one also up or down by its height); when
 // none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. A text that ends up farther
-// from its point than its own height gets a leader (kop-ld) to it. Nothing for an empty text or a point
-// that cannot be drawn.
-void mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
+// from its point than its own height gets a leader (kop-ld) to it; but where another text lies there, at
+// a free place farther out (mfig_text_near) or nowhere. False, nothing written, for an empty text, a point
+// that cannot be drawn or a text with no room: the caller names it elsewhere (the caption).
+bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
+
+// Two paths closer than this everywhere, in pixels, draw as one line (a line is 2.4 to 2.6 wide).
+inline constexpr double k_same_path_px = 2.0;
+
+// How far apart two drawn paths come at most on the plot, in pixels: the largest distance from a point of
+// either to the nearest segment of the other. Points that cannot be drawn are skipped; nothing when either
+// path has no drawn segment.
+std::optional<double> mfig_paths_apart_px(const PlotFrame& frame, std::span<const MfigPoint> a,
+                                          std::span<const MfigPoint> b);
+
+// The caption's sentence for the numbered marks left without their number for want of room: " Units 34,
+// 35 and 36 are not numbered in the picture: no room by their dots." with `what` = "Units"; empty when none.
+std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what);
 
 // A text by a mark of radius r at the data point (x, y): at the nearest of the places round it
 // (mfig_places_round, out to 120 px) inside the plot, 2 px off the drawn lines, the texts and the kept

@@ -7,8 +7,11 @@
 #include "base/num.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/text_width.h"
+#include "figures/values.h"
 #include "frame_marks.h"
 #include "points.h"
+#include "solve/explain.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -63,10 +66,16 @@ void middle_value(FigCanvas& canvas, double x, double y, double cell, const std:
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
                          std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off) {
   if (grid.empty()) return;
-  double e = 0;
+  double e = 0, low = std::numeric_limits<double>::infinity(), high = -low;
   for (const std::vector<double>& row : grid)
     for (const double v : row)
-      if (!std::isnan(v)) e = std::max(e, std::fabs(v));
+      if (!std::isnan(v)) {
+        e = std::max(e, std::fabs(v));
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+  // A grid of one value (a flat elevation window) has nothing that stands out: every cell stays faint.
+  if (!(high > low)) e = 0;
   const double w = cell - 1;  // one pixel of gap between neighbours
   for (std::size_t i = 0; i < grid.size(); ++i) {
     for (std::size_t j = 0; j < grid[i].size(); ++j) {
@@ -79,11 +88,15 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
                    {x, y, w, w});
       if (cell < 26) continue;  // too small to hold a number
+      // The answer's digits where the cell holds them, else four.
+      std::string text = fig_answer_number_text(v);
+      if (fig_class_text_width(text, corner_values ? "kop-lt" : "kop-bt") > w - (corner_values ? 10 : 8))
+        text = mfig_num4(v);
       // kop-hv darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
-        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", mfig_num4(v));
+        figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", text);
       else
-        middle_value(canvas, x, y, cell, mfig_num4(v), keep_off);
+        middle_value(canvas, x, y, cell, text, keep_off);
     }
   }
   if (!label.empty())
@@ -236,7 +249,7 @@ std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> o
   texts.reserve(outlets.size());
   for (const WatershedOutlet& o : outlets)
     texts.push_back("row " + std::to_string(o.row) + ", column " + std::to_string(o.column) + ": " +
-                    mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m²");
+                    mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m^2");
   return texts;
 }
 
@@ -333,9 +346,13 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   mfig_frame_dots(*frame, mfig_points_from_xy(panel.xs, panel.ys), 3, "");
   const std::size_t labelled = std::min({panel.xs.size(), panel.ys.size(), panel.zs.size()});
   for (std::size_t i = 0; i < labelled; ++i)
-    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv", "z = " + mfig_num4(panel.zs[i]));
-  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, mfig_num6(*panel.value), "kop-mt kop-hv");
-  const std::string note = std::string(panel.name) + ": faint " + mfig_measure4(lo) + " to strong " + mfig_measure4(hi);
+    mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv",
+                 "z = " + explain_given_number_text(panel.zs[i], 6));
+  // Numbers as the answer writes them (a density of 1e-13 is no 0); a surface of one value has no ends.
+  if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), "kop-mt kop-hv");
+  const std::string note = std::string(panel.name) + (hi > lo ? ": faint " + fig_answer_number_text(lo) +
+                                                                    " to strong " + fig_answer_number_text(hi)
+                                                              : ": every cell " + fig_answer_number_text(hi));
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }
 

@@ -15,6 +15,7 @@
 #include "figures/document.h"
 #include "figures/text_width.h"
 #include "figures/values.h"
+#include "solve/explain.h"
 
 namespace telvar::model {
 
@@ -420,7 +421,7 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 
 // --- Small texts ---
 
-std::string mfig_num(double x, unsigned digits) { return num_format_sig(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
+std::string mfig_num(double x, unsigned digits) { return explain_number_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
 
 std::string mfig_measure(double x, unsigned digits) {
   return fig_measure_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits);

@@ -13,9 +13,8 @@ namespace telvar::model {
 
 namespace {
 
-// The refraction coefficient of the sight line and the Earth's mean radius in metres.
-PyValue refraction_coefficient_init() { return py_float(0.13); }
-PyValue earth_radius_init() { return py_float(6371000.0); }
+PyValue refraction_coefficient_init() { return py_float(k_los_refraction_coefficient); }
+PyValue earth_radius_init() { return py_float(k_los_earth_radius_m); }
 
 V orv_los_refraction_coefficient() { return V(orv_module_constant<refraction_coefficient_init>()); }
 V orv_los_earth_radius() { return V(orv_module_constant<earth_radius_init>()); }

@@ -17,6 +17,11 @@ V orv_d8_flow_accumulation_compute(const V& dem, const V& cell_size);
 // {cells, area, mask}: the cells whose D8 flow passes through the outlet (row, col), itself included.
 V orv_watershed_delineation_compute(const V& dem, const V& cell_size, const V& row, const V& col);
 
+// The sight line's refraction coefficient and the Earth's mean radius in metres: the ground at distance d
+// lies d² (1 − k) / (2R) lower once curvature and refraction are taken into account.
+inline constexpr double k_los_refraction_coefficient = 0.13;
+inline constexpr double k_los_earth_radius_m = 6371000.0;
+
 // {visible, n_visible}: which points of the profile (d, z) a target of target_height above the
 // ground can be seen at from an eye observer_height above the first point.
 V orv_line_of_sight_profile_compute(const V& d, const V& z, const V& observer_height, const V& target_height,

@@ -134,7 +134,10 @@ std::optional<Figure> mfig_rhumb_vs_geodesic(FigureContext& ctx) {
   const std::vector<MfigPoint> gp = mfig_unwrap_path(geodesic);
   std::optional<PlotFrame> frame = mfig_linear_frame(mfig_points_xs(r, gp), mfig_points_ys(r, gp), false);
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, gp, 2, "geodesic, " + mfig_km4(g) + " km");
+  // Paths closer than a line's width draw as one: the geodesic under the rhumb line says so in the key.
+  const std::optional<double> apart = mfig_paths_apart_px(*frame, gp, r);
+  const bool one_path = apart && *apart < k_same_path_px;
+  mfig_frame_line(*frame, gp, 2, "geodesic, " + mfig_km4(g) + " km" + (one_path ? ", under the rhumb line" : ""));
   mfig_frame_line(*frame, r, 0, "rhumb line, " + mfig_km4(length) + " km");
   const MfigPoint ends[] = {r.front(), r.back()};
   mfig_frame_dots(*frame, ends, 0, "");

@@ -63,7 +63,11 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
   std::optional<PlotFrame> frame =
       mfig_map_frame(mfig_points_xs(geodesic, rhumb_line), mfig_points_ys(geodesic, rhumb_line));
   if (!frame) return std::nullopt;
-  mfig_frame_line(*frame, rhumb_line, 1, "rhumb line, " + mfig_km4(rhumb->distance) + " km");
+  // Paths closer than a line's width draw as one: the rhumb line under the geodesic says so in the key.
+  const std::optional<double> apart = mfig_paths_apart_px(*frame, rhumb_line, geodesic);
+  const bool one_path = apart && *apart < k_same_path_px;
+  mfig_frame_line(*frame, rhumb_line, 1,
+                  "rhumb line, " + mfig_km4(rhumb->distance) + " km" + (one_path ? ", under the geodesic" : ""));
   mfig_frame_line(*frame, geodesic, 0, "geodesic, " + mfig_km4(distance) + " km");
   mfig_point_label(*frame, geodesic.front().x, geodesic.front().y, "start");
   mfig_frame_label(*frame, geodesic.back().x, geodesic.back().y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));

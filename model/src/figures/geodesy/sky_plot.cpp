@@ -146,8 +146,9 @@ std::optional<Figure> mfig_look_angles_sky(FigureContext& ctx) {
       mfig_fmt_num(lon - 90) + " to " + mfig_fmt_num(lon + 90) + " (the " + std::to_string(visible.size()) +
       " above the horizon" +
       (unnamed.empty() ? std::string() : "; not named for want of room: " + fig_join(unnamed, ", ")) +
-      "). Marked: longitude " + mfig_fmt_num(lon) + ", azimuth " + mfig_fmt_num(azimuth) +
-      ", elevation " + mfig_fmt_num(elevation) + ", slant range " + mfig_measure6(slant_range / 1000) + " km.";
+      "). " + (marked ? "Marked: longitude " : "Not marked, below the horizon: longitude ") + mfig_fmt_num(lon) +
+      ", azimuth " + mfig_fmt_num(azimuth) + ", elevation " + mfig_fmt_num(elevation) + ", slant range " +
+      mfig_measure6(slant_range / 1000) + " km.";
   return figkit_model_figure(ctx, "sky", "Targets along the latitude in the station's sky", caption, body, k_height);
 }
 

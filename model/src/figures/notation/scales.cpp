@@ -11,8 +11,10 @@
 #include "figures/notation/notation_figures.h"
 #include "figures/plot_frame.h"
 #include "figures/plot_kit.h"
+#include "figures/text_width.h"
 #include "figures/values.h"
 #include "solve/answer.h"
+#include "solve/explain.h"
 #include "solve/figure_context.h"
 #include "solve/pack.h"
 
@@ -79,10 +81,16 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   // The degree, in minutes.
   nested_scale(canvas, k_top_y, 98, "′");
   scale_marker(canvas, ((s / 60 + m) / 60) * k_scale_length + k_scale_left, k_top_y);
-  figkit_text_in_bounds(canvas, 40, 52, "start", "kop-bt",
-                        mfig_num6(d) + "° to " + mfig_num6(d + 1) + "° (ticks every 5 minutes)");
-  figkit_text_in_bounds(canvas, 480, 52, "end", "kop-vt",
-                        mfig_fmt_num(std::fabs(*decimal)) + " = " + mfig_num6(d) + "° " + mfig_num6(m) + "′ …");
+  const std::string range = mfig_num6(d) + "° to " + mfig_num6(d + 1) + "° (ticks every 5 minutes)";
+  figkit_text_in_bounds(canvas, 40, 52, "start", "kop-bt", range);
+  // The decimal angle as the user gave it when it was given: six digits may round 179.999999 up to a whole
+  // degree the split then contradicts.
+  const auto angle_text = [&](double x) { return split ? explain_given_number_text(x, 6) + "°" : mfig_fmt_num(x); };
+  const std::string reading = angle_text(std::fabs(*decimal)) + " = " + mfig_num6(d) + "° " + mfig_num6(m) + "′ …";
+  // Beside the range when both fit on the row, else on a row of its own above it.
+  const bool one_row = k_scale_left + fig_class_text_width(range, "kop-bt") + 16 +
+                           fig_class_text_width(reading, "kop-vt") <= k_scale_right;
+  figkit_text_in_bounds(canvas, 480, one_row ? 52 : 32, "end", "kop-vt", reading);
   // The minute that the bottom scale enlarges, linked from below the top scale's labels.
   figkit_dashed_link(canvas.body, m / 60 * k_scale_length + k_scale_left, k_scale_left, 104);
   figkit_dashed_link(canvas.body, (m + 1) / 60 * k_scale_length + k_scale_left, k_scale_right, 104);
@@ -90,13 +98,21 @@ std::optional<Figure> mfig_dms_scale(FigureContext& ctx, bool split) {
   nested_scale(canvas, k_bottom_y, 188, "″");
   const double sx = s / 60 * k_scale_length + k_scale_left;
   scale_marker(canvas, sx, k_bottom_y);
-  figkit_text_in_bounds(canvas, sx, 150, "middle", "kop-vt", mfig_num6(s) + "″");
+  // Near an end of the scale the value stands beside the dashed link that comes down there, not on it.
+  const std::string seconds_text = mfig_num6(s) + "″";
+  const double half = fig_class_text_width(seconds_text, "kop-vt") / 2 + 4;
+  if (sx + half > k_scale_right)
+    figkit_text_in_bounds(canvas, sx - 10, 150, "end", "kop-vt", seconds_text);
+  else if (sx - half < k_scale_left)
+    figkit_text_in_bounds(canvas, sx + 10, 150, "start", "kop-vt", seconds_text);
+  else
+    figkit_text_in_bounds(canvas, sx, 150, "middle", "kop-vt", seconds_text);
   figkit_text_in_bounds(canvas, 40, 216, "start", "kop-bt", "within minute " + mfig_num6(m) + "′: seconds 0 to 60");
   figkit_text_in_bounds(canvas, 480, 240, "end", "kop-vt",
                         mfig_num6(d) + "° " + mfig_num6(m) + "′ " + mfig_num6(s) + "″ " + hemisphere);
 
   if (split) {
-    const std::string caption = "The angle " + mfig_fmt_num(*decimal) + " on two nested scales: the whole degree " +
+    const std::string caption = "The angle " + angle_text(*decimal) + " on two nested scales: the whole degree " +
                                 mfig_num6(d) + "° divided into minutes, then minute " + mfig_num6(m) +
                                 "′ divided into seconds. Returned: " + mfig_num6(d) + "° " + mfig_num6(m) + "′ " +
                                 mfig_num6(s) + "″ " + hemisphere + ".";

@@ -142,12 +142,13 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
       ++t.cells;
     }
   if (tally.size() < 2) return std::nullopt;
-  // The point's marker and its label first: a tile's name then keeps off both and off the names placed
-  // before it (whole tiles before those the grid cuts), at the middle of its tile or higher or lower within
-  // it, and is left out (named in the caption) where no such place is free.
-  mfig_frame_label(*frame, *lon, *lat, "quadkey " + quadkey);
+  // The point's marker first: a tile's name then keeps off it and off the names placed before it (whole
+  // tiles before those the grid cuts), at the middle of its tile or higher or lower within it, and is left
+  // out (named in the caption) where no such place is free. The quadkey is the top note: by the point it
+  // would stand on the shaded tiles, the strongest under it.
   if (mfig_drawable(*frame, *lon, *lat)) {
     const double px = mfig_px(*frame, *lon), py = mfig_py(*frame, *lat);
+    fig_fragment(frame->overlay, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {px, py});
     frame->marks.push_back({px - 7, py - 7, px + 7, py + 7});
   }
   std::vector<std::pair<std::pair<std::int64_t, std::int64_t>, TileTally>> by_size(tally.begin(), tally.end());
@@ -189,7 +190,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   }
   mfig_legend_add(*frame, "tile " + tile_name(whole(*tile_x), whole(*tile_y)), 0);
   mfig_legend_add(*frame, "other tiles (by x + y)", 2);
-  const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "");
+  const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", "quadkey " + quadkey);
 
   const std::string title = "Web-map tiles at zoom " + mfig_num6(z) + " round the point";
   // The marked tile's numbers as the answer writes them (every digit, grouped); the drawing names each

@@ -13,6 +13,7 @@
 #include "figures/point_marks.h"
 #include "figures/points.h"
 #include "figures/plot_kit.h"
+#include "figures/values.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -98,8 +99,8 @@ std::optional<Figure> mfig_nearest_neighbour_index(FigureContext& ctx) {
       "returned " + mfig_num6(*d_obs) + "). The model returns the mean nearest-neighbour distance " +
       mfig_num6(*d_obs) + " against " + mfig_num6(*d_exp) + " expected for a random pattern" +
       (square ? mfig_in_area_text(*area) : "") + ": R = " + mfig_num6(*R) + " (" +
-      (*R < 1 ? "below 1 leans to clustering" : "above 1 leans to dispersion") + "), z = " + mfig_num6(*z) +
-      ", p = " + mfig_num6(*p) + ".";
+      (*R < 1 ? "below 1 leans to clustering" : "above 1 leans to dispersion") + "), z = " + fig_answer_number_text(*z) +
+      ", p = " + fig_answer_number_text(*p) + ".";
   return figkit_model_figure(ctx, "map", "Nearest-neighbour distances of a point pattern", caption, body, 340);
 }
 

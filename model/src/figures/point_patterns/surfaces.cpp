@@ -12,6 +12,8 @@
 #include "figures/point_marks.h"
 #include "figures/points.h"
 #include "figures/plot_kit.h"
+#include "figures/values.h"
+#include "solve/explain.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -59,9 +61,12 @@ std::optional<Figure> mfig_density_surface(FigureContext& ctx, std::string_view 
   const auto [lo, hi] = mfig_grid_range(grid);
   const std::string caption = description + ": each of the " + std::to_string(present) +
                               " cells is shaded by the " + std::string(output) +
-                              " the model returns at its centre (faint " + mfig_measure6(lo) + " to strong " +
-                              mfig_measure6(hi) + "). Marked: (" + mfig_num6(*px) + ", " + mfig_num6(*py) + "), " +
-                              std::string(output) + " " + mfig_num6(*value) + ".";
+                              " the model returns at its centre (" +
+                              (hi > lo ? "faint " + fig_answer_number_text(lo) + " to strong " + fig_answer_number_text(hi)
+                                       : "every cell " + fig_answer_number_text(hi)) +
+                              "). Marked: (" + explain_given_number_text(*px, 6) + ", " +
+                              explain_given_number_text(*py, 6) + "), " + std::string(output) + " " +
+                              fig_answer_number_text(*value) + ".";
   return figkit_model_figure(ctx, "map", title, caption, *body, 340);
 }
 

@@ -9,6 +9,7 @@
 #include "figures/frame_marks.h"
 #include "figures/lag_scatter.h"
 #include "figures/plot_kit.h"
+#include "figures/values.h"
 #include "figures/points.h"
 #include "solve/figure_context.h"
 
@@ -53,9 +54,13 @@ std::optional<PlotFrame> deviation_frame(std::span<const MfigPoint> points) {
   return mfig_map_frame(xs, ys);
 }
 
-void unit_numbers(PlotFrame& frame, std::span<const MfigPoint> points) {
+// The numbers left out for want of room, for the caption.
+std::vector<std::size_t> unit_numbers(PlotFrame& frame, std::span<const MfigPoint> points) {
+  std::vector<std::size_t> left_out;
   for (std::size_t i = 0; i < points.size(); ++i)
-    mfig_text_at(frame, points[i].x, points[i].y, 7, -6, "start", "kop-lt", std::to_string(i + 1));
+    if (!mfig_text_at(frame, points[i].x, points[i].y, 7, -6, "start", "kop-lt", std::to_string(i + 1)))
+      left_out.push_back(i + 1);
+  return left_out;
 }
 
 // Stated "row", or no text at all: the weights the returned I was computed with are row-standardised.
@@ -81,7 +86,7 @@ std::optional<Figure> mfig_morans_i(FigureContext& ctx) {
     mfig_frame_line(*frame, slope, 0, "slope I = " + mfig_measure6(*I));
   }
   mfig_frame_dots(*frame, points, 2, "units");
-  unit_numbers(*frame, points);
+  const std::vector<std::size_t> unnumbered = unit_numbers(*frame, points);
   const std::string body = mfig_frame_finish(std::move(*frame), "value − mean", "spatial lag − mean", "");
 
   const auto EI = engine_answer_number(*ctx.answer, "EI");
@@ -95,8 +100,9 @@ std::optional<Figure> mfig_morans_i(FigureContext& ctx) {
       "Moran scatter plot for y = " + mfig_number_list_text(in->y) +
       ": each unit's deviation from the mean against the deviation of its row-standardised spatial lag (lags returned "
       "by the model's spatial-lag capability). " + slope_sentence + "Expected without autocorrelation " +
-      mfig_num6(*EI) + "; z = " + mfig_num6(*z) + ", p = " + mfig_num6(*p) +
-      " under normality. Points in the upper-right and lower-left quadrants are like their neighbours.";
+      fig_answer_number_text(*EI) + "; z = " + fig_answer_number_text(*z) + ", p = " + fig_answer_number_text(*p) +
+      " under normality. Points in the upper-right and lower-left quadrants are like their neighbours." +
+      mfig_unnumbered_note(unnumbered, "Units");
   return figkit_model_figure(ctx, "scatter", "Moran scatter plot", caption, body, 340);
 }
 
@@ -143,7 +149,7 @@ std::optional<Figure> mfig_bivariate_morans_i(FigureContext& ctx) {
   std::optional<PlotFrame> frame = mfig_linear_frame(*x, in->lag, false);
   if (!frame) return std::nullopt;
   mfig_frame_dots(*frame, points, 2, "units");
-  unit_numbers(*frame, points);
+  const std::vector<std::size_t> unnumbered = unit_numbers(*frame, points);
   const std::string body = mfig_frame_finish(std::move(*frame), "x at the unit",
                                              "spatial lag of y (neighbours' mean)", "bivariate I = " + mfig_num6(*I));
 
@@ -151,7 +157,8 @@ std::optional<Figure> mfig_bivariate_morans_i(FigureContext& ctx) {
       "Each unit's x = " + mfig_number_list_text(*x) + " against the mean of y = " + mfig_number_list_text(in->y) +
       " over its neighbours (the row-standardised lag returned by the model's spatial-lag capability, with the stated "
       "weights). The model returns the bivariate Moran's I = " + mfig_num6(*I) + " (" +
-      (*I > 0 ? "high x sits beside high y" : "high x sits beside low y") + ").";
+      (*I > 0 ? "high x sits beside high y" : "high x sits beside low y") + ")." +
+      mfig_unnumbered_note(unnumbered, "Units");
   return figkit_model_figure(ctx, "scatter", "x against the neighbours' y", caption, body, 340);
 }
 

@@ -100,8 +100,10 @@ std::optional<Figure> mfig_knn_weights(FigureContext& ctx) {
       if (j != i && joined(*W, i, j)) mfig_arrow(*frame, points->x[i], points->y[i], points->x[j], points->y[j], 0, 6);
   mfig_legend_add(*frame, "to each of the " + mfig_num6(*k) + " nearest", 0);
   mfig_frame_dots(*frame, mfig_points_from_xy(points->x, points->y), 3, "");
+  std::vector<std::size_t> unnumbered;
   for (std::size_t i = 0; i < n; ++i)
-    mfig_text_at(*frame, points->x[i], points->y[i], 0, -10, "middle", "kop-bt", std::to_string(i + 1));
+    if (!mfig_text_at(*frame, points->x[i], points->y[i], 0, -10, "middle", "kop-bt", std::to_string(i + 1)))
+      unnumbered.push_back(i + 1);
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "");
 
   const std::string symmetric = mfig_input_text(ctx.answer->values, "symmetric").value_or("");
@@ -112,7 +114,7 @@ std::optional<Figure> mfig_knn_weights(FigureContext& ctx) {
       ", y = " + mfig_number_list_text(points->y) +
       ": an arrow from each point to every neighbour the model's matrix gives it. Returned symmetric: " + symmetric +
       " (" + (symmetric == "yes" ? "every link is mutual" : "some links point one way only") + "); S0 = " +
-      mfig_num6(*s0) + ".";
+      mfig_num6(*s0) + "." + mfig_unnumbered_note(unnumbered, "Points");
   return figkit_model_figure(ctx, "map", "k-nearest-neighbour links", caption, body, 340);
 }
 

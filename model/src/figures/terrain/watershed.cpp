@@ -112,7 +112,7 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
     figkit_text_in_bounds(canvas, mid, bottom + 60, "middle", "kop-bt",
                           "row " + std::to_string(o.row) + ", col " + std::to_string(o.column));
     figkit_text_in_bounds(canvas, mid, bottom + 78, "middle", "kop-vt",
-                          mfig_num6(o.cells) + " cells, " + mfig_measure4(o.area) + " m²");
+                          mfig_num6(o.cells) + " cells, " + mfig_measure6(o.area) + " m^2");
   }
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-lt", "the outlet (dot) and the cells draining to it, D8 arrows");
 

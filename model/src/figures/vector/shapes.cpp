@@ -11,6 +11,7 @@
 #include "figures/point_marks.h"
 #include "figures/plot_kit.h"
 #include "figures/points.h"
+#include "figures/text_width.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -70,8 +71,22 @@ void shape_panel(FigCanvas& canvas, std::size_t i, const ShapeRecord& shape, boo
   // The stated shape's scores are the answer's and read as it writes them; the references' keep to four
   // digits, which leaves the columns room.
   const auto score = [stated](double x) { return stated ? mfig_num6(x) : mfig_num4(x); };
-  figkit_text_in_bounds(canvas, cx, 200, "middle", "kop-vt", "PP " + score(shape.polsby_popper));
-  figkit_text_in_bounds(canvas, cx, 218, "middle", "kop-vt", "Reock " + score(shape.reock));
+  // A score wider than its column ("Reock 1.27324e-06") puts its value on a line of its own below its name,
+  // so that it never runs into the next column's.
+  const double column = stated ? 110 : 96;
+  std::vector<std::string> lines;
+  for (const auto& [name, value] : {std::pair{"PP", shape.polsby_popper}, std::pair{"Reock", shape.reock}}) {
+    const std::string line = std::string(name) + " " + score(value);
+    if (fig_class_text_width(line, "kop-vt") <= column) {
+      lines.push_back(line);
+    } else {
+      lines.emplace_back(name);
+      lines.push_back(score(value));
+    }
+  }
+  const double step = lines.size() > 3 ? 14 : 16, top = lines.size() > 3 ? 196 : 200;
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    figkit_text_in_bounds(canvas, cx, top + step * static_cast<double>(k), "middle", "kop-vt", lines[k]);
 }
 
 }  // namespace
