@@ -594,6 +594,40 @@ TEST_F(AppFrame, AStillDrivenWindowDrawsTheSameFrameAsTimePasses) {
   io.DeltaTime = 1.0f / 60;
 }
 
+// A banner above the cards that, drawn whole, makes the page scroll folds for good: the scroll bar that
+// narrows the page does not make it forget its fold and draw whole again, round after round, so a driven
+// window's layout comes to rest (at these sizes both banners went round every three frames).
+TEST_F(AppFrame, ABannerThatMakesThePageScrollFoldsOnceAndTheLayoutRests) {
+  struct Case {
+    ImVec2 size;
+    const char* question;
+  };
+  const Case cases[] = {
+      {ImVec2(900, 700), "Ripley's K for x = [0, 1, 2, 8], y = [0, 1, 0, 9]"},  // read, a value missing
+      {ImVec2(1280, 720), "how far is it from 52.2, 0.12 to 48.85, 2.35"},       // not read
+  };
+  ImGuiIO& io = ImGui::GetIO();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    io.DisplaySize = c.size;
+    LaunchOptions driven;
+    driven.automation = AutomationStart{};
+    App& app = start(driven);
+    app.ask_text = c.question;
+    app_start_reading(app);
+    std::optional<std::uint64_t> last;
+    int still = 0;
+    const bool rests = frames_until([&] {
+      const std::uint64_t layout = action_layout_digest(app);
+      still = layout == last && !action_window_busy(app) ? still + 1 : 0;
+      last = layout;
+      return still >= 5;
+    });
+    EXPECT_TRUE(rests);
+  }
+  io.DisplaySize = ImVec2(1320, 860);
+}
+
 // --- Actions ---
 
 using AppActions = HeadlessApp;

@@ -108,13 +108,49 @@ TEST(ShotSettling, WaitsForSixFramesAnd120MsOfQuietOverThreeFramesAndGivesUpAfte
   };
   const RunnerClock::time_point began = RunnerClock::now();
   for (const Case& c : cases) {
-    runner::Settling settling{runner::Report{Json()}, began, began, 0, c.wait, 0, std::nullopt};
+    runner::Settling settling{runner::Report{Json()}, began, began, 0, c.wait, 0, std::nullopt, 0, {}};
     SettleOutcome outcome = SettleOutcome::Waiting;
     for (const auto& [ms, busy] : c.visits)
       outcome = action_settle_visit(settling, busy, began + std::chrono::milliseconds(ms));
     EXPECT_EQ(outcome, c.last) << c.name;
     EXPECT_EQ(settling.frames, c.visits.size()) << c.name;
   }
+}
+
+// A layout that goes round without work (a card measured a frame late that never agrees with itself) is
+// pictured at the same phase of its round however many frames the work took on this machine, after a
+// count of frames rather than two minutes; a step without a picture is done once the bound is reached.
+TEST(ShotSettling, ALayoutThatGoesRoundIsPicturedAtOnePhaseAfterACountOfFrames) {
+  const std::uint64_t round[] = {30, 10, 20};
+  const RunnerClock::time_point began = RunnerClock::now();
+  const auto settle = [&](bool picture, std::uint32_t working_frames, std::size_t phase,
+                          const std::function<std::uint64_t(std::size_t)>& layout_at) {
+    runner::Settling settling{runner::Report{Json()}, began, began, 0, true, 0, std::nullopt, 0, {}};
+    std::uint32_t visit = 0;
+    for (;; ++visit) {
+      const std::uint64_t layout = layout_at(phase + visit);
+      const SettleOutcome outcome = action_settle_layout_visit(settling, visit < working_frames, layout, picture,
+                                                               began + std::chrono::milliseconds(visit));
+      if (outcome != SettleOutcome::Waiting || visit > 1000) return std::pair{outcome, std::pair{visit - working_frames, layout}};
+    }
+  };
+  const auto going_round = [&](std::size_t n) { return round[n % 3]; };
+  for (std::uint32_t working = 0; working < 5; ++working) {
+    for (std::size_t phase = 0; phase < 3; ++phase) {
+      SCOPED_TRACE(std::to_string(working) + " frames of work, phase " + std::to_string(phase));
+      const auto [outcome, at] = settle(true, working, phase, going_round);
+      EXPECT_EQ(outcome, SettleOutcome::Done);
+      EXPECT_EQ(at.second, 10u) << "the picture follows the least layout of the round";
+      EXPECT_LE(at.first, k_unrest_frames + 2 * k_unrest_seen);
+      const auto reported = settle(false, working, phase, going_round);
+      EXPECT_EQ(reported.first, SettleOutcome::Done);
+      EXPECT_EQ(reported.second.first, k_unrest_frames - 1);
+    }
+  }
+  // A layout that never comes back to an earlier one still ends after a count of frames.
+  const auto drifting = settle(true, 2, 0, [](std::size_t n) { return 1000 - n; });
+  EXPECT_EQ(drifting.first, SettleOutcome::Done);
+  EXPECT_EQ(drifting.second.first, k_unrest_frames - 2 + 2 * k_unrest_seen);  // visits count from 0
 }
 
 using ShotBusy = HeadlessApp;

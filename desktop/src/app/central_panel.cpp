@@ -22,6 +22,7 @@
 #include "app/reading_area.h"
 #include "data/catalog.h"
 #include "data/model_index.h"
+#include "imgui_internal.h"
 #include "theme/fonts.h"
 
 namespace telvar::desktop {
@@ -46,8 +47,9 @@ bool close_button(const Palette& palette, float row_width) {
 
 // --- Not-read banner ---
 
-// Folded, the message takes one line and the closing line is left out.
-void not_read_banner(App& app, const Palette& palette, bool folded) {
+// Folded, the message takes one line and the closing line is left out. The fold is remembered for
+// `fold_width`, the page's width with its scroll bar's room counted.
+void not_read_banner(App& app, const Palette& palette, bool folded, float fold_width) {
   const NotReadBanner& banner = *app.not_read;  // changed only by actions, after the frame
   const CapPage* page = app.cap_page();
   const float body = text_style(TextStyle::Body).size;
@@ -122,7 +124,7 @@ void not_read_banner(App& app, const Palette& palette, bool folded) {
   ImGui::PopID();
   app_record_visible(app.rects, "not_read", app_ui_rect(min, max));
   ImGui::Dummy(ImVec2(0, 10));
-  if (!folded && app.not_read_fold.note(ImGui::GetContentRegionAvail().x, max.y - min.y + 10)) app.redraw.request();
+  if (!folded && app.not_read_fold.note(fold_width, max.y - min.y + 10)) app.redraw.request();
   if (close) app.actions.push_back(act::CloseReading{});
   if (choice) app.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*choice}}});
 }
@@ -187,7 +189,7 @@ float cards_least(const CapPage& page, float width) {
 }
 
 void capability_page(App& app, const Palette& palette, CapPage& page, float x0, float x1, float bottom,
-                     bool banner_folded) {
+                     bool banner_folded, float fold_width) {
   PanelEvents events;
   const ReadAs* read = app.reading ? std::get_if<ReadAs>(&*app.reading) : nullptr;
   const std::optional<std::string> focus = std::exchange(app.focus_input, std::nullopt);
@@ -220,7 +222,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   const float least = cards_least(page, width);
   if (applies) {
     const bool own = read->hit.model_id == model_id && read->hit.key == page.key;
-    const bool folded = page.reading_fold.folded(width, bottom - ImGui::GetCursorScreenPos().y, least);
+    const bool folded = page.reading_fold.folded(fold_width, bottom - ImGui::GetCursorScreenPos().y, least);
     ElementList elements;
     ReadingAreaDone done;
     const InsetFrame frame{palette[PaletteColour::card], palette[PaletteColour::border], 12, ImVec2(16, 8)};
@@ -232,7 +234,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
     record_all(app, elements);
     app_record_visible(app.rects, "reading", app_ui_rect(min, max));
     ImGui::Dummy(ImVec2(0, 10));
-    if (!folded && page.reading_fold.note(width, max.y - min.y + 10)) app.redraw.request();
+    if (!folded && page.reading_fold.note(fold_width, max.y - min.y + 10)) app.redraw.request();
     if (done.close) events.actions.push_back(act::CloseReading{});
     if (done.choice) events.actions.push_back(act::Reading{ActionChoice{std::uint64_t{*done.choice}}});
   }
@@ -323,16 +325,20 @@ void app_central_panel(App& app, const Palette& palette) {
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const ImVec2 room = ImGui::GetContentRegionAvail();
   const float x0 = start.x, x1 = start.x + room.x, bottom = start.y + room.y;
+  // A banner drawn whole can make the page scroll, and the scroll bar then narrows the page: a fold
+  // remembered for the narrower width would be forgotten, the banner drawn whole again, the bar gone,
+  // and so round. The banners remember the page's width with the bar's room counted.
+  const float fold_width = room.x + ImGui::GetCurrentWindow()->ScrollbarSizes.x;
 
   // The banner folds when, drawn whole, it would leave the page's header and cards less than their least.
   constexpr float k_header_least = 64;
   CapPage* page = app.cap_page();
   const bool folded = app.not_read && page != nullptr &&
-                      app.not_read_fold.folded(room.x, room.y, k_header_least + cards_least(*page, room.x));
-  if (app.not_read) not_read_banner(app, palette, folded);
+                      app.not_read_fold.folded(fold_width, room.y, k_header_least + cards_least(*page, room.x));
+  if (app.not_read) not_read_banner(app, palette, folded, fold_width);
 
   if (page != nullptr) {
-    capability_page(app, palette, *page, x0, x1, bottom, folded);
+    capability_page(app, palette, *page, x0, x1, bottom, folded, fold_width);
     return;
   }
   const auto* model_page = std::get_if<ModelPage>(&app.page);

@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -146,12 +147,54 @@ std::uint64_t action_layout_digest(const App& app) {
     const float edges[] = {rect.left, rect.top, rect.right, rect.bottom};
     mix(edges, sizeof edges);
   }
+  // A scroll bar shows, and the text beside it wraps, a frame after its contents outgrew the area: the
+  // areas' own measures change before any rectangle does.
+  if (app.context != nullptr) {
+    for (const ImGuiWindow* window : app.context->Windows) {
+      if (!window->WasActive) continue;
+      mix(window->Name, std::strlen(window->Name) + 1);
+      const ImVec2 contents(window->DC.CursorMaxPos.x - window->DC.CursorStartPos.x,
+                            window->DC.CursorMaxPos.y - window->DC.CursorStartPos.y);
+      const float measures[] = {window->Pos.x,    window->Pos.y,    window->Size.x,
+                                window->Size.y,   window->Scroll.x, window->Scroll.y,
+                                contents.x,       contents.y,       window->ScrollbarX ? 1.0f : 0.0f,
+                                window->ScrollbarY ? 1.0f : 0.0f};
+      mix(measures, sizeof measures);
+    }
+  }
+  const auto* page = std::get_if<std::unique_ptr<CapPage>>(&app.page);
+  if (page != nullptr && *page != nullptr) {
+    const CapPage& shown = **page;
+    const float remembered[] = {shown.answer_needed, shown.figures_needed, shown.reading_fold.whole,
+                                shown.reading_fold.width};
+    mix(remembered, sizeof remembered);
+  }
+  const float banner[] = {app.not_read_fold.whole, app.not_read_fold.width};
+  mix(banner, sizeof banner);
   return hash;
+}
+
+SettleOutcome action_settle_layout_visit(runner::Settling& settling, bool working, std::uint64_t layout,
+                                         bool picture, RunnerClock::time_point now) {
+  const bool moved = settling.layout != layout;
+  settling.layout = layout;
+  settling.free_frames = working ? 0 : settling.free_frames + 1;
+  if (working) settling.unrest.clear();
+  const SettleOutcome outcome = action_settle_visit(settling, working || moved, now);
+  if (outcome != SettleOutcome::Waiting || settling.free_frames < k_unrest_frames) return outcome;
+  if (!picture) return SettleOutcome::Done;
+  // How many frames ran before the work ended, and so the phase the round had reached then, depends on
+  // the machine; the least layout of the round does not.
+  settling.unrest.push_back(layout);
+  if (settling.unrest.size() <= k_unrest_seen) return SettleOutcome::Waiting;
+  const auto seen_end = settling.unrest.begin() + static_cast<std::ptrdiff_t>(k_unrest_seen);
+  const bool least = layout == *std::min_element(settling.unrest.begin(), seen_end);
+  return least || settling.unrest.size() >= 2 * k_unrest_seen ? SettleOutcome::Done : SettleOutcome::Waiting;
 }
 
 void action_settle_then(StepRunner& runner, runner::AfterSettle after, bool wait) {
   const RunnerClock::time_point now = RunnerClock::now();
-  runner.state = runner::Settling{std::move(after), now, now, 0, wait, 0, std::nullopt};
+  runner.state = runner::Settling{std::move(after), now, now, 0, wait, 0, std::nullopt, 0, {}};
 }
 
 void action_settle_report(StepRunner& runner, bool wait, StepResult result, std::optional<float> hold) {
@@ -627,10 +670,9 @@ struct Visit {
   }
 
   void operator()(runner::Settling&& settling) const {
-    const std::uint64_t layout = action_layout_digest(app);
-    const bool moved = settling.layout != layout;
-    settling.layout = layout;
-    const SettleOutcome outcome = action_settle_visit(settling, action_window_busy(app) || moved, now);
+    const bool picture = std::holds_alternative<runner::TakePicture>(settling.after);
+    const SettleOutcome outcome =
+        action_settle_layout_visit(settling, action_window_busy(app), action_layout_digest(app), picture, now);
     if (outcome == SettleOutcome::Waiting) {
       runner.state = std::move(settling);
       return;

@@ -98,6 +98,8 @@ struct Settling {
   bool wait = true;  // false: done at the first visit, busy or not
   std::uint32_t quiet_frames = 0;  // visits in a row that found the window idle
   std::optional<std::uint64_t> layout;  // the last visit's action_layout_digest
+  std::uint32_t free_frames = 0;  // visits in a row that found no work under way (action_window_busy false)
+  std::vector<std::uint64_t> unrest;  // the layouts seen since a layout without work went on moving
 };
 struct Waiting {
   RunnerClock::time_point deadline;
@@ -240,9 +242,24 @@ inline constexpr std::chrono::seconds k_picture_limit{20};
 // step does not wait, or after at least k_settle_frames frames and k_settle_quiet of quiet over at least
 // k_settle_quiet_frames visits; timed out after more than k_settle_limit.
 SettleOutcome action_settle_visit(runner::Settling& settling, bool busy, RunnerClock::time_point now);
-// The frame's layout as one number: the name and the edges of every panel, card and control it placed. A
-// visit whose layout differs from the last visit's counts as busy: a card whose height is found a frame
-// late has not settled, though nothing computes.
+// The frame's layout as one number: the name and the edges of every panel, card and control it placed,
+// where each drawing area stood, its size, its contents' size, its scroll and its scroll bars, and the
+// heights the page remembers from one frame to the next. A visit whose layout differs from the last
+// visit's counts as busy: a card whose height is found a frame late has not settled, though nothing
+// computes.
 std::uint64_t action_layout_digest(const App& app);
+
+// A layout that goes on moving this many visits after the last work ended measures itself a frame late
+// and never agrees with itself. Its picture is not left to the clock: the runner notes the layouts of
+// k_unrest_seen more visits, and the picture is taken after the next visit whose layout is the least of
+// them, so that every run shows the same phase of the round. Any other settling is done at once.
+inline constexpr std::uint32_t k_unrest_frames = 60;
+inline constexpr std::size_t k_unrest_seen = 32;
+
+// One visit of a settling state with the last frame's layout: the window is busy while it works or its
+// layout moves (action_settle_visit), and a layout that moves without work ends as k_unrest_frames says;
+// `picture` tells whether a picture follows.
+SettleOutcome action_settle_layout_visit(runner::Settling& settling, bool working, std::uint64_t layout,
+                                         bool picture, RunnerClock::time_point now);
 
 }  // namespace telvar::desktop
