@@ -430,7 +430,9 @@ TEST(ProjectionsAlbers, RefusesInputsInOrder) {
 // n cancel) and nearly symmetric about the equator (n near 0, the cone's radii near 1e14 m): before, the
 // first were 1.85 m off at 1e-9 degrees and 19 m at 1e-10, the second 2 to 11 cm off in y, and the
 // inverses of the second up to 0.7 m. Tolerance 1e-4 m in x and y (the 12-digit rounding is 1e-5 m at
-// 2e7 m), 1e-10 relative in k; the inverse of the reference point comes back within 1e-9 degrees.
+// 2e7 m), 1e-10 relative in k; the inverse of the reference point comes back within 1e-9 degrees. PROJ
+// 9.1.1 (python3-pyproj 3.4.1) agrees within 2e-6 m on the rows 1e-9 degrees apart; on the others its own
+// differences are off by 3 mm to 4 cm.
 TEST(ProjectionsConicCloseParallels, MatchMpmathAsTheParallelsMeet) {
   constexpr bool k_lcc = false;
   constexpr bool k_aea = true;
