@@ -425,7 +425,7 @@ TEST(ProjectionsAlbers, RefusesInputsInOrder) {
 
 // --- Close and nearly symmetric standard parallels ---
 
-// Reference: mpmath at 50 digits (python3-mpmath 1.3), Snyder's n, F and C and the forward formulas of
+// Reference: mpmath at 50 digits (python3-mpmath 1.2.1), Snyder's n, F and C and the forward formulas of
 // both cones from the exact doubles of the inputs, on WGS84. Parallels a hair apart (the differences in
 // n cancel) and nearly symmetric about the equator (n near 0, the cone's radii near 1e14 m): before, the
 // first were 1.85 m off at 1e-9 degrees and 19 m at 1e-10, the second 2 to 11 cm off in y, and the

@@ -203,7 +203,7 @@ TEST(ProjectionsMollweide, WorkedValues) {
   for (const Case& c : cases) EXPECT_EQ(mollweide(c.lat, c.lon, c.lon0, c.R), c.expected) << c.expected;
 }
 
-// Reference: mpmath at 40 digits (python3-mpmath 1.3), θ by bisection of 2δ − sin 2δ = π(1 − sin φ) in
+// Reference: mpmath at 40 digits (python3-mpmath 1.2.1), θ by bisection of 2δ − sin 2δ = π(1 − sin φ) in
 // δ = π/2 − |θ|, 1 − sin φ as 2 sin²(ε/2) with ε the exact complement 90 − |lat| of the double latitude;
 // lon 180, lon0 0, R 6371000 m. Tolerance 1e-9 relative at every latitude. Newton's method on θ itself
 // gave x = 0 (1.1e-9 m) at 89.9999999 and 2758.946 m at 89.9999.
