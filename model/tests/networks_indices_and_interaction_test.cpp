@@ -66,10 +66,6 @@ void expect_near(const std::string& key, const std::string& inputs,
   }
 }
 
-const std::string k_internal =
-    "INTERNAL_ERROR Internal error: this is a defect in the engine, not a property of your question. Please report it "
-    "with the question.";
-
 // --- Connectivity indices ---
 
 const std::string k_conn = "orv_network_connectivity_indices";
@@ -314,8 +310,11 @@ TEST(NetworksHuff, NonFiniteExponentsAndOverflow) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(run_huff(inf, -1), "alpha and beta must be a finite number");
   EXPECT_EQ(run_huff(1, std::numeric_limits<double>::quiet_NaN()), "alpha and beta must be a finite number");
-  // An attractiveness whose power overflows stays an answer: an internal error, never a crash.
-  EXPECT_EQ(huff(k_huff_net, "0", "[1, 2]", "[1e300, 5]", "2", "1"), k_internal);
+  // An attractiveness whose power overflows is refused as past the range of numbers, never a crash.
+  EXPECT_EQ(huff(k_huff_net, "0", "[1, 2]", "[1e300, 5]", "2", "1"),
+            "INVALID_INPUT Huff model: probabilities of shopping at each store from an origin (network distances): "
+            "probabilities and distances cannot be computed: with attractiveness as given, the computation passes the "
+            "range of numbers this program can represent (about \u00b11.8e308).");
 }
 
 TEST(NetworksHuff, AgreesWithTheFormulaOverNetworkxDistances) {
@@ -389,9 +388,12 @@ TEST(NetworksPoissonFit, RefusalsInTheirOrder) {
   EXPECT_EQ(fit("[625, 0, 750, 2000, 0, 1000]", k_O, k_D, k_d).substr(0, 6), "SOLVED");
 }
 
-TEST(NetworksPoissonFit, OverflowingFlowsAnswerAsAnInternalError) {
-  // The flows' sum overflows: the runtime's error, answered as an internal error and never a crash.
-  EXPECT_EQ(fit("[1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308]", k_O, k_D, k_d), k_internal);
+TEST(NetworksPoissonFit, OverflowingFlowsArePastTheRange) {
+  // The flows' sum overflows: refused as past the range of numbers, never a crash.
+  EXPECT_EQ(fit("[1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308]", k_O, k_D, k_d),
+            "INVALID_INPUT Spatial interaction (gravity) model fitted by Poisson regression: k, alpha, beta and gamma "
+            "cannot be computed: with T as given, the computation passes the range of numbers this program can "
+            "represent (about \u00b11.8e308).");
 }
 
 TEST(NetworksPoissonFit, AgreesWithStatsmodels) {

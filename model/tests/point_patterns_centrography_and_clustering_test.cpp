@@ -106,8 +106,8 @@ TEST(PointPatternsMeanCenter, GivesTheCentreAndTheStandardDistance) {
 TEST(PointPatternsMeanCenter, RefusesUnpairedListsAndLeavesOverflowUnhandled) {
   EXPECT_EQ(error_of(mean_centre({0, 4, 4, 0}, {0, 0, 3})), "give one y per x");
   EXPECT_EQ(error_of(mean_centre({}, {})), "give one y per x");
-  // The square of a deviation past the largest double is the runtime's Overflow, not a message.
-  EXPECT_EQ(output_names(mean_centre({1e200, -1e200}, {0, 0})), "not handled");
+  // The square of a deviation past the largest double is the runtime's Overflow: past the range.
+  EXPECT_EQ(output_names(mean_centre({1e200, -1e200}, {0, 0})), "past range");
 }
 
 // --- Weighted mean centre ---
@@ -314,8 +314,8 @@ TEST(PointPatternsQuadrat, RefusesInOrderAndLeavesDegenerateSpansToTheRuntime) {
       {{-1.7e308, 0, 1.7e308}, y, Coerced::integer(2), Coerced::integer(2), "cannot convert float NaN to integer"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(quadrat(c.x, c.y, c.nx, c.ny)), c.message) << c.message;
-  // A span of one subnormal divided into three cells is a cell width of 0.0: ZeroDivision, unhandled.
-  EXPECT_EQ(output_names(quadrat({0, 5e-324}, {0, 1}, 3, 1)), "not handled");
+  // A span of one subnormal divided into three cells is a cell width of 0.0: a ZeroDivision past the range.
+  EXPECT_EQ(output_names(quadrat({0, 5e-324}, {0, 1}, 3, 1)), "past range");
 }
 
 // --- Ripley's K and L ---

@@ -204,9 +204,10 @@ TEST(SpatialStatsMoran, ACompleteGraphLessOnePairIsComputed) {
 }
 
 TEST(SpatialStatsMoran, DeviationsAtTheEdgeOfTheDoubleRangeAreNoValidationError) {
-  // (m2 / n)² underflows to 0 and the kurtosis divides by it; 1e78⁴ leaves the double range.
-  EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e-82, 2e-82, 3e-82, 5e-82}, path(4), "row")), "not handled");
-  EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e78, 2e78, 3e78, 5e78}, path(4), "row")), "not handled");
+  // (m2 / n)² underflows to 0 and the kurtosis divides by it; 1e78⁴ leaves the double range: both past
+  // the range of numbers.
+  EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e-82, 2e-82, 3e-82, 5e-82}, path(4), "row")), "past range");
+  EXPECT_EQ(output_names(run_stat("orv_morans_i", {1e78, 2e78, 3e78, 5e78}, path(4), "row")), "past range");
 }
 
 TEST(SpatialStatsMoran, ALargeBandMatrixKeepsItsAnswer) {
