@@ -229,8 +229,8 @@ TEST_F(AppCreation, OpenShowsTheModelPageOrNothingForOtherTexts) {
     const char* open;
     bool model_page;
   };
-  for (const Case& c : {Case{"orvalis", true}, Case{"orvalis/", true}, Case{"other/orv_geodesic_destination", false},
-                        Case{"orvalis/no_such_capability", false}}) {
+  for (const Case& c : {Case{"orvalis", true}, Case{"orvalis/", true}, Case{"Orvalis", true},
+                        Case{"other/orv_geodesic_destination", false}, Case{"orvalis/no_such_capability", false}}) {
     SCOPED_TRACE(c.open);
     LaunchOptions options;
     options.open = c.open;
@@ -240,6 +240,19 @@ TEST_F(AppCreation, OpenShowsTheModelPageOrNothingForOtherTexts) {
       EXPECT_TRUE(std::holds_alternative<HomePage>(app.page));
     }
     EXPECT_EQ(app.compute_job, 0u);
+  }
+}
+
+// The command line's name is read as the open action reads one.
+TEST_F(AppCreation, OpenReadsACapabilityAsTheOpenActionDoes) {
+  for (const char* open : {"Orvalis/orv_geodesic_destination", "orvalis/orv-geodesic-destination",
+                           " orvalis / ORV_GEODESIC_DESTINATION "}) {
+    SCOPED_TRACE(open);
+    LaunchOptions options;
+    options.open = open;
+    App& app = start(options);
+    ASSERT_NE(app.cap_page(), nullptr);
+    EXPECT_EQ(app.cap_page()->key, "orv_geodesic_destination");
   }
 }
 

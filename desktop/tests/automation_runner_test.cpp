@@ -69,13 +69,22 @@ TEST(AutomationScript, SettingsAreReadInOrderAndTheFirstFaultIsReported) {
        R"(error: "scale" is a number from 0.5 to 4 (1.5 draws the interface half as large again))"},
       {R"({"scale": 4.01, "steps": []})",
        R"(error: "scale" is a number from 0.5 to 4 (1.5 draws the interface half as large again))"},
+      // A misspelt setting is refused by name, with the nearest one, before any value is read.
+      {R"({"sise": "1600x1000", "thme": "light", "steps": ["screenshot typo.png"]})",
+       R"(error: the script has no setting "sise" (did you mean size?))"},
+      {R"({"size": "100x100", "stpes": []})", R"(error: the script has no setting "stpes" (did you mean steps?))"},
+      {R"({"comment": "x", "steps": []})", R"(error: the script has no setting "comment")"},
+      {R"({"x\u0000y": 1, "steps": []})", R"(error: the script has no setting "x\u0000y")"},  // not cut at the NUL
+      {R"({"record": {"fsp": 60}, "steps": []})", R"(error: "record" has no setting "fsp" (did you mean fps?))"},
+      {R"({"steps": [{"action": "screenshot", "fiel": "a.png"}]})",
+       R"(error: step 1: screenshot has no key "fiel" (did you mean file?))"},
   };
   for (const auto& [text, message] : faults)
     EXPECT_TRUE(script_outline(text).starts_with(message)) << text << " -> " << script_outline(text);
 
   auto full = script_parse(R"({"size": "1280x800", "theme": " DARK ", "renderer": "Glow", "scale": 4,
-      "narration": {"voice": [1, 2]}, "size2": 1, "steps": ["home"],
-      "record": {"fps": 120, "hold": 900, "pointer": false, "frames": true, "file": "v.mp4", "other": 1}})");
+      "narration": {"voice": [1, 2]}, "steps": ["home"],
+      "record": {"fps": 120, "hold": 900, "pointer": false, "frames": true, "file": "v.mp4"}})");
   ASSERT_TRUE(full) << full.error();
   EXPECT_EQ(full->size, (std::pair{1280.0f, 800.0f}));
   EXPECT_EQ(full->theme, " dark ");
@@ -120,7 +129,9 @@ TEST_F(AutomationRegions, NamesAndPixelRectanglesCutToTheWindow) {
       {" 10 , 20, 300 ,200 ", "10 20 300 200"},
       {"10,20,word,300,200", "10 20 300 200"},  // a piece that is no number is skipped
       {"10.9,20.9,300.9,200.9", "10 20 300 200"},  // fractions are dropped
-      {"-5,-5,0,0", "0 0 1 1"},
+      {"-5,-5,0,0", "error: the region \"-5,-5,0,0\" is empty: give a width and a height of at least 1 pixel"},
+      {"0,0,0,0", "error: the region \"0,0,0,0\" is empty: give a width and a height of at least 1 pixel"},
+      {"0,0,1,1", "0 0 1 1"},
       {"600,20,100,100", "600 20 40 100"},  // one past the right edge is clipped
       {"640,0,10,10", "error: the region \"640,0,10,10\" is outside the window"},
       {"0,480,10,10", "error: the region \"0,480,10,10\" is outside the window"},
@@ -310,9 +321,34 @@ TEST_F(AutomationRunner, AStateWithoutAFileGoesIntoTheLineAndAnUnwritableOneFail
   const auto lines = run_to_the_end();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"state","ok":true,"state":{)")) << lines[0];
-  EXPECT_EQ(lines[1], R"({"step":2,"action":"state plain/s.json","ok":false,"error":"could not write )" +
-                          (folder_ / "plain" / "s.json").string() + R"(: Not a directory"})");
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"state plain/s.json","ok":false,"error":"could not make )" +
+                          (folder_ / "plain").string() + R"(: Not a directory"})");
   EXPECT_EQ(lines[2], R"({"done":true,"steps":2,"ok":false})");
+}
+
+// A step fails unrecorded as it would recorded, and a folder that cannot be made is named as the cause,
+// with the system's reason, rather than the file that would have gone into it.
+TEST_F(AutomationRunner, BoundsAndFoldersFailAsARecordedRunWould) {
+  testing::write_file(folder_ / "plain", "a file, not a folder");
+  const std::string under = (folder_ / "plain" / "sub").string();
+  const std::string narration = R"(the narration has 4001 characters: at most 4000 are spoken in one step)";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"action": "narrate", "text": ")" + std::string(4001, 'a') + R"("})", narration},
+      {R"({"action": "title", "title": "T", "narrate": ")" + std::string(4001, 'a') + R"("})", narration},
+      {R"("screenshot plain/sub/a.png")", "could not make " + under + ": Not a directory"},
+      {R"("record start plain/sub/v.mp4")", "could not make " + under + ": Not a directory"},
+  };
+  for (const auto& [step, error] : cases) {
+    start_script("[" + step + "]");
+    const auto lines = run_to_the_end();
+    ASSERT_EQ(lines.size(), 2u) << step;
+    EXPECT_NE(lines[0].find(R"("ok":false,"error":")" + error + "\"}"), std::string::npos) << lines[0];
+  }
+  // Within the bound the step is the note of any video-only step.
+  start_script(R"([{"action": "narrate", "text": ")" + std::string(4000, 'a') + R"("}])");
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with(R"("ok":true,"note":"not recording: this shows only in a video"})")) << lines[0];
 }
 
 TEST_F(AutomationRunner, ARecordStopWithoutARecordingFailsTheScript) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -145,17 +147,31 @@ TEST(CommandLineFaults, EachNamesTheWordAndNothingRuns) {
   };
   const std::string long_value(250, 'x');
   const FaultCase cases[] = {
-      {{"--size", "banana"}, "--size banana: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
-      {{"--size", "639x480"}, "--size 639x480: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
-      {{"--size", "1e9x800"}, "--size 1e9x800: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
-      {{"--size", "nanx800"}, "--size nanx800: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
+      {{"--size", "banana"}, "--size banana: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
+      {{"--size", "639x480"}, "--size 639x480: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
+      {{"--size", "1e9x800"}, "--size 1e9x800: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
+      // The bound of a script's size and of resize.
+      {{"--size", "7681x800"}, "--size 7681x800: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
+      {{"--size", "1600x4321"}, "--size 1600x4321: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
+      {{"--size", "nanx800"}, "--size nanx800: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
       {{"--scale", "9"}, "--scale 9: not a scale from 0.5 to 4"},
       {{"--scale", " 2"}, "--scale  2: not a scale from 0.5 to 4"},
-      {{"--open", "orvalis/orv_nope"}, "--open orvalis/orv_nope: no capability orv_nope in the model orvalis"},
+      {{"--open", "orvalis/orv_nope"},
+       "--open orvalis/orv_nope: no capability \"orv_nope\" in Orvalis; its page lists them all: telvar --open orvalis"},
       {{"--open", "orvalis/orv_morans_i/"},
-       "--open orvalis/orv_morans_i/: no capability orv_morans_i/ in the model orvalis"},
-      {{"--open", "atlas/orv_morans_i"}, "--open atlas/orv_morans_i: no model atlas (the model is orvalis)"},
-      {{"--open", ""}, "--open \"\": no model \"\" (the model is orvalis)"},
+       "--open orvalis/orv_morans_i/: no capability \"orv_morans_i/\" in Orvalis (did you mean orv_morans_i?); its page "
+       "lists them all: telvar --open orvalis"},
+      {{"--open", "atlas/orv_morans_i"}, "--open atlas/orv_morans_i: no model \"atlas\" in this app (the model is orvalis)"},
+      {{"--open", ""}, "--open \"\": no model \"\" in this app (the model is orvalis)"},
+      // A misspelt key gets the nearest keys and the way to list them all.
+      {{"--open", "orvalis/orv_geodesic_destinaton"},
+       "--open orvalis/orv_geodesic_destinaton: no capability \"orv_geodesic_destinaton\" in Orvalis (did you mean "
+       "orv_geodesic_destination?); its page lists them all: telvar --open orvalis"},
+      {{"--open", "orvalis/qqqqqqqqqqqq"},
+       "--open orvalis/qqqqqqqqqqqq: no capability \"qqqqqqqqqqqq\" in Orvalis; its page lists them all: telvar --open "
+       "orvalis"},
+      {{"--screenshot", "x.jpg"}, "--screenshot x.jpg: a picture is written as PNG, so its name ends in .png"},
+      {{"--screenshot", "png"}, "--screenshot png: a picture is written as PNG, so its name ends in .png"},
       {{"--theme", "purple"}, "--theme purple: not a theme (dark or light)"},
       {{"--theme", "Dark"}, "--theme Dark: not a theme (dark or light)"},  // the window would not take it as dark
       {{"--enlarge", "99"}, "--enlarge 99: not a figure number from 0 to 7"},
@@ -174,7 +190,7 @@ TEST(CommandLineFaults, EachNamesTheWordAndNothingRuns) {
       {{"--screenshot", "--open", "orvalis"}, "--screenshot needs a picture file"},  // an option is no file
       {{"--course"}, "--course needs a course file"},
       // Every occurrence is checked, and the first fault is the one named.
-      {{"--size", "800x600", "--size", "banana"}, "--size banana: not a window size from 640x480 to 16384x16384 (WxH, e.g. 1600x1200)"},
+      {{"--size", "800x600", "--size", "banana"}, "--size banana: not a window size from 640x480 to 7680x4320 (WxH, e.g. 1600x1200)"},
       {{"--theme", "dark", "--frobnicate", "--theme", "purple"}, "unknown option --frobnicate (see telvar --help)"},
       // The message stays on one line and short whatever the value holds.
       {{"--theme", "da\nrk"}, "--theme da\\x0ark: not a theme (dark or light)"},
@@ -195,7 +211,12 @@ TEST(CommandLineFaults, EveryWorkingValueReads) {
       {"--open", "orvalis"},
       {"--open", "orvalis/"},
       {"--open", "orvalis/orv_closest_facility", "--enlarge", "7"},
-      {"--size", "640x480", "--size", "16384X16384", "--scale", "4", "--theme", "dark"},
+      // Read as the open action reads a name: trimmed, in any case, "-" as "_", the model by its name too.
+      {"--open", "Orvalis/orv_geodesic_destination"},
+      {"--open", "orvalis/orv-geodesic-destination"},
+      {"--open", " ORVALIS / ORV_GEODESIC_DESTINATION "},
+      {"--screenshot", "Shot.PNG"},
+      {"--size", "640x480", "--size", "7680X4320", "--scale", "4", "--theme", "dark"},
       {"--renderer", " Vulkan "},
       {"--renderer", "opengl"},
       {"--ask", "-5 degrees"},  // a value may start with "-" when it is no option
@@ -234,7 +255,15 @@ TEST(CommandLineProgram, PrintingModes) {
                              "--out", "--headless", "--course", "--only"}) {
     EXPECT_EQ(help.out.substr(0, automation).find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find(option, automation), std::string::npos) << option;
+    // Each has a line of its own that says what it does, not only a place in a usage line.
+    if (std::string_view(option) != "--selftest") {
+      EXPECT_NE(help.out.find(fmt::format("\n  {} ", option), automation), std::string::npos) << option;
+    }
   }
+  // Where --headless is shown, it says that the window still opens.
+  const std::size_t headless = help.out.find("\n  --headless ");
+  ASSERT_NE(headless, std::string::npos);
+  EXPECT_NE(help.out.find("changes nothing for the window", headless), std::string::npos) << help.out;
 
   // The examples and the usage's renderers are command lines this program takes.
   const std::size_t from = help.out.find("\nexamples:\n");

@@ -228,7 +228,8 @@ TEST(CourseLessonReader, AFailedRecordStopLineIsTheFailure) {
       reading, "{\"action\":\"record stop\",\"ok\":false,\"error\":\"ffmpeg failed\",\"recording\":{\"frames\":3}}\n"));
   static_cast<void>(lesson_read_line(reading, "{\"done\":true,\"steps\":1,\"ok\":false}\n"));
   ASSERT_TRUE(reading.failure);
-  EXPECT_EQ(*reading.failure, "step null: record stop (ffmpeg failed)");
+  // The stop at the script's end is no numbered step: the step it followed is named.
+  EXPECT_EQ(*reading.failure, "the end of the script after step 1: record stop (ffmpeg failed)");
   EXPECT_TRUE(reading.report);
 
   LessonReading odd;

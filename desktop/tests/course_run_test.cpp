@@ -10,6 +10,7 @@
 
 #include "app_test_support.h"
 #include "base/json.h"
+#include "course/course_run.h"
 #include "course/course_thumbnails.h"
 #include "desktop_test_support.h"
 
@@ -96,9 +97,42 @@ TEST_F(CourseRun, RefusedLessonsAndOnly) {
   EXPECT_TRUE(two[0].starts_with(R"({"lesson":"intro",)")) << two[0];
   EXPECT_TRUE(two[1].starts_with(R"({"lesson":"lesson-1",)")) << two[1];
 
-  const auto none = course(text, {"--only", "nothing"});
-  EXPECT_EQ(none.status, 0);
-  EXPECT_EQ(none.out, "{\"done\":true,\"lessons\":0,\"total_seconds\":0.0,\"ok\":true}\n");
+  // An id that matches no lesson would record nothing and succeed: it is refused, naming the ids.
+  fs::remove_all(folder_ / "out");
+  const auto none = course(text, {"--only", "lesson-1", "--only", "nothing"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "--only nothing: no lesson has this id (the lessons are: lesson, intro, lesson-1)\n");
+  EXPECT_FALSE(fs::exists(folder_ / "out"));
+}
+
+// A run of some lessons keeps the earlier summary's entries of the others; a lesson that ran gives its
+// new outcome, none when it failed.
+TEST(CourseSummary, LessonsThatDidNotRunKeepTheirEarlierEntries) {
+  using Outcome = std::optional<Result<Json, std::string>>;
+  const std::vector<std::string> folders = {"a", "b", "c"};
+  const auto entry = [](const char* id, double seconds) { return Json::object({{"id", id}, {"seconds", seconds}}); };
+  Json earlier = Json::array();
+  earlier.push_back(entry("c", 3));
+  earlier.push_back(entry("a", 1));
+  earlier.push_back(entry("gone", 9));
+  struct Case {
+    std::vector<Outcome> outcomes;
+    std::optional<Json> earlier;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{Outcome(), Outcome(entry("b", 2)), Outcome()}, earlier,
+       R"([{"id":"a","seconds":1.0},{"id":"b","seconds":2.0},{"id":"c","seconds":3.0}])"},
+      {{Outcome(entry("a", 5)), Outcome(), Outcome(std::string("failed"))}, earlier,
+       R"([{"id":"a","seconds":5.0}])"},
+      {{Outcome(), Outcome(entry("b", 2)), Outcome()}, std::nullopt, R"([{"id":"b","seconds":2.0}])"},
+  };
+  for (const Case& c : cases) {
+    Json lessons = Json::array();
+    for (Json& lesson : course_summary_lessons(folders, c.outcomes, c.earlier)) lessons.push_back(std::move(lesson));
+    EXPECT_EQ(json_write(lessons), c.want);
+  }
 }
 
 // A child that ends without reporting a recording did not finish its lesson; its error passes through and
@@ -238,6 +272,22 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   std::size_t clips = 0;
   for (const auto& entry : fs::directory_iterator(out / "tts-cache")) clips += entry.path().extension() == ".wav";
   EXPECT_EQ(clips, 1u);
+
+  // Recording one lesson again keeps the other's entry in the summary and updates its own.
+  const Json intro = summary->find("lessons")->items()[0];
+  const auto again = run_in(folder, testing::telvar_program().string(),
+                            {"--course", "course.json", "--out", "course-out", "--headless", "--only", "Destination"},
+                            {{"DISPLAY", display.display()}, {"WAYLAND_DISPLAY", ""},
+                             {"LOCALAPPDATA", (folder / "local").string()}, {"TELVAR_RENDERER", "glow"},
+                             {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(printed_lines(again.out).size(), 2u) << again.out;
+  auto merged = json_parse(testing::read_file(out / "course.json"));
+  ASSERT_TRUE(merged);
+  const Json* merged_lessons = merged->find("lessons");
+  ASSERT_EQ(merged_lessons->size(), 2u) << json_write(*merged);
+  EXPECT_EQ(json_write(merged_lessons->items()[0]), json_write(intro));
+  EXPECT_EQ(merged_lessons->items()[1].string_or("id"), "destination");
 }
 
 }  // namespace

@@ -161,15 +161,19 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
             json_write(Json::object({{"track", track.string()},
                                      {"mux_command", "ffmpeg -y -i \"" + (folder_ / "f.mp4").string() + "\" -i \"" +
                                                          track.string() +
-                                                         "\" -map 0:v -map 1:a -c:v copy -af loudnorm=I=-16:TP=-1.5:"
-                                                         "LRA=11,aresample=48000,atrim=end_sample=94400 -c:a aac "
-                                                         "-b:a 160k -ac 2 -shortest narrated.mp4"}})));
+                                                         "\" -map 0:v -map 1:a -c:v copy -af aresample=48000,"
+                                                         "atrim=end_sample=94400,aformat=channel_layouts=stereo,"
+                                                         "volume=4.04dB -c:a aac -b:a 160k -ac 2 -shortest "
+                                                         "narrated.mp4"}})));
   // 59 frames of track at 8000 Hz, padded to the 3 s that loudnorm needs.
   auto written = narrate_read_wav(read_file(track));
   ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_EQ(written->samples.size(), 24000u);
   EXPECT_EQ(written->samples[0], 3000);
-  EXPECT_FALSE(fs::exists(folder_ / "log"));  // no ffmpeg pass
+  // One pass measures the command's sound (-20.04 LUFS here), so its gain brings it to -16.
+  const std::vector<std::string> passes = log_lines();
+  ASSERT_EQ(passes.size(), 1u);
+  EXPECT_NE(passes[0].find("aformat=channel_layouts=stereo,loudnorm=I=-16:"), std::string::npos) << passes[0];
 }
 
 // --- Real ffmpeg and speech ---
@@ -260,6 +264,8 @@ TEST(RecordingExact, FramesModeCommandsChain) {
   const std::vector<double> measured = durations(narrated);
   ASSERT_EQ(measured.size(), 3u);
   for (double d : measured) EXPECT_NEAR(d, report->find("seconds")->as_double(), 1.0 / 30);
+  // The command meets the loudness a recording meets.
+  EXPECT_NEAR(ebur128_loudness(narrated), -16.0, 0.5);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include <fmt/format.h>
@@ -146,14 +149,21 @@ TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":null,"loudness_lufs":null})");
   EXPECT_EQ(json_write(narration_audio_json(-16.0f, -INFINITY)),
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":null})");
-  EXPECT_EQ(narrate_mux_command("/o/v.mp4", "/o/v.narration.wav", 40000),
-            "ffmpeg -y -i \"/o/v.mp4\" -i \"/o/v.narration.wav\" -map 0:v -map 1:a -c:v copy -af "
-            "loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000,atrim=end_sample=40000 -c:a aac -b:a 160k -ac 2 -shortest "
-            "narrated.mp4");
+  // A measured gain, else loudnorm's single pass toward the target, else the sound as spoken.
+  const std::string head = "ffmpeg -y -i \"/o/v.mp4\" -i \"/o/v.narration.wav\" -map 0:v -map 1:a -c:v copy -af ";
+  const std::string chain = "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=stereo";
+  const std::string tail = " -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4";
+  const std::tuple<std::optional<float>, std::optional<double>, std::string> mixes[] = {
+      {-16.0f, 4.041, chain + ",volume=4.04dB"},
+      {-16.0f, std::nullopt, "loudnorm=I=-16:TP=-1.5:LRA=11," + chain},
+      {std::nullopt, std::nullopt, chain},
+  };
+  for (const auto& [target, gain, sound] : mixes)
+    EXPECT_EQ(narrate_mux_command("/o/v.mp4", "/o/v.narration.wav", 40000, target, gain), head + sound + tail);
   // Relative paths are made absolute: the command runs from any folder. A path a shell would expand
   // inside double quotes is single-quoted instead.
-  EXPECT_TRUE(narrate_mux_command("out/v.mp4", "t.wav", 1).starts_with("ffmpeg -y -i \"" + (fs::current_path() / "out/v.mp4").string() + "\" "));
-  EXPECT_EQ(narrate_mux_command("/a$b/it's.mp4", "/t.wav", 1).substr(0, 32), "ffmpeg -y -i '/a$b/it'\\''s.mp4' ");
+  EXPECT_TRUE(narrate_mux_command("out/v.mp4", "t.wav", 1, -16.0f, std::nullopt).starts_with("ffmpeg -y -i \"" + (fs::current_path() / "out/v.mp4").string() + "\" "));
+  EXPECT_EQ(narrate_mux_command("/a$b/it's.mp4", "/t.wav", 1, -16.0f, std::nullopt).substr(0, 32), "ffmpeg -y -i '/a$b/it'\\''s.mp4' ");
 }
 
 // A stand-in ffmpeg that logs its arguments and writes the mux file it is given last.

@@ -174,13 +174,20 @@ TEST(ShotReport, StepsAreNamedByTheirCanonicalText) {
 
 TEST(ShotReport, FilesGoIntoTheOutputFolderUnlessAbsolute) {
   const fs::path folder = testing::make_temp_folder("telvar-shot-");
-  const std::pair<std::pair<std::string, std::string>, fs::path> cases[] = {
-      {{"out", "a.png"}, "out/a.png"},
-      {{"", "a.png"}, "a.png"},
-      {{"out", "/elsewhere/a.png"}, "/elsewhere/a.png"},
-      {{folder.string(), "x/y/a.png"}, folder / "x/y/a.png"},
+  testing::write_file(folder / "file", "");
+  const std::pair<std::pair<std::string, std::string>, std::string> cases[] = {
+      {{"out", "a.png"}, "= out/a.png"},
+      {{"", "a.png"}, "= a.png"},
+      {{"out", "/elsewhere/a.png"}, "= /elsewhere/a.png"},
+      {{folder.string(), "x/y/a.png"}, "= " + (folder / "x/y/a.png").string()},
+      // The folder that could not be made is named with the system's reason, not the file.
+      {{(folder / "file").string(), "sub/a.png"},
+       "could not make " + (folder / "file" / "sub").string() + ": Not a directory"},
   };
-  for (const auto& [args, path] : cases) EXPECT_EQ(action_out_path(args.first, args.second), path);
+  for (const auto& [args, want] : cases) {
+    const auto path = action_out_path(args.first, args.second);
+    EXPECT_EQ(path ? "= " + path->string() : path.error(), want);
+  }
   EXPECT_TRUE(fs::is_directory(folder / "x" / "y"));  // made before the file is written
   EXPECT_EQ(json_write(action_result_file("out/a b.png")), R"({"file":"out/a b.png"})");
 }
@@ -319,7 +326,8 @@ TEST_F(ShotRunner, PicturesThatCannotBeSavedFailTheStep) {
   const fs::path blocked = folder_ / "plain" / "shot.png";
   const std::pair<ScriptStep, std::string> cases[] = {
       {step(act::Screenshot{"empty.png"}), "the picture has no pixels"},
-      {step(act::Screenshot{blocked.string()}), "could not save " + blocked.string() + ": Not a directory"},
+      // The folder that could not be made is the cause, not the picture.
+      {step(act::Screenshot{blocked.string()}), "could not make " + (folder_ / "plain").string() + ": Not a directory"},
   };
   for (const auto& [shot, error] : cases) {
     start_script({shot});

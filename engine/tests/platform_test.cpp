@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -140,15 +142,35 @@ TEST(PlatformDataFolder, FirstUsableBaseWinsAndIsMadePrivate) {
   EXPECT_TRUE(pf::data_folder());
 }
 
-TEST(PlatformDataFolder, FileInTheWayIsAnError) {
-  EnvGuard guard({"LOCALAPPDATA"});
+// A base where the folder cannot be made gives way to the next; with none usable the folder is the
+// private one in the temp folder.
+TEST(PlatformDataFolder, AnUnusableBaseGivesWayToTheNext) {
+  EnvGuard guard({"LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME", "HOME", "TMPDIR"});
   ScratchFolder scratch;
-  std::ofstream(scratch.path() / "TELVAR") << "not a folder";
-  pf::env_set("LOCALAPPDATA", scratch.path().string());
-  auto folder = pf::data_folder();
-  ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error().message,
-            "cannot create data folder " + (scratch.path() / "TELVAR").string() + ": Not a directory");
+  const fs::path root = scratch.path();
+  std::ofstream(root / "file") << "not a folder";
+  fs::create_directories(root / "home");
+  fs::create_directories(root / "tmp");
+  struct Case {
+    std::optional<std::string> xdg, home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {(root / "file").string(), (root / "home").string(), root / "home" / ".local" / "share" / "TELVAR"},
+      {(root / "file" / "below").string(), (root / "file").string(),
+       root / "tmp" / fmt::format("telvar-{}", ::geteuid())},
+  };
+  for (const Case& c : cases) {
+    pf::env_set("LOCALAPPDATA", std::nullopt);
+    pf::env_set("APPDATA", std::nullopt);
+    pf::env_set("XDG_DATA_HOME", c.xdg);
+    pf::env_set("HOME", c.home);
+    pf::env_set("TMPDIR", (root / "tmp").string());
+    auto folder = pf::data_folder();
+    ASSERT_TRUE(folder) << folder.error().message;
+    EXPECT_EQ(*folder, c.expected);
+    EXPECT_TRUE(fs::is_directory(c.expected));
+  }
 }
 
 TEST(PlatformPrivateFolder, AcceptsOnlyOwnPrivateRealFolders) {

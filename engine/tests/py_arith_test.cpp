@@ -532,8 +532,8 @@ const EvalRow kArithLines[] = {
     {"(1, 2, 3)[:-1]", "(1, 2)"},
     {"max(1, True)", "1"},
     // The runtime's own wording and deliberate departures from CPython.
-    {"1 / 0", "ZeroDivisionError"},
-    {"10**400 + 1.0", "OverflowError"},
+    {"1 / 0", "ZeroDivisionError: division by zero"},
+    {"10**400 + 1.0", "OverflowError: int too large to convert to float"},
     {"(1, 2) * 2", "TypeError: unsupported operand for *"},
     {"'ab' * True", "TypeError: unsupported operand for *"},
     {"[1, 1, 2] - [2]", "{1}"},

@@ -367,7 +367,7 @@ const EvalRow kConvertLines[] = {
     {"float('1_0')", "10.0"},
     {"float('abc')", "ValueError: could not convert string to float: 'abc'"},
     {"float(None)", "TypeError: a number is required"},  // the runtime's own wording
-    {"float(10**400)", "OverflowError"},  // no message
+    {"float(10**400)", "OverflowError: int too large to convert to float"},  // no message
     {"float(2**70 + 2**17 + 1)", "1.1805916207174116e+21"},
     {"int(' -1_000 ')", "-1000"},
     {"int('1__0')", "ValueError: invalid literal for int() with base 10: '1__0'"},
@@ -375,7 +375,7 @@ const EvalRow kConvertLines[] = {
     {"int(-2.9)", "-2"},
     {"int(1e19)", "10000000000000000000"},
     {"int(float('nan'))", "ValueError: cannot convert float NaN to integer"},
-    {"int(float('inf'))", "OverflowError"},  // no message
+    {"int(float('inf'))", "OverflowError: cannot convert float infinity to integer"},  // no message
     {"int(None)", "TypeError: unsupported operand for int"},  // the runtime's own wording
 };
 

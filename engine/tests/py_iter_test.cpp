@@ -243,7 +243,7 @@ TEST(PyCopysign, ThroughTheEvaluator) {
       {"math.copysign(2, float('nan'))", "2.0"},
       {"math.copysign(True, -1)", "-1.0"},
       {"math.copysign('x', 1)", "TypeError: a number is required"},
-      {"math.copysign(1, 10**400)", "OverflowError"},
+      {"math.copysign(1, 10**400)", "OverflowError: int too large to convert to float"},
   };
   for (const EvalCase& c : cases) EXPECT_EQ(pyeval::pyeval_line(c.source), c.expected) << c.source;
 }

@@ -239,10 +239,10 @@ TEST(Pyeval, LambdasCloseOverEnclosingParameters) {
 }
 
 const Case kErrorCases[] = {
-    // The kinds without a message print their name alone (CPython adds its own message).
-    {"1 / 0", "ZeroDivisionError"},
-    {"10**400 + 1.0", "OverflowError"},
-    {"[1, 2][5]", "IndexError"},
+    // The runtime's kinds without a message print the words CPython gives the operation.
+    {"1 / 0", "ZeroDivisionError: division by zero"},
+    {"10**400 + 1.0", "OverflowError: int too large to convert to float"},
+    {"[1, 2][5]", "IndexError: list index out of range"},
     {"{'a': 1}['b']", "KeyError: 'b'"},
     {"{(1, 'x'): 1}[(1, 'y')]", "KeyError: (1, 'y')"},
     {"int('x')", "ValueError: invalid literal for int() with base 10: 'x'"},
@@ -275,6 +275,36 @@ TEST(Pyeval, PrintsErrorsAsTracebackLines) {
   for (const Case& c : kErrorCases) EXPECT_EQ(pyeval_line(c.source), c.expected) << c.source;
 }
 
+// The last line of CPython 3.11's traceback for each (python3 -c, checked once).
+const Case kCPythonWords[] = {
+    {"1.0 / 0", "ZeroDivisionError: float division by zero"},
+    {"1j / 0", "ZeroDivisionError: complex division by zero"},
+    {"10 // 0", "ZeroDivisionError: integer division or modulo by zero"},
+    {"10.0 // 0", "ZeroDivisionError: float floor division by zero"},
+    {"10 % 0", "ZeroDivisionError: integer modulo by zero"},
+    {"10.0 % 0", "ZeroDivisionError: float modulo"},
+    {"0 ** -1", "ZeroDivisionError: 0.0 cannot be raised to a negative power"},
+    {"pow(0, -1)", "ZeroDivisionError: 0.0 cannot be raised to a negative power"},
+    {"Fraction(3, 0)", "ZeroDivisionError: Fraction(3, 0)"},
+    {"Fraction(-3, 2) / 0", "ZeroDivisionError: Fraction(-1, 0)"},
+    {"Fraction(0) ** -1", "ZeroDivisionError: Fraction(1, 0)"},
+    {"2.0 ** 10000", "OverflowError: (34, 'Numerical result out of range')"},
+    {"float(10**400)", "OverflowError: int too large to convert to float"},
+    {"10**400 / 1", "OverflowError: integer division result too large for a float"},
+    {"math.exp(1000)", "OverflowError: math range error"},
+    {"int(1e308 * 10)", "OverflowError: cannot convert float infinity to integer"},
+    {"math.fsum([1e308, 1e308])", "OverflowError: intermediate overflow in fsum"},
+    {"()[0]", "IndexError: tuple index out of range"},
+    {"'ab'[-3]", "IndexError: string index out of range"},
+    {"[].pop()", "IndexError: pop from empty list"},
+    {"[1].pop(5)", "IndexError: pop index out of range"},
+    {"re.match('a', 'a').group(3)", "IndexError: no such group"},
+};
+
+TEST(Pyeval, ErrorLinesCarryCPythonsWords) {
+  for (const Case& c : kCPythonWords) EXPECT_EQ(pyeval_line(c.source), c.expected) << c.source;
+}
+
 // --- Error lines ---
 
 TEST(PyevalErrorLine, NamesEachKind) {
@@ -304,7 +334,7 @@ TEST(PyevalDriver, EvalVerbPrintsOneLinePerExpression) {
   ASSERT_TRUE(child) << child.error().message;
   auto out = child->communicate("[1, 'a', (2.5, None)]\n\n1 / 0\r\n(1\n\xff\n-2**2");
   ASSERT_TRUE(out) << out.error().message;
-  EXPECT_EQ(out->out, "[1, 'a', (2.5, None)]\nZeroDivisionError\nSyntaxError: invalid syntax\n"
+  EXPECT_EQ(out->out, "[1, 'a', (2.5, None)]\nZeroDivisionError: division by zero\nSyntaxError: invalid syntax\n"
                       "SyntaxError: invalid syntax\n-4\n");
   EXPECT_EQ(out->status, 0);
 }
@@ -348,7 +378,12 @@ TEST(PyevalDriver, HelpListsTheVerbsAndAnUnknownVerbIsNamed) {
     std::vector<std::string> args;
     std::string first_line;
   };
-  const Case cases[] = {{{}, "usage: telvar-engine VERB < input"},
+  const auto version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "TELVAR Orvalis 1.5.0 (model orvalis)\n");  // as `telvar --version` prints it
+  EXPECT_EQ(run({"-V"}).out, version.out);
+
+  const Case cases[] = {{{}, "usage: telvar-engine VERB < input   (or --help, --version)"},
                         {{"evl"}, "telvar-engine: unknown verb 'evl'"},
                         {{"-x"}, "telvar-engine: unknown verb '-x'"}};
   for (const Case& c : cases) {
@@ -357,6 +392,29 @@ TEST(PyevalDriver, HelpListsTheVerbsAndAnUnknownVerbIsNamed) {
     EXPECT_EQ(out.out, "");
     EXPECT_EQ(out.err.substr(0, out.err.find('\n')), c.first_line);
     EXPECT_NE(out.err.find(help.out), std::string::npos) << out.err;  // the same list of verbs
+  }
+}
+
+// The build's tools answer --help with their usage on standard output, status 0; a wrong call still
+// gives the usage on standard error, status 2.
+TEST(PyevalDriver, BuildToolsAnswerHelp) {
+  for (const char* tool : {"telvar-assemble", "telvar-font-widths"}) {
+    const std::string path = std::string(telvar::test::k_bin_dir) + "/" + tool;
+    for (const char* flag : {"--help", "-h"}) {
+      auto child = platform::process_spawn(path, {flag});
+      ASSERT_TRUE(child) << child.error().message;
+      auto out = child->communicate("");
+      ASSERT_TRUE(out) << out.error().message;
+      EXPECT_EQ(out->status, 0) << tool << " " << flag;
+      EXPECT_EQ(out->out.rfind(std::string("usage: ") + tool, 0), 0u) << out->out;
+      EXPECT_EQ(out->err, "");
+    }
+    auto child = platform::process_spawn(path, {"--nope"});
+    ASSERT_TRUE(child) << child.error().message;
+    auto wrong = child->communicate("");
+    ASSERT_TRUE(wrong) << wrong.error().message;
+    EXPECT_EQ(wrong->status, 2) << tool;
+    EXPECT_EQ(wrong->err.rfind(std::string("usage: ") + tool, 0), 0u) << wrong->err;
   }
 }
 

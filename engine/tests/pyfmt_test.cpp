@@ -99,8 +99,8 @@ const Case k_bigint_cases[] = {
     {"format(2**70, 'g')", "'1.18059e+21'"},
     // Correctly rounded to a double: the bit below the leading 64 decides this tie.
     {"format(2**70 + 2**17 + 1, '.17e')", "'1.18059162071741157e+21'"},
-    {"format(2**1024, 'f')", "OverflowError"},
-    {"format(-2**1024, 'e')", "OverflowError"},
+    {"format(2**1024, 'f')", "OverflowError: int too large to convert to float"},
+    {"format(-2**1024, 'e')", "OverflowError: int too large to convert to float"},
 };
 
 TEST(PyFmtInt, BigIntegers) { check(k_bigint_cases); }

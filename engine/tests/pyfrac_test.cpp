@@ -116,15 +116,15 @@ TEST(PyFracNew, Constructor) {
       {"Fraction(1.5, 2)", "TypeError: unsupported operand for Fraction"},  // here
       {"Fraction(1, 2.0)", "TypeError: unsupported operand for Fraction"},
       {"Fraction('1', 2)", "TypeError: unsupported operand for Fraction"},
-      {"Fraction(1, 0)", "ZeroDivisionError"},
-      {"Fraction(1, Fraction(0, 5))", "ZeroDivisionError"},
+      {"Fraction(1, 0)", "ZeroDivisionError: Fraction(1, 0)"},
+      {"Fraction(1, Fraction(0, 5))", "ZeroDivisionError: Fraction(1, 0)"},
       {"Fraction(1+2j)", "TypeError: argument should be a string or a Rational instance"},
       {"Fraction(None)", "TypeError: argument should be a string or a Rational instance"},
       {"Fraction([1])", "TypeError: argument should be a string or a Rational instance"},
       {"Fraction(float('nan'))", "ValueError: cannot convert NaN to integer ratio"},
-      {"Fraction(float('inf'))", "OverflowError"},  // here: no message
+      {"Fraction(float('inf'))", "OverflowError: cannot convert Infinity to integer ratio"},  // here: no message
       {"Fraction('1.2.3')", "ValueError: Invalid literal for Fraction: '1.2.3'"},
-      {"Fraction('1/0')", "ZeroDivisionError"},
+      {"Fraction('1/0')", "ZeroDivisionError: Fraction(1, 0)"},
   };
   for (const Case& c : cases) EXPECT_EQ(pyeval::pyeval_line(c.input), c.expected) << c.input;
 }

@@ -720,12 +720,12 @@ const EvalRow kMathLines[] = {
     {"cmath.atanh(1)", "ValueError: math domain error"},
     {"cmath.isnan(math.nan * 1j)", "True"},
     // Deliberately unlike CPython: range errors carry no message, and one message for a missing argument.
-    {"math.exp(1000)", "OverflowError"},
+    {"math.exp(1000)", "OverflowError: math range error"},
     {"math.sqrt()", "TypeError: sqrt() missing an argument"},
     // An unknown function converts its argument first, as a known one does.
     {"math.cbrt('8')", "TypeError: a number is required"},
     {"math.cbrt(8)", "Unsupported: math.cbrt"},
-    {"math.cbrt(1 / 0)", "ZeroDivisionError"},
+    {"math.cbrt(1 / 0)", "ZeroDivisionError: division by zero"},
 };
 
 TEST(PyMathEval, MatchesCPythonLines) {

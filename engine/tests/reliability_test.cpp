@@ -447,7 +447,8 @@ struct MeasuredRun {
 // process's own and says nothing of the engine.
 constexpr const char* k_peak_hidden = "this process's own peak hides the engine's; run the test alone: ";
 
-MeasuredRun run_measured(const std::string& verb, const std::string& input, const std::string& env = {}) {
+MeasuredRun run_measured(const std::string& verb, const std::string& input, const std::string& env = {},
+                         const char* limit_kb = "4194304") {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "hostile-run-XXXXXX").string();
   const fs::path folder = ::mkdtemp(pattern.data());
@@ -457,8 +458,8 @@ MeasuredRun run_measured(const std::string& verb, const std::string& input, cons
   };
   std::ofstream(folder / "in", std::ios::binary) << input;
   const std::string engine = std::string(telvar::test::k_bin_dir) + "/telvar-engine";
-  const char* script = k_sanitized ? "exec \"$0\" \"$1\"" : "ulimit -v 4194304 && exec \"$0\" \"$1\"";
-  const char* argv[] = {"sh", "-c", script, engine.c_str(), verb.c_str(), nullptr};
+  const char* script = k_sanitized ? "exec \"$0\" \"$1\"" : "ulimit -v \"$2\" && exec \"$0\" \"$1\"";
+  const char* argv[] = {"sh", "-c", script, engine.c_str(), verb.c_str(), limit_kb, nullptr};
   std::vector<std::string> env_texts;
   for (char** e = environ; *e; ++e) env_texts.emplace_back(*e);
   if (!env.empty()) env_texts.push_back(env);
@@ -501,6 +502,16 @@ TEST(HostileTexts, TheGrowingTextStaysNearItsBound) {
   if (!k_sanitized) {
     if (!small.peak_is_the_engines()) GTEST_SKIP() << k_peak_hidden << small.parent_peak_bytes;
     EXPECT_LT(large.peak_bytes, small.peak_bytes + 3 * (134217728 - 33554432)) << small.peak_bytes;
+  }
+}
+
+// Under an address-space limit below what the runtime's own bound lets a text reach, the system refuses
+// the allocation first: that line is a MemoryError too, and the next line is read and answered.
+TEST(HostileTexts, AnAllocationTheSystemRefusesIsTheLinesMemoryError) {
+  for (const char* limit_kb : {"1500000", "2900000"}) {
+    const MeasuredRun run = run_measured("eval", "len(str([[0]*10**4]*10**5))\n1 + 1\n", {}, limit_kb);
+    EXPECT_EQ(run.status, 0) << limit_kb << ": " << run.err;
+    EXPECT_EQ(run.out, "MemoryError\n2\n") << limit_kb;
   }
 }
 

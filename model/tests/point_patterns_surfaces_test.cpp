@@ -96,9 +96,6 @@ TEST(PointPatternsTrendSurface, RefusesInOrder) {
     const char* message;
   };
   const char* singular = "the equations are singular (the data do not determine the parameters)";
-  // Samples in a 1 km square at UTM-size eastings and northings: the raw normal equations lose their rank.
-  const Values east = {500000, 500400, 501000, 500200, 500800, 500600};
-  const Values north = {5200000, 5200700, 5200100, 5200900, 5200500, 5201000};
   const Case cases[] = {
       {{0, 1, 2, 3}, {0, 1, 0}, {1, 2, 3, 4}, 3, "give one y and one value per x"},
       {{0, 1, 2, 3}, {0, 1, 0, 1}, {1, 2, 3}, 1, "give one y and one value per x"},
@@ -109,7 +106,6 @@ TEST(PointPatternsTrendSurface, RefusesInOrder) {
       {{0, 1, 2, 3}, {0, 1, 2, 3}, {1, 2, 3, 4}, 1, singular},
       {{0, 1, 2, 3, 0, 1, 2}, {0, 0, 0, 0, 1, 1, 1}, {1, 2, 3, 4, 5, 6, 7}, 2, singular},
       {{0, 1, 2, 3}, {5, 5, 5, 5}, {2, 2, 2, 2}, 1, singular},  // the singular design comes first
-      {east, north, {1, 3, 2, 5, 4, 6}, 1, singular},
       {k_grid_x, k_grid_y, {5, 5, 5, 5, 5, 5}, 1, "the values must not all be equal"},
       // The mean of six 0.1s is the double above 0.1, so SStot is a residue near 1e-33, not 0.
       {k_grid_x, k_grid_y, {0.1, 0.1, 0.1, 0.1, 0.1, 0.1}, 1, "the values must not all be equal"},

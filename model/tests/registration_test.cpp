@@ -408,6 +408,21 @@ TEST(ModelRunAndCheck, TheWorkLimitInTheSecondRunFailsTheCheck) {
   EXPECT_EQ(run.trace, "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n");
 }
 
+// A memory refusal, whether the runtime's bound or the system's (an allocation that throws), is the
+// solve's refusal with its cause named, not a defect of the engine.
+TEST(ModelRunAndCheck, ARefusedAllocationIsARefusalNotADefect) {
+  const Procedure& sum = k_test_table[0];
+  const CoercedInputs inputs = {{"x", Coerced::number(1.0)}, {"items", Coerced::vector({2.0})}};
+  PyResult thrown = run_guarded([]() -> V { throw std::bad_alloc(); });
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(thrown.error(), py_other_error("MemoryError"));
+  for (PyResult first : {std::move(thrown), PyResult(py_other_error("MemoryError"))}) {
+    const ProcedureResult result = orv_run_and_check(sum, std::move(first), inputs);
+    ASSERT_TRUE(result.is_error());
+    EXPECT_EQ(result.as_error().message, k_memory_refused_message);
+  }
+}
+
 // --- Comparison and debug text ---
 
 TEST(ModelResidual, ComparesOutputValues) {

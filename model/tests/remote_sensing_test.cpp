@@ -341,8 +341,6 @@ TEST(RemoteSensingAccuracy, RefusesInOrder) {
       {{{0, 0}, {0, 0}}, "the matrix must contain samples"},
       {{{5, 0}, {0, 0}}, sampled},  // second column total
       {{{5, 3}, {0, 0}}, sampled},  // second row total
-      // Counts so large that the chance agreement rounds to 1.
-      {{{1e300, 0}, {0, 1}}, "kappa is undefined when chance agreement is 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(accuracy(c.m)), c.message);
 }

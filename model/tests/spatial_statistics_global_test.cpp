@@ -371,9 +371,40 @@ TEST(SpatialStatsGeneralG, RefusesInTheOrderOfItsChecks) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(error_of(run_stat("orv_getis_ord_general_g", c.y, c.W)), c.message) << c.message;
-  // One value so large that m1² and m2 round to the same number: the division by m1² − m2 = 0 is a runtime
-  // error, not a refusal.
-  EXPECT_EQ(output_names(run_stat("orv_getis_ord_general_g", {1e20, 1, 1, 2}, path(4))), "not handled");
+}
+
+// Values that differ in their last digits or where one dominates, where moments from raw power sums cancel:
+// the ring of five was refused as a complete graph, the dominant value gave z −0.0612 and [1e20, 1, 1, 2]
+// divided by a zero m1² − m2. References from exact rationals (python3's fractions.Fraction on the doubles
+// given, Getis and Ord's moments, square roots by python3-mpmath); spdep's globalG.test agrees on the ring.
+TEST(GeneralGAccuracy, MomentsWithoutCancellation) {
+  struct Row {
+    const char* source;
+    std::vector<double> y;
+    Rows W;
+    std::vector<Expected> want;
+  };
+  const Row rows[] = {
+      {"Fraction: values near 1000 on a ring of five", {1001, 1002, 1003, 1005, 1004}, ring(5),
+       {{"G", 0.5000004473123239}, {"EG", 0.5}, {"VG", 1.276283491470841e-13}, {"z_norm", 1.2520950185524543}}},
+      {"Fraction: one dominant value on a path of six", {1e10, 1, 2, 3, 4, 5}, path(6),
+       {{"G", 0.066666666895555555},
+        {"EG", 0.33333333333333333},
+        {"VG", 0.020740740706864198},
+        {"z_norm", -1.8516401994679512}}},
+      {"Fraction: 1e20 beside three small values", {1e20, 1, 1, 2}, path(4),
+       {{"G", 0.25}, {"EG", 0.5}, {"VG", 0.041666666666666667}, {"z_norm", -1.224744871391589}}},
+      {"Fraction: values 1e8 apart from their differences", {1e8 + 1, 1e8 + 3, 1e8 + 2, 1e8 + 7, 1e8 + 4, 1e8 + 5},
+       path(6),
+       {{"G", 0.33333333422222221},
+        {"EG", 0.33333333333333333},
+        {"VG", 2.765431886748986e-18},
+        {"z_norm", 0.53452249585160402}}},
+      {"Fraction: nine equal leading digits", {123456789.5, 123456789.25, 123456790.0, 123456789.75, 123456788.5},
+       ring(5), {{"G", 0.5}, {"EG", 0.5}, {"VG", 6.0954830969796851e-36}, {"z_norm", 0.083045479853739969}}},
+  };
+  for (const Row& row : rows)
+    expect_outputs(run_stat("orv_getis_ord_general_g", row.y, row.W), kGOutputs, row.want, 1e-11, row.source);
 }
 
 // --- Join counts ---

@@ -22,9 +22,18 @@ constexpr unsigned k_ranges[][2] = {{0x20, 0x370}, {0x370, 0x400}, {0x2000, 0x23
 
 }  // namespace
 
+constexpr const char* k_usage =
+    "usage: telvar-font-widths OUTPUT REGULAR BOLD MONO\n"
+    "Writes the advance widths of the three figure fonts (font files REGULAR, BOLD, MONO) as the C++\n"
+    "header OUTPUT.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(k_usage, stdout);
+    return 0;
+  }
   if (argc != 5) {
-    std::fprintf(stderr, "usage: telvar-font-widths OUTPUT REGULAR BOLD MONO\n");
+    std::fputs(k_usage, stderr);
     return 2;
   }
   FT_Library library = nullptr;

@@ -686,11 +686,21 @@ int assemble(const Options& opt) {
 
 }  // namespace
 
+constexpr const char* k_usage =
+    "usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR] [--strict]\n"
+    "Builds the embedded model pack, catalog and model index from the model data in DIR into FILE.cpp;\n"
+    "with --rows DIR, the procedure table from the capabilities' rows instead. --strict ends the run\n"
+    "(status 1) when the data is incomplete.\n";
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(k_usage, stdout);
+    return 0;
+  }
   telvar::engine_start();
   const std::optional<Options> opt = read_options(argc, argv);
   if (!opt) {
-    std::fputs("usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR] [--strict]\n", stderr);
+    std::fputs(k_usage, stderr);
     return 2;
   }
   try {

@@ -1,11 +1,17 @@
 // telvar-engine: the tests' door into the engine's JSON interface. Each verb reads standard input
 // and prints its answer. `--help` (or -h) prints the verbs with what each reads and prints and exits 0;
-// no verb, or an unknown one (named), prints the same list on standard error and exits 2.
+// `--version` (or -V) prints the version line `telvar --version` prints; no verb, or an unknown one
+// (named), prints the list of verbs on standard error and exits 2.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/platform_init.h"
+#include "runner/registration.h"
 #include "solve/engine_start.h"
+#include "solve/pack.h"
 #include "verbs.h"
 
 namespace {
@@ -32,13 +38,23 @@ constexpr Verb k_verbs[] = {
 };
 
 void print_verbs(std::FILE* to) {
-  std::fputs("usage: telvar-engine VERB < input\n", to);
+  std::fputs("usage: telvar-engine VERB < input   (or --help, --version)\n", to);
   std::fputs("Each verb reads its input from standard input and prints to standard output; input that is not\n"
              "JSON (eval aside) exits 2.\n",
              to);
   for (const Verb& verb : k_verbs)
     std::fprintf(to, "  %-8.*s %.*s\n", static_cast<int>(verb.name.size()), verb.name.data(),
                  static_cast<int>(verb.reads_and_prints.size()), verb.reads_and_prints.data());
+}
+
+// "TELVAR Orvalis 1.5.0 (model orvalis)": the pack's distribution is the model id joined to the
+// maker's word ("orvalis-telvar"), the word the program writes in capitals before the model's name.
+std::string version_line(const telvar::Model& model) {
+  std::string maker = model.distribution.substr(std::min(model.distribution.size(), model.model.size() + 1));
+  for (char& c : maker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string name = model.model;
+  if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return maker + " " + name + " " + model.version + " (model " + model.model + ")";
 }
 
 }  // namespace
@@ -48,6 +64,11 @@ int main(int argc, char** argv) {
     const std::string_view asked = argv[1];
     if (asked == "--help" || asked == "-h") {
       print_verbs(stdout);
+      return 0;
+    }
+    if (asked == "--version" || asked == "-V") {
+      telvar::engine_start();
+      std::printf("%s\n", version_line(telvar::model::model_get()).c_str());
       return 0;
     }
     for (const Verb& verb : k_verbs) {

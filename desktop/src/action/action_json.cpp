@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "action/action_readers.h"
+#include "app/action_names.h"
 #include "base/unicode.h"
 
 namespace telvar::desktop {
@@ -190,6 +191,7 @@ Parsed read_wait(const Json& o, std::string_view) {
 Parsed read_screenshot(const Json& o, std::string_view) {
   std::optional<std::string> file = non_empty(action_json_text(o, {"file", "path"}));
   if (!file) return std::string("screenshot needs \"file\"");
+  if (auto fault = action_picture_name_fault(*file)) return std::move(*fault);
   return Action(act::Screenshot{std::move(*file), non_empty(action_json_text(o, {"region"}))});
 }
 
@@ -285,44 +287,72 @@ Parsed read_narrate(const Json& o, std::string_view) {
   return Action(std::move(narrate));
 }
 
+// A verb, its reader and the keys it reads (blank-separated), besides the keys of every step.
 struct Verb {
   std::string_view word;
   Parsed (*read)(const Json&, std::string_view);
+  std::string_view keys;
 };
 
+constexpr std::string_view k_step_keys = "action wait hold";
+constexpr std::string_view k_text_keys = "text args";
+constexpr std::string_view k_choice_keys = "index number title name text";
+
 const Verb k_verbs[] = {
-    {"do", read_do},
-    {"intent", read_do},
-    {"plan", read_plan},
-    {"ask", read_ask},
-    {"search", read_search},
-    {"choose", read_choose},
-    {"open", read_open},
-    {"set", read_set},
-    {"find", read_find},
-    {"tab", read_tab},
-    {"theme", read_theme},
-    {"nav", read_nav},
-    {"navigation", read_nav},
-    {"toggle nav", read_nav},
-    {"figure", read_choice<act::Figure>},
-    {"enlarge", read_choice<act::Enlarge>},
-    {"reading", read_choice<act::Reading>},
-    {"scroll", read_scroll},
-    {"resize", read_resize},
-    {"wait", read_wait},
-    {"screenshot", read_screenshot},
-    {"state", read_state},
-    {"record start", read_record},
-    {"record", read_record},
-    {"caption", read_caption},
-    {"highlight", read_highlight},
-    {"zoom", read_zoom},
-    {"chapter", read_chapter},
-    {"title", read_title},
-    {"narrate", read_narrate},
-    {"say", read_narrate},
+    {"do", read_do, "text sentence run"},
+    {"intent", read_do, "text sentence run"},
+    {"plan", read_plan, "text sentence run"},
+    {"ask", read_ask, "question text"},
+    {"search", read_search, "text query"},
+    {"choose", read_choose, "index"},
+    {"open", read_open, "model capability path"},
+    {"set", read_set, "input symbol value unit"},
+    {"find", read_find, "symbol input"},
+    {"tab", read_tab, "tab name"},
+    {"theme", read_theme, "theme value"},
+    {"nav", read_nav, "show value"},
+    {"navigation", read_nav, "show value"},
+    {"toggle nav", read_nav, "show value"},
+    {"figure", read_choice<act::Figure>, k_choice_keys},
+    {"enlarge", read_choice<act::Enlarge>, k_choice_keys},
+    {"reading", read_choice<act::Reading>, k_choice_keys},
+    {"scroll", read_scroll, "region amount by"},
+    {"resize", read_resize, "width height size"},
+    {"wait", read_wait, "ms"},
+    {"screenshot", read_screenshot, "file path region"},
+    {"state", read_state, "file"},
+    {"record start", read_record, "file fps text args"},
+    {"record", read_record, "file fps text args"},
+    {"caption", read_caption, "text seconds secs"},
+    {"highlight", read_highlight, "region seconds secs"},
+    {"zoom", read_zoom, "region seconds secs"},
+    {"chapter", read_chapter, "title text"},
+    {"title", read_title, "title text subtitle sub narrate say chapter seconds secs"},
+    {"narrate", read_narrate, "text say caption block"},
+    {"say", read_narrate, "text say caption block"},
 };
+
+void add_words(std::vector<std::string_view>& words, std::string_view list) {
+  while (!list.empty()) {
+    const std::size_t blank = list.find(' ');
+    words.push_back(list.substr(0, blank));
+    list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+  }
+}
+
+// A key the verb does not read would be dropped without a word, so a misspelt one is refused by name.
+std::optional<std::string> unknown_key(const Json& o, std::string_view verb, std::string_view keys) {
+  std::vector<std::string_view> known;
+  add_words(known, k_step_keys);
+  add_words(known, keys);
+  for (const auto& [key, value] : o.pairs()) {
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    // Written as a JSON text, so a control character in the key cannot cut the message short.
+    return fmt::format("{} has no key {}{}", unicode::echo_cut(verb), json_write(Json(unicode::echo_cut(key))),
+                       action_did_you_mean(action_closest_names(key, known)));
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -341,7 +371,13 @@ Result<ScriptStep, std::string> action_parse_json(const Json& value) {
   if (!named) return std::string("the object has no \"action\"");
   const std::string verb = action_ascii_lower(*named);
   const auto* found = std::find_if(std::begin(k_verbs), std::end(k_verbs), [&](const Verb& v) { return v.word == verb; });
-  auto action = found == std::end(k_verbs) ? as_text(value, verb) : found->read(value, verb);
+  // An unknown verb is named first; else a misspelt key, which is likely why a key the verb needs is
+  // missing, before the verb's own faults.
+  Parsed action = found == std::end(k_verbs) ? as_text(value, verb) : Parsed(std::string());
+  if (found == std::end(k_verbs) && !action) return std::move(action).error();
+  if (auto fault = unknown_key(value, verb, found == std::end(k_verbs) ? k_text_keys : found->keys))
+    return std::move(*fault);
+  if (found != std::end(k_verbs)) action = found->read(value, verb);
   if (!action) return std::move(action).error();
 
   ScriptStep step{std::move(*action), std::nullopt, settle};

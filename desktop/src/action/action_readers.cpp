@@ -278,6 +278,13 @@ Result<std::uint32_t, std::string> action_read_fps(std::string_view text) {
   return fmt::format("\"{}\": frames a second, 1 to 120", shown(text));
 }
 
+std::optional<std::string> action_picture_name_fault(std::string_view file) {
+  constexpr std::string_view k_ending = ".png";
+  if (file.size() >= k_ending.size() && action_ascii_lower(file.substr(file.size() - k_ending.size())) == k_ending)
+    return std::nullopt;
+  return fmt::format("\"{}\": a picture is written as PNG, so its name ends in .png", unicode::echo_cut(file));
+}
+
 Result<WindowSize, std::string> action_parse_window_size(std::string_view text) {
   const std::string_view size = unicode::trim_white_space(text);
   const std::size_t cross = size.find_first_of("xX");
@@ -287,9 +294,11 @@ Result<WindowSize, std::string> action_parse_window_size(std::string_view text) 
       cross == std::string_view::npos ? std::nullopt : read_float<float>(unicode::trim_white_space(size.substr(cross + 1)));
   if (!width || !height) return fmt::format("\"{}\": write the size as WIDTHxHEIGHT, e.g. 1600x1000", shown(text));
   // Written so that not-a-number fails too.
-  if (!(*height <= 4320 && *width <= 7680 && *width >= 640 && *height >= 480))
-    return fmt::format("{}x{}: the window is between 640x480 and 7680x4320", action_float_text(*width),
-                       action_float_text(*height));
+  if (!(*height <= k_window_most_height && *width <= k_window_most_width && *width >= k_window_least_width &&
+        *height >= k_window_least_height))
+    return fmt::format("{}x{}: the window is between {}x{} and {}x{}", action_float_text(*width),
+                       action_float_text(*height), k_window_least_width, k_window_least_height, k_window_most_width,
+                       k_window_most_height);
   return WindowSize{*width, *height};
 }
 

@@ -105,7 +105,15 @@ struct WindowSize {
   float width = 0;
   float height = 0;
 };
-// WIDTHxHEIGHT in points, from 640x480 to 7680x4320.
+// Pictures are written as PNG: a name with another ending would hold PNG bytes under a false name.
+// Nothing when the name ends in ".png" (any ASCII case).
+std::optional<std::string> action_picture_name_fault(std::string_view file);
+
+// A window's size in points, wherever it is asked for (the command line, a script, resize): from the
+// window's own minimum to an 8K screen.
+inline constexpr float k_window_least_width = 640, k_window_least_height = 480;
+inline constexpr float k_window_most_width = 7680, k_window_most_height = 4320;
+// WIDTHxHEIGHT in points, within the bounds above.
 Result<WindowSize, std::string> action_parse_window_size(std::string_view text);
 
 // --- JSON ---

@@ -194,6 +194,7 @@ Parsed read_screenshot(const Line& l) {
   auto file = action_read_file_word(l.rest);
   if (!file) return std::move(file).error();
   if (file->word.empty() && !file->quoted) return std::string("screenshot <file.png> [region]");
+  if (auto fault = action_picture_name_fault(file->word)) return std::move(*fault);
   std::string region = action_read_free_text(file->rest);
   return Action(act::Screenshot{std::move(file->word),
                          region.empty() ? std::nullopt : std::optional<std::string>(std::move(region))});

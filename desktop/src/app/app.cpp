@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "app/action_names.h"
+#include "base/unicode.h"
 #include "diagnostics/log.h"
 #include "platform/platform_env.h"
 #include "theme/fonts.h"
@@ -79,18 +81,18 @@ std::unique_ptr<App> app_new(ImGuiContext& context, const AppOptions& options, R
 
   app_spawn_worker(app_warm_up);
 
+  // Read as the open action reads a name; the command line has refused one that names nothing.
   if (options.open) {
     const std::string_view open = *options.open;
     const std::size_t slash = open.find('/');
-    const std::string_view model = open.substr(0, slash);
     const std::string_view cap = slash == std::string_view::npos ? std::string_view() : open.substr(slash + 1);
-    if (model == k_model_id) {
-      if (!cap.empty()) {
-        app_open_capability(*app, model, cap, true);
-      } else {
+    if (action_find_model(open.substr(0, slash))) {
+      if (unicode::trim_white_space(cap).empty()) {
         app->page = ModelPage{k_model_id};
         app->open_model = std::string(k_model_id);
         app->open_capability = std::string();
+      } else if (const auto cap_id = action_find_capability(k_model_id, cap)) {
+        app_open_capability(*app, k_model_id, *cap_id, true);
       }
     }
   }

@@ -73,8 +73,11 @@ Result<PixelRect, std::string> action_find_region(std::string_view region, const
     w = numbers[2];
     h = numbers[3];
   }
-  PixelRect rect{whole_pixels(x), whole_pixels(y), std::max<std::uint32_t>(whole_pixels(w), 1),
-                 std::max<std::uint32_t>(whole_pixels(h), 1)};
+  PixelRect rect{whole_pixels(x), whole_pixels(y), whole_pixels(w), whole_pixels(h)};
+  // A picture of no pixels is nothing to save or to zoom to.
+  if (rect.width == 0 || rect.height == 0)
+    return fmt::format("the region \"{}\" is empty: give a width and a height of at least 1 pixel",
+                       unicode::echo_cut(region));
   // A rectangle reaching past the picture is cut to it.
   rect.width = std::min(rect.width, rect.x < width ? width - rect.x : 0);
   rect.height = std::min(rect.height, rect.y < height ? height - rect.y : 0);

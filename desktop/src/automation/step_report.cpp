@@ -126,12 +126,16 @@ std::string action_unopened_error(std::string_view reason) {
 
 // --- Files ---
 
-std::filesystem::path action_out_path(const std::string& out_folder, const std::string& file) {
+Result<std::filesystem::path, std::string> action_out_path(const std::string& out_folder, const std::string& file) {
   const std::filesystem::path name(file);
   const std::filesystem::path path = name.is_absolute() ? name : std::filesystem::path(out_folder) / name;
+  // Named here, the cause is the folder's; left to the write, it would read as the file's.
   if (path.has_parent_path()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    if (error)
+      return fmt::format("could not make {}: {}", unicode::echo_cut(path.parent_path().string()),
+                         error.message());
   }
   return path;
 }

@@ -36,8 +36,8 @@ inline constexpr std::string_view k_no_display = "no display";
 void action_stop_by_signal(StepRunner& runner, int signal);
 
 // Where a file named by a step is written: an absolute name as it is, another joined to `out_folder`.
-// The parent folder is made first; a failure shows when the file is written.
-std::filesystem::path action_out_path(const std::string& out_folder, const std::string& file);
+// The parent folder is made first; when it cannot be, "could not make {folder}: {the system's reason}".
+Result<std::filesystem::path, std::string> action_out_path(const std::string& out_folder, const std::string& file);
 
 // {"file": the path as text}.
 Json action_result_file(const std::filesystem::path& path);

@@ -353,12 +353,18 @@ struct CarryOut {
   const ScriptStep& step;
 
   void operator()(const act::Screenshot& shot) const {
-    runner::SaveScreenshot save{action_out_path(runner.out_folder, shot.file), shot.region};
+    auto path = action_out_path(runner.out_folder, shot.file);
+    if (!path) return action_report_step(runner, app, failed(path.error()));
+    runner::SaveScreenshot save{std::move(*path), shot.region};
     action_settle_then(runner, runner::TakePicture{std::move(save)});
   }
   void operator()(const act::State& state) const {
     std::optional<std::filesystem::path> file;
-    if (state.file) file = action_out_path(runner.out_folder, *state.file);
+    if (state.file) {
+      auto path = action_out_path(runner.out_folder, *state.file);
+      if (!path) return action_report_step(runner, app, failed(path.error()));
+      file = std::move(*path);
+    }
     action_settle_then(runner, runner::SaveState{std::move(file)}, step.wait);
   }
   void operator()(const act::Intent& intent) const {
@@ -384,7 +390,12 @@ struct CarryOut {
       return;
     }
     if (start.fps) runner.record.fps = *start.fps;
-    const std::string file = start.file.empty() ? std::string() : action_out_path(runner.out_folder, start.file).string();
+    std::string file;
+    if (!start.file.empty()) {
+      auto path = action_out_path(runner.out_folder, start.file);
+      if (!path) return action_report_step(runner, app, failed(path.error()));
+      file = path->string();
+    }
     runner::StartRecording begin{file, runner.record.fps, runner.record.hold, runner.record.pointer, runner.record.frames};
     action_settle_then(runner, runner::TakePicture{std::move(begin)});
   }
@@ -405,6 +416,7 @@ struct CarryOut {
     done(record_caption(*runner.recording, caption.text, seconds));
   }
   void operator()(const act::Title& title) const {
+    if (title.narrate && !within_bounds(narration_text_fault(*title.narrate))) return;
     if (!video_only()) return;
     float seconds = title.seconds.value_or(3.0f);
     if (title.narrate) {
@@ -419,6 +431,7 @@ struct CarryOut {
     done(record_title_card(*runner.recording, title.title, title.subtitle, seconds, title.chapter));
   }
   void operator()(const act::Narrate& narrate) const {
+    if (!within_bounds(narration_text_fault(narrate.text))) return;
     if (!video_only()) return;
     action_report_step(runner, app, speak(narrate.text, narrate.caption, narrate.block));
   }
@@ -446,6 +459,13 @@ struct CarryOut {
   StepResult speak(const std::string& text, const std::optional<std::string>& caption, bool block) const {
     return narrate_speak(runner.recording ? &*runner.recording : nullptr, runner.narration, runner.silent_note_shown,
                          text, caption, block);
+  }
+
+  // A step's bounds hold with a recording or without, so a script that passes unrecorded records too.
+  bool within_bounds(const std::optional<std::string>& fault) const {
+    if (!fault) return true;
+    action_report_step(runner, app, failed(*fault));
+    return false;
   }
 
   // Without a recording a video-only step succeeds with a note and shows nothing.

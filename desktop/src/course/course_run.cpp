@@ -64,7 +64,55 @@ bool holds_summary_of(const fs::path& file, const Json& course) {
   return keys == summary_keys && json_write(*value->find("course")) == json_write(member_or_null(course, "course"));
 }
 
+// The lessons of the summary in `file` when it is one this program wrote for `course`; nothing otherwise.
+std::optional<Json> earlier_summary_lessons(const fs::path& file, const Json& course) {
+  if (!holds_summary_of(file, course)) return std::nullopt;
+  auto text = course_read_text(file);
+  if (!text) return std::nullopt;
+  auto value = json_parse(*text);
+  if (!value) return std::nullopt;
+  const Json* lessons = value->find("lessons");
+  if (lessons == nullptr || !lessons->is_array()) return std::nullopt;
+  return *lessons;
+}
+
 }  // namespace
+
+std::optional<std::string> course_only_fault(const std::vector<std::string>& folders,
+                                             const std::vector<std::string>& only) {
+  for (const std::string& wanted : only) {
+    const std::string slug = lesson_slug(wanted);
+    if (std::find(folders.begin(), folders.end(), slug) != folders.end()) continue;
+    std::vector<std::string> shown;
+    for (const std::string& folder : folders)
+      if (std::find(shown.begin(), shown.end(), unicode::echo_cut(folder)) == shown.end())
+        shown.push_back(unicode::echo_cut(folder));
+    return fmt::format("--only {}: no lesson has this id (the lessons are: {})", unicode::echo_cut(wanted),
+                       shown.empty() ? std::string("none") : fmt::format("{}", fmt::join(shown, ", ")));
+  }
+  return std::nullopt;
+}
+
+std::vector<Json> course_summary_lessons(const std::vector<std::string>& folders,
+                                         const std::vector<std::optional<Result<Json, std::string>>>& outcomes,
+                                         const std::optional<Json>& earlier) {
+  std::vector<Json> lessons;
+  for (std::size_t i = 0; i < folders.size() && i < outcomes.size(); ++i) {
+    if (outcomes[i]) {
+      if (*outcomes[i]) lessons.push_back(**outcomes[i]);
+      continue;
+    }
+    if (!earlier) continue;
+    for (const Json& entry : earlier->items()) {
+      const std::string* id = entry.find_string("id");
+      if (id != nullptr && *id == folders[i]) {
+        lessons.push_back(entry);
+        break;
+      }
+    }
+  }
+  return lessons;
+}
 
 std::optional<fs::path> course_summary_file(const fs::path& out, const fs::path& course_path, const Json& course) {
   // Empty when the summary may go into `file`, else why not.
@@ -142,6 +190,13 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     print_error(fmt::format(R"({}: the course has no "lessons" list)", course_path.string()));
     return 2;
   }
+  // Folder names here are the lessons' slugs, which is what --only matches; a name that matches none
+  // would record nothing and still succeed.
+  const std::vector<std::string> folders = course_lesson_folders(*lessons);
+  if (auto fault = course_only_fault(folders, only)) {
+    print_error(*fault);
+    return 2;
+  }
   std::error_code error;
   fs::create_directories(out_folder, error);
   if (error) {
@@ -156,7 +211,8 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
   std::vector<Json> results;
   bool failed = false;
   const auto count = static_cast<std::uint32_t>(lessons->size());
-  const std::vector<std::string> folders = course_lesson_folders(*lessons);
+  // Per lesson in course order: its outcome when it ran.
+  std::vector<std::optional<Result<Json, std::string>>> outcomes(lessons->size());
   std::uint32_t number = 0;
   std::vector<std::string> not_run;  // the lessons a stop signal kept from starting
   bool display_hint_given = false;
@@ -192,9 +248,10 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
                               k_maker, virtual_display_command));
     }
     if (result)
-      results.push_back(std::move(*result));
+      results.push_back(*result);
     else
       failed = true;
+    outcomes[number - 1] = std::move(result);
   }
 
   // The summary and the final line say why the course stopped and which lessons it never started.
@@ -205,12 +262,17 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     if (!not_run.empty()) *stopped += fmt::format("; not run: {}", fmt::join(not_run, ", "));
   }
   const double total = course_total_seconds(results);
+  // A run of some lessons keeps the others' entries of the earlier summary.
+  std::optional<Json> earlier;
+  if (!only.empty() && summary_file) earlier = earlier_summary_lessons(*summary_file, *course);
+  std::vector<Json> summary_results = course_summary_lessons(folders, outcomes, earlier);
+  const double summary_total = course_total_seconds(summary_results);
   Json lesson_results = Json::array();
-  for (Json& result : results) lesson_results.push_back(std::move(result));
+  for (Json& result : summary_results) lesson_results.push_back(std::move(result));
   Json summary = Json::object({{"course", member_or_null(*course, "course")},
                                {"description", member_or_null(*course, "description")},
                                {"lessons", std::move(lesson_results)},
-                               {"total_seconds", total},
+                               {"total_seconds", summary_total},
                                {"ok", !failed}});
   if (stopped) summary.set("error", *stopped);
   if (summary_file) {
@@ -220,7 +282,7 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
       print_error(fmt::format("could not write {}: {}", summary_file->string(), written.error().message));
   }
   Json closing = Json::object(
-      {{"done", true}, {"lessons", summary.find("lessons")->size()}, {"total_seconds", total}, {"ok", !failed}});
+      {{"done", true}, {"lessons", results.size()}, {"total_seconds", total}, {"ok", !failed}});
   if (stopped) closing.set("error", *stopped);
   print_line(closing);
   if (const int signal = platform::stop_signal(); signal != 0) return 128 + signal;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "base/result.h"
 
 namespace telvar::desktop {
 
@@ -25,6 +26,17 @@ std::optional<std::filesystem::path> course_summary_file(const std::filesystem::
 // earlier lesson has, so that no two lessons write into one folder. A suffixed name never takes a slug
 // that another lesson has of its own; a lesson without a text id (refused, it makes no folder) is "lesson".
 std::vector<std::string> course_lesson_folders(const Json& lessons);
+
+// The refusal of an --only value whose slug names no lesson (`folders`: course_lesson_folders), naming the
+// lessons there are; nothing when each names one.
+std::optional<std::string> course_only_fault(const std::vector<std::string>& folders,
+                                             const std::vector<std::string>& only);
+
+// The summary's lessons in course order: a lesson that ran gives its result (none when it failed); one
+// that did not run keeps its entry of the `earlier` summary's lessons, matched by "id", when there is one.
+std::vector<Json> course_summary_lessons(const std::vector<std::string>& folders,
+                                         const std::vector<std::optional<Result<Json, std::string>>>& outcomes,
+                                         const std::optional<Json>& earlier);
 
 // The sum of the results' finite "seconds", rounded to thousandths.
 double course_total_seconds(const std::vector<Json>& results);

@@ -120,16 +120,21 @@ std::string lesson_read_line(LessonReading& reading, std::string_view raw) {
   if (const Json* recording = value->find("recording"); recording != nullptr && recording->find("frames") != nullptr)
     reading.report = *recording;
   const Json* ok = value->find("ok");
+  const Json* step = value->find("step");
   if (ok != nullptr && ok->is_bool() && !ok->as_bool() && !reading.failure) {
-    const Json* step = value->find("step");
     // A closing line without steps is a run that never began (its window did not open): its error
     // says why, as it is.
     if (step == nullptr && value->find("action") == nullptr && value->find_string("error") != nullptr)
       reading.failure = value->string_or("error");
-    else
-      reading.failure = fmt::format("step {}: {} ({})", step != nullptr ? json_write(*step) : "null",
+    else if (step == nullptr)  // the recording stopped at the script's end: no numbered step of its own
+      reading.failure = fmt::format("the end of the script{}: {} ({})",
+                                    reading.last_step ? " after step " + json_write(*reading.last_step) : "",
                                     value->string_or("action"), value->string_or("error"));
+    else
+      reading.failure =
+          fmt::format("step {}: {} ({})", json_write(*step), value->string_or("action"), value->string_or("error"));
   }
+  if (step != nullptr) reading.last_step = *step;
   return line;
 }
 

@@ -29,6 +29,7 @@ struct LessonReading {
   std::optional<Json> report;          // the last record stop report (a "recording" with "frames")
   std::optional<std::string> ended;    // why the child was ended before its output did (its deadline)
   std::optional<std::string> stopped;  // "stopped by a signal (...)": the child was asked to stop
+  std::optional<Json> last_step;       // the "step" of the last numbered step line
 };
 
 // Seconds a lesson's child may go without a report line: its longest step (a hold of 600 s of video,

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "action/action_readers.h"
+#include "app/action_names.h"
 #include "base/unicode.h"
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
@@ -137,11 +138,6 @@ namespace {
 // The program's name as a person types it (the executable, without Windows' ".exe").
 constexpr const char* k_program = "telvar";
 
-// The window's inner size in points: from the window's own minimum to the largest surface a renderer
-// is sure to hold.
-constexpr float k_min_width = 640;
-constexpr float k_min_height = 480;
-constexpr float k_max_side = 16384;
 
 // The renderers this system can draw with: Direct3D 12 exists on Windows only.
 constexpr Renderer k_system_renderers[] = {
@@ -175,11 +171,11 @@ using ValueFault = std::optional<std::string> (*)(std::string_view value);
 
 std::optional<std::string> size_fault(std::string_view value) {
   const auto size = app_parse_size(value);
-  if (size && size->first >= k_min_width && size->first <= k_max_side && size->second >= k_min_height &&
-      size->second <= k_max_side)
+  if (size && size->first >= k_window_least_width && size->first <= k_window_most_width &&
+      size->second >= k_window_least_height && size->second <= k_window_most_height)
     return std::nullopt;
-  return fmt::format("not a window size from {}x{} to {}x{} (WxH, e.g. 1600x1200)", k_min_width, k_min_height,
-                     k_max_side, k_max_side);
+  return fmt::format("not a window size from {}x{} to {}x{} (WxH, e.g. 1600x1200)", k_window_least_width,
+                     k_window_least_height, k_window_most_width, k_window_most_height);
 }
 
 std::optional<std::string> scale_fault(std::string_view value) {
@@ -200,18 +196,23 @@ std::optional<std::string> renderer_fault(std::string_view value) {
   return fmt::format("not a renderer of this system ({})", renderer_names(", "));
 }
 
-// The model alone, the model and a "/" (its page), or the model and one of its capabilities.
+// The model alone, the model and a "/" (its page), or the model and one of its capabilities, each read
+// as the open action reads it.
 std::optional<std::string> open_fault(std::string_view value) {
   const std::size_t slash = value.find('/');
-  const std::string_view model_id = value.substr(0, slash);
-  const std::string_view cap_id = slash == std::string_view::npos ? std::string_view() : value.substr(slash + 1);
-  const IndexModel* model = index_find_model(data_model_index(), model_id);
-  if (model == nullptr) return fmt::format("no model {} (the model is {})", shown(model_id), k_model_id);
-  if (cap_id.empty()) return std::nullopt;
-  for (const IndexTopic& topic : model->topics)
-    for (const IndexCap& cap : topic.caps)
-      if (cap.id == cap_id) return std::nullopt;
-  return fmt::format("no capability {} in the model {}", shown(cap_id), model_id);
+  const std::string_view model_name = value.substr(0, slash);
+  const std::string_view cap_name = slash == std::string_view::npos ? std::string_view() : value.substr(slash + 1);
+  const auto model = action_find_model(model_name);
+  if (!model) return fmt::format("{} (the model is {})", model.error(), k_model_id);
+  if (unicode::trim_white_space(cap_name).empty()) return std::nullopt;
+  const auto cap = action_find_capability(*model, cap_name);
+  if (!cap) return fmt::format("{}; its page lists them all: {} --open {}", cap.error(), k_program, k_model_id);
+  return std::nullopt;
+}
+
+std::optional<std::string> picture_fault(std::string_view value) {
+  if (action_picture_name_fault(value)) return std::string("a picture is written as PNG, so its name ends in .png");
+  return std::nullopt;
 }
 
 std::optional<std::string> enlarge_fault(std::string_view value) {
@@ -244,7 +245,7 @@ constexpr ValueOption k_value_options[] = {
     {"--script", "a script file", nullptr},
     {"--record", "a video file", nullptr},
     {"--do", "a sentence", nullptr},
-    {"--screenshot", "a picture file", nullptr},
+    {"--screenshot", "a picture file", picture_fault},
     {"--ask", "a question", nullptr},
     {"--open", "a model or a model/capability", open_fault},
     {"--enlarge", "a figure number", enlarge_fault},
@@ -292,7 +293,7 @@ std::optional<std::string> app_command_line_fault(const Args& args) {
 namespace {
 
 // {0} the program, {1} the renderers of this system, {2} the last figure number, {3} the width of the
-// renderers' column, {4}x{5} the smallest window size and {6} the largest side.
+// renderers' column, {4}x{5} the smallest window size and {6}x{7} the largest.
 constexpr const char* k_help_text =
     "usage: {0} [--open <model>/<capability>] [--ask \"question\"] [--theme dark|light] [--size WxH]\n"
     "              [--scale S] [--renderer {1}] [--enlarge N] [--screenshot file.png]\n"
@@ -300,10 +301,10 @@ constexpr const char* k_help_text =
     "\n"
     "options:\n"
     "  --open <model>/<capability>  open a capability and compute its worked example; the model alone\n"
-    "                               (orvalis) opens the model's page\n"
+    "                               (orvalis) opens the model's page, which lists the capabilities\n"
     "  --ask \"question\"             read a question written in words and answer it\n"
     "  --theme dark|light           the colours (dark when not given)\n"
-    "  --size WxH                   the window's size in points, from {4}x{5} to {6}x{6} (1320x860\n"
+    "  --size WxH                   the window's size in points, from {4}x{5} to {6}x{7} (1320x860\n"
     "                               when not given)\n"
     "  --scale S                    the size of text and controls, from 0.5 to 4\n"
     "  --renderer {1:{3}}the renderer to try first\n"
@@ -324,14 +325,29 @@ constexpr const char* k_help_text =
     "              [--screenshot file.png] [--record video.mp4 [--fps N] [--frames]] [--out <folder>]\n"
     "  {0} --control [--out <folder>] [--headless]\n"
     "  {0} --selftest              run every capability without a window and print PASS or FAIL\n"
-    "  {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n";
+    "  {0} --course course.json --out <folder> [--headless] [--only <lesson id>]\n"
+    "\n"
+    "  --script tour.json           run the steps of a script file in the window, then end\n"
+    "  --out <folder>               where the files that steps name are written (the current folder when\n"
+    "                               not given; for --course, the folder course)\n"
+    "  --record video.mp4           record the run as a video, in place of the script's own recording\n"
+    "  --fps N                      the video's frames a second, from 1 to 120 (30 when not given)\n"
+    "  --frames                     keep the video's frames as PNG files, with the command that makes it\n"
+    "  --do \"sentence\"              carry out what a sentence in words asks for\n"
+    "  --plan                       with --do: print the actions the sentence reads as, and run nothing\n"
+    "  --control                    run one action a line from standard input, each answered on a line\n"
+    "  --course course.json         record every lesson of a course, each as a script of its own\n"
+    "  --only <lesson id>           with --course: record only this lesson (given again, more of them)\n"
+    "  --headless                   changes nothing for the window: it still opens, so a machine without\n"
+    "                               a display needs xvfb-run\n";
 
 std::string help_text() {
   const std::string renderers = renderer_names("|");
   // The descriptions start 31 characters in, 18 after "  --renderer ".
   constexpr std::size_t k_renderer_column = 18;
   return fmt::format(fmt::runtime(k_help_text), k_program, renderers, k_answer_figures_max - 1,
-                     std::max(renderers.size() + 1, k_renderer_column), k_min_width, k_min_height, k_max_side);
+                     std::max(renderers.size() + 1, k_renderer_column), k_window_least_width, k_window_least_height,
+                     k_window_most_width, k_window_most_height);
 }
 
 }  // namespace

@@ -306,13 +306,40 @@ Json narration_audio_json(std::optional<float> target, std::optional<double> lou
                        {"loudness_lufs", std::move(measured)}});
 }
 
-std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples) {
+namespace {
+
+// The sound of the mux command up to its gain: the video's rate, cut to the video, in stereo.
+std::string mux_sound_chain(std::uint64_t samples) {
+  return fmt::format("aresample=48000,atrim=end_sample={},aformat=channel_layouts=stereo", samples);
+}
+
+}  // namespace
+
+std::optional<double> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& track, std::uint64_t samples,
+                                       float target) {
+  const std::vector<std::string> args = {"-hide_banner", "-nostats", "-i", track.string(), "-af",
+                                         mux_sound_chain(samples) + "," + loudnorm_head(target) + ":print_format=json",
+                                         "-f", "null", "-"};
+  auto measured = narrate_run_ffmpeg(ffmpeg, args, narrate_pass_deadline(track));
+  if (!measured) return std::nullopt;
+  const auto json = narrate_find_json(*measured);
+  const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
+  if (!loudness || !std::isfinite(*loudness)) return std::nullopt;
+  return target - *loudness;
+}
+
+std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples,
+                                std::optional<float> target, std::optional<double> gain) {
   std::error_code ignored;
+  std::string sound = mux_sound_chain(samples);
+  if (gain)
+    sound += fmt::format(",volume={:.2f}dB", *gain);
+  else if (target)
+    sound = loudnorm_head(*target) + "," + sound;
   return fmt::format(
-      "ffmpeg -y -i {} -i {} -map 0:v -map 1:a -c:v copy -af {},aresample=48000,atrim=end_sample={} -c:a aac -b:a 160k "
-      "-ac 2 -shortest narrated.mp4",
+      "ffmpeg -y -i {} -i {} -map 0:v -map 1:a -c:v copy -af {} -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4",
       record_shell_quoted(fs::absolute(video, ignored).string()), record_shell_quoted(fs::absolute(track, ignored).string()),
-      loudnorm_head(-16.0f), samples);
+      sound);
 }
 
 }  // namespace telvar::desktop

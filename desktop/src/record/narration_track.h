@@ -79,10 +79,15 @@ Result<std::optional<double>, std::string> narrate_loudnorm_mux(const std::files
                                                                 std::optional<float> target, std::uint64_t samples);
 // The "audio" member after a mux; the loudness to one decimal.
 Json narration_audio_json(std::optional<float> target, std::optional<double> loudness);
+// The gain in dB that brings the mux command's sound (the track cut to `samples` of 48 kHz stereo) to the
+// `target` loudness, measured once with `ffmpeg`; nothing when it cannot be measured.
+std::optional<double> narrate_mux_gain(const std::filesystem::path& ffmpeg, const std::filesystem::path& track,
+                                       std::uint64_t samples, float target);
 // The command that mixes a frames-folder recording's track into the video that make_video writes, cut to
 // `samples` of 48 kHz sound; paths made absolute, so it runs from any folder, in double quotes when that
-// is safe, else quoted for a POSIX shell.
+// is safe, else quoted for a POSIX shell. A measured `gain` brings the sound to its target as a recording
+// does; without one, a `target` is approached by loudnorm's single pass (which lands short on speech).
 std::string narrate_mux_command(const std::filesystem::path& video, const std::filesystem::path& track,
-                                std::uint64_t samples);
+                                std::uint64_t samples, std::optional<float> target, std::optional<double> gain);
 
 }  // namespace telvar::desktop

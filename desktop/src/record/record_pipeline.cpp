@@ -531,11 +531,17 @@ Result<Json, std::string> record_stop(Recording recording) {
     auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
                                      recording.narration.loudness);
     if (!track) return track.error();
-    if (*track)
+    if (*track) {
+      // The command meets the loudness target as a recording does when ffmpeg is here to measure the track.
+      const std::uint64_t samples = narrate_video_samples(recording.frames, recording.fps);
+      const std::optional<float> target = recording.narration.loudness;
+      std::optional<double> gain;
+      if (target)
+        if (const auto ffmpeg = record_find_ffmpeg()) gain = narrate_mux_gain(*ffmpeg, **track, samples, *target);
       report.set("audio", Json::object({{"track", Json((*track)->string())},
-                                        {"mux_command", Json(narrate_mux_command(
-                                                            record_frames_video(video), **track,
-                                                            narrate_video_samples(recording.frames, recording.fps)))}}));
+                                        {"mux_command", Json(narrate_mux_command(record_frames_video(video), **track,
+                                                                                 samples, target, gain))}}));
+    }
     if (frames->pending) {
       frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
       frames->list += frames_list_entry(fmt::format("f{:06}.png", recording.png_files), recording.fps);

@@ -1,6 +1,7 @@
 // Walks a parsed expression and performs each step with the runtime's own operations, in Python's
 // order of evaluation (left to right, short-circuits and chained comparisons as Python has them).
 //
+// --- CPython's words ---
 // --- Scopes and limits ---
 // --- Literals and names ---
 // --- Displays ---
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <climits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,120 @@
 namespace telvar::pyeval {
 
 namespace {
+
+// --- CPython's words ---
+
+// The runtime's ZeroDivision, Overflow and Index errors carry no text; a line of the evaluator prints
+// the last line of CPython's traceback, so the operation that failed gives the words CPython uses.
+
+bool is_floatish(const PyValue& v) { return v.is_float(); }
+
+// "Fraction(n, 0)", the fraction CPython was about to make when its denominator came out zero:
+// Fraction(n, 0) names its own numerator; a quotient cancels the dividend's numerator against the
+// zero, which leaves its sign.
+std::optional<std::string> fraction_words(const PyValue& numerator, bool quotient) {
+  const std::optional<ExactRational> a = py_to_exact_ratio(numerator);
+  if (!a) return std::nullopt;
+  if (quotient) return "Fraction(" + std::to_string(a->sign()) + ", 0)";
+  std::string digits(mpz_sizeinbase(a->num(), 10) + 2, '\0');
+  mpz_get_str(digits.data(), 10, a->num());
+  digits.resize(std::char_traits<char>::length(digits.c_str()));
+  return "Fraction(" + digits + ", 0)";
+}
+
+// The numerator of a text "n/0" as CPython writes the int it read: sign, no leading zeros or underscores.
+std::string text_numerator(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  std::string_view part = text.substr(0, slash);
+  while (!part.empty() && unicode::is_white_space(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
+  while (!part.empty() && unicode::is_white_space(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+  std::string sign;
+  if (!part.empty() && (part.front() == '-' || part.front() == '+')) {
+    if (part.front() == '-') sign = "-";
+    part.remove_prefix(1);
+  }
+  std::string digits;
+  for (char c : part)
+    if (c != '_' && !(digits.empty() && c == '0')) digits += c;
+  if (digits.empty()) return "0";
+  return sign + digits;
+}
+
+PyError binary_words(Op op, const PyValue& left, const PyValue& right, PyError error) {
+  // mpmath's own errors carry no text in CPython either.
+  if (left.is_mpf() || right.is_mpf()) return error;
+  const bool floats = is_floatish(left) || is_floatish(right);
+  const char* words = nullptr;
+  if (error.kind == PyErrorKind::ZeroDivision) {
+    if (op == Op::Pow) {
+      words = left.is_fraction() ? "Fraction(1, 0)" : "0.0 cannot be raised to a negative power";
+    } else if (left.is_complex() || right.is_complex()) {
+      words = "complex division by zero";
+    } else if (op == Op::TrueDiv && !floats && (left.is_fraction() || right.is_fraction())) {
+      if (auto fraction = fraction_words(left, true)) error.message = *std::move(fraction);
+    } else if (op == Op::TrueDiv) {
+      words = floats ? "float division by zero" : "division by zero";
+    } else if (op == Op::FloorDiv) {
+      words = floats ? "float floor division by zero" : "integer division or modulo by zero";
+    } else if (op == Op::Mod) {
+      words = floats ? "float modulo" : "integer modulo by zero";
+    }
+  } else if (error.kind == PyErrorKind::Overflow) {
+    if (op == Op::Pow && floats) {
+      words = "(34, 'Numerical result out of range')";
+    } else if (op == Op::TrueDiv && !floats && !left.is_fraction() && !right.is_fraction()) {
+      words = "integer division result too large for a float";
+    } else {
+      words = "int too large to convert to float";
+    }
+  }
+  if (words) error.message = words;
+  return error;
+}
+
+std::string_view index_words(const PyValue& sequence) {
+  if (sequence.is_list()) return "list index out of range";
+  if (sequence.is_tuple()) return "tuple index out of range";
+  if (sequence.is_str()) return "string index out of range";
+  if (sequence.is_match()) return "no such group";
+  return "index out of range";
+}
+
+PyError call_words(std::string_view name, std::span<const PyValue> args, PyError error) {
+  const bool floats = std::any_of(args.begin(), args.end(), is_floatish);
+  const char* words = nullptr;
+  if (error.kind == PyErrorKind::Overflow) {
+    if (name == "Fraction") {
+      words = "cannot convert Infinity to integer ratio";
+    } else if (std::any_of(args.begin(), args.end(), [](const PyValue& v) { return v.is_bigint(); })) {
+      words = "int too large to convert to float";
+    } else if (name.starts_with("math.")) {
+      words = "math range error";
+    } else if (name == "int" || name == "round") {
+      words = "cannot convert float infinity to integer";
+    } else if (name == "pow" && floats) {
+      words = "(34, 'Numerical result out of range')";
+    } else {
+      words = "int too large to convert to float";
+    }
+  } else if (error.kind == PyErrorKind::ZeroDivision) {
+    if (name == "divmod") {
+      words = floats ? "float divmod()" : "integer division or modulo by zero";
+    } else if (name == "pow") {
+      words = "0.0 cannot be raised to a negative power";
+    } else if (name == "Fraction" && args.size() == 2) {
+      if (auto fraction = fraction_words(args[0], false)) error.message = *std::move(fraction);
+    } else if (name == "Fraction" && args.size() == 1 && args[0].is_str()) {
+      error.message = "Fraction(" + text_numerator(args[0].str_view()) + ", 0)";
+    } else if (name.starts_with("math.")) {
+      words = "float division by zero";
+    }
+  } else if (error.kind == PyErrorKind::Index) {
+    words = "index out of range";
+  }
+  if (words) error.message = words;
+  return error;
+}
 
 // --- Scopes and limits ---
 
@@ -248,7 +364,9 @@ PyResult Evaluator::binary(const Node& n) {
   if (!left) return left;
   auto right = eval(n.kids()[1]);
   if (!right) return right;
-  return apply_binary(n.op, *left, *right);
+  auto r = apply_binary(n.op, *left, *right);
+  if (!r && r.error().message.empty()) return binary_words(n.op, *left, *right, std::move(r).error());
+  return r;
 }
 
 // `and` gives the first false operand, `or` the first true one, else the last operand.
@@ -303,7 +421,11 @@ PyResult Evaluator::subscript(const Node& n) {
   if (index.kind != NodeKind::Slice) {
     auto key = eval(n.kids()[1]);
     if (!key) return key;
-    return py_getitem(*value, *key);
+    auto item = py_getitem(*value, *key);
+    if (!item && item.error().kind == PyErrorKind::Index && item.error().message.empty()) {
+      return PyError{PyErrorKind::Index, std::string(index_words(*value))};
+    }
+    return item;
   }
   auto start = slice_bound(index.kids()[0]);
   if (!start) return std::move(start).error();
@@ -368,7 +490,9 @@ PyResult Evaluator::call(const Node& n) {
       if (!v) return v;
       keywords.push_back(Keyword{n.names()[k], std::move(*v)});
     }
-    return binding->call(CallArgs{binding->name, *args, keywords});
+    auto r = binding->call(CallArgs{binding->name, *args, keywords});
+    if (!r && r.error().message.empty()) return call_words(binding->name, *args, std::move(r).error());
+    return r;
   }
 
   // receiver.method(args): the runtime's method dispatch, positional arguments only.
@@ -381,7 +505,18 @@ PyResult Evaluator::call(const Node& n) {
     return py_unsupported(is_method ? "keyword arguments of method ." + std::string(callee.text())
                                     : std::string("keyword arguments of a function value"));
   }
-  if (is_method) return py_call_method(*target, callee.text(), *args);
+  if (is_method) {
+    auto r = py_call_method(*target, callee.text(), *args);
+    if (!r && r.error().kind == PyErrorKind::Index && r.error().message.empty() && target->is_match())
+      return PyError{PyErrorKind::Index, "no such group"};
+    if (!r && r.error().kind == PyErrorKind::Index && r.error().message.empty() && callee.text() == "pop" &&
+        target->is_list()) {
+      const auto length = py_len(*target);
+      const bool empty = length && length->is_int() && length->as_int() == 0;
+      return PyError{PyErrorKind::Index, empty ? "pop from empty list" : "pop index out of range"};
+    }
+    return r;
+  }
   return py_call(*target, *args);
 }
 
@@ -493,10 +628,16 @@ std::string error_line(const PyError& error) {
 }
 
 std::string pyeval_line(std::string_view source) {
-  const PyResult r = pyeval(source);
-  if (!r) return error_line(r.error());
-  auto text = py_repr_checked(*r);
-  return text ? *std::move(text) : error_line(text.error());
+  // An allocation the system refuses (an address-space limit below the runtime's own bound) is this
+  // line's MemoryError, as the bound's own refusal is.
+  try {
+    const PyResult r = pyeval(source);
+    if (!r) return error_line(r.error());
+    auto text = py_repr_checked(*r);
+    return text ? *std::move(text) : error_line(text.error());
+  } catch (const std::bad_alloc&) {
+    return "MemoryError";
+  }
 }
 
 }  // namespace telvar::pyeval

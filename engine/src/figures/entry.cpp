@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "base/json.h"
@@ -59,11 +60,17 @@ std::string fig_entry(const Model& model, std::string_view request_text) {
   const std::optional<double> ms = fig_request_ms(request);
   std::optional<AnswerMemoHit> memo = engine_answer_memo_lookup(engine_request_memo_key(request));
 
-  std::vector<Figure> figures =
-      fig_plan(model, read.key, read.inputs, read.target, budget, ms, std::move(memo), fig_request_clock(request));
-  Json reply = Json::array();
-  for (Figure& figure : figures) reply.push_back(figure_json(figure));
-  return json_write(reply);
+  // An allocation the system refuses (an address-space limit) leaves the answer without figures; the
+  // program goes on.
+  try {
+    std::vector<Figure> figures =
+        fig_plan(model, read.key, read.inputs, read.target, budget, ms, std::move(memo), fig_request_clock(request));
+    Json reply = Json::array();
+    for (Figure& figure : figures) reply.push_back(figure_json(figure));
+    return json_write(reply);
+  } catch (const std::bad_alloc&) {
+    return "[]";
+  }
 }
 
 }  // namespace telvar

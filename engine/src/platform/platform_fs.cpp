@@ -41,11 +41,13 @@ std::optional<fs::path> home_folder() {
   return usable_base(std::string(found->pw_dir));
 }
 
-std::optional<fs::path> per_user_base() {
+// Every per-user base that is set, in the order they are tried.
+std::vector<fs::path> per_user_bases() {
+  std::vector<fs::path> bases;
   for (const char* name : {"LOCALAPPDATA", "APPDATA", "XDG_DATA_HOME"})
-    if (auto base = usable_base(env_get(name))) return base;
-  if (auto home = home_folder()) return *home / ".local" / "share";
-  return std::nullopt;
+    if (auto base = usable_base(env_get(name))) bases.push_back(*base);
+  if (auto home = home_folder()) bases.push_back(*home / ".local" / "share");
+  return bases;
 }
 
 // --- Folder creation ---
@@ -86,12 +88,13 @@ Result<fs::path> make_private_folder(const fs::path& folder) {
 }
 
 Result<fs::path> data_folder() {
-  const std::optional<fs::path> base = per_user_base();
-  if (!base) return make_private_folder(temp_folder() / fmt::format("telvar-{}", ::geteuid()));
-  fs::path folder = *base / "TELVAR";
-  if (int err = make_folders(folder); err != 0)
-    return detail::os_error(fmt::format("cannot create data folder {}: {}", folder.string(), detail::errno_text(err)));
-  return folder;
+  // A base where the folder cannot be made (a file in its place, a read-only disk) gives way to the next,
+  // so the log and crash reports always have a place.
+  for (const fs::path& base : per_user_bases()) {
+    fs::path folder = base / "TELVAR";
+    if (make_folders(folder) == 0) return folder;
+  }
+  return make_private_folder(temp_folder() / fmt::format("telvar-{}", ::geteuid()));
 }
 
 fs::path temp_folder() {

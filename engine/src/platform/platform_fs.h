@@ -15,8 +15,8 @@ namespace telvar::platform {
 // any missing parents. It is the folder "TELVAR" under the first per-user base found: LOCALAPPDATA,
 // else APPDATA (as on Windows), else XDG_DATA_HOME, else ~/.local/share (HOME, else the password
 // database). Empty or relative values are skipped, as they would put the folder wherever the program
-// was started. Only when no per-user base exists at all is it the private folder "telvar-<uid>" in
-// the temp folder, made and checked by make_private_folder.
+// was started, and so is a base where the folder cannot be made. Only when no per-user base is usable
+// is it the private folder "telvar-<uid>" in the temp folder, made and checked by make_private_folder.
 Result<std::filesystem::path> data_folder();
 
 // Makes `folder` (its parent must exist) with mode 0700, or takes the one already there, and checks

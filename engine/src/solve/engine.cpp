@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -278,9 +279,15 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
 
 Answer engine_solve(const Model& model, std::string_view key, std::span<const NamedInput> inputs,
                     const std::optional<std::string>& target) {
-  if (const Capability* cap = pack_capability(model, key)) return engine_solve_capability(model, *cap, key, inputs);
-  if (const Relation* relation = pack_relation(model, key))
-    return engine_solve_relation(model, *relation, key, inputs, target);
+  // The system may refuse an allocation below the runtime's own bound (an address-space limit): that
+  // is this request's failure, told as such, and the program goes on.
+  try {
+    if (const Capability* cap = pack_capability(model, key)) return engine_solve_capability(model, *cap, key, inputs);
+    if (const Relation* relation = pack_relation(model, key))
+      return engine_solve_relation(model, *relation, key, inputs, target);
+  } catch (const std::bad_alloc&) {
+    return invalid(fmt::format("{}: {}.", unicode::echo_cut(key), k_memory_refused_message));
+  }
   return invalid(fmt::format("unknown capability '{}'", unicode::echo_cut(key)));
 }
 

@@ -1,6 +1,9 @@
 #include "past_range.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace telvar {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -10,6 +11,11 @@
 #include "base/json.h"
 
 namespace telvar {
+
+// Said when the system refused memory a solve needed (an address-space limit below the runtime's own
+// bound): the request fails, the program goes on.
+inline constexpr std::string_view k_memory_refused_message =
+    "the system refused the memory this computation needs (MemoryError); try smaller inputs";
 
 // The compute's dict in insertion order: str() of each key and the JSON form of its value (a non-finite
 // float is null). The receiver takes the list over.

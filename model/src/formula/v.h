@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -346,6 +347,9 @@ PyResult run_guarded(F&& body) {
     return V(body()).py();
   } catch (PyRaise& e) {
     return std::move(e.error);
+  } catch (const std::bad_alloc&) {
+    // The system refused an allocation (an address-space limit below the runtime's own bound).
+    return py_other_error("MemoryError");
   }
 }
 

@@ -59,15 +59,35 @@ bool orv_polygon_is_simple(const V& x, const V& y) {
 
 // --- Shoelace area and convex hull ---
 
+namespace {
+
+// The least point of a non-empty list (by x, then y): the same vertex whichever way round and from
+// wherever a ring is listed.
+V least_point(const V& pts, std::int64_t n) {
+  V least = pts[0];
+  for (std::int64_t i = 1; i < n; ++i) {
+    const V p = pts[static_cast<int>(i)];
+    if (p[0] < least[0] || (p[0] == least[0] && p[1] < least[1])) least = p;
+  }
+  return least;
+}
+
+}  // namespace
+
+// The terms are taken from the least vertex: raw coordinates far from the origin (UTM metres, 1e15)
+// cancel in x_i·y_j − x_j·y_i to a few digits, while the differences from a vertex keep every digit
+// the data hold. A ring listed the other way gives each term negated exactly.
 V orv_shoelace_area(const V& pts) {
   const std::int64_t n = as_i64(len(pts));
+  if (n == 0) return V(0.0);
+  const V origin = least_point(pts, n);
   std::vector<PyValue> terms;
   terms.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
     const V p = pts[static_cast<int>(i)];
     const V q = pts[static_cast<int>((i + 1) % n)];
-    const V first = p[0] * q[1];
-    const V second = q[0] * p[1];
+    const V first = (p[0] - origin[0]) * (q[1] - origin[1]);
+    const V second = (q[0] - origin[0]) * (p[1] - origin[1]);
     terms.push_back((first - second).py());
   }
   return fsum(V(py_list_new(std::move(terms)))) * V(0.5);
@@ -116,8 +136,12 @@ V orv_circle_two_points(const V& a, const V& b) {
   return tuple_of(cx, cy, hypot(a[0] - cx, a[1] - cy));
 }
 
+// The circumcentre is found relative to a, from B = b − a and C = c − a:
+//   d = 2 (Bx Cy − By Cx),   u = ((Cy |B|² − By |C|²) / d, (Bx |C|² − Cx |B|²) / d),   centre a + u,
+// so that the squares are of the triangle's sides, not of coordinates far from the origin.
 V orv_circle_three_points(const V& a, const V& b, const V& c) {
-  const V d = V(2) * ((a[0] * (b[1] - c[1]) + b[0] * (c[1] - a[1])) + c[0] * (a[1] - b[1]));
+  const V Bx = b[0] - a[0], By = b[1] - a[1], Cx = c[0] - a[0], Cy = c[1] - a[1];
+  const V d = V(2) * (Bx * Cy - By * Cx);
   if (d == V(0)) {
     // Collinear: the largest of the three diameter circles; a later one replaces an earlier one only
     // when its radius is strictly greater.
@@ -126,14 +150,11 @@ V orv_circle_three_points(const V& a, const V& b, const V& c) {
       if (best[2] < next[2]) best = next;
     return best;
   }
-  const V xa = a[0], ya = a[1], xb = b[0], yb = b[1], xc = c[0], yc = c[1];
-  const V two(2);
-  const V sa = pow(xa, two) + pow(ya, two);
-  const V sb = pow(xb, two) + pow(yb, two);
-  const V sc = pow(xc, two) + pow(yc, two);
-  const V ux = ((sa * (yb - yc) + sb * (yc - ya)) + sc * (ya - yb)) / d;
-  const V uy = ((sa * (xc - xb) + sb * (xa - xc)) + sc * (xb - xa)) / d;
-  return tuple_of(ux, uy, hypot(xa - ux, ya - uy));
+  const V sb = Bx * Bx + By * By;
+  const V sc = Cx * Cx + Cy * Cy;
+  const V ux = (Cy * sb - By * sc) / d;
+  const V uy = (Bx * sc - Cx * sb) / d;
+  return tuple_of(a[0] + ux, a[1] + uy, hypot(ux, uy));
 }
 
 bool orv_circle_contains(const V& c, const V& p) {
@@ -146,26 +167,35 @@ bool orv_circle_contains(const V& c, const V& p) {
 // every radius built while it is added is measured from it.
 // Source: E. Welzl, "Smallest enclosing disks (balls and ellipsoids)", New Results and New Trends in
 // Computer Science, Lecture Notes in Computer Science 555 (1991).
+// The points are moved to their least one first, so that the containment tests and the constructions
+// work at the size of the figure rather than of its coordinates (at UTM size the tolerance of 1e-12 of
+// a radius is below a unit of a coordinate); the centre is moved back at the end.
 V orv_min_enclosing_circle(const V& pts) {
   const std::int64_t n = as_i64(len(pts));
-  V c;
-  bool have = false;
+  if (n == 0) return V();
+  const V origin = least_point(pts, n);
+  std::vector<V> moved;
+  moved.reserve(static_cast<std::size_t>(n));
   for (std::int64_t i = 0; i < n; ++i) {
     const V p = pts[static_cast<int>(i)];
-    if (have && orv_circle_contains(c, p)) continue;
+    moved.push_back(tuple_of(p[0] - origin[0], p[1] - origin[1]));
+  }
+  V c;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const V& p = moved[static_cast<std::size_t>(i)];
+    if (i > 0 && orv_circle_contains(c, p)) continue;
     c = tuple_of(p[0], p[1], V(0.0));
-    have = true;
     for (std::int64_t j = 0; j < i; ++j) {
-      const V q = pts[static_cast<int>(j)];
+      const V& q = moved[static_cast<std::size_t>(j)];
       if (orv_circle_contains(c, q)) continue;
       c = orv_circle_two_points(p, q);
       for (std::int64_t k = 0; k < j; ++k) {
-        const V r = pts[static_cast<int>(k)];
+        const V& r = moved[static_cast<std::size_t>(k)];
         if (!orv_circle_contains(c, r)) c = orv_circle_three_points(p, q, r);
       }
     }
   }
-  return c;
+  return tuple_of(c[0] + origin[0], c[1] + origin[1], c[2]);
 }
 
 // --- Point and segment ---

@@ -16,7 +16,8 @@ V orv_cross(const V& o, const V& a, const V& b);
 // and collinear overlap are not crossings. x and y have the same length.
 bool orv_polygon_is_simple(const V& x, const V& y);
 
-// The signed area of a vertex ring (positive counter-clockwise), the fsum of the shoelace terms times 0.5.
+// The signed area of a vertex ring (positive counter-clockwise), the fsum of the shoelace terms times 0.5,
+// the terms taken relative to the ring's least vertex.
 V orv_shoelace_area(const V& pts);
 
 // The corners of the convex hull of a list of points, counter-clockwise from the least point, by the
@@ -25,13 +26,13 @@ V orv_convex_hull(const V& pts);
 
 // The circle (cx, cy, r) with the segment ab as diameter, r measured from a.
 V orv_circle_two_points(const V& a, const V& b);
-// The circle through a, b and c, r measured from a; for collinear points (an exact zero determinant) the
+// The circle through a, b and c, found relative to a; for collinear points (an exact zero determinant) the
 // largest of the circles on ab, ac and bc, the first of equal radii.
 V orv_circle_three_points(const V& a, const V& b, const V& c);
 // p lies within the circle's radius times (1 + 1e-12) of its centre.
 bool orv_circle_contains(const V& c, const V& p);
 // The smallest circle (cx, cy, r) enclosing the points of a list, by the incremental construction over
-// prefixes in list order; None for an empty list.
+// prefixes in list order, on the points moved to the least of them; None for an empty list.
 V orv_min_enclosing_circle(const V& pts);
 
 // The distance of (px, py) from the closed segment from (sx, sy) to (ex, ey).

@@ -366,6 +366,8 @@ ProcedureResult orv_run_and_check(const Procedure& procedure, PyResult first, co
   if (!first) {
     const PyError& error = first.error();
     if (error.kind == PyErrorKind::Value) return ProcedureResult::error(error.message);
+    if (error.kind == PyErrorKind::Other && error.message == "MemoryError")
+      return ProcedureResult::error(std::string(k_memory_refused_message));
     if (failed_past_range(error, inputs)) return ProcedureResult::past_range({});
     if (ko_debug()) trace_error("internal error: ", error);
     return ProcedureResult::not_handled();

@@ -16,7 +16,7 @@ namespace telvar::model {
 //   producer's_j = m[j][j] / col_j,   user's_i = m[i][i] / row_i.
 // Source: R. G. Congalton and K. Green, "Assessing the Accuracy of Remotely Sensed Data", CRC Press;
 // J. Cohen, "A coefficient of agreement for nominal scales", Educational and Psychological Measurement 20
-// (1960) 37-46. Every sum is exactly rounded (fsum), so the order of the counts does not matter.
+// (1960) 37-46.
 namespace {
 
 V float_list(std::vector<PyValue>&& items) { return V(py_list_new(std::move(items))); }
@@ -42,46 +42,43 @@ V orv_classification_accuracy_compute(const V& matrix) {
       orv_require(V(0) <= x && isfinite(x) && float_of(x) == int_of(x), "the matrix entries must be whole counts");
     }
 
-  std::vector<PyValue> row_totals;
-  row_totals.reserve(size);
-  for (const V& row : rows_of) row_totals.push_back(fsum(row).py());
-  const V rows = float_list(std::move(row_totals));
-  const V N = fsum(rows);
+  // The counts are whole, so every total is taken as a whole number: exact at any size, and kappa's
+  // 1 − pe = (N² − Σ row_i col_i) / N² does not cancel when one class holds nearly all the samples.
+  std::vector<std::vector<V>> counts(size);
+  for (std::size_t i = 0; i < size; ++i)
+    for (std::int64_t j = 0; j < k; ++j) counts[i].push_back(int_of(rows_of[i][V(j)]));
+  std::vector<V> rows(size, V(0)), cols(size, V(0));
+  for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t j = 0; j < size; ++j) {
+      rows[i] += counts[i][j];
+      cols[j] += counts[i][j];
+    }
+  V N(0);
+  for (const V& r : rows) N += r;
   orv_require(V(0) < N, "the matrix must contain samples");
 
-  std::vector<PyValue> col_totals;
-  col_totals.reserve(size);
-  for (std::int64_t j = 0; j < k; ++j) {
-    std::vector<PyValue> column;
-    column.reserve(size);
-    for (const V& row : rows_of) column.push_back(row[V(j)].py());
-    col_totals.push_back(fsum(float_list(std::move(column))).py());
-  }
-  const V cols = float_list(std::move(col_totals));
-
   bool sampled = true;
-  for (std::int64_t j = 0; j < k && sampled; ++j) sampled = V(0) < cols[V(j)];
-  for (std::int64_t i = 0; i < k && sampled; ++i) sampled = V(0) < rows[V(i)];
+  for (std::size_t j = 0; j < size && sampled; ++j) sampled = V(0) < cols[j];
+  for (std::size_t i = 0; i < size && sampled; ++i) sampled = V(0) < rows[i];
   orv_require(sampled, "every class needs reference and map samples");
 
-  std::vector<PyValue> diagonal, products, producers, users;
-  diagonal.reserve(size);
-  products.reserve(size);
+  V trace(0), chance(0);
+  for (std::size_t i = 0; i < size; ++i) {
+    trace += counts[i][i];
+    chance += rows[i] * cols[i];
+  }
+  const V squared = N * N;
+  orv_require(chance < squared, "kappa is undefined when chance agreement is 1");
+
+  std::vector<PyValue> producers, users;
   producers.reserve(size);
   users.reserve(size);
-  for (std::int64_t i = 0; i < k; ++i) {
-    diagonal.push_back(rows_of[i][V(i)].py());
-    products.push_back((rows[V(i)] * cols[V(i)]).py());
-  }
-  const V po = fsum(float_list(std::move(diagonal))) / N;
-  const V pe = fsum(float_list(std::move(products))) / (N * N);
-  orv_require(pe < V(1), "kappa is undefined when chance agreement is 1");
-
-  for (std::int64_t j = 0; j < k; ++j) producers.push_back((rows_of[j][V(j)] / cols[V(j)]).py());
-  for (std::int64_t i = 0; i < k; ++i) users.push_back((rows_of[i][V(i)] / rows[V(i)]).py());
+  for (std::size_t j = 0; j < size; ++j) producers.push_back((counts[j][j] / cols[j]).py());
+  for (std::size_t i = 0; i < size; ++i) users.push_back((counts[i][i] / rows[i]).py());
+  // kappa = (po − pe) / (1 − pe) with both fractions over N²: (N·trace − Σ row·col) / (N² − Σ row·col).
   return dict_of({
-      {"overall", orv_round12(po)},
-      {"kappa", orv_round12((po - pe) / (V(1) - pe))},
+      {"overall", orv_round12(trace / N)},
+      {"kappa", orv_round12((N * trace - chance) / (squared - chance))},
       {"producers", orv_round12(float_list(std::move(producers)))},
       {"users", orv_round12(float_list(std::move(users)))},
   });
