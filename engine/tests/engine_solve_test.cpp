@@ -16,6 +16,7 @@
 #include "solve/figure_context.h"
 #include "base/num.h"
 #include "solve/pack.h"
+#include "solve/past_range.h"
 #include "platform/platform_process.h"
 #include "solve/procedure_result.h"
 #include "solve/units.h"
@@ -58,6 +59,8 @@ Kind kind(const char* name, const char* unit, bool difference = false) {
 // Reads a, b and an optional r: the area a*b after an "overall" output, with r as the residual.
 ProcedureResult test_runner(const std::string& id, const CoercedInputs& in) {
   if (id == "t_err") return ProcedureResult::error("the ellipsoid must be WGS84 or GRS80");
+  if (id == "t_over") return ProcedureResult::past_range({});
+  if (id == "t_inf") return ProcedureResult::past_range({"area"});
   if (id != "t_area") return ProcedureResult::not_handled();
   const double r = in.contains("r") ? in.at("r").as_number() : 0.0;
   ProcedureOutputs outs;
@@ -95,6 +98,13 @@ Model test_model() {
   Capability nh = area;
   nh.key = "t_nh";
   m.procedures.push_back(nh);
+
+  // Computations that passed the range of numbers: before any output, and at the area.
+  for (const char* key : {"t_over", "t_inf"}) {
+    Capability past = area;
+    past.key = key;
+    m.procedures.push_back(past);
+  }
 
   // y = x^2 from its expression, for x > 0.
   Capability expr;
@@ -294,7 +304,7 @@ TEST(EngineSolve, WholeNumberKindsAndConditions) {
   };
   for (const OpCase& c : ops) {
     Model m = test_model();
-    m.procedures[3].conditions = {Condition{"c", c.diff, c.op}};
+    m.procedures[5].conditions = {Condition{"c", c.diff, c.op}};
     EXPECT_EQ(solve("t_expr", {txt("x", "1")}, m).outcome == Outcome::Solved, c.holds) << c.op;
   }
 }
@@ -352,7 +362,7 @@ TEST(EngineSolve, OutputsFromExpressions) {
   EXPECT_EQ(solve("t_broken", {txt("x", "3")}).outcome, Outcome::InternalError);  // y != x^2 + 1
 
   Model m = test_model();
-  Capability& cap = m.procedures[3];
+  Capability& cap = m.procedures[5];
   cap.equations.clear();
   cap.conditions.clear();
   cap.outputs[0].expr = power(sym("x"), num(0.5));  // x^0.5 of a negative x
@@ -368,6 +378,63 @@ TEST(EngineSolve, OutputsFromExpressions) {
   EXPECT_EQ(solve("t_expr", {txt("x", "1")}, m).outcome, Outcome::InternalError);
   cap.outputs[0].expr.reset();
   EXPECT_EQ(solve("t_expr", {txt("x", "1")}, m).outcome, Outcome::InternalError);
+}
+
+// --- Past the range of numbers ---
+
+TEST(EnginePastRange, TheRefusalNamesTheOutputsAndTheInputsThatDroveThem) {
+  const std::string tail = " as given, the computation passes the range of numbers this program can represent "
+                           "(about \u00b11.8e308).";
+  struct Case {
+    const char* key;
+    std::vector<NamedInput> inputs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"t_inf", {txt("a", "1e300 m"), txt("b", "2 m")}, "Test area: area cannot be computed: with a" + tail},
+      {"t_over", {txt("a", "1e-300 m"), txt("b", "1e300 m")},
+       "Test area: overall and area cannot be computed: with a and b" + tail},
+      // Without an input far outside real data, the farthest from 1 in magnitude.
+      {"t_over", {txt("a", "3 m"), txt("b", "40 m")}, "Test area: overall and area cannot be computed: with b" + tail},
+      {"t_over", {txt("a", "1 m"), txt("b", "1 m")},
+       "Test area: overall and area cannot be computed: with these inputs" + tail},
+  };
+  for (const Case& c : cases) {
+    const Answer a = solve(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, Outcome::InvalidInput) << c.message;
+    EXPECT_EQ(a.message, c.message);
+    EXPECT_TRUE(a.values.empty()) << c.message;
+  }
+  // An output expression that overflows is refused in the same words.
+  Model m = test_model();
+  Capability& cap = m.procedures[5];
+  cap.equations.clear();
+  cap.outputs[0].expr = power(num(10), sym("x"));
+  EXPECT_EQ(solve("t_expr", {txt("x", "400")}, m).message, "Square: y cannot be computed: with x" + tail);
+}
+
+TEST(EnginePastRange, InputsFarOutsideRealData) {
+  struct Case {
+    CoercedInputs inputs;
+    std::vector<std::string> extreme, drivers;
+  };
+  const Case cases[] = {
+      {{{"a", Coerced::number(1e31)}, {"b", Coerced::number(-1e-32)}, {"c", Coerced::number(1e30)}},
+       {"a", "b"},
+       {"a", "b"}},
+      {{{"v", Coerced::vector({1, 2, 1e-300})}, {"m", Coerced::matrix({{0, 5e-324}})}, {"n", Coerced::integer(7)}},
+       {"m", "v"},
+       {"m", "v"}},
+      {{{"e", Coerced::edges({CoercedEdge{"0", "1", 1e40}})}, {"s", Coerced::text("1e300")}}, {"e"}, {"e"}},
+      {{{"x", Coerced::number(INFINITY)}, {"y", Coerced::number(NAN)}}, {"x"}, {"x"}},
+      // None far outside: those within a decade of the farthest from 1, either way.
+      {{{"R", Coerced::number(6371000)}, {"k", Coerced::number(2e-7)}, {"d", Coerced::number(0)}}, {}, {"R", "k"}},
+      {{{"d", Coerced::number(0)}, {"t", Coerced::boolean(true)}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine_extreme_inputs(c.inputs), c.extreme);
+    EXPECT_EQ(engine_range_drivers(c.inputs), c.drivers);
+  }
 }
 
 // --- Answer assembly ---

@@ -64,6 +64,7 @@ std::string solve(const char* id, std::initializer_list<In> list) {
   const ProcedureResult r = model_run_procedure(id, inputs_of(list));
   if (r.is_error()) return r.as_error().message;
   if (r.is_not_handled()) return "not handled";
+  if (r.is_past_range()) return testing_support::past_range_text(r);
   std::string out;
   for (const auto& [name, value] : r.as_outputs().outputs) {
     if (!out.empty()) out += ' ';

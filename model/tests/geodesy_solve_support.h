@@ -35,10 +35,19 @@ inline ProcedureResult run(std::string_view id, std::initializer_list<std::pair<
   return model_run_procedure(std::string(id), inputs);
 }
 
+// "past range" and the outputs that passed the range of numbers, when the run did ("past range" alone
+// when it failed before it had any).
+inline std::string past_range_text(const ProcedureResult& r) {
+  std::string text = "past range";
+  for (const std::string& name : r.as_past_range().outputs) text += " " + name;
+  return text;
+}
+
 // The names of the outputs in order, or a description of what came back instead.
 inline std::string output_names(const ProcedureResult& r) {
   if (r.is_error()) return "error: " + r.as_error().message;
   if (r.is_not_handled()) return "not handled";
+  if (r.is_past_range()) return past_range_text(r);
   std::string names;
   for (const auto& [name, value] : r.as_outputs().outputs) names += (names.empty() ? "" : " ") + name;
   return names;

@@ -217,8 +217,8 @@ TEST(GeostatisticsKriging, RefusesInCheckingOrder) {
     EXPECT_EQ(error_of(krige(c.x, c.y, c.z, c.px, c.py, c.model, c.nugget, c.sill, c.range)), c.message);
   // Three samples are enough.
   EXPECT_EQ(output_names(krige({0, 1, 0}, {0, 0, 1}, {1, 2, 3}, 0.3, 0.3, "spherical", 0, 1, 5)), "estimate variance");
-  // The Gaussian overflow is no refusal: the procedure is not handled.
-  EXPECT_EQ(output_names(krige(X, Y, Z, 4, 6, "gaussian", 0, 2, 1e-300)), "not handled");
+  // The Gaussian's quotient by a range of 1e-300 passes the range of numbers: refused as such.
+  EXPECT_EQ(output_names(krige(X, Y, Z, 4, 6, "gaussian", 0, 2, 1e-300)), "past range");
 }
 
 // --- Variogram model fit ---

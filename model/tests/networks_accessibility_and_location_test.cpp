@@ -158,9 +158,9 @@ TEST(NetworksGravity, RefusalsInTheirOrder) {
 }
 
 TEST(NetworksGravity, OverflowingPowerIsAnErrorNotAValue) {
-  // (1e-300) ** -2 overflows: the runtime's Overflow error, which the runner does not handle. The
+  // (1e-300) ** -2 overflows: the runtime's Overflow error, a computation past the range of numbers. The
   // exponential form of the same network stays finite.
-  EXPECT_EQ(output_names(gravity(edges("0-1 1e-300"), {1, 1}, 2, "power")), "not handled");
+  EXPECT_EQ(output_names(gravity(edges("0-1 1e-300"), {1, 1}, 2, "power")), "past range");
   EXPECT_EQ(all_out(gravity(edges("0-1 1e-300"), {1, 1}, 2, "exponential")), "accessibility=[1.0,1.0]");
   // An underflow is no error: 1e300 ** -2 is 0.0.
   EXPECT_EQ(all_out(gravity(edges("0-1 1e300"), {1, 1}, 2, "power")), "accessibility=[0.0,0.0]");
@@ -349,8 +349,8 @@ TEST(NetworksPMedian, RefusalsInTheirOrder) {
   for (const LocationCase& c : cases)
     EXPECT_EQ(error_of(p_median(edges(c.edges), c.demand, c.candidates, c.p)), c.expected)
         << c.candidates.size() << " candidates, p " << c.p;
-  // int() of an infinity overflows, an error other than a refusal: not handled.
-  EXPECT_EQ(output_names(p_median(edges(k_four), d, {k_inf}, 1)), "not handled");
+  // int() of an infinity overflows: past the range of numbers.
+  EXPECT_EQ(output_names(p_median(edges(k_four), d, {k_inf}, 1)), "past range");
 }
 
 // --- Maximal covering location ---
@@ -453,11 +453,12 @@ TEST(NetworksAccessAndLocationSolve, AnswersAndMessages) {
       {R"({"key":"orv_gravity_accessibility","inputs":{"edges":"0-1 2; 1-2 3","opportunities":[1,2,3],"beta":0,)"
        R"("impedance":"power"}})",
        "INVALID_INPUT Gravity-based (Hansen) accessibility on a road network: beta must be a positive number."},
-      // (1e-300) ** -2 overflows: an error of the runtime, answered, never a crash.
+      // (1e-300) ** -2 overflows: refused, naming the input that drove it past the range.
       {R"({"key":"orv_gravity_accessibility","inputs":{"edges":"0-1 1e-300","opportunities":[1,1],"beta":2,)"
        R"("impedance":"power"}})",
-       "INTERNAL_ERROR Internal error: this is a defect in the engine, not a property of your question. Please "
-       "report it with the question."},
+       "INVALID_INPUT Gravity-based (Hansen) accessibility on a road network: accessibility cannot be computed: with "
+       "edges as given, the computation passes the range of numbers this program can represent (about "
+       "\u00b11.8e308)."},
       {R"({"key":"orv_two_step_floating_catchment","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1",)"
        R"("population":[1000,500,800,200],"supply_nodes":[1,3],"capacity":[5,2],"threshold":3}})",
        R"(SOLVED [["accessibility",[0.00217391304348,0.00217391304348,0.00417391304348,0.002],""],)"

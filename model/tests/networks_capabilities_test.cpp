@@ -189,8 +189,8 @@ TEST(NetworksServiceArea, RefusalsInTheirOrder) {
       {k_five, std::numeric_limits<double>::quiet_NaN(), -1, "cannot convert float NaN to integer"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(area(edges(c.edges), c.source, c.cutoff)), c.message) << c.source;
-  // int() of an infinity overflows, an error other than a refusal: not handled.
-  EXPECT_EQ(output_names(area(edges(k_five), std::numeric_limits<double>::infinity(), 6)), "not handled");
+  // int() of an infinity overflows: past the range of numbers.
+  EXPECT_EQ(output_names(area(edges(k_five), std::numeric_limits<double>::infinity(), 6)), "past range");
 }
 
 // --- Shimbel index ---

@@ -66,10 +66,6 @@ void expect_near(const std::string& key, const std::string& inputs,
   }
 }
 
-const std::string k_internal =
-    "INTERNAL_ERROR Internal error: this is a defect in the engine, not a property of your question. Please report it "
-    "with the question.";
-
 // --- Connectivity indices ---
 
 const std::string k_conn = "orv_network_connectivity_indices";
@@ -394,9 +390,12 @@ TEST(NetworksPoissonFit, RefusalsInTheirOrder) {
   EXPECT_EQ(fit("[625, 0, 750, 2000, 0, 1000]", k_O, k_D, k_d).substr(0, 6), "SOLVED");
 }
 
-TEST(NetworksPoissonFit, OverflowingFlowsAnswerAsAnInternalError) {
-  // The flows' sum overflows: the runtime's error, answered as an internal error and never a crash.
-  EXPECT_EQ(fit("[1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308]", k_O, k_D, k_d), k_internal);
+TEST(NetworksPoissonFit, OverflowingFlowsArePastTheRange) {
+  // The flows' sum overflows: refused as past the range of numbers, never a crash.
+  EXPECT_EQ(fit("[1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308]", k_O, k_D, k_d),
+            "INVALID_INPUT Spatial interaction (gravity) model fitted by Poisson regression: k, alpha, beta and gamma "
+            "cannot be computed: with T as given, the computation passes the range of numbers this program can "
+            "represent (about \u00b11.8e308).");
 }
 
 TEST(NetworksPoissonFit, AgreesWithStatsmodels) {

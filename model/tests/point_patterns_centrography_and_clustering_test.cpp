@@ -321,8 +321,8 @@ TEST(PointPatternsQuadrat, RefusesInOrderAndLeavesDegenerateSpansToTheRuntime) {
       {{-1.7e308, 0, 1.7e308}, y, Coerced::integer(2), Coerced::integer(2), "cannot convert float NaN to integer"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(quadrat(c.x, c.y, c.nx, c.ny)), c.message) << c.message;
-  // A span of one subnormal divided into three cells is a cell width of 0.0: ZeroDivision, unhandled.
-  EXPECT_EQ(output_names(quadrat({0, 5e-324}, {0, 1}, 3, 1)), "not handled");
+  // A span of one subnormal divided into three cells is a cell width of 0.0: a ZeroDivision past the range.
+  EXPECT_EQ(output_names(quadrat({0, 5e-324}, {0, 1}, 3, 1)), "past range");
 }
 
 // --- Ripley's K and L ---

@@ -535,10 +535,12 @@ TEST(TissotCore, EqualAreaProjectionsKeepArea) {
 }
 
 TEST(TissotCore, PolesAndTheProjectionList) {
-  // Mollweide's auxiliary angle reaches pi/2 at the pole instead of dividing by a zero Newton denominator.
+  // Mollweide at the double nearest pi/2, 6.1e-17 short of the pole: mpmath at 40 digits gives
+  // x_lam = c cos(theta) = 1.4772116985279063e-11 and y_phi = 4.1451296397386951e-6 there.
   const std::vector<double> pole = floats(ok([] { return orv_tissot_core(V::str("mollweide"), k_pi / 2, 0.0); }));
   for (const double d : pole) EXPECT_TRUE(std::isfinite(d));
-  EXPECT_NEAR(pole[0], 0.0, 1e-15);  // x_lam = c cos(theta)
+  EXPECT_NEAR(pole[0], 1.4772116985279063e-11, 1e-9 * 1.4772116985279063e-11);
+  EXPECT_NEAR(pole[3], 4.1451296397386951e-6, 1e-9 * 4.1451296397386951e-6);
   EXPECT_GT(f64(ok([] { return orv_tissot_core(V::str("mercator"), k_pi / 2, 0.0); })[3]), 1e16);
   EXPECT_EQ(fails([] { return orv_tissot_core(V::str("sinusoidal"), 0.5, V()); }).kind, PyErrorKind::Type);
 

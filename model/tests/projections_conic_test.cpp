@@ -8,6 +8,7 @@
 // --- Helpers ---
 // --- Lambert conformal conic ---
 // --- Albers equal-area ---
+// --- Close and nearly symmetric standard parallels ---
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -420,6 +421,55 @@ TEST(ProjectionsAlbers, RefusesInputsInOrder) {
       {0, 0, 29.5, k_nan, 23, -96, "GRS80", 0, "lat2 must be a finite number"},
   };
   expect_refusals("orv_albers_equal_area_inverse", "x", "y", inverse_rows);
+}
+
+// --- Close and nearly symmetric standard parallels ---
+
+// Reference: mpmath at 50 digits (python3-mpmath 1.2.1), Snyder's n, F and C and the forward formulas of
+// both cones from the exact doubles of the inputs, on WGS84. Parallels a hair apart (the differences in
+// n cancel) and nearly symmetric about the equator (n near 0, the cone's radii near 1e14 m): before, the
+// first were 1.85 m off at 1e-9 degrees and 19 m at 1e-10, the second 2 to 11 cm off in y, and the
+// inverses of the second up to 0.7 m. Tolerance 1e-4 m in x and y (the 12-digit rounding is 1e-5 m at
+// 2e7 m), 1e-10 relative in k; the inverse of the reference point comes back within 1e-9 degrees. PROJ
+// 9.1.1 (python3-pyproj 3.4.1) agrees within 2e-6 m on the rows 1e-9 degrees apart; on the others its own
+// differences are off by 3 mm to 4 cm.
+TEST(ProjectionsConicCloseParallels, MatchMpmathAsTheParallelsMeet) {
+  constexpr bool k_lcc = false;
+  constexpr bool k_aea = true;
+  struct Row {
+    bool albers;
+    Cone cone;
+    double lat, lon, x, y, k;
+  };
+  const Row rows[] = {
+      {k_lcc, {45, 45.000000001, 40, 0, "WGS84"}, 60, 10, 578421.75511935406, 2281898.8703109789, 1.0392341635421425},
+      {k_lcc, {45, 45.0000000001, 40, 0, "WGS84"}, 60, 10, 578421.75512077294, 2281898.8703125353, 1.0392341635446503},
+      {k_lcc, {45, 45.000001, 40, 0, "WGS84"}, 60, 10, 578421.75354438133, 2281898.8685834035, 1.039234160758477},
+      {k_lcc, {45, 45.0001, 40, 0, "WGS84"}, 60, 10, 578421.59746606899, 2281898.697382303, 1.039233884899844},
+      {k_lcc, {-30.0000001, -30, -35, 145, "WGS84"}, -40, 150, 433633.03839617415, -569493.29451713064, 1.0159294366884919},
+      {k_lcc, {-20, 20.000002, 0, 0, "WGS84"}, 10, 30, 3139412.5597139499, 1044854.1482452946, 0.9544663653717346},
+      {k_lcc, {-20, 20.000002, 0, 0, "WGS84"}, -35, -60, -6278825.2116147056, -3891261.8884375697, 1.1463378799886433},
+      {k_lcc, {-20, 20.0000011, 0, 0, "WGS84"}, 80, 179, 18731827.937990373, 14567718.295729628, 5.3959915199699082},
+      {k_aea, {45, 45.000000001, 40, 0, "WGS84"}, 60, 10, 583945.06059410135, 2236023.0497580375, 1.0491577317589921},
+      {k_aea, {45, 45.000001, 40, 0, "WGS84"}, 60, 10, 583945.05849647873, 2236023.0522377202, 1.0491577280367357},
+      {k_aea, {-45, -45.00000001, -40, 0, "WGS84"}, 60, 10, 1830545.413932438, 7813654.1404396838, 3.2888896643975629},
+      {k_aea, {-30.0000001, -30, -35, 145, "WGS84"}, -40, 150, 434151.00466946022, -559068.98675947875, 1.0171429447417283},
+      {k_aea, {-20, 20.000002, 0, 0, "WGS84"}, 10, 30, 3139412.5594092368, 1170440.9181248569, 0.95446636527909358},
+      {k_aea, {-20, 20.000002, 0, 0, "WGS84"}, -35, -60, -6278825.2054989188, -3871244.0834952674, 1.1463378788720717},
+      {k_aea, {-20, 20.0000011, 0, 0, "WGS84"}, 80, 179, 18731828.196357938, 6665903.3349894677, 5.3959915943966643},
+  };
+  for (const Row& r : rows) {
+    const std::string where = std::string(r.albers ? "Albers " : "Lambert ") + std::to_string(r.cone.lat1) + " " +
+                              std::to_string(r.cone.lat2) + " at " + std::to_string(r.lat) + ", " + std::to_string(r.lon);
+    const ProcedureResult fwd = r.albers ? aea_forward(r.lat, r.lon, r.cone) : lcc_forward(r.lat, r.lon, r.cone);
+    EXPECT_EQ(residual(fwd), 0.0) << where;
+    EXPECT_NEAR(out(fwd, "x"), r.x, 1e-4) << where;
+    EXPECT_NEAR(out(fwd, "y"), r.y, 1e-4) << where;
+    EXPECT_TRUE(near_rel(out(fwd, "k"), r.k, 1e-10)) << where;
+    const ProcedureResult inv = r.albers ? aea_inverse(r.x, r.y, r.cone) : lcc_inverse(r.x, r.y, r.cone);
+    EXPECT_NEAR(out(inv, "lat"), r.lat, 1e-9) << where;
+    EXPECT_NEAR(out(inv, "lon"), r.lon, 1e-9) << where;
+  }
 }
 
 }  // namespace

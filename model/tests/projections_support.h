@@ -45,6 +45,7 @@ inline std::string solve_text(const char* id, std::initializer_list<In> list) {
   const ProcedureResult r = run_inputs(id, list);
   if (r.is_error()) return r.as_error().message;
   if (r.is_not_handled()) return "not handled";
+  if (r.is_past_range()) return past_range_text(r);
   std::string text;
   for (const auto& [name, value] : r.as_outputs().outputs) {
     if (!text.empty()) text += ' ';

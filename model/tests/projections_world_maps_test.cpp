@@ -203,39 +203,51 @@ TEST(ProjectionsMollweide, WorkedValues) {
   for (const Case& c : cases) EXPECT_EQ(mollweide(c.lat, c.lon, c.lon0, c.R), c.expected) << c.expected;
 }
 
-// Within about 3e-7 degrees of a pole the Newton step's denominator 2 + 2 cos 2θ is exactly 0; the
-// iteration then ends at θ = ±π/2 instead of failing with a division by zero.
-TEST(ProjectionsMollweide, SolvesAtTheLatitudesWhereNewtonsDenominatorVanishes) {
-  EXPECT_EQ(mollweide(89.9999999, 0, 0, 1), "x=0.0 y=1.41421356237");
-  EXPECT_EQ(mollweide(-89.9999999, 0, 0, 1), "x=0.0 y=-1.41421356237");
-  EXPECT_EQ(engine_values(R"({"key": "orv_mollweide_forward", "inputs": {"lat": 89.9999999, "lon": 0, "lon0": 0,)"
-                          R"( "R": 1}})"),
-            "x=0.0 y=1.41421356237");
-}
-
-// Reference: θ of 2θ + sin 2θ = π sin φ by bisection in mpmath at 50 digits, φ the double lat·π/180.
-// Near a pole f(θ) cannot be evaluated to better than about 1e-15 while it vanishes like (π/2 − |θ|)³,
-// so the iteration pins θ only to a few 1e-6 there: the ±π/2 ending is held to the error of the
-// iteration just below the latitude where it starts (3.9e-6 at 89.9999996).
-TEST(ProjectionsMollweide, AuxiliaryAngleMatchesMpmath) {
+// Reference: mpmath at 40 digits (python3-mpmath 1.2.1), θ by bisection of 2δ − sin 2δ = π(1 − sin φ) in
+// δ = π/2 − |θ|, 1 − sin φ as 2 sin²(ε/2) with ε the exact complement 90 − |lat| of the double latitude;
+// lon 180, lon0 0, R 6371000 m. Tolerance 1e-9 relative at every latitude. Newton's method on θ itself
+// gave x = 0 (1.1e-9 m) at 89.9999999 and 2758.946 m at 89.9999.
+TEST(ProjectionsMollweide, HoldsItsDigitsUpToThePoles) {
   struct Case {
-    double lat, theta, tolerance;
+    double lat, x, y;
   };
   const Case cases[] = {
-      {45, 0.6335899700218036, 1e-15},
-      {89.99, 1.5674978588098456, 1e-11},
-      {89.9999, 1.5706432255838971, 1e-8},
-      {89.999999, 1.570789220466219, 1e-6},
-      {89.9999996, 1.5707924688860837, 4e-6},  // the last latitude the division reaches
-      {89.9999997, 1.5707931421613996, 4e-6},  // from here on the denominator is 0 at once
-      {89.9999999, 1.5707947957827753, 4e-6},
-      {89.99999999, 1.5707959969483765, 4e-6},
-      {-89.9999999, -1.5707947957827753, 4e-6},
+      {10.0, 17850471.15833656, 1232660.4789432737},
+      {44.999, 14522535.484363371, 5334160.9252394784},  // either side of the change of method
+      {45.001, 14522217.052142284, 5334377.655604913},
+      {60, 11661087.62223857, 6869064.0458958164},
+      {75.5, 7462358.551662818, 8201072.0769669012},
+      {85, 3727318.3075605822, 8815103.8881303565},
+      {89.5, 806535.03867714781, 9000925.358419906},
+      {89.99, 59437.985848581014, 9009905.5922611956},
+      {89.999, 12805.539158153799, 9009952.3308695545},
+      {89.9999, 2758.8699116201082, 9009954.5002824072},
+      {89.99999, 594.3805057291866, 9009954.6009776294},
+      {89.999999, 128.05539783281425, 9009954.6056514876},
+      {89.9999996, 69.519166214357489, 9009954.6058119389},
+      {89.9999999, 27.588698088327062, 9009954.6058684289},
+      {89.99999999, 5.9438025689905479, 9009954.6058784984},
+      {89.999999999999, 0.012760765173584972, 9009954.6058789886},
+      {-89.9999999, 27.588698088327062, -9009954.6058684289},
+      {-89.9999, 2758.8699116201082, -9009954.5002824072},
   };
   for (const Case& c : cases) {
-    const PyResult theta = run_guarded([&] { return orv_mollweide_theta(V(c.lat * 0.017453292519943295)); });
-    ASSERT_TRUE(theta) << c.lat;
-    EXPECT_NEAR(theta->as_float(), c.theta, c.tolerance) << c.lat;
+    const ProcedureResult r = run_inputs("orv_mollweide_forward", {{"lat", c.lat}, {"lon", 180}, {"lon0", 0}, {"R", 6371000}});
+    EXPECT_EQ(residual(r), 0.0) << c.lat;
+    EXPECT_TRUE(near_rel(out(r, "x"), c.x, 1e-9)) << c.lat << " x " << out(r, "x");
+    EXPECT_TRUE(near_rel(out(r, "y"), c.y, 1e-9)) << c.lat << " y " << out(r, "y");
+  }
+  EXPECT_EQ(engine_values(R"({"key": "orv_mollweide_forward", "inputs": {"lat": 89.9999999, "lon": 180, "lon0": 0,)"
+                          R"( "R": "6371000 m"}})"),
+            "x=27.5886980883 y=9009954.60587");
+}
+
+// The angle at the pole itself, and the exact zero of cos θ there.
+TEST(ProjectionsMollweide, AngleAtThePole) {
+  for (const double sign : {1.0, -1.0}) {
+    const auto [c, s] = orv_mollweide_angle(V(sign * 1.5707963267948966), V(0.0));
+    EXPECT_EQ(c.py().as_float(), 0.0);
+    EXPECT_EQ(s.py().as_float(), sign);
   }
 }
 

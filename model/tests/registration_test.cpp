@@ -79,6 +79,8 @@ V refuse_compute(const V&) {
 
 V divide_compute(const V& x) { return dict_of({{"q", x / 0}}); }
 
+V overflow_compute(const V& x) { return dict_of({{"p", pow(x, 400.0)}}); }
+
 V list_compute(const V& x) { return list_of(x); }
 
 // One value on the first run, another on the second.
@@ -114,6 +116,7 @@ const Procedure k_test_table[] = {
     {"t_append", guarded_compute<append_compute>, {{"items"}}},
     {"t_refuse", guarded_compute<refuse_compute>, {{"x"}}},
     {"t_divide", guarded_compute<divide_compute>, {{"x"}}},
+    {"t_overflow", guarded_compute<overflow_compute>, {{"x"}}},
     {"t_list", guarded_compute<list_compute>, {{"x"}}},
     {"t_drift", guarded_compute<drift_compute>, {{"a"}, {"b"}}},
     {"t_second_refuses", guarded_compute<second_refuses_compute>, {{"x"}}},
@@ -328,6 +331,16 @@ TEST(ModelRunAndCheck, FailuresOfTheFirstRun) {
     const Traced listed = run_test("t_list", x);
     EXPECT_TRUE(listed.result.is_not_handled());
     EXPECT_EQ(listed.trace, "");
+
+    // An overflow, or a division by zero beside an input far outside real data, passed the range of
+    // numbers: refused by the solve, neither traced nor blamed on the engine.
+    const Traced overflowed = run_test("t_overflow", {{"x", Coerced::number(10.0)}});
+    ASSERT_TRUE(overflowed.result.is_past_range());
+    EXPECT_TRUE(overflowed.result.as_past_range().outputs.empty());
+    EXPECT_EQ(overflowed.trace, "");
+    for (const double far : {1e-32, -1e32, 5e-324})
+      EXPECT_TRUE(run_test("t_divide", {{"x", Coerced::number(far)}}).result.is_past_range()) << far;
+    EXPECT_TRUE(run_test("t_divide", {{"x", Coerced::number(1e-30)}}).result.is_not_handled());
   }
 }
 
@@ -364,10 +377,10 @@ TEST(ModelRunAndCheck, OutputsThatCannotBeComparedFailTheCheck) {
   const DebugEnv debug("yes");
   const CoercedInputs x = {{"x", Coerced::number(1.0)}};
 
-  const Traced nan = run_test("t_nan", x);  // NaN never equals itself; equal infinities pass
-  ASSERT_TRUE(nan.result.is_outputs());
-  EXPECT_EQ(outputs_text(nan.result.as_outputs().outputs), "x=1.0 nan=null inf=null ");
-  EXPECT_EQ(nan.result.as_outputs().residual, k_inf);
+  // An infinite or NaN output passed the range of numbers: it is named, never compared or answered.
+  const Traced nan = run_test("t_nan", x);
+  ASSERT_TRUE(nan.result.is_past_range());
+  EXPECT_EQ(nan.result.as_past_range().outputs, (std::vector<std::string>{"nan", "inf"}));
 
   const Traced unorderable = run_test("t_unorderable", x);
   ASSERT_TRUE(unorderable.result.is_outputs());

@@ -50,6 +50,7 @@ ProcedureResult run_with(const char* id, const Inputs& list) {
 std::string text_of(const ProcedureResult& r) {
   if (r.is_error()) return r.as_error().message;
   if (r.is_not_handled()) return "not handled";
+  if (r.is_past_range()) return past_range_text(r);
   std::string text;
   for (const auto& [name, value] : r.as_outputs().outputs) {
     if (!text.empty()) text += ' ';
@@ -166,11 +167,36 @@ TEST(RemoteSensingRadiometry, BrightnessTemperature) {
   EXPECT_EQ(error_of(bt(10.5, inf, 1321)), constants);
 }
 
-// A quotient K1/L that vanishes beside 1 leaves ln(1) = 0 as the divisor: the run ends as not handled,
-// never as a crash; the solve answers it as an internal error (below).
-TEST(RemoteSensingRadiometry, ExtremeValuesEndAsNotHandled) {
-  EXPECT_EQ(text_of(bt(1e300, 1e-10, 1321)), "not handled");
-  EXPECT_EQ(text_of(toa(85, 1e-300, 172, 1e-300)), "not handled");  // ESUN sin(elevation) underflows to 0
+// Brightness temperatures wherever they lie within the range of numbers, K1/L beyond it included.
+// Reference: mpmath at 40 digits (python3-mpmath 1.2.1), K2 / log1p(K1 / L) from the exact doubles;
+// tolerance 1e-11 relative (the outputs keep 12 digits). Before, 1e-320 gave 0 K, 1e13 was 9e-7 off and
+// 1e200 divided by ln(1) = 0.
+TEST(RemoteSensingRadiometry, BrightnessTemperatureAcrossTheRange) {
+  struct Row {
+    double radiance, K1, K2, T;
+  };
+  const Row rows[] = {
+      {1e-320, 774.8853, 1321.0789, 1.7768856974552139},  // K1 / L past the largest double
+      {1e-300, 774.8853, 1321.0789, 1.8942148004722416},
+      {1e-10, 774.8853, 1321.0789, 44.512895343376705},
+      {10.5, 774.8853, 1321.0789, 306.17390253707255},
+      {1e5, 774.8853, 1321.0789, 171146.71529669098},
+      {1e13, 774.8853, 1321.0789, 17048702563478.545},
+      {1e200, 774.8853, 1321.0789, 1.7048702562818005e+200},  // K1 / L below the normal doubles
+      {1e300, 1e-10, 1e-10, 1.0000000000000001e+300},
+      {1e-300, 1e300, 1.0, 0.00072382413650541971},
+  };
+  for (const Row& r : rows) {
+    const ProcedureResult got = bt(r.radiance, r.K1, r.K2);
+    EXPECT_EQ(residual(got), 0.0) << r.radiance;
+    EXPECT_TRUE(near_rel(out(got, "T"), r.T, 1e-11)) << r.radiance << " " << out(got, "T");
+  }
+}
+
+// Beyond the range of numbers the run says so, never as a crash; the solve refuses it (below).
+TEST(RemoteSensingRadiometry, ExtremeValuesArePastTheRange) {
+  EXPECT_EQ(text_of(bt(1e300, 1e-10, 1321)), "past range");  // T would be 1.3e313 K
+  EXPECT_EQ(text_of(toa(85, 1e-300, 172, 1e-300)), "past range");  // ESUN sin(elevation) underflows to 0
 }
 
 // --- Spectral indices ---
@@ -363,9 +389,8 @@ TEST(RemoteSensingSolve, DocumentedAnswers) {
       {R"({"key":"orv_brightness_temperature","inputs":{"radiance":10.5,"K1":774.8853,"K2":1321.0789}})",
        "T=306.173902537"},
       {R"({"key":"orv_brightness_temperature","inputs":{"radiance":1e300,"K1":1e-10,"K2":1321}})",
-       "INTERNAL_ERROR Internal error: this is a defect in the engine, not a property of your question. Please report "
-       "it "
-       "with the question."},
+       "INVALID_INPUT At-sensor brightness temperature from thermal radiance: T cannot be computed: with radiance as "
+       "given, the computation passes the range of numbers this program can represent (about \u00b11.8e308)."},
       {R"({"key":"orv_vegetation_indices","inputs":{"red":0.08,"nir":0.45,"blue":0.04,"L":0.5}})",
        "NDVI=0.698113207547 EVI=0.567484662577 SAVI=0.538834951456 OSAVI=0.536231884058 MSAVI=0.546887112585 "
        "EVI2=0.563337393423"},

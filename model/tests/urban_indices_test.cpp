@@ -226,8 +226,8 @@ TEST(UrbanRankSize, RefusesInOrder) {
   EXPECT_EQ(error_of(rank_size({1000, 0, 500})), "each population must be a positive number");
   EXPECT_EQ(error_of(rank_size({1000, 500, -1})), "each population must be a positive number");
   EXPECT_EQ(error_of(rank_size({1000, inf, 500})), "each population must be a positive number");
-  // A fitted intercept past ln(largest float): exp overflows and the run is not handled.
-  EXPECT_EQ(output_names(rank_size({1.7e308, 1e308, 1e300})), "not handled");
+  // A fitted intercept past ln(largest float): exp overflows, past the range of numbers.
+  EXPECT_EQ(output_names(rank_size({1.7e308, 1e308, 1e300})), "past range");
 }
 
 // --- Density gradient ---
@@ -278,8 +278,8 @@ TEST(UrbanDensityGradient, RefusesInOrder) {
       {{0.1, 0.1, 0.1}, {100, 50, 25}, "the x values must not all be equal"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(gradient(c.r, c.D)), c.message) << c.message;
-  // A steep fall far from the centre puts ln D0 past ln(largest float): exp overflows, not handled.
-  EXPECT_EQ(output_names(gradient({100, 101, 102}, {1e300, 1e200, 1e100})), "not handled");
+  // A steep fall far from the centre puts ln D0 past ln(largest float): exp overflows, past the range.
+  EXPECT_EQ(output_names(gradient({100, 101, 102}, {1e300, 1e200, 1e100})), "past range");
 }
 
 // --- Through the solve ---
@@ -311,8 +311,9 @@ TEST(UrbanSolve, DocumentedAnswers) {
        "INVALID_INPUT Urban population density gradient (Clark's negative exponential model): the x values must "
        "not all be equal."},
       {"orv_density_gradient", R"({"r": [100, 101, 102], "D": [1e300, 1e200, 1e100]})",
-       "INTERNAL_ERROR Internal error: this is a defect in the engine, not a property of your question. Please report "
-       "it with the question."},
+       "INVALID_INPUT Urban population density gradient (Clark's negative exponential model): D0, b, r_squared and "
+       "half_distance cannot be computed: with D as given, the computation passes the range of numbers this program "
+       "can represent (about \u00b11.8e308)."},
   };
   for (const Case& c : cases) EXPECT_EQ(solve_values(c.key, parsed(c.inputs)), c.expected) << c.inputs;
 }

@@ -38,6 +38,7 @@ using namespace testing_support;
 std::string text_of(const ProcedureResult& r) {
   if (r.is_error()) return r.as_error().message;
   if (r.is_not_handled()) return "not handled";
+  if (r.is_past_range()) return past_range_text(r);
   std::string text;
   for (const auto& [name, value] : r.as_outputs().outputs) text += (text.empty() ? "" : " ") + name + "=" + json_write(value);
   return r.as_outputs().residual == 0.0 ? text : text + " residual=" + std::to_string(r.as_outputs().residual);

@@ -4,6 +4,7 @@
 // --- Builders ---
 // --- Reading an answer ---
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,7 @@
 
 #include "coerce.h"
 #include "pack.h"
+#include "past_range.h"
 
 namespace telvar {
 
@@ -103,6 +105,38 @@ Answer engine_procedure_error_answer(const Capability& cap, std::span<const SiVa
   answer.solved_for = cap.primary;
   answer.si.assign(si.begin(), si.end());
   return answer;
+}
+
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string names_text(std::span<const std::string> names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+Answer engine_past_range_answer(const Capability& cap, std::span<const SiValue> si, const CoercedInputs& inputs,
+                                std::span<const std::string> outputs) {
+  std::vector<std::string> named(outputs.begin(), outputs.end());
+  if (named.empty())
+    for (const OutputSpec& out : cap.outputs)
+      if (std::find(named.begin(), named.end(), out.symbol) == named.end()) named.push_back(out.symbol);
+  const std::vector<std::string> drivers = engine_range_drivers(inputs);
+  std::vector<std::string> ordered;
+  for (const InputSpec& spec : cap.inputs)
+    if (std::find(drivers.begin(), drivers.end(), spec.symbol) != drivers.end()) ordered.push_back(spec.symbol);
+  const std::string given = ordered.empty() ? std::string("these inputs") : names_text(ordered);
+  return engine_procedure_error_answer(
+      cap, si,
+      fmt::format("{} cannot be computed: with {} as given, the computation passes the range of numbers this "
+                  "program can represent (about \u00b11.8e308)",
+                  names_text(named), given));
 }
 
 std::vector<AnswerValue> engine_procedure_outputs_read(ProcedureOutputs outputs, const Capability& cap,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "coerced.h"
 #include "expr.h"
 #include "outcome.h"
 #include "base/json.h"
@@ -84,6 +85,12 @@ Answer engine_invalid_input_answer(const InputValue& value, std::string_view kin
                                    std::string_view name);
 // INVALID_INPUT "{capability name}: {message}." with solved_for the primary output and the SI list.
 Answer engine_procedure_error_answer(const Capability& cap, std::span<const SiValue> si, std::string_view message);
+// INVALID_INPUT "{capability name}: {outputs} cannot be computed: with {drivers} as given, ...": a computation
+// that passed the range of numbers, blamed on the inputs that drove it there (engine_range_drivers of the
+// solve's inputs, named in the capability's order). With no outputs named, every output of the capability
+// is; with no driver, the inputs are "these inputs".
+Answer engine_past_range_answer(const Capability& cap, std::span<const SiValue> si, const CoercedInputs& inputs,
+                                std::span<const std::string> outputs);
 // The procedure's outputs in their order, each with the SI unit of the kind of the capability's first
 // output of that symbol.
 std::vector<AnswerValue> engine_procedure_outputs_read(ProcedureOutputs outputs, const Capability& cap,

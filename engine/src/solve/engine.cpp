@@ -158,14 +158,16 @@ bool condition_holds(std::string_view op, double value) {
 
 // The outputs of a capability computed from its output expressions, with the residual of its equations.
 Answer solve_by_expressions(const Capability& cap, std::vector<SiValue> si, const SolveNumbers& numbers,
-                            const SolveTexts& texts, const Model& model) {
+                            const SolveTexts& texts, const CoercedInputs& coerced, const Model& model) {
   std::vector<AnswerValue> outputs;
   outputs.reserve(cap.outputs.size());
   SolveNumbers bound = numbers;
   for (const OutputSpec& out : cap.outputs) {
     if (!out.expr) return engine_internal_error_answer();
     auto value = expr_eval(*out.expr, numbers);
-    if (!value || !std::isfinite(value->re) || !std::isfinite(value->im)) return engine_internal_error_answer();
+    if (!value) return engine_internal_error_answer();
+    if (!std::isfinite(value->re) || !std::isfinite(value->im))
+      return engine_past_range_answer(cap, si, coerced, std::span<const std::string>(&out.symbol, 1));
     if (std::fabs(value->im) > k_imaginary_tolerance * std::max(std::fabs(value->re), 1.0))
       return engine_procedure_error_answer(cap, si, fmt::format("{} has no real value for these inputs", out.symbol));
     const int cls = std::fpclassify(value->re);
@@ -262,10 +264,11 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
       return engine_procedure_error_answer(cap, si,
                                            fmt::format("the condition {} does not hold for these inputs", cond.text));
 
-  if (!cap.native) return solve_by_expressions(cap, std::move(si), numbers, texts, model);
+  if (!cap.native) return solve_by_expressions(cap, std::move(si), numbers, texts, coerced, model);
   if (!model.procedure_runner) return engine_internal_error_answer();
   ProcedureResult result = model.procedure_runner(cap.key, coerced);
   if (result.is_error()) return engine_procedure_error_answer(cap, si, result.as_error().message);
+  if (result.is_past_range()) return engine_past_range_answer(cap, si, coerced, result.as_past_range().outputs);
   if (!result.is_outputs()) return engine_internal_error_answer();
   ProcedureResult::Outputs& outs = result.as_outputs();
   return engine_finish_answer(cap, engine_procedure_outputs_read(std::move(outs.outputs), cap, model), outs.residual,

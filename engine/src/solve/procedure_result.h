@@ -34,23 +34,33 @@ struct ProcedureResult {
   };
   // The id is not a procedure, a needed input is absent, or the compute failed otherwise or gave no dict.
   struct NotHandled {};
+  // The computation passed the range of numbers: the outputs that came out infinite or NaN, in their
+  // order, or none when the compute failed with an overflow before it had any.
+  struct PastRange {
+    std::vector<std::string> outputs;
+  };
 
-  using Variant = std::variant<Outputs, Error, NotHandled>;
+  using Variant = std::variant<Outputs, Error, NotHandled, PastRange>;
 
   static ProcedureResult outputs(ProcedureOutputs list, double residual) {
     return ProcedureResult{Outputs{std::move(list), residual}};
   }
   static ProcedureResult error(std::string message) { return ProcedureResult{Error{std::move(message)}}; }
   static ProcedureResult not_handled() { return ProcedureResult{NotHandled{}}; }
+  static ProcedureResult past_range(std::vector<std::string> outputs) {
+    return ProcedureResult{PastRange{std::move(outputs)}};
+  }
 
   bool is_outputs() const { return value.index() == 0; }
   bool is_error() const { return value.index() == 1; }
   bool is_not_handled() const { return value.index() == 2; }
+  bool is_past_range() const { return value.index() == 3; }
 
   // Each accessor expects its variant (std::get throws std::bad_variant_access otherwise).
   const Outputs& as_outputs() const { return std::get<Outputs>(value); }
   Outputs& as_outputs() { return std::get<Outputs>(value); }
   const Error& as_error() const { return std::get<Error>(value); }
+  const PastRange& as_past_range() const { return std::get<PastRange>(value); }
 
   Variant value;
 };

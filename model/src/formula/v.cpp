@@ -95,6 +95,8 @@ V cosh(const V& x) { return V::take(pymath_call1(PyMath1::Cosh, x.py())); }
 V tanh(const V& x) { return V::take(pymath_call1(PyMath1::Tanh, x.py())); }
 V asinh(const V& x) { return V::take(pymath_call1(PyMath1::Asinh, x.py())); }
 V atanh(const V& x) { return V::take(pymath_call1(PyMath1::Atanh, x.py())); }
+V log1p(const V& x) { return V::take(pymath_call1(PyMath1::Log1p, x.py())); }
+V expm1(const V& x) { return V::take(pymath_call1(PyMath1::Expm1, x.py())); }
 V floor(const V& x) { return V::take(pymath_call1(PyMath1::Floor, x.py())); }
 V ceil(const V& x) { return V::take(pymath_call1(PyMath1::Ceil, x.py())); }
 bool isfinite(const V& x) { return V::take(pymath_call1(PyMath1::Isfinite, x.py())).py().as_bool(); }

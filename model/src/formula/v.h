@@ -255,6 +255,8 @@ V cosh(const V& x);
 V tanh(const V& x);
 V asinh(const V& x);
 V atanh(const V& x);
+V log1p(const V& x);  // log(1 + x) and exp(x) − 1 without the cancellation near x = 0
+V expm1(const V& x);
 inline V sqrt(const V& x) {
   if (x.py().is_float() && x.py().as_float() >= 0.0) [[likely]]
     return V(std::sqrt(x.py().as_float()));

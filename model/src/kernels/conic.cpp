@@ -5,6 +5,15 @@
 // and n = sin phi1 for the tangent cone (phi1 = phi2).
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
 // chapters 14 (Albers) and 15 (Lambert conformal conic), with the isometric latitude in place of ln t.
+// The differences of n are formed as divided differences that keep their digits as the parallels meet
+// (or as they become symmetric about the equator), with Δ = phi2 - phi1, Σ = phi1 + phi2 taken from the
+// latitudes in degrees, s = sin phi, c = cos phi, W² = 1 - e² s² and D = s2 - s1 = 2 cos(Σ/2) sin(Δ/2):
+//   ln m1 - ln m2 = log1p(2 sin(Σ/2) sin(Δ/2) / c2) - log1p(e² sin Σ sin Δ / W2²) / 2
+//   psi2 - psi1   = asinh(D / (c1 c2)) - e atanh(e D / (1 - e² s1 s2))
+//   m1² - m2²     = (1 - e²) sin Σ sin Δ / (W1² W2²)
+//   q2 - q1       = (1 - e²) (D (1 + e² s1 s2) / (W1² W2²) + atanh(e D / (1 - e² s1 s2)) / e)
+// from sinh(a - b) = sinh a cosh b - cosh a sinh b, atanh a - atanh b = atanh((a - b)/(1 - a b)) and
+// sin² a - sin² b = sin(a + b) sin(a - b).
 // Every step is one runtime operation in the order written; lengths in metres, angles in radians
 // inside, degrees at the set-ups' interface.
 //
@@ -116,6 +125,44 @@ void orv_check_cone_sector(const V& theta, const V& n) {
 
 // --- Set-ups ---
 
+namespace {
+
+// What the divided differences of both cones share, for the parallels lat1 and lat2 (degrees).
+struct ParallelPair {
+  V e, e2;
+  V sum, diff;            // Σ and Δ (radians)
+  V sin_sum, sin_diff;    // sin Σ, sin Δ
+  V c1, c2;               // cos phi1, cos phi2
+  V w1_sq, w2_sq;         // 1 - e² sin² phi
+  V d;                    // sin phi2 - sin phi1
+  V e2_s1_s2;             // e² sin phi1 sin phi2
+  V atanh_part;           // atanh(e D / (1 - e² s1 s2))
+};
+
+ParallelPair parallel_pair(const V& E, const V& lat1, const V& lat2) {
+  ParallelPair p;
+  p.e = E["e"];
+  p.e2 = E["e2"];
+  const V phi1 = radians(lat1);
+  const V phi2 = radians(lat2);
+  p.sum = radians(lat1 + lat2);
+  p.diff = radians(lat2 - lat1);
+  p.sin_sum = sin(p.sum);
+  p.sin_diff = sin(p.diff);
+  const V s1 = sin(phi1);
+  const V s2 = sin(phi2);
+  p.c1 = cos(phi1);
+  p.c2 = cos(phi2);
+  p.w1_sq = 1 - (p.e2 * s1) * s1;
+  p.w2_sq = 1 - (p.e2 * s2) * s2;
+  p.d = (2 * cos(p.sum / 2)) * sin(p.diff / 2);
+  p.e2_s1_s2 = (p.e2 * s1) * s2;
+  p.atanh_part = atanh((p.e * p.d) / (1 - p.e2_s1_s2));
+  return p;
+}
+
+}  // namespace
+
 V orv_albers_setup(const V& E, const V& lat1, const V& lat2, const V& lat0) {
   check_conic_latitudes(lat1, lat2, lat0);
   const V m = orv_parallel_radius_closure(E);
@@ -126,12 +173,10 @@ V orv_albers_setup(const V& E, const V& lat1, const V& lat2, const V& lat0) {
   if (is_tangent(lat1, lat2)) {
     n = sin(phi1);
   } else {
-    const V m1_sq = pow(m(phi1), 2);
-    const V m2_sq = pow(m(phi2), 2);
-    const V dm = m1_sq - m2_sq;
-    const V q2 = q(phi2);
-    const V q1 = q(phi1);
-    n = dm / (q2 - q1);
+    const ParallelPair p = parallel_pair(E, lat1, lat2);
+    const V dm = (((1 - p.e2) * p.sin_sum) * p.sin_diff) / (p.w1_sq * p.w2_sq);
+    const V dq = (1 - p.e2) * ((p.d * (1 + p.e2_s1_s2)) / (p.w1_sq * p.w2_sq) + p.atanh_part / p.e);
+    n = dm / dq;
   }
   const V m1_sq = pow(m(phi1), 2);
   const V C = m1_sq + n * q(phi1);
@@ -148,12 +193,12 @@ V orv_lcc_setup(const V& E, const V& lat1, const V& lat2, const V& lat0) {
   if (is_tangent(lat1, lat2)) {
     n = sin(phi1);
   } else {
-    const V ln_m1 = log(m(phi1));
-    const V ln_m2 = log(m(phi2));
-    const V dln = ln_m1 - ln_m2;
-    const V psi2 = orv_isometric_latitude(E, phi2);
-    const V psi1 = orv_isometric_latitude(E, phi1);
-    n = dln / (psi2 - psi1);
+    const ParallelPair p = parallel_pair(E, lat1, lat2);
+    const V ln_cos = log1p(((2 * sin(p.sum / 2)) * sin(p.diff / 2)) / p.c2);
+    const V ln_w_sq = log1p(((p.e2 * p.sin_sum) * p.sin_diff) / p.w2_sq);
+    const V dln = ln_cos - ln_w_sq / 2;
+    const V dpsi = asinh(p.d / (p.c1 * p.c2)) - p.e * p.atanh_part;
+    n = dln / dpsi;
   }
   const V m1 = m(phi1);
   const V psi1 = orv_isometric_latitude(E, phi1);

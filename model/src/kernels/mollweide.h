@@ -6,10 +6,17 @@
 
 namespace telvar::model {
 
-// θ with 2θ + sin 2θ = π sin φ (φ in radians) by Newton's method from θ = φ: at most 100 steps, ending
-// after the first step below 1e-15 in magnitude; after 100 steps the last θ stands. Where the step's
-// denominator 2 + 2 cos 2θ is exactly 0 (θ has reached ±π/2 in floating point, |φ| within about 3e-7
-// degrees of a pole) θ is ±π/2 with the sign of φ.
-V orv_mollweide_theta(const V& phi);
+// cos θ and sin θ of the angle θ with 2θ + sin 2θ = π sin φ.
+struct MollweideAngle {
+  V cos_theta;
+  V sin_theta;
+};
+
+// θ at latitude phi (radians), whose distance from the nearer pole colat = π/2 − |φ| the caller gives
+// from the exact complement of its own latitude (90 − |lat| degrees is exact above 45 degrees, where
+// π/2 − |φ| in radians would keep only the digits φ has beyond π/2). Up to 45 degrees θ comes by Newton's
+// method from θ = φ; nearer a pole by Newton's method on δ = π/2 − |θ|, so that cos θ = sin δ keeps its
+// digits up to the pole, where it is exactly 0.
+MollweideAngle orv_mollweide_angle(const V& phi, const V& colat);
 
 }  // namespace telvar::model

@@ -42,6 +42,14 @@ V orv_tissot_projections() { return V(orv_module_constant<build_tissot_projectio
 
 // --- Derivatives ---
 
+namespace {
+
+// π/2 as the nearest double and the remainder of π/2 beyond it.
+constexpr double k_half_pi_high = 1.5707963267948966;
+constexpr double k_half_pi_low = 6.123233995736766e-17;
+
+}  // namespace
+
 V orv_tissot_core(const V& projection, const V& phi, const V& lam) {
   if (is_named(projection, "mercator")) return tuple_of(1.0, 0.0, 0.0, 1 / cos(phi));
   if (is_named(projection, "equirectangular")) return tuple_of(1.0, 0.0, 0.0, 1.0);
@@ -53,15 +61,17 @@ V orv_tissot_core(const V& projection, const V& phi, const V& lam) {
     return tuple_of(x_lam, 0.0, x_phi, 1.0);
   }
 
-  // Mollweide, with the auxiliary angle theta of its forward mapping.
+  // Mollweide, with the auxiliary angle theta of its forward mapping. The distance from the pole is that of
+  // phi as given: pi/2 in two parts, so that phi near the pole keeps its last digits in it.
   const V pi = orv_pi();
-  const V theta = orv_mollweide_theta(phi);
-  const V dtheta = (pi * cos(phi)) / (4 * pow(cos(theta), 2));
+  const V colat = (V(k_half_pi_high) - abs(phi)) + V(k_half_pi_low);
+  const auto [cos_theta, sin_theta] = orv_mollweide_angle(phi, colat);
+  const V dtheta = (pi * cos(phi)) / (4 * pow(cos_theta, 2));
   const V c = (2 * sqrt(2)) / pi;
-  const V x_lam = c * cos(theta);
-  const V x_phi = (((-c) * lam) * sin(theta)) * dtheta;
+  const V x_lam = c * cos_theta;
+  const V x_phi = (((-c) * lam) * sin_theta) * dtheta;
   const V root2 = sqrt(2);
-  const V y_phi = (root2 * cos(theta)) * dtheta;
+  const V y_phi = (root2 * cos_theta) * dtheta;
   return tuple_of(x_lam, 0.0, x_phi, y_phi);
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/platform_env.h"
 #include "solve/bridge.h"
+#include "solve/past_range.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 #include "runtime/convert.h"
@@ -340,12 +341,34 @@ PyResult check_residual(const Procedure& procedure, const PyValue& first, const 
 
 // --- The wrapper ---
 
+namespace {
+
+// A Float that is infinite or NaN, alone or among the items of a list or tuple.
+bool holds_non_finite(const PyValue& v) {
+  if (v.is_float()) return !std::isfinite(v.as_float());
+  if (!is_sequence(v)) return false;
+  for (const PyValue& item : *v.items_read())
+    if (holds_non_finite(item)) return true;
+  return false;
+}
+
+// A failed compute that passed the range of numbers: an overflow, or a division by a zero that an input
+// far outside real data made (a power or a product of such numbers that left the range). A division by
+// zero on ordinary inputs stays a defect.
+bool failed_past_range(const PyError& error, const CoercedInputs& inputs) {
+  if (error.kind == PyErrorKind::Overflow) return true;
+  return error.kind == PyErrorKind::ZeroDivision && !engine_extreme_inputs(inputs).empty();
+}
+
+}  // namespace
+
 ProcedureResult orv_run_and_check(const Procedure& procedure, PyResult first, const CoercedInputs& inputs) {
   if (!first) {
     const PyError& error = first.error();
     if (error.kind == PyErrorKind::Value) return ProcedureResult::error(error.message);
     if (error.kind == PyErrorKind::Other && error.message == "MemoryError")
       return ProcedureResult::error(std::string(k_memory_refused_message));
+    if (failed_past_range(error, inputs)) return ProcedureResult::past_range({});
     if (ko_debug()) trace_error("internal error: ", error);
     return ProcedureResult::not_handled();
   }
@@ -355,6 +378,10 @@ ProcedureResult orv_run_and_check(const Procedure& procedure, PyResult first, co
   ProcedureOutputs outputs;
   {
     const auto entries = dict.dict_read();
+    std::vector<std::string> past_range;
+    for (const PyPair& entry : entries)
+      if (holds_non_finite(entry.second)) past_range.push_back(py_str(entry.first));
+    if (!past_range.empty()) return ProcedureResult::past_range(std::move(past_range));
     outputs.reserve(entries.size());
     for (const PyPair& entry : entries) outputs.emplace_back(py_str(entry.first), py_to_json(entry.second));
   }

@@ -88,9 +88,11 @@ PyResult guarded_compute(std::span<PyValue> args) {
 
 // Sorts the compute's first outcome (taken over) and, for a dict, runs the compute a second time on
 // arguments converted afresh from `inputs` (read only) and returns the first run's outputs with the
-// residual. A Value error gives Error with its message; any other error, or a value that is not a dict,
-// gives NotHandled. The residual is +infinity when the second run fails (other than with Unsupported)
-// or returns an output the first lacks, and NaN when the check itself fails.
+// residual. A Value error gives Error with its message; an Overflow error, or a ZeroDivision error with
+// an input far outside real data (engine_extreme_inputs), gives PastRange without outputs, and a dict
+// with outputs that hold an infinite or NaN Float gives PastRange with their names; any other error, or a
+// value that is not a dict, gives NotHandled. The residual is +infinity when the second run fails (other
+// than with Unsupported) or returns an output the first lacks, and NaN when the check itself fails.
 ProcedureResult orv_run_and_check(const Procedure& procedure, PyResult first, const CoercedInputs& inputs);
 
 // --- Comparison and debug text ---

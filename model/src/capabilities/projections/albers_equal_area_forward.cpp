@@ -12,7 +12,9 @@ namespace telvar::model {
 //   θ = n Δλ D,  x = FE + ρ sin θ,  y = FN + ρ0 − ρ cos θ,  k = ρ n / (a m),  h = 1 / k
 // with ρ = ρ(φ), ρ0 = ρ(φ0) and Δλ = λ − λ0 wrapped into (−180, 180]. Source: J. P. Snyder, "Map
 // Projections: A Working Manual", USGS Professional Paper 1395 (1987), equations 14-1 to 14-7 and
-// 14-15. Equal area: h k = 1 before the rounding.
+// 14-15. Equal area: h k = 1 before the rounding. ρ0 − ρ cos θ is taken as
+// a (q − q0) / (√(C − n q0) + √(C − n q)) + 2 ρ sin²(θ/2): a cone of small n has ρ and ρ0 far larger than
+// y, whose digits the plain difference would lose.
 V orv_albers_equal_area_forward_compute(const V& lat, const V& lon, const V& lat1, const V& lat2, const V& lat0,
                                         const V& lon0, const V& ellipsoid, const V& FE, const V& FN) {
   const V E = orv_ellipsoid(ellipsoid);
@@ -21,11 +23,14 @@ V orv_albers_equal_area_forward_compute(const V& lat, const V& lon, const V& lat
 
   const V phi = radians(lat);
   const V rho_p = rho(phi);
-  const V rho0 = rho(radians(lat0));
   const V theta = radians(n * orv_wrap_longitude(lon - lon0));
   const V k = (rho_p * n) / (E["a"] * m(phi));
   const V x = FE + rho_p * sin(theta);
-  const V y = (FN + rho0) - rho_p * cos(theta);
+  const V q_p = q(phi);
+  const V q0 = q(radians(lat0));
+  const V rho0_less_rho = (E["a"] * (q_p - q0)) / (sqrt(C - n * q0) + sqrt(C - n * q_p));
+  const V half = sin(theta / 2);
+  const V y = (FN + rho0_less_rho) + ((2 * rho_p) * half) * half;
   const V h = V(1) / k;
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}, {"k", k}, {"h", h}}));
 }

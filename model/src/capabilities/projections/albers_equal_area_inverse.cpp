@@ -25,6 +25,8 @@ constexpr double k_polar_margin = 1e-12;
 // Albers equal-area conic, inverse, on the cone (n, C, ρ(φ)) of orv_albers_setup, with s = sign n:
 //   dx = x − FE,  dy = ρ0 − (y − FN),  ρ = hypot(dx, dy),  θ = atan2(s dx, s dy),
 //   q = (C − (ρ n / a)²) / n,  λ = λ0 + θ / n
+// with q written as q0 − (n (dx² + (y − FN)²) − 2 ρ0 n (y − FN)) / a², q0 = q(φ0), the same value
+// without the difference of ρ² and ρ0², both far larger than y on a cone of small n.
 // and φ from q(φ) = q by Newton's method, starting at asin(q / 2), with the step
 //   Δφ = (q(φ) − q) (1 − e² sin²φ)² / (2 (1 − e²) cos φ).
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
@@ -40,7 +42,9 @@ V orv_albers_equal_area_inverse_compute(const V& x, const V& y, const V& lat1, c
   const V e2 = E["e2"];
   const V rho0 = rho(radians(lat0));
   const auto [r, theta, s] = unpack<3>(orv_cone_polar(x, y, FE, FN, rho0, n));
-  const V qv = (C - pow((r * n) / a, 2)) / n;
+  const V dx = x - FE;
+  const V dy = y - FN;
+  const V qv = q(radians(lat0)) - (n * (dx * dx + dy * dy) - ((2 * rho0) * n) * dy) / (a * a);
   const V qp = orv_authalic_q(E, orv_pi() / 2);
   orv_require(abs(qv) < qp * V(1 - k_polar_margin), "the point lies outside the projected area");
 

@@ -18,17 +18,18 @@ constexpr int k_pole_deg = 90;
 // 2θ + sin 2θ = π sin φ:
 //   x = (2√2/π) R Δλ cos θ,   y = √2 R sin θ
 // Source: J. P. Snyder, "Map Projections: A Working Manual", USGS Professional Paper 1395 (1987),
-// chapter 31 (Mollweide). Δλ is lon − lon0 brought into (-180, 180] degrees, in radians.
+// chapter 31 (Mollweide). Δλ is lon − lon0 brought into (-180, 180] degrees, in radians. The distance
+// 90 − |lat| from the pole is exact in degrees, and carries θ's digits near the pole.
 V orv_mollweide_forward_compute(const V& lat, const V& lon, const V& lon0, const V& R) {
   orv_check_latitude_within(lat, lon, k_pole_deg);
   orv_check_longitude("lon0", lon0);
   orv_check_radius(R);
 
   const V phi = radians(lat);
-  const V theta = orv_mollweide_theta(phi);
+  const auto [cos_theta, sin_theta] = orv_mollweide_angle(phi, radians(V(k_pole_deg) - abs(lat)));
   const V w = orv_wrap_longitude(lon - lon0);
-  const V x = radians((((R * 2) * sqrt(2)) / orv_pi()) * w) * cos(theta);
-  const V y = (R * sqrt(2)) * sin(theta);
+  const V x = radians((((R * 2) * sqrt(2)) / orv_pi()) * w) * cos_theta;
+  const V y = (R * sqrt(2)) * sin_theta;
   return orv_round_outputs(dict_of({{"x", x}, {"y", y}}));
 }
 
