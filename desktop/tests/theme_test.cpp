@@ -85,6 +85,12 @@ TEST(ThemeContrast, EveryTextReadsOnEachFillItIsDrawnOn) {
     }();
     const Colour hint = ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TextDisabled]);
     for (P field : {P::raised, P::hover}) EXPECT_GE(ratio(over(hint, p[field]), p[field]), 4.5) << dark;
+    // Selected text in a field, and the chosen entry of a drop-down.
+    for (P under : {P::raised, P::card}) {
+      const std::array<double, 3> selected = over(theme_visuals(dark).selection_fill, p[under]);
+      EXPECT_GE(test::fig_contrast(test::fig_luminance(over(p[P::text], p[under])), test::fig_luminance(selected)), 4.5)
+          << dark;
+    }
   }
 }
 
