@@ -69,7 +69,8 @@ TEST(ThemeContrast, EveryTextReadsOnEachFillItIsDrawnOn) {
       for (P fill : r.fills)
         EXPECT_GE(ratio(over(p[r.text], p[fill]), p[fill]), 4.5)
             << r.where << ": colour " << static_cast<int>(r.text) << " on " << static_cast<int>(fill) << " dark " << dark;
-    // The primary button's white label, at rest, under the pointer and held.
+    // The primary button's white label, at rest, under the pointer and held. (The disabled button's dimmed
+    // label is left out on purpose: its dimness is what says the button cannot be pressed.)
     const PrimaryColours on = app_primary_button_colours(p, true);
     for (bool held : {false, true}) {
       const std::array<double, 3> shaded = over(app_primary_button_shade(held), on.fill);
