@@ -22,7 +22,7 @@ TEST(PanelKitLayout, ColoursOfChipsAndPrimaryButtons) {
     EXPECT_EQ(off.fill, p[PaletteColour::raised]);
     EXPECT_EQ(off.outline, p[PaletteColour::border]);
     const PrimaryColours enabled = app_primary_button_colours(p, true), disabled = app_primary_button_colours(p, false);
-    EXPECT_EQ(enabled.fill, rgba(0xe0, 0x2a, 0x6f));
+    EXPECT_EQ(enabled.fill, rgba(0xdf, 0x26, 0x6d));
     EXPECT_EQ(enabled.label, rgba(255, 255, 255));
     EXPECT_EQ(disabled.fill, p[PaletteColour::accent_soft]);
     EXPECT_EQ(disabled.label, (p[PaletteColour::accent] & 0xFFFFFFu) | 191u << 24);  // 0.75 of 255, rounded

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/panel_kit.h"
+#include "fig_contrast.h"
 #include "theme/embedded_fonts.h"
 #include "theme/palette.h"
 #include "ui_test_support.h"
@@ -14,9 +16,9 @@ using testing::HeadlessUi;
 
 TEST(ThemePalette, BothColumnsByNumberAndName) {
   const std::uint32_t light[14] = {0xf6f4ef, 0xefece5, 0xffffff, 0xf7f5f1, 0xece8e0, 0xe2ded5, 0x19171f,
-                                   0x57545f, 0x8e8a95, 0xc8155a, 0xfbe4ed, 0x0f8055, 0xb03528, 0xfcece9};
+                                   0x57545f, 0x6b6772, 0xc8155a, 0xfbe4ed, 0x0f8055, 0xb03528, 0xfcece9};
   const std::uint32_t dark[14] = {0x0b0b10, 0x101017, 0x15151d, 0x1c1c26, 0x22222e, 0x262631, 0xeeedf3,
-                                  0xa4a1ad, 0x6f6c7a, 0xf0347a, 0x3a1628, 0x3ddc97, 0xff867a, 0x34181a};
+                                  0xa4a1ad, 0x8b8895, 0xf14887, 0x3a1628, 0x3ddc97, 0xff867a, 0x34181a};
   const Palette l = app_palette(false), d = app_palette(true);
   EXPECT_FALSE(l.dark);
   EXPECT_TRUE(d.dark);
@@ -27,6 +29,70 @@ TEST(ThemePalette, BothColumnsByNumberAndName) {
   EXPECT_EQ(l[PaletteColour::accent], rgba(0xc8, 0x15, 0x5a));
   EXPECT_EQ(d[PaletteColour::red_soft], rgba(0x34, 0x18, 0x1a));
   EXPECT_EQ(colour_alpha(l[PaletteColour::bg]), 255);  // all opaque
+}
+
+// The sRGB channels of `ink` laid over the opaque `under` by its alpha.
+std::array<double, 3> over(Colour ink, Colour under) {
+  const double a = colour_alpha(ink) / 255.0;
+  std::array<double, 3> rgb{};
+  for (std::size_t i = 0; i < 3; ++i)
+    rgb[i] = (a * (ink >> 8 * i & 0xFF) + (1 - a) * (under >> 8 * i & 0xFF)) / 255.0;
+  return rgb;
+}
+
+// Every text colour of the window on each fill it is drawn on, in both themes: 4.5 : 1 at least.
+TEST(ThemeContrast, EveryTextReadsOnEachFillItIsDrawnOn) {
+  using P = PaletteColour;
+  struct Row {
+    const char* where;
+    P text;
+    std::vector<P> fills;
+  };
+  const Row rows[] = {
+      {"titles, values, list rows, chips, banner messages", P::text,
+       {P::bg, P::panel, P::card, P::raised, P::hover, P::red_soft}},
+      {"purpose, meanings, units, topics, outline buttons, figure titles, unit hints", P::muted,
+       {P::bg, P::panel, P::card, P::raised, P::hover, P::red_soft}},
+      {"breadcrumb, small caps headings, key hints, notes, search places, search hint", P::faint,
+       {P::bg, P::panel, P::card, P::raised, P::hover, P::accent_soft, P::red_soft}},
+      {"brand, symbols, selected rows and chips, the overview row, the readings menu", P::accent,
+       {P::panel, P::card, P::raised, P::hover, P::accent_soft, P::red_soft}},
+      {"the Answer heading", P::green, {P::card}},
+      {"other outcomes, the not-read banner, a figure not drawn", P::red, {P::card, P::raised, P::red_soft}},
+  };
+  for (bool dark : {false, true}) {
+    const Palette p = app_palette(dark);
+    const auto ratio = [](const std::array<double, 3>& a, Colour b) {
+      return test::fig_contrast(test::fig_luminance(a), test::fig_luminance(over(b, b)));
+    };
+    for (const Row& r : rows)
+      for (P fill : r.fills)
+        EXPECT_GE(ratio(over(p[r.text], p[fill]), p[fill]), 4.5)
+            << r.where << ": colour " << static_cast<int>(r.text) << " on " << static_cast<int>(fill) << " dark " << dark;
+    // The primary button's white label, at rest, under the pointer and held. (The disabled button's dimmed
+    // label is left out on purpose: its dimness is what says the button cannot be pressed.)
+    const PrimaryColours on = app_primary_button_colours(p, true);
+    for (bool held : {false, true}) {
+      const std::array<double, 3> shaded = over(app_primary_button_shade(held), on.fill);
+      const std::array<double, 3> label = over(on.label, on.fill);
+      EXPECT_GE(test::fig_contrast(test::fig_luminance(label), test::fig_luminance(shaded)), 4.5) << dark;
+    }
+    EXPECT_GE(ratio(over(on.label, on.fill), on.fill), 4.5) << dark;
+    // Hints in the text boxes, on a field at rest and on a hovered one.
+    const ImGuiStyle style = [&] {
+      ImGuiStyle s;
+      theme_write_imgui_style(s, theme_visuals(dark), Spacing{});
+      return s;
+    }();
+    const Colour hint = ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TextDisabled]);
+    for (P field : {P::raised, P::hover}) EXPECT_GE(ratio(over(hint, p[field]), p[field]), 4.5) << dark;
+    // Selected text in a field, and the chosen entry of a drop-down.
+    for (P under : {P::raised, P::card}) {
+      const std::array<double, 3> selected = over(theme_visuals(dark).selection_fill, p[under]);
+      EXPECT_GE(test::fig_contrast(test::fig_luminance(over(p[P::text], p[under])), test::fig_luminance(selected)), 4.5)
+          << dark;
+    }
+  }
 }
 
 TEST(ThemeVisuals, LightAndDarkColumns) {

@@ -54,15 +54,20 @@ TEST(ModelFigureBars, ErrorMatrixCellsAndRefusals) {
   const std::optional<Figure> f = mfig_error_matrix(two.ctx);
   ASSERT_TRUE(f);
   EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="36.0" y="60.0" width="59.0" height="59.0")"));
-  EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="196.0" y="60.0" width="59.0" height="59.0")"));  // accuracies
+  // The accuracies beside the matrix's rows, wide enough for the answer's digits.
+  EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="196.0" y="60.0" width="76.3" height="59.0")"));
+  EXPECT_TRUE(has(*f, ">0.952381</text>"));
   EXPECT_TRUE(has(*f, R"(viewBox="0 0 520 210")"));
 
   SolvedContext twelve("orv_classification_accuracy", error_matrix(12));
   const std::optional<Figure> g = mfig_error_matrix(twelve.ctx);
   ASSERT_TRUE(g);
-  // 250 / 12 px cells hold no values; the accuracy cells, 1.3 times as wide, do.
+  // 250 / 12 px cells hold no values; the accuracy cells, as high as the matrix's rows (which they stay
+  // beside, on the canvas) and as wide as their values, do.
   EXPECT_EQ(telvar::test::fig_count(g->svg, "kop-hv\""), 24u);
-  EXPECT_TRUE(has(*g, R"(x="326.0" y="60.0" width="26.1")"));
+  EXPECT_EQ(telvar::test::fig_count(g->svg, ">0.645161</text>"), 24u);
+  EXPECT_TRUE(has(*g, R"(x="326.0" y="60.0" width="76.3" height="19.8")"));
+  EXPECT_TRUE(has(*g, R"(x="326.0" y="289.2" width="76.3" height="19.8")"));  // the 12th row, beside the matrix's
 
   // 13 classes, a 3 x 4 matrix, or accuracies of another length than the matrix: no matrix figure.
   SolvedContext three("orv_classification_accuracy", error_matrix(3));

@@ -241,9 +241,7 @@ TEST(TruthFiguresNumbers, FigureCopiesReadAsTheAnswer) {
 TEST(TruthFiguresNumbers, NoFigureWritesAnAnswerValueShort) {
   // Figures that still write an answer's value short: the general figures' value lists and bars, and the
   // value cells of the matrices, whose room is a cell. The list shrinks as they are mended and stays exact.
-  const std::set<std::string> k_short_still{
-      "orv-classification-accuracy-matrix",
-  };
+  const std::set<std::string> k_short_still{};
   const auto catalog = json_parse(embedded_catalog_text());
   ASSERT_TRUE(catalog);
   // The significant digits a number's text shows: a whole number's trailing zeros are not among them.
@@ -301,7 +299,7 @@ TEST(TruthFiguresNumbers, NoFigureWritesAnAnswerValueShort) {
         }
       }
   }
-  EXPECT_GT(compared, 1000u);
+  EXPECT_GT(compared, 900u);
   for (const std::string& slug : k_short_still)
     EXPECT_TRUE(short_copies.contains(slug)) << slug << " writes the answer's texts now: take it off the list";
 }

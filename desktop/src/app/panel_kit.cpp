@@ -1,5 +1,6 @@
 // --- Index ---
-// Layout and colours   app_chip_size, app_chip_colours, app_primary_button_colours, app_list_row_layout,
+// Layout and colours   app_chip_size, app_chip_colours, app_primary_button_colours, app_primary_button_shade,
+//                      app_list_row_layout,
 //                      app_elide_to_width
 // Widgets              chip, section heading, outline and primary buttons, close cross, list row,
 //                      elided text
@@ -35,9 +36,11 @@ ChipColours app_chip_colours(const Palette& p, bool selected) {
 }
 
 PrimaryColours app_primary_button_colours(const Palette& p, bool enabled) {
-  if (enabled) return {rgb_hex(0xe02a6f), rgba(255, 255, 255)};
+  if (enabled) return {rgb_hex(0xdf266d), rgba(255, 255, 255)};  // white reads on it at 4.5 : 1
   return {p[PaletteColour::accent_soft], colour_faded(p[PaletteColour::accent], 0.75f)};
 }
+
+Colour app_primary_button_shade(bool held) { return rgba(0, 0, 0, held ? 40 : 18); }
 
 std::string app_section_heading_text(std::string_view text) { return unicode::upper(text); }
 
@@ -304,9 +307,9 @@ UiResponse app_primary_button(const Palette& palette, std::string_view label, Im
   const PrimaryColours c = app_primary_button_colours(palette, enabled);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(r.min, r.max, c.fill, 10.0f);
-  // An enabled button answers the pointer: lighter under it, darker while held.
-  if (enabled && r.hovered)
-    draw.AddRectFilled(r.min, r.max, ImGui::IsItemActive() ? rgba(0, 0, 0, 40) : rgba(255, 255, 255, 36), 10.0f);
+  // An enabled button answers the pointer: darker under it, darker still while held (a lighter fill
+  // would take its white label below 4.5 : 1).
+  if (enabled && r.hovered) draw.AddRectFilled(r.min, r.max, app_primary_button_shade(ImGui::IsItemActive()), 10.0f);
   paint_text(draw, at, centred(r.min, r.max, text), c.label, label);
   pointing_hand_when_hovered(r.hovered);
   return r;

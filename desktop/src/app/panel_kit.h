@@ -74,6 +74,8 @@ struct PrimaryColours {
   Colour fill, label;
 };
 PrimaryColours app_primary_button_colours(const Palette& palette, bool enabled);
+// The shade laid over an enabled primary button under the pointer, a deeper one while it is held.
+Colour app_primary_button_shade(bool held);
 
 // "Holds when" -> "HOLDS WHEN" (Unicode upper-casing).
 std::string app_section_heading_text(std::string_view text);

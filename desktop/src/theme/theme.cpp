@@ -77,7 +77,8 @@ void theme_write_imgui_style(ImGuiStyle& style, const Visuals& v, const Spacing&
   ImVec4* c = style.Colors;
   const Colour clear = 0;
   c[ImGuiCol_Text] = vec(v.noninteractive.text.colour);
-  c[ImGuiCol_TextDisabled] = vec(colour_faded(v.noninteractive.text.colour, 0.5f));
+  // Hints in text boxes: dimmer than typed text, still 4.5 : 1 on a field and a hovered one.
+  c[ImGuiCol_TextDisabled] = vec(colour_faded(v.noninteractive.text.colour, 0.65f));
   c[ImGuiCol_WindowBg] = vec(v.window_fill);
   c[ImGuiCol_ChildBg] = vec(clear);
   c[ImGuiCol_PopupBg] = vec(v.window_fill);

@@ -44,11 +44,11 @@ namespace {
 
 // A cell's value in its middle, or moved a quarter of the cell down, up, right or left where a line to be
 // drawn over it would strike it there; in the middle when every place is struck.
-void middle_value(FigCanvas& canvas, double x, double y, double cell, const std::string& text,
+void middle_value(FigCanvas& canvas, double x, double y, double cell, double cell_width, const std::string& text,
                   std::span<const std::array<double, 4>> keep_off) {
-  const double half = fig_text_width(text, k_bold_font) / 2, d = cell / 4;
-  const double cx = x + cell / 2, cy = y + cell / 2 + 5;
-  const std::array<double, 2> moves[] = {{0, 0}, {0, d}, {0, -d}, {d, 0}, {-d, 0}};
+  const double half = fig_text_width(text, k_bold_font) / 2, d = cell / 4, dx = cell_width / 4;
+  const double cx = x + cell_width / 2, cy = y + cell / 2 + 5;
+  const std::array<double, 2> moves[] = {{0, 0}, {0, d}, {0, -d}, {dx, 0}, {-dx, 0}};
   const auto struck = [&](double tx, double ty) {
     return std::any_of(keep_off.begin(), keep_off.end(), [&](const std::array<double, 4>& s) {
       return fig_segment_crosses(s, tx - half - 1, ty - 0.76 * k_bold_font.size - 1, tx + half + 1,
@@ -64,7 +64,9 @@ void middle_value(FigCanvas& canvas, double x, double y, double cell, const std:
 }  // namespace
 
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
-                         std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off) {
+                         std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off,
+                         double cell_width) {
+  if (!(cell_width > 0)) cell_width = cell;
   if (grid.empty()) return;
   double e = 0, low = std::numeric_limits<double>::infinity(), high = -low;
   for (const std::vector<double>& row : grid)
@@ -76,18 +78,20 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       }
   // A grid of one value (a flat elevation window) has nothing that stands out: every cell stays faint.
   if (!(high > low)) e = 0;
-  const double w = cell - 1;  // one pixel of gap between neighbours
+  const double w = cell_width - 1, h = cell - 1;  // one pixel of gap between neighbours
   for (std::size_t i = 0; i < grid.size(); ++i) {
     for (std::size_t j = 0; j < grid[i].size(); ++j) {
       const double v = grid[i][j];
-      const double x = x0 + static_cast<double>(j) * cell, y = y0 + static_cast<double>(i) * cell;
+      const double x = x0 + static_cast<double>(j) * cell_width, y = y0 + static_cast<double>(i) * cell;
       const double opacity = e > 0 ? std::fabs(v) * 0.55 / e + 0.06 : 0.06;
       canvas.body += v < 0 ? "<rect class=\"kop-hn\"" : "<rect class=\"kop-hp\"";
-      fig_fragment(canvas.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"", {x, y, w, w});
+      fig_fragment(canvas.body, " x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"", {x, y, w, h});
       num_format_fixed_to(canvas.body, opacity, 2);
       fig_fragment(canvas.body, "\"/><rect class=\"kop-f\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\"/>",
-                   {x, y, w, w});
-      if (cell < 26) continue;  // too small to hold a number
+                   {x, y, w, h});
+      // Too small to hold a number: under 26 px across, or under 26 high (18 for a cell wider than high,
+      // room for its one line of 13 px text).
+      if (cell_width < 26 || cell < (cell_width > cell ? 18 : 26)) continue;
       // The answer's digits where the cell holds them, else four.
       std::string text = fig_answer_number_text(v);
       if (fig_class_text_width(text, corner_values ? "kop-lt" : "kop-bt") > w - (corner_values ? 10 : 8))
@@ -96,12 +100,20 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       if (corner_values)
         figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", text);
       else
-        middle_value(canvas, x, y, cell, text, keep_off);
+        middle_value(canvas, x, y, cell, cell_width, text, keep_off);
     }
   }
   if (!label.empty())
-    figkit_text_in_bounds(canvas, x0 + cell * static_cast<double>(grid.front().size()) / 2, y0 - 8, "middle",
+    figkit_text_in_bounds(canvas, x0 + cell_width * static_cast<double>(grid.front().size()) / 2, y0 - 8, "middle",
                           "kop-lt", label);
+}
+
+double mfig_matrix_cell_width_for(const Grid& grid) {
+  double widest = 0;
+  for (const std::vector<double>& row : grid)
+    for (const double v : row)
+      if (std::isfinite(v)) widest = std::max(widest, fig_class_text_width(fig_answer_number_text(v), "kop-bt"));
+  return widest + 8 + 1;  // the margin the cell keeps, and the gap between cells
 }
 
 Grid mfig_pair_rows(std::span<const double> a, std::span<const double> b, std::size_t from, std::size_t to) {

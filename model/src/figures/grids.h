@@ -38,14 +38,19 @@ std::optional<Grid> mfig_input_dem(const FigureContext& ctx);
 // as long.
 std::optional<Grid> mfig_json_matrix(std::span<const AnswerValue> values, std::string_view name);
 
-// Square cells of side cell - 1 from (x0, y0), shaded kop-hp (kop-hn below 0) with opacity
-// 0.06 + 0.55 |v| / (largest magnitude); 4-digit values from cells of 26 px on (in the corner, or bold in
-// the middle); the label centred above. A value in the middle that a line to be drawn over the cells
-// (`keep_off`, pixel segments x1, y1, x2, y2) would strike moves within its cell below, above, right or
-// left of the middle, the first of those the lines leave free.
+// Cells of side cell - 1 from (x0, y0) (cell_width - 1 wide when given), shaded kop-hp (kop-hn below 0)
+// with opacity 0.06 + 0.55 |v| / (largest magnitude); values from cells of 26 px on (18 high when wider), in the answer's digits
+// where the cell holds them, else 4 (in the corner, or bold in the middle); the label centred above. A
+// value in the middle that a line to be drawn over the cells (`keep_off`, pixel segments x1, y1, x2, y2)
+// would strike moves within its cell below, above, right or left of the middle, the first of those the
+// lines leave free.
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
                          std::string_view label, bool corner_values,
-                         std::span<const std::array<double, 4>> keep_off = {});
+                         std::span<const std::array<double, 4>> keep_off = {}, double cell_width = 0);
+
+// The width of a cell of mfig_matrix_heatmap that holds each value of `grid` in the answer's digits, bold
+// in its middle.
+double mfig_matrix_cell_width_for(const Grid& grid);
 
 // Rows [a[i], b[i]] for i from `from` up to `to`.
 Grid mfig_pair_rows(std::span<const double> a, std::span<const double> b, std::size_t from, std::size_t to);

@@ -62,10 +62,14 @@ std::optional<Figure> mfig_error_matrix(FigureContext& ctx) {
   const double cell = std::min(250 / kd, 60.0);
   FigCanvas canvas{"", 520, kd * cell + 90};
   mfig_matrix_heatmap(canvas, 36, 60, cell, *matrix, "error matrix (input)", false);
-  const double ax = kd * cell + 76, c2 = std::min(std::max(cell, 52.0), 1.3 * cell);
-  mfig_matrix_heatmap(canvas, ax, 60, c2, mfig_pair_rows(acc->producers, acc->users, 0, k), "", false);
-  figkit_text_in_bounds(canvas, ax + c2 / 2, 52, "middle", "kop-lt", "prod.");
-  figkit_text_in_bounds(canvas, ax + 1.5 * c2, 52, "middle", "kop-lt", "user's");
+  const double ax = kd * cell + 76;
+  const Grid pairs = mfig_pair_rows(acc->producers, acc->users, 0, k);
+  // The accuracy rows beside the matrix's rows, as wide as the answer's digits need where the canvas has
+  // room: the values read as the answer writes them.
+  const double c2w = std::max(cell, std::min(mfig_matrix_cell_width_for(pairs), (canvas.width - 8 - ax) / 2));
+  mfig_matrix_heatmap(canvas, ax, 60, cell, pairs, "", false, {}, c2w);
+  figkit_text_in_bounds(canvas, ax + c2w / 2, 52, "middle", "kop-lt", "prod.");
+  figkit_text_in_bounds(canvas, ax + 1.5 * c2w, 52, "middle", "kop-lt", "user's");
   for (std::size_t i = 0; i < k; ++i) {
     const double mid = (static_cast<double>(i) + 0.5) * cell;
     figkit_text_in_bounds(canvas, 28, 60 + mid + 5, "end", "kop-lt", std::to_string(i + 1));
