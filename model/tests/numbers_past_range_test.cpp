@@ -31,13 +31,14 @@ TEST(NumbersPastRange, RefusalsNameTheOutputsAndTheirInputs) {
       {"orv_map_scale_from_distances", R"({"map_distance": "1e-300 m", "ground_distance": "1e300 m"})",
        "INVALID_INPUT Map scale (representative fraction) from a map and a ground distance: scale cannot be "
        "computed: with map_distance and ground_distance" + k_past},
-      {"orv_weighted_mean_center", R"({"x": [1e308, 1e308, 1e308], "y": [1, 2, 3], "w": [1, 1, 1]})",
-       "INVALID_INPUT Weighted mean centre and weighted standard distance: wmean_x, wmean_y and "
-       "weighted_std_distance cannot be computed: with x" + k_past},
       // Before: INTERNAL_ERROR from the runtime's Overflow.
       {"orv_spatial_lag", R"({"y": [1e308, 1e308, 1.0], "W": [[0, 1, 1], [1, 0, 1], [1, 1, 0]], "transform": "none"})",
        "INVALID_INPUT Spatial lag of a variable: lag cannot be computed: with y" + k_past},
-      // Within the range a value is computed: before, T = 0 K (mpmath: 1.7768856974552139 K).
+      // Within the range a value is computed. Before: SOLVED with every value null (the centre is 1e308,
+      // the distances those of y: sqrt(2/3)).
+      {"orv_weighted_mean_center", R"({"x": [1e308, 1e308, 1e308], "y": [1, 2, 3], "w": [1, 1, 1]})",
+       "SOLVED wmean_x=1e+308 wmean_y=2.0 weighted_std_distance=0.816496580928"},
+      // Before, T = 0 K (mpmath: 1.7768856974552139 K).
       {"orv_brightness_temperature", R"({"radiance": 1e-320, "K1": 774.8853, "K2": 1321.0789})",
        "SOLVED T=1.77688569746"},
   };
