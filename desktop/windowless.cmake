@@ -6,6 +6,7 @@ file(GLOB DESKTOP_INTENT_SOURCES CONFIGURE_DEPENDS ${DESKTOP_SOURCE_DIR}/intent/
 file(GLOB DESKTOP_DATA_SOURCES CONFIGURE_DEPENDS ${DESKTOP_SOURCE_DIR}/data/*.cpp)
 set(DESKTOP_WINDOWLESS_SOURCES
   ${DESKTOP_SOURCE_DIR}/app/action_canonical.cpp
+  ${DESKTOP_SOURCE_DIR}/app/closest_names.cpp
   ${DESKTOP_SOURCE_DIR}/action/action_readers.cpp
   ${DESKTOP_SOURCE_DIR}/action/action_text.cpp
   ${DESKTOP_SOURCE_DIR}/action/action_json.cpp

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/json.h"
@@ -552,14 +553,18 @@ std::string request_of(std::string_view before, std::string_view item, std::size
 TEST(HostileRequests, MemoryStaysWithinTheStatedMultiple) {
   const std::string vector = R"({"key":"orv_mean_center_standard_distance","inputs":{"y":[1],"x":[)";
   const std::string matrix = R"({"key":"orv_morans_i","inputs":{"y":[1,2,3,4],"W":[)";
-  const std::pair<std::string, std::string> shapes[] = {
-      {vector, "1"}, {vector, "[1]"}, {vector, "{}"}, {vector, "\"\""}, {vector, "[[[[[[[[1]]]]]]]]"},
-      {matrix, "[1]"}, {matrix, "[[1]]"},
+  // Written as texts: the rows of a matrix (nearly all of one number), the edges of a network.
+  const std::string matrix_text = R"({"key":"orv_morans_i","inputs":{"y":[1,2,3,4],"W":")";
+  const std::string edges_text = R"({"key":"orv_shimbel_index","inputs":{"edges":")";
+  const std::tuple<std::string, std::string, std::string> shapes[] = {
+      {vector, "1", "]}}"}, {vector, "[1]", "]}}"}, {vector, "{}", "]}}"}, {vector, "\"\"", "]}}"},
+      {vector, "[[[[[[[[1]]]]]]]]", "]}}"}, {matrix, "[1]", "]}}"}, {matrix, "[[1]]", "]}}"},
+      {matrix_text, "0;0;0;0;0;0;0;0", "\"}}"}, {edges_text, "0-1", "\"}}"},
   };
   constexpr std::size_t k_small = 1 << 20, k_large = 4 << 20;
-  for (const auto& [before, item] : shapes) {
-    const MeasuredRun small = run_measured("solve", request_of(before, item, k_small, "]}}"));
-    const MeasuredRun large = run_measured("solve", request_of(before, item, k_large, "]}}"));
+  for (const auto& [before, item, after] : shapes) {
+    const MeasuredRun small = run_measured("solve", request_of(before, item, k_small, after));
+    const MeasuredRun large = run_measured("solve", request_of(before, item, k_large, after));
     EXPECT_EQ(small.status, 0) << item << small.err;
     EXPECT_EQ(large.status, 0) << item << large.err;
     EXPECT_NE(large.out.find("\"outcome\""), std::string::npos) << item;

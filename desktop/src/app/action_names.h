@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/action.h"
+#include "app/closest_names.h"
 #include "base/result.h"
 #include "data/model_index.h"
 
@@ -48,12 +49,6 @@ const IndexCap* action_match_capability_id(std::string_view typed, std::string_v
                                            std::span<const IndexCap> run);
 // The first entry of `run` whose title's normal form is `normal`.
 const IndexCap* action_match_capability_title(std::string_view normal, std::span<const IndexCap> run);
-
-// The candidates nearest to `word` by edit distance (ASCII case aside), in their order: those at the
-// least distance, when that is at most a third of the word (at least 1); none when nothing is that near.
-std::vector<std::string_view> action_closest_names(std::string_view word, std::span<const std::string_view> candidates);
-// " (did you mean a or b?)" for a refusal that names a misspelt word; empty when there are none.
-std::string action_did_you_mean(std::span<const std::string_view> names);
 
 // --- On screen ---
 

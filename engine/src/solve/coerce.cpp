@@ -8,6 +8,7 @@
 // --- edges ---
 // --- Dispatch ---
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -446,11 +447,20 @@ Result<Coerced::Matrix, CoerceError> read_matrix_items(const InputSpec& spec, co
     }
     return matrix;
   }
-  std::vector<Items> rows;
   if (value.is_text()) {
-    for (std::string_view row : matrix_row_texts(value.as_text()))
-      rows.push_back(text_items(coerce_split_items(row)));
-  } else if (auto json_rows = nested_json_items(value)) {
+    // Each row read as it is split: the items of every row held at once took several times the text.
+    const std::vector<std::string_view> row_texts = matrix_row_texts(value.as_text());
+    Coerced::Matrix matrix;
+    matrix.reserve(row_texts.size());
+    for (std::string_view row : row_texts) {
+      auto numbers = read_numbers(text_items(coerce_split_items(row)), spec.symbol);
+      if (!numbers) return std::move(numbers).error();
+      matrix.push_back(std::move(*numbers));
+    }
+    return matrix;
+  }
+  std::vector<Items> rows;
+  if (auto json_rows = nested_json_items(value)) {
     rows = std::move(*json_rows);
   } else {
     return CoerceError::unreadable();
@@ -510,15 +520,47 @@ Result<std::optional<Items>, CoerceError> match_edge(const PyValue& piece) {
   return std::optional<Items>();
 }
 
-// The written edges of a text, each as its item texts.
-Result<std::vector<Items>, CoerceError> edge_text_items(const InputSpec& spec, std::string_view text) {
+// One written edge checked and made: two node names and, when given, a number for its weight.
+Result<CoercedEdge, CoerceError> edge_of_items(const InputSpec& spec, const Items& items) {
+  if (items.size() != 2 && items.size() != 3)
+    return message(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " + list_display(items));
+  CoercedEdge edge;
+  edge.from = unicode::trim_white_space(coerce_value_text(items[0]));
+  edge.to = unicode::trim_white_space(coerce_value_text(items[1]));
+  if (edge.from.empty() || edge.to.empty())
+    return message(spec.symbol + ": an edge needs two node names; got " + list_display(items));
+  if (items.size() == 3) {
+    auto weight = coerce_read_number(items[2], spec.symbol);
+    if (!weight) return message(std::move(weight).error());
+    edge.weight = *weight;
+  }
+  return edge;
+}
+
+// Edges as they are made: the first `keep` of them, how many there are, and whether some have a weight
+// and some not. Past `keep` only the count grows, so a text of millions of edges holds no more than that.
+struct EdgeTally {
+  Coerced::Edges edges;
+  std::size_t count = 0;
+  bool some_weighted = false, some_unweighted = false;
+
+  void add(CoercedEdge edge, std::size_t keep) {
+    (edge.weight ? some_weighted : some_unweighted) = true;
+    if (count++ < keep) edges.push_back(std::move(edge));
+  }
+};
+
+// The written edges of a text, each made as it is read: the item texts of every edge held at once took
+// several times the text. An edge that cannot be read is refused before any edge that reads but is wrong.
+Result<EdgeTally, CoerceError> edge_texts(const InputSpec& spec, std::string_view text, std::size_t keep) {
   PyResult separator = pyre_compile(k_edge_separator);
   if (!separator) return CoerceError::unreadable();
   PyResult split = pyre_split(py_as_pattern(*separator), unicode::trim_white_space(text));
   if (!split) return CoerceError::unreadable();
   auto pieces = py_iter(*split);
   if (!pieces) return CoerceError::unreadable();
-  std::vector<Items> edges;
+  EdgeTally tally;
+  std::optional<CoerceError> first_wrong;
   for (const PyValue& piece : *pieces) {
     if (!piece.is_str()) return CoerceError::unreadable();
     const std::string_view trimmed = unicode::trim_white_space(piece.str_view());
@@ -528,46 +570,41 @@ Result<std::vector<Items>, CoerceError> edge_text_items(const InputSpec& spec, s
     if (!*items)
       return message(spec.symbol + ": cannot read the edge " + py_str_repr(trimmed) +
                      "; write 'A-B 4' or 'A B 4'");
-    edges.push_back(std::move(**items));
+    if (first_wrong) continue;
+    auto edge = edge_of_items(spec, **items);
+    if (!edge) {
+      first_wrong = std::move(edge).error();
+      continue;
+    }
+    tally.add(std::move(*edge), keep);
   }
-  return edges;
+  if (first_wrong) return *std::move(first_wrong);
+  return tally;
 }
 
 CoerceResult coerce_edges(const InputSpec& spec, const InputValue& value) {
-  std::vector<Items> written;
+  // One past the most allowed is enough to refuse the rest by their count.
+  const std::size_t keep =
+      spec.max_length ? std::min<std::uint64_t>(*spec.max_length, SIZE_MAX - 1) + 1 : SIZE_MAX;
+  EdgeTally tally;
   if (value.is_text()) {
-    auto from_text = edge_text_items(spec, value.as_text());
+    auto from_text = edge_texts(spec, value.as_text(), keep);
     if (!from_text) return std::move(from_text).error();
-    written = std::move(*from_text);
-  } else if (auto from_json = nested_json_items(value)) {
-    written = std::move(*from_json);
+    tally = std::move(*from_text);
+  } else if (auto written = nested_json_items(value)) {
+    for (const Items& items : *written) {
+      auto edge = edge_of_items(spec, items);
+      if (!edge) return std::move(edge).error();
+      tally.add(std::move(*edge), keep);
+    }
   } else {
     return CoerceError::unreadable();
   }
 
-  Coerced::Edges edges;
-  edges.reserve(written.size());
-  for (const Items& items : written) {
-    if (items.size() != 2 && items.size() != 3)
-      return message(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " + list_display(items));
-    CoercedEdge edge;
-    edge.from = unicode::trim_white_space(coerce_value_text(items[0]));
-    edge.to = unicode::trim_white_space(coerce_value_text(items[1]));
-    if (edge.from.empty() || edge.to.empty())
-      return message(spec.symbol + ": an edge needs two node names; got " + list_display(items));
-    if (items.size() == 3) {
-      auto weight = coerce_read_number(items[2], spec.symbol);
-      if (!weight) return message(std::move(weight).error());
-      edge.weight = *weight;
-    }
-    edges.push_back(std::move(edge));
-  }
-
-  bool some_weighted = false, some_unweighted = false;
-  for (const CoercedEdge& e : edges) (e.weight ? some_weighted : some_unweighted) = true;
-  if (some_weighted && some_unweighted) return message(spec.symbol + ": give a weight for every edge or for none");
-  if (auto refused = check_length(spec, edges.size())) return *std::move(refused);
-  return Coerced::edges(std::move(edges));
+  if (tally.some_weighted && tally.some_unweighted)
+    return message(spec.symbol + ": give a weight for every edge or for none");
+  if (auto refused = check_length(spec, tally.count)) return *std::move(refused);
+  return Coerced::edges(std::move(tally.edges));
 }
 
 }  // namespace
