@@ -28,6 +28,7 @@
 #include "runtime/convert.h"
 #include "runtime/methods.h"
 #include "runtime/text.h"
+#include "runtime/modules/pyfmt.h"
 #include "runtime/modules/pymath.h"
 #include "evaluator/bindings.h"
 #include "evaluator/operators.h"
@@ -53,18 +54,13 @@ std::optional<std::string> fraction_words(const PyValue& numerator, bool quotien
   const std::optional<ExactRational> a = py_to_exact_ratio(numerator);
   if (!a) return std::nullopt;
   if (quotient) return "Fraction(" + std::to_string(a->sign()) + ", 0)";
-  std::string digits(mpz_sizeinbase(a->num(), 10) + 2, '\0');
-  mpz_get_str(digits.data(), 10, a->num());
-  digits.resize(std::char_traits<char>::length(digits.c_str()));
-  return "Fraction(" + digits + ", 0)";
+  return "Fraction(" + pyfmt_bigint_text(a->num()) + ", 0)";
 }
 
 // The numerator of a text "n/0" as CPython writes the int it read: sign, no leading zeros or underscores.
 std::string text_numerator(std::string_view text) {
   const std::size_t slash = text.find('/');
-  std::string_view part = text.substr(0, slash);
-  while (!part.empty() && unicode::is_white_space(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
-  while (!part.empty() && unicode::is_white_space(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
+  std::string_view part = unicode::trim_white_space(text.substr(0, slash));
   std::string sign;
   if (!part.empty() && (part.front() == '-' || part.front() == '+')) {
     if (part.front() == '-') sign = "-";
