@@ -233,6 +233,18 @@ Result<std::monostate> write_file_replacing(const fs::path& file, std::string_vi
   return staged_file_commit(*staged);
 }
 
+namespace {
+
+// Makes `file` where nothing is at its name, never through a link: its descriptor, or -1 with errno.
+int open_exclusive(const fs::path& file) {
+  int fd;
+  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
 Result<std::monostate> create_new_file(const fs::path& file) {
   struct stat found {};
   if (::lstat(file.c_str(), &found) == 0) {
@@ -243,18 +255,14 @@ Result<std::monostate> create_new_file(const fs::path& file) {
   } else if (errno != ENOENT) {
     return detail::os_error(detail::errno_text(errno));
   }
-  int fd;
-  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  while (fd < 0 && errno == EINTR);
+  const int fd = open_exclusive(file);
   if (fd < 0) return detail::os_error(detail::errno_text(errno));
   ::close(fd);
   return std::monostate{};
 }
 
 Result<std::monostate> write_new_file(const fs::path& file, std::string_view bytes) {
-  int fd;
-  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  while (fd < 0 && errno == EINTR);
+  const int fd = open_exclusive(file);
   if (fd < 0 && errno == EEXIST) return detail::os_error("it exists already");
   if (fd < 0) return detail::os_error(detail::errno_text(errno));
   int error = detail::write_all(fd, bytes);
