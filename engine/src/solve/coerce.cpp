@@ -430,6 +430,19 @@ std::vector<std::string_view> matrix_row_texts(std::string_view text) {
   return rows;
 }
 
+// A matrix of `rows`, each read by `read` (its numbers or the refusal that ends the reading) as it comes.
+template <typename Rows, typename Read>
+Result<Coerced::Matrix, CoerceError> matrix_of_rows(const Rows& rows, Read read) {
+  Coerced::Matrix matrix;
+  matrix.reserve(rows.size());
+  for (const auto& row : rows) {
+    auto numbers = read(row);
+    if (!numbers) return std::move(numbers).error();
+    matrix.push_back(std::move(*numbers));
+  }
+  return matrix;
+}
+
 // The rows of a matrix read item by item.
 Result<Coerced::Matrix, CoerceError> read_matrix_items(const InputSpec& spec, const InputValue& value) {
   if (value.is_json() && value.as_json().is_array()) {
@@ -437,42 +450,19 @@ Result<Coerced::Matrix, CoerceError> read_matrix_items(const InputSpec& spec, co
     const std::vector<Json>& json_rows = value.as_json().items();
     for (const Json& row : json_rows)
       if (!row.is_string() && !row.is_array() && !row.is_object()) return CoerceError::unreadable();
-    Coerced::Matrix matrix;
-    matrix.reserve(json_rows.size());
-    for (const Json& row : json_rows) {
-      auto numbers = row.is_array() ? read_json_numbers(row, spec.symbol)
-                                    : read_numbers(*nested_items(engine_input_value_from_json(row)), spec.symbol);
-      if (!numbers) return std::move(numbers).error();
-      matrix.push_back(std::move(*numbers));
-    }
-    return matrix;
+    return matrix_of_rows(json_rows, [&](const Json& row) {
+      return row.is_array() ? read_json_numbers(row, spec.symbol)
+                            : read_numbers(*nested_items(engine_input_value_from_json(row)), spec.symbol);
+    });
   }
-  if (value.is_text()) {
-    // Each row read as it is split: the items of every row held at once took several times the text.
-    const std::vector<std::string_view> row_texts = matrix_row_texts(value.as_text());
-    Coerced::Matrix matrix;
-    matrix.reserve(row_texts.size());
-    for (std::string_view row : row_texts) {
-      auto numbers = read_numbers(text_items(coerce_split_items(row)), spec.symbol);
-      if (!numbers) return std::move(numbers).error();
-      matrix.push_back(std::move(*numbers));
-    }
-    return matrix;
-  }
-  std::vector<Items> rows;
-  if (auto json_rows = nested_json_items(value)) {
-    rows = std::move(*json_rows);
-  } else {
-    return CoerceError::unreadable();
-  }
-  Coerced::Matrix matrix;
-  matrix.reserve(rows.size());
-  for (const Items& row : rows) {
-    auto numbers = read_numbers(row, spec.symbol);
-    if (!numbers) return std::move(numbers).error();
-    matrix.push_back(std::move(*numbers));
-  }
-  return matrix;
+  // Each row of a text read as it is split: the items of every row held at once took several times the text.
+  if (value.is_text())
+    return matrix_of_rows(matrix_row_texts(value.as_text()), [&](std::string_view row) {
+      return read_numbers(text_items(coerce_split_items(row)), spec.symbol);
+    });
+  auto rows = nested_json_items(value);
+  if (!rows) return CoerceError::unreadable();
+  return matrix_of_rows(*rows, [&](const Items& row) { return read_numbers(row, spec.symbol); });
 }
 
 CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
