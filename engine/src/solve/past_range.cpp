@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace telvar {
@@ -56,12 +57,19 @@ std::vector<std::string> engine_extreme_inputs(const CoercedInputs& inputs) {
 }
 
 std::vector<std::string> engine_range_drivers(const CoercedInputs& inputs) {
-  std::vector<std::string> names = engine_extreme_inputs(inputs);
-  if (!names.empty()) return names;
+  // Each input's numbers scanned once (a matrix may hold many).
+  std::vector<std::pair<const std::string*, double>> each;
   double farthest = 0.0;
-  for (const auto& [name, value] : inputs) farthest = std::max(farthest, input_decades(value));
-  for (const auto& [name, value] : inputs)
-    if (input_decades(value) > 0.0 && input_decades(value) >= farthest - k_driver_band_decades) names.push_back(name);
+  for (const auto& [name, value] : inputs) {
+    each.emplace_back(&name, input_decades(value));
+    farthest = std::max(farthest, each.back().second);
+  }
+  std::vector<std::string> names;
+  for (const auto& [name, most] : each)
+    if (most >= k_extreme_decades) names.push_back(*name);
+  if (!names.empty()) return names;
+  for (const auto& [name, most] : each)
+    if (most > 0.0 && most >= farthest - k_driver_band_decades) names.push_back(*name);
   return names;
 }
 
