@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/num.h"
 #include "base/unicode.h"
 #include "charts.h"
 #include "kinds.h"
