@@ -248,9 +248,13 @@ double orv_unit_scale(std::initializer_list<const V*> lists) {
       const double x = std::fabs(to_f64(V(item)));
       if (std::isfinite(x)) largest = std::max(largest, x);
     }
-  if (largest == 0.0) return 1.0;
+  return orv_unit_scale_of(largest);
+}
+
+double orv_unit_scale_of(double magnitude) {
+  if (magnitude == 0.0 || !std::isfinite(magnitude)) return 1.0;
   int exponent = 0;
-  std::frexp(largest, &exponent);
+  std::frexp(magnitude, &exponent);
   // Among the subnormals stop short of a scale that would not be finite.
   return std::ldexp(1.0, -std::max(exponent, -1020));
 }

@@ -50,6 +50,10 @@ std::vector<double> orv_deviations_from_mean(std::span<const double> values);
 // formula may work on scaled numbers without overflow or underflow in its squares and products.
 double orv_unit_scale(std::initializer_list<const V*> lists);
 
+// The same power of two for one magnitude: 2^−e with |x| = f·2^e, f in [0.5, 1), stopping at 2^1020
+// among the subnormals so that the scale stays finite; 1.0 for zero, an infinity or a NaN.
+double orv_unit_scale_of(double magnitude);
+
 // The (weighted) mean centre of the points (x_i, y_i) and their standard distance about it:
 //   x̄ = Σ w_i x_i / W,   ȳ = Σ w_i y_i / W,   SD = √( Σ w_i [(x_i − x̄)² + (y_i − ȳ)²] / W ),
 // w_i = 1 and W = n (the Int) when `weights` is null. Each axis is summed after a power-of-two scale of
