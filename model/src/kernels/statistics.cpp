@@ -259,13 +259,13 @@ double orv_unit_scale_of(double magnitude) {
   return std::ldexp(1.0, -std::max(exponent, -1020));
 }
 
-namespace {
-
-std::vector<PyValue> scaled_items(const V& list, const V& by) {
+std::vector<PyValue> orv_scaled_items(const V& list, const V& by) {
   std::vector<PyValue> out;
   for (const PyValue& item : orv_items_of(list)) out.push_back((V(item) * by).py());
   return out;
 }
+
+namespace {
 
 // fsum of w_i · v_i (or of v_i with no weights) divided by the total.
 V weighted_mean(const std::vector<PyValue>& v, const std::vector<PyValue>* w, const V& total) {
@@ -281,8 +281,8 @@ V weighted_mean(const std::vector<PyValue>& v, const std::vector<PyValue>* w, co
 PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>* weights, const V& total) {
   const V sx(orv_unit_scale({&x}));
   const V sy(orv_unit_scale({&y}));
-  const V mean_x = weighted_mean(scaled_items(x, sx), weights, total) / sx;
-  const V mean_y = weighted_mean(scaled_items(y, sy), weights, total) / sy;
+  const V mean_x = weighted_mean(orv_scaled_items(x, sx), weights, total) / sx;
+  const V mean_y = weighted_mean(orv_scaled_items(y, sy), weights, total) / sy;
 
   const V dxs = deviations_from(x, mean_x);
   const V dys = deviations_from(y, mean_y);

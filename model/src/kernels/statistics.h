@@ -54,6 +54,9 @@ double orv_unit_scale(std::initializer_list<const V*> lists);
 // among the subnormals so that the scale stays finite; 1.0 for zero, an infinity or a NaN.
 double orv_unit_scale_of(double magnitude);
 
+// The items of a list each times `by` (a scale from the two above).
+std::vector<PyValue> orv_scaled_items(const V& list, const V& by);
+
 // The (weighted) mean centre of the points (x_i, y_i) and their standard distance about it:
 //   x̄ = Σ w_i x_i / W,   ȳ = Σ w_i y_i / W,   SD = √( Σ w_i [(x_i − x̄)² + (y_i − ȳ)²] / W ),
 // w_i = 1 and W = n (the Int) when `weights` is null. Each axis is summed after a power-of-two scale of
