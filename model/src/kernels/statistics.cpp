@@ -182,15 +182,17 @@ double orv_fsum_floats(std::span<const double> terms) {
 
 // --- Variable and weights checks ---
 
-void orv_statistic_values(const V& values, const V& least_count) {
+ScaledVariable orv_statistic_values(const V& values, const V& least_count) {
   const std::string too_few = message_with("give at least ", least_count, " observations");
   orv_require(least_count <= len(values), too_few);
   orv_check_finite("each value", values);
 
   // The spread of the scaled deviations: values at 1e-300 vary as much as values at 1.
+  ScaledVariable scaled = orv_scaled_variable(values);
   double spread = 0.0;
-  for (const double d : orv_scaled_variable(values).deviations) spread += d * d;
+  for (const double d : scaled.deviations) spread += d * d;
   orv_require(varies(V(spread), values), "the values must not all be equal");
+  return scaled;
 }
 
 ScaledVariable orv_scaled_variable(const V& values) {

@@ -23,11 +23,6 @@
 
 namespace telvar::model {
 
-// Refuses a variable with fewer than `least_count` values ("give at least 4 observations"), a value that
-// is no finite number ("each value must be a finite number"), or values that do not vary ("the values
-// must not all be equal").
-void orv_statistic_values(const V& values, const V& least_count);
-
 // A variable's values and their deviations from its mean, both as doubles times one power of two 2^k.
 // The mean is the exact one: the deviations are each within an ulp of y_i − ȳ however far the values lie
 // from zero, so nearly equal values (1e8 plus small parts) keep every digit their differences hold. The
@@ -40,6 +35,11 @@ struct ScaledVariable {
   std::vector<double> deviations;  // (y_i − ȳ) · 2^k; all 0.0 when the values are all equal
 };
 ScaledVariable orv_scaled_variable(const V& values);
+
+// Refuses a variable with fewer than `least_count` values ("give at least 4 observations"), a value that
+// is no finite number ("each value must be a finite number"), or values that do not vary ("the values
+// must not all be equal"); returns the scaled variable its last check took, for the caller's sums.
+ScaledVariable orv_statistic_values(const V& values, const V& least_count);
 
 // The deviations of finite values from their exact mean, each within an ulp of its true value; the sums
 // it takes must not overflow (values of at most about 1e300 in magnitude).

@@ -23,7 +23,7 @@ namespace telvar::model {
 // distributional issues and an application", Geographical Analysis 27 (1995) 286–306.
 V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
   const V n = len(y);
-  orv_statistic_values(y, 4);
+  const ScaledVariable scaled = orv_statistic_values(y, 4);
   const std::int64_t count = as_i64(n);
   const std::vector<V> values = orv_positive_values(y, count);
   const V gi_star = V::str("gi_star");
@@ -47,7 +47,6 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
   // Every ratio below is unchanged by a common scale of the values, so they come scaled (no overflow
   // or underflow in their squares), and the spread is taken about the mean rather than as mean square
   // less squared mean, which cancels to nothing for nearly equal values.
-  const ScaledVariable scaled = orv_scaled_variable(y);
   const std::vector<V> scaled_values = orv_float_items(scaled.values);
   const V N = star ? n : n - 1;
   const V S = fsum(std::span<const V>(scaled_values));
