@@ -104,17 +104,28 @@ V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z) {
 
 namespace {
 
-// ECEF of a point with its sines, cosines and products at the working precision.
-std::array<V, 3> ecef_precise(const V& E, const V& lat, const V& lon, const V& h, const V& pi) {
+// ECEF of a point with its sines, cosines and products at the working precision; the sines and
+// cosines are kept, since the origin's serve its rotation too.
+struct PrecisePoint {
+  std::array<V, 3> X;
+  V s_phi, c_phi, s_lam, c_lam;
+};
+
+PrecisePoint ecef_precise(const V& E, const V& lat, const V& lon, const V& h, const V& pi) {
   const V phi = mp_function("mpf", lat) * pi / 180;
   // Wrapped first (exactly), so that 10 and 370 degrees are one position to the last digit.
   const V lam = mp_function("mpf", orv_wrap_longitude(lon)) * pi / 180;
   const V s_phi = mp_function("sin", phi);
   const V c_phi = mp_function("cos", phi);
+  const V s_lam = mp_function("sin", lam);
+  const V c_lam = mp_function("cos", lam);
   const V N = E["a"] / mp_function("sqrt", 1 - (E["e2"] * s_phi) * s_phi);
   const V H = mp_function("mpf", h);
-  return {((N + H) * c_phi) * mp_function("cos", lam), ((N + H) * c_phi) * mp_function("sin", lam),
-          (N * (1 - E["e2"]) + H) * s_phi};
+  return {{((N + H) * c_phi) * c_lam, ((N + H) * c_phi) * s_lam, (N * (1 - E["e2"]) + H) * s_phi},
+          s_phi,
+          c_phi,
+          s_lam,
+          c_lam};
 }
 
 }  // namespace
@@ -124,20 +135,14 @@ V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V&
   if (!previous) raise(std::move(previous).error());
   const PrecisionRestore restore(*previous);
   const V pi = V::take(mp_constant("pi"));
-  const std::array<V, 3> X0 = ecef_precise(E, lat0, lon0, h0, pi);
-  const std::array<V, 3> X1 = ecef_precise(E, lat, lon, h, pi);
-  const V dx = X1[0] - X0[0];
-  const V dy = X1[1] - X0[1];
-  const V dz = X1[2] - X0[2];
-  const V phi0 = mp_function("mpf", lat0) * pi / 180;
-  const V lam0 = mp_function("mpf", orv_wrap_longitude(lon0)) * pi / 180;
-  const V s_phi = mp_function("sin", phi0);
-  const V c_phi = mp_function("cos", phi0);
-  const V s_lam = mp_function("sin", lam0);
-  const V c_lam = mp_function("cos", lam0);
-  const V e = (-s_lam) * dx + c_lam * dy;
-  const V n = ((-s_phi) * c_lam) * dx + ((-s_phi) * s_lam) * dy + c_phi * dz;
-  const V u = (c_phi * c_lam) * dx + (c_phi * s_lam) * dy + s_phi * dz;
+  const PrecisePoint O = ecef_precise(E, lat0, lon0, h0, pi);
+  const std::array<V, 3> X1 = ecef_precise(E, lat, lon, h, pi).X;
+  const V dx = X1[0] - O.X[0];
+  const V dy = X1[1] - O.X[1];
+  const V dz = X1[2] - O.X[2];
+  const V e = (-O.s_lam) * dx + O.c_lam * dy;
+  const V n = ((-O.s_phi) * O.c_lam) * dx + ((-O.s_phi) * O.s_lam) * dy + O.c_phi * dz;
+  const V u = (O.c_phi * O.c_lam) * dx + (O.c_phi * O.s_lam) * dy + O.s_phi * dz;
   return tuple_of(float_of(e), float_of(n), float_of(u), tuple_of(float_of(dx), float_of(dy), float_of(dz)));
 }
 

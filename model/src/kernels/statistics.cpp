@@ -182,15 +182,17 @@ double orv_fsum_floats(std::span<const double> terms) {
 
 // --- Variable and weights checks ---
 
-void orv_statistic_values(const V& values, const V& least_count) {
+ScaledVariable orv_statistic_values(const V& values, const V& least_count) {
   const std::string too_few = message_with("give at least ", least_count, " observations");
   orv_require(least_count <= len(values), too_few);
   orv_check_finite("each value", values);
 
   // The spread of the scaled deviations: values at 1e-300 vary as much as values at 1.
+  ScaledVariable scaled = orv_scaled_variable(values);
   double spread = 0.0;
-  for (const double d : orv_scaled_variable(values).deviations) spread += d * d;
+  for (const double d : scaled.deviations) spread += d * d;
   orv_require(varies(V(spread), values), "the values must not all be equal");
+  return scaled;
 }
 
 ScaledVariable orv_scaled_variable(const V& values) {
@@ -248,20 +250,24 @@ double orv_unit_scale(std::initializer_list<const V*> lists) {
       const double x = std::fabs(to_f64(V(item)));
       if (std::isfinite(x)) largest = std::max(largest, x);
     }
-  if (largest == 0.0) return 1.0;
+  return orv_unit_scale_of(largest);
+}
+
+double orv_unit_scale_of(double magnitude) {
+  if (magnitude == 0.0 || !std::isfinite(magnitude)) return 1.0;
   int exponent = 0;
-  std::frexp(largest, &exponent);
+  std::frexp(magnitude, &exponent);
   // Among the subnormals stop short of a scale that would not be finite.
   return std::ldexp(1.0, -std::max(exponent, -1020));
 }
 
-namespace {
-
-std::vector<PyValue> scaled_items(const V& list, const V& by) {
+std::vector<PyValue> orv_scaled_items(const V& list, const V& by) {
   std::vector<PyValue> out;
   for (const PyValue& item : orv_items_of(list)) out.push_back((V(item) * by).py());
   return out;
 }
+
+namespace {
 
 // fsum of w_i · v_i (or of v_i with no weights) divided by the total.
 V weighted_mean(const std::vector<PyValue>& v, const std::vector<PyValue>* w, const V& total) {
@@ -277,8 +283,8 @@ V weighted_mean(const std::vector<PyValue>& v, const std::vector<PyValue>* w, co
 PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>* weights, const V& total) {
   const V sx(orv_unit_scale({&x}));
   const V sy(orv_unit_scale({&y}));
-  const V mean_x = weighted_mean(scaled_items(x, sx), weights, total) / sx;
-  const V mean_y = weighted_mean(scaled_items(y, sy), weights, total) / sy;
+  const V mean_x = weighted_mean(orv_scaled_items(x, sx), weights, total) / sx;
+  const V mean_y = weighted_mean(orv_scaled_items(y, sy), weights, total) / sy;
 
   const V dxs = deviations_from(x, mean_x);
   const V dys = deviations_from(y, mean_y);

@@ -23,11 +23,6 @@
 
 namespace telvar::model {
 
-// Refuses a variable with fewer than `least_count` values ("give at least 4 observations"), a value that
-// is no finite number ("each value must be a finite number"), or values that do not vary ("the values
-// must not all be equal").
-void orv_statistic_values(const V& values, const V& least_count);
-
 // A variable's values and their deviations from its mean, both as doubles times one power of two 2^k.
 // The mean is the exact one: the deviations are each within an ulp of y_i − ȳ however far the values lie
 // from zero, so nearly equal values (1e8 plus small parts) keep every digit their differences hold. The
@@ -41,6 +36,11 @@ struct ScaledVariable {
 };
 ScaledVariable orv_scaled_variable(const V& values);
 
+// Refuses a variable with fewer than `least_count` values ("give at least 4 observations"), a value that
+// is no finite number ("each value must be a finite number"), or values that do not vary ("the values
+// must not all be equal"); returns the scaled variable its last check took, for the caller's sums.
+ScaledVariable orv_statistic_values(const V& values, const V& least_count);
+
 // The deviations of finite values from their exact mean, each within an ulp of its true value; the sums
 // it takes must not overflow (values of at most about 1e300 in magnitude).
 std::vector<double> orv_deviations_from_mean(std::span<const double> values);
@@ -49,6 +49,13 @@ std::vector<double> orv_deviations_from_mean(std::span<const double> values);
 // when there is none. Multiplying by it is exact (short of the subnormals) and dividing undoes it, so a
 // formula may work on scaled numbers without overflow or underflow in its squares and products.
 double orv_unit_scale(std::initializer_list<const V*> lists);
+
+// The same power of two for one magnitude: 2^−e with |x| = f·2^e, f in [0.5, 1), stopping at 2^1020
+// among the subnormals so that the scale stays finite; 1.0 for zero, an infinity or a NaN.
+double orv_unit_scale_of(double magnitude);
+
+// The items of a list each times `by` (a scale from the two above).
+std::vector<PyValue> orv_scaled_items(const V& list, const V& by);
 
 // The (weighted) mean centre of the points (x_i, y_i) and their standard distance about it:
 //   x̄ = Σ w_i x_i / W,   ȳ = Σ w_i y_i / W,   SD = √( Σ w_i [(x_i − x̄)² + (y_i − ȳ)²] / W ),

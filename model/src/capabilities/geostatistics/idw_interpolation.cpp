@@ -9,6 +9,7 @@
 #include "formula/validators.h"
 #include "kernels/geostatistics.h"
 #include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -42,9 +43,7 @@ V orv_idw_interpolation_compute(const V& x, const V& y, const V& z, const V& px,
   const double largest_weight = std::pow(nearest, -to_f64(power));
   const bool rescale = !std::isfinite(largest_weight) || largest_weight < 0x1p-969 ||
                        !std::isfinite(largest_weight * largest_value);
-  int exponent = 0;
-  std::frexp(nearest, &exponent);
-  const V scale(std::ldexp(1.0, -std::max(exponent, -1020)));  // a finite scale among the subnormals
+  const V scale(orv_unit_scale_of(nearest));
   std::vector<PyValue> weights;
   weights.reserve(distances.size());
   for (const PyValue& d : distances) weights.push_back(pow(rescale ? V(d) * scale : V(d), -power).py());

@@ -153,11 +153,8 @@ V orv_trend_surface_compute(const V& x, const V& y, const V& z, const V& order) 
   values.reserve(zs.size());
   for (const PyValue& zi : zs) values.push_back(to_f64(V(zi)));
   const V deviation_list = orv_float_list(orv_deviations_from_mean(values));
-  const Column deviations = orv_items_of(deviation_list);
   const V z_scale(orv_unit_scale({&deviation_list}));
-  Column scaled;
-  scaled.reserve(zs.size());
-  for (const PyValue& d : deviations) scaled.push_back((V(d) * z_scale).py());
+  const Column scaled = orv_scaled_items(deviation_list, z_scale);
   Column b = orv_items_of(trend_normal_equations(columns, scaled));
   std::vector<PyValue> fitted;
   fitted.reserve(zs.size());

@@ -10,6 +10,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -94,9 +95,7 @@ V orv_standard_deviational_ellipse_compute(const V& x, const V& y) {
   double widest = 0.0;
   for (const double d : dx) widest = std::max(widest, std::fabs(d));
   for (const double d : dy) widest = std::max(widest, std::fabs(d));
-  int exponent = 0;
-  std::frexp(widest, &exponent);
-  const double scale = widest == 0.0 ? 1.0 : std::ldexp(1.0, -std::max(exponent, -1020));
+  const double scale = orv_unit_scale_of(widest);
   for (double& d : dx) d *= scale;
   for (double& d : dy) d *= scale;
   const Moments m = moments_of(dx, dy);

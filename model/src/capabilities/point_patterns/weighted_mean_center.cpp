@@ -24,8 +24,7 @@ V orv_weighted_mean_center_compute(const V& x, const V& y, const V& w) {
   // The weights scaled by a power of two: weights of 1e300 overflowed in w·x and w·d², weights of
   // 1e-300 lost digits in the subnormals.
   const V weight_scale(orv_unit_scale({&w}));
-  std::vector<PyValue> ws;
-  for (const PyValue& item : orv_items_of(w)) ws.push_back((V(item) * weight_scale).py());
+  const std::vector<PyValue> ws = orv_scaled_items(w, weight_scale);
   const V W = fsum(orv_list_from(ws));
   orv_require(V(0) < W, "the weights must not all be zero");
   const PointCentre c = orv_point_centre(x, y, &ws, W);

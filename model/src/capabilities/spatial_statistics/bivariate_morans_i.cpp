@@ -15,8 +15,8 @@ namespace {
 
 // The values of a variable standardised by its mean and its sample standard deviation (divisor n − 1);
 // the deviations are taken from the exact mean and scaled, which the standardisation undoes.
-std::vector<V> standardised(const V& values, const V& n) {
-  std::vector<V> z = orv_float_items(orv_scaled_variable(values).deviations);
+std::vector<V> standardised(const ScaledVariable& scaled, const V& n) {
+  std::vector<V> z = orv_float_items(scaled.deviations);
   std::vector<PyValue> squares;
   squares.reserve(z.size());
   for (const V& v : z) squares.push_back(pow(v, 2).py());
@@ -35,12 +35,12 @@ std::vector<V> standardised(const V& values, const V& n) {
 V orv_bivariate_morans_i_compute(const V& x, const V& y, const V& W) {
   const V n = len(y);
   orv_require(len(x) == n, "give one x per y");
-  orv_statistic_values(y, 4);
-  orv_statistic_values(x, 4);
+  const ScaledVariable scaled_y = orv_statistic_values(y, 4);
+  const ScaledVariable scaled_x = orv_statistic_values(x, 4);
   const V Wm = orv_weights_matrix(W, n, V::str("row"), false, false, false);
 
-  const std::vector<V> zx = standardised(x, n);
-  const std::vector<V> zy = standardised(y, n);
+  const std::vector<V> zx = standardised(scaled_x, n);
+  const std::vector<V> zy = standardised(scaled_y, n);
   const V S =
       orv_pair_sum(Wm, as_i64(n), [&](const V& w, std::size_t i, std::size_t j) { return (zx[i] * w) * zy[j]; });
   return orv_round_outputs(dict_of({{"I_xy", S / (n - 1)}}));

@@ -13,11 +13,10 @@ namespace telvar::model {
 
 GlobalInputs orv_global_inputs(const V& y, const V& W, const V& transform) {
   const V n = len(y);
-  orv_statistic_values(y, 4);
+  const ScaledVariable scaled = orv_statistic_values(y, 4);
   orv_require(contains(tuple_of(V::str("row"), V::str("none")), transform), "the transform must be row or none");
   GlobalInputs in{n, orv_weights_matrix(W, n, transform, false, false, false), {}, {}};
 
-  const ScaledVariable scaled = orv_scaled_variable(y);
   in.z = orv_float_items(scaled.deviations);
   in.values = orv_float_items(scaled.values);
   return in;

@@ -14,20 +14,6 @@
 
 namespace telvar::model {
 
-namespace {
-
-// The exactly rounded sum of the values other than the one at `left_out`: taken as the total less that
-// value, it would lose the others when one value dominates.
-double others_sum(const std::vector<double>& values, std::size_t left_out) {
-  std::vector<double> others;
-  others.reserve(values.size());
-  for (std::size_t j = 0; j < values.size(); ++j)
-    if (j != left_out) others.push_back(values[j]);
-  return orv_fsum_floats(others);
-}
-
-}  // namespace
-
 // The local G of positive values y under binary weights, for every location i:
 //   G_i = Σ_j w_ij y_j / D,   E[G_i] = W_i / N,
 //   V[G_i] = W_i (N − W_i) / (N − 1) / N² · s² / ȳ²,   z_i = (G_i − E[G_i]) / √V[G_i],
@@ -37,7 +23,7 @@ double others_sum(const std::vector<double>& values, std::size_t left_out) {
 // distributional issues and an application", Geographical Analysis 27 (1995) 286–306.
 V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
   const V n = len(y);
-  orv_statistic_values(y, 4);
+  const ScaledVariable scaled = orv_statistic_values(y, 4);
   const std::int64_t count = as_i64(n);
   const std::vector<V> values = orv_positive_values(y, count);
   const V gi_star = V::str("gi_star");
@@ -61,7 +47,6 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
   // Every ratio below is unchanged by a common scale of the values, so they come scaled (no overflow
   // or underflow in their squares), and the spread is taken about the mean rather than as mean square
   // less squared mean, which cancels to nothing for nearly equal values.
-  const ScaledVariable scaled = orv_scaled_variable(y);
   const std::vector<V> scaled_values = orv_float_items(scaled.values);
   const V N = star ? n : n - 1;
   const V S = fsum(std::span<const V>(scaled_values));
@@ -77,17 +62,18 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
   std::vector<double> own_deviations;
   for (std::int64_t i = 0; i < count; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    const V D = star ? S : V(others_sum(scaled.values, at));
-    const V row = Wm[V(i)];
-    const V G = orv_row_product_sum(row, scaled_values) / D;
-    // The deviations of the values that take part from their own exact mean: G − E[G] = Σ_j w_ij e_j / D
-    // then needs no difference of two near values.
+    // Without i, the values that take part: their sum is exactly rounded (the total less y_i would lose
+    // them when y_i dominates) and their deviations are from their own exact mean, so that
+    // G − E[G] = Σ_j w_ij e_j / D needs no difference of two near values.
     if (!star) {
       taking_part.clear();
       for (std::size_t j = 0; j < z.size(); ++j)
         if (j != at) taking_part.push_back(scaled.values[j]);
       own_deviations = orv_deviations_from_mean(taking_part);
     }
+    const V D = star ? S : V(orv_fsum_floats(taking_part));
+    const V row = Wm[V(i)];
+    const V G = orv_row_product_sum(row, scaled_values) / D;
     const std::vector<double>& e = star ? z : own_deviations;
     squares.clear();
     weighted.clear();

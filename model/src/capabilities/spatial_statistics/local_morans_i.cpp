@@ -18,12 +18,12 @@ namespace telvar::model {
 // indicators of spatial association — LISA", Geographical Analysis 27 (1995) 93–115.
 V orv_local_morans_i_compute(const V& y, const V& W) {
   const V n = len(y);
-  orv_statistic_values(y, 4);
+  const ScaledVariable scaled = orv_statistic_values(y, 4);
   const V Wm = orv_weights_matrix(W, n, V::str("row"), false, false, false);
 
   // I_i is a ratio of squares of the deviations: they are taken from the exact mean and scaled.
   const std::int64_t count = as_i64(n);
-  const std::vector<V> z = orv_float_items(orv_scaled_variable(y).deviations);
+  const std::vector<V> z = orv_float_items(scaled.deviations);
   const V S2 = orv_deviation_square_sum(z);
   const std::vector<V> lag = orv_row_product_sums(Wm, count, z);
 

@@ -79,9 +79,7 @@ V orv_segregation_evenness_compute(const V& x, const V& t) {
   // subnormals for counts far from 1; the index is their ratio, unchanged and bit for bit the same on
   // ordinary counts.
   const V scale(orv_unit_scale({&t}));
-  std::vector<PyValue> scaled_ts;
-  scaled_ts.reserve(ts.size());
-  for (const PyValue& t_i : ts) scaled_ts.push_back((V(t_i) * scale).py());
+  const std::vector<PyValue> scaled_ts = orv_scaled_items(t, scale);
   const V scaled_T = T * scale;
   const V gini_sum = ordered_pair_sum(scaled_ts, p);
   const V gini = gini_sum / ((((V(2) * scaled_T) * scaled_T) * P) * (V(1) - P));

@@ -10,6 +10,7 @@
 #include "formula/validators.h"
 #include "kernels/planar.h"
 #include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
@@ -49,12 +50,6 @@ double shape_scale(const V& x, const V& y) {
   return 1.0;
 }
 
-V scaled(const V& list, const V& by) {
-  std::vector<PyValue> out;
-  for (const PyValue& item : orv_items_of(list)) out.push_back((V(item) * by).py());
-  return orv_list_from(std::move(out));
-}
-
 }  // namespace
 
 V orv_polygon_compactness_compute(const V& x, const V& y) {
@@ -69,8 +64,8 @@ V orv_polygon_compactness_compute(const V& x, const V& y) {
   // coordinates: the squares of its lengths and its area would otherwise leave the double range or sink
   // into the subnormals. The scores are ratios and do not change; area and perimeter are scaled back.
   const V scale(shape_scale(x, y));
-  const V scaled_x = scaled(x, scale);
-  const V scaled_y = scaled(y, scale);
+  const V scaled_x = orv_list_from(orv_scaled_items(x, scale));
+  const V scaled_y = orv_list_from(orv_scaled_items(y, scale));
   const PyValue scaled_lists[] = {scaled_x.py(), scaled_y.py()};
   const V pts = V::take(py_zip(scaled_lists));
   const V A = abs(orv_shoelace_area(pts));
