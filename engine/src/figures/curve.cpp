@@ -215,9 +215,9 @@ struct Explorer {
     const std::vector<double> spread = spreads();
     std::vector<std::pair<FigCurveSample, FigCurveSample>> found;
     for (std::size_t i = 1; i < records.size() && found.size() < k_jumps_max; ++i) {
-      FigCurveSample a = records[i - 1], b = records[i];
-      const auto [share, k] = largest_change(a, b, spread);
+      const auto [share, k] = largest_change(records[i - 1], records[i], spread);
       if (share <= k_jump_share) continue;
+      FigCurveSample a = records[i - 1], b = records[i];
       const double jump = std::fabs(*b.values[k] - *a.values[k]);
       bool kept = true;
       for (int h = 0; h < k_jump_halvings && kept; ++h) {
