@@ -691,24 +691,24 @@ std::string compute_fit_texts(std::string_view svg) {
     double room = room_of(head, width, height);
     const double wide = text_width(layout, text, look);
     std::string moved(head);
-    // A centred text across the canvas moves sideways when that is enough.
     constexpr std::string_view x_is = " x=\"";
     const std::size_t x_at = head.find(x_is);
-    if (wide > room && head.find("text-anchor=\"middle\"") != std::string_view::npos && !turned &&
-        x_at != std::string_view::npos && wide + 8 <= width) {
-      const double x = std::clamp(attribute_number(head, x_is).value_or(width / 2), wide / 2 + 4, width - wide / 2 - 4);
-      const std::size_t value = x_at + x_is.size();
-      moved.replace(value, head.find('"', value) - value, compute_number_text(x));
-      room = wide;
-    } else if (wide > room && !turned && x_at != std::string_view::npos && wide - room <= k_nudge_most &&
-               wide + 8 <= width) {
-      // A label by its mark that runs a little past the edge steps back inside, whole, rather than lose
-      // the end that tells it apart ("5: y=3, z=-2.21007", not "5: y=3…").
-      const bool end = head.find("text-anchor=\"end\"") != std::string_view::npos;
-      const double x = attribute_number(head, x_is).value_or(0) + (end ? 1 : -1) * (wide - room + 4);
-      const std::size_t value = x_at + x_is.size();
-      moved.replace(value, head.find('"', value) - value, compute_number_text(x));
-      room = wide;
+    if (wide > room && !turned && x_at != std::string_view::npos && wide + 8 <= width) {
+      std::optional<double> x;
+      if (head.find("text-anchor=\"middle\"") != std::string_view::npos) {
+        // A centred text across the canvas moves sideways when that is enough.
+        x = std::clamp(attribute_number(head, x_is).value_or(width / 2), wide / 2 + 4, width - wide / 2 - 4);
+      } else if (wide - room <= k_nudge_most) {
+        // A label by its mark that runs a little past the edge steps back inside, whole, rather than lose
+        // the end that tells it apart ("5: y=3, z=-2.21007", not "5: y=3…").
+        const bool end = head.find("text-anchor=\"end\"") != std::string_view::npos;
+        x = attribute_number(head, x_is).value_or(0) + (end ? 1 : -1) * (wide - room + 4);
+      }
+      if (x) {
+        const std::size_t value = x_at + x_is.size();
+        moved.replace(value, head.find('"', value) - value, compute_number_text(*x));
+        room = wide;
+      }
     }
     out += moved;
     out += '>';

@@ -606,6 +606,11 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
   const auto value_x = [&](double centre, double half) {
     return stagger ? std::clamp(centre, k_plot_frame.left + half + 2, k_plot_frame.right - half - 2) : centre;
   };
+  // The left edge of series j's bar in group g.
+  const auto bar_x = [&](std::size_t g, std::size_t j) {
+    return (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left - static_cast<double>(s) * w / 2 +
+           static_cast<double>(j) * w;
+  };
   if (stagger) {
     // Each value's box and each bar's: a staggered value may not touch either of another bar.
     std::vector<std::array<double, 4>> texts, bars;
@@ -613,8 +618,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       for (std::size_t j = 0; j < s; ++j) {
         const std::optional<double>& v = g < series[j].values.size() ? series[j].values[g] : std::nullopt;
         if (!v || (axis.logarithmic && *v <= 0)) continue;
-        const double x = (static_cast<double>(g) + 0.5) * slot + k_plot_frame.left - static_cast<double>(s) * w / 2 +
-                         static_cast<double>(j) * w;
+        const double x = bar_x(g, j);
         const double half = fig_text_width(fig_measure_text(*v, 6), k_bold_font) / 2 + 1;
         const double c = value_x(x + w / 2, half);
         const double ty = value_y(*v, (g * s + j) % 2 == 1, g);
@@ -657,7 +661,7 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       const std::vector<std::optional<double>>& values = series[j].values;
       if (g >= values.size() || !values[g] || (axis.logarithmic && *values[g] <= 0)) continue;
       const double v = *values[g];
-      const double x = c - static_cast<double>(s) * w / 2 + static_cast<double>(j) * w;
+      const double x = bar_x(g, j);
       const double y = y_of(v);
       const double top = std::min(y, base);
       const double height = std::max(std::fabs(y - base), 0.5);

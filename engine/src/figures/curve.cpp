@@ -519,8 +519,9 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
   if (!sweep.watched.empty()) user_y = fig_value_number(plan.values, sweep.watched.front());
   const std::string y_label = y_axis_label(plan, sweep, series.size());
   const std::string name = fig_sweep_reader_name(sweep);
+  const int digits = reading_digits(span_low, span_high);
   std::optional<FigPoint> mark;
-  std::string mark_label;
+  std::string mark_label, given_x;
   if (!flat && user_y) {
     mark = FigPoint{x, *user_y};
     // The value as the answer writes it; the varied input in the axis's plain digits, as the ticks beside it,
@@ -528,8 +529,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     // Each value after its name in words (a plain symbol as itself); where the note must be cut, words of
     // the first name go before the values.
     mark_label = fig_reader_name(plan.values, sweep.watched.front(), 30) + " = " + fig_answer_number_text(*user_y) +
-                 " at " + name + " = " +
-                 explain_given_number_text(x, static_cast<unsigned>(reading_digits(span_low, span_high)));
+                 " at " + name + " = " + (given_x = explain_given_number_text(x, static_cast<unsigned>(digits)));
   }
 
   FigSketch sketch;
@@ -551,7 +551,6 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     watched_name = fig_reader_name(plan.values, sweep.watched.front(), 200);
     if (watched_name != fig_entry_label(sweep.watched.front())) watched_name = fig_label_mid_sentence(watched_name);
   }
-  const int digits = reading_digits(span_low, span_high);
   const auto input_text = [digits](double v) { return fig_measure_text(v, digits); };
   std::string& caption = sketch.caption;
   caption = fig_capitalize(fig_label_before_paren(subject)) + " as " + name + " runs from " + input_text(data_low) +
@@ -571,7 +570,7 @@ std::optional<FigSketch> fig_build_curve(FigBudget& budget, const FigPlanState& 
     caption += " It changes over far smaller steps of " + name + " than the whole range could show, so only " +
                "the stretch around your value is drawn.";
   if (mark)
-    caption += " Marked: your " + name + " = " + explain_given_number_text(x, static_cast<unsigned>(digits)) + units + " gives " + watched_name + " = " +
+    caption += " Marked: your " + name + " = " + given_x + units + " gives " + watched_name + " = " +
                fig_answer_number_text(*user_y) + ".";
   if (shading) {
     caption += " Shaded by " + fig_label_mid_sentence(fig_value_label_or_name(plan.values, *sweep.text_output)) + ": ";

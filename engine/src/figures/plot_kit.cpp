@@ -380,10 +380,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
                "r=\"4\"/>",
                {mx, my, mx, my});
   fig_fragment(body, "<text class=\"kop-lt\" x=\"{:.0}\" y=\"37\" text-anchor=\"end\">", {k_plot_frame.right});
-  // The ends as the answer writes numbers; a field of one value has no faint and strong end.
-  fig_xml_escape_to(body, (big > e ? "faint " + fig_answer_number_text(e) + " to strong " + fig_answer_number_text(big)
-                                   : "every cell " + fig_answer_number_text(big)) +
-                              (blank ? "; grey: no answer" : ""));
+  fig_xml_escape_to(body, fig_shade_range_text(e, big) + (blank ? "; grey: no answer" : ""));
   body += "</text>";
   return body;
 }

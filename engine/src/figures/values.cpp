@@ -195,6 +195,11 @@ std::string fig_measure_text(double x, unsigned digits) { return explain_number_
 
 std::string fig_answer_number_text(double x) { return explain_number_text(x, 6); }
 
+std::string fig_shade_range_text(double low, double high) {
+  return high > low ? "faint " + fig_answer_number_text(low) + " to strong " + fig_answer_number_text(high)
+                    : "every cell " + fig_answer_number_text(high);
+}
+
 std::optional<std::string> fig_value_line(const FigValue& v, bool whole_meaning) {
   const std::string suffix = has_unit(v.unit) ? " " + v.unit : "";
   // A person reads the line: a program identifier gives way to its meaning, short enough that the value

@@ -70,6 +70,9 @@ std::optional<std::string> fig_named_value_short_text(std::span<const FigValue> 
 std::string fig_measure_text(double x, unsigned digits);
 // An answer's own value as the answer panel and the explanation write it, wherever a figure repeats it.
 std::string fig_answer_number_text(double x);
+// The key of a field shaded by value: "faint low to strong high", or "every cell v" for a field of one value
+// (no faint and strong end), numbers as fig_answer_number_text.
+std::string fig_shade_range_text(double low, double high);
 // "name = value unit" for a number, complex number, short list or short text; a number as the answer
 // writes it (fig_measure_text with 6 digits). The name is the one a person reads (fig_reader_name): the
 // head of a program identifier's meaning, or with `whole_meaning` its whole meaning, bracket included

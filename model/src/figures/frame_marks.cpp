@@ -80,8 +80,7 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
     const MfigPlace asked{px + shift, std::clamp(py, 54.0, 292.0), anchor};
     // Where asked only when no other text lies there; else farther out with a leader, or not at all: two
     // texts never print over each other.
-    const double at_left = asked.anchor == "end" ? asked.x - w : asked.anchor == "middle" ? asked.x - w / 2 : asked.x;
-    const std::array<double, 4> box{at_left, asked.y - 0.76 * h, at_left + w, asked.y + 0.24 * h};
+    const std::array<double, 4> box = mfig_text_box(asked, text, font);
     const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
       return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3];
     });

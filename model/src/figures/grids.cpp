@@ -360,11 +360,9 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   for (std::size_t i = 0; i < labelled; ++i)
     mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv",
                  "z = " + explain_given_number_text(panel.zs[i], 6));
-  // Numbers as the answer writes them (a density of 1e-13 is no 0); a surface of one value has no ends.
+  // Numbers as the answer writes them (a density of 1e-13 is no 0).
   if (panel.value) mfig_frame_label(*frame, panel.px, panel.py, fig_answer_number_text(*panel.value), "kop-mt kop-hv");
-  const std::string note = std::string(panel.name) + (hi > lo ? ": faint " + fig_answer_number_text(lo) +
-                                                                    " to strong " + fig_answer_number_text(hi)
-                                                              : ": every cell " + fig_answer_number_text(hi));
+  const std::string note = std::string(panel.name) + ": " + fig_shade_range_text(lo, hi);
   return mfig_frame_finish(std::move(*frame), "x", "y", note);
 }
 

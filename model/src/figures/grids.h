@@ -118,7 +118,7 @@ struct WatershedOutlet {
   double area = 0.0;  // m²
   Grid mask;
 };
-// "row 2, column 3: 7 cells, 700 m²" per outlet.
+// "row 2, column 3: 7 cells, 700 m^2" per outlet.
 std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> outlets);
 
 // --- Surfaces ---

@@ -163,20 +163,16 @@ void mfig_frame_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::s
   mfig_legend_add(frame, label, slot);
 }
 
-namespace {
-
-std::array<double, 4> box_of(const MfigPlace& place, std::string_view text, FigFont font) {
+std::array<double, 4> mfig_text_box(const MfigPlace& place, std::string_view text, FigFont font) {
   const double w = fig_text_width(text, font);
   const double left = place.anchor == "end" ? place.x - w : place.anchor == "middle" ? place.x - w / 2 : place.x;
   return {left, place.y - 0.76 * font.size, left + w, place.y + 0.24 * font.size};
 }
 
-}  // namespace
-
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
                                          std::string_view text, FigFont font, bool off_lines) {
   for (const MfigPlace& place : places) {
-    const auto [left, top, right, bottom] = box_of(place, text, font);
+    const auto [left, top, right, bottom] = mfig_text_box(place, text, font);
     if (left < k_plot_frame.left || right > k_plot_frame.right || top < k_plot_frame.top || bottom > k_plot_frame.bottom)
       continue;
     const bool on_line = off_lines && std::any_of(frame.strokes.begin(), frame.strokes.end(),
@@ -190,7 +186,7 @@ std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const
 }
 
 void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_view text, FigFont font) {
-  frame.text_boxes.push_back(box_of(place, text, font));
+  frame.text_boxes.push_back(mfig_text_box(place, text, font));
 }
 
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text, std::string_view class_name) {
@@ -422,10 +418,6 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 // --- Small texts ---
 
 std::string mfig_num(double x, unsigned digits) { return explain_number_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits); }
-
-std::string mfig_measure(double x, unsigned digits) {
-  return fig_measure_text(std::fabs(x) < 1e-12 ? 0.0 : x, digits);
-}
 
 std::string mfig_fmt_num(double x) { return mfig_num6(x) + "°"; }
 

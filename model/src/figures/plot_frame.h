@@ -114,6 +114,9 @@ void mfig_keep_strokes(PlotFrame& frame, std::span<const MfigPoint> points, bool
 // mind them), off the texts placed so far and off the kept marks; none when every one is taken.
 std::optional<MfigPlace> mfig_free_place(const PlotFrame& frame, std::span<const MfigPlace> places,
                                          std::string_view text, FigFont font, bool off_lines = true);
+// The box (left, top, right, bottom, pixels) of a text written at the place: capitals above the baseline
+// and descenders below it.
+std::array<double, 4> mfig_text_box(const MfigPlace& place, std::string_view text, FigFont font);
 // Records the box of a text written at the place, for the labels placed after it.
 void mfig_keep_text_box(PlotFrame& frame, const MfigPlace& place, std::string_view text, FigFont font);
 // <text class="{class}" x="{:.1}" y="{:.1}" text-anchor="{anchor}">{escaped text}</text>
@@ -144,14 +147,13 @@ std::string mfig_frame_finish(PlotFrame frame, std::string_view x_label, std::st
 
 // --- Small texts ---
 
-// num_format_sig after a magnitude below 1e-12 has been made 0: the 6- and 4-digit texts of figures.
+// The 6- and 4-digit texts of figures: explain_number_text (from 1e-4 to below 1e9 in plain digits, the
+// whole part grouped by commas: "12,000", "5,585.81", "0.5") after a magnitude below 1e-12 has been made 0.
 std::string mfig_num(double x, unsigned digits);
 inline std::string mfig_num6(double x) { return mfig_num(x, 6); }
 inline std::string mfig_num4(double x) { return mfig_num(x, 4); }
-// A length or an area for a caption, key or legend: mfig_num's significant digits, but below 1e9 in plain
-// digits with the integer part grouped by commas ("12,000", "5,585.81", "0.5"), never an exponent; from
-// 1e9 on, and below 1e-4, as mfig_num.
-std::string mfig_measure(double x, unsigned digits);
+// A length or an area for a caption, key or legend: the same text as mfig_num.
+inline std::string mfig_measure(double x, unsigned digits) { return mfig_num(x, digits); }
 inline std::string mfig_measure6(double x) { return mfig_measure(x, 6); }
 inline std::string mfig_measure4(double x) { return mfig_measure(x, 4); }
 // The 6-digit text and a degree sign.

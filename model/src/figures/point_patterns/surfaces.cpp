@@ -62,8 +62,7 @@ std::optional<Figure> mfig_density_surface(FigureContext& ctx, std::string_view 
   const std::string caption = description + ": each of the " + std::to_string(present) +
                               " cells is shaded by the " + std::string(output) +
                               " the model returns at its centre (" +
-                              (hi > lo ? "faint " + fig_answer_number_text(lo) + " to strong " + fig_answer_number_text(hi)
-                                       : "every cell " + fig_answer_number_text(hi)) +
+                              fig_shade_range_text(lo, hi) +
                               "). Marked: (" + explain_given_number_text(*px, 6) + ", " +
                               explain_given_number_text(*py, 6) + "), " + std::string(output) + " " +
                               fig_answer_number_text(*value) + ".";
