@@ -1,6 +1,5 @@
 #include "record/narration_speech.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -371,25 +370,6 @@ std::optional<std::string> not_a_clip(fs::file_type type) {
   }
 }
 
-// Writes `bytes` into a new file that nothing else names: created exclusively, never through a link.
-std::optional<std::string> write_new_file(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return std::error_code(errno, std::generic_category()).message();
-  int error = 0;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = written < 0 ? errno : EIO;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) return std::nullopt;
-  return std::error_code(error, std::generic_category()).message();
-}
-
 // The most bytes a clip of `spoken` can take: its longest sound at 48 kHz in stereo, and room for chunks.
 std::size_t clip_byte_limit(std::string_view spoken) {
   const double bytes = narrate_most_clip_seconds(spoken) * 48000 * 4 + (1 << 20);
@@ -454,10 +434,8 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
   // write, or delete, each other's clips); the finished clip comes in by a rename, whole.
   static std::atomic<std::uint64_t> serial{0};
   const fs::path part = cache / fmt::format("{}.{}-{}.part.wav", key, ::getpid(), serial.fetch_add(1));
-  if (auto failed = write_new_file(part, *bytes)) {
-    fs::remove(part, ec);
-    return fmt::format("could not keep {}: {}", finished.string(), *failed);
-  }
+  if (auto kept = platform::write_new_file(part, *bytes); !kept)
+    return fmt::format("could not keep {}: {}", finished.string(), kept.error().message);
   fs::rename(part, finished, ec);
   if (ec) {
     const std::string reason = ec.message();
