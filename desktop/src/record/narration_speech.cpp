@@ -23,7 +23,6 @@
 #include "base/unicode.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
-#include "platform/platform_signals.h"
 #include "record/record_cards.h"
 #include "record/narration_side_files.h"
 #include "record/record_compose.h"
@@ -515,19 +514,6 @@ NarrationPlaced narration_record_call(Recording& recording, std::string_view tex
   return {std::move(result), seconds + recording.narration.pad};
 }
 
-namespace {
-
-// A clip may last many minutes of video: the frames it waits for end at a stop signal, as a hold's do.
-Result<std::monostate, std::string> compose_until(Recording& recording, std::uint64_t frame) {
-  while (recording.frames < frame) {
-    if (const int signal = platform::stop_signal(); signal != 0) return platform::stop_signal_reason(signal);
-    if (auto made = record_compose_frame(recording); !made) return made;
-  }
-  return std::monostate{};
-}
-
-}  // namespace
-
 Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSettings& settings,
                                         bool& silent_note_shown, std::string_view text,
                                         const std::optional<std::string>& caption, bool block, std::FILE* err) {
@@ -543,13 +529,13 @@ Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSet
   // A clip never starts while the one before, with its pad, or the caption on screen still runs.
   std::uint64_t free_from = recording->narration_until;
   if (recording->caption) free_from = std::max(free_from, recording->caption->end_frame);
-  if (auto caught_up = compose_until(*recording, free_from); !caught_up) return caught_up.error();
+  if (auto caught_up = record_compose_until(*recording, free_from); !caught_up) return caught_up.error();
   const bool spoken = clip.has_value();
   NarrationPlaced placed = narration_record_call(*recording, text, std::move(clip), settings);
   if (caption && !unicode::trim_white_space(*caption).empty())
     if (auto shown = record_caption(*recording, *caption, placed.seconds); !shown) return shown.error();
   if (block)
-    if (auto waited = compose_until(*recording, recording->narration_until); !waited) return waited.error();
+    if (auto waited = record_compose_until(*recording, recording->narration_until); !waited) return waited.error();
   if (!spoken && !silent_note_shown) {
     silent_note_shown = true;
     std::fputs(narration_silent_line(settings).c_str(), err);
