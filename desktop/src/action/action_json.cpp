@@ -10,7 +10,6 @@
 #include <cmath>
 
 #include "action/action_readers.h"
-#include "app/action_names.h"
 #include "base/unicode.h"
 
 namespace telvar::desktop {
@@ -340,18 +339,12 @@ void add_words(std::vector<std::string_view>& words, std::string_view list) {
   }
 }
 
-// A key the verb does not read would be dropped without a word, so a misspelt one is refused by name.
-std::optional<std::string> unknown_key(const Json& o, std::string_view verb, std::string_view keys) {
+// The keys of every step and those the verb reads.
+std::vector<std::string_view> known_keys(std::string_view keys) {
   std::vector<std::string_view> known;
   add_words(known, k_step_keys);
   add_words(known, keys);
-  for (const auto& [key, value] : o.pairs()) {
-    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-    // Written as a JSON text, so a control character in the key cannot cut the message short.
-    return fmt::format("{} has no key {}{}", unicode::echo_cut(verb), json_write(Json(unicode::echo_cut(key))),
-                       action_did_you_mean(action_closest_names(key, known)));
-  }
-  return std::nullopt;
+  return known;
 }
 
 }  // namespace
@@ -375,7 +368,8 @@ Result<ScriptStep, std::string> action_parse_json(const Json& value) {
   // missing, before the verb's own faults.
   Parsed action = found == std::end(k_verbs) ? as_text(value, verb) : Parsed(std::string());
   if (found == std::end(k_verbs) && !action) return std::move(action).error();
-  if (auto fault = unknown_key(value, verb, found == std::end(k_verbs) ? k_text_keys : found->keys))
+  if (auto fault = action_unknown_key(value, unicode::echo_cut(verb), "key",
+                                      known_keys(found == std::end(k_verbs) ? k_text_keys : found->keys)))
     return std::move(*fault);
   if (found != std::end(k_verbs)) action = found->read(value, verb);
   if (!action) return std::move(action).error();

@@ -8,11 +8,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
 
+#include "app/closest_names.h"
 #include "base/unicode.h"
 
 namespace telvar::desktop {
@@ -312,6 +314,17 @@ std::optional<std::string> action_json_text(const Json& object, std::initializer
     if (value->is_string()) return value->as_string();
     if (value->is_number()) return value->number_text();
     if (value->is_bool()) return std::string(value->as_bool() ? "true" : "false");
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> action_unknown_key(const Json& object, std::string_view what, std::string_view noun,
+                                              std::span<const std::string_view> known) {
+  for (const auto& [key, value] : object.pairs()) {
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    // Written as a JSON text, so a control character in the key cannot cut the message short.
+    return fmt::format("{} has no {} {}{}", what, noun, json_write(Json(unicode::echo_cut(key))),
+                       action_did_you_mean(action_closest_names(key, known)));
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -121,5 +122,10 @@ Result<WindowSize, std::string> action_parse_window_size(std::string_view text);
 // The first of the keys that holds a text, a number (as written) or a boolean ("true", "false"); null,
 // lists and objects count as absent.
 std::optional<std::string> action_json_text(const Json& object, std::initializer_list<std::string_view> keys);
+
+// A key that no reader takes would be dropped without a word: the first key of `object` not in `known`
+// is refused by name, "{what} has no {noun} "{key}"" and the nearest known names; nothing when all are known.
+std::optional<std::string> action_unknown_key(const Json& object, std::string_view what, std::string_view noun,
+                                              std::span<const std::string_view> known);
 
 }  // namespace telvar::desktop

@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <vector>
 
 #include "action/action_readers.h"
-#include "app/action_names.h"
 #include "automation/automation_entry.h"
 #include "base/unicode.h"
 #include "record/recording.h"
@@ -43,18 +40,8 @@ std::optional<bool> boolean(const Json* value) {
   return value->as_bool();
 }
 
-// A key that no reader takes would be dropped without a word: a misspelt setting is refused by name.
-std::optional<std::string> unknown_key(const Json& object, std::string_view what,
-                                       std::initializer_list<std::string_view> keys) {
-  const std::vector<std::string_view> known(keys);
-  for (const auto& [key, value] : object.pairs()) {
-    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
-    // Written as a JSON text, so a control character in the key cannot cut the message short.
-    return fmt::format("{} has no setting {}{}", what, json_write(Json(unicode::echo_cut(key))),
-                       action_did_you_mean(action_closest_names(key, known)));
-  }
-  return std::nullopt;
-}
+constexpr std::string_view k_record_keys[] = {"file", "fps", "hold", "pointer", "frames"};
+constexpr std::string_view k_script_keys[] = {"size", "theme", "renderer", "narration", "record", "scale", "steps"};
 
 Result<RecordSettings, std::string> read_record(const Json& value) {
   RecordSettings record;
@@ -64,7 +51,7 @@ Result<RecordSettings, std::string> read_record(const Json& value) {
     return record;
   }
   if (!value.is_object()) return std::string(R"("record" is a file name or {"file": ..., "fps": ...})");
-  if (auto fault = unknown_key(value, R"("record")", {"file", "fps", "hold", "pointer", "frames"}))
+  if (auto fault = action_unknown_key(value, R"("record")", "setting", k_record_keys))
     return std::move(*fault);
   // The fps as written, so that 30.0 and "30" are refused as the command line's reader refuses them.
   if (const Json* fps = value.find("fps")) {
@@ -87,8 +74,7 @@ Result<RecordSettings, std::string> read_record(const Json& value) {
 
 // The settings in a fixed order, so that of several faults the first in this order is reported.
 std::optional<std::string> read_settings(const Json& object, Script& script) {
-  if (auto fault = unknown_key(object, "the script",
-                               {"size", "theme", "renderer", "narration", "record", "scale", "steps"}))
+  if (auto fault = action_unknown_key(object, "the script", "setting", k_script_keys))
     return fault;
   if (const std::string* size = object.find_string("size")) {
     auto read = action_parse_window_size(*size);

@@ -130,6 +130,8 @@ std::string action_unopened_error(std::string_view reason) {
 // --- Files ---
 
 Result<std::filesystem::path, std::string> action_out_path(const std::string& out_folder, const std::string& file) {
+  // A name no file can have is refused before its folder is made or anything is written.
+  if (auto fault = record_file_name_fault(file)) return std::move(*fault);
   const std::filesystem::path name(file);
   const std::filesystem::path path = name.is_absolute() ? name : std::filesystem::path(out_folder) / name;
   // Named here, the cause is the folder's; left to the write, it would read as the file's.

@@ -36,7 +36,8 @@ inline constexpr std::string_view k_no_display = "no display";
 void action_stop_by_signal(StepRunner& runner, int signal);
 
 // Where a file named by a step is written: an absolute name as it is, another joined to `out_folder`.
-// The parent folder is made first; when it cannot be, "could not make {folder}: {the system's reason}".
+// A name holding a NUL is refused (record_file_name_fault); the parent folder is made first, and when it
+// cannot be, "could not make {folder}: {the system's reason}".
 Result<std::filesystem::path, std::string> action_out_path(const std::string& out_folder, const std::string& file);
 
 // {"file": the path as text}.

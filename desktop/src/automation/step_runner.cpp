@@ -397,15 +397,7 @@ struct CarryOut {
   App& app;
   const ScriptStep& step;
 
-  // A name no file can have is refused before its folder is made or anything is written.
-  bool refused_name(const std::string& file) const {
-    const std::optional<std::string> fault = record_file_name_fault(file);
-    if (fault) action_report_step(runner, app, failed(*fault));
-    return fault.has_value();
-  }
-
   void operator()(const act::Screenshot& shot) const {
-    if (refused_name(shot.file)) return;
     auto path = action_out_path(runner.out_folder, shot.file);
     if (!path) return action_report_step(runner, app, failed(path.error()));
     runner::SaveScreenshot save{std::move(*path), shot.region};
@@ -413,7 +405,6 @@ struct CarryOut {
   }
   void operator()(const act::State& state) const {
     std::optional<std::filesystem::path> file;
-    if (state.file && refused_name(*state.file)) return;
     if (state.file) {
       auto path = action_out_path(runner.out_folder, *state.file);
       if (!path) return action_report_step(runner, app, failed(path.error()));
@@ -443,14 +434,13 @@ struct CarryOut {
       action_report_step(runner, app, failed("a recording is running already (record stop first)"));
       return;
     }
-    if (refused_name(start.file)) return;
-    if (start.fps) runner.record.fps = *start.fps;
     std::string file;
     if (!start.file.empty()) {
       auto path = action_out_path(runner.out_folder, start.file);
       if (!path) return action_report_step(runner, app, failed(path.error()));
       file = path->string();
     }
+    if (start.fps) runner.record.fps = *start.fps;  // a refused start changes nothing
     runner::StartRecording begin{file, runner.record.fps, runner.record.hold, runner.record.pointer, runner.record.frames};
     action_settle_then(runner, runner::TakePicture{std::move(begin)});
   }

@@ -1,6 +1,5 @@
 #include "record/narration_speech.h"
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -24,7 +23,6 @@
 #include "base/unicode.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
-#include "platform/platform_signals.h"
 #include "record/record_cards.h"
 #include "record/narration_side_files.h"
 #include "record/record_compose.h"
@@ -371,25 +369,6 @@ std::optional<std::string> not_a_clip(fs::file_type type) {
   }
 }
 
-// Writes `bytes` into a new file that nothing else names: created exclusively, never through a link.
-std::optional<std::string> write_new_file(const fs::path& file, std::string_view bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return std::error_code(errno, std::generic_category()).message();
-  int error = 0;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = written < 0 ? errno : EIO;
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) return std::nullopt;
-  return std::error_code(error, std::generic_category()).message();
-}
-
 // The most bytes a clip of `spoken` can take: its longest sound at 48 kHz in stereo, and room for chunks.
 std::size_t clip_byte_limit(std::string_view spoken) {
   const double bytes = narrate_most_clip_seconds(spoken) * 48000 * 4 + (1 << 20);
@@ -454,10 +433,8 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
   // write, or delete, each other's clips); the finished clip comes in by a rename, whole.
   static std::atomic<std::uint64_t> serial{0};
   const fs::path part = cache / fmt::format("{}.{}-{}.part.wav", key, ::getpid(), serial.fetch_add(1));
-  if (auto failed = write_new_file(part, *bytes)) {
-    fs::remove(part, ec);
-    return fmt::format("could not keep {}: {}", finished.string(), *failed);
-  }
+  if (auto kept = platform::write_new_file(part, *bytes); !kept)
+    return fmt::format("could not keep {}: {}", finished.string(), kept.error().message);
   fs::rename(part, finished, ec);
   if (ec) {
     const std::string reason = ec.message();
@@ -537,19 +514,6 @@ NarrationPlaced narration_record_call(Recording& recording, std::string_view tex
   return {std::move(result), seconds + recording.narration.pad};
 }
 
-namespace {
-
-// A clip may last many minutes of video: the frames it waits for end at a stop signal, as a hold's do.
-Result<std::monostate, std::string> compose_until(Recording& recording, std::uint64_t frame) {
-  while (recording.frames < frame) {
-    if (const int signal = platform::stop_signal(); signal != 0) return platform::stop_signal_reason(signal);
-    if (auto made = record_compose_frame(recording); !made) return made;
-  }
-  return std::monostate{};
-}
-
-}  // namespace
-
 Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSettings& settings,
                                         bool& silent_note_shown, std::string_view text,
                                         const std::optional<std::string>& caption, bool block, std::FILE* err) {
@@ -565,13 +529,13 @@ Result<Json, std::string> narrate_speak(Recording* recording, const NarrationSet
   // A clip never starts while the one before, with its pad, or the caption on screen still runs.
   std::uint64_t free_from = recording->narration_until;
   if (recording->caption) free_from = std::max(free_from, recording->caption->end_frame);
-  if (auto caught_up = compose_until(*recording, free_from); !caught_up) return caught_up.error();
+  if (auto caught_up = record_compose_until(*recording, free_from); !caught_up) return caught_up.error();
   const bool spoken = clip.has_value();
   NarrationPlaced placed = narration_record_call(*recording, text, std::move(clip), settings);
   if (caption && !unicode::trim_white_space(*caption).empty())
     if (auto shown = record_caption(*recording, *caption, placed.seconds); !shown) return shown.error();
   if (block)
-    if (auto waited = compose_until(*recording, recording->narration_until); !waited) return waited.error();
+    if (auto waited = record_compose_until(*recording, recording->narration_until); !waited) return waited.error();
   if (!spoken && !silent_note_shown) {
     silent_note_shown = true;
     std::fputs(narration_silent_line(settings).c_str(), err);

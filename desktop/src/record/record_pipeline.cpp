@@ -406,9 +406,12 @@ Done record_wait_ms(std::uint64_t ms, Recording& recording) {
   return compose_frames(recording, record_frame_count(product, 1.0f));
 }
 
+Done record_compose_until(Recording& recording, std::uint64_t frame) {
+  return recording.frames < frame ? compose_frames(recording, frame - recording.frames) : Done(std::monostate{});
+}
+
 Done record_chapter(Recording& recording, const std::string& title) {
-  if (recording.frames < recording.narration_until)
-    if (auto made = compose_frames(recording, recording.narration_until - recording.frames); !made) return made;
+  if (auto made = record_compose_until(recording, recording.narration_until); !made) return made;
   record_add_chapter(recording, title);
   return std::monostate{};
 }

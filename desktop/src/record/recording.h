@@ -254,6 +254,9 @@ void record_set_picture(Recording& recording, RecordPicture picture);
 Result<std::monostate, std::string> record_hold(Recording& recording, float seconds);
 // Appends fps × ms ÷ 1000 frames.
 Result<std::monostate, std::string> record_wait_ms(std::uint64_t ms, Recording& recording);
+// Appends frames until the recording is `frame` long. Like a hold, the wait ends at a stop signal, with
+// its reason.
+Result<std::monostate, std::string> record_compose_until(Recording& recording, std::uint64_t frame);
 Result<std::monostate, std::string> record_chapter(Recording& recording, const std::string& title);
 void record_add_chapter(Recording& recording, const std::string& title);
 Result<std::monostate, std::string> record_write_frame(Recording& recording, std::vector<std::uint8_t> pixels,
