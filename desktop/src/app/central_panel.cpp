@@ -69,9 +69,7 @@ void not_read_banner(App& app, const Palette& palette, bool folded, float fold_w
       FontScope font(FontFamily::Proportional, body);
       ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
       if (folded) {
-        const std::string shown = app_elide_at_word(banner.message, body, inner, false);
-        ImGui::TextUnformatted(shown.c_str());
-        if (shown != banner.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", banner.message.c_str());
+        app_cut_label(banner.message, FontFamily::Proportional, body, inner, palette[PaletteColour::text]);
       } else {
         app_wrapped_text(banner.message);
       }
