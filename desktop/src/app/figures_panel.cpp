@@ -12,7 +12,6 @@
 
 #include "app/line_breaks.h"
 #include "base/unicode.h"
-#include "figures/text_width.h"
 #include "theme/fonts.h"
 
 namespace telvar::desktop {
@@ -23,9 +22,7 @@ std::string app_figure_chip_title(std::string_view title) {
   constexpr std::size_t k_cut_from = 35, k_kept = 32;
   if (unicode::utf8_count(title) < k_cut_from) return std::string(title);
   // At the end of a word, as every cut text; a first word too long is cut inside it.
-  return fig_cut_at_word(
-      title, k_kept + 1, [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); },
-      FigCut::inside_a_word);
+  return app_cut_to_characters(title, k_kept + 1);
 }
 
 namespace {
