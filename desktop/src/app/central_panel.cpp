@@ -219,7 +219,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   // How the question was read: folded when, drawn whole, it would leave the cards less than their least.
   const float least = cards_least(page, width);
   if (applies) {
-    const bool own = read->hit.model_id == model_id && read->hit.key == page.key;
+    const bool own = app_page_is(page, read->hit.model_id, read->hit.key);
     const bool folded = page.reading_fold.folded(fold_width, bottom - ImGui::GetCursorScreenPos().y, least);
     ElementList elements;
     ReadingAreaDone done;
