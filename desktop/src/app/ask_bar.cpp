@@ -5,7 +5,6 @@
 
 #include "app/panel_kit.h"
 #include "base/unicode.h"
-#include "figures/text_width.h"
 #include "theme/fonts.h"
 
 namespace telvar::desktop {
@@ -46,10 +45,7 @@ std::string app_ask_hint(std::string_view example, bool narrow, float row_width)
     const double fit = std::floor(std::max(row_width - k_row_less, 0.0f) / k_char_width);
     const auto most = static_cast<std::size_t>(std::max(std::max(fit - k_prefix_chars, 0.0), k_least_chars));
     // At the end of a word, as every cut text: cut inside "0.12" the example would read "0.1".
-    if (unicode::utf8_count(example) > most)
-      shown = fig_cut_at_word(
-          example, static_cast<double>(most + 1),
-          [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); }, FigCut::inside_a_word);
+    if (unicode::utf8_count(example) > most) shown = app_cut_to_characters(example, most + 1);
   }
   return "Ask in words, e.g. " + shown;
 }

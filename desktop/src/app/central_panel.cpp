@@ -69,9 +69,7 @@ void not_read_banner(App& app, const Palette& palette, bool folded, float fold_w
       FontScope font(FontFamily::Proportional, body);
       ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
       if (folded) {
-        const std::string shown = app_elide_at_word(banner.message, body, inner, false);
-        ImGui::TextUnformatted(shown.c_str());
-        if (shown != banner.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", banner.message.c_str());
+        app_cut_label(banner.message, FontFamily::Proportional, body, inner, palette[PaletteColour::text]);
       } else {
         app_wrapped_text(banner.message);
       }
@@ -221,7 +219,7 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
   // How the question was read: folded when, drawn whole, it would leave the cards less than their least.
   const float least = cards_least(page, width);
   if (applies) {
-    const bool own = read->hit.model_id == model_id && read->hit.key == page.key;
+    const bool own = app_page_is(page, read->hit.model_id, read->hit.key);
     const bool folded = page.reading_fold.folded(fold_width, bottom - ImGui::GetCursorScreenPos().y, least);
     ElementList elements;
     ReadingAreaDone done;

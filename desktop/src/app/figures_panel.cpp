@@ -12,7 +12,6 @@
 
 #include "app/line_breaks.h"
 #include "base/unicode.h"
-#include "figures/text_width.h"
 #include "theme/fonts.h"
 
 namespace telvar::desktop {
@@ -23,9 +22,7 @@ std::string app_figure_chip_title(std::string_view title) {
   constexpr std::size_t k_cut_from = 35, k_kept = 32;
   if (unicode::utf8_count(title) < k_cut_from) return std::string(title);
   // At the end of a word, as every cut text; a first word too long is cut inside it.
-  return fig_cut_at_word(
-      title, k_kept + 1, [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); },
-      FigCut::inside_a_word);
+  return app_cut_to_characters(title, k_kept + 1);
 }
 
 namespace {
@@ -232,12 +229,17 @@ struct ChipRows {
   float height = 0;
 };
 
-ChipRows chip_rows(const CapPage& page, float width) {
-  const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
-  ChipRows rows;
+// The chips' labels, whatever the row's width.
+std::vector<std::string> chip_labels(const CapPage& page) {
   std::vector<std::string_view> titles;
   for (const FigureView& view : page.figures) titles.emplace_back(view.figure.title);
-  rows.labels = app_figure_chip_titles(titles);
+  return app_figure_chip_titles(titles);
+}
+
+ChipRows chip_rows(std::vector<std::string> labels, float width) {
+  const FontAt font = ui_font(FontFamily::Proportional, k_chip_text_size);
+  ChipRows rows;
+  rows.labels = std::move(labels);
   float x = 0, y = 0;
   for (const std::string& label : rows.labels) {
     const ImVec2 size = app_chip_size(text_size(font, label));
@@ -301,7 +303,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
       const UiRect cell{0, below, width, std::max(H, below)};
       return below + std::max(cell_needed(page.figures[shown], cell, false), cell.bottom - cell.top);
     };
-    ChipRows chips = chip_rows(page, W);
+    ChipRows chips = chip_rows(chip_labels(page), W);
     float height = needed(chips, W);
     // The box that would show the chips and the figure whole at this width, for the plan of the next frame.
     const float below = chips.height + k_below_chips;
@@ -309,7 +311,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
                           cell_needed(page.figures[shown], UiRect{0, below, W, std::max(H, below)}, false);
     if (height > H + 0.5f) {
       const float narrower = W - ImGui::GetStyle().ScrollbarSize;
-      chips = chip_rows(page, narrower);
+      chips = chip_rows(std::move(chips.labels), narrower);
       height = needed(chips, narrower);
     }
     scrolling(area, height, "figure_scroll", [&](UiRect inner) {

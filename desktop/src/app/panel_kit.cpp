@@ -1,7 +1,7 @@
 // --- Index ---
 // Layout and colours   app_chip_size, app_chip_colours, app_primary_button_colours, app_primary_button_shade,
 //                      app_list_row_layout,
-//                      app_elide_to_width
+//                      app_elide_to_width, app_elide_at_word, app_cut_to_characters
 // Widgets              chip, section heading, outline and primary buttons, close cross, list row,
 //                      elided text
 // Adaptations          app_animate_toward, app_style_no_animation, app_begin_combo,
@@ -91,6 +91,12 @@ std::string app_elide_at_word(std::string_view text, float size, float max_width
   const FontAt at = ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size);
   return fig_cut_at_word(
       text, std::max(max_width, 10.0f), [&](std::string_view t) { return static_cast<double>(text_width(at, t)); },
+      FigCut::inside_a_word);
+}
+
+std::string app_cut_to_characters(std::string_view text, std::size_t room) {
+  return fig_cut_at_word(
+      text, static_cast<double>(room), [](std::string_view t) { return static_cast<double>(unicode::utf8_count(t)); },
       FigCut::inside_a_word);
 }
 

@@ -96,6 +96,9 @@ std::string app_elide_to_width(std::string_view text, float size, float max_widt
 // The text cut at the end of a word as the figures cut theirs (fig_cut_at_word), so that no word is
 // shown in part; a text whose first word alone does not fit is cut inside it.
 std::string app_elide_at_word(std::string_view text, float size, float max_width, bool bold);
+// The same cut with each character counted one: whole when it has at most `room` characters, else cut
+// at a word so that it and "…" count at most `room`.
+std::string app_cut_to_characters(std::string_view text, std::size_t room);
 
 // Texts of one place (a page's figure chips, its figure titles), each as `cut` gives it (whole, or cut at
 // a word with "…"). Texts whose cuts would read alike are cut again, to what `fits` takes, keeping what

@@ -143,10 +143,8 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   app_label(app_reading_label(reading, own_page), FontFamily::Proportional, k_small, faint);
   ImGui::SameLine();
   // A title longer than the rest of the line ends at a word with "…" inside the frame; hovering shows it whole.
-  const std::string title = app_elide_at_word(page.title, body, ImGui::GetContentRegionAvail().x - menu_room, true);
-  app_label(title, FontFamily::Bold, body, palette[PaletteColour::accent]);
-  if (title != page.title && ImGui::IsItemHovered())
-    ImGui::SetTooltip("%.*s", static_cast<int>(page.title.size()), page.title.data());
+  app_cut_label(page.title, FontFamily::Bold, body, ImGui::GetContentRegionAvail().x - menu_room,
+                palette[PaletteColour::accent]);
   const std::string values = app_reading_values_text(reading, own_page);
   // Values beside a title that leaves them less than this start a line of their own.
   constexpr float k_values_least = 240;
@@ -154,10 +152,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
     ImGui::SameLine();
     const float rest = ImGui::GetContentRegionAvail().x - menu_room;
     if (page.folded) {
-      const std::string shown = app_elide_at_word(values, k_small, std::max(rest, 0.0f), false);
-      app_label(shown, FontFamily::Proportional, k_small, muted);
-      if (shown != values && ImGui::IsItemHovered())
-        ImGui::SetTooltip("%.*s", static_cast<int>(values.size()), values.data());
+      app_cut_label(values, FontFamily::Proportional, k_small, std::max(rest, 0.0f), muted);
     } else {
       if (rest < k_values_least) ImGui::NewLine();
       FontScope font(FontFamily::Proportional, k_small);

@@ -133,12 +133,8 @@ TopBarClick app_top_bar(const Palette& palette, bool navigation_shown, bool dark
     ImGui::TextUnformatted("/");
     ImGui::PopStyleColor();
     ImGui::SameLine();
-    const std::string shown = app_elide_at_word(*title, k_title_size, ImGui::GetContentRegionAvail().x, false);
-    FontScope font(FontFamily::Proportional, k_title_size);
-    ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::text]);
-    ImGui::TextUnformatted(shown.c_str());
-    ImGui::PopStyleColor();
-    if (shown != *title && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", title->c_str());
+    app_cut_label(*title, FontFamily::Proportional, k_title_size, ImGui::GetContentRegionAvail().x,
+                  palette[PaletteColour::text]);
     crumb();
   }
   ImGui::EndChild();
