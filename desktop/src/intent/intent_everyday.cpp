@@ -24,11 +24,6 @@ namespace {
 
 using Words = std::vector<IntentWord>;
 
-constexpr std::array<std::string_view, 14> k_set_verbs = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
-                                                          "give", "fill", "enter", "change", "assign", "update", "switch"};
-constexpr std::array<std::string_view, 10> k_barred_first = {"a",    "an",    "how",     "why",       "what",
-                                                             "find", "which", "compute", "calculate", "determine"};
-
 Words slice(const Words& words, std::size_t from, std::size_t to) {
   return Words(words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())),
                words.begin() + static_cast<std::ptrdiff_t>(std::min(to, words.size())));
@@ -178,11 +173,11 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
-  if (intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
+  if (intent_bars_set(words[0].lower)) return IntentNotMine{};
   if (auto point = point_answer(words, screen)) return std::move(*point);
 
   std::size_t k = 0;
-  while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
+  while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;
   // Runs of words between the values: runs[i] before values[i], the last after the last value.
   std::vector<IntentNumber> values;
   std::vector<Words> runs(1);
@@ -325,7 +320,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
 
   // "Hemisphere: west", "model = exponential".
-  const bool set_verb = intent_listed(words[0].lower, k_set_verbs);
+  const bool set_verb = intent_listed(words[0].lower, intent_set_verbs());
   for (std::size_t j = 0; j < words.size() && !set_verb; ++j) {
     const std::string& w = words[j].lower;
     const bool glued = w.size() > 1 && w.ends_with(':');

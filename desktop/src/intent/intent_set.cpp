@@ -252,6 +252,10 @@ bool names_a_coordinate(const IntentField& input, bool latitude) {
 
 }  // namespace
 
+std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
+
+bool intent_bars_set(std::string_view first) { return intent_listed(first, k_barred_first); }
+
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   // A point "(3, 4)" sets two inputs: the reader of several values takes it.
   if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))

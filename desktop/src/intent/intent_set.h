@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,10 @@ struct IntentValueUnit {
 };
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// The verbs that lead a clause setting a value ("set", "put", "use", …).
+std::span<const std::string_view> intent_set_verbs();
+// True for a first word that makes a clause no setting of a value: an article or a question word.
+bool intent_bars_set(std::string_view first);
 // The value text and unit that the input takes for a number, or the message why it takes none.
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
                                                                     const IntentNumber& number);
