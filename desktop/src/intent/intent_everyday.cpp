@@ -24,11 +24,6 @@ namespace {
 
 using Words = std::vector<IntentWord>;
 
-Words slice(const Words& words, std::size_t from, std::size_t to) {
-  return Words(words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())),
-               words.begin() + static_cast<std::ptrdiff_t>(std::min(to, words.size())));
-}
-
 bool all_listed(const Words& words, std::initializer_list<std::string_view> list) {
   return std::all_of(words.begin(), words.end(), [&](const IntentWord& w) { return intent_listed(w.lower, list); });
 }
@@ -325,12 +320,12 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
     const std::string& w = words[j].lower;
     const bool glued = w.size() > 1 && w.ends_with(':');
     if (!glued && w != ":" && w != "=") continue;
-    Words name = slice(words, 0, glued ? j + 1 : j);
+    Words name = intent_words_between(words, 0, glued ? j + 1 : j);
     if (glued) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
     const IntentInputFound found = intent_find_input(screen.fields, name);
     const IntentField* const* input = std::get_if<const IntentField*>(&found);
     if (!input || !is_choice(**input)) break;
-    if (auto value = intent_read_choice_value(**input, slice(words, j + 1, words.size())))
+    if (auto value = intent_read_choice_value(**input, intent_words_between(words, j + 1, words.size())))
       return choice_set(**input, *value);
     return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
   }
@@ -347,7 +342,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   if (n > 0 && n < words.size() && !(n == 1 && words[0].lower == "do") && (!set_verb || verb_then_no)) {
     std::size_t from = n;
     while (from < words.size() && intent_listed(words[from].lower, {"use", "apply", "want", "need", "any"})) ++from;
-    const IntentInputFound found = choice_named(screen, slice(words, from, words.size()));
+    const IntentInputFound found = choice_named(screen, intent_words_between(words, from, words.size()));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "false");
       for (const std::string& choice : (*input)->choices)
@@ -364,7 +359,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
     ++on;
   const bool negated = intent_has_any_word(words, {"off", "no", "not", "don't", "dont", "without", "never"});
   if (on > 0 && on < words.size() && !negated) {
-    const IntentInputFound found = choice_named(screen, slice(words, on, words.size()));
+    const IntentInputFound found = choice_named(screen, intent_words_between(words, on, words.size()));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "true");
       std::vector<const std::string*> others;
@@ -426,7 +421,7 @@ IntentAnswer intent_read_work_out(const Words& words, const IntentScreen& screen
   }
   const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_work_verbs);
   if (!covered || screen.view != "capability") return IntentNotMine{};
-  Words rest = slice(words, *covered, words.size());
+  Words rest = intent_words_between(words, *covered, words.size());
   if (!rest.empty() && intent_listed(rest.front().lower, {"me", "us"})) rest.erase(rest.begin());
   if (rest.empty() ||
       std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); }))
@@ -448,7 +443,7 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
   if (words.empty()) return IntentNotMine{};
   const std::string text = intent_join_lower(words);
   // "help me", "i need help", "what can you do here".
-  const bool help = (words[0].lower == "help" && all_listed(slice(words, 1, words.size()),
+  const bool help = (words[0].lower == "help" && all_listed(intent_words_between(words, 1, words.size()),
                                                             {"me", "please", "us", "out", "with", "this", "the", "app"})) ||
                     intent_listed(text, {"i need help", "what do you do", "what can i ask", "what can i ask you",
                                          "how does it work", "how do i use it", "what are the commands",
@@ -484,11 +479,11 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
   if (intent_find_phrase(words, "get rid of") == std::size_t{0}) verb = 3;
   else if (intent_find_phrase(words, "take away") == std::size_t{0}) verb = 2;
   else if (intent_listed(words[0].lower, {"hide", "close", "dismiss", "clear", "lose", "drop", "remove"})) verb = 1;
-  const Words rest = slice(words, verb, words.size());
+  const Words rest = intent_words_between(words, verb, words.size());
   // "make the banner go away".
   if (words[0].lower == "make" && words.size() >= 3 && (intent_find_phrase(words, "go away") || intent_has_word(words, "disappear"))) {
     verb = 1;
-    Words part = slice(words, 1, words.size());
+    Words part = intent_words_between(words, 1, words.size());
     std::erase_if(part, [](const IntentWord& w) { return intent_listed(w.lower, {"go", "away", "disappear"}); });
     if (all_listed(part, {"banner", "question", "reading", "message", "the", "that", "this"}) &&
         intent_has_any_word(part, {"banner", "question", "reading", "message"})) {

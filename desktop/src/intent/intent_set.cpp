@@ -277,10 +277,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   std::size_t k = 0;
   while (k < words.size() && is_leading(words[k].lower)) ++k;
   const bool set_verb = k > 0 && intent_listed(words[0].lower, k_set_verbs);
-  const auto slice = [&](std::size_t from, std::size_t to) {
-    return std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(from),
-                                   words.begin() + static_cast<std::ptrdiff_t>(to));
-  };
+  const auto slice = [&](std::size_t from, std::size_t to) { return intent_words_between(words, from, to); };
 
   // "set the ellipsoid to wgs 84": a choice input named before the linking word takes the words after it,
   // numbers among them.
