@@ -60,13 +60,6 @@ IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
   return std::holds_alternative<IntentMessage>(found) ? found : IntentInputFound{IntentNoInput{}};
 }
 
-bool names_a_coordinate(const IntentField& input, bool latitude) {
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
-  const std::string_view word = latitude ? "latitu" : "longit";
-  return is_scalar(input) && (std::find(keys.begin(), keys.end(), word) != keys.end() ||
-                              intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon"));
-}
-
 // --- Several values ---
 
 // The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude.
@@ -157,10 +150,10 @@ IntentInputFound find_by_role(const IntentScreen& screen, const Words& run, cons
 const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run) {
   if (run.size() != 1) return nullptr;
   const std::string& w = run.front().lower;
-  if (!intent_listed(w, {"n", "s", "e", "w", "north", "south", "east", "west"})) return nullptr;
+  if (!intent_is_hemisphere(w)) return nullptr;
   const bool latitude = w.front() == 'n' || w.front() == 's';
   for (const IntentField& f : screen.fields)
-    if (names_a_coordinate(f, latitude)) return &f;
+    if (intent_names_coordinate(f, latitude)) return &f;
   return nullptr;
 }
 

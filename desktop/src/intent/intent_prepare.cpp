@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_numbers.h"
+#include "intent/intent_set.h"
 #include "solve/coerce.h"
 #include "solve/pack.h"
 
@@ -72,10 +73,6 @@ std::optional<std::pair<double, std::size_t>> leading_number(std::string_view te
   return std::pair{number->value, end};
 }
 
-bool hemisphere_letter(std::string_view lower) {
-  return intent_listed(lower, {"n", "s", "e", "w", "north", "south", "east", "west"});
-}
-
 // --- Degrees, minutes and seconds ---
 
 bool degree_word(std::string_view w) { return intent_listed(w, {"deg", "degree", "degrees", "\u00b0"}); }
@@ -130,7 +127,7 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
   if (sign == 0) {
     // "°n" after its number, as the words cut "60°N".
     const std::string rest = t.substr(2);
-    if (!hemisphere_letter(rest) || !next) return std::nullopt;
+    if (!intent_is_hemisphere(rest) || !next) return std::nullopt;
     return Words{intent_word("\u00b0"), intent_word(word.typed.substr(2))};
   }
   const auto degrees = leading_number(t, 0);
@@ -151,7 +148,7 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
     }
   }
   const std::string rest = t.substr(at);
-  if (!rest.empty() && !hemisphere_letter(rest)) return std::nullopt;
+  if (!rest.empty() && !intent_is_hemisphere(rest)) return std::nullopt;
   if (at == sign + 2 && rest.empty()) return std::nullopt;  // "45°" is read as a number and its unit already
   if (parts) {
     for (const auto& [value, name] : {std::pair{degrees->first, "degrees"}, std::pair{minutes, "minutes"},

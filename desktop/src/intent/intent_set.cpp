@@ -224,9 +224,8 @@ struct Hemisphere {
 };
 
 std::optional<Hemisphere> hemisphere_signed(const std::vector<IntentWord>& words) {
-  static constexpr std::array<std::string_view, 8> k_hemispheres = {"n", "s", "e", "w", "north", "south", "east", "west"};
   for (std::size_t h = 1; h < words.size(); ++h) {
-    if (!intent_listed(words[h].lower, k_hemispheres)) continue;
+    if (!intent_is_hemisphere(words[h].lower)) continue;
     std::size_t at = h - 1;
     if (at > 0 && intent_listed(words[at].lower, {"deg", "degree", "degrees", "\u00b0"})) --at;
     if (!intent_is_numeral(words[at].lower)) continue;
@@ -243,14 +242,19 @@ std::optional<Hemisphere> hemisphere_signed(const std::vector<IntentWord>& words
   return std::nullopt;
 }
 
-bool names_a_coordinate(const IntentField& input, bool latitude) {
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
-  const std::string_view word = latitude ? "latitude" : "longitude";
-  return std::find(keys.begin(), keys.end(), word) != keys.end() ||
-         unicode::lower(input.symbol).starts_with(latitude ? "lat" : "lon");
+}  // namespace
+
+bool intent_is_hemisphere(std::string_view lower) {
+  return intent_listed(lower, {"n", "s", "e", "w", "north", "south", "east", "west"});
 }
 
-}  // namespace
+bool intent_names_coordinate(const IntentField& input, bool latitude) {
+  if (!(input.type == "number" || input.type == "integer" || input.type.empty())) return false;
+  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::string_view word = latitude ? "latitu" : "longit";
+  return std::find(keys.begin(), keys.end(), word) != keys.end() ||
+         intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon");
+}
 
 std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
 
@@ -265,7 +269,7 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
     if (const auto* actions = std::get_if<IntentActions>(&answer); actions && actions->actions.size() == 1)
       if (const auto* set = std::get_if<act::Set>(&actions->actions.front()))
         for (const IntentField& field : screen.fields)
-          if (field.symbol == set->input && names_a_coordinate(field, hemisphere->latitude)) return answer;
+          if (field.symbol == set->input && intent_names_coordinate(field, hemisphere->latitude)) return answer;
   }
   return read_set(words, screen);
 }

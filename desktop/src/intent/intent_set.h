@@ -34,6 +34,10 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
 // else its one reading in another case ("KM" is km); "nm" on a length, nanometres or nautical miles, and
 // a unit the engine cannot read give the message.
 std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& input, std::string_view unit);
+// True for a hemisphere word: "n", "s", "e", "w" or the compass word itself.
+bool intent_is_hemisphere(std::string_view lower);
+// True for a number input that holds a latitude (or a longitude), by its meaning or its symbol.
+bool intent_names_coordinate(const IntentField& input, bool latitude);
 // True for a plain number input whose meaning says it is in degrees: "degrees" only notes its unit.
 bool intent_in_plain_degrees(const IntentField& input);
 // The value of a boolean or choice input that the words name, or nothing.
