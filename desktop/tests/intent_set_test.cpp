@@ -46,6 +46,7 @@ TEST(IntentSet, Sentences) {
       {"use the hann window", "set window Hann"},
       {"set window to 3", "message: window is one of: Hamming, Hann, Hann-Poisson"},
       {"switch the filter on", "message: filter is one of: true, false"},
+      {"set the filter to 5", "message: filter is one of: true, false"},
       {"set the filter to yes", "set filter true"},
       {"set the label to fast", "set label fast"},
       {"set the gain to fast", "not mine"},

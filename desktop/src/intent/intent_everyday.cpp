@@ -294,13 +294,6 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
   return intent_one_action(intent_set_action(input.symbol, value, std::nullopt));
 }
 
-std::string choices_of(const IntentField& input) {
-  if (input.type == "boolean") return "true, false";
-  std::string text;
-  for (const std::string& c : input.choices) text += (text.empty() ? "" : ", ") + c;
-  return text;
-}
-
 }  // namespace
 
 IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& screen) {
@@ -320,7 +313,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
     if (!input || !is_choice(**input)) break;
     if (auto value = intent_read_choice_value(**input, intent_words_between(words, j + 1, words.size())))
       return choice_set(**input, *value);
-    return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
+    return intent_one_of(**input);
   }
 
   // "don't standardize the weights", "no curvature": the choice that says none.
@@ -340,7 +333,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
       if ((*input)->type == "boolean") return choice_set(**input, "false");
       for (const std::string& choice : (*input)->choices)
         if (none_choice(unicode::lower(choice))) return choice_set(**input, choice);
-      return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
+      return intent_one_of(**input);
     }
     return IntentNotMine{};
   }

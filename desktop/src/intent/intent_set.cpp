@@ -41,9 +41,6 @@ IntentMessage no_such_input(const std::vector<IntentWord>& naming, const std::ve
                       intent_input_list(fields))};
 }
 
-IntentMessage one_of(const IntentField& input, std::string_view choices) {
-  return {fmt::format("{} is one of: {}", input.symbol, choices)};
-}
 
 IntentAnswer one_set(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit) {
   return intent_one_action(intent_set_action(symbol, value, unit));
@@ -256,6 +253,11 @@ bool intent_names_coordinate(const IntentField& input, bool latitude) {
          intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon");
 }
 
+IntentMessage intent_one_of(const IntentField& input) {
+  const std::string choices = input.type == "boolean" ? "true, false" : join(input.choices, ", ");
+  return {fmt::format("{} is one of: {}", input.symbol, choices)};
+}
+
 std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
 
 bool intent_bars_set(std::string_view first) { return intent_listed(first, k_barred_first); }
@@ -294,7 +296,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
       const IntentField& input = **named;
       if (std::optional<std::string> value = intent_read_choice_value(input, slice(j + 1, words.size())))
         return one_set(input.symbol, *value, std::nullopt);
-      return one_of(input, input.type == "boolean" ? std::string("true, false") : join(input.choices, ", "));
+      return intent_one_of(input);
     }
   }
 
@@ -343,7 +345,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     IntentInputFound found = intent_find_input(screen.fields, naming);
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
-      if ((*input)->type == "boolean" || (*input)->type == "choice") return one_of(**input, join((*input)->choices, ", "));
+      if ((*input)->type == "boolean" || (*input)->type == "choice") return intent_one_of(**input);
       if (auto refused = intent_list_refusal(**input, number->text)) return IntentMessage{*refused};
       return intent_set_answer(**input, *number);
     }

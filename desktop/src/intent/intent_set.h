@@ -46,6 +46,8 @@ std::optional<std::string> intent_read_choice_value(const IntentField& input, co
 IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const IntentScreen& screen,
                                     std::size_t start, bool set_verb);
 Action intent_set_action(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit);
+// "window is one of: Hamming, Hann": the message naming the choices of a choice or boolean input.
+IntentMessage intent_one_of(const IntentField& input);
 // The symbols joined with ", ".
 std::string intent_input_list(const std::vector<IntentField>& fields);
 // One short word that reads as a symbol: "R1", "C2", "VCC", "IB".
