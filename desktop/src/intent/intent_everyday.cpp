@@ -11,6 +11,7 @@
 #include "data/catalog.h"
 #include "intent/intent_help.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_interface.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
@@ -401,10 +402,7 @@ bool names_an_output(const IntentScreen& screen, const Words& words) {
 }  // namespace
 
 IntentAnswer intent_read_work_out(const Words& words, const IntentScreen& screen) {
-  if (intent_listed(intent_join_lower(words), k_again_phrases)) {
-    if (screen.view != "capability") return IntentMessage{"no capability is open (open one first)"};
-    return intent_one_action(act::Compute{});
-  }
+  if (intent_listed(intent_join_lower(words), k_again_phrases)) return intent_compute_in(screen.view);
   const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_work_verbs);
   if (!covered || screen.view != "capability") return IntentNotMine{};
   Words rest = intent_words_between(words, *covered, words.size());
