@@ -46,6 +46,7 @@ TEST(IntentSet, Sentences) {
       {"use the hann window", "set window Hann"},
       {"set window to 3", "message: window is one of: Hamming, Hann, Hann-Poisson"},
       {"switch the filter on", "message: filter is one of: true, false"},
+      {"set the filter to 5", "message: filter is one of: true, false"},
       {"set the filter to yes", "set filter true"},
       {"set the label to fast", "set label fast"},
       {"set the gain to fast", "not mine"},
@@ -60,6 +61,15 @@ TEST(IntentSet, Sentences) {
   EXPECT_EQ(answer_text(intent_read_set(words_of("set it to 3"), after)), "set R1 3 ohm");
   EXPECT_EQ(answer_text(intent_read_set(words_of("set to 3"), after)), "set R1 3 ohm");
   EXPECT_EQ(answer_text(intent_read_set(words_of("to 3"), after)), "not mine");
+
+  // A hemisphere signs an input that only its meaning calls a latitude or longitude.
+  const IntentScreen station = screen_of(R"({"view": "capability", "capability": {"open": "survey/station"},
+    "inputs": {"fields": [
+      {"symbol": "phi", "meaning": "latitude of the station", "value": "1", "unit_default": "deg", "type": "number"},
+      {"symbol": "lambda", "meaning": "longitude of the station", "value": "1", "unit_default": "deg", "type": "number"}
+    ]}})");
+  EXPECT_EQ(answer_text(intent_read_set(words_of("set phi to 33 degrees south"), station)), "set phi -33 deg");
+  EXPECT_EQ(answer_text(intent_read_set(words_of("set lambda to 3 W"), station)), "set lambda -3 deg");
 
   // No capability open: a symbol-like name is refused with the hint to open one.
   EXPECT_EQ(answer_text(intent_read_set(words_of("set R9 to 5"), screen_of(k_home_page))),

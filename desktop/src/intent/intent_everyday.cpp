@@ -11,6 +11,7 @@
 #include "data/catalog.h"
 #include "intent/intent_help.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_interface.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
@@ -23,16 +24,6 @@ namespace telvar::desktop {
 namespace {
 
 using Words = std::vector<IntentWord>;
-
-constexpr std::array<std::string_view, 14> k_set_verbs = {"set",  "put",  "use",   "let",    "try",    "make",   "type",
-                                                          "give", "fill", "enter", "change", "assign", "update", "switch"};
-constexpr std::array<std::string_view, 10> k_barred_first = {"a",    "an",    "how",     "why",       "what",
-                                                             "find", "which", "compute", "calculate", "determine"};
-
-Words slice(const Words& words, std::size_t from, std::size_t to) {
-  return Words(words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())),
-               words.begin() + static_cast<std::ptrdiff_t>(std::min(to, words.size())));
-}
 
 bool all_listed(const Words& words, std::initializer_list<std::string_view> list) {
   return std::all_of(words.begin(), words.end(), [&](const IntentWord& w) { return intent_listed(w.lower, list); });
@@ -68,13 +59,6 @@ IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
   }
   if (std::holds_alternative<IntentMessage>(among)) return among;
   return std::holds_alternative<IntentMessage>(found) ? found : IntentInputFound{IntentNoInput{}};
-}
-
-bool names_a_coordinate(const IntentField& input, bool latitude) {
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
-  const std::string_view word = latitude ? "latitu" : "longit";
-  return is_scalar(input) && (std::find(keys.begin(), keys.end(), word) != keys.end() ||
-                              intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon"));
 }
 
 // --- Several values ---
@@ -167,10 +151,10 @@ IntentInputFound find_by_role(const IntentScreen& screen, const Words& run, cons
 const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run) {
   if (run.size() != 1) return nullptr;
   const std::string& w = run.front().lower;
-  if (!intent_listed(w, {"n", "s", "e", "w", "north", "south", "east", "west"})) return nullptr;
+  if (!intent_is_hemisphere(w)) return nullptr;
   const bool latitude = w.front() == 'n' || w.front() == 's';
   for (const IntentField& f : screen.fields)
-    if (names_a_coordinate(f, latitude)) return &f;
+    if (intent_names_coordinate(f, latitude)) return &f;
   return nullptr;
 }
 
@@ -178,11 +162,11 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
-  if (intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
+  if (intent_bars_set(words[0].lower)) return IntentNotMine{};
   if (auto point = point_answer(words, screen)) return std::move(*point);
 
   std::size_t k = 0;
-  while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
+  while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;
   // Runs of words between the values: runs[i] before values[i], the last after the last value.
   std::vector<IntentNumber> values;
   std::vector<Words> runs(1);
@@ -311,13 +295,6 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
   return intent_one_action(intent_set_action(input.symbol, value, std::nullopt));
 }
 
-std::string choices_of(const IntentField& input) {
-  if (input.type == "boolean") return "true, false";
-  std::string text;
-  for (const std::string& c : input.choices) text += (text.empty() ? "" : ", ") + c;
-  return text;
-}
-
 }  // namespace
 
 IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& screen) {
@@ -325,19 +302,19 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
 
   // "Hemisphere: west", "model = exponential".
-  const bool set_verb = intent_listed(words[0].lower, k_set_verbs);
+  const bool set_verb = intent_listed(words[0].lower, intent_set_verbs());
   for (std::size_t j = 0; j < words.size() && !set_verb; ++j) {
     const std::string& w = words[j].lower;
     const bool glued = w.size() > 1 && w.ends_with(':');
     if (!glued && w != ":" && w != "=") continue;
-    Words name = slice(words, 0, glued ? j + 1 : j);
+    Words name = intent_words_between(words, 0, glued ? j + 1 : j);
     if (glued) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
     const IntentInputFound found = intent_find_input(screen.fields, name);
     const IntentField* const* input = std::get_if<const IntentField*>(&found);
     if (!input || !is_choice(**input)) break;
-    if (auto value = intent_read_choice_value(**input, slice(words, j + 1, words.size())))
+    if (auto value = intent_read_choice_value(**input, intent_words_between(words, j + 1, words.size())))
       return choice_set(**input, *value);
-    return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
+    return intent_one_of(**input);
   }
 
   // "don't standardize the weights", "no curvature": the choice that says none.
@@ -352,12 +329,12 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   if (n > 0 && n < words.size() && !(n == 1 && words[0].lower == "do") && (!set_verb || verb_then_no)) {
     std::size_t from = n;
     while (from < words.size() && intent_listed(words[from].lower, {"use", "apply", "want", "need", "any"})) ++from;
-    const IntentInputFound found = choice_named(screen, slice(words, from, words.size()));
+    const IntentInputFound found = choice_named(screen, intent_words_between(words, from, words.size()));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "false");
       for (const std::string& choice : (*input)->choices)
         if (none_choice(unicode::lower(choice))) return choice_set(**input, choice);
-      return IntentMessage{fmt::format("{} is one of: {}", (*input)->symbol, choices_of(**input))};
+      return intent_one_of(**input);
     }
     return IntentNotMine{};
   }
@@ -369,7 +346,7 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
     ++on;
   const bool negated = intent_has_any_word(words, {"off", "no", "not", "don't", "dont", "without", "never"});
   if (on > 0 && on < words.size() && !negated) {
-    const IntentInputFound found = choice_named(screen, slice(words, on, words.size()));
+    const IntentInputFound found = choice_named(screen, intent_words_between(words, on, words.size()));
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_choice(**input)) {
       if ((*input)->type == "boolean") return choice_set(**input, "true");
       std::vector<const std::string*> others;
@@ -425,13 +402,10 @@ bool names_an_output(const IntentScreen& screen, const Words& words) {
 }  // namespace
 
 IntentAnswer intent_read_work_out(const Words& words, const IntentScreen& screen) {
-  if (intent_listed(intent_join_lower(words), k_again_phrases)) {
-    if (screen.view != "capability") return IntentMessage{"no capability is open (open one first)"};
-    return intent_one_action(act::Compute{});
-  }
+  if (intent_listed(intent_join_lower(words), k_again_phrases)) return intent_compute_in(screen.view);
   const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_work_verbs);
   if (!covered || screen.view != "capability") return IntentNotMine{};
-  Words rest = slice(words, *covered, words.size());
+  Words rest = intent_words_between(words, *covered, words.size());
   if (!rest.empty() && intent_listed(rest.front().lower, {"me", "us"})) rest.erase(rest.begin());
   if (rest.empty() ||
       std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); }))
@@ -453,7 +427,7 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
   if (words.empty()) return IntentNotMine{};
   const std::string text = intent_join_lower(words);
   // "help me", "i need help", "what can you do here".
-  const bool help = (words[0].lower == "help" && all_listed(slice(words, 1, words.size()),
+  const bool help = (words[0].lower == "help" && all_listed(intent_words_between(words, 1, words.size()),
                                                             {"me", "please", "us", "out", "with", "this", "the", "app"})) ||
                     intent_listed(text, {"i need help", "what do you do", "what can i ask", "what can i ask you",
                                          "how does it work", "how do i use it", "what are the commands",
@@ -489,11 +463,11 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
   if (intent_find_phrase(words, "get rid of") == std::size_t{0}) verb = 3;
   else if (intent_find_phrase(words, "take away") == std::size_t{0}) verb = 2;
   else if (intent_listed(words[0].lower, {"hide", "close", "dismiss", "clear", "lose", "drop", "remove"})) verb = 1;
-  const Words rest = slice(words, verb, words.size());
+  const Words rest = intent_words_between(words, verb, words.size());
   // "make the banner go away".
   if (words[0].lower == "make" && words.size() >= 3 && (intent_find_phrase(words, "go away") || intent_has_word(words, "disappear"))) {
     verb = 1;
-    Words part = slice(words, 1, words.size());
+    Words part = intent_words_between(words, 1, words.size());
     std::erase_if(part, [](const IntentWord& w) { return intent_listed(w.lower, {"go", "away", "disappear"}); });
     if (all_listed(part, {"banner", "question", "reading", "message", "the", "that", "this"}) &&
         intent_has_any_word(part, {"banner", "question", "reading", "message"})) {

@@ -190,13 +190,18 @@ IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
   return intent_one_action(act::Wait{static_cast<std::uint64_t>(std::round(ms))});
 }
 
+IntentAnswer intent_compute_in(std::string_view view) {
+  if (view != "capability") return IntentMessage{std::string(k_no_capability)};
+  return intent_one_action(act::Compute{});
+}
+
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
   const std::string text = intent_join_lower(words);
   const bool compute = intent_listed(text, k_compute_phrases);
   const bool reset = intent_listed(text, k_reset_phrases);
   if (!compute && !reset) return IntentNotMine{};
+  if (compute) return intent_compute_in(view);
   if (view != "capability") return IntentMessage{std::string(k_no_capability)};
-  if (compute) return intent_one_action(act::Compute{});
   return intent_one_action(act::Reset{});
 }
 

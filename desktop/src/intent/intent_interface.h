@@ -22,6 +22,9 @@ std::span<const IntentTabPhrase> intent_tab_phrases();
 std::span<const std::string_view> intent_compute_phrases();
 std::span<const std::string_view> intent_reset_phrases();
 
+// A Compute of the open capability, or the message that none is open.
+IntentAnswer intent_compute_in(std::string_view view);
+
 IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentScreen& screen);
 IntentAnswer intent_read_scroll(const std::vector<IntentWord>& words, std::string_view view);
 IntentAnswer intent_read_resize(const std::vector<IntentWord>& words);

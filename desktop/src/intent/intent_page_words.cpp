@@ -31,7 +31,7 @@ constexpr std::string_view k_figure_nouns[] = {"figure", "figures", "plot",    "
 constexpr std::string_view k_look_phrases[] = {"show me", "show", "display", "view", "bring up", "pull up"};
 
 Words after(const Words& words, std::size_t from) {
-  Words rest(words.begin() + static_cast<std::ptrdiff_t>(std::min(from, words.size())), words.end());
+  Words rest = intent_words_between(words, from, words.size());
   while (!rest.empty() && intent_listed(rest.front().lower, {"a", "an", "the", "any", "some", "my"})) rest.erase(rest.begin());
   return rest;
 }

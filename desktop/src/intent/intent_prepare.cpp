@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_numbers.h"
+#include "intent/intent_set.h"
 #include "solve/coerce.h"
 #include "solve/pack.h"
 
@@ -27,10 +28,6 @@ constexpr std::array<std::string_view, 9> k_links = {"to", "=", "as", "is", "be"
 constexpr std::array<std::string_view, 4> k_clause_ends = {",", ";", "and", "then"};
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
-
-Words slice(const Words& words, std::size_t from, std::size_t to) {
-  return Words(words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to));
-}
 
 // Words that name an input, without the articles and "both" ("set both FE and FN").
 Words naming(const Words& words) {
@@ -74,10 +71,6 @@ std::optional<std::pair<double, std::size_t>> leading_number(std::string_view te
   const std::optional<IntentNumber> number = intent_read_number(word, 0);
   if (!number) return std::nullopt;
   return std::pair{number->value, end};
-}
-
-bool hemisphere_letter(std::string_view lower) {
-  return intent_listed(lower, {"n", "s", "e", "w", "north", "south", "east", "west"});
 }
 
 // --- Degrees, minutes and seconds ---
@@ -134,7 +127,7 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
   if (sign == 0) {
     // "°n" after its number, as the words cut "60°N".
     const std::string rest = t.substr(2);
-    if (!hemisphere_letter(rest) || !next) return std::nullopt;
+    if (!intent_is_hemisphere(rest) || !next) return std::nullopt;
     return Words{intent_word("\u00b0"), intent_word(word.typed.substr(2))};
   }
   const auto degrees = leading_number(t, 0);
@@ -155,7 +148,7 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
     }
   }
   const std::string rest = t.substr(at);
-  if (!rest.empty() && !hemisphere_letter(rest)) return std::nullopt;
+  if (!rest.empty() && !intent_is_hemisphere(rest)) return std::nullopt;
   if (at == sign + 2 && rest.empty()) return std::nullopt;  // "45°" is read as a number and its unit already
   if (parts) {
     for (const auto& [value, name] : {std::pair{degrees->first, "degrees"}, std::pair{minutes, "minutes"},
@@ -311,7 +304,8 @@ Words join_lists(Words words, const IntentScreen& screen) {
     if (j >= words.size() || !intent_listed(words[j].lower, k_links)) {
       std::size_t first = k;
       while (first < words.size() && first < k + 6 && !item_at(words, first)) ++first;
-      const IntentField* input = first > k && first < words.size() ? named_input(screen, slice(words, k, first)) : nullptr;
+      const IntentField* input =
+          first > k && first < words.size() ? named_input(screen, intent_words_between(words, k, first)) : nullptr;
       if (input && intent_is_list_type(input->type)) {
         const ListRun run = read_list(words, first);
         if (run.items >= 2 || run.bracket) {
@@ -326,7 +320,7 @@ Words join_lists(Words words, const IntentScreen& screen) {
     if (j >= words.size() || intent_listed(words[j].lower, k_clause_ends)) continue;
     const bool colon = words[j].lower.ends_with(':') && words[j].lower.size() > 1;
     if (j == k && !colon) continue;
-    Words name = slice(words, k, colon ? j + 1 : j);
+    Words name = intent_words_between(words, k, colon ? j + 1 : j);
     if (colon) name.back() = intent_word(name.back().typed.substr(0, name.back().typed.size() - 1));
     const IntentField* input = named_input(screen, name);
     // Words that fit a list input and another ("the weights": W and its transform) name the list here.
@@ -363,11 +357,11 @@ Words join_lists_before_for(Words words, const IntentScreen& screen) {
     if (run.items < 2 || run.end >= words.size() || !intent_listed(words[run.end].lower, {"for", "as"})) continue;
     std::size_t end = run.end + 1;
     while (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) ++end;
-    const IntentField* input = named_input(screen, slice(words, run.end + 1, end));
+    const IntentField* input = named_input(screen, intent_words_between(words, run.end + 1, end));
     if (!input || !intent_is_list_type(input->type)) continue;
     // As "set NAME to LIST", which the set reader reads.
     Words rewritten = {words[i]};
-    const Words name = slice(words, run.end + 1, end);
+    const Words name = intent_words_between(words, run.end + 1, end);
     rewritten.insert(rewritten.end(), name.begin(), name.end());
     rewritten.push_back(intent_word("to"));
     rewritten.push_back(intent_word(run.text));
@@ -414,14 +408,14 @@ Words share_value(Words words, const IntentScreen& screen) {
     const std::optional<IntentNumber> value = intent_read_number(words, l + 1);
     const std::size_t end = value ? l + 1 + value->used : l + 1;
     if (!value || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
-    const Words first = slice(words, i + 1, a), second = slice(words, a + 1, l);
+    const Words first = intent_words_between(words, i + 1, a), second = intent_words_between(words, a + 1, l);
     const IntentField* one = named_input(screen, first);
     const IntentField* two = named_input(screen, second);
     if (!one || !two || one == two) continue;
     Words rewritten = {words[i]};
     for (const IntentWord& w : naming(first)) rewritten.push_back(w);
     rewritten.push_back(intent_word("to"));
-    const Words number = slice(words, l + 1, end);
+    const Words number = intent_words_between(words, l + 1, end);
     rewritten.insert(rewritten.end(), number.begin(), number.end());
     rewritten.push_back(intent_word(","));
     rewritten.push_back(words[i]);

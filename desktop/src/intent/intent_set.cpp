@@ -41,9 +41,6 @@ IntentMessage no_such_input(const std::vector<IntentWord>& naming, const std::ve
                       intent_input_list(fields))};
 }
 
-IntentMessage one_of(const IntentField& input, std::string_view choices) {
-  return {fmt::format("{} is one of: {}", input.symbol, choices)};
-}
 
 IntentAnswer one_set(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit) {
   return intent_one_action(intent_set_action(symbol, value, unit));
@@ -224,9 +221,8 @@ struct Hemisphere {
 };
 
 std::optional<Hemisphere> hemisphere_signed(const std::vector<IntentWord>& words) {
-  static constexpr std::array<std::string_view, 8> k_hemispheres = {"n", "s", "e", "w", "north", "south", "east", "west"};
   for (std::size_t h = 1; h < words.size(); ++h) {
-    if (!intent_listed(words[h].lower, k_hemispheres)) continue;
+    if (!intent_is_hemisphere(words[h].lower)) continue;
     std::size_t at = h - 1;
     if (at > 0 && intent_listed(words[at].lower, {"deg", "degree", "degrees", "\u00b0"})) --at;
     if (!intent_is_numeral(words[at].lower)) continue;
@@ -243,14 +239,28 @@ std::optional<Hemisphere> hemisphere_signed(const std::vector<IntentWord>& words
   return std::nullopt;
 }
 
-bool names_a_coordinate(const IntentField& input, bool latitude) {
-  const std::vector<std::string> keys = intent_text_keys(input.meaning);
-  const std::string_view word = latitude ? "latitude" : "longitude";
-  return std::find(keys.begin(), keys.end(), word) != keys.end() ||
-         unicode::lower(input.symbol).starts_with(latitude ? "lat" : "lon");
+}  // namespace
+
+bool intent_is_hemisphere(std::string_view lower) {
+  return intent_listed(lower, {"n", "s", "e", "w", "north", "south", "east", "west"});
 }
 
-}  // namespace
+bool intent_names_coordinate(const IntentField& input, bool latitude) {
+  if (!(input.type == "number" || input.type == "integer" || input.type.empty())) return false;
+  const std::vector<std::string> keys = intent_text_keys(input.meaning);
+  const std::string_view word = latitude ? "latitu" : "longit";
+  return std::find(keys.begin(), keys.end(), word) != keys.end() ||
+         intent_word_key(input.symbol).starts_with(latitude ? "lat" : "lon");
+}
+
+IntentMessage intent_one_of(const IntentField& input) {
+  const std::string choices = input.type == "boolean" ? "true, false" : join(input.choices, ", ");
+  return {fmt::format("{} is one of: {}", input.symbol, choices)};
+}
+
+std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
+
+bool intent_bars_set(std::string_view first) { return intent_listed(first, k_barred_first); }
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   // A point "(3, 4)" sets two inputs: the reader of several values takes it.
@@ -261,7 +271,7 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
     if (const auto* actions = std::get_if<IntentActions>(&answer); actions && actions->actions.size() == 1)
       if (const auto* set = std::get_if<act::Set>(&actions->actions.front()))
         for (const IntentField& field : screen.fields)
-          if (field.symbol == set->input && names_a_coordinate(field, hemisphere->latitude)) return answer;
+          if (field.symbol == set->input && intent_names_coordinate(field, hemisphere->latitude)) return answer;
   }
   return read_set(words, screen);
 }
@@ -273,10 +283,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   std::size_t k = 0;
   while (k < words.size() && is_leading(words[k].lower)) ++k;
   const bool set_verb = k > 0 && intent_listed(words[0].lower, k_set_verbs);
-  const auto slice = [&](std::size_t from, std::size_t to) {
-    return std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(from),
-                                   words.begin() + static_cast<std::ptrdiff_t>(to));
-  };
+  const auto slice = [&](std::size_t from, std::size_t to) { return intent_words_between(words, from, to); };
 
   // "set the ellipsoid to wgs 84": a choice input named before the linking word takes the words after it,
   // numbers among them.
@@ -289,7 +296,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
       const IntentField& input = **named;
       if (std::optional<std::string> value = intent_read_choice_value(input, slice(j + 1, words.size())))
         return one_set(input.symbol, *value, std::nullopt);
-      return one_of(input, input.type == "boolean" ? std::string("true, false") : join(input.choices, ", "));
+      return intent_one_of(input);
     }
   }
 
@@ -338,7 +345,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     IntentInputFound found = intent_find_input(screen.fields, naming);
     if (auto* message = std::get_if<IntentMessage>(&found)) return std::move(*message);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) {
-      if ((*input)->type == "boolean" || (*input)->type == "choice") return one_of(**input, join((*input)->choices, ", "));
+      if ((*input)->type == "boolean" || (*input)->type == "choice") return intent_one_of(**input);
       if (auto refused = intent_list_refusal(**input, number->text)) return IntentMessage{*refused};
       return intent_set_answer(**input, *number);
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,10 @@ struct IntentValueUnit {
 };
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen);
+// The verbs that lead a clause setting a value ("set", "put", "use", …).
+std::span<const std::string_view> intent_set_verbs();
+// True for a first word that makes a clause no setting of a value: an article or a question word.
+bool intent_bars_set(std::string_view first);
 // The value text and unit that the input takes for a number, or the message why it takes none.
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
                                                                     const IntentNumber& number);
@@ -29,6 +34,10 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
 // else its one reading in another case ("KM" is km); "nm" on a length, nanometres or nautical miles, and
 // a unit the engine cannot read give the message.
 std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& input, std::string_view unit);
+// True for a hemisphere word: "n", "s", "e", "w" or the compass word itself.
+bool intent_is_hemisphere(std::string_view lower);
+// True for a number input that holds a latitude (or a longitude), by its meaning or its symbol.
+bool intent_names_coordinate(const IntentField& input, bool latitude);
 // True for a plain number input whose meaning says it is in degrees: "degrees" only notes its unit.
 bool intent_in_plain_degrees(const IntentField& input);
 // The value of a boolean or choice input that the words name, or nothing.
@@ -37,6 +46,8 @@ std::optional<std::string> intent_read_choice_value(const IntentField& input, co
 IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const IntentScreen& screen,
                                     std::size_t start, bool set_verb);
 Action intent_set_action(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit);
+// "window is one of: Hamming, Hann": the message naming the choices of a choice or boolean input.
+IntentMessage intent_one_of(const IntentField& input);
 // The symbols joined with ", ".
 std::string intent_input_list(const std::vector<IntentField>& fields);
 // One short word that reads as a symbol: "R1", "C2", "VCC", "IB".

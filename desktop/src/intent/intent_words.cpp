@@ -71,6 +71,12 @@ bool intent_listed(std::string_view word, std::span<const std::string_view> list
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
+std::vector<IntentWord> intent_words_between(const std::vector<IntentWord>& words, std::size_t from, std::size_t to) {
+  to = std::min(to, words.size());
+  from = std::min(from, to);
+  return {words.begin() + static_cast<std::ptrdiff_t>(from), words.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase) {
   std::vector<std::string_view> pieces;
   for (std::size_t from = 0;;) {

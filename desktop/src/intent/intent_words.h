@@ -38,6 +38,8 @@ bool intent_has_any_word(const std::vector<IntentWord>& words, std::span<const s
 // True when the text is one of the list's.
 bool intent_listed(std::string_view word, std::initializer_list<std::string_view> list);
 bool intent_listed(std::string_view word, std::span<const std::string_view> list);
+// The words from `from` up to `to`, both held to the number of words.
+std::vector<IntentWord> intent_words_between(const std::vector<IntentWord>& words, std::size_t from, std::size_t to);
 // The first index at which the lower forms equal the phrase's blank-separated pieces, in order.
 std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& words, std::string_view phrase);
 
