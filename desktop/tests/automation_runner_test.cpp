@@ -3,8 +3,11 @@
 // virtual display.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -405,6 +408,76 @@ TEST_F(AutomationRunner, ASentenceReadInPartFailsWithItsPlan) {
       R"({"done":true,"steps":1,"ok":false})",
   };
   EXPECT_EQ(run_to_the_end(), expected);
+}
+
+// --- Allocations the system refuses ---
+
+using HostileRefusedMemory = AutomationRunner;
+
+// A refused allocation costs the step, never the program: a script ends failed as after any failed
+// step; a control run goes on with its next line.
+TEST_F(HostileRefusedMemory, AStepWhoseMemoryIsRefusedFails) {
+  const auto refuse = [](const std::string&, const Json&) -> Result<SentenceReading, std::string> {
+    throw std::bad_alloc();
+  };
+  const std::string failed = R"x("ok":false,"error":"the system refused the memory this step needs (MemoryError)")x";
+  start_script(R"(["home", "do go home", "home"])");
+  runner().read_sentence = refuse;
+  const std::vector<std::string> expected = {
+      R"({"step":1,"action":"home","ok":true})",
+      R"({"step":2,"action":"do go home",)" + failed + "}",
+      R"({"done":true,"steps":2,"ok":false})",
+  };
+  EXPECT_EQ(run_to_the_end(), expected);
+  EXPECT_EQ(app_exit_status.load(), 1);
+
+  start_control("do go home\nhome\n");
+  runner().read_sentence = refuse;
+  const auto lines = run_to_the_end();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with(R"({"step":1,"action":"do go home",)" + failed)) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with(R"({"step":2,"action":"home","ok":true,)")) << lines[1];
+}
+
+// A driver that opens a window of its own and throws inside it, as a frame's drawing might.
+struct RefusingDriver final : AppDriver {
+  std::vector<std::string>* abandoned;
+  explicit RefusingDriver(std::vector<std::string>* into) : abandoned(into) {}
+  void frame(App&) override {
+    ImGui::Begin("refused");
+    ImGui::PushID("inner");
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(1, 2, 3, 255));
+    throw std::bad_alloc();
+  }
+  void abandon(const std::string& reason) override { abandoned->push_back(reason); }
+};
+
+// A frame whose allocation is refused is dropped whole: the GUI's stacks are closed so that the frame
+// still ends, the driver (lent to the frame) is the App's again and is told to end its run.
+TEST_F(HostileRefusedMemory, AFrameWhoseMemoryIsRefusedEndsCleanly) {
+  std::vector<std::string> abandoned;
+  App& app = start();
+  app.automation = std::make_unique<RefusingDriver>(&abandoned);
+  ImGui::NewFrame();
+  EXPECT_FALSE(app_update_guarded(app));
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  EXPECT_EQ(g.CurrentWindowStack.Size, 1);  // only the frame's own fallback window
+  EXPECT_EQ(g.ColorStack.Size, 0);
+  EXPECT_TRUE(g.CurrentWindow->IDStack.Size == 1);
+  ImGui::Render();
+  ASSERT_NE(app.automation, nullptr);
+  EXPECT_EQ(abandoned, std::vector<std::string>{std::string(k_window_memory_refused)});
+
+  // The runner's own driver ends a script as its end would, failed, with the reason in its closing line.
+  start_script(R"(["home", "wait 60000", "home"])");
+  ::testing::internal::CaptureStdout();
+  frames_until([&] { return runner().step_count == 2; });
+  app_->automation->abandon("the window gave up");
+  app_->automation->abandon("twice");  // a finished run says nothing more
+  const auto lines = testing::printed_lines(::testing::internal::GetCapturedStdout());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], R"({"done":true,"steps":2,"ok":false,"error":"the window gave up"})");
+  EXPECT_EQ(app_exit_status.load(), 1);
 }
 
 TEST_F(AutomationRunner, AResizeReportsTheSizeTheWindowTook) {

@@ -224,6 +224,14 @@ TEST(CompactnessAccuracy, PolygonsFarFromUnitSize) {
   }
 }
 
+// Before, the spread of a square at ±1e308 overflowed, nothing was scaled, and the crossing test's products
+// overflowed: it was refused as "not simple". Its area and perimeter cannot be represented.
+TEST(CompactnessAccuracy, ASquareAtTheEdgeOfTheRangeIsPastRangeNotCrossed) {
+  const ProcedureResult r = run("orv_polygon_compactness", {{"x", vec({-1e308, 1e308, 1e308, -1e308})},
+                                                            {"y", vec({-1e308, -1e308, 1e308, 1e308})}});
+  EXPECT_EQ(output_names(r), "past range area perimeter");
+}
+
 // --- Kappa ---
 
 // Before, 1 − pe was formed from a pe that had rounded: [[1e15, 1], [1, 1]] gave 0.4857.

@@ -264,6 +264,13 @@ std::vector<const SearchHit*> app_other_readings(const Reading& reading, std::st
 
 void app_handle_message(App& app, WorkerMsg message);
 void app_update(App& app);
+// The frame of the window: app_update, except that an allocation the system refuses (std::bad_alloc)
+// drops the frame instead of ending the program. The GUI's open windows and stacks are then closed so
+// that the frame still ends, an automation ends its run (a recording is kept), and it returns false:
+// the window should close.
+bool app_update_guarded(App& app);
+inline constexpr std::string_view k_window_memory_refused =
+    "the system refused the memory the window needs (MemoryError)";
 // Before each frame, with the toolkit's input for it: a scripted window sees no person's input.
 void app_raw_input_hook(const App& app, ImGuiIO& io);
 // Whether the navigation shows in a window `width` points wide.

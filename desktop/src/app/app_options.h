@@ -24,6 +24,9 @@ struct App;
 struct AppDriver {
   virtual ~AppDriver() = default;
   virtual void frame(App& app) = 0;
+  // The window is closing before the run's end, for `reason`: a run ends here as its end would (a
+  // recording is stopped and kept), failed.
+  virtual void abandon(const std::string& reason) { (void)reason; }
 };
 
 }  // namespace telvar::desktop

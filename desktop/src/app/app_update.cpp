@@ -4,7 +4,7 @@
 // Panels             panel frames of the window
 // Ask bar            ask_keys, ask_bar_contents
 // Overlays           enlarged figure, About
-// The frame          drive, app_update, app_nav_visible
+// The frame          drive, app_update, app_update_guarded, app_nav_visible
 // Raw input          app_raw_input_hook
 #include <fmt/format.h>
 
@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <new>
 
 #include "app/app.h"
 #include "app/ask_bar.h"
@@ -312,9 +313,12 @@ void top_bar_contents(App& app, const Palette& palette, bool nav_shown, UiRect s
 // it does to the App cannot reach the driver itself.
 void drive(App& app) {
   if (!app.automation) return;
-  std::unique_ptr<AppDriver> driver = std::move(app.automation);
-  driver->frame(app);
-  app.automation = std::move(driver);
+  struct LentBack {
+    App& app;
+    std::unique_ptr<AppDriver> driver;
+    ~LentBack() { app.automation = std::move(driver); }
+  } lent{app, std::move(app.automation)};
+  lent.driver->frame(app);
 }
 
 }  // namespace
@@ -417,6 +421,24 @@ void app_update(App& app) {
     if (!applied) log_line(fmt::format("{}: {}", action_to_text(action), applied.error()));
     app.redraw.request();
   }
+}
+
+bool app_update_guarded(App& app) {
+  try {
+    app_update(app);
+    return true;
+  } catch (const std::bad_alloc&) {
+  }
+  ImGui::ErrorCheckEndFrameRecover(nullptr);
+  log_line(std::string(k_window_memory_refused));
+  if (app.automation) {
+    try {
+      app.automation->abandon(std::string(k_window_memory_refused));
+    } catch (const std::bad_alloc&) {
+      log_line("the run could not be ended either: the system refused its memory too");
+    }
+  }
+  return false;
 }
 
 // --- Raw input ---

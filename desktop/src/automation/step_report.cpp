@@ -116,6 +116,12 @@ void action_stop_by_signal(StepRunner& runner, int signal) {
   app_exit_status.store(128 + signal);
 }
 
+void action_abandon_run(StepRunner& runner, const std::string& reason) {
+  if (std::holds_alternative<runner::Finished>(runner.state)) return;
+  runner.any_failed = true;
+  finish_run(runner, reason);
+}
+
 void action_report_unopened(const std::string& reason) {
   print_line(Json::object({{"done", Json(false)},
                            {"steps", Json(0)},

@@ -35,6 +35,10 @@ inline constexpr std::string_view k_no_display = "no display";
 // the exit status is 128 + the signal.
 void action_stop_by_signal(StepRunner& runner, int signal);
 
+// Ends a run that the window gives up before its end, failed, for `reason` (a running recording is
+// stopped and kept, its line and a script's closing line saying `reason`); nothing once it has finished.
+void action_abandon_run(StepRunner& runner, const std::string& reason);
+
 // Where a file named by a step is written: an absolute name as it is, another joined to `out_folder`.
 // A name holding a NUL is refused (record_file_name_fault); the parent folder is made first, and when it
 // cannot be, "could not make {folder}: {the system's reason}".

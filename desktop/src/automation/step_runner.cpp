@@ -5,7 +5,7 @@
 // Resizing           action_resize_result
 // Pictures           the picture's purposes
 // Sentences          action_read_sentence
-// One frame          action_run_step
+// One frame          RunnerDriver::abandon, action_run_step
 #include "automation/step_runner.h"
 
 #include <fmt/format.h>
@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -758,6 +759,8 @@ constexpr double k_control_poll_seconds = 0.05;
 
 }  // namespace
 
+void RunnerDriver::abandon(const std::string& reason) { action_abandon_run(runner, reason); }
+
 void action_run_step(StepRunner& runner, App& app) {
   if (const int signal = platform::stop_signal();
       signal != 0 && !std::holds_alternative<runner::Finished>(runner.state)) {
@@ -766,7 +769,12 @@ void action_run_step(StepRunner& runner, App& app) {
   }
   const std::shared_ptr<const WindowPicture> picture = platform_window_frame_picture();
   RunnerState state = std::exchange(runner.state, runner::Idle{});
-  std::visit(Visit{runner, app, picture, RunnerClock::now()}, std::move(state));
+  try {
+    std::visit(Visit{runner, app, picture, RunnerClock::now()}, std::move(state));
+  } catch (const std::bad_alloc&) {
+    // The step is dropped, not the run: a script ends as after any failed step, its recording kept.
+    action_report_step(runner, app, failed(std::string(k_step_memory_refused)));
+  }
   if (std::holds_alternative<runner::Finished>(runner.state)) return;
   if (std::holds_alternative<runner::Idle>(runner.state) && !runner.script_mode) {
     app.redraw.request_after(k_control_poll_seconds);

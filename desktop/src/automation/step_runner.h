@@ -168,13 +168,16 @@ struct StepRunner {
 StepRunner action_runner_new(const AutomationStart& start, ControlReceiver control = {});
 
 // One frame of the run: takes at most one step, or looks again at what the runner waits for, then asks
-// the window for the next frame (none once the run has finished).
+// the window for the next frame (none once the run has finished). A step whose allocation the system
+// refuses (std::bad_alloc) fails with k_step_memory_refused.
 void action_run_step(StepRunner& runner, App& app);
+inline constexpr std::string_view k_step_memory_refused = "the system refused the memory this step needs (MemoryError)";
 
 // The App's driver while the automation drives the window: its runner, one step a frame.
 struct RunnerDriver final : AppDriver {
   explicit RunnerDriver(StepRunner start) : runner(std::move(start)) {}
   void frame(App& app) override { action_run_step(runner, app); }
+  void abandon(const std::string& reason) override;
   StepRunner runner;
 };
 

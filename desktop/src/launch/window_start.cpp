@@ -52,8 +52,11 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
     hooks.raw_input = [&] {
       if (app) app_raw_input_hook(*app, ImGui::GetIO());
     };
+    bool refused = false;
     hooks.frame = [&] {
-      if (app) app_update(*app);
+      if (!app || app_update_guarded(*app)) return;
+      refused = true;
+      platform_window_close();
     };
     // Workers may still run: their wake-ups end here, and their late messages are dropped.
     hooks.closing = [&] {
@@ -61,6 +64,12 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
       app.reset();
     };
     auto ran = platform_window_run(renderer, spec, hooks);
+    if (ran && refused) {
+      // Closed cleanly, without the frame it could not draw; a run has said so in its closing line.
+      if (!options.automation) fmt::print(stderr, "{}: {}; the window was closed.\n", k_maker, k_window_memory_refused);
+      app_exit_status.store(1);
+      return std::monostate{};
+    }
     if (ran) {
       log_line(fmt::format("closed normally (renderer {})", renderer_name(renderer)));
       return std::monostate{};

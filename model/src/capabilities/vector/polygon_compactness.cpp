@@ -40,7 +40,8 @@ double shape_scale(const V& x, const V& y) {
       high = first ? v : std::max(high, v);
       first = false;
     }
-    spread = std::max(spread, high - low);
+    // Halves first: the spread of coordinates near ±1e308 would overflow.
+    spread = std::max(spread, high * 0.5 - low * 0.5);
   }
   if (!(spread > 0x1p-400 && spread < 0x1p400)) {
     int exponent = 0;
@@ -59,13 +60,14 @@ V orv_polygon_compactness_compute(const V& x, const V& y) {
   const PyValue lists[] = {x.py(), y.py()};
   orv_require(len(V::take(py_set_from_iterable(V::take(py_zip(lists)).py()))) == n,
               "the vertices must be distinct (do not repeat the first vertex)");
-  orv_require(orv_polygon_is_simple(x, y), "the polygon must be simple (edges must not cross)");
   // A polygon whose size is far from 1 (1e±160 and beyond) is measured after a power-of-two scale of its
   // coordinates: the squares of its lengths and its area would otherwise leave the double range or sink
   // into the subnormals. The scores are ratios and do not change; area and perimeter are scaled back.
   const V scale(shape_scale(x, y));
   const V scaled_x = orv_list_from(orv_scaled_items(x, scale));
   const V scaled_y = orv_list_from(orv_scaled_items(y, scale));
+  // Tested on the scaled coordinates, whose cross products cannot overflow.
+  orv_require(orv_polygon_is_simple(scaled_x, scaled_y), "the polygon must be simple (edges must not cross)");
   const PyValue scaled_lists[] = {scaled_x.py(), scaled_y.py()};
   const V pts = V::take(py_zip(scaled_lists));
   const V A = abs(orv_shoelace_area(pts));
