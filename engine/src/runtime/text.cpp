@@ -16,6 +16,7 @@ thread_local std::uint64_t t_text_cuts = 0;
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "base/num.h"
 #include "runtime/kind_ops.h"
@@ -111,38 +112,44 @@ std::size_t quoted_bytes(std::string_view text, char quote) {
 void py_str_repr_to(std::string& out, std::string_view text) {
   const bool has_single = text.find('\'') != std::string_view::npos;
   const char quote = has_single && text.find('"') == std::string_view::npos ? '"' : '\'';
-  // Escapes take at most four bytes for one; only a text that might then pass the bound is measured.
-  if (!py_mem_fits_inline(py_mem_text_bytes(out.size() + 4 * text.size() + 2)) &&
-      !py_text_room(out, quoted_bytes(text, quote)))
-    return;
-  out.reserve(out.size() + text.size() + 2);
-  out += quote;
+  // Measured first and written in place: a text of many escapes grew the string an escape at a time.
+  const std::size_t bytes = quoted_bytes(text, quote);
+  if (!py_mem_fits_inline(py_mem_text_bytes(out.size() + bytes)) && !py_text_room(out, bytes)) return;
+  const std::size_t at = out.size();
+  out.resize(at + bytes);
+  char* to = out.data() + at;
+  *to++ = quote;
   std::size_t run = 0;  // start of the bytes not yet copied
+  const auto copy_run = [&](std::size_t until) {
+    if (until == run) return;
+    std::memcpy(to, text.data() + run, until - run);
+    to += until - run;
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     // Bytes of multi-byte characters are all >= 0x80 and copied unchanged.
     if (!is_escaped(c, quote)) continue;
-    out.append(text.substr(run, i - run));
+    copy_run(i);
     run = i + 1;
+    *to++ = '\\';
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
+      case '\t': *to++ = 't'; break;
+      case '\n': *to++ = 'n'; break;
+      case '\r': *to++ = 'r'; break;
+      case '\\': *to++ = '\\'; break;
       default:
         if (c == static_cast<unsigned char>(quote)) {
-          out += '\\';
-          out += quote;
+          *to++ = quote;
         } else {
           static constexpr char k_hex[] = "0123456789abcdef";
-          out += "\\x";
-          out += k_hex[c >> 4];
-          out += k_hex[c & 15];
+          *to++ = 'x';
+          *to++ = k_hex[c >> 4];
+          *to++ = k_hex[c & 15];
         }
     }
   }
-  out.append(text.substr(run));
-  out += quote;
+  copy_run(text.size());
+  *to = quote;
 }
 
 std::string py_str_repr(std::string_view text) {
