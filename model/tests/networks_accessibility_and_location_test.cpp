@@ -158,9 +158,9 @@ TEST(NetworksGravity, RefusalsInTheirOrder) {
 }
 
 TEST(NetworksGravity, OverflowingPowerIsAnErrorNotAValue) {
-  // (1e-300) ** -2 overflows: the runtime's Overflow error, a computation past the range of numbers. The
+  // 1 · (1e-300) ** -2 = 1e600 is past the range of numbers, and the accessibility it makes says so. The
   // exponential form of the same network stays finite.
-  EXPECT_EQ(output_names(gravity(edges("0-1 1e-300"), {1, 1}, 2, "power")), "past range");
+  EXPECT_EQ(output_names(gravity(edges("0-1 1e-300"), {1, 1}, 2, "power")), "past range accessibility");
   EXPECT_EQ(all_out(gravity(edges("0-1 1e-300"), {1, 1}, 2, "exponential")), "accessibility=[1.0,1.0]");
   // An underflow is no error: 1e300 ** -2 is 0.0.
   EXPECT_EQ(all_out(gravity(edges("0-1 1e300"), {1, 1}, 2, "power")), "accessibility=[0.0,0.0]");

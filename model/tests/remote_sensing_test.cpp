@@ -196,7 +196,7 @@ TEST(RemoteSensingRadiometry, BrightnessTemperatureAcrossTheRange) {
 // Beyond the range of numbers the run says so, never as a crash; the solve refuses it (below).
 TEST(RemoteSensingRadiometry, ExtremeValuesArePastTheRange) {
   EXPECT_EQ(text_of(bt(1e300, 1e-10, 1321)), "past range");  // T would be 1.3e313 K
-  EXPECT_EQ(text_of(toa(85, 1e-300, 172, 1e-300)), "past range");  // ESUN sin(elevation) underflows to 0
+  EXPECT_EQ(text_of(toa(85, 1e-300, 172, 1e-300)), "past range reflectance");  // ρ would be 1.6e604
 }
 
 // --- Spectral indices ---

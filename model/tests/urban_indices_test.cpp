@@ -146,14 +146,14 @@ TEST(UrbanSegregation, GiniPairSumEqualsTheListOfAllPairs) {
     ASSERT_TRUE(got) << trial;
 
     const PyResult want = run_guarded([&] {
-      const auto [X, T, P] = unpack<3>(orv_segregation_inputs(list_of_floats(x), list_of_floats(t)));
+      const SegregationUnits u = orv_segregation_inputs(list_of_floats(x), list_of_floats(t));
       std::vector<V> p;
-      for (std::size_t i = 0; i < n; ++i) p.push_back(V(x[i]) / V(t[i]));
+      for (std::size_t i = 0; i < n; ++i) p.push_back(V(u.x[i]) / V(u.t[i]));
       std::vector<PyValue> terms;
       for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < n; ++j) terms.push_back(((V(t[i]) * V(t[j])) * abs(p[i] - p[j])).py());
+        for (std::size_t j = 0; j < n; ++j) terms.push_back(((V(u.t[i]) * V(u.t[j])) * abs(p[i] - p[j])).py());
       const V numerator = fsum(V(py_list_new(std::move(terms))));
-      return orv_round12(numerator / ((((V(2) * T) * T) * P) * (V(1) - P)));
+      return orv_round12(numerator / ((((V(2) * V(u.T)) * V(u.T)) * V(u.P)) * V(u.Q)));
     });
     ASSERT_TRUE(want) << trial;
     EXPECT_EQ(to_f64(V(*got)["gini"]), want->as_float()) << trial;
@@ -226,8 +226,9 @@ TEST(UrbanRankSize, RefusesInOrder) {
   EXPECT_EQ(error_of(rank_size({1000, 0, 500})), "each population must be a positive number");
   EXPECT_EQ(error_of(rank_size({1000, 500, -1})), "each population must be a positive number");
   EXPECT_EQ(error_of(rank_size({1000, inf, 500})), "each population must be a positive number");
-  // A fitted intercept past ln(largest float): exp overflows, past the range of numbers.
-  EXPECT_EQ(output_names(rank_size({1.7e308, 1e308, 1e300})), "past range");
+  // A fitted intercept past ln(largest float): P1_fit alone is past the range of numbers; q, r² and the
+  // primacy are still there.
+  EXPECT_EQ(output_names(rank_size({1.7e308, 1e308, 1e300})), "past range P1_fit");
 }
 
 // --- Density gradient ---
@@ -278,8 +279,8 @@ TEST(UrbanDensityGradient, RefusesInOrder) {
       {{0.1, 0.1, 0.1}, {100, 50, 25}, "the x values must not all be equal"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(gradient(c.r, c.D)), c.message) << c.message;
-  // A steep fall far from the centre puts ln D0 past ln(largest float): exp overflows, past the range.
-  EXPECT_EQ(output_names(gradient({100, 101, 102}, {1e300, 1e200, 1e100})), "past range");
+  // A steep fall far from the centre puts ln D0 past ln(largest float): D0 alone is past the range.
+  EXPECT_EQ(output_names(gradient({100, 101, 102}, {1e300, 1e200, 1e100})), "past range D0");
 }
 
 // --- Through the solve ---
@@ -311,9 +312,9 @@ TEST(UrbanSolve, DocumentedAnswers) {
        "INVALID_INPUT Urban population density gradient (Clark's negative exponential model): the x values must "
        "not all be equal."},
       {"orv_density_gradient", R"({"r": [100, 101, 102], "D": [1e300, 1e200, 1e100]})",
-       "INVALID_INPUT Urban population density gradient (Clark's negative exponential model): D0, b, r_squared and "
-       "half_distance cannot be computed: with D as given, the computation passes the range of numbers this program "
-       "can represent (about \u00b11.8e308)."},
+       "INVALID_INPUT Urban population density gradient (Clark's negative exponential model): D0 cannot be "
+       "computed: with D as given, the computation passes the range of numbers this program can represent (about "
+       "\u00b11.8e308)."},
   };
   for (const Case& c : cases) EXPECT_EQ(solve_values(c.key, parsed(c.inputs)), c.expected) << c.inputs;
 }

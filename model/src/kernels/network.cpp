@@ -106,9 +106,13 @@ V orv_distinct_nodes(const V& values, const V& n, std::string_view not_nodes, st
 
 // --- Shortest paths ---
 
+namespace {
+
 // Dijkstra's algorithm with a lazy heap: a node may sit in the heap several times, and only the pop that
-// matches its settled distance relaxes its edges. A relaxation needs a strictly shorter distance.
-V orv_shortest_paths(const V& network, const V& source) {
+// matches its settled distance relaxes its edges. A relaxation needs a strictly shorter distance. A sum
+// of two finite lengths that overflows is a path longer than any number: with a cutoff it lies beyond
+// it, without one it fails as an overflow, since +infinity would say that no path reaches the node.
+V dijkstra(const V& network, const V& source, const V* cutoff) {
   const V dist = list_of(std::numeric_limits<double>::infinity()) * len(network);
   setitem(dist, source, 0.0);
   const V heap = list_of(tuple_of(0.0, source));
@@ -120,6 +124,11 @@ V orv_shortest_paths(const V& network, const V& source) {
     for (std::int64_t k = 0; k < degree; ++k) {
       const auto [v, w] = unpack<2>(neighbours[V(k)]);
       const V nd = d + w;
+      if (cutoff) {
+        if (!(nd <= *cutoff)) continue;
+      } else if (!isfinite(nd)) {
+        raise(py_overflow());
+      }
       if (nd < dist[v]) {
         setitem(dist, v, nd);
         heappush(heap, tuple_of(nd, v));
@@ -127,6 +136,14 @@ V orv_shortest_paths(const V& network, const V& source) {
     }
   }
   return dist;
+}
+
+}  // namespace
+
+V orv_shortest_paths(const V& network, const V& source) { return dijkstra(network, source, nullptr); }
+
+V orv_shortest_paths_within(const V& network, const V& source, const V& cutoff) {
+  return dijkstra(network, source, &cutoff);
 }
 
 V orv_all_pairs_distances(const V& network) {

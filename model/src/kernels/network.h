@@ -31,8 +31,13 @@ V orv_parse_edges(const V& edges, const V& node_count);
 // number k with 0 <= k < n, else `not_nodes`; then no number twice, else `repeated`.
 V orv_distinct_nodes(const V& values, const V& n, std::string_view not_nodes, std::string_view repeated);
 
-// The distance list from `source`, an Int node of the network that the caller has checked.
+// The distance list from `source`, an Int node of the network that the caller has checked. A path whose
+// length passes the largest float fails with the runtime's Overflow error.
 V orv_shortest_paths(const V& network, const V& source);
+
+// The same within a finite `cutoff`: a node farther than it (a path past the largest float included)
+// keeps +infinity, exact distances up to the cutoff as orv_shortest_paths gives them.
+V orv_shortest_paths_within(const V& network, const V& source, const V& cutoff);
 
 // The distance matrix: row i is orv_shortest_paths from node i.
 V orv_all_pairs_distances(const V& network);

@@ -1,5 +1,7 @@
 #include "kernels/raster.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -31,14 +33,23 @@ V orv_d8_directions(const V& dem, const V& cell_size) {
   const std::int64_t ncols = as_i64(len(dem[0]));
   orv_check_positive_value("the cell size", cell_size);
 
-  std::vector<V> z;
+  // The steepest descent does not depend on the cell size, which divides every slope alike: the drops are
+  // compared as they are and, for a diagonal neighbour, over √2. A cell size of 1e300 would otherwise
+  // sink the slopes of ordinary drops to zero, and one of 1e-300 make them all infinite and equal.
+  // Elevations past 2^1016 are scaled by 2^-8 so that no drop overflows.
+  std::vector<double> z;
   z.reserve(static_cast<std::size_t>(nrows * ncols));
+  double largest = 0.0;
   for (std::int64_t r = 0; r < nrows; ++r) {
     const V row = dem[V(r)];
-    for (std::int64_t c = 0; c < ncols; ++c) z.push_back(row[V(c)]);
+    for (std::int64_t c = 0; c < ncols; ++c) {
+      z.push_back(to_f64(row[V(c)]));
+      largest = std::max(largest, std::fabs(z.back()));
+    }
   }
-  const V orthogonal = cell_size * 1.0;
-  const V diagonal = cell_size * sqrt(V(2));
+  if (largest > 0x1p1016)
+    for (double& x : z) x *= 0x1p-8;
+  const double diagonal = std::sqrt(2.0);
 
   std::vector<PyValue> grid;
   grid.reserve(static_cast<std::size_t>(nrows));
@@ -46,15 +57,15 @@ V orv_d8_directions(const V& dem, const V& cell_size) {
     std::vector<PyValue> codes;
     codes.reserve(static_cast<std::size_t>(ncols));
     for (std::int64_t c = 0; c < ncols; ++c) {
-      const V& here = z[static_cast<std::size_t>(r * ncols + c)];
-      V best = 0.0;
+      const double here = z[static_cast<std::size_t>(r * ncols + c)];
+      double best = 0.0;
       int code = 0;
       for (const D8Step& step : k_d8_steps) {
         const std::int64_t rr = r + step.dr;
         const std::int64_t cc = c + step.dc;
         if (rr < 0 || rr >= nrows || cc < 0 || cc >= ncols) continue;  // no flow off the edge
-        const V drop = here - z[static_cast<std::size_t>(rr * ncols + cc)];
-        const V slope = drop / (step.dr != 0 && step.dc != 0 ? diagonal : orthogonal);
+        const double drop = here - z[static_cast<std::size_t>(rr * ncols + cc)];
+        const double slope = step.dr != 0 && step.dc != 0 ? drop / diagonal : drop;
         if (best < slope) {  // strict: only a positive drop wins, and ties keep the earlier neighbour
           best = slope;
           code = step.code;

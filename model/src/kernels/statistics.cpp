@@ -261,6 +261,25 @@ double orv_unit_scale_of(double magnitude) {
   return std::ldexp(1.0, -std::max(exponent, -1020));
 }
 
+double orv_scaled_quotient(std::initializer_list<double> numerator, std::initializer_list<double> denominator) {
+  // Each partial product is brought back into [0.5, 1) at once, its power of two kept apart.
+  int exponent = 0;
+  const auto product = [&exponent](std::initializer_list<double> factors, int sign) {
+    double mantissa = 1.0;
+    for (const double x : factors) {
+      int e = 0;
+      mantissa *= std::frexp(x, &e);
+      exponent += sign * e;
+      mantissa = std::frexp(mantissa, &e);
+      exponent += sign * e;
+    }
+    return mantissa;
+  };
+  const double top = product(numerator, 1);
+  const double bottom = product(denominator, -1);
+  return std::ldexp(top / bottom, exponent);
+}
+
 std::vector<PyValue> orv_scaled_items(const V& list, const V& by) {
   std::vector<PyValue> out;
   for (const PyValue& item : orv_items_of(list)) out.push_back((V(item) * by).py());
@@ -428,8 +447,11 @@ V orv_linear_fit(const V& x, const V& y) {
   const V Sxy = fsum(terms);
 
   orv_require(varies(Sxx, x), "the x values must not all be equal");
-  const V slope = ((Sxy / Sxx) * sx) / sy;
-  const V r_squared = V(0) < Syy ? (Sxy * Sxy) / (Sxx * Syy) : V(1.0);
+  // Equal y values fit a level line: their deviations from the rounded mean are rounding residues, whose
+  // slope and r² (1e-29 and 3e-32 for three values ln 1e308) would be noise.
+  const bool y_varies = varies(Syy, y);
+  const V slope = y_varies ? ((Sxy / Sxx) * sx) / sy : V(0.0);
+  const V r_squared = y_varies ? (Sxy * Sxy) / (Sxx * Syy) : V(1.0);
   const V intercept = mean_y - slope * mean_x;
   return tuple_of(intercept, slope, r_squared);
 }

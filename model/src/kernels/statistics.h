@@ -54,6 +54,12 @@ double orv_unit_scale(std::initializer_list<const V*> lists);
 // among the subnormals so that the scale stays finite; 1.0 for zero, an infinity or a NaN.
 double orv_unit_scale_of(double magnitude);
 
+// The product of the numerator's factors over the product of the denominator's, each factor split into
+// its mantissa and power of two so that no partial product overflows or sinks into the subnormals; only
+// the result may. The mantissas combine in the order given, so where the plain formula stays among the
+// normal floats it is that formula bit for bit. A zero factor above gives 0.0.
+double orv_scaled_quotient(std::initializer_list<double> numerator, std::initializer_list<double> denominator);
+
 // The items of a list each times `by` (a scale from the two above).
 std::vector<PyValue> orv_scaled_items(const V& list, const V& by);
 
@@ -96,7 +102,8 @@ V orv_weights_moments(const V& W);
 V orv_normal_p_value(const V& z);
 
 // The tuple (intercept, slope, r_squared) of the least-squares line y = intercept + slope·x; refuses x
-// values that do not vary ("the x values must not all be equal").
+// values that do not vary ("the x values must not all be equal"). Equal y values give slope 0.0 and
+// r_squared 1.0.
 V orv_linear_fit(const V& x, const V& y);
 
 // An exactly rounded sum of finite floats when cheap arithmetic can vouch for it: the sum s is formed

@@ -36,7 +36,7 @@ V orv_maximal_covering_location_compute(const V& edges, const V& demand, const V
   const std::int64_t m = as_i64(len(K));
   std::vector<std::vector<bool>> covers(static_cast<std::size_t>(m));
   for (std::int64_t c = 0; c < m; ++c) {
-    const V dist = orv_shortest_paths(network, K[V(c)]);
+    const V dist = orv_shortest_paths_within(network, K[V(c)], coverage);
     for (std::int64_t i = 0; i < nodes; ++i) covers[c].push_back(dist[V(i)] <= coverage);
   }
 

@@ -86,6 +86,8 @@ V orv_p_median_compute(const V& edges, const V& demand, const V& candidates, con
       second = total;
     }
   }
+  // Totals past the largest float all compare equal, and would be taken for a tie.
+  if (!isfinite(best)) raise(py_overflow());
   if (!second.py().is_none())
     orv_require(V(k_tie_tolerance) * best < second - best,
                 "two facility sets are equally good: the p-median is not unique");

@@ -20,7 +20,7 @@ V orv_service_area_compute(const V& edges, const V& source, const V& cutoff) {
   orv_require(float_of(source) == s && V(0) <= s && s < n, "the source must be a node of the network");
   orv_check_positive_value("the cutoff", cutoff);
 
-  const V dist = orv_shortest_paths(network, s);
+  const V dist = orv_shortest_paths_within(network, s, cutoff);
   const V reachable = list_of();
   const V within = list_of();
   const std::int64_t nodes = as_i64(n);

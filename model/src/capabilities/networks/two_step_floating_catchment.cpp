@@ -5,6 +5,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -33,16 +34,19 @@ V orv_two_step_floating_catchment_compute(const V& edges, const V& population, c
 
   std::vector<V> D;
   D.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t j = 0; j < count; ++j) D.push_back(orv_shortest_paths(network, sites[V(j)]));
+  for (std::int64_t j = 0; j < count; ++j) D.push_back(orv_shortest_paths_within(network, sites[V(j)], d0));
 
+  // The populations are summed scaled by a power of two, so that two of 1e308 do not overflow their sum;
+  // the ratio S_j / T puts the scale back apart from the powers of two.
   const std::int64_t nodes = as_i64(n);
+  const double scale = orv_unit_scale({&population});
   const V R = list_of();
   for (std::int64_t j = 0; j < count; ++j) {
-    const V in_reach = list_of();
+    std::vector<double> in_reach;
     for (std::int64_t k = 0; k < nodes; ++k)
-      if (D[j][V(k)] <= d0) in_reach.method("append", population[V(k)]);
-    const V T = fsum(in_reach);
-    R.method("append", V(0) < T ? capacity[V(j)] / T : V(0.0));
+      if (D[j][V(k)] <= d0) in_reach.push_back(to_f64(population[V(k)]) * scale);
+    const double T = orv_fsum_floats(in_reach);
+    R.method("append", 0.0 < T ? V(orv_scaled_quotient({to_f64(capacity[V(j)]), scale}, {T})) : V(0.0));
   }
 
   const V A = list_of();

@@ -1,6 +1,7 @@
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -14,7 +15,9 @@ namespace telvar::model {
 V orv_ground_sample_distance_compute(const V& pixel_pitch, const V& focal_length, const V& altitude, const V& pixels) {
   orv_check_positive("the pixel pitch, focal length and altitude", tuple_of(pixel_pitch, focal_length, altitude));
   orv_require(py_is_int_like(pixels.py()) && V(1) <= pixels, "the number of pixels across must be a whole number >= 1");
-  const V gsd = (pixel_pitch * altitude) / focal_length;
+  // p H / f apart from the powers of two: a pitch, height and focal length all of 1e-300 (or 1e300) give
+  // 1e-300 (or 1e300), where p H alone would underflow (or overflow).
+  const V gsd = V(orv_scaled_quotient({to_f64(pixel_pitch), to_f64(altitude)}, {to_f64(focal_length)}));
   return orv_round_outputs(dict_of({{"gsd", gsd}, {"swath", gsd * pixels}}));
 }
 

@@ -2,6 +2,7 @@
 #include "formula/constants.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -35,10 +36,11 @@ V orv_toa_reflectance_compute(const V& radiance, const V& esun, const V& doy, co
   orv_require(V(0) < sun_elevation && sun_elevation <= V(90),
               "the sun must be above the horizon (elevation 0-90 degrees)");
 
+  // The products are taken apart from their powers of two: a radiance and an ESUN of 1e308, or both of
+  // 1e-300, have an ordinary ratio that π L d² or ESUN sin(elevation) alone would overflow or lose.
   const V d2 = V(1.0) / orv_eccentricity_factor(doy);
-  const V numerator = (orv_pi() * radiance) * d2;
-  const V denominator = esun * sin(radians(sun_elevation));
-  const V reflectance = numerator / denominator;
+  const V reflectance = V(orv_scaled_quotient({to_f64(orv_pi()), to_f64(radiance), to_f64(d2)},
+                                              {to_f64(esun), to_f64(sin(radians(sun_elevation)))}));
   return orv_round_outputs(dict_of({{"earth_sun_distance", sqrt(d2)}, {"reflectance", reflectance}}));
 }
 

@@ -1,6 +1,9 @@
+#include <array>
+
 #include "capabilities/remote_sensing/remote_sensing.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
+#include "kernels/statistics.h"
 #include "kernels/spectral_bands.h"
 #include "runner/procedure_row.h"
 
@@ -17,7 +20,12 @@ V orv_vegetation_indices_compute(const V& red, const V& nir, const V& blue, cons
   orv_band_reflectances("each band", {red, nir, blue});
   orv_check_finite_value("L", L);
   orv_require(V(0) <= L && L <= V(1), "the soil adjustment factor L must lie between 0 and 1");
-  const V evi_denominator = ((nir + V(6) * red) - V(7.5) * blue) + V(1);
+  // N + 6R − 7.5B + 1 as one exactly rounded sum of terms that are each exact (6R = 4R + 2R and
+  // 7.5B = 8B − B/2): near zero it cancels, and the rounded steps gave it the wrong size or sign.
+  const double R = to_f64(red);
+  const double B = to_f64(blue);
+  const std::array<double, 6> evi_terms{to_f64(nir), 4 * R, 2 * R, -8 * B, B / 2, 1.0};
+  const V evi_denominator(orv_fsum_floats(evi_terms));
   orv_require(V(0) < evi_denominator, "the EVI denominator must be positive");
   orv_require(V(0) < (nir + red) + L && V(0) < (nir + red) + V(0.16), "the band sums must be positive");
 

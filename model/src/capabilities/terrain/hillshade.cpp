@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "capabilities/terrain/terrain_window.h"
 #include "formula/constants.h"
 #include "formula/rounding.h"
@@ -23,7 +25,10 @@ V orv_hillshade_compute(const V& window, const V& cell_size, const V& sun_azimut
     illumination = cos(Z);  // a flat centre faces the zenith whatever the sun's azimuth
   } else {
     const V alpha = atan2(-gx, -gy);
-    illumination = cos(Z) * cos(S) + (sin(Z) * sin(S)) * cos(radians(sun_azimuth) - alpha);
+    // The azimuth is reduced modulo 360 degrees first, exactly: radians() of 1e300 degrees keeps none of
+    // the direction.
+    const V azimuth(std::fmod(to_f64(sun_azimuth), 360.0));
+    illumination = cos(Z) * cos(S) + (sin(Z) * sin(S)) * cos(radians(azimuth) - alpha);
   }
   const V hillshade = 255 * max(V(0.0), illumination);
   return orv_round_outputs(dict_of({{"illumination", illumination}, {"hillshade", hillshade}}));

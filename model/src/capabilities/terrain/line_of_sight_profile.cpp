@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -6,6 +8,7 @@
 #include "capabilities/terrain/terrain_flow.h"
 #include "formula/constants.h"
 #include "formula/validators.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 
@@ -54,15 +57,35 @@ V orv_line_of_sight_profile_compute(const V& d, const V& z, const V& observer_he
     distance.push_back(dp);
   }
 
+  // The verdicts do not change when the heights, or the distances, are all multiplied by one power of
+  // two: scaled so that the largest of each lies in [0.5, 1), the product (target − eye) d_j neither
+  // overflows nor sinks into the subnormals (heights and distances of 1e-300 hid every target).
   const V eye = ground[0] + observer_height;
+  std::vector<V> targets;
+  targets.reserve(static_cast<std::size_t>(count));
+  double highest = std::fabs(to_f64(eye));
+  for (std::size_t p = 0; p < static_cast<std::size_t>(count); ++p) {
+    targets.push_back(ground[p] + target_height);
+    for (const V* h : {&ground[p], &targets.back()})
+      if (const double x = std::fabs(to_f64(*h)); std::isfinite(x)) highest = std::max(highest, x);
+  }
+  const V height_scale(orv_unit_scale_of(highest));
+  const V distance_scale(orv_unit_scale_of(to_f64(distance.back())));
+  for (std::size_t p = 0; p < static_cast<std::size_t>(count); ++p) {
+    ground[p] = ground[p] * height_scale;
+    targets[p] = targets[p] * height_scale;
+    distance[p] = distance[p] * distance_scale;
+  }
+  const V scaled_eye = eye * height_scale;
+
   std::vector<PyValue> visible;
   visible.reserve(static_cast<std::size_t>(count));
   visible.push_back(py_float(1.0));
   for (std::size_t i = 1; i < static_cast<std::size_t>(count); ++i) {
-    const V target = ground[i] + target_height;
+    const V& target = targets[i];
     bool hidden = false;
     for (std::size_t j = 1; j < i && !hidden; ++j) {
-      const V sight = eye + ((target - eye) * distance[j]) / distance[i];
+      const V sight = scaled_eye + ((target - scaled_eye) * distance[j]) / distance[i];
       hidden = sight <= ground[j];  // ground on the line hides the target; NaN never does
     }
     visible.push_back(py_float(hidden ? 0.0 : 1.0));

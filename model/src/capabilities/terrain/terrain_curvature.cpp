@@ -1,4 +1,4 @@
-#include <vector>
+#include <cmath>
 
 #include "capabilities/terrain/terrain_window.h"
 #include "formula/rounding.h"
@@ -13,28 +13,32 @@ namespace telvar::model {
 // the gradient and D, E, F the second-order terms,
 //   K = −2(D + E),  K_prof = −2(DG² + EH² + FGH)/(G² + H²),  K_plan = 2(DH² + EG² − FGH)/(G² + H²),
 // in 1/m, without the factor 100 of per-100-m conventions.
+// The terms are taken from differences of elevations, exact where the elevations nearly agree, rather
+// than from their sums; the gradient enters only through its direction (G, H)/‖(G, H)‖, so its square
+// neither overflows nor underflows; the cell size divides last, once per power.
 V orv_terrain_curvature_compute(const V& window, const V& cell_size) {
   orv_elevation_window(window);
   orv_check_positive_value("the cell size", cell_size);
-  std::vector<V> z;
-  z.reserve(9);
-  for (int r = 0; r < 3; ++r) {
-    const V row = window[r];
-    for (int c = 0; c < 3; ++c) z.push_back(row[c]);
-  }
-  const V& L = cell_size;
-  const V D = ((z[3] + z[5]) / 2 - z[4]) / pow(L, 2);
-  const V E = ((z[1] + z[7]) / 2 - z[4]) / pow(L, 2);
-  const V F = (((-z[0]) + z[2]) + z[6] - z[8]) / (4 * pow(L, 2));
-  const V G = ((-z[3]) + z[5]) / (2 * L);
-  const V H = (z[1] - z[7]) / (2 * L);
-  const V den = G * G + H * H;
-  orv_require(V(0) < den,
+  const WindowCells cells = orv_window_cells(window);
+  const auto& z = cells.z;
+  // D, E, F, G, H times L² (the first three) or L (the last two), in the window's scaled metres.
+  const double D = (z[3] - z[4]) / 2 + (z[5] - z[4]) / 2;
+  const double E = (z[1] - z[4]) / 2 + (z[7] - z[4]) / 2;
+  const double F = ((z[2] - z[0]) + (z[6] - z[8])) / 4;
+  const double G = (z[5] - z[3]) / 2;
+  const double H = (z[1] - z[7]) / 2;
+  orv_require(G != 0.0 || H != 0.0,
               "profile and plan curvature are undefined on a flat "
               "centre (zero gradient)");
-  const V curvature = -V(2) * (D + E);
-  const V profile = (-V(2) * (((D * G) * G + (E * H) * H) + (F * G) * H)) / den;
-  const V plan = (2 * (((D * H) * H + (E * G) * G) - (F * G) * H)) / den;
+  const double norm = std::hypot(G, H);
+  const double g = G / norm;
+  const double h = H / norm;
+  const V& L = cell_size;
+  const V scale(cells.scale);
+  const auto per_square_metre = [&L, &scale](double x) { return ((V(x) / L) / L) / scale; };
+  const V curvature = per_square_metre(-2 * (D + E));
+  const V profile = per_square_metre(-2 * ((D * g * g + E * h * h) + F * g * h));
+  const V plan = per_square_metre(2 * ((D * h * h + E * g * g) - F * g * h));
   return orv_round_outputs(dict_of({{"curvature", curvature}, {"profile", profile}, {"plan", plan}}));
 }
 

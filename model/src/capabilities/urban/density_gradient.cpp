@@ -1,5 +1,6 @@
 #include "capabilities/urban/urban_indices.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,9 @@ V orv_density_gradient_compute(const V& r, const V& D) {
     for (const PyValue& D_i : densities) log_densities.push_back(log(V(D_i)).py());
   }
   const auto [a, s, r2] = unpack<3>(orv_linear_fit(r, V(py_list_new(std::move(log_densities)))));
-  const V D0 = exp(a);
+  // e^a as a float that may be infinite: a D0 past the range is then named alone, the gradient and r²
+  // still answered (distances such as 500000 + 1e-7 put the intercept at 1e12).
+  const V D0 = V(std::exp(to_f64(a)));
   const V b = -s;
   const V half_distance = s < V(0) ? log(V(2)) / (-s) : V();
   return orv_round_outputs(dict_of({{"D0", D0}, {"b", b}, {"r_squared", r2}, {"half_distance", half_distance}}));

@@ -1,5 +1,6 @@
 #include "capabilities/urban/urban_indices.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -38,7 +39,9 @@ V orv_rank_size_rule_compute(const V& populations) {
   const V y = V(py_list_new(std::move(log_sizes)));
   const auto [a, b, r2] = unpack<3>(orv_linear_fit(x, y));
   const V q = -b;
-  const V P1_fit = exp(a);
+  // e^a as a float that may be infinite: a fitted P1 past the range is then named alone, q, r² and the
+  // primacy still answered.
+  const V P1_fit = V(std::exp(to_f64(a)));
   const V primacy = P[0] / P[1];
   return orv_round_outputs(dict_of({{"q", q}, {"P1_fit", P1_fit}, {"r_squared", r2}, {"primacy", primacy}}));
 }

@@ -1,5 +1,6 @@
 #include "capabilities/urban/urban_indices.h"
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <utility>
@@ -18,22 +19,25 @@ namespace {
 // (i, j) and (j, i) terms are equal bit for bit and the i = j terms are 0, so it is twice the exactly
 // rounded sum over i < j, fed term by term into fsum's partials: the n² terms (10^8 at the pack's limit
 // of units) are never held at once.
-V ordered_pair_sum(const std::vector<PyValue>& t, const std::vector<PyValue>& p) {
+V ordered_pair_sum(const std::vector<double>& t, const std::vector<double>& p) {
   PyFsum half;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const V t_i(t[i]);
-    const V p_i(p[i]);
-    for (std::size_t j = i + 1; j < t.size(); ++j) {
-      const V weight = t_i * V(t[j]);
-      const V term = weight * abs(p_i - V(p[j]));
-      if (auto error = half.add(term.py())) raise(std::move(*error));
-    }
-  }
+  for (std::size_t i = 0; i < t.size(); ++i)
+    for (std::size_t j = i + 1; j < t.size(); ++j)
+      if (auto error = half.add_float((t[i] * t[j]) * std::fabs(p[i] - p[j]))) raise(std::move(*error));
   const V S = V(half.total());
   const V sum = V(2) * S;
   // Doubling past the largest float is where the sum of all ordered pairs overflows in fsum.
   if (isfinite(S) && !isfinite(sum)) raise(py_fsum_overflow());
   return sum;
+}
+
+// E(q) = −[q ln q + (1 − q) ln(1 − q)] with 1 − q given as `rest` (a ratio of its own, which does not
+// cancel). The logarithm of the larger share is log1p of minus the smaller: ln(1 − 5e-11) from a rounded
+// 1 − 5e-11 keeps only six digits.
+double entropy(double q, double rest) {
+  if (q == 0.0 || rest == 0.0) return 0.0;
+  if (q <= rest) return -(q * std::log(q) + rest * std::log1p(-q));
+  return -(q * std::log1p(-rest) + rest * std::log(rest));
 }
 
 }  // namespace
@@ -56,44 +60,38 @@ V orv_segregation_entropy_closure() {
 //   G = Σ_i Σ_j t_i t_j |p_i − p_j| / (2 T² P (1 − P)),
 //   H = Σ t_i (E(P) − E(p_i)) / (E(P) T).
 // Source: D. S. Massey and N. A. Denton, "The Dimensions of Residential Segregation", Social Forces 67(2),
-// 281-315 (1988). The indices use the unrounded P and shares; each sum is exactly rounded.
+// 281-315 (1988). The indices use the unrounded P and shares; each sum is exactly rounded. 1 − P is the
+// rest's share Q and 1 − p_i the unit's y_i / t_i, which do not cancel when the group is nearly everyone;
+// the counts and totals come scaled by a power of two, so the products t_i t_j and T² neither overflow
+// nor sink into the subnormals.
 V orv_segregation_evenness_compute(const V& x, const V& t) {
-  const auto [X, T, P] = unpack<3>(orv_segregation_inputs(x, t));
-  std::vector<PyValue> ts;
-  std::vector<PyValue> p;
-  {
-    const auto xs = x.py().items_read();
-    const auto t_items = t.py().items_read();
-    ts.assign(t_items.begin(), t_items.end());
-    p.reserve(xs.size());
-    for (std::size_t i = 0; i < xs.size(); ++i) p.push_back((V(xs[i]) / V(ts[i])).py());
+  const SegregationUnits u = orv_segregation_inputs(x, t);
+  const std::size_t n = u.x.size();
+  std::vector<double> p;
+  std::vector<double> rest;
+  for (std::size_t i = 0; i < n; ++i) {
+    p.push_back(u.x[i] / u.t[i]);
+    rest.push_back(u.y[i] / u.t[i]);
   }
+  const V P(u.P);
+  const V Q(u.Q);
+  const V T(u.T);
+  // |p_i − P| = |q_i − Q| with q_i = 1 − p_i: the differences are taken between the smaller shares, which
+  // keep their digits when the group is nearly everyone (p_i = 1 − 2e-16 against P = 1 − 1e-16).
+  const bool by_rest = u.Q < u.P;
+  const std::vector<double>& share = by_rest ? rest : p;
+  const double overall = by_rest ? u.Q : u.P;
 
-  std::vector<PyValue> terms;
-  terms.reserve(ts.size());
-  for (std::size_t i = 0; i < ts.size(); ++i) terms.push_back((V(ts[i]) * abs(V(p[i]) - P)).py());
-  const V dissimilarity_sum = fsum(V(py_list_new(std::move(terms))));
-  const V dissimilarity = dissimilarity_sum / (((V(2) * T) * P) * (V(1) - P));
+  std::vector<double> terms;
+  for (std::size_t i = 0; i < n; ++i) terms.push_back(u.t[i] * std::fabs(share[i] - overall));
+  const V dissimilarity = V(orv_fsum_floats(terms)) / (((V(2) * T) * P) * Q);
 
-  // The totals scaled by a power of two for the products t_i t_j and T², which overflow or sink into the
-  // subnormals for counts far from 1; the index is their ratio, unchanged and bit for bit the same on
-  // ordinary counts.
-  const V scale(orv_unit_scale({&t}));
-  const std::vector<PyValue> scaled_ts = orv_scaled_items(t, scale);
-  const V scaled_T = T * scale;
-  const V gini_sum = ordered_pair_sum(scaled_ts, p);
-  const V gini = gini_sum / ((((V(2) * scaled_T) * scaled_T) * P) * (V(1) - P));
+  const V gini = ordered_pair_sum(u.t, share) / ((((V(2) * T) * T) * P) * Q);
 
-  const V E = orv_segregation_entropy_closure();
-  const V E_P = E(P);
-  terms = {};
-  terms.reserve(ts.size());
-  for (std::size_t i = 0; i < ts.size(); ++i) {
-    const V E_i = E(V(p[i]));
-    terms.push_back((V(ts[i]) * (E_P - E_i)).py());
-  }
-  const V theil_sum = fsum(V(py_list_new(std::move(terms))));
-  const V theil_h = theil_sum / (E_P * T);
+  const double E_P = entropy(u.P, u.Q);
+  terms.clear();
+  for (std::size_t i = 0; i < n; ++i) terms.push_back(u.t[i] * (E_P - entropy(p[i], rest[i])));
+  const V theil_h = V(orv_fsum_floats(terms)) / (V(E_P) * T);
   return orv_round_outputs(dict_of({{"dissimilarity", dissimilarity}, {"gini", gini}, {"theil_h", theil_h}}));
 }
 

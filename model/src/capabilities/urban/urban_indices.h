@@ -4,14 +4,23 @@
 // significant digits, or raises a Value error that names what it refuses.
 #pragma once
 
+#include <vector>
+
 #include "formula/v.h"
 
 namespace telvar::model {
 
+// The units of a segregation index: counts x_i, totals t_i and the rest y_i = t_i − x_i, all scaled by
+// one power of two; X, T their sums, P = X / T the group's share and Q = Y / T the rest's.
+struct SegregationUnits {
+  std::vector<double> x, t, y;
+  double X = 0.0, T = 0.0, P = 0.0, Q = 0.0;
+};
+
 // The checks shared by both segregation capabilities, unit by unit: x_i a count >= 0, t_i a total > 0,
-// x_i <= t_i; then the tuple (X, T, P) of the group total, the population total and the group's share
-// P = X / T, which must lie strictly between 0 and 1.
-V orv_segregation_inputs(const V& x, const V& t);
+// x_i <= t_i; then a group present but not the whole population, with shares P and Q that the floats
+// can hold.
+SegregationUnits orv_segregation_inputs(const V& x, const V& t);
 
 // {isolation, exposure, correlation_ratio}: the isolation index xPx, the interaction index xPy and the
 // correlation ratio eta² of the group with counts x in units of totals t.
