@@ -204,6 +204,11 @@ TEST(HardNumbersNetworks, PathsPastTheLargestFloat) {
                                                                         {"p", integer(1)},
                                                                         {"coverage", num(1.5e308)}});
   EXPECT_EQ(out(covered, "covered"), 4.0);
+
+  // A long path that a short one beats is no overflow: networkx gives 1 from 0 to 2 and 1e308 to 1.
+  const ProcedureResult closest =
+      run("orv_closest_facility", {{"edges", edges("0-1 1e308; 1-2 1e308; 0-2 1")}, {"facilities", vec({0})}});
+  EXPECT_EQ(json_out(closest, "distance"), "[0.0,1e+308,1.0]") << output_names(closest);
 }
 
 // O_j f(d_ij) where f alone leaves the range but the term does not: taken in the log domain.

@@ -111,11 +111,13 @@ namespace {
 // Dijkstra's algorithm with a lazy heap: a node may sit in the heap several times, and only the pop that
 // matches its settled distance relaxes its edges. A relaxation needs a strictly shorter distance. A sum
 // of two finite lengths that overflows is a path longer than any number: with a cutoff it lies beyond
-// it, without one it fails as an overflow, since +infinity would say that no path reaches the node.
+// it; without one, a node that only such paths reach fails as an overflow, since +infinity would say
+// that no path reaches it. A shorter path found another way leaves no trace of the long one.
 V dijkstra(const V& network, const V& source, const V* cutoff) {
   const V dist = list_of(std::numeric_limits<double>::infinity()) * len(network);
   setitem(dist, source, 0.0);
   const V heap = list_of(tuple_of(0.0, source));
+  std::vector<PyValue> too_long;  // nodes an overflowing path reached
   while (heap) {
     const auto [d, u] = unpack<2>(heappop(heap));
     if (dist[u] < d) continue;
@@ -124,10 +126,9 @@ V dijkstra(const V& network, const V& source, const V* cutoff) {
     for (std::int64_t k = 0; k < degree; ++k) {
       const auto [v, w] = unpack<2>(neighbours[V(k)]);
       const V nd = d + w;
-      if (cutoff) {
-        if (!(nd <= *cutoff)) continue;
-      } else if (!isfinite(nd)) {
-        raise(py_overflow());
+      if (cutoff ? !(nd <= *cutoff) : !isfinite(nd)) {
+        if (!cutoff) too_long.push_back(v.py());
+        continue;
       }
       if (nd < dist[v]) {
         setitem(dist, v, nd);
@@ -135,6 +136,10 @@ V dijkstra(const V& network, const V& source, const V* cutoff) {
       }
     }
   }
+  // A node reached only past the range keeps +infinity, and so does every node behind it: one of the
+  // first is enough to tell.
+  for (const PyValue& v : too_long)
+    if (!isfinite(dist[V(v)])) raise(py_overflow());
   return dist;
 }
 
