@@ -475,6 +475,19 @@ TEST(IdwAccuracy, DistancesFarFromOne) {
 
 // --- Ordinary kriging ---
 
+// Kriging at (4, 6) from the values 1 to 4 at the corners of a square of side 10.
+ProcedureResult krige_corners(const char* model, double nugget, double sill, double range) {
+  return run("orv_ordinary_kriging", {{"x", vec({0, 10, 0, 10})},
+                                      {"y", vec({0, 0, 10, 10})},
+                                      {"z", vec({1, 2, 3, 4})},
+                                      {"px", num(4)},
+                                      {"py", num(6)},
+                                      {"model", text(model)},
+                                      {"nugget", num(nugget)},
+                                      {"sill", num(sill)},
+                                      {"range", num(range)}});
+}
+
 // Before, semivariances far from 1 sat beside the system's ones and the pivots looked singular: a sill of
 // 2e12 (values in the millions) was refused, as were 2e-15 and 2e300.
 TEST(KrigingAccuracy, SillsFarFromOne) {
@@ -495,15 +508,7 @@ TEST(KrigingAccuracy, SillsFarFromOne) {
        1.6588113386249503e-300},
   };
   for (const Row& row : rows)
-    expect_values(run("orv_ordinary_kriging", {{"x", vec({0, 10, 0, 10})},
-                                              {"y", vec({0, 0, 10, 10})},
-                                              {"z", vec({1, 2, 3, 4})},
-                                              {"px", num(4)},
-                                              {"py", num(6)},
-                                              {"model", text(row.model)},
-                                              {"nugget", num(row.nugget)},
-                                              {"sill", num(row.sill)},
-                                              {"range", num(20)}}),
+    expect_values(krige_corners(row.model, row.nugget, row.sill, 20),
                   "estimate variance", {{"estimate", row.estimate}, {"variance", row.variance}}, row.source);
 }
 
@@ -742,6 +747,26 @@ TEST(HardNumbersStatistics, VariogramFitAtExtremeScales) {
     expect_values(run("orv_variogram_model_fit", {{"h", vec(row.h)}, {"gamma", vec(row.gamma)}, {"model", text(row.model)}}),
                   "nugget psill range sill",
                   {{"nugget", row.nugget}, {"psill", row.psill}, {"range", row.range}, {"sill", row.sill}}, row.source);
+}
+
+// Before, 1 − e^−x lost the digits of small x: at a range of 1e9 the variance was 4e-9 relative off (the
+// estimate 2.59999999948), and at 1e300 every semivariance rounded to zero, refused as singular.
+TEST(HardNumbersStatistics, KrigingWithARangeFarBeyondTheSamples) {
+  struct Row {
+    const char* source;
+    const char* model;
+    double range;
+    double estimate, variance;
+  };
+  // mpmath at 50 digits: the kriging system of the four corners with −expm1, solved by LU.
+  const Row rows[] = {
+      {"mpmath: exponential, range 1e300", "exponential", 1e300, 2.6, 3.2762676926381164e-299},
+      {"mpmath: spherical, range 1e300", "spherical", 1e300, 2.6, 1.6381338463190582e-299},
+      {"mpmath: exponential, range 1e9", "exponential", 1e9, 2.6, 3.276267692638116e-08},
+  };
+  for (const Row& row : rows)
+    expect_values(krige_corners(row.model, 0, 2, row.range),
+                  "estimate variance", {{"estimate", row.estimate}, {"variance", row.variance}}, row.source);
 }
 
 // --- Hard numbers: vector ---
