@@ -701,6 +701,21 @@ TEST(HardNumbersStatistics, KernelDensityWithAFarEvent) {
                   std::string("mpmath: ") + row.kernel);
 }
 
+// Before, the deviation of a point at −1e308 or −1.5e308 from a mean near the other end overflowed and
+// the standard distance was refused as past range, though it is 1.4e158 or 1.4e308.
+TEST(HardNumbersStatistics, CentresOfPointsAcrossTheWholeRange) {
+  // mpmath at 50 digits on the exact doubles.
+  expect_values(run("orv_weighted_mean_center",
+                    {{"x", vec({1e308, -1e308, 1e308})}, {"y", vec({0, 0, 0})}, {"w", vec({1, 1e-300, 1})}}),
+                "wmean_x wmean_y weighted_std_distance",
+                {{"wmean_x", 1e308}, {"wmean_y", 0}, {"weighted_std_distance", 1.4142135623730952e+158}},
+                "mpmath: a light point at the far end");
+  expect_values(run("orv_mean_center_standard_distance", {{"x", vec({1.5e308, -1.5e308, 1.5e308})}, {"y", vec({0, 0, 0})}}),
+                "mean_x mean_y std_distance",
+                {{"mean_x", 5e307}, {"mean_y", 0}, {"std_distance", 1.4142135623730951e+308}},
+                "mpmath: points at ±1.5e308");
+}
+
 // --- Hard numbers: geostatistics ---
 
 // Before, the squares of value differences of 1.3e154 overflowed (refused as past range), though γ is

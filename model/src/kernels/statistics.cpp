@@ -291,8 +291,18 @@ PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>*
   const V mean_x = weighted_mean(orv_scaled_items(x, sx), weights, total) / sx;
   const V mean_y = weighted_mean(orv_scaled_items(y, sy), weights, total) / sy;
 
-  const V dxs = deviations_from(x, mean_x);
-  const V dys = deviations_from(y, mean_y);
+  V dxs = deviations_from(x, mean_x);
+  V dys = deviations_from(y, mean_y);
+  // Points spread across more than the double range (±1.5e308) have deviations that overflow though
+  // their mean square need not: they are then taken in halves, exactly, and the distance doubled.
+  bool finite = true;
+  for (const V* list : {&dxs, &dys})
+    for (const PyValue& d : orv_items_of(*list)) finite = finite && std::isfinite(to_f64(V(d)));
+  const V half(finite ? 1.0 : 0.5);
+  if (!finite) {
+    dxs = deviations_from(orv_list_from(orv_scaled_items(x, half)), mean_x * half);
+    dys = deviations_from(orv_list_from(orv_scaled_items(y, half)), mean_y * half);
+  }
   const std::vector<PyValue> dx = orv_items_of(dxs);
   const std::vector<PyValue> dy = orv_items_of(dys);
   const V s(orv_unit_scale({&dxs, &dys}));
@@ -302,7 +312,7 @@ PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>*
     const V d2 = pow(V(dx[i]) * s, 2) + pow(V(dy[i]) * s, 2);
     terms.push_back((weights && i < weights->size() ? V((*weights)[i]) * d2 : d2).py());
   }
-  return {mean_x, mean_y, sqrt(fsum(orv_list_from(std::move(terms))) / total) / s};
+  return {mean_x, mean_y, (sqrt(fsum(orv_list_from(std::move(terms))) / total) / s) / half};
 }
 
 V orv_float_list(std::span<const double> items) {
