@@ -148,13 +148,14 @@ TEST(GeostatisticsVariogram, RuntimeErrorsPassThrough) {
       {"exponential", 1, 0, PyErrorKind::ZeroDivision},
       {"gaussian", 1, 0, PyErrorKind::ZeroDivision},
       {"spherical", 0, 0, PyErrorKind::ZeroDivision},
-      {"gaussian", 1e200, 1.75, PyErrorKind::Overflow},  // h/(4a/7) = 1e200, whose square overflows
   };
   for (const Case& c : cases) {
     const PyResult r = run_guarded([&] { return orv_variogram_model_value(V::str(c.model), V(c.h), V(c.a)); });
     ASSERT_FALSE(r) << c.model;
     EXPECT_EQ(r.error().kind, c.kind) << c.model;
   }
+  // h/(4a/7) = 1e200, whose square is infinite: the model is at its sill, not an overflow.
+  EXPECT_EQ(to_f64(orv_variogram_model_value(V::str("gaussian"), V(1e200), V(1.75))), 1.0);
 }
 
 // --- Ordinary kriging ---
@@ -217,8 +218,12 @@ TEST(GeostatisticsKriging, RefusesInCheckingOrder) {
     EXPECT_EQ(error_of(krige(c.x, c.y, c.z, c.px, c.py, c.model, c.nugget, c.sill, c.range)), c.message);
   // Three samples are enough.
   EXPECT_EQ(output_names(krige({0, 1, 0}, {0, 0, 1}, {1, 2, 3}, 0.3, 0.3, "spherical", 0, 1, 5)), "estimate variance");
-  // The Gaussian's quotient by a range of 1e-300 passes the range of numbers: refused as such.
-  EXPECT_EQ(output_names(krige(X, Y, Z, 4, 6, "gaussian", 0, 2, 1e-300)), "past range");
+  // Every lag is past a range of 1e-300, where the Gaussian is at its sill: a pure nugget effect, whose
+  // estimate is the mean and whose variance is 1.25 sills (mpmath at 50 digits).
+  const ProcedureResult flat = krige(X, Y, Z, 4, 6, "gaussian", 0, 2, 1e-300);
+  ASSERT_EQ(output_names(flat), "estimate variance");
+  EXPECT_TRUE(near_rel(out(flat, "estimate"), 2.5, 1e-11));
+  EXPECT_TRUE(near_rel(out(flat, "variance"), 2.5, 1e-11));
 }
 
 // --- Variogram model fit ---

@@ -317,10 +317,12 @@ TEST(PointPatternsQuadrat, RefusesInOrderAndLeavesDegenerateSpansToTheRuntime) {
       {x, y, num(2.0), Coerced::integer(2), "the grid needs at least 2 cells"},  // a Float is no count
       {{4, 4, 4}, y, Coerced::integer(2), Coerced::integer(2), "the points must span a rectangle"},
       {x, {7, 7, 7}, Coerced::integer(2), Coerced::integer(2), "the points must span a rectangle"},
-      // An infinite span makes the offset of the point at the maximum inf // inf, a NaN.
-      {{-1.7e308, 0, 1.7e308}, y, Coerced::integer(2), Coerced::integer(2), "cannot convert float NaN to integer"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(quadrat(c.x, c.y, c.nx, c.ny)), c.message) << c.message;
+  // A span past the largest double is measured in halves: each point falls in its cell.
+  const ProcedureResult wide = quadrat({-1.7e308, 0, 1.7e308}, y, 2, 2);
+  ASSERT_EQ(output_names(wide), "chi2 df p_value vmr counts");
+  expect_list(list_out(wide, "counts"), {1, 1, 0, 1}, 0, "a span past the largest double");
   // A span of one subnormal divided into three cells is a cell width of 0.0: a ZeroDivision past the range.
   EXPECT_EQ(output_names(quadrat({0, 5e-324}, {0, 1}, 3, 1)), "past range");
 }

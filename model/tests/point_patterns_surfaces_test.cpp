@@ -181,10 +181,12 @@ TEST(PointPatternsKernelDensity, RefusesInOrderAndLeavesArithmeticFailuresUnhand
       {x, y, 1, 1, 1, "Gaussian", "the kernel must be gaussian, epanechnikov or uniform"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(density(c.x, c.y, c.px, c.py, c.h, c.kernel)), c.message) << c.message;
-  // h·h rounds to zero (a ZeroDivision), and a squared difference past the largest double (an Overflow).
-  // Both pass the range of numbers.
+  // h·h rounds to zero (a ZeroDivision): past the range of numbers. An event 1e200 away, whose squared
+  // offset would pass it, adds a kernel of zero.
   EXPECT_EQ(output_names(density(x, y, 1, 1, 1e-170, "uniform")), "past range");
-  EXPECT_EQ(output_names(density({1e200}, {0}, 0, 0, 1, "gaussian")), "past range");
+  const ProcedureResult far = density({1e200}, {0}, 0, 0, 1, "gaussian");
+  ASSERT_EQ(output_names(far), "density intensity");
+  EXPECT_EQ(out(far, "density"), 0.0);
 }
 
 // --- IDW interpolation ---
@@ -335,8 +337,8 @@ TEST(PointPatternsSemivariogram, RefusesInOrderAndLeavesOverflowUnhandled) {
   EXPECT_EQ(compute_error(float_list({0, 1}), float_list({0, 0}), float_list({1, 2}), float_list({0, 5})), samples);
   EXPECT_EQ(compute_error(float_list({0, 1, 2}), float_list({0, 0, 0}), float_list({1, 2, 3}), float_list({0})), edges);
   EXPECT_EQ(compute_error(float_list({0, 1, 2}), float_list({0, 0, 0}), float_list({1, 2, 3}), float_list({0, 5})), "<outputs>");
-  // A squared difference past the largest double is the runtime's Overflow: past the range.
-  EXPECT_EQ(output_names(semivariogram({0, 1, 2}, {0, 0, 0}, {1e200, -1e200, 0}, {0, 5})), "past range");
+  // Half a mean square past the largest double is past the range, named.
+  EXPECT_EQ(output_names(semivariogram({0, 1, 2}, {0, 0, 0}, {1e200, -1e200, 0}, {0, 5})), "past range gamma");
 }
 
 // The bin scan over plain doubles charges the work meter as the runtime's comparisons would: as much as

@@ -236,8 +236,10 @@ TEST(SpatialStatsLocalGi, RefusesInTheOrderOfItsChecks) {
                      // Location 0 neighbours every other location: W_i = N under either form.
                      {R"({"y":[1,2,3,4],"W":)" + kStar4 + R"(,"statistic":"gi_star"})", no_variance},
                      {R"({"y":[1,2,3,4],"W":)" + kStar4 + R"(,"statistic":"gi"})", no_variance},
-                     // Under Gi the values other than y_0 are equal, so s² is zero at location 0.
-                     {R"({"y":[5,1,1,1],"W":)" + kRing4 + R"(,"statistic":"gi"})", no_variance},
+                     // Under Gi the values other than y_0 are equal, so s² is zero at location 0, whose
+                     // neighbourhood covers only two of the three others.
+                     {R"({"y":[5,1,1,1],"W":)" + kRing4 + R"(,"statistic":"gi"})",
+                      kLocalG + "without location 1 the other values are all equal (variance zero, z undefined)."},
                      {R"({"y":[1,0,3,4],"W":)" + kRing4 + R"(,"statistic":"gi"})", kLocalG + "the values must be positive."},
                      {R"({"y":[1,2,3,4],"W":[[0,2,0,1],[1,0,1,0],[0,1,0,1],[1,0,1,0]],"statistic":"gi"})",
                       kLocalG + "the weights must be binary (0 or 1)."},

@@ -19,6 +19,7 @@
 // --- Standard deviational ellipse ---
 // --- Inverse distance weighting ---
 // --- Ordinary kriging ---
+// --- Hard numbers: spatial statistics, point patterns, geostatistics, vector ---
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -273,21 +274,23 @@ Rows path_weights(std::size_t n) {
 const Values k_parts = {0.1, 0.7, 0.3, 0.9, 0.2, 0.5};
 const Values k_plain = {3.5, 1.25, 2, 4, 8, 6};
 
+// A global statistic's inputs and the outputs it must give.
+struct GlobalRow {
+  const char* source;
+  const char* key;
+  Values y;
+  const char* transform;
+  const char* names;
+  std::vector<Named> want;
+};
+constexpr const char* moran = "I EI VI_norm z_norm p_norm VI_rand z_rand p_rand";
+constexpr const char* geary = "C VC_norm z_norm VC_rand z_rand";
+
 // Before, the deviations came from a rounded mean (1e8 plus tenths lost a digit in seven), the spread was
 // an absolute test that values at 1e-300 failed ("the values must not all be equal"), and values at
 // 1e300 overflowed in their fourth powers.
 TEST(SpatialAutocorrelationAccuracy, GlobalStatisticsAtHardPlaces) {
-  struct Row {
-    const char* source;
-    const char* key;
-    Values y;
-    const char* transform;
-    const char* names;
-    std::vector<Named> want;
-  };
-  constexpr const char* moran = "I EI VI_norm z_norm p_norm VI_rand z_rand p_rand";
-  constexpr const char* geary = "C VC_norm z_norm VC_rand z_rand";
-  const Row rows[] = {
+  const GlobalRow rows[] = {
       {"Fraction: 1e8 plus tenths", "orv_morans_i", shifted(k_parts, 1e8), "row", moran,
        {{"I", -0.7736842087513852}, {"VI_norm", 0.14095238095238094}, {"z_norm", -1.528046911732199},
         {"VI_rand", 0.16914866057103625}, {"z_rand", -1.3948856745140215}}},
@@ -304,7 +307,7 @@ TEST(SpatialAutocorrelationAccuracy, GlobalStatisticsAtHardPlaces) {
        {{"C", 0.4486863711001642}, {"VC_norm", 0.1111111111111111}, {"z_norm", -1.6539408866995076},
         {"VC_rand", 0.11767846919452152}, {"z_rand", -1.6071270969139282}}},
   };
-  for (const Row& row : rows)
+  for (const GlobalRow& row : rows)
     expect_values(run(row.key, {{"y", vec(row.y)},
                                 {"W", Coerced::matrix(path_weights(6))},
                                 {"transform", text(row.transform)}}),
@@ -472,6 +475,19 @@ TEST(IdwAccuracy, DistancesFarFromOne) {
 
 // --- Ordinary kriging ---
 
+// Kriging at (4, 6) from the values 1 to 4 at the corners of a square of side 10.
+ProcedureResult krige_corners(const char* model, double nugget, double sill, double range) {
+  return run("orv_ordinary_kriging", {{"x", vec({0, 10, 0, 10})},
+                                      {"y", vec({0, 0, 10, 10})},
+                                      {"z", vec({1, 2, 3, 4})},
+                                      {"px", num(4)},
+                                      {"py", num(6)},
+                                      {"model", text(model)},
+                                      {"nugget", num(nugget)},
+                                      {"sill", num(sill)},
+                                      {"range", num(range)}});
+}
+
 // Before, semivariances far from 1 sat beside the system's ones and the pivots looked singular: a sill of
 // 2e12 (values in the millions) was refused, as were 2e-15 and 2e300.
 TEST(KrigingAccuracy, SillsFarFromOne) {
@@ -492,16 +508,307 @@ TEST(KrigingAccuracy, SillsFarFromOne) {
        1.6588113386249503e-300},
   };
   for (const Row& row : rows)
-    expect_values(run("orv_ordinary_kriging", {{"x", vec({0, 10, 0, 10})},
-                                              {"y", vec({0, 0, 10, 10})},
-                                              {"z", vec({1, 2, 3, 4})},
-                                              {"px", num(4)},
-                                              {"py", num(6)},
-                                              {"model", text(row.model)},
-                                              {"nugget", num(row.nugget)},
-                                              {"sill", num(row.sill)},
-                                              {"range", num(20)}}),
+    expect_values(krige_corners(row.model, row.nugget, row.sill, 20),
                   "estimate variance", {{"estimate", row.estimate}, {"variance", row.variance}}, row.source);
+}
+
+// --- Hard numbers: spatial statistics ---
+
+// A binary weights matrix of the path 0 - 1 - ... - n-1 with every weight times `weight`.
+Rows scaled_path_weights(std::size_t n, double weight) {
+  Rows W = path_weights(n);
+  for (Values& row : W)
+    for (double& w : row) w *= weight;
+  return W;
+}
+
+// Before, weights of 1e308 overflowed the row sums and S0, and weights of 1e-320 left S0² at zero: both
+// were refused as past range, though every statistic is a ratio of like powers of the weights. The
+// references are those of unit weights (Fraction and mpmath at 50 digits, as above).
+TEST(HardNumbersStatistics, WeightsFarFromOne) {
+  const GlobalRow rows[] = {
+      {"Fraction: Moran, row-standardised", "orv_morans_i", k_plain, "row", moran,
+       {{"I", 0.6142857142857143}, {"VI_norm", 0.14095238095238094}, {"z_norm", 2.1689053873211206},
+        {"VI_rand", 0.15365177509767283}, {"z_rand", 2.077342109438436}}},
+      {"Fraction: Moran, weights as given", "orv_morans_i", k_plain, "none", moran,
+       {{"I", 0.5657142857142857}, {"VI_norm", 0.128}, {"z_norm", 2.140236492749799},
+        {"VI_rand", 0.13889445897740785}, {"z_rand", 2.054585834242989}}},
+      {"Fraction: Geary, row-standardised", "orv_gearys_c", k_plain, "row", geary,
+       {{"C", 0.4486863711001642}, {"VC_norm", 0.1111111111111111}, {"z_norm", -1.6539408866995076},
+        {"VC_rand", 0.11767846919452152}, {"z_rand", -1.6071270969139282}}},
+      {"Fraction and mpmath: Geary, weights as given", "orv_gearys_c", k_plain, "none", geary,
+       {{"C", 0.4669950738916256}, {"VC_norm", 0.11428571428571428}, {"z_norm", -1.5766498338211292},
+        {"VC_rand", 0.11752811279089519}, {"z_rand", -1.5547491984940227}}},
+  };
+  for (const double weight : {1e308, 1e-320})
+    for (const GlobalRow& row : rows)
+      expect_values(run(row.key, {{"y", vec(row.y)},
+                                  {"W", Coerced::matrix(scaled_path_weights(6, weight))},
+                                  {"transform", text(row.transform)}}),
+                    row.names, row.want, std::string(row.source) + ", weights " + std::to_string(weight));
+
+  // Fraction: the neighbours' mean of k_plain.
+  const ProcedureResult lag = run("orv_spatial_lag", {{"y", vec(k_plain)},
+                                                      {"W", Coerced::matrix(scaled_path_weights(6, 1e308))},
+                                                      {"transform", text("row")}});
+  ASSERT_EQ(output_names(lag), "lag");
+  expect_list(list_out(lag, "lag"), {1.25, 2.75, 2.625, 5, 5, 8}, k_rel, "Fraction: lag under weights of 1e308");
+  const ProcedureResult local = run("orv_local_morans_i", {{"y", vec(shifted(k_plain, 0, 1e-300))},
+                                                           {"W", Coerced::matrix(scaled_path_weights(6, 1e308))}});
+  ASSERT_EQ(output_names(local), "Is quadrant");
+  expect_list(list_out(local, "Is"),
+              {0.2832512315270936, 0.6231527093596059, 0.5024630541871922, -0.017241379310344834, 0.5344827586206897,
+               1.145320197044335},
+              k_rel, "Fraction: local Moran under weights of 1e308");
+}
+
+// Before, Gi with the values other than y_i all equal was refused because "a location whose
+// neighbourhood covers every observation has no variance", though no neighbourhood did.
+TEST(HardNumbersStatistics, GiWithTheOtherValuesEqualNamesTheirSpread) {
+  for (const Values& y : {Values{1, 1, 1, 1, 1, 1 + 0x1p-52}, Values{1e308, 1e308, 1e308, 1e308, 1e308, 5e-324}}) {
+    const ProcedureResult r =
+        run("orv_local_getis_ord_gi", {{"y", vec(y)}, {"W", Coerced::matrix(path_weights(6))}, {"statistic", text("gi")}});
+    EXPECT_EQ(error_of(r), "without location 6 the other values are all equal (variance zero, z undefined)");
+  }
+}
+
+// The rows of a weights matrix output.
+Rows matrix_out(const ProcedureResult& r, std::string_view name) {
+  Rows rows;
+  if (!r.is_outputs()) return rows;
+  for (const auto& [n, value] : r.as_outputs().outputs)
+    if (n == name)
+      for (const Json& row : value.items()) {
+        rows.emplace_back();
+        for (const Json& w : row.items()) rows.back().push_back(w.as_double());
+      }
+  return rows;
+}
+
+// Before, the distances came from rounded differences: 1e16 − 0.5 and 1e16 + 0.5 both rounded to 1e16
+// and points past ±1e308 all measured inf, each refused as a tie. Fraction: the exact squared distances.
+TEST(HardNumbersStatistics, NearestNeighboursOnExactDistances) {
+  struct Row {
+    const char* source;
+    Values x;
+    std::int64_t k;
+    Rows W;  // empty: refused as a true tie
+  };
+  const Row rows[] = {
+      {"Fraction: 1e16 - 0.5 is nearer than 1e16 + 0.5", {0.5, 1e16, -1e16}, 1, {{0, 1, 0}, {1, 0, 0}, {1, 0, 0}}},
+      {"Fraction: 0 is 1e16 from both", {0, 1e16, -1e16}, 1, {}},
+      {"Fraction: distances past the range of doubles",
+       {-1e308, 1e308, 1.5e308, 0},
+       2,
+       {{0, 1, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 1}, {1, 1, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_knn_weights", {{"x", vec(row.x)},
+                                                      {"y", vec(Values(row.x.size(), 0.0))},
+                                                      {"k", Coerced::integer(row.k)}});
+    if (row.W.empty()) {
+      EXPECT_EQ(error_of(r), "the k-th nearest neighbour is tied: the weights are not unique") << row.source;
+      continue;
+    }
+    EXPECT_EQ(matrix_out(r, "W"), row.W) << row.source;
+  }
+}
+
+// --- Hard numbers: point patterns ---
+
+// Before, a window with sides of 1e-200 was refused as not spanning a rectangle (its area underflows, L
+// does not), and one of area 1.68e308 passed the range in 2A though K < A.
+TEST(HardNumbersStatistics, RipleyWindowsFarFromUnitSize) {
+  const Values x = {0, 1, 2, 8, 9, 10};
+  const Values y = {0, 1, 0, 9, 10, 9};
+  struct Row {
+    const char* source;
+    Values x, y, d;
+    Values K, L;
+    double area;
+  };
+  const Row rows[] = {
+      {"Fraction and mpmath: sides of 1e-199; K and the area below the doubles", shifted(x, 0, 1e-200),
+       shifted(y, 0, 1e-200), {1.5e-200, 3e-200, 12e-200}, {0, 0, 0},
+       {2.659615202676218e-200, 3.2573500793527993e-200, 3.761263890318375e-200}, 0},
+      {"Fraction and mpmath: a window of 1.68e308", {0, 1.4e154, 0.5e154}, {0, 1.2e154, 0.3e154}, {1e154, 2e154},
+       {3.7333333333333336e+307, 1.12e+308}, {3.447255297217607e+153, 5.970821321441846e+153}, 1.68e+308},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_ripley_k", {{"x", vec(row.x)}, {"y", vec(row.y)}, {"d", vec(row.d)}});
+    ASSERT_EQ(output_names(r), "K L area") << row.source;
+    expect_list(list_out(r, "K"), row.K, k_rel, row.source);
+    expect_list(list_out(r, "L"), row.L, k_rel, row.source);
+    EXPECT_TRUE(near_rel(out(r, "area"), row.area, k_rel)) << row.source;
+  }
+}
+
+// Before, n / A and n² / A overflowed for a study area of 1e-310 (refused as past range), and the sum of
+// the nearest distances of points near ±1e308 overflowed though their mean does not.
+TEST(HardNumbersStatistics, NearestNeighbourIndexAtTheEdgesOfTheRange) {
+  struct Row {
+    const char* source;
+    Values x, y;
+    double area;
+    double d_obs, d_exp, R, z;
+  };
+  const Row rows[] = {
+      {"mpmath at 50 digits: a study area of 1e-310", {0, 1, 3, 7}, {0, 2, 1, 5}, 1e-310, 3.0912645454979373,
+       2.4999999999999964e-156, 1.2365058181991767e+156, 4.731044605904411e+156},
+      {"mpmath at 50 digits: points near ±1e308", {0, 1e308, 5e307, -1e308}, {0, 0, 5e307, 2e307}, 1e308,
+       7.852810615695499e+307, 2.5e+153, 3.1411242462781995e+154, 1.2018381719766605e+155},
+  };
+  for (const Row& row : rows)
+    expect_values(
+        run("orv_nearest_neighbour_index", {{"x", vec(row.x)}, {"y", vec(row.y)}, {"area", num(row.area)}}),
+        "d_obs d_exp R z p_value", {{"d_obs", row.d_obs}, {"d_exp", row.d_exp}, {"R", row.R}, {"z", row.z}},
+        row.source);
+}
+
+// Before, the width of points at ±1e308 overflowed and the cell index came from inf / inf: "cannot
+// convert float NaN to integer".
+TEST(HardNumbersStatistics, QuadratsAcrossTheWholeRange) {
+  const ProcedureResult r = run("orv_quadrat_test", {{"x", vec({-1e308, 1e308, 0, 5e307})},
+                                                     {"y", vec({0, 1, 2, 3})},
+                                                     {"nx", Coerced::integer(2)},
+                                                     {"ny", Coerced::integer(2)}});
+  ASSERT_EQ(output_names(r), "chi2 df p_value vmr counts");
+  // Fraction: each cell by the floor of the exact offset over the exact width; mpmath: Q(3/2, 1).
+  expect_list(list_out(r, "counts"), {1, 1, 0, 2}, 0, "Fraction: the counts");
+  EXPECT_TRUE(near_rel(out(r, "chi2"), 2.0, k_rel));
+  EXPECT_TRUE(near_rel(out(r, "p_value"), 0.5724067044708798, k_rel));
+}
+
+// Before, the square of the offset of an event 1e200 away overflowed and the density was refused as past
+// range, though that event adds nothing to it.
+TEST(HardNumbersStatistics, KernelDensityWithAFarEvent) {
+  struct Row {
+    const char* kernel;
+    double density, intensity;
+  };
+  // mpmath at 50 digits on the exact doubles.
+  const Row rows[] = {{"gaussian", 0.07800536956028778, 0.23401610868086337},
+                      {"epanechnikov", 0.15915494309189535, 0.477464829275686},
+                      {"uniform", 0.1061032953945969, 0.3183098861837907}};
+  for (const Row& row : rows)
+    expect_values(run("orv_kernel_density", {{"x", vec({0, 1e200, 0.25})},
+                                             {"y", vec({0, 0, 1})},
+                                             {"px", num(0.5)},
+                                             {"py", num(0)},
+                                             {"bandwidth", num(1)},
+                                             {"kernel", text(row.kernel)}}),
+                  "density intensity", {{"density", row.density}, {"intensity", row.intensity}},
+                  std::string("mpmath: ") + row.kernel);
+}
+
+// Before, the deviation of a point at −1e308 or −1.5e308 from a mean near the other end overflowed and
+// the standard distance was refused as past range, though it is 1.4e158 or 1.4e308.
+TEST(HardNumbersStatistics, CentresOfPointsAcrossTheWholeRange) {
+  // mpmath at 50 digits on the exact doubles.
+  expect_values(run("orv_weighted_mean_center",
+                    {{"x", vec({1e308, -1e308, 1e308})}, {"y", vec({0, 0, 0})}, {"w", vec({1, 1e-300, 1})}}),
+                "wmean_x wmean_y weighted_std_distance",
+                {{"wmean_x", 1e308}, {"wmean_y", 0}, {"weighted_std_distance", 1.4142135623730952e+158}},
+                "mpmath: a light point at the far end");
+  expect_values(run("orv_mean_center_standard_distance", {{"x", vec({1.5e308, -1.5e308, 1.5e308})}, {"y", vec({0, 0, 0})}}),
+                "mean_x mean_y std_distance",
+                {{"mean_x", 5e307}, {"mean_y", 0}, {"std_distance", 1.4142135623730951e+308}},
+                "mpmath: points at ±1.5e308");
+}
+
+// --- Hard numbers: geostatistics ---
+
+// Before, the squares of value differences of 1.3e154 overflowed (refused as past range), though γ is
+// half their mean.
+TEST(HardNumbersStatistics, SemivarianceOfHugeValues) {
+  const ProcedureResult r = run("orv_empirical_semivariogram", {{"x", vec({0, 10, 0, 10, 5})},
+                                                                {"y", vec({0, 0, 10, 10, 3})},
+                                                                {"z", vec({0, 1.3e154, 0, 1.3e154, 0})},
+                                                                {"bin_edges", vec({0, 11, 20})}});
+  ASSERT_EQ(output_names(r), "gamma counts");
+  expect_list(list_out(r, "gamma"), {4.2249999999999995e+307, 8.449999999999999e+307}, k_rel,
+              "Fraction: the squares of the exact differences");
+  expect_list(list_out(r, "counts"), {8, 2}, 0, "mpmath: the pair distances");
+}
+
+// Before, the fit's search and tests were tuned to lags and semivariances of ordinary size: at 1e±300 it
+// found no minimum ("the fit does not determine the range") or passed the range of numbers.
+TEST(HardNumbersStatistics, VariogramFitAtExtremeScales) {
+  const Values h = {1, 2, 3, 4, 5, 6};
+  const Values g = {0.3, 0.55, 0.7, 0.8, 0.85, 0.88};
+  struct Row {
+    const char* source;
+    const char* model;
+    Values h, gamma;
+    double nugget, psill, range, sill;
+  };
+  // mpmath at 50 digits: the nugget and partial sill by least squares at each range, the range where the
+  // derivative of the squared error is zero, on the exact doubles.
+  const Row rows[] = {
+      {"mpmath: exponential, lags at 1e300", "exponential", shifted(h, 0, 1e300), g, -0.11894956216995782,
+       1.0518744762730652, 5.919178342510871e+300, 0.9329249141031073},
+      {"mpmath: exponential, semivariances at 1e-300", "exponential", h, shifted(g, 0, 1e-300),
+       -1.1894956216995788e-301, 1.0518744762730653e-300, 5.91917834251087, 9.329249141031073e-301},
+      {"mpmath: exponential, lags at 1e-300 and semivariances at 1e300", "exponential", shifted(h, 0, 1e-300),
+       shifted(g, 0, 1e300), -1.189495621699578e+299, 1.0518744762730652e+300, 5.9191783425108714e-300,
+       9.329249141031074e+299},
+      {"mpmath: Gaussian, lags at 1e300", "gaussian", shifted(h, 0, 1e300), g, 0.21435482209966544,
+       0.6506592299838136, 4.357086780572907e+300, 0.865014052083479},
+      {"mpmath: Gaussian, lags at 1e-300 and semivariances at 1e300", "gaussian", shifted(h, 0, 1e-300),
+       shifted(g, 0, 1e300), 2.1435482209966547e+299, 6.5065922998381365e+299, 4.357086780572908e-300,
+       8.65014052083479e+299},
+  };
+  for (const Row& row : rows)
+    expect_values(run("orv_variogram_model_fit", {{"h", vec(row.h)}, {"gamma", vec(row.gamma)}, {"model", text(row.model)}}),
+                  "nugget psill range sill",
+                  {{"nugget", row.nugget}, {"psill", row.psill}, {"range", row.range}, {"sill", row.sill}}, row.source);
+}
+
+// Before, 1 − e^−x lost the digits of small x: at a range of 1e9 the variance was 4e-9 relative off (the
+// estimate 2.59999999948), and at 1e300 every semivariance rounded to zero, refused as singular.
+TEST(HardNumbersStatistics, KrigingWithARangeFarBeyondTheSamples) {
+  struct Row {
+    const char* source;
+    const char* model;
+    double range;
+    double estimate, variance;
+  };
+  // mpmath at 50 digits: the kriging system of the four corners with −expm1, solved by LU.
+  const Row rows[] = {
+      {"mpmath: exponential, range 1e300", "exponential", 1e300, 2.6, 3.2762676926381164e-299},
+      {"mpmath: spherical, range 1e300", "spherical", 1e300, 2.6, 1.6381338463190582e-299},
+      {"mpmath: exponential, range 1e9", "exponential", 1e9, 2.6, 3.276267692638116e-08},
+  };
+  for (const Row& row : rows)
+    expect_values(krige_corners(row.model, 0, 2, row.range),
+                  "estimate variance", {{"estimate", row.estimate}, {"variance", row.variance}}, row.source);
+}
+
+// --- Hard numbers: vector ---
+
+// Before, the squared length of a chord of 1e170 overflowed (of 1e-169, vanished) and every vertex was
+// measured from the chord's start: a vertex 1e168 off a chord was kept at a tolerance of 5e168.
+TEST(HardNumbersVector, SimplifyingLinesFarFromUnitSize) {
+  struct Row {
+    const char* source;
+    Values x, y;
+    double tolerance;
+    Values kept;
+  };
+  // Fraction: the exact distance of the middle vertex from the chord along the x axis is its y.
+  const Row rows[] = {
+      {"Fraction: 1e168 off a chord of 1e170, tolerance 5e168", {0, 5e169, 1e170}, {0, 1e168, 0}, 5e168, {0, 2}},
+      {"Fraction: 1e168 off a chord of 1e170, tolerance 5e167", {0, 5e169, 1e170}, {0, 1e168, 0}, 5e167, {0, 1, 2}},
+      {"Fraction: 1e-171 off a chord of 1e-169, tolerance 5e-171", {0, 5e-170, 1e-169}, {0, 1e-171, 0}, 5e-171, {0, 2}},
+      {"Fraction: 1e-171 off a chord of 1e-169, tolerance 5e-172", {0, 5e-170, 1e-169}, {0, 1e-171, 0}, 5e-172,
+       {0, 1, 2}},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = run("orv_douglas_peucker_simplification",
+                                  {{"x", vec(row.x)}, {"y", vec(row.y)}, {"tolerance", num(row.tolerance)}});
+    ASSERT_EQ(output_names(r), "kept n_kept") << row.source;
+    expect_list(list_out(r, "kept"), row.kept, 0, row.source);
+  }
 }
 
 }  // namespace

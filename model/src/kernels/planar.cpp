@@ -1,5 +1,7 @@
 #include "kernels/planar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -201,6 +203,28 @@ V orv_min_enclosing_circle(const V& pts) {
 // --- Point and segment ---
 
 // The projection's parameter is clamped to [0, 1], so a point beyond an end is measured to that end.
+double orv_shape_scale(const V& x, const V& y) {
+  double spread = 0.0;
+  for (const V* list : {&x, &y}) {
+    double low = 0.0;
+    double high = 0.0;
+    const std::int64_t count = as_i64(len(*list));
+    for (std::int64_t k = 0; k < count; ++k) {
+      const double v = to_f64((*list)[V(k)]);
+      low = k == 0 ? v : std::min(low, v);
+      high = k == 0 ? v : std::max(high, v);
+    }
+    // Halves first: the spread of coordinates near ±1e308 would overflow.
+    spread = std::max(spread, high * 0.5 - low * 0.5);
+  }
+  if (!(spread > 0x1p-400 && spread < 0x1p400)) {
+    int exponent = 0;
+    std::frexp(spread, &exponent);
+    if (std::isfinite(spread) && spread > 0.0) return std::ldexp(1.0, -std::clamp(exponent, -1020, 1020));
+  }
+  return 1.0;
+}
+
 V orv_point_segment_distance(const V& px, const V& py, const V& sx, const V& sy, const V& ex, const V& ey) {
   const V dx = ex - sx;
   const V dy = ey - sy;

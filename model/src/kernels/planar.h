@@ -35,6 +35,12 @@ bool orv_circle_contains(const V& c, const V& p);
 // prefixes in list order, on the points moved to the least of them; None for an empty list.
 V orv_min_enclosing_circle(const V& pts);
 
+// 1.0 for a figure of ordinary size (the larger spread of its coordinate lists x and y between 2^-400 and
+// 2^400), else the power of two that brings that spread next to 1: a figure far from unit size is
+// measured after this scale, as the squares of its lengths and its area would otherwise leave the
+// double range or sink into the subnormals.
+double orv_shape_scale(const V& x, const V& y);
+
 // The distance of (px, py) from the closed segment from (sx, sy) to (ex, ey).
 V orv_point_segment_distance(const V& px, const V& py, const V& sx, const V& sy, const V& ex, const V& ey);
 

@@ -94,21 +94,26 @@ std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform
   if (!flat) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(n.py().as_int());
   const auto w = [&](std::size_t i, std::size_t j) { return flat->at(i, j); };
+  const bool row_standardise = transform == V::str("row");
   std::vector<double> sums(count);
+  std::vector<double> scales(count, 1.0);
   for (std::size_t i = 0; i < count; ++i) {
     if (w(i, i) != 0.0) return std::nullopt;
+    double largest = 0.0;
     for (std::size_t j = 0; j < count; ++j) {
       const double x = w(i, j);
       // NaN fails the comparison too; infinities are refused by name on the values' path.
       if (!std::isfinite(x) || !(0.0 <= x)) return std::nullopt;
       if (binary && x != 0.0 && x != 1.0) return std::nullopt;
       if (symmetric && x != w(j, i)) return std::nullopt;
+      largest = std::max(largest, x);
     }
-    const std::optional<double> sum = float_fsum(count, [&](std::size_t j) { return w(i, j); });
+    if (row_standardise) scales[i] = orv_unit_scale_of(largest);
+    const double by = scales[i];
+    const std::optional<double> sum = float_fsum(count, [&](std::size_t j) { return w(i, j) * by; });
     if (!sum) return std::nullopt;
     sums[i] = *sum;
   }
-  const bool row_standardise = transform == V::str("row");
   for (const double s : sums)
     if ((!islands_allowed && !(0.0 < s)) || (row_standardise && s == 0.0)) return std::nullopt;
 
@@ -118,7 +123,7 @@ std::optional<V> float_weights_matrix(const V& W, const V& n, const V& transform
     std::vector<PyValue> out;
     out.reserve(count);
     for (std::size_t j = 0; j < count; ++j)
-      out.push_back(PyValue::make_float(row_standardise ? w(i, j) / sums[i] : w(i, j)));
+      out.push_back(PyValue::make_float(row_standardise ? (w(i, j) * scales[i]) / sums[i] : w(i, j)));
     rows.push_back(orv_list_from(std::move(out)).py());
   }
   return orv_list_from(std::move(rows));
@@ -305,8 +310,18 @@ PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>*
   const V mean_x = weighted_mean(orv_scaled_items(x, sx), weights, total) / sx;
   const V mean_y = weighted_mean(orv_scaled_items(y, sy), weights, total) / sy;
 
-  const V dxs = deviations_from(x, mean_x);
-  const V dys = deviations_from(y, mean_y);
+  V dxs = deviations_from(x, mean_x);
+  V dys = deviations_from(y, mean_y);
+  // Points spread across more than the double range (±1.5e308) have deviations that overflow though
+  // their mean square need not: they are then taken in halves, exactly, and the distance doubled.
+  bool finite = true;
+  for (const V* list : {&dxs, &dys})
+    for (const PyValue& d : orv_items_of(*list)) finite = finite && std::isfinite(to_f64(V(d)));
+  const V half(finite ? 1.0 : 0.5);
+  if (!finite) {
+    dxs = deviations_from(orv_list_from(orv_scaled_items(x, half)), mean_x * half);
+    dys = deviations_from(orv_list_from(orv_scaled_items(y, half)), mean_y * half);
+  }
   const std::vector<PyValue> dx = orv_items_of(dxs);
   const std::vector<PyValue> dy = orv_items_of(dys);
   const V s(orv_unit_scale({&dxs, &dys}));
@@ -316,7 +331,7 @@ PointCentre orv_point_centre(const V& x, const V& y, const std::vector<PyValue>*
     const V d2 = pow(V(dx[i]) * s, 2) + pow(V(dy[i]) * s, 2);
     terms.push_back((weights && i < weights->size() ? V((*weights)[i]) * d2 : d2).py());
   }
-  return {mean_x, mean_y, sqrt(fsum(orv_list_from(std::move(terms))) / total) / s};
+  return {mean_x, mean_y, (sqrt(fsum(orv_list_from(std::move(terms))) / total) / s) / half};
 }
 
 V orv_float_list(std::span<const double> items) {
@@ -353,22 +368,34 @@ V orv_weights_matrix(const V& W, const V& n, const V& transform, bool binary, bo
     }
   }
 
-  std::vector<PyValue> sums;
-  for (const PyValue& row : orv_items_of(W)) sums.push_back(fsum(V(row)).py());
+  // A row of weights >= 0 has a neighbour when one of them is above zero (its sum could overflow).
   if (!islands_allowed) {
     bool all_linked = true;
-    for (const PyValue& r : sums) all_linked = (V(0) < V(r)) && all_linked;
+    for (const PyValue& row : orv_items_of(W)) {
+      bool linked = false;
+      for (const PyValue& w : orv_items_of(V(row))) linked = linked || V(0) < V(w);
+      all_linked = linked && all_linked;
+    }
     orv_require(all_linked, "every observation needs at least one neighbour (no islands)");
   }
 
   const bool row_standardise = transform == V::str("row");
   std::vector<PyValue> rows;
-  rows.reserve(sums.size());
+  rows.reserve(static_cast<std::size_t>(count));
   for (std::int64_t i = 0; i < count; ++i) {
     std::vector<PyValue> out;
     out.reserve(static_cast<std::size_t>(count));
-    for (const PyValue& w : orv_items_of(W[V(i)]))
-      out.push_back(row_standardise ? (V(w) / V(sums[static_cast<std::size_t>(i)])).py() : float_of(V(w)).py());
+    if (row_standardise) {
+      // Each row is scaled by a power of two before its sum: weights of 1e308 would overflow it, and
+      // the quotients are unchanged.
+      const V row = W[V(i)];
+      const V by(orv_unit_scale({&row}));
+      const std::vector<PyValue> scaled = orv_scaled_items(row, by);
+      const V total = fsum(orv_list_from(scaled));
+      for (const PyValue& w : scaled) out.push_back((V(w) / total).py());
+    } else {
+      for (const PyValue& w : orv_items_of(W[V(i)])) out.push_back(float_of(V(w)).py());
+    }
     rows.push_back(orv_list_from(std::move(out)).py());
   }
   return orv_list_from(std::move(rows));

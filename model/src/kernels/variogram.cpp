@@ -7,14 +7,16 @@ namespace telvar::model {
 V orv_variogram_model_value(const V& model, const V& h, const V& a) {
   static const V exponential = V::str("exponential");
   static const V gaussian = V::str("gaussian");
+  // 1 − e^−x as −expm1(−x): at lags far below the range (1e-300 of it) 1 − e^−x rounds to nothing, and
+  // the square of a lag far beyond it may be infinite (the model is then at its sill) without raising.
   if (model == exponential) {
     const V t = -V(3) * h;
-    return 1 - exp(t / a);
+    return -math1("expm1", t / a);
   }
   if (model == gaussian) {
     const V s = a * 4.0 / 7.0;
     const V q = h / s;
-    return 1 - exp(-pow(q, 2));
+    return -math1("expm1", -(q * q));
   }
   if (h <= a) {
     const V p = V(1.5) * h / a;

@@ -1,5 +1,7 @@
 #include "capabilities/geostatistics/geostatistics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -72,7 +75,13 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
 
   const std::vector<PyValue> xs = orv_items_of(x);
   const std::vector<PyValue> ys = orv_items_of(y);
-  const std::vector<PyValue> zs = orv_items_of(z);
+  // Values far from unit size (1e±200) are differenced and squared after a power-of-two scale, taken off
+  // γ at the end: the squares would overflow, or sink into the subnormals, though γ need not.
+  double largest = 0.0;
+  for (const PyValue& v : orv_items_of(z)) largest = std::max(largest, std::fabs(to_f64(V(v))));
+  const bool scaled = largest > 0x1p400 || (0.0 < largest && largest < 0x1p-400);
+  const V scale(scaled ? orv_unit_scale_of(largest) : 1.0);
+  const std::vector<PyValue> zs = scaled ? orv_scaled_items(z, scale) : orv_items_of(z);
   const std::size_t count = xs.size();
   for (std::size_t i = 0; i < count; ++i) {
     const V xi(xs[i]);
@@ -101,7 +110,8 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
     std::vector<PyValue> bin;
     bin.reserve(squares[k].size());
     for (const double square : squares[k]) bin.push_back(py_float(square));
-    gamma.push_back((fsum(orv_list_from(std::move(bin))) / (V(2) * counts[k])).py());
+    const V g = fsum(orv_list_from(std::move(bin))) / (V(2) * counts[k]);
+    gamma.push_back((scaled ? (g / scale) / scale : g).py());
     pair_counts.push_back(float_of(counts[k]).py());
   }
   return dict_of({{"gamma", orv_round12(orv_list_from(std::move(gamma)))},

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -51,17 +53,38 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
   const V scale(orv_unit_scale({&sills}));
   const V ps = sill - nugget;
   const auto gamma = [&](const V& h) { return orv_kriging_semivariance_at(nugget, ps, model, range, h) * scale; };
-  std::vector<PyValue> rows;
-  rows.reserve(count + 1);
+  std::vector<std::vector<PyValue>> between(count);
   for (std::size_t i = 0; i < count; ++i) {
     const V xi(xs[i]);
     const V yi(ys[i]);
-    std::vector<PyValue> row;
-    row.reserve(count + 1);
+    between[i].reserve(count + 1);
     for (std::size_t j = 0; j < count; ++j) {
       const V dx = xi - V(xs[j]);
-      row.push_back(gamma(hypot(dx, yi - V(ys[j]))).py());
+      between[i].push_back(gamma(hypot(dx, yi - V(ys[j]))).py());
     }
+  }
+  std::vector<PyValue> gamma0 = orv_distances_from(x, y, px, py);
+  for (PyValue& d : gamma0) d = gamma(V(d)).py();
+
+  // With a range far beyond the samples' spread (1e300 against metres) every semivariance is a tiny part
+  // of the sill and the pivots look singular beside the ones again: the semivariances then take a second
+  // power of two, which brings the largest of them next to 1. Not the Gaussian's: near the origin it
+  // tends to a parabola, whose system is singular, and the refusal stands.
+  double largest = 0.0;
+  for (const std::vector<PyValue>& row : between)
+    for (const PyValue& g : row) largest = std::max(largest, std::fabs(to_f64(V(g))));
+  for (const PyValue& g : gamma0) largest = std::max(largest, std::fabs(to_f64(V(g))));
+  const bool parabolic = model == V::str("gaussian");
+  const V rescale(largest < 0x1p-20 && !parabolic ? orv_unit_scale_of(largest) : 1.0);
+  if (rescale != V(1.0)) {
+    for (std::vector<PyValue>& row : between)
+      for (PyValue& g : row) g = (V(g) * rescale).py();
+    for (PyValue& g : gamma0) g = (V(g) * rescale).py();
+  }
+
+  std::vector<PyValue> rows;
+  rows.reserve(count + 1);
+  for (std::vector<PyValue>& row : between) {
     row.push_back(V(1.0).py());
     rows.push_back(orv_list_from(std::move(row)).py());
   }
@@ -69,9 +92,6 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
   last.push_back(V(0.0).py());
   rows.push_back(orv_list_from(std::move(last)).py());
   const V A = orv_list_from(std::move(rows));
-
-  std::vector<PyValue> gamma0 = orv_distances_from(x, y, px, py);
-  for (PyValue& d : gamma0) d = gamma(V(d)).py();
   gamma0.push_back(V(1.0).py());
   const V b = orv_list_from(gamma0);
 
@@ -87,7 +107,7 @@ V orv_ordinary_kriging_compute(const V& x, const V& y, const V& z, const V& px, 
     weighted_gamma.push_back((lambda * V(gamma0[i])).py());
   }
   const V estimate = fsum(orv_list_from(std::move(weighted_z)));
-  const V variance = (fsum(orv_list_from(std::move(weighted_gamma))) + mu) / scale;
+  const V variance = ((fsum(orv_list_from(std::move(weighted_gamma))) + mu) / rescale) / scale;
   return orv_round_outputs(dict_of({{"estimate", estimate}, {"variance", variance}}));
 }
 

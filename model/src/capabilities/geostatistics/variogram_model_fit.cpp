@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -428,16 +429,12 @@ std::optional<std::pair<double, double>> native_bracket(const std::vector<PyValu
 // Source: G. H. Golub and V. Pereyra, "The differentiation of pseudo-inverses and nonlinear least
 // squares problems whose variables separate", SIAM J. Numer. Anal. 10(2), 413-432 (1973).
 // Nugget and partial sill are unconstrained: a negative nugget is what least squares gives.
-V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
-  const V n = len(h);
-  orv_require(n == len(gamma) && V(4) <= n, "give one semivariance per lag (at least 4)");
-  static const V models = tuple_of(V::str("exponential"), V::str("gaussian"));
-  orv_require(contains(models, model), "the model must be exponential or gaussian");
+namespace {
+
+// The fitted (c0, c, a, c0 + c) of lags and semivariances already checked.
+std::array<V, 4> fit_model(const V& h, const V& gamma, const V& model) {
   const std::vector<PyValue> hs = orv_items_of(h);
   const std::vector<PyValue> gs = orv_items_of(gamma);
-  for (const PyValue& hk : hs) orv_check_positive("each lag", tuple_of(V(hk)));
-  for (const PyValue& gk : gs) orv_check_finite("each semivariance", tuple_of(V(gk)));
-
   V lo;
   V hi;
   if (const auto bracket = native_bracket(hs, gs, model == V::str("exponential"))) {
@@ -466,10 +463,37 @@ V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
   }
   const V a = (alo + ahi) / 2;
   const PreciseFit::Line fitted = precise.line(a);
-  const V& c0 = fitted.c0;
-  const V& c = fitted.c;
+  return {float_of(fitted.c0), float_of(fitted.c), float_of(a), float_of(fitted.c0 + fitted.c)};
+}
+
+// 1.0 for a list whose largest magnitude lies between 2^-330 and 2^330, else the power of two that
+// brings it next to 1.
+double extreme_scale(const V& list) {
+  const double by = orv_unit_scale({&list});
+  return (0x1p-330 <= by && by <= 0x1p330) ? 1.0 : by;
+}
+
+}  // namespace
+
+V orv_variogram_model_fit_compute(const V& h, const V& gamma, const V& model) {
+  const V n = len(h);
+  orv_require(n == len(gamma) && V(4) <= n, "give one semivariance per lag (at least 4)");
+  static const V models = tuple_of(V::str("exponential"), V::str("gaussian"));
+  orv_require(contains(models, model), "the model must be exponential or gaussian");
+  for (const PyValue& hk : orv_items_of(h)) orv_check_positive("each lag", tuple_of(V(hk)));
+  for (const PyValue& gk : orv_items_of(gamma)) orv_check_finite("each semivariance", tuple_of(V(gk)));
+
+  // The model is fitted on lags and semivariances of ordinary size: the fit's search and its tests are
+  // tuned to them, and at 1e±300 it found no minimum. Scaling the lags scales the range alone, scaling
+  // the semivariances the nugget and the sills alone; powers of two leave every other digit unchanged.
+  const V by_h(extreme_scale(h));
+  const V by_gamma(extreme_scale(gamma));
+  const bool ordinary = by_h == V(1.0) && by_gamma == V(1.0);
+  const auto [c0, c, a, sill] = ordinary ? fit_model(h, gamma, model)
+                                   : fit_model(orv_list_from(orv_scaled_items(h, by_h)),
+                                               orv_list_from(orv_scaled_items(gamma, by_gamma)), model);
   return orv_round_outputs(dict_of(
-      {{"nugget", float_of(c0)}, {"psill", float_of(c)}, {"range", float_of(a)}, {"sill", float_of(c0 + c)}}));
+      {{"nugget", c0 / by_gamma}, {"psill", c / by_gamma}, {"range", a / by_h}, {"sill", sill / by_gamma}}));
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row =

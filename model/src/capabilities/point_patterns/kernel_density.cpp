@@ -1,5 +1,6 @@
 #include "capabilities/point_patterns/point_patterns.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -34,9 +35,17 @@ V orv_kernel_density_compute(const V& x, const V& y, const V& px, const V& py, c
   std::vector<PyValue> terms;
   terms.reserve(xs.size());
   for (std::size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
-    const V dx2 = pow(V(xs[i]) - px, 2);
-    const V dy2 = pow(V(ys[i]) - py, 2);
-    const V u2 = (dx2 + dy2) / (h * h);
+    const V dx = V(xs[i]) - px;
+    const V dy = V(ys[i]) - py;
+    // An event 1e200 away adds nothing to the sum, but the square of its offset would overflow: far
+    // offsets take u as a distance over h, whose square may become infinite and gives a kernel of 0.
+    V u2;
+    if (std::fabs(to_f64(dx)) < 0x1p500 && std::fabs(to_f64(dy)) < 0x1p500) {
+      u2 = (pow(dx, 2) + pow(dy, 2)) / (h * h);
+    } else {
+      const V u = hypot(dx, dy) / h;
+      u2 = u * u;
+    }
     V value;
     if (shape == 0) {
       value = exp(-u2 / V(2)) / (((V(2) * pi) * h) * h);

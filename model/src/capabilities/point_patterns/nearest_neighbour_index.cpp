@@ -1,5 +1,6 @@
 #include "capabilities/point_patterns/point_patterns.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -60,9 +61,18 @@ V orv_nearest_neighbour_index_compute(const V& x, const V& y, const V& area) {
     nearest.push_back(std::move(best).py());
   }
 
-  const V d_obs = fsum(orv_list_from(std::move(nearest))) / n;
-  const V d_exp = V(k_expected_factor) / sqrt(n / area);
-  const V SE = V(k_standard_error_factor) / sqrt(n * n / area);
+  // The distances of points near ±1e308 are summed after a power-of-two scale, which their mean undoes:
+  // their sum could overflow though the mean does not.
+  double farthest = 0.0;
+  for (const PyValue& d : nearest) farthest = std::max(farthest, to_f64(V(d)));
+  const V distances = orv_list_from(std::move(nearest));
+  const V down(farthest < 0x1p1000 ? 1.0 : 0x1p-24);
+  const V d_obs = (fsum(orv_list_from(orv_scaled_items(distances, down))) / n) / down;
+  // √A / √n rather than 1 / √(n / A): n / A and n² / A overflow for a study area of 1e-308, though
+  // both answers are near 1e-154.
+  const V root_area = sqrt(area);
+  const V d_exp = (V(k_expected_factor) * root_area) / sqrt(n);
+  const V SE = (V(k_standard_error_factor) * root_area) / n;
   const V z = (d_obs - d_exp) / SE;
   const V R = d_obs / d_exp;
   return orv_round_outputs(

@@ -46,14 +46,19 @@ V orv_quadrat_test_compute(const V& x, const V& y, const V& nx, const V& ny) {
   const V ymax = max_of(y);
   orv_require(xmin < xmax && ymin < ymax, "the points must span a rectangle");
 
-  const V w = (xmax - xmin) / nx;
-  const V h = (ymax - ymin) / ny;
+  // A side that spans more than the double range (points near ±1e308) is measured in halves, exact at
+  // that size: its width and each point's offset would overflow, and their quotient is the same.
+  const auto halved = [](const V& high, const V& low) { return isfinite(high - low) ? V(1) : V(0.5); };
+  const V fx = halved(xmax, xmin);
+  const V fy = halved(ymax, ymin);
+  const V w = (xmax * fx - xmin * fx) / nx;
+  const V h = (ymax * fy - ymin * fy) / ny;
   const V counts(py_list_new(std::vector<PyValue>(static_cast<std::size_t>(as_i64(nx * ny)), py_int(0))));
   const std::vector<PyValue> xs = orv_items_of(x);
   const std::vector<PyValue> ys = orv_items_of(y);
   for (std::size_t k = 0; k < xs.size() && k < ys.size(); ++k) {
-    V i = int_of(floordiv(V(xs[k]) - xmin, w));
-    V j = int_of(floordiv(V(ys[k]) - ymin, h));
+    V i = int_of(floordiv(V(xs[k]) * fx - xmin * fx, w));
+    V j = int_of(floordiv(V(ys[k]) * fy - ymin * fy, h));
     i = min(i, nx - 1);
     j = min(j, ny - 1);
     const V index = j * nx + i;

@@ -1,5 +1,6 @@
 #include "capabilities/point_patterns/point_patterns.h"
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -45,7 +46,24 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
   for (const PyValue& r : distances) orv_check_positive_value("each distance", V(r));
   const V width = max_of(x) - min_of(x);
   const V height = max_of(y) - min_of(y);
-  const V area = width * height;
+  V area = width * height;
+  // A window far from unit size (sides of 1e-200 or 1e154) has an area, and K, that leave the range of
+  // doubles or sink below it while L stays in it: its sides are then measured in halves and scaled by
+  // powers of two, and the scales are taken off each output at the end.
+  const double plain_area = to_f64(area);
+  const bool scaled = !(0x1p-900 < plain_area && plain_area < 0x1p900);
+  int area_exponent = 0;  // area = area_s · 2^area_exponent
+  if (scaled) {
+    const double half_width = to_f64(max_of(x)) * 0.5 - to_f64(min_of(x)) * 0.5;
+    const double half_height = to_f64(max_of(y)) * 0.5 - to_f64(min_of(y)) * 0.5;
+    orv_require(0.0 < half_width && 0.0 < half_height, "the points must span a rectangle");
+    int ex = 0;
+    int ey = 0;
+    const double fx = std::frexp(half_width, &ex);
+    const double fy = std::frexp(half_height, &ey);
+    area_exponent = ex + ey + 2;  // (2 fx 2^ex)(2 fy 2^ey) = fx fy 2^(ex + ey + 2)
+    area = V(fx * fy);
+  }
   orv_require(V(0) < area, "the points must span a rectangle");
 
   const std::vector<PyValue> xs = orv_items_of(x);
@@ -72,10 +90,22 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
   }
   std::vector<PyValue> L;
   L.reserve(K.size());
-  for (const PyValue& k : K) L.push_back(sqrt(V(k) / orv_pi()).py());
+  if (!scaled) {
+    for (const PyValue& k : K) L.push_back(sqrt(V(k) / orv_pi()).py());
+    return dict_of({{"K", orv_round12(orv_list_from(std::move(K)))},
+                    {"L", orv_round12(orv_list_from(std::move(L)))},
+                    {"area", orv_round12(area)}});
+  }
+  // √(K_s 2^e / π) with e made even first, so that its half is exact.
+  const int odd = area_exponent & 1;
+  for (PyValue& k : K) {
+    const double ks = to_f64(V(k));
+    L.push_back(V(std::ldexp(to_f64(sqrt(V(std::ldexp(ks, odd)) / orv_pi())), (area_exponent - odd) / 2)).py());
+    k = V(std::ldexp(ks, area_exponent)).py();
+  }
   return dict_of({{"K", orv_round12(orv_list_from(std::move(K)))},
                   {"L", orv_round12(orv_list_from(std::move(L)))},
-                  {"area", orv_round12(area)}});
+                  {"area", orv_round12(V(std::ldexp(to_f64(area), area_exponent)))}});
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_ripley_k_compute>("orv_ripley_k");

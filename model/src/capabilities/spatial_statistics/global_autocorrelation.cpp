@@ -1,11 +1,13 @@
 #include "capabilities/spatial_statistics/global_autocorrelation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "formula/validators.h"
+#include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 #include "runtime/builtins.h"
 
@@ -16,6 +18,17 @@ GlobalInputs orv_global_inputs(const V& y, const V& W, const V& transform) {
   const ScaledVariable scaled = orv_statistic_values(y, 4);
   orv_require(contains(tuple_of(V::str("row"), V::str("none")), transform), "the transform must be row or none");
   GlobalInputs in{n, orv_weights_matrix(W, n, transform, false, false, false), {}, {}};
+  // The statistics and their moments are ratios of like powers of the weights: weights given at 1e308
+  // or 1e-320 are scaled by one power of two, so that S0, S1 and S2 neither overflow nor underflow.
+  double largest = 0.0;
+  for (const PyValue& row : orv_items_of(in.W))
+    for (const PyValue& w : orv_items_of(V(row))) largest = std::max(largest, to_f64(V(w)));
+  if (largest > 0x1p400 || (0.0 < largest && largest < 0x1p-400)) {
+    const double by = orv_unit_scale_of(largest);
+    std::vector<PyValue> rows;
+    for (const PyValue& row : orv_items_of(in.W)) rows.push_back(orv_list_from(orv_scaled_items(V(row), V(by))).py());
+    in.W = orv_list_from(std::move(rows));
+  }
 
   in.z = orv_float_items(scaled.deviations);
   in.values = orv_float_items(scaled.values);

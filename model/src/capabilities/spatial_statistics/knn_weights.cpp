@@ -1,11 +1,16 @@
 #include "capabilities/spatial_statistics/spatial_statistics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "capabilities/spatial_statistics/global_autocorrelation.h"
+#include "formula/exact_decimal.h"
 #include "formula/validators.h"
+#include "kernels/point_patterns.h"
 #include "runner/procedure_row.h"
 
 namespace telvar::model {
@@ -13,7 +18,7 @@ namespace telvar::model {
 // The binary k-nearest-neighbour weights of the planar points (x_i, y_i): w_ij = 1 when j is among
 // the k points nearest to i by Euclidean distance, else 0. A tie between the k-th and the (k+1)-th
 // nearest point leaves the neighbour set open, so it is refused rather than broken by index; the
-// test is exact, as distances come from the runtime's correctly rounded hypot.
+// test is exact, the near ties of the rounded distances being settled on exact squared distances.
 V orv_knn_weights_compute(const V& x, const V& y, const V& k) {
   const V n = len(x);
   orv_require(len(y) == n, "give one y per x");
@@ -44,12 +49,36 @@ V orv_knn_weights_compute(const V& x, const V& y, const V& k) {
       const auto b = static_cast<std::size_t>(j);
       near.push_back(tuple_of(hypot(xs[a] - xs[b], ys[a] - ys[b]), V(j)).py());
     }
-    const V ranked = sorted(V(py_list_new(std::move(near))));
-    if (test_tie)
-      orv_require(ranked[V(kk - 1)][0] < ranked[V(kk)][0],
+    const std::vector<PyValue> ranked = orv_items_of(sorted(V(py_list_new(std::move(near)))));
+    const auto distance = [&](std::size_t r) { return to_f64(V(ranked[r])[0]); };
+    // The distances come from rounded differences (and overflow past ±1e308), so two of them within a
+    // few units in the last place of the k-th may be ordered or tied wrongly: those are ranked again
+    // on their exact squares. Any other is surely nearer or farther.
+    const double kth = distance(static_cast<std::size_t>(kk - 1));
+    const auto close = [&](double d) {
+      if (std::isinf(d) || std::isinf(kth)) return std::min(d, kth) >= 0x1p1023;
+      return std::fabs(d - kth) <= 0x1p-50 * std::max(d, kth) + 0x1p-1070;
+    };
+    std::size_t first = static_cast<std::size_t>(kk - 1);
+    while (first > 0 && close(distance(first - 1))) --first;
+    std::size_t last = static_cast<std::size_t>(kk);
+    while (last < ranked.size() && close(distance(last))) ++last;
+    std::vector<std::pair<V, V>> group;  // (exact squared distance, index)
+    for (std::size_t r = first; r < last; ++r) {
+      const V j = V(ranked[r])[1];
+      const auto b = static_cast<std::size_t>(as_i64(j));
+      const V ex = fraction(xs[a]) - fraction(xs[b]);
+      const V ey = fraction(ys[a]) - fraction(ys[b]);
+      group.emplace_back(ex * ex + ey * ey, j);
+    }
+    std::stable_sort(group.begin(), group.end(), [](const auto& p, const auto& q) { return bool(p.first < q.first); });
+    const std::size_t taken = static_cast<std::size_t>(kk) - first;  // of the group, the nearest `taken`
+    if (test_tie && taken < group.size())
+      orv_require(group[taken - 1].first < group[taken].first,
                   "the k-th nearest neighbour is tied: the weights are not unique");
     const V row = Wm[V(i)];
-    for (std::int64_t r = 0; r < kk; ++r) setitem(row, ranked[V(r)][1], one);
+    for (std::size_t r = 0; r < first; ++r) setitem(row, V(ranked[r])[1], one);
+    for (std::size_t g = 0; g < taken; ++g) setitem(row, group[g].second, one);
   }
 
   bool symmetric = true;

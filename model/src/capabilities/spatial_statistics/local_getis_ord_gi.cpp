@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,11 @@ V orv_local_getis_ord_gi_compute(const V& y, const V& W, const V& statistic) {
     const V s2 = V(orv_fsum_floats(squares)) / N;
     const V Wi = fsum(row);
     const V var = ((((Wi * (N - Wi)) / (N - 1)) / pow(N, 2)) * s2) / pow(ybar, 2);
-    orv_require(V(0) < var, "a location whose neighbourhood covers every observation has no variance (z undefined)");
+    orv_require(V(0) < Wi * (N - Wi),
+                "a location whose neighbourhood covers every observation has no variance (z undefined)");
+    // Gi leaves y_i out: when the others are all equal their spread is zero, whatever the neighbourhood.
+    orv_require(V(0) < var, V::str("without location " + std::to_string(i + 1) +
+                                   " the other values are all equal (variance zero, z undefined)"));
     const V G_less_E = V(orv_fsum_floats(weighted)) / D;
     Gs.push_back(G.py());
     Zs.push_back((G_less_E / sqrt(var)).py());

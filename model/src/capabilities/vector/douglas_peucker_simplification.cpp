@@ -5,6 +5,8 @@
 #include "capabilities/vector/vector.h"
 #include "formula/validators.h"
 #include "kernels/planar.h"
+#include "kernels/point_patterns.h"
+#include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
@@ -28,6 +30,14 @@ V orv_douglas_peucker_simplification_compute(const V& x, const V& y, const V& to
   const V pts = V::take(py_zip(lists));
   orv_require(len(V::take(py_set_from_iterable(pts.py()))) == n, "the vertices must be distinct");
 
+  // A line far from unit size (1e±170) is measured after a power-of-two scale of its coordinates and of
+  // the tolerance, which keeps every comparison: the squared length of a segment would otherwise
+  // overflow or vanish, and each vertex be measured from the segment's start instead.
+  const V scale(orv_shape_scale(x, y));
+  const V xs = scale == V(1.0) ? x : orv_list_from(orv_scaled_items(x, scale));
+  const V ys = scale == V(1.0) ? y : orv_list_from(orv_scaled_items(y, scale));
+  const V limit = scale == V(1.0) ? tolerance : tolerance * scale;
+
   const std::int64_t count = as_i64(n);
   std::vector<bool> keep(static_cast<std::size_t>(count), false);
   keep.front() = true;
@@ -36,18 +46,18 @@ V orv_douglas_peucker_simplification_compute(const V& x, const V& y, const V& to
   while (!runs.empty()) {
     const auto [i, j] = runs.back();
     runs.pop_back();
-    const V sx = x[static_cast<int>(i)], sy = y[static_cast<int>(i)];
-    const V ex = x[static_cast<int>(j)], ey = y[static_cast<int>(j)];
+    const V sx = xs[static_cast<int>(i)], sy = ys[static_cast<int>(i)];
+    const V ex = xs[static_cast<int>(j)], ey = ys[static_cast<int>(j)];
     V dmax(-1.0);
     std::int64_t index = -1;
     for (std::int64_t k = i + 1; k < j; ++k) {
-      const V d = orv_point_segment_distance(x[static_cast<int>(k)], y[static_cast<int>(k)], sx, sy, ex, ey);
+      const V d = orv_point_segment_distance(xs[static_cast<int>(k)], ys[static_cast<int>(k)], sx, sy, ex, ey);
       if (d > dmax) {  // strictly: the first of equal distances stays
         dmax = d;
         index = k;
       }
     }
-    if (index >= 0 && dmax > tolerance) {
+    if (index >= 0 && dmax > limit) {
       keep[static_cast<std::size_t>(index)] = true;
       runs.emplace_back(i, index);
       runs.emplace_back(index, j);

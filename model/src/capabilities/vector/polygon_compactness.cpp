@@ -25,34 +25,6 @@ namespace telvar::model {
 // against partisan gerrymandering", Yale Law & Policy Review 9 (1991); J. E. Schwartzberg, "Reapportionment,
 // gerrymanders, and the notion of compactness", Minnesota Law Review 50 (1966); E. C. Reock, "A note: measuring
 // compactness as a requirement of legislative apportionment", Midwest Journal of Political Science 5 (1961).
-namespace {
-
-// 1.0 for a polygon of ordinary size, else the power of two that brings its coordinate spread next to 1.
-double shape_scale(const V& x, const V& y) {
-  double spread = 0.0;
-  for (const V* list : {&x, &y}) {
-    double low = 0.0;
-    double high = 0.0;
-    bool first = true;
-    for (const PyValue& item : orv_items_of(*list)) {
-      const double v = to_f64(V(item));
-      low = first ? v : std::min(low, v);
-      high = first ? v : std::max(high, v);
-      first = false;
-    }
-    // Halves first: the spread of coordinates near ±1e308 would overflow.
-    spread = std::max(spread, high * 0.5 - low * 0.5);
-  }
-  if (!(spread > 0x1p-400 && spread < 0x1p400)) {
-    int exponent = 0;
-    std::frexp(spread, &exponent);
-    if (std::isfinite(spread) && spread > 0.0) return std::ldexp(1.0, -std::clamp(exponent, -1020, 1020));
-  }
-  return 1.0;
-}
-
-}  // namespace
-
 V orv_polygon_compactness_compute(const V& x, const V& y) {
   const V n = len(x);
   orv_require(n == len(y), "give one y per x");
@@ -63,7 +35,7 @@ V orv_polygon_compactness_compute(const V& x, const V& y) {
   // A polygon whose size is far from 1 (1e±160 and beyond) is measured after a power-of-two scale of its
   // coordinates: the squares of its lengths and its area would otherwise leave the double range or sink
   // into the subnormals. The scores are ratios and do not change; area and perimeter are scaled back.
-  const V scale(shape_scale(x, y));
+  const V scale(orv_shape_scale(x, y));
   const V scaled_x = orv_list_from(orv_scaled_items(x, scale));
   const V scaled_y = orv_list_from(orv_scaled_items(y, scale));
   // Tested on the scaled coordinates, whose cross products cannot overflow.
