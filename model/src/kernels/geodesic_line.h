@@ -25,6 +25,10 @@ V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2, const V& h1
 V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& alpha1);
 std::array<VFloat, 4> orv_geodesic_line_constants(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
                                                   VFloat alpha1);
+// The same of the azimuth in degrees, its sine and cosine exact at the quarter turns, and cos α1 fifth.
+V orv_geodesic_line_constants_degrees(const V& E, const V& sin_beta1, const V& cos_beta1, const V& azimuth1);
+std::array<VFloat, 5> orv_geodesic_line_constants_degrees(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
+                                                          VFloat azimuth1);
 
 // An angle in degrees brought into [0, 360), as a Float.
 V orv_normalize_azimuth(const V& x);
