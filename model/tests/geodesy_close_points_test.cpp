@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "geodesy_solve_support.h"
@@ -43,18 +44,13 @@ TEST(CloseLatitudeAccuracy, MeridianArc) {
 
 // Before, the cell took q(φ2) − q(φ1): the last micro-degree to the pole was 45 % off, a cell 1e-10 degrees
 // high 1.6e-4.
-TEST(CloseLatitudeAccuracy, GraticuleCellArea) {
-  struct Row {
-    const char* source;
-    double lat1, lat2, lon1, lon2, area;
-  };
-  const Row rows[] = {
-      {"mpmath: 1e-7 degrees high", 45, 45.0000001, 0, 1, 876.2389022330414},
-      {"mpmath: 1e-10 degrees high", 45, 45.0000000001, 0, 1, 0.8762545303766962},
-      {"mpmath: the last 1e-6 degrees to the pole", 89.999999, 90, 0, 1, 0.0001088696681743444},
-      {"mpmath: southern, 1e-5 by 1e-3 degrees", -60, -59.99999, 100, 100.001, 62.168067506833694},
-  };
-  for (const Row& row : rows) {
+struct CellRow {
+  const char* source;
+  double lat1, lat2, lon1, lon2, area;
+};
+
+void expect_cell_areas(std::span<const CellRow> rows) {
+  for (const CellRow& row : rows) {
     const ProcedureResult r = run("orv_graticule_cell_area", {{"lat1", num(row.lat1)},
                                                               {"lat2", num(row.lat2)},
                                                               {"lon1", num(row.lon1)},
@@ -63,6 +59,31 @@ TEST(CloseLatitudeAccuracy, GraticuleCellArea) {
     ASSERT_EQ(output_names(r), "area fraction_of_ellipsoid") << row.source;
     EXPECT_TRUE(near_rel(out(r, "area"), row.area, k_rel)) << row.source;
   }
+}
+
+TEST(CloseLatitudeAccuracy, GraticuleCellArea) {
+  const CellRow rows[] = {
+      {"mpmath: 1e-7 degrees high", 45, 45.0000001, 0, 1, 876.2389022330414},
+      {"mpmath: 1e-10 degrees high", 45, 45.0000000001, 0, 1, 0.8762545303766962},
+      {"mpmath: the last 1e-6 degrees to the pole", 89.999999, 90, 0, 1, 0.0001088696681743444},
+      {"mpmath: southern, 1e-5 by 1e-3 degrees", -60, -59.99999, 100, 100.001, 62.168067506833694},
+  };
+  expect_cell_areas(rows);
+}
+
+// Caps within 1e-8 to 1e-13 degrees of a pole: the cosine of the mean latitude came from the mean rounded
+// to a double next to 90, which keeps few digits of its distance from the pole (the cap 1e-13 degrees
+// across was 14 % too large, the one of 1e-8 degrees 1.4e-6).
+TEST(HardNumbersGeodesy, GraticuleCapsNextToAPole) {
+  const CellRow rows[] = {
+      {"mpmath 60 digits, (a^2/2)(q2 - q1) 2 pi: the last 1e-13 degrees", 89.9999999999999, 90, 0, 360,
+       3.8783400151623e-16},
+      {"mpmath 60 digits: the first 1e-13 degrees north of the south pole", -90, -89.9999999999999, -180, 180,
+       3.8783400151623e-16},
+      {"mpmath 60 digits: the last 1e-8 degrees", 89.99999999, 90, 0, 360, 3.91930315296679e-6},
+      {"mpmath 60 digits: the last 1e-6 degrees, all round", 89.999999, 90, 0, 360, 0.039193080542764},
+  };
+  expect_cell_areas(rows);
 }
 
 // Before, Δψ and Δm were differences of two near values: 5 cm off over 1116 km along a parallel crossed
