@@ -113,21 +113,14 @@ TEST(CloseLatitudeAccuracy, RhumbLineInverse) {
 
 // Before, the ECEF positions (some 6e6 m) were subtracted in doubles: nanometres of noise, so a point 1 mm
 // above read u = 0.0010000004053 and one 1 mm south had an east component of 1.4e-10 m.
-TEST(ClosePointAccuracy, EnuOfNearbyPoints) {
-  struct Row {
-    const char* source;
-    double lat0, lon0, h0, lat, lon, h;
-    double e, n, u;
-  };
-  const Row rows[] = {
-      {"mpmath: a millimetre up and a hair aside", 46.017, 7.75, 1673, 46.0170000001, 7.7500000001, 1673.001,
-       7.745985614062321e-06, 1.1117493428292058e-05, 0.0009999999999763388},
-      {"mpmath: a millimetre south", -33.9, 151.2, 50, -33.90000001, 151.2, 50.0, 0.0, -0.0011092146289846724,
-       -9.679724494441483e-14},
-      {"mpmath: two micrometres east next to the pole", 89.9999, 30, 0, 89.9999, 30.00001, 0, 1.9494276979519133e-06,
-       1.70119659287473e-13, -2.969148177038935e-19},
-  };
-  for (const Row& row : rows) {
+struct EnuRow {
+  const char* source;
+  double lat0, lon0, h0, lat, lon, h;
+  double e, n, u;
+};
+
+void expect_enu(std::span<const EnuRow> rows) {
+  for (const EnuRow& row : rows) {
     const ProcedureResult r = run("orv_geodetic_to_enu", {{"lat0", num(row.lat0)},
                                                           {"lon0", num(row.lon0)},
                                                           {"h0", num(row.h0)},
@@ -142,6 +135,44 @@ TEST(ClosePointAccuracy, EnuOfNearbyPoints) {
     EXPECT_NEAR(out(r, "u"), row.u, 1e-11 * length) << row.source;
     EXPECT_TRUE(near_rel(out(r, "slant_range"), length, k_rel)) << row.source;
   }
+}
+
+TEST(ClosePointAccuracy, EnuOfNearbyPoints) {
+  const EnuRow rows[] = {
+      {"mpmath: a millimetre up and a hair aside", 46.017, 7.75, 1673, 46.0170000001, 7.7500000001, 1673.001,
+       7.745985614062321e-06, 1.1117493428292058e-05, 0.0009999999999763388},
+      {"mpmath: a millimetre south", -33.9, 151.2, 50, -33.90000001, 151.2, 50.0, 0.0, -0.0011092146289846724,
+       -9.679724494441483e-14},
+      {"mpmath: two micrometres east next to the pole", 89.9999, 30, 0, 89.9999, 30.00001, 0, 1.9494276979519133e-06,
+       1.70119659287473e-13, -2.969148177038935e-19},
+  };
+  expect_enu(rows);
+}
+
+// Separations far below the digits of an ECEF position: the height was added to N before the offset was
+// taken (at 30 digits, so 1e-300 m up was no offset), and the slant range squared the offset, which
+// underflows below 1e-154 m. Both gave a slant range of 0 beside a nonzero e, and the look angles then
+// refused "the target must differ from the observer".
+TEST(HardNumbersCoordinates, SeparationsFarBelowAMetre) {
+  const EnuRow rows[] = {
+      {"mpmath 50 digits, a·Δλ: 1e-300 degrees east on the equator", 0, 0, 0, 0, 1e-300, 0,
+       1.1131949079327357e-295, 0, 0},
+      {"exact: 1e-300 m straight up", 10, 0, 0, 10, 0, 1e-300, 0, 0, 1e-300},
+      {"exact: 1000.0000000000001 − 1000 m straight up", 10, 0, 1000, 10, 0, 1000.0000000000001, 0, 0,
+       1.1368683772161603e-13},
+      {"mpmath 50 digits, a·Δλ: 1e-160 degrees east", 0, 0, 0, 0, 1e-160, 0, 1.1131949079327357e-155, 0, 0},
+  };
+  expect_enu(rows);
+  const ProcedureResult r = run("orv_look_angles", {{"lat0", num(10)},
+                                                    {"lon0", num(0)},
+                                                    {"h0", num(0)},
+                                                    {"lat", num(10)},
+                                                    {"lon", num(0)},
+                                                    {"h", num(1e-300)},
+                                                    {"ellipsoid", text("WGS84")}});
+  ASSERT_EQ(output_names(r), "azimuth elevation slant_range");
+  EXPECT_EQ(out(r, "elevation"), 90.0);
+  EXPECT_EQ(out(r, "slant_range"), 1e-300);
 }
 
 // Before, y was R (cos φ0 sin φ − sin φ0 cos φ cos Δλ), a difference of near products: 1.8e-9 relative off
