@@ -175,6 +175,34 @@ TEST(HardNumbersCoordinates, SeparationsFarBelowAMetre) {
   EXPECT_EQ(out(r, "slant_range"), 1e-300);
 }
 
+// A target on the observer's own vertical lies straight up or down, with no east or north part: the
+// rotation of the offset left 1e-31 of it there, so a point 1e8 m overhead was seen at azimuths of 0,
+// 26.6 or 270 degrees by the latitude.
+TEST(HardNumbersCoordinates, TargetsOnTheVerticalHaveNoHorizontalPart) {
+  struct Row {
+    double lat, h0, h;
+  };
+  const Row rows[] = {{45, 0, 1e8}, {30, 0, 1e8}, {0, 0, 1e8}, {-60, 0, 1e8}, {30, 100, -100}, {89.9, 0, 1}};
+  for (const Row& row : rows) {
+    const auto at = [&](const char* id, double lon) {
+      return run(id, {{"lat0", num(row.lat)},
+                      {"lon0", num(40)},
+                      {"h0", num(row.h0)},
+                      {"lat", num(row.lat)},
+                      {"lon", num(lon)},
+                      {"h", num(row.h)},
+                      {"ellipsoid", text("WGS84")}});
+    };
+    const ProcedureResult enu = at("orv_geodetic_to_enu", 400);
+    EXPECT_EQ(out(enu, "e"), 0.0) << row.lat;
+    EXPECT_EQ(out(enu, "n"), 0.0) << row.lat;
+    EXPECT_EQ(out(enu, "u"), row.h - row.h0) << row.lat;
+    const ProcedureResult look = at("orv_look_angles", 40);
+    EXPECT_EQ(out(look, "azimuth"), 0.0) << row.lat;
+    EXPECT_EQ(out(look, "elevation"), row.h > row.h0 ? 90.0 : -90.0) << row.lat;
+  }
+}
+
 // Before, y was R (cos φ0 sin φ − sin φ0 cos φ cos Δλ), a difference of near products: 1.8e-9 relative off
 // a centimetre from the centre, and the cosine of a latitude next to the pole lost digits of its own.
 TEST(ClosePointAccuracy, SphereViewsNearTheCentre) {

@@ -146,10 +146,16 @@ V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V&
   const V dx = gap(0);
   const V dy = gap(1);
   const V dz = gap(2);
+  const auto rounded = [&](const V& e, const V& n, const V& u) {
+    return tuple_of(float_of(e), float_of(n), float_of(u), tuple_of(float_of(dx), float_of(dy), float_of(dz)));
+  };
+  // On the origin's own vertical the offset is straight up or down: the rotation of (h − h0) times the
+  // up vector would leave 1e-31 of it east and north, an arbitrary azimuth for a point overhead.
+  if (lat == lat0 && orv_wrap_longitude(lon) == orv_wrap_longitude(lon0)) return rounded(V(0.0), V(0.0), P.H - O.H);
   const V e = (-O.s_lam) * dx + O.c_lam * dy;
   const V n = ((-O.s_phi) * O.c_lam) * dx + ((-O.s_phi) * O.s_lam) * dy + O.c_phi * dz;
   const V u = (O.c_phi * O.c_lam) * dx + (O.c_phi * O.s_lam) * dy + O.s_phi * dz;
-  return tuple_of(float_of(e), float_of(n), float_of(u), tuple_of(float_of(dx), float_of(dy), float_of(dz)));
+  return rounded(e, n, u);
 }
 
 V orv_enu_rotation(const V& lat0, const V& lon0) {
