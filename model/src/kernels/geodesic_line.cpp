@@ -58,10 +58,6 @@ std::array<T, 4> line_constants(const E_& E, const T& sin_beta1, const T& cos_be
   return {sa0, ca0, sigma1, k2};
 }
 
-template <class E_, class T>
-std::array<T, 4> line_constants(const E_& E, const T& sin_beta1, const T& cos_beta1, const T& alpha1) {
-  return line_constants(E, sin_beta1, cos_beta1, sin(alpha1), cos(alpha1));
-}
 
 // (sin x, cos x) of x in degrees, reduced to within 45 degrees of a quarter turn first (fmod and the
 // subtraction are exact): due east, south and west then have a cosine or sine of exactly 0, where those
@@ -101,14 +97,10 @@ V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2, const V& h1
   return (1 - f) * sin(radians(phi2 - phi1)) / (h1 * h2);
 }
 
-V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& alpha1) {
-  const auto [sa0, ca0, sigma1, k2] = line_constants(E, sin_beta1, cos_beta1, alpha1);
+V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& sin_alpha1,
+                              const V& cos_alpha1) {
+  const auto [sa0, ca0, sigma1, k2] = line_constants(E, sin_beta1, cos_beta1, sin_alpha1, cos_alpha1);
   return tuple_of(sa0, ca0, sigma1, k2);
-}
-
-std::array<VFloat, 4> orv_geodesic_line_constants(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
-                                                  VFloat alpha1) {
-  return line_constants(E, sin_beta1, cos_beta1, alpha1);
 }
 
 V orv_geodesic_line_constants_degrees(const V& E, const V& sin_beta1, const V& cos_beta1, const V& azimuth1) {
