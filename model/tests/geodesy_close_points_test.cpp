@@ -175,6 +175,25 @@ TEST(HardNumbersCoordinates, SeparationsFarBelowAMetre) {
   EXPECT_EQ(out(r, "slant_range"), 1e-300);
 }
 
+// Longitudes stay in (−180, 180]: a point a hair west of the 180th meridian, where atan2 gives −π, read
+// −180 from the ECEF conversion and the local frame built on it.
+TEST(HardNumbersCoordinates, JustWestOfTheAntimeridianReads180) {
+  const ProcedureResult from_ecef[] = {
+      run("orv_ecef_to_geodetic",
+          {{"X", num(-6378137)}, {"Y", num(-1e-300)}, {"Z", num(0)}, {"ellipsoid", text("WGS84")}}),
+      run("orv_ecef_to_geodetic",
+          {{"X", num(-6378137)}, {"Y", num(-1e-10)}, {"Z", num(1000)}, {"ellipsoid", text("WGS84")}}),
+      run("orv_enu_to_geodetic", {{"lat0", num(10)},
+                                  {"lon0", num(180)},
+                                  {"h0", num(0)},
+                                  {"e", num(-1e-10)},
+                                  {"n", num(0)},
+                                  {"u", num(0)},
+                                  {"ellipsoid", text("WGS84")}}),
+  };
+  for (const ProcedureResult& r : from_ecef) EXPECT_EQ(out(r, "lon"), 180.0) << output_names(r);
+}
+
 // A target on the observer's own vertical lies straight up or down, with no east or north part: the
 // rotation of the offset left 1e-31 of it there, so a point 1e8 m overhead was seen at azimuths of 0,
 // 26.6 or 270 degrees by the latitude.

@@ -96,7 +96,9 @@ V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z) {
   const V N = orv_prime_vertical_radius(E, phi);
   const V h = (p * cos(phi) + Z * sin(phi)) - pow(E["a"], 2) / N;
   const V latitude = degrees(phi);
-  const V longitude = degrees(atan2(Y, X)) + 0.0;  // + 0.0 turns -0.0 into 0.0
+  // Wrapped, so that a point a hair west of the 180th meridian (atan2 gives −π) reads 180, not −180, and
+  // a −0.0 reads 0.0.
+  const V longitude = orv_wrap_longitude(degrees(atan2(Y, X)));
   return tuple_of(latitude, longitude, h);
 }
 
