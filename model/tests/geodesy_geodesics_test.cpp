@@ -198,5 +198,47 @@ TEST(GeodesyPolygonArea, RefusesRingsInOrder) {
   EXPECT_EQ(error_of(polygon({0, 0, 1}, {0, 1, 1}, "grs80")), "the ellipsoid must be WGS84 or GRS80");
 }
 
+// Rings whose vertices all lie on one meridian or on the equator enclose nothing. The edges leaving south
+// or along the equator took their azimuth's sine or cosine from the rounded angle (sin π = 1.2e-16), which
+// tilted them off the line: the rings came out with 8e-7 to 3e-4 m² of area instead of the refusal. A
+// sliver 1e-300 degrees wide keeps an area in proportion (from 58897.795422 m² at 1e-6 degrees, Planimeter
+// 58897.795426, times 1e-294), not that noise; and the longitude iteration stopped at an absolute 1e-15
+// radians, which on so thin a line left it 8e-6 off.
+TEST(HardNumbersGeodesy, RingsAlongAMeridianOrTheEquatorHaveNoArea) {
+  const struct {
+    std::vector<double> lats, lons;
+  } flat[] = {
+      {{0, 10, 20}, {0, 0, 0}},    {{2, 1, 0}, {0, 0, 0}},           {{-30, 10, 20}, {100, 100, 100}},
+      {{0, 0, 0}, {0, 1, 2}},      {{0, 0, 0}, {2, 1, 0}},           {{0, 0, 0, 0}, {170, 180, -170, 175}},
+      {{0, 0, 0}, {-170, 170, 179}},
+  };
+  for (const auto& ring : flat) EXPECT_EQ(error_of(polygon(ring.lats, ring.lons)), "the polygon has no area");
+  const ProcedureResult sliver = polygon({0, 10, 20}, {0, 0, 1e-300});
+  ASSERT_EQ(output_names(sliver), "area perimeter");
+  EXPECT_NEAR(out(sliver, "area"), 58897.795426125944e-294, 1e-9 * 58897.795426125944e-294);
+}
+
+// The midpoint of a line whose ends lie 1e-9 to 1e-300 degrees of longitude apart: the longitude iteration
+// stopped once a pass moved ω by 1e-15 radians, which for so small an ω is the first pass, within f of it
+// (the midpoint's longitude was 3.3e-9 relative off at 1e-9 degrees). References: pyproj Geod (WGS84) inv,
+// then fwd by half the distance on its azimuth; the 1e-300 row is the 1e-6 one scaled (its fwd underflows).
+TEST(HardNumbersGeodesy, MidpointsOfLinesOnNearlyOneMeridian) {
+  struct Row {
+    double lat1, lon1, lat2, lon2, lat_mid, lon_mid;
+  };
+  const Row rows[] = {
+      {0, 0, 20, 1e-9, 10.002968090187316, 4.845512276651406e-10},
+      {-30, 0, 40, 1e-6, 5.016479652911193, 4.694858703257991e-07},
+      {-30, 0, 40, 1e-3, 5.016479653101625, 0.0004694858703246149},
+      {-30, 0, 40, 1e-300, 5.016479652911195, 4.694858703257991e-301},
+  };
+  for (const Row& row : rows) {
+    const ProcedureResult r = midpoint(row.lat1, row.lon1, row.lat2, row.lon2, "WGS84");
+    ASSERT_EQ(output_names(r), "lat_mid lon_mid distance") << row.lon2;
+    EXPECT_NEAR(out(r, "lat_mid"), row.lat_mid, 1e-9) << row.lon2;
+    EXPECT_NEAR(out(r, "lon_mid"), row.lon_mid, 1e-10 * row.lon_mid) << row.lon2;
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "formula/v.h"
@@ -72,16 +73,31 @@ TEST(PoleAccuracy, PolygonEdgesPassingNearAPole) {
   }
 }
 
+struct DestinationRow {
+  const char* source;
+  double lat1, lon1, azimuth, distance;
+  double lat2, lon2, azimuth2;
+};
+
+void expect_destinations(std::span<const DestinationRow> rows) {
+  for (const DestinationRow& row : rows) {
+    const ProcedureResult r = run("orv_geodesic_destination", {{"lat1", num(row.lat1)},
+                                                               {"lon1", num(row.lon1)},
+                                                               {"azimuth", num(row.azimuth)},
+                                                               {"distance", num(row.distance)},
+                                                               {"ellipsoid", text("WGS84")}});
+    ASSERT_EQ(output_names(r), "lat2 lon2 azimuth2") << row.source;
+    EXPECT_NEAR(out(r, "lat2"), row.lat2, k_deg_tolerance) << row.source;
+    EXPECT_NEAR(angle_gap(out(r, "lon2"), row.lon2), 0.0, k_deg_tolerance) << row.source;
+    EXPECT_NEAR(angle_gap(out(r, "azimuth2"), row.azimuth2), 0.0, k_deg_tolerance) << row.source;
+  }
+}
+
 // The end point of the direct problem from 1e-4 to 1e-8 degrees from either pole: before, a start 1 mm
 // from the pole put the end 0.48 m off. Every end here lies at least 0.9 degrees from a pole, where 1e-9
 // degrees is the tighter bound.
 TEST(PoleAccuracy, DestinationsFromNearAPole) {
-  struct Row {
-    const char* source;
-    double lat1, lon1, azimuth, distance;
-    double lat2, lon2, azimuth2;
-  };
-  const Row rows[] = {
+  const DestinationRow rows[] = {
       {"GeodSolve -p 12: 89.999999 17.5 135 1234567", 89.999999, 17.5, 135, 1234567, 78.945502814825019,
        62.499996380174380, 179.999996311751175},
       {"GeodSolve -p 12: 89.9999 17.5 135 1234567", 89.9999, 17.5, 135, 1234567, 78.945432785010354,
@@ -111,17 +127,40 @@ TEST(PoleAccuracy, DestinationsFromNearAPole) {
       {"GeodSolve -p 12: -89.99999999 8 135 800000", -89.99999999, 8, 135, 800000, -82.837196763862579,
        142.999999943730046, 0.000000056712517},
   };
-  for (const Row& row : rows) {
-    const ProcedureResult r = run("orv_geodesic_destination", {{"lat1", num(row.lat1)},
-                                                               {"lon1", num(row.lon1)},
-                                                               {"azimuth", num(row.azimuth)},
-                                                               {"distance", num(row.distance)},
-                                                               {"ellipsoid", text("WGS84")}});
-    ASSERT_EQ(output_names(r), "lat2 lon2 azimuth2") << row.source;
-    EXPECT_NEAR(out(r, "lat2"), row.lat2, k_deg_tolerance) << row.source;
-    EXPECT_NEAR(angle_gap(out(r, "lon2"), row.lon2), 0.0, k_deg_tolerance) << row.source;
-    EXPECT_NEAR(angle_gap(out(r, "azimuth2"), row.azimuth2), 0.0, k_deg_tolerance) << row.source;
-  }
+  expect_destinations(rows);
+}
+
+// Steps of a nanometre to a centimetre from 1e-5 to 1e-7 degrees from a pole, where the parallel is a few
+// centimetres round and the longitude moves by degrees: the arc was added to σ1, a quarter turn that
+// keeps only 1e-16 of it, and the end taken from the cosine of the rounded sum (a step of 1e-300 m moved
+// the longitude 2e-6 degrees, one of 1 nm was 3 % off). And lines due south or east, whose azimuth's
+// cosine or sine was the 1e-16 of the rounded radians: due east along the equator left it by 6e-16
+// degrees, and due south to next to the pole would end 1.4e-4 degrees of longitude aside once the arc
+// is kept whole. The first rows are the direct problem by mpmath too: Δλ = s / (N cos φ) at 50 digits.
+TEST(HardNumbersGeodesy, ShortStepsNextToAPoleAndQuarterTurnAzimuths) {
+  const DestinationRow rows[] = {
+      {"GeodSolve -p 15: 89.9999999 180 90 0.000000001", 89.9999999, 180, 90, 1e-9, 89.999999900000006,
+       -179.999994870289044, 90.000005129710942},
+      {"GeodSolve -p 15: 89.9999999 180 270 0.000000001", 89.9999999, 180, 270, 1e-9, 89.999999900000006,
+       179.999994870289044, -90.000005129710942},
+      {"GeodSolve -p 15: -89.9999999 180 90 0.000000001", -89.9999999, 180, 90, 1e-9, -89.999999900000006,
+       -179.999994870289044, 89.999994870289058},
+      {"GeodSolve -p 15: 89.9999999 180 90 0 (s = 1e-300)", 89.9999999, 180, 90, 1e-300, 89.9999999, 180, 90},
+      {"GeodSolve -p 15: 89.99999 0 90 0.000001", 89.99999, 0, 90, 1e-6, 89.999989999999997, 0.000051297106362,
+       90.000051297106367},
+      {"GeodSolve -p 15: 89.9999999 10 45 0.01", 89.9999999, 10, 45, 0.01, 89.999999926827741, 69.903791665541291,
+       104.903791665541277},
+      {"GeodSolve -p 15: 0 180 180 10001965.729", 0, 180, 180, 10001965.729, -89.999999997200177, 180, 180},
+      {"GeodSolve -p 15: 0 0 90 1000000", 0, 0, 90, 1000000, 0, 8.983152841195215, 90},
+  };
+  expect_destinations(rows);
+  // Due east along the equator stays on it exactly.
+  const ProcedureResult r = run("orv_geodesic_destination", {{"lat1", num(0)},
+                                                             {"lon1", num(0)},
+                                                             {"azimuth", num(90)},
+                                                             {"distance", num(1000000)},
+                                                             {"ellipsoid", text("WGS84")}});
+  EXPECT_EQ(out(r, "lat2"), 0.0);
 }
 
 // The azimuth at the start of lines of 1 mm to 13 cm, where the two points' terms of the azimuth's

@@ -168,5 +168,20 @@ TEST(GeodesyRhumbDestination, RefusesInputsInOrder) {
     EXPECT_EQ(error_of(destination(c.lat1, c.lon1, c.bearing, c.distance, c.ellipsoid)), c.message) << c.message;
 }
 
+// Far beyond a few turns the longitude's double keeps no digits of where the line ends: 1e300 m due east
+// along the equator came out as 16 W, which is nothing but the rounding of 9e294 degrees. 2500 turns is
+// the last distance answered; 1e11 m on the equator (2495.3 turns) still is, to within 1e-9 degrees of
+// mpmath at 50 digits on the same doubles (Δλ = s/a exactly there).
+TEST(HardNumbersGeodesy, RhumbLinesWindAtMost2500Turns) {
+  const char* const past =
+      "the rhumb line may wind at most 2500 times round the Earth (beyond, its longitude keeps no digits)";
+  EXPECT_EQ(error_of(destination(0, 180, 90, 1e300, "WGS84")), past);
+  EXPECT_EQ(error_of(destination(88, 0, 270, 1e12, "WGS84")), past);
+  EXPECT_EQ(error_of(destination(0, 0, 89.9999999, 1e15, "WGS84")), past);
+  const ProcedureResult r = destination(0, 0, 90, 1e11, "WGS84");
+  ASSERT_EQ(output_names(r), "lat2 lon2");
+  EXPECT_NEAR(out(r, "lon2"), 115.28411952143513, 1e-9);
+}
+
 }  // namespace
 }  // namespace telvar::model

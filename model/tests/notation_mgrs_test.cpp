@@ -63,6 +63,24 @@ TEST(NotationMgrs, AgreesWithGeoConvert) {
   for (const Case& c : cases) EXPECT_EQ(mgrs(c.lat, c.lon), c.expected) << c.lat << ", " << c.lon;
 }
 
+// Points a hair south of the equator or west of a central meridian lie below a grid line by less than
+// half a unit in the last place of 10000000 or 500000 m: the false origin was added before the metres
+// were truncated, and the sum rounded up onto the line, naming the next square (31MAA6602100000 for
+// 31MAV6602199999). The first rows from GeoConvert -m -p 0; where GeoConvert itself rounds the longitude
+// 3 − 4.4e-16 onto the meridian (31XEP0000028093), the easting is 500000 − 5e-12 m by the first term of
+// the series, k0 N cos φ Δλ, so the truncated metre is 499999 in square D.
+TEST(HardNumbersNotation, MgrsTruncatesAHairBelowAGridLine) {
+  const Case cases[] = {
+      {-1e-300, 0, "31MAV6602199999"},
+      {-1e-300, 3, "31MEV0000099999"},
+      {-1e-300, 177, "60MWE0000099999"},
+      {83.99999999999999, 2.9999999999999996, "31XDP9999928093"},
+      {72, 2.9999999999999996, "31XDV9999988932"},
+      {-80, 2.9999999999999996, "31CDM9999918414"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mgrs(c.lat, c.lon), c.expected) << c.lat << ", " << c.lon;
+}
+
 TEST(NotationMgrs, RefusesInputsInOrder) {
   const char* const utm_range = "UTM covers latitudes from 80 S to 84 N (polar regions use UPS)";
   const Case cases[] = {

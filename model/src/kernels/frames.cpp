@@ -96,7 +96,9 @@ V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z) {
   const V N = orv_prime_vertical_radius(E, phi);
   const V h = (p * cos(phi) + Z * sin(phi)) - pow(E["a"], 2) / N;
   const V latitude = degrees(phi);
-  const V longitude = degrees(atan2(Y, X)) + 0.0;  // + 0.0 turns -0.0 into 0.0
+  // Wrapped, so that a point a hair west of the 180th meridian (atan2 gives −π) reads 180, not −180, and
+  // a −0.0 reads 0.0.
+  const V longitude = orv_wrap_longitude(degrees(atan2(Y, X)));
   return tuple_of(latitude, longitude, h);
 }
 
@@ -104,10 +106,14 @@ V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z) {
 
 namespace {
 
-// ECEF of a point with its sines, cosines and products at the working precision; the sines and
-// cosines are kept, since the origin's serve its rotation too.
+// ECEF of a point at the working precision as its foot on the ellipsoid plus h times its up vector, with
+// its sines and cosines, kept since the origin's serve its rotation too. The heights stay apart from the
+// feet so that two points on one vertical differ by (h − h0) up to its last digit, however small, rather
+// than by the rounding of two positions of thousands of kilometres.
 struct PrecisePoint {
-  std::array<V, 3> X;
+  std::array<V, 3> foot;
+  std::array<V, 3> up;
+  V H;
   V s_phi, c_phi, s_lam, c_lam;
 };
 
@@ -120,8 +126,9 @@ PrecisePoint ecef_precise(const V& E, const V& lat, const V& lon, const V& h, co
   const V s_lam = mp_function("sin", lam);
   const V c_lam = mp_function("cos", lam);
   const V N = E["a"] / mp_function("sqrt", 1 - (E["e2"] * s_phi) * s_phi);
-  const V H = mp_function("mpf", h);
-  return {{((N + H) * c_phi) * c_lam, ((N + H) * c_phi) * s_lam, (N * (1 - E["e2"]) + H) * s_phi},
+  return {{(N * c_phi) * c_lam, (N * c_phi) * s_lam, (N * (1 - E["e2"])) * s_phi},
+          {c_phi * c_lam, c_phi * s_lam, s_phi},
+          mp_function("mpf", h),
           s_phi,
           c_phi,
           s_lam,
@@ -136,14 +143,21 @@ V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V&
   const PrecisionRestore restore(*previous);
   const V pi = V::take(mp_constant("pi"));
   const PrecisePoint O = ecef_precise(E, lat0, lon0, h0, pi);
-  const std::array<V, 3> X1 = ecef_precise(E, lat, lon, h, pi).X;
-  const V dx = X1[0] - O.X[0];
-  const V dy = X1[1] - O.X[1];
-  const V dz = X1[2] - O.X[2];
+  const PrecisePoint P = ecef_precise(E, lat, lon, h, pi);
+  const auto gap = [&](int i) { return (P.foot[i] - O.foot[i]) + (P.H * P.up[i] - O.H * O.up[i]); };
+  const V dx = gap(0);
+  const V dy = gap(1);
+  const V dz = gap(2);
+  const auto rounded = [&](const V& e, const V& n, const V& u) {
+    return tuple_of(float_of(e), float_of(n), float_of(u), tuple_of(float_of(dx), float_of(dy), float_of(dz)));
+  };
+  // On the origin's own vertical the offset is straight up or down: the rotation of (h − h0) times the
+  // up vector would leave 1e-31 of it east and north, an arbitrary azimuth for a point overhead.
+  if (lat == lat0 && orv_wrap_longitude(lon) == orv_wrap_longitude(lon0)) return rounded(V(0.0), V(0.0), P.H - O.H);
   const V e = (-O.s_lam) * dx + O.c_lam * dy;
   const V n = ((-O.s_phi) * O.c_lam) * dx + ((-O.s_phi) * O.s_lam) * dy + O.c_phi * dz;
   const V u = (O.c_phi * O.c_lam) * dx + (O.c_phi * O.s_lam) * dy + O.s_phi * dz;
-  return tuple_of(float_of(e), float_of(n), float_of(u), tuple_of(float_of(dx), float_of(dy), float_of(dz)));
+  return rounded(e, n, u);
 }
 
 V orv_enu_rotation(const V& lat0, const V& lon0) {

@@ -58,45 +58,68 @@ T spherical_longitude(const T& sa0, const T& sigma);
 template <class T>
 T spherical_longitude(const T& sa0, const T& sin_sigma, const T& cos_sigma, const T& sigma);
 
-// `omega1`, where given, is ω at σ1 worked out by the caller.
 template <class E_, class T>
-T geodesic_longitude(const E_& E, const T& sa0, const T& k2, const T& sigma1, const T& sigma2,
-                     const RatesKeep<T>* rates = nullptr, const T* omega1_given = nullptr) {
+T geodesic_longitude(const E_& E, const T& sa0, const T& k2, const T& sigma1, const T& sigma2) {
   const T f = E["f"];
   const auto h = orv_geodesic_longitude_integrand(f, k2);
-  const T I = longitude_integral(h, sigma1, sigma2, rates);
-  const T omega2 = spherical_longitude(sa0, sigma2);
-  const T omega1 = omega1_given ? *omega1_given : spherical_longitude(sa0, sigma1);
-  return (omega2 - omega1) - (f * sa0) * I;
+  const T I = orv_gauss_legendre_integrate(h, sigma1, sigma2);
+  return (spherical_longitude(sa0, sigma2) - spherical_longitude(sa0, sigma1)) - (f * sa0) * I;
+}
+
+// The integral of `integral` over [σ1, σ1 + δ] of the Newton steps below, from its quadrature over the
+// ends σ1 and σ = σ1 + δ as rounded: scaled by δ over the width σ − σ1 kept, or δ times the rate at σ1
+// where σ1 + δ rounds back to σ1.
+template <class T, class Integral, class Rate>
+T over_arc(const T& sigma1, const T& sigma, const T& delta, const Integral& integral, const Rate& rate) {
+  const T kept = sigma - sigma1;
+  if (kept == V(0.0)) return delta * rate(sigma1);
+  return integral() * (delta / kept);
 }
 
 template <class E_, class T>
 std::array<T, 3> geodesic_direct(const E_& E, const T& lat1, const T& lon1, const T& azimuth1, const T& s) {
   const auto [sin_beta1, cos_beta1] = unpack<2>(orv_reduced_latitude(E, lat1));
-  const T alpha1 = radians(azimuth1);
-  const auto [sa0, ca0, sigma1, k2] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, alpha1));
+  const auto [sa0, ca0, sigma1, k2, ca1] =
+      unpack<5>(orv_geodesic_line_constants_degrees(E, sin_beta1, cos_beta1, azimuth1));
   const auto g = orv_geodesic_distance_integrand(k2);
   const T t = s / E["b"];
-  T sigma = sigma1 + t;
+  // Newton's method on the arc δ = σ − σ1 itself, F(δ) = ∫[σ1, σ1 + δ] g − t, F′ = g(σ) ≥ 1; the test
+  // follows each update. Near a pole σ1 is close to a quarter turn and σ1 + δ keeps few digits of a
+  // short δ, which the point reached and its longitude need whole.
+  T delta = t;
+  T sigma = sigma1 + delta;
   RatesKeep<T> rates;
-  // Newton's method on F(σ) = ∫[σ1, σ] g − t, F′ = g(σ) ≥ 1; the test follows each update.
   for (int i = 0; i < k_direct_newton_steps; ++i) {
-    const T I = distance_integral(g, sigma1, sigma, rates);
+    const T I = over_arc(sigma1, sigma, delta, [&] { return distance_integral(g, sigma1, sigma, rates); }, g);
     const T F = I - t;
-    const T delta = F / g(sigma);
-    sigma = sigma - delta;
-    if (abs(delta) <= k_direct_sigma_tolerance * max(T(1.0), abs(sigma))) break;
+    const T step = F / g(sigma);
+    delta = delta - step;
+    sigma = sigma1 + delta;
+    if (abs(step) <= k_direct_sigma_tolerance * max(T(1.0), abs(sigma))) break;
   }
-  const T sin_beta2 = ca0 * sin(sigma);
-  const T cos_beta2 = hypot(sa0, ca0 * cos(sigma));
+  // (sin σ, cos σ) turned on from those of σ1, sin σ1 ∝ sin β1 and cos σ1 ∝ cos α1 cos β1, by δ: the
+  // cosine of the rounded σ near a quarter turn keeps few digits, and ω and the azimuth are angles of it.
+  const T cos_sigma1_scaled = ca1 * cos_beta1;
+  // Due east or west along the equator both are 0, and σ1 = atan2(0, 0) = 0.
+  const T r1 = hypot(sin_beta1, cos_sigma1_scaled);
+  const bool on_equator = r1 == V(0.0);
+  const T sin_sigma1 = on_equator ? T(0.0) : sin_beta1 / r1;
+  const T cos_sigma1 = on_equator ? T(1.0) : cos_sigma1_scaled / r1;
+  const T sin_delta = sin(delta);
+  const T cos_delta = cos(delta);
+  const T sin_sigma2 = sin_sigma1 * cos_delta + cos_sigma1 * sin_delta;
+  const T cos_sigma2 = cos_sigma1 * cos_delta - sin_sigma1 * sin_delta;
+  const T sin_beta2 = ca0 * sin_sigma2;
+  const T cos_beta2 = hypot(sa0, ca0 * cos_sigma2);
   const T f = E["f"];
   const T phi2 = atan2(sin_beta2, (1 - f) * cos_beta2);
   const T lat2 = degrees(phi2);
-  const T alpha2 = atan2(sa0, ca0 * cos(sigma));
-  // ω at the start from sin σ1 ∝ sin β1 and cos σ1 ∝ cos α1 cos β1, not from σ1: near a pole σ1 is close
-  // to a quarter turn, where its cosine keeps few digits and ω1 is the angle of the two.
-  const T omega1 = spherical_longitude(sa0, sin_beta1, cos(alpha1) * cos_beta1, sigma1);
-  const T dlam = geodesic_longitude(E, sa0, k2, sigma1, sigma, &rates, &omega1);
+  const T alpha2 = atan2(sa0, ca0 * cos_sigma2);
+  const T omega1 = spherical_longitude(sa0, sin_beta1, cos_sigma1_scaled, sigma1);
+  const T omega2 = spherical_longitude(sa0, sin_sigma2, cos_sigma2, sigma);
+  const auto h = orv_geodesic_longitude_integrand(f, k2);
+  const T I = over_arc(sigma1, sigma, delta, [&] { return longitude_integral(h, sigma1, sigma, &rates); }, h);
+  const T dlam = (omega2 - omega1) - (f * sa0) * I;
   const T lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
   const T azimuth2 = orv_normalize_azimuth(degrees(alpha2));
   return {lat2, lon2, azimuth2};

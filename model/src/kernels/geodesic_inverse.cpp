@@ -1,5 +1,8 @@
 #include "kernels/geodesic_inverse.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "formula/constants.h"
 #include "kernels/geodesic_line.h"
 #include "kernels/quadrature.h"
@@ -18,6 +21,9 @@ constexpr double k_inverse_omega_tolerance = 1e-15;
 // Below this arc (radians, about 6 km) the tolerance shrinks with the arc: the azimuth of a short line is
 // the angle of ω against the arc, so ω must keep as many digits as the line is short.
 constexpr double k_inverse_short_arc = 1e-3;
+// Below this ω (radians) the tolerance shrinks with ω, but not below this many of its last places.
+constexpr double k_inverse_small_omega = 1e-3;
+constexpr double k_inverse_omega_ulps = 4 * 2.220446049250313e-16;
 }  // namespace
 
 void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
@@ -58,7 +64,11 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
     sigma = atan2(sin_sigma, cos_sigma);
     if (test_distinct) orv_require(V(0) < sin_sigma, "the two points must be distinct");
     alpha1 = atan2(x, y);
-    auto [a0, c0, s1, kk] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, alpha1));
+    // The azimuth's sine and cosine from x and y themselves, not from the rounded angle: due north,
+    // south, east or west they are 0 exactly (sin π is 1.2e-16), so a line along a meridian or the
+    // equator stays on it and a ring along one encloses no area at all.
+    const V r = hypot(x, y);
+    auto [a0, c0, s1, kk] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, x / r, y / r));
     sa0 = a0;
     ca0 = c0;
     sigma1 = s1;
@@ -73,8 +83,14 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
     const V I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
     const V omega_next = L + (f * sa0) * I;
     const double arc = to_f64(sigma);
-    const double tolerance =
+    double tolerance =
         arc < k_inverse_short_arc ? k_inverse_omega_tolerance * (arc / k_inverse_short_arc) : k_inverse_omega_tolerance;
+    // Where ω itself is small (points on nearly one meridian) the tolerance shrinks with it too, down to
+    // a few units in its last place: the first pass stands within f of ω, which a fixed bound would
+    // keep, 1e-5 of the longitude of the line's midpoint and of a thin sliver's area.
+    const double size = std::fabs(to_f64(omega_next));
+    if (size < k_inverse_small_omega)
+      tolerance = std::max(tolerance * (size / k_inverse_small_omega), k_inverse_omega_ulps * size);
     const bool done = abs(omega_next - omega) <= V(tolerance);
     omega = omega_next;
     if (done) {

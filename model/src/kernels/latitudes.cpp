@@ -68,13 +68,22 @@ V orv_authalic_q(const V& E, const V& phi) {
 //   s2/(1 − e²s2²) − s1/(1 − e²s1²) = (s2 − s1)(1 + e²s1s2)/((1 − e²s1²)(1 − e²s2²)),
 //   atanh(e s2) − atanh(e s1) = atanh(e(s2 − s1)/(1 − e²s1s2)),
 // and s2 − s1 = 2 cos((φ1 + φ2)/2) sin((φ2 − φ1)/2), the cosine from the complement next to a pole.
+// There the mean's complement is the mean of the two complements, each exact: the mean itself, rounded
+// to a double next to 90, keeps few digits of its distance from it (1e-13 degrees from a pole, 14 %).
 V orv_authalic_q_between(const V& E, const V& lat1, const V& lat2) {
   const V e2 = E["e2"];
   const V e = E["e"];
   const V s1 = sin(radians(lat1));
   const V s2 = sin(radians(lat2));
   const V mid = (lat1 + lat2) / 2;
-  const V ds = (2 * orv_cos_degrees(mid)) * sin(radians(lat2 - lat1) / 2);
+  V cos_mid;
+  if (V(45) < mid)
+    cos_mid = sin(radians(((90 - lat1) + (90 - lat2)) / 2));
+  else if (mid < V(-45))
+    cos_mid = sin(radians(((90 + lat1) + (90 + lat2)) / 2));
+  else
+    cos_mid = cos(radians(mid));
+  const V ds = (2 * cos_mid) * sin(radians(lat2 - lat1) / 2);
   const V first = ds * (1 + (e2 * s1) * s2) / ((1 - (e2 * s1) * s1) * (1 - (e2 * s2) * s2));
   const V second = atanh((e * ds) / (1 - (e2 * s1) * s2)) / e;
   return (1 - e2) * (first + second);

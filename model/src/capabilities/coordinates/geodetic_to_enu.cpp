@@ -2,6 +2,7 @@
 
 #include "kernels/ellipsoid.h"
 #include "kernels/frames.h"
+#include "kernels/statistics.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "runner/procedure_row.h"
@@ -24,10 +25,13 @@ V orv_geodetic_to_enu_compute(const V& lat0, const V& lon0, const V& h0, const V
 
   const auto [e, n, u, d] = unpack<4>(orv_enu_offset(E, lat0, lon0, h0, lat, lon, h));
   const auto [dx, dy, dz] = unpack<3>(d);
-  const V xx = dx * dx;
-  const V yy = dy * dy;
-  const V zz = dz * dz;
-  const V slant_range = sqrt(fsum(list_of(xx, yy, zz)));
+  // Squared after a power-of-two scale (exact), so that an offset of 1e-200 m is not lost to underflow
+  // in its squares and taken for no separation at all.
+  const V scale(orv_unit_scale_of(to_f64(max_of(tuple_of(abs(dx), abs(dy), abs(dz))))));
+  const V xs = dx * scale;
+  const V ys = dy * scale;
+  const V zs = dz * scale;
+  const V slant_range = sqrt(fsum(list_of(xs * xs, ys * ys, zs * zs))) / scale;
   return orv_round_outputs(dict_of({{"e", e}, {"n", n}, {"u", u}, {"slant_range", slant_range}}));
 }
 

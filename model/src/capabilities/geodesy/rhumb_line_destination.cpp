@@ -13,7 +13,8 @@ namespace telvar::model {
 // tan α times the change of isometric latitude:
 //   m2 = m(φ1) + s cos α,   φ2 = m⁻¹(m2),   Δλ = tan α (ψ(φ2) − ψ(φ1)).
 // Due east or west (|cos α| < 1e-12) the line is the parallel: Δλ = s sin α / (N(φ1) cos φ1), with
-// no bound on s. Otherwise the line must stay more than one degree from a pole, where ψ diverges.
+// no bound on s short of 2500 turns of longitude. Otherwise the line must stay more than one degree
+// from a pole, where ψ diverges.
 // A hair off east or west, tan α is huge and ψ(φ2) − ψ(φ1) is lost to cancellation; there
 // Δλ = s sin α · Δψ/Δm, and as dψ/dm = 1/(N cos φ) the ratio is the mean of that over the short
 // step, taken by Simpson's rule (its error, of order (Δφ)⁴, stays far below a double's).
@@ -22,6 +23,9 @@ namespace telvar::model {
 namespace {
 // Below this |cos α| the bearing is taken as due east or west.
 constexpr double k_parallel_cos_tolerance = 1e-12;
+// At most this many degrees of longitude travelled (2500 turns): beyond, the longitude's double keeps
+// no digits of its remainder after whole turns (1e300 m due east came out as 16 W).
+constexpr double k_max_longitude_travel_deg = 900000.0;
 // Latitude steps (radians) below this take Δψ/Δm by Simpson's rule rather than as a quotient.
 constexpr double k_short_step = 1e-4;
 
@@ -42,8 +46,13 @@ V orv_rhumb_line_destination_compute(const V& lat1, const V& lon1, const V& bear
   const V phi1 = radians(lat1);
   const V c = cos(alpha);
 
+  const auto check_travel = [](const V& dlam) {
+    orv_require(abs(degrees(dlam)) <= V(k_max_longitude_travel_deg),
+                "the rhumb line may wind at most 2500 times round the Earth (beyond, its longitude keeps no digits)");
+  };
   if (abs(c) < k_parallel_cos_tolerance) {
     const V dlam = distance * sin(alpha) / (orv_prime_vertical_radius(E, phi1) * cos(phi1));
+    check_travel(dlam);
     const V lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
     return orv_round_outputs(dict_of({{"lat2", lat1}, {"lon2", lon2}}));
   }
@@ -61,6 +70,7 @@ V orv_rhumb_line_destination_compute(const V& lat1, const V& lon1, const V& bear
   } else {
     dlam = tan(alpha) * (orv_isometric_latitude(E, phi2) - orv_isometric_latitude(E, phi1));
   }
+  check_travel(dlam);
   const V lat2 = degrees(phi2);
   const V lon2 = orv_wrap_longitude(lon1 + degrees(dlam));
   return orv_round_outputs(dict_of({{"lat2", lat2}, {"lon2", lon2}}));

@@ -36,9 +36,13 @@ V orv_mgrs_encode_compute(const V& lat, const V& lon, const V& ellipsoid) {
   const V phi = radians(lat);
   const V lam = radians(orv_wrap_longitude(lon - utm["central_meridian"]));
   const auto [x, y, gamma, k] = unpack<4>(orv_tm_forward(E, phi, lam));
-  const V easting = k_utm_false_easting_m + k_utm_k0 * y;
-  const V false_northing = V(0) <= lat ? V(0.0) : V(k_utm_false_northing_south_m);  // the equator is north
-  const V northing = false_northing + k_utm_k0 * x;
+  // The whole metres of the grid coordinates, FE + ⌊k0 y⌋ and FN + ⌊k0 x⌋, floored before the false
+  // origins are added: their sum with a part of a metre rounds up to the next metre, and with it to the
+  // next square, for a point a hair south of the equator (10000000 − 1e-295 is 10000000.0) or west of
+  // a central meridian.
+  const V easting = int_of(V(k_utm_false_easting_m)) + int_of(floor(k_utm_k0 * y));
+  const V false_northing = V(0) <= lat ? V(0) : V(int_of(V(k_utm_false_northing_south_m)));  // the equator is north
+  const V northing = false_northing + int_of(floor(k_utm_k0 * x));
 
   const V col = int_of(floor(easting / k_square_m));
   orv_require(V(1) <= col && col <= k_columns_per_zone, "the point lies outside its zone's grid squares");
@@ -47,8 +51,8 @@ V orv_mgrs_encode_compute(const V& lat, const V& lon, const V& ellipsoid) {
   if (zone % 2 == V(0)) row = (row + k_even_zone_row_offset) % k_rows;
   const V row_letter = orv_mgrs_row_letters()[row];
 
-  const V e = int_of(floor(easting)) % k_square_whole_m;
-  const V n = int_of(floor(northing)) % k_square_whole_m;
+  const V e = easting % k_square_whole_m;
+  const V n = northing % k_square_whole_m;
   const V pieces = list_of(format(zone, "02d"), format(utm["band"], ""), format(column_letter, ""),
                            format(row_letter, ""), format(e, "05d"), format(n, "05d"));
   return dict_of({{"mgrs", V::str("").method("join", pieces)}});
