@@ -183,6 +183,31 @@ TEST(ProjectionsOrthographic, RefusesInputsInOrder) {
   for (const Case& c : cases) EXPECT_EQ(ortho(c.lat, c.lon, c.lat0, c.lon0, c.R), c.message) << c.message;
 }
 
+// On the limb (c = 90 degrees exactly) cos c in doubles is the sum of two nearly opposite products and
+// came out as -1e-17, refusing a visible point as "on the far side". Reference: python3-mpmath at 50
+// digits on x = R cos φ sin Δλ, y = R (cos φ0 sin φ − sin φ0 cos φ cos Δλ) with the same doubles;
+// tolerance 1e-12 absolute (R = 1). The double one unit in the last place beyond the limb stays refused.
+TEST(HardNumbersProjections, OrthographicKeepsPointsOnTheLimb) {
+  struct Case {
+    double lat, lon, lat0, lon0, x, y;
+  };
+  const Case cases[] = {
+      {60, 180, 30, 0, 0.0, 1.0},  // across the pole
+      {45, 180, 45, 0, 0.0, 1.0},
+      {30, 80, 60, -100, 0.0, 1.0},
+      {60, 190.1, 30, 10.1, 4.6504913306781759e-17, 1.0},  // Δλ of the doubles just short of 180
+  };
+  for (const Case& c : cases) {
+    const ProcedureResult r =
+        run_inputs("orv_orthographic_forward", {{"lat", c.lat}, {"lon", c.lon}, {"lat0", c.lat0}, {"lon0", c.lon0}, {"R", 1.0}});
+    ASSERT_EQ(output_names(r), "x y") << c.lat << " " << c.lat0;
+    EXPECT_NEAR(out(r, "x"), c.x, 1e-12) << c.lat << " " << c.lat0;
+    EXPECT_NEAR(out(r, "y"), c.y, 1e-12) << c.lat << " " << c.lat0;
+  }
+  EXPECT_EQ(ortho(59.99999999999999, 180, 30, 0, 1),
+            "the point lies on the far side of the globe (not visible in the orthographic view)");
+}
+
 // --- Gnomonic ---
 
 std::string gnomonic(double lat, double lon, double lat0, double lon0, double R) {

@@ -177,6 +177,33 @@ TEST(ProjectionsWebMapTile, EdgesAndNesting) {
   }
 }
 
+// Rows of latitudes next to a row's edge. In doubles fy = 1/2 − asinh(tan φ)/(2π) lost the small term's
+// digits: a latitude 1e-13 relative from an edge fell in the neighbouring row, and 1e-300 fell south of
+// the equator. Reference: python3-mpmath at 60 digits, the row n/2 − ⌈n asinh(tan φ)/(2π)⌉ of the same
+// double; exact.
+TEST(HardNumbersProjections, TileRowsNextToTheirEdges) {
+  struct Case {
+    double lat;
+    int zoom;
+    double tile_y;
+  };
+  const Case cases[] = {
+      {-0.12569894244179747, 24, 8394465},  // doubles gave 8394466
+      {-24.206889622398016, 10, 582},       // 583
+      {62.3835766086237, 24, 4641450},      // 4641451
+      {1e-300, 24, 8388607},                // north of the equator; doubles gave 8388608
+      {5e-324, 1, 0},
+      {-1e-300, 24, 8388608},
+      {0.0, 24, 8388608},  // on the edge: the tile south of it
+      {-0.0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    const ProcedureResult r = tile(c.lat, 0.5, c.zoom);
+    ASSERT_EQ(output_names(r), "tile_x tile_y quadkey") << c.lat;
+    EXPECT_EQ(out(r, "tile_y"), c.tile_y) << c.lat;
+  }
+}
+
 TEST(ProjectionsWebMapTile, RefusesInputsInOrder) {
   struct Case {
     double lat, lon;

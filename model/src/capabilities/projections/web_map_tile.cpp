@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formula/constants.h"
+#include "formula/precision.h"
 #include "formula/validators.h"
 #include "runner/procedure_row.h"
 #include "runtime/bitwise.h"
@@ -27,6 +28,27 @@ constexpr int k_max_zoom = 24;
 
 V tile_index(const V& fraction, const V& n) { return min(max(V(0), int_of(floor(fraction * n))), n - 1); }
 
+// The row, ⌊fy·n⌋ clamped, as n/2 − ⌈u⌉ with u = n·asinh(tan φ)/(2π) at 30 digits from the latitude as
+// given: in doubles 1/2 minus the Mercator term loses that term's last digits, and at zoom 24 a latitude
+// some hundreds of units in the last place from a row's edge (1e-14 degrees near the equator) fell in
+// the neighbouring row; and 1/2 − u/n at any precision puts a latitude of 1e-300 south of the equator.
+V tile_row(const V& lat, const V& n) {
+  if (n == V(1)) return V(0);
+  auto previous = mp_prec_enter("workdps", py_int(30));
+  if (!previous) raise(std::move(previous).error());
+  const PrecisionRestore restore(*previous);
+  const V pi = V::take(mp_constant("pi"));
+  // asinh t = log1p(t + t²/(1 + √(1 + t²))) for t ≥ 0, odd in t: the module has log1p, not asinh.
+  const V t = mp_function("fabs", mp_function("tan", mp_function("mpf", lat) * pi / 180));
+  const V size = mp_function("log1p", t + (t * t) / (1 + mp_function("sqrt", 1 + t * t)));
+  const V u = ((lat < V(0) ? -size : size) * n) / (2 * pi);
+  // ⌈u⌉ through the double nearest u, which rounds onto an integer k only from within k's own cell; a
+  // subnormal latitude's u underflows to 0 on its way through the module, and its sign settles the side.
+  V up = ceil(float_of(u));
+  if (up < u || (u == V(0) && V(0) < lat)) up = up + 1;
+  return min(max(V(0), int_of(floordiv(n, V(2)) - up)), n - 1);
+}
+
 bool has_bit(const V& tile, const V& mask) { return bool(V::take(py_bitop(tile.py(), mask.py(), '&'))); }
 
 }  // namespace
@@ -38,7 +60,6 @@ V orv_web_map_tile_compute(const V& lat, const V& lon, const V& zoom) {
   const V n = pow(V(2), zoom);
   const V lam = orv_wrap_longitude(lon);
   const V fx = (lam + 180.0) / 360.0;
-  const V fy = 0.5 - asinh(tan(radians(lat))) / (2 * orv_pi());
   V tile_x = tile_index(fx, n);
   // λ + 180 may round up onto the next column's edge (89.99999999999999 is in column 2 of 4, not 3);
   // the edges −180 + 360 k/n are exact, so comparing with them settles the column.
@@ -46,7 +67,7 @@ V orv_web_map_tile_compute(const V& lat, const V& lon, const V& zoom) {
     tile_x = tile_x - 1;
   else if (tile_x + 1 < n && -180 + (360 * (tile_x + 1)) / n <= lam)
     tile_x = tile_x + 1;
-  const V tile_y = tile_index(fy, n);
+  const V tile_y = tile_row(lat, n);
 
   std::vector<PyValue> digits;
   for (V i = zoom; V(0) < i; i = i - 1) {
