@@ -1,14 +1,17 @@
 // What a frame that changes nothing costs: the formula and condition views keep their layouts while
 // frames draw them unchanged, and lay them out again when the room, the colours or the tree change;
-// the same on a capability page in the App's frames.
+// texts broken into lines or cut at a word likewise; and a capability page in the App's frames.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/line_breaks.h"
+#include "app/panel_kit.h"
 #include "app_test_support.h"
 #include "data/catalog.h"
+#include "platform/frame_memo.h"
 #include "theme/palette.h"
 #include "typeset/formula_view.h"
 
@@ -101,9 +104,57 @@ TEST_F(FrameCostFormula, IdleFramesLayOutNothingAndEveryInputLaysOutAgain) {
   EXPECT_EQ(layouts(), at + 2);
 }
 
+// A text broken into lines or cut at a word is worked out once while frames draw it in the same font, size
+// and width, and again when any of them changes; what it gives is what a fresh one gives.
+using FrameCostTexts = testing::HeadlessUi;
+
+TEST_F(FrameCostTexts, BrokenAndCutOnceWhileTheyStayTheSame) {
+  const std::string text =
+      "The authalic function turns the latitudes of the point and of the centre into authalic latitudes on "
+      "the sphere of equal area, 1,234,567.5 m from the centre";
+  struct Shown {
+    float width;
+    float size;
+    std::string text;
+  };
+  std::string wrapped_lines, cut;
+  auto draw_texts = [&](const Shown& shown) {
+    app_wrap_log_start(*context_);
+    frame([&] {
+      FontScope font(FontFamily::Proportional, shown.size);
+      app_wrapped_text(shown.text, shown.width);
+      cut = app_elide_at_word(shown.text, shown.size, shown.width, false);
+    });
+    const std::vector<WrappedTextRecord> log = app_wrap_log_take(*context_);
+    ASSERT_EQ(log.size(), 1u);
+    wrapped_lines = log[0].lines;
+    EXPECT_EQ(wrapped_lines, app_break_lines(shown.text, shown.width, ui_font(FontFamily::Proportional, shown.size)).text);
+  };
+  struct Change {
+    const char* what;
+    Shown shown;
+    std::size_t made;  // by the change's first frame: the lines and the cut
+  };
+  for (const Change& c : {Change{"first", {300, 14.5f, text}, 2}, Change{"same", {300, 14.5f, text}, 0},
+                          Change{"narrower", {220, 14.5f, text}, 2}, Change{"larger", {220, 16, text}, 2},
+                          Change{"other text", {220, 16, text + " and more"}, 2}}) {
+    SCOPED_TRACE(c.what);
+    const std::size_t at = frame_memo_made(*context_);
+    draw_texts(c.shown);
+    EXPECT_EQ(frame_memo_made(*context_), at + c.made);
+    const std::string lines = wrapped_lines, first_cut = cut;
+    for (int i = 0; i < 10; ++i) draw_texts(c.shown);
+    EXPECT_EQ(frame_memo_made(*context_), at + c.made);
+    EXPECT_EQ(wrapped_lines, lines);
+    EXPECT_EQ(cut, first_cut);
+    EXPECT_NE(cut, c.shown.text);  // cut: the width holds less than the whole
+  }
+}
+
 class FrameCostPage : public testing::HeadlessApp {
  protected:
-  std::size_t layouts() const { return math_view_layouts(*context_); }
+  // The formulas laid out, and the texts cut or broken to a width.
+  std::size_t layouts() const { return math_view_layouts(*context_) + frame_memo_made(*context_); }
 
   // Frames until the page stops changing, then `n` more; gives the layouts those `n` made.
   std::size_t idle_layouts(int n = 30) {
@@ -115,9 +166,10 @@ class FrameCostPage : public testing::HeadlessApp {
   }
 };
 
-// An idle capability page showing its formula lays out nothing in its frames; a resize, a theme switch and
-// another page each lay it out again.
-TEST_F(FrameCostPage, AnIdleFormulaIsLaidOutOnceAndAgainAfterEachChange) {
+// An idle capability page showing its formula lays out nothing in its frames, nor cuts or breaks its texts
+// (the navigation list's names, the explanation); a resize, a theme switch and another page each do it
+// again.
+TEST_F(FrameCostPage, AnIdlePageLaysOutNothingAndEachChangeLaysItOutAgain) {
   LaunchOptions options;
   options.open = "orvalis/orv_lambert_azimuthal_equal_area_forward";
   start(options);
@@ -125,7 +177,8 @@ TEST_F(FrameCostPage, AnIdleFormulaIsLaidOutOnceAndAgainAfterEachChange) {
   run_frame();
   click("tab:explanation");
   EXPECT_EQ(idle_layouts(), 0u);
-  EXPECT_GT(layouts(), 0u);  // the formula was drawn at all
+  EXPECT_GT(math_view_layouts(*context_), 0u);  // the formula was drawn at all
+  EXPECT_GT(frame_memo_made(*context_), 0u);
 
   const std::function<void()> changes[] = {
       [&] { ImGui::GetIO().DisplaySize.x -= 120; },
