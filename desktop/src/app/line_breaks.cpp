@@ -9,6 +9,7 @@
 
 #include "imgui_internal.h"
 #include "platform/context_record.h"
+#include "platform/frame_memo.h"
 
 namespace telvar::desktop {
 
@@ -156,7 +157,10 @@ bool app_wrapped_text(std::string_view text, float width, std::string_view whole
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   // As the toolkit's wrapped text: at the pushed wrap position, else at the contents' right edge.
   if (!(width > 0)) width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, std::max(window->DC.TextWrapPos, 0.0f));
-  const BrokenText broken = app_break_lines(text, width, FontAt{ImGui::GetFont(), ImGui::GetFontSize()});
+  const FontAt at{ImGui::GetFont(), ImGui::GetFontSize()};
+  struct Broken;
+  const BrokenText& broken =
+      frame_memo<Broken, BrokenText>({text, at.font, at.size, width}, [&] { return app_break_lines(text, width, at); });
   ImGui::PushTextWrapPos(-1.0f);  // the lines are made: no second wrapping by the toolkit
   ImGui::TextUnformatted(broken.text.data(), broken.text.data() + broken.text.size());
   ImGui::PopTextWrapPos();

@@ -18,6 +18,7 @@
 #include "figures/text_width.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
+#include "platform/frame_memo.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
@@ -89,9 +90,13 @@ std::string app_elide_to_width(std::string_view text, float size, float max_widt
 
 std::string app_elide_at_word(std::string_view text, float size, float max_width, bool bold) {
   const FontAt at = ui_font(bold ? FontFamily::Bold : FontFamily::Proportional, size);
-  return fig_cut_at_word(
-      text, std::max(max_width, 10.0f), [&](std::string_view t) { return static_cast<double>(text_width(at, t)); },
-      FigCut::inside_a_word);
+  const float limit = std::max(max_width, 10.0f);
+  // Every visible row of the navigation list is cut in every frame: kept while it stays the same.
+  struct Elided;
+  return frame_memo<Elided, std::string>({text, at.font, at.size, limit}, [&] {
+    return fig_cut_at_word(
+        text, limit, [&](std::string_view t) { return static_cast<double>(text_width(at, t)); }, FigCut::inside_a_word);
+  });
 }
 
 std::string app_cut_to_characters(std::string_view text, std::size_t room) {

@@ -4,11 +4,13 @@
 #include <iterator>
 
 #include "imgui.h"
+#include "platform/context_record.h"
 #include "theme/fonts.h"
 #include "typeset/layout.h"
 #include "typeset/validate.h"
 
 // --- Lines ---
+// --- Kept layouts ---
 // --- Drawing ---
 
 namespace telvar::desktop {
@@ -179,6 +181,66 @@ std::vector<MathLine> math_formula_lines(const Json& tree, float available, cons
   return lines;
 }
 
+// --- Kept layouts ---
+
+namespace {
+
+// A layout the views made, with all it was made from: the tree, the room, the colours, and the fonts
+// whose atlas its pieces point into. Laying out a long formula costs more than the rest of a page's
+// frame, and a page that changes nothing draws the same lines in every frame.
+struct KeptLayout {
+  Json tree;  // a copy: what was laid out, not where it was held
+  bool condition = false;
+  float width = 0;
+  MathContext context;
+  ImFont* font = nullptr;
+  bool valid = false;  // the tree validated; the lines are empty when not
+  std::vector<MathLine> lines;
+  int drawn = 0;  // the frame that last drew it
+};
+
+struct KeptLayouts {
+  std::vector<KeptLayout> kept;
+  int frame = -1;
+  std::size_t made = 0;
+};
+
+// The kept layout of `tree` drawn in `width` points, made by `make` when none matches; the layouts no
+// frame drew since the last one are dropped. The reference holds until the next call.
+template <class Make>
+const KeptLayout& kept_layout(const Json& tree, bool condition, float width, const MathContext& context,
+                              Make make) {
+  KeptLayouts& layouts = context_record<KeptLayouts>(*ImGui::GetCurrentContext());
+  const int frame = ImGui::GetFrameCount();
+  if (frame != layouts.frame) {
+    std::erase_if(layouts.kept, [&](const KeptLayout& kept) { return kept.drawn < frame - 1; });
+    layouts.frame = frame;
+  }
+  ImFont* const font = ui_font(FontFamily::Math, k_formula_size).font;
+  for (KeptLayout& kept : layouts.kept)
+    if (kept.condition == condition && kept.width == width && kept.font == font &&
+        kept.context.color == context.color && kept.context.text_color == context.text_color &&
+        kept.tree == tree) {
+      kept.drawn = frame;
+      return kept;
+    }
+  KeptLayout made;
+  made.tree = tree;
+  made.condition = condition;
+  made.width = width;
+  made.context = context;
+  made.font = font;
+  make(made);
+  made.drawn = frame;
+  ++layouts.made;
+  layouts.kept.push_back(std::move(made));
+  return layouts.kept.back();
+}
+
+}  // namespace
+
+std::size_t math_view_layouts(ImGuiContext& context) { return context_record<KeptLayouts>(context).made; }
+
 // --- Drawing ---
 
 namespace {
@@ -226,8 +288,13 @@ void equation_runs(const std::vector<EqRun>& eq, Colour colour) {
 void math_formula_view(const CapData& cap, const Palette& palette) {
   const Colour text = palette[6];
   const float W = std::max(ImGui::GetContentRegionAvail().x, 80.0f);
-  if (cap.math && !math_validate_tree(*cap.math)) {
-    for (const MathLine& line : math_formula_lines(*cap.math, W, MathContext{text, text})) {
+  const MathContext context{text, text};
+  const KeptLayout* laid = !cap.math ? nullptr : &kept_layout(*cap.math, false, W, context, [&](KeptLayout& made) {
+    made.valid = !math_validate_tree(*cap.math);
+    if (made.valid) made.lines = math_formula_lines(*cap.math, W, context);
+  });
+  if (laid != nullptr && laid->valid) {
+    for (const MathLine& line : laid->lines) {
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + line.indent);
       reserve_and_paint(line.box, std::min(line.box.width, W - line.indent), line.box.ascent + line.box.depth + 4,
                         2 + line.box.ascent, text);
@@ -251,11 +318,17 @@ void math_condition_line(const Json& condition, const Json* tree, Colour text_co
   }
   const float W = std::max(ImGui::GetContentRegionAvail().x, 80.0f);
   const MathContext context{text_colour, text_colour};
-  MathBox box = math_layout_node(*tree, context, {k_condition_size, k_condition_size, false});
-  if (box.width > W) {
-    const float size = std::max(k_condition_size * W / box.width, 11.625f);
-    box = math_layout_node(*tree, context, {size, size, false});
-  }
+  const KeptLayout& laid = kept_layout(*tree, true, W, context, [&](KeptLayout& made) {
+    MathBox box = math_layout_node(*tree, context, {k_condition_size, k_condition_size, false});
+    float size = k_condition_size;
+    if (box.width > W) {
+      size = std::max(k_condition_size * W / box.width, 11.625f);
+      box = math_layout_node(*tree, context, {size, size, false});
+    }
+    made.valid = true;
+    made.lines.push_back({std::move(box), size});
+  });
+  const MathBox& box = laid.lines.front().box;
   reserve_and_paint(box, std::min(box.width, W), box.ascent + box.depth + 2, 1 + box.ascent, text_colour);
 }
 

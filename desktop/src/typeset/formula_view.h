@@ -11,6 +11,8 @@
 #include "theme/palette.h"
 #include "typeset/box.h"
 
+struct ImGuiContext;
+
 namespace telvar::desktop {
 
 inline constexpr float k_formula_size = 21;
@@ -30,6 +32,10 @@ std::vector<MathLine> math_formula_lines(const Json& tree, float available, cons
 
 // The formula display inside the current window: the math tree when it validates, else the equation runs.
 void math_formula_view(const CapData& cap, const Palette& palette);
+
+// How many layouts of formulas and conditions the views of `context` made: none in a frame that draws
+// what the last frame drew in the same room, colours and fonts.
+std::size_t math_view_layouts(ImGuiContext& context);
 
 // One row of "Holds when": a bullet, then the typeset `tree` (validated by the caller) or the condition's
 // text.
