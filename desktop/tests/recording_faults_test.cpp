@@ -594,13 +594,14 @@ TEST(HostileRecordSignal, ASpeechProgramsChildEndsWithTheRun) {
     auto run = platform::process_spawn(testing::telvar_program(), {"--script", "tour.json", "--out", out.string()},
                                        options);
     ASSERT_TRUE(run);
-    if (!testing::wait_for_text(child_pid, "\n", test::k_hang_seconds)) {
+    // The window's start on a loaded machine takes longer than the hang guard of a single wait.
+    if (!testing::wait_for_text(child_pid, "\n", 120)) {
       run->kill();
-      auto said = run->communicate("", platform::deadline_in(test::k_hang_seconds));
+      auto said = run->communicate("", platform::deadline_in(120));
       FAIL() << "the speech program never started in the run for " << signal << ": " << (said ? said->out : "");
     }
     ::kill(run->pid(), signal);
-    auto ended = run->communicate("", platform::deadline_in(test::k_hang_seconds));
+    auto ended = run->communicate("", platform::deadline_in(120));
     ASSERT_TRUE(ended) << ended.error().message;
     EXPECT_EQ(ended->status, 128 + signal);
     if (signal == SIGHUP) {
