@@ -520,9 +520,21 @@ std::pair<double, double> fig_sweep_range(const SweepInput& sweep) {
     low = -1.0;
     high = 1.0;
   }
+  // The range stays among the finite doubles: a sweep around a value near the largest double goes as
+  // far as it and no further.
+  low = fig_finite_clamp(low);
+  high = fig_finite_clamp(high);
   if (sweep.minimum) low = std::max(low, *sweep.minimum);
   if (sweep.maximum) high = std::min(high, *sweep.maximum);
-  if (low >= high) high = low + (sweep.whole_number ? 4.0 : 1.0);
+  if (low >= high) {
+    const double w = sweep.whole_number ? 4.0 : 1.0;
+    high = low + w;
+    // Past a value where that step rounds away, the range reaches below it instead.
+    if (!(high > low) || !std::isfinite(high)) {
+      high = low;
+      low = fig_finite_clamp(low - std::max(w, std::fabs(low) * 1e-9));
+    }
+  }
   return {low, high};
 }
 
