@@ -502,9 +502,9 @@ std::pair<double, double> fig_sweep_range(const SweepInput& sweep) {
     low = x / 10.0;
     high = x * 10.0;
   } else if (sweep.symmetric) {
-    const double a = x == 0.0 ? 3.0 : 2.0 * std::fabs(x);
-    low = x - a;
-    high = x + a;
+    // x - 2|x| and x + 2|x| without forming 2|x|, which passes the largest double first.
+    low = x == 0.0 ? -3.0 : x > 0.0 ? -x : 3.0 * x;
+    high = x == 0.0 ? 3.0 : x > 0.0 ? 3.0 * x : -x;
   } else if (sweep.whole_number && x >= 10.0) {
     low = x - 20.0;
     high = x + 20.0;

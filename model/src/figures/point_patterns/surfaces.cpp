@@ -108,7 +108,9 @@ std::optional<Figure> mfig_trend_surface(FigureContext& ctx) {
   const std::optional<std::string> body = mfig_kriging_panel(panel);
   if (!body) return std::nullopt;
 
-  const std::vector<std::string> t = mfig_number_texts(*c);
+  // The coefficients as the answer writes them: a tiny one times a huge coordinate is no 0.
+  std::vector<std::string> t;
+  for (const double v : *c) t.push_back(fig_answer_number_text(v));
   std::string equation = "z = " + t[0] + " + " + t[1] + "·x + " + t[2] + "·y";
   if (c->size() == 6) equation += " + " + t[3] + "·x² + " + t[4] + "·x·y + " + t[5] + "·y²";
   const std::string caption = "A trend surface fitted to " + std::to_string(points->x.size()) + " samples (z = " +
