@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -21,28 +22,16 @@ namespace telvar {
 
 // --- Ranges ---
 
-void fig_range_pad(double& low, double& high) {
-  if (low >= high || !std::isfinite(high - low)) {
-    const double d = low == 0 ? 1.0 : std::fabs(low) * 0.1;
-    low -= d;
-    high += d;
-  }
-}
-
-void fig_range_widen(double& low, double& high, double fraction) {
-  const double span = high - low;
-  low -= fraction * span;
-  high += fraction * span;
-}
-
 FigPlaneRanges fig_equal_scale_ranges(double x_min, double x_max, double y_min, double y_max) {
-  const double dx = x_max - x_min, dy = y_max - y_min;
-  double span = std::isnan(dx) ? dy : std::isnan(dy) ? dx : std::max(dx, dy);
-  if (!(span >= 1e-300)) span = 1e-300;
-  const double h = 0.58 * span;
+  // Half extents and centres from halves: ends near the largest double keep them finite.
+  const double dx = x_max / 2 - x_min / 2, dy = y_max / 2 - y_min / 2;
+  double half = std::isnan(dx) ? dy : std::isnan(dy) ? dx : std::max(dx, dy);
+  if (!(half >= 0.5e-300)) half = 0.5e-300;
+  const double h = 1.16 * half;
   const double hx = h * k_plot_frame.width() / k_plot_frame.height();
-  const double cx = (x_min + x_max) / 2, cy = (y_min + y_max) / 2;
-  FigPlaneRanges r{cx - hx, cx + hx, cy - h, cy + h};
+  const double cx = std::midpoint(x_min, x_max), cy = std::midpoint(y_min, y_max);
+  FigPlaneRanges r{fig_finite_clamp(cx - hx), fig_finite_clamp(cx + hx), fig_finite_clamp(cy - h),
+                   fig_finite_clamp(cy + h)};
   fig_range_pad(r.x_low, r.x_high);
   fig_range_pad(r.y_low, r.y_high);
   return r;
@@ -207,8 +196,8 @@ std::optional<Box> draw_bands(std::string& body, std::span<const FigBandEntry> b
     while (j + 1 < n && bands[j + 1].label == bands[i].label) ++j;
     if (bands[i].label) {
       const std::size_t k = index_of(*bands[i].label);
-      const double lo = i == 0 ? bands[0].x : (bands[i - 1].x + bands[i].x) / 2;
-      const double hi = j + 1 == n ? bands[j].x : (bands[j].x + bands[j + 1].x) / 2;
+      const double lo = i == 0 ? bands[0].x : std::midpoint(bands[i - 1].x, bands[i].x);
+      const double hi = j + 1 == n ? bands[j].x : std::midpoint(bands[j].x, bands[j + 1].x);
       const double left = std::clamp(fig_axis_map(xa, lo), k_plot_frame.left, k_plot_frame.right);
       const double right = std::clamp(fig_axis_map(xa, hi), k_plot_frame.left, k_plot_frame.right);
       if (right > left) {
@@ -557,10 +546,15 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
     if (lo > 0 && hi / lo > 10000) {
       axis.logarithmic = true;
       axis.low = lo / 1.3;
-      axis.high = hi <= lo ? 1.3 * 10 * lo : 1.3 * hi;
+      axis.high = fig_finite_clamp(hi <= lo ? 1.3 * 10 * lo : 1.3 * hi);
       const double decades = std::log10(hi) - std::log10(axis.low);
-      axis.high = std::max(axis.high, axis.low * std::pow(10.0, decades / reach));
+      axis.high = std::max(axis.high, fig_finite_clamp(axis.low * std::pow(10.0, decades / reach)));
     } else {
+      // from + (to - from) / reach, on halves past the largest double.
+      const auto past = [reach](double from, double to) {
+        const double d = (to - from) / reach;
+        return fig_finite_clamp(std::isfinite(d) ? from + d : from + 2 * ((to / 2 - from / 2) / reach));
+      };
       double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
       fig_range_pad(a, b);
       axis.low = a;
@@ -568,19 +562,14 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       fig_range_widen(axis.low, axis.high, 0.06);
       // Room at one end shrinks the other's share a little: a few rounds settle both.
       for (int round = 0; round < 4 && values_shown; ++round) {
-        if (hi > 0) axis.high = std::max(axis.high, axis.low + (hi - axis.low) / reach);
-        if (lo < 0) axis.low = std::min(axis.low, axis.high - (axis.high - lo) / reach);
+        if (hi > 0) axis.high = std::max(axis.high, past(axis.low, hi));
+        if (lo < 0) axis.low = std::min(axis.low, past(axis.high, lo));
       }
     }
     return axis;
   };
   FigAxis axis = axis_for(stagger);
-  const auto y_of = [&](double v) {
-    const double t = axis.logarithmic ? (std::log10(v) - std::log10(axis.low)) /
-                                            (std::log10(axis.high) - std::log10(axis.low))
-                                      : (v - axis.low) / (axis.high - axis.low);
-    return k_plot_frame.bottom - k_plot_frame.height() * t;
-  };
+  const auto y_of = [&](double v) { return fig_axis_map(axis, v); };
   const auto zero_y = [&] { return axis.logarithmic ? k_plot_frame.bottom : y_of(0); };
   // The baseline of a value's text over (or under) its bar; staggered values stand in two rows past the
   // longest bar of their sign, of the chart or of their group of series, so that none sits on a bar.

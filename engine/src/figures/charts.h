@@ -18,11 +18,6 @@ namespace telvar {
 
 // --- Ranges ---
 
-// A range that is empty or not finite, moved apart on both sides: by 1 around 0, else by a tenth of |low|.
-void fig_range_pad(double& low, double& high);
-// Both ends moved out by that fraction of the span.
-void fig_range_widen(double& low, double& high, double fraction);
-
 // Ranges around the extremes with one data unit as long across as up on the standard plot area: the larger
 // extent (NaN extents passed over, at least 1e-300) plus 8 per cent each side, each range then padded.
 struct FigPlaneRanges {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <span>
 
 #include "base/num.h"
@@ -190,7 +191,7 @@ struct Explorer {
     const std::uint64_t m = std::min(std::max(std::min(r, k_refine_min), r / 2), k_refine_max);
     std::vector<double> samples;
     for (std::uint64_t q = 1; q < m; ++q)
-      samples.push_back(lo + static_cast<double>(q) * (hi - lo) / static_cast<double>(m));
+      samples.push_back(fig_between(lo, hi, static_cast<double>(q), static_cast<double>(m)));
     sample_pass(samples);
   }
 
@@ -223,7 +224,7 @@ struct Explorer {
       bool kept = true;
       for (int h = 0; h < k_jump_halvings && kept; ++h) {
         if (!fig_budget_open(budget)) return;
-        FigCurveSample mid = solved(a.x + (b.x - a.x) / 2);
+        FigCurveSample mid = solved(std::midpoint(a.x, b.x));
         if (mid.too_long || !mid.values[k] || mid.x <= a.x || mid.x >= b.x) break;
         const bool left = std::fabs(*mid.values[k] - *a.values[k]) >= std::fabs(*b.values[k] - *mid.values[k]);
         (left ? b : a) = std::move(mid);
@@ -290,7 +291,7 @@ struct Explorer {
     for (std::size_t j = 1; j <= k_bend_stretches; ++j) {
       const std::size_t i = j * (grid.size() - 1) / (k_bend_stretches + 1);
       const double a = grid[i], b = grid[i + 1], t = k_bend_at[j - 1];
-      const double m = geometric ? a * std::pow(b / a, t) : a + t * (b - a);
+      const double m = geometric ? a * std::pow(b / a, t) : std::isfinite(b - a) ? a + t * (b - a) : std::lerp(a, b, t);
       // The ends are samples of the grid anyway; the point inside is solved only where both answered.
       std::optional<FigCurveSample> sa = sample_at(a), sb = sample_at(b);
       if (!sa || !sb || !sa->has_data() || !sb->has_data()) continue;
@@ -325,13 +326,14 @@ struct Explorer {
     if (!bent || *bent < 2) return std::nullopt;
     const double x = sweep.value;
     const auto [low, high] = range;
-    double width = high - low;
+    // Half the window, which stays finite for a range past the largest double.
+    double half = high / 2 - low / 2;
     std::optional<std::pair<double, double>> one_step;
     for (int level = 0; level < k_narrowings_max; ++level) {
-      width /= k_narrowing;
-      double a = std::max(low, x - width / 2);
-      const double b = std::min(high, a + width);
-      a = std::max(low, b - width);
+      half /= k_narrowing;
+      double a = std::max(low, x - half);
+      const double b = std::min(high, a + 2 * half);
+      a = std::max(low, b - 2 * half);
       const std::optional<std::size_t> n = bends(fig_sweep_samples_between(sweep, count, a, b), false);
       if (!n) break;
       if (*n == 0) return one_step.value_or(std::pair{a, b});

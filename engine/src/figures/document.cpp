@@ -116,9 +116,20 @@ std::string fig_hyphen_key(std::string_view key) {
 
 // --- Records from sketches ---
 
+bool fig_body_finite(std::string_view body) {
+  for (std::size_t at = body.find("=\""); at != std::string_view::npos; at = body.find("=\"", at)) {
+    const std::size_t end = body.find('"', at + 2);
+    if (end == std::string_view::npos) break;
+    const std::string_view value = body.substr(at + 2, end - at - 2);
+    if (value.find("NaN") != std::string_view::npos || value.find("inf") != std::string_view::npos) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 void fig_push(std::string_view inputs_sentence, std::string_view key, std::vector<Figure>& figures,
               std::string_view kind, std::optional<FigSketch> sketch) {
-  if (!sketch || figures.size() >= k_engine_figures_max) return;
+  if (!sketch || figures.size() >= k_engine_figures_max || !fig_body_finite(sketch->body)) return;
   const std::string n = std::to_string(figures.size() + 1);
   std::string caption = std::move(sketch->caption);
   caption += inputs_sentence;

@@ -66,7 +66,12 @@ inline constexpr std::size_t k_model_figures_max = 4;
 inline constexpr std::size_t k_engine_figures_max = 4;
 inline constexpr std::size_t k_answer_figures_max = k_model_figures_max + k_engine_figures_max;
 
-// Appends answer figure n (counting from 1) unless the sketch is absent or four figures are there already.
+// Whether every attribute of the body is free of "NaN" and "inf", which fig_fragment writes for a number
+// that is not finite.
+bool fig_body_finite(std::string_view body);
+
+// Appends answer figure n (counting from 1) unless the sketch is absent, four figures are there already,
+// or its body places a mark at a position that is not finite: a figure that cannot be drawn is left out.
 void fig_push(std::string_view inputs_sentence, std::string_view key, std::vector<Figure>& figures,
               std::string_view kind, std::optional<FigSketch> sketch);
 

@@ -170,8 +170,8 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     const FigPlaneRanges r = fig_equal_scale_ranges(x_min, x_max, y_min, y_max);
     for (std::size_t k = 0; k < n; ++k) {
       const std::vector<double>& row = (*coords)[rows_of[k]];
-      at[k] = {k_plot_frame.left + k_plot_frame.width() * (row[0] - r.x_low) / (r.x_high - r.x_low),
-               k_plot_frame.bottom - k_plot_frame.height() * (row[1] - r.y_low) / (r.y_high - r.y_low)};
+      at[k] = {fig_axis_map(fig_axis_across(r.x_low, r.x_high), row[0]),
+               fig_axis_map(fig_axis_up(r.y_low, r.y_high), row[1])};
     }
   }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 #include "base/num.h"
 #include "document.h"
@@ -26,7 +28,54 @@ double fig_axis_map(const FigAxis& axis, double v) {
     low = std::log10(low);
     high = std::log10(high);
   }
-  return axis.from + (axis.to - axis.from) * (v - low) / (high - low);
+  const double offset = (axis.to - axis.from) * (v - low) / (high - low);
+  if (std::isfinite(offset) || !std::isfinite(v)) return axis.from + offset;
+  return axis.from + (axis.to - axis.from) * fig_fraction_of(v, low, high);
+}
+
+double fig_finite_clamp(double v) {
+  constexpr double big = std::numeric_limits<double>::max();
+  return std::isnan(v) ? v : std::clamp(v, -big, big);
+}
+
+double fig_fraction_of(double v, double low, double high) {
+  const double part = v - low, whole = high - low;
+  // Halving is exact for doubles this large, and the halves' differences stay finite.
+  if (!std::isfinite(part) || !std::isfinite(whole)) return (v / 2 - low / 2) / (high / 2 - low / 2);
+  return part / whole;
+}
+
+double fig_between(double low, double high, double i, double n) {
+  const double step = i * (high - low);
+  return std::isfinite(step) ? low + step / n : std::lerp(low, high, i / n);
+}
+
+double fig_beyond(double from, double to, double factor) {
+  const double step = factor * (to - from);
+  if (std::isfinite(step)) return fig_finite_clamp(from + step);
+  return fig_finite_clamp(from + 2 * (factor * (to / 2 - from / 2)));
+}
+
+void fig_range_pad(double& low, double& high) {
+  // A range wider than the largest double is not empty: it is measured on halves where it is drawn.
+  if (low < high) return;
+  double d = low == 0 ? 1.0 : std::fabs(low) * 0.1;
+  // A tenth of the least doubles rounds away: the range then runs from 0.
+  if (!(low - d < low + d)) d = std::fabs(low);
+  low = fig_finite_clamp(low - d);
+  high = fig_finite_clamp(high + d);
+}
+
+void fig_range_widen(double& low, double& high, double fraction) {
+  const double span = high - low;
+  if (std::isfinite(fraction * span)) {
+    low = fig_finite_clamp(low - fraction * span);
+    high = fig_finite_clamp(high + fraction * span);
+    return;
+  }
+  const double l = low, h = high;
+  low = fig_beyond(h, l, 1 + fraction);
+  high = fig_beyond(l, h, 1 + fraction);
 }
 
 namespace {
@@ -59,17 +108,18 @@ std::vector<double> figkit_axis_ticks(const FigAxis& axis) {
     for (long long e = e0; e <= e1; e += s) ticks.push_back(std::pow(10.0, static_cast<double>(e)));
     return ticks;
   }
+  // A span past the largest double is measured on halves.
   const double span = axis.high - axis.low;
-  if (!(span > 0) || !std::isfinite(span)) {
+  const double raw = std::isfinite(span) ? span / 5 : (axis.high / 2 - axis.low / 2) / 2.5;
+  if (!(raw > 0) || !std::isfinite(raw)) {
     ticks.push_back(axis.low);
     return ticks;
   }
-  const double raw = span / 5;
   const double p = std::pow(10.0, std::floor(std::log10(raw)));
   const double r = raw / p;
   const double step = p * (r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10);
-  for (double t = std::ceil(axis.low / step) * step; t <= axis.high + 1e-9 * step && ticks.size() < 12;
-       t += step)
+  for (double t = std::ceil(axis.low / step) * step;
+       std::isfinite(t) && t <= axis.high + 1e-9 * step && ticks.size() < 12; t += step)
     ticks.push_back(std::fabs(t) < 1e-9 * step ? 0.0 : t);
   return ticks;
 }
@@ -283,7 +333,8 @@ std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool 
   const bool geo = geometric && a > 0 && b > 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double f = static_cast<double>(i) / last;
-    out.push_back(geo ? a * std::pow(b / a, f) : a + (b - a) * f);
+    const double step = (b - a) * f;
+    out.push_back(geo ? a * std::pow(b / a, f) : std::isfinite(step) ? a + step : std::lerp(a, b, f));
   }
   if (n > 1) {
     out.front() = a;
@@ -298,18 +349,14 @@ namespace {
 
 FigAxis padded_axis(std::span<const double> grid, double from, double to) {
   double low = grid.front(), high = grid.back();
-  if (low >= high || !std::isfinite(high - low)) {
-    const double d = low == 0 ? 1.0 : std::fabs(low) * 0.1;
-    low -= d;
-    high += d;
-  }
+  fig_range_pad(low, high);
   return FigAxis{low, high, from, to, false};
 }
 
 // The cell's bounds around grid value i: midpoints to its neighbours, the end values at the ends.
 std::pair<double, double> cell_bounds(std::span<const double> grid, std::size_t i) {
-  const double lo = i == 0 ? grid[0] : (grid[i - 1] + grid[i]) / 2;
-  const double hi = i + 1 == grid.size() ? grid[i] : (grid[i] + grid[i + 1]) / 2;
+  const double lo = i == 0 ? grid[0] : std::midpoint(grid[i - 1], grid[i]);
+  const double hi = i + 1 == grid.size() ? grid[i] : std::midpoint(grid[i], grid[i + 1]);
   return {lo, hi};
 }
 
@@ -366,7 +413,7 @@ std::string figkit_heat_grid(std::span<const double> x_grid, std::span<const dou
         blank = true;
         continue;
       }
-      const double o = big > e ? (*v - e) * 0.82 / (big - e) + 0.08 : 0.5;
+      const double o = big > e ? fig_fraction_of(*v, e, big) * 0.82 + 0.08 : 0.5;
       fig_fragment(body, "<rect class=\"kop-hp\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill-opacity=\"",
                    {left, top, w, h});
       num_format_fixed_to(body, o, 2);

@@ -36,6 +36,23 @@ struct FigAxis {
 
 double fig_axis_map(const FigAxis& axis, double v);
 
+// v clamped to the finite doubles (NaN stays NaN): the end of a range pushed past the largest double.
+double fig_finite_clamp(double v);
+// (v - low) / (high - low), on halves where a difference passes the largest double.
+double fig_fraction_of(double v, double low, double high);
+// low + i * (high - low) / n, by std::lerp where that passes the largest double.
+double fig_between(double low, double high, double i, double n);
+// from + factor * (to - from) for factors from 0 up to about 2, on halves where the difference passes the
+// largest double, clamped to the finite doubles.
+double fig_beyond(double from, double to, double factor);
+
+// An empty range moved apart on both sides: by 1 around 0, else by a tenth of |low| (by |low| where a tenth
+// rounds away). Ends stay finite: neither passes the largest double. A range wider than the largest double
+// is kept; the axes measure it on halves.
+void fig_range_pad(double& low, double& high);
+// Both ends moved out by that fraction of the span, as far as the largest double.
+void fig_range_widen(double& low, double& high, double fraction);
+
 // An axis across the plot frame, left to right, and one up it, bottom to top.
 constexpr FigAxis fig_axis_across(double low, double high, bool logarithmic = false) {
   return {low, high, k_plot_frame.left, k_plot_frame.right, logarithmic};

@@ -23,7 +23,7 @@ void spread(std::vector<double>& out, double low, double high, std::size_t count
   const double d = count > 1 ? static_cast<double>(count - 1) : 1.0;
   for (std::size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / d;
-    out.push_back(geometric ? low * std::pow(high / low, t) : low + static_cast<double>(i) * (high - low) / d);
+    out.push_back(geometric ? low * std::pow(high / low, t) : fig_between(low, high, static_cast<double>(i), d));
   }
 }
 

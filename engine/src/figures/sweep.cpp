@@ -502,9 +502,9 @@ std::pair<double, double> fig_sweep_range(const SweepInput& sweep) {
     low = x / 10.0;
     high = x * 10.0;
   } else if (sweep.symmetric) {
-    const double a = x == 0.0 ? 3.0 : 2.0 * std::fabs(x);
-    low = x - a;
-    high = x + a;
+    // x - 2|x| and x + 2|x| without forming 2|x|, which passes the largest double first.
+    low = x == 0.0 ? -3.0 : x > 0.0 ? -x : 3.0 * x;
+    high = x == 0.0 ? 3.0 : x > 0.0 ? 3.0 * x : -x;
   } else if (sweep.whole_number && x >= 10.0) {
     low = x - 20.0;
     high = x + 20.0;
@@ -520,9 +520,21 @@ std::pair<double, double> fig_sweep_range(const SweepInput& sweep) {
     low = -1.0;
     high = 1.0;
   }
+  // The range stays among the finite doubles: a sweep around a value near the largest double goes as
+  // far as it and no further.
+  low = fig_finite_clamp(low);
+  high = fig_finite_clamp(high);
   if (sweep.minimum) low = std::max(low, *sweep.minimum);
   if (sweep.maximum) high = std::min(high, *sweep.maximum);
-  if (low >= high) high = low + (sweep.whole_number ? 4.0 : 1.0);
+  if (low >= high) {
+    const double w = sweep.whole_number ? 4.0 : 1.0;
+    high = low + w;
+    // Past a value where that step rounds away, the range reaches below it instead.
+    if (!(high > low) || !std::isfinite(high)) {
+      high = low;
+      low = fig_finite_clamp(low - std::max(w, std::fabs(low) * 1e-9));
+    }
+  }
   return {low, high};
 }
 

@@ -267,7 +267,7 @@ std::vector<std::string> mfig_watershed_texts(std::span<const WatershedOutlet> o
 
 std::vector<double> mfig_cell_centres(double a, double b, std::size_t n) {
   std::vector<double> centres(n);
-  for (std::size_t i = 0; i < n; ++i) centres[i] = a + (static_cast<double>(i) + 0.5) * (b - a) / static_cast<double>(n);
+  for (std::size_t i = 0; i < n; ++i) centres[i] = fig_between(a, b, static_cast<double>(i) + 0.5, static_cast<double>(n));
   return centres;
 }
 
@@ -310,9 +310,12 @@ SurfaceExtent mfig_surface_extent(std::span<const double> xs, std::span<const do
   };
   if (point) take(point->x, point->y);
   for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) take(xs[i], ys[i]);
+  // Ends stay finite: spans past the largest double are measured on halves, and the ends reach no further.
   e.x_low -= widen, e.x_high += widen, e.y_low -= widen, e.y_high += widen;
-  const double p = pad * std::max({e.x_high - e.x_low, e.y_high - e.y_low, 1e-9});
-  e.x_low -= p, e.x_high += p, e.y_low -= p, e.y_high += p;
+  const double half = std::max({e.x_high / 2 - e.x_low / 2, e.y_high / 2 - e.y_low / 2, 0.5e-9});
+  const double p = pad * 2 * half;
+  for (double* end : {&e.x_low, &e.y_low}) *end = fig_finite_clamp(*end - p);
+  for (double* end : {&e.x_high, &e.y_high}) *end = fig_finite_clamp(*end + p);
   return e;
 }
 
@@ -336,13 +339,13 @@ std::pair<double, double> mfig_grid_shading(PlotFrame& frame, std::span<const do
                                             std::span<const double> y_centres, const GridValues& grid) {
   const auto [lo, hi] = mfig_grid_range(grid);
   if (x_centres.size() < 2 || y_centres.size() < 2) return {lo, hi};
-  const double hx = (x_centres[1] - x_centres[0]) / 2, hy = (y_centres[1] - y_centres[0]) / 2;
+  const double hx = x_centres[1] / 2 - x_centres[0] / 2, hy = y_centres[1] / 2 - y_centres[0] / 2;
   for (std::size_t i = 0; i < grid.size() && i < x_centres.size(); ++i)
     for (std::size_t j = 0; j < grid[i].size() && j < y_centres.size(); ++j) {
       if (!grid[i][j]) continue;
       const double v = *grid[i][j];
       // At most 0.66, as the matrix cells: the texts over the surface (kop-hv) keep 4.5 : 1 on the strongest.
-      const double opacity = hi > lo ? (v - lo) * 0.6 / (hi - lo) + 0.06 : 0.36;
+      const double opacity = hi > lo ? fig_fraction_of(v, lo, hi) * 0.6 + 0.06 : 0.36;
       mfig_heat_cells(frame, x_centres[i] - hx, y_centres[j] - hy, x_centres[i] + hx, y_centres[j] + hy, opacity,
                       false);
     }

@@ -3,6 +3,7 @@
 // the coefficients reproduce themselves.
 #include "point_pattern_figures.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -98,12 +99,18 @@ std::optional<Figure> mfig_trend_surface(FigureContext& ctx) {
   const SurfaceExtent e = mfig_surface_extent(points->x, points->y, std::nullopt, 0.0, 0.1);
   const std::vector<double> xc = mfig_cell_centres(e.x_low, e.x_high), yc = mfig_cell_centres(e.y_low, e.y_high);
   const GridValues grid = mfig_trend_grid(xc, yc, *c);
+  // A surface that passes the largest double somewhere on the grid has no shade to give there.
+  for (const std::vector<std::optional<double>>& row : grid)
+    for (const std::optional<double>& v : row)
+      if (!v || !std::isfinite(*v)) return std::nullopt;
   const SurfacePanel panel{e.x_low, e.x_high, e.y_low, e.y_high, xc, yc, &grid, points->x, points->y, *z,
                            0,       0,        "fitted z", std::nullopt};
   const std::optional<std::string> body = mfig_kriging_panel(panel);
   if (!body) return std::nullopt;
 
-  const std::vector<std::string> t = mfig_number_texts(*c);
+  // The coefficients as the answer writes them: a tiny one times a huge coordinate is no 0.
+  std::vector<std::string> t;
+  for (const double v : *c) t.push_back(fig_answer_number_text(v));
   std::string equation = "z = " + t[0] + " + " + t[1] + "·x + " + t[2] + "·y";
   if (c->size() == 6) equation += " + " + t[3] + "·x² + " + t[4] + "·x·y + " + t[5] + "·y²";
   const std::string caption = "A trend surface fitted to " + std::to_string(points->x.size()) + " samples (z = " +

@@ -1,6 +1,7 @@
 // The autocorrelation networks the dispatcher draws itself: the units y on a ring and the pairs the
 // stated weights link, coloured and labelled by what each statistic looks at. Nothing is re-solved; the
 // join counts are recounted from the inputs and drawn only when they agree with the answer.
+#include <cmath>
 #include <cstddef>
 #include <numeric>
 #include <string>
@@ -77,7 +78,9 @@ std::optional<Figure> mfig_gearys_c_network(FigureContext& ctx) {
   if (!C || !z_norm || !z_rand) return std::nullopt;
   for (const auto& [i, j] : u->links) {
     const double d = u->y[i] - u->y[j];
-    mfig_network_edge(u->layout, i, j, "kop-c4", "Δ² = " + mfig_num4(d * d));
+    // A square past the largest double is written as the square of the difference.
+    const std::string square = std::isfinite(d * d) ? mfig_num4(d * d) : "(" + mfig_num4(std::fabs(d)) + ")²";
+    mfig_network_edge(u->layout, i, j, "kop-c4", "Δ² = " + square);
   }
   mfig_network_edge_labels(u->layout);
   for (std::size_t i = 0; i < u->y.size(); ++i)
