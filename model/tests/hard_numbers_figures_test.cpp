@@ -79,8 +79,10 @@ TEST(HardNumbersFigures, ExtremeInputsDrawOnlyFiniteFigures) {
       {R"("orv_trend_surface","inputs":{"x":"[1e308, 1, 2, 0, 1, 2]","y":"[0, 0, 0, 1, 1, 1]","z":"[1, 3, 5.2, 2, 4.1, 6]","order":"1"})",
        3, "z = 4.1 + -3.1e-308·x"},
       {R"("orv_web_mercator_forward","inputs":{"lat":"52.2","lon":"5e-324"})", 3, ""},
+      // The azimuth is taken modulo 360: next to 1e308 its neighbours' shades are noise, and no sweep is
+      // drawn; the values side by side are.
       {R"("orv_hillshade","inputs":{"window":"2452.25, 2463, 2473.75; 2450, 2461, 2472; 2447.75, 2459, 2470.25","cell_size":"5 m","sun_azimuth":"1e308","sun_altitude":"45"})",
-       3, ""},
+       2, "The computed values side by side"},
       {R"("orv_map_scale_ground_distance","inputs":{"map_distance":"4.2 cm","scale":"1e308"})", 2, ""},
       {R"("orv_ordinary_kriging","inputs":{"x":"[0, 10, 0, 10]","y":"[0, 0, 10, 10]","z":"[1, 2, 3, 4]","px":"4","py":"6","model":"spherical","nugget":"0","sill":"1e308","range":"20"})",
        4, ""},
