@@ -291,7 +291,7 @@ struct Explorer {
     for (std::size_t j = 1; j <= k_bend_stretches; ++j) {
       const std::size_t i = j * (grid.size() - 1) / (k_bend_stretches + 1);
       const double a = grid[i], b = grid[i + 1], t = k_bend_at[j - 1];
-      const double m = geometric ? a * std::pow(b / a, t) : std::isfinite(b - a) ? a + t * (b - a) : std::lerp(a, b, t);
+      const double m = geometric ? a * std::pow(b / a, t) : fig_between(a, b, t, 1);
       // The ends are samples of the grid anyway; the point inside is solved only where both answered.
       std::optional<FigCurveSample> sa = sample_at(a), sb = sample_at(b);
       if (!sa || !sb || !sa->has_data() || !sb->has_data()) continue;

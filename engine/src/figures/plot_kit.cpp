@@ -333,8 +333,7 @@ std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool 
   const bool geo = geometric && a > 0 && b > 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double f = static_cast<double>(i) / last;
-    const double step = (b - a) * f;
-    out.push_back(geo ? a * std::pow(b / a, f) : std::isfinite(step) ? a + step : std::lerp(a, b, f));
+    out.push_back(geo ? a * std::pow(b / a, f) : fig_between(a, b, f, 1));
   }
   if (n > 1) {
     out.front() = a;
