@@ -550,11 +550,6 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       const double decades = std::log10(hi) - std::log10(axis.low);
       axis.high = std::max(axis.high, fig_finite_clamp(axis.low * std::pow(10.0, decades / reach)));
     } else {
-      // from + (to - from) / reach, on halves past the largest double.
-      const auto past = [reach](double from, double to) {
-        const double d = (to - from) / reach;
-        return fig_finite_clamp(std::isfinite(d) ? from + d : from + 2 * ((to / 2 - from / 2) / reach));
-      };
       double a = std::min(lo, 0.0), b = std::max(hi, 0.0);
       fig_range_pad(a, b);
       axis.low = a;
@@ -562,8 +557,8 @@ std::string fig_bar_chart(std::span<const std::string> categories, std::span<con
       fig_range_widen(axis.low, axis.high, 0.06);
       // Room at one end shrinks the other's share a little: a few rounds settle both.
       for (int round = 0; round < 4 && values_shown; ++round) {
-        if (hi > 0) axis.high = std::max(axis.high, past(axis.low, hi));
-        if (lo < 0) axis.low = std::min(axis.low, past(axis.high, lo));
+        if (hi > 0) axis.high = std::max(axis.high, fig_beyond(axis.low, hi, 1 / reach));
+        if (lo < 0) axis.low = std::min(axis.low, fig_beyond(axis.high, lo, 1 / reach));
       }
     }
     return axis;
