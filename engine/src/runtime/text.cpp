@@ -114,7 +114,7 @@ void py_str_repr_to(std::string& out, std::string_view text) {
   const char quote = has_single && text.find('"') == std::string_view::npos ? '"' : '\'';
   // Measured first and written in place: a text of many escapes grew the string an escape at a time.
   const std::size_t bytes = quoted_bytes(text, quote);
-  if (!py_mem_fits_inline(py_mem_text_bytes(out.size() + bytes)) && !py_text_room(out, bytes)) return;
+  if (!py_text_room(out, bytes)) return;
   const std::size_t at = out.size();
   out.resize(at + bytes);
   char* to = out.data() + at;
