@@ -71,6 +71,16 @@ Error refusal(const fs::path& folder, const char* reason) {
   return detail::os_error(fmt::format("refusing folder {}: {}", folder.string(), reason));
 }
 
+// --- Opening files ---
+
+// ::open again after an interruption; a file it makes gets 0666 less the umask. The descriptor, or -1 with errno.
+int open_retrying(const fs::path& file, int flags) {
+  int fd;
+  do fd = ::open(file.c_str(), flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
 
 // --- Public entry points ---
@@ -106,9 +116,7 @@ fs::path temp_folder() {
 
 Result<std::string> read_file_bounded(const fs::path& file, std::size_t limit) {
   // Non-blocking, so that opening a FIFO returns at once; fstat then tells what was opened.
-  int fd;
-  do fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  while (fd < 0 && errno == EINTR);
+  const int fd = open_retrying(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return detail::os_error(detail::errno_text(errno));
   struct Closer {
     int fd;
@@ -198,8 +206,7 @@ Result<StagedFile> write_file_staged(const fs::path& given, std::string_view byt
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     temporary = folder / fmt::format(".telvar-{}-{}.partial", ::getpid(), serial.fetch_add(1));
-    do fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    while (fd < 0 && errno == EINTR);
+    fd = open_retrying(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno != EEXIST) break;
   }
   // Written in place, a write that fails (a full disk, a file size limit) would cut the older file: a
@@ -237,10 +244,7 @@ namespace {
 
 // Makes `file` where nothing is at its name, never through a link: its descriptor, or -1 with errno.
 int open_exclusive(const fs::path& file) {
-  int fd;
-  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+  return open_retrying(file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
 }
 
 }  // namespace
@@ -277,9 +281,7 @@ Result<std::monostate> write_new_file(const fs::path& file, std::string_view byt
 Result<int> open_file_for_writing(const fs::path& file) {
   // Non-blocking, so that a pipe is never waited on: without a reader the open fails, with one fstat
   // refuses it.
-  int fd;
-  do fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  while (fd < 0 && errno == EINTR);
+  const int fd = open_retrying(file, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0 && errno == ENXIO) return detail::os_error("not a regular file");
   if (fd < 0) return detail::os_error(detail::errno_text(errno));
   struct stat info {};
