@@ -161,15 +161,12 @@ TEST(UrbanSegregation, GiniPairSumEqualsTheListOfAllPairs) {
 }
 
 TEST(UrbanSegregation, EntropyOfATwoWaySplit) {
-  const V E = orv_segregation_entropy_closure();
   struct Case {
     double q, expected;
   };
   const Case cases[] = {{0.0, 0.0}, {1.0, 0.0}, {0.5, 0.69314718055994529}, {0.25, 0.56233514461880835}};  // mpmath
   for (const Case& c : cases) {
-    const PyResult r = run_guarded([&] { return E(V(c.q)); });
-    ASSERT_TRUE(r) << c.q;
-    EXPECT_TRUE(near_rel(r->as_float(), c.expected, 1e-15)) << c.q;
+    EXPECT_TRUE(near_rel(orv_segregation_entropy(c.q, 1.0 - c.q), c.expected, 1e-15)) << c.q;
   }
 }
 

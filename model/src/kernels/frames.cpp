@@ -17,7 +17,6 @@
 
 #include <array>
 #include <string>
-#include <utility>
 
 #include "formula/constants.h"
 #include "formula/precision.h"
@@ -49,9 +48,7 @@ void orv_check_geodetic_point(const V& lat, const V& lon, const V& h, std::strin
 // --- Precise sine and cosine ---
 
 V orv_sincos_degrees_precise(const V& x) {
-  auto previous = mp_prec_enter("workdps", py_int(30));
-  if (!previous) raise(std::move(previous).error());
-  const PrecisionRestore restore(*previous);
+  const WorkingDigits digits(30);
   const V X = mp_function("mpf", x);
   const V P = V::take(mp_constant("pi"));
   const V r = X * P / 180;
@@ -138,9 +135,7 @@ PrecisePoint ecef_precise(const V& E, const V& lat, const V& lon, const V& h, co
 }  // namespace
 
 V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h) {
-  auto previous = mp_prec_enter("workdps", py_int(30));
-  if (!previous) raise(std::move(previous).error());
-  const PrecisionRestore restore(*previous);
+  const WorkingDigits digits(30);
   const V pi = V::take(mp_constant("pi"));
   const PrecisePoint O = ecef_precise(E, lat0, lon0, h0, pi);
   const PrecisePoint P = ecef_precise(E, lat, lon, h, pi);

@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "kernels/statistics.h"
 #include "runtime/builtins.h"
 #include "runtime/compare.h"
 
 // --- Orientation and simplicity ---
 // --- Shoelace area and convex hull ---
 // --- Smallest enclosing circle ---
+// --- Scale of a figure ---
 // --- Point and segment ---
 
 namespace telvar::model {
@@ -200,9 +202,8 @@ V orv_min_enclosing_circle(const V& pts) {
   return tuple_of(c[0] + origin[0], c[1] + origin[1], c[2]);
 }
 
-// --- Point and segment ---
+// --- Scale of a figure ---
 
-// The projection's parameter is clamped to [0, 1], so a point beyond an end is measured to that end.
 double orv_shape_scale(const V& x, const V& y) {
   double spread = 0.0;
   for (const V* list : {&x, &y}) {
@@ -217,14 +218,14 @@ double orv_shape_scale(const V& x, const V& y) {
     // Halves first: the spread of coordinates near ±1e308 would overflow.
     spread = std::max(spread, high * 0.5 - low * 0.5);
   }
-  if (!(spread > 0x1p-400 && spread < 0x1p400)) {
-    int exponent = 0;
-    std::frexp(spread, &exponent);
-    if (std::isfinite(spread) && spread > 0.0) return std::ldexp(1.0, -std::clamp(exponent, -1020, 1020));
-  }
-  return 1.0;
+  if (spread > 0x1p-400 && spread < 0x1p400) return 1.0;
+  // A finite spread past 2^1019 takes the scale 2^-1020, a normal number, as at 2^1019.
+  return orv_unit_scale_of(std::isfinite(spread) ? std::min(spread, 0x1p1019) : spread);
 }
 
+// --- Point and segment ---
+
+// The projection's parameter is clamped to [0, 1], so a point beyond an end is measured to that end.
 V orv_point_segment_distance(const V& px, const V& py, const V& sx, const V& sy, const V& ex, const V& ey) {
   const V dx = ex - sx;
   const V dy = ey - sy;

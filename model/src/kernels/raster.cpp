@@ -27,6 +27,14 @@ void orv_elevation_raster_check(const V& dem) {
   for (std::int64_t r = 0; r < as_i64(nrows); ++r) orv_check_finite("each elevation", dem[V(r)]);
 }
 
+double orv_scale_elevations(std::span<double> z) {
+  double largest = 0.0;
+  for (const double x : z) largest = std::max(largest, std::fabs(x));
+  if (!(largest > 0x1p1016)) return 1.0;
+  for (double& x : z) x *= 0x1p-8;
+  return 0x1p-8;
+}
+
 V orv_d8_directions(const V& dem, const V& cell_size) {
   orv_elevation_raster_check(dem);
   const std::int64_t nrows = as_i64(len(dem));
@@ -36,19 +44,14 @@ V orv_d8_directions(const V& dem, const V& cell_size) {
   // The steepest descent does not depend on the cell size, which divides every slope alike: the drops are
   // compared as they are and, for a diagonal neighbour, over √2. A cell size of 1e300 would otherwise
   // sink the slopes of ordinary drops to zero, and one of 1e-300 make them all infinite and equal.
-  // Elevations past 2^1016 are scaled by 2^-8 so that no drop overflows.
+  // The elevations are scaled so that no drop overflows.
   std::vector<double> z;
   z.reserve(static_cast<std::size_t>(nrows * ncols));
-  double largest = 0.0;
   for (std::int64_t r = 0; r < nrows; ++r) {
     const V row = dem[V(r)];
-    for (std::int64_t c = 0; c < ncols; ++c) {
-      z.push_back(to_f64(row[V(c)]));
-      largest = std::max(largest, std::fabs(z.back()));
-    }
+    for (std::int64_t c = 0; c < ncols; ++c) z.push_back(to_f64(row[V(c)]));
   }
-  if (largest > 0x1p1016)
-    for (double& x : z) x *= 0x1p-8;
+  orv_scale_elevations(z);
   const double diagonal = std::sqrt(2.0);
 
   std::vector<PyValue> grid;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "formula/v.h"
@@ -33,6 +34,11 @@ inline constexpr D8Step k_d8_steps[8] = {{0, 1, 1},    {1, 1, 2},     {1, 0, 4},
 // Refuses, in this order, a raster that is not a rectangular matrix of at least 2 x 2, one of more
 // than 900 cells, and an elevation that is not a finite number.
 void orv_elevation_raster_check(const V& dem);
+
+// Elevations as floats, all brought down by 2^-8 in place when one passes 2^1016, so that the difference
+// of two and small weighted sums of them stay finite; gives the scale taken, 1 or 2^-8. Divide a result
+// linear in the elevations by it to undo it.
+double orv_scale_elevations(std::span<double> z);
 
 // The D8 code of every cell after the checks of the raster and of the cell size ("the cell size must
 // be a positive number"): the code of the neighbour inside the raster with the largest positive drop

@@ -1,12 +1,11 @@
 #include "kernels/terrain_window.h"
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "formula/validators.h"
+#include "kernels/raster.h"
 #include "kernels/statistics.h"
 
 namespace telvar::model {
@@ -26,19 +25,11 @@ void orv_elevation_window(const V& window) {
 
 WindowCells orv_window_cells(const V& window) {
   WindowCells cells;
-  double largest = 0.0;
   for (std::size_t r = 0; r < 3; ++r) {
     const V row = window[V(static_cast<std::int64_t>(r))];
-    for (std::size_t c = 0; c < 3; ++c) {
-      cells.z[r * 3 + c] = to_f64(row[V(static_cast<std::int64_t>(c))]);
-      largest = std::max(largest, std::fabs(cells.z[r * 3 + c]));
-    }
+    for (std::size_t c = 0; c < 3; ++c) cells.z[r * 3 + c] = to_f64(row[V(static_cast<std::int64_t>(c))]);
   }
-  // Past 2^1016 a difference or a small weighted sum of elevations could overflow.
-  if (largest > 0x1p1016) {
-    cells.scale = 0x1p-8;
-    for (double& x : cells.z) x *= cells.scale;
-  }
+  cells.scale = orv_scale_elevations(cells.z);
   return cells;
 }
 

@@ -27,7 +27,7 @@ V orv_geodetic_to_enu_compute(const V& lat0, const V& lon0, const V& h0, const V
   const auto [dx, dy, dz] = unpack<3>(d);
   // Squared after a power-of-two scale (exact), so that an offset of 1e-200 m is not lost to underflow
   // in its squares and taken for no separation at all.
-  const V scale(orv_unit_scale_of(to_f64(max_of(tuple_of(abs(dx), abs(dy), abs(dz))))));
+  const V scale(orv_unit_scale({&d}));
   const V xs = dx * scale;
   const V ys = dy * scale;
   const V zs = dz * scale;

@@ -22,9 +22,7 @@ constexpr double k_limb_tolerance = 1e-25;
 // double sum of two nearly opposite products can come out as -1e-17, which hid a visible point
 // (60°N seen from 30°N across the pole).
 V precise_cos_c(const V& lat, const V& lon, const V& lat0, const V& lon0) {
-  auto previous = mp_prec_enter("workdps", py_int(30));
-  if (!previous) raise(std::move(previous).error());
-  const PrecisionRestore restore(*previous);
+  const WorkingDigits digits(30);
   const V d = V::take(mp_constant("pi")) / 180;
   const V phi = mp_function("mpf", lat) * d;
   const V phi0 = mp_function("mpf", lat0) * d;

@@ -34,9 +34,7 @@ V tile_index(const V& fraction, const V& n) { return min(max(V(0), int_of(floor(
 // the neighbouring row; and 1/2 − u/n at any precision puts a latitude of 1e-300 south of the equator.
 V tile_row(const V& lat, const V& n) {
   if (n == V(1)) return V(0);
-  auto previous = mp_prec_enter("workdps", py_int(30));
-  if (!previous) raise(std::move(previous).error());
-  const PrecisionRestore restore(*previous);
+  const WorkingDigits digits(30);
   const V pi = V::take(mp_constant("pi"));
   // asinh t = log1p(t + t²/(1 + √(1 + t²))) for t ≥ 0, odd in t: the module has log1p, not asinh.
   const V t = mp_function("fabs", mp_function("tan", mp_function("mpf", lat) * pi / 180));

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,27 +30,14 @@ V ordered_pair_sum(const std::vector<double>& t, const std::vector<double>& p) {
   return sum;
 }
 
-// E(q) = −[q ln q + (1 − q) ln(1 − q)] with 1 − q given as `rest` (a ratio of its own, which does not
-// cancel). The logarithm of the larger share is log1p of minus the smaller: ln(1 − 5e-11) from a rounded
-// 1 − 5e-11 keeps only six digits.
-double entropy(double q, double rest) {
+}  // namespace
+
+// E(q) = −[q ln q + (1 − q) ln(1 − q)] with 1 − q given as `rest`. The logarithm of the larger share is
+// log1p of minus the smaller: ln(1 − 5e-11) from a rounded 1 − 5e-11 keeps only six digits.
+double orv_segregation_entropy(double q, double rest) {
   if (q == 0.0 || rest == 0.0) return 0.0;
   if (q <= rest) return -(q * std::log(q) + rest * std::log1p(-q));
   return -(q * std::log1p(-rest) + rest * std::log(rest));
-}
-
-}  // namespace
-
-// E(q) = −[q ln q + (1 − q) ln(1 − q)], with E(0) = E(1) = 0 (no logarithm is taken there).
-V orv_segregation_entropy_closure() {
-  return make_function([](std::span<const PyValue> args) -> V {
-    const V q = arg(args, 0);
-    if (q == V(0.0) || q == V(1.0)) return 0.0;
-    const V a = q * log(q);
-    const V rest = V(1) - q;
-    const V b = rest * log(rest);
-    return -(a + b);
-  });
 }
 
 // Evenness indices of a group with x_i members among the t_i residents of unit i, p_i = x_i / t_i,
@@ -67,20 +53,12 @@ V orv_segregation_entropy_closure() {
 V orv_segregation_evenness_compute(const V& x, const V& t) {
   const SegregationUnits u = orv_segregation_inputs(x, t);
   const std::size_t n = u.x.size();
-  std::vector<double> p;
-  std::vector<double> rest;
-  for (std::size_t i = 0; i < n; ++i) {
-    p.push_back(u.x[i] / u.t[i]);
-    rest.push_back(u.y[i] / u.t[i]);
-  }
   const V P(u.P);
   const V Q(u.Q);
   const V T(u.T);
-  // |p_i − P| = |q_i − Q| with q_i = 1 − p_i: the differences are taken between the smaller shares, which
-  // keep their digits when the group is nearly everyone (p_i = 1 − 2e-16 against P = 1 − 1e-16).
-  const bool by_rest = u.Q < u.P;
-  const std::vector<double>& share = by_rest ? rest : p;
-  const double overall = by_rest ? u.Q : u.P;
+  // |p_i − P| = |q_i − Q|, taken between the smaller shares.
+  const std::vector<double>& share = u.smaller_shares();
+  const double overall = u.smaller_overall();
 
   std::vector<double> terms;
   for (std::size_t i = 0; i < n; ++i) terms.push_back(u.t[i] * std::fabs(share[i] - overall));
@@ -88,9 +66,9 @@ V orv_segregation_evenness_compute(const V& x, const V& t) {
 
   const V gini = ordered_pair_sum(u.t, share) / ((((V(2) * T) * T) * P) * Q);
 
-  const double E_P = entropy(u.P, u.Q);
+  const double E_P = orv_segregation_entropy(u.P, u.Q);
   terms.clear();
-  for (std::size_t i = 0; i < n; ++i) terms.push_back(u.t[i] * (E_P - entropy(p[i], rest[i])));
+  for (std::size_t i = 0; i < n; ++i) terms.push_back(u.t[i] * (E_P - orv_segregation_entropy(u.p[i], u.q[i])));
   const V theil_h = V(orv_fsum_floats(terms)) / (V(E_P) * T);
   return orv_round_outputs(dict_of({{"dissimilarity", dissimilarity}, {"gini", gini}, {"theil_h", theil_h}}));
 }

@@ -48,6 +48,8 @@ SegregationUnits orv_segregation_inputs(const V& x, const V& t) {
     u.x[i] *= scale;
     u.t[i] *= scale;
     u.y.push_back(u.t[i] - u.x[i]);
+    u.p.push_back(u.x[i] / u.t[i]);
+    u.q.push_back(u.y[i] / u.t[i]);
   }
   u.X = orv_fsum_floats(u.x);
   u.T = orv_fsum_floats(u.t);
@@ -72,14 +74,14 @@ V orv_segregation_exposure_compute(const V& x, const V& t) {
   std::vector<double> isolation_terms;
   std::vector<double> exposure_terms;
   std::vector<double> spread_terms;
-  // p_i − P equals Q − q_i, q_i = y_i / t_i: the gap is taken between the smaller shares, which keep
-  // their digits when the group is nearly everyone.
-  const bool by_rest = u.Q < u.P;
+  // p_i − P equals Q − q_i: the gap is taken between the smaller shares.
+  const std::vector<double>& share = u.smaller_shares();
+  const double overall = u.smaller_overall();
   for (std::size_t i = 0; i < u.x.size(); ++i) {
     const double share_of_group = u.x[i] / u.X;
-    isolation_terms.push_back(share_of_group * (u.x[i] / u.t[i]));
-    exposure_terms.push_back(share_of_group * (u.y[i] / u.t[i]));
-    const double gap = by_rest ? u.y[i] / u.t[i] - u.Q : u.x[i] / u.t[i] - u.P;
+    isolation_terms.push_back(share_of_group * u.p[i]);
+    exposure_terms.push_back(share_of_group * u.q[i]);
+    const double gap = share[i] - overall;
     spread_terms.push_back(u.t[i] * (gap * gap));
   }
   const V isolation(orv_fsum_floats(isolation_terms));
