@@ -192,8 +192,7 @@ std::optional<std::string> intent_read_choice_value(const IntentField& input, co
 IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const IntentScreen& screen,
                                     std::size_t start, bool set_verb) {
   if (!set_verb) return IntentNotMine{};
-  const std::vector<IntentWord> rest(words.begin() + static_cast<std::ptrdiff_t>(std::min(start, words.size())),
-                                     words.end());
+  const std::vector<IntentWord> rest = intent_words_between(words, start, words.size());
   const IntentField* chosen = nullptr;
   std::optional<std::string> value;
   for (const IntentField& f : screen.fields) {
