@@ -172,9 +172,7 @@ ReadingAreaDone app_reading_area(const Palette& palette, std::string_view questi
   if (app_reading_message_shown(reading, own_page, page.answer, page.own_values)) {
     ImGui::PushStyleColor(ImGuiCol_Text, palette[PaletteColour::red]);
     if (page.folded) {
-      const std::string shown = app_elide_at_word(reading.message, body, area_width, false);
-      ImGui::TextUnformatted(shown.c_str());
-      if (shown != reading.message && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", reading.message.c_str());
+      app_cut_label(reading.message, FontFamily::Proportional, body, area_width, palette[PaletteColour::red]);
     } else {
       app_wrapped_text(reading.message);
     }

@@ -87,7 +87,7 @@ bool names_then_value(const std::vector<IntentWord>& words, const IntentScreen& 
     const std::optional<IntentNumber> number = intent_read_number(words, at);
     if (!number) continue;
     if (at + number->used != words.size()) return false;
-    const std::vector<IntentWord> naming(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));
+    const std::vector<IntentWord> naming = intent_words_between(words, 0, at);
     return std::holds_alternative<const IntentField*>(intent_find_input(screen.fields, naming));
   }
   return false;

@@ -40,18 +40,14 @@ Words words_of_text(std::string_view text) {
   return words;
 }
 
-bool is_scalar(const IntentField& field) {
-  return field.type == "number" || field.type == "integer" || field.type.empty();
-}
-
 // The input that words name among the inputs that take one number: "3 facilities" is the count p, not
 // the list of candidate facilities.
 IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
   IntentInputFound found = intent_find_input(screen.fields, words);
-  if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && is_scalar(**input)) return found;
+  if (const IntentField* const* input = std::get_if<const IntentField*>(&found); input && intent_is_scalar(**input)) return found;
   std::vector<IntentField> scalars;
   for (const IntentField& f : screen.fields)
-    if (is_scalar(f)) scalars.push_back(f);
+    if (intent_is_scalar(f)) scalars.push_back(f);
   const IntentInputFound among = intent_find_input(scalars, words);
   if (const IntentField* const* input = std::get_if<const IntentField*>(&among)) {
     for (const IntentField& f : screen.fields)
@@ -67,11 +63,11 @@ IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
 std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair(const std::vector<IntentField>& fields) {
   const auto number_field = [&](const std::string& symbol) -> const IntentField* {
     for (const IntentField& f : fields)
-      if (is_scalar(f) && intent_word_key(f.symbol) == symbol) return &f;
+      if (intent_is_scalar(f) && intent_word_key(f.symbol) == symbol) return &f;
     return nullptr;
   };
   for (const IntentField& f : fields) {
-    if (!is_scalar(f)) continue;
+    if (!intent_is_scalar(f)) continue;
     const std::string s = intent_word_key(f.symbol);
     std::string other;
     if (s.ends_with('x')) other = s.substr(0, s.size() - 1) + "y";
@@ -176,7 +172,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
     // "52 degrees 12 minutes" where degrees and minutes are inputs: the unit word is the input's name.
     const bool unit_names = number && number->unit && number->used == 2 && at + 1 < words.size() &&
                             std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
-                              return is_scalar(f) && intent_word(f.symbol).lower == words[at + 1].lower;
+                              return intent_is_scalar(f) && intent_word(f.symbol).lower == words[at + 1].lower;
                             });
     if (number && (hemisphere_unit || unit_names) && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
     if (!number && intent_is_numeral(words[at].lower)) return IntentNotMine{};
@@ -250,7 +246,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
       if (!named) return IntentNotMine{};
       input = *named;
     }
-    if (!is_scalar(*input) || std::find(taken.begin(), taken.end(), input) != taken.end()) return IntentNotMine{};
+    if (!intent_is_scalar(*input) || std::find(taken.begin(), taken.end(), input) != taken.end()) return IntentNotMine{};
     taken.push_back(input);
     IntentAnswer one = intent_set_answer(*input, value);
     if (std::holds_alternative<IntentMessage>(one)) return one;
@@ -502,7 +498,7 @@ std::optional<std::string> other_name(const IntentScreen& screen, std::string_vi
     std::vector<const IntentField*> found;
     for (const IntentField& f : screen.fields) {
       const std::vector<std::string> keys = intent_text_keys(f.symbol + " " + f.meaning);
-      if (is_scalar(f) && std::find(keys.begin(), keys.end(), key) != keys.end()) found.push_back(&f);
+      if (intent_is_scalar(f) && std::find(keys.begin(), keys.end(), key) != keys.end()) found.push_back(&f);
     }
     return found;
   };

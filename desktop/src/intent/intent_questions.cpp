@@ -226,7 +226,7 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
   for (std::size_t in = asked.size(); in-- > 0;) {
     if (asked[in].lower != "in" && asked[in].lower != "into") continue;
     if (in + 1 >= asked.size()) return std::nullopt;
-    std::vector<IntentWord> rest(asked.begin() + static_cast<std::ptrdiff_t>(in + 1), asked.end());
+    std::vector<IntentWord> rest = intent_words_between(asked, in + 1, asked.size());
     if (rest.front().lower == "degrees" && rest.size() == 2) rest.erase(rest.begin());
     std::optional<std::string> unit;
     const std::string& word = rest.front().lower;
@@ -280,7 +280,7 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
 IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   const std::optional<std::size_t> covered = intent_leading_phrase_words(words, k_solve_phrases);
   if (!covered || *covered >= words.size()) return IntentNotMine{};
-  const std::vector<IntentWord> rest(words.begin() + static_cast<std::ptrdiff_t>(*covered), words.end());
+  const std::vector<IntentWord> rest = intent_words_between(words, *covered, words.size());
   if (std::any_of(rest.begin(), rest.end(),
                   [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); })) {
     return IntentNotMine{};
@@ -365,8 +365,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   // "show me the ground track bigger" asks for the figure, not for a value of a like name.
   if (intent_has_any_word(words, {"bigger", "larger", "enlarged"}) && !intent_has_any_word(words, {"what", "which", "how"}))
     return IntentNotMine{};
-  std::vector<IntentWord> asked =
-      intent_question_words(std::vector<IntentWord>(words.begin() + static_cast<std::ptrdiff_t>(*covered), words.end()));
+  std::vector<IntentWord> asked = intent_question_words(intent_words_between(words, *covered, words.size()));
   if (asked.empty()) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
                   [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); })) {

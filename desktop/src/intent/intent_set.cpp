@@ -41,7 +41,6 @@ IntentMessage no_such_input(const std::vector<IntentWord>& naming, const std::ve
                       intent_input_list(fields))};
 }
 
-
 IntentAnswer one_set(std::string_view symbol, std::string_view value, const std::optional<std::string>& unit) {
   return intent_one_action(intent_set_action(symbol, value, unit));
 }
@@ -76,7 +75,7 @@ bool intent_looks_like_symbol(const std::vector<IntentWord>& words) {
 }
 
 bool intent_in_plain_degrees(const IntentField& input) {
-  if (input.has_unit || !(input.type == "number" || input.type == "integer" || input.type.empty())) return false;
+  if (input.has_unit || !intent_is_scalar(input)) return false;
   const std::vector<std::string> keys = intent_text_keys(input.meaning);
   return std::find(keys.begin(), keys.end(), "degree") != keys.end();
 }
@@ -193,8 +192,7 @@ std::optional<std::string> intent_read_choice_value(const IntentField& input, co
 IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const IntentScreen& screen,
                                     std::size_t start, bool set_verb) {
   if (!set_verb) return IntentNotMine{};
-  const std::vector<IntentWord> rest(words.begin() + static_cast<std::ptrdiff_t>(std::min(start, words.size())),
-                                     words.end());
+  const std::vector<IntentWord> rest = intent_words_between(words, start, words.size());
   const IntentField* chosen = nullptr;
   std::optional<std::string> value;
   for (const IntentField& f : screen.fields) {
@@ -245,8 +243,12 @@ bool intent_is_hemisphere(std::string_view lower) {
   return intent_listed(lower, {"n", "s", "e", "w", "north", "south", "east", "west"});
 }
 
+bool intent_is_scalar(const IntentField& input) {
+  return input.type == "number" || input.type == "integer" || input.type.empty();
+}
+
 bool intent_names_coordinate(const IntentField& input, bool latitude) {
-  if (!(input.type == "number" || input.type == "integer" || input.type.empty())) return false;
+  if (!intent_is_scalar(input)) return false;
   const std::vector<std::string> keys = intent_text_keys(input.meaning);
   const std::string_view word = latitude ? "latitu" : "longit";
   return std::find(keys.begin(), keys.end(), word) != keys.end() ||

@@ -36,6 +36,8 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
 std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& input, std::string_view unit);
 // True for a hemisphere word: "n", "s", "e", "w" or the compass word itself.
 bool intent_is_hemisphere(std::string_view lower);
+// True for an input that takes one number: a number, an integer, or one of no stated type.
+bool intent_is_scalar(const IntentField& input);
 // True for a number input that holds a latitude (or a longitude), by its meaning or its symbol.
 bool intent_names_coordinate(const IntentField& input, bool latitude);
 // True for a plain number input whose meaning says it is in degrees: "degrees" only notes its unit.

@@ -65,20 +65,29 @@ struct FrameMemo {
 
 }  // namespace detail
 
+// The rule of every store of what frames work out: each entry notes the frame that last used it
+// (`used_of(entry)`), and the first call in a frame drops from `kept` what no frame used since the last
+// one; `swept` is the frame that last did. Gives the current frame.
+template <class Kept, class UsedOf>
+int frame_memo_sweep(Kept& kept, int& swept, UsedOf used_of) {
+  const int frame = ImGui::GetFrameCount();
+  // Calls outside frames (no frame count moves) must not grow it without end either.
+  constexpr std::size_t k_most = 4096;
+  if (frame != swept || kept.size() >= k_most) {
+    std::erase_if(kept, [&](const auto& entry) { return used_of(entry) < frame - 1; });
+    if (kept.size() >= k_most) kept.clear();
+    swept = frame;
+  }
+  return frame;
+}
+
 // The value kept under `key` in the memo `Tag` of the current context, made by `make()` when none is.
 // The reference holds until the next call.
 template <class Tag, class Value, class Make>
 const Value& frame_memo(const FrameTextKey& key, Make make) {
   ImGuiContext& context = *ImGui::GetCurrentContext();
   auto& memo = context_record<detail::FrameMemo<Tag, Value>>(context);
-  const int frame = ImGui::GetFrameCount();
-  // Calls outside frames (no frame count moves) must not grow it without end either.
-  constexpr std::size_t k_most = 4096;
-  if (frame != memo.frame || memo.kept.size() >= k_most) {
-    std::erase_if(memo.kept, [&](const auto& kept) { return kept.second.used < frame - 1; });
-    if (memo.kept.size() >= k_most) memo.kept.clear();
-    memo.frame = frame;
-  }
+  const int frame = frame_memo_sweep(memo.kept, memo.frame, [](const auto& kept) { return kept.second.used; });
   if (const auto found = memo.kept.find(key); found != memo.kept.end()) {
     found->second.used = frame;
     return found->second.value;

@@ -5,6 +5,7 @@
 
 #include "imgui.h"
 #include "platform/context_record.h"
+#include "platform/frame_memo.h"
 #include "theme/fonts.h"
 #include "typeset/layout.h"
 #include "typeset/validate.h"
@@ -206,16 +207,13 @@ struct KeptLayouts {
 };
 
 // The kept layout of `tree` drawn in `width` points, made by `make` when none matches; the layouts no
-// frame drew since the last one are dropped. The reference holds until the next call.
+// frame drew since the last one are dropped, as the frame memos drop their texts. Kept apart from those
+// memos because the key is a tree, compared whole, not a text. The reference holds until the next call.
 template <class Make>
 const KeptLayout& kept_layout(const Json& tree, bool condition, float width, const MathContext& context,
                               Make make) {
   KeptLayouts& layouts = context_record<KeptLayouts>(*ImGui::GetCurrentContext());
-  const int frame = ImGui::GetFrameCount();
-  if (frame != layouts.frame) {
-    std::erase_if(layouts.kept, [&](const KeptLayout& kept) { return kept.drawn < frame - 1; });
-    layouts.frame = frame;
-  }
+  const int frame = frame_memo_sweep(layouts.kept, layouts.frame, [](const KeptLayout& kept) { return kept.drawn; });
   ImFont* const font = ui_font(FontFamily::Math, k_formula_size).font;
   for (KeptLayout& kept : layouts.kept)
     if (kept.condition == condition && kept.width == width && kept.font == font &&
