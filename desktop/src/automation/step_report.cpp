@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -83,7 +84,12 @@ void finish_run(StepRunner& runner, std::optional<std::string> stopped) {
   if (runner.recording) {
     Recording recording = std::move(*runner.recording);
     runner.recording.reset();
-    auto report = record_stop(std::move(recording));
+    // Refused memory here fails the stop, not the step already reported before it.
+    Result<Json, std::string> report = std::string(k_stop_memory_refused);
+    try {
+      report = record_stop(std::move(recording));
+    } catch (const std::bad_alloc&) {
+    }
     // A stop signal during the stop cut the frames the narration still owed: the run was stopped.
     if (!stopped && (late_signal = platform::stop_signal()) != 0) stopped = platform::stop_signal_reason(late_signal);
     Json line = Json::object({{"action", Json("record stop")}, {"ok", Json(report.ok())}});

@@ -35,6 +35,9 @@ inline constexpr std::string_view k_no_display = "no display";
 // the exit status is 128 + the signal.
 void action_stop_by_signal(StepRunner& runner, int signal);
 
+// A recording stopped at the run's end whose stop the system refused memory for.
+inline constexpr std::string_view k_stop_memory_refused = "the system refused the memory the stop needs (MemoryError)";
+
 // Ends a run that the window gives up before its end, failed, for `reason` (a running recording is
 // stopped and kept, its line and a script's closing line saying `reason`); nothing once it has finished.
 void action_abandon_run(StepRunner& runner, const std::string& reason);

@@ -65,8 +65,9 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
     };
     auto ran = platform_window_run(renderer, spec, hooks);
     if (ran && refused) {
-      // Closed cleanly, without the frame it could not draw; a run has said so in its closing line.
-      if (!options.automation) fmt::print(stderr, "{}: {}; the window was closed.\n", k_maker, k_window_memory_refused);
+      // Closed cleanly, without the frame it could not draw. A script's closing line says so too; a
+      // control run's stream has no closing line, so standard error is where every run learns it.
+      fmt::print(stderr, "{}: {}; the window was closed.\n", k_maker, k_window_memory_refused);
       app_exit_status.store(1);
       return std::monostate{};
     }
