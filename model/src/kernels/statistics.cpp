@@ -266,6 +266,11 @@ double orv_unit_scale_of(double magnitude) {
   return std::ldexp(1.0, -std::max(exponent, -1020));
 }
 
+double orv_extreme_scale_of(double magnitude) {
+  const double size = std::fabs(magnitude);
+  return size > 0x1p400 || (0.0 < size && size < 0x1p-400) ? orv_unit_scale_of(size) : 1.0;
+}
+
 double orv_scaled_quotient(std::initializer_list<double> numerator, std::initializer_list<double> denominator) {
   // Each partial product is brought back into [0.5, 1) at once, its power of two kept apart.
   int exponent = 0;

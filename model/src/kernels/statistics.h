@@ -54,6 +54,10 @@ double orv_unit_scale(std::initializer_list<const V*> lists);
 // among the subnormals so that the scale stays finite; 1.0 for zero, an infinity or a NaN.
 double orv_unit_scale_of(double magnitude);
 
+// orv_unit_scale_of(magnitude) for a magnitude far from unit size (above 2^400, or below 2^-400 and not
+// zero), else 1.0: numbers of ordinary size are left unscaled, their squares being safe as they are.
+double orv_extreme_scale_of(double magnitude);
+
 // The product of the numerator's factors over the product of the denominator's, each factor split into
 // its mantissa and power of two so that no partial product overflows or sinks into the subnormals; only
 // the result may. The mantissas combine in the order given, so where the plain formula stays among the

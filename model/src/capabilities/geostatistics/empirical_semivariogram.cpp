@@ -79,8 +79,9 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
   // γ at the end: the squares would overflow, or sink into the subnormals, though γ need not.
   double largest = 0.0;
   for (const PyValue& v : orv_items_of(z)) largest = std::max(largest, std::fabs(to_f64(V(v))));
-  const bool scaled = largest > 0x1p400 || (0.0 < largest && largest < 0x1p-400);
-  const V scale(scaled ? orv_unit_scale_of(largest) : 1.0);
+  const double by = orv_extreme_scale_of(largest);
+  const bool scaled = by != 1.0;
+  const V scale(by);
   const std::vector<PyValue> zs = scaled ? orv_scaled_items(z, scale) : orv_items_of(z);
   const std::size_t count = xs.size();
   for (std::size_t i = 0; i < count; ++i) {

@@ -23,8 +23,7 @@ GlobalInputs orv_global_inputs(const V& y, const V& W, const V& transform) {
   double largest = 0.0;
   for (const PyValue& row : orv_items_of(in.W))
     for (const PyValue& w : orv_items_of(V(row))) largest = std::max(largest, to_f64(V(w)));
-  if (largest > 0x1p400 || (0.0 < largest && largest < 0x1p-400)) {
-    const double by = orv_unit_scale_of(largest);
+  if (const double by = orv_extreme_scale_of(largest); by != 1.0) {
     std::vector<PyValue> rows;
     for (const PyValue& row : orv_items_of(in.W)) rows.push_back(orv_list_from(orv_scaled_items(V(row), V(by))).py());
     in.W = orv_list_from(std::move(rows));
