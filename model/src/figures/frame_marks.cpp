@@ -81,9 +81,10 @@ bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, st
     // Where asked only when no other text lies there; else farther out with a leader, or not at all: two
     // texts never print over each other.
     const std::array<double, 4> box = mfig_text_box(asked, text, font);
-    const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) {
-      return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3];
-    });
+    // Nor on a kept mark: a text over another point reads as that point's.
+    const auto on = [&](const auto& b) { return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]; };
+    const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), on) ||
+                         std::any_of(frame.marks.begin(), frame.marks.end(), on);
     if (covered) return mfig_text_near(frame, x, y, 4, class_name, text);
     free = asked;
   }

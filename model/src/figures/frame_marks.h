@@ -40,9 +40,9 @@ std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_v
 // turned), the other height (20 px further up or down), beside the point for a text centred on it, or
 // either height moved aside by the text's own width (the asked one also up or down by its height); when
 // none is, where asked, shifted whole into 4 .. 516 across and 54 .. 292 down. A text that ends up farther
-// from its point than its own height gets a leader (kop-ld) to it; but where another text lies there, at
-// a free place farther out (mfig_text_near) or nowhere. False, nothing written, for an empty text, a point
-// that cannot be drawn or a text with no room: the caller names it elsewhere (the caption).
+// from its point than its own height gets a leader (kop-ld) to it; but where another text or a kept mark
+// lies there, at a free place farther out (mfig_text_near) or nowhere. False, nothing written, for an empty
+// text, a point that cannot be drawn or a text with no room: the caller names it elsewhere (the caption).
 bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
                   std::string_view class_name, std::string_view text);
 

@@ -143,6 +143,11 @@ std::optional<Figure> mfig_rhumb_on_mercator(FigureContext& ctx) {
   for (const Ray& ray : rays) mfig_frame_line(*frame, ray.points, 3, ray_label);
   const MfigPoint marked[] = {*start, *target};
   mfig_frame_line(*frame, marked, 0, "bearing " + mfig_num6(bearing) + ", " + mfig_km4(distance) + " km");
+  // The start, where every ray meets, is kept clear: a label there would name the wrong point.
+  if (mfig_drawable(*frame, start->x, start->y)) {
+    const double sx = mfig_px(*frame, start->x), sy = mfig_py(*frame, start->y);
+    frame->marks.push_back({sx - 7, sy - 7, sx + 7, sy + 7});
+  }
   // The destination's label first, so that the short bearing texts make room for it.
   mfig_frame_label(*frame, target->x, target->y, mfig_fmt_num(lat2) + ", " + mfig_fmt_num(lon2));
   for (const Ray& ray : rays) {

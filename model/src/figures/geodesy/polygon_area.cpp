@@ -1,5 +1,6 @@
 // One outline in degrees at three latitudes: the stated polygon and the same shape moved 30° and 60°
-// toward its pole, drawn alike, each with a bar of the geodesic area the model returns for it.
+// toward its pole (toward the equator when it has no room there), drawn alike, each with a bar of the
+// geodesic area the model returns for it.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -8,6 +9,7 @@
 #include "figures/grids.h"
 #include "figures/plot_kit.h"
 #include "geodesy_figures.h"
+#include "map_points.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -66,7 +68,20 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
   if (!lats || !lons || lats->size() != lons->size() || lats->size() < 3) return std::nullopt;
   double sum = 0;
   for (const double lat : *lats) sum += lat;
-  const double sigma = sum / static_cast<double>(lats->size()) < 0 ? -1 : 1;  // toward the nearer pole
+  const double pole = sum / static_cast<double>(lats->size()) < 0 ? -1 : 1;  // the nearer pole
+  // Toward the pole where every move fits below the limit, else toward the equator (a shape near its pole
+  // has no room to move 60° further): the three shapes promised are drawn either way when they fit.
+  const auto fits = [&](double sigma) {
+    return std::all_of(lats->begin(), lats->end(),
+                       [&](double lat) { return std::fabs(lat + sigma * k_shifts[2]) <= k_latitude_limit; });
+  };
+  const double sigma = fits(pole) || !fits(-pole) ? pole : -pole;
+  const std::string_view toward = sigma == pole ? "the pole" : "the equator";
+  // Drawn at continuous longitudes, so that a shape across 180° keeps its width (the model gets them as
+  // stated).
+  std::vector<double> drawn_lons = *lons;
+  for (std::size_t j = 1; j < drawn_lons.size(); ++j)
+    drawn_lons[j] = mfig_continuous_lon(drawn_lons[j], drawn_lons[j - 1]);
 
   std::vector<Shape> shapes;
   for (const double s : k_shifts) {
@@ -93,7 +108,7 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
 
   FigCanvas canvas{"", k_width, k_height};
   std::vector<std::string> texts;
-  if (const auto cells = mfig_polygon_cells(*lats, *lons, shapes.size())) {
+  if (const auto cells = mfig_polygon_cells(*lats, drawn_lons, shapes.size())) {
     double largest = 0;
     for (const Shape& shape : shapes) largest = std::max(largest, shape.area);
     for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -101,7 +116,7 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
       const double cx = cells->centre_x(i);
       // Every position is drawn from the stated latitudes: the same picture in each cell.
       std::string d;
-      for (const MfigPoint& p : mfig_polygon_cell_outline(*cells, i, *lats, *lons))
+      for (const MfigPoint& p : mfig_polygon_cell_outline(*cells, i, *lats, drawn_lons))
         fig_fragment(d, d.empty() ? "M{},{} " : "L{},{} ", {p.x, p.y});
       canvas.body += "<path class=\"" + std::string(k_band_colours.series(i % 3)) + "\" d=\"" + d + "Z\"/>";
       canvas.body += "<path class=\"" + std::string(k_line_colours.series(i % 3)) + "\" d=\"" + d + "Z\"/>";
@@ -122,11 +137,15 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
 
   const std::string caption =
       "The stated polygon (latitudes " + mfig_number_list_text(*lats) + ", longitudes " + mfig_number_list_text(*lons) +
-      ") and the same shape moved 30° and 60° toward the pole, each with the geodesic area "
-      "and perimeter the model returns: " +
-      fig_join(texts, "; ") + ". The same span of degrees encloses less ground toward the pole.";
-  return figkit_model_figure(ctx, "polygons", "Geodesic area of one shape at three latitudes", caption, canvas.body,
-                             k_height);
+      ") and the same shape moved 30° and 60° toward " + std::string(toward) +
+      (shapes.size() < std::size(k_shifts) ? " where it stays within " + mfig_num6(k_latitude_limit) + "° of the equator"
+                                           : "") +
+      ", each with the geodesic area and perimeter the model returns: " + fig_join(texts, "; ") +
+      ". The same span of degrees encloses less ground toward the pole.";
+  const std::string title = shapes.size() == 1 ? "Geodesic area of the shape"
+                                               : "Geodesic area of one shape at " +
+                                                     std::string(shapes.size() == 2 ? "two" : "three") + " latitudes";
+  return figkit_model_figure(ctx, "polygons", title, caption, canvas.body, k_height);
 }
 
 }  // namespace telvar::model

@@ -1,6 +1,7 @@
 // The detour figure: the stated network at its stated coordinates on an equal-aspect map, the straight
 // line from origin to destination dashed over it, and the returned distances and ratio in the key, the
 // note and the caption. No path is searched here.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,16 +46,30 @@ std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
   const MfigPoint line[] = {{xs[o], ys[o]}, {xs[d], ys[d]}};
   mfig_frame_dashed_line(*frame, line, 0, "straight line " + mfig_num6(*straight));
   mfig_frame_dots(*frame, mfig_points_from_xy(xs, ys), 3, "");
-  for (std::size_t i = 0; i < n; ++i) {
+  // Every node kept clear of the names, so that no name stands on another node; the origin and the
+  // destination named first, the others then where room is left (the caption lists any left unnamed).
+  for (std::size_t i = 0; i < n; ++i)
+    if (mfig_drawable(*frame, xs[i], ys[i])) {
+      const double px = mfig_px(*frame, xs[i]), py = mfig_py(*frame, ys[i]);
+      frame->marks.push_back({px - 4, py - 4, px + 4, py + 4});
+    }
+  std::vector<std::size_t> order{o};
+  if (d != o) order.push_back(d);
+  for (std::size_t i = 0; i < n; ++i)
+    if (i != o && i != d) order.push_back(i);
+  std::vector<std::size_t> unnamed;
+  for (const std::size_t i : order) {
     const std::string role = i == o ? " origin" : i == d ? " destination" : "";
-    mfig_text_at(*frame, xs[i], ys[i], 0, -10, "middle", "kop-lt", std::to_string(i) + role);
+    if (!mfig_text_at(*frame, xs[i], ys[i], 0, -10, "middle", "kop-lt", std::to_string(i) + role))
+      unnamed.push_back(i);
   }
+  std::sort(unnamed.begin(), unnamed.end());
   const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "detour index " + mfig_num6(*detour));
   const std::string caption = "Nodes at the stated coordinates joined by the edges given: from node " +
                               std::to_string(o) + " to node " + std::to_string(d) +
                               " the model returns a network distance " + mfig_num6(*network) +
                               " against a straight-line distance " + mfig_num6(*straight) + ", a detour index of " +
-                              mfig_num6(*detour) + ".";
+                              mfig_num6(*detour) + "." + mfig_unnumbered_note(unnamed, "Nodes");
   return figkit_model_figure(ctx, "map", "Network path against the straight line", caption, body, 340);
 }
 

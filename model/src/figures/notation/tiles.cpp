@@ -2,6 +2,7 @@
 // shaded so that the tile boundaries appear, and the cell of each prefix of a geohash as the model decodes
 // it, nested.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -44,24 +45,18 @@ std::string tile_name(std::int64_t x, std::int64_t y) {
 }
 
 struct TileTally {
-  std::uint32_t columns = 0;  // the grid columns the tile shows in (a tile may wrap round the map)
-  // The tile's extent north to south as far as the grid shows it.
-  double south = std::numeric_limits<double>::infinity(), north = -std::numeric_limits<double>::infinity();
-  std::size_t cells = 0;
+  std::size_t cells = 0;  // grid samples the model places in the tile
 };
 
-// The first and last column of the longest run of set bits: where a tile that wraps round the map shows
-// in two parts, its name goes in the wider one.
-std::pair<int, int> widest_run(std::uint32_t columns) {
-  std::pair<int, int> best{0, -1};
-  for (int i = 0; i < k_tile_cells; ++i) {
-    if ((columns >> i & 1u) == 0) continue;
-    int j = i;
-    while (j + 1 < k_tile_cells && (columns >> (j + 1) & 1u) != 0) ++j;
-    if (j - i > best.second - best.first) best = {i, j};
-    i = j;
-  }
-  return best;
+// A tile's edges in degrees (west, south, east, north) from its column and row at the zoom: the map is
+// 2^zoom tiles across from 180° W and down from the square map's north edge, rows evenly spaced in the
+// Mercator ordinate. The sampled grid only says which tiles show; they are drawn at these edges.
+std::array<double, 4> tile_edges(std::int64_t x, std::int64_t y, double z) {
+  constexpr double pi = 3.14159265358979323846;
+  const double n = std::pow(2.0, z);
+  const auto lat = [&](double row) { return std::atan(std::sinh(pi * (1 - 2 * row / n))) * 180 / pi; };
+  return {static_cast<double>(x) / n * 360 - 180, lat(static_cast<double>(y) + 1),
+          static_cast<double>(x + 1) / n * 360 - 180, lat(static_cast<double>(y))};
 }
 
 struct GeohashLevel {
@@ -110,7 +105,8 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   constexpr double rad = 3.14159265358979323846 / 180;
   const double w = 360 / std::pow(2.0, z);
   const double h = std::max(std::cos(*lat * rad), 0.05) * w;  // a tile's height shrinks with the latitude
-  const double x0 = *lon - 1.6 * w, x1 = *lon + 1.6 * w;
+  // The map ends at ±180° as it does at the square's edge in latitude: nothing beyond is a tile edge.
+  const double x0 = std::max(*lon - 1.6 * w, -180.0), x1 = std::min(*lon + 1.6 * w, 180.0);
   // The grid stops where the projection does, so that a point near its edge stays inside it.
   const double y0 = std::max(*lat - 1.6 * h, -k_mercator_lat), y1 = std::min(*lat + 1.6 * h, k_mercator_lat);
   const double xs[] = {x0, x1}, ys[] = {y0, y1};
@@ -132,16 +128,22 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
       const auto tx = engine_answer_number(*cell, "tile_x"), ty = engine_answer_number(*cell, "tile_y");
       if (!tx || !ty) continue;
       ++runs;
-      const bool own = *tx == *tile_x && *ty == *tile_y;
-      const double opacity = own ? 0.55 : whole(*tx + *ty) % 2 != 0 ? 0.3 : 0.12;
-      mfig_heat_cells(*frame, xc - dx / 2, yc - dy / 2, xc + dx / 2, yc + dy / 2, opacity, !own);
-      TileTally& t = tally[{whole(*tx), whole(*ty)}];
-      t.columns |= 1u << i;
-      t.south = std::min(t.south, yc - dy / 2);
-      t.north = std::max(t.north, yc + dy / 2);
-      ++t.cells;
+      ++tally[{whole(*tx), whole(*ty)}].cells;
     }
   if (tally.size() < 2) return std::nullopt;
+  // Each tile shaded between its own edges, as far as the grid reaches.
+  const auto clipped = [&](std::pair<std::int64_t, std::int64_t> key) {
+    const auto [w_edge, s_edge, e_edge, n_edge] = tile_edges(key.first, key.second, z);
+    return std::array<double, 4>{std::max(w_edge, x0), std::max(s_edge, y0), std::min(e_edge, x1),
+                                 std::min(n_edge, y1)};
+  };
+  for (const auto& [key, t] : tally) {
+    const auto [west, south, east, north] = clipped(key);
+    if (!(west < east && south < north)) continue;
+    const bool own = static_cast<double>(key.first) == *tile_x && static_cast<double>(key.second) == *tile_y;
+    const double opacity = own ? 0.55 : ((key.first ^ key.second) & 1) != 0 ? 0.3 : 0.12;
+    mfig_heat_cells(*frame, west, south, east, north, opacity, !own);
+  }
   // The point's marker first: a tile's name then keeps off it and off the names placed before it (whole
   // tiles before those the grid cuts), at the middle of its tile or higher or lower within it, and is left
   // out (named in the caption) where no such place is free. The quadkey is the top note: by the point it
@@ -161,10 +163,9 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
     if (t.cells < k_tile_label_cells) continue;
     // The name on two lines, x over y, so that it fits inside its tile.
     const std::string lines[] = {"x " + std::to_string(key.first), "y " + std::to_string(key.second)};
-    const auto [first, last] = widest_run(t.columns);
-    const double west = mfig_px(*frame, x0 + first * dx), east = mfig_px(*frame, x0 + (last + 1) * dx);
-    const double middle = (west + east) / 2;
-    const double top = mfig_py(*frame, t.north), bottom = mfig_py(*frame, t.south);
+    const auto [west_edge, south_edge, east_edge, north_edge] = clipped(key);
+    const double middle = (mfig_px(*frame, west_edge) + mfig_px(*frame, east_edge)) / 2;
+    const double top = mfig_py(*frame, north_edge), bottom = mfig_py(*frame, south_edge);
     std::optional<double> first_baseline;
     for (const double f : {0.5, 0.3, 0.7, 0.15, 0.85}) {
       const double y = top + f * (bottom - top) - pitch / 2 + 0.26 * label_font.size;
@@ -197,9 +198,10 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   // tile as its address does, ungrouped (tile_name).
   const std::string caption =
       "Web-map tiles at zoom " + mfig_num6(z) + " round latitude " + mfig_fmt_num(*lat) + ", longitude " +
-      mfig_fmt_num(*lon) + ": each small cell is shaded by the tile the model returns for its centre (" +
-      std::to_string(runs) +
-      " runs), alternately by the parity of tile x + y so the tile boundaries show. Marked: tile x = " +
+      mfig_fmt_num(*lon) + ": the model names the tile of every cell centre of an " + std::to_string(k_tile_cells) + " × " +
+      std::to_string(k_tile_cells) + " grid (" + std::to_string(runs) +
+      " runs), and each tile it names is shaded between its own edges, alternately by the parity of tile x + y so the "
+      "tile boundaries show. Marked: tile x = " +
       fig_answer_number_text(*tile_x) + ", y = " + fig_answer_number_text(*tile_y) + " (quadkey " + quadkey + ")." +
       (unlabelled.empty() ? "" : " Not labelled, for want of room: " + fig_join(unlabelled, "; ") + ".");
   return figkit_model_figure(ctx, "tiles", title, caption, body, 340);

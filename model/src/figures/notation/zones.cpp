@@ -28,6 +28,13 @@ struct CellLabel {
 
 double band_south_edge(double lat) { return std::floor(lat * 0.125) * k_band_height; }
 
+// The latitude band of the grid zone: 8° tall, but the northernmost (X) runs 12°, from 72° to 84°.
+std::pair<double, double> grid_band(double lat) {
+  if (lat >= 72) return {72, 84};
+  const double south = band_south_edge(lat);
+  return {south, south + k_band_height};
+}
+
 }  // namespace
 
 std::optional<MgrsSquare> mfig_read_mgrs(std::string_view reference) {
@@ -122,12 +129,16 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   if (!own) return std::nullopt;
 
   const double w = own->zone * k_zone_width - 186;
-  const double band0 = band_south_edge(*lat);
+  const auto [band0, band1] = grid_band(*lat);
+  // Points 1° apart across and an eighth of the band up (1°, 1.5° in the tall band), in step with the
+  // stated point, so that it is one of them and its square's letters are printed where it is marked.
+  const double dy = (band1 - band0) / 8;
+  const double x_first = *lon - std::floor(*lon - w), y_first = *lat - dy * std::floor((*lat - band0) / dy);
   std::vector<CellLabel> labels;
-  for (int i = 0; i <= 5; ++i)
-    for (int j = 0; j <= 7; ++j) {
-      const double x = i + (w + 0.5), y = j + (band0 + 0.5);
-      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 8; ++j) {
+      const double x = x_first + i, y = y_first + j * dy;
+      if (!std::isfinite(x) || !std::isfinite(y) || x >= w + 6 || y >= band1) continue;
       const NamedInput overrides[] = {{"lat", InputValue::real(y)}, {"lon", InputValue::real(x)}};
       const std::optional<Answer> cell = engine_resolve_with(ctx, overrides);
       if (!cell) continue;
@@ -137,21 +148,26 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
     }
   if (labels.size() < 8) return std::nullopt;
 
-  const double xs[] = {w, w + 6, *lon}, ys[] = {band0, band0 + 8, *lat};
+  const double xs[] = {w, w + 6, *lon}, ys[] = {band0, band1, *lat};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
+  // Each code's letters beside the dot of the point it was computed at.
+  std::vector<MfigPoint> dots;
+  for (const CellLabel& l : labels) dots.push_back({l.x, l.y});
+  mfig_frame_dots(*frame, dots, 3, "");
   for (const CellLabel& l : labels)
-    mfig_text_at(*frame, l.x, l.y, 0, 5, "middle", l.text == own->letters ? "kop-vt" : "kop-lt", l.text);
-  const MfigPoint meridian[] = {{w + 3, band0}, {w + 3, band0 + 8}};
+    mfig_text_at(*frame, l.x, l.y, 7, 5, "start", l.text == own->letters ? "kop-vt" : "kop-lt", l.text);
+  const MfigPoint meridian[] = {{w + 3, band0}, {w + 3, band1}};
   mfig_frame_dashed_line(*frame, meridian, 3, "central meridian of zone " + std::to_string(own->zone));
   mfig_frame_label(*frame, *lon, *lat, "");
   const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", *mgrs);
 
   const std::string caption =
       "Inside the grid zone of the point (" + mfig_num6(w) + "° to " + mfig_num6(w + 6) + "° longitude, " +
-      mfig_num6(band0) + "° to " + mfig_num6(band0 + 8) +
-      "° latitude): at points every 1° the model's MGRS code, of which the two letters of the 100 km square are "
-      "printed (" +
+      mfig_num6(band0) + "° to " + mfig_num6(band1) +
+      "° latitude): at points every 1° of longitude and " + mfig_num6(dy) +
+      "° of latitude, in step with the stated point, the model's MGRS code, of which the two letters of the 100 km "
+      "square are printed beside each point (" +
       std::to_string(labels.size()) +
       " runs); the letters change along easting and northing, not along the graticule. Marked: " + mfig_num6(*lat) +
       "°, " + mfig_num6(*lon) + "° → " + *mgrs + " (square " + own->letters + ").";

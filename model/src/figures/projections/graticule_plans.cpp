@@ -177,9 +177,12 @@ GraticulePlan mfig_window_plan(std::string_view procedure, std::span<const std::
   plan.title = std::move(title);
   plan.procedure = procedure;
   plan.parameters = parameters;
-  set_extent(plan, std::floor(2 * std::max(lat - h, -84.0) - 1e-9) / 2,
-             std::ceil(2 * std::min(lat + h, 84.0) + 1e-9) / 2, std::floor(2 * (lon - h) - 1e-9) / 2,
-             std::ceil(2 * (lon + h) + 1e-9) / 2);
+  // Held within ±84° unless the point lies beyond, and inside ±180°, where the map ends: a node on or past
+  // the edge would be drawn at the far side of the map.
+  set_extent(plan, std::floor(2 * std::max(lat - h, std::min(-84.0, lat)) - 1e-9) / 2,
+             std::ceil(2 * std::min(lat + h, std::max(84.0, lat)) + 1e-9) / 2,
+             std::max(std::floor(2 * (lon - h) - 1e-9) / 2, -179.999),
+             std::min(std::ceil(2 * (lon + h) + 1e-9) / 2, 179.999));
   plan.lat_step = plan.lon_step = 0.5;
   return plan;
 }
@@ -266,8 +269,10 @@ std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx) {
       const auto lat0 = stated("lat0"), lon0 = stated("lon0");
       if (!lat0 || !lon0) return std::nullopt;
       plan = plan_of(*row, std::string(row->title));
+      // A centre within 62° of a pole sees every meridian: the whole turn round lon0, else a half.
+      const double half = std::fabs(*lat0) + 62 >= 90 ? 179.999 : 90;
       set_extent(*plan, grid_floor(std::max(*lat0 - 62, -85.0), 10), grid_ceil(std::min(*lat0 + 62, 85.0), 10),
-                 *lon0 - 90, *lon0 + 90);
+                 *lon0 - half, *lon0 + half);
       break;
     }
     case Extent::Window: {

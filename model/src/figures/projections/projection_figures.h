@@ -58,7 +58,8 @@ struct GraticulePlan {
 std::optional<GraticulePlan> mfig_graticule_plan(const FigureContext& ctx);
 
 // A window of half-width h round (lat, lon) on the half-degree grid, each bound moved outward by half a
-// degree when it lies on the grid already; latitudes held to ±84; steps 0.5.
+// degree when it lies on the grid already; latitudes held to ±84 (or to the point beyond them), longitudes
+// inside ±180; steps 0.5.
 GraticulePlan mfig_window_plan(std::string_view procedure, std::span<const std::string_view> parameters, double lat,
                                double lon, double h, std::string title);
 

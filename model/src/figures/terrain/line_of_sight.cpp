@@ -53,16 +53,19 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
   shape.push_back({d->front(), frame->y.low});
   mfig_plot_shape(*frame, shape, 3, lowered ? "lowered ground" : "terrain (input)");
   if (lowered) mfig_frame_line(*frame, stated, 2, "terrain (input)");
+  // The hidden lines first: a visible one among many hidden ones stays on top, where it can be seen.
   std::size_t seen = 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    const MfigPoint sight[] = {observer, targets[i]};
-    if ((*visible)[i] != 0) {
-      mfig_frame_line(*frame, sight, 1, "visible");
-      ++seen;
-    } else {
+  for (std::size_t i = 1; i < n; ++i)
+    if ((*visible)[i] == 0) {
+      const MfigPoint sight[] = {observer, targets[i]};
       mfig_frame_dashed_line(*frame, sight, 0, "hidden");
     }
-  }
+  for (std::size_t i = 1; i < n; ++i)
+    if ((*visible)[i] != 0) {
+      const MfigPoint sight[] = {observer, targets[i]};
+      mfig_frame_line(*frame, sight, 1, "visible");
+      ++seen;
+    }
   mfig_frame_dots(*frame, std::span(targets).subspan(1), 3, "");
   mfig_frame_label(*frame, observer.x, observer.y, "observer +" + mfig_measure4(*observer_h) + " m");
   const std::string body = mfig_frame_finish(std::move(*frame), "distance along the profile [m]", "elevation [m]", "");
