@@ -287,7 +287,8 @@ TEST(ModelFigurePolygonArea, CellsOfTheWorkedSquare) {
   EXPECT_EQ(svg_path_numbers(f.svg, R"(<path class="kop-c3" d=")").size(), 1u);
   // The first, largest bar fills its room.
   EXPECT_NE(f.svg.find(R"(<rect class="kop-b" x="15.0" y="236" width="143.3" height="12"/>)"), std::string::npos);
-  for (const char* band : {"latitudes 0° to 1°", "latitudes 30° to 31°", "latitudes 60° to 61°"})
+  // Each cell headed "latitudes" over its range.
+  for (const char* band : {"0° to 1°", "30° to 31°", "60° to 61°"})
     EXPECT_TRUE(svg_has_text(f.svg, band)) << band;
   EXPECT_TRUE(svg_has_text(f.svg, "the same shape in degrees; bars: the area"));
   EXPECT_TRUE(f.caption.starts_with(
@@ -306,12 +307,12 @@ TEST(ModelFigurePolygonArea, PositionsPastTheCapabilitysLatitudesAreLeftOut) {
     std::vector<const char*> bands;
   };
   const Case cases[] = {
-      {"[30, 30, 40, 40]", "[0, 1, 1, 0]", 1, {"latitudes 30° to 40°", "latitudes 60° to 70°"}},
+      {"[30, 30, 40, 40]", "[0, 1, 1, 0]", 1, {"30° to 40°", "60° to 70°"}},
       // The 60° position would reach 88.5°, past what the capability takes: left out, not solved.
-      {"[27.5, 27.5, 28.5, 28.5]", "[0, 1, 1, 0]", 1, {"latitudes 27.5° to 28.5°", "latitudes 57.5° to 58.5°"}},
+      {"[27.5, 27.5, 28.5, 28.5]", "[0, 1, 1, 0]", 1, {"27.5° to 28.5°", "57.5° to 58.5°"}},
       // Southern shapes move south.
       {"[-10, -12, -20, -14]", "[30, 35, 33, 28]", 2,
-       {"latitudes -20° to -10°", "latitudes -50° to -40°", "latitudes -80° to -70°"}},
+       {"-20° to -10°", "-50° to -40°", "-80° to -70°"}},
   };
   for (const Case& c : cases) {
     SolvedContext s = polygon(c.lats, c.lons);

@@ -113,7 +113,8 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   ASSERT_TRUE(figure);
   EXPECT_EQ(ctx.solves, 324u);
   EXPECT_EQ(figure->title, "Web-map tiles at zoom 10 round the point");
-  EXPECT_EQ(test::fig_count(figure->svg, "<rect class=\"kop-h"), 324u);
+  // One shaded rectangle per tile the grid meets (16, by Python's tile formula on the same grid).
+  EXPECT_EQ(test::fig_count(figure->svg, "<rect class=\"kop-h"), 16u);
   EXPECT_NE(figure->caption.find("Marked: tile x = 511, y = 340 (quadkey 0313131311)."), std::string::npos);
   // Each tile named by its letters, its numbers ungrouped as in its address, x over y inside the tile.
   EXPECT_NE(figure->svg.find(">x 511</text>"), std::string::npos);
@@ -128,7 +129,8 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   EXPECT_NE(deep_tiles->caption.find("tile x = 131,159, y = 86,353"), std::string::npos);
   EXPECT_TRUE(test::fig_renders(figure->svg));
 
-  // A tile is labelled from 14 cells on (counts of the tiles from Python's tile formula on the same grid).
+  // A tile is labelled from 14 cells on (counts of the tiles from Python's tile formula on the same grid,
+  // which stops at ±180°).
   struct Case {
     const char* lat;
     const char* lon;
@@ -137,8 +139,8 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
   };
   const Case cases[] = {
       {"51.5", "-0.13", "10", 9},   // 1 5 5 6 6 6 6 25 30 30 30 30 36 36 36 36
-      {"-81.5", "-142.7", "2", 6},  // 5 13 25 30 30 65 78 78
-      {"-75.5", "-115.4", "2", 8},  // 14 22 35 35 42 55 55 66
+      {"-81.5", "-142.7", "2", 4},  // 45 45 117 117
+      {"-75.5", "-115.4", "2", 6},  // 14 22 56 56 88 88
   };
   for (const Case& c : cases) {
     const SolvedRequest t = solve_texts("orv_web_map_tile", {{"lat", c.lat}, {"lon", c.lon}, {"zoom", c.zoom}});
@@ -191,11 +193,11 @@ TEST(ModelFigureTiles, TilesRoundThePoint) {
     EXPECT_GE(names, 4u) << c.lat << " " << c.lon << " " << c.zoom;
   }
 
-  // With few solves left the grid stays partly blank.
+  // With few solves left only the tiles of the cells solved are shaded (10 cells in 3 tiles).
   FigureContext short_ctx = r.context(390);
   const std::optional<Figure> partial = mfig_web_tiles(short_ctx);
   ASSERT_TRUE(partial);
-  EXPECT_EQ(test::fig_count(partial->svg, "<rect class=\"kop-h"), 10u);
+  EXPECT_EQ(test::fig_count(partial->svg, "<rect class=\"kop-h"), 3u);
 }
 
 TEST(ModelFigureTiles, GeohashPrefixesInOneOrTwoPanels) {

@@ -1,5 +1,5 @@
 // One outline in degrees at three latitudes: the stated polygon and the same shape moved 30° and 60°
-// toward its pole (toward the equator when it has no room there), drawn alike, each with a bar of the
+// toward its pole (those that fit the latitudes the capability takes), drawn alike, each with a bar of the
 // geodesic area the model returns for it.
 #include <algorithm>
 #include <cmath>
@@ -68,15 +68,7 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
   if (!lats || !lons || lats->size() != lons->size() || lats->size() < 3) return std::nullopt;
   double sum = 0;
   for (const double lat : *lats) sum += lat;
-  const double pole = sum / static_cast<double>(lats->size()) < 0 ? -1 : 1;  // the nearer pole
-  // Toward the pole where every move fits below the limit, else toward the equator (a shape near its pole
-  // has no room to move 60° further): the three shapes promised are drawn either way when they fit.
-  const auto fits = [&](double sigma) {
-    return std::all_of(lats->begin(), lats->end(),
-                       [&](double lat) { return std::fabs(lat + sigma * k_shifts[2]) <= k_latitude_limit; });
-  };
-  const double sigma = fits(pole) || !fits(-pole) ? pole : -pole;
-  const std::string_view toward = sigma == pole ? "the pole" : "the equator";
+  const double sigma = sum / static_cast<double>(lats->size()) < 0 ? -1 : 1;  // toward the nearer pole
   // Drawn at continuous longitudes, so that a shape across 180° keeps its width (the model gets them as
   // stated).
   std::vector<double> drawn_lons = *lons;
@@ -84,11 +76,14 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
     drawn_lons[j] = mfig_continuous_lon(drawn_lons[j], drawn_lons[j - 1]);
 
   std::vector<Shape> shapes;
+  std::vector<std::string> left_out;
   for (const double s : k_shifts) {
     Shape shape{*lats, s, 0, 0};
     for (double& lat : shape.lats) lat += sigma * s;
-    if (std::any_of(shape.lats.begin(), shape.lats.end(), [](double lat) { return std::fabs(lat) > k_latitude_limit; }))
+    if (std::any_of(shape.lats.begin(), shape.lats.end(), [](double lat) { return std::fabs(lat) > k_latitude_limit; })) {
+      left_out.push_back(mfig_num6(s) + "°");
       continue;
+    }
     std::optional<Answer> rerun;
     const Answer* answer = ctx.answer;
     if (s != 0) {
@@ -121,8 +116,10 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
       canvas.body += "<path class=\"" + std::string(k_band_colours.series(i % 3)) + "\" d=\"" + d + "Z\"/>";
       canvas.body += "<path class=\"" + std::string(k_line_colours.series(i % 3)) + "\" d=\"" + d + "Z\"/>";
       const auto [lat_lo, lat_hi] = std::minmax_element(shape.lats.begin(), shape.lats.end());
-      figkit_text_in_bounds(canvas, cx, 40, "middle", "kop-bt",
-                            "latitudes " + mfig_num4(*lat_lo) + "° to " + mfig_num4(*lat_hi) + "°");
+      // On two lines: three cells side by side leave no room for the whole phrase on one.
+      figkit_text_in_bounds(canvas, cx, 34, "middle", "kop-bt", "latitudes");
+      figkit_text_in_bounds(canvas, cx, 54, "middle", "kop-bt",
+                            mfig_num4(*lat_lo) + "° to " + mfig_num4(*lat_hi) + "°");
       const double bar = largest > 0 ? shape.area * cells->bar_room / largest : 0;
       canvas.body += "<rect class=\"" + std::string(k_bar_colours.series(i % 3));
       fig_fragment(canvas.body, "\" x=\"{}\" y=\"236\" width=\"{}\" height=\"12\"/>", {cx - cells->bar_room / 2, bar});
@@ -137,14 +134,16 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
 
   const std::string caption =
       "The stated polygon (latitudes " + mfig_number_list_text(*lats) + ", longitudes " + mfig_number_list_text(*lons) +
-      ") and the same shape moved 30° and 60° toward " + std::string(toward) +
-      (shapes.size() < std::size(k_shifts) ? " where it stays within " + mfig_num6(k_latitude_limit) + "° of the equator"
-                                           : "") +
-      ", each with the geodesic area and perimeter the model returns: " + fig_join(texts, "; ") +
-      ". The same span of degrees encloses less ground toward the pole.";
-  const std::string title = shapes.size() == 1 ? "Geodesic area of the shape"
-                                               : "Geodesic area of one shape at " +
-                                                     std::string(shapes.size() == 2 ? "two" : "three") + " latitudes";
+      ") and the same shape moved 30° and 60° toward the pole, each with the geodesic area and perimeter the "
+      "model returns: " +
+      fig_join(texts, "; ") + ". The same span of degrees encloses less ground toward the pole." +
+      (left_out.empty() ? ""
+                        : " Not drawn: moved " + fig_join(left_out, " and ") + ", which would pass " +
+                              mfig_num6(k_latitude_limit) + "° of latitude.");
+  // The title counts the positions drawn, not those promised.
+  constexpr std::string_view k_counts[] = {"no", "one", "two", "three"};
+  const std::string title = "Geodesic area of one shape at " + std::string(k_counts[shapes.size()]) +
+                            (shapes.size() == 1 ? " latitude" : " latitudes");
   return figkit_model_figure(ctx, "polygons", title, caption, canvas.body, k_height);
 }
 

@@ -3,6 +3,7 @@
 #include "geostatistics_figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,24 +36,34 @@ std::optional<std::string> samples_panel(const PointSet& points, std::span<const
   return mfig_frame_finish(std::move(*frame), "x", "y", "");
 }
 
-// One bar per lag bin with its semivariance on top and its pair count inside.
+// One bar per lag bin with its semivariance on top and its pair count inside: each text within its own
+// bar's width (the value to four digits where six do not fit, the count without its word), so that no
+// text reads as a neighbour's. A count with no room in its bar is left to the caption.
 std::optional<std::string> bars_panel(std::span<const double> edges, std::span<const double> gamma,
                                       std::span<const double> counts) {
   std::optional<PlotFrame> frame = mfig_linear_frame(edges, mfig_finite_with_extra(gamma, 0.0), true);
   if (!frame) return std::nullopt;
+  const FigFont count_font = fig_class_font("kop-lt").value_or(k_plain_font);
+  bool bare_counts = false;
   for (std::size_t j = 0; j < gamma.size(); ++j) {
     const MfigPoint corners[] = {{edges[j], 0}, {edges[j + 1], 0}, {edges[j + 1], gamma[j]}, {edges[j], gamma[j]}};
     mfig_plot_shape(*frame, corners, 0, "");
-    const double mid = (edges[j] + edges[j + 1]) / 2;
-    const std::string value = mfig_num6(gamma[j]);
-    // Kept whole inside the plot, and below the top note.
-    const double half = fig_text_width(value, k_value_font) / 2;
-    const double x = std::clamp(mfig_px(*frame, mid), 96 + 2 + half, std::max(96 + 2 + half, 504 - 2 - half));
-    const double y = std::clamp(mfig_py(*frame, gamma[j]) - 8, 56.0, 274.0);
-    mfig_append_text(frame->overlay, "kop-vt", x, y, "middle", value);
-    mfig_text_at(*frame, mid, gamma[j], 0, 17, "middle", "kop-lt", mfig_num6(counts[j]) + " pairs");
+    if (!mfig_drawable(*frame, edges[j], gamma[j]) || !mfig_drawable(*frame, edges[j + 1], 0)) continue;
+    const double left = mfig_px(*frame, edges[j]), right = mfig_px(*frame, edges[j + 1]);
+    const double room = std::fabs(right - left) - 4, middle = (left + right) / 2;
+    const double top = mfig_py(*frame, gamma[j]), ground = mfig_py(*frame, 0);
+    std::string value = mfig_num6(gamma[j]);
+    if (fig_text_width(value, k_value_font) > room) value = mfig_num4(gamma[j]);
+    if (fig_text_width(value, k_value_font) <= room)
+      mfig_append_text(frame->overlay, "kop-vt", middle, std::clamp(top - 8, 56.0, 274.0), "middle", value);
+    std::string count = mfig_num6(counts[j]) + " pairs";
+    if (fig_text_width(count, count_font) > room) count = mfig_num6(counts[j]);
+    if (fig_text_width(count, count_font) > room || std::fabs(ground - top) < count_font.size + 8) continue;
+    bare_counts = bare_counts || !count.ends_with(" pairs");
+    mfig_append_text(frame->overlay, "kop-lt", middle, std::min(top, ground) + count_font.size + 4, "middle", count);
   }
-  return mfig_frame_finish(std::move(*frame), "lag distance h", "semivariance γ(h)", "");
+  return mfig_frame_finish(std::move(*frame), "lag distance h", "semivariance γ(h)",
+                           bare_counts ? "in each bar: its pairs" : "");
 }
 
 }  // namespace
@@ -77,8 +88,8 @@ std::optional<Figure> mfig_empirical_semivariogram(FigureContext& ctx) {
       "Top: the samples z = " + mfig_number_list_text(*z) + " at x = " + mfig_number_list_text(points->x) +
       ", y = " + mfig_number_list_text(points->y) +
       ". Bottom: the empirical semivariogram the model returns for lag bins " + mfig_number_list_text(*edges) +
-      ": each bar spans its bin and has the returned semivariance as height, labelled with the number of pairs (" +
-      mfig_number_list_text(*counts) + ").";
+      ": each bar spans its bin and has the returned semivariance as height (" + mfig_number_list_text(*gamma) +
+      "), labelled with the number of pairs (" + mfig_number_list_text(*counts) + ").";
   return figkit_model_figure(ctx, "variogram", "Samples and their empirical semivariogram", caption, body, height);
 }
 

@@ -53,7 +53,9 @@ std::optional<Figure> mfig_line_of_sight_profile(FigureContext& ctx) {
   shape.push_back({d->front(), frame->y.low});
   mfig_plot_shape(*frame, shape, 3, lowered ? "lowered ground" : "terrain (input)");
   if (lowered) mfig_frame_line(*frame, stated, 2, "terrain (input)");
-  // The hidden lines first: a visible one among many hidden ones stays on top, where it can be seen.
+  // The hidden lines first: a visible one among many hidden ones stays on top, where it can be seen. The
+  // key keeps the order of the points (the first point's kind first).
+  if ((*visible)[1] != 0) mfig_legend_add(*frame, "visible", 1);
   std::size_t seen = 0;
   for (std::size_t i = 1; i < n; ++i)
     if ((*visible)[i] == 0) {
