@@ -1,6 +1,7 @@
 // Geodesics and rhumb lines on the model's own Mercator map: every point is a destination the model
 // returns, placed by its Mercator projection round the start's whole-degree meridian, so a rhumb line is
 // straight and a geodesic bows.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -59,6 +60,31 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
     }
   }
   if (geodesic.size() < 4 || rhumb_line.size() < 4) return std::nullopt;
+  // A geodesic over a pole leaves the map at its bottom or top edge (the projection refuses the pole) and
+  // comes back half a turn round. The piece after that gap ends at the destination, as the rhumb line
+  // does: it is drawn the turns round that end the rhumb line at the same place, and where the gap left
+  // it a lone point, destinations in the last step before the end give it its length.
+  const auto is_gap = [](const MfigPoint& p) { return std::isnan(p.x); };
+  const bool over_pole = std::find_if(geodesic.rbegin(), geodesic.rend(), is_gap) != geodesic.rend() &&
+                         std::isfinite(geodesic.back().x);
+  std::size_t added_points = 0;
+  if (over_pole) {
+    const auto piece = std::find_if(geodesic.rbegin(), geodesic.rend(), is_gap).base();  // after the gap
+    if (geodesic.end() - piece < 2) {
+      std::vector<MfigPoint> added;
+      for (const double f : {1 - 0.75 / k_path_steps, 1 - 0.5 / k_path_steps, 1 - 0.25 / k_path_steps})
+        if (const auto d = mfig_geodesic_destination_point(ctx, lat1, lon1, azimuth, distance * f))
+          if (const auto p = mfig_mercator_point_unwrapped(ctx, d->lat, mfig_continuous_lon(d->lon, geodesic_lon), lon0,
+                                                           *turn_km))
+            added.push_back(*p);
+      added_points = added.size();
+      geodesic.insert(geodesic.end() - 1, added.begin(), added.end());
+    }
+    const auto first = std::find_if(geodesic.rbegin(), geodesic.rend(), is_gap).base();
+    const double turns = std::round((rhumb_line.back().x - geodesic.back().x) / *turn_km);
+    if (std::isfinite(turns))
+      for (auto p = first; p != geodesic.end(); ++p) p->x += turns * *turn_km;
+  }
 
   std::optional<PlotFrame> frame =
       mfig_map_frame(mfig_points_xs(geodesic, rhumb_line), mfig_points_ys(geodesic, rhumb_line));
@@ -82,7 +108,14 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
       "); the rhumb line to the same point keeps bearing " + mfig_fmt_num(rhumb->angle) + " and is " +
       mfig_km6(rhumb->distance) + " km. Each path is " + std::to_string(k_path_steps) +
       " destination points computed by the model and projected by its Mercator projection, on which the rhumb line "
-      "is straight.";
+      "is straight." +
+      (over_pole ? " The geodesic passes a pole, which the map cannot show: it leaves the map at the edge and comes "
+                   "back half a turn round" +
+                       (added_points > 0 ? ", with " + std::to_string(added_points) +
+                                               " more points in its last step"
+                                         : std::string()) +
+                       "."
+                 : "");
   return figkit_model_figure(ctx, "map", "Geodesic against rhumb line to the destination", caption, body, 340);
 }
 
