@@ -15,6 +15,7 @@
 
 #include "base/json.h"
 #include "base/num.h"
+#include "figure_context_support.h"
 #include "figures/entry.h"
 #include "figures/plot_kit.h"
 #include "figures/text_width.h"
@@ -983,6 +984,296 @@ TEST(TruthFiguresSweeps, LocationSweepsSpanTheirData) {
     }
   }
   EXPECT_GE(checked, 3u);
+}
+
+
+// --- Figures drawn where the values are ---
+
+// The figure among a request's whose slug ends so; nothing when none does.
+const DrawnFigure* figure_ending(const std::vector<DrawnFigure>& figures, std::string_view suffix) {
+  const auto f = std::find_if(figures.begin(), figures.end(), [&](const DrawnFigure& d) { return d.slug.ends_with(suffix); });
+  return f == figures.end() ? nullptr : &*f;
+}
+
+// Each element that starts with `head`, as its tag text.
+std::vector<std::string_view> tags(std::string_view svg, std::string_view head) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = svg.find(head); at != std::string_view::npos; at = svg.find(head, at + 1))
+    out.push_back(svg.substr(at, svg.find('>', at) - at));
+  return out;
+}
+
+// The tile map shades each tile between its own edges, inside the map's ±180°: every shaded rectangle's
+// sides, read back through the axes, are tile edges (or the grid's own ends), and the marker lies inside
+// the one rectangle of the answer's tile. Zoom 3 by the antimeridian, zoom 1, zoom 2 in the far south.
+TEST(TruthFiguresPositions, TileEdgesWhereTheTilesEnd) {
+  struct Case {
+    double lat, lon;
+    int zoom;
+  };
+  for (const Case& c : {Case{-60, 170, 3}, Case{10, 100, 1}, Case{-81.5, -142.7, 2}, Case{52.2, 0.12, 10}}) {
+    const std::string request = R"({"key":"orv_web_map_tile","clock":false,"inputs":{"lat":)" + num_format_sig(c.lat, 17) +
+                                R"(,"lon":)" + num_format_sig(c.lon, 17) + R"(,"zoom":)" + std::to_string(c.zoom) + "}}";
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-tiles");
+    ASSERT_TRUE(f) << request;
+    const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
+    ASSERT_TRUE(xs && ys) << request;
+    const double n = std::pow(2.0, c.zoom), lon_step = 360 / n;
+    const auto lat_of_row = [&](double row) { return std::atan(std::sinh(M_PI * (1 - 2 * row / n))) * 180 / M_PI; };
+    const auto on_lon_edge = [&](double px) {
+      const double lon = (px - xs->offset) / xs->scale;
+      return std::fabs(xs->px(lon_step * std::round(lon / lon_step)) - px) < 1;
+    };
+    const auto on_lat_edge = [&](double py) {
+      for (double row = 0; row <= n; ++row)
+        if (std::fabs(ys->px(lat_of_row(row)) - py) < 1) return true;
+      return false;
+    };
+    // Sides (left, top, right, bottom) of the shaded rectangles; the grid's own ends are the outermost.
+    std::vector<std::pair<std::array<double, 4>, bool>> rects;
+    const std::string svg_text = f->svg;
+    for (const std::string_view tag : tags(svg_text, "<rect class=\"kop-h")) {
+      if (!attribute(tag, "fill-opacity")) continue;
+      const double x = attribute_number(tag, "x"), y = attribute_number(tag, "y");
+      rects.push_back({{x, y, x + attribute_number(tag, "width") - 0.4, y + attribute_number(tag, "height") - 0.4},
+                       tag.starts_with("<rect class=\"kop-hp\"")});
+    }
+    ASSERT_GE(rects.size(), 2u) << request;
+    std::array<double, 4> ends{1e9, 1e9, -1e9, -1e9};
+    for (const auto& [r, own] : rects)
+      ends = {std::min(ends[0], r[0]), std::min(ends[1], r[1]), std::max(ends[2], r[2]), std::max(ends[3], r[3])};
+    EXPECT_GE(ends[0], xs->px(-180) - 0.2) << request;
+    EXPECT_LE(ends[2], xs->px(180) + 0.2) << request;
+    std::size_t own = 0;
+    for (const auto& [r, mine] : rects) {
+      for (const double px : {r[0], r[2]})
+        EXPECT_TRUE(on_lon_edge(px) || px == ends[0] || px == ends[2]) << request << ": side at " << px;
+      for (const double py : {r[1], r[3]})
+        EXPECT_TRUE(on_lat_edge(py) || py == ends[1] || py == ends[3]) << request << ": side at " << py;
+      if (!mine) continue;
+      ++own;
+      const double mx = xs->px(c.lon), my = ys->px(c.lat);
+      EXPECT_TRUE(r[0] <= mx && mx <= r[2] && r[1] <= my && my <= r[3]) << request;
+    }
+    EXPECT_EQ(own, 1u) << request;
+  }
+}
+
+// The MGRS figure prints beside the marker the square the answer names, inside the grid zone's true band
+// (the northernmost runs to 84°, not 88°).
+TEST(TruthFiguresMarkers, MgrsMarkerInItsSquare) {
+  for (const auto& [lat, lon] : {std::pair{83.9, -30.5}, std::pair{50.0, 10.0}, std::pair{-79.7, 100.3},
+                                 std::pair{71.9, 20.6}}) {
+    const std::string request = R"({"key":"orv_mgrs_encode","clock":false,"inputs":{"lat":)" + num_format_sig(lat, 17) +
+                                R"(,"lon":)" + num_format_sig(lon, 17) + "}}";
+    const NamedInput inputs[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
+    const Answer a = engine_solve(model_get(), "orv_mgrs_encode", inputs, std::nullopt);
+    std::string mgrs(a.values.empty() ? "" : a.values.front().value.string_or(""));
+    for (const AnswerValue& v : a.values)
+      if (v.name == "mgrs" && v.value.is_string()) mgrs = v.value.as_string();
+    std::size_t digits = 0;
+    while (digits < mgrs.size() && std::isdigit(static_cast<unsigned char>(mgrs[digits]))) ++digits;
+    ASSERT_GE(mgrs.size(), digits + 3) << mgrs;
+    const std::string square = mgrs.substr(digits + 1, 2);
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-zones");
+    ASSERT_TRUE(f) << request;
+    const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
+    ASSERT_TRUE(xs && ys) << request;
+    const Box marker{xs->px(lon) - 6, ys->px(lat) - 6, xs->px(lon) + 6, ys->px(lat) + 6};
+    const PlacedText* nearest = nullptr;
+    for (const PlacedText& t : f->drawing.texts)
+      if (t.text.size() == 2 && (!nearest || gap(t.box, marker) < gap(nearest->box, marker))) nearest = &t;
+    ASSERT_TRUE(nearest) << request;
+    EXPECT_EQ(nearest->text, square) << request;
+    EXPECT_EQ(f->caption.find("88°"), std::string::npos) << f->caption;
+  }
+}
+
+// Among many hidden sight lines the one visible line is drawn after them all (on top), so that it shows.
+TEST(TruthFiguresLayers, VisibleSightLineOverTheHiddenOnes) {
+  std::string d, z = "100, 1000";
+  for (int i = 0; i <= 40; ++i) d += (i ? ", " : "") + std::to_string(i * 10000);
+  for (int i = 2; i <= 40; ++i) z += ", 200";
+  const std::string request = R"({"key":"orv_line_of_sight_profile","clock":false,"inputs":{"d":")" + d + R"(","z":")" +
+                              z + R"(","observer_height":"2 m","target_height":"2 m","curvature":"none"}})";
+  const std::vector<DrawnFigure> figures = drawn_figures(request);
+  const DrawnFigure* f = figure_ending(figures, "-profile");
+  ASSERT_TRUE(f);
+  EXPECT_NE(f->caption.find("1 of the 40 other points are visible"), std::string::npos) << f->caption;
+  const std::size_t last_hidden = f->svg.rfind("stroke-dasharray");
+  const std::size_t visible = f->svg.find("<path class=\"kop-c2\"");
+  ASSERT_NE(visible, std::string::npos);
+  ASSERT_NE(last_hidden, std::string::npos);
+  EXPECT_GT(visible, last_hidden);
+}
+
+// Labels at their points: the rhumb destination's label keeps off the start where the rays meet, and on
+// the detour map every node's name lies nearer its own node than any other (or a leader joins them).
+TEST(TruthFiguresLabels, NamesNearerTheirOwnPoints) {
+  const std::vector<DrawnFigure> rhumb = drawn_figures(
+      R"({"key":"orv_rhumb_line_destination","clock":false,"inputs":{"lat1":-60,"lon1":-170,"bearing":250,"distance":"3000 km","ellipsoid":"WGS84"}})");
+  const DrawnFigure* map = figure_ending(rhumb, "-map");
+  ASSERT_TRUE(map);
+  const std::vector<std::string_view> marked = tags(map->svg, "<path class=\"kop-c\" d=\"M");
+  ASSERT_FALSE(marked.empty());
+  const std::vector<double> line = testing_support::svg_path_numbers(map->svg, "<path class=\"kop-c\" d=\"").front();
+  ASSERT_GE(line.size(), 4u);
+  const Box start{line[0] - 3, line[1] - 3, line[0] + 3, line[1] + 3};
+  ASSERT_EQ(map->drawing.marked.size(), 1u);
+  EXPECT_GT(gap(map->drawing.texts[map->drawing.marked.front().second].box, start), 0);
+
+  // Twelve nodes, 10 and 11 close together.
+  const std::vector<DrawnFigure> detour = drawn_figures(
+      R"({"key":"orv_detour_index","clock":false,"inputs":{"coords":[[0,0],[2,0.5],[4,0],[6,0.5],[8,0],[0,3],[2,3.5],[4,3],[6,3.5],[8,3],[5,1.6],[5.15,1.75]],"edges":"0-1; 1-2; 2-3; 3-4; 0-5; 5-6; 6-7; 7-8; 8-9; 4-9; 2-10; 10-11; 11-8; 1-6; 3-8","origin":0,"destination":11}})");
+  const DrawnFigure* net = figure_ending(detour, "-map");
+  ASSERT_TRUE(net);
+  std::vector<Box> dots;
+  for (const std::string_view tag : tags(net->svg, "<circle class=\"kop-d4\"")) {
+    const double x = attribute_number(tag, "cx"), y = attribute_number(tag, "cy"), r = attribute_number(tag, "r");
+    dots.push_back({x - r, y - r, x + r, y + r});
+  }
+  ASSERT_EQ(dots.size(), 12u);
+  std::size_t named = 0;
+  for (const PlacedText& t : net->drawing.texts) {
+    if (t.class_name != "kop-lt" || t.text.empty() || !std::isdigit(static_cast<unsigned char>(t.text[0]))) continue;
+    const std::size_t node = std::stoul(t.text);
+    ASSERT_LT(node, dots.size()) << t.text;
+    ++named;
+    bool nearest = true;
+    for (std::size_t k = 0; k < dots.size(); ++k)
+      if (k != node && gap(t.box, dots[k]) < gap(t.box, dots[node])) nearest = false;
+    EXPECT_TRUE(nearest || by_its_mark(net->drawing, dots[node], t.box)) << t.text;
+    for (const Box& dot : dots) EXPECT_GT(gap(t.box, dot), 0) << t.text << " stands on a node";
+  }
+  EXPECT_GE(named, 10u);
+}
+
+// Shapes as stated: a polygon across 180° is drawn as wide as its continuous longitudes (not across the
+// world), and the title counts the latitudes drawn (an Antarctic shape has no room to move 60° south).
+TEST(TruthFiguresPositions, PolygonCellsKeepTheirShape) {
+  const std::vector<DrawnFigure> fiji = drawn_figures(
+      R"({"key":"orv_geodesic_polygon_area","clock":false,"inputs":{"lats":[-16.0,-16.2,-16.6,-17.0,-17.4,-17.8,-18.2,-18.6,-18.9,-18.5,-18.0,-17.4,-16.8,-16.3],"lons":[178.2,179.0,179.7,-179.8,-179.5,-179.9,179.8,179.2,178.4,177.6,177.3,177.4,177.6,177.9],"ellipsoid":"WGS84"}})");
+  const DrawnFigure* f = figure_ending(fiji, "-polygons");
+  ASSERT_TRUE(f);
+  const std::vector<double> outline = testing_support::svg_path_numbers(f->svg, "<path class=\"kop-c\" d=\"").front();
+  double x_lo = 1e9, x_hi = -1e9, y_lo = 1e9, y_hi = -1e9;
+  for (std::size_t i = 0; i + 1 < outline.size(); i += 2) {
+    x_lo = std::min(x_lo, outline[i]), x_hi = std::max(x_hi, outline[i]);
+    y_lo = std::min(y_lo, outline[i + 1]), y_hi = std::max(y_hi, outline[i + 1]);
+  }
+  // Continuous longitudes 177.3 .. 180.5 (3.2°) against latitudes -18.9 .. -16 (2.9°).
+  EXPECT_NEAR((x_hi - x_lo) / (y_hi - y_lo), 3.2 / 2.9, 0.05);
+
+  const std::vector<DrawnFigure> south = drawn_figures(
+      R"({"key":"orv_geodesic_polygon_area","clock":false,"inputs":{"lats":[-65,-66,-67,-68,-70,-72,-75,-78,-80,-82,-82,-81,-80,-78,-76,-72,-70,-67],"lons":[0,10,20,30,40,50,60,70,80,90,60,40,20,10,5,3,2,1],"ellipsoid":"WGS84"}})");
+  const DrawnFigure* g = figure_ending(south, "-polygons");
+  ASSERT_TRUE(g);
+  EXPECT_EQ(tags(g->svg, "<rect class=\"kop-b").size(), 1u);
+  EXPECT_NE(g->svg.find("Geodesic area of one shape at one latitude"), std::string::npos);
+  EXPECT_NE(g->caption.find("Not drawn: moved 30° and 60°"), std::string::npos) << g->caption;
+}
+
+// The marked point lies among the graticule drawn round it: a gnomonic map about a pole draws every
+// meridian, and the web Mercator inverse at the map's corner draws its window there, not across the world.
+TEST(TruthFiguresPositions, MarkerAmongItsGraticule) {
+  for (const std::string request :
+       {R"({"key":"orv_gnomonic_forward","clock":false,"inputs":{"lat":-60,"lon":150,"lat0":-89,"lon0":0,"R":"6371000 m"}})",
+        R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":-20037508.34,"y":-19900000}})",
+        R"({"key":"orv_web_mercator_inverse","clock":false,"inputs":{"x":13358.34,"y":6836369.12}})"}) {
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-graticule");
+    ASSERT_TRUE(f) << request;
+    ASSERT_EQ(f->drawing.marked.size(), 1u) << request;
+    const Box ring = f->drawing.marked.front().first;
+    const double mx = (ring.left + ring.right) / 2, my = (ring.top + ring.bottom) / 2;
+    double x_lo = 1e9, x_hi = -1e9, y_lo = 1e9, y_hi = -1e9;
+    for (const Segment& s : f->drawing.lines) {
+      x_lo = std::min({x_lo, s.x1, s.x2}), x_hi = std::max({x_hi, s.x1, s.x2});
+      y_lo = std::min({y_lo, s.y1, s.y2}), y_hi = std::max({y_hi, s.y1, s.y2});
+    }
+    // Within the lines' box, and the lines fill a fair share of the plot round it.
+    EXPECT_TRUE(x_lo - 3 <= mx && mx <= x_hi + 3 && y_lo - 3 <= my && my <= y_hi + 3) << request;
+    EXPECT_GT(std::max(x_hi - x_lo, y_hi - y_lo), 100) << request;
+    // Every quarter round the gnomonic centre has lines.
+    if (request.find("gnomonic") != std::string::npos) {
+      const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
+      ASSERT_TRUE(xs && ys);
+      EXPECT_LT(x_lo, xs->px(0) - 100);
+      EXPECT_GT(x_hi, xs->px(0) + 100);
+    }
+  }
+}
+
+// A geodesic over the pole comes back on the map and ends where the rhumb line and the marker are.
+TEST(TruthFiguresRoutes, GeodesicOverThePoleEndsAtTheMarker) {
+  const std::vector<DrawnFigure> figures = drawn_figures(
+      R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":-77.85,"lon1":166.67,"azimuth":180,"distance":"1500 km","ellipsoid":"WGS84"}})");
+  const DrawnFigure* f = figure_ending(figures, "-map");
+  ASSERT_TRUE(f);
+  const std::vector<double> geodesic = testing_support::svg_path_numbers(f->svg, "<path class=\"kop-c\" d=\"").front();
+  const std::vector<double> rhumb = testing_support::svg_path_numbers(f->svg, "<path class=\"kop-c2\" d=\"").front();
+  ASSERT_GE(geodesic.size(), 4u);
+  ASSERT_GE(rhumb.size(), 4u);
+  const double gx = geodesic[geodesic.size() - 2], gy = geodesic.back();
+  EXPECT_LT(std::hypot(gx - rhumb[rhumb.size() - 2], gy - rhumb.back()), 1.5);
+  ASSERT_EQ(f->drawing.marked.size(), 1u);
+  const Box ring = f->drawing.marked.front().first;
+  EXPECT_LT(std::hypot(gx - (ring.left + ring.right) / 2, gy - (ring.top + ring.bottom) / 2), 1.5);
+  // The piece after the pole is a line, not a lone point.
+  std::vector<Segment> route;
+  const std::size_t at = f->svg.find("<path class=\"kop-c\" d=\"") + 23;
+  path_segments(std::string_view(f->svg).substr(at, f->svg.find('"', at) - at), 0, route);
+  ASSERT_FALSE(route.empty());
+  EXPECT_LT(std::hypot(route.back().x2 - gx, route.back().y2 - gy), 0.5);
+}
+
+// Each semivariogram bar carries its own pair count: read back through the axis, every count lies over its
+// own bin and names that bin's count (30 samples in 8 bins of 10).
+TEST(TruthFiguresLabels, PairCountsInTheirOwnBars) {
+  std::string x, y, z;
+  for (int i = 0; i < 30; ++i) {
+    const double a = (i * 37 % 100) + 0.5, b = (i * 53 % 100) + 0.25;
+    x += (i ? ", " : "") + num_format_sig(a, 6);
+    y += (i ? ", " : "") + num_format_sig(b, 6);
+    z += (i ? ", " : "") + num_format_sig(50 + 0.3 * a + (i * 7 % 11), 6);
+  }
+  const std::string request = R"({"key":"orv_empirical_semivariogram","clock":false,"inputs":{"x":")" + x + R"(","y":")" +
+                              y + R"(","z":")" + z + R"(","bin_edges":"0, 10, 20, 30, 40, 50, 60, 70, 80"}})";
+  const std::vector<DrawnFigure> figures = drawn_figures(request);
+  const DrawnFigure* f = figure_ending(figures, "-variogram");
+  ASSERT_TRUE(f);
+  const std::size_t counts_at = f->caption.find("number of pairs ([");
+  ASSERT_NE(counts_at, std::string::npos) << f->caption;
+  std::vector<double> counts;
+  for (const char* p = f->caption.c_str() + counts_at + 18; *p && *p != ']';) {
+    char* end = nullptr;
+    std::string digits;
+    while (*p && *p != ',' && *p != ']') {
+      if (*p != ' ') digits += *p;
+      ++p;
+    }
+    counts.push_back(std::strtod(digits.c_str(), &end));
+    if (*p == ',') ++p;
+  }
+  ASSERT_EQ(counts.size(), 8u);
+  const std::string_view svg = f->svg;
+  const std::string_view bars = svg.substr(svg.rfind("<g transform=\"translate(0,"));
+  const auto xs = axis_map(bars, true);
+  ASSERT_TRUE(xs);
+  std::size_t placed = 0;
+  for (const std::string_view tag : tags(bars, "<text class=\"kop-lt\"")) {
+    const std::size_t from = bars.find(tag) + tag.size() + 1;
+    const std::string text(bars.substr(from, bars.find('<', from) - from));
+    const double lag = (attribute_number(tag, "x") - xs->offset) / xs->scale;
+    if (lag < 0 || lag > 80) continue;
+    const auto bin = static_cast<std::size_t>(lag / 10);
+    ASSERT_LT(bin, counts.size());
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), counts[bin]) << text << " over the bin from " << bin * 10;
+    ++placed;
+  }
+  EXPECT_GE(placed, 6u);
 }
 
 }  // namespace
