@@ -51,7 +51,12 @@ constexpr int k_narrowings_max = 6;
 // and a jump that stays as large is drawn as a break between samples that close on it from both sides.
 constexpr double k_jump_share = 0.5;
 constexpr int k_jump_halvings = 12;
-constexpr std::size_t k_jumps_max = 4;
+constexpr std::size_t k_jumps_max = 8;
+// An output in steps: this many test solves inside stretches that change must show a step, and up to this
+// many steps are closed in on, each to this share of the sweep.
+constexpr std::size_t k_step_probes = 2;
+constexpr std::size_t k_steps_max = 32;
+constexpr double k_step_pixels = 800.0;
 
 // --- Records ---
 
@@ -214,15 +219,37 @@ struct Explorer {
   // wrap shows as nearly its peak.
   void close_on_jumps() {
     const std::vector<double> spread = spreads();
-    std::vector<std::pair<FigCurveSample, FigCurveSample>> found;
-    for (std::size_t i = 1; i < records.size() && found.size() < k_jumps_max; ++i) {
+    // An output that holds its value between most neighbours moves in steps: every change is a jump,
+    // however small against the spread (a staircase of many steps is no ramp).
+    std::size_t held = 0, moved = 0;
+    for (std::size_t i = 1; i < records.size(); ++i) {
       const auto [share, k] = largest_change(records[i - 1], records[i], spread);
-      if (share <= k_jump_share) continue;
+      const bool both = std::any_of(records[i].values.begin(), records[i].values.end(),
+                                    [](const auto& v) { return v.has_value(); }) &&
+                        std::any_of(records[i - 1].values.begin(), records[i - 1].values.end(),
+                                    [](const auto& v) { return v.has_value(); });
+      if (both) ++(share > 0.0 ? moved : held);
+    }
+    const bool stepped = held > moved || steps_between();
+    const double threshold = stepped ? 0.0 : k_jump_share;
+    // A step is closed in on until it spans under a pixel's worth of the sweep; more of them are.
+    const double fine = records.empty() ? 0.0 : (records.back().x - records.front().x) / k_step_pixels;
+    const std::size_t jumps_max = stepped ? k_steps_max : k_jumps_max;
+    std::vector<std::pair<FigCurveSample, FigCurveSample>> found;
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      const auto [share, k] = largest_change(records[i - 1], records[i], spread);
+      if (share <= threshold) continue;
+      // Past the jumps closed in on (or the solves), a jump still breaks the line: a line across it would
+      // show values the output never takes.
+      if (found.size() >= jumps_max || !fig_budget_open(budget)) {
+        records[i].break_before = true;
+        continue;
+      }
       // Copies, closed in on below: a solve may add to the records.
       FigCurveSample a = records[i - 1], b = records[i];
       const double jump = std::fabs(*b.values[k] - *a.values[k]);
       bool kept = true;
-      for (int h = 0; h < k_jump_halvings && kept; ++h) {
+      for (int h = 0; h < k_jump_halvings && kept && !(stepped && b.x - a.x < fine); ++h) {
         if (!fig_budget_open(budget)) return;
         FigCurveSample mid = solved(std::midpoint(a.x, b.x));
         if (mid.too_long || !mid.values[k] || mid.x <= a.x || mid.x >= b.x) break;
@@ -244,6 +271,23 @@ struct Explorer {
       }
     }
     sort();
+  }
+
+  // Whether the output moves in steps although most neighbours differ (a staircase sampled coarser than
+  // its treads): every test solve already made inside a stretch that changes equals one of its ends
+  // exactly, and there are a few of them. No solve is spent on the question.
+  bool steps_between() const {
+    std::size_t inside = 0;
+    for (const FigCurveSample& t : tests) {
+      if (!t.has_data()) continue;
+      const auto b = std::find_if(records.begin(), records.end(), [&](const FigCurveSample& r) { return r.x > t.x; });
+      if (b == records.begin() || b == records.end()) continue;
+      const FigCurveSample& a = *(b - 1);
+      if (!(a.x < t.x) || a.values == b->values || !a.has_data() || !b->has_data()) continue;
+      if (t.values != a.values && t.values != b->values) return false;
+      ++inside;
+    }
+    return inside >= k_step_probes;
   }
 
   // --- Testing the grid ---

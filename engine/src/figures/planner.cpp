@@ -73,7 +73,16 @@ std::vector<FigValueRef> fig_plan_references(std::span<const FigValue> values, s
     if (v.identifier || v.name != primary || !v.value.is_array()) continue;
     const std::size_t n = v.value.size();
     if (n < 1 || n > 6 || !fig_values_as_numbers(v.value.items())) continue;
-    for (std::size_t i = 0; i < std::min<std::size_t>(n, 4); ++i) refs.push_back({v.name, i});
+    // Four entries at most (one line colour each): the largest, so that the one that dominates is never
+    // the one left out; kept in their own order.
+    const std::vector<double> numbers = *fig_values_as_numbers(v.value.items());
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    const auto size = [&](std::size_t i) { return std::fabs(numbers[i]); };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+    order.resize(std::min<std::size_t>(n, 4));
+    std::sort(order.begin(), order.end());
+    for (const std::size_t i : order) refs.push_back({v.name, i});
     return refs;
   }
   return refs;

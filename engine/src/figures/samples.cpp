@@ -95,7 +95,7 @@ std::string fig_sweep_name(const SweepInput& sweep) {
   if (sweep.text) return "the number in " + sweep.name;
   if (!sweep.entry) return sweep.name;
   const std::size_t k = *sweep.entry;
-  if (!sweep.width) return sweep.name + "[" + std::to_string(k + 1) + "]";
+  if (!sweep.width) return sweep.name + "[" + std::to_string(sweep.by_node ? k : k + 1) + "]";
   const std::size_t w = std::max<std::size_t>(*sweep.width, 1);
   return sweep.name + "[" + std::to_string(k / w + 1) + "," + std::to_string(k % w + 1) + "]";
 }
@@ -110,7 +110,8 @@ std::string fig_sweep_reader_name(const SweepInput& sweep) {
   std::string_view label = sweep.label;
   std::string entry;
   if (sweep.entry)
-    if (const std::size_t at = label.rfind(sweep.width ? ", row " : ", entry "); at != std::string_view::npos) {
+    if (const std::size_t at = label.rfind(sweep.width ? ", row " : sweep.by_node ? ", node " : ", entry ");
+        at != std::string_view::npos) {
       entry = label.substr(at);
       label = label.substr(0, at);
     }

@@ -130,7 +130,9 @@ void vector_candidates(const FigInputInfo& info, const NamedInput& input, std::v
     c.numbers = *v;
     c.value = (*v)[k];
     c.unit = info.unit;
-    c.label = display_label(info) + ", entry " + std::to_string(k + 1);
+    // Entries of a vector over the nodes are named by their node, as the network numbers them (from 0).
+    c.by_node = info.label.find("nodes 0 .. n-1") != std::string::npos;
+    c.label = display_label(info) + (c.by_node ? ", node " + std::to_string(k) : ", entry " + std::to_string(k + 1));
     out.push_back(std::move(c));
   }
 }

@@ -50,6 +50,7 @@ struct SweepInput {
   bool symmetric = false;
   bool positive = false;
   bool step_out = false;
+  bool by_node = false;  // a vector over the nodes numbered from 0: its entry k is node k
 };
 
 // --- Ranking ---
