@@ -1276,5 +1276,66 @@ TEST(TruthFiguresLabels, PairCountsInTheirOwnBars) {
   EXPECT_GE(placed, 6u);
 }
 
+
+// The curve of a sweep, as the segments of its first series.
+std::vector<Segment> curve_segments(const DrawnFigure& f) {
+  std::vector<Segment> out;
+  const std::size_t at = f.svg.find("<path class=\"kop-c\" d=\"");
+  if (at == std::string::npos) return out;
+  const std::size_t d = at + 23;
+  path_segments(std::string_view(f.svg).substr(d, f.svg.find('"', d) - d), 0, out);
+  return out;
+}
+
+// Steps drawn as steps, wraps as breaks: the central meridian over a wide sweep of longitude runs level
+// between its steps (no stretch of the curve climbs), and the seconds of a DMS split never fall along a
+// line (each wrap is a break, not a slope through values that never occur).
+TEST(TruthFiguresSteps, StairsAndSawtoothsHaveNoSlopesAcrossTheirJumps) {
+  std::size_t level = 0;
+  for (const DrawnFigure& f :
+       drawn_figures(R"({"key":"orv_utm_zone","clock":false,"budget":400,"inputs":{"lat":51.5,"lon":100}})"))
+    if (f.kind == "curve" && f.svg.find("as longitude") != std::string::npos) {
+      const std::vector<Segment> segments = curve_segments(f);
+      ASSERT_GE(segments.size(), 5u) << f.slug;
+      for (const Segment& s : segments) EXPECT_LT(std::fabs(s.y2 - s.y1), 0.5) << f.slug << " at " << s.x1;
+      ++level;
+    }
+  EXPECT_EQ(level, 1u);
+  std::size_t rising = 0;
+  for (const std::string value : {"51.4772", "12.5", "0.2"})
+    for (const DrawnFigure& f :
+         drawn_figures(R"({"key":"orv_decimal_to_dms","clock":false,"inputs":{"decimal":)" + value + R"(,"axis":"latitude"}})"))
+      if (f.kind == "curve" && f.svg.find("Seconds as") != std::string::npos) {
+        const std::vector<Segment> segments = curve_segments(f);
+        ASSERT_FALSE(segments.empty()) << f.slug;
+        // Screen y grows downward: a falling value is a segment whose y grows.
+        for (const Segment& s : segments) EXPECT_LE(s.y2 - s.y1, 0.5) << value << " at " << s.x1;
+        ++rising;
+      }
+  EXPECT_GE(rising, 1u);
+}
+
+// A sweep names an entry of a vector over the nodes by its node (demand[3] is node 3's demand, 30), and a
+// sweep over a vector answer draws its largest entry (the dominant store of a Huff model among five).
+TEST(TruthFiguresLabels, SweepsNameTheNodeAndKeepTheDominantEntry) {
+  bool named = false;
+  for (const DrawnFigure& f : drawn_figures(
+           R"({"key":"orv_maximal_covering_location","clock":false,"inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4; 4-5 2; 1-5 7","demand":"10, 20, 15, 30, 5, 25","candidates":"0, 1, 2, 3, 4, 5","p":2,"coverage":3}})"))
+    if (f.caption.find("as demand[") != std::string::npos) {
+      EXPECT_NE(f.caption.find("demand[3] = 30"), std::string::npos) << f.caption;
+      EXPECT_EQ(f.caption.find("demand[4] = 30"), std::string::npos) << f.caption;
+      named = true;
+    }
+  EXPECT_TRUE(named);
+  bool dominant = false;
+  for (const DrawnFigure& f : drawn_figures(
+           R"({"key":"orv_huff_model","clock":false,"budget":400,"inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 1-3 5; 3-4 2; 4-5 1; 0-5 1","origin":0,"stores":"1, 2, 3, 4, 5","attractiveness":"5000, 12000, 8000, 3000, 20000","alpha":1,"beta":2}})"))
+    if (f.kind == "sensitivity" && f.svg.find(">probabilities[") != std::string::npos) {
+      EXPECT_NE(f.svg.find(">probabilities[5]<"), std::string::npos) << f.slug;  // P = 0.870322
+      dominant = true;
+    }
+  EXPECT_TRUE(dominant);
+}
+
 }  // namespace
 }  // namespace telvar::model

@@ -52,9 +52,7 @@ constexpr int k_narrowings_max = 6;
 constexpr double k_jump_share = 0.5;
 constexpr int k_jump_halvings = 12;
 constexpr std::size_t k_jumps_max = 8;
-// An output in steps: this many test solves inside stretches that change must show a step, and up to this
-// many steps are closed in on, each to this share of the sweep.
-constexpr std::size_t k_step_probes = 2;
+// An output in steps: up to this many steps are closed in on, each to this share of the sweep.
 constexpr std::size_t k_steps_max = 32;
 constexpr double k_step_pixels = 800.0;
 
@@ -250,7 +248,11 @@ struct Explorer {
       const double jump = std::fabs(*b.values[k] - *a.values[k]);
       bool kept = true;
       for (int h = 0; h < k_jump_halvings && kept && !(stepped && b.x - a.x < fine); ++h) {
-        if (!fig_budget_open(budget)) return;
+        if (!fig_budget_open(budget)) {
+          records[i].break_before = true;  // the solves ran out before the jump was closed in on
+          kept = false;
+          break;
+        }
         FigCurveSample mid = solved(std::midpoint(a.x, b.x));
         if (mid.too_long || !mid.values[k] || mid.x <= a.x || mid.x >= b.x) break;
         const bool left = std::fabs(*mid.values[k] - *a.values[k]) >= std::fabs(*b.values[k] - *mid.values[k]);
@@ -274,20 +276,28 @@ struct Explorer {
   }
 
   // Whether the output moves in steps although most neighbours differ (a staircase sampled coarser than
-  // its treads): every test solve already made inside a stretch that changes equals one of its ends
-  // exactly, and there are a few of them. No solve is spent on the question.
+  // its treads): every value solved so far, the test solves at odd places inside the stretches included,
+  // lies on one ladder (whole multiples of the smallest difference between two of them), with a few rungs.
+  // A smooth output puts its test solves off the ladder of its evenly spaced samples. No solve is spent.
   bool steps_between() const {
-    std::size_t inside = 0;
-    for (const FigCurveSample& t : tests) {
-      if (!t.has_data()) continue;
-      const auto b = std::find_if(records.begin(), records.end(), [&](const FigCurveSample& r) { return r.x > t.x; });
-      if (b == records.begin() || b == records.end()) continue;
-      const FigCurveSample& a = *(b - 1);
-      if (!(a.x < t.x) || a.values == b->values || !a.has_data() || !b->has_data()) continue;
-      if (t.values != a.values && t.values != b->values) return false;
-      ++inside;
+    bool tested = false;
+    for (std::size_t k = 0; k < sweep.watched.size(); ++k) {
+      std::vector<double> values;
+      for (const std::vector<FigCurveSample>* list : {&records, &tests})
+        for (const FigCurveSample& r : *list)
+          if (r.values[k] && std::isfinite(*r.values[k])) values.push_back(*r.values[k]);
+      std::sort(values.begin(), values.end());
+      values.erase(std::unique(values.begin(), values.end()), values.end());
+      if (values.size() < 3) continue;
+      double rung = std::numeric_limits<double>::infinity();
+      for (std::size_t i = 1; i < values.size(); ++i) rung = std::min(rung, values[i] - values[i - 1]);
+      for (const double v : values) {
+        const double steps = (v - values.front()) / rung;
+        if (std::fabs(steps - std::round(steps)) > 1e-6 * std::max(1.0, steps)) return false;
+      }
+      tested = true;
     }
-    return inside >= k_step_probes;
+    return tested && std::any_of(tests.begin(), tests.end(), [](const FigCurveSample& t) { return t.has_data(); });
   }
 
   // --- Testing the grid ---
