@@ -182,7 +182,9 @@ TEST(FigPlan, References) {
       {{value("a", "1", "m"), value("b", "2", "m"), value("c", "3", "m"), value("d", "4", "m")}, "b", "b,a,c"},
       {{value("a", "1", "m"), value("b", "2", "s"), value("c", "0", "m")}, "z", "a"},
       {{value("r", "0", "m"), value("s", "1", "m")}, "r", "r"},
-      {{value("r", "[1, 2, 3, 4, 5]"), value("n", "\"x\"")}, "r", "r[0],r[1],r[2],r[3]"},
+      // The four largest entries, in their order: the one that dominates is never left out.
+      {{value("r", "[1, 2, 3, 4, 5]"), value("n", "\"x\"")}, "r", "r[1],r[2],r[3],r[4]"},
+      {{value("r", "[0.12, 0.05, 0.04, 0.03, 0.76]")}, "r", "r[0],r[1],r[2],r[4]"},
       {{value("r", "[1, 2, 3, 4, 5, 6, 7]")}, "r", ""},
       {{value("r", "[1, \"x\"]"), value("r", "[8, 9]")}, "r", "r[0],r[1]"},
       {{value("r", "1e999", "m"), value("s", "\"x\"")}, "r", ""},

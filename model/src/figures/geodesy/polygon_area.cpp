@@ -80,7 +80,8 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
   for (const double s : k_shifts) {
     Shape shape{*lats, s, 0, 0};
     for (double& lat : shape.lats) lat += sigma * s;
-    if (std::any_of(shape.lats.begin(), shape.lats.end(), [](double lat) { return std::fabs(lat) > k_latitude_limit; })) {
+    const auto beyond = [](double lat) { return std::fabs(lat) > k_latitude_limit; };
+    if (std::any_of(shape.lats.begin(), shape.lats.end(), beyond)) {
       left_out.push_back(mfig_num6(s) + "°");
       continue;
     }

@@ -198,8 +198,8 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
   // tile as its address does, ungrouped (tile_name).
   const std::string caption =
       "Web-map tiles at zoom " + mfig_num6(z) + " round latitude " + mfig_fmt_num(*lat) + ", longitude " +
-      mfig_fmt_num(*lon) + ": the model names the tile of every cell centre of an " + std::to_string(k_tile_cells) + " × " +
-      std::to_string(k_tile_cells) + " grid (" + std::to_string(runs) +
+      mfig_fmt_num(*lon) + ": the model names the tile of every cell centre of an " + std::to_string(k_tile_cells) +
+      " × " + std::to_string(k_tile_cells) + " grid (" + std::to_string(runs) +
       " runs), and each tile it names is shaded between its own edges, alternately by the parity of tile x + y so the "
       "tile boundaries show. Marked: tile x = " +
       fig_answer_number_text(*tile_x) + ", y = " + fig_answer_number_text(*tile_y) + " (quadkey " + quadkey + ")." +
