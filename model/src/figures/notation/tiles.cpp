@@ -27,7 +27,7 @@ namespace {
 constexpr int k_tile_cells = 18;                // cells along each side of the tile grid (at most 32)
 constexpr std::size_t k_tile_label_cells = 14;  // cells a tile needs before it is labelled
 constexpr std::size_t k_geohash_levels_max = 5;
-constexpr double k_label_air = 8;             // pixels between a tile's name and its neighbours' names
+constexpr double k_label_air = 8;  // pixels between a tile's name and its neighbours' names, every way
 constexpr double k_mercator_lat = 85.0511;      // the latitude where the square web map ends
 
 // A tile number as a whole number: saturating, not-a-number as 0.
@@ -186,7 +186,7 @@ std::optional<Figure> mfig_web_tiles(FigureContext& ctx) {
       mfig_keep_text_box(*frame, place, lines[i], label_font);
       // Air round the name, so that the names of neighbouring tiles never run together.
       const auto [left, up, right, down] = frame->text_boxes.back();
-      frame->marks.push_back({left - k_label_air, up - 2, right + k_label_air, down + 2});
+      frame->marks.push_back({left - k_label_air, up - k_label_air, right + k_label_air, down + k_label_air});
     }
   }
   mfig_legend_add(*frame, "tile " + tile_name(whole(*tile_x), whole(*tile_y)), 0);
