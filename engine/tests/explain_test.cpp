@@ -125,10 +125,11 @@ TEST(ExplainFill, ReplacesPlaceholdersOrGivesNothing) {
       {"{val:c}", "1 - 2i"},
       {"{val:u}", "1 {\"a\":1}"},                           // a unit that is no string: its JSON
       {"{val:n} items", "3 items"},
-      // An input is repeated with the digits that keep it the user's number; an output as the answer writes it.
+      // An input is repeated with the digits that keep it the user's number; an output as the answer writes it,
+      // with the digits that keep it below the whole number it would round to.
       {"{in:near} is split into", "179.999999 is split into"},
       {"{in:far} {in:round}", "1,234,567.891 51.5"},
-      {"{out:near}", "180"},
+      {"{out:near}", "179.999999"},
       {"{foo:x} {in:} {in:2x} {in:x y} {in:x", "{foo:x} {in:} {in:2x} {in:x y} {in:x"},
       {"{{in:x}}", "{2 m}"},
       {"no placeholders", "no placeholders"},

@@ -737,7 +737,7 @@ TEST(TruthFiguresLegends, WhatAKeyNamesCanBeSeen) {
     std::vector<std::string> present, absent;
   } cases[] = {
       {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"100 km","ellipsoid":"WGS84"}})",
-       {"rhumb line, 100 km, under the geodesic"}, {}},
+       {"rhumb line, 100.001 km, under the geodesic"}, {}},
       {R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":"52.2","lon1":"0.12","azimuth":"45","distance":"8000 km","ellipsoid":"WGS84"}})",
        {}, {"under the geodesic"}},
       {R"({"key":"orv_local_getis_ord_gi","clock":false,"inputs":{"y":"10, 12, 11, 2, 3, 2","W":"0 1 1 0 0 0; 1 0 1 0 0 0; 1 1 0 1 0 0; 0 0 1 0 1 1; 0 0 0 1 0 1; 0 0 0 1 1 0","statistic":"gi_star"}})",

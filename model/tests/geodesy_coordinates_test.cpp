@@ -239,8 +239,8 @@ TEST(GeodesyEcefToGeodetic, WorkedExamplesAndLimits) {
       {{{"X", -6378137.0}, {"Y", 0}, {"Z", 0}, k_wgs84}, "lat=0.0 lon=180.0 h=0.0"},
       {{{"X", 0}, {"Y", 0}, {"Z", b}, k_wgs84},
        "the point lies on the polar axis: its longitude is undefined"},
-      {{{"X", 0.001}, {"Y", 0}, {"Z", b}, k_wgs84},
-       "the point lies on the polar axis: its longitude is undefined"},
+      // A millimetre off the axis is off it (CartConvert -r: 89.9999999910°, h 0 m to 1e-10).
+      {{{"X", 0.001}, {"Y", 0}, {"Z", b}, k_wgs84}, "lat=89.999999991 lon=0.0 h=0.0"},
       {{{"X", 0.0011}, {"Y", 0}, {"Z", b}, k_wgs84}, "lat=89.9999999902 lon=0.0 h=0.0"},
       {{{"X", 7e6}, {"Y", k_nan}, {"Z", 0}, k_wgs84}, "X, Y and Z must be a finite number"},
       {{{"X", k_inf}, {"Y", 0}, {"Z", 0}, {"ellipsoid", "GRS80 "}}, "the ellipsoid must be WGS84 or GRS80"},

@@ -275,7 +275,7 @@ TEST(PointPatternsQuadrat, CountsTheCellsAndTestsTheCounts) {
     const char* source;
   };
   Values twenty(20, 0.0);
-  twenty[0] = twenty[9] = twenty[19] = 1.0;
+  twenty[0] = twenty[10] = twenty[19] = 1.0;
   const Case cases[] = {
       // (9, 9), (9, 1) and (1, 9) lie on the east or north edge and go into the last column or row.
       {{1, 2, 3, 8, 9, 2, 1, 7, 8, 9}, {1, 1, 2, 8, 9, 8, 9, 1, 2, 1}, 2, 2, {3, 3, 2, 2}, 0.4, 3.0,
@@ -284,8 +284,8 @@ TEST(PointPatternsQuadrat, CountsTheCellsAndTestsTheCounts) {
        0.1, 0, "second template"},
       {{0, 5, 10}, {0, 0, 1}, 2, 1, {1, 2}, 0.333333333333, 1.0, 0.563702861651, 0.333333333333, 0,
        "a point on an interior grid line goes east"},
-      // 1.0 // 0.1 is 9.0: the point at x = 1 is counted in column 9, not 10.
-      {{0, 1, 2}, {0, 0, 1}, 20, 1, twenty, 17.0, 19.0, 0.589867822129, 0.894736842105, 0, "floor division"},
+      // x = 1 is the west edge of column 10 exactly, though 1.0 // 0.1 of the doubles is 9.0.
+      {{0, 1, 2}, {0, 0, 1}, 20, 1, twenty, 17.0, 19.0, 0.589867822129, 0.894736842105, 0, "exact edges"},
       {{0, 1, 1, 0}, {0, 0, 1, 1}, 2, 2, {1, 1, 1, 1}, 0.0, 3.0, 1.0, 0.0, 0, "evenly spread"},
       {{0, 1, 1, 0}, {0, 0, 1, 1}, 1, 2, {2, 2}, 0.0, 1.0, 1.0, 0.0, 0, "one column, two rows"},
       {{0, 2.5, 4.1, 7.9, 10, 1.2, 5.5, 8.8, 3.3, 6.1, 9.4, 0.7, 2.2},
@@ -323,8 +323,10 @@ TEST(PointPatternsQuadrat, RefusesInOrderAndLeavesDegenerateSpansToTheRuntime) {
   const ProcedureResult wide = quadrat({-1.7e308, 0, 1.7e308}, y, 2, 2);
   ASSERT_EQ(output_names(wide), "chi2 df p_value vmr counts");
   expect_list(list_out(wide, "counts"), {1, 1, 0, 1}, 0, "a span past the largest double");
-  // A span of one subnormal divided into three cells is a cell width of 0.0: a ZeroDivision past the range.
-  EXPECT_EQ(output_names(quadrat({0, 5e-324}, {0, 1}, 3, 1)), "past range");
+  // A span of one subnormal is cut into three cells exactly, though its third is 0.0 as a double.
+  const ProcedureResult subnormal = quadrat({0, 5e-324}, {0, 1}, 3, 1);
+  ASSERT_EQ(output_names(subnormal), "chi2 df p_value vmr counts");
+  expect_list(list_out(subnormal, "counts"), {1, 0, 1}, 0, "a subnormal span");
 }
 
 // --- Ripley's K and L ---

@@ -342,7 +342,7 @@ TEST(Frames, EcefOnTheEquatorAndNearTheAxis) {
 
   const char* axis = "the point lies on the polar axis: its longitude is undefined";
   EXPECT_EQ(fails([&] { return orv_geodetic_from_ecef(E, 0, 0, 6356752.0); }).message, axis);
-  EXPECT_EQ(fails([&] { return orv_geodetic_from_ecef(E, 0.001, 0.0, 6356752.0); }).message, axis);
+  EXPECT_EQ(fails([&] { return orv_geodetic_from_ecef(E, -0.0, 0.0, -6356752.0); }).message, axis);
   const std::vector<double> near = floats(ok([&] { return orv_geodetic_from_ecef(E, 0.0010001, 0.0, 6356752.0); }));
   EXPECT_NEAR(near[0], 90.0, 1e-6);
 }

@@ -210,11 +210,11 @@ TEST(ProjectionsAzimuthalEquidistant, RefusesInputsInOrder) {
   const RefusalRow rows[] = {
       {90, 0, {51.5, 0, "Clarke", k_nan}, "the ellipsoid must be WGS84 or GRS80"},
       {90, 0, {51.5, 0, "WGS84", k_nan}, "the false easting and northing must be a finite number"},
-      {90, 0, {95, 0}, "lat1 must lie strictly between -90 and 90 degrees"},
-      {90, 0, {89.5, 0}, "lat2 must lie strictly between -90 and 90 degrees"},  // the pole before the centre
-      {k_nan, 0, {51.5, 0}, "lat2 must be a finite number"},
-      {40, 0, {51.5, 541}, "lon1 must be a longitude in degrees (-540 to 540)"},
-      {40, -k_inf, {51.5, 0}, "lon2 must be a finite number"},
+      {90, 0, {95, 0}, "lat0 must lie strictly between -90 and 90 degrees"},
+      {90, 0, {89.5, 0}, "lat must lie strictly between -90 and 90 degrees"},  // the pole before the centre
+      {k_nan, 0, {51.5, 0}, "lat must be a finite number"},
+      {40, 0, {51.5, 541}, "lon0 must be a longitude in degrees (-540 to 540)"},
+      {40, -k_inf, {51.5, 0}, "lon must be a finite number"},
       {51.5, 360, {51.5, 0}, "the two points must be distinct"},
       {0, 150.0001, {0, 0}, "the points must be at most 150 degrees apart (the iteration converges slowly towards "
                              "antipodes)"},

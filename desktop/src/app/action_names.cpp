@@ -136,23 +136,29 @@ bool action_nav_row_visible(const std::vector<NavEntry>& rows, std::string_view 
 // --- Inputs ---
 
 
+// Symbols that differ only in case are different inputs (D and d of a gravity model): the field spelt
+// exactly as given wins, and a match ignoring case counts only when no other field also matches so.
+const InputField* action_find_input_ci(const std::vector<InputField>& fields, std::string_view symbol) {
+  const InputField* folded = nullptr;
+  int folded_count = 0;
+  for (const InputField& field : fields) {
+    if (field.symbol == symbol) return &field;
+    if (action_ascii_equal(field.symbol, symbol)) {
+      folded = &field;
+      ++folded_count;
+    }
+  }
+  return folded_count == 1 ? folded : nullptr;
+}
+
 InputField* action_find_input(std::vector<InputField>& fields, std::string_view symbol) {
   return const_cast<InputField*>(action_find_input_ci(fields, symbol));
 }
 
-const InputField* action_find_input_ci(const std::vector<InputField>& fields, std::string_view symbol) {
-  for (const InputField& field : fields)
-    if (action_ascii_equal(field.symbol, symbol)) return &field;
-  return nullptr;
-}
-
 InputField* action_find_settable_input(std::vector<InputField>& fields, const std::optional<std::string>& target,
                                        std::string_view symbol) {
-  for (InputField& field : fields) {
-    if (target && field.symbol == *target) continue;
-    if (action_ascii_equal(field.symbol, symbol)) return &field;
-  }
-  return nullptr;
+  InputField* field = action_find_input(fields, symbol);
+  return field != nullptr && target && field->symbol == *target ? nullptr : field;
 }
 
 const std::string* action_find_choice(const std::vector<std::string>& allowed, std::string_view text) {

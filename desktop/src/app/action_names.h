@@ -69,7 +69,8 @@ bool action_nav_row_visible(const std::vector<NavEntry>& rows, std::string_view 
 
 // --- Inputs ---
 
-// The first field whose symbol equals `symbol` ignoring ASCII case.
+// The field whose symbol is `symbol` exactly, else the one field equal to it ignoring ASCII case; none
+// when two fields match only ignoring case.
 InputField* action_find_input(std::vector<InputField>& fields, std::string_view symbol);
 const InputField* action_find_input_ci(const std::vector<InputField>& fields, std::string_view symbol);
 // The same, never the field that is the page's target.

@@ -171,11 +171,16 @@ Result<std::array<float, 4>, std::string> action_region_pixels(const App& app, s
 
 std::optional<std::string> action_target_element(App& app, const Action& action) {
   const auto& rectangles = app.last_rects.rectangles;
-  // An input is found as the frame spells it, whatever case the step gives.
-  if (const auto* set = std::get_if<act::Set>(&action))
+  // An input is found as the frame spells it, whatever case the step gives, unless two inputs differ
+  // only in case: then the one spelt as the step spells it.
+  if (const auto* set = std::get_if<act::Set>(&action)) {
+    if (rectangles.contains("input:" + set->input)) return "input:" + set->input;
+    std::vector<std::string> folded;
     for (const auto& [name, rect] : rectangles)
       if (name.starts_with("input:") && action_ascii_equal(std::string_view(name).substr(6), set->input))
-        return name;
+        folded.push_back(name);
+    if (folded.size() == 1) return folded.front();
+  }
   std::optional<std::string> name = std::visit(ElementName{app}, action);
   if (!name || !rectangles.contains(*name)) return std::nullopt;
   return name;

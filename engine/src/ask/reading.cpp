@@ -83,12 +83,7 @@ class ProcedureReader {
     for (std::size_t i = 0; i + 2 < n; ++i) {
       const AskToken& name = tokens_[i];
       if (name.kind != AskTokenKind::Word || !(is_sign(tokens_[i + 1], "=") || is_sign(tokens_[i + 1], ":"))) continue;
-      const InputSpec* input = nullptr;
-      for (const InputSpec& candidate : capability_.inputs)
-        if (unicode::lower(candidate.symbol) == name.lower) {
-          input = &candidate;
-          break;
-        }
+      const InputSpec* input = written_symbol(name);
       const AskToken& value_token = tokens_[i + 2];
       if (input == nullptr) {
         if (index_.symbols.contains(name.lower) &&
@@ -104,6 +99,21 @@ class ProcedureReader {
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[i + 2] = true;
     }
+  }
+
+  // The input a written symbol names: the one spelt as written, else the one equal to it ignoring case
+  // when no other is (D and d of a gravity model are two inputs).
+  const InputSpec* written_symbol(const AskToken& name) const {
+    const InputSpec* folded = nullptr;
+    int folded_count = 0;
+    for (const InputSpec& candidate : capability_.inputs) {
+      if (candidate.symbol == name.text) return &candidate;
+      if (unicode::lower(candidate.symbol) == name.lower) {
+        folded = &candidate;
+        ++folded_count;
+      }
+    }
+    return folded_count == 1 ? folded : nullptr;
   }
 
   std::optional<InputValue> written_value(const InputSpec& input, std::size_t at) {

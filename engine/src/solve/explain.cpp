@@ -104,11 +104,38 @@ std::optional<std::string> explain_complex_text(const Json& value) {
   return out;
 }
 
+namespace {
+
+// Whether the rounded value stays strictly between the whole numbers around x, as a value that is not
+// whole must; a whole x always does.
+bool keeps_side(double x, double rounded) {
+  const double below = std::floor(x);
+  return below == x || (below < rounded && rounded < below + 1);
+}
+
+}  // namespace
+
 std::string explain_number_text(double x, unsigned digits) {
   constexpr double k_plain_below = 1e9;
   constexpr double k_plain_from = 1e-4;  // where %g itself turns to an exponent
+  // A whole number is where a value changes side (60 seconds, 180 degrees, a zone edge): a value with
+  // room for fraction digits that would round onto or across one gets the digits that keep it on its
+  // side (59.999964″ is never "60″", -179.99999997 never "-180"), up to 11: the 12th digit of the
+  // model's values is the rounding of its arithmetic (510.000000001 m is 510 m).
+  constexpr unsigned k_side_digits = 11;
   std::string text = num_format_sig(x, digits);
-  const std::optional<double> rounded = coerce_parse_float(text);
+  std::optional<double> rounded = coerce_parse_float(text);
+  if (rounded && std::isfinite(x) && std::fabs(x) < std::pow(10.0, static_cast<double>(digits) - 1) &&
+      !keeps_side(x, *rounded)) {
+    for (unsigned more = digits + 1; more <= k_side_digits; ++more) {
+      std::string longer = num_format_sig(x, more);
+      const std::optional<double> closer = coerce_parse_float(longer);
+      if (!closer || !keeps_side(x, *closer)) continue;
+      text = std::move(longer);
+      rounded = closer;
+      break;
+    }
+  }
   if (!rounded || !(std::fabs(*rounded) < k_plain_below) || std::fabs(*rounded) < k_plain_from) return text;
   // More whole digits than significant ones: the whole number itself.
   if (text.find('e') != std::string::npos) text = num_format_fixed(std::round(x), 0);

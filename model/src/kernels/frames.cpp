@@ -70,8 +70,6 @@ V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h) {
 }
 
 namespace {
-// Closer than this to the polar axis (metres) the longitude is undefined.
-constexpr double k_polar_axis_distance_m = 0.001;
 // The latitude iteration: at most this many passes, done once a pass moves φ by less than the
 // tolerance (radians).
 constexpr int k_ecef_latitude_passes = 100;
@@ -80,7 +78,9 @@ constexpr double k_ecef_latitude_tolerance = 1e-16;
 
 V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z) {
   const V p = hypot(X, Y);
-  orv_require(V(k_polar_axis_distance_m) < p, "the point lies on the polar axis: its longitude is undefined");
+  // Only on the axis itself is the longitude undefined: a point a millimetre off it has a latitude a
+  // hair below 90 degrees and a longitude, and the iteration finds them as anywhere else.
+  orv_require(V(0) < p, "the point lies on the polar axis: its longitude is undefined");
   V phi = atan2(Z, p * (1 - E["e2"]));
   // Each pass applies its step before testing it; after the last pass its phi stands.
   for (int i = 0; i < k_ecef_latitude_passes; ++i) {

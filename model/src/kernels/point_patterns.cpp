@@ -3,11 +3,18 @@
 #include <string>
 #include <utility>
 
+#include "formula/exact_decimal.h"
 #include "formula/validators.h"
 #include "runtime/iter.h"
 #include "runtime/meter.h"
 
 namespace telvar::model {
+
+V orv_quadrat_cell(const V& p, const V& lo, const V& hi, const V& n) {
+  const V low = orv_exact_decimal(lo);
+  const V cell = int_of(floordiv((orv_exact_decimal(p) - low) * n, orv_exact_decimal(hi) - low));
+  return min(cell, n - 1);
+}
 
 V orv_point_count(const V& x, const V& y) {
   const V n = len(x);

@@ -21,6 +21,11 @@ V orv_point_count_at_least(const V& x, const V& y, std::int64_t least);
 // the meter's limit would: for loops over plain doubles that stand for runtime comparisons and sums.
 void orv_charge_work(std::uint64_t k);
 
+// The quadrat a coordinate falls in on a side from lo to hi (lo < hi) cut into n equal cells, as an Int
+// from 0: the exact decimals of the values as written are compared with the exact edges lo + k (hi − lo)/n,
+// so a point on an inner edge lies in the cell that begins there, and hi in the last cell.
+V orv_quadrat_cell(const V& p, const V& lo, const V& hi, const V& n);
+
 // The items of an iterable in order (a list's items), or its Type error.
 std::vector<PyValue> orv_items_of(const V& iterable);
 

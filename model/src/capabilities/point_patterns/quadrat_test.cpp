@@ -34,8 +34,9 @@ V orv_chi2_p_value(const V& chi2, const V& df) {
 //   E = n/(nx ny),   χ² = Σ_c (O_c − E)²/E,   df = nx ny − 1,   VMR = χ²/df,
 // with p the upper tail of the chi-square distribution with df degrees of freedom at χ².
 // Source: P. Greig-Smith, "Quantitative Plant Ecology", 3rd ed., Blackwell (1983), ch. 3. A cell holds
-// its west and south edges; the last column and row hold the east and north edges too. The cell index
-// is the runtime's floor division of Floats (1.0 // 0.1 is 9.0), not the floor of the rounded quotient.
+// its west and south edges; the last column and row hold the east and north edges too. A point is placed
+// by exact comparison with the edges: with cells 10/6 wide from x = 1, x = 6 is the west edge of the
+// fourth column, where a floor division of the rounded doubles put it in the third.
 V orv_quadrat_test_compute(const V& x, const V& y, const V& nx, const V& ny) {
   const V n = orv_point_count_at_least(x, y, 2);
   orv_require(is_integer(nx) && is_integer(ny) && V(1) <= nx && V(1) <= ny && V(2) <= nx * ny,
@@ -46,22 +47,11 @@ V orv_quadrat_test_compute(const V& x, const V& y, const V& nx, const V& ny) {
   const V ymax = max_of(y);
   orv_require(xmin < xmax && ymin < ymax, "the points must span a rectangle");
 
-  // A side that spans more than the double range (points near ±1e308) is measured in halves, exact at
-  // that size: its width and each point's offset would overflow, and their quotient is the same.
-  const auto halved = [](const V& high, const V& low) { return isfinite(high - low) ? V(1) : V(0.5); };
-  const V fx = halved(xmax, xmin);
-  const V fy = halved(ymax, ymin);
-  const V w = (xmax * fx - xmin * fx) / nx;
-  const V h = (ymax * fy - ymin * fy) / ny;
   const V counts(py_list_new(std::vector<PyValue>(static_cast<std::size_t>(as_i64(nx * ny)), py_int(0))));
   const std::vector<PyValue> xs = orv_items_of(x);
   const std::vector<PyValue> ys = orv_items_of(y);
   for (std::size_t k = 0; k < xs.size() && k < ys.size(); ++k) {
-    V i = int_of(floordiv(V(xs[k]) * fx - xmin * fx, w));
-    V j = int_of(floordiv(V(ys[k]) * fy - ymin * fy, h));
-    i = min(i, nx - 1);
-    j = min(j, ny - 1);
-    const V index = j * nx + i;
+    const V index = orv_quadrat_cell(V(ys[k]), ymin, ymax, ny) * nx + orv_quadrat_cell(V(xs[k]), xmin, xmax, nx);
     setitem(counts, index, counts[index] + 1);
   }
 

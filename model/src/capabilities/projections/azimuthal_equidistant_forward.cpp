@@ -25,6 +25,11 @@ V orv_azimuthal_equidistant_forward_compute(const V& lat, const V& lon, const V&
                                             const V& ellipsoid, const V& FE, const V& FN) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_finite("the false easting and northing", tuple_of(FE, FN));
+  // Checked under the page's own names first: the geodesic's check would call them lat1 and lat2.
+  orv_check_latitude("lat0", lat0, false);
+  orv_check_latitude("lat", lat, false);
+  orv_check_longitude("lon0", lon0);
+  orv_check_longitude("lon", lon);
   orv_check_geodesic_endpoints(lat0, lon0, lat, lon);
   orv_require(abs(lat0) <= V(k_centre_limit_deg), "the centre must lie within 89 degrees of the equator");
 

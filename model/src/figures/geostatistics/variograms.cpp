@@ -128,7 +128,10 @@ std::optional<Figure> mfig_variogram_model_fit(FigureContext& ctx) {
                               ", partial sill " + mfig_num6(*psill) + ", sill " + mfig_num6(*sill) + ", range " +
                               mfig_num6(*range) +
                               "; the curve is evaluated from those returned values, and refitting the model to the "
-                              "curve's own values gives the same parameters.";
+                              "curve's own values gives the same parameters." +
+                              (*nugget < 0 ? " The nugget is below zero: a nugget is a variance, so this "
+                                             "least-squares curve is not a valid variogram (kriging refuses it)."
+                                           : "");
   return figkit_model_figure(ctx, "variogram", "The " + *model + " variogram model fitted to the data", caption,
                              body, 340);
 }

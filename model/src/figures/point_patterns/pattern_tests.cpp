@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "figures/points.h"
 #include "figures/plot_kit.h"
 #include "figures/values.h"
+#include "kernels/point_patterns.h"
 #include "solve/figure_context.h"
 
 namespace telvar::model {
@@ -120,14 +122,11 @@ std::optional<Figure> mfig_quadrat_test(FigureContext& ctx) {
 
   // Each cell holds its west and south edges; the last column and row also their east and north edges.
   std::vector<double> recount(cells, 0.0);
+  const V columns(static_cast<std::int64_t>(*nx)), rows(static_cast<std::int64_t>(*ny));
   for (std::size_t k = 0; k < points->x.size(); ++k) {
-    const auto cell_of = [](double offset, double size, std::size_t last) {
-      const double f = std::floor(offset / size);
-      return f > 0 ? std::min(static_cast<std::size_t>(std::min(f, 1e6)), last) : std::size_t{0};
-    };
-    const std::size_t c = cell_of(points->x[k] - *xmin, cw, *nx - 1);
-    const std::size_t r = cell_of(points->y[k] - *ymin, ch, *ny - 1);
-    recount[r * *nx + c] += 1;
+    const std::int64_t c = as_i64(orv_quadrat_cell(V(points->x[k]), V(*xmin), V(*xmax), columns));
+    const std::int64_t r = as_i64(orv_quadrat_cell(V(points->y[k]), V(*ymin), V(*ymax), rows));
+    recount[static_cast<std::size_t>(r) * *nx + static_cast<std::size_t>(c)] += 1;
   }
   if (recount != *counts) return std::nullopt;
 
