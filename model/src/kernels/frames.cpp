@@ -16,10 +16,13 @@
 #include "kernels/frames.h"
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "formula/constants.h"
 #include "formula/precision.h"
+#include "formula/rounding.h"
 #include "kernels/radii.h"
 #include "formula/validators.h"
 #include "mpmath/pympf.h"
@@ -67,6 +70,44 @@ V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h) {
   const V Y = ((N + h) * c_phi) * s_lam;
   const V Z = (N * (1 - E["e2"]) + h) * s_phi;
   return tuple_of(X, Y, Z);
+}
+
+namespace {
+
+// A Float, or an Int a double holds exactly, as a double.
+std::optional<double> exact_double(const V& x) {
+  const PyValue& v = x.py();
+  if (v.is_float()) return v.as_float();
+  if (v.is_int() && v.as_int() >= -(std::int64_t{1} << 53) && v.as_int() <= (std::int64_t{1} << 53))
+    return static_cast<double>(v.as_int());
+  return std::nullopt;
+}
+
+constexpr double k_unit_roundoff = 0x1p-53;
+
+}  // namespace
+
+// The steps of orv_ecef_from_geodetic, whose sines and cosines are the 30-digit ones rounded once. Here
+// the angle in radians is within u |angle| of the true one and the library's sine within u of the
+// sine of that, so each sine or cosine is within u (|angle| + 2) of the precise path's; the products
+// and the radius add a few roundings more on either path. Twice the sum of those bounds is taken.
+std::optional<std::array<double, 3>> orv_ecef_on_doubles(const V& E, const V& lat, const V& lon, const V& h) {
+  const std::optional<double> a = exact_double(E["a"]), e2 = exact_double(E["e2"]);
+  const std::optional<double> lat_d = exact_double(lat), lon_d = exact_double(lon), h_d = exact_double(h);
+  if (!a || !e2 || !lat_d || !lon_d || !h_d) return std::nullopt;
+  constexpr double k_radians = 3.141592653589793 / 180;
+  const double phi = *lat_d * k_radians;
+  const double lam = *lon_d * k_radians;
+  const double s_phi = std::sin(phi), c_phi = std::cos(phi), s_lam = std::sin(lam), c_lam = std::cos(lam);
+  const double N = *a / std::sqrt(1 - (*e2 * s_phi) * s_phi);
+  const std::array<double, 3> xyz = {((N + *h_d) * c_phi) * c_lam, ((N + *h_d) * c_phi) * s_lam,
+                                     (N * (1 - *e2) + *h_d) * s_phi};
+  constexpr double u = k_unit_roundoff;
+  const double trig = u * (std::fabs(phi) + 2) + u * (std::fabs(lam) + 2);
+  const double error = 2 * (N + std::fabs(*h_d)) * (trig + 0.01 * trig + 32 * u);
+  for (const double c : xyz)
+    if (!orv_round12_settled(c, error)) return std::nullopt;
+  return xyz;
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // geodetic coordinates, the ENU rotation at an origin, and the check of a geodetic point.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "formula/v.h"
@@ -18,6 +20,12 @@ V orv_sincos_degrees_precise(const V& x);
 
 // (X, Y, Z) in metres of latitude and longitude (degrees) and ellipsoidal height h (metres).
 V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h);
+
+// The same (X, Y, Z) on doubles, when E's a and e2 and the inputs are doubles and the error bound of
+// that path settles each coordinate to the 12 digits the outputs keep (orv_round12_settled): then
+// they round to what orv_ecef_from_geodetic's do. Nothing otherwise (near a multiple of 90 degrees, for
+// one, where a cosine must vanish to 30 digits).
+std::optional<std::array<double, 3>> orv_ecef_on_doubles(const V& E, const V& lat, const V& lon, const V& h);
 
 // (latitude, longitude, h): degrees, degrees, metres. A point within 1 mm of the polar axis raises
 // "the point lies on the polar axis: its longitude is undefined".
