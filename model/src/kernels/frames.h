@@ -39,4 +39,12 @@ V orv_enu_rotation(const V& lat0, const V& lon0);
 // component is then rounded once to a double.
 V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h);
 
+// (e, n, u, slant range) on doubles, when E's a and e2 and the inputs are doubles and a running bound
+// on the error of each settles it to the 12 digits the outputs keep (orv_round12_settled): then they
+// round to what the 30-digit offset and its range give. The offset is taken from the half-angle
+// differences of the sines and cosines, so close points lose nothing to cancellation. Nothing
+// otherwise, nor for two points on one vertical.
+std::optional<std::array<double, 4>> orv_enu_on_doubles(const V& E, const V& lat0, const V& lon0, const V& h0,
+                                                        const V& lat, const V& lon, const V& h);
+
 }  // namespace telvar::model
