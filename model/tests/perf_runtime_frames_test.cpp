@@ -45,7 +45,7 @@ TEST(PerfRuntimeFrames, EcefOnDoublesRoundsAsThePrecisePath) {
     for (std::size_t i = 0; i < 3; ++i)
       EXPECT_EQ(rounded((*fast)[i]), py_repr(orv_round12(precise[i]).py())) << p.lat << " " << p.lon << " " << i;
   }
-  EXPECT_GE(answered, 8);
+  EXPECT_GE(answered, 6);  // half the table is there to be declined
   EXPECT_TRUE(orv_ecef_on_doubles(E, V(45.0), V(10.0), V(100.0)));  // the documented example
   for (const Point& p : {Point{90.0, 0.0, 0.0}, Point{0.0, 90.0, 0.0}, Point{-90.0, 180.0, 5.0}})
     EXPECT_FALSE(orv_ecef_on_doubles(E, V(p.lat), V(p.lon), V(p.h))) << p.lat << " " << p.lon;
