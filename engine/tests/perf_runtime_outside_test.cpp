@@ -25,6 +25,8 @@ const Case kOutsideCases[] = {
     {"[x for x]", "SyntaxError: invalid syntax"},
     {"[1 for 2 in y]", "SyntaxError: invalid syntax"},
     {"[x for a() in y]", "SyntaxError: invalid syntax"},
+    {"[x for (((a, b), d()), e) in y]", "SyntaxError: invalid syntax"},
+    {"[x for (((a, b), *c), [d.e, f[0]]) in y]", "Unsupported: comprehensions"},
     {"[*a for a in b]", "SyntaxError: invalid syntax"},
     {"[x for x in a if b else c]", "SyntaxError: invalid syntax"},
     {"x for x in y", "SyntaxError: invalid syntax"},

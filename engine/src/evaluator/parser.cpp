@@ -363,7 +363,8 @@ void Parser::comprehension(std::string_view what) {
       if (targets > 0 && at(Sym::In)) break;  // a trailing comma
       accept(Sym::Star);
       // Just made, so its kids are the last ones.
-      target(operand(4), parts_.kids.size());
+      const int made = operand(4);
+      target(made, parts_.kids.size());
       ++targets;
     } while (accept(Sym::Comma));
     expect(Sym::In);
@@ -384,13 +385,16 @@ void Parser::target(int index, std::size_t end) {
     case NodeKind::List:
     case NodeKind::Unary: {
       if (n.kind == NodeKind::Unary && n.op != Op::Mul) break;
-      // A kid's own kids end before those of every node made after it.
+      // A kid's own kids end before those of every node made after it: walked from the last kid back,
+      // each node between is passed once.
       const std::size_t first = end - n.kid_count;
-      for (std::size_t k = first; k < end; ++k) {
+      std::size_t kid_end = first;
+      int later = index;
+      for (std::size_t k = end; k-- > first;) {
         const int kid = parts_.kids[k];
-        std::size_t kid_end = first;
-        for (int later = kid + 1; later < index; ++later) kid_end -= parts_.nodes[static_cast<std::size_t>(later)].kid_count;
+        while (--later > kid) kid_end -= parts_.nodes[static_cast<std::size_t>(later)].kid_count;
         target(kid, kid_end);
+        kid_end -= parts_.nodes[static_cast<std::size_t>(kid)].kid_count;
       }
       return;
     }
