@@ -323,6 +323,43 @@ BENCHMARK(dict_get);
 BENCHMARK(dict_getitem);
 BENCHMARK(dict_setitem);
 
+// zip of 1000 Ints with 1000 Strs, as a list of pairs and as a dict (dict(zip(...))).
+std::pair<PyValue, PyValue> zip_columns() {
+  std::vector<PyValue> keys, values;
+  for (int i = 0; i < 1000; ++i) {
+    keys.push_back(py_int(i));
+    values.push_back(py_str_new("v" + std::to_string(i)));
+  }
+  return {py_list_new(std::move(keys)), py_list_new(std::move(values))};
+}
+void list_zip_1000(benchmark::State& state) {
+  MeterOn meter;
+  const auto [a, b] = zip_columns();
+  const PyValue columns[2] = {a, b};
+  if (!works(state, [&] { return py_zip(columns); })) return;
+  for (auto _ : state) {
+    PyResult r = py_zip(columns);
+    benchmark::DoNotOptimize(r);
+  }
+}
+void dict_zip_1000(benchmark::State& state) {
+  MeterOn meter;
+  const auto [a, b] = zip_columns();
+  const PyValue columns[2] = {a, b};
+  const auto both = [&]() -> PyResult {
+    PyResult pairs = py_zip(columns);
+    if (!pairs) return pairs;
+    return py_dict_ctor(*pairs);
+  };
+  if (!works(state, both)) return;
+  for (auto _ : state) {
+    PyResult r = both();
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(list_zip_1000);
+BENCHMARK(dict_zip_1000);
+
 // --- format() ---
 
 #ifdef TELVAR_BENCH_FORMAT

@@ -534,8 +534,8 @@ const EvalRow kArithLines[] = {
     // The runtime's own wording and deliberate departures from CPython.
     {"1 / 0", "ZeroDivisionError: division by zero"},
     {"10**400 + 1.0", "OverflowError: int too large to convert to float"},
-    {"(1, 2) * 2", "TypeError: unsupported operand for *"},
-    {"'ab' * True", "TypeError: unsupported operand for *"},
+    {"(1, 2) * 2", "Unsupported: repetition of a tuple"},
+    {"'ab' * True", "Unsupported: repetition by a bool"},
     {"[1, 1, 2] - [2]", "{1}"},
     {"[1, 2] | [2, 3]", "{1, 2, 3}"},
     {"max([])", "ValueError: min() arg is an empty sequence"},

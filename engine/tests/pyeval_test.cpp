@@ -78,14 +78,15 @@ TEST(PyevalParser, BuildsPythonsStructure) {
   for (const Case& c : kStructureCases) EXPECT_EQ(dump(c.source), c.expected) << c.source;
 }
 
+// Valid Python the evaluator does not take answers Unsupported instead (perf_runtime_outside_test).
 const char* const kSyntaxErrors[] = {
     "",          "   ",         "1 +",           "(1",          "1)",           "1 2",
     "01",        "1__0",        "1_",            "0x",          "1e",           "1abc",
-    "0b12",      "'abc",        "'a\\'",         "b'x'",        "f'x'",         "rb'x'",
-    "'\\x4g'",   "'\\N{DASH}'", "[x for x in y]", "lambda x=1: x", "lambda x, x: x", "lambda *a: a",
-    "f(a=1, 2)", "f(a=1, a=2)", "f(*a)",         "a = 1",       "1 @ 2",        "1; 2",
+    "0b12",      "'abc",        "'a\\'",         "ub'x'",       "bf'x'",        "rr'x'",
+    "'\\x4g'",   "'\\N{DASH}'", "[x for x]",     "lambda x=1, y: x", "lambda x, x: x", "lambda *: 1",
+    "f(a=1, 2)", "f(a=1, a=2)", "f(**a, *b)",    "a = 1",       "1 @ 2",        "1; 2",
     "x.if",      "if",          "not",           "1 if 2",      "a not b",      "a[]",
-    "{1: 2, 3}", "{**d}",       "$",             "x := 1",      "lambda: ",     "\xff",
+    "{1: 2, 3}", "{**d for d in e}", "$",        "x := 1",      "lambda: ",     "\xff",
     "'\\ud800'",  // a lone surrogate cannot be held in UTF-8 text (CPython accepts it)
 };
 

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -273,6 +274,18 @@ bool is_identifier_start(char32_t c) {
 bool is_identifier_continue(char32_t c) {
   if (c < 0x80) return ascii_letter(c) || ascii_digit(c) || c == '_';
   return has_property(c, UCHAR_XID_CONTINUE);
+}
+
+bool is_character_name(std::string_view name) {
+  if (name.empty() || name.size() > 128 || name.find('\0') != std::string_view::npos) return false;
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const UCharNameChoice choice : {U_UNICODE_CHAR_NAME, U_CHAR_NAME_ALIAS}) {
+    UErrorCode status = U_ZERO_ERROR;
+    u_charFromName(choice, upper.c_str(), &status);
+    if (U_SUCCESS(status)) return true;
+  }
+  return false;
 }
 
 // --- White space ---

@@ -90,6 +90,7 @@ bool is_printable(char32_t c);             // not Cc, Cf, Cs, Co, Cn, Zl, Zp, no
 int decimal_value(char32_t c);             // the digit value of an Nd character, else -1
 bool is_identifier_start(char32_t c);      // XID_Start or "_"
 bool is_identifier_continue(char32_t c);   // XID_Continue
+bool is_character_name(std::string_view name);  // a character's Unicode name or alias, any case
 
 // --- White space ---
 // Unicode White_Space in valid texts.

@@ -45,7 +45,9 @@ PyResult fsum_(const CallArgs& c) {
 }
 
 PyResult round_(const CallArgs& c) {
-  if (auto e = positional(c, 1)) return *e;
+  if (auto e = check_keywords(c, {"ndigits"})) return *e;
+  if (auto e = check_arity(c, 1, 2)) return *e;
+  if (c.args.size() == 2 || c.keyword("ndigits")) return py_unsupported("round() with a number of digits");
   return py_round(c.args[0]);
 }
 

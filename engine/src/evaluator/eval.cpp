@@ -105,6 +105,20 @@ PyError binary_words(Op op, const PyValue& left, const PyValue& right, PyError e
   return error;
 }
 
+// Operations Python has on these operands that the runtime does not: text formatting with %, and
+// repetition of a tuple or by a bool.
+std::optional<PyError> outside_operation(Op op, const PyValue& left, const PyValue& right) {
+  if (op == Op::Mod && left.is_str()) return py_unsupported("printf-style formatting (str % values)");
+  if (op != Op::Mul) return std::nullopt;
+  const auto sequence = [](const PyValue& v) { return v.is_str() || v.is_list() || v.is_tuple(); };
+  const auto count = [](const PyValue& v) { return v.is_int() || v.is_bool(); };
+  if ((sequence(left) && count(right)) || (count(left) && sequence(right))) {
+    const PyValue& s = sequence(left) ? left : right;
+    return py_unsupported(s.is_tuple() ? "repetition of a tuple" : "repetition by a bool");
+  }
+  return std::nullopt;
+}
+
 std::string_view index_words(const PyValue& sequence) {
   if (sequence.is_list()) return "list index out of range";
   if (sequence.is_tuple()) return "tuple index out of range";
@@ -362,6 +376,9 @@ PyResult Evaluator::binary(const Node& n) {
   if (!right) return right;
   auto r = apply_binary(n.op, *left, *right);
   if (!r && r.error().message.empty()) return binary_words(n.op, *left, *right, std::move(r).error());
+  if (!r && r.error().kind == PyErrorKind::Type) {
+    if (auto refused = outside_operation(n.op, *left, *right)) return *std::move(refused);
+  }
   return r;
 }
 
@@ -600,6 +617,7 @@ PyResult Evaluator::eval(int index) {
 PyResult pyeval(std::string_view source) {
   if (!unicode::utf8_valid(source)) return py_other_error("SyntaxError: invalid syntax");
   auto ast = parse(source);
+  if (!ast && ast.error().kind == "Unsupported") return py_unsupported(std::move(ast).error().message);
   if (!ast) return py_other_error(ast.error().message.empty() ? ast.error().kind
                                                              : ast.error().kind + ": " + ast.error().message);
   auto shared = std::make_shared<const Ast>(std::move(*ast));

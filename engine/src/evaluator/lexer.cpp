@@ -7,6 +7,7 @@
 // --- Driver ---
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <string>
 
@@ -52,7 +53,7 @@ class Lexer {
   bool digit_run(int base, bool underscore_first, bool& underscored);
   bool number();
   bool escape(std::string& out);
-  bool string(std::size_t start, bool raw);
+  bool string(std::size_t start, bool raw, StrForm form = StrForm::Text);
   bool name();
   bool op();
 
@@ -197,7 +198,18 @@ bool Lexer::escape(std::string& out) {
     case 'x': return hex(2);
     case 'u': return hex(4);
     case 'U': return hex(8);
-    case 'N': return false;  // named characters are not supported
+    case 'N': {
+      // A character by its name is Python the evaluator does not take; an unknown name is a syntax
+      // error.
+      if (peek(2) != '{') return false;
+      const std::size_t close = s_.find('}', i_ + 3);
+      if (close == std::string_view::npos || !unicode::is_character_name(s_.substr(i_ + 3, close - i_ - 3)))
+        return false;
+      const std::size_t k = close - i_;
+      if (reader_.outside.empty()) reader_.outside = "\\N{...} escapes";
+      i_ += k + 1;
+      return true;
+    }
     case '\0':
       if (i_ + 1 >= s_.size()) return false;
       [[fallthrough]];
@@ -220,7 +232,7 @@ bool Lexer::escape(std::string& out) {
 
 // A string literal whose prefix starts at `start` and whose quote is at i_. Its value views the
 // source unless escapes change it (a raw string's backslashes stay as written).
-bool Lexer::string(std::size_t start, bool raw) {
+bool Lexer::string(std::size_t start, bool raw, StrForm form) {
   const char q = peek();
   const bool triple = peek(1) == q && peek(2) == q;
   i_ += triple ? 3 : 1;
@@ -254,6 +266,12 @@ bool Lexer::string(std::size_t start, bool raw) {
   Token t{TokenKind::Str};
   t.text = s_.substr(start, i_ - start);
   t.value = decoding ? keep(scratch_) : s_.substr(body, body_end - body);
+  t.form = form;
+  if (form == StrForm::Bytes) {
+    if (!std::all_of(t.value.begin(), t.value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+      return false;
+    if (reader_.outside.empty()) reader_.outside = "bytes literals";
+  }
   out_ = t;
   return true;
 }
@@ -273,7 +291,7 @@ constexpr Keyword k_keywords[] = {
     {"async", Sym::OtherKeyword},   {"await", Sym::OtherKeyword},   {"break", Sym::OtherKeyword},
     {"class", Sym::OtherKeyword},   {"continue", Sym::OtherKeyword}, {"def", Sym::OtherKeyword},
     {"del", Sym::OtherKeyword},     {"elif", Sym::OtherKeyword},    {"else", Sym::Else},
-    {"except", Sym::OtherKeyword},  {"finally", Sym::OtherKeyword}, {"for", Sym::OtherKeyword},
+    {"except", Sym::OtherKeyword},  {"finally", Sym::OtherKeyword}, {"for", Sym::For},
     {"from", Sym::OtherKeyword},    {"global", Sym::OtherKeyword},  {"if", Sym::If},
     {"import", Sym::OtherKeyword},  {"in", Sym::In},                {"is", Sym::Is},
     {"lambda", Sym::Lambda},        {"nonlocal", Sym::OtherKeyword}, {"not", Sym::Not},
@@ -307,9 +325,18 @@ bool Lexer::name() {
   const std::string_view word = s_.substr(start, i_ - start);
   if ((peek() == '\'' || peek() == '"') && word.size() <= 2 &&
       word.find_first_not_of("rRbBfFuU") == std::string_view::npos) {
-    // Only r'' and u'' are str literals here; bytes and f-strings are not supported.
-    if (word.size() != 1 || word.find_first_of("rRuU") != 0) return false;
-    return string(start, word[0] == 'r' || word[0] == 'R');
+    // Python's prefixes: r or u alone, or b or f, each alone or with an r. Bytes and f-strings are
+    // read as raw text, for their extent; the parser refuses them by name.
+    const auto has = [word](char c) { return word.find(c) != std::string_view::npos; };
+    const bool raw = has('r') || has('R');
+    const bool bytes = has('b') || has('B');
+    const bool formatted = has('f') || has('F');
+    const bool unicode_prefix = has('u') || has('U');
+    const bool fits = word.size() == 1 || (raw && (bytes || formatted) && word[0] != word[1]);
+    if (!fits || (unicode_prefix && word.size() != 1)) return false;
+    if (bytes) return string(start, true, StrForm::Bytes);
+    if (formatted) return string(start, true, StrForm::Formatted);
+    return string(start, raw);
   }
   push(TokenKind::Name, keyword_sym(word), start);
   return true;
@@ -349,8 +376,14 @@ bool Lexer::op() {
     case '{': sym = Sym::LBrace; break;
     case '}': sym = Sym::RBrace; break;
     case ',': sym = Sym::Comma; break;
-    case ':': sym = Sym::Colon; break;
-    case '.': sym = Sym::Dot; break;
+    case ':': sym = pair('=', Sym::Walrus, Sym::Colon); break;
+    case '.':
+      sym = Sym::Dot;
+      if (next == '.' && peek(2) == '.') {
+        i_ += 2;
+        sym = Sym::Ellipsis;
+      }
+      break;
     default: return false;
   }
   ++i_;

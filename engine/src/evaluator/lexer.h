@@ -50,6 +50,8 @@ enum class Sym : std::uint8_t {
   Colon,
   Dot,
   Assign,
+  Walrus,    // :=
+  Ellipsis,  // ...
   // reserved words an expression uses
   And,
   Or,
@@ -59,6 +61,7 @@ enum class Sym : std::uint8_t {
   If,
   Else,
   Lambda,
+  For,
   True,
   False,
   NoneWord,
@@ -68,12 +71,16 @@ enum class Sym : std::uint8_t {
 
 inline constexpr std::size_t k_sym_count = static_cast<std::size_t>(Sym::OtherKeyword) + 1;
 
+// A Str token's literal: a text, or a form Python has that the evaluator does not take.
+enum class StrForm : std::uint8_t { Text, Bytes, Formatted };
+
 struct Token {
   TokenKind kind;
   Sym sym = Sym::None;
   std::uint8_t base = 10;  // of an Int
   std::string_view text{};  // as written
   std::string_view value{};  // Int: bare digits; Float/Imag: the literal without "_" or "j"; Str: the text
+  StrForm form = StrForm::Text;  // of a Str; a Formatted one's value is its body as written
 };
 
 // Where reading stands in one source.
@@ -87,6 +94,9 @@ struct TokenReader {
   std::unique_ptr<char[]> rewritten;
   std::size_t rewritten_used = 0;
   std::string scratch;  // a value being rewritten
+  // The first valid Python construct read that the evaluator does not take ("bytes literals"), or
+  // empty: the parser answers Unsupported for it once the whole line is known to be valid.
+  std::string_view outside;
 };
 
 // The next token of `reader` into `out` (End at the end of the line, again on each later call), or

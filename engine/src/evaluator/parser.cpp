@@ -181,7 +181,27 @@ class Parser {
     Parser& p_;
   };
 
+  // Valid Python the evaluator does not take: the first such construct is named, parsing goes on (a
+  // syntax error later still wins), and the parse answers Unsupported for it.
+  void outside(std::string_view what) {
+    if (reader_.outside.empty()) reader_.outside = what;
+  }
+  // The node that stands for a construct only read for its validity.
+  int placeholder() { return add_op(NodeKind::Const, Op::NoneValue, {}); }
+  bool is_starred(int index) const {
+    const Node& n = parts_.nodes[static_cast<std::size_t>(index)];
+    return n.kind == NodeKind::Unary && n.op == Op::Mul;
+  }
+  bool at_for() { return at(Sym::For); }
+  NodeKind node_kind(int index) const { return parts_.nodes[static_cast<std::size_t>(index)].kind; }
+  int element();
+  void comprehension(std::string_view what);
+  void target(int index, std::size_t end);
+  void formatted_string(std::string_view body);
+  void formatted_field(std::string_view body, std::size_t& i);
+
   int expression_list(Sym close);
+  int items_after(int first, Sym close);
   int expression();
   int lambda();
   InfixOp infix_op();
@@ -296,17 +316,91 @@ void Parser::run() {
 // --- Expressions ---
 
 // expression ("," expression)* [","] up to `close` (None: the end): a Tuple when a comma is seen.
+// Inside brackets an item may also be starred or an assignment expression.
 int Parser::expression_list(Sym close) {
-  const int first = expression();
+  return items_after(close == Sym::None ? expression() : element(), close);
+}
+
+// The rest of an expression list after its first item.
+int Parser::items_after(int first, Sym close) {
+  const auto item = [&] { return close == Sym::None ? expression() : element(); };
   if (!at(Sym::Comma)) return first;
   const Marks base = mark();
   push(scratch_.kids, first);
   while (accept(Sym::Comma)) {
     if (peek().kind == TokenKind::End || (close != Sym::None && at(close))) break;
-    const int item = expression();
-    push(scratch_.kids, item);
+    const int next = item();
+    push(scratch_.kids, next);
   }
   return add_stacked(Node{NodeKind::Tuple}, base);
+}
+
+// An item of a display or a call: "*" operand (kept as a Unary "*"), name ":=" expression, or an
+// expression.
+int Parser::element() {
+  if (accept(Sym::Star)) {
+    outside("unpacking with *");
+    Nest nest(*this);
+    return add_op(NodeKind::Unary, Op::Mul, {operand(4)});
+  }
+  if (peek().kind == TokenKind::Name && peek().sym == Sym::None && at(Sym::Walrus, 1)) {
+    skip(2);
+    outside("assignment expressions (:=)");
+    Nest nest(*this);
+    expression();
+    return placeholder();
+  }
+  return expression();
+}
+
+// The clauses after an element: ("for" targets "in" disjunction ("if" disjunction)*)+.
+void Parser::comprehension(std::string_view what) {
+  outside(what);
+  Nest nest(*this);
+  while (accept(Sym::For)) {
+    std::size_t targets = 0;
+    do {
+      if (targets > 0 && at(Sym::In)) break;  // a trailing comma
+      accept(Sym::Star);
+      // Just made, so its kids are the last ones.
+      const int made = operand(4);
+      target(made, parts_.kids.size());
+      ++targets;
+    } while (accept(Sym::Comma));
+    expect(Sym::In);
+    operand(0);
+    while (accept(Sym::If)) operand(0);
+  }
+}
+
+// A node a "for" may assign to: a name, an attribute, a subscript, or a tuple or list of these (starred
+// or not). `end` is where the node's kids end among the kids: those of a node are made just before it.
+void Parser::target(int index, std::size_t end) {
+  const Node& n = parts_.nodes[static_cast<std::size_t>(index)];
+  switch (n.kind) {
+    case NodeKind::Name:
+    case NodeKind::Attribute:
+    case NodeKind::Subscript: return;
+    case NodeKind::Tuple:
+    case NodeKind::List:
+    case NodeKind::Unary: {
+      if (n.kind == NodeKind::Unary && n.op != Op::Mul) break;
+      // A kid's own kids end before those of every node made after it: walked from the last kid back,
+      // each node between is passed once.
+      const std::size_t first = end - n.kid_count;
+      std::size_t kid_end = first;
+      int later = index;
+      for (std::size_t k = end; k-- > first;) {
+        const int kid = parts_.kids[k];
+        while (--later > kid) kid_end -= parts_.nodes[static_cast<std::size_t>(later)].kid_count;
+        target(kid, kid_end);
+        kid_end -= parts_.nodes[static_cast<std::size_t>(kid)].kid_count;
+      }
+      return;
+    }
+    default: break;
+  }
+  throw SyntaxFault{};
 }
 
 int Parser::expression() {
@@ -325,12 +419,48 @@ int Parser::lambda() {
   skip();
   Nest nest(*this);
   const Marks base = mark();
+  // Python's other parameter forms are read for their validity: defaults (none missing after the
+  // first until a "*"), "*" with or without a name (a bare one needs a parameter after it), "**" last.
+  bool default_seen = false;
+  bool star_seen = false;
+  bool bare_star_open = false;
   while (!at(Sym::Colon)) {
-    const std::string_view name = expect_name();
-    if (repeats_name(base, name)) throw SyntaxFault{};
-    push(scratch_.names, name);
+    if (accept(Sym::DoubleStar)) {
+      outside("lambdas with * or ** parameters");
+      const std::string_view name = expect_name();
+      if (bare_star_open || repeats_name(base, name)) throw SyntaxFault{};
+      push(scratch_.names, name);
+      accept(Sym::Comma);
+      if (!at(Sym::Colon)) throw SyntaxFault{};
+      break;
+    }
+    if (accept(Sym::Star)) {
+      outside("lambdas with * or ** parameters");
+      if (star_seen) throw SyntaxFault{};
+      star_seen = true;
+      if (at(Sym::Comma)) {
+        bare_star_open = true;
+      } else {
+        const std::string_view name = expect_name();
+        if (repeats_name(base, name)) throw SyntaxFault{};
+        push(scratch_.names, name);
+      }
+    } else {
+      const std::string_view name = expect_name();
+      if (repeats_name(base, name)) throw SyntaxFault{};
+      push(scratch_.names, name);
+      bare_star_open = false;
+      if (accept(Sym::Assign)) {
+        outside("lambdas with default values");
+        default_seen = true;
+        expression();
+      } else if (default_seen && !star_seen) {
+        throw SyntaxFault{};
+      }
+    }
     if (!accept(Sym::Comma)) break;
   }
+  if (bare_star_open) throw SyntaxFault{};
   expect(Sym::Colon);
   const int body = expression();
   push(scratch_.kids, body);
@@ -501,17 +631,39 @@ int Parser::call(int callee) {
   Nest nest(*this);
   const Marks base = mark();
   push(scratch_.kids, callee);
+  // Python lets "*" iterables come after keyword arguments, and keyword arguments after "**" mappings,
+  // but no positional argument after either of those.
+  bool keyword_seen = false;
+  bool mapping_seen = false;
+  bool argument_seen = false;
   while (!at(Sym::RParen)) {
-    if (peek().kind == TokenKind::Name && at(Sym::Assign, 1)) {
+    if (accept(Sym::DoubleStar)) {
+      outside("unpacking with **");
+      mapping_seen = true;
+      expression();
+    } else if (at(Sym::Star)) {
+      if (mapping_seen) throw SyntaxFault{};
+      element();
+    } else if (peek().kind == TokenKind::Name && at(Sym::Assign, 1)) {
       const std::string_view name = expect_name();
       skip();
       if (repeats_name(base, name)) throw SyntaxFault{};
+      keyword_seen = true;
       push(scratch_.names, name);
-    } else if (scratch_.names.size() > base.names) {
-      throw SyntaxFault{};  // a positional argument after a keyword one
+      const int argument = expression();
+      push(scratch_.kids, argument);
+    } else {
+      if (keyword_seen || mapping_seen) throw SyntaxFault{};  // a positional argument after those
+      const int argument = element();
+      if (at_for()) {
+        // A generator expression as the only argument needs no brackets of its own.
+        if (argument_seen || is_starred(argument)) throw SyntaxFault{};
+        comprehension("generator expressions");
+        if (!at(Sym::RParen)) throw SyntaxFault{};
+      }
+      push(scratch_.kids, argument);
     }
-    const int argument = expression();
-    push(scratch_.kids, argument);
+    argument_seen = true;
     if (!accept(Sym::Comma)) break;
   }
   expect(Sym::RParen);
@@ -561,12 +713,18 @@ int Parser::atom() {
       return add(n, {}, {}, {}, digits);
     }
     case TokenKind::Str: {
-      // Adjacent literals are one string.
+      // Adjacent literals are one string; bytes join only bytes.
+      const bool bytes = t.form == StrForm::Bytes;
+      if (t.form == StrForm::Formatted) formatted_string(t.value);
       std::string_view text = take().value;
       if (peek().kind == TokenKind::Str) {
         std::string& joined = scratch_.text;
         joined.assign(text);
-        while (peek().kind == TokenKind::Str) joined += take().value;
+        while (peek().kind == TokenKind::Str) {
+          if ((peek().form == StrForm::Bytes) != bytes) throw SyntaxFault{};
+          if (peek().form == StrForm::Formatted) formatted_string(peek().value);
+          joined += take().value;
+        }
         text = joined;
       }
       return add(Node{NodeKind::Str}, {}, {}, {}, text);
@@ -587,8 +745,16 @@ int Parser::atom() {
         skip();
         Nest nest(*this);
         if (accept(Sym::RParen)) return add_op(NodeKind::Tuple, Op::None, {});
-        const int inner = expression_list(Sym::RParen);
+        const int first = element();
+        if (at_for()) {
+          if (is_starred(first)) throw SyntaxFault{};
+          comprehension("generator expressions");
+          expect(Sym::RParen);
+          return placeholder();
+        }
+        const int inner = items_after(first, Sym::RParen);
         expect(Sym::RParen);
+        if (is_starred(inner)) throw SyntaxFault{};  // "(*a)": a starred item needs a comma
         return inner;  // a group, or a Tuple when it held a comma
       }
       if (t.sym == Sym::LBracket) {
@@ -601,6 +767,11 @@ int Parser::atom() {
         Nest nest(*this);
         return brace();
       }
+      if (t.sym == Sym::Ellipsis) {
+        skip();
+        outside("Ellipsis (...)");
+        return placeholder();
+      }
       break;
     case TokenKind::End:
       break;
@@ -608,11 +779,95 @@ int Parser::atom() {
   throw SyntaxFault{};
 }
 
+// An f-string's body as written: "{{" and "}}" stand for braces, and each other "{" opens a field.
+void Parser::formatted_string(std::string_view body) {
+  outside("f-strings");
+  for (std::size_t i = 0; i < body.size();) {
+    const char c = body[i];
+    if ((c == '{' || c == '}') && i + 1 < body.size() && body[i + 1] == c) {
+      i += 2;
+    } else if (c == '{') {
+      ++i;
+      formatted_field(body, i);
+    } else if (c == '}') {
+      throw SyntaxFault{};  // a single "}"
+    } else {
+      ++i;
+    }
+  }
+}
+
+// A field after its "{": an expression, an optional "=", "!" and one of s r a, ":" and a spec whose
+// own fields nest, then "}". The expression ends at the first "!", ":", "=" or "}" outside brackets and
+// strings that is not part of an operator, and is read by a parser of its own, as Python does.
+void Parser::formatted_field(std::string_view body, std::size_t& i) {
+  Nest nest(*this);
+  const std::size_t start = i;
+  int depth = 0;
+  char quote = 0;
+  for (; i < body.size(); ++i) {
+    const char c = body[i];
+    const char next = i + 1 < body.size() ? body[i + 1] : '\0';
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '\\' || c == '#') {
+      throw SyntaxFault{};  // neither may stand in a field's expression
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (depth > 0 && (c == ')' || c == ']' || c == '}')) {
+      --depth;
+    } else if (depth == 0 && (c == '=' || c == '!' || c == '<' || c == '>') && next == '=') {
+      ++i;  // ==, !=, <=, >=
+    } else if (depth == 0 && (c == '}' || c == ':' || c == '!' || c == '=')) {
+      break;
+    }
+  }
+  if (quote || i >= body.size()) throw SyntaxFault{};
+  const std::string_view source = body.substr(start, i - start);
+  if (source.find_first_not_of(" \t\n\r\f") == std::string_view::npos) throw SyntaxFault{};
+  {
+    TokenReader reader(source);
+    Parser inner(reader, scratch_, parts_);
+    inner.nesting_ = nesting_;
+    if (inner.peek().kind == TokenKind::End) throw SyntaxFault{};
+    inner.expression_list(Sym::RParen);
+    if (inner.peek().kind != TokenKind::End) throw SyntaxFault{};
+  }
+  if (body[i] == '=') {
+    ++i;
+    while (i < body.size() && (body[i] == ' ' || body[i] == '\t')) ++i;
+  }
+  if (i < body.size() && body[i] == '!') {
+    if (i + 1 >= body.size() || (body[i + 1] != 's' && body[i + 1] != 'r' && body[i + 1] != 'a')) throw SyntaxFault{};
+    i += 2;
+  }
+  if (i < body.size() && body[i] == ':') {
+    for (++i; i < body.size() && body[i] != '}';) {
+      if (body[i] == '{') {
+        ++i;
+        formatted_field(body, i);
+      } else {
+        ++i;
+      }
+    }
+  }
+  if (i >= body.size() || body[i] != '}') throw SyntaxFault{};
+  ++i;
+}
+
 // The items of a list display up to `close`, with an optional trailing comma.
 int Parser::bracket(Sym close, NodeKind kind) {
   const Marks base = mark();
   while (!at(close)) {
-    const int item = expression();
+    const int item = element();
+    if (at_for() && scratch_.kids.size() == base.kids) {
+      if (is_starred(item)) throw SyntaxFault{};
+      comprehension("comprehensions");
+      expect(close);
+      return placeholder();
+    }
     push(scratch_.kids, item);
     if (!accept(Sym::Comma)) break;
   }
@@ -624,25 +879,56 @@ int Parser::bracket(Sym close, NodeKind kind) {
 int Parser::brace() {
   if (accept(Sym::RBrace)) return add_op(NodeKind::Dict, Op::None, {});
   const Marks base = mark();
-  const int first = expression();
-  push(scratch_.kids, first);
-  if (!accept(Sym::Colon)) {
-    while (accept(Sym::Comma) && !at(Sym::RBrace)) {
-      const int item = expression();
-      push(scratch_.kids, item);
+  // A dict's entry: key ":" value, or "**" mapping (unpacked: kept as a placeholder pair).
+  const auto entry = [&] {
+    if (accept(Sym::DoubleStar)) {
+      outside("unpacking with **");
+      operand(4);
+      push(scratch_.kids, placeholder());
+      push(scratch_.kids, placeholder());
+      return false;
     }
-    expect(Sym::RBrace);
-    return add_stacked(Node{NodeKind::Set}, base);
-  }
-  const int first_value = expression();
-  push(scratch_.kids, first_value);
-  while (accept(Sym::Comma) && !at(Sym::RBrace)) {
     const int key = expression();
     push(scratch_.kids, key);
     expect(Sym::Colon);
     const int value = expression();
     push(scratch_.kids, value);
+    return true;
+  };
+  const bool unpacked_first = at(Sym::DoubleStar);
+  // A starred item or an assignment expression can be a set's item but not a key.
+  const bool key_form = !at(Sym::Star) && !(peek().kind == TokenKind::Name && at(Sym::Walrus, 1));
+  const int first = unpacked_first ? k_absent : element();
+  if (!unpacked_first && !at(Sym::Colon)) {
+    if (at_for()) {
+      if (is_starred(first)) throw SyntaxFault{};
+      comprehension("comprehensions");
+      expect(Sym::RBrace);
+      return placeholder();
+    }
+    push(scratch_.kids, first);
+    while (accept(Sym::Comma) && !at(Sym::RBrace)) {
+      const int item = element();
+      push(scratch_.kids, item);
+    }
+    expect(Sym::RBrace);
+    return add_stacked(Node{NodeKind::Set}, base);
   }
+  if (unpacked_first) {
+    entry();
+  } else {
+    if (!key_form) throw SyntaxFault{};
+    push(scratch_.kids, first);
+    skip();
+    const int first_value = expression();
+    push(scratch_.kids, first_value);
+    if (at_for()) {
+      comprehension("comprehensions");
+      expect(Sym::RBrace);
+      return placeholder();
+    }
+  }
+  while (accept(Sym::Comma) && !at(Sym::RBrace)) entry();
   expect(Sym::RBrace);
   return add_stacked(Node{NodeKind::Dict}, base);
 }
@@ -752,6 +1038,7 @@ Result<Ast> parse(std::string_view source) {
   } catch (const MemoryFault&) {
     return Error{"MemoryError", ""};
   }
+  if (!reader.outside.empty()) return Error{"Unsupported", std::string(reader.outside)};
   return tree;
 }
 

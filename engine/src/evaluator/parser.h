@@ -14,7 +14,9 @@ namespace telvar::pyeval {
 inline constexpr int k_max_nesting = 200;
 inline constexpr int k_max_height = 1000;
 
-// The tree of `source` (top-level commas make a tuple), or Error{"SyntaxError", "invalid syntax"}.
+// The tree of `source` (top-level commas make a tuple), or Error{"SyntaxError", "invalid syntax"}, or
+// for valid Python the evaluator does not take (comprehensions, f-strings, bytes, unpacking, := and
+// the like) Error{"Unsupported", what it is}.
 Result<Ast> parse(std::string_view source);
 
 // A compact S-expression of the tree, e.g. "(+ 1 (* 2 3))", for tests and debugging.

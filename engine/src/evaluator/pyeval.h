@@ -12,7 +12,8 @@
 namespace telvar::pyeval {
 
 // The value of one expression, or its runtime error. A syntax error (invalid UTF-8 included) is
-// Other "SyntaxError: invalid syntax".
+// Other "SyntaxError: invalid syntax"; valid Python outside the evaluator's language is Unsupported,
+// naming the construct, the operation or the argument it does not take.
 PyResult pyeval(std::string_view source);
 
 // The line CPython would print: the repr of the value, or the last line of the traceback

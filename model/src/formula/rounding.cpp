@@ -58,6 +58,19 @@ double round_to_12_digits(double x) {
 
 }  // namespace
 
+// The rounding is monotonic, so the two ends of the interval agreeing settles every value between.
+bool orv_round12_settled(double x, double error) {
+  if (!std::isfinite(x) || !(error >= 0.0)) return false;
+  // A little more than the error, for the rounding of the two ends themselves.
+  const double widened = error + std::fabs(x) * 0x1p-51;
+  const double low = x - widened;
+  const double high = x + widened;
+  if (!std::isfinite(low) || !std::isfinite(high)) return false;
+  // An interval about zero holds values of both signs.
+  if (low <= 0.0 && high >= 0.0) return false;
+  return round_to_12_digits(low) == round_to_12_digits(high);
+}
+
 V orv_round12(const V& value) {
   const PyValue& v = value.py();
   if (v.is_bool() || v.is_str() || v.is_none() || v.is_int() || v.is_bigint()) return value;

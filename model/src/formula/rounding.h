@@ -10,6 +10,11 @@ namespace telvar::model {
 // its items rounded. A kind that math.isfinite or the format refuses raises their error.
 V orv_round12(const V& value);
 
+// Whether every double within `error` of x rounds by orv_round12 to what x does: a value computed on
+// doubles with that bound on its error then gives the outputs of any more precise computation, once
+// rounded. False for a non-finite x or error.
+bool orv_round12_settled(double x, double error);
+
 // A new dict with the keys of `d` in order and each value rounded by orv_round12.
 V orv_round_outputs(const V& d);
 

@@ -2,6 +2,8 @@
 // geodetic coordinates, the ENU rotation at an origin, and the check of a geodetic point.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "formula/v.h"
@@ -19,6 +21,12 @@ V orv_sincos_degrees_precise(const V& x);
 // (X, Y, Z) in metres of latitude and longitude (degrees) and ellipsoidal height h (metres).
 V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h);
 
+// The same (X, Y, Z) on doubles, when E's a and e2 and the inputs are doubles and the error bound of
+// that path settles each coordinate to the 12 digits the outputs keep (orv_round12_settled): then
+// they round to what orv_ecef_from_geodetic's do. Nothing otherwise (near a multiple of 90 degrees, for
+// one, where a cosine must vanish to 30 digits).
+std::optional<std::array<double, 3>> orv_ecef_on_doubles(const V& E, const V& lat, const V& lon, const V& h);
+
 // (latitude, longitude, h): degrees, degrees, metres. A point within 1 mm of the polar axis raises
 // "the point lies on the polar axis: its longitude is undefined".
 V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z);
@@ -30,5 +38,13 @@ V orv_enu_rotation(const V& lat0, const V& lon0);
 // two ECEF positions of some 6e6 m leaves nanometres of noise in the offset of close points, and each
 // component is then rounded once to a double.
 V orv_enu_offset(const V& E, const V& lat0, const V& lon0, const V& h0, const V& lat, const V& lon, const V& h);
+
+// (e, n, u, slant range) on doubles, when E's a and e2 and the inputs are doubles and a running bound
+// on the error of each settles it to the 12 digits the outputs keep (orv_round12_settled): then they
+// round to what the 30-digit offset and its range give. The offset is taken from the half-angle
+// differences of the sines and cosines, so close points lose nothing to cancellation. Nothing
+// otherwise, nor for two points on one vertical.
+std::optional<std::array<double, 4>> orv_enu_on_doubles(const V& E, const V& lat0, const V& lon0, const V& h0,
+                                                        const V& lat, const V& lon, const V& h);
 
 }  // namespace telvar::model

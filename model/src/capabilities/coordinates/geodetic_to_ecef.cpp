@@ -15,6 +15,8 @@ namespace telvar::model {
 V orv_geodetic_to_ecef_compute(const V& lat, const V& lon, const V& h, const V& ellipsoid) {
   const V E = orv_ellipsoid(ellipsoid);
   orv_check_geodetic_point(lat, lon, h, "");
+  if (const auto xyz = orv_ecef_on_doubles(E, lat, lon, h))
+    return orv_round_outputs(dict_of({{"X", V((*xyz)[0])}, {"Y", V((*xyz)[1])}, {"Z", V((*xyz)[2])}}));
   const auto [X, Y, Z] = unpack<3>(orv_ecef_from_geodetic(E, lat, lon, h));
   return orv_round_outputs(dict_of({{"X", X}, {"Y", Y}, {"Z", Z}}));
 }

@@ -22,6 +22,10 @@ V orv_geodetic_to_enu_compute(const V& lat0, const V& lon0, const V& h0, const V
   orv_check_geodetic_point(lat, lon, h, "");
   // At a pole east and north have no direction.
   orv_require(abs(lat0) < V(90), "the origin must not be a pole");
+  if (const auto fast = orv_enu_on_doubles(E, lat0, lon0, h0, lat, lon, h)) {
+    const auto& [e, n, u, slant_range] = *fast;
+    return orv_round_outputs(dict_of({{"e", V(e)}, {"n", V(n)}, {"u", V(u)}, {"slant_range", V(slant_range)}}));
+  }
 
   const auto [e, n, u, d] = unpack<4>(orv_enu_offset(E, lat0, lon0, h0, lat, lon, h));
   const auto [dx, dy, dz] = unpack<3>(d);
