@@ -1,5 +1,6 @@
 #include "capabilities/point_patterns/point_patterns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -15,22 +16,52 @@ namespace telvar::model {
 
 namespace {
 
-// The number of pair distances strictly below r, as an Int, with the work of one comparison per pair and
-// one addition per pair that counts (the sum of a list of Int 1s). The distances are Floats (hypot's), so
-// against a Float r each comparison is the double comparison, made here without runtime values.
-V close_pairs(const std::vector<double>& pairs, const V& r) {
-  if (!r.py().is_float()) {
-    V close = 0;
-    for (const double pair : pairs)
-      if (V(pair) < r) close = close + 1;
-    return close;
+// The number of pairs strictly closer than each radius, from one pass over the pairs: no distance is
+// kept, a count per radius is all K needs. Float radii (hypot's distances are Floats, so each comparison
+// is the double comparison) are found by bisection among the sorted radii, each pair counting once at the
+// first radius above it and the counts then summed upwards; any other radius is compared as a runtime
+// value. The work meter is charged what a comparison per pair and radius and an addition per close pair
+// would cost, radius by radius.
+class CloseCounts {
+ public:
+  explicit CloseCounts(const std::vector<PyValue>& radii) : radii_(radii), counts_(radii.size(), 0) {
+    for (std::size_t k = 0; k < radii.size(); ++k)
+      if (radii[k].is_float())
+        sorted_.emplace_back(radii[k].as_float(), k);
+      else
+        others_.push_back(k);
+    std::sort(sorted_.begin(), sorted_.end());
+    first_above_.assign(sorted_.size() + 1, 0);
   }
-  const double limit = r.py().as_float();
-  std::uint64_t close = 0;
-  for (const double pair : pairs) close += pair < limit ? 1 : 0;
-  orv_charge_work(pairs.size() + close);
-  return V(static_cast<long long>(close));
-}
+
+  void add(double pair) {
+    ++pairs_;
+    const auto it = std::upper_bound(sorted_.begin(), sorted_.end(), pair,
+                                     [](double d, const std::pair<double, std::size_t>& r) { return d < r.first; });
+    ++first_above_[static_cast<std::size_t>(it - sorted_.begin())];
+    for (const std::size_t k : others_)
+      if (V(pair) < V(radii_[k])) counts_[k] += 1;
+  }
+
+  // The count of each radius, in the radii's order.
+  std::vector<std::uint64_t> finish() {
+    std::uint64_t below = 0;
+    for (std::size_t s = 0; s < sorted_.size(); ++s) {
+      below += first_above_[s];
+      counts_[sorted_[s].second] = below;
+    }
+    for (std::size_t k = 0; k < radii_.size(); ++k) orv_charge_work(radii_[k].is_float() ? pairs_ + counts_[k] : counts_[k]);
+    return counts_;
+  }
+
+ private:
+  const std::vector<PyValue>& radii_;
+  std::vector<std::uint64_t> counts_;
+  std::vector<std::pair<double, std::size_t>> sorted_;  // the Float radii and their places
+  std::vector<std::size_t> others_;
+  std::vector<std::uint64_t> first_above_;  // pairs whose first radius above them is sorted_[s]
+  std::uint64_t pairs_ = 0;
+};
 
 }  // namespace
 
@@ -69,23 +100,22 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
   const std::vector<PyValue> xs = orv_items_of(x);
   const std::vector<PyValue> ys = orv_items_of(y);
   const std::size_t count = xs.size();
-  std::vector<double> pairs;
-  pairs.reserve(count * (count - 1) / 2);
+  CloseCounts close_counts(distances);
   for (std::size_t i = 0; i < count; ++i) {
     const V xi(xs[i]);
     const V yi(ys[i]);
     for (std::size_t j = i + 1; j < count; ++j) {
       const V dx = xi - V(xs[j]);
-      pairs.push_back(to_f64(hypot(dx, yi - V(ys[j]))));
+      close_counts.add(to_f64(hypot(dx, yi - V(ys[j]))));
     }
   }
+  const std::vector<std::uint64_t> closes = close_counts.finish();
 
   std::vector<PyValue> K;
   K.reserve(distances.size());
-  for (const PyValue& r_item : distances) {
-    const V r(r_item);
+  for (std::size_t k = 0; k < distances.size(); ++k) {
     const V t = area * 2;
-    const V close = close_pairs(pairs, r);
+    const V close(static_cast<long long>(closes[k]));
     K.push_back(((t * close) / (n * n)).py());
   }
   std::vector<PyValue> L;
