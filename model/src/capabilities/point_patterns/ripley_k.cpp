@@ -1,6 +1,5 @@
 #include "capabilities/point_patterns/point_patterns.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -16,50 +15,53 @@ namespace telvar::model {
 
 namespace {
 
-// The number of pairs strictly closer than each radius, from one pass over the pairs: no distance is
-// kept, a count per radius is all K needs. Float radii (hypot's distances are Floats, so each comparison
-// is the double comparison) are found by bisection among the sorted radii, each pair counting once at the
-// first radius above it and the counts then summed upwards; any other radius is compared as a runtime
-// value. The work meter is charged what a comparison per pair and radius and an addition per close pair
-// would cost, radius by radius.
+// The number of pairs strictly closer than each radius, counted a block of distances at a time: a count
+// per radius is all K needs, so no more than a block is ever kept (two million distances at 2000 points
+// were). Against a Float radius each comparison is the double comparison, hypot's distances being Floats;
+// any other radius is compared as a runtime value. The work meter is charged, radius by radius, what a
+// comparison per pair and an addition per close pair would cost.
 class CloseCounts {
  public:
   explicit CloseCounts(const std::vector<PyValue>& radii) : radii_(radii), counts_(radii.size(), 0) {
-    for (std::size_t k = 0; k < radii.size(); ++k)
-      if (radii[k].is_float())
-        sorted_.emplace_back(radii[k].as_float(), k);
-      else
-        others_.push_back(k);
-    std::sort(sorted_.begin(), sorted_.end());
-    first_above_.assign(sorted_.size() + 1, 0);
+    block_.reserve(k_block);
   }
 
   void add(double pair) {
-    ++pairs_;
-    const auto it = std::upper_bound(sorted_.begin(), sorted_.end(), pair,
-                                     [](double d, const std::pair<double, std::size_t>& r) { return d < r.first; });
-    ++first_above_[static_cast<std::size_t>(it - sorted_.begin())];
-    for (const std::size_t k : others_)
-      if (V(pair) < V(radii_[k])) counts_[k] += 1;
+    block_.push_back(pair);
+    if (block_.size() == k_block) count_block();
   }
 
   // The count of each radius, in the radii's order.
   std::vector<std::uint64_t> finish() {
-    std::uint64_t below = 0;
-    for (std::size_t s = 0; s < sorted_.size(); ++s) {
-      below += first_above_[s];
-      counts_[sorted_[s].second] = below;
-    }
-    for (std::size_t k = 0; k < radii_.size(); ++k) orv_charge_work(radii_[k].is_float() ? pairs_ + counts_[k] : counts_[k]);
+    count_block();
+    // A runtime comparison has charged itself; the additions of the close pairs have not.
+    for (std::size_t k = 0; k < radii_.size(); ++k) orv_charge_work((radii_[k].is_float() ? pairs_ : 0) + counts_[k]);
     return counts_;
   }
 
  private:
+  static constexpr std::size_t k_block = 4096;
+
+  void count_block() {
+    pairs_ += block_.size();
+    for (std::size_t k = 0; k < radii_.size(); ++k) {
+      const V r(radii_[k]);
+      if (!r.py().is_float()) {
+        for (const double pair : block_)
+          if (V(pair) < r) ++counts_[k];
+        continue;
+      }
+      const double limit = r.py().as_float();
+      std::uint64_t close = 0;
+      for (const double pair : block_) close += pair < limit ? 1 : 0;
+      counts_[k] += close;
+    }
+    block_.clear();
+  }
+
   const std::vector<PyValue>& radii_;
   std::vector<std::uint64_t> counts_;
-  std::vector<std::pair<double, std::size_t>> sorted_;  // the Float radii and their places
-  std::vector<std::size_t> others_;
-  std::vector<std::uint64_t> first_above_;  // pairs whose first radius above them is sorted_[s]
+  std::vector<double> block_;
   std::uint64_t pairs_ = 0;
 };
 
