@@ -40,10 +40,12 @@ std::pair<std::vector<mpz_class>, int> common_wholes(const std::vector<double>& 
   std::vector<mpz_class> wholes;
   wholes.reserve(values.size());
   for (const double v : values) {
-    const auto [m, e] = whole_and_exponent(v);
-    mpz_class w(static_cast<unsigned long>(m));
-    if (v != 0.0) w <<= static_cast<mp_bitcnt_t>(e - lowest);
-    else w = 0;
+    mpz_class w = 0;
+    if (v != 0.0) {
+      const auto [m, e] = whole_and_exponent(v);
+      w = static_cast<unsigned long>(m);
+      w <<= static_cast<mp_bitcnt_t>(e - lowest);
+    }
     wholes.push_back(std::move(w));
   }
   return {std::move(wholes), lowest};
