@@ -27,8 +27,8 @@ std::pair<std::uint64_t, int> whole_and_exponent(double v) {
   return {static_cast<std::uint64_t>(std::ldexp(m, 53)), e - 53};
 }
 
-// The lowest exponent of the values written as m · 2^e, and each value as a whole number times 2^that.
-std::pair<std::vector<mpz_class>, int> common_wholes(const std::vector<double>& values) {
+// The lowest exponent of the nonzero values written as m · 2^e (0 without one).
+int lowest_exponent(const std::vector<double>& values) {
   int lowest = 0;
   bool any = false;
   for (const double v : values)
@@ -37,18 +37,16 @@ std::pair<std::vector<mpz_class>, int> common_wholes(const std::vector<double>& 
       lowest = any ? std::min(lowest, e) : e;
       any = true;
     }
-  std::vector<mpz_class> wholes;
-  wholes.reserve(values.size());
-  for (const double v : values) {
-    mpz_class w = 0;
-    if (v != 0.0) {
-      const auto [m, e] = whole_and_exponent(v);
-      w = static_cast<unsigned long>(m);
-      w <<= static_cast<mp_bitcnt_t>(e - lowest);
-    }
-    wholes.push_back(std::move(w));
-  }
-  return {std::move(wholes), lowest};
+  return lowest;
+}
+
+// v = w · 2^lowest, into w.
+void whole_at(double v, int lowest, mpz_class& w) {
+  w = 0;
+  if (v == 0.0) return;
+  const auto [m, e] = whole_and_exponent(v);
+  w = static_cast<unsigned long>(m);
+  w <<= static_cast<mp_bitcnt_t>(e - lowest);
 }
 
 // Σ_i Σ_j (t_i t_j) |p_i − p_j| over all ordered pairs, twice the sum over i < j, computed exactly and
@@ -60,15 +58,17 @@ V ordered_pair_sum(const std::vector<double>& t, const std::vector<double>& p) {
   std::vector<std::size_t> order(t.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return p[a] < p[b]; });
-  const auto [T, t_exponent] = common_wholes(t);
-  const auto [P, p_exponent] = common_wholes(p);
-  mpz_class before_t = 0, before_tp = 0, sum = 0, step;
+  const int t_exponent = lowest_exponent(t);
+  const int p_exponent = lowest_exponent(p);
+  mpz_class before_t = 0, before_tp = 0, sum = 0, step, T, P;
   for (const std::size_t j : order) {
     ++t_work_counts.gini_terms;
-    step = P[j] * before_t - before_tp;
-    sum += T[j] * step;
-    before_t += T[j];
-    before_tp += T[j] * P[j];
+    whole_at(t[j], t_exponent, T);
+    whole_at(p[j], p_exponent, P);
+    step = P * before_t - before_tp;
+    sum += T * step;
+    before_t += T;
+    before_tp += T * P;
   }
   // sum · 2^(2 t_exponent + p_exponent), rounded once.
   const long exponent = 2L * t_exponent + p_exponent;
