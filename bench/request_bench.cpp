@@ -1,6 +1,9 @@
 // Benchmarks of the costs a user waits on around a solve: a large request read from its text to the
 // procedure's inputs, and the figures of the worked example whose figures re-solve it most.
 //
+// figure_kriging_map times the kriging map alone (its 256 cells and both panels), at the worked example and
+// at the 200 samples the map draws at most, from a context whose answer is solved once beforehand.
+//
 // request_moran_400 is the text bench/compare's CPython side parses with json.loads: the same generator
 // on both sides writes the same compact text.
 //
@@ -8,12 +11,16 @@
 // --- Figures ---
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/json.h"
 #include "figures/entry.h"
+#include "figures/geostatistics/geostatistics_figures.h"
+#include "solve/figure_context.h"
 #include "runner/registration.h"
 #include "solve/coerce.h"
 #include "solve/engine.h"
@@ -89,6 +96,39 @@ void figures_gravity_fit(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(fig_entry(model, request));
 }
 BENCHMARK(figures_gravity_fit)->Unit(benchmark::kMillisecond);
+
+// Samples on a 1000 x 1000 square from a linear congruential sequence, as bench/stats_sizes writes them.
+std::string lcg_list(int n, std::uint64_t seed, double span) {
+  std::string out = "[";
+  for (int i = 0; i < n; ++i) {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    out += (i ? "," : "") + std::to_string(static_cast<double>(seed % 1000000) / 1e6 * span);
+  }
+  return out + "]";
+}
+
+void figure_kriging_map(benchmark::State& state) {
+  const Model& model = model::model_get();
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::pair<std::string, std::string>> stated{
+      {"x", "[0, 10, 0, 10]"}, {"y", "[0, 0, 10, 10]"}, {"z", "[1, 2, 3, 4]"}, {"px", "4"}, {"py", "6"},
+      {"model", "spherical"}, {"nugget", "0"}, {"sill", "2"}, {"range", "20"}};
+  if (n != 4)
+    stated = {{"x", lcg_list(n, 1, 1000)}, {"y", lcg_list(n, 2, 1000)}, {"z", lcg_list(n, 3, 50)}, {"px", "400"},
+              {"py", "600"}, {"model", "exponential"}, {"nugget", "0.5"}, {"sill", "10"}, {"range", "300"}};
+  std::vector<NamedInput> inputs;
+  for (auto& [name, text] : stated) inputs.push_back({name, InputValue::text(text)});
+  const Answer answer = engine_solve(model, "orv_ordinary_kriging", inputs, std::nullopt);
+  if (answer.outcome != Outcome::Solved) {
+    state.SkipWithError("the request does not solve");
+    return;
+  }
+  for (auto _ : state) {
+    FigureContext ctx{&model, "orv_ordinary_kriging", inputs, &answer, std::nullopt, 0, 400};
+    benchmark::DoNotOptimize(model::mfig_ordinary_kriging(ctx));
+  }
+}
+BENCHMARK(figure_kriging_map)->Arg(4)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace telvar::bench

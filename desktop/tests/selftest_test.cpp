@@ -456,7 +456,7 @@ TEST(SelftestProgram, EveryCapabilityPassesWithoutADisplay) {
   EXPECT_EQ(lines[2].substr(49, 9), "       99") << lines[2];  // every capability explains its answer
   EXPECT_EQ(lines[3], "ASK example_questions=99 read_as_own_capability=99 (100.0%) own_in_top6=99 (100.0%)");
   EXPECT_EQ(lines[4],
-            "MATH formulas=99 typeset=99 (100.00%) shown_as_text=0 conditions=164 conditions_with_typeset_math=92 "
+            "MATH formulas=99 typeset=99 (100.00%) shown_as_text=0 conditions=165 conditions_with_typeset_math=92 "
             "failed=0");
   EXPECT_TRUE(lines[5].starts_with("SUMMARY models=1 capabilities=99 solved=99 not_answered=0 crashed=0 figures="))
       << lines[5];

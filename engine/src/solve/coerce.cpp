@@ -465,7 +465,18 @@ Result<Coerced::Matrix, CoerceError> read_matrix_items(const InputSpec& spec, co
   return matrix_of_rows(*rows, [&](const Items& row) { return read_numbers(row, spec.symbol); });
 }
 
+// A matrix's length bound holds for its rows and for the entries of each row.
+std::optional<CoerceError> check_matrix_bound(const InputSpec& spec, std::size_t rows, std::size_t longest) {
+  if (!spec.max_length || (rows <= *spec.max_length && longest <= *spec.max_length)) return std::nullopt;
+  const std::string bound = std::to_string(*spec.max_length);
+  return message(spec.symbol + ": allows at most " + bound + " rows of at most " + bound + " entries, got " +
+                 (rows > *spec.max_length ? std::to_string(rows) + " rows" : "a row of " + std::to_string(longest) + " entries"));
+}
+
 CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
+  // Rows past the bound are refused before their numbers are read.
+  if (value.is_json() && value.as_json().is_array())
+    if (auto refused = check_matrix_bound(spec, value.as_json().items().size(), 0)) return *std::move(refused);
   std::optional<Coerced::Matrix> numbers;
   if (value.is_json()) numbers = json_number_rows(value.as_json());
   if (!numbers) {
@@ -474,6 +485,9 @@ CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
     numbers = std::move(*read);
   }
   const Coerced::Matrix& matrix = *numbers;
+  std::size_t longest = 0;
+  for (const auto& row : matrix) longest = std::max(longest, row.size());
+  if (auto refused = check_matrix_bound(spec, matrix.size(), longest)) return *std::move(refused);
   bool rectangular = !matrix.empty() && !matrix.front().empty();
   for (const auto& row : matrix) rectangular = rectangular && row.size() == matrix.front().size();
   if (!rectangular) return message(spec.symbol + ": expected a rectangular matrix (rows of equal length)");

@@ -529,16 +529,21 @@ std::optional<std::vector<double>> float_system(const V& A, const V& b) {
 
 }  // namespace
 
-bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<double> x) {
-  const std::size_t width = count + 1;
-  if (M.size() != count * width || x.size() != count) return false;
-  const auto at = [&](std::size_t r, std::size_t k) -> double& { return M[r * width + k]; };
+// The elimination of A alone, its multipliers kept: each later right-hand side then takes the same
+// operations, in the same order, as the b column of [A | b] took beside it.
+bool orv_lu_factor_floats(std::span<const double> A, std::size_t count, FloatLu& lu) {
+  ++t_work_counts.factorisations;
+  lu.count = count;
+  lu.U.assign(A.begin(), A.end());
+  lu.L.assign(count * count, 0.0);
+  lu.pivots.assign(count, 0);
+  if (A.size() != count * count) return false;
+  const auto at = [&](std::size_t r, std::size_t k) -> double& { return lu.U[r * count + k]; };
   double scale = 0.0;
-  for (std::size_t r = 0; r < count; ++r)
-    for (std::size_t k = 0; k < width; ++k) {
-      if (!std::isfinite(at(r, k))) return false;
-      if (k < count) scale = std::max(scale, std::fabs(at(r, k)));
-    }
+  for (const double a : lu.U) {
+    if (!std::isfinite(a)) return false;
+    scale = std::max(scale, std::fabs(a));
+  }
   if (scale == 0.0) scale = 1.0;
 
   for (std::size_t c = 0; c < count; ++c) {
@@ -552,14 +557,36 @@ bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<d
       }
     }
     if (!(1e-13 * scale < best)) return false;
-    if (p != c) std::swap_ranges(&at(c, 0), &at(c, 0) + width, &at(p, 0));
+    lu.pivots[c] = p;
+    // The multipliers stay where step c made them: a right-hand side takes its swaps in turn, as the b
+    // column did, and each step's multipliers then meet the rows they were made for.
+    if (p != c) std::swap_ranges(&at(c, 0), &at(c, 0) + count, &at(p, 0));
     for (std::size_t r = c + 1; r < count; ++r) {
       const double factor = at(r, c) / at(c, c);
+      lu.L[r * count + c] = factor;
       if (factor == 0.0) continue;
-      for (std::size_t k = c; k <= count; ++k) {
+      for (std::size_t k = c; k < count; ++k) {
         at(r, k) = at(r, k) - factor * at(c, k);
         if (!std::isfinite(at(r, k))) return false;
       }
+    }
+  }
+  return true;
+}
+
+bool orv_lu_solve_floats(const FloatLu& lu, std::span<double> b, std::span<double> x) {
+  const std::size_t count = lu.count;
+  if (b.size() != count || x.size() != count || lu.U.size() != count * count) return false;
+  for (const double v : b)
+    if (!std::isfinite(v)) return false;
+  const auto at = [&](std::size_t r, std::size_t k) { return lu.U[r * count + k]; };
+  for (std::size_t c = 0; c < count; ++c) {
+    if (lu.pivots[c] != c) std::swap(b[c], b[lu.pivots[c]]);
+    for (std::size_t r = c + 1; r < count; ++r) {
+      const double factor = lu.L[r * count + c];
+      if (factor == 0.0) continue;
+      b[r] = b[r] - factor * b[c];
+      if (!std::isfinite(b[r])) return false;
     }
   }
 
@@ -580,10 +607,26 @@ bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<d
         s = orv_fsum_floats(products);
       }
     }
-    x[c] = (at(c, count) - s) / at(c, c);
+    x[c] = (b[c] - s) / at(c, c);
     if (!std::isfinite(x[c])) return false;
   }
   return true;
+}
+
+bool orv_solve_linear_floats(std::span<double> M, std::size_t count, std::span<double> x) {
+  const std::size_t width = count + 1;
+  if (M.size() != count * width || x.size() != count) return false;
+  std::vector<double> A;
+  std::vector<double> b;
+  A.reserve(count * count);
+  b.reserve(count);
+  for (std::size_t r = 0; r < count; ++r) {
+    A.insert(A.end(), M.begin() + static_cast<std::ptrdiff_t>(r * width),
+             M.begin() + static_cast<std::ptrdiff_t>(r * width + count));
+    b.push_back(M[r * width + count]);
+  }
+  FloatLu lu;
+  return orv_lu_factor_floats(A, count, lu) && orv_lu_solve_floats(lu, b, x);
 }
 
 V orv_solve_linear(const V& A, const V& b) {

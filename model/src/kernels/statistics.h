@@ -158,6 +158,27 @@ inline std::optional<double> VouchedSum::total(std::size_t count) const {
 // math.fsum of the floats, raising as it does; cheaper when plain arithmetic can vouch for the rounding.
 double orv_fsum_floats(std::span<const double> terms);
 
+// Counts, per thread, of work whose growth with the input the tests watch; they only grow.
+struct OrvWorkCounts {
+  std::uint64_t factorisations = 0;  // eliminations of a square system (orv_lu_factor_floats)
+  std::uint64_t gini_terms = 0;      // terms of the segregation Gini index's sum
+};
+inline thread_local OrvWorkCounts t_work_counts;
+
+// The elimination of A (n × n finite floats, row by row) with partial pivoting, kept so that any number
+// of right-hand sides can be solved against it: each then gets the bits orv_solve_linear_floats gives.
+struct FloatLu {
+  std::size_t count = 0;
+  std::vector<double> U;              // the eliminated rows, row by row
+  std::vector<double> L;              // the multiplier of row r at step c, at r · count + c
+  std::vector<std::size_t> pivots;    // the row swapped into place c at step c
+};
+// False when an entry is not finite or a pivot is not above 1e-13 · max|a_ij| (a singular system).
+bool orv_lu_factor_floats(std::span<const double> A, std::size_t count, FloatLu& lu);
+// x with A·x = b from the factorised A; b is worked on in place. False when a value on the way is not
+// finite.
+bool orv_lu_solve_floats(const FloatLu& lu, std::span<double> b, std::span<double> x);
+
 // Solves the augmented system M = [A | b] (n rows of n + 1 finite floats, row by row, worked on in
 // place) into x as orv_solve_linear does, when every value on the way is finite; false otherwise (a
 // singular system among them), where orv_solve_linear gives the answer or the refusal.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "kernels/point_patterns.h"
 #include "kernels/statistics.h"
 #include "runner/procedure_row.h"
+#include "runtime/builtins.h"
 
 namespace telvar::model {
 
@@ -68,9 +71,10 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
     float_edges.reserve(edges.size());
     for (const PyValue& e : edges) float_edges.push_back(e.as_float());
   }
-  // The squares as doubles, which is how fsum takes each of them: a bin's list of runtime values is made
-  // once, at its full length, rather than grown pair by pair.
-  std::vector<std::vector<double>> squares(B);
+  // Each bin's squares go into fsum's partials as they come, which is how fsum takes them from a list:
+  // the n²/2 pairs (two million at 2000 samples) are never held. A failure is kept for its bin's turn.
+  const std::unique_ptr<PyFsum[]> sums(new PyFsum[B]);
+  std::vector<std::optional<PyError>> failed(B);
   std::vector<V> counts(B, V(0));
 
   const std::vector<PyValue> xs = orv_items_of(x);
@@ -92,7 +96,8 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
       const V h = hypot(dx, yi - V(ys[j]));
       const std::size_t k = bin_of(edges, float_edges, h);
       if (k == B) continue;
-      squares[k].push_back(to_f64(pow(V(zs[i]) - V(zs[j]), 2)));
+      const double square = to_f64(pow(V(zs[i]) - V(zs[j]), 2));
+      if (!failed[k]) failed[k] = sums[k].add_float(square);
       counts[k] += V(1);
     }
   }
@@ -108,10 +113,8 @@ V orv_empirical_semivariogram_compute(const V& x, const V& y, const V& z, const 
   gamma.reserve(B);
   pair_counts.reserve(B);
   for (std::size_t k = 0; k < B; ++k) {
-    std::vector<PyValue> bin;
-    bin.reserve(squares[k].size());
-    for (const double square : squares[k]) bin.push_back(py_float(square));
-    const V g = fsum(orv_list_from(std::move(bin))) / (V(2) * counts[k]);
+    if (failed[k]) raise(std::move(*failed[k]));
+    const V g = V(sums[k].total()) / (V(2) * counts[k]);
     gamma.push_back((scaled ? (g / scale) / scale : g).py());
     pair_counts.push_back(float_of(counts[k]).py());
   }

@@ -15,22 +15,55 @@ namespace telvar::model {
 
 namespace {
 
-// The number of pair distances strictly below r, as an Int, with the work of one comparison per pair and
-// one addition per pair that counts (the sum of a list of Int 1s). The distances are Floats (hypot's), so
-// against a Float r each comparison is the double comparison, made here without runtime values.
-V close_pairs(const std::vector<double>& pairs, const V& r) {
-  if (!r.py().is_float()) {
-    V close = 0;
-    for (const double pair : pairs)
-      if (V(pair) < r) close = close + 1;
-    return close;
+// The number of pairs strictly closer than each radius, counted a block of distances at a time: a count
+// per radius is all K needs, so no more than a block is ever kept (two million distances at 2000 points
+// were). Against a Float radius each comparison is the double comparison, hypot's distances being Floats;
+// any other radius is compared as a runtime value. The work meter is charged, radius by radius, what a
+// comparison per pair and an addition per close pair would cost.
+class CloseCounts {
+ public:
+  explicit CloseCounts(const std::vector<PyValue>& radii) : radii_(radii), counts_(radii.size(), 0) {
+    block_.reserve(k_block);
   }
-  const double limit = r.py().as_float();
-  std::uint64_t close = 0;
-  for (const double pair : pairs) close += pair < limit ? 1 : 0;
-  orv_charge_work(pairs.size() + close);
-  return V(static_cast<long long>(close));
-}
+
+  void add(double pair) {
+    block_.push_back(pair);
+    if (block_.size() == k_block) count_block();
+  }
+
+  // The count of each radius, in the radii's order.
+  std::vector<std::uint64_t> finish() {
+    count_block();
+    // A runtime comparison has charged itself; the additions of the close pairs have not.
+    for (std::size_t k = 0; k < radii_.size(); ++k) orv_charge_work((radii_[k].is_float() ? pairs_ : 0) + counts_[k]);
+    return counts_;
+  }
+
+ private:
+  static constexpr std::size_t k_block = 4096;
+
+  void count_block() {
+    pairs_ += block_.size();
+    for (std::size_t k = 0; k < radii_.size(); ++k) {
+      const V r(radii_[k]);
+      if (!r.py().is_float()) {
+        for (const double pair : block_)
+          if (V(pair) < r) ++counts_[k];
+        continue;
+      }
+      const double limit = r.py().as_float();
+      std::uint64_t close = 0;
+      for (const double pair : block_) close += pair < limit ? 1 : 0;
+      counts_[k] += close;
+    }
+    block_.clear();
+  }
+
+  const std::vector<PyValue>& radii_;
+  std::vector<std::uint64_t> counts_;
+  std::vector<double> block_;
+  std::uint64_t pairs_ = 0;
+};
 
 }  // namespace
 
@@ -69,23 +102,22 @@ V orv_ripley_k_compute(const V& x, const V& y, const V& d) {
   const std::vector<PyValue> xs = orv_items_of(x);
   const std::vector<PyValue> ys = orv_items_of(y);
   const std::size_t count = xs.size();
-  std::vector<double> pairs;
-  pairs.reserve(count * (count - 1) / 2);
+  CloseCounts close_counts(distances);
   for (std::size_t i = 0; i < count; ++i) {
     const V xi(xs[i]);
     const V yi(ys[i]);
     for (std::size_t j = i + 1; j < count; ++j) {
       const V dx = xi - V(xs[j]);
-      pairs.push_back(to_f64(hypot(dx, yi - V(ys[j]))));
+      close_counts.add(to_f64(hypot(dx, yi - V(ys[j]))));
     }
   }
+  const std::vector<std::uint64_t> closes = close_counts.finish();
 
   std::vector<PyValue> K;
   K.reserve(distances.size());
-  for (const PyValue& r_item : distances) {
-    const V r(r_item);
+  for (std::size_t k = 0; k < distances.size(); ++k) {
     const V t = area * 2;
-    const V close = close_pairs(pairs, r);
+    const V close(static_cast<long long>(closes[k]));
     K.push_back(((t * close) / (n * n)).py());
   }
   std::vector<PyValue> L;

@@ -1,7 +1,11 @@
 #include "capabilities/urban/urban_indices.h"
 
+#include <gmpxx.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -9,25 +13,77 @@
 #include "kernels/statistics.h"
 #include "runner/procedure_row.h"
 #include "runtime/builtins.h"
+#include "runtime/convert.h"
+#include "runtime/rational.h"
 
 namespace telvar::model {
 
 namespace {
 
-// Σ_i Σ_j (t_i t_j) |p_i − p_j| over all ordered pairs, as the exactly rounded sum of the n² terms. The
-// (i, j) and (j, i) terms are equal bit for bit and the i = j terms are 0, so it is twice the exactly
-// rounded sum over i < j, fed term by term into fsum's partials: the n² terms (10^8 at the pack's limit
-// of units) are never held at once.
+// A finite double ≥ 0 as m · 2^e with m a whole number of at most 53 bits.
+std::pair<std::uint64_t, int> whole_and_exponent(double v) {
+  int e = 0;
+  const double m = std::frexp(v, &e);
+  return {static_cast<std::uint64_t>(std::ldexp(m, 53)), e - 53};
+}
+
+// The lowest exponent of the nonzero values written as m · 2^e (0 without one).
+int lowest_exponent(const std::vector<double>& values) {
+  int lowest = 0;
+  bool any = false;
+  for (const double v : values)
+    if (v != 0.0) {
+      const int e = whole_and_exponent(v).second;
+      lowest = any ? std::min(lowest, e) : e;
+      any = true;
+    }
+  return lowest;
+}
+
+// v = w · 2^lowest, into w.
+void whole_at(double v, int lowest, mpz_class& w) {
+  w = 0;
+  if (v == 0.0) return;
+  const auto [m, e] = whole_and_exponent(v);
+  w = static_cast<unsigned long>(m);
+  w <<= static_cast<mp_bitcnt_t>(e - lowest);
+}
+
+// Σ_i Σ_j (t_i t_j) |p_i − p_j| over all ordered pairs, twice the sum over i < j, computed exactly and
+// rounded once. With the units in increasing p, the pairs of unit j with the units before it add
+//   t_j (p_j Σ_{i<j} t_i − Σ_{i<j} t_i p_i),
+// so one pass over the sorted units gives the whole sum (n log n, where the pairs are n²). The counts and
+// shares are doubles, whole numbers times powers of two, so the sums are whole numbers at one scale.
 V ordered_pair_sum(const std::vector<double>& t, const std::vector<double>& p) {
-  PyFsum half;
-  for (std::size_t i = 0; i < t.size(); ++i)
-    for (std::size_t j = i + 1; j < t.size(); ++j)
-      if (auto error = half.add_float((t[i] * t[j]) * std::fabs(p[i] - p[j]))) raise(std::move(*error));
-  const V S = V(half.total());
-  const V sum = V(2) * S;
-  // Doubling past the largest float is where the sum of all ordered pairs overflows in fsum.
-  if (isfinite(S) && !isfinite(sum)) raise(py_fsum_overflow());
-  return sum;
+  std::vector<std::size_t> order(t.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return p[a] < p[b]; });
+  const int t_exponent = lowest_exponent(t);
+  const int p_exponent = lowest_exponent(p);
+  mpz_class before_t = 0, before_tp = 0, sum = 0, step, T, P;
+  for (const std::size_t j : order) {
+    ++t_work_counts.gini_terms;
+    whole_at(t[j], t_exponent, T);
+    whole_at(p[j], p_exponent, P);
+    step = P * before_t - before_tp;
+    sum += T * step;
+    before_t += T;
+    before_tp += T * P;
+  }
+  // sum · 2^(2 t_exponent + p_exponent), rounded once.
+  const long exponent = 2L * t_exponent + p_exponent;
+  mpz_class den = 1;
+  if (exponent >= 0)
+    sum <<= static_cast<mp_bitcnt_t>(exponent);
+  else
+    den <<= static_cast<mp_bitcnt_t>(-exponent);
+  const double half = py_fraction_to_f64(ExactRational(sum.get_mpz_t(), den.get_mpz_t()));
+  // Past the largest float is where the partial sums of fsum overflowed.
+  if (!std::isfinite(half)) raise(py_fsum_overflow());
+  const V S(half);
+  const V doubled = V(2) * S;
+  if (!isfinite(doubled)) raise(py_fsum_overflow());
+  return doubled;
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 // builder gives one figure, or nothing when an input, an output or a re-solve it needs is missing.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
+#include <span>
 
 #include "figures/document.h"
+#include "figures/grids.h"
 
 namespace telvar {
 struct FigureContext;
@@ -13,8 +17,13 @@ struct FigureContext;
 namespace telvar::model {
 
 // "Kriging estimate and its variance" of orv_ordinary_kriging: two stacked 16 x 16 surfaces of what the
-// model returns at every cell centre (256 re-solves; 20 estimates must come back).
+// model returns at every cell centre (256 cells counted as solves; 20 estimates must come back).
 std::optional<Figure> mfig_ordinary_kriging(FigureContext& ctx);
+
+// The estimate and variance cells at the centres, x outer and y inner, as mfig_surface_cells fills them
+// with one re-solve per cell, from one kriging system shared by all; returns the present estimates.
+std::size_t mfig_kriging_cells(FigureContext& ctx, std::span<const double> x_centres,
+                               std::span<const double> y_centres, std::array<GridValues, 2>& grids);
 
 // "Samples and their empirical semivariogram" of orv_empirical_semivariogram: the samples (a map, or a
 // profile when they lie on one y) over the bars of the returned semivariances. No re-solve.
