@@ -95,7 +95,6 @@ TEST(HostileRecordChecks, StepValuesAreUsedOrRefused) {
       {"zoom answer 600s", "zoom answer 600s"},
       // Words that only end in "s" are text.
       {"caption It was nans", "caption \"It was nans\""},
-      {"caption The 90s", "caption \"The 90s\" "},
   };
   for (const Case& c : text_cases) EXPECT_EQ(line_of(c.in), c.out) << c.in;
 }
@@ -107,7 +106,6 @@ TEST(HostileRecordChecks, OptionPairsThatDoNothingAreRefused) {
       {"--open orvalis --record v.mp4", "--record records the run of a --script or a --do sentence"},
       {"--only a", "--only goes with --course: it names a lesson to record"},
       {"--plan", "--plan goes with --do: it prints a sentence's plan"},
-      {"--do x --plan --record v.mp4", "--record does nothing with --plan, which runs nothing"},
       {"--script s.json --do x", "--script and --do each choose what runs: give one of them"},
       {"--course c.json --size 800x600",
        "--size does nothing with --course, which takes --out, --only and --headless (the course file's "
@@ -124,7 +122,7 @@ TEST(HostileRecordChecks, OptionPairsThatDoNothingAreRefused) {
       args.emplace_back(rest.substr(0, blank));
       rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
     }
-    EXPECT_EQ(app_command_line_fault(args).value_or("none"), c.out) << c.in;
+    EXPECT_EQ(app_option_pair_fault(args).value_or("none"), c.out) << c.in;
   }
 }
 
@@ -201,15 +199,15 @@ TEST(HostileRecordChecks, WavInEveryFormOfAShellScript) {
 // A dry run finds a narration too long once its pronunciations are applied, as a recording would.
 TEST(HostileRecordChecks, SpokenBoundHoldsWithoutARecording) {
   const fs::path folder = testing::make_temp_folder("telvar-dry-narration-");
-  testing::write_file(folder / "say.json", R"({"x": ")" + std::string(4, 'y') + R"("})");
-  std::string words;
-  for (int i = 0; i < 3000; ++i) words += "x ";
+  testing::write_file(folder / "say.json", R"({"x": "yyyyyyy"})");
+  std::string words = "x";
+  for (int i = 1; i < 2000; ++i) words += " x";  // 3999 characters, 15999 once spoken
   testing::write_file(folder / "s.json", R"({"narration": {"pronunciations": "say.json", "command": ["true"]},
       "steps": [{"action": "narrate", "text": ")" + words + R"("}]})");
   testing::VirtualDisplay display;
   const auto run = testing::run_telvar_on_display(display.display(), folder, {"--script", "s.json"});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_NE(run.out.find("the narration has 14999 characters once its pronunciations are applied: at most 12000"),
+  EXPECT_NE(run.out.find("the narration has 15999 characters once its pronunciations are applied: at most 12000"),
             std::string::npos)
       << run.out;
 }

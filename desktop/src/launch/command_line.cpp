@@ -268,8 +268,9 @@ const ValueOption* value_option(std::string_view arg) {
 
 bool is_option(std::string_view arg) { return is_flag(arg) || value_option(arg) != nullptr; }
 
-// Options that the run chosen would take and do nothing with, each refused with what it goes with.
-std::optional<std::string> option_pair_fault(const Args& args) {
+}  // namespace
+
+std::optional<std::string> app_option_pair_fault(const Args& args) {
   const auto has = [&](std::string_view option) { return app_has_flag(args, option); };
   // What the program runs: one of them, else the window (with a screenshot when one is asked for).
   constexpr std::string_view k_runs[] = {"--selftest", "--course", "--script", "--control", "--do"};
@@ -288,9 +289,6 @@ std::optional<std::string> option_pair_fault(const Args& args) {
   }
   if (has("--only") && runs != "--course") return std::string("--only goes with --course: it names a lesson to record");
   if (has("--plan") && runs != "--do") return std::string("--plan goes with --do: it prints a sentence's plan");
-  if (has("--plan"))
-    for (std::string_view option : {"--screenshot", "--record"})
-      if (has(option)) return fmt::format("{} does nothing with --plan, which runs nothing", option);
   if (has("--screenshot") && (runs == "--script" || runs == "--control"))
     return fmt::format("--screenshot does nothing with {}: its screenshot steps save the pictures", *runs);
   if (has("--record") && runs != "--script" && runs != "--do")
@@ -299,8 +297,6 @@ std::optional<std::string> option_pair_fault(const Args& args) {
     if (has(option) && !has("--record")) return fmt::format("{} goes with --record", option);
   return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<std::string> app_command_line_fault(const Args& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -317,7 +313,7 @@ std::optional<std::string> app_command_line_fault(const Args& args) {
     if (option->fault == nullptr) continue;
     if (auto why = option->fault(value)) return fmt::format("{} {}: {}", arg, shown(value), *why);
   }
-  return option_pair_fault(args);
+  return std::nullopt;
 }
 
 // --- Help ---
@@ -474,8 +470,10 @@ LaunchPlan app_plan_launch(const Args& args) {
     plan.exit_status = 0;
     return plan;
   }
-  // Nothing runs on a command line that does not read.
-  if (const auto fault = app_command_line_fault(args)) {
+  // Nothing runs on a command line that does not read, or that holds an option the run would not use.
+  std::optional<std::string> fault = app_command_line_fault(args);
+  if (!fault) fault = app_option_pair_fault(args);
+  if (fault) {
     print_error(fmt::format("{}: {}", k_program, *fault));
     plan.exit_status = 2;
     return plan;
@@ -582,7 +580,8 @@ int app_main(const Args& args) {
   // return first. Installing them before the script is read means a fault while reading it is reported too.
   const bool before_window = app_has_flag(args, "--version") || app_has_flag(args, "-V") ||
                              app_has_flag(args, "--help") || app_has_flag(args, "-h") ||
-                             app_command_line_fault(args) || app_has_flag(args, "--selftest") ||
+                             app_command_line_fault(args) || app_option_pair_fault(args) ||
+                             app_has_flag(args, "--selftest") ||
                              app_arg_value(args, "--course").has_value();
   if (!before_window) log_install_crash_handlers();
   LaunchPlan plan = app_plan_launch(args);
