@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "action/action_parse.h"
 #include "app_test_support.h"
 #include "base/json.h"
