@@ -193,10 +193,8 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     print_error(fmt::format("could not read the course {}: {}", course_path.string(), course.error().message));
     return 2;
   }
-  // A course named by its bare file name lives in the current folder: its relative paths go from there,
-  // not from each lesson's own folder where its script runs.
   const fs::path course_folder =
-      canonical_or_same(course_path.parent_path().empty() ? fs::path(".") : course_path.parent_path());
+      course_path.parent_path().empty() ? fs::path() : canonical_or_same(course_path.parent_path());
   const Json* lessons = course->find("lessons");
   if (lessons == nullptr || !lessons->is_array()) {
     print_error(fmt::format(R"({}: the course has no "lessons" list)", course_path.string()));
