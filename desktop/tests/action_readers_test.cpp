@@ -114,7 +114,7 @@ TEST(AutomationReaders, TimesAndTexts) {
   const Case texts[] = {
       {"  \"Hello there\" 3s ", "[Hello there]3"},
       {"\"Hello there\"", "[Hello there]-"},
-      {"\"Hi\" soon", "! \"soon\": write the time as 3s or 1500ms"},
+      {"\"Hi\" soon", "! \"soon\": a time is 0 to 600 s, written as 3s or 1500ms"},
       {"Zoom in  here 2s", "[Zoom in  here]2"},
       {"2s", "[2s]-"},          // a single word is never a time
       {"see you soon", "[see you soon]-"},

@@ -65,7 +65,7 @@ TEST(AutomationScript, SettingsAreReadInOrderAndTheFirstFaultIsReported) {
       {R"({"record": null, "steps": []})", R"(error: "record" is a file name or {"file": ..., "fps": ...})"},
       {R"({"record": 5})", R"(error: "record" is a file name or {"file": ..., "fps": ...})"},
       {R"({"record": {"fps": 30.0}, "steps": []})", R"(error: "30.0": frames a second, 1 to 120)"},
-      {R"({"record": {"fps": "30"}, "steps": []})", R"(error: ""30"": frames a second, 1 to 120)"},
+      {R"({"record": {"fps": "30"}, "steps": []})", R"(error: "fps" in "record" is a number of frames a second, 1 to 120, not "30")"},
       {R"({"record": {"fps": 0}, "steps": []})", R"(error: "0": frames a second, 1 to 120)"},
       {R"({"record": {"fps": 121}, "steps": []})", R"(error: "121": frames a second, 1 to 120)"},
       {R"({"scale": "2", "steps": []})",

@@ -239,7 +239,7 @@ TEST_F(NarrationSpeech, FailuresOfTheProgram) {
   ASSERT_FALSE(failing.ok());
   EXPECT_EQ(failing.error(), "the text-to-speech program failed (exit code: 3):   broke");
   auto no_file = narrate_synthesize({"sh", "-c", "cat >/dev/null"}, cache, "hi");
-  EXPECT_EQ(no_file.error(), "the text-to-speech program failed (exit code: 0): ");
+  EXPECT_EQ(no_file.error(), "the text-to-speech program failed (exit code: 0): it wrote no clip at {wav}");
   auto bad = narrate_synthesize({"sh", "-c", "cat > \"$0\"", "{wav}"}, cache, "not a wav");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error(), "the text-to-speech program sh wrote a bad clip: not a WAV file");

@@ -272,7 +272,7 @@ TEST(FigPlan, BudgetOfOneLeavesWhatTheAnswerShows) {
 TEST(FigEntryDriver, PrintsTheReply) {
   const auto word = test::run_engine_driver("figures", "hello");
   EXPECT_EQ(word.status, 2);
-  EXPECT_EQ(word.out, "[]\n");
+  EXPECT_EQ(word.out, "");
   const auto empty = test::run_engine_driver("figures", "{}");
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "[]\n");

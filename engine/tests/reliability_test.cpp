@@ -529,10 +529,34 @@ TEST(HostileRequests, RefusedPastTheirBoundWithItNamed) {
   for (const char* verb : {"solve", "ask", "search", "figures"}) {
     const auto refused = test::run_engine_driver(verb, at_bound + " ");
     EXPECT_EQ(refused.status, 2) << verb;
-    EXPECT_EQ(refused.out, std::string(verb) == "figures" ? "[]\n" : "") << verb;
+    EXPECT_EQ(refused.out, "") << verb;
     EXPECT_EQ(refused.err, "telvar-engine " + std::string(verb) +
                                ": the request holds more than 16777216 bytes (16 MiB), the most a request may hold\n");
   }
+}
+
+// A verb asked for its help prints it and reads nothing; input that is no request prints no answer; a
+// request without "key" names what is missing, not an unknown capability ''.
+TEST(HostileRequests, HelpUnreadableInputAndAMissingKeyAreToldAsSuch) {
+  for (const char* verb : {"solve", "eval", "figures"}) {
+    auto child = platform::process_spawn(std::string(test::k_bin_dir) + "/telvar-engine", {verb, "--help"});
+    ASSERT_TRUE(child) << child.error().message;
+    // Empty input: a verb that read it would answer "not a JSON request" with status 2.
+    const auto help = child->communicate("");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->status, 0) << verb;
+    EXPECT_EQ(help->out.rfind(std::string("usage: telvar-engine ") + verb + " < input\n", 0), 0u) << help->out;
+  }
+  const auto word = test::run_engine_driver("figures", "");
+  EXPECT_EQ(word.status, 2);
+  EXPECT_EQ(word.out, "");
+  EXPECT_NE(word.err.find("telvar-engine figures: not a JSON request: "), std::string::npos) << word.err;
+  const auto solved = test::run_engine_driver("solve", R"({"ky": "orv_morans_i", "inputs": {}})");
+  EXPECT_EQ(solved.status, 0);
+  EXPECT_NE(solved.out.find(R"(the request has no \"key\" (the capability's key, such as 'orv_morans_i'); it holds )"
+                            R"(\"ky\", \"inputs\")"),
+            std::string::npos)
+      << solved.out;
 }
 
 // `n` items joined by commas inside a request's `before` and `after`, about `bytes` long in all.

@@ -1,7 +1,7 @@
 // telvar-engine: the tests' door into the engine's JSON interface. Each verb reads standard input
 // and prints its answer. `--help` (or -h) prints the verbs with what each reads and prints and exits 0;
-// `--version` (or -V) prints the version line `telvar --version` prints; no verb, or an unknown one
-// (named), prints the list of verbs on standard error and exits 2.
+// `--version` (or -V) prints the version line `telvar --version` prints; `VERB --help` prints that verb's
+// line; no verb, an unknown one (named) or an argument after the verb exits 2 with a message on standard error.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -73,6 +73,18 @@ int main(int argc, char** argv) {
     }
     for (const Verb& verb : k_verbs) {
       if (verb.name != asked) continue;
+      // A verb reads standard input only: "solve --help" prints what it reads rather than wait for it.
+      if (argc >= 3) {
+        const std::string_view more = argv[2];
+        if (argc == 3 && (more == "--help" || more == "-h")) {
+          std::printf("usage: telvar-engine %.*s < input\n  %.*s\n", static_cast<int>(verb.name.size()),
+                      verb.name.data(), static_cast<int>(verb.reads_and_prints.size()), verb.reads_and_prints.data());
+          return 0;
+        }
+        std::fprintf(stderr, "telvar-engine %.*s: unexpected argument '%s' (the verb reads standard input)\n",
+                     static_cast<int>(verb.name.size()), verb.name.data(), argv[2]);
+        return 2;
+      }
       telvar::platform::heap_in_large_pages();
       telvar::engine_start();
       return verb.run();

@@ -23,6 +23,6 @@ int run_eval_verb();
 int run_solve_verb();
 // {"text": ..., "limit": n} in, the ranked search hits out as a JSON array; 2 when the input is not JSON.
 int run_search_verb();
-// One figures request in, the figures reply (a JSON array) out; 2, with the reply "[]", when the input is
+// One figures request in, the figures reply (a JSON array) out; 2, with nothing printed, when the input is
 // not JSON.
 int run_figures_verb();

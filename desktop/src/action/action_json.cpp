@@ -167,8 +167,8 @@ Parsed read_resize(const Json& o, std::string_view) {
   const Json* height = o.find("height");
   std::optional<std::string> size;
   if (width != nullptr && height != nullptr && width->is_number() && height->is_number()) {
-    size = fmt::format("{}x{}", action_float_text(static_cast<float>(width->as_double())),
-                       action_float_text(static_cast<float>(height->as_double())));
+    // As written, so that a message echoes 1e20 and not the float it reads as.
+    size = fmt::format("{}x{}", width->number_text(), height->number_text());
   } else {
     size = action_json_text(o, {"size"});
   }
@@ -181,9 +181,14 @@ Parsed read_resize(const Json& o, std::string_view) {
 Parsed read_wait(const Json& o, std::string_view) {
   constexpr std::uint64_t k_most_ms = 600000;
   const Json* ms = o.find("ms");
+  if (ms == nullptr) return Action(act::WaitIdle{});
   const std::optional<std::uint64_t> whole = json_whole(ms);
   if ((whole && *whole > k_most_ms) || json_whole_overflows(ms)) return std::string("wait at most 600000 ms");
-  if (!whole) return Action(act::WaitIdle{});
+  // 2000.0, "2000" or -1 would otherwise wait for the window only, reported as done.
+  if (!whole)
+    return fmt::format(R"("ms" is a whole number of milliseconds, 0 to 600000 (not {}); leave it out to wait for )"
+                       R"(the window to settle)",
+                       unicode::echo_cut(json_write(*ms)));
   return Action(act::Wait{*whole});
 }
 
@@ -339,6 +344,23 @@ void add_words(std::vector<std::string_view>& words, std::string_view list) {
   }
 }
 
+// Whether a "hold" lasts after the step: steps of the video's own (waits, overlays, narration) and those
+// that make no frames of the window (files, the recording's start and stop, a sentence) hold nothing.
+bool holds_after(const Action& action) {
+  return std::visit(
+      [](const auto& kind) {
+        using Kind = std::decay_t<decltype(kind)>;
+        return !(std::is_same_v<Kind, act::Wait> || std::is_same_v<Kind, act::WaitIdle> ||
+                 std::is_same_v<Kind, act::Caption> || std::is_same_v<Kind, act::Title> ||
+                 std::is_same_v<Kind, act::Narrate> || std::is_same_v<Kind, act::Chapter> ||
+                 std::is_same_v<Kind, act::Zoom> || std::is_same_v<Kind, act::Highlight> ||
+                 std::is_same_v<Kind, act::Screenshot> || std::is_same_v<Kind, act::State> ||
+                 std::is_same_v<Kind, act::RecordStart> || std::is_same_v<Kind, act::RecordStop> ||
+                 std::is_same_v<Kind, act::Intent> || std::is_same_v<Kind, act::Quit>);
+      },
+      action);
+}
+
 // The keys of every step and those the verb reads.
 std::vector<std::string_view> known_keys(std::string_view keys) {
   std::vector<std::string_view> known;
@@ -376,6 +398,10 @@ Result<ScriptStep, std::string> action_parse_json(const Json& value) {
 
   ScriptStep step{std::move(*action), std::nullopt, settle};
   if (const Json* hold = value.find("hold")) {
+    if (!holds_after(step.action))
+      return fmt::format(R"("hold" does nothing on a {} step: it holds the video after a step that changes the )"
+                         R"(window)",
+                         unicode::echo_cut(verb));
     step.hold = json_seconds(hold);
     if (!step.hold) return std::string("\"hold\" is seconds of video, 0 to 600");
   }

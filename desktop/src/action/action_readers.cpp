@@ -130,7 +130,11 @@ std::string action_read_free_text(std::string_view text) {
   return std::string(whole);
 }
 
-std::optional<float> action_parse_duration(std::string_view text) {
+namespace {
+
+// The seconds of a word written as a time (digits, then "s" or "ms"), whatever its size; nothing for a
+// word of another form ("nans" and "Ms" are words).
+std::optional<float> duration_word(std::string_view text) {
   const std::string word = trimmed_lower(text);
   std::string_view number = word;
   float scale = 1;
@@ -142,10 +146,24 @@ std::optional<float> action_parse_duration(std::string_view text) {
   } else {
     return std::nullopt;
   }
+  if (!std::any_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   const std::optional<float> value = read_float<float>(number);
   if (!value) return std::nullopt;
-  const float seconds = *value / scale;
-  if (!std::isfinite(seconds) || seconds < 0 || seconds > 600) return std::nullopt;
+  return *value / scale;
+}
+
+bool within_duration(float seconds) { return std::isfinite(seconds) && seconds >= 0 && seconds <= 600; }
+
+// A time written past its bound is refused with the bound, never read as part of the text before it.
+std::string duration_bound_fault(std::string_view word) {
+  return fmt::format("\"{}\": a time is 0 to 600 s, written as 3s or 1500ms", shown(unicode::trim_white_space(word)));
+}
+
+}  // namespace
+
+std::optional<float> action_parse_duration(std::string_view text) {
+  const std::optional<float> seconds = duration_word(text);
+  if (!seconds || !within_duration(*seconds)) return std::nullopt;
   return seconds;
 }
 
@@ -158,7 +176,7 @@ Result<TextSeconds, std::string> action_read_seconds(std::string_view text) {
     TextSeconds read{action_unquote(whole, *close), std::nullopt, true};
     if (after.empty()) return read;
     read.seconds = action_parse_duration(after);
-    if (!read.seconds) return fmt::format("\"{}\": write the time as 3s or 1500ms", shown(after));
+    if (!read.seconds) return duration_bound_fault(after);
     return read;
   }
   // The last word, after the last white-space character, may be the time.
@@ -174,8 +192,10 @@ Result<TextSeconds, std::string> action_read_seconds(std::string_view text) {
     }
   }
   if (last_space) {
-    if (const std::optional<float> seconds = action_parse_duration(whole.substr(last_word)))
+    if (const std::optional<float> seconds = duration_word(whole.substr(last_word))) {
+      if (!within_duration(*seconds)) return duration_bound_fault(whole.substr(last_word));
       return TextSeconds{trimmed(whole.substr(0, *last_space)), seconds, false};
+    }
   }
   return TextSeconds{std::string(whole), std::nullopt, false};
 }
@@ -298,9 +318,8 @@ Result<WindowSize, std::string> action_parse_window_size(std::string_view text) 
   // Written so that not-a-number fails too.
   if (!(*height <= k_window_most_height && *width <= k_window_most_width && *width >= k_window_least_width &&
         *height >= k_window_least_height))
-    return fmt::format("{}x{}: the window is between {}x{} and {}x{}", action_float_text(*width),
-                       action_float_text(*height), k_window_least_width, k_window_least_height, k_window_most_width,
-                       k_window_most_height);
+    return fmt::format("{}: the window is between {}x{} and {}x{}", shown(size), k_window_least_width,
+                       k_window_least_height, k_window_most_width, k_window_most_height);
   return WindowSize{*width, *height};
 }
 

@@ -168,6 +168,9 @@ struct App {
   std::optional<std::size_t> history_cursor;
   std::optional<std::size_t> enlarged;
   std::optional<std::uint64_t> enlarge_pending;
+  // Why the figure --enlarge named was not enlarged (the page has fewer figures); the next screenshot
+  // fails with it, so a picture of the page without it is never reported as the picture asked for.
+  std::optional<std::string> enlarge_missed;
   Page page = HomePage{};
   WorkerSender worker_tx;
   WorkerReceiver worker_rx;

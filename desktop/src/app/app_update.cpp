@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <new>
 
@@ -80,6 +81,16 @@ void handle(App& app, ComputedMsg&& message) {
   if (page->figure_index >= page->figures.size()) page->figure_index = 0;
   const std::optional<std::uint64_t> pending = std::exchange(app.enlarge_pending, std::nullopt);
   if (pending && *pending < page->figures.size()) app.enlarged = static_cast<std::size_t>(*pending);
+  if (pending && *pending >= page->figures.size()) {
+    app.enlarge_missed = page->figures.empty()
+                             ? fmt::format("--enlarge {}: this page has no figures", *pending)
+                             : fmt::format("--enlarge {}: this page has {} figures (0 to {})", *pending,
+                                           page->figures.size(), page->figures.size() - 1);
+    log_line(*app.enlarge_missed);
+    const std::string line = *app.enlarge_missed + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
 }
 
 void handle(App& app, FigurePixelsMsg&& message) {

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
+#include <optional>
 
 #include "app/app.h"
 #include "ask/search.h"
@@ -28,16 +31,28 @@ std::atomic<std::size_t> g_running{0};
 }  // namespace
 
 void app_spawn_worker(std::function<void()> body) {
+  // Kept here too: a thread the system refuses (no memory, no threads left) loses what it was given.
+  auto shared = std::make_shared<std::function<void()>>(std::move(body));
   ++g_running;
-  auto started = platform::thread_start("", k_worker_stack_bytes, [body = std::move(body)] {
-    body();
-    --g_running;
-  });
-  if (!started) {
-    --g_running;
-    app_panic("a worker thread could not start: " + started.error().message);
+  std::optional<std::string> refused;
+  try {
+    auto started = platform::thread_start("", k_worker_stack_bytes, [shared] {
+      (*shared)();
+      --g_running;
+    });
+    if (started)
+      started->detach();
+    else
+      refused = started.error().message;
+  } catch (const std::bad_alloc&) {
+    refused = "no memory for it";
   }
-  started->detach();
+  if (!refused) return;
+  --g_running;
+  // The work is done here then, on this thread: slower, and its message comes as a worker's would.
+  // Every body guards itself, so what fails in it becomes its own failed answer or drawing.
+  log_line(fmt::format("a worker thread could not start ({}): its work runs on this thread", *refused));
+  (*shared)();
 }
 
 std::size_t app_workers_running() { return g_running.load(); }

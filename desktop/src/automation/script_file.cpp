@@ -53,9 +53,13 @@ Result<RecordSettings, std::string> read_record(const Json& value) {
   if (!value.is_object()) return std::string(R"("record" is a file name or {"file": ..., "fps": ...})");
   if (auto fault = action_unknown_key(value, R"("record")", "setting", k_record_keys))
     return std::move(*fault);
-  // The fps as written, so that 30.0 and "30" are refused as the command line's reader refuses them.
+  // The fps as written, so that 30.0 is refused as the command line's reader refuses it; a text is no
+  // number, and is named as it was written.
   if (const Json* fps = value.find("fps")) {
-    auto read = action_read_fps(json_write(*fps));
+    if (!fps->is_number())
+      return fmt::format(R"("fps" in "record" is a number of frames a second, 1 to 120, not {})",
+                         unicode::echo_cut(json_write(*fps)));
+    auto read = action_read_fps(fps->number_text());
     if (!read) return read.error();
     record.fps = *read;
   }

@@ -319,6 +319,7 @@ struct UsePicture {
 
   StepResult operator()(const runner::SaveScreenshot& purpose) const {
     if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (app.enlarge_missed) return failed(*app.enlarge_missed);
     WindowPicture saved;
     const WindowPicture* shown = &picture;
     if (purpose.region) {
@@ -462,7 +463,7 @@ struct CarryOut {
     done(record_caption(*runner.recording, caption.text, seconds));
   }
   void operator()(const act::Title& title) const {
-    if (title.narrate && !within_bounds(narration_text_fault(*title.narrate))) return;
+    if (title.narrate && !within_bounds(narration_fault(*title.narrate))) return;
     if (!video_only()) return;
     float seconds = title.seconds.value_or(3.0f);
     if (title.narrate) {
@@ -477,7 +478,7 @@ struct CarryOut {
     done(record_title_card(*runner.recording, title.title, title.subtitle, seconds, title.chapter));
   }
   void operator()(const act::Narrate& narrate) const {
-    if (!within_bounds(narration_text_fault(narrate.text))) return;
+    if (!within_bounds(narration_fault(narrate.text))) return;
     if (!video_only()) return;
     action_report_step(runner, app, speak(narrate.text, narrate.caption, narrate.block));
   }
@@ -505,6 +506,12 @@ struct CarryOut {
   StepResult speak(const std::string& text, const std::optional<std::string>& caption, bool block) const {
     return narrate_speak(runner.recording ? &*runner.recording : nullptr, runner.narration, runner.silent_note_shown,
                          text, caption, block);
+  }
+
+  // Both bounds of what is spoken: the text as written, and as the pronunciations make it.
+  std::optional<std::string> narration_fault(const std::string& text) const {
+    if (auto fault = narration_text_fault(text)) return fault;
+    return narration_spoken_fault(runner.narration.pronunciations, text);
   }
 
   // A step's bounds hold with a recording or without, so a script that passes unrecorded records too.

@@ -1,5 +1,8 @@
 #include "course/course_data.h"
 
+#include <fmt/format.h>
+
+#include "action/action_readers.h"
 #include "base/unicode.h"
 #include "platform/platform_fs.h"
 
@@ -42,6 +45,30 @@ Json narration_resolve_paths(const Json& narration, const std::filesystem::path&
   for (const char* key : {"piper", "voice", "pronunciations", "cache"})
     if (const std::string* path = narration.find_string(key)) resolved.set(key, resolve_path(folder, *path));
   return resolved;
+}
+
+std::optional<std::string> course_unknown_member(const Json& course) {
+  static constexpr std::string_view k_course[] = {"course",   "description", "lessons",  "defaults",
+                                                  "footer",   "tags",        "language", "category_id"};
+  static constexpr std::string_view k_defaults[] = {"size", "theme", "renderer", "scale", "record", "narration"};
+  static constexpr std::string_view k_lesson[] = {"id", "script", "steps", "title", "description", "tags", "thumbnail"};
+  static constexpr std::string_view k_thumbnail[] = {"at", "title", "kicker"};
+  if (!course.is_object()) return std::nullopt;
+  if (auto fault = action_unknown_key(course, "the course", "member", k_course)) return fault;
+  if (const Json* defaults = course.find("defaults"); defaults != nullptr && defaults->is_object())
+    if (auto fault = action_unknown_key(*defaults, R"("defaults")", "member", k_defaults)) return fault;
+  const Json* lessons = course.find("lessons");
+  if (lessons == nullptr || !lessons->is_array()) return std::nullopt;
+  std::size_t number = 0;
+  for (const Json& lesson : lessons->items()) {
+    ++number;
+    if (!lesson.is_object()) continue;
+    const std::string what = fmt::format("lesson {}", number);
+    if (auto fault = action_unknown_key(lesson, what, "member", k_lesson)) return fault;
+    if (const Json* thumbnail = lesson.find("thumbnail"); thumbnail != nullptr && thumbnail->is_object())
+      if (auto fault = action_unknown_key(*thumbnail, what + R"('s "thumbnail")", "member", k_thumbnail)) return fault;
+  }
+  return std::nullopt;
 }
 
 Result<std::string> course_read_text(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ std::string resolve_path(const std::filesystem::path& folder, std::string_view p
 // Narration settings whose text members "piper", "voice", "pronunciations" and "cache" are resolved
 // against `folder`; everything else, and a value that is no object, unchanged.
 Json narration_resolve_paths(const Json& narration, const std::filesystem::path& folder);
+
+// The first member of the course file that nothing reads (the course, its "defaults", a lesson or its
+// "thumbnail"), named with the nearest member there is: a misspelt "defualts" would record every lesson
+// at other settings without a word.
+std::optional<std::string> course_unknown_member(const Json& course);
 
 // A course or script file's whole text; the error's message is the system's, or "stream did not contain
 // valid UTF-8".

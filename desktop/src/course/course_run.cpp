@@ -200,6 +200,10 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     print_error(fmt::format(R"({}: the course has no "lessons" list)", course_path.string()));
     return 2;
   }
+  if (auto fault = course_unknown_member(*course)) {
+    print_error(fmt::format("{}: {}", course_path.string(), *fault));
+    return 2;
+  }
   // Folder names here are the lessons' slugs, which is what --only matches; a name that matches none
   // would record nothing and still succeed.
   const std::vector<std::string> folders = course_lesson_folders(*lessons);
@@ -230,8 +234,10 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     ++number;
     const std::string* id = lesson.find_string("id");
     const std::string slug = lesson_slug(id != nullptr ? *id : std::string());
-    if (!only.empty() &&
-        std::none_of(only.begin(), only.end(), [&](const std::string& wanted) { return lesson_slug(wanted) == slug; }))
+    // --only names a lesson as the lines print it: its folder's name, so "a-2" is the second lesson "a".
+    if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& wanted) {
+          return number <= folders.size() && lesson_slug(wanted) == folders[number - 1];
+        }))
       continue;
     if (platform::stop_signal() != 0) {
       not_run.push_back(unicode::echo_cut(number <= folders.size() ? folders[number - 1] : slug));

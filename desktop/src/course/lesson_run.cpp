@@ -94,8 +94,15 @@ Result<Json, std::string> lesson_script(const Json& course, const Json& lesson, 
     return fmt::format(R"(lesson {}: its "record" asks for "frames": a lesson is recorded as a video)", slug);
   record.set("file", fmt::format("{}.mp4", slug));
   script.set("record", std::move(record));
-  Json narration = json_merge(narration_resolve_paths(member_or_empty(defaults, "narration"), course_folder),
-                              narration_resolve_paths(member_or_empty(from, "narration"), source->folder));
+  // The lesson's script reads these paths from its own folder: one given without a folder (a course
+  // named by its bare file name) is the current folder, said in full.
+  const auto full = [](const fs::path& folder) {
+    std::error_code error;
+    const fs::path current = folder.empty() ? fs::current_path(error) : folder;
+    return error ? folder : current;
+  };
+  Json narration = json_merge(narration_resolve_paths(member_or_empty(defaults, "narration"), full(course_folder)),
+                              narration_resolve_paths(member_or_empty(from, "narration"), full(source->folder)));
   if (narration.find("cache") == nullptr) narration.set("cache", (out_folder / "tts-cache").string());
   // The script is UTF-8 text: a path that is not (a folder named in another encoding) goes relative to the
   // script's own folder, where the child resolves it, so its bytes come from the child's arguments.

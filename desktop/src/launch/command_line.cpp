@@ -270,6 +270,34 @@ bool is_option(std::string_view arg) { return is_flag(arg) || value_option(arg) 
 
 }  // namespace
 
+std::optional<std::string> app_option_pair_fault(const Args& args) {
+  const auto has = [&](std::string_view option) { return app_has_flag(args, option); };
+  // What the program runs: one of them, else the window (with a screenshot when one is asked for).
+  constexpr std::string_view k_runs[] = {"--selftest", "--course", "--script", "--control", "--do"};
+  std::optional<std::string_view> runs;
+  for (std::string_view run : k_runs) {
+    if (!has(run)) continue;
+    if (runs) return fmt::format("{} and {} each choose what runs: give one of them", *runs, run);
+    runs = run;
+  }
+  if (runs == "--course") {
+    for (const std::string& arg : args)
+      if (is_option(arg) && arg != "--course" && arg != "--out" && arg != "--only" && arg != "--headless")
+        return fmt::format("{} does nothing with --course, which takes --out, --only and --headless (the course "
+                           "file's \"defaults\" set its lessons' window and recording)",
+                           arg);
+  }
+  if (has("--only") && runs != "--course") return std::string("--only goes with --course: it names a lesson to record");
+  if (has("--plan") && runs != "--do") return std::string("--plan goes with --do: it prints a sentence's plan");
+  if (has("--screenshot") && (runs == "--script" || runs == "--control"))
+    return fmt::format("--screenshot does nothing with {}: its screenshot steps save the pictures", *runs);
+  if (has("--record") && runs != "--script" && runs != "--do")
+    return std::string("--record records the run of a --script or a --do sentence");
+  for (std::string_view option : {"--fps", "--frames"})
+    if (has(option) && !has("--record")) return fmt::format("{} goes with --record", option);
+  return std::nullopt;
+}
+
 std::optional<std::string> app_command_line_fault(const Args& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -371,6 +399,13 @@ bool read_text_file(const std::string& file, std::string& text, std::string& err
   return true;
 }
 
+// One line on standard error, whole: a message that echoes a value holding U+0000 is not cut there.
+void print_error(std::string_view message) {
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 struct WindowArgs {
   std::optional<std::pair<float, float>> size;
   std::optional<std::string> theme;
@@ -385,18 +420,18 @@ Result<AutomationStart, int> script_start(const Args& args, const std::string& f
                                           const std::optional<std::string>& record_file) {
   std::string text, error;
   if (!read_text_file(file, text, error)) {
-    std::fprintf(stderr, "could not read the script %s: %s\n", file.c_str(), error.c_str());
+    print_error(fmt::format("could not read the script {}: {}", file, error));
     return 2;
   }
   auto parsed = script_parse(text);
   if (!parsed) {
-    std::fprintf(stderr, "%s: %s\n", file.c_str(), parsed.error().c_str());
+    print_error(fmt::format("{}: {}", file, parsed.error()));
     return 2;
   }
   Script script = std::move(*parsed);
   auto narration = narrate_settings_parse(script.narration_value, std::filesystem::path(file).parent_path());
   if (!narration) {
-    std::fprintf(stderr, "%s: narration: %s\n", file.c_str(), narration.error().c_str());
+    print_error(fmt::format("{}: narration: {}", file, narration.error()));
     return 2;
   }
   script.narration = std::move(*narration);
@@ -435,9 +470,11 @@ LaunchPlan app_plan_launch(const Args& args) {
     plan.exit_status = 0;
     return plan;
   }
-  // Nothing runs on a command line that does not read.
-  if (const auto fault = app_command_line_fault(args)) {
-    std::fprintf(stderr, "%s: %s\n", k_program, fault->c_str());
+  // Nothing runs on a command line that does not read, or that holds an option the run would not use.
+  std::optional<std::string> fault = app_command_line_fault(args);
+  if (!fault) fault = app_option_pair_fault(args);
+  if (fault) {
+    print_error(fmt::format("{}: {}", k_program, *fault));
     plan.exit_status = 2;
     return plan;
   }
@@ -543,7 +580,8 @@ int app_main(const Args& args) {
   // return first. Installing them before the script is read means a fault while reading it is reported too.
   const bool before_window = app_has_flag(args, "--version") || app_has_flag(args, "-V") ||
                              app_has_flag(args, "--help") || app_has_flag(args, "-h") ||
-                             app_command_line_fault(args) || app_has_flag(args, "--selftest") ||
+                             app_command_line_fault(args) || app_option_pair_fault(args) ||
+                             app_has_flag(args, "--selftest") ||
                              app_arg_value(args, "--course").has_value();
   if (!before_window) log_install_crash_handlers();
   LaunchPlan plan = app_plan_launch(args);

@@ -43,6 +43,10 @@ std::optional<std::uint64_t> app_parse_index(std::string_view text);
 // nothing when every argument reads. Options that print (--version, --help) are checked by no one:
 // they win over every fault.
 std::optional<std::string> app_command_line_fault(const Args& args);
+// On a command line that reads: an option the run chosen would take and do nothing with (two runs at
+// once, --record without a script or sentence, --only without --course...), as one line saying what it
+// goes with; nothing when every option is used.
+std::optional<std::string> app_option_pair_fault(const Args& args);
 
 // A script whose only step is a screenshot to `picture_file`.
 Script app_screenshot_script(const std::string& picture_file);

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/num.h"
+#include "action/action_readers.h"
 #include "base/unicode.h"
 #include "platform/platform_env.h"
 #include "platform/platform_fs.h"
@@ -32,6 +33,8 @@ std::optional<double> finite_number(const Json* value) {
 }
 
 const std::string* text_member(const Json& object, std::string_view key) { return object.find_string(key); }
+
+constexpr const char* k_command_form = R"("command" is a list: the program and its arguments, with {wav} for the file)";
 
 bool starts_match(const std::u32string& text, std::size_t i) {
   if (i == 0) return true;
@@ -136,6 +139,31 @@ void piper_branch(const Json& object, const fs::path& base, NarrationSettings& s
     settings.voice = *name;
   else
     settings.voice = narrate_voice_name_from_file(*voice);
+}
+
+constexpr std::string_view k_narration_keys[] = {
+    "pad",   "loudness", "pronunciations", "pronunciation", "cache",       "command", "voice_name",
+    "piper", "voice",    "length_scale",   "noise_scale",   "noise_w", "speaker", "sentence_silence"};
+
+// A member nothing reads would be taken and do nothing: a misspelt "loudnes" leaves the loudness as it
+// was without a word. So would pairs written under the file's key, and an empty file name.
+std::optional<std::string> settings_kind_fault(const Json& object) {
+  if (auto fault = action_unknown_key(object, R"("narration")", "setting", k_narration_keys)) return fault;
+  if (const Json* file = object.find("pronunciations"); file != nullptr && (file->is_object() || file->is_array()))
+    return std::string(R"("pronunciations" names a file; pairs written in place go under "pronunciation")");
+  for (const char* key : {"piper", "voice", "cache"})
+    if (const std::string* name = text_member(object, key); name != nullptr && name->empty())
+      return fmt::format(R"("{}" is empty: name a file, or leave it out)", key);
+  if (const Json* command = object.find("command"); command != nullptr && command->is_array()) {
+    std::size_t number = 0;
+    for (const Json& item : command->items()) {
+      ++number;
+      // The program would be started with the item cut at its NUL: another program, or other arguments.
+      if (item.is_string() && item.as_string().find('\0') != std::string::npos)
+        return fmt::format(R"("command": item {} holds U+0000, which no argument of a program can hold)", number);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -263,6 +291,7 @@ Result<NarrationSettings, std::string> narrate_settings_parse(const std::optiona
   if (!object.is_object())
     return std::string("\"narration\" is an object: {\"piper\": ..., \"voice\": ..., \"pronunciations\": ...}");
   NarrationSettings settings;
+  if (auto fault = settings_kind_fault(object)) return std::move(*fault);
   // Every system call would cut a name at a NUL and read or make another file.
   for (const char* key : {"piper", "voice", "pronunciations", "cache"})
     if (const std::string* name = text_member(object, key))
@@ -299,7 +328,7 @@ Result<NarrationSettings, std::string> narrate_settings_parse(const std::optiona
   }
   if (const std::string* cache = text_member(object, "cache"))
     settings.cache = narrate_resolve_path(base, *cache);
-  else if (auto env = platform::env_get("TELVAR_TTS_CACHE"))
+  else if (auto env = platform::env_get("TELVAR_TTS_CACHE"); env && !env->empty())  // set empty: not set
     settings.cache = fs::path(*env);
 
   const Json* command = object.find("command");
@@ -307,8 +336,7 @@ Result<NarrationSettings, std::string> narrate_settings_parse(const std::optiona
     std::vector<std::string> items;
     for (const Json& item : command->items())
       if (item.is_string()) items.push_back(item.as_string());
-    if (items.empty())
-      return std::string("\"command\" is a list: the program and its arguments, with {wav} for the file");
+    if (items.empty()) return std::string(k_command_form);
     const std::string* name = text_member(object, "voice_name");
     settings.voice = name ? *name : items.front();
     settings.command = std::move(items);

@@ -43,6 +43,19 @@ std::uint16_t u16_at(std::string_view b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
 
+// The loudest magnitude of a quiet sample: the edges of a clip up to its first and last louder one are cut.
+constexpr int k_quiet_most = 180;
+bool loud_sample(std::int16_t sample) { return std::abs(static_cast<int>(sample)) > k_quiet_most; }
+
+// Two lengths in seconds written with as many decimals (three at least, six at most) as show them apart:
+// 0.19995 s is not "0.200 s" beside a bound of 0.200 s.
+std::pair<std::string, std::string> seconds_apart(double a, double b) {
+  for (int decimals = 3;; ++decimals) {
+    std::string x = fmt::format("{:.{}f}", a, decimals), y = fmt::format("{:.{}f}", b, decimals);
+    if (x != y || decimals == 6) return {std::move(x), std::move(y)};
+  }
+}
+
 std::string valid_text(std::string_view bytes) {
   std::string out;
   for (std::size_t pos = 0; pos < bytes.size();) unicode::utf8_append(out, unicode::utf8_next(bytes, pos));
@@ -114,10 +127,9 @@ Result<WavSound, std::string> narrate_read_wav(std::string_view b) {
 }
 
 std::vector<std::int16_t> narrate_trim_quiet(const std::vector<std::int16_t>& samples, std::uint32_t sample_rate) {
-  const auto loud = [](std::int16_t s) { return std::abs(static_cast<int>(s)) > 180; };
-  const auto first = std::find_if(samples.begin(), samples.end(), loud);
+  const auto first = std::find_if(samples.begin(), samples.end(), loud_sample);
   if (first == samples.end()) return samples;
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud);
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud_sample);
   const std::size_t margin = sample_rate / 20;
   const std::size_t first_index = static_cast<std::size_t>(first - samples.begin());
   const std::size_t last_index = samples.size() - 1 - static_cast<std::size_t>(last - samples.rbegin());
@@ -150,6 +162,17 @@ Result<fs::path, std::string> narrate_cache_folder(const NarrationSettings& sett
 }
 
 namespace {
+
+// Letters, digits and "/._-" only, from the root: any program, and any shell it hands its arguments to,
+// reads such a path as the path, whatever quotes stand around it (in a comment, a heredoc,
+// $'...' too).
+bool plain_path(std::string_view path) {
+  if (!path.starts_with('/')) return false;
+  return std::all_of(path.begin(), path.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
+           c == '_' || c == '-';
+  });
+}
 
 // Shells whose "-c" takes a script: a path pasted into that script must come quoted.
 bool is_shell(const std::string& program) {
@@ -256,8 +279,11 @@ std::vector<std::string> narrate_command_args(const std::vector<std::string>& co
   for (std::size_t i = 0; i < command.size() && shell == command.size(); ++i)
     if (is_shell(command[i])) shell = i;
   const std::string path = wav.string();
+  // A plain path (the clip's always is) reads as itself wherever it stands in a script, and needs no
+  // variable, which a carrier such as "env -i" would clear.
+  const bool plain = plain_path(path);
   for (std::size_t i = 1; i < command.size(); ++i) {
-    if (shell < command.size() && i >= shell + 2 && is_script_option(command[i - 1])) {
+    if (!plain && shell < command.size() && i >= shell + 2 && is_script_option(command[i - 1])) {
       args.push_back(script_reading_clip_path(command[i]));
       continue;
     }
@@ -306,26 +332,27 @@ Result<WavSound, std::string> narrate_check_clip(std::string_view bytes, std::st
     return fmt::format("its sample rate is {} Hz: speech has at least {} Hz", sound->sample_rate, k_least_speech_rate);
   const double seconds = static_cast<double>(sound->samples.size()) / sound->sample_rate;
   const double least = static_cast<double>(narration_word_count(spoken)) * k_least_seconds_per_word;
-  if (seconds < least)
-    return fmt::format("{:.3f} s of sound is too short for {} words (at least {:.3f} s)", seconds,
-                       narration_word_count(spoken), least);
-  if (const double most = narrate_most_clip_seconds(spoken); seconds > most)
-    return fmt::format("{:.3f} s of sound is far too long for {} characters (at most {:.3f} s)", seconds,
-                       unicode::utf8_count(spoken), most);
+  // Counted in samples, so that a clip of exactly the least length passes (3 x 0.1 is above 0.3 in floats).
+  const double least_samples = std::ceil(least * sound->sample_rate - 1e-6);
+  if (static_cast<double>(sound->samples.size()) < least_samples) {
+    const auto [have, need] = seconds_apart(seconds, least);
+    return fmt::format("{} s of sound is too short for {} words (at least {} s)", have, narration_word_count(spoken),
+                       need);
+  }
+  if (const double most = narrate_most_clip_seconds(spoken); seconds > most) {
+    const auto [have, bound] = seconds_apart(seconds, most);
+    return fmt::format("{} s of sound is far too long for {} characters (at most {} s)", have,
+                       unicode::utf8_count(spoken), bound);
+  }
+  // A clip of silence (espeak-ng speaks "-" or "♪" as 0.3 s of it) is no speech of the text, and a track
+  // of nothing else cannot be brought to a loudness.
+  if (std::none_of(sound->samples.begin(), sound->samples.end(), loud_sample))
+    return fmt::format("it holds only silence (no sample above {} of 32767): nothing of the text was spoken",
+                       k_quiet_most);
   return sound;
 }
 
 namespace {
-
-// Letters, digits and "/._-" only, from the root: any program, and any shell it hands its arguments to,
-// reads such a path as the path, whatever quotes stand around it.
-bool plain_path(std::string_view path) {
-  if (!path.starts_with('/')) return false;
-  return std::all_of(path.begin(), path.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
-           c == '_' || c == '-';
-  });
-}
 
 // A folder of this run's own for the program's clip, removed with all the program left in it. Its path is
 // plain (plain_path): the output folder's name, which may hold what a shell runs, never reaches the program.
@@ -414,9 +441,16 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
                                 platform::deadline_in(deadline_seconds.value_or(narrate_speech_deadline(spoken))));
   if (!ran) return fmt::format("text-to-speech: {}", ran.error().message);
   const fs::file_type left = fs::symlink_status(clip, ec).type();
-  if (ran->status != 0 || left == fs::file_type::not_found)
+  if (ran->status != 0 || left == fs::file_type::not_found) {
+    // Never an empty reason: a program that said nothing is told as such, one that exited 0 by what it
+    // did not do.
+    std::string said = narrate_last_error_line(ran->err);
+    std::string reason = ran->status != 0 ? said : "it wrote no clip at {wav}";
+    if (ran->status == 0 && !said.empty()) reason += "; its last words: " + said;
+    if (reason.empty()) reason = "it wrote nothing on its error output";
     return fmt::format("the text-to-speech program failed ({}): {}", narrate_exit_text(ran->status),
-                       narrate_last_error_line(ran->err));
+                       unicode::echo_cut(reason));
+  }
   const auto bad_clip = [&](const std::string& why) {
     return fmt::format("the text-to-speech program {} wrote a bad clip: {}", command.front(), why);
   };
@@ -425,9 +459,9 @@ Result<WavSound, std::string> narrate_synthesize(const std::vector<std::string>&
   // short clip behind a program that still says it succeeded.
   auto bytes = platform::read_file_bounded(clip, clip_byte_limit(spoken));
   if (!bytes) return fmt::format("could not read {}: {}", clip.string(), bytes.error().message);
+  // A full disk or the file size limit comes first: a clip cut short by either would be told as too short.
+  if (auto cut = write_may_have_failed(clip, bytes->size())) return bad_clip(*cut);
   auto sound = narrate_check_clip(*bytes, spoken);
-  if (sound)
-    if (auto cut = write_may_have_failed(clip, bytes->size())) sound = std::move(*cut);
   if (!sound) return bad_clip(sound.error());
   // The cache takes a copy written here, under a name of this run's own (runs that share the cache never
   // write, or delete, each other's clips); the finished clip comes in by a rename, whole.

@@ -40,10 +40,10 @@ Result<std::filesystem::path, std::string> narrate_cache_folder(const NarrationS
 // The environment variable that holds the clip's path for the speech program.
 inline constexpr std::string_view k_clip_path_variable = "TELVAR_WAV";
 
-// The program's arguments with "{wav}" replaced by the clip's path, except in a shell's script (an
-// argument after the "-c" of a shell, started directly or through another program such as env): there
-// it becomes a reading of k_clip_path_variable, quoted to fit where it stands, and no path enters the
-// script's text.
+// The program's arguments with "{wav}" replaced by the clip's path. A path of other characters than
+// letters, digits and "/._-" never enters a shell's script (an argument after the "-c" of a shell,
+// started directly or through another program such as env): there it becomes a reading of
+// k_clip_path_variable, quoted to fit where it stands.
 std::vector<std::string> narrate_command_args(const std::vector<std::string>& command,
                                               const std::filesystem::path& wav);
 

@@ -343,9 +343,30 @@ SolveRequest engine_request_read(Json&& request, std::size_t max_inputs) { retur
 
 namespace {
 
-std::string solve_read_request(const Model& model, const SolveRequest& read, std::string memo_key) {
+// A request without a text "key" names no capability: said so, with the members it holds ("ky" for
+// "key"), rather than as the unknown capability ''.
+std::optional<std::string> request_key_fault(const Json& request) {
+  const Json* key = request.find("key");
+  if (key != nullptr && key->is_string()) return std::nullopt;
+  constexpr std::string_view k_key_is = "the capability's key, such as 'orv_morans_i'";
+  if (key != nullptr) return fmt::format("the request's \"key\" is not a text: give {}", k_key_is);
+  std::string members;
+  if (request.is_object())
+    for (const auto& [name, value] : request.pairs()) {
+      if (members.size() > 200) {
+        members += ", …";
+        break;
+      }
+      members += (members.empty() ? "" : ", ") + json_write(Json(unicode::echo_cut(name)));
+    }
+  return fmt::format("the request has no \"key\" ({}){}", k_key_is,
+                     members.empty() ? std::string() : "; it holds " + members);
+}
+
+std::string solve_read_request(const Model& model, const SolveRequest& read, std::string memo_key,
+                               std::optional<std::string> key_fault = std::nullopt) {
   const std::uint64_t before = py_work_count();
-  Answer answer = engine_solve(model, read);
+  Answer answer = key_fault ? invalid(std::move(*key_fault)) : engine_solve(model, read);
   const std::uint64_t work = py_work_count() - before;
   engine_answer_memo_store(answer, std::move(memo_key), work);
   return engine_answer_json_text(answer);
@@ -354,12 +375,14 @@ std::string solve_read_request(const Model& model, const SolveRequest& read, std
 }  // namespace
 
 std::string engine_solve_json(const Model& model, const Json& request) {
-  return solve_read_request(model, engine_request_read(request), engine_request_memo_key(request));
+  return solve_read_request(model, engine_request_read(request), engine_request_memo_key(request),
+                            request_key_fault(request));
 }
 
 std::string engine_solve_json(const Model& model, Json&& request) {
   std::string memo_key = engine_request_memo_key(request);
-  return solve_read_request(model, engine_request_read(std::move(request)), std::move(memo_key));
+  std::optional<std::string> key_fault = request_key_fault(request);
+  return solve_read_request(model, engine_request_read(std::move(request)), std::move(memo_key), std::move(key_fault));
 }
 
 }  // namespace telvar
