@@ -683,6 +683,12 @@ TEST(WordsOneSentences, ReadAsPeopleWriteThem) {
       {"orv_utm_zone", "set lat to \u221e", "message: \"\u221e\" is no value for lat: it takes a number"},
       {"orv_utm_zone", "set lat to", "message: A value is missing: say what to set lat to ..."},
       {"orv_decimal_to_dms", "it's a longitude", "set axis longitude"},
+      // A typo in the verb is mended before any reader takes the clause on its other words.
+      {"orv_web_map_tile", "enlarg figure 1", "enlarge 1"},
+      {"orv_web_map_tile", "shwo the figures", "tab figures"},
+      // A question about the window never acts; closing names what it closes.
+      {"orv_quadrat_test", "is the sidebar open?", " | The page has no answer to ..."},
+      {"orv_hillshade", "close the enlarged picture", "message: nothing to close: ..."},
   };
   expect_plans(cases);
 }

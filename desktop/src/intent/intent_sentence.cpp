@@ -200,9 +200,30 @@ void refresh_answer(ClauseContext& context) {
 }
 using ClauseReader = std::function<IntentAnswer(const Words&, ClauseContext&)>;
 
+// A question about the window ("is the sidebar open?", "are the figures shown") is no request to act.
+bool asks_yes_or_no(const Words& words) {
+  return !words.empty() && (intent_is_question_opener(words[0].lower) ||
+                            intent_listed(words[0].lower, {"is", "are", "does", "do", "did", "was", "were", "has", "have"}));
+}
+
 template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
 IntentAnswer window(const Words& words, ClauseContext& context) {
+  if (asks_yes_or_no(words)) return IntentNotMine{};
   return Read(words, context.screen);
+}
+
+// Readers that answer questions about the window ("what version is this?") take questions too.
+template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
+IntentAnswer replying(const Words& words, ClauseContext& context) {
+  return Read(words, context.screen);
+}
+
+// A first word that misses a verb of the lexicon by a typo is that verb ("enlarg figure 1", "shwo the
+// figures"), before any reader looks, so that no reader takes the clause on its other words.
+Words mend_leading_verb(Words words) {
+  if (words.empty() || intent_listed(words[0].lower, intent_known_verbs())) return words;
+  if (const auto verb = intent_typo_of(words[0].lower, intent_known_verbs())) words[0] = intent_word(*verb);
+  return words;
 }
 
 const std::vector<ClauseReader>& clause_readers() {
@@ -217,8 +238,8 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_nav>,
       [](const Words& words, ClauseContext& c) { return intent_read_window_talk(words, c.screen); },
       window<intent_read_theme>,
-      window<intent_read_about>,
-      window<intent_read_version>,
+      replying<intent_read_about>,
+      replying<intent_read_version>,
       window<intent_read_screenshot>,
       window<intent_read_copy>,
       window<intent_read_close>,
@@ -265,7 +286,8 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
-IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
+IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
+  const Words clause = mend_leading_verb(typed);
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
   // A clause no reader took, or one refused, is read once more with its typos mended and the page's
