@@ -74,7 +74,11 @@ bool intent_is_linking_word(std::string_view lower) { return intent_listed(lower
 bool intent_is_clause_separator(std::string_view lower) { return intent_listed(lower, k_separators); }
 bool intent_is_question_opener(std::string_view lower) { return intent_listed(lower, k_question_words); }
 
-std::optional<std::string_view> intent_typo_of(std::string_view typed, std::span<const std::string_view> known) {
+namespace {
+
+// The one word of the list that the typed word misses by a typo; none for the word itself or for two.
+template <class List>
+std::optional<std::string_view> typo_in(std::string_view typed, const List& known) {
   std::optional<std::string_view> found;
   for (std::string_view word : known) {
     if (word == typed) return std::nullopt;
@@ -85,15 +89,15 @@ std::optional<std::string_view> intent_typo_of(std::string_view typed, std::span
   return found;
 }
 
+}  // namespace
+
+std::optional<std::string_view> intent_typo_of(std::string_view typed, std::span<const std::string_view> known) {
+  return typo_in(typed, known);
+}
+
 std::optional<std::string> intent_typo_of(std::string_view typed, const std::vector<std::string>& known) {
-  std::optional<std::string> found;
-  for (const std::string& word : known) {
-    if (word == typed) return std::nullopt;
-    if (!ask_is_typo(typed, word)) continue;
-    if (found && *found != word) return std::nullopt;
-    found = word;
-  }
-  return found;
+  if (const auto found = typo_in(typed, known)) return std::string(*found);
+  return std::nullopt;
 }
 
 bool intent_same_or_typo(std::string_view typed, std::string_view known) {
