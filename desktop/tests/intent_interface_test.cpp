@@ -43,7 +43,7 @@ TEST(IntentInterface, TabsComputeAndReset) {
   EXPECT_EQ(answer_text(intent_read_tab(words_of("why"), bare)), "tab explanation");
   EXPECT_EQ(intent_tab_phrases().size(), 27u);
   EXPECT_EQ(intent_compute_phrases().size(), 27u);
-  EXPECT_EQ(intent_reset_phrases().size(), 25u);
+  EXPECT_EQ(intent_reset_phrases().size(), 23u);
 }
 
 TEST(IntentInterface, Scrolling) {

@@ -168,7 +168,8 @@ TEST(IntentModelPages, NoWrongActionReportedAsDone) {
       // A set never falls back to a question that leaves the page; what was read is planned beside the
       // clause not understood; an input is named by the words of its symbol.
       {"orv_line_of_sight_profile", "set the observer height to 1.7 m", "set observer_height 1.7 m"},
-      {"orv_line_of_sight_profile", "set distnace to 250 km", "message: Not understood: \"set distnace to 250 km\". ..."},
+      // A swap is one edit, and an eight-letter word may miss by two: "distnace" is the distance d.
+      {"orv_line_of_sight_profile", "set distnace to 250 km", "set d 250 km"},
       {"orv_geodesic_destination", "set the azimuth to 45 and the distance to 2000 km, then show me the map bigger",
        "set azimuth 45; set distance 2000 km ! Not understood: \"show me the map bigger\""},
       // A light or dark word is a theme only where the clause asks for it.
@@ -484,7 +485,8 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
       {"orv_kernel_density", "set the kernel to gausian", "set kernel gaussian"},
       {"orv_geodesic_destination", "set the bearing to 90 degrees", "set azimuth 90"},
       {"orv_rhumb_line_destination", "set the azimuth to 90", "set bearing 90"},
-      {"orv_geodesic_destination", "set dstnace to 250 km", "message: Not understood: \"set dstnace to 250 km\". ..."},
+      {"orv_geodesic_destination", "set dstnace to 250 km", "set distance 250 km"},
+      {"orv_geodesic_destination", "set lat2 to 5", "message: ..."},
       // Common words: again, work out, "in for", a size.
       {"orv_geodesic_destination", "run it again", "compute"},
       {"orv_geodesic_destination", "work out the latitude of the destination",
@@ -640,6 +642,55 @@ TEST(IntentModelSentences, LengthIsBoundedAndLinear) {
                                std::string_view("set the distance to 3 \xce\xa9\xce")}) {
     EXPECT_FALSE(plan_text(odd, page).empty()) << odd;
   }
+}
+
+}  // namespace
+}  // namespace telvar::desktop
+
+namespace telvar::desktop {
+namespace {
+
+// Two choices in one sentence: the one meant, whatever verb or link leads to it; unclear, the reader asks.
+TEST(WordsOneChoices, TheChoiceMeantOfTwo) {
+  const PageCase cases[] = {
+      {"orv_sinusoidal_forward", "use GRS80 instead of WGS84", "set ellipsoid GRS80"},
+      {"orv_sinusoidal_forward", "change the ellipsoid from WGS84 to GRS80", "set ellipsoid GRS80"},
+      {"orv_sinusoidal_forward", "set the ellipsoid to GRS80 rather than WGS84", "set ellipsoid GRS80"},
+      {"orv_sinusoidal_forward", "replace WGS84 with GRS80", "set ellipsoid GRS80"},
+      {"orv_kernel_density", "switch from gaussian to uniform", "set kernel uniform"},
+      {"orv_kernel_density", "use uniform instead of gaussian", "set kernel uniform"},
+      {"orv_kernel_density", "change from the gausian kernel to uniform", "set kernel uniform"},
+      {"orv_kernel_density", "use a gausian kernel", "set kernel gaussian"},
+      {"orv_kernel_density", "use uniform or gaussian", "message: which kernel: uniform or gaussian?"},
+  };
+  expect_plans(cases);
+}
+
+// Words as people write them: courtesy anywhere, a verb set the same by every reader, no undo, a set
+// without a readable value told so.
+TEST(WordsOneSentences, ReadAsPeopleWriteThem) {
+  const PageCase cases[] = {
+      {"orv_web_map_tile", "zoom 14 plz", "set zoom 14"},
+      {"orv_web_map_tile", "pls set the zoom to 12, thx", "set zoom 12"},
+      {"orv_geodesic_destination",
+       "use 2000 km for the distance and 30 degrees for the azimuth, then compute the destination",
+       "set distance 2000 km; set azimuth 30; compute"},
+      {"orv_geodesic_destination", "give 2000 km for the distance and 30 degrees for the azimuth",
+       "set distance 2000 km; set azimuth 30"},
+      {"orv_geodesic_destination", "undo", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "undo that", "message: the window keeps no history to undo: ..."},
+      {"orv_geodesic_destination", "reset", "reset"},
+      {"orv_utm_zone", "set lat to \u221e", "message: \"\u221e\" is no value for lat: it takes a number"},
+      {"orv_utm_zone", "set lat to", "message: A value is missing: say what to set lat to ..."},
+      {"orv_decimal_to_dms", "it's a longitude", "set axis longitude"},
+      // A typo in the verb is mended before any reader takes the clause on its other words.
+      {"orv_web_map_tile", "enlarg figure 1", "enlarge 1"},
+      {"orv_web_map_tile", "shwo the figures", "tab figures"},
+      // A question about the window never acts; closing names what it closes.
+      {"orv_quadrat_test", "is the sidebar open?", " | The page has no answer to ..."},
+      {"orv_hillshade", "close the enlarged picture", "message: nothing to close: ..."},
+  };
+  expect_plans(cases);
 }
 
 }  // namespace

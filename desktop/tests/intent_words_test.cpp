@@ -225,25 +225,3 @@ TEST(IntentUnits, Symbols) {
 
 }  // namespace
 }  // namespace telvar::desktop
-
-namespace telvar::desktop {
-namespace {
-
-// A swap counts for short words; a change, an addition or a loss only where more is allowed.
-TEST(IntentWords, OneEditApart) {
-  const struct {
-    const char* a;
-    const char* b;
-    bool more;
-    bool apart;
-  } cases[] = {{"teh", "the", false, true},         {"ste", "set", false, true},
-               {"sat", "set", false, false},        {"sat", "set", true, true},
-               {"bandwdth", "bandwidth", true, true}, {"bandwdth", "bandwidth", false, false},
-               {"distnace", "distance", false, true}, {"dstnace", "distance", true, false},
-               {"set", "set", true, false},         {"", "a", true, true},
-               {"abc", "abcde", true, false}};
-  for (const auto& c : cases) EXPECT_EQ(intent_one_edit(c.a, c.b, c.more), c.apart) << c.a << " " << c.b;
-}
-
-}  // namespace
-}  // namespace telvar::desktop

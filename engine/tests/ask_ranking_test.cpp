@@ -28,8 +28,9 @@ TEST(AskExpand, MatchKinds) {
       {"ge", true, {{"ge", 1.0f}, {"gee", 0.85f}, {"geo", 0.85f}, {"geodesic", 0.85f}}},
       {"geo", false, {{"geo", 1.0f}, {"geodesic", 0.7f}}},  // "gee" is one letter off, but too short to count
       {"the", true, {{"theta", 0.85f}}},
-      {"azmiuth", false, {{"azimuth", 0.5f}}},  // seven letters, two neighbours swapped
-      {"raidus", false, {}},                     // six letters: the same swap is too far
+      {"azmiuth", false, {{"azimuth", 0.65f}}},  // seven letters, two neighbours swapped: one edit
+      {"raidus", false, {{"radius", 0.65f}}},    // six letters: the same swap is one edit too
+      {"tadius", false, {}},                      // a typo keeps the first letter
       {"radus", false, {{"radius", 0.65f}}},
       {"radiu", false, {{"radius", 0.7f}, {"radiusx", 0.7f}}},  // a prefix, listed once
       {"radiusxyz", false, {{"radiusx", 0.5f}}},               // longer by two: not a prefix, at distance 2

@@ -13,6 +13,7 @@
 #include "action/action_readers.h"
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
 
@@ -39,12 +40,6 @@ constexpr std::array<std::string_view, 57> k_filler = {
     "percent", "%",    "factor", "fold",  "away",   "off",     "x",
 };
 
-// The words that change a value as verbs; the other marks ("up", "more", "less", "minus") only say
-// which way once a verb is there.
-constexpr std::array<std::string_view, 30> k_change_verbs = {
-    "double", "halve", "triple", "treble", "quadruple", "multiply", "divide", "add",   "subtract", "take",
-    "grow",   "lift",  "bump",   "raise",  "boost",     "increase", "cut",   "drop", "lower",    "reduce",
-    "shrink", "lessen", "decrease", "decrement", "make", "set",     "change", "turn", "move",    "shift"};
 
 // "move the easting 250 km east": a move adds, and goes back for these directions.
 constexpr std::array<std::string_view, 5> k_move_words = {"move", "shift", "moved", "shifted", "moving"};
@@ -113,7 +108,12 @@ std::variant<double, IntentMessage> intent_convert_amount(const IntentField& inp
   return amount.value * given->factor / own->factor;
 }
 
-bool intent_has_change_verb(const std::vector<IntentWord>& words) { return intent_has_any_word(words, k_change_verbs); }
+// The verbs that change a value, and those that set one; the other marks ("up", "more", "less", "minus")
+// only say which way once a verb is there.
+bool intent_has_change_verb(const std::vector<IntentWord>& words) {
+  return std::any_of(words.begin(), words.end(),
+                     [](const IntentWord& w) { return intent_is_change_verb(w.lower) || intent_is_set_verb(w.lower); });
+}
 
 IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   const std::optional<double> factor = factor_of(words);

@@ -12,6 +12,7 @@
 #include "intent/intent_help.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_interface.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
@@ -269,7 +270,11 @@ bool clause_is_the_choice(const Words& words, const IntentField& input, std::str
   std::string squeezed_choice;
   for (char c : intent_word(choice).lower)
     if (c != ' ' && c != '-' && c != '_') squeezed_choice += c;
-  return std::all_of(words.begin(), words.end(), [&](const IntentWord& w) {
+  // "it's a longitude", "it is the southern hemisphere": a statement of the choice, not a question of it.
+  std::size_t from = 0;
+  if (!words.empty() && intent_listed(words[0].lower, {"it's", "its", "that's", "thats"})) from = 1;
+  else if (words.size() > 1 && intent_listed(words[0].lower, {"it", "this", "that"}) && words[1].lower == "is") from = 2;
+  return std::all_of(words.begin() + static_cast<std::ptrdiff_t>(from), words.end(), [&](const IntentWord& w) {
     if (intent_listed(w.lower, {"the", "a", "an", "please", "in", "on", "for", "with", "using", "by"})) return true;
     if (std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end()) return true;
     if (!w.lower.empty() && squeezed_choice.find(w.lower) != std::string::npos) return true;
@@ -485,12 +490,9 @@ IntentAnswer intent_read_window_talk(const Words& words, const IntentScreen& scr
 
 namespace {
 
-constexpr std::array<std::string_view, 36> k_known_words = {
-    "set",    "put",      "make",      "change", "increase", "decrease", "double",  "halve",  "reduce",
-    "raise",  "lower",    "compute",   "calculate", "open",  "show",     "reset",   "enter",  "type",
-    "update", "multiply", "divide",    "subtract", "the",    "to",       "and",     "of",     "for",
-    "by",     "search",   "close",     "home",   "figure",   "enlarge",  "answer",  "explain", "help",
-};
+// Words besides the lexicon's verbs that a typo is mended to.
+constexpr std::array<std::string_view, 11> k_known_words = {"the",  "to",     "and",    "of",      "for", "by",
+                                                            "home", "figure", "answer", "explain", "help"};
 
 // The page's other name for an input: "bearing" for its one azimuth, "azimuth" for its one bearing.
 std::optional<std::string> other_name(const IntentScreen& screen, std::string_view word) {
@@ -514,6 +516,7 @@ std::optional<std::string> other_name(const IntentScreen& screen, std::string_vi
 
 std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& screen) {
   std::vector<std::string> known(k_known_words.begin(), k_known_words.end());
+  for (std::string_view verb : intent_known_verbs()) known.emplace_back(verb);
   // The words of the inputs' symbols, meanings and choices, of four letters or more.
   const auto add_words = [&](std::string_view text) {
     std::string word;
@@ -562,16 +565,8 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
     if (word.lower.size() < 3 || intent_read_number({word}, 0) ||
         std::find(known.begin(), known.end(), word.lower) != known.end())
       continue;
-    // Short words only by a swap ("teh", "ste"); longer ones by any one edit ("bandwdth").
-    const bool more = word.lower.size() >= 5;
-    std::optional<std::string> fix;
-    bool several = false;
-    for (const std::string& candidate : known) {
-      if (candidate.size() < 3 || !intent_one_edit(word.lower, candidate, more)) continue;
-      several = several || (fix && *fix != candidate);
-      fix = candidate;
-    }
-    if (!fix || several) continue;
+    const std::optional<std::string> fix = intent_typo_of(word.lower, known);
+    if (!fix || fix->size() < 3) continue;
     word = intent_word(*fix);
     changed = true;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "intent/intent_help.h"
+#include "intent/intent_lexicon.h"
 
 namespace telvar::desktop {
 
@@ -19,7 +20,7 @@ constexpr std::string_view k_leading_phrases[] = {
 // "next figure" is a command of its own, not filler.
 constexpr std::string_view k_words_keeping_next[] = {"one", "plot", "graph", "chart", "figure", "result"};
 
-constexpr std::string_view k_trailing_words[] = {",", "!", "me", "you", "for", "thank", "please", "thanks"};
+constexpr std::string_view k_trailing_words[] = {",", "!", "me", "you", "for"};
 
 // "give me", "show me", "for a ...": the word after these is part of the request.
 constexpr std::string_view k_protecting_words[] = {"a", "for", "the", "show", "give", "tell"};
@@ -58,7 +59,7 @@ void strip_leading_phrase(std::vector<IntentWord>& words) {
 bool trailing_goes(const std::vector<IntentWord>& words) {
   if (words.size() <= 1) return false;
   const std::string& last = words.back().lower;
-  if (!intent_listed(last, k_trailing_words)) return false;
+  if (!intent_listed(last, k_trailing_words) && !intent_listed(last, intent_courtesy_words())) return false;
   if (intent_listed(words[words.size() - 2].lower, k_protecting_words)) return false;
   return !(last == "me" && words.size() == 2);
 }
@@ -70,6 +71,15 @@ std::span<const std::string_view> intent_refused_words() { return k_refused_word
 std::span<const std::string_view> intent_help_phrases() { return k_help_phrases; }
 
 std::vector<IntentWord> intent_strip_filler(std::vector<IntentWord> words) {
+  // Courtesy means nothing wherever it stands: "zoom 14 plz", "set, please, the distance to 5 km".
+  for (std::size_t i = 0; i < words.size();) {
+    if (!intent_listed(words[i].lower, intent_courtesy_words())) {
+      ++i;
+      continue;
+    }
+    const bool thank_you = words[i].lower == "thank" && i + 1 < words.size() && words[i + 1].lower == "you";
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(i + (thank_you ? 2 : 1)));
+  }
   for (std::size_t before = words.size() + 1; words.size() != before;) {
     before = words.size();
     strip_leading_phrase(words);

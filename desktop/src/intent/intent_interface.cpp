@@ -55,13 +55,11 @@ constexpr std::array<std::string_view, 27> k_compute_phrases = {
     "run the computation", "calculate the answer",
 };
 
-constexpr std::array<std::string_view, 25> k_reset_phrases = {
-    "undo",
+constexpr std::array<std::string_view, 23> k_reset_phrases = {
     "reset",
     "revert",
     "restore",
     "reset it",
-    "undo that",
     "start over",
     "default values",
     "undo my changes",
@@ -199,6 +197,10 @@ IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std
   const std::string text = intent_join_lower(words);
   const bool compute = intent_listed(text, k_compute_phrases);
   const bool reset = intent_listed(text, k_reset_phrases);
+  // The window keeps no history of changes: "undo" is told so, not read as putting back every input.
+  if (!reset && !words.empty() && words.front().lower == "undo")
+    return IntentMessage{"the window keeps no history to undo: set the input again, or say \"reset\" to put back "
+                         "every input of the worked example"};
   if (!compute && !reset) return IntentNotMine{};
   if (compute) return intent_compute_in(view);
   if (view != "capability") return IntentMessage{std::string(k_no_capability)};

@@ -12,6 +12,7 @@
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_questions.h"
 #include "search/capability_search.h"
 
@@ -85,12 +86,6 @@ std::vector<std::string> hit_full_words(const SearchHit& hit) {
   return words;
 }
 
-// One typo in a word of five letters or more, the first letter kept: "terain" for "terrain", yet not
-// "reference" for "preference".
-bool one_typo(std::string_view a, std::string_view b) {
-  return a.size() >= 5 && b.size() >= 5 && a.front() == b.front() && intent_one_edit(a, b, true);
-}
-
 // True when the hit holds at least half of the name's words, a word held as it is, as the start of one of
 // the hit's words ("temp" of "temperature") or with one typo.
 bool loosely_holds(const SearchHit& hit, const Words& rest) {
@@ -110,7 +105,7 @@ bool loosely_holds(const SearchHit& hit, const Words& rest) {
     ++count;
     const std::string word = singular(lower);
     held += std::any_of(hit_words.begin(), hit_words.end(), [&](const std::string& h) {
-      return h == word || (word.size() >= 4 && h.starts_with(word)) || one_typo(h, word);
+      return h == word || (word.size() >= 4 && h.starts_with(word)) || intent_same_or_typo(word, h);
     });
   }
   return count > 0 && 2 * held >= count;

@@ -12,6 +12,7 @@
 #include "data/catalog.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_open.h"
 #include "intent/intent_questions.h"
@@ -24,9 +25,7 @@ namespace {
 using Words = std::vector<IntentWord>;
 
 // Words that call for a figure by its kind rather than its title.
-constexpr std::string_view k_figure_nouns[] = {"figure", "figures", "plot",    "plots",    "graph",   "graphs",
-                                               "chart",  "charts",  "diagram", "diagrams", "picture", "pictures",
-                                               "image",  "images",  "map",     "maps",     "drawing", "drawings"};
+const std::span<const std::string_view> k_figure_nouns = intent_figure_nouns();
 
 constexpr std::string_view k_look_phrases[] = {"show me", "show", "display", "view", "bring up", "pull up"};
 

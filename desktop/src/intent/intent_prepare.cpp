@@ -9,6 +9,7 @@
 
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_set.h"
 #include "solve/coerce.h"
@@ -22,10 +23,9 @@ namespace {
 
 using Words = std::vector<IntentWord>;
 
-constexpr std::array<std::string_view, 12> k_set_verbs = {"set",  "put",    "make",   "let",    "type", "enter",
-                                                          "change", "assign", "update", "use", "fill", "give"};
-constexpr std::array<std::string_view, 9> k_links = {"to", "=", "as", "is", "be", "are", "equal", "equals", "into"};
-constexpr std::array<std::string_view, 4> k_clause_ends = {",", ";", "and", "then"};
+const std::span<const std::string_view> k_set_verbs = intent_set_verbs();
+const std::span<const std::string_view> k_links = intent_linking_words();
+const std::span<const std::string_view> k_clause_ends = intent_clause_separators();
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 

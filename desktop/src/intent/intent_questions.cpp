@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "data/catalog.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_units.h"
 
@@ -86,9 +87,7 @@ constexpr std::array<std::string_view, 44> k_ordinary_words = {
     "it",    "these", "those", "there"};
 
 // Words that ask for a figure rather than a value: "show me the area figure".
-constexpr std::array<std::string_view, 14> k_figure_nouns = {"figure", "figures", "plot",  "plots",  "graph",
-                                                             "graphs", "chart",   "charts", "diagram", "diagrams",
-                                                             "picture", "pictures", "image", "images"};
+const std::span<const std::string_view> k_figure_nouns = intent_figure_nouns();
 
 // Keys of words that say what kind of number a value is, not which one.
 constexpr std::array<std::string_view, 14> k_generic_keys = {"score",  "statis", "index", "value", "number",

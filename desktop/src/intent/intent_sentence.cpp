@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "base/unicode.h"
+#include "data/model_index.h"
 #include "intent/intent_ask.h"
 #include "intent/intent_change.h"
 #include "intent/intent_choose.h"
@@ -19,6 +20,7 @@
 #include "intent/intent_filler.h"
 #include "intent/intent_help.h"
 #include "intent/intent_interface.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_open.h"
 #include "intent/intent_page_words.h"
@@ -27,7 +29,6 @@
 #include "intent/intent_set.h"
 #include "intent/intent_units.h"
 #include "intent/intent_window.h"
-#include "data/model_index.h"
 #include "search/capability_search.h"
 
 namespace telvar::desktop {
@@ -171,11 +172,7 @@ Result<IntentReading, std::string> fallback(const Words& words, std::string_view
   return not_understood(sentence, screen);
 }
 
-constexpr std::string_view k_set_and_change_verbs[] = {
-    "set",    "put",      "let",      "make",   "type",     "enter", "change", "assign",
-    "update", "increase", "decrease", "reduce", "raise",    "lower", "double", "halve",
-    "triple", "multiply", "divide",   "add",    "subtract",
-};
+bool set_or_change_verb(std::string_view lower) { return intent_is_set_verb(lower) || intent_is_change_verb(lower); }
 
 // An action on the page itself, not a move to another page or a question.
 bool acts_on_page(const Action& action) {
@@ -203,9 +200,30 @@ void refresh_answer(ClauseContext& context) {
 }
 using ClauseReader = std::function<IntentAnswer(const Words&, ClauseContext&)>;
 
+// A question about the window ("is the sidebar open?", "are the figures shown") is no request to act.
+bool asks_yes_or_no(const Words& words) {
+  return !words.empty() && (intent_is_question_opener(words[0].lower) ||
+                            intent_listed(words[0].lower, {"is", "are", "does", "do", "did", "was", "were", "has", "have"}));
+}
+
 template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
 IntentAnswer window(const Words& words, ClauseContext& context) {
+  if (asks_yes_or_no(words)) return IntentNotMine{};
   return Read(words, context.screen);
+}
+
+// Readers that answer questions about the window ("what version is this?") take questions too.
+template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
+IntentAnswer replying(const Words& words, ClauseContext& context) {
+  return Read(words, context.screen);
+}
+
+// A first word that misses a verb of the lexicon by a typo is that verb ("enlarg figure 1", "shwo the
+// figures"), before any reader looks, so that no reader takes the clause on its other words.
+Words mend_leading_verb(Words words) {
+  if (words.empty() || intent_listed(words[0].lower, intent_known_verbs())) return words;
+  if (const auto verb = intent_typo_of(words[0].lower, intent_known_verbs())) words[0] = intent_word(*verb);
+  return words;
 }
 
 const std::vector<ClauseReader>& clause_readers() {
@@ -220,8 +238,8 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_nav>,
       [](const Words& words, ClauseContext& c) { return intent_read_window_talk(words, c.screen); },
       window<intent_read_theme>,
-      window<intent_read_about>,
-      window<intent_read_version>,
+      replying<intent_read_about>,
+      replying<intent_read_version>,
       window<intent_read_screenshot>,
       window<intent_read_copy>,
       window<intent_read_close>,
@@ -268,7 +286,8 @@ IntentAnswer first_answer(const Words& clause, ClauseContext& context) {
   return IntentNotMine{};
 }
 
-IntentAnswer read_clause(const Words& clause, ClauseContext& context) {
+IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
+  const Words clause = mend_leading_verb(typed);
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
   // A clause no reader took, or one refused, is read once more with its typos mended and the page's
@@ -310,7 +329,7 @@ Words sentence_words(std::string_view sentence, std::size_t most) {
   return words;
 }
 
-bool is_separator(std::string_view lower) { return intent_listed(lower, {",", ";", "and", "then"}); }
+bool is_separator(std::string_view lower) { return intent_is_clause_separator(lower); }
 
 // A separator inside a name, with the keys of the words around it: "slope|and|aspect".
 std::string separator_trigram(const IntentWord& before, const IntentWord& separator, const IntentWord& after) {
@@ -358,13 +377,12 @@ Words join_digit_groups(Words words) {
 // negative; after a change verb "minus" keeps its sense of taking away from the value on screen.
 Words fold_signed_numbers(Words words) {
   words = join_digit_groups(std::move(words));
-  const bool set_lead =
-      !words.empty() && intent_listed(words[0].lower, {"set", "let", "put", "make", "type", "enter", "assign", "update"});
+  const bool set_lead = !words.empty() && intent_is_set_verb(words[0].lower);
   // Without a verb of changing, "end longitude minus 5" names a value, not a subtraction.
   const bool no_change = !intent_has_change_verb(words);
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
     if (!intent_listed(words[i].lower, {"minus", "negative", "-"})) continue;
-    const bool linked = intent_listed(words[i - 1].lower, {"to", "=", "is", "be", "equals", "equal"});
+    const bool linked = intent_is_linking_word(words[i - 1].lower);
     if (!linked && !((set_lead || no_change) && !intent_read_number(words, i - 1))) continue;
     const std::optional<IntentNumber> number = intent_read_number(words, i + 1);
     if (!number || number->text.starts_with('-')) continue;
@@ -434,9 +452,7 @@ std::vector<std::vector<IntentWord>> intent_clauses(const Words& words, const In
 bool intent_looks_like_question(const Words& words) {
   if (words.empty()) return false;
   for (const IntentWord& word : words)
-    if (intent_listed(word.lower, {"tab", "app", "menu", "mode", "page", "theme", "click", "button", "window", "screen",
-                            "scroll", "figure", "search", "sidebar", "screenshot", "navigation"}))
-      return false;
+    if (intent_listed(word.lower, intent_window_nouns())) return false;
   bool stated = intent_has_word(words, "=");
   for (std::size_t i = 0; i < words.size() && !stated; ++i) stated = quantity_at(words, i);
   const bool opener =
@@ -524,7 +540,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
   if (auto refused = intent_refuse(words, screen)) return *refused;
   // A sentence that starts by setting or changing a value, or that acts on the open page, is no
   // question for the model: sending it as one would leave the page.
-  const bool sets_first = !words.empty() && intent_listed(words.front().lower, k_set_and_change_verbs);
+  const bool sets_first = !words.empty() && set_or_change_verb(words.front().lower);
   if (!words.empty() && !sets_first && stated_quantities(words) >= 2 && intent_looks_like_question(words) &&
       intent_has_any_word(words, {"?", "how", "what", "find", "which", "compute", "estimate", "calculate", "determine"}) &&
       (screen.view != "capability" || intent_ask_has_own_values(trimmed, words, screen)))

@@ -8,6 +8,7 @@
 
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
+#include "intent/intent_lexicon.h"
 #include "intent/intent_numbers.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_units.h"
@@ -17,15 +18,16 @@ namespace {
 
 constexpr std::array<std::string_view, 10> k_barred_first = {"a",     "an",   "how",     "why",       "what",
                                                              "find",  "which", "compute", "calculate", "determine"};
-constexpr std::array<std::string_view, 14> k_set_verbs = {"set",  "put",  "use",   "let",   "try",    "make",   "type",
-                                                          "give", "fill", "enter", "change", "assign", "update", "switch"};
-constexpr std::array<std::string_view, 14> k_linking = {"to", "=",      "at",     "as",      "be",   "is",   "equal",
-                                                        "equals", "of", "should", "becomes", "into", "with", "on"};
 constexpr std::array<std::string_view, 6> k_dropped_extra = {"a", "an", "the", "its", "now", "value"};
 constexpr std::array<std::string_view, 6> k_after_value = {".", "!", "now", "please", "thanks", "instead"};
 constexpr std::array<std::string_view, 3> k_pronouns = {"it", "that", "this"};
 
-bool is_leading(std::string_view word) { return intent_listed(word, k_set_verbs) || word == "a" || word == "an" || word == "the"; }
+bool is_leading(std::string_view word) { return intent_is_set_verb(word) || word == "a" || word == "an" || word == "the"; }
+
+// A word between an input's name and its value: a linking word, or a preposition ("the scale of 1000").
+bool linking(std::string_view word) {
+  return intent_is_linking_word(word) || intent_listed(word, intent_linking_prepositions());
+}
 
 std::string join(const std::vector<std::string>& texts, std::string_view between) {
   std::string text;
@@ -150,21 +152,29 @@ IntentAnswer intent_set_answer(const IntentField& input, const IntentNumber& num
   return one_set(input.symbol, value.value, value.unit);
 }
 
-std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words) {
-  if (input.type == "boolean") {
-    if (intent_has_any_word(words, {"yes", "true", "on"})) return "true";
-    if (intent_has_any_word(words, {"no", "false", "off"})) return "false";
-    return std::nullopt;
-  }
-  if (input.choices.empty()) return std::nullopt;
+namespace {
+
+// Where the words name one choice: its first and last word.
+struct ChoiceMention {
+  const std::string* choice;
+  std::size_t first;
+  std::size_t last;
+};
+
+// Each choice the words spell, longest first, whole words only: a run of words spells the choice ("hann
+// poisson" is Hann-Poisson), so that the "s" inside "west" never chooses S; a word no other choice takes
+// may miss one by a typo ("gausian").
+std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::vector<IntentWord>& words) {
   std::vector<const std::string*> longest_first;
   for (const std::string& choice : input.choices) longest_first.push_back(&choice);
   std::stable_sort(longest_first.begin(), longest_first.end(),
                    [](const std::string* a, const std::string* b) { return a->size() > b->size(); });
-  // Whole words only: a run of words spells the choice ("hann poisson" is Hann-Poisson), so that the "s"
-  // inside "west" never chooses S.
   std::vector<std::string> squeezed_words;
   for (const IntentWord& w : words) squeezed_words.push_back(squeezed(w.lower));
+  std::vector<ChoiceMention> mentions;
+  const auto taken = [&](std::size_t at) {
+    return std::any_of(mentions.begin(), mentions.end(), [&](const ChoiceMention& m) { return at >= m.first && at <= m.last; });
+  };
   for (const std::string* choice : longest_first) {
     const std::string wanted = squeezed(*choice);
     if (wanted.empty()) continue;
@@ -172,20 +182,86 @@ std::optional<std::string> intent_read_choice_value(const IntentField& input, co
       std::string run;
       for (std::size_t last = first; last < squeezed_words.size() && run.size() < wanted.size(); ++last) {
         run += squeezed_words[last];
-        if (run == wanted) return *choice;
+        if (run == wanted && !taken(first) && !taken(last)) mentions.push_back({choice, first, last});
       }
     }
   }
+  std::vector<std::string> wanted_forms;
+  for (const std::string* choice : longest_first) wanted_forms.push_back(squeezed(*choice));
+  for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
+    if (taken(at) || intent_read_number(words, at)) continue;
+    if (const auto fix = intent_typo_of(squeezed_words[at], wanted_forms))
+      for (std::size_t c = 0; c < wanted_forms.size(); ++c)
+        if (wanted_forms[c] == *fix) mentions.push_back({longest_first[c], at, at});
+  }
+  std::sort(mentions.begin(), mentions.end(), [](const ChoiceMention& a, const ChoiceMention& b) { return a.first < b.first; });
+  return mentions;
+}
+
+// True when the words just before `at` say the choice there is the one left: "from", "not", "instead of".
+bool left_behind(const std::vector<IntentWord>& words, std::size_t at) {
+  std::size_t end = at;
+  while (end > 0 && intent_listed(words[end - 1].lower, {"the", "a", "an", "using"})) --end;
+  for (std::string_view phrase : intent_leaving_phrases()) {
+    const std::size_t pieces = static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1;
+    if (end >= pieces && intent_find_phrase(intent_words_between(words, end - pieces, end), phrase) == 0u) return true;
+  }
+  return false;
+}
+
+bool taken_after(const std::vector<IntentWord>& words, std::size_t at) {
+  std::size_t end = at;
+  while (end > 0 && intent_listed(words[end - 1].lower, {"the", "a", "an"})) --end;
+  return end > 0 && intent_listed(words[end - 1].lower, intent_taking_words());
+}
+
+}  // namespace
+
+IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<IntentWord>& words) {
+  if (input.type == "boolean") {
+    if (intent_has_any_word(words, {"yes", "true", "on"})) return std::string("true");
+    if (intent_has_any_word(words, {"no", "false", "off"})) return std::string("false");
+    return std::monostate{};
+  }
+  if (input.choices.empty()) return std::monostate{};
+  const std::vector<ChoiceMention> mentions = choice_mentions(input, words);
+  std::vector<const ChoiceMention*> meant;
+  for (const ChoiceMention& m : mentions)
+    if (std::none_of(meant.begin(), meant.end(), [&](const ChoiceMention* k) { return k->choice == m.choice; }))
+      meant.push_back(&m);
+  if (meant.size() > 1) {
+    // "from WGS84 to GRS80", "GRS80 instead of WGS84", "replace gaussian with uniform".
+    std::erase_if(meant, [&](const ChoiceMention* m) { return left_behind(words, m->first); });
+    if (meant.size() > 1) {
+      std::vector<const ChoiceMention*> after_to;
+      for (const ChoiceMention* m : meant)
+        if (taken_after(words, m->first)) after_to.push_back(m);
+      if (after_to.size() == 1) meant = after_to;
+    }
+    if (meant.size() != 1) {
+      std::vector<std::string> named;
+      for (const ChoiceMention& m : mentions)
+        if (std::find(named.begin(), named.end(), *m.choice) == named.end()) named.push_back(*m.choice);
+      return IntentMessage{fmt::format("which {}: {}?", input.symbol, join(named, " or "))};
+    }
+  }
+  if (!meant.empty()) return *meant.front()->choice;
   // A one-letter choice is also named by its compass word: west and western are W. Any other word that
   // merely starts with the letter ("explanation", "next") names nothing.
   static constexpr std::array<std::string_view, 8> k_compass = {"north",    "south",    "east",    "west",
                                                                 "northern", "southern", "eastern", "western"};
-  for (const std::string* choice : longest_first) {
-    if (choice->size() != 1 || !std::isalpha(static_cast<unsigned char>(choice->front()))) continue;
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(choice->front())));
+  for (const std::string& choice : input.choices) {
+    if (choice.size() != 1 || !std::isalpha(static_cast<unsigned char>(choice.front()))) continue;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(choice.front())));
     for (const IntentWord& w : words)
-      if (intent_listed(w.lower, k_compass) && w.lower.front() == letter) return *choice;
+      if (intent_listed(w.lower, k_compass) && w.lower.front() == letter) return choice;
   }
+  return std::monostate{};
+}
+
+std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words) {
+  IntentChoiceRead read = intent_read_choice(input, words);
+  if (auto* value = std::get_if<std::string>(&read)) return std::move(*value);
   return std::nullopt;
 }
 
@@ -197,10 +273,12 @@ IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const 
   std::optional<std::string> value;
   for (const IntentField& f : screen.fields) {
     if (f.type != "choice") continue;
-    if (std::optional<std::string> v = intent_read_choice_value(f, rest)) {
+    IntentChoiceRead read = intent_read_choice(f, rest);
+    if (auto* which = std::get_if<IntentMessage>(&read)) return std::move(*which);
+    if (auto* v = std::get_if<std::string>(&read)) {
       if (chosen) return IntentNotMine{};
       chosen = &f;
-      value = std::move(v);
+      value = std::move(*v);
     }
   }
   if (!chosen) return IntentNotMine{};
@@ -260,8 +338,6 @@ IntentMessage intent_one_of(const IntentField& input) {
   return {fmt::format("{} is one of: {}", input.symbol, choices)};
 }
 
-std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
-
 bool intent_bars_set(std::string_view first) { return intent_listed(first, k_barred_first); }
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen) {
@@ -284,20 +360,23 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   if (words.empty() || intent_listed(words[0].lower, k_barred_first)) return IntentNotMine{};
   std::size_t k = 0;
   while (k < words.size() && is_leading(words[k].lower)) ++k;
-  const bool set_verb = k > 0 && intent_listed(words[0].lower, k_set_verbs);
+  const bool set_verb = k > 0 && intent_is_set_verb(words[0].lower);
   const auto slice = [&](std::size_t from, std::size_t to) { return intent_words_between(words, from, to); };
 
   // "set the ellipsoid to wgs 84": a choice input named before the linking word takes the words after it,
   // numbers among them.
   std::size_t j = k;
-  while (j < words.size() && !intent_listed(words[j].lower, k_linking)) ++j;
+  while (j < words.size() && !linking(words[j].lower)) ++j;
   if (j < words.size()) {
     IntentInputFound found = intent_find_input(screen.fields, slice(k, j));
     const IntentField* const* named = std::get_if<const IntentField*>(&found);
     if (named && ((*named)->type == "boolean" || (*named)->type == "choice")) {
       const IntentField& input = **named;
-      if (std::optional<std::string> value = intent_read_choice_value(input, slice(j + 1, words.size())))
-        return one_set(input.symbol, *value, std::nullopt);
+      // "from WGS84 to GRS80" reads the whole clause; "to wgs 84" the words after the link.
+      IntentChoiceRead read = intent_read_choice(input, slice(k, words.size()));
+      if (std::holds_alternative<std::monostate>(read)) read = intent_read_choice(input, slice(j + 1, words.size()));
+      if (auto* which = std::get_if<IntentMessage>(&read)) return std::move(*which);
+      if (auto* value = std::get_if<std::string>(&read)) return one_set(input.symbol, *value, std::nullopt);
       return intent_one_of(input);
     }
   }
@@ -330,7 +409,7 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   if (number) {
     std::vector<IntentWord> naming;
     for (std::size_t i = k; i < c; ++i) {
-      if (!intent_listed(words[i].lower, k_linking) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
+      if (!linking(words[i].lower) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
     }
     for (std::size_t i = c + number->used; i < words.size(); ++i) {
       if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
@@ -369,7 +448,15 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   if (!named) return intent_read_choice_set(words, screen, k, set_verb);
   const IntentField& input = **named;
   const std::vector<IntentWord> value_words = slice(j + 1, words.size());
-  if (input.type == "number" || input.type == "integer" || value_words.empty()) return IntentNotMine{};
+  if (input.type == "number" || input.type == "integer" || value_words.empty()) {
+    // "set lat to", "set lat to ∞": told what is wrong, never answered with the value on screen.
+    if (!set_verb) return IntentNotMine{};
+    if (value_words.empty())
+      return IntentMessage{fmt::format("A value is missing: say what to set {} to (\"set {} to {}\")", input.symbol,
+                                       input.symbol, input.value.empty() ? "1" : input.value)};
+    return IntentMessage{fmt::format("\"{}\" is no value for {}: it takes {}", unicode::echo_cut(intent_join_typed(value_words)),
+                                     input.symbol, input.type == "integer" ? "a whole number" : "a number")};
+  }
   // A list input takes only what its box reads; anything else is told the form.
   if (auto refused = intent_list_refusal(input, intent_join_typed(value_words))) return IntentMessage{*refused};
   return one_set(input.symbol, intent_join_typed(value_words), std::nullopt);

@@ -24,7 +24,6 @@ struct IntentValueUnit {
 
 IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // The verbs that lead a clause setting a value ("set", "put", "use", …).
-std::span<const std::string_view> intent_set_verbs();
 // True for a first word that makes a clause no setting of a value: an article or a question word.
 bool intent_bars_set(std::string_view first);
 // The value text and unit that the input takes for a number, or the message why it takes none.
@@ -42,7 +41,12 @@ bool intent_is_scalar(const IntentField& input);
 bool intent_names_coordinate(const IntentField& input, bool latitude);
 // True for a plain number input whose meaning says it is in degrees: "degrees" only notes its unit.
 bool intent_in_plain_degrees(const IntentField& input);
-// The value of a boolean or choice input that the words name, or nothing.
+// The value of a boolean or choice input that the words name, or nothing. Where two choices are named,
+// the one meant: after "to", "into" or "with", not the one after "from", "not", "instead of" or
+// "rather than"; the message asks which when the words do not tell.
+using IntentChoiceRead = std::variant<std::monostate, std::string, IntentMessage>;
+IntentChoiceRead intent_read_choice(const IntentField& input, const std::vector<IntentWord>& words);
+// The value that intent_read_choice reads, or nothing (also when it would ask which).
 std::optional<std::string> intent_read_choice_value(const IntentField& input, const std::vector<IntentWord>& words);
 // The one choice input that the words from `start` name ("use the hann window"), when a set verb leads.
 IntentAnswer intent_read_choice_set(const std::vector<IntentWord>& words, const IntentScreen& screen,

@@ -10,6 +10,7 @@
 #include "base/unicode.h"
 #include "intent/intent_figures.h"
 #include "intent/intent_numbers.h"
+#include "intent/intent_lexicon.h"
 
 namespace telvar::desktop {
 
@@ -200,7 +201,14 @@ IntentAnswer intent_read_close(const Words& words, IntentScreen& screen) {
     if (screen.banner_shown) return intent_one_action(act::CloseReading{});
     return IntentMessage{"no question's banner is on screen"};
   }
-  if (!intent_listed(text, k_close_anything)) return IntentNotMine{};
+  // "close the enlarged picture", "shut the about box": a verb of closing with what it closes.
+  const bool closes_a_part =
+      words.size() > 1 && intent_listed(words[0].lower, {"close", "shut", "dismiss"}) &&
+      std::any_of(words.begin() + 1, words.end(), [](const IntentWord& w) {
+        return intent_listed(w.lower, intent_figure_nouns()) ||
+               intent_listed(w.lower, {"enlarged", "enlargement", "zoomed", "about", "box", "dialog", "popup"});
+      });
+  if (!intent_listed(text, k_close_anything) && !closes_a_part) return IntentNotMine{};
   if (screen.enlarged_figure || screen.about_open) return intent_one_action(act::Close{});
   if (text == "back" || text == "go back") {
     if (screen.view == "capability" && screen.model_id)

@@ -108,20 +108,4 @@ std::optional<std::size_t> intent_leading_phrase_words(const std::vector<IntentW
   return covered;
 }
 
-bool intent_one_edit(std::string_view a, std::string_view b, bool more) {
-  if (a == b) return false;
-  if (a.size() == b.size()) {
-    std::size_t i = 0;
-    while (a[i] == b[i]) ++i;
-    if (i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2)) return true;
-    return more && a.substr(i + 1) == b.substr(i + 1);
-  }
-  if (!more) return false;
-  if (a.size() < b.size()) std::swap(a, b);
-  if (a.size() != b.size() + 1) return false;
-  std::size_t i = 0;
-  while (i < b.size() && a[i] == b[i]) ++i;
-  return a.substr(i + 1) == b.substr(i);
-}
-
 }  // namespace telvar::desktop

@@ -48,8 +48,4 @@ std::optional<std::size_t> intent_find_phrase(const std::vector<IntentWord>& wor
 std::optional<std::size_t> intent_leading_phrase_words(const std::vector<IntentWord>& words,
                                                        std::span<const std::string_view> phrases);
 
-// True when the two texts are one edit apart: two neighbours swapped, or, when `more` is set, also one
-// character changed, added or left out ("teh" and "the"; "bandwdth" and "bandwidth").
-bool intent_one_edit(std::string_view a, std::string_view b, bool more);
-
 }  // namespace telvar::desktop

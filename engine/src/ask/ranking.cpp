@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ask/typo.h"
 #include "base/unicode.h"
 
 namespace telvar {
@@ -9,28 +10,6 @@ namespace telvar {
 namespace {
 
 constexpr std::size_t k_max_matches = 40;
-constexpr std::size_t k_distance_chars = 40;
-
-// Levenshtein distance of at most `limit`, or none; gives up at the first row that is all beyond it.
-std::optional<std::size_t> edit_distance_within(const std::u32string& a, const std::u32string& b, std::size_t limit) {
-  const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-  if (gap > limit) return std::nullopt;
-  std::vector<std::size_t> previous = ask_index_range_vec(0, b.size());
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    row[0] = i;
-    bool all_beyond = row[0] > limit;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + cost});
-      all_beyond = all_beyond && row[j] > limit;
-    }
-    if (all_beyond) return std::nullopt;
-    std::swap(previous, row);
-  }
-  if (previous.back() > limit) return std::nullopt;
-  return previous.back();
-}
 
 }  // namespace
 
@@ -52,8 +31,6 @@ std::vector<AskWordMatch> ask_expand_word(const std::vector<std::string>& vocabu
   std::vector<AskWordMatch> matches;
   const std::size_t n = unicode::utf8_count(word);
   const float prefix_weight = typing ? 0.85f : 0.7f;
-  const std::size_t limit = n < 7 ? 1 : 2;
-  std::u32string chars;
   for (const std::string& v : vocabulary_words) {
     if (v == word) {
       matches.push_back({v, 1.0f});
@@ -64,10 +41,7 @@ std::vector<AskWordMatch> ask_expand_word(const std::vector<std::string>& vocabu
       if (n != 2 || typing) matches.push_back({v, prefix_weight});
       continue;
     }
-    if (n <= 3) continue;
-    if (chars.empty()) chars = ask_word_chars(word, k_distance_chars);
-    if (auto d = edit_distance_within(chars, ask_word_chars(v, k_distance_chars), limit))
-      matches.push_back({v, *d < 2 ? 0.65f : 0.5f});
+    if (auto d = ask_typo_edits(word, v); d && *d > 0) matches.push_back({v, *d < 2 ? 0.65f : 0.5f});
   }
   // Byte order of std::string comparison; the walk was already in it, so stability keeps it.
   std::stable_sort(matches.begin(), matches.end(),

@@ -1,0 +1,107 @@
+#include "intent/intent_lexicon.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ask/typo.h"
+
+namespace telvar::desktop {
+
+namespace {
+
+constexpr std::array<std::string_view, 15> k_set_verbs = {"set",  "put",   "use",    "let",    "try",
+                                                          "make", "type",  "give",   "fill",   "enter",
+                                                          "change", "assign", "update", "switch", "replace"};
+constexpr std::array<std::string_view, 27> k_change_verbs = {
+    "double", "halve",  "triple", "treble",   "quadruple", "multiply", "divide", "add",   "subtract",
+    "take",   "grow",   "lift",   "bump",     "raise",     "boost",    "increase", "cut", "drop",
+    "lower",  "reduce", "shrink", "lessen",   "decrease",  "decrement", "turn",  "move", "shift"};
+constexpr std::array<std::string_view, 11> k_linking = {"to", "=", "as", "is", "be", "are", "equal", "equals",
+                                                        "into", "becomes", "should"};
+constexpr std::array<std::string_view, 4> k_linking_prepositions = {"at", "of", "on", "with"};
+constexpr std::array<std::string_view, 4> k_separators = {",", ";", "and", "then"};
+constexpr std::array<std::string_view, 13> k_question_words = {"what",  "which",   "how",   "why",    "where",
+                                                               "when",  "who",     "whose", "whats", "what's",
+                                                               "where's", "wheres", "how's"};
+constexpr std::array<std::string_view, 9> k_courtesy = {"please", "plz",   "pls", "plse",  "kindly",
+                                                        "thanks", "thank", "thx", "cheers"};
+constexpr std::array<std::string_view, 16> k_window_nouns = {"tab",    "app",    "menu",    "mode",       "page",
+                                                             "theme",  "click",  "button",  "window",     "screen",
+                                                             "scroll", "figure", "search",  "sidebar",    "screenshot",
+                                                             "navigation"};
+constexpr std::array<std::string_view, 18> k_figure_nouns = {
+    "figure", "figures", "plot",    "plots",    "graph",   "graphs",   "chart", "charts",  "diagram",
+    "diagrams", "picture", "pictures", "image", "images", "map",     "maps",  "drawing", "drawings"};
+constexpr std::array<std::string_view, 16> k_window_verbs = {
+    "show",  "open",   "close", "enlarge", "display", "view",   "hide",    "zoom",
+    "reset", "compute", "search", "explain", "scroll", "switch", "calculate", "screenshot"};
+constexpr std::array<std::string_view, 8> k_leaving = {"from",        "not",   "instead of", "rather than",
+                                                       "in place of", "over", "replace",   "without"};
+constexpr std::array<std::string_view, 4> k_taking = {"to", "into", "with", "by"};
+
+// The verbs a clause may start with, for mending a typo in the first word.
+const std::vector<std::string_view>& known_verbs() {
+  static const std::vector<std::string_view> verbs = [] {
+    std::vector<std::string_view> all;
+    for (auto list : {std::span<const std::string_view>(k_set_verbs), std::span<const std::string_view>(k_change_verbs),
+                      std::span<const std::string_view>(k_window_verbs)})
+      for (std::string_view w : list)
+        if (std::find(all.begin(), all.end(), w) == all.end()) all.push_back(w);
+    return all;
+  }();
+  return verbs;
+}
+
+}  // namespace
+
+std::span<const std::string_view> intent_set_verbs() { return k_set_verbs; }
+std::span<const std::string_view> intent_change_verbs() { return k_change_verbs; }
+std::span<const std::string_view> intent_linking_words() { return k_linking; }
+std::span<const std::string_view> intent_linking_prepositions() { return k_linking_prepositions; }
+std::span<const std::string_view> intent_clause_separators() { return k_separators; }
+std::span<const std::string_view> intent_question_openers() { return k_question_words; }
+std::span<const std::string_view> intent_courtesy_words() { return k_courtesy; }
+std::span<const std::string_view> intent_window_nouns() { return k_window_nouns; }
+std::span<const std::string_view> intent_figure_nouns() { return k_figure_nouns; }
+std::span<const std::string_view> intent_window_verbs() { return k_window_verbs; }
+std::span<const std::string_view> intent_leaving_phrases() { return k_leaving; }
+std::span<const std::string_view> intent_taking_words() { return k_taking; }
+std::span<const std::string_view> intent_known_verbs() { return known_verbs(); }
+
+bool intent_is_set_verb(std::string_view lower) { return intent_listed(lower, k_set_verbs); }
+bool intent_is_change_verb(std::string_view lower) { return intent_listed(lower, k_change_verbs); }
+bool intent_is_linking_word(std::string_view lower) { return intent_listed(lower, k_linking); }
+bool intent_is_clause_separator(std::string_view lower) { return intent_listed(lower, k_separators); }
+bool intent_is_question_opener(std::string_view lower) { return intent_listed(lower, k_question_words); }
+
+namespace {
+
+// The one word of the list that the typed word misses by a typo; none for the word itself or for two.
+template <class List>
+std::optional<std::string_view> typo_in(std::string_view typed, const List& known) {
+  std::optional<std::string_view> found;
+  for (std::string_view word : known) {
+    if (word == typed) return std::nullopt;
+    if (!ask_is_typo(typed, word)) continue;
+    if (found && *found != word) return std::nullopt;
+    found = word;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string_view> intent_typo_of(std::string_view typed, std::span<const std::string_view> known) {
+  return typo_in(typed, known);
+}
+
+std::optional<std::string> intent_typo_of(std::string_view typed, const std::vector<std::string>& known) {
+  if (const auto found = typo_in(typed, known)) return std::string(*found);
+  return std::nullopt;
+}
+
+bool intent_same_or_typo(std::string_view typed, std::string_view known) {
+  return typed == known || ask_is_typo(typed, known);
+}
+
+}  // namespace telvar::desktop
