@@ -107,7 +107,7 @@ TEST_F(CourseRun, RefusedLessonsAndOnly) {
 }
 
 // A run of some lessons keeps the earlier summary's entries of the others; a lesson that ran gives its
-// new outcome, none when it failed.
+// new outcome, and one that failed is listed as failed with the earlier entry whose files it left.
 TEST(CourseSummary, LessonsThatDidNotRunKeepTheirEarlierEntries) {
   using Outcome = std::optional<Result<Json, std::string>>;
   const std::vector<std::string> folders = {"a", "b", "c"};
@@ -125,7 +125,9 @@ TEST(CourseSummary, LessonsThatDidNotRunKeepTheirEarlierEntries) {
       {{Outcome(), Outcome(entry("b", 2)), Outcome()}, earlier,
        R"([{"id":"a","seconds":1.0},{"id":"b","seconds":2.0},{"id":"c","seconds":3.0}])"},
       {{Outcome(entry("a", 5)), Outcome(), Outcome(std::string("failed"))}, earlier,
-       R"([{"id":"a","seconds":5.0}])"},
+       R"([{"id":"a","seconds":5.0},{"id":"c","ok":false,"error":"failed","earlier":{"id":"c","seconds":3.0}}])"},
+      {{Outcome(std::string("x")), Outcome(std::string("y")), Outcome()}, std::nullopt,
+       R"([{"id":"a","ok":false,"error":"x"},{"id":"b","ok":false,"error":"y"}])"},
       {{Outcome(), Outcome(entry("b", 2)), Outcome()}, std::nullopt, R"([{"id":"b","seconds":2.0}])"},
   };
   for (const Case& c : cases) {

@@ -24,6 +24,14 @@ constexpr double k_sound_rate = 48000;
 // How far the finished loudness may lie from the target before a gain corrects it; below the 0.5 LU
 // promised, so that other meters of the same file agree.
 constexpr double k_loudness_slack = 0.3;
+constexpr double k_loudness_promise = 0.5;
+// A gain raises the peaks with the speech: a limiter after it keeps them under full scale (ffmpeg's
+// limiter holds them near -3 dBTP with this setting, under -1 dBTP up to the most gain). A limited sound
+// grows less than its gain, so the gain is found in a few rounds; past the most gain the limiter would
+// only squeeze the speech.
+constexpr int k_gain_rounds = 4;
+constexpr double k_most_gain = 24;
+constexpr const char* k_limiter = "alimiter=limit=0.9:level=0:latency=1:attack=1:release=100";
 
 std::uint64_t saturated(double x) {
   if (!(x > 0.0)) return 0;
@@ -223,16 +231,45 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   return text;
 }
 
+std::string narrate_limited_gain(double gain) { return fmt::format("volume={:.2f}dB,{}", gain, k_limiter); }
+
 namespace {
 
-// The integrated loudness of a file's sound, as the verification pass measures it.
-Result<double, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media, double deadline) {
-  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media), deadline);
-  if (!measured) return measured.error().message;
-  const auto json = narrate_find_json(*measured);
+// The level loudnorm measured in a pass's error output.
+Result<SoundLevel, std::string> level_of(const std::string& output) {
+  const auto json = narrate_find_json(output);
   const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
   if (!loudness) return std::string("loudnorm gave no measurement");
-  return *loudness;
+  return SoundLevel{*loudness, narrate_loudnorm_value(*json, "input_tp")};
+}
+
+// The integrated loudness and true peak of a file's sound, as the verification pass measures them.
+Result<SoundLevel, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media, double deadline) {
+  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media), deadline);
+  if (!measured) return measured.error().message;
+  return level_of(*measured);
+}
+
+struct Approach {
+  SoundLevel level;
+  double gain = 0;  // dB; 0 when none was needed
+};
+
+// Brings a sound of `level` toward `target` through a limited gain: `apply` makes the sound with a gain
+// and gives its level.
+template <class Apply>
+Result<Approach, std::string> approach_target(float target, SoundLevel level, Apply apply) {
+  Approach at{level, 0};
+  for (int round = 0; round < k_gain_rounds; ++round) {
+    const double off = target - at.level.lufs;
+    if (!std::isfinite(off) || std::fabs(off) <= k_loudness_slack) break;
+    const double gain = std::clamp(at.gain + off, -k_most_gain, k_most_gain);
+    if (gain == at.gain) break;
+    Result<SoundLevel, std::string> made = apply(gain);
+    if (!made) return made.error();
+    at = Approach{*made, gain};
+  }
+  return at;
 }
 
 Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::path& track, const std::string& filter,
@@ -244,15 +281,15 @@ Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::pat
 
 }  // namespace
 
-Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& ffmpeg, const fs::path& track,
-                                                                const fs::path& audio, std::uint64_t samples,
-                                                                std::optional<float> target) {
+Result<std::optional<SoundLevel>, std::string> narrate_encode_audio(const fs::path& ffmpeg, const fs::path& track,
+                                                                    const fs::path& audio, std::uint64_t samples,
+                                                                    std::optional<float> target) {
   const double deadline = narrate_pass_deadline(track);
   // The track may be longer than the video (padded for loudnorm): the sound ends with the video.
   const std::string cut = fmt::format(",atrim=end_sample={}", samples);
   if (!target) {
     if (auto made = encode(ffmpeg, track, "aresample=48000" + cut, audio, deadline); !made) return made.error();
-    return std::optional<double>();
+    return std::optional<SoundLevel>();
   }
   auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target), deadline);
   if (!measured) return measured.error().message;
@@ -264,15 +301,15 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
   auto loudness = measure_loudness(ffmpeg, audio, deadline);
   if (!loudness) return loudness.error();
   // loudnorm falls back to its dynamic mode when the linear gain would break the peak limit, and lands
-  // short of the target then, most of all on short speech; a plain gain of the difference brings it there.
-  const double off = *target - *loudness;
-  if (std::isfinite(off) && std::fabs(off) > k_loudness_slack) {
-    if (auto made = encode(ffmpeg, track, fmt::format("{},volume={:.2f}dB{}", *second, off, cut), audio, deadline); !made)
+  // short of the target then, most of all on short speech; a limited gain brings it there.
+  auto reached = approach_target(*target, *loudness, [&](double gain) -> Result<SoundLevel, std::string> {
+    if (auto made = encode(ffmpeg, track, fmt::format("{},{}{}", *second, narrate_limited_gain(gain), cut), audio, deadline);
+        !made)
       return made.error();
-    loudness = measure_loudness(ffmpeg, audio, deadline);
-    if (!loudness) return loudness.error();
-  }
-  return std::optional<double>(*loudness);
+    return measure_loudness(ffmpeg, audio, deadline);
+  });
+  if (!reached) return reached.error();
+  return std::optional<SoundLevel>(reached->level);
 }
 
 Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, const fs::path& video,
@@ -286,9 +323,9 @@ Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, co
   return std::monostate{};
 }
 
-Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
-                                                                const fs::path& track, std::optional<float> target,
-                                                                std::uint64_t samples) {
+Result<std::optional<SoundLevel>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
+                                                                    const fs::path& track, std::optional<float> target,
+                                                                    std::uint64_t samples) {
   const fs::path audio = narration_audio_path(video), mux = narration_mux_path(video);
   if (auto fresh = platform::create_new_file(audio); !fresh)
     return fmt::format("could not make {}: {}", audio.string(), fresh.error().message);
@@ -300,6 +337,20 @@ Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& 
   std::error_code ignored;
   fs::remove(audio, ignored);
   return loudness;
+}
+
+std::optional<std::string> narration_loudness_note(std::optional<float> target, std::optional<SoundLevel> level) {
+  if (!target || !level || !std::isfinite(level->lufs) || std::fabs(*target - level->lufs) <= k_loudness_promise)
+    return std::nullopt;
+  const std::string peak =
+      level->true_peak && std::isfinite(*level->true_peak) ? fmt::format(" at a true peak of {:.1f} dBTP", *level->true_peak) : "";
+  if (level->lufs < *target)
+    return fmt::format("the sound reaches {:.1f} LUFS{}, short of the target {} LUFS: a limiter keeps its peaks under "
+                       "full scale, and a louder level would only squeeze the speech",
+                       level->lufs, peak, *target);
+  return fmt::format("the sound reaches {:.1f} LUFS{}, above the target {} LUFS: a gain of {} dB, the most taken, does "
+                     "not bring it lower",
+                     level->lufs, peak, *target, -k_most_gain);
 }
 
 Json narration_audio_json(std::optional<float> target, std::optional<double> loudness) {
@@ -320,27 +371,34 @@ std::string mux_sound_chain(std::uint64_t samples) {
 
 }  // namespace
 
-std::optional<double> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& track, std::uint64_t samples,
-                                       float target) {
-  const std::vector<std::string> args = {"-hide_banner", "-nostats", "-i", track.string(), "-af",
-                                         mux_sound_chain(samples) + "," + loudnorm_head(target) + ":print_format=json",
-                                         "-f", "null", "-"};
-  auto measured = narrate_run_ffmpeg(ffmpeg, args, narrate_pass_deadline(track));
-  if (!measured) return std::nullopt;
-  const auto json = narrate_find_json(*measured);
-  const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
-  if (!loudness || !std::isfinite(*loudness)) return std::nullopt;
-  return target - *loudness;
+std::optional<MuxGain> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& track, std::uint64_t samples,
+                                        float target) {
+  // The command's own sound, with a gain or none, measured as it will come out.
+  const auto measure = [&](std::optional<double> gain) -> Result<SoundLevel, std::string> {
+    const std::string sound = mux_sound_chain(samples) + (gain ? "," + narrate_limited_gain(*gain) : std::string());
+    auto measured = narrate_run_ffmpeg(ffmpeg,
+                                       {"-hide_banner", "-nostats", "-i", track.string(), "-af",
+                                        sound + "," + loudnorm_head(target) + ":print_format=json", "-f", "null", "-"},
+                                       narrate_pass_deadline(track));
+    if (!measured) return measured.error().message;
+    return level_of(*measured);
+  };
+  auto plain = measure(std::nullopt);
+  if (!plain || !std::isfinite(plain->lufs)) return std::nullopt;
+  auto reached = approach_target(target, *plain, measure);
+  if (!reached) return std::nullopt;
+  return MuxGain{reached->gain, reached->level};
 }
 
 std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples,
                                 std::optional<float> target, std::optional<double> gain) {
   std::error_code ignored;
   std::string sound = mux_sound_chain(samples);
-  if (gain)
-    sound += fmt::format(",volume={:.2f}dB", *gain);
-  else if (target)
+  if (gain) {
+    if (*gain != 0) sound += "," + narrate_limited_gain(*gain);  // a sound at its target as it is needs none
+  } else if (target) {
     sound = loudnorm_head(*target) + "," + sound;
+  }
   return fmt::format(
       "ffmpeg -y -i {} -i {} -map 0:v -map 1:a -c:v copy -af {} -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4",
       record_shell_quoted(fs::absolute(video, ignored).string()), record_shell_quoted(fs::absolute(track, ignored).string()),
