@@ -155,7 +155,9 @@ TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
   const std::string chain = "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=stereo";
   const std::string tail = " -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4";
   const std::tuple<std::optional<float>, std::optional<double>, std::string> mixes[] = {
-      {-16.0f, 4.041, chain + ",volume=4.04dB," + "alimiter=limit=0.9:level=0:latency=1:attack=1:release=100"},
+      {-16.0f, 4.041,
+       "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=mono,volume=4.04dB,aresample=192000,"
+       "alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000,aformat=channel_layouts=stereo"},
       {-16.0f, 0.0, chain},
       {-16.0f, std::nullopt, "loudnorm=I=-16:TP=-1.5:LRA=11," + chain},
       {std::nullopt, std::nullopt, chain},
@@ -289,7 +291,7 @@ TEST_F(HostileLoudness, ReachesItsTargetWithoutClipping) {
     EXPECT_EQ(narration_loudness_note(target, command->level).has_value(), std::fabs(command->level.lufs - target) > 0.5);
   }
   const std::string expected = "the sound reaches -9.4 LUFS at a true peak of -2.7 dBTP, short of the target -5 LUFS: a "
-                               "limiter keeps its peaks under full scale, and a louder level would only squeeze the speech";
+                               "limiter keeps its peaks under -1.5 dBTP, and a louder level would only squeeze the speech";
   EXPECT_EQ(narration_loudness_note(-5.0f, SoundLevel{-9.43, -2.66}), expected);
   EXPECT_FALSE(narration_loudness_note(-16.0f, SoundLevel{-16.4, -3.0}));
   EXPECT_FALSE(narration_loudness_note(std::nullopt, SoundLevel{-30, -3.0}));

@@ -658,7 +658,7 @@ TEST(HostileRecordSignal, AStopSignalCutsTheFramesTheNarrationOwes) {
   ASSERT_NE(frames, nullptr) << ended->out;
   EXPECT_LT(frames->as_double(), 30 * 50) << "the 50 s the narration owed were all made";
   // Both streams end with the frames made.
-  const std::string kept = stop->find("recording")->string_or("file");
+  const std::string kept(stop->find("recording")->string_or("file"));
   EXPECT_TRUE(kept.ends_with(".partial.mp4")) << kept;
   auto probe = testing::run_in(folder, "ffprobe", {"-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0",
                                                    kept});
@@ -751,7 +751,10 @@ TEST(HostileRecordFiles, AFailedStopLeavesNoWorkFile) {
 // refused at the start, before anything is recorded.
 TEST(HostileRecordFiles, ANameThatCannotBeReplacedIsRefusedAtTheStart) {
   if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
-  const fs::path folder = testing::make_temp_folder("telvar-record-sticky-");
+  // Beside the test's own folders, which the other user could not reach.
+  std::string pattern = "/tmp/telvar-record-sticky-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
   fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
   for (const char* name : {"v.mp4", "v.srt"}) {
     for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());

@@ -270,12 +270,12 @@ TEST(HostileChildSpeech, WhatAProgramLeavesRunningEndsWithIt) {
   const fs::path sample = folder / "sample.wav";
   testing::write_file(sample, wav(8000));
   const fs::path pid_file = folder / "pid";
-  for (const char* leaves : {"sleep 1000 &", "setsid sleep 1000 &", "(setsid sh -c 'sleep 1000 & echo $! >\"$0\"; wait' \"$2\" &)"}) {
+  for (const char* leaves : {"sleep 1000 &", "setsid sleep 1000 &", "(setsid sh -c 'sleep 1000 & echo $! >\"$0\"; wait' \"$2\" &);"}) {
     fs::remove(pid_file);
     const std::vector<std::string> command = {
         "sh", "-c", std::string(leaves) + " [ -e \"$2\" ] || echo $! >\"$2\"; cat >/dev/null; sleep 0.2; cp \"$0\" \"$1\"",
         sample.string(), "{wav}", pid_file.string()};
-    auto spoken = narrate_synthesize(command, folder / "cache", leaves, 60);
+    auto spoken = narrate_synthesize(command, folder / "cache", std::to_string(std::hash<std::string>{}(leaves)), 60);
     ASSERT_TRUE(spoken) << leaves << ": " << spoken.error();  // not ended at its deadline, waiting on the sleep
     const std::string pid(unicode::trim_white_space(testing::read_file(pid_file)));
     ASSERT_FALSE(pid.empty()) << leaves;

@@ -26,12 +26,16 @@ constexpr double k_sound_rate = 48000;
 constexpr double k_loudness_slack = 0.3;
 constexpr double k_loudness_promise = 0.5;
 // A gain raises the peaks with the speech: a limiter after it keeps them under full scale (ffmpeg's
-// limiter holds them near -3 dBTP with this setting, under -1 dBTP up to the most gain). A limited sound
-// grows less than its gain, so the gain is found in a few rounds; past the most gain the limiter would
-// only squeeze the speech.
-constexpr int k_gain_rounds = 4;
+// limiter holds them near -2.5 dBTP with this setting; a gain at which they pass -1.5 dBTP is not
+// taken). A limited sound grows less than its gain, so the gain is found in a few
+// rounds; past the most gain the limiter would only squeeze the speech.
+constexpr int k_gain_rounds = 5;
+constexpr double k_gain_step_back = 2;
 constexpr double k_most_gain = 24;
-constexpr const char* k_limiter = "alimiter=limit=0.9:level=0:latency=1:attack=1:release=100";
+// Run on the mono track (ffmpeg's limiter lets stereo pass unlimited) at four times the rate, so that it
+// holds the peaks between samples too.
+constexpr const char* k_limiter =
+    "aresample=192000,alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000";
 
 std::uint64_t saturated(double x) {
   if (!(x > 0.0)) return 0;
@@ -231,7 +235,9 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   return text;
 }
 
-std::string narrate_limited_gain(double gain) { return fmt::format("volume={:.2f}dB,{}", gain, k_limiter); }
+std::string narrate_limited_gain(double gain) {
+  return fmt::format("aformat=channel_layouts=mono,volume={:.2f}dB,{}", gain, k_limiter);
+}
 
 namespace {
 
@@ -260,14 +266,27 @@ struct Approach {
 template <class Apply>
 Result<Approach, std::string> approach_target(float target, SoundLevel level, Apply apply) {
   Approach at{level, 0};
+  double made_gain = 0;  // of the sound last made
+  double most = k_most_gain;
   for (int round = 0; round < k_gain_rounds; ++round) {
     const double off = target - at.level.lufs;
     if (!std::isfinite(off) || std::fabs(off) <= k_loudness_slack) break;
-    const double gain = std::clamp(at.gain + off, -k_most_gain, k_most_gain);
+    const double gain = std::clamp(at.gain + off, -k_most_gain, most);
     if (gain == at.gain) break;
     Result<SoundLevel, std::string> made = apply(gain);
     if (!made) return made.error();
+    made_gain = gain;
+    // The limiter lets peaks past the limit at a gain this high: the gains taken stay a step below it.
+    if (made->true_peak && *made->true_peak > k_true_peak) {
+      most = gain - k_gain_step_back;
+      continue;
+    }
     at = Approach{*made, gain};
+  }
+  if (made_gain != at.gain) {
+    Result<SoundLevel, std::string> made = apply(at.gain);
+    if (!made) return made.error();
+    at.level = *made;
   }
   return at;
 }
@@ -346,7 +365,7 @@ std::optional<std::string> narration_loudness_note(std::optional<float> target, 
       level->true_peak && std::isfinite(*level->true_peak) ? fmt::format(" at a true peak of {:.1f} dBTP", *level->true_peak) : "";
   if (level->lufs < *target)
     return fmt::format("the sound reaches {:.1f} LUFS{}, short of the target {} LUFS: a limiter keeps its peaks under "
-                       "full scale, and a louder level would only squeeze the speech",
+                       "-1.5 dBTP, and a louder level would only squeeze the speech",
                        level->lufs, peak, *target);
   return fmt::format("the sound reaches {:.1f} LUFS{}, above the target {} LUFS: a gain of {} dB, the most taken, does "
                      "not bring it lower",
@@ -364,9 +383,10 @@ Json narration_audio_json(std::optional<float> target, std::optional<double> lou
 
 namespace {
 
-// The sound of the mux command up to its gain: the video's rate, cut to the video, in stereo.
-std::string mux_sound_chain(std::uint64_t samples) {
-  return fmt::format("aresample=48000,atrim=end_sample={},aformat=channel_layouts=stereo", samples);
+// The sound of the mux command: the video's rate, cut to the video, with its gain, in stereo.
+std::string mux_sound_chain(std::uint64_t samples, std::optional<double> gain = std::nullopt) {
+  return fmt::format("aresample=48000,atrim=end_sample={}{},aformat=channel_layouts=stereo", samples,
+                     gain && *gain != 0 ? "," + narrate_limited_gain(*gain) : std::string());
 }
 
 }  // namespace
@@ -375,7 +395,7 @@ std::optional<MuxGain> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& 
                                         float target) {
   // The command's own sound, with a gain or none, measured as it will come out.
   const auto measure = [&](std::optional<double> gain) -> Result<SoundLevel, std::string> {
-    const std::string sound = mux_sound_chain(samples) + (gain ? "," + narrate_limited_gain(*gain) : std::string());
+    const std::string sound = mux_sound_chain(samples, gain);
     auto measured = narrate_run_ffmpeg(ffmpeg,
                                        {"-hide_banner", "-nostats", "-i", track.string(), "-af",
                                         sound + "," + loudnorm_head(target) + ":print_format=json", "-f", "null", "-"},
@@ -393,10 +413,9 @@ std::optional<MuxGain> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& 
 std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples,
                                 std::optional<float> target, std::optional<double> gain) {
   std::error_code ignored;
-  std::string sound = mux_sound_chain(samples);
-  if (gain) {
-    if (*gain != 0) sound += "," + narrate_limited_gain(*gain);  // a sound at its target as it is needs none
-  } else if (target) {
+  // A sound at its target as it is needs no gain.
+  std::string sound = mux_sound_chain(samples, gain);
+  if (!gain && target) {
     sound = loudnorm_head(*target) + "," + sound;
   }
   return fmt::format(
