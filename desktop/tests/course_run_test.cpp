@@ -269,7 +269,9 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   auto summary = json_parse(testing::read_file(out / "course.json"));
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->string_or("course"), "Orvalis tour");
-  EXPECT_EQ(summary->find("lessons")->size(), 2u);
+  // The broken lesson is listed as failed.
+  ASSERT_EQ(summary->find("lessons")->size(), 3u);
+  EXPECT_EQ(json_write(*summary->find("lessons")->items()[1].find("ok")), "false");
   // The intro's narration was spoken once into the shared cache.
   std::size_t clips = 0;
   for (const auto& entry : fs::directory_iterator(out / "tts-cache")) clips += entry.path().extension() == ".wav";
@@ -287,9 +289,9 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   auto merged = json_parse(testing::read_file(out / "course.json"));
   ASSERT_TRUE(merged);
   const Json* merged_lessons = merged->find("lessons");
-  ASSERT_EQ(merged_lessons->size(), 2u) << json_write(*merged);
+  ASSERT_EQ(merged_lessons->size(), 3u) << json_write(*merged);
   EXPECT_EQ(json_write(merged_lessons->items()[0]), json_write(intro));
-  EXPECT_EQ(merged_lessons->items()[1].string_or("id"), "destination");
+  EXPECT_EQ(merged_lessons->items()[2].string_or("id"), "destination");
 }
 
 }  // namespace
