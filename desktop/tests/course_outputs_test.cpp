@@ -294,7 +294,8 @@ TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->string_or("error"), "stopped by a signal (SIGTERM); not run: two");
 
-  // The lesson's own run ended as a record stop ends it, its video finished and playable.
+  // The lesson's own run ended as a record stop ends it, its video finished and playable under its work
+  // name: a stopped run never takes the lesson's name.
   const std::vector<std::string> logged = testing::printed_lines(testing::read_file(log));
   ASSERT_GE(logged.size(), 2u);
   auto stop = json_parse(logged[logged.size() - 2]);
@@ -302,12 +303,13 @@ TEST(HostileCourseSignal, AStoppedCourseStopsItsLessonAndStartsNoMore) {
   EXPECT_EQ(stop->string_or("action"), "record stop");
   EXPECT_EQ(stop->string_or("note"), "stopped by a signal (SIGTERM)");
   EXPECT_TRUE(stop->find("ok")->as_bool()) << logged[logged.size() - 2];
+  const std::string kept(stop->find("recording")->string_or("file"));
+  EXPECT_TRUE(kept.ends_with(".partial.mp4")) << kept;
+  EXPECT_FALSE(fs::exists(out / "one" / "one.mp4"));
   const auto probe = testing::run_in(out / "one", "ffprobe",
                                      {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width",
-                                      "-of", "csv=p=0", "one.mp4"});
+                                      "-of", "csv=p=0", kept});
   EXPECT_EQ(probe.out, "h264,1280\n") << probe.err;
-  for (const auto& entry : fs::directory_iterator(out / "one"))
-    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
   EXPECT_FALSE(fs::exists(out / "two"));
   EXPECT_FALSE(process_names(out.string())) << "a child of the course is still running";
 }

@@ -107,7 +107,7 @@ TEST_F(CourseRun, RefusedLessonsAndOnly) {
 }
 
 // A run of some lessons keeps the earlier summary's entries of the others; a lesson that ran gives its
-// new outcome, none when it failed.
+// new outcome, and one that failed is listed as failed with the earlier entry whose files it left.
 TEST(CourseSummary, LessonsThatDidNotRunKeepTheirEarlierEntries) {
   using Outcome = std::optional<Result<Json, std::string>>;
   const std::vector<std::string> folders = {"a", "b", "c"};
@@ -125,7 +125,9 @@ TEST(CourseSummary, LessonsThatDidNotRunKeepTheirEarlierEntries) {
       {{Outcome(), Outcome(entry("b", 2)), Outcome()}, earlier,
        R"([{"id":"a","seconds":1.0},{"id":"b","seconds":2.0},{"id":"c","seconds":3.0}])"},
       {{Outcome(entry("a", 5)), Outcome(), Outcome(std::string("failed"))}, earlier,
-       R"([{"id":"a","seconds":5.0}])"},
+       R"([{"id":"a","seconds":5.0},{"id":"c","ok":false,"error":"failed","earlier":{"id":"c","seconds":3.0}}])"},
+      {{Outcome(std::string("x")), Outcome(std::string("y")), Outcome()}, std::nullopt,
+       R"([{"id":"a","ok":false,"error":"x"},{"id":"b","ok":false,"error":"y"}])"},
       {{Outcome(), Outcome(entry("b", 2)), Outcome()}, std::nullopt, R"([{"id":"b","seconds":2.0}])"},
   };
   for (const Case& c : cases) {
@@ -267,7 +269,9 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   auto summary = json_parse(testing::read_file(out / "course.json"));
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->string_or("course"), "Orvalis tour");
-  EXPECT_EQ(summary->find("lessons")->size(), 2u);
+  // The broken lesson is listed as failed.
+  ASSERT_EQ(summary->find("lessons")->size(), 3u);
+  EXPECT_EQ(json_write(*summary->find("lessons")->items()[1].find("ok")), "false");
   // The intro's narration was spoken once into the shared cache.
   std::size_t clips = 0;
   for (const auto& entry : fs::directory_iterator(out / "tts-cache")) clips += entry.path().extension() == ".wav";
@@ -285,9 +289,9 @@ TEST(CourseRecorded, LessonsRunAsChildrenOfTheProgram) {
   auto merged = json_parse(testing::read_file(out / "course.json"));
   ASSERT_TRUE(merged);
   const Json* merged_lessons = merged->find("lessons");
-  ASSERT_EQ(merged_lessons->size(), 2u) << json_write(*merged);
+  ASSERT_EQ(merged_lessons->size(), 3u) << json_write(*merged);
   EXPECT_EQ(json_write(merged_lessons->items()[0]), json_write(intro));
-  EXPECT_EQ(merged_lessons->items()[1].string_or("id"), "destination");
+  EXPECT_EQ(merged_lessons->items()[2].string_or("id"), "destination");
 }
 
 }  // namespace

@@ -167,6 +167,7 @@ TEST_F(NarrationSideFilesWritten, NarrationWinsOverCaptionsAndTheReportGrows) {
 
 TEST_F(NarrationSideFilesWritten, CaptionsWithoutNarrationAndAFailedWrite) {
   SideFileSource source;
+  source.frames = 30;
   source.caption_cues = {{0, 30, "a caption"}};
   Json report = Json::object();
   {

@@ -21,6 +21,10 @@
 namespace telvar::desktop {
 namespace {
 
+constexpr const char* k_limiter = "aresample=192000,alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000";
+constexpr const char* k_short_note =
+    "the sound reaches -20.0 LUFS at a true peak of -3.0 dBTP, short of the target -16 LUFS: a limiter keeps its peaks under -1.5 dBTP, and a louder level would only squeeze the speech";
+
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::write_file;
@@ -97,12 +101,14 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
             R"({"texts":1,"script":")" + (folder_ / "t.narration.txt").string() +
                 R"(","spoken":1,"voice":"stand-in"})");
   EXPECT_EQ(json_write(*report->find("audio")),
-            R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":-20.0})");
+            R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":-20.0,"loudness_note":")" +
+                std::string(k_short_note) + "\"}");
   // The frames; then, while the encoder finishes: the measurement, the encoding through the second-pass
-  // filter cut to the video's 59 frames, its measurement, a gain of the 4.04 LU still missing and the
-  // measurement of that; last the mux, which copies both streams.
+  // filter cut to the video's 59 frames, its measurement, a limited gain of the 4.04 LU still missing and
+  // the measurement of that, and more gain in rounds while the stand-in's sound stays at -20 LUFS (the
+  // report says so); last the mux, which copies both streams.
   const auto passes = log_lines();
-  ASSERT_EQ(passes.size(), 7u);
+  ASSERT_EQ(passes.size(), 15u);
   const std::string track = work.track.string();
   const std::string sound = work.audio.string();
   EXPECT_EQ(work.track.parent_path(), folder_);
@@ -117,10 +123,13 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
       << passes[2];
   EXPECT_TRUE(passes[2].ends_with(" " + sound)) << passes[2];
   EXPECT_EQ(passes[3], "-hide_banner -nostats -i " + sound + " -vn" + measure);
-  EXPECT_NE(passes[4].find(" -af " + second + ",volume=4.04dB,atrim=end_sample=94400 "), std::string::npos) << passes[4];
+  EXPECT_NE(passes[4].find(" -af " + second + ",aformat=channel_layouts=mono,volume=4.04dB," + k_limiter +
+                           ",atrim=end_sample=94400 "),
+            std::string::npos)
+      << passes[4];
   EXPECT_EQ(passes[5], passes[3]);
   // The mux works on the partial video, which takes its name after it.
-  EXPECT_EQ(passes[6], "-y -hide_banner -loglevel error -i " + work.partial.string() + " -i " + sound +
+  EXPECT_EQ(passes[14], "-y -hide_banner -loglevel error -i " + work.partial.string() + " -i " + sound +
                            " -map 0:v -map 1:a -c copy -map_metadata -1 -fflags +bitexact -movflags +faststart " +
                            work.mux.string());
   EXPECT_EQ(read_file(video), "made\n");
@@ -142,7 +151,7 @@ TEST_F(NarrationStop, LoudnessOffMeasuresNothingAndAMissingFfmpegFails) {
   EXPECT_NE(passes[1].find(" -af aresample=48000,atrim=end_sample=94400 "), std::string::npos) << passes[1];
   EXPECT_NE(passes[2].find(" -c copy "), std::string::npos) << passes[2];
 
-  // ffmpeg gone by the stop: the track stays for another try.
+  // ffmpeg gone by the stop: the track the run made goes with the rest of its work.
   Recording recording = narrated("gone.mp4", false);
   const RecordWorkFiles work = std::get<sink::Ffmpeg>(recording.sink).work;
   platform::env_set("TELVAR_FFMPEG", (folder_ / "none").string());
@@ -150,7 +159,7 @@ TEST_F(NarrationStop, LoudnessOffMeasuresNothingAndAMissingFfmpegFails) {
   auto gone = record_stop(std::move(recording));
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error(), "ffmpeg went away");
-  EXPECT_TRUE(fs::exists(work.track));
+  EXPECT_FALSE(fs::exists(work.track));
   EXPECT_FALSE(fs::exists(work.partial));
 }
 
@@ -169,17 +178,20 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
                                      {"mux_command", "ffmpeg -y -i \"" + (folder_ / "f.mp4").string() + "\" -i \"" +
                                                          track.string() +
                                                          "\" -map 0:v -map 1:a -c:v copy -af aresample=48000,"
-                                                         "atrim=end_sample=94400,aformat=channel_layouts=stereo,"
-                                                         "volume=4.04dB -c:a aac -b:a 160k -ac 2 -shortest "
-                                                         "narrated.mp4"}})));
+                                                         "atrim=end_sample=94400,aformat=channel_layouts=mono,"
+                                                         "volume=20.20dB," + std::string(k_limiter) +
+                                                         ",aformat=channel_layouts=stereo -c:a aac -b:a 160k -ac 2 "
+                                                         "-shortest narrated.mp4"},
+                                     {"loudness_note", k_short_note}})));
   // 59 frames of track at 8000 Hz, padded to the 3 s that loudnorm needs.
   auto written = narrate_read_wav(read_file(track));
   ASSERT_TRUE(written.ok()) << written.error();
   EXPECT_EQ(written->samples.size(), 24000u);
   EXPECT_EQ(written->samples[0], 3000);
-  // One pass measures the command's sound (-20.04 LUFS here), so its gain brings it to -16.
+  // One pass measures the command's sound (-20.04 LUFS here), then rounds of limited gain, which the
+  // stand-in's fixed answer never brings to -16: the report says so.
   const std::vector<std::string> passes = log_lines();
-  ASSERT_EQ(passes.size(), 1u);
+  ASSERT_EQ(passes.size(), 6u);
   EXPECT_NE(passes[0].find("aformat=channel_layouts=stereo,loudnorm=I=-16:"), std::string::npos) << passes[0];
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -154,7 +155,10 @@ TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
   const std::string chain = "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=stereo";
   const std::string tail = " -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4";
   const std::tuple<std::optional<float>, std::optional<double>, std::string> mixes[] = {
-      {-16.0f, 4.041, chain + ",volume=4.04dB"},
+      {-16.0f, 4.041,
+       "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=mono,volume=4.04dB,aresample=192000,"
+       "alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000,aformat=channel_layouts=stereo"},
+      {-16.0f, 0.0, chain},
       {-16.0f, std::nullopt, "loudnorm=I=-16:TP=-1.5:LRA=11," + chain},
       {std::nullopt, std::nullopt, chain},
   };
@@ -220,11 +224,11 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
   auto loudness = narrate_loudnorm_mux("ffmpeg", video, **track, -16.0f, narrate_video_samples(120, 30));
   ASSERT_TRUE(loudness.ok()) << loudness.error();
   ASSERT_TRUE(*loudness);
-  EXPECT_NEAR(**loudness, -16.0, 0.5);
+  EXPECT_NEAR((*loudness)->lufs, -16.0, 0.5);
   // The same measurement run again on the finished file agrees.
   auto again = narrate_run_ffmpeg("ffmpeg", narrate_verify_args(video));
   ASSERT_TRUE(again.ok());
-  EXPECT_EQ(narrate_loudnorm_value(*narrate_find_json(*again), "input_i"), **loudness);
+  EXPECT_EQ(narrate_loudnorm_value(*narrate_find_json(*again), "input_i"), (*loudness)->lufs);
   auto streams = narrate_run_ffmpeg("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,sample_rate",
                                                "-of", "csv=p=0", "-o", "/dev/stderr", video.string()});
   ASSERT_TRUE(streams.ok()) << streams.error().message;
@@ -247,6 +251,50 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
     EXPECT_EQ(*probed, fmt::format("h264\naac\n{}\n", format)) << file;
   }
   EXPECT_FALSE(fs::exists(narration_mux_path(matroska)));
+}
+
+
+// Speech that already peaks at full scale, brought to targets from the usual to the very loud: the sound
+// reaches its target within 0.5 LU with its true peak under -1 dBTP, or the note says what it reached and
+// why; never a clipped sample. The same for the sound the frames folder's command makes.
+class HostileLoudness : public NarrationMux {};
+
+TEST_F(HostileLoudness, ReachesItsTargetWithoutClipping) {
+  auto spoken = narrate_synthesize({"espeak-ng", "--stdin", "-w", "{wav}"}, folder_ / "tts-cache",
+                                   "The geodesic destination is computed from the start point, the azimuth and the "
+                                   "distance along the ellipsoid, with its units and formula.");
+  ASSERT_TRUE(spoken.ok()) << spoken.error() << " (espeak-ng is needed here)";
+  int peak = 1;
+  for (const std::int16_t s : spoken->samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  for (std::int16_t& s : spoken->samples) s = static_cast<std::int16_t>(s * 32620 / peak);  // -0.04 dBFS
+  const std::uint64_t frames = spoken->samples.size() * 30 / spoken->sample_rate + 30;
+  const fs::path track = folder_ / "t.wav";
+  testing::write_file(track, narration_wav_bytes(narration_track_samples({clip(0, spoken->sample_rate, spoken->samples)},
+                                                                         frames, 30)));
+  const std::uint64_t samples = narrate_video_samples(frames, 30);
+  for (const float target : {-16.0f, -10.0f, -5.0f}) {
+    const fs::path audio = folder_ / fmt::format("a{}.m4a", target);
+    auto level = narrate_encode_audio("ffmpeg", track, audio, samples, target);
+    ASSERT_TRUE(level.ok()) << level.error();
+    ASSERT_TRUE(*level && (*level)->true_peak);
+    EXPECT_LE(*(*level)->true_peak, -1.0) << target;
+    const std::optional<std::string> note = narration_loudness_note(target, **level);
+    if (target == -16.0f) EXPECT_NEAR((*level)->lufs, target, 0.5);
+    if (std::fabs((*level)->lufs - target) > 0.5) EXPECT_TRUE(note) << target << ": " << (*level)->lufs;
+    else EXPECT_FALSE(note) << *note;
+
+    auto command = narrate_mux_gain("ffmpeg", track, samples, target);
+    ASSERT_TRUE(command) << target;
+    ASSERT_TRUE(command->level.true_peak);
+    EXPECT_LE(*command->level.true_peak, -1.0) << target;
+    if (target == -16.0f) EXPECT_NEAR(command->level.lufs, target, 0.5);
+    EXPECT_EQ(narration_loudness_note(target, command->level).has_value(), std::fabs(command->level.lufs - target) > 0.5);
+  }
+  const std::string expected = "the sound reaches -9.4 LUFS at a true peak of -2.7 dBTP, short of the target -5 LUFS: a "
+                               "limiter keeps its peaks under -1.5 dBTP, and a louder level would only squeeze the speech";
+  EXPECT_EQ(narration_loudness_note(-5.0f, SoundLevel{-9.43, -2.66}), expected);
+  EXPECT_FALSE(narration_loudness_note(-16.0f, SoundLevel{-16.4, -3.0}));
+  EXPECT_FALSE(narration_loudness_note(std::nullopt, SoundLevel{-30, -3.0}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 #include "desktop_test_support.h"
 #include "platform/platform_init.h"
 #include "platform/platform_signals.h"
+#include "record/narration_side_files.h"
 #include "record/narration_speech.h"
 #include "record/narration_track.h"
 #include "record/recording.h"
@@ -540,9 +543,14 @@ TEST(HostileRecordSignal, AStoppedRunFinishesItsVideo) {
     ASSERT_TRUE(closing) << lines.back();
     EXPECT_EQ(json_write(*closing->find("ok")), "false");
     EXPECT_EQ(closing->string_or("error"), why);
-    EXPECT_TRUE(fs::exists(out / "tour.mp4"));
-    for (const auto& entry : fs::directory_iterator(out))
-      EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+    // Finished, but under its work name: a stopped run never replaces an older video.
+    EXPECT_FALSE(fs::exists(out / "tour.mp4"));
+    const fs::path kept(stop->find("recording")->string_or("file"));
+    EXPECT_TRUE(kept.filename().string().ends_with(".partial.mp4")) << kept;
+    EXPECT_TRUE(fs::is_regular_file(kept)) << kept;
+    EXPECT_EQ(stop->find("recording")->string_or("kept"),
+              why + ": the video is kept as " + kept.string() + ", and " + (out / "tour.mp4").string() +
+                  " is left as it was");
   }
 }
 
@@ -650,13 +658,161 @@ TEST(HostileRecordSignal, AStopSignalCutsTheFramesTheNarrationOwes) {
   ASSERT_NE(frames, nullptr) << ended->out;
   EXPECT_LT(frames->as_double(), 30 * 50) << "the 50 s the narration owed were all made";
   // Both streams end with the frames made.
+  const std::string kept(stop->find("recording")->string_or("file"));
+  EXPECT_TRUE(kept.ends_with(".partial.mp4")) << kept;
   auto probe = testing::run_in(folder, "ffprobe", {"-v", "error", "-show_entries", "stream=duration", "-of", "csv=p=0",
-                                                   "o/tour.mp4"});
+                                                   kept});
   ASSERT_EQ(probe.status, 0) << probe.err;
   const std::string video = probe.out.substr(0, probe.out.find('\n'));
   const std::string sound = std::string(unicode::trim_white_space(probe.out.substr(probe.out.find('\n') + 1)));
   EXPECT_NEAR(std::stod(video), frames->as_double() / 30, 0.01) << probe.out;
   EXPECT_NEAR(std::stod(sound), frames->as_double() / 30, 0.05) << probe.out;
+}
+
+
+// A finished recording's side files are exactly those of its run: the older run's subtitles, chapters,
+// narration script and track go when the new video takes the name. A run that did not finish keeps its
+// video under its work name with side files named after it, and leaves the older set as it was.
+TEST(HostileRecordFiles, SideFilesAreThoseOfTheRunThatTookTheName) {
+  platform::ignore_write_signals();
+  const fs::path folder = testing::make_temp_folder("telvar-record-sides-");
+  const fs::path video = folder / "v.mp4";
+  const auto record = [&](bool narrated, bool frames, std::optional<std::string> unfinished) {
+    auto recording = record_start(RecordStartSettings{video.string(), 30, 1.2f, true, frames}, false, grey(90));
+    EXPECT_TRUE(recording) << recording.error() << " (ffmpeg is needed here)";
+    if (narrated) {
+      record_add_chapter(*recording, "Intro");
+      add_narration(*recording);
+      recording->narration_cues.push_back(NarrationCue{0, 15, "Hello there."});
+    }
+    EXPECT_TRUE(record_hold(*recording, 1.0f));
+    return record_stop(std::move(*recording), unfinished);
+  };
+  auto first = record(true, false, std::nullopt);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(names_in(folder), "v.chapters.txt v.mp4 v.narration.txt v.srt v.vtt");
+  const std::string older = testing::read_file(video), older_srt = testing::read_file(folder / "v.srt");
+
+  // Failed at a step: the older video and its side files stay; the run's own are kept beside them.
+  auto failed = record(true, false, std::string("the run failed at step 3"));
+  ASSERT_TRUE(failed) << failed.error();
+  const fs::path kept(failed->string_or("file"));
+  EXPECT_TRUE(kept.filename().string().ends_with(".partial.mp4")) << kept;
+  EXPECT_EQ(failed->string_or("kept"), "the run failed at step 3: the video is kept as " + kept.string() + ", and " +
+                                           video.string() + " is left as it was");
+  EXPECT_TRUE(testing::read_file(video) == older);
+  EXPECT_EQ(testing::read_file(folder / "v.srt"), older_srt);
+  const std::string stem = kept.stem().string();
+  for (const char* extension : {".mp4", ".chapters.txt", ".narration.txt", ".srt", ".vtt"}) {
+    EXPECT_TRUE(fs::is_regular_file(folder / (stem + extension))) << stem + extension;
+    fs::remove(folder / (stem + extension));
+  }
+  EXPECT_EQ(names_in(folder), "v.chapters.txt v.mp4 v.narration.txt v.srt v.vtt");
+
+  // A finished run of the name without narration or chapters leaves the video alone.
+  auto plain = record(false, false, std::nullopt);
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(names_in(folder), "v.mp4");
+  // The same in frames: the older track goes with the older subtitles; one that is no file stays.
+  ASSERT_TRUE(record(true, true, std::nullopt));
+  EXPECT_EQ(names_in(folder), "v.chapters.txt v.mp4 v.narration.txt v.narration.wav v.srt v.vtt v_frames");
+  fs::create_directory(folder / "v.srt.d");
+  fs::remove(folder / "v.vtt");
+  fs::create_symlink("v.srt.d", folder / "v.vtt");
+  ASSERT_TRUE(record(false, true, std::nullopt));
+  EXPECT_EQ(names_in(folder), "v.mp4 v.srt.d v.vtt v_frames");
+  fs::remove_all(folder);
+}
+
+// A stop that fails removes every work file its run made, its narration track among them.
+TEST(HostileRecordFiles, AFailedStopLeavesNoWorkFile) {
+  platform::ignore_write_signals();
+  const fs::path folder = testing::make_temp_folder("telvar-record-work-");
+  const fs::path video = folder / "v.mp4";
+  testing::write_file(folder / "older.mp4", "older");
+  for (const char* ffmpeg : {"#!/bin/sh\ncat >/dev/null\necho 'No space left on device' >&2\nexit 1\n",
+                             "#!/bin/sh\nfor a; do out=$a; done\ncat >/dev/null\necho x >\"$out\"\n"}) {
+    testing::write_file(folder / "ffmpeg", ffmpeg);
+    fs::permissions(folder / "ffmpeg", fs::perms::owner_all);
+    testing::EnvPatch fake("TELVAR_FFMPEG", (folder / "ffmpeg").string());
+    auto recording = record_start(RecordStartSettings{video.string(), 30}, false, grey(90));
+    ASSERT_TRUE(recording) << recording.error();
+    add_narration(*recording);
+    recording->narration_cues.push_back(NarrationCue{0, 15, "Hello there."});
+    ASSERT_TRUE(record_hold(*recording, 1.0f));
+    auto stopped = record_stop(std::move(*recording));
+    ASSERT_FALSE(stopped) << ffmpeg;
+    EXPECT_EQ(names_in(folder), "ffmpeg older.mp4") << ffmpeg << ": " << stopped.error();
+  }
+  fs::remove_all(folder);
+}
+
+// A name the user could not replace at the stop (another user's file in a folder with the sticky bit) is
+// refused at the start, before anything is recorded.
+TEST(HostileRecordFiles, ANameThatCannotBeReplacedIsRefusedAtTheStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+  // Beside the test's own folders, which the other user could not reach.
+  std::string pattern = "/tmp/telvar-record-sticky-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+  for (const char* name : {"v.mp4", "v.srt"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+    testing::write_file(folder / name, "root's");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ends[0]);
+      std::string said = "started";
+      if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) said = "no user 65534";
+      else if (auto started = record_start(RecordStartSettings{(folder / "v.mp4").string(), 30}, false, grey(1)); !started)
+        said = started.error();
+      [[maybe_unused]] auto written = ::write(ends[1], said.data(), said.size());
+      ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string said;
+    char buffer[1024];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(got));
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(said, fmt::format("the video {0}/v.mp4 cannot be recorded: {0}/{1} is another user's (uid 0) in {0}, a "
+                                "folder where only a file's owner may replace it",
+                                folder.string(), name));
+    EXPECT_EQ(names_in(folder), name);
+  }
+  fs::remove_all(folder);
+}
+
+// Subtitles end with the video (a run stopped before its last text had its time), and the report counts
+// the cues the files hold, a long text making several.
+TEST(HostileRecordFiles, SubtitlesEndWithTheVideoAndAreCountedAsWritten) {
+  const fs::path folder = testing::make_temp_folder("telvar-record-cues-");
+  std::string long_text;
+  for (int i = 0; i < 12; ++i) long_text += "This sentence is one of many in a long narration. ";
+  SideFileSource source;
+  source.fps = 10;
+  source.frames = 300;
+  source.narration_cues = {{0, 250, long_text}, {250, 322, "The last words."}, {300, 330, "After the end."}};
+  Json report = Json::object();
+  SideFileSet files;
+  ASSERT_TRUE(record_write_side_files(folder / "v.mp4", source, report, files));
+  ASSERT_TRUE(files.keep());
+  const std::string srt = testing::read_file(folder / "v.srt"), vtt = testing::read_file(folder / "v.vtt");
+  const auto count = [](const std::string& text, const std::string& piece) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+  };
+  const std::size_t cues = count(srt, " --> ");
+  EXPECT_GT(cues, 2u);
+  EXPECT_EQ(count(vtt, " --> "), cues);
+  EXPECT_EQ(json_write(*report.find("subtitles")->find("cues")), std::to_string(cues));
+  EXPECT_NE(srt.find("--> 00:00:30,000\nThe last words."), std::string::npos) << srt;
+  EXPECT_EQ(srt.find("After the end."), std::string::npos) << srt;
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -263,20 +263,24 @@ TEST(HostileChildSpeech, RunsSharingACacheKeepEachOthersClips) {
 }
 
 // A speech program is done when it exits: what it left running (holding its error output) does not keep
-// the clip waiting to its deadline, and is ended with it.
+// the clip waiting to its deadline, and is ended with it, also when it left the program's group and
+// session (setsid).
 TEST(HostileChildSpeech, WhatAProgramLeavesRunningEndsWithIt) {
   const fs::path folder = testing::make_temp_folder("telvar-speech-background-");
   const fs::path sample = folder / "sample.wav";
   testing::write_file(sample, wav(8000));
   const fs::path pid_file = folder / "pid";
-  const std::vector<std::string> command = {
-      "sh", "-c", "sleep 1000 & echo $! >\"$2\"; cat >/dev/null; cp \"$0\" \"$1\"", sample.string(), "{wav}",
-      pid_file.string()};
-  auto spoken = narrate_synthesize(command, folder / "cache", "one", 60);
-  ASSERT_TRUE(spoken) << spoken.error();  // not ended at its deadline, waiting on the sleep
-  const std::string pid(unicode::trim_white_space(testing::read_file(pid_file)));
-  ASSERT_FALSE(pid.empty());
-  EXPECT_TRUE(test::process_ends(pid)) << "sleep " << pid << " outlived the speech program";
+  for (const char* leaves : {"sleep 1000 &", "setsid sleep 1000 &", "(setsid sh -c 'sleep 1000 & echo $! >\"$0\"; wait' \"$2\" &);"}) {
+    fs::remove(pid_file);
+    const std::vector<std::string> command = {
+        "sh", "-c", std::string(leaves) + " [ -e \"$2\" ] || echo $! >\"$2\"; cat >/dev/null; sleep 0.2; cp \"$0\" \"$1\"",
+        sample.string(), "{wav}", pid_file.string()};
+    auto spoken = narrate_synthesize(command, folder / "cache", std::to_string(std::hash<std::string>{}(leaves)), 60);
+    ASSERT_TRUE(spoken) << leaves << ": " << spoken.error();  // not ended at its deadline, waiting on the sleep
+    const std::string pid(unicode::trim_white_space(testing::read_file(pid_file)));
+    ASSERT_FALSE(pid.empty()) << leaves;
+    EXPECT_TRUE(test::process_ends(pid)) << "sleep " << pid << " outlived the speech program: " << leaves;
+  }
 }
 
 // A clip cut short though its program exited 0 (espeak-ng under a file size limit, as on a full disk)

@@ -86,8 +86,12 @@ void finish_run(StepRunner& runner, std::optional<std::string> stopped) {
     runner.recording.reset();
     // Refused memory here fails the stop, not the step already reported before it.
     Result<Json, std::string> report = std::string(k_stop_memory_refused);
+    // A run that failed or was stopped never gives its video the name, whatever video it holds.
+    std::optional<std::string> unfinished = stopped;
+    if (!unfinished && runner.script_mode && runner.any_failed)
+      unfinished = fmt::format("the run failed at step {}", runner.step_count);
     try {
-      report = record_stop(std::move(recording));
+      report = record_stop(std::move(recording), unfinished);
     } catch (const std::bad_alloc&) {
     }
     // A stop signal during the stop cut the frames the narration still owed: the run was stopped.

@@ -99,18 +99,29 @@ std::vector<Json> course_summary_lessons(const std::vector<std::string>& folders
                                          const std::optional<Json>& earlier) {
   std::vector<Json> lessons;
   for (std::size_t i = 0; i < folders.size() && i < outcomes.size(); ++i) {
-    if (outcomes[i]) {
-      if (*outcomes[i]) lessons.push_back(**outcomes[i]);
+    const Json* before = nullptr;
+    if (earlier)
+      for (const Json& entry : earlier->items())
+        if (const std::string* id = entry.find_string("id"); id != nullptr && *id == folders[i]) {
+          before = &entry;
+          break;
+        }
+    if (!outcomes[i]) {
+      if (before != nullptr) lessons.push_back(*before);
       continue;
     }
-    if (!earlier) continue;
-    for (const Json& entry : earlier->items()) {
-      const std::string* id = entry.find_string("id");
-      if (id != nullptr && *id == folders[i]) {
-        lessons.push_back(entry);
-        break;
-      }
+    if (*outcomes[i]) {
+      lessons.push_back(**outcomes[i]);
+      continue;
     }
+    // A failed lesson leaves the files of its last good run as they were: its entry says it failed, and
+    // names that run, whose files are still there.
+    Json failed = Json::object({{"id", folders[i]}, {"ok", false}, {"error", outcomes[i]->error()}});
+    if (before != nullptr) {
+      const Json* kept = before->find("ok") != nullptr ? before->find("earlier") : before;
+      if (kept != nullptr && kept->is_object()) failed.set("earlier", *kept);
+    }
+    lessons.push_back(std::move(failed));
   }
   return lessons;
 }
@@ -278,9 +289,10 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
     if (!not_run.empty()) *stopped += fmt::format("; not run: {}", fmt::join(not_run, ", "));
   }
   const double total = course_total_seconds(results);
-  // A run of some lessons keeps the others' entries of the earlier summary.
+  // A run of some lessons keeps the others' entries of the earlier summary, and a failed lesson names the
+  // entry of the run whose files it left.
   std::optional<Json> earlier;
-  if (!only.empty() && summary_file) earlier = earlier_summary_lessons(*summary_file, *course);
+  if (summary_file) earlier = earlier_summary_lessons(*summary_file, *course);
   std::vector<Json> summary_results = course_summary_lessons(folders, outcomes, earlier);
   const double summary_total = course_total_seconds(summary_results);
   Json lesson_results = Json::array();

@@ -35,8 +35,10 @@ std::vector<std::string> course_lesson_folders(const Json& lessons, std::uint64_
 std::optional<std::string> course_only_fault(const std::vector<std::string>& folders,
                                              const std::vector<std::string>& only);
 
-// The summary's lessons in course order: a lesson that ran gives its result (none when it failed); one
-// that did not run keeps its entry of the `earlier` summary's lessons, matched by "id", when there is one.
+// The summary's lessons in course order: a lesson that ran gives its result, or when it failed an entry
+// {"id", "ok": false, "error"} with "earlier", the `earlier` summary's good entry of the lesson, whose files
+// it left; one that did not run keeps its entry of the `earlier` summary's lessons, matched by "id", when
+// there is one.
 std::vector<Json> course_summary_lessons(const std::vector<std::string>& folders,
                                          const std::vector<std::optional<Result<Json, std::string>>>& outcomes,
                                          const std::optional<Json>& earlier);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "action/action_readers.h"
 #include "automation/automation_entry.h"
@@ -292,8 +293,20 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
     return fmt::format("lesson {}: the script did not finish ({}){}; the log is {}", slug, exit_status_text(status),
                        reason.empty() ? "" : ": " + unicode::echo_cut(reason), log_file.string());
   }
-  return course_publish_lesson(
-      LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
+  auto published =
+      course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
+  if (published) return published;
+  // The new video has taken its name: an older run's pictures and metadata would describe another one.
+  std::vector<std::string> removed;
+  for (const char* suffix : {".thumbnail.png", ".contact.png", ".metadata.json"}) {
+    const fs::path file = folder / (slug + suffix);
+    std::error_code ignored;
+    if (fs::is_regular_file(fs::symlink_status(file, ignored)) && fs::remove(file, ignored))
+      removed.push_back(file.filename().string());
+  }
+  if (removed.empty()) return published;
+  return fmt::format("{}; {} removed: they would describe an older video than {}.mp4", published.error(),
+                     fmt::join(removed, ", "), slug);
 }
 
 }  // namespace telvar::desktop

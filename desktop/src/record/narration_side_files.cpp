@@ -129,6 +129,7 @@ Result<std::monostate, std::string> SideFileSet::write(const fs::path& file, std
   auto staged = platform::write_file_staged(file, text);
   if (!staged) return fmt::format("could not write {}: {}", file.string(), staged.error().message);
   staged_.push_back(std::move(*staged));
+  names_.push_back(file);
   return std::monostate{};
 }
 
@@ -276,19 +277,24 @@ Result<std::monostate, std::string> record_write_side_files(const fs::path& vide
                                                             Json& report, SideFileSet& files) {
   const bool from_narration = !source.narration_cues.empty();
   std::vector<TimedText> texts;
+  // A run stopped by a signal ends its video before the last text has had its time: no cue outlasts the
+  // video, and one that would begin at its end is not shown at all.
   for (const NarrationCue& cue : from_narration ? source.narration_cues : source.caption_cues)
-    if (!cue.text.empty())
-      texts.push_back({cue.text, frame_seconds(cue.start_frame, source.fps), frame_seconds(cue.end_frame, source.fps)});
+    if (!cue.text.empty() && cue.start_frame < source.frames)
+      texts.push_back({cue.text, frame_seconds(cue.start_frame, source.fps),
+                       frame_seconds(std::min(cue.end_frame, source.frames), source.fps)});
   std::vector<ChapterMark> chapters;
   for (const auto& [frame, title] : source.chapters) chapters.push_back({frame_seconds(frame, source.fps), title});
 
   if (!texts.empty()) {
     const fs::path srt = record_side_file_path(video, "srt"), vtt = record_side_file_path(video, "vtt");
-    if (auto written = files.write(srt, subtitles_srt(subtitle_cues(texts))); !written) return written;
-    if (auto written = files.write(vtt, subtitles_vtt(subtitle_cues(texts))); !written) return written;
+    // A long text is split into several cues: the count is of the cues the files hold.
+    const std::vector<TimedText> cues = subtitle_cues(texts);
+    if (auto written = files.write(srt, subtitles_srt(cues)); !written) return written;
+    if (auto written = files.write(vtt, subtitles_vtt(cues)); !written) return written;
     report.set("subtitles", Json::object({{"srt", srt.string()},
                                           {"vtt", vtt.string()},
-                                          {"cues", texts.size()},
+                                          {"cues", cues.size()},
                                           {"from", from_narration ? "narration" : "captions"}}));
   }
   if (!chapters.empty()) {

@@ -77,9 +77,12 @@ class SideFileSet {
   Result<std::monostate, std::string> write(const std::filesystem::path& file, std::string_view text);
   // The first file that cannot take its name ends it, as a write would, and the rest are removed.
   Result<std::monostate, std::string> keep();
+  // The names of the files written, kept or not.
+  const std::vector<std::filesystem::path>& names() const { return names_; }
 
  private:
   std::vector<platform::StagedFile> staged_;
+  std::vector<std::filesystem::path> names_;
 };
 
 // Writes the side files that the source calls for into `files` and adds "subtitles", "chapters" and

@@ -24,6 +24,18 @@ constexpr double k_sound_rate = 48000;
 // How far the finished loudness may lie from the target before a gain corrects it; below the 0.5 LU
 // promised, so that other meters of the same file agree.
 constexpr double k_loudness_slack = 0.3;
+constexpr double k_loudness_promise = 0.5;
+// A gain raises the peaks with the speech: a limiter after it keeps them under full scale (ffmpeg's
+// limiter holds them near -2.5 dBTP with this setting; a gain at which they pass -1.5 dBTP is not
+// taken). A limited sound grows less than its gain, so the gain is found in a few
+// rounds; past the most gain the limiter would only squeeze the speech.
+constexpr int k_gain_rounds = 5;
+constexpr double k_gain_step_back = 2;
+constexpr double k_most_gain = 24;
+// Run on the mono track (ffmpeg's limiter lets stereo pass unlimited) at four times the rate, so that it
+// holds the peaks between samples too.
+constexpr const char* k_limiter =
+    "aresample=192000,alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000";
 
 std::uint64_t saturated(double x) {
   if (!(x > 0.0)) return 0;
@@ -223,16 +235,60 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   return text;
 }
 
+std::string narrate_limited_gain(double gain) {
+  return fmt::format("aformat=channel_layouts=mono,volume={:.2f}dB,{}", gain, k_limiter);
+}
+
 namespace {
 
-// The integrated loudness of a file's sound, as the verification pass measures it.
-Result<double, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media, double deadline) {
-  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media), deadline);
-  if (!measured) return measured.error().message;
-  const auto json = narrate_find_json(*measured);
+// The level loudnorm measured in a pass's error output.
+Result<SoundLevel, std::string> level_of(const std::string& output) {
+  const auto json = narrate_find_json(output);
   const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
   if (!loudness) return std::string("loudnorm gave no measurement");
-  return *loudness;
+  return SoundLevel{*loudness, narrate_loudnorm_value(*json, "input_tp")};
+}
+
+// The integrated loudness and true peak of a file's sound, as the verification pass measures them.
+Result<SoundLevel, std::string> measure_loudness(const fs::path& ffmpeg, const fs::path& media, double deadline) {
+  auto measured = narrate_run_ffmpeg(ffmpeg, narrate_verify_args(media), deadline);
+  if (!measured) return measured.error().message;
+  return level_of(*measured);
+}
+
+struct Approach {
+  SoundLevel level;
+  double gain = 0;  // dB; 0 when none was needed
+};
+
+// Brings a sound of `level` toward `target` through a limited gain: `apply` makes the sound with a gain
+// and gives its level.
+template <class Apply>
+Result<Approach, std::string> approach_target(float target, SoundLevel level, Apply apply) {
+  Approach at{level, 0};
+  double made_gain = 0;  // of the sound last made
+  double most = k_most_gain;
+  for (int round = 0; round < k_gain_rounds; ++round) {
+    const double off = target - at.level.lufs;
+    if (!std::isfinite(off) || std::fabs(off) <= k_loudness_slack) break;
+    const double gain = std::clamp(at.gain + off, -k_most_gain, most);
+    if (gain == at.gain) break;
+    Result<SoundLevel, std::string> made = apply(gain);
+    if (!made) return made.error();
+    made_gain = gain;
+    // The limiter lets peaks past the limit at a gain this high: the gains taken stay a step below it.
+    if (made->true_peak && *made->true_peak > k_true_peak) {
+      most = gain - k_gain_step_back;
+      continue;
+    }
+    at = Approach{*made, gain};
+  }
+  if (made_gain != at.gain) {
+    Result<SoundLevel, std::string> made = apply(at.gain);
+    if (!made) return made.error();
+    at.level = *made;
+  }
+  return at;
 }
 
 Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::path& track, const std::string& filter,
@@ -244,15 +300,15 @@ Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::pat
 
 }  // namespace
 
-Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& ffmpeg, const fs::path& track,
-                                                                const fs::path& audio, std::uint64_t samples,
-                                                                std::optional<float> target) {
+Result<std::optional<SoundLevel>, std::string> narrate_encode_audio(const fs::path& ffmpeg, const fs::path& track,
+                                                                    const fs::path& audio, std::uint64_t samples,
+                                                                    std::optional<float> target) {
   const double deadline = narrate_pass_deadline(track);
   // The track may be longer than the video (padded for loudnorm): the sound ends with the video.
   const std::string cut = fmt::format(",atrim=end_sample={}", samples);
   if (!target) {
     if (auto made = encode(ffmpeg, track, "aresample=48000" + cut, audio, deadline); !made) return made.error();
-    return std::optional<double>();
+    return std::optional<SoundLevel>();
   }
   auto measured = narrate_run_ffmpeg(ffmpeg, narrate_measure_args(track, *target), deadline);
   if (!measured) return measured.error().message;
@@ -264,15 +320,15 @@ Result<std::optional<double>, std::string> narrate_encode_audio(const fs::path& 
   auto loudness = measure_loudness(ffmpeg, audio, deadline);
   if (!loudness) return loudness.error();
   // loudnorm falls back to its dynamic mode when the linear gain would break the peak limit, and lands
-  // short of the target then, most of all on short speech; a plain gain of the difference brings it there.
-  const double off = *target - *loudness;
-  if (std::isfinite(off) && std::fabs(off) > k_loudness_slack) {
-    if (auto made = encode(ffmpeg, track, fmt::format("{},volume={:.2f}dB{}", *second, off, cut), audio, deadline); !made)
+  // short of the target then, most of all on short speech; a limited gain brings it there.
+  auto reached = approach_target(*target, *loudness, [&](double gain) -> Result<SoundLevel, std::string> {
+    if (auto made = encode(ffmpeg, track, fmt::format("{},{}{}", *second, narrate_limited_gain(gain), cut), audio, deadline);
+        !made)
       return made.error();
-    loudness = measure_loudness(ffmpeg, audio, deadline);
-    if (!loudness) return loudness.error();
-  }
-  return std::optional<double>(*loudness);
+    return measure_loudness(ffmpeg, audio, deadline);
+  });
+  if (!reached) return reached.error();
+  return std::optional<SoundLevel>(reached->level);
 }
 
 Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, const fs::path& video,
@@ -286,9 +342,9 @@ Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, co
   return std::monostate{};
 }
 
-Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
-                                                                const fs::path& track, std::optional<float> target,
-                                                                std::uint64_t samples) {
+Result<std::optional<SoundLevel>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
+                                                                    const fs::path& track, std::optional<float> target,
+                                                                    std::uint64_t samples) {
   const fs::path audio = narration_audio_path(video), mux = narration_mux_path(video);
   if (auto fresh = platform::create_new_file(audio); !fresh)
     return fmt::format("could not make {}: {}", audio.string(), fresh.error().message);
@@ -302,6 +358,20 @@ Result<std::optional<double>, std::string> narrate_loudnorm_mux(const fs::path& 
   return loudness;
 }
 
+std::optional<std::string> narration_loudness_note(std::optional<float> target, std::optional<SoundLevel> level) {
+  if (!target || !level || !std::isfinite(level->lufs) || std::fabs(*target - level->lufs) <= k_loudness_promise)
+    return std::nullopt;
+  const std::string peak =
+      level->true_peak && std::isfinite(*level->true_peak) ? fmt::format(" at a true peak of {:.1f} dBTP", *level->true_peak) : "";
+  if (level->lufs < *target)
+    return fmt::format("the sound reaches {:.1f} LUFS{}, short of the target {} LUFS: a limiter keeps its peaks under "
+                       "-1.5 dBTP, and a louder level would only squeeze the speech",
+                       level->lufs, peak, *target);
+  return fmt::format("the sound reaches {:.1f} LUFS{}, above the target {} LUFS: a gain of {} dB, the most taken, does "
+                     "not bring it lower",
+                     level->lufs, peak, *target, -k_most_gain);
+}
+
 Json narration_audio_json(std::optional<float> target, std::optional<double> loudness) {
   Json measured;
   if (target && loudness && std::isfinite(*loudness)) measured = Json(std::round(*loudness * 10.0) / 10.0);
@@ -313,34 +383,41 @@ Json narration_audio_json(std::optional<float> target, std::optional<double> lou
 
 namespace {
 
-// The sound of the mux command up to its gain: the video's rate, cut to the video, in stereo.
-std::string mux_sound_chain(std::uint64_t samples) {
-  return fmt::format("aresample=48000,atrim=end_sample={},aformat=channel_layouts=stereo", samples);
+// The sound of the mux command: the video's rate, cut to the video, with its gain, in stereo.
+std::string mux_sound_chain(std::uint64_t samples, std::optional<double> gain = std::nullopt) {
+  return fmt::format("aresample=48000,atrim=end_sample={}{},aformat=channel_layouts=stereo", samples,
+                     gain && *gain != 0 ? "," + narrate_limited_gain(*gain) : std::string());
 }
 
 }  // namespace
 
-std::optional<double> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& track, std::uint64_t samples,
-                                       float target) {
-  const std::vector<std::string> args = {"-hide_banner", "-nostats", "-i", track.string(), "-af",
-                                         mux_sound_chain(samples) + "," + loudnorm_head(target) + ":print_format=json",
-                                         "-f", "null", "-"};
-  auto measured = narrate_run_ffmpeg(ffmpeg, args, narrate_pass_deadline(track));
-  if (!measured) return std::nullopt;
-  const auto json = narrate_find_json(*measured);
-  const auto loudness = json ? narrate_loudnorm_value(*json, "input_i") : std::nullopt;
-  if (!loudness || !std::isfinite(*loudness)) return std::nullopt;
-  return target - *loudness;
+std::optional<MuxGain> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& track, std::uint64_t samples,
+                                        float target) {
+  // The command's own sound, with a gain or none, measured as it will come out.
+  const auto measure = [&](std::optional<double> gain) -> Result<SoundLevel, std::string> {
+    const std::string sound = mux_sound_chain(samples, gain);
+    auto measured = narrate_run_ffmpeg(ffmpeg,
+                                       {"-hide_banner", "-nostats", "-i", track.string(), "-af",
+                                        sound + "," + loudnorm_head(target) + ":print_format=json", "-f", "null", "-"},
+                                       narrate_pass_deadline(track));
+    if (!measured) return measured.error().message;
+    return level_of(*measured);
+  };
+  auto plain = measure(std::nullopt);
+  if (!plain || !std::isfinite(plain->lufs)) return std::nullopt;
+  auto reached = approach_target(target, *plain, measure);
+  if (!reached) return std::nullopt;
+  return MuxGain{reached->gain, reached->level};
 }
 
 std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples,
                                 std::optional<float> target, std::optional<double> gain) {
   std::error_code ignored;
-  std::string sound = mux_sound_chain(samples);
-  if (gain)
-    sound += fmt::format(",volume={:.2f}dB", *gain);
-  else if (target)
+  // A sound at its target as it is needs no gain.
+  std::string sound = mux_sound_chain(samples, gain);
+  if (!gain && target) {
     sound = loudnorm_head(*target) + "," + sound;
+  }
   return fmt::format(
       "ffmpeg -y -i {} -i {} -map 0:v -map 1:a -c:v copy -af {} -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4",
       record_shell_quoted(fs::absolute(video, ignored).string()), record_shell_quoted(fs::absolute(track, ignored).string()),

@@ -46,6 +46,15 @@ std::uint64_t narrate_video_samples(std::uint64_t frames, std::uint32_t fps);
 // The sound made from the track, beside the video until the mux takes it: "{stem}.narration.m4a".
 std::filesystem::path narration_audio_path(const std::filesystem::path& video);
 
+// A sound's level as loudnorm measures it: integrated loudness (LUFS) and true peak (dBTP).
+struct SoundLevel {
+  double lufs = 0;
+  std::optional<double> true_peak;
+};
+
+// A gain in dB followed by the limiter that keeps the raised peaks under full scale.
+std::string narrate_limited_gain(double gain);
+
 // The argument lists of the passes.
 std::vector<std::string> narrate_measure_args(const std::filesystem::path& track, float target);
 // Encodes the track through `filter` into 48 kHz stereo AAC.
@@ -68,10 +77,10 @@ Result<std::string, Error> narrate_run_ffmpeg(const std::filesystem::path& ffmpe
 double narrate_pass_deadline(const std::filesystem::path& input);
 // Encodes the track as the video's sound, cut to `samples`. With a target: the track is measured, encoded
 // through the second-pass filter and the result measured; a result more than 0.3 LU off the target is
-// encoded again with the difference as a plain gain and measured again. Gives the last measurement when
+// encoded again with a limited gain and measured again, for a few rounds. Gives the last measurement when
 // a target is given. It needs no video, so it runs while the encoder finishes. `audio` is made new by the
 // caller, so that nothing planted at its name is written through.
-Result<std::optional<double>, std::string> narrate_encode_audio(const std::filesystem::path& ffmpeg,
+Result<std::optional<SoundLevel>, std::string> narrate_encode_audio(const std::filesystem::path& ffmpeg,
                                                                 const std::filesystem::path& track,
                                                                 const std::filesystem::path& audio,
                                                                 std::uint64_t samples, std::optional<float> target);
@@ -82,16 +91,23 @@ Result<std::monostate, std::string> narrate_mux_audio(const std::filesystem::pat
                                                       const std::filesystem::path& audio,
                                                       const std::filesystem::path& mux);
 // Both of the above, the sound kept at narration_audio_path until the mux and deleted after it.
-Result<std::optional<double>, std::string> narrate_loudnorm_mux(const std::filesystem::path& ffmpeg,
+Result<std::optional<SoundLevel>, std::string> narrate_loudnorm_mux(const std::filesystem::path& ffmpeg,
                                                                 const std::filesystem::path& video,
                                                                 const std::filesystem::path& track,
                                                                 std::optional<float> target, std::uint64_t samples);
 // The "audio" member after a mux; the loudness to one decimal.
 Json narration_audio_json(std::optional<float> target, std::optional<double> loudness);
-// The gain in dB that brings the mux command's sound (the track cut to `samples` of 48 kHz stereo) to the
-// `target` loudness, measured once with `ffmpeg`; nothing when it cannot be measured.
-std::optional<double> narrate_mux_gain(const std::filesystem::path& ffmpeg, const std::filesystem::path& track,
-                                       std::uint64_t samples, float target);
+// What the sound reached and why, when it lies more than 0.5 LU from its target; nothing otherwise.
+std::optional<std::string> narration_loudness_note(std::optional<float> target, std::optional<SoundLevel> level);
+// The limited gain in dB that brings the mux command's sound (the track cut to `samples` of 48 kHz stereo)
+// toward the `target` loudness, with the level the command's sound then has, measured with `ffmpeg`;
+// nothing when it cannot be measured.
+struct MuxGain {
+  double gain = 0;
+  SoundLevel level;
+};
+std::optional<MuxGain> narrate_mux_gain(const std::filesystem::path& ffmpeg, const std::filesystem::path& track,
+                                        std::uint64_t samples, float target);
 // The command that mixes a frames-folder recording's track into the video that make_video writes, cut to
 // `samples` of 48 kHz sound; paths made absolute, so it runs from any folder, in double quotes when that
 // is safe, else quoted for a POSIX shell. A measured `gain` brings the sound to its target as a recording

@@ -1,4 +1,5 @@
 // The recording's sinks, its frame hash and digest, and its start, hold and stop.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -277,6 +278,37 @@ std::vector<std::filesystem::path> side_files_of(const std::filesystem::path& vi
   return files;
 }
 
+// Why the file at `name` cannot be replaced by this program's user, or nothing (also when nothing is
+// there): the folder's sticky bit lets only the owner of a file (or of the folder) replace or remove it.
+std::optional<std::string> replace_problem(const std::filesystem::path& name) {
+  struct ::stat file {}, folder {};
+  if (::lstat(name.c_str(), &file) != 0) return std::nullopt;
+  const std::filesystem::path parent = name.has_parent_path() ? name.parent_path() : std::filesystem::path(".");
+  if (::stat(parent.c_str(), &folder) != 0) return std::nullopt;
+  const uid_t user = ::geteuid();
+  if (user == 0 || (folder.st_mode & S_ISVTX) == 0 || file.st_uid == user || folder.st_uid == user)
+    return std::nullopt;
+  return fmt::format("{} is another user's (uid {}) in {}, a folder where only a file's owner may replace it",
+                     unicode::echo_cut(name.string()), file.st_uid, unicode::echo_cut(parent.string()));
+}
+
+// Why the run could not give its files their names at the stop: checked at the start, not after the whole
+// recording.
+std::optional<std::string> names_not_replaceable(std::string_view video, const std::vector<std::filesystem::path>& names) {
+  for (const std::filesystem::path& name : names)
+    if (auto problem = replace_problem(name))
+      return fmt::format("the video {} cannot be recorded: {}", unicode::echo_cut(video), *problem);
+  return std::nullopt;
+}
+
+// The side files with the narration track of a frames folder: each run of the video replaces or removes
+// them.
+std::vector<std::filesystem::path> side_and_track_files(const std::filesystem::path& video) {
+  std::vector<std::filesystem::path> files = side_files_of(video);
+  files.push_back(narration_track_path(video));
+  return files;
+}
+
 // Work names for this run that nothing in the folder has: a link, file or folder planted at one stays
 // where it is and the run takes other names.
 RecordWorkFiles free_work_files(const std::filesystem::path& video) {
@@ -324,6 +356,9 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       // Every name the run makes is checked here, not when the whole recording is at stake.
       RecordWorkFiles work = free_work_files(record_program_path(video));
       std::vector<std::filesystem::path> names = side_files_of(record_program_path(video));
+      std::vector<std::filesystem::path> replaced = side_and_track_files(video);
+      replaced.push_back(video);
+      if (auto problem = names_not_replaceable(settings.file, replaced)) return *problem;
       names.insert(names.end(), {work.partial, work.mux, work.track, work.audio});
       if (auto long_name = names_too_long(settings.file, names)) return *long_name;
       // Made new here, so that ffmpeg never writes through a link or into a pipe planted at the name.
@@ -349,6 +384,7 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       std::vector<std::filesystem::path> names = side_files_of(video);
       names.insert(names.end(), {frames.folder, frames.folder / "f000001.png", frames.folder / "frames.txt",
                                  narration_track_path(video)});
+      if (auto problem = names_not_replaceable(settings.file, side_and_track_files(video))) return *problem;
       if (auto long_name = names_too_long(settings.file, names)) return *long_name;
       std::error_code error;
       std::filesystem::create_directories(frames.folder, error);
@@ -536,6 +572,7 @@ SideFileSource side_file_source(const Recording& recording) {
   for (const CaptionCue& cue : recording.caption_cues)
     source.caption_cues.push_back(NarrationCue{cue.start_frame, cue.end_frame, cue.text});
   source.narration_cues = recording.narration_cues;
+  for (NarrationCue& cue : source.narration_cues) cue.end_frame = std::min(cue.end_frame, recording.frames);
   source.spoken_clips = recording.narration_clips.size();
   source.silent_clips = recording.silent_clips;
   source.narration = &recording.narration;
@@ -545,7 +582,7 @@ SideFileSource side_file_source(const Recording& recording) {
 // The narration track, encoded as the video's sound, with its measured loudness.
 struct NarrationSound {
   std::string ffmpeg;
-  std::optional<double> loudness;
+  std::optional<SoundLevel> loudness;
 };
 
 using SoundResult = Result<std::optional<NarrationSound>, std::string>;
@@ -580,20 +617,32 @@ SoundResult narration_sound(const Recording& recording, std::uint64_t frames, co
   return std::optional<NarrationSound>(NarrationSound{*ffmpeg, *loudness});
 }
 
-// A stop that fails leaves no unfinished video or encoded sound behind (on a full disk they hold the
-// space), and deletes nothing it did not make; the narration track stays for another try.
+// A stop that fails leaves no unfinished video, track or encoded sound behind (on a full disk they hold
+// the space), and deletes nothing it did not make.
 void remove_made_work(const RecordWorkFiles& work, const MadeWork& made) {
   std::error_code ignored;
   // Made as a regular file at the start: anything else there now is not the run's.
   if (std::filesystem::is_regular_file(std::filesystem::symlink_status(work.partial, ignored)))
     std::filesystem::remove(work.partial, ignored);
+  if (made.track) std::filesystem::remove(work.track, ignored);
   if (made.audio) std::filesystem::remove(work.audio, ignored);
   if (made.mux) std::filesystem::remove(work.mux, ignored);
 }
 
+// The side files an older recording of the video left that this run did not write: beside the video that
+// has now taken the name, they would describe another one. Only regular files are removed.
+void remove_older_side_files(const std::filesystem::path& video, const std::vector<std::filesystem::path>& written) {
+  for (const std::filesystem::path& name : side_and_track_files(video)) {
+    if (std::find(written.begin(), written.end(), name) != written.end()) continue;
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ignored)))
+      std::filesystem::remove(name, ignored);
+  }
+}
+
 }  // namespace
 
-Result<Json, std::string> record_stop(Recording recording) {
+Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
   std::uint64_t more = recording.narration_until > recording.frames ? recording.narration_until - recording.frames : 0;
   if (recording.caption && recording.caption->end_frame > recording.frames)
     more = std::max(more, recording.caption->end_frame - recording.frames);
@@ -621,6 +670,9 @@ Result<Json, std::string> record_stop(Recording recording) {
     }
     return composed.error();
   }
+  // A stop signal that cut the owed frames short, or came before them, stopped the run.
+  if (const int signal = platform::stop_signal(); signal != 0 && !unfinished)
+    unfinished = platform::stop_signal_reason(signal);
 
   Json report = Json::object();
   report.set("frames", Json(recording.frames));
@@ -652,9 +704,12 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (!finished) return failed(finished.error());
     if (recording.frames == 0)
       return failed(fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(pipe->file)));
-    report.set("file", Json(pipe->file));
+    // The video of a run that did not finish stays under its work name, with side files named after it:
+    // the older video of the name and its side files stay as they were.
+    const std::filesystem::path named = unfinished ? work.partial.lexically_normal() : video;
+    report.set("file", Json(named.string()));
     SideFileSet side_files;  // they take their names after the video has taken its
-    if (auto written = record_write_side_files(video, side_file_source(recording), report, side_files); !written)
+    if (auto written = record_write_side_files(named, side_file_source(recording), report, side_files); !written)
       return failed(written.error());
     if (!sound) return failed(sound.error());
     if (*sound) {
@@ -667,17 +722,27 @@ Result<Json, std::string> record_stop(Recording recording) {
       std::error_code ignored;
       std::filesystem::remove(work.track, ignored);
       std::filesystem::remove(work.audio, ignored);
-      report.set("audio", narration_audio_json(recording.narration.loudness, (*sound)->loudness));
+      const std::optional<SoundLevel>& level = (*sound)->loudness;
+      Json audio = narration_audio_json(recording.narration.loudness, level ? std::optional(level->lufs) : std::nullopt);
+      if (auto note = narration_loudness_note(recording.narration.loudness, level)) audio.set("loudness_note", *note);
+      report.set("audio", std::move(audio));
     }
     // Only a finished video takes its name; the older one stays when this one is not whole.
     if (auto whole = check_video(pipe->program, work.partial, pipe->file, recording.frames); !whole)
       return failed(whole.error());
+    if (unfinished) {
+      if (auto kept = side_files.keep(); !kept) return failed(kept.error());
+      report.set("kept", Json(fmt::format("{}: the video is kept as {}, and {} is left as it was", *unfinished,
+                                          unicode::echo_cut(named.string()), unicode::echo_cut(pipe->file))));
+      return report;
+    }
     std::error_code ec;
     std::filesystem::rename(work.partial, pipe->file, ec);
     if (ec)
       return failed(fmt::format("could not rename {} to {}: {}", unicode::echo_cut(work.partial.string()),
                                 unicode::echo_cut(pipe->file), ec.message()));
     if (auto kept = side_files.keep(); !kept) return kept.error();
+    remove_older_side_files(video, side_files.names());
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
     const std::filesystem::path video(frames->file);
     if (recording.frames == 0) {
@@ -685,22 +750,36 @@ Result<Json, std::string> record_stop(Recording recording) {
       std::filesystem::remove(frames->folder, ec);  // only when empty
       return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames->file));
     }
+    // The side files and the track of a run that did not finish go into its frames folder: those beside
+    // the video stay as an older run left them.
+    const std::filesystem::path named =
+        unfinished ? frames->folder / video_name(video).value_or("video.mp4") : video;
     SideFileSet side_files;  // they take their names once the frames list is written
-    if (auto written = record_write_side_files(video, side_file_source(recording), report, side_files); !written)
+    if (auto written = record_write_side_files(named, side_file_source(recording), report, side_files); !written)
       return written.error();
-    auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, video,
+    auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, named,
                                      recording.narration.loudness);
     if (!track) return track.error();
     if (*track) {
       // The command meets the loudness target as a recording does when ffmpeg is here to measure the track.
       const std::uint64_t samples = narrate_video_samples(recording.frames, recording.fps);
       const std::optional<float> target = recording.narration.loudness;
-      std::optional<double> gain;
+      std::optional<MuxGain> found;
       if (target)
-        if (const auto ffmpeg = record_find_ffmpeg()) gain = narrate_mux_gain(*ffmpeg, **track, samples, *target);
-      report.set("audio", Json::object({{"track", Json((*track)->string())},
-                                        {"mux_command", Json(narrate_mux_command(record_frames_video(video), **track,
-                                                                                 samples, target, gain))}}));
+        if (const auto ffmpeg = record_find_ffmpeg()) found = narrate_mux_gain(*ffmpeg, **track, samples, *target);
+      const std::optional<double> gain = found ? std::optional(found->gain) : std::nullopt;
+      Json audio = Json::object({{"track", Json((*track)->string())},
+                                 {"mux_command", Json(narrate_mux_command(record_frames_video(video), **track, samples,
+                                                                          target, gain))}});
+      if (found) {
+        if (auto note = narration_loudness_note(target, found->level)) audio.set("loudness_note", *note);
+      } else if (target) {
+        audio.set("loudness_note",
+                  Json(fmt::format("the track's loudness could not be measured (ffmpeg {}): the command normalises it "
+                                   "in loudnorm's single pass, which may land short of the target {} LUFS",
+                                   record_find_ffmpeg() ? "could not measure it" : "was not found", *target)));
+      }
+      report.set("audio", std::move(audio));
     }
     if (frames->pending) {
       frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
@@ -710,6 +789,16 @@ Result<Json, std::string> record_stop(Recording recording) {
     if (auto written = platform::write_file_replacing(list, frames->list); !written)
       return fmt::format("could not write frames.txt: {}", written.error().message);
     if (auto kept = side_files.keep(); !kept) return kept.error();
+    if (unfinished) {
+      report.set("kept", Json(fmt::format("{}: its frames and side files are in {}, and those beside {} are left as "
+                                          "they were",
+                                          *unfinished, unicode::echo_cut(frames->folder.string()),
+                                          unicode::echo_cut(frames->file))));
+    } else {
+      std::vector<std::filesystem::path> written = side_files.names();
+      if (*track) written.push_back(**track);
+      remove_older_side_files(video, written);
+    }
     report.set("frames_folder", Json(frames->folder.string()));
     report.set("frames_written", Json(recording.png_files));
     report.set("make_video", Json(record_make_video_command(recording.fps, frames->file, recording.frames)));

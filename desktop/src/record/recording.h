@@ -261,7 +261,9 @@ Result<std::monostate, std::string> record_chapter(Recording& recording, const s
 void record_add_chapter(Recording& recording, const std::string& title);
 Result<std::monostate, std::string> record_write_frame(Recording& recording, std::vector<std::uint8_t> pixels,
                                                        std::string key);
-// Finishes the video and gives the record stop report; the recording is released either way.
-Result<Json, std::string> record_stop(Recording recording);
+// Finishes the video and gives the record stop report; the recording is released either way. With
+// `unfinished` (why the run did not finish) the video never takes its name: it is kept under its work
+// name with its side files, and the report says so.
+Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished = std::nullopt);
 
 }  // namespace telvar::desktop

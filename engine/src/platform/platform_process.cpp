@@ -15,9 +15,12 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -172,6 +175,7 @@ class GroupWarden {
     pid_t warden = -1;
     if (::posix_spawn(&warden, "/bin/sh", &actions, &attributes, argv, envp) == 0) {
       fd_ = ends[0];
+      pid_ = warden;
     } else {
       ::close(ends[0]);
     }
@@ -182,27 +186,81 @@ class GroupWarden {
 
   int fd_ = -1;
   pid_t owner_ = -1;  // the process this warden serves
+  pid_t pid_ = -1;    // the warden's own
+
+ public:
+  pid_t pid() const { return owner_ == ::getpid() ? pid_ : -1; }
 };
+
+// The processes this program adopted: its children by `ppid` that it did not start (those are `live`,
+// or the warden) and that left its own group, orphans of a child that ended, given to this program as
+// their subreaper.
+std::vector<pid_t> adopted_processes(const std::set<pid_t>& live, pid_t warden) {
+  std::vector<pid_t> adopted;
+  const pid_t self = ::getpid(), own_group = ::getpgrp(), own_session = ::getsid(0);
+  std::error_code error;
+  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char text[512];
+    const int fd = ::open((it->path() / "stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) continue;
+    text[got] = '\0';
+    // After the name in parentheses (which may hold anything): state, parent, group, session.
+    const char* after = std::strrchr(text, ')');
+    char state = 0;
+    long parent = 0, group = 0, session = 0;
+    if (after == nullptr || std::sscanf(after + 1, " %c %ld %ld %ld", &state, &parent, &group, &session) != 4) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (parent != self || pid == warden || live.contains(pid)) continue;
+    if (group == own_group && session == own_session) continue;  // forked here by other means (popen)
+    adopted.push_back(pid);
+  }
+  return adopted;
+}
 
 // The groups of the children not yet reaped, ended when this program ends (a static's end comes at exit
 // and at the return from main; the warden's at a SIGKILL), so that no descendant outlives it.
 class LiveGroups {
  public:
+  // A descendant that leaves its child's group and session (setsid) is beyond the group's end: as the
+  // subreaper of its children's descendants, this program is given such orphans, and ends them.
+  LiveGroups() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
   ~LiveGroups() {
     std::lock_guard lock(guard_);
     for (const pid_t group : groups_) ::kill(-group, SIGKILL);
+    end_adopted_locked();
   }
-  void add(pid_t group) {
-    std::lock_guard lock(guard_);
+  // Held from before a fork to the child's add, so that the end of adopted processes never takes a child
+  // just forked for one.
+  std::unique_lock<std::mutex> hold() { return std::unique_lock(guard_); }
+  void add(pid_t group, const std::unique_lock<std::mutex>&) {
     groups_.insert(group);
     warden_.tell('+', group);
   }
   void remove(pid_t group) {
     std::lock_guard lock(guard_);
     if (groups_.erase(group) != 0) warden_.tell('-', group);
+    end_adopted_locked();
   }
 
  private:
+  // Kills and reaps what this program adopted; ending one may hand its own children over in turn.
+  void end_adopted_locked() {
+    constexpr int k_most_rounds = 16;
+    for (int round = 0; round < k_most_rounds; ++round) {
+      const std::vector<pid_t> adopted = adopted_processes(groups_, warden_.pid());
+      if (adopted.empty()) return;
+      for (const pid_t pid : adopted) ::kill(pid, SIGKILL);
+      for (const pid_t pid : adopted)
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+  }
+
   std::mutex guard_;
   std::set<pid_t> groups_;
   GroupWarden warden_;
@@ -356,13 +414,15 @@ Result<Child> process_spawn(const fs::path& program, const std::vector<std::stri
   ::sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
   LiveGroups& groups = live_groups();  // made before the fork: the child never builds it
+  std::unique_lock<std::mutex> held = groups.hold();
   const pid_t pid = ::fork();
   if (pid == 0) exec_child(plan);
   const int fork_error = errno;
   if (pid > 0) {
     ::setpgid(pid, pid);  // as the child does, so that the group exists whichever runs first
-    groups.add(pid);
+    groups.add(pid, held);
   }
+  held.unlock();
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (pid < 0) return failure(fork_error);
   close_fd(report[1]);
