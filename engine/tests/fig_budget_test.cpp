@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fig_toy_model.h"
@@ -59,8 +60,9 @@ TEST(FigBudget, AllowanceAndEffectiveCap) {
       {k_max / 3, 400, std::nullopt, 9223372036854775807u, 400},  // the products saturate, then halve
       {1000000000000000000u, 400, 0.001, k_max, 400},             // beyond 64 bits as a float
   };
+  // With the clock on: the clock-off ceiling takes no part.
   for (const Row& row : rows) {
-    FigBudget budget = budget_of(row.cap, row.ms);
+    FigBudget budget = budget_of(row.cap, row.ms, true);
     EXPECT_FALSE(fig_budget_allowance(budget));
     budget.reference_work = row.reference;
     EXPECT_EQ(fig_budget_allowance(budget), row.allowance) << row.reference;
@@ -135,6 +137,53 @@ TEST(FigBudget, RemainingFollowsTheMeanWork) {
   EXPECT_EQ(fig_budget_remaining(budget), 399u);  // 1198000 / 2000 = 599 is more
   ASSERT_TRUE(fig_budget_solve(budget, echo(100000)));
   EXPECT_EQ(fig_budget_remaining(budget), 10u);  // (1200000 - 102000) / 100000
+}
+
+// --- The clock-off ceiling ---
+
+TEST(PerfWindowBudget, WithTheClockOffAllReSolvesTogetherStopAtTheCeiling) {
+  struct Row {
+    std::uint64_t reference;
+    std::optional<double> ms;
+    std::uint64_t allowance;
+  };
+  const Row rows[] = {
+      {2000, std::nullopt, 1200000},  // a light answer: 1.5 x 400 answer solves, well below the ceiling
+      {k_fig_clock_off_work / 600, std::nullopt, k_fig_clock_off_work / 600 * 600},
+      {k_fig_clock_off_work / 100, std::nullopt, k_fig_clock_off_work},
+      {k_max / 3, std::nullopt, k_fig_clock_off_work},
+      {1000000000000000000u, 0.001, k_fig_clock_off_work},
+  };
+  for (const Row& row : rows) {
+    FigBudget budget = budget_of(400, row.ms, false);
+    budget.reference_work = row.reference;
+    EXPECT_EQ(fig_budget_allowance(budget), row.allowance) << row.reference;
+  }
+}
+
+// How many re-solves of `work` each a clock-off budget whose answer (from the memo) cost `reference`
+// admits, and the work they spent.
+std::pair<std::uint64_t, std::uint64_t> re_solves(std::uint64_t reference, std::int64_t work) {
+  FigBudget budget = budget_of(400);
+  budget.reference_work = reference;
+  std::uint64_t solved = 0;
+  while (fig_budget_solve(budget, echo(work))) ++solved;
+  return {solved, budget.work_used};
+}
+
+TEST(PerfWindowBudget, AHeavyAnswerGetsFewerReSolvesAndNeverMoreWorkThanTheCeiling) {
+  const std::uint64_t w = k_fig_clock_off_work;
+  // A light answer keeps the count cap.
+  EXPECT_EQ(re_solves(2000, 1000).first, 400u);
+  // An answer of a tenth of the ceiling: ten re-solves, where the clock's budget would take 400 until its
+  // quarter second ran out.
+  const auto [tenth, tenth_work] = re_solves(w / 10, static_cast<std::int64_t>(w / 10));
+  EXPECT_EQ(tenth, 10u);
+  EXPECT_EQ(tenth_work, w);
+  // An answer beyond the ceiling: the one re-solve admitted stops at the ceiling and gives nothing.
+  const auto [beyond, beyond_work] = re_solves(2 * w, static_cast<std::int64_t>(2 * w));
+  EXPECT_EQ(beyond, 0u);
+  EXPECT_EQ(beyond_work, w + 1);  // the operation past the limit is counted as it fails
 }
 
 TEST(FigBudget, InputsWithText) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
 #include "runner/registration.h"
 #include "solve/engine.h"
 #include "solve/figure_context.h"
@@ -97,6 +98,23 @@ inline std::vector<double> svg_attr_numbers(std::string_view svg, std::string_vi
     numbers.push_back(std::strtod(std::string(svg.substr(v + key.size(), 24)).c_str(), nullptr));
   }
   return numbers;
+}
+
+// The catalog's example of a capability as request inputs: each value with its unit, when it has one.
+inline std::vector<NamedInput> worked_example(const Json& catalog, std::string_view key) {
+  std::vector<NamedInput> inputs;
+  const Json* caps = catalog.find("caps");
+  const Json* cap = caps ? caps->find(key) : nullptr;
+  const Json* example = cap ? cap->find("example") : nullptr;
+  if (!example || !example->is_object()) return inputs;
+  for (const auto& [name, entry] : example->pairs()) {
+    if (!entry.is_array() || entry.size() != 2 || !entry.items()[0].is_string()) continue;
+    std::string text = entry.items()[0].as_string();
+    if (entry.items()[1].is_string() && !entry.items()[1].as_string().empty())
+      text += " " + entry.items()[1].as_string();
+    inputs.push_back({name, InputValue::text(std::move(text))});
+  }
+  return inputs;
 }
 
 }  // namespace telvar::model::testing_support

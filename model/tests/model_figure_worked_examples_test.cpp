@@ -26,27 +26,12 @@
 namespace telvar::model {
 namespace {
 
+using testing_support::worked_example;
+
 // Routed capabilities that get no model figure on their worked example yet: their builders are not in
 // the routing table so far.
 const std::set<std::string> k_without_figures_yet{
 };
-
-// The catalog's example of a capability as request inputs: each value with its unit, when it has one.
-std::vector<NamedInput> worked_example(const Json& catalog, std::string_view key) {
-  std::vector<NamedInput> inputs;
-  const Json* caps = catalog.find("caps");
-  const Json* cap = caps ? caps->find(key) : nullptr;
-  const Json* example = cap ? cap->find("example") : nullptr;
-  if (!example || !example->is_object()) return inputs;
-  for (const auto& [name, entry] : example->pairs()) {
-    if (!entry.is_array() || entry.size() != 2 || !entry.items()[0].is_string()) continue;
-    std::string text = entry.items()[0].as_string();
-    if (entry.items()[1].is_string() && !entry.items()[1].as_string().empty())
-      text += " " + entry.items()[1].as_string();
-    inputs.push_back({name, InputValue::text(std::move(text))});
-  }
-  return inputs;
-}
 
 TEST(ModelFigureWorkedExamples, EveryRoutedCapabilityDrawsOnItsWorkedExample) {
   const auto catalog = json_parse(embedded_catalog_text());

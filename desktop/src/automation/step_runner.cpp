@@ -69,8 +69,12 @@ StepRunner action_runner_new(const AutomationStart& start, ControlReceiver contr
 std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start, const RedrawHandle& redraw) {
   // A run stopped by a signal finishes its recording and ends its children as its end would.
   platform::stop_signals_install();
+  const auto watched = [&redraw](std::unique_ptr<RunnerDriver> driver) {
+    driver->signal_watch = std::make_unique<platform::StopSignalWatch>([redraw] { redraw.request(); });
+    return driver;
+  };
   if (start.script) {
-    auto driver = std::make_unique<RunnerDriver>(action_runner_new(start));
+    auto driver = watched(std::make_unique<RunnerDriver>(action_runner_new(start)));
     app_exit_status.store(1);
     return driver;
   }
@@ -82,7 +86,7 @@ std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start, const
   });
   if (!thread) throw std::runtime_error("the control-input thread could not start: " + thread.error().message);
   thread->detach();
-  return std::make_unique<RunnerDriver>(action_runner_new(start, std::move(receiver)));
+  return watched(std::make_unique<RunnerDriver>(action_runner_new(start, std::move(receiver))));
 }
 
 // --- Control input ---
@@ -116,13 +120,21 @@ namespace {
 
 bool figure_drawing(const FigureView& view) { return view.panel_slot.pending || view.window_slot.pending; }
 
-}  // namespace
-
-bool action_window_busy(const App& app) {
-  if (app.reading_busy || app.edit_time || !app.actions.empty() || app.scroll_request) return true;
+bool worker_running(const App& app) {
+  if (app.reading_busy) return true;
   const auto* page = std::get_if<std::unique_ptr<CapPage>>(&app.page);
   if (page == nullptr || *page == nullptr) return false;
   return (*page)->computing || std::any_of((*page)->figures.begin(), (*page)->figures.end(), figure_drawing);
+}
+
+}  // namespace
+
+bool action_window_busy(const App& app) {
+  return app.edit_time || !app.actions.empty() || app.scroll_request || worker_running(app);
+}
+
+bool action_window_awaits_wake(const App& app) {
+  return app.actions.empty() && !app.scroll_request && (app.edit_time || worker_running(app));
 }
 
 SettleOutcome action_settle_visit(runner::Settling& settling, bool busy, RunnerClock::time_point now) {
@@ -669,9 +681,11 @@ struct Visit {
 
   void operator()(runner::Settling&& settling) const {
     const bool picture = std::holds_alternative<runner::TakePicture>(settling.after);
-    const SettleOutcome outcome =
-        action_settle_layout_visit(settling, action_window_busy(app), action_layout_digest(app), picture, now);
+    const std::uint64_t layout = action_layout_digest(app);
+    const bool still = settling.layout == layout;
+    const SettleOutcome outcome = action_settle_layout_visit(settling, action_window_busy(app), layout, picture, now);
     if (outcome == SettleOutcome::Waiting) {
+      settling.asleep = still && action_window_awaits_wake(app);
       runner.state = std::move(settling);
       return;
     }
@@ -785,6 +799,12 @@ void action_run_step(StepRunner& runner, App& app) {
   if (std::holds_alternative<runner::Finished>(runner.state)) return;
   if (std::holds_alternative<runner::Idle>(runner.state) && !runner.script_mode) {
     app.redraw.request_after(k_control_poll_seconds);
+    return;
+  }
+  if (const auto* settling = std::get_if<runner::Settling>(&runner.state); settling && settling->asleep) {
+    // The work under way wakes the window when it ends; until then only the time limit needs a frame.
+    const auto left = settling->began + k_settle_limit - RunnerClock::now();
+    app.redraw.request_after(std::max(std::chrono::duration<double>(left).count(), 0.0) + 0.001);
     return;
   }
   app.redraw.request();

@@ -29,6 +29,7 @@
 #include "automation/automation_entry.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "platform/platform_signals.h"
 #include "record/recording.h"
 
 namespace telvar::desktop {
@@ -100,6 +101,9 @@ struct Settling {
   std::optional<std::uint64_t> layout;  // the last visit's action_layout_digest
   std::uint32_t free_frames = 0;  // visits in a row that found no work under way (action_window_busy false)
   std::vector<std::uint64_t> unrest;  // the layouts seen since a layout without work went on moving
+  // The last visit found the layout still and only work that wakes the window when it ends (a worker, the
+  // recomputation's delay): no frame is asked for until then.
+  bool asleep = false;
 };
 struct Waiting {
   RunnerClock::time_point deadline;
@@ -179,6 +183,8 @@ struct RunnerDriver final : AppDriver {
   void frame(App& app) override { action_run_step(runner, app); }
   void abandon(const std::string& reason) override;
   StepRunner runner;
+  // A window that waits on a worker sleeps until it is woken: a stop signal wakes it too.
+  std::unique_ptr<platform::StopSignalWatch> signal_watch;
 };
 
 // The driver of a window that `start` drives. A script's run that never reaches its end fails: from
@@ -230,6 +236,10 @@ Json action_resize_result(float width, float height, bool matched);
 // The window is busy while a question is read, an edited input waits for its recomputation, actions
 // wait in the queue, a scroll is pending, or the open capability computes or draws a figure.
 bool action_window_busy(const App& app);
+// Busy only with work that asks for a frame itself when it ends: a question being read, the open
+// capability computing or drawing a figure, an edited input waiting for its recomputation. Frames drawn
+// meanwhile would show nothing new.
+bool action_window_awaits_wake(const App& app);
 
 enum class SettleOutcome : std::uint8_t { Waiting, Done, TimedOut };
 

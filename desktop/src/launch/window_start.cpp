@@ -36,6 +36,7 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
   WindowSpec spec;
   spec.title = app_name();
   spec.app_id = app_id_text();
+  spec.frames_on_request = options.automation.has_value();
   if (options.size) {
     spec.width = options.size->first;
     spec.height = options.size->second;

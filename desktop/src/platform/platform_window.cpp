@@ -5,6 +5,7 @@
 // Dispatch            platform_window_run
 #include "platform/platform_window.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <optional>
@@ -97,15 +98,26 @@ namespace {
 // When a delayed redraw is due, in glfwGetTime seconds; infinity when none is asked for.
 std::atomic<double> g_wake_at{INFINITY};
 std::atomic<bool> g_running{false};
+std::atomic<bool> g_frames_on_request{false};
 
 }  // namespace
 
-void wait_for_events() {
-  // Other threads' results arrive with a wake-up; a short timeout is the safety net.
+double frame_wait_seconds(double wake_at, double now, bool on_request) {
+  // Other threads' results arrive with a wake-up; in a person's window a short timeout is the safety net.
   constexpr double k_idle_seconds = 0.1;
-  const double wait = std::clamp(g_wake_at.load() - glfwGetTime(), 0.0, k_idle_seconds);
-  glfwWaitEventsTimeout(wait);
-  if (glfwGetTime() >= g_wake_at.load()) g_wake_at.store(INFINITY);
+  const double due = std::max(wake_at - now, 0.0);
+  return on_request ? due : std::min(due, k_idle_seconds);
+}
+
+void wait_for_events() {
+  const double wait = frame_wait_seconds(g_wake_at.load(), glfwGetTime(), g_frames_on_request.load());
+  if (std::isinf(wait))
+    glfwWaitEvents();
+  else
+    glfwWaitEventsTimeout(wait);
+  // Only the redraw that fell due is forgotten: an earlier one asked for meanwhile by another thread stays.
+  double due = g_wake_at.load();
+  if (glfwGetTime() >= due) g_wake_at.compare_exchange_strong(due, INFINITY);
 }
 
 void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks) {
@@ -154,8 +166,10 @@ std::optional<std::pair<float, float>> g_resize_asked;  // points
 
 }  // namespace
 
-void set_running(bool running) {
+void set_running(bool running, bool frames_on_request) {
+  g_frames_on_request.store(running && frames_on_request);
   if (running) {
+    g_wake_at.store(0.0);  // the first frame is drawn at once, whatever events come
     g_picture_asked = false;
     g_delivered_picture.reset();
     g_frame_picture.reset();
@@ -334,7 +348,7 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
   if (!down.renderer) return std::string("the OpenGL backend could not start");
 
   app_set_texture_maker(gl_texture_maker());
-  set_running(true);
+  set_running(true, spec.frames_on_request);
   ClosingGuard closing{hooks};
   if (hooks.created) hooks.created();
   while (!glfwWindowShouldClose(down.window) && !close_asked()) {

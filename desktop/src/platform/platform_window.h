@@ -21,6 +21,10 @@ struct WindowSpec {
   float height = 860;
   float min_width = 640;
   float min_height = 480;
+  // A frame only when something asks for one (input, a wake-up, a redraw that falls due): a driven
+  // window's runner asks for every frame it needs, so one that waits on a worker draws nothing. A
+  // person's window also draws every tenth of a second.
+  bool frames_on_request = false;
 };
 
 struct WindowHooks {

@@ -37,17 +37,21 @@ GLFWwindow* create_window(const WindowSpec& spec, std::string& error);
 Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& spec, const WindowHooks& hooks);
 Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const WindowHooks& hooks);
 
-// Waits for input, a wake-up, or a short while so that work from other threads shows without one.
+// Waits for input, a wake-up, a redraw that falls due, or, unless the window draws frames only on request,
+// a short while so that work from other threads shows without a wake-up.
 void wait_for_events();
+// How long that wait may last, in seconds (infinity: until an event), with a redraw due at `wake_at` (infinity
+// when none is) and the clock at `now`.
+double frame_wait_seconds(double wake_at, double now, bool on_request);
 
 // After the platform's new frame: the zoom-in pointer's stand-in when the last frame asked for it; the
 // GUI works in points, the renderer draws pixels (zoom x the monitor's content scale per point); then
 // the raw-input hook.
 void begin_frame_input(GLFWwindow* window, const WindowHooks& hooks);
 
-// Whether a window runs, for wake-ups from other threads. Starting a window also forgets the
-// requests and pictures of an earlier attempt.
-void set_running(bool running);
+// Whether a window runs, for wake-ups from other threads, and whether it draws frames only on request.
+// Starting a window also forgets the requests and pictures of an earlier attempt.
+void set_running(bool running, bool frames_on_request = false);
 
 // Whether a picture of the frame just drawn was asked for; taking it clears the request.
 bool take_picture_request();

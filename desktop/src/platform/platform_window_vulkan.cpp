@@ -754,7 +754,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   VulkanTextures textures(vk);
   if (!textures.start()) return std::string("the Vulkan textures could not be set up");
   TextureMakerScope texture_maker(textures);
-  set_running(true);
+  set_running(true, spec.frames_on_request);
   ClosingGuard closing{hooks};
   if (hooks.created) hooks.created();
   if (auto uploaded = upload_fonts(vk); !uploaded) return uploaded.error();

@@ -34,6 +34,18 @@ std::uint64_t remaining_work(const FigBudget& budget, std::uint64_t allowance) {
   return budget.work_used > allowance ? 0 : allowance - budget.work_used;
 }
 
+// The allowance the request's count of solves or its ms gives, before the clock-off ceiling.
+std::uint64_t allowance_by_solves(const FigBudget& budget, std::uint64_t r) {
+  if (budget.ms) {
+    const double solves = std::min(450.0 / *budget.ms, static_cast<double>(k_fig_solve_cap_max));
+    const double work = solves * static_cast<double>(r);
+    if (!(work > 0.0)) return 0;  // negative or NaN
+    if (work >= static_cast<double>(k_max)) return k_max;
+    return static_cast<std::uint64_t>(work);
+  }
+  return sat_mul(sat_mul(r, budget.solve_cap), 3) / 2;
+}
+
 // A budgeted solve's private limit is lifted on every way out, a thrown defect included.
 struct WorkLimitScope {
   explicit WorkLimitScope(std::uint64_t limit) {
@@ -75,15 +87,8 @@ std::uint64_t fig_budget_effective_cap(const FigBudget& budget) {
 
 std::optional<std::uint64_t> fig_budget_allowance(const FigBudget& budget) {
   if (!budget.reference_work) return std::nullopt;
-  const std::uint64_t r = *budget.reference_work;
-  if (budget.ms) {
-    const double solves = std::min(450.0 / *budget.ms, static_cast<double>(k_fig_solve_cap_max));
-    const double work = solves * static_cast<double>(r);
-    if (!(work > 0.0)) return 0;  // negative or NaN
-    if (work >= static_cast<double>(k_max)) return k_max;
-    return static_cast<std::uint64_t>(work);
-  }
-  return sat_mul(sat_mul(r, budget.solve_cap), 3) / 2;
+  const std::uint64_t by_solves = allowance_by_solves(budget, *budget.reference_work);
+  return budget.clock ? by_solves : std::min(by_solves, k_fig_clock_off_work);
 }
 
 std::uint64_t fig_budget_elapsed_us(const FigBudget& budget) {

@@ -29,6 +29,11 @@ struct FigValueRef;
 inline constexpr std::uint64_t k_fig_solve_cap_max = 400;
 inline constexpr std::uint64_t k_fig_reference_work_min = 2000;
 inline constexpr std::uint64_t k_fig_time_limit_us = 250000;
+// With the clock off, all re-solves of one request together spend at most this much work: the runtime's
+// count of operations, which is the same on every machine (here about a quarter of a second of one core).
+// A request whose solve is heavy gets coarser figures, the same on every run, where the clock would have
+// stopped it; one whose solve alone costs more gets the figures its answer shows.
+inline constexpr std::uint64_t k_fig_clock_off_work = 25'000'000;
 
 struct FigBudget {
   std::optional<double> ms;                     // one solve's duration for the caller; positive and finite
@@ -56,7 +61,8 @@ FigBudget fig_budget_new(const Model& model, std::string key, std::optional<std:
 
 // 400 when ms is given and the reference work is at least 20000; the solve cap otherwise.
 std::uint64_t fig_budget_effective_cap(const FigBudget& budget);
-// The work that all re-solves together may spend; nothing before the reference work is known.
+// The work that all re-solves together may spend, at most k_fig_clock_off_work with the clock off; nothing
+// before the reference work is known.
 std::optional<std::uint64_t> fig_budget_allowance(const FigBudget& budget);
 // Whole microseconds since the start (0 when the clock ran backward).
 std::uint64_t fig_budget_elapsed_us(const FigBudget& budget);

@@ -1,6 +1,7 @@
 #include "platform_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -55,6 +56,31 @@ void stop_signals_install() {
 int stop_signal() { return g_caught.load(); }
 
 int stop_signal_fd() { return g_pipe[0]; }
+
+StopSignalWatch::StopSignalWatch(std::function<void()> on_signal) {
+  const int signal_fd = stop_signal_fd();
+  if (signal_fd < 0 || ::pipe2(end_, O_CLOEXEC) != 0) {
+    end_[0] = end_[1] = -1;
+    return;
+  }
+  auto started = thread_start("stop-signal-watch", 0, [signal_fd, end = end_[0], on_signal = std::move(on_signal)] {
+    pollfd fds[] = {{signal_fd, POLLIN, 0}, {end, POLLIN, 0}};
+    int ready = 0;
+    while ((ready = ::poll(fds, 2, -1)) < 0 && errno == EINTR) {
+    }
+    // The signal's byte is left in its pipe: the other waits that poll it must see it too.
+    if (ready > 0 && fds[1].revents == 0 && (fds[0].revents & POLLIN) != 0) on_signal();
+  });
+  if (started) thread_ = std::move(*started);
+}
+
+StopSignalWatch::~StopSignalWatch() {
+  if (end_[1] >= 0) {
+    ::close(end_[1]);  // the watch's end reads as readable once its writing end is closed
+    thread_.join();
+    ::close(end_[0]);
+  }
+}
 
 std::string stop_signal_reason(int signal) { return fmt::format("stopped by a signal ({})", stop_signal_name(signal)); }
 
