@@ -279,15 +279,22 @@ TEST_F(HostileLoudness, ReachesItsTargetWithoutClipping) {
     ASSERT_TRUE(*level && (*level)->true_peak);
     EXPECT_LE(*(*level)->true_peak, -1.0) << target;
     const std::optional<std::string> note = narration_loudness_note(target, **level);
-    if (target == -16.0f) EXPECT_NEAR((*level)->lufs, target, 0.5);
-    if (std::fabs((*level)->lufs - target) > 0.5) EXPECT_TRUE(note) << target << ": " << (*level)->lufs;
-    else EXPECT_FALSE(note) << *note;
+    if (target == -16.0f) {
+      EXPECT_NEAR((*level)->lufs, target, 0.5);
+    }
+    if (std::fabs((*level)->lufs - target) > 0.5) {
+      EXPECT_TRUE(note) << target << ": " << (*level)->lufs;
+    } else {
+      EXPECT_FALSE(note) << note.value_or("");
+    }
 
     auto command = narrate_mux_gain("ffmpeg", track, samples, target);
     ASSERT_TRUE(command) << target;
     ASSERT_TRUE(command->level.true_peak);
     EXPECT_LE(*command->level.true_peak, -1.0) << target;
-    if (target == -16.0f) EXPECT_NEAR(command->level.lufs, target, 0.5);
+    if (target == -16.0f) {
+      EXPECT_NEAR(command->level.lufs, target, 0.5);
+    }
     EXPECT_EQ(narration_loudness_note(target, command->level).has_value(), std::fabs(command->level.lufs - target) > 0.5);
   }
   const std::string expected = "the sound reaches -9.4 LUFS at a true peak of -2.7 dBTP, short of the target -5 LUFS: a "
