@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/action_names.h"
@@ -13,7 +14,11 @@ namespace {
 
 std::vector<InputField> fields(std::initializer_list<const char*> symbols) {
   std::vector<InputField> out;
-  for (const char* symbol : symbols) out.push_back(InputField{.symbol = symbol});
+  for (const char* symbol : symbols) {
+    InputField field;
+    field.symbol = symbol;
+    out.push_back(std::move(field));
+  }
   return out;
 }
 
