@@ -449,7 +449,7 @@ TEST_F(PageLayoutFrames, TheAskButtonLooksEnabledExactlyWhenItIs) {
 TEST_F(PageLayoutFrames, AWorkedExampleOpenedForAnUnreadQuestionIsNotItsAnswer) {
   ImGui::GetIO().DisplaySize = ImVec2(1600, 1200);
   LaunchOptions options;
-  options.ask = "how tall is the tower in paris";
+  options.ask = "how tall is the pwoer tower in paris";
   start(options);
   ASSERT_TRUE(frames_until([&] { return app_->not_read && app_->cap_page() && app_->cap_page()->answer; }));
   ASSERT_TRUE(frames_until_idle());
@@ -719,7 +719,7 @@ TEST_F(PageLayoutFrames, AFigureShownOneAtATimeInATallWindowDoesNotScroll) {
 TEST_F(PageLayoutFrames, TheFoldedNotReadBannerKeepsItsChipsToOneRow) {
   ImGui::GetIO().DisplaySize = ImVec2(640, 480);
   LaunchOptions options;
-  options.ask = "how tall is the tower in paris";
+  options.ask = "how tall is the pwoer tower in paris";
   start(options);
   ASSERT_TRUE(frames_until([&] { return app_->not_read && app_->cap_page() && app_->cap_page()->answer; }));
   ASSERT_TRUE(frames_until_idle());
