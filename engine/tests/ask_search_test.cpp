@@ -127,7 +127,8 @@ TEST(AskSearchDriver, PrintsHits) {
       << hits.out;
   auto parsed = json_parse(hits.out);
   ASSERT_TRUE(parsed);
-  ASSERT_EQ(parsed->size(), 3u);
+  // Only the capabilities that hold all three words are listed.
+  ASSERT_EQ(parsed->size(), 2u);
   // The key bonus puts the named capability more than 10 ahead of the next.
   EXPECT_GT(parsed->items()[0].find("score")->as_double() - parsed->items()[1].find("score")->as_double(), 10.0);
 

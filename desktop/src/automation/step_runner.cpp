@@ -543,6 +543,17 @@ struct CarryOut {
     action_report_step(runner, app, made ? StepResult(Json()) : failed(made.error()));
   }
   void operator()(const act::Resize& resize) const {
+    // The video keeps the size it started with: a window of another size would be stretched into it,
+    // round markers drawn as ovals.
+    const ImVec2 size = app.context != nullptr ? app.context->IO.DisplaySize : ImVec2(0, 0);
+    if (runner.recording && (std::fabs(size.x - resize.width) >= 1 || std::fabs(size.y - resize.height) >= 1)) {
+      action_report_step(runner, app,
+                         failed(fmt::format("the window keeps its size of {}x{} while a recording runs, as another "
+                                            "size would stretch the video; give the size with --size, or resize "
+                                            "before \"record start\" or after \"record stop\"",
+                                            std::lround(size.x), std::lround(size.y))));
+      return;
+    }
     StepResult applied = action_apply_ui(app, step.action);
     if (!applied) {
       action_report_step(runner, app, applied);

@@ -313,6 +313,7 @@ Done record_title_card(Recording& r, std::string_view title, std::string_view su
   const std::uint64_t h = record_frame_hash(card->rgba);
   r.highlight.reset();
   r.click.reset();
+  const std::uint64_t first = r.frames;
   for (std::uint64_t k = 0; k < n; ++k) {
     const float opacity = k < c ? static_cast<float>(k + 1) / static_cast<float>(c) : 1.0f;
     std::string key = fmt::format("title:{}:{}:{}", h, static_cast<std::uint64_t>(opacity * 1000), black);
@@ -331,6 +332,7 @@ Done record_title_card(Recording& r, std::string_view title, std::string_view su
     if (auto written = record_write_frame(r, std::move(frame), std::move(key)); !written) return written;
   }
   r.fade = FadeImage{std::move(*card), r.frames};
+  r.title_cards.emplace_back(first, r.frames + record_fade_frames(r.fps));
   return std::monostate{};
 }
 

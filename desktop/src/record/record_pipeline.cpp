@@ -86,6 +86,8 @@ std::uint64_t record_animation_frames(std::uint32_t fps, float seconds) {
   return std::max<std::uint64_t>(1, record_frame_count(static_cast<float>(fps), std::max(seconds, 0.0f)));
 }
 
+std::uint64_t record_fade_frames(std::uint32_t fps) { return record_animation_frames(fps, 0.5f); }
+
 // --- Pipeline ---
 
 std::optional<std::string> record_find_ffmpeg() {
@@ -682,6 +684,11 @@ Result<Json, std::string> record_stop(Recording recording, std::optional<std::st
   report.set("height", Json(recording.height));
   report.set("distinct_frames", Json(recording.distinct_frames));
   report.set("digest", Json(fmt::format("{:016x}", recording.digest)));
+  Json cards = Json::array();
+  for (const auto& [first, end] : recording.title_cards)
+    cards.push_back(Json::array({seconds_json(first, recording.fps),
+                                 seconds_json(std::min(end, recording.frames), recording.fps)}));
+  report.set("title_cards", std::move(cards));
 
   FrameSink taken = std::exchange(recording.sink, sink::Discard{});
   if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {

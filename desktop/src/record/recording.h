@@ -149,6 +149,8 @@ struct Recording {
   std::vector<NarrationCue> narration_cues;    // every narrate call, spoken or silent
   std::vector<CaptionCue> caption_cues;
   std::vector<ChapterEntry> chapters;
+  // The frames [first, end) where a title card covers the window, its fade into the window included.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> title_cards;
   NarrationSettings narration;  // the run's settings, copied in when the recording starts
   std::optional<CaptionBox> caption;
   std::optional<FadeImage> fade;
@@ -203,6 +205,8 @@ std::uint64_t record_fold_digest(std::uint64_t digest, std::uint64_t frame_hash)
 std::uint64_t record_frame_count(float fps, float seconds);
 // As record_frame_count, at least one frame: an animation that must show.
 std::uint64_t record_animation_frames(std::uint32_t fps, float seconds);
+// The frames in which a title card fades into the window after it: half a second.
+std::uint64_t record_fade_frames(std::uint32_t fps);
 
 // --- Pipeline ---
 
