@@ -13,7 +13,7 @@
 #include "intent/intent_inputs.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
@@ -80,7 +80,7 @@ std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair
   return std::nullopt;
 }
 
-std::optional<IntentNumber> number_of(std::string_view text) { return intent_read_number({intent_word(text)}, 0); }
+std::optional<WrittenNumber> number_of(std::string_view text) { return written_number_at({intent_word(text)}, 0); }
 
 // "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates.
 std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen& screen) {
@@ -89,7 +89,7 @@ std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen&
     if (auto found = intent_point_word(words[i].typed)) {
       if (point) return std::nullopt;
       point = std::move(found);
-    } else if (intent_read_number(words, i)) {
+    } else if (written_number_at(words, i)) {
       return std::nullopt;
     }
   }
@@ -98,7 +98,7 @@ std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen&
   if (!pair) return std::nullopt;
   IntentActions actions;
   for (const auto& [input, text] : {std::pair{pair->first, point->first}, std::pair{pair->second, point->second}}) {
-    const std::optional<IntentNumber> number = number_of(text);
+    const std::optional<WrittenNumber> number = number_of(text);
     if (!number) return std::nullopt;
     IntentAnswer one = intent_set_answer(*input, *number);
     if (std::holds_alternative<IntentMessage>(one)) return one;
@@ -165,18 +165,18 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   std::size_t k = 0;
   while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;
   // Runs of words between the values: runs[i] before values[i], the last after the last value.
-  std::vector<IntentNumber> values;
+  std::vector<WrittenNumber> values;
   std::vector<Words> runs(1);
   for (std::size_t at = k; at < words.size();) {
     const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
-    std::optional<IntentNumber> number = intent_read_number(words, at);
+    std::optional<WrittenNumber> number = written_number_at(words, at);
     // "52 degrees 12 minutes" where degrees and minutes are inputs: the unit word is the input's name.
     const bool unit_names = number && number->unit && number->used == 2 && at + 1 < words.size() &&
                             std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
                               return intent_is_scalar(f) && intent_word(f.symbol).lower == words[at + 1].lower;
                             });
-    if (number && (hemisphere_unit || unit_names) && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
-    if (!number && intent_is_numeral(words[at].lower)) return IntentNotMine{};
+    if (number && (hemisphere_unit || unit_names) && written_is_numeral(words[at].lower)) number = number_of(words[at].typed);
+    if (!number && written_is_numeral(words[at].lower)) return IntentNotMine{};
     if (!number) {
       runs.back().push_back(words[at++]);
       continue;
@@ -225,7 +225,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   std::vector<const IntentField*> taken;
   for (std::size_t i = 0; i < m; ++i) {
     const Words& run = name_value ? runs[i] : runs[i + 1];
-    IntentNumber value = values[i];
+    WrittenNumber value = values[i];
     // "48.85N": a hemisphere after an angle names a latitude or longitude, unless the page has an input
     // of that name ("north 1.2 km" is the north coordinate).
     const bool angle = !value.unit || *value.unit == "deg";
@@ -409,7 +409,7 @@ IntentAnswer intent_read_work_out(const Words& words, const IntentScreen& screen
   Words rest = intent_words_between(words, *covered, words.size());
   if (!rest.empty() && intent_listed(rest.front().lower, {"me", "us"})) rest.erase(rest.begin());
   if (rest.empty() ||
-      std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); }))
+      std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); }))
     return IntentNotMine{};
   // An answer that no longer matches the inputs is computed again; one on screen is read out.
   const bool stale = screen.answer_values.empty() && screen.answer_state.empty();
@@ -562,7 +562,7 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
       changed = true;
       continue;
     }
-    if (word.lower.size() < 3 || intent_read_number({word}, 0) ||
+    if (word.lower.size() < 3 || written_number_at({word}, 0) ||
         std::find(known.begin(), known.end(), word.lower) != known.end())
       continue;
     const std::optional<std::string> fix = intent_typo_of(word.lower, known);

@@ -10,7 +10,7 @@
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_set.h"
 #include "solve/coerce.h"
 #include "solve/pack.h"
@@ -66,9 +66,9 @@ std::optional<std::pair<double, std::size_t>> leading_number(std::string_view te
   if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
   const std::size_t digits = end;
   while (end < text.size() && (digit(text[end]) || text[end] == '.')) ++end;
-  if (end == digits || !intent_is_numeral(text.substr(from, end - from))) return std::nullopt;
+  if (end == digits || !written_is_numeral(text.substr(from, end - from))) return std::nullopt;
   const std::vector<IntentWord> word = {intent_word(text.substr(from, end - from))};
-  const std::optional<IntentNumber> number = intent_read_number(word, 0);
+  const std::optional<WrittenNumber> number = written_number_at(word, 0);
   if (!number) return std::nullopt;
   return std::pair{number->value, end};
 }
@@ -86,10 +86,10 @@ bool second_word(std::string_view w) {
 // The angle with its minutes (and seconds) folded in, the sign of the degrees kept.
 std::string decimal_degrees(double degrees, double minutes, double seconds) {
   const double magnitude = std::fabs(degrees) + minutes / 60 + seconds / 3600;
-  return intent_format_number(std::signbit(degrees) ? -magnitude : magnitude);
+  return written_number_text(std::signbit(degrees) ? -magnitude : magnitude);
 }
 
-bool plain_numeral(const IntentWord& w) { return intent_is_numeral(w.lower); }
+bool plain_numeral(const IntentWord& w) { return written_is_numeral(w.lower); }
 
 // "52 degrees 12 minutes [30 seconds]" as "52.2083 degrees".
 Words fold_spoken_degrees(Words words) {
@@ -98,13 +98,13 @@ Words fold_spoken_degrees(Words words) {
         !minute_word(words[i + 3].lower))
       continue;
     // A numeral past the double range reads as no number and is left as it is.
-    const std::optional<IntentNumber> degrees = intent_read_number({words[i]}, 0);
-    const std::optional<IntentNumber> minutes = intent_read_number({words[i + 2]}, 0);
+    const std::optional<WrittenNumber> degrees = written_number_at({words[i]}, 0);
+    const std::optional<WrittenNumber> minutes = written_number_at({words[i + 2]}, 0);
     if (!degrees || !minutes) continue;
     double seconds = 0;
     std::size_t used = 4;
     if (i + 5 < words.size() && plain_numeral(words[i + 4]) && second_word(words[i + 5].lower)) {
-      const std::optional<IntentNumber> read = intent_read_number({words[i + 4]}, 0);
+      const std::optional<WrittenNumber> read = written_number_at({words[i + 4]}, 0);
       if (!read) continue;
       seconds = read->value;
       used = 6;
@@ -154,7 +154,7 @@ std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* nex
     for (const auto& [value, name] : {std::pair{degrees->first, "degrees"}, std::pair{minutes, "minutes"},
                                       std::pair{seconds, "seconds"}}) {
       if (name == std::string_view("seconds") && !has_seconds) break;
-      out.push_back(intent_word(intent_format_number(value)));
+      out.push_back(intent_word(written_number_text(value)));
       out.push_back(intent_word(name));
     }
   } else {
@@ -172,7 +172,7 @@ Words split_glued_degrees(const Words& words, bool parts) {
     const std::string& t = words[i].lower;
     bool marked = false;
     for (std::string_view mark : {"\u2032", "\u2033"})
-      if (t.size() > mark.size() && t.ends_with(mark) && intent_is_numeral(t.substr(0, t.size() - mark.size()))) {
+      if (t.size() > mark.size() && t.ends_with(mark) && written_is_numeral(t.substr(0, t.size() - mark.size()))) {
         out.push_back(intent_word(t.substr(0, t.size() - mark.size())));
         out.push_back(intent_word(mark));
         marked = true;
@@ -204,10 +204,10 @@ Words scale_denominators(Words words, const IntentScreen& screen) {
     for (std::size_t back = 1; back <= 4 && back <= i && !scale; ++back) scale = words[i - back].lower == "scale";
     if (!scale) continue;
     const std::string& t = words[i].lower;
-    if ((t.starts_with("1/") || t.starts_with("1:")) && t.size() > 2 && intent_is_numeral(t.substr(2)) &&
+    if ((t.starts_with("1/") || t.starts_with("1:")) && t.size() > 2 && written_is_numeral(t.substr(2)) &&
         digit(t[2])) {
       words[i] = intent_word(words[i].typed.substr(2));
-    } else if (t == "1" && i + 2 < words.size() && words[i + 1].lower == ":" && intent_is_numeral(words[i + 2].lower)) {
+    } else if (t == "1" && i + 2 < words.size() && words[i + 1].lower == ":" && written_is_numeral(words[i + 2].lower)) {
       words[i] = words[i + 2];
       words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(i + 3));
     }
@@ -223,8 +223,8 @@ bool clause_start(const Words& words, std::size_t i) { return i == 0 || intent_l
 // box's forms ("[10", "20]", "0-1", "[[1").
 std::optional<std::string> list_item(const Words& words, std::size_t i) {
   const IntentWord& w = words[i];
-  if (intent_is_numeral(w.lower)) return w.typed;
-  if (const auto value = intent_number_word(w.lower)) return intent_format_number(*value);
+  if (written_is_numeral(w.lower)) return w.typed;
+  if (const auto value = written_number_word(w.lower)) return written_number_text(*value);
   if (!std::any_of(w.lower.begin(), w.lower.end(), digit)) return std::nullopt;
   const bool list_chars = std::all_of(w.lower.begin(), w.lower.end(), [](char c) {
     return digit(c) || c == '.' || c == '-' || c == '+' || c == '[' || c == ']' || c == 'e';
@@ -405,7 +405,7 @@ Words share_value(Words words, const IntentScreen& screen) {
     std::size_t l = a + 1;
     while (l < words.size() && l < a + 6 && !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) ++l;
     if (l + 1 >= words.size() || !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) continue;
-    const std::optional<IntentNumber> value = intent_read_number(words, l + 1);
+    const std::optional<WrittenNumber> value = written_number_at(words, l + 1);
     const std::size_t end = value ? l + 1 + value->used : l + 1;
     if (!value || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
     const Words first = intent_words_between(words, i + 1, a), second = intent_words_between(words, a + 1, l);
@@ -467,7 +467,7 @@ std::optional<std::pair<std::string, std::string>> intent_point_word(std::string
   if (comma == std::string_view::npos) return std::nullopt;
   const std::string_view x = typed.substr(1, comma - 1);
   const std::string_view y = typed.substr(comma + 2, typed.size() - comma - 3);
-  if (!intent_is_numeral(x) || !intent_is_numeral(y)) return std::nullopt;
+  if (!written_is_numeral(x) || !written_is_numeral(y)) return std::nullopt;
   return std::pair{std::string(x), std::string(y)};
 }
 
