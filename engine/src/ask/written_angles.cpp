@@ -113,6 +113,8 @@ std::optional<AngleReading> angle_from(const std::vector<Piece>& p, std::size_t 
   a.whole = *d;
   bool degree = false, minute_marked = false, second_marked = false;
   const auto offer = [&](std::size_t end, std::optional<char> h) {
+    // A comma glued to the end ("40.7 N,") closes the angle.
+    if (end > 0 && end < n && p[end].text == "," && p[end].word == p[end - 1].word && p[end].last) ++end;
     if (end == 0 || end > n || !p[end - 1].last) return;
     const bool marks = degree || minute_marked || second_marked;
     if (!marks && !h) return;  // bare numbers are an angle only with their hemisphere
@@ -292,9 +294,9 @@ std::optional<WrittenScale> written_scale_at(const WrittenWords& words, std::siz
     digits += p[end + 1].text;
     end += 2;
   }
-  while (end < p.size() && p[end - 1].last && p[end].kind == PieceKind::Number && p[end].last &&
-         p[end].text.size() == 3 && std::all_of(p[end].text.begin(), p[end].text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-         digits.find('.') == std::string::npos && digits.size() <= 3) {
+  const bool grouped = end == 3 && p[2].text.size() <= 3 && digits.find_first_not_of("0123456789") == std::string::npos;
+  while (grouped && end < p.size() && p[end - 1].last && p[end].kind == PieceKind::Number && p[end].last &&
+         p[end].text.size() == 3 && std::all_of(p[end].text.begin(), p[end].text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     digits += p[end].text;
     ++end;
   }
