@@ -60,13 +60,17 @@ IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
 
 // --- Several values ---
 
-// The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude.
-std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair(const std::vector<IntentField>& fields) {
+// The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude. Of several
+// pairs, the one whose meanings share a word with the sentence ("start at ...": the start point's), else
+// the first.
+std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair(const std::vector<IntentField>& fields,
+                                                                                 const Words& words) {
   const auto number_field = [&](const std::string& symbol) -> const IntentField* {
     for (const IntentField& f : fields)
       if (intent_is_scalar(f) && intent_word_key(f.symbol) == symbol) return &f;
     return nullptr;
   };
+  std::vector<std::pair<const IntentField*, const IntentField*>> pairs;
   for (const IntentField& f : fields) {
     if (!intent_is_scalar(f)) continue;
     const std::string s = intent_word_key(f.symbol);
@@ -75,9 +79,35 @@ std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair
     else if (s.starts_with('x')) other = "y" + s.substr(1);
     else if (s.starts_with("lat")) other = "lon" + s.substr(3);
     if (other.empty()) continue;
-    if (const IntentField* second = number_field(other)) return std::pair{&f, second};
+    if (const IntentField* second = number_field(other)) pairs.emplace_back(&f, second);
   }
-  return std::nullopt;
+  if (pairs.empty()) return std::nullopt;
+  static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
+  std::vector<std::size_t> named;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    for (const std::string& key : intent_text_keys(pairs[p].first->meaning)) {
+      if (std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain)) continue;
+      if (intent_any_word_key(words, key)) {
+        named.push_back(p);
+        break;
+      }
+    }
+  }
+  const auto chosen = named.size() == 1 ? pairs[named.front()] : pairs.front();
+  // "end at ..." on a page whose only point is the start is not a value for it.
+  static constexpr std::array<std::array<std::string_view, 5>, 2> k_roles = {{
+      {"start", "origin", "begin", "source", "depart"},
+      {"end", "destin", "finish", "target", "arriva"},
+  }};
+  const std::vector<std::string> meaning = intent_text_keys(chosen.first->meaning);
+  for (const auto& role : k_roles) {
+    const bool said = std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
+    const bool meant = std::any_of(role.begin(), role.end(), [&](std::string_view k) {
+      return std::find(meaning.begin(), meaning.end(), k) != meaning.end();
+    });
+    if (said && !meant) return std::nullopt;
+  }
+  return chosen;
 }
 
 std::optional<WrittenNumber> number_of(std::string_view text) { return written_number_at({intent_word(text)}, 0); }
@@ -94,7 +124,7 @@ std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen&
     }
   }
   if (!point) return std::nullopt;
-  const auto pair = coordinate_pair(screen.fields);
+  const auto pair = coordinate_pair(screen.fields, words);
   if (!pair) return std::nullopt;
   IntentActions actions;
   for (const auto& [input, text] : {std::pair{pair->first, point->first}, std::pair{pair->second, point->second}}) {

@@ -305,6 +305,18 @@ Words join_points(Words words) {
   return words;
 }
 
+// "40.7128 N 74.0060 W", "Oslo 59.91 N 10.75 E", "48.85 ° N, 2.35 ° E": a pair whose halves carry their
+// hemispheres is one point word, latitude first; a place name before it is only its label and goes.
+Words join_lettered_pairs(Words words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::optional<WrittenPair> pair = written_pair_at(words, i);
+    if (!pair || !pair->lettered) continue;
+    merge(words, i, i + pair->used,
+          fmt::format("({}, {})", written_number_text(pair->lat), written_number_text(pair->lon)));
+  }
+  return words;
+}
+
 // --- One value for two inputs ---
 
 // "set FE and FN to zero": two sets of one value.
@@ -391,6 +403,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   words = scale_denominators(std::move(words), screen);
   words = join_lists(std::move(words), screen);
   words = join_lists_before_for(std::move(words), screen);
+  words = join_lettered_pairs(std::move(words));
   words = join_points(std::move(words));
   return share_value(std::move(words), screen);
 }
