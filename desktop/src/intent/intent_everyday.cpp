@@ -63,14 +63,15 @@ IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
 // The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude. Of several
 // pairs, the one whose meanings share a word with the sentence ("start at ...": the start point's), else
 // the first.
-std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair(const std::vector<IntentField>& fields,
-                                                                                 const Words& words) {
+using FieldPair = std::pair<const IntentField*, const IntentField*>;
+
+std::vector<FieldPair> coordinate_pairs(const std::vector<IntentField>& fields) {
   const auto number_field = [&](const std::string& symbol) -> const IntentField* {
     for (const IntentField& f : fields)
       if (intent_is_scalar(f) && intent_word_key(f.symbol) == symbol) return &f;
     return nullptr;
   };
-  std::vector<std::pair<const IntentField*, const IntentField*>> pairs;
+  std::vector<FieldPair> pairs;
   for (const IntentField& f : fields) {
     if (!intent_is_scalar(f)) continue;
     const std::string s = intent_word_key(f.symbol);
@@ -81,6 +82,11 @@ std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair
     if (other.empty()) continue;
     if (const IntentField* second = number_field(other)) pairs.emplace_back(&f, second);
   }
+  return pairs;
+}
+
+std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields, const Words& words) {
+  const std::vector<FieldPair> pairs = coordinate_pairs(fields);
   if (pairs.empty()) return std::nullopt;
   static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
   std::vector<std::size_t> named;
@@ -112,27 +118,42 @@ std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair
 
 std::optional<WrittenNumber> number_of(std::string_view text) { return written_number_at({intent_word(text)}, 0); }
 
-// "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates.
+// "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates; "from P to Q"
+// ("between P and Q"): two points into the page's first two pairs, in order.
 std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen& screen) {
-  std::optional<std::pair<std::string, std::string>> point;
+  std::vector<std::pair<std::string, std::string>> points;
+  std::vector<std::size_t> at;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (auto found = intent_point_word(words[i].typed)) {
-      if (point) return std::nullopt;
-      point = std::move(found);
+      if (points.size() == 2) return std::nullopt;
+      points.push_back(std::move(*found));
+      at.push_back(i);
     } else if (written_number_at(words, i)) {
       return std::nullopt;
     }
   }
-  if (!point) return std::nullopt;
-  const auto pair = coordinate_pair(screen.fields, words);
-  if (!pair) return std::nullopt;
+  if (points.empty()) return std::nullopt;
+  std::vector<FieldPair> targets;
+  if (points.size() == 1) {
+    const auto pair = coordinate_pair(screen.fields, words);
+    if (!pair) return std::nullopt;
+    targets.push_back(*pair);
+  } else {
+    const bool from = std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at[0]),
+                                  [](const IntentWord& w) { return intent_listed(w.lower, {"from", "between"}); });
+    const bool link = at[1] > at[0] + 1 && intent_listed(words[at[1] - 1].lower, {"to", "and"});
+    targets = coordinate_pairs(screen.fields);
+    if (!from || !link || targets.size() < 2) return std::nullopt;
+  }
   IntentActions actions;
-  for (const auto& [input, text] : {std::pair{pair->first, point->first}, std::pair{pair->second, point->second}}) {
-    const std::optional<WrittenNumber> number = number_of(text);
-    if (!number) return std::nullopt;
-    IntentAnswer one = intent_set_answer(*input, *number);
-    if (std::holds_alternative<IntentMessage>(one)) return one;
-    for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    for (const auto& [input, text] : {std::pair{targets[p].first, points[p].first}, std::pair{targets[p].second, points[p].second}}) {
+      const std::optional<WrittenNumber> number = number_of(text);
+      if (!number) return std::nullopt;
+      IntentAnswer one = intent_set_answer(*input, *number);
+      if (std::holds_alternative<IntentMessage>(one)) return one;
+      for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+    }
   }
   return actions;
 }

@@ -314,6 +314,14 @@ Words join_lettered_pairs(Words words) {
     merge(words, i, i + pair->used,
           fmt::format("({}, {})", written_number_text(pair->lat), written_number_text(pair->lon)));
   }
+  // "between P and Q" as "from P to Q", so that "and" cuts no clause between the two ends.
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (words[i].lower == "between" && intent_point_word(words[i + 1].typed) && words[i + 2].lower == "and" &&
+        intent_point_word(words[i + 3].typed)) {
+      words[i] = intent_word("from");
+      words[i + 2] = intent_word("to");
+    }
+  }
   return words;
 }
 
