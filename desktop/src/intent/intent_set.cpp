@@ -410,7 +410,26 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     for (std::size_t i = k; i < c; ++i) {
       if (!linking(words[i].lower) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
     }
-    for (std::size_t i = c + number->used; i < words.size(); ++i) {
+    // "set distance 5 parsecs": a word where the unit goes that names no unit is refused with the units the
+    // input takes, never dropped nor put in the unit box.
+    const std::size_t after = c + number->used;
+    if (!number->unit && after < words.size() && written_looks_like_unit(words[after]) &&
+        !intent_listed(words[after].lower, k_after_value) && (set_verb || naming.size() <= 3) &&
+        std::all_of(words.begin() + static_cast<std::ptrdiff_t>(after + 1), words.end(),
+                    [](const IntentWord& w) { return intent_listed(w.lower, k_after_value); }) &&
+        !std::holds_alternative<const IntentField*>(intent_find_input(screen.fields, {words[after]}))) {
+      IntentInputFound found = intent_find_input(screen.fields, naming);
+      // A pure number's trailing noun counts things ("open 3 facilities"); only a measured input refuses.
+      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      const bool measured = input && intent_is_scalar(**input) && ((*input)->has_unit || intent_in_plain_degrees(**input));
+      if (measured) {
+        std::string units = written_units_like(intent_in_plain_degrees(**input) ? "deg" : (*input)->unit);
+        if (units.empty()) units = (*input)->unit;
+        return IntentMessage{fmt::format("\"{}\" is not a unit the window knows: {} takes {}",
+                                         unicode::echo_cut(words[after].typed), (*input)->symbol, units)};
+      }
+    }
+    for (std::size_t i = after; i < words.size(); ++i) {
       if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
     }
     if (naming.empty() || (naming.size() == 1 && intent_listed(naming[0].lower, k_pronouns))) {

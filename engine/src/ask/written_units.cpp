@@ -231,6 +231,7 @@ bool written_looks_like_unit(const WrittenWord& word) {
   const std::string& w = word.lower;
   if (w.size() < 2 || w.size() > k_longest_unit_word) return false;
   if (!std::all_of(w.begin(), w.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return false;
+  if (w.ends_with("ly")) return false;  // "quickly": no unit is an adverb
   // The words that follow a value in a sentence without being its unit.
   static constexpr std::string_view k_not_units[] = {
       "and", "then", "for", "to", "as", "now", "please", "instead", "again", "the", "a", "an", "of", "in", "on",
