@@ -325,6 +325,61 @@ Words join_lettered_pairs(Words words) {
   return words;
 }
 
+// --- Two values for two inputs ---
+
+// The scalar inputs whose meanings hold every key of the name ("standard parallels": the first and the
+// second standard parallel), in the page's order.
+std::vector<const IntentField*> inputs_meaning(const IntentScreen& screen, const Words& name) {
+  std::vector<std::string> lower;
+  for (const IntentWord& w : name) lower.push_back(w.lower);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  std::vector<const IntentField*> found;
+  if (keys.empty()) return found;
+  for (const IntentField& f : screen.fields) {
+    if (!intent_is_scalar(f)) continue;
+    const std::vector<std::string> own = intent_text_keys(f.meaning);
+    if (std::all_of(keys.begin(), keys.end(), [&](const std::string& k) { return std::find(own.begin(), own.end(), k) != own.end(); }))
+      found.push_back(&f);
+  }
+  return found;
+}
+
+// "standard parallels from 30 degrees south to 30 degrees north": a range after a name that fits two
+// inputs sets the first to its low end and the second to its high end.
+Words split_ranges(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!clause_start(words, i)) continue;
+    std::size_t k = i;
+    while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
+    std::size_t r = k;
+    std::optional<WrittenRange> range;
+    while (r < words.size() && r < k + 6 && !intent_listed(words[r].lower, k_clause_ends) &&
+           !(range = written_range_at(words, r)))
+      ++r;
+    if (!range || r == k) continue;
+    const std::size_t end = r + range->used;
+    if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
+    Words name;
+    for (std::size_t n = k; n < r; ++n)
+      if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of"})) name.push_back(words[n]);
+    const std::vector<const IntentField*> two = inputs_meaning(screen, name);
+    if (two.size() != 2) continue;
+    Words rewritten;
+    for (const auto& [input, end_value] : {std::pair{two[0], &range->low}, std::pair{two[1], &range->high}}) {
+      if (!rewritten.empty()) rewritten.push_back(intent_word(","));
+      rewritten.push_back(intent_word("set"));
+      rewritten.push_back(intent_word(input->symbol));
+      rewritten.push_back(intent_word("to"));
+      rewritten.push_back(intent_word(end_value->text));
+      if (end_value->unit) rewritten.push_back(intent_word(*end_value->unit));
+    }
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), rewritten.begin(), rewritten.end());
+    i += rewritten.size() - 1;
+  }
+  return words;
+}
+
 // --- One value for two inputs ---
 
 // "set FE and FN to zero": two sets of one value.
@@ -407,6 +462,7 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
+  words = split_ranges(std::move(words), screen);
   words = fold_angles(words, minutes_input);
   words = scale_denominators(std::move(words), screen);
   words = join_lists(std::move(words), screen);
