@@ -141,35 +141,37 @@ std::optional<AngleReading> angle_from(const std::vector<Piece>& p, std::size_t 
     ++i;
   }
   offer_with_hemisphere(i);
+  // An unsigned number at piece i, or nothing.
+  const auto part = [&](std::size_t k) -> std::optional<double> {
+    if (k >= n || p[k].kind != PieceKind::Number || p[k].text.front() == '-' || p[k].text.front() == '+')
+      return std::nullopt;
+    return number_of(p[k]);
+  };
   // Minutes: a number with its mark; glued to the degree sign without one ("52°30"); or bare before a
-  // hemisphere ("48 51 24 N").
-  if (i < n && p[i].kind == PieceKind::Number && p[i].text.front() != '-' && p[i].text.front() != '+') {
-    const std::optional<double> m = number_of(p[i]);
-    if (!m) return best;
-    a.minutes = *m;
-    a.has_minutes = true;
+  // hemisphere ("48 51 24 N"). Seconds the same, their mark also written as two apostrophes.
+  const std::optional<double> m = part(i);
+  if (!m) return best;
+  a.minutes = *m;
+  a.has_minutes = true;
+  ++i;
+  if (i < n && minute_mark(p[i])) {
+    minute_marked = true;
     ++i;
-    if (i < n && minute_mark(p[i])) {
-      minute_marked = true;
-      ++i;
-    }
-    offer_with_hemisphere(i);
-    if (i < n && p[i].kind == PieceKind::Number && p[i].text.front() != '-' && p[i].text.front() != '+') {
-      const std::optional<double> s = number_of(p[i]);
-      if (!s) return best;
-      a.seconds = *s;
-      a.has_seconds = true;
-      ++i;
-      if (i < n && second_mark(p[i])) {
-        second_marked = true;
-        ++i;
-      } else if (i + 1 < n && p[i].text == "'" && p[i + 1].text == "'" && p[i].word == p[i + 1].word) {
-        second_marked = true;
-        i += 2;
-      }
-      offer_with_hemisphere(i);
-    }
   }
+  offer_with_hemisphere(i);
+  const std::optional<double> sec = part(i);
+  if (!sec) return best;
+  a.seconds = *sec;
+  a.has_seconds = true;
+  ++i;
+  if (i < n && second_mark(p[i])) {
+    second_marked = true;
+    ++i;
+  } else if (i + 1 < n && p[i].text == "'" && p[i + 1].text == "'" && p[i].word == p[i + 1].word) {
+    second_marked = true;
+    i += 2;
+  }
+  offer_with_hemisphere(i);
   return best;
 }
 
@@ -249,8 +251,10 @@ std::optional<WrittenAngle> written_angle_at(const WrittenWords& words, std::siz
 
 std::optional<WrittenPair> written_pair_at(const WrittenWords& words, std::size_t start) {
   const std::size_t label = label_words_at(words, start);
-  for (const std::size_t skip : {std::size_t{0}, label}) {
-    if (skip > 0 && skip == 0) continue;
+  // The pair at `start`, else after a place name.
+  const std::size_t skips[] = {0, label};
+  for (std::size_t attempt = 0; attempt < (label > 0 ? 2u : 1u); ++attempt) {
+    const std::size_t skip = skips[attempt];
     const std::size_t at = start + skip;
     std::optional<WrittenPair> pair = bare_pair_at(words, at);
     if (!pair) {
