@@ -403,6 +403,37 @@ TEST(IntentModelPages, FiguresByNameAndZoom) {
   expect_plans(cases);
 }
 
+// Values written the usual ways, read by the engine's one reader of written values: angles in degrees,
+// minutes and seconds, lettered and labelled coordinate pairs, scales, ranges, number words, and a unit
+// the window does not know refused with the units the input takes.
+TEST(WordsValuesSentences, ValuesWrittenTheUsualWaysPlanOnThePages) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "start at 48°51'N 2°21'E", "set lat1 48.85; set lon1 2.35"},
+      {"orv_geodesic_destination", "start at Oslo 59.91 N 10.75 E", "set lat1 59.91; set lon1 10.75"},
+      {"orv_geodesic_destination", "set lat1 to 48 51 24 N", "set lat1 48.8566666667"},
+      {"orv_geodesic_destination", "set lat1 to 48 deg 51 min 24 sec", "set lat1 48.8566666667"},
+      {"orv_geodesic_destination", "set lat1 to 40° 26′ 46″ N", "set lat1 40.4461111111"},
+      {"orv_geodesic_destination", "set distance five km", "set distance 5 km"},
+      {"orv_geodesic_destination", "set distance 5 parsecs",
+       "message: \"parsecs\" is not a unit the window knows: distance takes m, km, cm, mm, mi, nmi, ft, yd"},
+      {"orv_geodesic_destination", "set azimuth 30 grads",
+       "message: \"grads\" is not a unit the window knows: azimuth takes deg, rad, arcmin, arcsec"},
+      // The page's only point is the start: an end point is not placed there.
+      {"orv_geodesic_destination", "end at 40.7128 N 74.0060 W", "message: Not understood: ..."},
+      {"orv_rhumb_line_inverse", "end at 40.7128 N 74.0060 W", "set lat2 40.7128; set lon2 -74.006"},
+      {"orv_rhumb_line_inverse", "from Oslo 59.91 N 10.75 E to 48°51'24\"N 2°21'E",
+       "set lat1 59.91; set lon1 10.75; set lat2 48.8566666667; set lon2 2.35"},
+      {"orv_rhumb_line_inverse", "between 51.5074 N 0.1278 W and 48.8566 N 2.3522 E",
+       "set lat1 51.5074; set lon1 -0.1278; set lat2 48.8566; set lon2 2.3522"},
+      {"orv_map_scale_ground_distance", "set the scale to 1:25 000", "set scale 25000"},
+      {"orv_map_scale_ground_distance", "scale RF 1/10000", "set scale 10000"},
+      {"orv_albers_equal_area_forward", "standard parallels from 30 degrees south to 30 degrees north",
+       "set lat1 -30; set lat2 30"},
+      {"orv_albers_equal_area_forward", "standard parallels from 29°30'N to 45°30'N", "set lat1 29.5; set lat2 45.5"},
+  };
+  expect_plans(cases);
+}
+
 // Lists are read after a list input's name in the forms its box takes; anything else is told the form.
 // Several values in one clause: by name and value, value and name, a point, one value for two inputs.
 TEST(IntentModelPages, ListsAndSeveralValues) {

@@ -13,7 +13,7 @@
 #include "intent/intent_inputs.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
@@ -60,13 +60,18 @@ IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
 
 // --- Several values ---
 
-// The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude.
-std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair(const std::vector<IntentField>& fields) {
+// The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude. Of several
+// pairs, the one whose meanings share a word with the sentence ("start at ...": the start point's), else
+// the first.
+using FieldPair = std::pair<const IntentField*, const IntentField*>;
+
+std::vector<FieldPair> coordinate_pairs(const std::vector<IntentField>& fields) {
   const auto number_field = [&](const std::string& symbol) -> const IntentField* {
     for (const IntentField& f : fields)
       if (intent_is_scalar(f) && intent_word_key(f.symbol) == symbol) return &f;
     return nullptr;
   };
+  std::vector<FieldPair> pairs;
   for (const IntentField& f : fields) {
     if (!intent_is_scalar(f)) continue;
     const std::string s = intent_word_key(f.symbol);
@@ -75,34 +80,80 @@ std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair
     else if (s.starts_with('x')) other = "y" + s.substr(1);
     else if (s.starts_with("lat")) other = "lon" + s.substr(3);
     if (other.empty()) continue;
-    if (const IntentField* second = number_field(other)) return std::pair{&f, second};
+    if (const IntentField* second = number_field(other)) pairs.emplace_back(&f, second);
   }
-  return std::nullopt;
+  return pairs;
 }
 
-std::optional<IntentNumber> number_of(std::string_view text) { return intent_read_number({intent_word(text)}, 0); }
+std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields, const Words& words) {
+  const std::vector<FieldPair> pairs = coordinate_pairs(fields);
+  if (pairs.empty()) return std::nullopt;
+  static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
+  std::vector<std::size_t> named;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    for (const std::string& key : intent_text_keys(pairs[p].first->meaning)) {
+      if (std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain)) continue;
+      if (intent_any_word_key(words, key)) {
+        named.push_back(p);
+        break;
+      }
+    }
+  }
+  const auto chosen = named.size() == 1 ? pairs[named.front()] : pairs.front();
+  // "end at ..." on a page whose only point is the start is not a value for it.
+  static constexpr std::array<std::array<std::string_view, 5>, 2> k_roles = {{
+      {"start", "origin", "begin", "source", "depart"},
+      {"end", "destin", "finish", "target", "arriva"},
+  }};
+  const std::vector<std::string> meaning = intent_text_keys(chosen.first->meaning);
+  for (const auto& role : k_roles) {
+    const bool said = std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
+    const bool meant = std::any_of(role.begin(), role.end(), [&](std::string_view k) {
+      return std::find(meaning.begin(), meaning.end(), k) != meaning.end();
+    });
+    if (said && !meant) return std::nullopt;
+  }
+  return chosen;
+}
 
-// "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates.
+std::optional<WrittenNumber> number_of(std::string_view text) { return written_number_at({intent_word(text)}, 0); }
+
+// "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates; "from P to Q"
+// ("between P and Q"): two points into the page's first two pairs, in order.
 std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen& screen) {
-  std::optional<std::pair<std::string, std::string>> point;
+  std::vector<std::pair<std::string, std::string>> points;
+  std::vector<std::size_t> at;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (auto found = intent_point_word(words[i].typed)) {
-      if (point) return std::nullopt;
-      point = std::move(found);
-    } else if (intent_read_number(words, i)) {
+      if (points.size() == 2) return std::nullopt;
+      points.push_back(std::move(*found));
+      at.push_back(i);
+    } else if (written_number_at(words, i)) {
       return std::nullopt;
     }
   }
-  if (!point) return std::nullopt;
-  const auto pair = coordinate_pair(screen.fields);
-  if (!pair) return std::nullopt;
+  if (points.empty()) return std::nullopt;
+  std::vector<FieldPair> targets;
+  if (points.size() == 1) {
+    const auto pair = coordinate_pair(screen.fields, words);
+    if (!pair) return std::nullopt;
+    targets.push_back(*pair);
+  } else {
+    const bool from = std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at[0]),
+                                  [](const IntentWord& w) { return intent_listed(w.lower, {"from", "between"}); });
+    const bool link = at[1] > at[0] + 1 && intent_listed(words[at[1] - 1].lower, {"to", "and"});
+    targets = coordinate_pairs(screen.fields);
+    if (!from || !link || targets.size() < 2) return std::nullopt;
+  }
   IntentActions actions;
-  for (const auto& [input, text] : {std::pair{pair->first, point->first}, std::pair{pair->second, point->second}}) {
-    const std::optional<IntentNumber> number = number_of(text);
-    if (!number) return std::nullopt;
-    IntentAnswer one = intent_set_answer(*input, *number);
-    if (std::holds_alternative<IntentMessage>(one)) return one;
-    for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    for (const auto& [input, text] : {std::pair{targets[p].first, points[p].first}, std::pair{targets[p].second, points[p].second}}) {
+      const std::optional<WrittenNumber> number = number_of(text);
+      if (!number) return std::nullopt;
+      IntentAnswer one = intent_set_answer(*input, *number);
+      if (std::holds_alternative<IntentMessage>(one)) return one;
+      for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+    }
   }
   return actions;
 }
@@ -165,18 +216,18 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   std::size_t k = 0;
   while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;
   // Runs of words between the values: runs[i] before values[i], the last after the last value.
-  std::vector<IntentNumber> values;
+  std::vector<WrittenNumber> values;
   std::vector<Words> runs(1);
   for (std::size_t at = k; at < words.size();) {
     const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
-    std::optional<IntentNumber> number = intent_read_number(words, at);
+    std::optional<WrittenNumber> number = written_number_at(words, at);
     // "52 degrees 12 minutes" where degrees and minutes are inputs: the unit word is the input's name.
     const bool unit_names = number && number->unit && number->used == 2 && at + 1 < words.size() &&
                             std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
                               return intent_is_scalar(f) && intent_word(f.symbol).lower == words[at + 1].lower;
                             });
-    if (number && (hemisphere_unit || unit_names) && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
-    if (!number && intent_is_numeral(words[at].lower)) return IntentNotMine{};
+    if (number && (hemisphere_unit || unit_names) && written_is_numeral(words[at].lower)) number = number_of(words[at].typed);
+    if (!number && written_is_numeral(words[at].lower)) return IntentNotMine{};
     if (!number) {
       runs.back().push_back(words[at++]);
       continue;
@@ -225,7 +276,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   std::vector<const IntentField*> taken;
   for (std::size_t i = 0; i < m; ++i) {
     const Words& run = name_value ? runs[i] : runs[i + 1];
-    IntentNumber value = values[i];
+    WrittenNumber value = values[i];
     // "48.85N": a hemisphere after an angle names a latitude or longitude, unless the page has an input
     // of that name ("north 1.2 km" is the north coordinate).
     const bool angle = !value.unit || *value.unit == "deg";
@@ -409,7 +460,7 @@ IntentAnswer intent_read_work_out(const Words& words, const IntentScreen& screen
   Words rest = intent_words_between(words, *covered, words.size());
   if (!rest.empty() && intent_listed(rest.front().lower, {"me", "us"})) rest.erase(rest.begin());
   if (rest.empty() ||
-      std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); }))
+      std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); }))
     return IntentNotMine{};
   // An answer that no longer matches the inputs is computed again; one on screen is read out.
   const bool stale = screen.answer_values.empty() && screen.answer_state.empty();
@@ -562,7 +613,7 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
       changed = true;
       continue;
     }
-    if (word.lower.size() < 3 || intent_read_number({word}, 0) ||
+    if (word.lower.size() < 3 || written_number_at({word}, 0) ||
         std::find(known.begin(), known.end(), word.lower) != known.end())
       continue;
     const std::optional<std::string> fix = intent_typo_of(word.lower, known);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "action/action_readers.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 
 namespace telvar::desktop {
 namespace {
@@ -168,9 +168,9 @@ IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
   if (words.size() == 1 || intent_find_phrase(words, "until done") || intent_find_phrase(words, "until it is done")) {
     return intent_one_action(act::WaitIdle{});
   }
-  std::optional<IntentNumber> number;
+  std::optional<WrittenNumber> number;
   std::size_t at = 0;
-  for (; at < words.size() && !number; ++at) number = intent_read_number(words, at);
+  for (; at < words.size() && !number; ++at) number = written_number_at(words, at);
   if (!number) return IntentNotMine{};
   const std::size_t after = at - 1 + number->used;
   double ms = 0;

@@ -9,8 +9,7 @@
 #include "data/catalog.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
-#include "intent/intent_units.h"
+#include "ask/written_values.h"
 
 namespace telvar::desktop {
 namespace {
@@ -232,8 +231,8 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
     if (rest.size() == 1 && (word == "celsius" || word == "centigrade")) unit = "degC";
     else if (rest.size() == 1 && word == "fahrenheit") unit = "degF";
     else if (rest.size() == 1 && word == "kelvin") unit = "K";
-    else if (const auto read = intent_unit_word(rest, 0); read && read->used == rest.size()) unit = read->text;
-    else if (rest.size() == 1 && intent_engine_unit(rest.front().typed)) unit = rest.front().typed;
+    else if (const auto read = written_unit_at(rest, 0); read && read->used == rest.size()) unit = read->text;
+    else if (rest.size() == 1 && written_engine_unit(rest.front().typed)) unit = rest.front().typed;
     if (!unit) return std::nullopt;
     asked.resize(in);
     return unit;
@@ -246,8 +245,8 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   // A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
   const std::vector<std::string> meaning = intent_text_keys(value.meaning);
   const bool degrees = value.unit.empty() && std::find(meaning.begin(), meaning.end(), "degree") != meaning.end();
-  const std::optional<Unit> own = intent_engine_unit(degrees ? "deg" : value.unit);
-  const std::optional<Unit> wanted = intent_engine_unit(unit);
+  const std::optional<Unit> own = written_engine_unit(degrees ? "deg" : value.unit);
+  const std::optional<Unit> wanted = written_engine_unit(unit);
   std::string digits(unicode::trim_white_space(value.value));
   std::erase(digits, ',');  // "5,585,806": the page groups thousands
   const std::optional<double> number = action_read_float64(digits);
@@ -281,7 +280,7 @@ IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const I
   if (!covered || *covered >= words.size()) return IntentNotMine{};
   const std::vector<IntentWord> rest = intent_words_between(words, *covered, words.size());
   if (std::any_of(rest.begin(), rest.end(),
-                  [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); })) {
+                  [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); })) {
     return IntentNotMine{};
   }
   if (!screen.find_shown) return IntentNotMine{};
@@ -367,7 +366,7 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> asked = intent_question_words(intent_words_between(words, *covered, words.size()));
   if (asked.empty()) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
-                  [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); })) {
+                  [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); })) {
     return IntentNotMine{};
   }
   // "show me the area figure" asks for a figure, "show me the map" too.
@@ -490,7 +489,7 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
   std::vector<IntentWord> asked = intent_question_words(words);
   if (asked.empty() || intent_has_any_word(asked, k_figure_nouns)) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
-                  [](const IntentWord& w) { return w.lower == "=" || intent_read_number({w}, 0).has_value(); }))
+                  [](const IntentWord& w) { return w.lower == "=" || written_number_at({w}, 0).has_value(); }))
     return IntentNotMine{};
   const std::optional<std::string> unit = asked_unit(asked);
   if (asked.empty() || intent_content_words(intent_lower_forms(asked)).size() > 6) return IntentNotMine{};

@@ -21,13 +21,12 @@
 #include "intent/intent_help.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_open.h"
 #include "intent/intent_page_words.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
-#include "intent/intent_units.h"
 #include "intent/intent_window.h"
 #include "search/capability_search.h"
 
@@ -104,7 +103,7 @@ std::optional<std::size_t> unit_split(std::string_view piece) {
     }
   }
   if (pos == piece.size()) return std::nullopt;
-  if (!intent_is_numeral(piece.substr(0, pos)) || !unit_tail(piece.substr(pos))) return std::nullopt;
+  if (!written_is_numeral(piece.substr(0, pos)) || !unit_tail(piece.substr(pos))) return std::nullopt;
   return pos;
 }
 
@@ -135,14 +134,14 @@ void add_piece(Words& words, std::string piece) {
 
 // A number with a unit other than "%" at the index.
 bool quantity_at(const Words& words, std::size_t index) {
-  const auto number = intent_read_number(words, index);
+  const auto number = written_number_at(words, index);
   return number && number->unit && *number->unit != "%";
 }
 
 std::size_t stated_quantities(const Words& words) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (quantity_at(words, i) && (i == 0 || !intent_read_number(words, i - 1))) ++count;
+    if (quantity_at(words, i) && (i == 0 || !written_number_at(words, i - 1))) ++count;
   return count;
 }
 
@@ -360,10 +359,10 @@ Words join_digit_groups(Words words) {
     return w.lower.size() >= least && w.lower.size() <= most && std::all_of(w.lower.begin(), w.lower.end(), ascii_digit);
   };
   for (std::size_t i = 0; i + 2 < words.size(); ++i) {
-    if (!digits(words[i], 1, 3) || (i > 0 && intent_read_number(words, i - 1))) continue;
+    if (!digits(words[i], 1, 3) || (i > 0 && written_number_at(words, i - 1))) continue;
     std::size_t end = i + 1;
     while (end < words.size() && digits(words[end], 3, 3)) ++end;
-    if (end == i + 1 || !intent_unit_word(words, end)) continue;
+    if (end == i + 1 || !written_unit_at(words, end)) continue;
     std::string joined;
     for (std::size_t k = i; k < end; ++k) joined += words[k].typed;
     words[i] = intent_word(joined);
@@ -383,13 +382,13 @@ Words fold_signed_numbers(Words words) {
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
     if (!intent_listed(words[i].lower, {"minus", "negative", "-"})) continue;
     const bool linked = intent_is_linking_word(words[i - 1].lower);
-    if (!linked && !((set_lead || no_change) && !intent_read_number(words, i - 1))) continue;
-    const std::optional<IntentNumber> number = intent_read_number(words, i + 1);
+    if (!linked && !((set_lead || no_change) && !written_number_at(words, i - 1))) continue;
+    const std::optional<WrittenNumber> number = written_number_at(words, i + 1);
     if (!number || number->text.starts_with('-')) continue;
     std::size_t unit_words = 0;
     if (number->unit)
       for (std::size_t u = 2; u >= 1 && unit_words == 0; --u)
-        if (const auto unit = intent_unit_word(words, i + 1 + number->used - u); unit && unit->used == u)
+        if (const auto unit = written_unit_at(words, i + 1 + number->used - u); unit && unit->used == u)
           unit_words = u;
     const std::size_t number_words = number->used - unit_words;
     words[i] = intent_word("-" + number->text);
@@ -408,7 +407,7 @@ void add_symbol_words(const Words& clause, std::vector<std::string>& symbols) {
     const bool digit = std::any_of(t.begin(), t.end(), ascii_digit);
     const auto capitals = std::count_if(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     if (!digit && !(t.size() > 1 && capitals >= 2)) continue;
-    if (intent_unit_word({word}, 0)) continue;
+    if (written_unit_at({word}, 0)) continue;
     symbols.push_back(t);
   }
 }

@@ -12,7 +12,7 @@ bool letter_or_digit(char32_t c) { return unicode::is_alphabetic(c) || unicode::
 
 }  // namespace
 
-IntentWord intent_word(std::string_view typed) { return {unicode::lower(typed), std::string(typed)}; }
+IntentWord intent_word(std::string_view typed) { return written_word(typed); }
 
 std::string intent_word_key(std::string_view text) {
   auto decoded = unicode::utf8_decode(text);

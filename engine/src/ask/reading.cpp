@@ -59,6 +59,7 @@ class ProcedureReader {
 
   AskReading read() && {
     read_written_symbols();
+    read_written_places();
     read_lists();
     place_lists();
     place_numbers();
@@ -162,6 +163,100 @@ class ProcedureReader {
         break;
     }
     return std::nullopt;
+  }
+
+  // --- Coordinates, angles and scales written as people write them ---
+
+  // The tokens as the words the reader of written values takes, a sign glued to its number made one word;
+  // `first_token_[w]` is the first token of word w.
+  WrittenWords written_words() {
+    WrittenWords words;
+    first_token_.clear();
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      const AskToken& token = tokens_[t];
+      const bool sign = (token.text == "-" || token.text == "+") && t + 1 < tokens_.size() &&
+                        tokens_[t + 1].kind == AskTokenKind::Number && !tokens_[t + 1].blank_before;
+      first_token_.push_back(t);
+      if (sign) {
+        words.push_back(written_word(token.text + tokens_[t + 1].text));
+        ++t;
+      } else {
+        words.push_back(written_word(token.text));
+      }
+    }
+    first_token_.push_back(tokens_.size());
+    return words;
+  }
+
+  void use_words(std::size_t from, std::size_t count) {
+    for (std::size_t t = first_token_[from]; t < first_token_[from + count]; ++t) used_[t] = true;
+  }
+
+  const InputSpec* unplaced_number(std::string_view symbol) const {
+    for (const InputSpec& input : capability_.inputs)
+      if (input.symbol == symbol && is_number_type(input.type) && !placed(input.symbol)) return &input;
+    return nullptr;
+  }
+
+  // The next unplaced latitude and longitude inputs, by their symbols ("lat"/"lon", "lat1"/"lon1", ...).
+  std::optional<std::pair<std::string, std::string>> next_coordinate_inputs() const {
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
+      const std::string lon = "lon" + input.symbol.substr(3);
+      if (unplaced_number(lon)) return std::pair{input.symbol, lon};
+    }
+    return std::nullopt;
+  }
+
+  void read_written_places() {
+    const WrittenWords words = written_words();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (used_[first_token_[w]]) continue;
+      if (const std::optional<WrittenPair> pair = written_pair_at(words, w)) {
+        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it.
+        const auto targets = next_coordinate_inputs();
+        if (!targets) continue;
+        ask_input_map_insert(placed_, targets->first, InputValue::real(pair->lat));
+        ask_input_map_insert(placed_, targets->second, InputValue::real(pair->lon));
+        use_words(w, pair->used);
+        w += pair->used - 1;
+        continue;
+      }
+      if (const std::optional<WrittenScale> scale = written_scale_at(words, w)) {
+        if (unplaced_number("scale")) {
+          ask_input_map_insert(placed_, "scale", InputValue::real(scale->denominator));
+          use_words(w, scale->used);
+          w += scale->used - 1;
+        }
+        continue;
+      }
+      const std::optional<WrittenAngle> angle = written_angle_at(words, w);
+      if (!angle || !(angle->has_minutes || angle->hemisphere)) continue;
+      // A capability that takes the parts of an angle takes each; else the angle in decimal degrees goes
+      // to its latitude or longitude, as the hemisphere says.
+      if (unplaced_number("degrees") && unplaced_number("minutes")) {
+        ask_input_map_insert(placed_, "degrees", InputValue::real(angle->whole));
+        ask_input_map_insert(placed_, "minutes", InputValue::real(angle->minutes));
+        if (unplaced_number("seconds")) ask_input_map_insert(placed_, "seconds", InputValue::real(angle->seconds));
+        if (angle->hemisphere)
+          for (const InputSpec& input : capability_.inputs)
+            if (input.symbol == "hemisphere" && !placed(input.symbol))
+              ask_input_map_insert(placed_, "hemisphere",
+                                   InputValue::text(std::string(1, static_cast<char>(std::toupper(*angle->hemisphere)))));
+        use_words(w, angle->used);
+        w += angle->used - 1;
+        continue;
+      }
+      if (!angle->hemisphere) continue;
+      const bool latitude = *angle->hemisphere == 'n' || *angle->hemisphere == 's';
+      const auto targets = next_coordinate_inputs();
+      const std::string symbol = targets ? (latitude ? targets->first : targets->second)
+                                 : unplaced_number(latitude ? "lat" : "lon") ? (latitude ? "lat" : "lon") : "";
+      if (symbol.empty()) continue;
+      ask_input_map_insert(placed_, symbol, InputValue::real(angle->degrees));
+      use_words(w, angle->used);
+      w += angle->used - 1;
+    }
   }
 
   // --- Lists of numbers ---
@@ -412,6 +507,7 @@ class ProcedureReader {
   const AskIndex& index_;
   const Capability& capability_;
   const std::vector<AskToken>& tokens_;
+  std::vector<std::size_t> first_token_;
   const AskQuestionWords& words_;
   std::optional<AskProcedureWords> own_storage_;
   const AskProcedureWords& own_;
