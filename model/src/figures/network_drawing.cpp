@@ -81,8 +81,9 @@ void mfig_network_edge_labels(NetworkLayout& layout) {
   for (const auto& [edge, label] : layout.pending_edge_labels) {
     const double hw = fig_text_width(label, k_bold_font) / 2;
     const auto [cx, cy] = figkit_beside_segment(layout.edge_lines[edge], hw, 6.5, layout.edge_lines, taken);
-    taken.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
-    layout.edge_labels.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
+    // A space's width between two numbers side by side, so that "49" and "8" never read as "498".
+    taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
+    layout.edge_labels.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
     figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", "kop-bt", label);
   }
   layout.pending_edge_labels.clear();
@@ -154,7 +155,8 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   if (found == places.end())
     found = std::find_if(places.begin(), places.end(), [&](const Placed& a) { return !overlaps_any(a.box, taken); });
   if (found != places.end()) at = *found;
-  layout.node_labels.push_back(at.box);
+  // A space's width on each side, so that a label beside another never reads as one with it.
+  layout.node_labels.push_back({at.box.left - 4, at.box.top, at.box.right + 4, at.box.bottom});
   figkit_text_in_bounds(layout, at.x, at.y, at.anchor, "kop-bt", first);
   if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, "kop-lt", second);
   // A label that had to go farther from its disc than its own height is tied to it by a leader.
