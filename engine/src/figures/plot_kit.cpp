@@ -223,7 +223,8 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
           if (free_at(cx, cy, strict)) return {cx, cy};
         }
     // A short edge among many: beside its middle, a text's width to the left or right, or a row up or down.
-    for (const auto& [mx, my] : std::initializer_list<std::pair<double, double>>{{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+    for (const auto& [mx, my] : std::initializer_list<std::pair<double, double>>{
+             {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -2}, {0, 2}}) {
       const double cx = segment[0] + dx / 2 + mx * (2 * hw + 6), cy = segment[1] + dy / 2 + my * (2 * hh + 4);
       if (free_at(cx, cy, strict)) return {cx, cy};
     }
