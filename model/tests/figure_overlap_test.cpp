@@ -1448,5 +1448,20 @@ TEST(TruthLabelsUserSized, TextsKeepApart) {
     }
 }
 
+
+// A value's name above the plot is whole where the line fits the note ("…the nearest facility = 1.4",
+// not "Mean distance to the... = 1.4"), and still cut where it would not.
+TEST(TruthLabelsUserSized, NoteNamesWholeWhereTheyFit) {
+  bool seen = false;
+  for (const DrawnFigure& f : drawn_figures(R"({"key":"orv_closest_facility","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4","facilities":"[0, 3]"}})"))
+    for (const PlacedText& t : f.drawing.texts)
+      if (t.class_name == "kop-mt" && t.text.starts_with("Mean distance")) {
+        EXPECT_EQ(t.text, "Mean distance to the nearest facility = 1.4") << f.slug;
+        EXPECT_TRUE(inside(t.box, f.drawing)) << f.slug;
+        seen = true;
+      }
+  EXPECT_TRUE(seen);
+}
+
 }  // namespace
 }  // namespace telvar::model
