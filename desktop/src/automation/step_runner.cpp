@@ -300,13 +300,17 @@ bool picture_has_pixels(const WindowPicture& picture) {
   return pixels != 0 && picture.rgba.size() == pixels * 4;
 }
 
+StepResult no_pixels(const WindowPicture& picture) {
+  return failed(picture.missing.empty() ? std::string("the picture has no pixels") : picture.missing);
+}
+
 struct UsePicture {
   StepRunner& runner;
   const App& app;
   const WindowPicture& picture;
 
   StepResult operator()(const runner::StartRecording& start) const {
-    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (!picture_has_pixels(picture)) return no_pixels(picture);
     RecordStartSettings settings{start.file, start.fps, start.hold, start.show_pointer, start.frames_mode};
     auto recording = record_start(settings, app.dark, record_picture_of(picture));
     if (!recording) return failed(recording.error());
@@ -319,7 +323,7 @@ struct UsePicture {
                          {"fps", Json(start.fps)}});
   }
   StepResult operator()(const runner::StepFrames& frames) const {
-    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (!picture_has_pixels(picture)) return no_pixels(picture);
     if (runner.recording) {
       record_set_picture(*runner.recording, record_picture_of(picture));
       action_note_page_heading(*runner.recording, app);
@@ -330,7 +334,7 @@ struct UsePicture {
   }
 
   StepResult operator()(const runner::SaveScreenshot& purpose) const {
-    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (!picture_has_pixels(picture)) return no_pixels(picture);
     if (app.enlarge_missed) return failed(*app.enlarge_missed);
     WindowPicture saved;
     const WindowPicture* shown = &picture;

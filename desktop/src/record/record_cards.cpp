@@ -25,7 +25,7 @@ constexpr const char* k_svg_open = "<svg xmlns=\"http://www.w3.org/2000/svg\" wi
 
 RsvgHandle* read_svg(std::string_view svg) {
   const SvgOptions& fonts = data_figure_fonts();
-  compute_use_svg_fonts(fonts);
+  if (!compute_use_svg_fonts(fonts)) return nullptr;
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (error != nullptr) g_error_free(error);
@@ -46,6 +46,12 @@ std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t wid
   picture.height = std::max<std::uint32_t>(height, 1);
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(picture.width), static_cast<int>(picture.height));
+  // A surface the system gave no memory for has no pixels to read.
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return std::nullopt;
+  }
   cairo_t* cr = cairo_create(surface);
   gdouble doc_w = 0, doc_h = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &doc_w, &doc_h)) doc_w = picture.width, doc_h = picture.height;

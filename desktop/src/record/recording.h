@@ -126,7 +126,10 @@ struct PendingFrame {
 };
 struct Frames {
   std::optional<PendingFrame> pending;
+  // The frames go into a folder of the run's own, "{stem}.{tag}.partial_frames", which takes the name of
+  // the frames folder only when the run finishes.
   std::filesystem::path folder;
+  std::filesystem::path name;
   std::string list;
   std::string file;
   bool ffmpeg_missing = false;  // ffmpeg was looked for and not found (else the frames were asked for)
@@ -250,8 +253,9 @@ std::filesystem::path record_frames_folder(const std::filesystem::path& video);
 std::filesystem::path record_frames_video(const std::filesystem::path& video);
 
 // The command, run inside the frames folder, that turns its frames into the video beside the folder,
-// `frames` frames long.
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames);
+// `frames` frames long; with `inside`, into the video of that name in the folder itself.
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames,
+                                      bool inside = false);
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture);
 void record_set_picture(Recording& recording, RecordPicture picture);
