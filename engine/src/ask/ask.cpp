@@ -202,9 +202,9 @@ Json ask_question(const Model& model, std::string_view question) {
     return ask_status_result(Outcome::InvalidInput,
                              fmt::format("The question is longer than {} characters.", k_ask_max_chars));
   std::vector<AskToken> tokens = ask_tokenize(question);
-  ask_name_asked_quantity(tokens);
   if (tokens.size() >= k_ask_max_tokens)
     return ask_status_result(Outcome::InvalidInput, "The question is too long to read.");
+  ask_name_asked_quantity(tokens);
   if (tokens.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_words);
 
   // Documented questions first: a match settles the question.

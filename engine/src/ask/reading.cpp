@@ -559,11 +559,7 @@ class ProcedureReader {
       if (input.type != "choice" || placed(input.symbol)) continue;
       std::vector<std::size_t> matches = matching_choices(input, words_.words, false);
       if (matches.empty()) matches = matching_choices(input, words_.normalised, true);
-      // Coordinates given without a datum are taken as GPS and web maps give them: on WGS84.
-      if (matches.empty() && unicode::lower(input.meaning).find("ellipsoid") != std::string::npos &&
-          std::find(input.choices.begin(), input.choices.end(), "WGS84") != input.choices.end())
-        ask_input_map_insert(placed_, input.symbol, InputValue::text("WGS84"));
-      else if (matches.size() == 1)
+      if (matches.size() == 1)
         ask_input_map_insert(placed_, input.symbol, InputValue::text(input.choices[matches[0]]));
       else if (matches.size() > 1)
         doubt("several values of " + input.symbol + " are written");
@@ -572,7 +568,22 @@ class ProcedureReader {
 
   // --- Collecting ---
 
+  // A question that gives every value but the datum gives coordinates as GPS and web maps do: on WGS84.
+  void default_datum() {
+    const InputSpec* datum = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.required || placed(input.symbol)) continue;
+      const bool is_datum = input.type == "choice" &&
+                            unicode::lower(input.meaning).find("ellipsoid") != std::string::npos &&
+                            std::find(input.choices.begin(), input.choices.end(), "WGS84") != input.choices.end();
+      if (!is_datum || datum != nullptr) return;
+      datum = &input;
+    }
+    if (datum != nullptr && reading_.unread == 0) ask_input_map_insert(placed_, datum->symbol, InputValue::text("WGS84"));
+  }
+
   void collect() {
+    default_datum();
     const float distinctive = ask_distinctive_weight(index_);
     for (const InputSpec& input : capability_.inputs) {
       if (std::optional<InputValue> value = ask_input_map_remove(placed_, input.symbol)) {

@@ -106,7 +106,9 @@ class WordChecks {
     const AskWordSet gives = result_words();
     for (const std::string& w : words_.asked) {
       if (ask_is_stop_word(w) || unicode::utf8_count(w) < 2) continue;
-      if (!gives.contains(w)) {
+      const bool input_symbol = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                            [&](const InputSpec& input) { return unicode::lower(input.symbol) == w; });
+      if (!gives.contains(w) || input_symbol) {
         named = 0;
         break;
       }
@@ -126,8 +128,7 @@ class WordChecks {
     const AskOutputWords* output = find_output(own_, *reading_.target);
     if (output == nullptr) return;
     const std::vector<std::string>& head = output->heads;
-    // The main result needs no qualifier: "the length" of an arc-length capability is its arc length.
-    if (head.size() < 2 || *reading_.target == capability_.primary) return;
+    if (head.size() < 2) return;
     for (std::size_t i = 0; i + 1 < head.size(); ++i)
       for (const std::string& piece : normalised_pieces(head[i]))
         if (unicode::utf8_count(piece) >= 3 && !is_general_word(piece) && !question_.contains(piece)) {
