@@ -151,6 +151,13 @@ class WordChecks {
       const AskToken& token = tokens_[i];
       if (is_operator_sign(token)) return token.text;
       if (token.kind != AskTokenKind::Word) continue;
+      // "45 degrees south" writes a latitude: its compass word belongs to the value.
+      const bool compass = token.lower == "north" || token.lower == "south" || token.lower == "east" ||
+                           token.lower == "west";
+      if (compass && i > 0 &&
+          (tokens_[i - 1].kind == AskTokenKind::Number || tokens_[i - 1].lower == "degrees" ||
+           tokens_[i - 1].lower == "degree" || tokens_[i - 1].text == "\xC2\xB0"))
+        continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
