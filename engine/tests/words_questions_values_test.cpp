@@ -28,6 +28,8 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"74.0060 W, 40.7128 N", {K::Point}, 40.7128, -74.006},
       {"33.8688 S and 151.2093 E", {K::Point}, -33.8688, 151.2093},
       {"(51.5, -0.12)", {K::Point}, 51.5, -0.12},
+      {"Bergen, 60.39 5.32?", {K::Point}, 60.39, 5.32},
+      {"-22.9519 -43.2105", {K::Point}, -22.9519, -43.2105},
       {"at 45 degrees north", {K::Latitude}, 45, 0},
       {"48\xC2\xB0" "51'24\"N", {K::Latitude}, 48 + 51 / 60.0 + 24 / 3600.0, 0},
       {"12\xC2\xB0" "30' S", {K::Latitude}, -12.5, 0},
@@ -45,6 +47,8 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"-45 N", {}, 0, 0},
       {"2:3", {}, 0, 0},
       {"zoom 12", {}, 0, 0},
+      {"51.5 -0.12 50.1", {}, 0, 0},
+      {"at 52 10.5", {}, 0, 0},
   };
   for (const MeantCase& c : cases) {
     const std::vector<AskMeantValue> read = ask_meant_values(ask_tokenize(c.text));

@@ -143,6 +143,19 @@ bool plain_pair(const std::vector<AskToken>& tokens, std::size_t p) {
   return true;
 }
 
+// "60.39 5.32", "-22.9519 -43.2105": two numbers side by side, both written with decimals as
+// coordinates are, that no third number continues.
+bool spaced_pair(const std::vector<AskToken>& tokens, std::size_t p) {
+  const std::size_t n = tokens.size();
+  if (p + 1 >= n || !is_number(tokens[p]) || !is_number(tokens[p + 1]) || !tokens[p + 1].blank_before) return false;
+  if (tokens[p].text.find('.') == std::string::npos || tokens[p + 1].text.find('.') == std::string::npos) return false;
+  if (std::fabs(tokens[p].value) > 90 || std::fabs(tokens[p + 1].value) > 180) return false;
+  if (p >= 1 && is_number(tokens[p - 1])) return false;
+  if (p >= 2 && is_sign(tokens[p - 1], ",") && is_number(tokens[p - 2])) return false;
+  if (p + 2 < n && (is_number(tokens[p + 2]) || is_sign(tokens[p + 2], ",") || degree_mark(tokens[p + 2]))) return false;
+  return true;
+}
+
 AskMeantValue point(const std::vector<AskToken>& tokens, std::size_t begin, std::size_t end, double lat, double lon) {
   AskMeantValue v;
       v.kind = AskMeantKind::Point;
@@ -247,6 +260,11 @@ std::vector<AskMeantValue> ask_meant_values(const std::vector<AskToken>& tokens)
     if (plain_pair(tokens, p)) {
       out.push_back(point(tokens, p, p + 3, t.value, tokens[p + 2].value));
       p += 3;
+      continue;
+    }
+    if (spaced_pair(tokens, p)) {
+      out.push_back(point(tokens, p, p + 2, t.value, tokens[p + 1].value));
+      p += 2;
       continue;
     }
     ++p;

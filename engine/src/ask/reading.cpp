@@ -460,6 +460,19 @@ class ProcedureReader {
     return true;
   }
 
+  // The one value with a unit left over and the one input still free of that unit's kind: "7.3 cm" when
+  // only the map distance is a length yet to be given.
+  bool alone_of_its_kind(const NumberValue& value, std::size_t r, const std::vector<const InputSpec*>& inputs) const {
+    const Dimension* dim = input_dimension(model_, *inputs[r]);
+    if (dim == nullptr || !value.unit || !ask_dims_equal(value.unit->unit.dimension, *dim)) return false;
+    for (std::size_t j = 0; j < inputs.size(); ++j) {
+      if (j == r || placed(inputs[j]->symbol)) continue;
+      const Dimension* other = input_dimension(model_, *inputs[j]);
+      if (other != nullptr && ask_dims_equal(*other, *dim)) return false;
+    }
+    return true;
+  }
+
   void place_numbers() {
     const std::size_t n = tokens_.size();
     std::vector<NumberValue> values;
@@ -494,7 +507,7 @@ class ProcedureReader {
         }
       bool silent = true;
       for (float score : rows[u]) silent = silent && score == 0.0f;
-      if (required == 1 && silent && takes_leftover(values[u], *inputs[r])) {
+      if (required == 1 && silent && (takes_leftover(values[u], *inputs[r]) || alone_of_its_kind(values[u], r, inputs))) {
         assignment.pairs.emplace_back(u, r);
         assignment.unplaced_values.clear();
       }
