@@ -86,6 +86,10 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
     for (const Json& item : needs->items())
       if (item.is_string()) reading.needs.push_back(item.as_string());
   }
+  if (const Json* unplaced = reply.find("unplaced"); unplaced && unplaced->is_array()) {
+    for (const Json& item : unplaced->items())
+      if (item.is_string()) reading.unplaced.push_back(item.as_string());
+  }
   return reading;
 }
 
