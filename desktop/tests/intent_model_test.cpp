@@ -510,8 +510,9 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
        "message: nothing on this page is called \"zipfs law\"; to leave it for Rank-size rule ..., say \"open zipfs "
        "law\""},
       {"orv_geodesic_destination", "open zipf's law", "open orvalis/orv_rank_size_rule"},
-      // A first hit that holds no word of the name is no match ("file" is one letter from "tile").
-      {"", "open my file", "message: no capability matches \"file\" (try search)"},
+      // A first hit that holds no word of the name is no match ("file" is one letter from "tile"); a file
+      // is nothing the window opens.
+      {"", "open my file", "message: \"open my file\" is more than the window does: it reads and writes no files...`state` action)."},
       {"", "open the utm thing", "search utm thing | No capability is called \"utm thing\"; the closest: UTM ..."},
       // "share" as a noun is read; as a verb it is refused.
       {"orv_maximal_covering_location", "what share of demand is covered", " | ..."},

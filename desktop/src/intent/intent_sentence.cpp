@@ -206,6 +206,8 @@ bool asks_yes_or_no(const Words& words) {
                             intent_listed(words[0].lower, {"is", "are", "does", "do", "did", "was", "were", "has", "have"}));
 }
 
+IntentAnswer intent_read_cannot_do_on(const Words& words, IntentScreen&) { return intent_read_cannot_do(words); }
+
 template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
 IntentAnswer window(const Words& words, ClauseContext& context) {
   if (asks_yes_or_no(words)) return IntentNotMine{};
@@ -243,6 +245,7 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_screenshot>,
       window<intent_read_copy>,
       window<intent_read_close>,
+      window<intent_read_cannot_do_on>,
       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
       [](const Words& words, ClauseContext& c) {
@@ -264,7 +267,7 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) { return intent_read_work_out(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); },
-      [](const Words& words, ClauseContext&) { return intent_read_search(words); },
+      [](const Words& words, ClauseContext& c) { return intent_read_search(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); },
       [](const Words& words, ClauseContext& c) {
         return intent_read_open(words, c.later_symbols, c.screen.view == "capability");
@@ -514,6 +517,9 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
     if (screen.capability_open)
       if (const auto parts = intent_split_open(*screen.capability_open))
         intent_screen_open(screen, parts->first, parts->second);
+  } else if (const auto* tab = std::get_if<act::Tab>(&action)) {
+    static constexpr std::string_view k_tabs[] = {"inputs", "figures", "explanation"};
+    if (screen.tab_shown) screen.tab = k_tabs[static_cast<std::size_t>(tab->tab)];
   } else if (const auto* enlarge = std::get_if<act::Enlarge>(&action)) {
     if (const auto* number = std::get_if<std::uint64_t>(&enlarge->choice)) screen.enlarged_figure = *number;
   } else if (std::holds_alternative<act::CloseReading>(action)) {
