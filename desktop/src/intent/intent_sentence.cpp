@@ -19,6 +19,7 @@
 #include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_help.h"
+#include "intent/intent_inputs.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
 #include "intent/intent_numbers.h"
@@ -228,6 +229,25 @@ Words mend_leading_verb(Words words) {
   return words;
 }
 
+// Every content word of the clause is a word of the capability's title or key.
+bool names_page_wholly(const Words& words, std::string_view model, std::string_view capability) {
+  std::vector<std::string> query;
+  for (const IntentWord& word : words) query.push_back(word.lower);
+  query = intent_query_keys(intent_content_words(query));
+  if (query.empty()) return false;
+  for (const IndexModel& index : data_model_index())
+    if (index.id == model)
+      for (const IndexTopic& topic : index.topics)
+        for (const IndexCap& cap : topic.caps)
+          if (cap.id == capability) {
+            const std::vector<std::string> own = intent_text_keys(cap.title + " " + cap.id);
+            return std::all_of(query.begin(), query.end(), [&](const std::string& key) {
+              return std::find(own.begin(), own.end(), key) != own.end();
+            });
+          }
+  return false;
+}
+
 const std::vector<ClauseReader>& clause_readers() {
   static const std::vector<ClauseReader> readers = {
       [](const Words& words, ClauseContext& c) -> IntentAnswer {
@@ -276,6 +296,25 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) {
         refresh_answer(c);
         return intent_read_terse_question(words, c.screen);
+      },
+      // Off a capability page a bare name opens its page ("hillshade", "clark evans ratio") when it names
+      // one page clearly; a list of close names stays for a verb to ask for.
+      [](const Words& words, ClauseContext& c) -> IntentAnswer {
+        if (c.screen.view == "capability" || words.empty() || words.size() > 8) return IntentNotMine{};
+        Words opened = words;
+        opened.insert(opened.begin(), intent_word("open"));
+        IntentAnswer answer = intent_read_open(opened, c.later_symbols, false);
+        const auto* actions = std::get_if<IntentActions>(&answer);
+        if (!actions || actions->actions.size() != 1) return IntentNotMine{};
+        // Without a verb the name must be the page's own words, never a near spelling: "the weather".
+        if (const auto* open = std::get_if<act::Open>(&actions->actions.front()))
+          return open->capability && names_page_wholly(words, open->model, *open->capability) ? answer : IntentNotMine{};
+        // "geohash": several pages of that name, listed as "open geohash" lists them.
+        if (const auto* search = std::get_if<act::Search>(&actions->actions.front())) {
+          const std::vector<SearchHit> hits = search_capabilities(search->query, 1);
+          if (!hits.empty() && names_page_wholly(words, hits.front().model_id, hits.front().key)) return answer;
+        }
+        return IntentNotMine{};
       },
   };
   return readers;
