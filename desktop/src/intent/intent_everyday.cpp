@@ -298,8 +298,46 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
 
 }  // namespace
 
-IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& screen) {
-  if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
+namespace {
+
+// Words that only stress a choice: "plain Gi", "just mercator".
+constexpr std::array<std::string_view, 6> k_stressing = {"plain", "just", "simple", "ordinary", "only", "the"};
+
+// "mercator not mollweide", "not mollweide mercator", "plain Gi, not Gi*": the choice left behind taken
+// out with its leaving word, when the rest names another choice of the same input.
+std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentScreen& screen) {
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    std::size_t leaving = 0;
+    if (words[at].lower == "not") leaving = 1;
+    else if (at + 1 < words.size() && intent_listed(words[at].lower, {"instead", "rather"}) &&
+             intent_listed(words[at + 1].lower, {"of", "than"}))
+      leaving = 2;
+    if (leaving == 0) continue;
+    for (std::size_t length = std::min<std::size_t>(3, words.size() - at - leaving); length >= 1; --length) {
+      const Words left = intent_words_between(words, at + leaving, at + leaving + length);
+      Words rest = intent_words_between(words, 0, at);
+      const Words after = intent_words_between(words, at + leaving + length, words.size());
+      rest.insert(rest.end(), after.begin(), after.end());
+      std::erase_if(rest, [](const IntentWord& w) { return intent_listed(w.lower, k_stressing); });
+      if (rest.empty()) continue;
+      for (const IntentField& f : screen.fields) {
+        if (f.type != "choice") continue;
+        const std::optional<std::string> dropped = intent_read_choice_value(f, left);
+        const std::optional<std::string> taken = intent_read_choice_value(f, rest);
+        if (dropped && taken && *dropped != *taken && clause_is_the_choice(rest, f, *taken)) return choice_set(f, *taken);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || typed.empty()) return IntentNotMine{};
+  if (std::optional<IntentAnswer> left = choice_left_behind(typed, screen)) return *left;
+  Words words = typed;
+  if (words.size() > 1 && intent_listed(words.front().lower, k_stressing)) words.erase(words.begin());
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
 
   // "Hemisphere: west", "model = exponential".

@@ -462,10 +462,22 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
     const std::string trigram = separator_trigram(words[i - 1], words[i], words[i + 1]);
     return names.contains(trigram) || (own_names && own_names->contains(trigram));
   };
+  // "mercator, not mollweide" and "not mollweide, mercator" are one choice: the comma stays.
+  const auto beside_a_negation = [&](std::size_t i, const Words& clause) {
+    if (words[i].lower != ",") return false;
+    // "set lat to 30, not 40" corrects a number, which the set reads on its own.
+    const auto names_word = [&](std::size_t at) { return at < words.size() && !intent_read_number(words, at); };
+    const bool not_after = i + 1 < words.size() && words[i + 1].lower == "not" && names_word(i + 2);
+    const bool not_before =
+        !clause.empty() && clause.size() <= 3 && clause.front().lower == "not" && names_word(i + 1) &&
+        std::none_of(clause.begin(), clause.end(), [](const IntentWord& w) { return intent_read_number({w}, 0).has_value(); });
+    return not_after || not_before;
+  };
   std::vector<Words> clauses(1);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i].lower;
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
+    if (beside_a_negation(i, clauses.back())) continue;
     if ((is_separator(word) && !inside_a_name(i)) || after_that) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
