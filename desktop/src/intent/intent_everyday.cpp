@@ -289,6 +289,15 @@ IntentInputFound choice_named(const IntentScreen& screen, const Words& words) {
   IntentInputFound found = intent_find_input(screen.fields, words);
   if (std::holds_alternative<IntentNoInput>(found) && words.size() >= 2)
     found = intent_find_input(screen.fields, {words.back()});
+  // "raw weights" where the weights are a matrix and a choice: only a choice is chosen.
+  if (std::holds_alternative<IntentMessage>(found)) {
+    std::vector<IntentField> choices;
+    for (const IntentField& f : screen.fields)
+      if (f.type == "choice" || f.type == "boolean") choices.push_back(f);
+    if (const IntentInputFound again = intent_find_input(choices, words); std::holds_alternative<const IntentField*>(again))
+      for (const IntentField& f : screen.fields)
+        if (f.symbol == (*std::get<const IntentField*>(again)).symbol) return &f;
+  }
   return found;
 }
 
@@ -331,11 +340,43 @@ std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentS
   return std::nullopt;
 }
 
+// "quadratic", "make it a linear fit": the order of a polynomial input by its name.
+std::optional<IntentAnswer> order_by_name(const Words& words, const IntentScreen& screen) {
+  constexpr std::pair<std::string_view, std::string_view> k_orders[] = {
+      {"linear", "1"}, {"first-order", "1"}, {"quadratic", "2"}, {"second-order", "2"}, {"cubic", "3"}, {"third-order", "3"}};
+  std::optional<std::string_view> order;
+  for (const IntentWord& w : words)
+    for (const auto& [name, value] : k_orders)
+      if (w.lower == name) {
+        if (order && *order != value) return std::nullopt;
+        order = value;
+      }
+  if (!order) return std::nullopt;
+  for (const IntentField& f : screen.fields) {
+    if (f.type != "integer") continue;
+    const std::vector<std::string> keys = intent_text_keys(f.meaning + " " + f.symbol);
+    if (std::find(keys.begin(), keys.end(), "order") == keys.end() && std::find(keys.begin(), keys.end(), "degree") == keys.end())
+      continue;
+    // Every other word sets, stresses, or names the input or the kind of fit.
+    for (const IntentWord& w : words) {
+      const bool named = std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end();
+      if (!named && !intent_listed(w.lower, intent_set_verbs()) &&
+          !intent_listed(w.lower, {"it", "a", "an", "the", "fit", "trend", "polynomial", "model", "one", "instead",
+                                   "linear", "first-order", "quadratic", "second-order", "cubic", "third-order"}) &&
+          !intent_listed(w.lower, k_stressing))
+        return std::nullopt;
+    }
+    return choice_set(f, std::string(*order));
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || typed.empty()) return IntentNotMine{};
   if (std::optional<IntentAnswer> left = choice_left_behind(typed, screen)) return *left;
+  if (std::optional<IntentAnswer> order = order_by_name(typed, screen)) return *order;
   Words words = typed;
   if (words.size() > 1 && intent_listed(words.front().lower, k_stressing)) words.erase(words.begin());
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
@@ -357,8 +398,10 @@ IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& scr
   }
 
   // "don't standardize the weights", "no curvature": the choice that says none.
-  constexpr std::array<std::string_view, 11> k_negations = {"no",     "don't", "dont",    "do",      "not",    "without",
-                                                            "never",  "ignore", "skip",   "disable", "exclude"};
+  // "raw weights", "unstandardised weights": the input's values as they are, its none.
+  constexpr std::array<std::string_view, 16> k_negations = {
+      "no",     "don't",   "dont",  "do",  "not", "without",        "never",          "ignore",
+      "skip",   "disable", "exclude", "raw", "untransformed", "unstandardised", "unstandardized", "unweighted"};
   std::size_t n = 0;
   // "turn off the curvature", "use no curvature".
   const bool verb_then_no = words.size() > 2 && ((intent_listed(words[0].lower, {"turn", "switch"}) && words[1].lower == "off") ||
