@@ -441,6 +441,40 @@ Words fold_signed_numbers(Words words) {
   return words;
 }
 
+// "take a screenshot and call it start.png": the clause names the picture just planned.
+bool name_the_shot(const Words& clause, act::Screenshot& shot) {
+  if (clause.empty() || !clause.back().lower.ends_with(".png") || clause.back().lower.size() < 5) return false;
+  for (std::size_t i = 0; i + 1 < clause.size(); ++i)
+    if (!intent_listed(clause[i].lower, {"call", "name", "save", "store", "it", "that", "this", "the", "picture", "file",
+                                         "as", "to", "in", "into", "called", "named", "under"}))
+      return false;
+  shot.file = clause.back().typed;
+  return true;
+}
+
+// "a screenshot of the answer and the inputs": a clause that names only another part of the window is a
+// second picture, in a file of its own.
+IntentAnswer another_shot(const Words& clause, const act::Screenshot& shot, IntentScreen& screen) {
+  if (!shot.region || clause.empty() || clause.size() > 4) return IntentNotMine{};
+  for (const IntentWord& word : clause)
+    if (intent_is_set_verb(word.lower) || intent_is_change_verb(word.lower) || intent_listed(word.lower, intent_window_verbs()) ||
+        intent_read_number({word}, 0))
+      return IntentNotMine{};
+  Words asked = intent_sentence_words("screenshot of");
+  asked.insert(asked.end(), clause.begin(), clause.end());
+  IntentAnswer answer = intent_read_screenshot(asked, screen);
+  auto* actions = std::get_if<IntentActions>(&answer);
+  if (!actions || actions->actions.size() != 1) return IntentNotMine{};
+  auto* second = std::get_if<act::Screenshot>(&actions->actions.front());
+  if (!second || !second->region) return IntentNotMine{};
+  const std::string_view file = shot.file;
+  const std::size_t dot = file.rfind('.');
+  second->file = fmt::format("{}-{}{}", file.substr(0, dot), *second->region == "enlarged_figure" ? "enlarged" : *second->region,
+                             dot == std::string_view::npos ? "" : file.substr(dot));
+  std::replace(second->file.begin(), second->file.end(), ':', '-');
+  return answer;
+}
+
 void add_symbol_words(const Words& clause, std::vector<std::string>& symbols) {
   for (const IntentWord& word : clause) {
     const std::string& t = word.typed;
@@ -632,7 +666,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       continue;
     }
     ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1]), answers_computed};
-    IntentAnswer answer = read_clause(clauses[i], context);
+    auto* shot = reading.actions.empty() ? nullptr : std::get_if<act::Screenshot>(&reading.actions.back());
+    if (shot && name_the_shot(clauses[i], *shot)) continue;
+    IntentAnswer answer = shot ? another_shot(clauses[i], *shot, screen) : IntentAnswer{IntentNotMine{}};
+    if (std::holds_alternative<IntentNotMine>(answer)) answer = read_clause(clauses[i], context);
     if (auto* message = std::get_if<IntentMessage>(&answer)) {
       if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
       return std::move(message->text);
