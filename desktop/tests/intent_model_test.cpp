@@ -753,6 +753,7 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_service_area", "how many nodes can be reached", " | Number of nodes reached (the facility included) count is 4."},
       {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) relief is 7."},
       {"orv_local_getis_ord_gi", "where are the hot spots?", " | The page has no answer to \"where are the hot spots?\"..."},
+      {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
   };
   expect_plans(cases);
 }
@@ -780,6 +781,19 @@ TEST(WordsSentences, ChoicesBesideTheOneLeft) {
       {"orv_trend_surface", "make it a linear surface", "set order 1"},
       // A number after "not" corrects a value: the comma still cuts.
       {"orv_tissot_indicatrix", "set lat to 30, not 40", "set lat 30 ! Not understood: \"not 40\""},
+  };
+  expect_plans(cases);
+}
+
+// A quantity whose unit fits one input sets it whatever verb stands around it; one that fits none, or
+// words that name an input, are left to the other readers.
+TEST(WordsSentences, AQuantityPlacedByItsKind) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "walk 12 km", "set distance 12 km"},
+      {"orv_geodesic_destination", "fly 350 km", "set distance 350 km"},
+      {"orv_geodesic_destination", "fly 3 kg", "message: distance (geodesic distance travelled) is in m; 3 kg is another quantity"},
+      // A direction beside it is a second value this reader would drop.
+      {"orv_geodesic_destination", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
   };
   expect_plans(cases);
 }

@@ -157,6 +157,41 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 
 }  // namespace
 
+IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower))
+    return IntentNotMine{};
+  std::optional<IntentNumber> quantity;
+  Words others;
+  for (std::size_t at = 0; at < words.size();) {
+    if (std::optional<IntentNumber> number = intent_read_number(words, at)) {
+      if (quantity || !number->unit || *number->unit == "%") return IntentNotMine{};
+      at += number->used;
+      quantity = std::move(number);
+    } else {
+      others.push_back(words[at++]);
+    }
+  }
+  // The other words carry no name of an input (those are the set readers' to place), nor a direction
+  // ("go 200 km north"), which would be a second value dropped.
+  const bool direction = std::any_of(others.begin(), others.end(), [](const IntentWord& w) {
+    return intent_is_hemisphere(w.lower) || w.lower.find("north") != std::string::npos ||
+           w.lower.find("south") != std::string::npos || w.lower.find("east") != std::string::npos ||
+           w.lower.find("west") != std::string::npos;
+  });
+  if (!quantity || direction ||
+      (!others.empty() && !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, others))))
+    return IntentNotMine{};
+  const IntentField* fits = nullptr;
+  for (const IntentField& f : screen.fields) {
+    if (!f.has_unit || !intent_is_scalar(f) || !std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
+      continue;
+    if (fits) return IntentNotMine{};
+    fits = &f;
+  }
+  if (!fits) return IntentNotMine{};
+  return intent_set_answer(*fits, *quantity);
+}
+
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};

@@ -27,9 +27,10 @@ constexpr std::array<std::string_view, 19> k_opening_phrases = {
     "how high is", "tell me", "show me", "give me",  "read me",     "say",           "what does",
     "what value is", "what was", "how much", "what",  "value of"};
 
-constexpr std::array<std::string_view, 20> k_question_filler = {
+constexpr std::array<std::string_view, 23> k_question_filler = {
     "?",     "to",    "be",    "on",     "at",     "now",   "out",    "set",     "here",   "come",
-    "used",  "equal", "shown", "right",  "given",  "typed", "equals", "screen",  "entered", "currently"};
+    "used",  "equal", "shown", "right",  "given",  "typed", "equals", "screen",  "entered", "currently",
+    "located", "situated", "lie"};
 
 constexpr std::array<std::string_view, 4> k_where_subjects = {"open", "this", "this page", "where am i"};
 constexpr std::array<std::string_view, 3> k_theme_subjects = {"mode", "theme", "the theme"};

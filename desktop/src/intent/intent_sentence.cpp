@@ -279,6 +279,7 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_values(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_bare_choice(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_quantity_by_kind(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); },
       [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
