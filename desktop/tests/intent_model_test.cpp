@@ -222,9 +222,10 @@ TEST(IntentModelPages, RefusalsThatAreRead) {
       {"orv_geodesic_destination", "open decimal to dms", "open orvalis/orv_decimal_to_dms"},
       {"orv_geodesic_destination", "open dms to decimal and set the hemisphere to west",
        "open orvalis/orv_dms_to_decimal; set hemisphere W"},
-      // After an open that lists pages, the rest waits for the choice.
+      // After an open that lists pages, the rest waits for the choice, and the sentence is not done.
       {"orv_geodesic_destination", "open the dms and set the hemisphere to west",
-       "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\"."},
+       "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\". ! Not carried "
+       "out: \"set the hemisphere to west\""},
   };
   expect_plans(cases);
 }

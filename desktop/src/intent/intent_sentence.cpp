@@ -688,7 +688,13 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       reading.actions.push_back(std::move(action));
     }
   }
-  if (!waiting.empty()) *reading.reply += fmt::format(" Once one is open, say \"{}\".", unicode::echo_cut(waiting));
+  // What waits for the choice is not done: the sentence fails, its plan shown, so no step reports it ok.
+  if (!waiting.empty()) {
+    *reading.reply += fmt::format(" Once one is open, say \"{}\".", unicode::echo_cut(waiting));
+    const std::string listed = reading.reply->substr(0, reading.reply->find(" The search shows them"));
+    reading.unread = fmt::format("Not carried out: \"{}\". It needs one page open. {} Open one of them, then say \"{}\".",
+                                 unicode::echo_cut(waiting), listed, unicode::echo_cut(waiting));
+  }
   if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
   if (!unread.empty()) {
     std::string named;
