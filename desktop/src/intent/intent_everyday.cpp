@@ -208,6 +208,41 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 
 }  // namespace
 
+IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower))
+    return IntentNotMine{};
+  std::optional<IntentNumber> quantity;
+  Words others;
+  for (std::size_t at = 0; at < words.size();) {
+    if (std::optional<IntentNumber> number = intent_read_number(words, at)) {
+      if (quantity || !number->unit || *number->unit == "%") return IntentNotMine{};
+      at += number->used;
+      quantity = std::move(number);
+    } else {
+      others.push_back(words[at++]);
+    }
+  }
+  // The other words carry no name of an input (those are the set readers' to place), nor a direction
+  // ("go 200 km north"), which would be a second value dropped.
+  const bool direction = std::any_of(others.begin(), others.end(), [](const IntentWord& w) {
+    return intent_is_hemisphere(w.lower) || w.lower.find("north") != std::string::npos ||
+           w.lower.find("south") != std::string::npos || w.lower.find("east") != std::string::npos ||
+           w.lower.find("west") != std::string::npos;
+  });
+  if (!quantity || direction ||
+      (!others.empty() && !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, others))))
+    return IntentNotMine{};
+  const IntentField* fits = nullptr;
+  for (const IntentField& f : screen.fields) {
+    if (!f.has_unit || !intent_is_scalar(f) || !std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
+      continue;
+    if (fits) return IntentNotMine{};
+    fits = &f;
+  }
+  if (!fits) return IntentNotMine{};
+  return intent_set_answer(*fits, *quantity);
+}
+
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};
@@ -340,6 +375,15 @@ IntentInputFound choice_named(const IntentScreen& screen, const Words& words) {
   IntentInputFound found = intent_find_input(screen.fields, words);
   if (std::holds_alternative<IntentNoInput>(found) && words.size() >= 2)
     found = intent_find_input(screen.fields, {words.back()});
+  // "raw weights" where the weights are a matrix and a choice: only a choice is chosen.
+  if (std::holds_alternative<IntentMessage>(found)) {
+    std::vector<IntentField> choices;
+    for (const IntentField& f : screen.fields)
+      if (f.type == "choice" || f.type == "boolean") choices.push_back(f);
+    if (const IntentInputFound again = intent_find_input(choices, words); std::holds_alternative<const IntentField*>(again))
+      for (const IntentField& f : screen.fields)
+        if (f.symbol == (*std::get<const IntentField*>(again)).symbol) return &f;
+  }
   return found;
 }
 
@@ -349,8 +393,78 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
 
 }  // namespace
 
-IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& screen) {
-  if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
+namespace {
+
+// Words that only stress a choice: "plain Gi", "just mercator".
+constexpr std::array<std::string_view, 6> k_stressing = {"plain", "just", "simple", "ordinary", "only", "the"};
+
+// "mercator not mollweide", "not mollweide mercator", "plain Gi, not Gi*": the choice left behind taken
+// out with its leaving word, when the rest names another choice of the same input.
+std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentScreen& screen) {
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    std::size_t leaving = 0;
+    if (words[at].lower == "not") leaving = 1;
+    else if (at + 1 < words.size() && intent_listed(words[at].lower, {"instead", "rather"}) &&
+             intent_listed(words[at + 1].lower, {"of", "than"}))
+      leaving = 2;
+    if (leaving == 0) continue;
+    for (std::size_t length = std::min<std::size_t>(3, words.size() - at - leaving); length >= 1; --length) {
+      const Words left = intent_words_between(words, at + leaving, at + leaving + length);
+      Words rest = intent_words_between(words, 0, at);
+      const Words after = intent_words_between(words, at + leaving + length, words.size());
+      rest.insert(rest.end(), after.begin(), after.end());
+      std::erase_if(rest, [](const IntentWord& w) { return intent_listed(w.lower, k_stressing); });
+      if (rest.empty()) continue;
+      for (const IntentField& f : screen.fields) {
+        if (f.type != "choice") continue;
+        const std::optional<std::string> dropped = intent_read_choice_value(f, left);
+        const std::optional<std::string> taken = intent_read_choice_value(f, rest);
+        if (dropped && taken && *dropped != *taken && clause_is_the_choice(rest, f, *taken)) return choice_set(f, *taken);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// "quadratic", "make it a linear fit": the order of a polynomial input by its name.
+std::optional<IntentAnswer> order_by_name(const Words& words, const IntentScreen& screen) {
+  constexpr std::pair<std::string_view, std::string_view> k_orders[] = {
+      {"linear", "1"}, {"first-order", "1"}, {"quadratic", "2"}, {"second-order", "2"}, {"cubic", "3"}, {"third-order", "3"}};
+  std::optional<std::string_view> order;
+  for (const IntentWord& w : words)
+    for (const auto& [name, value] : k_orders)
+      if (w.lower == name) {
+        if (order && *order != value) return std::nullopt;
+        order = value;
+      }
+  if (!order) return std::nullopt;
+  for (const IntentField& f : screen.fields) {
+    if (f.type != "integer") continue;
+    const std::vector<std::string> keys = intent_text_keys(f.meaning + " " + f.symbol);
+    if (std::find(keys.begin(), keys.end(), "order") == keys.end() && std::find(keys.begin(), keys.end(), "degree") == keys.end())
+      continue;
+    // Every other word sets, stresses, or names the input or the kind of fit.
+    for (const IntentWord& w : words) {
+      const bool named = std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end();
+      if (!named && !intent_listed(w.lower, intent_set_verbs()) &&
+          !intent_listed(w.lower, {"it", "a", "an", "the", "fit", "trend", "polynomial", "model", "one", "instead",
+                                   "linear", "first-order", "quadratic", "second-order", "cubic", "third-order"}) &&
+          !intent_listed(w.lower, k_stressing))
+        return std::nullopt;
+    }
+    return choice_set(f, std::string(*order));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || typed.empty()) return IntentNotMine{};
+  if (std::optional<IntentAnswer> left = choice_left_behind(typed, screen)) return *left;
+  if (std::optional<IntentAnswer> order = order_by_name(typed, screen)) return *order;
+  Words words = typed;
+  if (words.size() > 1 && intent_listed(words.front().lower, k_stressing)) words.erase(words.begin());
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
 
   // "Hemisphere: west", "model = exponential".
@@ -370,8 +484,10 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   }
 
   // "don't standardize the weights", "no curvature": the choice that says none.
-  constexpr std::array<std::string_view, 11> k_negations = {"no",     "don't", "dont",    "do",      "not",    "without",
-                                                            "never",  "ignore", "skip",   "disable", "exclude"};
+  // "raw weights", "unstandardised weights": the input's values as they are, its none.
+  constexpr std::array<std::string_view, 16> k_negations = {
+      "no",     "don't",   "dont",  "do",  "not", "without",        "never",          "ignore",
+      "skip",   "disable", "exclude", "raw", "untransformed", "unstandardised", "unstandardized", "unweighted"};
   std::size_t n = 0;
   // "turn off the curvature", "use no curvature".
   const bool verb_then_no = words.size() > 2 && ((intent_listed(words[0].lower, {"turn", "switch"}) && words[1].lower == "off") ||
