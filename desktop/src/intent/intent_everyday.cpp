@@ -211,10 +211,10 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower))
     return IntentNotMine{};
-  std::optional<IntentNumber> quantity;
+  std::optional<WrittenNumber> quantity;
   Words others;
   for (std::size_t at = 0; at < words.size();) {
-    if (std::optional<IntentNumber> number = intent_read_number(words, at)) {
+    if (std::optional<WrittenNumber> number = written_number_at(words, at)) {
       if (quantity || !number->unit || *number->unit == "%") return IntentNotMine{};
       at += number->used;
       quantity = std::move(number);

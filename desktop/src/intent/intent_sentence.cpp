@@ -458,7 +458,7 @@ IntentAnswer another_shot(const Words& clause, const act::Screenshot& shot, Inte
   if (!shot.region || clause.empty() || clause.size() > 4) return IntentNotMine{};
   for (const IntentWord& word : clause)
     if (intent_is_set_verb(word.lower) || intent_is_change_verb(word.lower) || intent_listed(word.lower, intent_window_verbs()) ||
-        intent_read_number({word}, 0))
+        written_number_at({word}, 0))
       return IntentNotMine{};
   Words asked = intent_sentence_words("screenshot of");
   asked.insert(asked.end(), clause.begin(), clause.end());
@@ -500,11 +500,11 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
   const auto beside_a_negation = [&](std::size_t i, const Words& clause) {
     if (words[i].lower != ",") return false;
     // "set lat to 30, not 40" corrects a number, which the set reads on its own.
-    const auto names_word = [&](std::size_t at) { return at < words.size() && !intent_read_number(words, at); };
+    const auto names_word = [&](std::size_t at) { return at < words.size() && !written_number_at(words, at); };
     const bool not_after = i + 1 < words.size() && words[i + 1].lower == "not" && names_word(i + 2);
     const bool not_before =
         !clause.empty() && clause.size() <= 3 && clause.front().lower == "not" && names_word(i + 1) &&
-        std::none_of(clause.begin(), clause.end(), [](const IntentWord& w) { return intent_read_number({w}, 0).has_value(); });
+        std::none_of(clause.begin(), clause.end(), [](const IntentWord& w) { return written_number_at({w}, 0).has_value(); });
     return not_after || not_before;
   };
   std::vector<Words> clauses(1);
