@@ -26,7 +26,7 @@ using testing::HeadlessApp;
 using testing::read_file;
 
 WindowPicture picture_of(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
-  return WindowPicture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade)};
+  return WindowPicture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade), {}};
 }
 
 ScriptStep step(Action action) { return {std::move(action), std::nullopt, true}; }

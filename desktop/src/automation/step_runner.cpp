@@ -282,7 +282,7 @@ namespace {
 
 // The rows and columns of `cut` out of the picture.
 WindowPicture cut_out(const WindowPicture& picture, const PixelRect& cut) {
-  WindowPicture part{cut.width, cut.height, {}};
+  WindowPicture part{cut.width, cut.height, {}, {}};
   part.rgba.reserve(std::size_t{cut.width} * cut.height * 4);
   for (std::uint32_t row = cut.y; row < cut.y + cut.height; ++row) {
     const auto from = picture.rgba.begin() + static_cast<std::ptrdiff_t>((std::size_t{row} * picture.width + cut.x) * 4);
