@@ -63,7 +63,7 @@ PngHeader png_header(const fs::path& path) {
 constexpr int k_png_rgba = 6;
 
 WindowPicture plain_picture(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
-  return {width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade)};
+  return {width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade), {}};
 }
 
 // --- Settling ---
