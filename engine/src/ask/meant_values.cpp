@@ -156,15 +156,21 @@ bool spaced_pair(const std::vector<AskToken>& tokens, std::size_t p) {
   return true;
 }
 
-AskMeantValue point(const std::vector<AskToken>& tokens, std::size_t begin, std::size_t end, double lat, double lon) {
+// A value of `kind` written by tokens [begin, end).
+AskMeantValue spanned(const std::vector<AskToken>& tokens, AskMeantKind kind, std::size_t begin, std::size_t end,
+                      double first, double second = 0) {
   AskMeantValue v;
-      v.kind = AskMeantKind::Point;
-  v.first = lat;
-  v.second = lon;
+  v.kind = kind;
+  v.first = first;
+  v.second = second;
   v.begin = begin;
   v.end = end;
   v.text = written(tokens, begin, end);
   return v;
+}
+
+AskMeantValue point(const std::vector<AskToken>& tokens, std::size_t begin, std::size_t end, double lat, double lon) {
+  return spanned(tokens, AskMeantKind::Point, begin, end, lat, lon);
 }
 
 }  // namespace
@@ -175,13 +181,7 @@ std::vector<AskMeantValue> ask_meant_values(const std::vector<AskToken>& tokens)
   for (std::size_t p = 0; p < n;) {
     const AskToken& t = tokens[p];
     if (auto span = read_longitude_span(tokens, p)) {
-      AskMeantValue v;
-      v.kind = AskMeantKind::LongitudeSpan;
-      v.first = span->first;
-      v.begin = p;
-      v.end = span->second;
-      v.text = written(tokens, p, v.end);
-      out.push_back(std::move(v));
+      out.push_back(spanned(tokens, AskMeantKind::LongitudeSpan, p, span->second, span->first));
       p = span->second;
       continue;
     }
@@ -201,13 +201,7 @@ std::vector<AskMeantValue> ask_meant_values(const std::vector<AskToken>& tokens)
       continue;
     }
     if (auto scale = read_scale(tokens, p)) {
-      AskMeantValue v;
-      v.kind = AskMeantKind::Scale;
-      v.first = scale->first;
-      v.begin = p;
-      v.end = scale->second;
-      v.text = written(tokens, p, v.end);
-      out.push_back(std::move(v));
+      out.push_back(spanned(tokens, AskMeantKind::Scale, p, scale->second, scale->first));
       p = scale->second;
       continue;
     }
@@ -226,33 +220,26 @@ std::vector<AskMeantValue> ask_meant_values(const std::vector<AskToken>& tokens)
         p = other->end;
         continue;
       }
-      AskMeantValue v;
-      v.kind = is_latitude(*angle) ? AskMeantKind::Latitude : AskMeantKind::Longitude;
-      v.first = signed_value(*angle);
+      AskMeantValue v = spanned(tokens, is_latitude(*angle) ? AskMeantKind::Latitude : AskMeantKind::Longitude, p,
+                                angle->end, signed_value(*angle));
       v.degrees = angle->degrees;
       v.minutes = angle->minutes;
       v.seconds = angle->seconds;
       v.hemisphere = angle->hemisphere;
       v.sexagesimal = angle->sexagesimal;
-      v.begin = p;
-      v.end = angle->end;
-      v.text = written(tokens, p, v.end);
       out.push_back(std::move(v));
       p = angle->end;
       continue;
     }
     if (angle && angle->sexagesimal) {
-      AskMeantValue v;
-      v.kind = AskMeantKind::Angle;
-      v.first = angle->degrees < 0 ? -(-angle->degrees + angle->minutes / 60 + angle->seconds / 3600) : angle->value();
+      const double value =
+          angle->degrees < 0 ? -(-angle->degrees + angle->minutes / 60 + angle->seconds / 3600) : angle->value();
+      AskMeantValue v = spanned(tokens, AskMeantKind::Angle, p, angle->end, value);
       v.degrees = std::fabs(angle->degrees);
       v.minutes = angle->minutes;
       v.seconds = angle->seconds;
       v.hemisphere = angle->degrees < 0 ? "-" : "";
       v.sexagesimal = true;
-      v.begin = p;
-      v.end = angle->end;
-      v.text = written(tokens, p, v.end);
       out.push_back(std::move(v));
       p = angle->end;
       continue;
