@@ -27,7 +27,7 @@ V orv_ecef_from_geodetic(const V& E, const V& lat, const V& lon, const V& h);
 // one, where a cosine must vanish to 30 digits).
 std::optional<std::array<double, 3>> orv_ecef_on_doubles(const V& E, const V& lat, const V& lon, const V& h);
 
-// (latitude, longitude, h): degrees, degrees, metres. A point within 1 mm of the polar axis raises
+// (latitude, longitude, h): degrees, degrees, metres. A point on the polar axis itself raises
 // "the point lies on the polar axis: its longitude is undefined".
 V orv_geodetic_from_ecef(const V& E, const V& X, const V& Y, const V& Z);
 
