@@ -238,7 +238,7 @@ Json ask_question(const Model& model, std::string_view question) {
 
   // Readings: formulas first, then the best-ranked procedures.
   std::vector<AskReading> readings;
-  std::vector<std::string> notes;
+  std::vector<AskNote> notes;
   if (!model.relations.empty()) {
     AskFormulaReadings formulas = ask_read_formulas(model, index, tokens, hits);
     readings = std::move(formulas.readings);
@@ -254,8 +254,8 @@ Json ask_question(const Model& model, std::string_view question) {
     if (!cap) continue;
     AskReading reading = ask_read_procedure(model, index, *cap, tokens, question_words);
     reading.score = hit.score + reading.own_score;
-    for (const std::string& note : notes)
-      if (note.starts_with("the wording")) reading.doubts.push_back(note);
+    for (const AskNote& note : notes)
+      if (note.about_wording()) reading.doubts.push_back(note.text);
     readings.push_back(std::move(reading));
   }
 

@@ -113,10 +113,12 @@ std::vector<std::string> ask_top_keys(const AskIndex& index, std::span<const Ask
 }
 
 Json ask_choose_reading(const Model& model, const AskIndex& index, const std::vector<AskReading>& readings,
-                        std::span<const std::string> notes, std::span<const AskHit> hits) {
+                        std::span<const AskNote> notes, std::span<const AskHit> hits) {
   // Nothing read: out of scope, with the best-ranked capabilities to try instead.
   if (readings.empty()) {
-    const std::string why = notes.empty() ? std::string() : fmt::format(" ({})", fmt::join(notes, "; "));
+    std::vector<std::string> texts;
+    for (const AskNote& note : notes) texts.push_back(note.text);
+    const std::string why = texts.empty() ? std::string() : fmt::format(" ({})", fmt::join(texts, "; "));
     Json out = ask_status_result(
         Outcome::OutOfScope,
         fmt::format("No capability of this model reads this question{}. Search the capabilities, or use a "
