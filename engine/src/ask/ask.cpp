@@ -14,7 +14,6 @@
 #include "ask/form_match.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
-#include "ask/meant_values.h"
 #include "ask/ranking.h"
 #include "ask/reading.h"
 #include "ask/token.h"
