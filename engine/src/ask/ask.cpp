@@ -257,6 +257,20 @@ Json ask_question(const Model& model, std::string_view question) {
       if (note.about_wording()) reading.doubts.push_back(note.text);
     readings.push_back(std::move(reading));
   }
+  // A reading short only of the word that tells it from a look-alike brings that look-alike's reading
+  // too, ranked as it is: the look-alike takes the same inputs, so the question's values fit it as well.
+  for (std::size_t i = 0, read = readings.size(); i < read; ++i) {
+    const std::optional<std::string> twin = readings[i].unsaid_look_alike;
+    if (!twin || std::any_of(readings.begin(), readings.end(), [&](const AskReading& r) { return r.key == *twin; }))
+      continue;
+    const Capability* cap = pack_capability(model, *twin);
+    if (!cap) continue;
+    AskReading reading = ask_read_procedure(model, index, *cap, tokens, question_words);
+    reading.score = readings[i].score - readings[i].own_score + reading.own_score;
+    for (const AskNote& note : notes)
+      if (note.about_wording()) reading.doubts.push_back(note.text);
+    readings.push_back(std::move(reading));
+  }
 
   // Choice: order the readings, let a negating word cast its doubt, keep formula readings when one of them is
   // complete, and pick one reading or report why none.
