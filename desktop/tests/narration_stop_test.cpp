@@ -23,7 +23,7 @@ namespace {
 
 constexpr const char* k_limiter = "aresample=192000,alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000";
 constexpr const char* k_short_note =
-    "the sound reaches -20.0 LUFS at a true peak of -3.0 dBTP, short of the target -16 LUFS: a limiter keeps its peaks under -1.5 dBTP, and a louder level would only squeeze the speech";
+    "the sound reaches -20.0 LUFS at a true peak of -3.0 dBTP, short of the target -16 LUFS: a limiter holds its peaks under -1.5 dBTP, and more than the 24 dB of gain it was given would only squeeze the speech";
 
 namespace fs = std::filesystem;
 using testing::read_file;
@@ -103,33 +103,34 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
   EXPECT_EQ(json_write(*report->find("audio")),
             R"({"codec":"aac","rate":48000,"loudness_target_lufs":-16.0,"loudness_lufs":-20.0,"loudness_note":")" +
                 std::string(k_short_note) + "\"}");
-  // The frames; then, while the encoder finishes: the measurement, the encoding through the second-pass
-  // filter cut to the video's 59 frames, its measurement, a limited gain of the 4.04 LU still missing and
-  // the measurement of that, and more gain in rounds while the stand-in's sound stays at -20 LUFS (the
-  // report says so); last the mux, which copies both streams.
+  // The frames; then, while the encoder finishes: the measurement, which tells that loudnorm's linear gain
+  // would lift the peaks past the limit, so the track is encoded as it is, cut to the video's 59 frames,
+  // and measured; then the 4.04 LU missing: 1.30 dB of trim after the limiter, as the -3.0 dBTP peaks
+  // leave room for, and 2.74 dB of gain before it, and the measurement of that; more rounds while the
+  // stand-in's sound stays at -20 LUFS; the sound as it was, nearest the target, made again; last the mux,
+  // which copies both streams.
   const auto passes = log_lines();
-  ASSERT_EQ(passes.size(), 15u);
+  ASSERT_EQ(passes.size(), 23u);
   const std::string track = work.track.string();
   const std::string sound = work.audio.string();
   EXPECT_EQ(work.track.parent_path(), folder_);
   EXPECT_TRUE(work.track.filename().string().starts_with("t.")) << work.track;
   EXPECT_TRUE(work.track.filename().string().ends_with(".narration.wav")) << work.track;
   EXPECT_TRUE(work.audio.filename().string().ends_with(".narration.m4a")) << work.audio;
-  const std::string second = "loudnorm=I=-16:TP=-1.5:LRA=11:measured_I=-20.04:measured_TP=-3.00:measured_LRA=2.00:"
-                             "measured_thresh=-30.00:offset=0.10:linear=true,aresample=48000";
   const std::string measure = " -af loudnorm=I=-16:TP=-1.5:LRA=11:print_format=json -f null -";
   EXPECT_EQ(passes[1], "-hide_banner -nostats -i " + track + measure);
-  EXPECT_NE(passes[2].find(" -i " + track + " -af " + second + ",atrim=end_sample=94400 -c:a aac "), std::string::npos)
+  EXPECT_NE(passes[2].find(" -i " + track + " -af aresample=48000,atrim=end_sample=94400 -c:a aac "), std::string::npos)
       << passes[2];
   EXPECT_TRUE(passes[2].ends_with(" " + sound)) << passes[2];
   EXPECT_EQ(passes[3], "-hide_banner -nostats -i " + sound + " -vn" + measure);
-  EXPECT_NE(passes[4].find(" -af " + second + ",aformat=channel_layouts=mono,volume=4.04dB," + k_limiter +
-                           ",atrim=end_sample=94400 "),
+  EXPECT_NE(passes[4].find(" -af aresample=48000,aformat=channel_layouts=mono,volume=2.74dB," + std::string(k_limiter) +
+                           ",volume=1.30dB,atrim=end_sample=94400 "),
             std::string::npos)
       << passes[4];
+  EXPECT_EQ(passes[20], passes[2]);
   EXPECT_EQ(passes[5], passes[3]);
   // The mux works on the partial video, which takes its name after it.
-  EXPECT_EQ(passes[14], "-y -hide_banner -loglevel error -i " + work.partial.string() + " -i " + sound +
+  EXPECT_EQ(passes[22], "-y -hide_banner -loglevel error -i " + work.partial.string() + " -i " + sound +
                            " -map 0:v -map 1:a -c copy -map_metadata -1 -fflags +bitexact -movflags +faststart " +
                            work.mux.string());
   EXPECT_EQ(read_file(video), "made\n");
@@ -179,9 +180,8 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
                                      {"mux_command", "ffmpeg -y -i \"" + (folder_ / "f.mp4").string() + "\" -i \"" +
                                                          track.string() +
                                                          "\" -map 0:v -map 1:a -c:v copy -af aresample=48000,"
-                                                         "atrim=end_sample=94400,aformat=channel_layouts=mono,"
-                                                         "volume=20.20dB," + std::string(k_limiter) +
-                                                         ",aformat=channel_layouts=stereo -c:a aac -b:a 160k -ac 2 "
+                                                         "atrim=end_sample=94400,aformat=channel_layouts=stereo "
+                                                         "-c:a aac -b:a 160k -ac 2 "
                                                          "-shortest narrated.mp4"},
                                      {"loudness_note", k_short_note}})));
   // 59 frames of track at 8000 Hz, padded to the 3 s that loudnorm needs.
@@ -190,10 +190,26 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
   EXPECT_EQ(written->samples.size(), 24000u);
   EXPECT_EQ(written->samples[0], 3000);
   // One pass measures the command's sound (-20.04 LUFS here), then rounds of limited gain, which the
-  // stand-in's fixed answer never brings to -16: the report says so.
+  // stand-in's fixed answer never brings nearer -16: the command takes no gain, and the report says
+  // what the sound reaches.
   const std::vector<std::string> passes = log_lines();
-  ASSERT_EQ(passes.size(), 6u);
+  ASSERT_EQ(passes.size(), 10u);
   EXPECT_NE(passes[0].find("aformat=channel_layouts=stereo,loudnorm=I=-16:"), std::string::npos) << passes[0];
+
+  // Without ffmpeg to measure the track the command is loudnorm's single pass, and the note says how
+  // far short it lands and how to measure it.
+  Recording unmeasured = narrated("g.mp4", true);
+  platform::env_set("TELVAR_FFMPEG", (folder_ / "none").string());
+  platform::env_set("PATH", (folder_ / "cache").string());
+  auto printed = record_stop(std::move(unmeasured));
+  ASSERT_TRUE(printed.ok()) << printed.error();
+  const Json* audio = printed->find("audio");
+  ASSERT_TRUE(audio);
+  EXPECT_NE(audio->find("mux_command")->as_string().find(" -af loudnorm=I=-16:TP=-1.5:LRA=11,"), std::string::npos);
+  EXPECT_TRUE(audio->find("loudness_note")->as_string().starts_with(
+      "the track's loudness could not be measured (ffmpeg was not found): the command normalises it in loudnorm's "
+      "single pass, which lands short of the target -16 LUFS on speech (about 1 LU short"))
+      << json_write(*audio);
 }
 
 // --- Real ffmpeg and speech ---

@@ -154,16 +154,20 @@ TEST(NarrationLoudnorm, ReportAndPrintedCommand) {
   const std::string head = "ffmpeg -y -i \"/o/v.mp4\" -i \"/o/v.narration.wav\" -map 0:v -map 1:a -c:v copy -af ";
   const std::string chain = "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=stereo";
   const std::string tail = " -c:a aac -b:a 160k -ac 2 -shortest narrated.mp4";
-  const std::tuple<std::optional<float>, std::optional<double>, std::string> mixes[] = {
-      {-16.0f, 4.041,
+  const std::tuple<std::optional<float>, std::optional<MuxGain>, std::string> mixes[] = {
+      {-16.0f, MuxGain{LimitedGain{4.041, 1.355}, {}},
        "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=mono,volume=4.04dB,aresample=192000,"
+       "alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000,volume=1.35dB,"
+       "aformat=channel_layouts=stereo"},
+      {-16.0f, MuxGain{LimitedGain{4.0, 0}, {}},
+       "aresample=48000,atrim=end_sample=40000,aformat=channel_layouts=mono,volume=4.00dB,aresample=192000,"
        "alimiter=limit=1:level=0:latency=1:attack=1:release=100,aresample=48000,aformat=channel_layouts=stereo"},
-      {-16.0f, 0.0, chain},
+      {-16.0f, MuxGain{}, chain},
       {-16.0f, std::nullopt, "loudnorm=I=-16:TP=-1.5:LRA=11," + chain},
       {std::nullopt, std::nullopt, chain},
   };
-  for (const auto& [target, gain, sound] : mixes)
-    EXPECT_EQ(narrate_mux_command("/o/v.mp4", "/o/v.narration.wav", 40000, target, gain), head + sound + tail);
+  for (const auto& [target, measured, sound] : mixes)
+    EXPECT_EQ(narrate_mux_command("/o/v.mp4", "/o/v.narration.wav", 40000, target, measured), head + sound + tail);
   // Relative paths are made absolute: the command runs from any folder. A path a shell would expand
   // inside double quotes is single-quoted instead.
   EXPECT_TRUE(narrate_mux_command("out/v.mp4", "t.wav", 1, -16.0f, std::nullopt).starts_with("ffmpeg -y -i \"" + (fs::current_path() / "out/v.mp4").string() + "\" "));
@@ -175,6 +179,18 @@ class NarrationMux : public ::testing::Test {
  protected:
   void SetUp() override { folder_ = testing::make_temp_folder("telvar-narration-mux-"); }
   void TearDown() override { fs::remove_all(folder_); }
+  // The sound encoded beside the video, then muxed into it as a recording's stop does.
+  static Result<std::optional<SoundLevel>, std::string> encode_and_mux(const fs::path& ffmpeg, const fs::path& video,
+                                                                       const fs::path& track,
+                                                                       std::optional<float> target,
+                                                                       std::uint64_t samples) {
+    const fs::path audio = narration_audio_path(video);
+    auto level = narrate_encode_audio(ffmpeg, track, audio, samples, target);
+    if (!level) return level;
+    if (auto muxed = narrate_mux_audio(ffmpeg, video, audio, narration_mux_path(video)); !muxed) return muxed.error();
+    fs::remove(audio);
+    return level;
+  }
   fs::path folder_;
 };
 
@@ -184,7 +200,7 @@ TEST_F(NarrationMux, LoudnessOffIsOneSoundAndOneMuxPass) {
                       << "\"\nfor last; do :; done\necho muxed > \"$last\"\n";
   fs::permissions(fake, fs::perms::owner_all);
   std::ofstream(folder_ / "v.mp4") << "silent";
-  auto result = narrate_loudnorm_mux(fake, folder_ / "v.mp4", folder_ / "v.narration.wav", std::nullopt, 48000);
+  auto result = encode_and_mux(fake, folder_ / "v.mp4", folder_ / "v.narration.wav", std::nullopt, 48000);
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_FALSE(*result);
   const std::string log = file_bytes(folder_ / "log");
@@ -193,9 +209,9 @@ TEST_F(NarrationMux, LoudnessOffIsOneSoundAndOneMuxPass) {
   EXPECT_EQ(file_bytes(folder_ / "v.mp4"), "muxed\n");
   EXPECT_FALSE(fs::exists(folder_ / "v.mux.mp4"));
   EXPECT_FALSE(fs::exists(folder_ / "v.narration.m4a"));
-  auto failing = narrate_loudnorm_mux("false", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
+  auto failing = encode_and_mux("false", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_EQ(failing.error(), "ffmpeg failed (exit code: 1): ");
-  auto missing = narrate_loudnorm_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
+  auto missing = encode_and_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_TRUE(missing.error().starts_with("could not start ffmpeg: ")) << missing.error();
 }
 
@@ -221,7 +237,7 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
   ASSERT_TRUE(spoken.ok()) << spoken.error() << " (espeak-ng is needed here)";
   auto track = narrate_build_track({clip(0, spoken->sample_rate, spoken->samples)}, 120, 30, video, -16.0f);
   ASSERT_TRUE(track.ok() && *track);
-  auto loudness = narrate_loudnorm_mux("ffmpeg", video, **track, -16.0f, narrate_video_samples(120, 30));
+  auto loudness = encode_and_mux("ffmpeg", video, **track, -16.0f, narrate_video_samples(120, 30));
   ASSERT_TRUE(loudness.ok()) << loudness.error();
   ASSERT_TRUE(*loudness);
   EXPECT_NEAR((*loudness)->lufs, -16.0, 0.5);
@@ -242,7 +258,7 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
                                             "yuv420p", matroska.string()}).ok());
   track = narrate_build_track({clip(0, spoken->sample_rate, spoken->samples)}, 120, 30, matroska, std::nullopt);
   ASSERT_TRUE(track.ok() && *track);
-  auto plain = narrate_loudnorm_mux("ffmpeg", matroska, **track, std::nullopt, narrate_video_samples(120, 30));
+  auto plain = encode_and_mux("ffmpeg", matroska, **track, std::nullopt, narrate_video_samples(120, 30));
   ASSERT_TRUE(plain.ok()) << plain.error();
   for (const auto& [file, format] : {std::pair{video, "mov,mp4,m4a,3gp,3g2,mj2"}, std::pair{matroska, "matroska,webm"}}) {
     auto probed = narrate_run_ffmpeg("ffprobe", {"-v", "error", "-show_entries", "format=format_name:stream=codec_name",
@@ -272,14 +288,18 @@ TEST_F(HostileLoudness, ReachesItsTargetWithoutClipping) {
   testing::write_file(track, narration_wav_bytes(narration_track_samples({clip(0, spoken->sample_rate, spoken->samples)},
                                                                          frames, 30)));
   const std::uint64_t samples = narrate_video_samples(frames, 30);
+  double softer = -100;
   for (const float target : {-16.0f, -10.0f, -5.0f}) {
     const fs::path audio = folder_ / fmt::format("a{}.m4a", target);
     auto level = narrate_encode_audio("ffmpeg", track, audio, samples, target);
     ASSERT_TRUE(level.ok()) << level.error();
     ASSERT_TRUE(*level && (*level)->true_peak);
-    EXPECT_LE(*(*level)->true_peak, -1.0) << target;
+    EXPECT_LE(*(*level)->true_peak, -1.5) << target;
+    // A louder target never gives a quieter sound than a softer one reached.
+    EXPECT_GE((*level)->lufs, softer - 0.3) << target;
+    softer = (*level)->lufs;
     const std::optional<std::string> note = narration_loudness_note(target, **level);
-    if (target == -16.0f) {
+    if (target != -5.0f) {
       EXPECT_NEAR((*level)->lufs, target, 0.5);
     }
     if (std::fabs((*level)->lufs - target) > 0.5) {
@@ -291,16 +311,21 @@ TEST_F(HostileLoudness, ReachesItsTargetWithoutClipping) {
     auto command = narrate_mux_gain("ffmpeg", track, samples, target);
     ASSERT_TRUE(command) << target;
     ASSERT_TRUE(command->level.true_peak);
-    EXPECT_LE(*command->level.true_peak, -1.0) << target;
-    if (target == -16.0f) {
+    EXPECT_LE(*command->level.true_peak, -1.5) << target;
+    if (target != -5.0f) {
       EXPECT_NEAR(command->level.lufs, target, 0.5);
     }
     EXPECT_EQ(narration_loudness_note(target, command->level).has_value(), std::fabs(command->level.lufs - target) > 0.5);
   }
   const std::string expected = "the sound reaches -9.4 LUFS at a true peak of -2.7 dBTP, short of the target -5 LUFS: a "
-                               "limiter keeps its peaks under -1.5 dBTP, and a louder level would only squeeze the speech";
+                               "limiter holds its peaks under -1.5 dBTP, and more than the 24 dB of gain it was given "
+                               "would only squeeze the speech";
   EXPECT_EQ(narration_loudness_note(-5.0f, SoundLevel{-9.43, -2.66}), expected);
   EXPECT_FALSE(narration_loudness_note(-16.0f, SoundLevel{-16.4, -3.0}));
+  // Peaks no gain held are told as such, never as held.
+  EXPECT_EQ(narration_loudness_note(-5.0f, SoundLevel{-16.0, -0.3}),
+            "the sound reaches -16.0 LUFS at a true peak of -0.3 dBTP, off the target -5 LUFS: no gain tried held its "
+            "peaks under the -1.5 dBTP allowed");
   EXPECT_FALSE(narration_loudness_note(std::nullopt, SoundLevel{-30, -3.0}));
 }
 

@@ -2,8 +2,12 @@
 // composed frames look like (written as PNG files when TELVAR_RECORD_PICTURES names a folder).
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "record/record_cards.h"
 #include "record/record_compose.h"
 #include "record/recording.h"
+#include "said_by_child.h"
 
 namespace telvar::desktop {
 namespace {
@@ -155,6 +160,34 @@ TEST(RecordingCards, TitleCardFadesInThenHolds) {
   ASSERT_TRUE(record_zoom(r, RecordRect{0.2f, 0.2f, 0.2f, 0.1f}, 0.3f));
   ASSERT_TRUE(record_pointer_glide(r, {0.25f, 0.22f, 0.1f, 0.05f}, true));
   keep_picture(r, "zoom.png");
+}
+
+
+// A card whose picture the system refuses memory for says so with the picture's size, as does one too
+// large for cairo; under a limit with no room for the text's layout threads the card says that instead.
+TEST(ReliabilityCards, RefusedPicturesAreNamedWithTheirSize) {
+  const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8000\" height=\"4000\"/>";
+  const auto under_limit = [&](std::size_t room) {
+    return test::said_by_child([&] {
+      if (!card_render(svg, 8, 4)) return std::string("no small card");  // the fonts are read before the limit
+      std::ifstream statm("/proc/self/statm");
+      std::size_t pages = 0;
+      statm >> pages;
+      const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+      struct rlimit limit {held + room, held + room};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+      auto card = card_render(svg, 8000, 4000);
+      return card ? std::string("drawn") : card.error();
+    });
+  };
+  EXPECT_EQ(under_limit(std::size_t{112} << 20),
+            "the system refused the memory for its picture (8000 x 4000 pixels, 122 MB) (MemoryError)");
+  EXPECT_EQ(under_limit(std::size_t{1} << 20),
+            "the system refused the memory for the threads that lay out its text (MemoryError)");
+  auto huge = card_render(svg, 40000, 10);
+  ASSERT_FALSE(huge.ok());
+  EXPECT_EQ(huge.error(), "cairo makes no picture of 40000 x 10 pixels, 2 MB: invalid value (typically too big) for the "
+                          "size of the input (surface, pattern, etc.)");
 }
 
 }  // namespace

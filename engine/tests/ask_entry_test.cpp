@@ -354,7 +354,8 @@ TEST(AskChoice, NoReadingIsOutOfScope) {
   const auto index = ask_index_get(m);
   std::vector<AskHit> hits;
   for (std::uint64_t i = 0; i < index->entries.size(); ++i) hits.push_back(AskHit{i, 1.0f});
-  const std::vector<std::string> notes = {"a list of values", "the asked quantity is not named"};
+  const std::vector<AskNote> notes = {{AskNoteKind::ListValue, "a list of values"},
+                                      {AskNoteKind::UnnamedAsked, "the asked quantity is not named"}};
   const Json plain = ask_choose_reading(m, *index, {}, {}, hits);
   EXPECT_EQ(text_of(plain, "message"),
             "No capability of this model reads this question. Search the capabilities, or use a documented example.");

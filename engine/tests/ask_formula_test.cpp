@@ -105,7 +105,7 @@ AskFormulaReadings read(const std::string& question) {
 
 std::string describe(const AskFormulaReadings& out) {
   std::string s = "notes:";
-  for (const auto& n : out.notes) s += " [" + n + "]";
+  for (const auto& n : out.notes) s += " [" + n.text + "]";
   for (const AskReading& r : out.readings) {
     s += "\n" + r.key + " target=" + r.target.value_or("-") + " inputs:";
     for (const NamedInput& in : r.inputs) s += " " + in.name + "=" + (in.value.is_text() ? in.value.as_text() : "?");

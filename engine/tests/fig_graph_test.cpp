@@ -70,7 +70,7 @@ TEST(FigGraph, Network) {
       {net(R"("edges": "A-B")", R"({"count": 1, "reachable": ["A", "B"]})"), "", "drawn with the nodes on a circle.",
        {}},
       {net(R"("edges": "A-B, B-C")", R"({"count": 2, "shimbel": [3, 5.5, 4]})"), "",
-       "drawn with the nodes on a circle. Under each node: its shimbel.", {">5.5</text>"}},
+       "drawn with the nodes on a circle. Beside each node: its shimbel.", {">5.5</text>"}},
       {net(R"("edges": "0-1, 1-2")", R"({"count": 2, "order": [2, 0, 1]})"), "", "drawn with the nodes on a circle.",
        {}},
       // A name is cut only where it is wider than any four characters, inside its word.
@@ -122,7 +122,9 @@ TEST(FigGraph, SixtyEdgesDrawnWithoutWeightsPastThirty) {
   f = toy_figure_of(figures, "graph");
   ASSERT_TRUE(f);
   EXPECT_EQ(fig_count(f->svg, "class=\"kop-vt\""), 0u);
-  EXPECT_NE(f->caption.find("(weights written on them)"), std::string::npos);
+  // Past thirty the weights are left off, and the caption says so rather than promising them.
+  EXPECT_EQ(fig_count(f->svg, "class=\"kop-lt\""), 0u);
+  EXPECT_NE(f->caption.find("(their weights left off: too many to read)"), std::string::npos);
 
   std::string sixty;
   for (int i = 0; i < 60; ++i) sixty += (i ? ", " : "") + std::string("a-b");

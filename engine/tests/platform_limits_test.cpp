@@ -27,6 +27,7 @@
 #include "platform/platform_process.h"
 #include "platform/platform_signals.h"
 #include "platform/platform_thread.h"
+#include "said_by_child.h"
 #include "test_timing.h"
 
 namespace {
@@ -56,29 +57,7 @@ double seconds_since(Clock::time_point start) {
 }
 
 using telvar::test::k_hang_seconds;
-
-// What `body`, run in a child process of its own (where it may change its user, limits or streams), says.
-std::string said_by_child(const std::function<std::string()>& body) {
-  int ends[2];
-  if (::pipe(ends) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return "no child";
-  if (child == 0) {
-    ::close(ends[0]);
-    const std::string said = body();
-    [[maybe_unused]] const ssize_t sent = ::write(ends[1], said.data(), said.size());
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  std::string said(4096, '\0');
-  std::size_t have = 0;
-  for (ssize_t got; (got = ::read(ends[0], said.data() + have, said.size() - have)) > 0;) have += static_cast<std::size_t>(got);
-  said.resize(have);
-  ::close(ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return said;
-}
+using telvar::test::said_by_child;
 
 // --- Room for threads ---
 

@@ -6,22 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "ask/meant_values.h"
+#include "ask/asked_output.h"
 #include "ask/token.h"
+#include "ask/written_values.h"
 
 using namespace telvar;
 
 namespace {
 
+std::vector<WrittenValue> values_of(const char* text) {
+  std::vector<std::size_t> first_token;
+  return written_values_in(written_words_of(ask_tokenize(text), first_token));
+}
+
 struct MeantCase {
   const char* text;
-  std::vector<AskMeantKind> kinds;
+  std::vector<WrittenValueKind> kinds;
   double first;   // of the first value
   double second;  // of the first value (a point's longitude)
 };
 
 TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
-  using K = AskMeantKind;
+  using K = WrittenValueKind;
   const std::vector<MeantCase> cases = {
       {"from 51.5074, -0.1278 to 48.8566, 2.3522", {K::Point, K::Point}, 51.5074, -0.1278},
       {"New York, 40.7128 N 74.0060 W?", {K::Point}, 40.7128, -74.006},
@@ -51,7 +57,7 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"at 52 10.5", {}, 0, 0},
   };
   for (const MeantCase& c : cases) {
-    const std::vector<AskMeantValue> read = ask_meant_values(ask_tokenize(c.text));
+    const std::vector<WrittenValue> read = values_of(c.text);
     ASSERT_EQ(read.size(), c.kinds.size()) << c.text;
     for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].kind, c.kinds[i]) << c.text;
     if (read.empty()) continue;
@@ -61,13 +67,13 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
 }
 
 TEST(WordsQuestionsValues, DegreesMinutesSecondsKeepTheirParts) {
-  const std::vector<AskMeantValue> read = ask_meant_values(ask_tokenize("33\xC2\xB0" "51\xE2\x80\xB2" "31\xE2\x80\xB3 S"));
+  const std::vector<WrittenValue> read = values_of("33\xC2\xB0" "51\xE2\x80\xB2" "31\xE2\x80\xB3 S");
   ASSERT_EQ(read.size(), 1u);
-  EXPECT_TRUE(read[0].sexagesimal);
-  EXPECT_EQ(read[0].degrees, 33);
-  EXPECT_EQ(read[0].minutes, 51);
-  EXPECT_EQ(read[0].seconds, 31);
-  EXPECT_EQ(read[0].hemisphere, "S");
+  EXPECT_TRUE(read[0].angle.has_minutes && read[0].angle.has_seconds);
+  EXPECT_EQ(read[0].angle.whole, 33);
+  EXPECT_EQ(read[0].angle.minutes, 51);
+  EXPECT_EQ(read[0].angle.seconds, 31);
+  EXPECT_EQ(read[0].angle.hemisphere, 's');
 }
 
 TEST(WordsQuestionsValues, WhereALengthLiesAndWhatHowAsks) {

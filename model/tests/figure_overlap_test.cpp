@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -1365,6 +1366,16 @@ std::string user_network(int n, int extra, unsigned seed) {
   return edges;
 }
 
+// A ring 0-1-…-(n-1)-0 with the chords, weights 3 to 13.
+std::string user_ring(int n, std::initializer_list<std::array<int, 2>> chords) {
+  std::string edges;
+  for (int i = 0; i < n; ++i)
+    edges += (i ? "; " : "") + std::to_string(i) + "-" + std::to_string((i + 1) % n) + " " + std::to_string(3 + i * 7 % 11);
+  int w = 8;
+  for (const auto& [a, b] : chords) edges += "; " + std::to_string(a) + "-" + std::to_string(b) + " " + std::to_string(w++);
+  return edges;
+}
+
 // n numbers from `low` upward, scattered by a fixed sequence, joined with ", ".
 std::string user_values(int n, int low, int spread, unsigned seed, int tenths = 0) {
   std::string out;
@@ -1402,7 +1413,10 @@ std::vector<std::string> user_sized_requests() {
   const std::string x30 = user_values(30, 0, 100, 3, 1), y30 = user_values(30, 0, 100, 4, 1),
                     z30 = user_values(30, 10, 70, 6, 1);
   std::vector<std::string> requests;
-  for (const auto& [n, extra, seed] : {std::tuple{12, 4, 1u}, {15, 6, 7u}, {20, 8, 9u}}) {
+  // A ring of 15 with three chords across it, whose chords cross near the middle.
+  requests.push_back(R"({"key":"orv_closest_facility","inputs":{"edges":")" + user_ring(15, {{0, 7}, {3, 11}, {5, 13}}) +
+                     R"(","facilities":"[3, 7]"}})");
+  for (const auto& [n, extra, seed] : {std::tuple{12, 4, 1u}, {15, 6, 7u}, {20, 8, 9u}, {30, 8, 11u}}) {
     const std::string edges = user_network(n, extra, seed);
     requests.push_back(R"({"key":"orv_closest_facility","inputs":{"edges":")" + edges + R"(","facilities":"[0, 7]"}})");
     requests.push_back(R"({"key":"orv_gravity_accessibility","inputs":{"edges":")" + edges + R"(","opportunities":"[)" +
@@ -1443,11 +1457,74 @@ TEST(TruthLabelsUserSized, TextsKeepApart) {
           const bool same_row = std::fabs(t.box.bottom - u.box.bottom) < 3;
           EXPECT_FALSE(same_row && !overlap(t.box, u.box) && gap(t.box, u.box) < 2.5)
               << f.slug << ": \"" << t.text << "\" runs into \"" << u.text << "\"";
+          // Two node labels of words on one row ("8: → 7, 8" and "7 facility") need two spaces to part.
+          const auto worded = [](const std::string& x) { return x.find_first_of(":abcdefghijklmnopqrstuvwxyz") != std::string::npos; };
+          EXPECT_FALSE(same_row && t.class_name == "kop-bt" && u.class_name == "kop-bt" && worded(t.text) &&
+                       worded(u.text) && !overlap(t.box, u.box) && gap(t.box, u.box) < 6)
+              << f.slug << ": \"" << t.text << "\" reads on with \"" << u.text << "\"";
         }
       }
     }
 }
 
+
+// The nearest distance between a segment and a box (0 when it passes through).
+double reach(const std::array<double, 4>& s, const Box& b) {
+  if (fig_segment_crosses(s, b.left, b.top, b.right, b.bottom)) return 0;
+  const auto to_box = [&](double x, double y) {
+    return std::hypot(std::max({b.left - x, 0.0, x - b.right}), std::max({b.top - y, 0.0, y - b.bottom}));
+  };
+  const auto to_segment = [&](double x, double y) {
+    const double dx = s[2] - s[0], dy = s[3] - s[1];
+    const double t = std::clamp(((x - s[0]) * dx + (y - s[1]) * dy) / std::max(dx * dx + dy * dy, 1e-12), 0.0, 1.0);
+    return std::hypot(s[0] + t * dx - x, s[1] + t * dy - y);
+  };
+  return std::min({to_box(s[0], s[1]), to_box(s[2], s[3]), to_segment(b.left, b.top), to_segment(b.right, b.top),
+                   to_segment(b.left, b.bottom), to_segment(b.right, b.bottom)});
+}
+
+// A weight written beside its edge on a ring of a user's size reads as that edge's: no other line passes
+// nearer to it, even where chords cross near the middle.
+TEST(TruthLabelsUserSized, EdgeWeightsNearestTheirOwnEdge) {
+  std::vector<std::string> networks{user_ring(15, {{0, 7}, {3, 11}, {5, 13}})};
+  for (const auto& [n, extra, seed] : {std::tuple{12, 4, 1u}, {15, 6, 7u}, {20, 8, 9u}, {30, 8, 11u}})
+    networks.push_back(user_network(n, extra, seed));
+  std::size_t written = 0;
+  for (const std::string& edges : networks) {
+    std::vector<std::array<int, 2>> ends;
+    int n = 0;
+    for (std::size_t at = 0; at < edges.size();) {
+      const int a = std::atoi(edges.c_str() + at), b = std::atoi(edges.c_str() + edges.find('-', at) + 1);
+      ends.push_back({a, b});
+      n = std::max({n, a + 1, b + 1});
+      at = edges.find("; ", at);
+      at = at == std::string::npos ? edges.size() : at + 2;
+    }
+    std::vector<std::array<double, 4>> lines, taken;
+    const auto spot = [&](int i) {
+      const double t = 2 * M_PI * i / n - M_PI / 2;
+      return std::array<double, 2>{260 + 140 * std::cos(t), 200 + 140 * std::sin(t)};
+    };
+    for (int i = 0; i < n; ++i) taken.push_back({spot(i)[0] - 15, spot(i)[1] - 15, spot(i)[0] + 15, spot(i)[1] + 15});
+    for (const auto& [a, b] : ends) lines.push_back({spot(a)[0], spot(a)[1], spot(b)[0], spot(b)[1]});
+    for (std::size_t e = 0; e < lines.size(); ++e) {
+      const double hw = 7;  // two digits
+      const auto [cx, cy] = figkit_beside_segment(lines[e], hw, 6.5, lines, taken);
+      taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
+      const Box box{cx - hw, cy - 6.5, cx + hw, cy + 6.5};
+      const double own = reach(lines[e], box);
+      double other = 1e9;
+      for (std::size_t k = 0; k < lines.size(); ++k)
+        if (k != e) other = std::min(other, reach(lines[k], box));
+      ++written;
+      // Up to 15 nodes (the ring with crossing chords among them) every weight has its own edge nearest.
+      if (n <= 15) EXPECT_GT(other, own + 2) << n << " nodes, edge " << ends[e][0] << "-" << ends[e][1];
+      // On a crowded ring at least no other line passes through the text.
+      EXPECT_GT(other, 0) << n << " nodes, edge " << ends[e][0] << "-" << ends[e][1];
+    }
+  }
+  EXPECT_GT(written, 100u);
+}
 
 // A value's name above the plot is whole where the line fits the note ("…the nearest facility = 1.4",
 // not "Mean distance to the... = 1.4"), and still cut where it would not.

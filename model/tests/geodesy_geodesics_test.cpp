@@ -188,7 +188,13 @@ TEST(GeodesyPolygonArea, RefusesRingsInOrder) {
       {{0, 90, 1}, {0, 1, 1}, "each latitude must lie strictly between -90 and 90 degrees"},
       {{0, k_nan, 1}, {0, 1, 1}, "each latitude must be a finite number"},
       {{0, 1, 1}, {0, 1, 541}, "each longitude must be a longitude in degrees (-540 to 540)"},
-      {{0, 0, 1, 1, 0}, {0, 1, 1, 0, 0}, "consecutive vertices must be distinct"},
+      {{0, 0, 1, 1, 0}, {0, 1, 1, 0, 0},
+       "vertices 5 and 1 are 0 degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are too "
+       "close to measure an edge between them"},
+      // Distinct vertices a hair apart are refused by their distance, not called equal.
+      {{0, 1e-300, 1, 1}, {0, 0, 1, 0.5},
+       "vertices 1 and 2 are 1e-300 degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are "
+       "too close to measure an edge between them"},
       {{0, 0, 10}, {0, 100, 50}, "each edge must span at most 90 degrees"},
       {{80, 80, 80, 80}, {0, 90, 180, 270}, "the polygon must not enclose a pole"},
   };

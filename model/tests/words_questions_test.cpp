@@ -66,6 +66,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "exact arithmetic"},
       {"geohash of 48.8584, 2.2945 with 8 characters", "orv_geohash_encode", "geohash", k_text, 0, "u09tunqu",
        "the issue's reference"},
+      // A distance between two points asked plainly is the geodesic's; the rhumb line's only when asked.
+      {"distance between Lisbon 38\xC2\xB0" "42'N 9\xC2\xB0" "08'W and Madrid 40\xC2\xB0" "25'N 3\xC2\xB0" "42'W on WGS84",
+       "orv_geodesic_midpoint", "distance", 504233.502, 0.01, "", "GeodSolve -i"},
+      {"rhumb line distance from Lisbon 38.7, -9.14 to Madrid 40.42, -3.7", "orv_rhumb_line_inverse", "distance",
+       504969.989, 0.01, "", "RhumbSolve -i"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

@@ -248,9 +248,9 @@ std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view
 CourseDone course_thumbnail_over(RecordPicture frame, std::string_view title, std::string_view kicker,
                                  const fs::path& out) {
   if (auto fault = course_thumbnail_text_fault(title, kicker)) return std::move(*fault);
-  const std::optional<RecordPicture> card =
+  const auto card =
       card_render(course_thumbnail_svg(course_thumbnail_layout(title), kicker), k_thumbnail_width, k_thumbnail_height);
-  if (!card) return std::string("the thumbnail could not be drawn");
+  if (!card) return "the thumbnail could not be drawn: " + card.error();
   draw_over(frame, *card, 0, 0);
   return picture_write_png(frame, out);
 }
@@ -300,8 +300,8 @@ CourseDone course_contact_sheet_of(const std::vector<RecordPicture>& frames,
         course_sheet_label(times[k]));
   }
   labels += "</svg>";
-  const std::optional<RecordPicture> drawn = card_render(labels, k_sheet_width, k_sheet_height);
-  if (!drawn) return std::string("the labels could not be drawn");
+  const auto drawn = card_render(labels, k_sheet_width, k_sheet_height);
+  if (!drawn) return "the labels could not be drawn: " + drawn.error();
   draw_over(sheet, *drawn, 0, 0);
   return picture_write_png(sheet, out);
 }

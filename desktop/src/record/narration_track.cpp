@@ -25,13 +25,13 @@ constexpr double k_sound_rate = 48000;
 // promised, so that other meters of the same file agree.
 constexpr double k_loudness_slack = 0.3;
 constexpr double k_loudness_promise = 0.5;
-// A gain raises the peaks with the speech: a limiter after it keeps them under full scale (ffmpeg's
-// limiter holds them near -2.5 dBTP with this setting; a gain at which they pass -1.5 dBTP is not
-// taken). A limited sound grows less than its gain, so the gain is found in a few
-// rounds; past the most gain the limiter would only squeeze the speech.
-constexpr int k_gain_rounds = 5;
-constexpr double k_gain_step_back = 2;
+// A gain raises the peaks with the speech: a limiter after it holds them (ffmpeg's limiter near -3 dBTP
+// with this setting), and a trim after the limiter lifts them to just under the -1.5 dBTP allowed, which
+// is loudness the limiter would otherwise give away. A limited sound grows less than its gain, so the gain
+// is found in a few rounds; past the most gain the limiter would only squeeze the speech.
+constexpr int k_gain_rounds = 8;
 constexpr double k_most_gain = 24;
+constexpr double k_peak_aim = k_true_peak - 0.2;  // the room the encoder's own overshoot takes
 // Run on the mono track (ffmpeg's limiter lets stereo pass unlimited) at four times the rate, so that it
 // holds the peaks between samples too.
 constexpr const char* k_limiter =
@@ -235,8 +235,9 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   return text;
 }
 
-std::string narrate_limited_gain(double gain) {
-  return fmt::format("aformat=channel_layouts=mono,volume={:.2f}dB,{}", gain, k_limiter);
+std::string narrate_limited_gain(const LimitedGain& gain) {
+  return fmt::format("aformat=channel_layouts=mono,volume={:.2f}dB,{}{}", gain.gain, k_limiter,
+                     gain.trim != 0 ? fmt::format(",volume={:.2f}dB", gain.trim) : std::string());
 }
 
 namespace {
@@ -256,39 +257,63 @@ Result<SoundLevel, std::string> measure_loudness(const fs::path& ffmpeg, const f
   return level_of(*measured);
 }
 
+bool peak_held(const SoundLevel& level) { return !level.true_peak || *level.true_peak <= k_true_peak; }
+
 struct Approach {
   SoundLevel level;
-  double gain = 0;  // dB; 0 when none was needed
+  std::optional<LimitedGain> gain;  // none when the sound needed none
 };
 
 // Brings a sound of `level` toward `target` through a limited gain: `apply` makes the sound with a gain
-// and gives its level.
+// and gives its level. The trim after the limiter takes what the peaks' room allows, which is exact; the
+// rest goes to the gain before it, whose effect shrinks as the limiter works harder, so its slope is
+// learnt from the rounds. The sound taken is the one nearest the target whose peaks are held.
 template <class Apply>
-Result<Approach, std::string> approach_target(float target, SoundLevel level, Apply apply) {
-  Approach at{level, 0};
-  double made_gain = 0;  // of the sound last made
-  double most = k_most_gain;
+Result<Approach, std::string> approach_target(float target, const SoundLevel& level, Apply apply) {
+  std::optional<Approach> best;
+  if (peak_held(level)) best = Approach{level, std::nullopt};
+  const auto nearer = [&](const SoundLevel& a) {
+    return !best || std::fabs(target - a.lufs) < std::fabs(target - best->level.lufs);
+  };
+  LimitedGain at;
+  SoundLevel now = level;
+  double slope = 1;  // loudness gained per dB of gain before the limiter
+  std::optional<std::pair<double, double>> before;  // the last gain and the loudness it gave without its trim
   for (int round = 0; round < k_gain_rounds; ++round) {
-    const double off = target - at.level.lufs;
-    if (!std::isfinite(off) || std::fabs(off) <= k_loudness_slack) break;
-    const double gain = std::clamp(at.gain + off, -k_most_gain, most);
-    if (gain == at.gain) break;
-    Result<SoundLevel, std::string> made = apply(gain);
-    if (!made) return made.error();
-    made_gain = gain;
-    // The limiter lets peaks past the limit at a gain this high: the gains taken stay a step below it.
-    if (made->true_peak && *made->true_peak > k_true_peak) {
-      most = gain - k_gain_step_back;
-      continue;
+    const double off = target - now.lufs;
+    if (!std::isfinite(off) || (peak_held(now) && std::fabs(off) <= k_loudness_slack)) break;
+    const double room = now.true_peak && std::isfinite(*now.true_peak) ? k_peak_aim - *now.true_peak : off;
+    LimitedGain next = at;
+    if (off <= room) {
+      next.trim += off;
+    } else {
+      next.trim += room;
+      next.gain = std::min(k_most_gain, at.gain + (off - room) / slope);
     }
-    at = Approach{*made, gain};
-  }
-  if (made_gain != at.gain) {
-    Result<SoundLevel, std::string> made = apply(at.gain);
+    if (std::fabs(next.gain - at.gain) < 0.005 && std::fabs(next.trim - at.trim) < 0.005) break;
+    Result<SoundLevel, std::string> made = apply(next);
     if (!made) return made.error();
-    at.level = *made;
+    if (!std::isfinite(made->lufs)) break;
+    if (next.gain != at.gain) {
+      const double unlimited = made->lufs - next.trim;
+      const std::pair<double, double> from = before.value_or(std::pair{at.gain, now.lufs - at.trim});
+      if (next.gain != from.first) slope = std::clamp((unlimited - from.second) / (next.gain - from.first), 0.05, 1.0);
+      before = std::pair{next.gain, unlimited};
+    }
+    at = next;
+    now = *made;
+    if (peak_held(now) && nearer(now)) best = Approach{now, at};
   }
-  return at;
+  // Nothing held its peaks: the last sound made is the one given, and its note says so.
+  if (!best) return Approach{now, at};
+  const bool last_made = best->gain ? best->gain->gain == at.gain && best->gain->trim == at.trim
+                                    : at.gain == 0 && at.trim == 0;
+  if (!last_made) {
+    Result<SoundLevel, std::string> made = apply(best->gain);
+    if (!made) return made.error();
+    best->level = *made;
+  }
+  return *best;
 }
 
 Result<std::monostate, std::string> encode(const fs::path& ffmpeg, const fs::path& track, const std::string& filter,
@@ -316,14 +341,18 @@ Result<std::optional<SoundLevel>, std::string> narrate_encode_audio(const fs::pa
   if (!json) return std::string("loudnorm gave no measurement");
   auto second = narrate_second_pass_filter(*json, *target);
   if (!second) return second.error().message;
-  if (auto made = encode(ffmpeg, track, *second + cut, audio, deadline); !made) return made.error();
+  // loudnorm's second pass is exact where its linear gain keeps the peaks under the limit; elsewhere it
+  // falls back to its dynamic mode, lands short of the target and squeezes the peaks it leaves, so the
+  // limited gain starts from the track as it is.
+  const double needed = *target - narrate_loudnorm_value(*json, "input_i").value_or(0);
+  const bool linear = narrate_loudnorm_value(*json, "input_tp").value_or(0) + needed <= k_true_peak;
+  const std::string base = linear ? *second : std::string("aresample=48000");
+  if (auto made = encode(ffmpeg, track, base + cut, audio, deadline); !made) return made.error();
   auto loudness = measure_loudness(ffmpeg, audio, deadline);
   if (!loudness) return loudness.error();
-  // loudnorm falls back to its dynamic mode when the linear gain would break the peak limit, and lands
-  // short of the target then, most of all on short speech; a limited gain brings it there.
-  auto reached = approach_target(*target, *loudness, [&](double gain) -> Result<SoundLevel, std::string> {
-    if (auto made = encode(ffmpeg, track, fmt::format("{},{}{}", *second, narrate_limited_gain(gain), cut), audio, deadline);
-        !made)
+  auto reached = approach_target(*target, *loudness, [&](std::optional<LimitedGain> gain) -> Result<SoundLevel, std::string> {
+    const std::string limited = gain ? "," + narrate_limited_gain(*gain) : std::string();
+    if (auto made = encode(ffmpeg, track, base + limited + cut, audio, deadline); !made)
       return made.error();
     return measure_loudness(ffmpeg, audio, deadline);
   });
@@ -342,31 +371,19 @@ Result<std::monostate, std::string> narrate_mux_audio(const fs::path& ffmpeg, co
   return std::monostate{};
 }
 
-Result<std::optional<SoundLevel>, std::string> narrate_loudnorm_mux(const fs::path& ffmpeg, const fs::path& video,
-                                                                    const fs::path& track, std::optional<float> target,
-                                                                    std::uint64_t samples) {
-  const fs::path audio = narration_audio_path(video), mux = narration_mux_path(video);
-  if (auto fresh = platform::create_new_file(audio); !fresh)
-    return fmt::format("could not make {}: {}", audio.string(), fresh.error().message);
-  auto loudness = narrate_encode_audio(ffmpeg, track, audio, samples, target);
-  if (!loudness) return loudness;
-  if (auto fresh = platform::create_new_file(mux); !fresh)
-    return fmt::format("could not make {}: {}", mux.string(), fresh.error().message);
-  if (auto muxed = narrate_mux_audio(ffmpeg, video, audio, mux); !muxed) return muxed.error();
-  std::error_code ignored;
-  fs::remove(audio, ignored);
-  return loudness;
-}
-
 std::optional<std::string> narration_loudness_note(std::optional<float> target, std::optional<SoundLevel> level) {
   if (!target || !level || !std::isfinite(level->lufs) || std::fabs(*target - level->lufs) <= k_loudness_promise)
     return std::nullopt;
   const std::string peak =
       level->true_peak && std::isfinite(*level->true_peak) ? fmt::format(" at a true peak of {:.1f} dBTP", *level->true_peak) : "";
+  if (!peak_held(*level))
+    return fmt::format("the sound reaches {:.1f} LUFS{}, off the target {} LUFS: no gain tried held its peaks under "
+                       "the {} dBTP allowed",
+                       level->lufs, peak, *target, k_true_peak);
   if (level->lufs < *target)
-    return fmt::format("the sound reaches {:.1f} LUFS{}, short of the target {} LUFS: a limiter keeps its peaks under "
-                       "-1.5 dBTP, and a louder level would only squeeze the speech",
-                       level->lufs, peak, *target);
+    return fmt::format("the sound reaches {:.1f} LUFS{}, short of the target {} LUFS: a limiter holds its peaks under "
+                       "{} dBTP, and more than the {} dB of gain it was given would only squeeze the speech",
+                       level->lufs, peak, *target, k_true_peak, k_most_gain);
   return fmt::format("the sound reaches {:.1f} LUFS{}, above the target {} LUFS: a gain of {} dB, the most taken, does "
                      "not bring it lower",
                      level->lufs, peak, *target, -k_most_gain);
@@ -384,9 +401,9 @@ Json narration_audio_json(std::optional<float> target, std::optional<double> lou
 namespace {
 
 // The sound of the mux command: the video's rate, cut to the video, with its gain, in stereo.
-std::string mux_sound_chain(std::uint64_t samples, std::optional<double> gain = std::nullopt) {
+std::string mux_sound_chain(std::uint64_t samples, const std::optional<LimitedGain>& gain = std::nullopt) {
   return fmt::format("aresample=48000,atrim=end_sample={}{},aformat=channel_layouts=stereo", samples,
-                     gain && *gain != 0 ? "," + narrate_limited_gain(*gain) : std::string());
+                     gain ? "," + narrate_limited_gain(*gain) : std::string());
 }
 
 }  // namespace
@@ -394,7 +411,7 @@ std::string mux_sound_chain(std::uint64_t samples, std::optional<double> gain = 
 std::optional<MuxGain> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& track, std::uint64_t samples,
                                         float target) {
   // The command's own sound, with a gain or none, measured as it will come out.
-  const auto measure = [&](std::optional<double> gain) -> Result<SoundLevel, std::string> {
+  const auto measure = [&](const std::optional<LimitedGain>& gain) -> Result<SoundLevel, std::string> {
     const std::string sound = mux_sound_chain(samples, gain);
     auto measured = narrate_run_ffmpeg(ffmpeg,
                                        {"-hide_banner", "-nostats", "-i", track.string(), "-af",
@@ -411,11 +428,11 @@ std::optional<MuxGain> narrate_mux_gain(const fs::path& ffmpeg, const fs::path& 
 }
 
 std::string narrate_mux_command(const fs::path& video, const fs::path& track, std::uint64_t samples,
-                                std::optional<float> target, std::optional<double> gain) {
+                                std::optional<float> target, const std::optional<MuxGain>& measured) {
   std::error_code ignored;
   // A sound at its target as it is needs no gain.
-  std::string sound = mux_sound_chain(samples, gain);
-  if (!gain && target) {
+  std::string sound = mux_sound_chain(samples, measured ? measured->gain : std::nullopt);
+  if (!measured && target) {
     sound = loudnorm_head(*target) + "," + sound;
   }
   return fmt::format(

@@ -52,8 +52,12 @@ struct SoundLevel {
   std::optional<double> true_peak;
 };
 
-// A gain in dB followed by the limiter that keeps the raised peaks under full scale.
-std::string narrate_limited_gain(double gain);
+// A gain in dB before the limiter that keeps the raised peaks under full scale, and a trim in dB after it.
+struct LimitedGain {
+  double gain = 0;
+  double trim = 0;
+};
+std::string narrate_limited_gain(const LimitedGain& gain);
 
 // The argument lists of the passes.
 std::vector<std::string> narrate_measure_args(const std::filesystem::path& track, float target);
@@ -90,11 +94,6 @@ Result<std::monostate, std::string> narrate_mux_audio(const std::filesystem::pat
                                                       const std::filesystem::path& video,
                                                       const std::filesystem::path& audio,
                                                       const std::filesystem::path& mux);
-// Both of the above, the sound kept at narration_audio_path until the mux and deleted after it.
-Result<std::optional<SoundLevel>, std::string> narrate_loudnorm_mux(const std::filesystem::path& ffmpeg,
-                                                                const std::filesystem::path& video,
-                                                                const std::filesystem::path& track,
-                                                                std::optional<float> target, std::uint64_t samples);
 // The "audio" member after a mux; the loudness to one decimal.
 Json narration_audio_json(std::optional<float> target, std::optional<double> loudness);
 // What the sound reached and why, when it lies more than 0.5 LU from its target; nothing otherwise.
@@ -103,16 +102,17 @@ std::optional<std::string> narration_loudness_note(std::optional<float> target, 
 // toward the `target` loudness, with the level the command's sound then has, measured with `ffmpeg`;
 // nothing when it cannot be measured.
 struct MuxGain {
-  double gain = 0;
+  std::optional<LimitedGain> gain;  // none when the sound is at its target as it is
   SoundLevel level;
 };
 std::optional<MuxGain> narrate_mux_gain(const std::filesystem::path& ffmpeg, const std::filesystem::path& track,
                                         std::uint64_t samples, float target);
 // The command that mixes a frames-folder recording's track into the video that make_video writes, cut to
 // `samples` of 48 kHz sound; paths made absolute, so it runs from any folder, in double quotes when that
-// is safe, else quoted for a POSIX shell. A measured `gain` brings the sound to its target as a recording
+// is safe, else quoted for a POSIX shell. A `measured` gain brings the sound to its target as a recording
 // does; without one, a `target` is approached by loudnorm's single pass (which lands short on speech).
 std::string narrate_mux_command(const std::filesystem::path& video, const std::filesystem::path& track,
-                                std::uint64_t samples, std::optional<float> target, std::optional<double> gain);
+                                std::uint64_t samples, std::optional<float> target,
+                                const std::optional<MuxGain>& measured);
 
 }  // namespace telvar::desktop

@@ -23,13 +23,15 @@ using Done = Result<std::monostate, std::string>;
 constexpr std::uint32_t k_widest = 536'870'911;
 constexpr const char* k_svg_open = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\">";
 
-RsvgHandle* read_svg(std::string_view svg) {
+Result<RsvgHandle*, std::string> read_svg(std::string_view svg) {
   const SvgOptions& fonts = data_figure_fonts();
-  if (!compute_use_svg_fonts(fonts)) return nullptr;
+  if (!compute_use_svg_fonts(fonts))
+    return std::string("the system refused the memory for the threads that lay out its text (MemoryError)");
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (error != nullptr) g_error_free(error);
-  if (handle != nullptr) rsvg_handle_set_dpi(handle, fonts.dpi);
+  if (handle == nullptr) return std::string("its drawing did not read");
+  rsvg_handle_set_dpi(handle, fonts.dpi);
   return handle;
 }
 
@@ -37,20 +39,25 @@ float rounded(float v) { return std::round(v); }
 
 }  // namespace
 
-std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t width, std::uint32_t height) {
-  if (width > k_widest) return std::nullopt;
-  RsvgHandle* handle = read_svg(svg);
-  if (handle == nullptr) return std::nullopt;
+Result<RecordPicture, std::string> card_render(std::string_view svg, std::uint32_t width, std::uint32_t height) {
+  if (width > k_widest) return fmt::format("it would be {} pixels wide, more than {}", width, k_widest);
+  auto read = read_svg(svg);
+  if (!read) return read.error();
+  RsvgHandle* handle = *read;
   RecordPicture picture;
   picture.width = std::max<std::uint32_t>(width, 1);
   picture.height = std::max<std::uint32_t>(height, 1);
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(picture.width), static_cast<int>(picture.height));
   // A surface the system gave no memory for has no pixels to read.
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+  if (const cairo_status_t status = cairo_surface_status(surface); status != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     g_object_unref(handle);
-    return std::nullopt;
+    const std::string size = fmt::format("{} x {} pixels, {:.0f} MB", picture.width, picture.height,
+                                         static_cast<double>(picture.width) * picture.height * 4 / (1 << 20));
+    if (status == CAIRO_STATUS_NO_MEMORY)
+      return fmt::format("the system refused the memory for its picture ({}) (MemoryError)", size);
+    return fmt::format("cairo makes no picture of {}: {}", size, cairo_status_to_string(status));
   }
   cairo_t* cr = cairo_create(surface);
   gdouble doc_w = 0, doc_h = 0;
@@ -77,7 +84,7 @@ std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t wid
     }
   }
   cairo_surface_destroy(surface);
-  if (!drawn) return std::nullopt;
+  if (!drawn) return std::string("librsvg could not draw it");
   return picture;
 }
 
@@ -95,8 +102,9 @@ float card_text_width(std::string_view text, float size, bool bold) {
       "font-family=\"{}, DejaVu Sans\" font-size=\"{}\" font-weight=\"{}\">{}</text></svg>",
       3 * size, 2 * size, "Liberation Sans", size, bold ? 700 : 400, fig_xml_escape(text));
   const float fallback = size * static_cast<float>(unicode::utf8_count(text)) * 0.55f;
-  RsvgHandle* handle = read_svg(svg);
-  if (handle == nullptr) return fallback;
+  auto read = read_svg(svg);
+  if (!read) return fallback;
+  RsvgHandle* handle = *read;
   const RsvgRectangle viewport{0, 0, 20000, 3.0 * size};
   RsvgRectangle ink{}, logical{};
   GError* error = nullptr;
@@ -284,8 +292,8 @@ Done record_caption(Recording& r, std::string_view text, float seconds) {
   if (auto fault = action_caption_fault(trimmed)) return std::move(*fault);
   if (r.width == 0 || r.height == 0 || r.width > k_widest) return std::string("frame size");
   const CaptionSvg layout = card_caption_svg(trimmed, r.width, r.height);
-  std::optional<RecordPicture> picture = card_render(layout.svg, layout.width, layout.height);
-  if (!picture) return std::string("the caption could not be drawn");
+  auto picture = card_render(layout.svg, layout.width, layout.height);
+  if (!picture) return "the caption could not be drawn: " + picture.error();
   CaptionBox box;
   const float W = static_cast<float>(r.width), H = static_cast<float>(r.height);
   box.x = static_cast<std::int32_t>(rounded((W - static_cast<float>(layout.width)) / 2));
@@ -311,8 +319,8 @@ Done record_title_card(Recording& r, std::string_view title, std::string_view su
   if (chapter) record_add_chapter(r, *chapter);
   r.fade.reset();
   if (r.width == 0 || r.height == 0 || r.width > k_widest) return std::string("frame size");
-  std::optional<RecordPicture> card = card_render(card_title_svg(title, subtitle, r.width, r.height, r.dark), r.width, r.height);
-  if (!card) return std::string("the title card could not be drawn");
+  auto card = card_render(card_title_svg(title, subtitle, r.width, r.height, r.dark), r.width, r.height);
+  if (!card) return "the title card could not be drawn: " + card.error();
   const std::uint64_t n = record_animation_frames(r.fps, seconds);
   const std::uint64_t c = std::max<std::uint64_t>(1, std::min<std::uint64_t>(n / 3, static_cast<std::uint64_t>(std::round(0.5f * static_cast<float>(r.fps)))));
   const bool black = r.frames == 0;

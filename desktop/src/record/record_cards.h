@@ -15,8 +15,8 @@
 namespace telvar::desktop {
 
 // The SVG drawn at its own coordinates into a transparent max(width, 1) × max(height, 1) premultiplied
-// RGBA picture; nothing when it does not read or is too wide.
-std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t width, std::uint32_t height);
+// RGBA picture; why not when it does not read, is too wide or the system refuses its memory.
+Result<RecordPicture, std::string> card_render(std::string_view svg, std::uint32_t width, std::uint32_t height);
 
 // The right edge of the text laid out at x = 0; without a layout 0.55 × size per character.
 float card_text_width(std::string_view text, float size, bool bold);

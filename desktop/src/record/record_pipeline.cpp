@@ -832,16 +832,18 @@ Result<Json, std::string> record_stop(Recording recording, std::optional<std::st
       if (target)
         if (const auto ffmpeg = record_find_ffmpeg())
           found = narrate_mux_gain(*ffmpeg, side_files->last_staged(), samples, *target);
-      const std::optional<double> gain = found ? std::optional(found->gain) : std::nullopt;
       const std::filesystem::path made = unfinished ? named : record_frames_video(video);
       Json audio = Json::object(
-          {{"track", Json(track.string())}, {"mux_command", Json(narrate_mux_command(made, track, samples, target, gain))}});
+          {{"track", Json(track.string())}, {"mux_command", Json(narrate_mux_command(made, track, samples, target, found))}});
       if (found) {
         if (auto note = narration_loudness_note(target, found->level)) audio.set("loudness_note", *note);
       } else if (target) {
         audio.set("loudness_note",
                   Json(fmt::format("the track's loudness could not be measured (ffmpeg {}): the command normalises it "
-                                   "in loudnorm's single pass, which may land short of the target {} LUFS",
+                                   "in loudnorm's single pass, which lands short of the target {} LUFS on speech (about "
+                                   "1 LU short of -16 LUFS, further short of louder targets); 'ffmpeg -i narrated.mp4 "
+                                   "-af ebur128 -f null -' prints what it reached, and a recording made where ffmpeg "
+                                   "measures the track prints a command that reaches the target",
                                    record_find_ffmpeg() ? "could not measure it" : "was not found", *target)));
       }
       report.set("audio", std::move(audio));

@@ -14,7 +14,6 @@
 #include "ask/form_match.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
-#include "ask/meant_values.h"
 #include "ask/ranking.h"
 #include "ask/reading.h"
 #include "ask/token.h"
@@ -238,7 +237,7 @@ Json ask_question(const Model& model, std::string_view question) {
 
   // Readings: formulas first, then the best-ranked procedures.
   std::vector<AskReading> readings;
-  std::vector<std::string> notes;
+  std::vector<AskNote> notes;
   if (!model.relations.empty()) {
     AskFormulaReadings formulas = ask_read_formulas(model, index, tokens, hits);
     readings = std::move(formulas.readings);
@@ -254,8 +253,22 @@ Json ask_question(const Model& model, std::string_view question) {
     if (!cap) continue;
     AskReading reading = ask_read_procedure(model, index, *cap, tokens, question_words);
     reading.score = hit.score + reading.own_score;
-    for (const std::string& note : notes)
-      if (note.starts_with("the wording")) reading.doubts.push_back(note);
+    for (const AskNote& note : notes)
+      if (note.about_wording()) reading.doubts.push_back(note.text);
+    readings.push_back(std::move(reading));
+  }
+  // A reading short only of the word that tells it from a look-alike brings that look-alike's reading
+  // too, ranked as it is: the look-alike takes the same inputs, so the question's values fit it as well.
+  for (std::size_t i = 0, read = readings.size(); i < read; ++i) {
+    const std::optional<std::string> twin = readings[i].unsaid_look_alike;
+    if (!twin || std::any_of(readings.begin(), readings.end(), [&](const AskReading& r) { return r.key == *twin; }))
+      continue;
+    const Capability* cap = pack_capability(model, *twin);
+    if (!cap) continue;
+    AskReading reading = ask_read_procedure(model, index, *cap, tokens, question_words);
+    reading.score = readings[i].score - readings[i].own_score + reading.own_score;
+    for (const AskNote& note : notes)
+      if (note.about_wording()) reading.doubts.push_back(note.text);
     readings.push_back(std::move(reading));
   }
 

@@ -160,4 +160,24 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
   return std::nullopt;
 }
 
+void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
+  const auto is_word = [](const AskToken& t, std::string_view lower) {
+    return t.kind == AskTokenKind::Word && t.lower == lower;
+  };
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (!is_word(tokens[i], "how")) continue;
+    AskToken& next = tokens[i + 1];
+    std::string name;
+    if (is_word(next, "far")) name = "distance";
+    if (is_word(next, "long")) {
+      // "how long does it take" asks for a time, not a length.
+      bool time = false;
+      for (std::size_t k = i + 2; k < tokens.size(); ++k)
+        time = time || is_word(tokens[k], "take") || is_word(tokens[k], "takes") || is_word(tokens[k], "last");
+      if (!time) name = "length";
+    }
+    if (!name.empty()) next.text = next.lower = name;
+  }
+}
+
 }  // namespace telvar

@@ -48,4 +48,8 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
                                             const std::vector<AskToken>& tokens,
                                             const std::vector<std::string>& asked);
 
+// "how far" asks for a distance and "how long" (of no time) for a length: the question's tokens with
+// those words put in the quantity's name, so that ranking and the asked output meet the outputs' words.
+void ask_name_asked_quantity(std::vector<AskToken>& tokens);
+
 }  // namespace telvar

@@ -113,10 +113,12 @@ std::vector<std::string> ask_top_keys(const AskIndex& index, std::span<const Ask
 }
 
 Json ask_choose_reading(const Model& model, const AskIndex& index, const std::vector<AskReading>& readings,
-                        std::span<const std::string> notes, std::span<const AskHit> hits) {
+                        std::span<const AskNote> notes, std::span<const AskHit> hits) {
   // Nothing read: out of scope, with the best-ranked capabilities to try instead.
   if (readings.empty()) {
-    const std::string why = notes.empty() ? std::string() : fmt::format(" ({})", fmt::join(notes, "; "));
+    std::vector<std::string> texts;
+    for (const AskNote& note : notes) texts.push_back(note.text);
+    const std::string why = texts.empty() ? std::string() : fmt::format(" ({})", fmt::join(texts, "; "));
     Json out = ask_status_result(
         Outcome::OutOfScope,
         fmt::format("No capability of this model reads this question{}. Search the capabilities, or use a "
@@ -150,8 +152,11 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
         fmt::format("This question can be read by several capabilities ({}): choose one.", fmt::join(keys, ", ")));
   }
 
-  // The complete reading is solved, unless an incomplete one leads it clearly.
-  if (b.key == c.key || (c.score * k_preference_factor > b.score && !ask_prefer_best_reading(model, index, b, c)))
+  // The complete reading is solved, unless an incomplete one leads it clearly; one that leads only for the
+  // words of the complete one's look-alike, without the word that would tell it from that one, does not.
+  const bool only_unsaid = b.needs.empty() && b.unread == 0 && b.doubts.size() == 1 && b.unsaid_look_alike == c.key;
+  if (b.key == c.key || only_unsaid ||
+      (c.score * k_preference_factor > b.score && !ask_prefer_best_reading(model, index, b, c)))
     return ask_answer_build(model, c, "reader", {});
 
   // An incomplete reading ahead of the complete one: ambiguous between the two, neither solved.

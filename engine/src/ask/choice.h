@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ask/formula_reader.h"
 #include "ask/index.h"
 #include "ask/ranking.h"
 #include "ask/reading.h"
@@ -39,6 +40,6 @@ std::vector<std::string> ask_top_keys(const AskIndex& index, std::span<const Ask
 // The result for ordered, checked readings; `notes` are the formula reader's. The outcome is decided before
 // anything is solved: only a complete reading chosen alone is solved, never the candidates of an ambiguity.
 Json ask_choose_reading(const Model& model, const AskIndex& index, const std::vector<AskReading>& readings,
-                        std::span<const std::string> notes, std::span<const AskHit> hits);
+                        std::span<const AskNote> notes, std::span<const AskHit> hits);
 
 }  // namespace telvar

@@ -78,11 +78,15 @@ struct AskFormulaValue {
   Dimension dimension;
 };
 
-std::vector<AskFormulaValue> stated_values(const std::vector<AskToken>& tokens, std::vector<std::string>& notes) {
+AskNote unread_wording(std::string_view phrase) {
+  return {AskNoteKind::UnreadWording, fmt::format("the wording '{}' is not read by this reader", phrase)};
+}
+
+std::vector<AskFormulaValue> stated_values(const std::vector<AskToken>& tokens, std::vector<AskNote>& notes) {
   std::vector<AskFormulaValue> out;
   for (std::size_t i = 0; i < tokens.size();) {
     const AskToken& t = tokens[i];
-    if (t.kind == AskTokenKind::Group) notes.push_back(k_list_note);
+    if (t.kind == AskTokenKind::Group) notes.push_back({AskNoteKind::ListValue, k_list_note});
     if (t.kind != AskTokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) {
       ++i;
       continue;
@@ -189,7 +193,7 @@ const RelationSymbol* asked_quantity(const Relation& relation, const QuestionFac
 
 std::optional<AskReading> read_formula(const Model& model, const AskIndex& index, const Relation& relation,
                                        const QuestionFacts& q, LabelWords& labels,
-                                       const std::vector<std::string>& notes, float score) {
+                                       const std::vector<AskNote>& notes, float score) {
   const RelationSymbol* asked = asked_quantity(relation, q);
   if (!asked) return std::nullopt;
   AskReading reading;
@@ -256,7 +260,7 @@ std::optional<AskReading> read_formula(const Model& model, const AskIndex& index
     if (std::optional<InputValue> value = ask_input_map_remove(placed, s.name))
       reading.inputs.push_back(NamedInput{s.name, std::move(*value)});
   reading.score = score;
-  reading.doubts.insert(reading.doubts.end(), notes.begin(), notes.end());
+  for (const AskNote& note : notes) reading.doubts.push_back(note.text);
 
   AskWordSet own = words_set(asked->desc);
   ask_word_set_add_split(own, asked->kind, '_');
@@ -289,16 +293,16 @@ std::vector<std::string> ask_word_set_difference(const AskWordSet& set, const As
 AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, const std::vector<AskToken>& tokens,
                                      const std::vector<AskHit>& hits) {
   AskFormulaReadings out;
-  std::vector<std::string>& notes = out.notes;
+  std::vector<AskNote>& notes = out.notes;
   QuestionFacts q;
   q.words = ask_question_words(tokens);
 
   // Wording this reader notices but does not read.
   for (const std::string& s : pack_string_list(model.terms, "unsupported"))
-    if (phrase_found(s, q.words)) notes.push_back(fmt::format("the wording '{}' is not read by this reader", s));
+    if (phrase_found(s, q.words)) notes.push_back(unread_wording(s));
   for (const char* key : {"sign", "refine"})
     for (const std::string& s : pack_string_list(model.terms, key))
-      if (stem_or_phrase_found(s, q.words)) notes.push_back(fmt::format("the wording '{}' is not read by this reader", s));
+      if (stem_or_phrase_found(s, q.words)) notes.push_back(unread_wording(s));
 
   for (const Json& c : terms_objects(model, "context"))
     if (c.is_object() && phrase_found(pack_string(c, "phrase"), q.words)) add_tag(q.tags, pack_string(c, "tag"));
@@ -314,7 +318,7 @@ AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, 
     }
   if (const Json* list = terms_entry(model, "role_default_tags", JsonKind::Array))
     for (const Json& t : list->items())
-      if (has_tag(q.tags, t.is_string() ? t.as_string() : std::string())) notes.push_back(k_state_note);
+      if (has_tag(q.tags, t.is_string() ? t.as_string() : std::string())) notes.push_back({AskNoteKind::StateWording, k_state_note});
 
   // The words that name the asked quantity, and the label among them.
   std::vector<std::string> asked;
@@ -338,7 +342,7 @@ AskFormulaReadings ask_read_formulas(const Model& model, const AskIndex& index, 
 
   // Without the asked label no formula can be read.
   if (!q.label) {
-    notes.push_back(k_unnamed_note);
+    notes.push_back({AskNoteKind::UnnamedAsked, k_unnamed_note});
     return out;
   }
   LabelWords labels(model);

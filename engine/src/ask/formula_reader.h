@@ -3,6 +3,7 @@
 // number is which quantity (from units and the words around them). Only reads; never solves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,24 @@ namespace telvar {
 
 struct Model;
 
+// What a note of the formula reader is about; the procedure readings take the notes on wording.
+enum class AskNoteKind : std::uint8_t {
+  UnreadWording,  // a phrase this reader notices and does not read ("the wording '…' is not read …")
+  StateWording,   // words that tie a stated quantity to one state of a process
+  ListValue,      // a list of values, which no formula takes
+  UnnamedAsked,   // the asked quantity is named by no label
+};
+
+struct AskNote {
+  AskNoteKind kind;
+  std::string text;
+  // True for a note on the question's wording, which holds for every reading, not only the formulas'.
+  bool about_wording() const { return kind == AskNoteKind::UnreadWording || kind == AskNoteKind::StateWording; }
+};
+
 struct AskFormulaReadings {
   std::vector<AskReading> readings;  // at most one per formula, in hit order
-  std::vector<std::string> notes;    // wording of the whole question that no formula reading uses
+  std::vector<AskNote> notes;        // on the whole question, which no formula reading uses
 };
 
 // Every non-empty piece of `text` cut at `sep`, normalised, into the set.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ask/meant_values.h"
 #include "ask/written_values.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
@@ -60,8 +59,7 @@ class ProcedureReader {
 
   AskReading read() && {
     read_written_symbols();
-    read_written_places();
-    place_meant_values();
+    place_written_values();
     read_lists();
     place_lists();
     place_located_numbers();
@@ -168,31 +166,20 @@ class ProcedureReader {
     return std::nullopt;
   }
 
-  // --- Coordinates, angles and scales written as people write them ---
-
-  // The tokens as the words the reader of written values takes, a sign glued to its number made one word;
-  // `first_token_[w]` is the first token of word w.
-  WrittenWords written_words() {
-    WrittenWords words;
-    first_token_.clear();
-    for (std::size_t t = 0; t < tokens_.size(); ++t) {
-      const AskToken& token = tokens_[t];
-      const bool sign = (token.text == "-" || token.text == "+") && t + 1 < tokens_.size() &&
-                        tokens_[t + 1].kind == AskTokenKind::Number && !tokens_[t + 1].blank_before;
-      first_token_.push_back(t);
-      if (sign) {
-        words.push_back(written_word(token.text + tokens_[t + 1].text));
-        ++t;
-      } else {
-        words.push_back(written_word(token.text));
-      }
-    }
-    first_token_.push_back(tokens_.size());
-    return words;
-  }
+  // --- Values whose writing tells what they are: points, angles, scales, spans of longitude ---
 
   void use_words(std::size_t from, std::size_t count) {
     for (std::size_t t = first_token_[from]; t < first_token_[from + count]; ++t) used_[t] = true;
+  }
+  void take(const WrittenValue& value) { use_words(value.begin, value.used); }
+  bool taken(const WrittenValue& value) const {
+    for (std::size_t t = first_token_[value.begin]; t < first_token_[value.begin + value.used]; ++t)
+      if (used_[t]) return true;
+    return false;
+  }
+  void put(const InputSpec& input, InputValue value) { ask_input_map_insert(placed_, input.symbol, std::move(value)); }
+  void put(std::string_view symbol, InputValue value) {
+    ask_input_map_insert(placed_, std::string(symbol), std::move(value));
   }
 
   const InputSpec* unplaced_number(std::string_view symbol) const {
@@ -211,58 +198,61 @@ class ProcedureReader {
     return std::nullopt;
   }
 
-  void read_written_places() {
-    const WrittenWords words = written_words();
-    for (std::size_t w = 0; w < words.size(); ++w) {
-      if (used_[first_token_[w]]) continue;
-      if (const std::optional<WrittenPair> pair = written_pair_at(words, w)) {
-        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it.
-        const auto targets = next_coordinate_inputs();
-        if (!targets) continue;
-        ask_input_map_insert(placed_, targets->first, InputValue::real(pair->lat));
-        ask_input_map_insert(placed_, targets->second, InputValue::real(pair->lon));
-        use_words(w, pair->used);
-        w += pair->used - 1;
-        continue;
-      }
-      if (const std::optional<WrittenScale> scale = written_scale_at(words, w)) {
-        if (unplaced_number("scale")) {
-          ask_input_map_insert(placed_, "scale", InputValue::real(scale->denominator));
-          use_words(w, scale->used);
-          w += scale->used - 1;
-        }
-        continue;
-      }
-      const std::optional<WrittenAngle> angle = written_angle_at(words, w);
-      if (!angle || !(angle->has_minutes || angle->hemisphere)) continue;
-      // A capability that takes the parts of an angle takes each; else the angle in decimal degrees goes
-      // to its latitude or longitude, as the hemisphere says.
-      if (unplaced_number("degrees") && unplaced_number("minutes")) {
-        ask_input_map_insert(placed_, "degrees", InputValue::real(angle->whole));
-        ask_input_map_insert(placed_, "minutes", InputValue::real(angle->minutes));
-        if (unplaced_number("seconds")) ask_input_map_insert(placed_, "seconds", InputValue::real(angle->seconds));
-        if (angle->hemisphere)
-          for (const InputSpec& input : capability_.inputs)
-            if (input.symbol == "hemisphere" && !placed(input.symbol))
-              ask_input_map_insert(placed_, "hemisphere",
-                                   InputValue::text(std::string(1, static_cast<char>(std::toupper(*angle->hemisphere)))));
-        use_words(w, angle->used);
-        w += angle->used - 1;
-        continue;
-      }
-      if (!angle->hemisphere) continue;
-      const bool latitude = *angle->hemisphere == 'n' || *angle->hemisphere == 's';
-      const auto targets = next_coordinate_inputs();
-      const std::string symbol = targets ? (latitude ? targets->first : targets->second)
-                                 : unplaced_number(latitude ? "lat" : "lon") ? (latitude ? "lat" : "lon") : "";
-      if (symbol.empty()) continue;
-      ask_input_map_insert(placed_, symbol, InputValue::real(angle->degrees));
-      use_words(w, angle->used);
-      w += angle->used - 1;
-    }
+  // One reading of the question's written values; each is placed by the inputs' symbols where they say
+  // what it is, and what is left by the inputs' meanings.
+  void place_written_values() {
+    const WrittenWords words = written_words_of(tokens_, first_token_);
+    std::vector<WrittenValue> values = written_values_in(words);
+    std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    for (const WrittenValue& value : values)
+      if (place_by_symbol(value)) take(value);
+    std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    if (!values.empty()) place_by_meaning(values);
   }
 
-  // --- Values whose writing tells what they are ---
+  bool place_by_symbol(const WrittenValue& value) {
+    switch (value.kind) {
+      case WrittenValueKind::Point: {
+        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it.
+        const auto targets = next_coordinate_inputs();
+        if (!targets) return false;
+        put(targets->first, InputValue::real(value.first));
+        put(targets->second, InputValue::real(value.second));
+        return true;
+      }
+      case WrittenValueKind::Scale:
+        if (!unplaced_number("scale")) return false;
+        put("scale", InputValue::real(value.first));
+        return true;
+      case WrittenValueKind::LongitudeSpan:
+        return false;
+      case WrittenValueKind::Latitude:
+      case WrittenValueKind::Longitude:
+      case WrittenValueKind::Angle:
+        break;
+    }
+    const WrittenAngle& angle = value.angle;
+    // A capability that takes the parts of an angle takes each; else the angle in decimal degrees goes
+    // to its latitude or longitude, as the hemisphere says.
+    if (unplaced_number("degrees") && unplaced_number("minutes")) {
+      put("degrees", InputValue::real(angle.whole));
+      put("minutes", InputValue::real(angle.minutes));
+      if (unplaced_number("seconds")) put("seconds", InputValue::real(angle.seconds));
+      if (angle.hemisphere)
+        for (const InputSpec& input : capability_.inputs)
+          if (input.symbol == "hemisphere" && !placed(input.symbol))
+            put(input, InputValue::text(std::string(1, static_cast<char>(std::toupper(*angle.hemisphere)))));
+      return true;
+    }
+    if (!angle.hemisphere) return false;
+    const bool latitude = value.kind == WrittenValueKind::Latitude;
+    const auto targets = next_coordinate_inputs();
+    const std::string symbol = targets ? (latitude ? targets->first : targets->second)
+                               : unplaced_number(latitude ? "lat" : "lon") ? (latitude ? "lat" : "lon") : "";
+    if (symbol.empty()) return false;
+    put(symbol, InputValue::real(angle.degrees));
+    return true;
+  }
 
   bool free_plain_number(const InputSpec& input) const {
     return is_number_type(input.type) && !placed(input.symbol) && input_dimension(model_, input) == nullptr;
@@ -272,21 +262,10 @@ class ProcedureReader {
       if (input.symbol == symbol) return &input;
     return nullptr;
   }
-  void take(const AskMeantValue& value) {
-    for (std::size_t k = value.begin; k < value.end; ++k) used_[k] = true;
-  }
-  void put(const InputSpec& input, InputValue value) { ask_input_map_insert(placed_, input.symbol, std::move(value)); }
 
   // A point goes on a latitude input and the longitude input of the same name ("lat1" with "lon1"), points
   // in the order written; a lone latitude or longitude on the one input of its axis still free.
-  void place_meant_values() {
-    std::vector<AskMeantValue> meant = ask_meant_values(tokens_);
-    std::erase_if(meant, [&](const AskMeantValue& v) {
-      for (std::size_t k = v.begin; k < v.end; ++k)
-        if (used_[k]) return true;
-      return false;
-    });
-    if (meant.empty()) return;
+  void place_by_meaning(const std::vector<WrittenValue>& values) {
     std::vector<const InputSpec*> lats, lons, others;
     for (const InputSpec& input : capability_.inputs) {
       if (!free_plain_number(input)) continue;
@@ -297,9 +276,9 @@ class ProcedureReader {
       else if (lon && !lat) lons.push_back(&input);
       else others.push_back(&input);
     }
-    const auto of_kind = [&](AskMeantKind kind) {
-      std::vector<const AskMeantValue*> out;
-      for (const AskMeantValue& v : meant)
+    const auto of_kind = [&](WrittenValueKind kind) {
+      std::vector<const WrittenValue*> out;
+      for (const WrittenValue& v : values)
         if (v.kind == kind) out.push_back(&v);
       return out;
     };
@@ -314,7 +293,7 @@ class ProcedureReader {
       const InputSpec* lon = input_named("lon" + lat->symbol.substr(3));
       if (lon != nullptr && std::find(lons.begin(), lons.end(), lon) != lons.end()) slots.emplace_back(lat, lon);
     }
-    const std::vector<const AskMeantValue*> points = of_kind(AskMeantKind::Point);
+    const std::vector<const WrittenValue*> points = of_kind(WrittenValueKind::Point);
     if (!points.empty() && points.size() == slots.size()) {
       for (std::size_t i = 0; i < points.size(); ++i) {
         put(*slots[i].first, InputValue::real(points[i]->first));
@@ -326,27 +305,27 @@ class ProcedureReader {
     still_free(lons);
 
     // Lone latitudes and longitudes, and a span of longitude on two longitude inputs from 0.
-    const auto place_axis = [&](AskMeantKind kind, std::vector<const InputSpec*>& inputs) {
-      const std::vector<const AskMeantValue*> values = of_kind(kind);
-      if (values.empty() || values.size() != inputs.size()) return;
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        put(*inputs[i], InputValue::real(values[i]->first));
-        take(*values[i]);
+    const auto place_axis = [&](WrittenValueKind kind, std::vector<const InputSpec*>& inputs) {
+      const std::vector<const WrittenValue*> of = of_kind(kind);
+      if (of.empty() || of.size() != inputs.size()) return;
+      for (std::size_t i = 0; i < of.size(); ++i) {
+        put(*inputs[i], InputValue::real(of[i]->first));
+        take(*of[i]);
       }
       inputs.clear();
     };
-    place_axis(AskMeantKind::Latitude, lats);
-    const std::vector<const AskMeantValue*> spans = of_kind(AskMeantKind::LongitudeSpan);
+    place_axis(WrittenValueKind::Latitude, lats);
+    const std::vector<const WrittenValue*> spans = of_kind(WrittenValueKind::LongitudeSpan);
     if (spans.size() == 1 && lons.size() == 2) {
       put(*lons[0], InputValue::real(0.0));
       put(*lons[1], InputValue::real(spans[0]->first));
       take(*spans[0]);
       lons.clear();
     }
-    place_axis(AskMeantKind::Longitude, lons);
+    place_axis(WrittenValueKind::Longitude, lons);
 
     // A scale "1:25000" on the input of a scale's denominator.
-    const std::vector<const AskMeantValue*> scales = of_kind(AskMeantKind::Scale);
+    const std::vector<const WrittenValue*> scales = of_kind(WrittenValueKind::Scale);
     for (const InputSpec* input : others) {
       const std::string meaning = unicode::lower(input->meaning);
       if (scales.size() != 1 || meaning.find("scale") == std::string::npos ||
@@ -356,12 +335,12 @@ class ProcedureReader {
       take(*scales[0]);
       break;
     }
-    place_angle_parts(meant, others);
+    place_angle_parts(values, others);
   }
 
   // An angle in degrees, minutes and seconds on inputs of those parts and a hemisphere letter; a
   // latitude or longitude in decimal degrees on an angle input beside a choice of the axis.
-  void place_angle_parts(const std::vector<AskMeantValue>& meant, const std::vector<const InputSpec*>& others) {
+  void place_angle_parts(const std::vector<WrittenValue>& values, const std::vector<const InputSpec*>& others) {
     const InputSpec *degrees = nullptr, *minutes = nullptr, *seconds = nullptr, *decimal = nullptr;
     for (const InputSpec* input : others) {
       if (placed(input->symbol)) continue;
@@ -380,23 +359,27 @@ class ProcedureReader {
       if (has("N") && has("S")) hemisphere = &input;
       if (has("latitude") && has("longitude")) axis = &input;
     }
-    for (const AskMeantValue& v : meant) {
-      if (used_[v.begin]) continue;
-      const bool angle = v.kind == AskMeantKind::Angle || v.kind == AskMeantKind::Latitude ||
-                         v.kind == AskMeantKind::Longitude;
-      if (!angle) continue;
-      if (degrees && minutes && seconds && (v.sexagesimal || v.kind != AskMeantKind::Angle) &&
-          is_whole_int64(v.degrees) && is_whole_int64(v.minutes)) {
-        put(*degrees, InputValue::integer(static_cast<std::int64_t>(v.degrees)));
-        put(*minutes, InputValue::integer(static_cast<std::int64_t>(v.minutes)));
-        put(*seconds, InputValue::real(v.seconds));
-        if (hemisphere && v.hemisphere.size() == 1) put(*hemisphere, InputValue::text(v.hemisphere));
+    for (const WrittenValue& v : values) {
+      const bool angle = v.kind == WrittenValueKind::Angle || v.kind == WrittenValueKind::Latitude ||
+                         v.kind == WrittenValueKind::Longitude;
+      if (!angle || taken(v)) continue;
+      const WrittenAngle& a = v.angle;
+      const double whole = std::fabs(a.whole);
+      if (degrees && minutes && seconds && is_whole_int64(whole) && is_whole_int64(a.minutes)) {
+        put(*degrees, InputValue::integer(static_cast<std::int64_t>(whole)));
+        put(*minutes, InputValue::integer(static_cast<std::int64_t>(a.minutes)));
+        put(*seconds, InputValue::real(a.seconds));
+        // The hemisphere's letter, or the sign of an angle written without one.
+        const std::string letter = a.hemisphere ? std::string(1, static_cast<char>(std::toupper(*a.hemisphere)))
+                                   : std::signbit(a.whole) ? "-"
+                                                           : "";
+        if (hemisphere && letter.size() == 1) put(*hemisphere, InputValue::text(letter));
         take(v);
         return;
       }
-      if (decimal && v.kind != AskMeantKind::Angle && !v.sexagesimal) {
+      if (decimal && v.kind != WrittenValueKind::Angle && !a.has_minutes) {
         put(*decimal, InputValue::real(v.first));
-        if (axis) put(*axis, InputValue::text(v.kind == AskMeantKind::Latitude ? "latitude" : "longitude"));
+        if (axis) put(*axis, InputValue::text(v.kind == WrittenValueKind::Latitude ? "latitude" : "longitude"));
         take(v);
         return;
       }

@@ -33,6 +33,8 @@ struct AskReading {
   float score = 0.0f;                 // set by the caller from the ranking
   float own_score = 0.0f;             // agreement of the asked phrase with the target
   bool names_result = false;          // the asked words all name what the capability gives (its title's end)
+  // The look-alike (same inputs) whose telling word the question does not say, when that is one of the doubts.
+  std::optional<std::string> unsaid_look_alike;
 
   bool complete() const { return needs.empty() && doubts.empty() && unread == 0; }
 };

@@ -4,6 +4,7 @@
 
 #include "ask/ask.h"
 #include "ask/reading.h"
+#include "ask/written_values.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
 
@@ -45,6 +46,17 @@ bool is_capitals_word(const AskToken& token) {
 bool has_letter(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c < '0' || c > '9'; });
 }
+
+// A word that is a unit of a quantity with a dimension ("km", "hectares"), not a pure number's.
+bool unit_word(const AskToken& token) {
+  if (token.kind != AskTokenKind::Word) return false;
+  const std::optional<Unit> unit = written_engine_unit(token.text);
+  return unit && !ask_dims_dimensionless(unit->dimension);
+}
+
+// The line a distance between two points is measured along when the question names no other: the
+// shortest one on the surface.
+constexpr std::array<std::string_view, 1> k_plain_line_words = {"geodesic"};
 
 bool is_general_word(std::string_view word) { return ask_is_stop_word(word) || ask_is_collection_word(word); }
 
@@ -158,6 +170,8 @@ class WordChecks {
           (tokens_[i - 1].kind == AskTokenKind::Number || tokens_[i - 1].lower == "degrees" ||
            tokens_[i - 1].lower == "degree" || tokens_[i - 1].text == "\xC2\xB0"))
         continue;
+      // "in km" names the unit the answer is wanted in, not a subject of the capability.
+      if (unit_word(token)) continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
@@ -193,7 +207,23 @@ class WordChecks {
       else
         ask_word_set_insert(hyphenated, std::move(w));
     }
+    // A choice the question writes says what it is a choice of: "WGS84" says "ellipsoid".
+    for (const NamedInput& input : reading_.inputs) {
+      if (!input.value.is_text() || !question_.contains(ask_normalize_word(unicode::lower(input.value.as_text()))))
+        continue;
+      for (const InputSpec& spec : capability_.inputs)
+        if (spec.symbol == input.name && spec.type == "choice")
+          for (const std::string& w : ask_words_of_text(spec.meaning)) ask_word_set_insert(plain, ask_normalize_word(w));
+    }
     const std::vector<AskWordPiece>& own = own_.name_pieces;
+    // A length asked plainly is measured along the plain line; its word need not be said.
+    bool plain_length = false;
+    if (reading_.target)
+      for (const OutputSpec& output : capability_.outputs)
+        if (output.symbol == *reading_.target) {
+          const auto kind = model_.kinds.find(output.kind);
+          plain_length = kind != model_.kinds.end() && kind->second.dim == written_engine_unit("m")->dimension;
+        }
     std::size_t taken = 0;
     for (const std::string& key : keys) {
       if (key == capability_.key) continue;
@@ -204,9 +234,17 @@ class WordChecks {
       AskWordSet theirs;
       for (const AskWordPiece& piece : ask_procedure_words_of(index_, *other, their_storage).name_pieces)
         ask_word_set_insert(theirs, piece.word);
+      // A word that names a result both give ("distance") does not tell them apart.
+      const auto both_give = [&](const std::string& word) {
+        const auto gives = [&](const Capability& c) {
+          return std::any_of(c.outputs.begin(), c.outputs.end(),
+                             [&](const OutputSpec& o) { return ask_normalize_word(unicode::lower(o.symbol)) == word; });
+        };
+        return gives(capability_) && gives(*other);
+      };
       std::vector<AskWordPiece> telling;
       for (const AskWordPiece& piece : own)
-        if (!theirs.contains(piece.word)) telling.push_back(piece);
+        if (!theirs.contains(piece.word) && !both_give(piece.word)) telling.push_back(piece);
       if (telling.empty()) continue;
       std::stable_sort(telling.begin(), telling.end(), [](const AskWordPiece& a, const AskWordPiece& b) {
         if (a.word != b.word) return a.word < b.word;
@@ -214,11 +252,15 @@ class WordChecks {
         return a.source.has_value() && *a.source < *b.source;
       });
       const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
+        if (plain_length && std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece.word) !=
+                                k_plain_line_words.end())
+          return true;
         if (piece.source) return plain.contains(piece.word) || hyphenated.contains(*piece.source);
-        return question_.contains(piece.word);
+        return question_.contains(piece.word) || plain.contains(piece.word);
       });
       if (said) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
+      reading_.unsaid_look_alike = key;
       return;
     }
   }

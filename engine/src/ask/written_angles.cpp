@@ -103,6 +103,10 @@ struct AngleReading {
 
 bool whole_number(double x) { return std::floor(x) == x; }
 
+bool decimal_numeral(std::string_view text) {
+  return written_is_numeral(text) && text.find('.') != std::string_view::npos;
+}
+
 // The angle read from piece `at` on: the longest reading that ends at a word's end and says it is an angle.
 std::optional<AngleReading> angle_from(const std::vector<Piece>& p, std::size_t at) {
   const std::size_t n = p.size();
@@ -211,22 +215,60 @@ std::optional<WrittenPair> bare_pair_at(const WrittenWords& words, std::size_t s
       }
     }
   }
-  // "51.5074, -0.1278", the comma written apart or glued to the first number.
+  // "51.5074, -0.1278", the comma written apart or glued to the first number; "60.39 5.32", two numbers
+  // with decimals side by side as coordinates are written.
   if (start + 1 >= words.size()) return std::nullopt;
   std::string first = words[start].lower;
   std::size_t next = start + 1;
-  if (first.ends_with(',')) {
-    first.pop_back();
-  } else if (words[next].lower == ",") {
-    ++next;
-  } else {
-    return std::nullopt;
+  const bool spaced = decimal_numeral(first) && decimal_numeral(words[next].lower);
+  if (!spaced) {
+    if (first.ends_with(',')) {
+      first.pop_back();
+    } else if (words[next].lower == ",") {
+      ++next;
+    } else {
+      return std::nullopt;
+    }
   }
   if (next >= words.size() || !written_is_numeral(first) || !written_is_numeral(words[next].lower)) return std::nullopt;
+  // A third number after it makes a list; a degree sign or a percent makes the numbers something else.
+  if (const std::size_t after = next + 1; after < words.size()) {
+    const std::string& w = words[after].lower;
+    if (w == "\u00B0" || w == "%" || w == "deg" || w == "degrees") return std::nullopt;
+    if (spaced && written_is_numeral(w)) return std::nullopt;
+    if (w == "," && after + 1 < words.size() && written_is_numeral(words[after + 1].lower)) return std::nullopt;
+  }
   const auto a = written_number_at({written_word(first)}, 0);
   const auto b = written_number_at({words[next]}, 0);
   if (!a || !b || std::fabs(a->value) > 90 || std::fabs(b->value) > 180) return std::nullopt;
   return WrittenPair{"", 0, a->value, b->value, false, next + 1 - start};
+}
+
+WrittenValue written_value(WrittenValueKind kind, double first, std::size_t begin, std::size_t used) {
+  WrittenValue v;
+  v.kind = kind;
+  v.first = first;
+  v.begin = begin;
+  v.used = used;
+  return v;
+}
+
+// "1 degree of longitude", "one degree of longitude", "a degree of longitude", "2.5 degrees of longitude".
+std::optional<WrittenValue> longitude_span_at(const WrittenWords& words, std::size_t start) {
+  if (start + 3 >= words.size()) return std::nullopt;
+  double span = 1;
+  const std::string& count = words[start].lower;
+  if (count != "a" && count != "one") {
+    const std::optional<WrittenNumber> n =
+        written_is_numeral(count) ? written_number_at({words[start]}, 0) : std::nullopt;
+    if (!n || !(n->value > 0)) return std::nullopt;
+    span = n->value;
+  }
+  const std::string& mark = words[start + 1].lower;
+  if ((mark != "degree" && mark != "degrees" && mark != "deg" && mark != "\u00B0") || words[start + 2].lower != "of" ||
+      words[start + 3].lower != "longitude")
+    return std::nullopt;
+  return written_value(WrittenValueKind::LongitudeSpan, span, start, 4);
 }
 
 }  // namespace
@@ -332,6 +374,81 @@ std::optional<WrittenRange> written_range_at(const WrittenWords& words, std::siz
   if (!from && !low->unit && !high->unit) return std::nullopt;
   if (!low->unit && high->unit) low->unit = high->unit;
   return WrittenRange{std::move(*low), std::move(*high), link + 1 + high->used - start};
+}
+
+std::vector<WrittenValue> written_values_in(const WrittenWords& words) {
+  std::vector<WrittenValue> out;
+  for (std::size_t w = 0; w < words.size();) {
+    if (std::optional<WrittenValue> span = longitude_span_at(words, w)) {
+      out.push_back(*span);
+      w += span->used;
+      continue;
+    }
+    // A number that continues a run of numbers starts no pair of its own ("1, 2, 3", "50.1 51.5 -0.12").
+    const bool continues = w >= 1 && (written_is_numeral(words[w - 1].lower) ||
+                                      (w >= 2 && words[w - 1].lower == "," && written_is_numeral(words[w - 2].lower)));
+    std::optional<WrittenPair> pair = written_pair_at(words, w);
+    if (pair && (pair->label_words > 0 || !continues)) {
+      WrittenValue v = written_value(WrittenValueKind::Point, pair->lat, w, pair->used);
+      v.second = pair->lon;
+      v.label = pair->label;
+      out.push_back(std::move(v));
+      w += pair->used;
+      continue;
+    }
+    if (const std::optional<WrittenScale> scale = written_scale_at(words, w)) {
+      out.push_back(written_value(WrittenValueKind::Scale, scale->denominator, w, scale->used));
+      w += scale->used;
+      continue;
+    }
+    const std::optional<WrittenAngle> angle = written_angle_at(words, w);
+    // A sign and a hemisphere together ("-45 N") say two things; neither is taken.
+    if (angle && (angle->has_minutes || angle->hemisphere) && !(angle->hemisphere && std::signbit(angle->whole))) {
+      const bool latitude = angle->hemisphere && (*angle->hemisphere == 'n' || *angle->hemisphere == 's');
+      const WrittenValueKind kind = !angle->hemisphere ? WrittenValueKind::Angle
+                                    : latitude         ? WrittenValueKind::Latitude
+                                                       : WrittenValueKind::Longitude;
+      WrittenValue v = written_value(kind, angle->degrees, w, angle->used);
+      v.angle = *angle;
+      out.push_back(std::move(v));
+      w += angle->used;
+      continue;
+    }
+    ++w;
+  }
+  return out;
+}
+
+WrittenWords written_words_of(const std::vector<AskToken>& tokens, std::vector<std::size_t>& first_token) {
+  WrittenWords words;
+  first_token.clear();
+  for (std::size_t t = 0; t < tokens.size(); ++t) {
+    const AskToken& token = tokens[t];
+    const bool sign = (token.text == "-" || token.text == "+") && t + 1 < tokens.size() &&
+                      tokens[t + 1].kind == AskTokenKind::Number && !tokens[t + 1].blank_before;
+    first_token.push_back(t);
+    if (sign) {
+      words.push_back(written_word(token.text + tokens[t + 1].text));
+      ++t;
+    } else {
+      words.push_back(written_word(token.text));
+    }
+  }
+  first_token.push_back(tokens.size());
+  return words;
+}
+
+std::string ask_located_on(const std::vector<AskToken>& tokens, std::size_t after) {
+  const std::size_t n = tokens.size();
+  if (after >= n || tokens[after].kind != AskTokenKind::Word || tokens[after].lower != "on") return {};
+  for (std::size_t q = after + 1; q < n && q <= after + 7; ++q) {
+    const AskToken& t = tokens[q];
+    if (t.kind == AskTokenKind::Number || t.kind == AskTokenKind::Sign) continue;
+    if (t.kind != AskTokenKind::Word) return {};
+    if (t.lower == "the" || t.lower == "a" || t.lower == "an") continue;
+    return t.lower;
+  }
+  return {};
 }
 
 }  // namespace telvar

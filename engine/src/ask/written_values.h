@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -196,5 +197,39 @@ struct WrittenRange {
   std::size_t used = 0;
 };
 std::optional<WrittenRange> written_range_at(const WrittenWords& words, std::size_t start);
+
+// --- Every value of a question ---
+
+// What a value's writing says it is.
+enum class WrittenValueKind : std::uint8_t {
+  Point,          // a coordinate pair
+  Latitude,       // an angle with "n" or "s"
+  Longitude,      // an angle with "e" or "w"
+  Angle,          // degrees and minutes (and seconds) without a hemisphere
+  Scale,          // a representative fraction
+  LongitudeSpan,  // "one degree of longitude", "2.5 degrees of longitude"
+};
+
+struct WrittenValue {
+  WrittenValueKind kind = WrittenValueKind::Point;
+  double first = 0;   // a point's latitude, the angle in signed degrees, the scale's denominator, the span
+  double second = 0;  // a point's longitude
+  WrittenAngle angle;  // the parts as written, for the three kinds of angle
+  std::string label;   // a point's place name
+  std::size_t begin = 0, used = 0;  // the words it spans, its label's included
+};
+
+// Every value whose writing says what it is, in order, none overlapping another: pairs (also two decimal
+// numbers side by side, "60.39 5.32", that no other number continues), angles with a hemisphere or minutes,
+// scales and spans of longitude. A run of three numbers is a list, not a pair.
+std::vector<WrittenValue> written_values_in(const WrittenWords& words);
+
+// A question's tokens as the words the readers above take, a sign glued to its number joined to it;
+// `first_token[w]` is the first token of word w, and `first_token[words.size()]` is tokens.size().
+WrittenWords written_words_of(const std::vector<AskToken>& tokens, std::vector<std::size_t>& first_token);
+
+// The word after "on" that follows a value ending before token `after`: "5 cm on the map" gives "map";
+// articles, numbers and signs between are passed over. Empty when there is none.
+std::string ask_located_on(const std::vector<AskToken>& tokens, std::size_t after);
 
 }  // namespace telvar

@@ -265,6 +265,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     std::string_view anchor;
   };
   std::vector<Placed> value_places;
+  std::size_t values_left_off = 0;
   for (std::size_t k = 0; node_labels && k < n; ++k) {
     // Under the node, else over it, right or left of it, then at its corners and a row farther out: the
     // first place on the canvas that no edge crosses and no disc or value covers; else the first that no
@@ -276,6 +277,23 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       std::string_view anchor;
     };
     std::vector<Side> sides;
+    // Outwards along the ring's radius first: a crowded ring has room there and nowhere else.
+    if (!coords) {
+      const double dx = p.x - 300, dy = p.y - 165, length = std::max(std::hypot(dx, dy), 1e-9);
+      const double ux = dx / length, uy = dy / length;
+      const double ox = p.x + (r + 5) * ux, oy = p.y + (r + 5) * uy + 4.5 + (uy > 0.3 ? 6 : uy < -0.3 ? -6 : 0);
+      // Kept whole on the canvas: pulled in, it goes a row over (or under) its disc.
+      const double row = uy < 0 ? p.y - r - 4 : p.y + r + 11;
+      if (ux > 0.3) {
+        const double left = std::min(ox, k_canvas_width - 2 - w);
+        sides.push_back({left, left < ox ? row : oy, left, "start"});
+      } else if (ux < -0.3) {
+        const double left = std::max(ox - w, 2.0);
+        sides.push_back({left + w, left > ox - w ? row : oy, left, "end"});
+      } else {
+        sides.push_back({ox, oy, ox - w / 2, "middle"});
+      }
+    }
     for (const double out : {0.0, 14.0, 28.0}) {
       sides.push_back({p.x, p.y + r + 15 + out, p.x - w / 2, "middle"});
       sides.push_back({p.x, p.y - r - 6 - out, p.x - w / 2, "middle"});
@@ -297,9 +315,26 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       const auto b = box_of(s);
       return std::none_of(lines.begin(), lines.end(), [&](const auto& l) { return fig_segment_crosses(l, b[0], b[1], b[2], b[3]); });
     };
-    auto side = std::find_if(sides.begin(), sides.end(), [&](const Side& s) { return on_canvas(s) && off_taken(s) && off_lines(s); });
-    if (side == sides.end()) side = std::find_if(sides.begin(), sides.end(), [&](const Side& s) { return on_canvas(s) && off_taken(s); });
-    if (side == sides.end()) side = sides.begin();
+    // A value nearer another node's disc than its own would be read as that node's.
+    const auto owned = [&](const Side& s) {
+      const auto b = box_of(s);
+      const auto reach = [&](const Position& q) {
+        return std::hypot(std::max({b[0] - q.x, 0.0, q.x - b[2]}), std::max({b[1] - q.y, 0.0, q.y - b[3]}));
+      };
+      const double own = reach(p);
+      for (std::size_t j = 0; j < n; ++j)
+        if (j != k && reach(at[j]) < own + 4) return false;
+      return true;
+    };
+    auto side = std::find_if(sides.begin(), sides.end(),
+                             [&](const Side& s) { return on_canvas(s) && owned(s) && off_taken(s) && off_lines(s); });
+    if (side == sides.end())
+      side = std::find_if(sides.begin(), sides.end(), [&](const Side& s) { return on_canvas(s) && owned(s) && off_taken(s); });
+    if (side == sides.end()) {
+      value_places.push_back({0, 0, {}});  // left off: no place reads as this node's
+      ++values_left_off;
+      continue;
+    }
     // A value of the answer's six digits stays on the canvas whole.
     const double shift = std::max(2 - side->left, 0.0) + std::min(k_canvas_width - 2 - (side->left + w), 0.0);
     value_places.push_back({side->x + shift, side->y, side->anchor});
@@ -330,7 +365,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     fig_fragment(body, "\"/><text class=\"kop-nt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
     fig_xml_escape_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
     body += "</text>";
-    if (node_labels) {
+    if (node_labels && !value_places[k].anchor.empty()) {
       fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {value_places[k].x, value_places[k].y});
       body += value_places[k].anchor;
       body += "\">";
@@ -344,12 +379,23 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
                                   std::to_string(edges.size()) + " edges)"
                             : "The computed " + source + " as a graph";
   sketch.body = std::move(body);
+  const bool weights_written = weighted && edges.size() <= k_weights_written_max;
   sketch.caption = "The " + std::to_string(edges.size()) + " edges as given" +
-                   (weighted ? " (weights written on them)" : "") + ", drawn " +
+                   (weights_written ? " (weights written on them)"
+                    : weighted      ? " (their weights left off: too many to read)"
+                                    : "") +
+                   ", drawn " +
                    (coords ? "at the given coordinates" : "with the nodes on a circle") + ".";
   if (!filled.empty()) sketch.caption += " Filled: nodes named by the answer (" + fig_join(filled, ", ") + ").";
   if (!ringed.empty()) sketch.caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
-  if (node_labels) sketch.caption += " Under each node: its " + node_labels->name + ".";
+  if (node_labels && values_left_off < n)
+    sketch.caption += " Beside each node: its " + node_labels->name +
+                      (values_left_off ? " (left off at " + std::to_string(values_left_off) +
+                                             " nodes, where no place beside them was free)"
+                                       : std::string()) +
+                      ".";
+  else if (node_labels)
+    sketch.caption += " The nodes are too close for their " + node_labels->name + " to be written beside them.";
   return sketch;
 }
 

@@ -208,13 +208,24 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
     return std::none_of(taken.begin(), taken.end(),
                         [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; });
   };
+  // A number a few pixels from a second line (where two others cross) reads as that line's: first a
+  // place whose nearest line is its own by a clear margin, then one merely off every line.
+  constexpr double k_clear = 7;
+  const auto clear_of_others = [&](double left, double top, double right, double bottom) {
+    return std::none_of(lines.begin(), lines.end(), [&](const auto& l) {
+      return l != segment && fig_segment_crosses(l, left - k_clear, top - k_clear, right + k_clear, bottom + k_clear);
+    });
+  };
   // Free of lines and texts first; on a crowded drawing a text may cross a line (both still read) but
   // never lies on another text.
+  bool clear = true;
   const auto free_at = [&](double cx, double cy, bool strict) {
     const double left = cx - hw, top = cy - hh, right = cx + hw, bottom = cy + hh;
-    return off_taken(left, top, right, bottom) && (!strict || off_lines(left, top, right, bottom));
+    return off_taken(left, top, right, bottom) && (!strict || off_lines(left, top, right, bottom)) &&
+           (!clear || clear_of_others(left, top, right, bottom));
   };
-  for (const bool strict : {true, false}) {
+  for (const auto& [strict, margin] : {std::pair{true, true}, {true, false}, {false, false}}) {
+    clear = margin;
     for (const double further : {0.0, 7.0, 14.0})
       for (const double t : {0.5, 0.38, 0.62, 0.28, 0.72, 0.44, 0.56, 0.2, 0.8, 0.33, 0.67, 0.14, 0.86})
         for (const double side : {1.0, -1.0}) {

@@ -42,6 +42,8 @@ std::optional<std::size_t> node_number(std::string_view text) {
 }
 
 // Boxes that only touch (within a pixel, less than the error of the width estimates) do not overlap.
+constexpr double k_label_gap = 10;
+
 bool overlaps_any(const MfigBox& box, std::span<const MfigBox> others) {
   return std::any_of(others.begin(), others.end(), [&](const MfigBox& o) {
     return box.left < o.right - 1 && o.left < box.right - 1 && box.top < o.bottom - 1 && o.top < box.bottom - 1;
@@ -165,19 +167,26 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   if (found != places.end()) {
     at = *found;
   } else {
-    // Crowded all round: the place that covers the least of the discs and labels.
-    const auto covered = [&](const Placed& a) {
+    // Crowded all round: the place that covers the least of the discs and labels themselves, then of
+    // the gaps kept round the labels.
+    std::vector<MfigBox> tight = taken;
+    for (std::size_t k = 0; k < layout.node_labels.size(); ++k)
+      tight[k] = {tight[k].left + k_label_gap, tight[k].top + 1, tight[k].right - k_label_gap, tight[k].bottom - 1};
+    const auto area_over = [](const MfigBox& a, std::span<const MfigBox> boxes) {
       double area = 0;
-      for (const MfigBox& o : taken)
-        area += std::max(0.0, std::min(a.box.right, o.right) - std::max(a.box.left, o.left)) *
-                std::max(0.0, std::min(a.box.bottom, o.bottom) - std::max(a.box.top, o.top));
+      for (const MfigBox& o : boxes)
+        area += std::max(0.0, std::min(a.right, o.right) - std::max(a.left, o.left)) *
+                std::max(0.0, std::min(a.bottom, o.bottom) - std::max(a.top, o.top));
       return area;
     };
+    const auto covered = [&](const Placed& a) { return 1000 * area_over(a.box, tight) + area_over(a.box, taken); };
     at = *std::min_element(places.begin(), places.end(),
                            [&](const Placed& a, const Placed& b) { return covered(a) < covered(b); });
   }
-  // A space's width on each side, so that a label beside another never reads as one with it.
-  layout.node_labels.push_back({at.box.left - 4, at.box.top, at.box.right + 4, at.box.bottom});
+  // Two spaces' width on each side: labels of words and numbers ("8: → 7, 8" beside "7 facility") need
+  // more than a space between them to read as two.
+  // A pixel above and below, for the overlap test forgives a pixel of touching.
+  layout.node_labels.push_back({at.box.left - k_label_gap, at.box.top - 1, at.box.right + k_label_gap, at.box.bottom + 1});
   figkit_text_in_bounds(layout, at.x, at.y, at.anchor, "kop-bt", first);
   if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, "kop-lt", second);
   // A label that had to go farther from its disc than its own height is tied to it by a leader.

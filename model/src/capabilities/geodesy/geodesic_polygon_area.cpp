@@ -4,6 +4,7 @@
 #include <complex>
 #include <optional>
 
+#include "base/num.h"
 #include "formula/constants.h"
 #include "formula/float_function.h"
 #include "kernels/ellipsoid.h"
@@ -150,7 +151,12 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     const V i = k;
     const V j = (i + 1) % n;
     const V c = orv_central_angle(lats[i], lons[i], lats[j], lons[j]);
-    orv_require(V(k_distinct_vertices_deg) < c, "consecutive vertices must be distinct");
+    // Two vertices a hair apart are distinct, yet their edge has no direction the area could rest on.
+    if (!(V(k_distinct_vertices_deg) < c))
+      orv_require(false, V::str("vertices " + std::to_string(k + 1) + " and " + std::to_string((k + 1) % count + 1) +
+                                " are " + num_format_sig(to_f64(c), 3) +
+                                " degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are "
+                                "too close to measure an edge between them"));
     orv_require(orv_central_angle(lats[i], lons[i], lats[j], lons[j]) <= 90, "each edge must span at most 90 degrees");
 
     const auto [length, term] = edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c);
