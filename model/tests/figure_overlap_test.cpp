@@ -1518,7 +1518,9 @@ TEST(TruthLabelsUserSized, EdgeWeightsNearestTheirOwnEdge) {
         if (k != e) other = std::min(other, reach(lines[k], box));
       ++written;
       // Up to 15 nodes (the ring with crossing chords among them) every weight has its own edge nearest.
-      if (n <= 15) EXPECT_GT(other, own + 2) << n << " nodes, edge " << ends[e][0] << "-" << ends[e][1];
+      if (n <= 15) {
+        EXPECT_GT(other, own + 2) << n << " nodes, edge " << ends[e][0] << "-" << ends[e][1];
+      }
       // On a crowded ring at least no other line passes through the text.
       EXPECT_GT(other, 0) << n << " nodes, edge " << ends[e][0] << "-" << ends[e][1];
     }
