@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <fstream>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -76,6 +78,28 @@ TEST(ReliabilityThreadRoom, ALimitAlreadyMetLeavesNoRoom) {
            (pf::memory_room_for(0, 4096) ? " room" : " none");
   });
   EXPECT_EQ(said, "room none room");
+}
+
+// A refused allocation thrown through std::call_once (the C library's own frame) is caught where it is
+// awaited once the program's start has loaded the unwinder, instead of ending the program.
+TEST(ReliabilityThreadRoom, RefusedMemoryThroughCallOnceIsCaught) {
+  const std::string said = said_by_child([] {
+    pf::unwinding_linked();
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    struct rlimit limit {held + (std::size_t{1} << 20), held + (std::size_t{1} << 20)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    std::once_flag flag;
+    try {
+      std::call_once(flag, [] { throw std::bad_alloc(); });
+    } catch (const std::bad_alloc&) {
+      return std::string("caught");
+    }
+    return std::string("not thrown");
+  });
+  EXPECT_EQ(said, "caught");
 }
 
 // --- Bounded reads ---

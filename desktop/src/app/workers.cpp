@@ -96,8 +96,13 @@ void compute_figure_worker(std::string svg, float scale, std::uint32_t width, bo
 
 void app_warm_up() {
   app_panic_guard([] {
-    const Model& model = model::model_get();
-    (void)ask_search(model, "energy", 1);
+    // Only ahead of time: memory refused here leaves the work to the first search, which fails as a step.
+    try {
+      const Model& model = model::model_get();
+      (void)ask_search(model, "energy", 1);
+    } catch (const std::bad_alloc&) {
+      log_line("the search index was not built ahead: the system refused its memory");
+    }
   });
 }
 

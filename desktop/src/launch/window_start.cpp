@@ -77,6 +77,7 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
       return std::monostate{};
     }
     log_line(fmt::format("renderer {} did not start: {}", renderer_name(renderer), ran.error()));
+    if (ran.error() == k_window_start_memory_refused) return ran.error();
     last_error = ran.error();
   }
   if (last_error) return *last_error;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <optional>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -350,6 +351,7 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
   glfwSwapInterval(1);
 
   IMGUI_CHECKVERSION();
+  gui_allocations_checked();
   ImGui::CreateContext();
   down.context = true;
   ImGui::GetIO().IniFilename = nullptr;  // the window keeps no layout file
@@ -361,10 +363,15 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
   app_set_texture_maker(gl_texture_maker());
   set_running(true, spec.frames_on_request);
   ClosingGuard closing{hooks};
-  if (hooks.created) hooks.created();
+  if (auto created = run_created_hook(hooks.created); !created) return created.error();
   while (!glfwWindowShouldClose(down.window) && !close_asked()) {
     wait_for_events();
-    backend_new_frame(down.flavour);
+    // The first frame makes the font texture: refused memory for it is the window's failure to start.
+    try {
+      backend_new_frame(down.flavour);
+    } catch (const std::bad_alloc&) {
+      return std::string(k_window_start_memory_refused);
+    }
     ImGui_ImplGlfw_NewFrame();
     begin_frame_input(down.window, hooks);
     ImGui::NewFrame();
@@ -386,6 +393,30 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
 }  // namespace telvar::desktop::detail
 
 namespace telvar::desktop {
+
+namespace detail {
+
+void gui_allocations_checked() {
+  ImGui::SetAllocatorFunctions(
+      [](std::size_t bytes, void*) -> void* {
+        void* at = std::malloc(bytes);
+        if (at == nullptr && bytes != 0) throw std::bad_alloc();
+        return at;
+      },
+      [](void* at, void*) { std::free(at); });
+}
+
+Result<std::monostate, std::string> run_created_hook(const std::function<void()>& created) {
+  if (!created) return std::monostate{};
+  try {
+    created();
+  } catch (const std::bad_alloc&) {
+    return std::string(k_window_start_memory_refused);
+  }
+  return std::monostate{};
+}
+
+}  // namespace detail
 
 std::string window_picture_refused(std::uint32_t width, std::uint32_t height) {
   const double megabytes = static_cast<double>(width) * height * 4 / (1 << 20);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,6 +50,12 @@ struct WindowPicture {
 
 // The reason a picture of `width` x `height` pixels has none when the system refused their memory.
 std::string window_picture_refused(std::uint32_t width, std::uint32_t height);
+
+// Why a window did not start when the system refused the memory for its fonts and state: another
+// renderer would need the same memory, so none is tried after it.
+inline constexpr std::string_view k_window_start_memory_refused =
+    "the system refused the memory for the window's fonts and state (MemoryError)";
+
 
 // Asks for a picture of the next frame the window draws. The renderer reads the frame back after
 // drawing it, and the picture arrives with a later frame (platform_window_frame_picture). Interface

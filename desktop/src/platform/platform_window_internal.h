@@ -1,6 +1,7 @@
 // Shared only by the platform_window*.cpp files.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,5 +75,12 @@ struct ClosingGuard {
   }
   ~ClosingGuard() { close(); }
 };
+
+// Makes the GUI library's allocations throw std::bad_alloc when the system refuses them (it would write
+// through the null pointer otherwise). Called before its context is made.
+void gui_allocations_checked();
+// Runs the window's created hook; memory the system refuses for it (the fonts of a large window) is the
+// window's failure to start, told with its reason, not the program's end.
+Result<std::monostate, std::string> run_created_hook(const std::function<void()>& created);
 
 }  // namespace telvar::desktop::detail

@@ -739,6 +739,7 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   if (auto made = set_up_swapchain(vk); !made) return made.error();
 
   IMGUI_CHECKVERSION();
+  gui_allocations_checked();
   ImGui::CreateContext();
   vk.context = true;
   ImGui::GetIO().IniFilename = nullptr;
@@ -763,8 +764,12 @@ Result<std::monostate, std::string> run_vulkan(const WindowSpec& spec, const Win
   TextureMakerScope texture_maker(textures);
   set_running(true, spec.frames_on_request);
   ClosingGuard closing{hooks};
-  if (hooks.created) hooks.created();
-  if (auto uploaded = upload_fonts(vk); !uploaded) return uploaded.error();
+  if (auto created = run_created_hook(hooks.created); !created) return created.error();
+  try {
+    if (auto uploaded = upload_fonts(vk); !uploaded) return uploaded.error();
+  } catch (const std::bad_alloc&) {
+    return std::string(k_window_start_memory_refused);
+  }
   while (!glfwWindowShouldClose(vk.window) && !close_asked()) {
     wait_for_events();
     if (vk.rebuild) {

@@ -840,8 +840,8 @@ Result<Json, std::string> record_stop(Recording recording, std::optional<std::st
       } else if (target) {
         audio.set("loudness_note",
                   Json(fmt::format("the track's loudness could not be measured (ffmpeg {}): the command normalises it "
-                                   "in loudnorm's single pass, which lands short of the target {} LUFS on speech (about "
-                                   "1 LU short of -16 LUFS, further short of louder targets); 'ffmpeg -i narrated.mp4 "
+                                   "in loudnorm's single pass, which lands short of the target {} LUFS on speech (0.5 to "
+                                   "1.5 LU short of -16 LUFS, further short of louder targets); 'ffmpeg -i narrated.mp4 "
                                    "-af ebur128 -f null -' prints what it reached, and a recording made where ffmpeg "
                                    "measures the track prints a command that reaches the target",
                                    record_find_ffmpeg() ? "could not measure it" : "was not found", *target)));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 namespace telvar::platform {
 
@@ -53,9 +54,21 @@ void heap_in_large_pages() {
 #endif
 }
 
+void unwinding_linked() {
+  // glibc finds the unwinder for its own frames (pthread_once under std::call_once) by loading it the
+  // first time an exception passes one; when that first time is a refused allocation the load fails too
+  // and glibc ends the program. One exception through call_once now has it loaded while there is room.
+  std::once_flag flag;
+  try {
+    std::call_once(flag, [] { throw 0; });
+  } catch (int) {
+  }
+}
+
 void platform_init() {
   ignore_write_signals();
   keep_freed_memory();
+  unwinding_linked();
 }
 
 }  // namespace telvar::platform

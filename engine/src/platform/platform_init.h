@@ -18,6 +18,10 @@ void keep_freed_memory();
 // heap) and outside glibc. Keeps freed memory as keep_freed_memory does.
 void heap_in_large_pages();
 
+// Has the C library load the unwinder it needs for an exception passing its own frames (std::call_once),
+// so that a refused allocation thrown there later is not the program's end.
+void unwinding_linked();
+
 // Called once by the program's entry before any other platform call.
 void platform_init();
 
