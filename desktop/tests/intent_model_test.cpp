@@ -653,7 +653,7 @@ TEST(IntentModelSentences, LengthIsBoundedAndLinear) {
   const auto homes_of = [&](int clauses) { return repeated("now home", " and home", clauses - 1); };
   const auto sets_of = [](int clauses) {
     std::string sets;
-    for (int i = 0; i < clauses; ++i) sets += "set lat1 to " + std::to_string(i) + " and ";
+    for (int i = 0; i < clauses; ++i) sets += "set lat1 to " + std::to_string(i % 90) + " and ";
     return sets;
   };
   const std::string homes = homes_of(1000);
@@ -881,6 +881,19 @@ TEST(WordsSentences, FiguresByPlaceAndQuotedFileNames) {
       {"orv_geodesic_polygon_area", "screenshot the window as \"area shot.png\"", "screenshot \"area shot.png\""},
       {"orv_geodesic_polygon_area", "take a screenshot called \u201cmy answer.png\u201d", "screenshot \"my answer.png\""},
       {"orv_geodesic_polygon_area", "screenshot as \"area shot.txt\"", "message: a screenshot is a PNG file: name it with .png at the end, not \"area shot.txt\""},
+  };
+  expect_plans(cases);
+}
+
+// A value the model refuses for its input is refused with the model's reason; a height word after a
+// value is the value's sense, not a change; a change from the screen and a list still set.
+TEST(WordsSentences, ValuesTheInputRefuses) {
+  const PageCase cases[] = {
+      {"orv_web_map_tile", "zoom 999999999999999999999999999999", "message: The page refuses this value of zoom: zoom: expected a whole number..."},
+      {"orv_web_map_tile", "set the zoom level to 25", "message: The page refuses this value of zoom: zoom: must be at most 24, got 25."},
+      {"orv_trend_surface", "fit a cubic surface", "message: The page refuses this value of order: order: must be at most 2, got 3."},
+      {"orv_toa_reflectance", "day of year 200 and the sun 45 degrees up", "set doy 200; set sun_elevation 45"},
+      {"orv_trend_surface", "quadratic", "set order 2"},
   };
   expect_plans(cases);
 }

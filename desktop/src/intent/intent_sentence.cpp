@@ -227,6 +227,30 @@ Result<IntentReading, std::string> answer_after(const std::vector<Action>& sets,
   return IntentReading{sets, replied->reply, std::nullopt};
 }
 
+// A value the model refuses ("zoom 999999999999", an order past the highest, the sun below the horizon)
+// is refused with the model's reason, never set and reported done: the refusal names one of the values.
+// An input that takes one number: a list's refusal ("needs at least 4 entries") waits for its other entries.
+bool one_number(const IntentScreen& screen, std::string_view input) {
+  return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
+    return field.symbol == input && (field.type == "number" || field.type == "integer");
+  });
+}
+
+std::optional<std::string> refused_values(const std::vector<std::string>& inputs, const IntentScreen& before,
+                                          IntentScreen& after) {
+  if (inputs.empty() || after.view != "capability" || after.capability_open != before.capability_open) return std::nullopt;
+  intent_screen_answer_values(after);
+  if (after.answer_state != "refused") return std::nullopt;
+  // The model names the input it refuses ("zoom: must be at most 24", "lat must lie between"); a refusal
+  // of the whole page ("give more than 6 samples for an order-2 surface") leaves the value set.
+  const std::string& message = after.answer_message;
+  const auto named = std::find_if(inputs.begin(), inputs.end(), [&](const std::string& input) {
+    return message.starts_with(input + ":") || message.find(" " + input + " must ") != std::string::npos;
+  });
+  if (named == inputs.end()) return std::nullopt;
+  return fmt::format("The page refuses this value of {}: {}", *named, message);
+}
+
 // The sentence no reader took whole: a question for the model, a question about the page it cannot
 // answer, or words not understood. Each of the last two fails: nothing was done.
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
@@ -413,6 +437,17 @@ IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
   const Words clause = mend_leading_verb(typed);
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
+  // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
+  // the value is read without it.
+  if (clause.size() >= 3 && intent_listed(clause.back().lower, {"up", "high", "aloft", "overhead"}) &&
+      written_number_at(clause, clause.size() - 2) == std::nullopt) {
+    const Words bare(clause.begin(), clause.end() - 1);
+    for (std::size_t i = 0; i < bare.size(); ++i)
+      if (const auto number = written_number_at(bare, i); number && i + number->used == bare.size()) {
+        IntentAnswer again = first_answer(bare, context);
+        if (std::holds_alternative<IntentActions>(again)) return again;
+      }
+  }
   // A clause no reader took, or one refused, is read once more with its typos mended and the page's
   // names for its inputs; a refusal stands unless the mended clause plans.
   if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen)) {
@@ -734,6 +769,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
 
   // A sentence not understood leaves the window where it is: the help speaks of that page.
   const IntentScreen shown = screen;
+  std::vector<std::string> set_inputs;
   bool page_action = false;
   std::vector<std::string> unread;
   // An open that ended in a list of pages: what follows waits for the choice.
@@ -773,8 +809,13 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     }
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
+    const bool changes = std::any_of(clauses[i].begin(), clauses[i].end(), [](const IntentWord& w) { return intent_is_change_verb(w.lower); });
     for (Action& action : taken.actions) {
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
+      // Values the sentence writes are checked against what the model takes; a change from the value on
+      // screen ("double lat") shows the model's answer to it.
+      if (const auto* set = std::get_if<act::Set>(&action); set && !set->value.empty() && !changes && one_number(screen, set->input))
+        set_inputs.push_back(set->input);
       intent_apply_action(screen, action);
       reading.actions.push_back(std::move(action));
     }
@@ -787,6 +828,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
                                  unicode::echo_cut(waiting), listed, unicode::echo_cut(waiting));
   }
   if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
+  if (auto refused = refused_values(set_inputs, shown, screen)) return std::move(*refused);
   if (!unread.empty()) {
     std::string named;
     for (const std::string& clause : unread) named += (named.empty() ? "\"" : "\", \"") + unicode::echo_cut(clause);
