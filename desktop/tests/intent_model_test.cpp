@@ -755,6 +755,8 @@ TEST(WordsSentences, RequestsTheWindowCannotDo) {
       {"orv_geodesic_destination", "save the answer as a CSV file", "message: \"save the answer as a CSV file\" is more...`state` action)."},
       {"orv_morans_i", "draw a histogram of y", "message: \"draw a histogram of y\" is more than the window does: it draws only the figures of the page...`state` action)."},
       {"", "load my DEM from dem.tif", "message: \"load my DEM from dem.tif\" is more than the window does: it reads and writes no files...`state` action)."},
+      {"orv_polygon_compactness", "copy the table into excel", "message: \"copy the table into excel\" is more than the window does: it reads and writes no files...`state` action)."},
+      {"orv_polygon_compactness", "copy the answer", "copy answer"},
       {"orv_geodesic_destination", "save a screenshot as start.png", "screenshot start.png"},
       {"orv_hillshade", "open the slope and aspect", "open orvalis/orv_slope_aspect_horn"},
   };

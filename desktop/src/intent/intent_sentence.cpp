@@ -366,9 +366,10 @@ const std::vector<ClauseReader>& clause_readers() {
       replying<intent_read_about>,
       replying<intent_read_version>,
       window<intent_read_screenshot>,
+      // Before the copy: "copy the table into excel" names a file the window does not write.
+      window<intent_read_cannot_do_on>,
       window<intent_read_copy>,
       window<intent_read_close>,
-      window<intent_read_cannot_do_on>,
       [](const Words& words, ClauseContext& c) { return intent_read_page_facts(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
