@@ -858,6 +858,7 @@ TEST(WordsSentences, PageFactsAndFigureTitles) {
       {"orv_hillshade", "what's the first figure called?", " | Figure 1 of 3: Hillshade as the sun's azimuth turns."},
       {"orv_ordinary_kriging", "what is fig. 3 showing?", " | Figure 3 of 4: Kriging estimate for each choice of variogram model..."},
       {"orv_hillshade", "what's the title of figure 9", " | The page has 3 figures, not 9: 1 Hillshade..."},
+      {"orv_rank_size_rule", "which figure is shown first", " | Figure 1 of 3: Rank-size rule of a settlement system."},
   };
   expect_plans(cases);
 }
@@ -869,6 +870,8 @@ TEST(WordsSentences, QuestionsWithAChangeAndQuestionsNothingAnswers) {
       {"orv_vegetation_indices", "if red is 0.1 what's the NDVI", "set red 0.1 | (NIR - R)/(NIR + R) NDVI is 0.636364."},
       {"orv_vegetation_indices", "suppose nir were 0.6, what would the NDVI be?", "set nir 0.6 | (NIR - R)/(NIR + R) NDVI is 0.764706."},
       {"orv_geodesic_destination", "where does a plane end up flying 500 km?", "message: \"where does a plane end up flying 500 km\" changes a value..."},
+      {"orv_web_map_tile", "at zoom 3 what's the tile row?", "set zoom 3 | Tile row (from the north edge) tile_y is 2."},
+      {"orv_web_map_tile", "at zoom 5 which tile column is it?", "message: \"at zoom 5 which tile column is it\" asks a question under a change..."},
       {"orv_polygon_compactness", "what about the weather", "message: The page has no answer to \"what about the weather\"..."},
       {"", "what is the meaning of life", "message: \"what is the meaning of life\": No model reads this question. ..."},
   };

@@ -22,14 +22,15 @@ using Words = std::vector<IntentWord>;
 constexpr std::string_view k_figure_words[] = {"figure", "fig", "plot", "graph", "chart", "diagram", "picture"};
 // Words that ask what a thing is called or shows, rather than to show it.
 constexpr std::string_view k_naming_words[] = {"title", "titled", "called", "named", "name", "caption",
-                                               "showing", "about", "show", "shows", "depict", "depicts"};
+                                               "showing", "about", "show", "shows", "depict", "depicts",
+                                               "shown",   "displayed"};
 // Words of a question about the page that name nothing on it.
 constexpr std::string_view k_page_filler[] = {
     "the",  "a",    "this", "that", "these", "page",  "capability", "here", "is",    "are",   "it",  "its",
     "of",   "on",   "in",   "from", "to",    "does",  "do",         "did",  "take",  "takes", "need", "needs",
     "there", "we",  "i",    "am",   "have",  "has",   "what",       "what's", "whats", "which", "how",
     "many", "tell", "me",   "list", "part",  "belong", "belongs",   "current", "open", "now", "number",
-    "count", "all", "total", "altogether", "used", "uses", "use", "one"};
+    "count", "all", "total", "altogether", "used", "uses", "use", "one", "as", "program", "app"};
 
 bool only_filler_and(const Words& words, std::initializer_list<std::string_view> nouns) {
   bool named = false;

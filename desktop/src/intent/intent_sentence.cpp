@@ -227,6 +227,12 @@ Result<IntentReading, std::string> answer_after(const std::vector<Action>& sets,
   return IntentReading{sets, replied->reply, std::nullopt};
 }
 
+// "if red is 0.1 what's the NDVI", "at zoom 5 which tile column is it": a condition first, then the question.
+bool conditional_question(const Words& words) {
+  return words.size() > 2 && intent_listed(words.front().lower, {"if", "with", "given", "assuming", "suppose", "at", "for"}) &&
+         std::any_of(words.begin() + 1, words.end(), [](const IntentWord& w) { return intent_is_question_opener(w.lower); });
+}
+
 // A value the model refuses ("zoom 999999999999", an order past the highest, the sun below the horizon)
 // is refused with the model's reason, never set and reported done: the refusal names one of the values.
 // An input that takes one number: a list's refusal ("needs at least 4 entries") waits for its other entries.
@@ -255,10 +261,7 @@ std::optional<std::string> refused_values(const std::vector<std::string>& inputs
 // answer, or words not understood. Each of the last two fails: nothing was done.
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
   const bool question = intent_looks_like_question(words);
-  // "if red is 0.1 what's the NDVI": a condition first, then the question.
-  const bool conditional = !words.empty() && intent_listed(words.front().lower, {"if", "with", "given", "assuming", "suppose"}) &&
-                           std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_is_question_opener(w.lower); });
-  const bool asks = intent_asks_something(words) || conditional;
+  const bool asks = intent_asks_something(words) || conditional_question(words);
   // With a capability open, the model is asked only what it reads with values of the sentence's own:
   // any other question would reopen the page without what the user set.
   if (screen.view == "capability") {
@@ -799,8 +802,15 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
     auto& taken = std::get<IntentActions>(answer);
     // "where does a plane end up flying 500 km": a question that changes a value is answered from the
     // page as the change leaves it, or refused; never planned as the change alone.
-    if (!taken.reply && !taken.actions.empty() && intent_is_question_opener(clauses[i].front().lower) &&
-        std::all_of(taken.actions.begin(), taken.actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); })) {
+    const bool only_sets =
+        std::all_of(taken.actions.begin(), taken.actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); });
+    // "at zoom 5 which tile column is it": a condition before the question; what was planned for it
+    // without a reply answers nothing.
+    if (!taken.reply && !taken.actions.empty() && !only_sets && conditional_question(clauses[i]))
+      return fmt::format("\"{}\" asks a question under a change; make the change, then ask",
+                         unicode::echo_cut(intent_join_typed(clauses[i])));
+    if (!taken.reply && !taken.actions.empty() &&
+        (intent_is_question_opener(clauses[i].front().lower) || conditional_question(clauses[i])) && only_sets) {
       const std::string asked = intent_join_typed(clauses[i]);
       auto answered = answer_with_own_values(asked, clauses[i], screen);
       if (!answered) answered = answer_after(taken.actions, clauses[i], screen);
