@@ -277,17 +277,20 @@ TEST(IntentModelPages, NamesWithApostrophesAndSeparators) {
 // otherwise a question gets what the page shows and anything else the page's help. Each row a cause.
 TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
   const PageCase cases[] = {
+      // Read as this page but not answered by the model: its values set, the asked value from the page they make.
       {"orv_geodesic_destination", "what is the destination of lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?",
-       "ask what is the destination of lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?"},
+       "set lat1 10.0; set lon1 20.0; set azimuth 30.0; set distance 100 km; set ellipsoid WGS84 | "
+       "Latitude of the destination (degrees) lat2 is 10.7826."},
       {"orv_geodesic_destination", "what is the distance when lat1 is 52 deg and lat2 is 48 deg?",
-       " | The page has no answer to \"what is the distance when lat1 is 52 deg and lat2 is 48 deg?\": it shows "
+       "message: The page has no answer to \"what is the distance when lat1 is 52 deg and lat2 is 48 deg?\": it shows "
        "latitude of the destination (degrees) (lat2), longitude of the destination (degrees) (lon2), forward azimuth at "
        "the destination (degrees clockwise from north) (azimuth2)."},
-      {"orv_utm_zone", "how old is the moon?", " | The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
+      {"orv_utm_zone", "how old is the moon?", "message: The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
       {"orv_utm_zone", "the moon is made of cheese", "message: Not understood: \"the moon is made of cheese\". ..."},
       // Read as another page with a value of its own, but no question: the page stays.
       {"orv_geodesic_destination", "go 200 km north", "message: Not understood: \"go 200 km north\". ..."},
-      {"", "how old is the moon?", "ask how old is the moon?"},
+      // Off a capability page a question no model reads is refused, never an ask that answers nothing.
+      {"", "how old is the moon?", "message: \"how old is the moon?\": No model reads this question. ..."},
   };
   expect_plans(cases);
   // Odd bytes and numbers at the edges of the double range reach the model and the unit conversion
@@ -345,9 +348,9 @@ TEST(IntentModelPages, QuestionsAboutTheScreen) {
        "set lat 40.7128; set lon -74.006 | UTM zone number (1-60) zone is 18."},
       // Words the symbol's value does not answer to: no reply with the value on screen.
       {"orv_tissot_indicatrix", "what is h at the equator",
-       " | The page has no answer to \"what is h at the equator\": it shows scale factor along the meridian (h)..."},
+       "message: The page has no answer to \"what is h at the equator\": it shows scale factor along the meridian (h)..."},
       {"orv_utm_zone", "what is the zone for new york",
-       " | The page has no answer to \"what is the zone for new york\": it shows UTM zone number..."},
+       "message: The page has no answer to \"what is the zone for new york\": it shows UTM zone number..."},
       // A symbol typed with blanks or an apostrophe.
       {"orv_rank_size_rule", "r squared?", " | R^2 of the log-log fit r_squared is 0.985307."},
       {"orv_polygon_compactness", "what is the polsby popper score", " | 4 pi A / P^2 polsby_popper is 0.76937."},
@@ -650,7 +653,7 @@ TEST(IntentModelSentences, LengthIsBoundedAndLinear) {
   const auto homes_of = [&](int clauses) { return repeated("now home", " and home", clauses - 1); };
   const auto sets_of = [](int clauses) {
     std::string sets;
-    for (int i = 0; i < clauses; ++i) sets += "set lat1 to " + std::to_string(i) + " and ";
+    for (int i = 0; i < clauses; ++i) sets += "set lat1 to " + std::to_string(i % 90) + " and ";
     return sets;
   };
   const std::string homes = homes_of(1000);
@@ -720,7 +723,7 @@ TEST(WordsOneSentences, ReadAsPeopleWriteThem) {
       {"orv_web_map_tile", "enlarg figure 1", "enlarge 1"},
       {"orv_web_map_tile", "shwo the figures", "tab figures"},
       // A question about the window never acts; closing names what it closes.
-      {"orv_quadrat_test", "is the sidebar open?", " | The page has no answer to ..."},
+      {"orv_quadrat_test", "is the sidebar open?", "message: The page has no answer to ..."},
       {"orv_hillshade", "close the enlarged picture", "message: nothing to close: ..."},
   };
   expect_plans(cases);
@@ -752,6 +755,8 @@ TEST(WordsSentences, RequestsTheWindowCannotDo) {
       {"orv_geodesic_destination", "save the answer as a CSV file", "message: \"save the answer as a CSV file\" is more...`state` action)."},
       {"orv_morans_i", "draw a histogram of y", "message: \"draw a histogram of y\" is more than the window does: it draws only the figures of the page...`state` action)."},
       {"", "load my DEM from dem.tif", "message: \"load my DEM from dem.tif\" is more than the window does: it reads and writes no files...`state` action)."},
+      {"orv_polygon_compactness", "copy the table into excel", "message: \"copy the table into excel\" is more than the window does: it reads and writes no files...`state` action)."},
+      {"orv_polygon_compactness", "copy the answer", "copy answer"},
       {"orv_geodesic_destination", "save a screenshot as start.png", "screenshot start.png"},
       {"orv_hillshade", "open the slope and aspect", "open orvalis/orv_slope_aspect_horn"},
   };
@@ -784,7 +789,7 @@ TEST(WordsSentences, QuestionsAnsweredFromThePage) {
       {"orv_service_area", "which nodes can be reached", " | Nodes within the cutoff (ascending) reachable is [0, 1, 2, 3]."},
       {"orv_service_area", "how many nodes can be reached", " | Number of nodes reached (the facility included) count is 4."},
       {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) relief is 7."},
-      {"orv_local_getis_ord_gi", "where are the hot spots?", " | The page has no answer to \"where are the hot spots?\"..."},
+      {"orv_local_getis_ord_gi", "where are the hot spots?", "message: The page has no answer to \"where are the hot spots?\"..."},
       {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
   };
   expect_plans(cases);
@@ -838,6 +843,62 @@ TEST(WordsSentences, ScreenshotsNamedAndInTwoParts) {
        "screenshot screenshot.png answer; screenshot screenshot-inputs.png inputs"},
       {"orv_geodesic_destination", "take a screenshot of the answer and set distance to 5 km",
        "screenshot screenshot.png answer; set distance 5 km"},
+  };
+  expect_plans(cases);
+}
+
+// Questions about the page itself: its title, its inputs, its model, the model's size and a figure's
+// title; a figure asked about is named, never shown in its place.
+TEST(WordsSentences, PageFactsAndFigureTitles) {
+  const PageCase cases[] = {
+      {"orv_geodesic_polygon_area", "what's this page called", " | This page is \"Area and perimeter of a geodesic polygon on the ellipsoid\"."},
+      {"orv_quadrat_test", "how many inputs does it take", " | The page takes 4 inputs: x (x coordinates of the points)...ny (number of quadrat rows)."},
+      {"orv_rank_size_rule", "what model is this page part of", " | The Orvalis model (Geography)."},
+      {"", "how many capabilities does the model have?", " | The Orvalis model has 99 capabilities in 14 topics."},
+      {"orv_hillshade", "what's the first figure called?", " | Figure 1 of 3: Hillshade as the sun's azimuth turns."},
+      {"orv_ordinary_kriging", "what is fig. 3 showing?", " | Figure 3 of 4: Kriging estimate for each choice of variogram model..."},
+      {"orv_hillshade", "what's the title of figure 9", " | The page has 3 figures, not 9: 1 Hillshade..."},
+      {"orv_rank_size_rule", "which figure is shown first", " | Figure 1 of 3: Rank-size rule of a settlement system."},
+  };
+  expect_plans(cases);
+}
+
+// A question that changes a value is answered from the page as the change leaves it, or refused; a
+// question nothing answers fails, on a capability page and off one.
+TEST(WordsSentences, QuestionsWithAChangeAndQuestionsNothingAnswers) {
+  const PageCase cases[] = {
+      {"orv_vegetation_indices", "if red is 0.1 what's the NDVI", "set red 0.1 | (NIR - R)/(NIR + R) NDVI is 0.636364."},
+      {"orv_vegetation_indices", "suppose nir were 0.6, what would the NDVI be?", "set nir 0.6 | (NIR - R)/(NIR + R) NDVI is 0.764706."},
+      {"orv_geodesic_destination", "where does a plane end up flying 500 km?", "message: \"where does a plane end up flying 500 km\" changes a value..."},
+      {"orv_web_map_tile", "at zoom 3 what's the tile row?", "set zoom 3 | Tile row (from the north edge) tile_y is 2."},
+      {"orv_web_map_tile", "at zoom 5 which tile column is it?", "message: \"at zoom 5 which tile column is it\" asks a question under a change..."},
+      {"orv_polygon_compactness", "what about the weather", "message: The page has no answer to \"what about the weather\"..."},
+      {"", "what is the meaning of life", "message: \"what is the meaning of life\": No model reads this question. ..."},
+  };
+  expect_plans(cases);
+}
+
+// Figures by their place ("the second one", "fig. 4"), and a screenshot's quoted name kept whole.
+TEST(WordsSentences, FiguresByPlaceAndQuotedFileNames) {
+  const PageCase cases[] = {
+      {"orv_segregation_exposure", "enlarge the second one", "enlarge 2"},
+      {"orv_local_morans_i", "enlarge fig. 4 and then go to the next one", "enlarge 4; next figure"},
+      {"orv_geodesic_polygon_area", "screenshot the window as \"area shot.png\"", "screenshot \"area shot.png\""},
+      {"orv_geodesic_polygon_area", "take a screenshot called \u201cmy answer.png\u201d", "screenshot \"my answer.png\""},
+      {"orv_geodesic_polygon_area", "screenshot as \"area shot.txt\"", "message: a screenshot is a PNG file: name it with .png at the end, not \"area shot.txt\""},
+  };
+  expect_plans(cases);
+}
+
+// A value the model refuses for its input is refused with the model's reason; a height word after a
+// value is the value's sense, not a change; a change from the screen and a list still set.
+TEST(WordsSentences, ValuesTheInputRefuses) {
+  const PageCase cases[] = {
+      {"orv_web_map_tile", "zoom 999999999999999999999999999999", "message: The page refuses this value of zoom: zoom: expected a whole number..."},
+      {"orv_web_map_tile", "set the zoom level to 25", "message: The page refuses this value of zoom: zoom: must be at most 24, got 25."},
+      {"orv_trend_surface", "fit a cubic surface", "message: The page refuses this value of order: order: must be at most 2, got 3."},
+      {"orv_toa_reflectance", "day of year 200 and the sun 45 degrees up", "set doy 200; set sun_elevation 45"},
+      {"orv_trend_surface", "quadratic", "set order 2"},
   };
   expect_plans(cases);
 }

@@ -100,10 +100,12 @@ TEST(IntentSentence, PlansWholeOrNothing) {
   // model reads neither as one with values of its own, so the page says what it shows instead.
   const std::string shows = ": it shows collector current (IC), collector current gain (ICG), base current (IB).";
   for (const char* question :
-       {"what is the distance when lat1 is 52 deg and lat2 is 48 deg?", "what is the widget and frobnicate it"}) {
-    EXPECT_EQ(reading_text(question, home), std::string("ask ") + question);
-    EXPECT_EQ(reading_text(question, page), fmt::format(" | The page has no answer to \"{}\"{}", question, shows));
-  }
+       {"what is the distance when lat1 is 52 deg and lat2 is 48 deg?", "what is the widget and frobnicate it"})
+    EXPECT_EQ(reading_text(question, page), fmt::format("message: The page has no answer to \"{}\"{}", question, shows));
+  // Off a capability page only a question some model reads is asked.
+  EXPECT_EQ(reading_text("what is the distance when lat1 is 52 deg and lat2 is 48 deg?", home),
+            "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?");
+  EXPECT_TRUE(reading_text("what is the widget and frobnicate it", home).starts_with("message: \"what is the widget"));
   EXPECT_EQ(reading_text("go home and what is the theme", page), "home | The dark theme.");
   EXPECT_EQ(reading_text("back", home), " | This is the home page already.");
 }

@@ -18,13 +18,15 @@ TEST(PageAnswer, OutcomeHeadings) {
   const std::pair<const char*, const char*> cases[] = {
       {"SOLVED", "Answer"},
       {"AMBIGUOUS", "More than one reading"},
-      {"NO_SOLUTION", "No admissible answer"},
       {"OUT_OF_SCOPE", "Outside this model"},
-      {"MISSING_INPUT", "A value is missing"},
+      // The engine's word for a missing input.
+      {"NEEDS_INPUT", "A value is missing"},
       {"INVALID_INPUT", "An input cannot be used"},
       {"UNRECOGNIZED_FORMAT", "Not understood"},
-      {"NEEDS_INPUT", "Not computed"},
       {"INTERNAL_ERROR", "Not computed"},
+      // Words the engine never writes.
+      {"MISSING_INPUT", "Not computed"},
+      {"NO_SOLUTION", "Not computed"},
       {"", "Not computed"},
       {"solved", "Not computed"},  // case-sensitive
   };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "app/line_breaks.h"
@@ -14,21 +15,23 @@
 #include "imgui_internal.h"
 #include "theme/fonts.h"
 #include "runtime/modules/pyfmt.h"
+#include "solve/outcome.h"
 
 namespace telvar::desktop {
 
-std::string_view search_outcome_heading(std::string_view outcome) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 7> k_headings{{
-      {"SOLVED", "Answer"},
-      {"AMBIGUOUS", "More than one reading"},
-      {"NO_SOLUTION", "No admissible answer"},
-      {"OUT_OF_SCOPE", "Outside this model"},
-      {"MISSING_INPUT", "A value is missing"},
-      {"INVALID_INPUT", "An input cannot be used"},
-      {"UNRECOGNIZED_FORMAT", "Not understood"},
-  }};
-  for (const auto& [word, heading] : k_headings)
-    if (word == outcome) return heading;
+// The answer's outcome word read as the engine's outcome, whose words the engine alone writes.
+std::string_view search_outcome_heading(std::string_view word) {
+  const std::optional<Outcome> outcome = outcome_from_word(word);
+  if (!outcome) return "Not computed";
+  switch (*outcome) {
+    case Outcome::Solved: return "Answer";
+    case Outcome::NeedsInput: return "A value is missing";
+    case Outcome::InvalidInput: return "An input cannot be used";
+    case Outcome::OutOfScope: return "Outside this model";
+    case Outcome::Ambiguous: return "More than one reading";
+    case Outcome::UnrecognizedFormat: return "Not understood";
+    case Outcome::InternalError: break;
+  }
   return "Not computed";
 }
 

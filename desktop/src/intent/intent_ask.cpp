@@ -41,8 +41,11 @@ bool intent_ask_has_own_values(std::string_view sentence, const std::vector<Inte
   if (read == nullptr) return false;
   const bool same = screen.capability_open == read->hit.model_id + "/" + read->hit.key;
   if (!same && !intent_asks_something(words)) return false;
-  return std::any_of(read->values.begin(), read->values.end(),
-                     [&](const ReadValue& value) { return written_in(value, words); });
+  return intent_read_values_written(*read, words);
+}
+
+bool intent_read_values_written(const ReadAs& read, const std::vector<IntentWord>& words) {
+  return std::any_of(read.values.begin(), read.values.end(), [&](const ReadValue& value) { return written_in(value, words); });
 }
 
 bool intent_asks_something(const std::vector<IntentWord>& words) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "intent/intent_screen.h"
+#include "search/question_reading.h"
 #include "intent/intent_words.h"
 
 namespace telvar::desktop {
@@ -17,6 +18,8 @@ namespace telvar::desktop {
 // asks something: "go 200 km north" read as another page would leave this one.
 bool intent_ask_has_own_values(std::string_view sentence, const std::vector<IntentWord>& words,
                                const IntentScreen& screen);
+// True when some value the reading placed is written in the words themselves.
+bool intent_read_values_written(const ReadAs& read, const std::vector<IntentWord>& words);
 // True when the words ask something: a question word first, or a question mark.
 bool intent_asks_something(const std::vector<IntentWord>& words);
 // The reply to a question the page cannot answer: the values it shows, or its inputs when it shows none.

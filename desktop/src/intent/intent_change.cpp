@@ -131,6 +131,9 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
   if (!factor && !multiply && !divide && !add && !subtract && !increase && !decrease) return IntentNotMine{};
   // "up 30 m", "north 1.2 km": a name and then a value, with no verb of changing, sets the input it names.
   if (!intent_has_change_verb(words) && names_then_value(words, screen)) return IntentNotMine{};
+  // "the sun 45 degrees up": a mark of direction after a number, with no verb, is no change.
+  if (!intent_has_change_verb(words) && has_number && !factor && !multiply && !divide && !add && !subtract)
+    return IntentNotMine{};
 
   // The amount is the clause's last number; the words left over name the input.
   std::optional<WrittenNumber> amount;

@@ -29,7 +29,7 @@ using Found = std::variant<std::monostate, std::uint64_t, IntentMessage>;
 
 const List k_next_words = {"next", "forward", "following"};
 const List k_previous_words = {"prev", "back", "before", "earlier", "previous", "preceding"};
-const List k_figure_words = {"one", "plot", "graph", "chart", "image", "figure", "picture", "diagram"};
+const List k_figure_words = {"one", "fig", "plot", "graph", "chart", "image", "figure", "picture", "diagram"};
 const List k_stepping_stops = {"reading", "result", "home", "page"};
 const List k_enlarge_words = {"big",    "zoom",    "large",   "bigger",   "larger",    "expand",
                               "closer", "enlarge", "magnify", "maximize", "fullscreen"};
@@ -37,9 +37,9 @@ const List k_look_verbs = {"go", "see", "show", "open", "view", "look", "display
 const List k_plural_figure_words = {"plots", "graphs", "figures"};
 const List k_window_words = {"font", "text", "window"};
 const List k_pronouns = {"it", "this", "that"};
-const List k_finder_words = {"plot", "graph", "chart", "image", "figure", "figures", "diagram", "picture", "drawing"};
+const List k_finder_words = {"fig", "plot", "graph", "chart", "image", "figure", "figures", "diagram", "picture", "drawing"};
 const List k_ignored_words = {
-    "figure", "figures", "graph",  "plot",   "chart",      "diagram", "picture", "image",  "drawing",  "show",
+    "fig",    "figure", "figures", "graph",  "plot",   "chart",      "diagram", "picture", "image",  "drawing",  "show",
     "me",     "bigger",  "larger", "enlarge", "zoom",      "into",    "full",    "screen", "fullscreen", "make",
     "view",   "open",    "see",    "blow",   "up",         "expand",  "maximize", "magnify", "take",   "screenshot",
     "big",    "large",   "please", "let",    "look",       "closer",  "close",   "at",     "the",      "a",
@@ -159,11 +159,12 @@ void intent_screen_figure_titles(IntentScreen& screen) {
 }
 
 Found intent_find_figure(const Words& words, IntentScreen& screen) {
-  if (intent_has_any_word(words, k_finder_words)) {
+  // "the second one" counts figures as "the second figure" does.
+  if (intent_has_any_word(words, k_finder_words) || intent_has_word(words, "one")) {
     intent_screen_figure_titles(screen);
     if (const auto k = intent_read_ordinal(words, screen.figure_titles.size())) return numbered(*k, screen);
     const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) {
-      return intent_listed(word.lower, {"plot", "graph", "chart", "figure"});
+      return intent_listed(word.lower, {"fig", "plot", "graph", "chart", "figure"});
     });
     if (noun != words.end() && noun + 1 != words.end())
       if (const auto k = action_read_whole((noun + 1)->lower)) return numbered(*k, screen);

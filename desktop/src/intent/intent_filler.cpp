@@ -37,8 +37,9 @@ constexpr std::string_view k_refused_words[] = {
 
 // Requests for files or drawings the window does not make: a verb of making or moving data with what it
 // would make ("export the results to excel", "draw a histogram of y", "load my DEM from dem.tif").
-constexpr std::string_view k_file_verbs[] = {"export", "save", "load", "import", "read", "write", "store", "open",
-                                             "convert", "output", "dump", "attach"};
+constexpr std::string_view k_file_verbs[] = {"export", "save", "load",   "import", "read",   "write",  "store",
+                                             "open",   "convert", "output", "dump", "attach", "copy", "paste",
+                                             "send",   "upload", "transfer"};
 constexpr std::string_view k_drawing_verbs[] = {"draw", "plot", "make", "create", "generate", "produce",
                                                 "build", "render", "add", "give", "show", "sketch"};
 constexpr std::string_view k_file_kinds[] = {

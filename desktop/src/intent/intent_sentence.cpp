@@ -24,12 +24,14 @@
 #include "intent/intent_lexicon.h"
 #include "ask/written_values.h"
 #include "intent/intent_open.h"
+#include "intent/intent_page_facts.h"
 #include "intent/intent_page_words.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
 #include "intent/intent_window.h"
 #include "search/capability_search.h"
+#include "search/question_reading.h"
 
 namespace telvar::desktop {
 
@@ -67,7 +69,7 @@ std::string normalise(std::string_view text) {
     } else if (c == U'\u2018' || c == U'\u2019') {
       out += '\'';
     } else if (c == U'\u201C' || c == U'\u201D') {
-      out += '"';
+      out += " \" ";
     } else {
       out.append(text.substr(at, pos - at));
     }
@@ -158,17 +160,122 @@ std::string not_understood(std::string_view sentence, const IntentScreen& screen
   return fmt::format("Not understood: \"{}\". {}", unicode::echo_cut(sentence), intent_help_text(screen));
 }
 
+// A question with values of its own on a capability page, as the model's question reader places them:
+// one the model answers is asked; otherwise, on the open page, the values are set and the asked value
+// is read from the answer the page will then show, never the one on screen; another page is asked only
+// when the model answers there. Nothing when the
+// reader places no value the sentence writes.
+std::optional<Result<IntentReading, std::string>> answer_with_own_values(std::string_view sentence, const Words& words,
+                                                                         const IntentScreen& screen) {
+  const Reading reading = search_read_question(sentence);
+  const ReadAs* read = std::get_if<ReadAs>(&reading);
+  if (read == nullptr || !intent_read_values_written(*read, words)) return std::nullopt;
+  const bool same = screen.capability_open == read->hit.model_id + "/" + read->hit.key;
+  // A question the model answers whole is asked: the window places its values and keeps the others.
+  if (same && read->answered) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
+  if (!same) {
+    if (!intent_asks_something(words)) return std::nullopt;
+    if (!read->answered)
+      return fmt::format("\"{}\" reads as {}, which gives no answer from it: {}", unicode::echo_cut(sentence),
+                         read->hit.title, read->message);
+    return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
+  }
+  IntentScreen after = screen;
+  IntentReading planned;
+  for (const ReadValue& value : read->values) {
+    const bool input = std::any_of(after.fields.begin(), after.fields.end(),
+                                   [&](const IntentField& field) { return field.symbol == value.name; });
+    if (!input) continue;
+    Action set = act::Set{value.name, value.value, value.unit.empty() ? std::nullopt : std::optional(value.unit)};
+    intent_apply_action(after, set);
+    planned.actions.push_back(std::move(set));
+  }
+  intent_screen_answer_values(after);
+  const auto asked = std::find_if(after.answer_values.begin(), after.answer_values.end(),
+                                  [&](const IntentAnswerValue& value) { return read->asked && value.symbol == *read->asked; });
+  if (planned.actions.empty() || asked == after.answer_values.end())
+    return fmt::format("\"{}\" changes the page and asks for a value the changed page does not show; set the values, "
+                       "then ask", unicode::echo_cut(sentence));
+  if (after.answer_state == "refused")
+    return fmt::format("There is no answer with these values: {}", after.answer_message);
+  planned.reply = intent_value_sentence(*asked);
+  return planned;
+}
+
+// The question of a clause whose values the readers placed, answered from a copy of the page with them
+// set: the question is the clause without its values ("where does a plane end up [flying 500 km]").
+Result<IntentReading, std::string> answer_after(const std::vector<Action>& sets, const Words& clause,
+                                                const IntentScreen& screen) {
+  IntentScreen after = screen;
+  for (const Action& set : sets) intent_apply_action(after, set);
+  intent_screen_answer_values(after);
+  Words question;
+  for (std::size_t i = 0; i < clause.size(); ++i) {
+    if (const std::optional<WrittenNumber> number = written_number_at(clause, i)) {
+      i += number->used - 1;
+      continue;
+    }
+    question.push_back(clause[i]);
+  }
+  const std::string asked = intent_join_typed(clause);
+  const IntentAnswer answer = intent_read_screen_question(question, after);
+  const auto* replied = std::get_if<IntentActions>(&answer);
+  if (!replied || !replied->reply || !replied->actions.empty())
+    return fmt::format("\"{}\" changes a value and asks what the page does not show; set the value, then ask",
+                       unicode::echo_cut(asked));
+  if (after.answer_state == "refused") return fmt::format("There is no answer with these values: {}", after.answer_message);
+  return IntentReading{sets, replied->reply, std::nullopt};
+}
+
+// "if red is 0.1 what's the NDVI", "at zoom 5 which tile column is it": a condition first, then the question.
+bool conditional_question(const Words& words) {
+  return words.size() > 2 && intent_listed(words.front().lower, {"if", "with", "given", "assuming", "suppose", "at", "for"}) &&
+         std::any_of(words.begin() + 1, words.end(), [](const IntentWord& w) { return intent_is_question_opener(w.lower); });
+}
+
+// A value the model refuses ("zoom 999999999999", an order past the highest, the sun below the horizon)
+// is refused with the model's reason, never set and reported done: the refusal names one of the values.
+// An input that takes one number: a list's refusal ("needs at least 4 entries") waits for its other entries.
+bool one_number(const IntentScreen& screen, std::string_view input) {
+  return std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& field) {
+    return field.symbol == input && (field.type == "number" || field.type == "integer");
+  });
+}
+
+std::optional<std::string> refused_values(const std::vector<std::string>& inputs, const IntentScreen& before,
+                                          IntentScreen& after) {
+  if (inputs.empty() || after.view != "capability" || after.capability_open != before.capability_open) return std::nullopt;
+  intent_screen_answer_values(after);
+  if (after.answer_state != "refused") return std::nullopt;
+  // The model names the input it refuses ("zoom: must be at most 24", "lat must lie between"); a refusal
+  // of the whole page ("give more than 6 samples for an order-2 surface") leaves the value set.
+  const std::string& message = after.answer_message;
+  const auto named = std::find_if(inputs.begin(), inputs.end(), [&](const std::string& input) {
+    return message.starts_with(input + ":") || message.find(" " + input + " must ") != std::string::npos;
+  });
+  if (named == inputs.end()) return std::nullopt;
+  return fmt::format("The page refuses this value of {}: {}", *named, message);
+}
+
+// The sentence no reader took whole: a question for the model, a question about the page it cannot
+// answer, or words not understood. Each of the last two fails: nothing was done.
 Result<IntentReading, std::string> fallback(const Words& words, std::string_view sentence, const IntentScreen& screen) {
   const bool question = intent_looks_like_question(words);
+  const bool asks = intent_asks_something(words) || conditional_question(words);
   // With a capability open, the model is asked only what it reads with values of the sentence's own:
   // any other question would reopen the page without what the user set.
   if (screen.view == "capability") {
-    if (question && intent_ask_has_own_values(sentence, words, screen))
-      return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
-    if (intent_asks_something(words)) return IntentReading{{}, intent_page_shows(sentence, screen), std::nullopt};
+    if (question && asks)
+      if (auto answered = answer_with_own_values(sentence, words, screen)) return std::move(*answered);
+    if (asks) return intent_page_shows(sentence, screen);
     return not_understood(sentence, screen);
   }
-  if (question) return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
+  if (question) {
+    const Reading reading = search_read_question(sentence);
+    if (const NotRead* missed = std::get_if<NotRead>(&reading))
+      return fmt::format("\"{}\": {} {}", unicode::echo_cut(sentence), missed->message, intent_help_text(screen));
+    return IntentReading{{act::Ask{std::string(sentence)}}, std::nullopt, std::nullopt};
+  }
   return not_understood(sentence, screen);
 }
 
@@ -262,9 +369,11 @@ const std::vector<ClauseReader>& clause_readers() {
       replying<intent_read_about>,
       replying<intent_read_version>,
       window<intent_read_screenshot>,
+      // Before the copy: "copy the table into excel" names a file the window does not write.
+      window<intent_read_cannot_do_on>,
       window<intent_read_copy>,
       window<intent_read_close>,
-      window<intent_read_cannot_do_on>,
+      [](const Words& words, ClauseContext& c) { return intent_read_page_facts(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
       [](const Words& words, ClauseContext& c) {
@@ -332,6 +441,17 @@ IntentAnswer read_clause(const Words& typed, ClauseContext& context) {
   const Words clause = mend_leading_verb(typed);
   IntentAnswer answer = first_answer(clause, context);
   if (std::holds_alternative<IntentActions>(answer)) return answer;
+  // "the sun 45 degrees up", "35786 km high": a height word after a value says what the value is, and
+  // the value is read without it.
+  if (clause.size() >= 3 && intent_listed(clause.back().lower, {"up", "high", "aloft", "overhead"}) &&
+      written_number_at(clause, clause.size() - 2) == std::nullopt) {
+    const Words bare(clause.begin(), clause.end() - 1);
+    for (std::size_t i = 0; i < bare.size(); ++i)
+      if (const auto number = written_number_at(bare, i); number && i + number->used == bare.size()) {
+        IntentAnswer again = first_answer(bare, context);
+        if (std::holds_alternative<IntentActions>(again)) return again;
+      }
+  }
   // A clause no reader took, or one refused, is read once more with its typos mended and the page's
   // names for its inputs; a refusal stands unless the mended clause plans.
   if (const std::optional<Words> mended = intent_mend_clause(clause, context.screen)) {
@@ -653,6 +773,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
 
   // A sentence not understood leaves the window where it is: the help speaks of that page.
   const IntentScreen shown = screen;
+  std::vector<std::string> set_inputs;
   bool page_action = false;
   std::vector<std::string> unread;
   // An open that ended in a list of pages: what follows waits for the choice.
@@ -679,10 +800,33 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       continue;
     }
     auto& taken = std::get<IntentActions>(answer);
+    // "where does a plane end up flying 500 km": a question that changes a value is answered from the
+    // page as the change leaves it, or refused; never planned as the change alone.
+    const bool only_sets =
+        std::all_of(taken.actions.begin(), taken.actions.end(), [](const Action& a) { return std::holds_alternative<act::Set>(a); });
+    // "at zoom 5 which tile column is it": a condition before the question; what was planned for it
+    // without a reply answers nothing.
+    if (!taken.reply && !taken.actions.empty() && !only_sets && conditional_question(clauses[i]))
+      return fmt::format("\"{}\" asks a question under a change; make the change, then ask",
+                         unicode::echo_cut(intent_join_typed(clauses[i])));
+    if (!taken.reply && !taken.actions.empty() &&
+        (intent_is_question_opener(clauses[i].front().lower) || conditional_question(clauses[i])) && only_sets) {
+      const std::string asked = intent_join_typed(clauses[i]);
+      auto answered = answer_with_own_values(asked, clauses[i], screen);
+      if (!answered) answered = answer_after(taken.actions, clauses[i], screen);
+      if (!*answered) return std::move(answered->error());
+      taken.actions = std::move(answered->value().actions);
+      taken.reply = std::move(answered->value().reply);
+    }
     if (taken.reply) reading.reply = reading.reply ? *reading.reply + " " + *taken.reply : *taken.reply;
     listed = taken.reply && taken.actions.size() == 1 && std::holds_alternative<act::Search>(taken.actions.front());
+    const bool changes = std::any_of(clauses[i].begin(), clauses[i].end(), [](const IntentWord& w) { return intent_is_change_verb(w.lower); });
     for (Action& action : taken.actions) {
       page_action = page_action || (screen.view == "capability" && acts_on_page(action));
+      // Values the sentence writes are checked against what the model takes; a change from the value on
+      // screen ("double lat") shows the model's answer to it.
+      if (const auto* set = std::get_if<act::Set>(&action); set && !set->value.empty() && !changes && one_number(screen, set->input))
+        set_inputs.push_back(set->input);
       intent_apply_action(screen, action);
       reading.actions.push_back(std::move(action));
     }
@@ -695,6 +839,7 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
                                  unicode::echo_cut(waiting), listed, unicode::echo_cut(waiting));
   }
   if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
+  if (auto refused = refused_values(set_inputs, shown, screen)) return std::move(*refused);
   if (!unread.empty()) {
     std::string named;
     for (const std::string& clause : unread) named += (named.empty() ? "\"" : "\", \"") + unicode::echo_cut(clause);

@@ -146,15 +146,33 @@ IntentAnswer intent_read_version(const Words& words, IntentScreen& screen) {
   return IntentNotMine{};
 }
 
-IntentAnswer intent_read_screenshot(const Words& words, IntentScreen& screen) {
-  const bool shot = intent_has_any_word(words, k_shot_words) || (intent_has_any_word(words, k_picture_words) && intent_has_any_word(words, k_picture_verbs));
+IntentAnswer intent_read_screenshot(const Words& typed_words, IntentScreen& screen) {
+  const bool shot = intent_has_any_word(typed_words, k_shot_words) ||
+                    (intent_has_any_word(typed_words, k_picture_words) && intent_has_any_word(typed_words, k_picture_verbs));
   if (!shot) return IntentNotMine{};
   std::string file = "screenshot.png";
-  for (const IntentWord& word : words)
-    if (word.lower.size() >= 4 && word.lower.ends_with(".png")) {
-      file = word.typed;
-      break;
+  // A name in quotes is the file's whole name, blanks and all ("area shot.png"), and no part of the window.
+  Words words;
+  for (std::size_t i = 0; i < typed_words.size(); ++i) {
+    const auto close = std::find_if(typed_words.begin() + static_cast<std::ptrdiff_t>(i) + 1, typed_words.end(),
+                                    [](const IntentWord& w) { return w.lower == "\""; });
+    if (typed_words[i].lower != "\"" || close == typed_words.end()) {
+      words.push_back(typed_words[i]);
+      continue;
     }
+    const Words quoted(typed_words.begin() + static_cast<std::ptrdiff_t>(i) + 1, close);
+    const std::string name = intent_join_typed(quoted);
+    if (name.size() < 5 || !unicode::lower(name).ends_with(".png"))
+      return IntentMessage{fmt::format("a screenshot is a PNG file: name it with .png at the end, not \"{}\"", unicode::echo_cut(name))};
+    file = name;
+    i = static_cast<std::size_t>(close - typed_words.begin());
+  }
+  if (file == "screenshot.png")
+    for (const IntentWord& word : words)
+      if (word.lower.size() >= 4 && word.lower.ends_with(".png")) {
+        file = word.typed;
+        break;
+      }
   // The region words: those after the shot noun, or after the first "of", up to a region stop.
   Words candidates;
   const auto noun = std::find_if(words.begin(), words.end(), [](const IntentWord& word) { return intent_listed(word.lower, k_shot_nouns); });

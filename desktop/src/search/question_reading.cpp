@@ -67,6 +67,7 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
   if (request) {
     if (const std::string* target = request->find_string("target")) reading.target = *target;
   }
+  if (const std::string* asked = reply.find_string("target")) reading.asked = *asked;
 
   for (SearchHit& hit : alternative_hits(reply)) {
     if (hit.key == key) continue;
