@@ -78,6 +78,8 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "GeodSolve -i 0 0 45 0"},
       {"geodesic destination 800 km south-west of -33.87, 151.21 on WGS84, latitude?", "orv_geodesic_destination",
        "lat2", -38.799397, 1e-6, "", "GeodSolve azimuth 225"},
+      {"UTM northing of 45.5, 9.2, use grs 80", "orv_utm_forward", "northing", 5038515.956, 0.01, "",
+       "GeoConvert -u (WGS84, within 0.1 mm of GRS80 here)"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

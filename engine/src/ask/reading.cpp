@@ -61,6 +61,7 @@ class ProcedureReader {
     read_written_symbols();
     place_written_values();
     place_text_inputs();
+    place_spaced_choices();
     read_lists();
     place_lists();
     place_located_numbers();
@@ -454,6 +455,26 @@ class ProcedureReader {
       const auto [text, end] = glued_run(at);
       put(input, InputValue::text(text));
       for (std::size_t k = at; k < end; ++k) used_[k] = true;
+    }
+  }
+
+  // A choice of letters and digits written with a space between them ("grs 80" for GRS80), before its
+  // number could be read as a value of its own.
+  void place_spaced_choices() {
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "choice" || placed(input.symbol)) continue;
+      for (std::size_t p = 0; p + 1 < tokens_.size(); ++p) {
+        const AskToken& letters = tokens_[p];
+        const AskToken& digits = tokens_[p + 1];
+        if (letters.kind != AskTokenKind::Word || digits.kind != AskTokenKind::Number || used_[p + 1]) continue;
+        const std::string joined = letters.lower + digits.text;
+        const auto choice = std::find_if(input.choices.begin(), input.choices.end(),
+                                         [&](const std::string& c) { return unicode::lower(c) == joined; });
+        if (choice == input.choices.end()) continue;
+        put(input, InputValue::text(*choice));
+        used_[p] = used_[p + 1] = true;
+        break;
+      }
     }
   }
 
