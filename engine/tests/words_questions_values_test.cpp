@@ -46,6 +46,9 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"RF 1/10000", {K::Scale}, 10000, 0},
       {"one degree of longitude", {K::LongitudeSpan}, 1, 0},
       {"2.5 degrees of longitude at 30 S", {K::LongitudeSpan, K::Latitude}, 2.5, 0},
+      {"from the equator to 45N", {K::Latitude, K::Latitude}, 0, 0},
+      {"go 100 km south-west", {K::Direction}, 225, 0},
+      {"bearing due east", {K::Direction}, 90, 0},
       // Not values of a meaning: a run of three numbers, a latitude out of range, a negative number
       // with a hemisphere, a scale that does not start at 1, a lone number.
       {"1, 2, 3", {}, 0, 0},
@@ -54,6 +57,7 @@ TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
       {"2:3", {}, 0, 0},
       {"zoom 12", {}, 0, 0},
       {"51.5 -0.12 50.1", {}, 0, 0},
+      {"how far north is it", {}, 0, 0},
       {"at 52 10.5", {}, 0, 0},
   };
   for (const MeantCase& c : cases) {

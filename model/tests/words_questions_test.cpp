@@ -71,6 +71,15 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "orv_geodesic_midpoint", "distance", 504233.502, 0.01, "", "GeodSolve -i"},
       {"rhumb line distance from Lisbon 38.7, -9.14 to Madrid 40.42, -3.7", "orv_rhumb_line_inverse", "distance",
        504969.989, 0.01, "", "RhumbSolve -i"},
+      // A code after the verb the capability is named by, the equator as a latitude, a compass word as a
+      // direction.
+      {"decode u4pruyd", "orv_geohash_decode", "lat_center", 57.648697, 1e-6, "", "geohash bits, exact arithmetic"},
+      {"meridian arc length from the equator to 45N on WGS84", "orv_meridian_arc", "distance", 4984944.378, 0.01, "",
+       "GeodSolve -i 0 0 45 0"},
+      {"geodesic destination 800 km south-west of -33.87, 151.21 on WGS84, latitude?", "orv_geodesic_destination",
+       "lat2", -38.799397, 1e-6, "", "GeodSolve azimuth 225"},
+      {"UTM northing of 45.5, 9.2, use grs 80", "orv_utm_forward", "northing", 5038515.956, 0.01, "",
+       "GeoConvert -u (WGS84, within 0.1 mm of GRS80 here)"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

@@ -60,6 +60,8 @@ class ProcedureReader {
   AskReading read() && {
     read_written_symbols();
     place_written_values();
+    place_text_inputs();
+    place_spaced_choices();
     read_lists();
     place_lists();
     place_located_numbers();
@@ -225,6 +227,7 @@ class ProcedureReader {
         put("scale", InputValue::real(value.first));
         return true;
       case WrittenValueKind::LongitudeSpan:
+      case WrittenValueKind::Direction:
         return false;
       case WrittenValueKind::Latitude:
       case WrittenValueKind::Longitude:
@@ -336,6 +339,20 @@ class ProcedureReader {
       break;
     }
     place_angle_parts(values, others);
+
+    // A compass direction on the one input of a direction from north.
+    const std::vector<const WrittenValue*> directions = of_kind(WrittenValueKind::Direction);
+    std::vector<const InputSpec*> bearings;
+    for (const InputSpec* input : others) {
+      const std::string meaning = unicode::lower(input->meaning);
+      if (!placed(input->symbol) && meaning.find("north") != std::string::npos &&
+          (meaning.find("azimuth") != std::string::npos || meaning.find("bearing") != std::string::npos))
+        bearings.push_back(input);
+    }
+    if (directions.size() == 1 && bearings.size() == 1) {
+      put(*bearings[0], InputValue::real(directions[0]->first));
+      take(*directions[0]);
+    }
   }
 
   // An angle in degrees, minutes and seconds on inputs of those parts and a hemisphere letter; a
@@ -382,6 +399,81 @@ class ProcedureReader {
         if (axis) put(*axis, InputValue::text(v.kind == WrittenValueKind::Latitude ? "latitude" : "longitude"));
         take(v);
         return;
+      }
+    }
+  }
+
+  // --- Codes written as text ("geohash u09tunq", "decode dr5ru") ---
+
+  // The tokens glued to the one at `p` (no blank between), joined, and where they end.
+  std::pair<std::string, std::size_t> glued_run(std::size_t p) const {
+    std::string text = tokens_[p].text;
+    std::size_t q = p + 1;
+    while (q < tokens_.size() && !tokens_[q].blank_before && tokens_[q].kind != AskTokenKind::Sign) text += tokens_[q++].text;
+    return {text, q};
+  }
+
+  // A run of letters and digits mixed, as codes are written; never a number with its unit.
+  bool code_at(std::size_t p) const {
+    if (used_[p] || tokens_[p].kind == AskTokenKind::Sign || tokens_[p].kind == AskTokenKind::Group) return false;
+    const auto [text, end] = glued_run(p);
+    if (end == p + 1 && tokens_[p].kind == AskTokenKind::Number) return false;
+    if (tokens_[p].kind == AskTokenKind::Number && ask_read_unit_after(tokens_, p)) return false;
+    // Not a name that a value follows ("lat1 = 2"), nor an input's symbol or a choice.
+    if (end < tokens_.size() && (is_sign(tokens_[end], "=") || is_sign(tokens_[end], ":"))) return false;
+    const std::string lower = unicode::lower(text);
+    for (const InputSpec& input : capability_.inputs) {
+      if (unicode::lower(input.symbol) == lower) return false;
+      for (const std::string& choice : input.choices)
+        if (unicode::lower(choice) == lower) return false;
+    }
+    const bool digit = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool letter = std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    return digit && letter && std::all_of(text.begin(), text.end(), [](char c) {
+             return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+           });
+  }
+
+  // A text input takes the code written after its name ("geohash: dr5ru"), else the question's one code.
+  void place_text_inputs() {
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "text" || placed(input.symbol)) continue;
+      std::vector<std::size_t> codes;
+      std::optional<std::size_t> named;
+      for (std::size_t p = 0; p < tokens_.size(); ++p) {
+        if (p > 0 && !tokens_[p].blank_before) continue;
+        if (!code_at(p)) continue;
+        codes.push_back(p);
+        std::size_t before = p;
+        while (before > 0 && (is_sign(tokens_[before - 1], ":") || is_sign(tokens_[before - 1], "=") ||
+                              tokens_[before - 1].lower == "is"))
+          --before;
+        if (before > 0 && tokens_[before - 1].lower == unicode::lower(input.symbol)) named = p;
+      }
+      if (!named && codes.size() != 1) continue;
+      const std::size_t at = named ? *named : codes.front();
+      const auto [text, end] = glued_run(at);
+      put(input, InputValue::text(text));
+      for (std::size_t k = at; k < end; ++k) used_[k] = true;
+    }
+  }
+
+  // A choice of letters and digits written with a space between them ("grs 80" for GRS80), before its
+  // number could be read as a value of its own.
+  void place_spaced_choices() {
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "choice" || placed(input.symbol)) continue;
+      for (std::size_t p = 0; p + 1 < tokens_.size(); ++p) {
+        const AskToken& letters = tokens_[p];
+        const AskToken& digits = tokens_[p + 1];
+        if (letters.kind != AskTokenKind::Word || digits.kind != AskTokenKind::Number || used_[p + 1]) continue;
+        const std::string joined = letters.lower + digits.text;
+        const auto choice = std::find_if(input.choices.begin(), input.choices.end(),
+                                         [&](const std::string& c) { return unicode::lower(c) == joined; });
+        if (choice == input.choices.end()) continue;
+        put(input, InputValue::text(*choice));
+        used_[p] = used_[p + 1] = true;
+        break;
       }
     }
   }

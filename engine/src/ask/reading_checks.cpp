@@ -112,6 +112,21 @@ class WordChecks {
     return set;
   }
 
+  // A word the reading placed as a text value ("u09tunq"): a value, not words of what is asked.
+  bool placed_text(std::string_view word) const {
+    return std::any_of(reading_.inputs.begin(), reading_.inputs.end(), [&](const NamedInput& input) {
+      return input.value.is_text() && ask_normalize_word(unicode::lower(input.value.as_text())) == word;
+    });
+  }
+
+  bool opens_with_name_verb() const {
+    const std::vector<std::string> name = ask_words_of_text(capability_.name);
+    const auto first = std::find_if(tokens_.begin(), tokens_.end(),
+                                    [](const AskToken& t) { return t.kind == AskTokenKind::Word; });
+    return !name.empty() && first != tokens_.end() && first == tokens_.begin() && first->lower == name.front() &&
+           ask_is_content_word(name.front());
+  }
+
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
     std::size_t named = 0;
@@ -130,6 +145,15 @@ class WordChecks {
     // A question asking for the thing the capability is named for asks for its main result.
     if (reading_.names_result && !capability_.primary.empty() &&
         (!reading_.target || *reading_.target == capability_.primary)) {
+      reading_.target = capability_.primary;
+      return;
+    }
+    // "decode u09tunq": a request that opens with the verb the capability is named by asks for its result.
+    const std::vector<std::string> name = ask_words_of_text(capability_.name);
+    const bool only_values = std::all_of(words_.asked.begin(), words_.asked.end(), [&](const std::string& w) {
+      return placed_text(w) || std::find(name.begin(), name.end(), w) != name.end();
+    });
+    if (!reading_.target && only_values && !capability_.primary.empty() && opens_with_name_verb()) {
       reading_.target = capability_.primary;
       return;
     }
@@ -169,6 +193,11 @@ class WordChecks {
       if (compass && i > 0 &&
           (tokens_[i - 1].kind == AskTokenKind::Number || tokens_[i - 1].lower == "degrees" ||
            tokens_[i - 1].lower == "degree" || tokens_[i - 1].text == "\xC2\xB0"))
+        continue;
+      // "south-west", "due east", "bearing north": a direction written as a value.
+      const std::string_view before = i > 0 ? std::string_view(tokens_[i - 1].lower) : std::string_view();
+      if (written_compass_point(token.lower) &&
+          (!compass || before == "due" || before == "bearing" || before == "heading" || before == "towards"))
         continue;
       // "in km" names the unit the answer is wanted in, not a subject of the capability.
       if (unit_word(token)) continue;
@@ -297,7 +326,7 @@ class WordChecks {
     };
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
-      if (is_general_word(p) || converting(p)) continue;
+      if (is_general_word(p) || converting(p) || placed_text(p)) continue;
       if (unicode::utf8_count(p) < 3) {
         doubt("the asked quantity is written as the symbol '" + p + "'");
         return;

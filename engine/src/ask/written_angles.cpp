@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ask/written_values.h"
@@ -253,6 +254,31 @@ WrittenValue written_value(WrittenValueKind kind, double first, std::size_t begi
   return v;
 }
 
+struct CompassPoint {
+  std::string_view word;
+  double degrees;
+};
+constexpr std::array<CompassPoint, 12> k_compass_points = {{
+    {"north", 0}, {"east", 90}, {"south", 180}, {"west", 270},
+    {"north-east", 45}, {"northeast", 45}, {"south-east", 135}, {"southeast", 135},
+    {"south-west", 225}, {"southwest", 225}, {"north-west", 315}, {"northwest", 315},
+}};
+
+// A compass direction; a cardinal word only after a word that makes it one ("due east", "bearing
+// north"), since after a number or alone it is a hemisphere or a place ("45 north", "how far north").
+std::optional<WrittenValue> direction_at(const WrittenWords& words, std::size_t start) {
+  const auto point = std::find_if(k_compass_points.begin(), k_compass_points.end(),
+                                  [&](const CompassPoint& p) { return p.word == words[start].lower; });
+  if (point == k_compass_points.end()) return std::nullopt;
+  const bool cardinal = point - k_compass_points.begin() < 4;
+  const std::string_view before = start > 0 ? std::string_view(words[start - 1].lower) : std::string_view();
+  if (start > 0 && written_is_numeral(before)) return std::nullopt;
+  if (cardinal && before != "due" && before != "bearing" && before != "heading" && before != "towards" &&
+      before != "toward")
+    return std::nullopt;
+  return written_value(WrittenValueKind::Direction, point->degrees, start, 1);
+}
+
 // "1 degree of longitude", "one degree of longitude", "a degree of longitude", "2.5 degrees of longitude".
 std::optional<WrittenValue> longitude_span_at(const WrittenWords& words, std::size_t start) {
   if (start + 3 >= words.size()) return std::nullopt;
@@ -272,6 +298,12 @@ std::optional<WrittenValue> longitude_span_at(const WrittenWords& words, std::si
 }
 
 }  // namespace
+
+std::optional<double> written_compass_point(std::string_view lower) {
+  for (const CompassPoint& p : k_compass_points)
+    if (p.word == lower) return p.degrees;
+  return std::nullopt;
+}
 
 std::optional<char> written_hemisphere(std::string_view lower) {
   if (lower == "n" || lower == "north") return 'n';
@@ -379,6 +411,20 @@ std::optional<WrittenRange> written_range_at(const WrittenWords& words, std::siz
 std::vector<WrittenValue> written_values_in(const WrittenWords& words) {
   std::vector<WrittenValue> out;
   for (std::size_t w = 0; w < words.size();) {
+    if (std::optional<WrittenValue> direction = direction_at(words, w)) {
+      out.push_back(*direction);
+      w += direction->used;
+      continue;
+    }
+    // The equator is the latitude 0.
+    if (words[w].lower == "equator") {
+      WrittenValue v = written_value(WrittenValueKind::Latitude, 0, w, 1);
+      v.angle.hemisphere = 'n';
+      v.angle.marked = true;
+      out.push_back(std::move(v));
+      ++w;
+      continue;
+    }
     if (std::optional<WrittenValue> span = longitude_span_at(words, w)) {
       out.push_back(*span);
       w += span->used;

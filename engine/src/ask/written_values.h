@@ -208,6 +208,7 @@ enum class WrittenValueKind : std::uint8_t {
   Angle,          // degrees and minutes (and seconds) without a hemisphere
   Scale,          // a representative fraction
   LongitudeSpan,  // "one degree of longitude", "2.5 degrees of longitude"
+  Direction,      // a compass direction as degrees clockwise from north: "south-west" 225, "due east" 90
 };
 
 struct WrittenValue {
@@ -219,9 +220,13 @@ struct WrittenValue {
   std::size_t begin = 0, used = 0;  // the words it spans, its label's included
 };
 
+// A compass point's direction in degrees clockwise from north ("south-west" 225), for its lower form.
+std::optional<double> written_compass_point(std::string_view lower);
+
 // Every value whose writing says what it is, in order, none overlapping another: pairs (also two decimal
 // numbers side by side, "60.39 5.32", that no other number continues), angles with a hemisphere or minutes,
-// scales and spans of longitude. A run of three numbers is a list, not a pair.
+// scales, spans of longitude, "the equator" (latitude 0) and compass directions (the four cardinal ones
+// only after "due", "bearing", "heading" or "towards", where they cannot be a hemisphere). A run of three numbers is a list, not a pair.
 std::vector<WrittenValue> written_values_in(const WrittenWords& words);
 
 // A question's tokens as the words the readers above take, a sign glued to its number joined to it;
