@@ -131,9 +131,12 @@ inline VFloat sqrt(VFloat x) {
 }
 inline VFloat pow(VFloat base, int exponent) {
   double r;
-  if (!detail::float_pow_fast(base.value(), static_cast<double>(exponent), true, r)) [[unlikely]]
-    detail::leave_float_path();
-  return VFloat(r);
+  if (detail::float_pow_fast(base.value(), static_cast<double>(exponent), true, r)) [[likely]]
+    return VFloat(r);
+  // A zero to a positive power is C's pow too (a signed zero), as in the runtime: a line along the
+  // equator or a meridian has such factors at every point.
+  if (base.value() == 0.0 && exponent > 0) return VFloat(std::pow(base.value(), static_cast<double>(exponent)));
+  detail::leave_float_path();
 }
 
 // The Float cases of V's cos, abs, atan2, hypot, fmod, copysign and round: the C functions the math
@@ -144,6 +147,12 @@ inline VFloat cos(VFloat x) {
   return VFloat(std::cos(x.value()));
 }
 inline VFloat abs(VFloat x) { return VFloat(std::fabs(x.value())); }
+// Outside (−1, 1) (and at NaN) the module's answer is its error.
+inline VFloat atanh(VFloat x) {
+  if (!(std::fabs(x.value()) < 1.0)) [[unlikely]]
+    detail::leave_float_path();
+  return VFloat(std::atanh(x.value()));
+}
 inline VFloat atan2(VFloat y, VFloat x) { return VFloat(std::atan2(y.value(), x.value())); }
 // Infinities and NaNs are left to the module.
 inline VFloat hypot(VFloat x, VFloat y) {

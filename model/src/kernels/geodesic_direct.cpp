@@ -185,16 +185,7 @@ V orv_spherical_longitude(const V& sa0, const V& sigma) { return spherical_longi
 
 V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
                              const V& q0) {
-  return make_function([ca0, sa0, f, k2, a2, E, q0](std::span<const PyValue> args) {
-    const V sigma = arg(args, 0);
-    const V sin_beta = ca0 * sin(sigma);
-    const V cos2_beta = sa0 * sa0 + pow(ca0 * cos(sigma), 2);
-    const V phi = atan2(sin_beta, (1 - f) * sqrt(cos2_beta));
-    const V domega = sa0 / cos2_beta;
-    const V fsa0 = f * sa0;
-    const V dlam = domega - fsa0 * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin(sigma), 2)));
-    return (a2 / 2) * (orv_authalic_q(E, phi) - q0) * dlam;
-  });
+  return make_float_function(PolygonAreaRate{ca0, sa0, f, k2, a2, E["e2"], E["e"], q0});
 }
 
 V orv_polygon_area_remainder_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,

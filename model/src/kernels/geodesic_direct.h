@@ -2,7 +2,9 @@
 // integrand of the polygon area along one geodesic edge.
 #pragma once
 
+#include "formula/float_function.h"
 #include "formula/v.h"
+#include "kernels/latitudes.h"
 
 namespace telvar::model {
 
@@ -23,6 +25,27 @@ V orv_spherical_longitude(const V& sa0, const V& sigma);
 // the parallel whose authalic function is q0.
 V orv_polygon_area_integrand(const V& ca0, const V& sa0, const V& f, const V& k2, const V& a2, const V& E,
                              const V& q0);
+// Its body, for a caller's double path too (e2 and e those of E).
+struct PolygonAreaRate {
+  V ca0;
+  V sa0;
+  V f;
+  V k2;
+  V a2;
+  V e2;
+  V e;
+  V q0;
+  template <class X>
+  auto operator()(const X& sigma) const {
+    const auto sin_beta = ca0 * sin(sigma);
+    const auto cos2_beta = sa0 * sa0 + pow(ca0 * cos(sigma), 2);
+    const auto phi = atan2(sin_beta, (1 - f) * sqrt(cos2_beta));
+    const auto domega = sa0 / cos2_beta;
+    const V fsa0 = f * sa0;
+    const auto dlam = domega - fsa0 * (2 - f) / (1 + (1 - f) * sqrt(1 + k2 * pow(sin(sigma), 2)));
+    return (a2 / 2) * (orv_authalic_q_of(e2, e, phi) - q0) * dlam;
+  }
+};
 
 // What is left of that integrand once the part (a2/2)·(q_pole − q0)·dω/dσ is taken out, q_pole = q(pole·π/2),
 // pole = ±1: −(a2/2)·sa0·(pole·(q_pole·pole − q(φ))/cos²β + f·(q(φ) − q0)·(2 − f)/(1 + (1 − f)√(1 + k2 sin²σ))).

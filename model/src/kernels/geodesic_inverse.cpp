@@ -42,16 +42,22 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 //   s = b ∫[σ1, σ1+σ] √(1 + k² sin²σ′) dσ′.
 // Source: C. F. F. Karney, "Algorithms for geodesics", J. Geodesy 87, 43–55 (2013), section 2;
 // the fixed-point iteration on ω is the one of T. Vincenty, Survey Review 23(176) (1975).
-V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
-  const V L = radians(orv_wrap_longitude(lon2 - lon1));
+namespace {
+
+// The steps of the inverse, written once for V (E an Ellipsoid dict) and for VFloat (E a
+// FloatEllipsoid).
+template <class E_, class T>
+GeodesicInverseParts<T> geodesic_inverse(const E_& E, const T& lat1, const T& lon1, const T& lat2, const T& lon2) {
+  const T L = radians(orv_wrap_longitude(lon2 - lon1));
   const auto [sin_beta1, cos_beta1, h1] = orv_reduced_latitude_parts(E, lat1);
   const auto [sin_beta2, cos_beta2, h2] = orv_reduced_latitude_parts(E, lat2);
-  const V f = E["f"];
-  const V beta_gap = orv_reduced_latitude_gap(E, lat1, lat2, h1, h2);  // sin(β2 − β1)
+  const T f = E["f"];
+  const T beta_gap = orv_reduced_latitude_gap(E, lat1, lat2, h1, h2);  // sin(β2 − β1)
 
-  V sl, cl, one_minus_cl, x, y, sin_sigma, cos_sigma, sigma, alpha1, sa0, ca0, sigma1, k2;
+  T sl(0.0), cl(0.0), one_minus_cl(0.0), x(0.0), y(0.0), sin_sigma(0.0), cos_sigma(0.0), sigma(0.0), alpha1(0.0),
+      sa0(0.0), ca0(0.0), sigma1(0.0), k2(0.0);
   // One evaluation on the sphere for the current ω: everything but the distinctness test.
-  auto evaluate = [&](const V& omega, bool test_distinct) {
+  auto evaluate = [&](const T& omega, bool test_distinct) {
     sl = sin(omega);
     cl = cos(omega);
     // 1 − cos ω without its cancellation for small ω.
@@ -67,7 +73,7 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
     // The azimuth's sine and cosine from x and y themselves, not from the rounded angle: due north,
     // south, east or west they are 0 exactly (sin π is 1.2e-16), so a line along a meridian or the
     // equator stays on it and a ring along one encloses no area at all.
-    const V r = hypot(x, y);
+    const T r = hypot(x, y);
     auto [a0, c0, s1, kk] = unpack<4>(orv_geodesic_line_constants(E, sin_beta1, cos_beta1, x / r, y / r));
     sa0 = a0;
     ca0 = c0;
@@ -75,13 +81,13 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
     k2 = kk;
   };
 
-  V omega = L;
+  T omega = L;
   bool converged = false;
   for (int i = 0; i < k_inverse_omega_passes; ++i) {
     evaluate(omega, true);
-    const V h = orv_geodesic_longitude_integrand(f, k2);
-    const V I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
-    const V omega_next = L + (f * sa0) * I;
+    const auto h = orv_geodesic_longitude_integrand(f, k2);
+    const T I = orv_gauss_legendre_integrate_width(h, sigma1, sigma);
+    const T omega_next = L + (f * sa0) * I;
     const double arc = to_f64(sigma);
     double tolerance =
         arc < k_inverse_short_arc ? k_inverse_omega_tolerance * (arc / k_inverse_short_arc) : k_inverse_omega_tolerance;
@@ -101,15 +107,27 @@ V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, 
   if (!converged) raise(py_value_error("the geodesic iteration did not converge (points nearly antipodal)"));
 
   evaluate(omega, false);
-  const V b = E["b"];
-  const V g = orv_geodesic_distance_integrand(k2);
-  const V s = b * orv_gauss_legendre_integrate_width(g, sigma1, sigma);
+  const T b = E["b"];
+  const auto g = orv_geodesic_distance_integrand(k2);
+  const T s = b * orv_gauss_legendre_integrate_width(g, sigma1, sigma);
   // −sin β1 cos β2 + cos β1 sin β2 cos ω, from its two parts as y above.
-  const V alpha2 = atan2(cos_beta1 * sl, beta_gap - (cos_beta1 * sin_beta2) * one_minus_cl);
-  const V az1 = orv_normalize_azimuth(degrees(alpha1));
-  const V az2 = orv_normalize_azimuth(degrees(alpha2));
-  return dict_of({{"s", s}, {"az1", az1}, {"az2", az2}, {"sa0", sa0}, {"ca0", ca0}, {"s1", sigma1}, {"k2", k2},
-                  {"sig", sigma}});
+  const T alpha2 = atan2(cos_beta1 * sl, beta_gap - (cos_beta1 * sin_beta2) * one_minus_cl);
+  const T az1 = orv_normalize_azimuth(degrees(alpha1));
+  const T az2 = orv_normalize_azimuth(degrees(alpha2));
+  return {s, az1, az2, sa0, ca0, sigma1, k2, sigma};
+}
+
+}  // namespace
+
+V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2) {
+  const GeodesicInverseParts<V> p = geodesic_inverse(E, lat1, lon1, lat2, lon2);
+  return dict_of({{"s", p.s}, {"az1", p.az1}, {"az2", p.az2}, {"sa0", p.sa0}, {"ca0", p.ca0}, {"s1", p.sigma1},
+                  {"k2", p.k2}, {"sig", p.sigma}});
+}
+
+GeodesicInverseParts<VFloat> orv_geodesic_inverse(const FloatEllipsoid& E, VFloat lat1, VFloat lon1, VFloat lat2,
+                                                  VFloat lon2) {
+  return geodesic_inverse(E, lat1, lon1, lat2, lon2);
 }
 
 }  // namespace telvar::model

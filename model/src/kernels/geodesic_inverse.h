@@ -3,7 +3,9 @@
 // auxiliary sphere with the longitude and distance integrals taken by quadrature.
 #pragma once
 
+#include "formula/float_function.h"
 #include "formula/v.h"
+#include "kernels/ellipsoid.h"
 
 namespace telvar::model {
 
@@ -16,5 +18,21 @@ void orv_check_geodesic_endpoints(const V& lat1, const V& lon1, const V& lat2, c
 // Value "the two points must be distinct" for coincident points and "the geodesic iteration did
 // not converge (points nearly antipodal)" after 300 iterations.
 V orv_geodesic_inverse(const V& E, const V& lat1, const V& lon1, const V& lat2, const V& lon2);
+
+// The entries of that dict, and the same steps on the double path of a caller (where a step leaves
+// it, the caller's double path is left; a raise passes).
+template <class T>
+struct GeodesicInverseParts {
+  T s;
+  T az1;
+  T az2;
+  T sa0;
+  T ca0;
+  T sigma1;
+  T k2;
+  T sigma;
+};
+GeodesicInverseParts<VFloat> orv_geodesic_inverse(const FloatEllipsoid& E, VFloat lat1, VFloat lon1, VFloat lat2,
+                                                  VFloat lon2);
 
 }  // namespace telvar::model

@@ -91,16 +91,33 @@ std::array<VFloat, 2> orv_reduced_latitude(const FloatEllipsoid& E, VFloat phi) 
 // with φ2 − φ1 exact in degrees for nearby latitudes, where sin β2 cos β1 − cos β2 sin β1 would keep
 // only the digits of the difference.
 std::array<V, 3> orv_reduced_latitude_parts(const V& E, const V& phi) { return reduced_latitude_parts(E, phi); }
+std::array<VFloat, 3> orv_reduced_latitude_parts(const FloatEllipsoid& E, VFloat phi) {
+  return reduced_latitude_parts(E, phi);
+}
+
+namespace {
+template <class E_, class T>
+T reduced_latitude_gap(const E_& E, const T& phi1, const T& phi2, const T& h1, const T& h2) {
+  const T f = E["f"];
+  return (1 - f) * sin(radians(phi2 - phi1)) / (h1 * h2);
+}
+}  // namespace
 
 V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2, const V& h1, const V& h2) {
-  const V f = E["f"];
-  return (1 - f) * sin(radians(phi2 - phi1)) / (h1 * h2);
+  return reduced_latitude_gap(E, phi1, phi2, h1, h2);
+}
+VFloat orv_reduced_latitude_gap(const FloatEllipsoid& E, VFloat phi1, VFloat phi2, VFloat h1, VFloat h2) {
+  return reduced_latitude_gap(E, phi1, phi2, h1, h2);
 }
 
 V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& sin_alpha1,
                               const V& cos_alpha1) {
   const auto [sa0, ca0, sigma1, k2] = line_constants(E, sin_beta1, cos_beta1, sin_alpha1, cos_alpha1);
   return tuple_of(sa0, ca0, sigma1, k2);
+}
+std::array<VFloat, 4> orv_geodesic_line_constants(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
+                                                  VFloat sin_alpha1, VFloat cos_alpha1) {
+  return line_constants(E, sin_beta1, cos_beta1, sin_alpha1, cos_alpha1);
 }
 
 V orv_geodesic_line_constants_degrees(const V& E, const V& sin_beta1, const V& cos_beta1, const V& azimuth1) {

@@ -15,15 +15,19 @@ V orv_reduced_latitude(const V& E, const V& phi);
 std::array<VFloat, 2> orv_reduced_latitude(const FloatEllipsoid& E, VFloat phi);  // on the double path
 // (sin β, cos β, h) with h = |((1 − f) sin φ, cos φ)|, the divisor that made the first two.
 std::array<V, 3> orv_reduced_latitude_parts(const V& E, const V& phi);
+std::array<VFloat, 3> orv_reduced_latitude_parts(const FloatEllipsoid& E, VFloat phi);
 // sin(β2 − β1) of the reduced latitudes of φ1 and φ2 (degrees), h1 and h2 their divisors: to full
 // relative precision also where the two are close.
 V orv_reduced_latitude_gap(const V& E, const V& phi1, const V& phi2, const V& h1, const V& h2);
+VFloat orv_reduced_latitude_gap(const FloatEllipsoid& E, VFloat phi1, VFloat phi2, VFloat h1, VFloat h2);
 
 // (sa0, ca0, σ1, k2) of the geodesic leaving a point of reduced latitude β1 with azimuth α1, given
 // by its sine and cosine: the sine and cosine of the azimuth at the equator crossing, the arc from that
 // crossing to the point, and k2 = ep2·ca0².
 V orv_geodesic_line_constants(const V& E, const V& sin_beta1, const V& cos_beta1, const V& sin_alpha1,
                               const V& cos_alpha1);
+std::array<VFloat, 4> orv_geodesic_line_constants(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,
+                                                  VFloat sin_alpha1, VFloat cos_alpha1);
 // The same of the azimuth in degrees, its sine and cosine exact at the quarter turns, and cos α1 fifth.
 V orv_geodesic_line_constants_degrees(const V& E, const V& sin_beta1, const V& cos_beta1, const V& azimuth1);
 std::array<VFloat, 5> orv_geodesic_line_constants_degrees(const FloatEllipsoid& E, VFloat sin_beta1, VFloat cos_beta1,

@@ -57,12 +57,7 @@ V orv_isometric_latitude_between(const V& E, const V& lat1, const V& lat2) {
 
 // The authalic function of the equal-area projections; the authalic latitude is asin(q/q_p).
 // Source: J. P. Snyder, Map Projections: A Working Manual, USGS PP 1395 (1987), eq. (3-12).
-V orv_authalic_q(const V& E, const V& phi) {
-  const V s = sin(phi);
-  const V e2 = E["e2"];
-  const V e = E["e"];
-  return (1 - e2) * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
-}
+V orv_authalic_q(const V& E, const V& phi) { return orv_authalic_q_of(E["e2"], E["e"], phi); }
 
 // With s = sin φ, the two parts of q differ by
 //   s2/(1 − e²s2²) − s1/(1 − e²s1²) = (s2 − s1)(1 + e²s1s2)/((1 − e²s1²)(1 − e²s2²)),

@@ -2,6 +2,7 @@
 // latitude through its tangent, the isometric latitude and the authalic function q.
 #pragma once
 
+#include "formula/float_function.h"
 #include "formula/v.h"
 
 namespace telvar::model {
@@ -17,6 +18,12 @@ V orv_isometric_latitude(const V& E, const V& phi);
 V orv_isometric_latitude_between(const V& E, const V& lat1, const V& lat2);
 // q(φ) = (1 − e²)·(s/(1 − e²s²) + atanh(e s)/e), s = sin φ, φ in radians.
 V orv_authalic_q(const V& E, const V& phi);
+// The same of e² and e as given, φ a V or, on a caller's double path, a VFloat.
+template <class T>
+T orv_authalic_q_of(const V& e2, const V& e, const T& phi) {
+  const T s = sin(phi);
+  return (1 - e2) * (s / (1 - (e2 * s) * s) + atanh(e * s) / e);
+}
 // q(φ2) − q(φ1) between the latitudes lat1 and lat2 in degrees, in a form with no difference of two near
 // numbers, so that it keeps its digits for close latitudes and next to a pole.
 V orv_authalic_q_between(const V& E, const V& lat1, const V& lat2);

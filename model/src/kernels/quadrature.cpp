@@ -325,6 +325,15 @@ V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w) {
   return I * (w / kept);
 }
 
+VFloat orv_gauss_legendre_integrate_width(const FloatFunction& g, VFloat a, VFloat w) {
+  const VFloat b = a + w;
+  const VFloat I = orv_gauss_legendre_integrate(g, a, b);
+  const double kept = b.value() - a.value();
+  const double width = w.value();
+  if (kept == width || kept == 0.0) return I;
+  return I * VFloat(width / kept);
+}
+
 namespace {
 VFloat integrate_on_double_path(const FloatFunction& g, VFloat a, VFloat b, QuadratureKeep* keep) {
   if (keep) keep->panels = 0;

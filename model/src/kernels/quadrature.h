@@ -25,6 +25,7 @@ V orv_gauss_legendre_integrate_width(const V& g, const V& a, const V& w);
 // The same on the double path of a caller, g made by make_float_function (or its state on the
 // caller's stack): the value the call above gives for g's function value.
 VFloat orv_gauss_legendre_integrate(const FloatFunction& g, VFloat a, VFloat b);
+VFloat orv_gauss_legendre_integrate_width(const FloatFunction& g, VFloat a, VFloat w);
 
 // What a quadrature on the double path keeps of its integrand for a later quadrature over the same
 // ends: g's value at each point, in order, and the work each panel's values counted. Kept only where

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <optional>
 
 #include "formula/constants.h"
+#include "formula/float_function.h"
 #include "kernels/ellipsoid.h"
 #include "kernels/geodesic_direct.h"
 #include "kernels/geodesic_inverse.h"
@@ -80,6 +83,34 @@ V edge_area_term(const V& inv, const V& f, const V& a2, const V& E, const V& q_c
   return (a2 / 2) * (q_pole - q_c) * omega_gap + orv_gauss_legendre_integrate_width(rest, s1, sig);
 }
 
+// The length and the area term of the edge from (lat1, lon1) to (lat2, lon2). With E's entries, the
+// vertices and the constants all Floats, the steps run on doubles first; the same steps on V give the
+// answer where that path is left (an edge near a pole among them).
+std::array<V, 2> edge_parts(const V& E, const std::optional<FloatEllipsoid>& float_E, const V& lat1, const V& lon1,
+                            const V& lat2, const V& lon2, const V& f, const V& a2, const V& q_c) {
+  const auto on_value = [&] {
+    const V inv = orv_geodesic_inverse(E, lat1, lon1, lat2, lon2);
+    const V s = inv["s"];
+    return std::array<V, 2>{s, edge_area_term(inv, f, a2, E, q_c)};
+  };
+  for (const V* v : {&lat1, &lon1, &lat2, &lon2, &f, &a2, &q_c})
+    if (!v->py().is_float()) return on_value();
+  if (!float_E) return on_value();
+  return with_float_path(
+      [&] {
+        const GeodesicInverseParts<VFloat> p =
+            orv_geodesic_inverse(*float_E, VFloat(lat1.py().as_float()), VFloat(lon1.py().as_float()),
+                                 VFloat(lat2.py().as_float()), VFloat(lon2.py().as_float()));
+        if (!smooth_on_panels(p.sa0.value(), p.ca0.value(), p.sigma1.value(), p.sigma.value()))
+          detail::leave_float_path();
+        const detail::FloatFunctionOf<PolygonAreaRate> rate(
+            PolygonAreaRate{V(p.ca0.value()), V(p.sa0.value()), f, V(p.k2.value()), a2, E["e2"], E["e"], q_c});
+        const VFloat term = orv_gauss_legendre_integrate_width(rate, p.sigma1, p.sigma);
+        return std::array<V, 2>{V(p.s.value()), V(term.value())};
+      },
+      on_value);
+}
+
 // --- Validation of the ring ---
 
 void check_ring(const V& lats, const V& lons) {
@@ -109,6 +140,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
   const V a2 = pow(E["a"], 2);
   const V q_c = orv_authalic_q(E, radians(lats[0]));
   const V f = E["f"];
+  const std::optional<FloatEllipsoid> float_E = orv_float_ellipsoid(E);
   const V terms = list_of();
   const V lengths = list_of();
   V dlon_sum = 0.0;
@@ -121,9 +153,9 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
     orv_require(V(k_distinct_vertices_deg) < c, "consecutive vertices must be distinct");
     orv_require(orv_central_angle(lats[i], lons[i], lats[j], lons[j]) <= 90, "each edge must span at most 90 degrees");
 
-    const V inv = orv_geodesic_inverse(E, lats[i], lons[i], lats[j], lons[j]);
-    lengths.method("append", inv["s"]);
-    terms.method("append", edge_area_term(inv, f, a2, E, q_c));
+    const auto [length, term] = edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c);
+    lengths.method("append", length);
+    terms.method("append", term);
     dlon_sum = dlon_sum + orv_wrap_longitude(lons[j] - lons[i]);
   }
 
