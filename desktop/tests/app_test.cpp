@@ -404,6 +404,22 @@ TEST_F(AppState, AReadingCarriesItsValuesOverOrComputesTheWorkedExample) {
   frames_until_idle();
 }
 
+// A question whose written values went on no input is not answered with the worked example's values.
+class WordsQuestionsWindow : public AppState {};
+
+TEST_F(WordsQuestionsWindow, ValuesThatWentNowhereEmptyTheInputsInsteadOfTheWorkedExample) {
+  App& app = start();
+  ReadAs read = reading_of({}, false, {"lat1", "lon1"});
+  read.unplaced = {"40.7128 N", "74.0060 W"};
+  app.reading_job = 1;
+  app_handle_message(app, ReadMsg{"q", read, 1});
+  ASSERT_NE(app.cap_page(), nullptr);
+  EXPECT_TRUE(app.cap_page()->edited);
+  for (const InputField& field : app.cap_page()->spec.inputs) EXPECT_TRUE(field.value.empty()) << field.symbol;
+  EXPECT_EQ(app.focus_input, "lat1");
+  frames_until_idle();
+}
+
 // Asking never throws away what the user set on the page open: a reading of that very capability
 // fills the inputs it names and keeps the others, and a question not read whose closest capability is
 // the open page leaves the page as it is.

@@ -275,7 +275,7 @@ class AutomationRunner : public HeadlessApp {
   std::vector<std::string> run_to_the_end() {
     ::testing::internal::CaptureStdout();
     const bool finished = frames_until([&] {
-      if (detail::take_picture_request()) detail::deliver_picture(WindowPicture{8, 6, std::vector<std::uint8_t>(192, 50)});
+      if (detail::take_picture_request()) detail::deliver_picture(WindowPicture{8, 6, std::vector<std::uint8_t>(192, 50), {}});
       detail::begin_frame_picture();
       return std::holds_alternative<runner::Finished>(runner().state);
     });

@@ -9,6 +9,7 @@
 #include "app/action_names.h"
 #include "app/app.h"
 #include "app_test_support.h"
+#include "runner/registration.h"
 #include "theme/theme.h"
 
 namespace telvar::desktop {
@@ -406,7 +407,7 @@ TEST_F(AutomationSnapshot, HomeAndAModelMissingFromTheIndex) {
             "app window view model path search navigation ask not_read model_page about idle rects");
   EXPECT_EQ(section(home, "model"), R"j({"id":"orvalis","name":"Orvalis","field":"Geography","version":"1.5.0"})j");
   const Json& page = *home.find("model_page");
-  EXPECT_EQ(page.find("capabilities")->as_int64(), 99);
+  EXPECT_EQ(page.find("capabilities")->as_int64(), static_cast<std::int64_t>(model::model_get().procedures.size()));
   const Json& first = page.find("topics")->items().front();
   EXPECT_EQ(json_write(first.find("capabilities")->items().front()),
             fmt::format(R"j({{"name":"{}","open":"orvalis/{}","visible":{}}})j",

@@ -235,19 +235,27 @@ TEST(BridgeCompute, FailuresEmptyTheMemoAndReachTheViewUnchanged) {
 
 TEST(BridgeAnswerView, MessagesNameTheCapabilityByItsTitleWithoutCalls) {
   struct Case {
-    std::string_view message, key, title, shown;
+    std::string_view message, example, key, title, shown;
   } cases[] = {
       {"orv_morans_i needs W (spatial weights matrix). Example: solve('orv_morans_i', y=[1, 2], W=[[0, 1], [1, 0]]).",
-       "orv_morans_i", "Global Moran's I", "Global Moran's I needs W (spatial weights matrix)."},
-      {"v_rel needs t (time, s). Example: solve('v_rel', d='... m', t='... s').", "v_rel", "Speed",
-       "Speed needs t (time, s)."},
-      {"'zz' is not an input of orv_x. It takes: a, b.", "orv_x", "The X", "'zz' is not an input of The X. It takes: a, b."},
-      {"orv_x2 and orv_x_y are other keys", "orv_x", "The X", "orv_x2 and orv_x_y are other keys"},
-      {"lat1 must lie strictly between -90 and 90 degrees", "orv_x", "The X",
+       "solve('orv_morans_i', y=[1, 2], W=[[0, 1], [1, 0]])", "orv_morans_i", "Global Moran's I",
+       "Global Moran's I needs W (spatial weights matrix)."},
+      {"v_rel needs t (time, s). Example: solve('v_rel', d='... m', t='... s').", "solve('v_rel', d='... m', t='... s')",
+       "v_rel", "Speed", "Speed needs t (time, s)."},
+      {"'zz' is not an input of orv_x. It takes: a, b.", "", "orv_x", "The X",
+       "'zz' is not an input of The X. It takes: a, b."},
+      {"orv_x2 and orv_x_y are other keys", "", "orv_x", "The X", "orv_x2 and orv_x_y are other keys"},
+      {"lat1 must lie strictly between -90 and 90 degrees", "", "orv_x", "The X",
        "lat1 must lie strictly between -90 and 90 degrees"},
-      {"orv_x needs a (the a). Example: solve('orv_x', a=1).", "orv_x", "", "orv_x needs a (the a)."},
+      {"orv_x needs a (the a). Example: solve('orv_x', a=1).", "solve('orv_x', a=1)", "orv_x", "",
+       "orv_x needs a (the a)."},
+      // Only the answer's own example call is left out, never words that look like one.
+      {"the text reads Example: solve('orv_x', a=1).", "", "orv_x", "", "the text reads Example: solve('orv_x', a=1)."},
+      {"orv_x needs a. Example: solve('orv_x', a=2).", "solve('orv_x', a=1)", "orv_x", "",
+       "orv_x needs a. Example: solve('orv_x', a=2)."},
   };
-  for (const Case& c : cases) EXPECT_EQ(compute_person_message(c.message, c.key, c.title), c.shown) << c.message;
+  for (const Case& c : cases)
+    EXPECT_EQ(compute_person_message(c.message, c.example, c.key, c.title), c.shown) << c.message;
 
   // The engine's own missing-input message, as the window gets it.
   CapSpec spec = *data_capability_spec("orv_geodesic_destination");

@@ -113,6 +113,9 @@ TEST(CourseThumbnail, KickerIsUpperCasedAndTextsEscaped) {
   const std::string svg = course_thumbnail_svg(course_thumbnail_layout("1 < 2 & 3"), "Lesson 2 of 5 straße");
   EXPECT_NE(svg.find(">LESSON 2 OF 5 STRASSE</text>"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">1 &lt; 2 &amp; 3</text>"), std::string::npos) << svg;
+  // Greek letters are symbols: a latitude φ never becomes Φ.
+  EXPECT_NE(course_thumbnail_svg(course_thumbnail_layout("t"), "φ and λ to x, y").find(">φ AND λ TO X, Y</text>"),
+            std::string::npos);
   // Card numbers never take an exponent, and whole ones no fraction.
   EXPECT_EQ(svg.find("e+"), std::string::npos);
   EXPECT_NE(svg.find("font-size=\"84\""), std::string::npos);
@@ -452,6 +455,12 @@ TEST_F(CoursePublishChoices, ThumbnailTimeStaysInsideTheVideo) {
       {R"({})", R"({"seconds":20.0})", "8.000"},
       {R"({"thumbnail":{"at":"1"}})", R"({"seconds":30})", "12.000"},  // a text counts as absent
       {R"({"thumbnail":{"at":2}})", R"({})", "0.000"},                  // no seconds: 0
+      // A moment on a title card moves to the card's end, past a second card that follows at once.
+      {R"({"thumbnail":{"at":1}})", R"({"seconds":30.0,"title_cards":[[0.0,2.5]]})", "2.500"},
+      {R"({})", R"({"seconds":20.0,"title_cards":[[7.0,9.5],[9.5,11.0]]})", "11.000"},
+      {R"({"thumbnail":{"at":2.5}})", R"({"seconds":30.0,"title_cards":[[0.0,2.5]]})", "2.500"},
+      {R"({"thumbnail":{"at":29}})", R"({"seconds":30.0,"title_cards":[[28.0,30.0]]})", "29.900"},
+      {R"({"thumbnail":{"at":1}})", R"({"seconds":30.0,"title_cards":[[0.0],"x",[0.5,"2"]]})", "1.000"},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(publish(Json::object(), parsed(c.lesson), parsed(c.report), 1)) << c.lesson;

@@ -60,6 +60,25 @@ TEST_F(CourseRun, CoursesThatDoNotStart) {
   EXPECT_TRUE(blocked.err.starts_with("could not make file/out: ")) << blocked.err;
 }
 
+// Without ffmpeg a lesson could only leave frames and fail at its pictures: the course does not start, and
+// an older lesson's video and side files are left as they were.
+class ReliabilityCourseStart : public CourseRun {};
+
+TEST_F(ReliabilityCourseStart, WithoutFfmpegNoLessonStarts) {
+  fs::create_directories(folder_ / "out" / "a");
+  testing::write_file(folder_ / "out" / "a" / "a.srt", "older");
+  fs::create_directory(folder_ / "bin");
+  env_.insert(env_.end(), {{"PATH", (folder_ / "bin").string()}, {"TELVAR_FFMPEG", ""}});
+  const auto run = course(R"({"lessons": [{"id": "a", "steps": ["wait 100"]}]})");
+  EXPECT_EQ(run.status, 2) << run.out;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "ffmpeg is needed for a course (its lessons are videos, with thumbnails and contact sheets taken from "
+            "them) and was not found: install it, or name it in TELVAR_FFMPEG\n");
+  EXPECT_EQ(testing::read_file(folder_ / "out" / "a" / "a.srt"), "older");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "out"), fs::directory_iterator()), 1);
+}
+
 TEST_F(CourseRun, AnEmptyCourseSucceeds) {
   const auto run = course(R"({"course": "Orvalis tour", "lessons": [], "description": {"a": [1.50]}})");
   EXPECT_EQ(run.status, 0) << run.err;

@@ -222,9 +222,10 @@ TEST(IntentModelPages, RefusalsThatAreRead) {
       {"orv_geodesic_destination", "open decimal to dms", "open orvalis/orv_decimal_to_dms"},
       {"orv_geodesic_destination", "open dms to decimal and set the hemisphere to west",
        "open orvalis/orv_dms_to_decimal; set hemisphere W"},
-      // After an open that lists pages, the rest waits for the choice.
+      // After an open that lists pages, the rest waits for the choice, and the sentence is not done.
       {"orv_geodesic_destination", "open the dms and set the hemisphere to west",
-       "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\"."},
+       "search dms | Several capabilities match...Once one is open, say \"set the hemisphere to west\". ! Not carried "
+       "out: \"set the hemisphere to west\""},
   };
   expect_plans(cases);
 }
@@ -403,6 +404,37 @@ TEST(IntentModelPages, FiguresByNameAndZoom) {
   expect_plans(cases);
 }
 
+// Values written the usual ways, read by the engine's one reader of written values: angles in degrees,
+// minutes and seconds, lettered and labelled coordinate pairs, scales, ranges, number words, and a unit
+// the window does not know refused with the units the input takes.
+TEST(WordsValuesSentences, ValuesWrittenTheUsualWaysPlanOnThePages) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "start at 48°51'N 2°21'E", "set lat1 48.85; set lon1 2.35"},
+      {"orv_geodesic_destination", "start at Oslo 59.91 N 10.75 E", "set lat1 59.91; set lon1 10.75"},
+      {"orv_geodesic_destination", "set lat1 to 48 51 24 N", "set lat1 48.8566666667"},
+      {"orv_geodesic_destination", "set lat1 to 48 deg 51 min 24 sec", "set lat1 48.8566666667"},
+      {"orv_geodesic_destination", "set lat1 to 40° 26′ 46″ N", "set lat1 40.4461111111"},
+      {"orv_geodesic_destination", "set distance five km", "set distance 5 km"},
+      {"orv_geodesic_destination", "set distance 5 parsecs",
+       "message: \"parsecs\" is not a unit the window knows: distance takes m, km, cm, mm, mi, nmi, ft, yd"},
+      {"orv_geodesic_destination", "set azimuth 30 grads",
+       "message: \"grads\" is not a unit the window knows: azimuth takes deg, rad, arcmin, arcsec"},
+      // The page's only point is the start: an end point is not placed there.
+      {"orv_geodesic_destination", "end at 40.7128 N 74.0060 W", "message: Not understood: ..."},
+      {"orv_rhumb_line_inverse", "end at 40.7128 N 74.0060 W", "set lat2 40.7128; set lon2 -74.006"},
+      {"orv_rhumb_line_inverse", "from Oslo 59.91 N 10.75 E to 48°51'24\"N 2°21'E",
+       "set lat1 59.91; set lon1 10.75; set lat2 48.8566666667; set lon2 2.35"},
+      {"orv_rhumb_line_inverse", "between 51.5074 N 0.1278 W and 48.8566 N 2.3522 E",
+       "set lat1 51.5074; set lon1 -0.1278; set lat2 48.8566; set lon2 2.3522"},
+      {"orv_map_scale_ground_distance", "set the scale to 1:25 000", "set scale 25000"},
+      {"orv_map_scale_ground_distance", "scale RF 1/10000", "set scale 10000"},
+      {"orv_albers_equal_area_forward", "standard parallels from 30 degrees south to 30 degrees north",
+       "set lat1 -30; set lat2 30"},
+      {"orv_albers_equal_area_forward", "standard parallels from 29°30'N to 45°30'N", "set lat1 29.5; set lat2 45.5"},
+  };
+  expect_plans(cases);
+}
+
 // Lists are read after a list input's name in the forms its box takes; anything else is told the form.
 // Several values in one clause: by name and value, value and name, a point, one value for two inputs.
 TEST(IntentModelPages, ListsAndSeveralValues) {
@@ -510,8 +542,9 @@ TEST(IntentModelPages, ChoicesTyposAndEverydayWords) {
        "message: nothing on this page is called \"zipfs law\"; to leave it for Rank-size rule ..., say \"open zipfs "
        "law\""},
       {"orv_geodesic_destination", "open zipf's law", "open orvalis/orv_rank_size_rule"},
-      // A first hit that holds no word of the name is no match ("file" is one letter from "tile").
-      {"", "open my file", "message: no capability matches \"file\" (try search)"},
+      // A first hit that holds no word of the name is no match ("file" is one letter from "tile"); a file
+      // is nothing the window opens.
+      {"", "open my file", "message: \"open my file\" is more than the window does: it reads and writes no files...`state` action)."},
       {"", "open the utm thing", "search utm thing | No capability is called \"utm thing\"; the closest: UTM ..."},
       // "share" as a noun is read; as a verb it is refused.
       {"orv_maximal_covering_location", "what share of demand is covered", " | ..."},
@@ -689,6 +722,122 @@ TEST(WordsOneSentences, ReadAsPeopleWriteThem) {
       // A question about the window never acts; closing names what it closes.
       {"orv_quadrat_test", "is the sidebar open?", " | The page has no answer to ..."},
       {"orv_hillshade", "close the enlarged picture", "message: nothing to close: ..."},
+  };
+  expect_plans(cases);
+}
+
+// A tab named by its noun among words that only move there, and the worked example by a word for it with
+// a verb of going back; neither taken where another word says more.
+TEST(WordsSentences, TabsAndTheWorkedExampleByTheirWords) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "explain it to me", "tab explanation"},
+      {"orv_geodesic_destination", "back to the inputs", "tab inputs"},
+      {"orv_geodesic_destination", "take me back to the explanation", "tab explanation"},
+      {"orv_geodesic_destination", "flip over to the figures", "tab figures"},
+      {"orv_geodesic_destination", "put the original values back", "reset"},
+      {"orv_geodesic_destination", "go back to the example", "reset"},
+      {"orv_geodesic_destination", "bring the default inputs back", "reset"},
+      // "values" names no tab.
+      {"orv_geodesic_destination", "show the values", "message: no capability matches \"values\" (try search)"},
+  };
+  expect_plans(cases);
+}
+
+// Files and drawings the window does not make are refused with what it can do instead; a picture is
+// still taken.
+TEST(WordsSentences, RequestsTheWindowCannotDo) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "export the results to excel",
+       "message: \"export the results to excel\" is more than the window does: it reads and writes no files...`state` action)."},
+      {"orv_geodesic_destination", "save the answer as a CSV file", "message: \"save the answer as a CSV file\" is more...`state` action)."},
+      {"orv_morans_i", "draw a histogram of y", "message: \"draw a histogram of y\" is more than the window does: it draws only the figures of the page...`state` action)."},
+      {"", "load my DEM from dem.tif", "message: \"load my DEM from dem.tif\" is more than the window does: it reads and writes no files...`state` action)."},
+      {"orv_geodesic_destination", "save a screenshot as start.png", "screenshot start.png"},
+      {"orv_hillshade", "open the slope and aspect", "open orvalis/orv_slope_aspect_horn"},
+  };
+  expect_plans(cases);
+}
+
+// Off a capability page a name alone opens the page it wholly names, or lists the pages of that name;
+// a near spelling without a verb opens nothing.
+TEST(WordsSentences, BareNamesOffACapabilityPage) {
+  const PageCase cases[] = {
+      {"", "hillshade", "open orvalis/orv_hillshade"},
+      {"", "Polsby-Popper", "open orvalis/orv_polygon_compactness"},
+      {"", "clark evans ratio", "open orvalis/orv_nearest_neighbour_index"},
+      {"", "geohash", "search geohash | Several capabilities match \"geohash\"..."},
+      {"", "the weather", "message: Not understood: \"the weather\"..."},
+  };
+  expect_plans(cases);
+}
+
+// Questions answered from the page: "where" gives every coordinate of a place, "which" the members
+// rather than their count, a symbol that is a word counts as a name, "start" is the initial azimuth;
+// a question the page cannot answer searches nothing.
+TEST(WordsSentences, QuestionsAnsweredFromThePage) {
+  const PageCase cases[] = {
+      {"orv_geodesic_midpoint", "where's the midpoint?",
+       " | Latitude of the midpoint (degrees) lat_mid is 52.385. Longitude of the midpoint (degrees) lon_mid is -41.2786."},
+      {"orv_geodesic_destination", "what is the start azimuth",
+       " | azimuth (initial azimuth, clockwise from north (decimal degrees)) is set to 45."},
+      {"orv_geodesic_destination", "what's the final azimuth", " | Forward azimuth at the destination...45.8325."},
+      {"orv_service_area", "which nodes can be reached", " | Nodes within the cutoff (ascending) reachable is [0, 1, 2, 3]."},
+      {"orv_service_area", "how many nodes can be reached", " | Number of nodes reached (the facility included) count is 4."},
+      {"orv_terrain_ruggedness", "what's the local relief", " | Maximum minus minimum elevation (m) relief is 7."},
+      {"orv_local_getis_ord_gi", "where are the hot spots?", " | The page has no answer to \"where are the hot spots?\"..."},
+      {"orv_geodesic_midpoint", "where is the midpoint located", " | Latitude of the midpoint (degrees) lat_mid is 52.385...lon_mid is -41.2786."},
+  };
+  expect_plans(cases);
+}
+
+TEST(WordsSentences, TheTabAndFigureOnView) {
+  Json page = page_snapshot("orv_local_getis_ord_gi");
+  EXPECT_EQ(plan_text("which tab am I on?", page), " | The page shows its inputs, figures and explanation side by side, with no tabs.");
+  page.find("capability")->set("tab", Json("figures"));
+  page.find("figures")->set("current", Json(2));
+  EXPECT_EQ(plan_text("which tab am I on?", page), " | The figures tab.");
+  EXPECT_EQ(plan_text("which figure is showing?", page).substr(0, 16), " | Figure 2 of 4");
+  // A tab switched earlier in the sentence is the one asked about.
+  EXPECT_EQ(plan_text("show the explanation, then which tab am I on", page).ends_with(" | The explanation tab."), true);
+}
+
+// A choice beside the one it replaces, named by a synonym, or by a polynomial's order word.
+TEST(WordsSentences, ChoicesBesideTheOneLeft) {
+  const PageCase cases[] = {
+      {"orv_tissot_indicatrix", "not mollweide, mercator", "set projection mercator"},
+      {"orv_tissot_indicatrix", "mercator, not mollweide", "set projection mercator"},
+      {"orv_tissot_indicatrix", "sinusoidal rather than mercator", "set projection sinusoidal"},
+      {"orv_local_getis_ord_gi", "plain Gi, not Gi*", "set statistic gi"},
+      {"orv_morans_i", "raw weights", "set transform none"},
+      {"orv_trend_surface", "quadratic", "set order 2"},
+      {"orv_trend_surface", "make it a linear surface", "set order 1"},
+      // A number after "not" corrects a value: the comma still cuts.
+      {"orv_tissot_indicatrix", "set lat to 30, not 40", "set lat 30 ! Not understood: \"not 40\""},
+  };
+  expect_plans(cases);
+}
+
+// A quantity whose unit fits one input sets it whatever verb stands around it; one that fits none, or
+// words that name an input, are left to the other readers.
+TEST(WordsSentences, AQuantityPlacedByItsKind) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "walk 12 km", "set distance 12 km"},
+      {"orv_geodesic_destination", "fly 350 km", "set distance 350 km"},
+      {"orv_geodesic_destination", "fly 3 kg", "message: distance (geodesic distance travelled) is in m; 3 kg is another quantity"},
+      // A direction beside it is a second value this reader would drop.
+      {"orv_geodesic_destination", "fly 200 km west", "message: Not understood: \"fly 200 km west\". ..."},
+  };
+  expect_plans(cases);
+}
+
+// A picture named by the clause after it, and a second part of the window as a second picture.
+TEST(WordsSentences, ScreenshotsNamedAndInTwoParts) {
+  const PageCase cases[] = {
+      {"orv_geodesic_destination", "take a screenshot and call it start.png", "screenshot start.png"},
+      {"orv_geodesic_destination", "take a screenshot of the answer and the inputs",
+       "screenshot screenshot.png answer; screenshot screenshot-inputs.png inputs"},
+      {"orv_geodesic_destination", "take a screenshot of the answer and set distance to 5 km",
+       "screenshot screenshot.png answer; set distance 5 km"},
   };
   expect_plans(cases);
 }

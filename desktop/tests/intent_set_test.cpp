@@ -89,7 +89,7 @@ TEST(IntentSet, Pieces) {
   f.unit = "Hz";
   f.has_unit = true;
   f.type = "number";
-  const auto read = intent_read_value_unit(f, IntentNumber{"2", "M", 2, 2});
+  const auto read = intent_read_value_unit(f, WrittenNumber{"2", "M", 2, 2});
   ASSERT_TRUE(std::holds_alternative<IntentValueUnit>(read));
   EXPECT_EQ(std::get<IntentValueUnit>(read).unit, "MHz");
 }

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "intent_test_support.h"
-#include "intent/intent_numbers.h"
-#include "intent/intent_units.h"
+#include "ask/written_values.h"
 #include "intent/intent_words.h"
 
 namespace telvar::desktop {
@@ -32,23 +31,23 @@ TEST(IntentWords, KeysJoinAndPhrases) {
 }
 
 TEST(IntentNumbers, NumberWords) {
-  ASSERT_EQ(intent_number_words().size(), 28u);
-  for (const IntentNumberWord& row : intent_number_words()) {
-    const auto number = intent_read_number({intent_word(row.word)}, 0);
+  ASSERT_EQ(written_number_words().size(), 28u);
+  for (const WrittenNumberWord& row : written_number_words()) {
+    const auto number = written_number_at({intent_word(row.word)}, 0);
     ASSERT_TRUE(number) << row.word;
     EXPECT_EQ(number->value, row.value) << row.word;
-    EXPECT_EQ(number->text, intent_format_number(row.value)) << row.word;
-    EXPECT_EQ(intent_read_number(words_of(std::string(row.word) + " hundred"), 0)->value, row.value * 100);
+    EXPECT_EQ(number->text, written_number_text(row.value)) << row.word;
+    EXPECT_EQ(written_number_at(words_of(std::string(row.word) + " hundred"), 0)->value, row.value * 100);
   }
-  EXPECT_FALSE(intent_number_word("hundred"));
-  EXPECT_FALSE(intent_number_word("Two"));  // the lower form is compared
+  EXPECT_FALSE(written_number_word("hundred"));
+  EXPECT_FALSE(written_number_word("Two"));  // the lower form is compared
 }
 
 TEST(IntentNumbers, Numerals) {
   for (const char* yes : {"12", "-3.5", ".5", "+2", "1e-3", "4.7e3", "1E3", "0.5e+2"})
-    EXPECT_TRUE(intent_is_numeral(yes)) << yes;
+    EXPECT_TRUE(written_is_numeral(yes)) << yes;
   for (const char* no : {"5.", "-", "--5", "+-5", "1k", "e5", "", ".", "1e", "1e+", "-.", "1.2.3", "inf", "٣"})
-    EXPECT_FALSE(intent_is_numeral(no)) << no;
+    EXPECT_FALSE(written_is_numeral(no)) << no;
 }
 
 struct NumberCase {
@@ -93,7 +92,7 @@ TEST(IntentNumbers, Reading) {
       {"10 per cent", 0, "10", 10, "%", 3},
   };
   for (const NumberCase& c : cases) {
-    const auto number = intent_read_number(words_of(c.words), c.start);
+    const auto number = written_number_at(words_of(c.words), c.start);
     if (!c.text) {
       EXPECT_FALSE(number) << c.words;
       continue;
@@ -118,7 +117,7 @@ TEST(IntentNumbers, Formatting) {
       {0.1 * 3, "0.3"}, {9035181.758 * 2, "18070363.516"}, {52.2 + 0.00001, "52.20001"},
       {2.0 / 3 * 1e15, "6.66666666667e14"}, {999999999999.9, "1e12"},
   };
-  for (const auto& [x, text] : cases) EXPECT_EQ(intent_format_number(x), text) << x;
+  for (const auto& [x, text] : cases) EXPECT_EQ(written_number_text(x), text) << x;
 }
 
 TEST(IntentUnits, Words) {
@@ -141,7 +140,7 @@ TEST(IntentUnits, Words) {
       {"3 microamperess", nullptr, 0}, {"3 apples", nullptr, 0}, {"3", nullptr, 0},
   };
   for (const Case& c : cases) {
-    const auto unit = intent_unit_word(words_of(c.words), 1);
+    const auto unit = written_unit_at(words_of(c.words), 1);
     if (!c.unit) {
       EXPECT_FALSE(unit) << c.words;
       continue;
@@ -153,47 +152,47 @@ TEST(IntentUnits, Words) {
 }
 
 TEST(IntentUnits, Vocabulary) {
-  ASSERT_EQ(intent_unit_words().size(), 159u);
-  ASSERT_EQ(intent_unit_symbols().size(), 33u);
-  for (const IntentUnitWordRow& row : intent_unit_words()) {
+  ASSERT_EQ(written_unit_words().size(), 159u);
+  ASSERT_EQ(written_unit_symbols().size(), 33u);
+  for (const WrittenUnitWordRow& row : written_unit_words()) {
     // Each word read alone as typed in lower case, and again before "ohm".
-    const auto unit = intent_unit_word({intent_word(row.word)}, 0);
-    const auto before_ohm = intent_unit_word({intent_word(row.word), intent_word("ohm")}, 0);
+    const auto unit = written_unit_at({intent_word(row.word)}, 0);
+    const auto before_ohm = written_unit_at({intent_word(row.word), intent_word("ohm")}, 0);
     switch (row.rule) {
-      case IntentUnitRule::Plain:
-      case IntentUnitRule::Mega:
+      case WrittenUnitRule::Plain:
+      case WrittenUnitRule::Mega:
         ASSERT_TRUE(unit) << row.word;
         EXPECT_EQ(unit->text, row.unit) << row.word;
         EXPECT_EQ(before_ohm->used, 1u) << row.word;
         break;
-      case IntentUnitRule::TypedExactly:
+      case WrittenUnitRule::TypedExactly:
         EXPECT_EQ(unit.has_value(), row.word == row.unit) << row.word;
-        ASSERT_TRUE(intent_unit_word({intent_word(row.unit)}, 0)) << row.word;
-        EXPECT_EQ(intent_unit_word({intent_word(row.unit)}, 0)->text, row.unit);
+        ASSERT_TRUE(written_unit_at({intent_word(row.unit)}, 0)) << row.word;
+        EXPECT_EQ(written_unit_at({intent_word(row.unit)}, 0)->text, row.unit);
         break;
-      case IntentUnitRule::AsTyped:
+      case WrittenUnitRule::AsTyped:
         EXPECT_EQ(unit->text, row.word);
-        EXPECT_FALSE(intent_unit_symbol(unit->text)) << row.word;
+        EXPECT_FALSE(written_unit_symbol(unit->text)) << row.word;
         break;
-      case IntentUnitRule::MohmCase:
+      case WrittenUnitRule::MohmCase:
         EXPECT_EQ(unit->text, "mohm");
         break;
-      case IntentUnitRule::Kilo:
+      case WrittenUnitRule::Kilo:
         EXPECT_EQ(unit->text, "k");
         EXPECT_EQ(before_ohm->text, "kohm");
         EXPECT_EQ(before_ohm->used, 2u);
         break;
-      case IntentUnitRule::LetterM:
+      case WrittenUnitRule::LetterM:
         EXPECT_EQ(before_ohm->text, "m");
         break;
-      case IntentUnitRule::PerCent:
+      case WrittenUnitRule::PerCent:
         EXPECT_FALSE(unit);
         break;
     }
   }
   // Every known unit text splits into a base that is itself a unit of factor 1.
-  for (const IntentUnitSymbolRow& row : intent_unit_symbols()) {
-    const auto base = intent_unit_symbol(row.base);
+  for (const WrittenUnitSymbolRow& row : written_unit_symbols()) {
+    const auto base = written_unit_symbol(row.base);
     ASSERT_TRUE(base) << row.unit;
     EXPECT_EQ(base->base, row.base);
     EXPECT_EQ(base->factor, 1.0);
@@ -206,20 +205,20 @@ TEST(IntentUnits, Symbols) {
       {"uV", "V", 1e-6},     {"ms", "s", 0.001}, {"Mohm", "ohm", 1e6}, {"mohm", "ohm", 0.001},
   };
   for (const auto& [text, base, factor] : known) {
-    const auto symbol = intent_unit_symbol(text);
+    const auto symbol = written_unit_symbol(text);
     ASSERT_TRUE(symbol) << text;
     EXPECT_EQ(symbol->base, base) << text;
     EXPECT_DOUBLE_EQ(symbol->factor, factor) << text;
   }
   for (const char* unknown : {"Ohm", "k", "M", "%", "rad/s", "KM", "m", "MF"})
-    EXPECT_FALSE(intent_unit_symbol(unknown)) << unknown;
+    EXPECT_FALSE(written_unit_symbol(unknown)) << unknown;
   // Every unit a word can read as, other than the prefixes, percent, rad/s and typed ones, splits.
   for (const char* word : {"ohm", "kohm", "Mohm", "milliohm", "V", "mV", "kV", "uV", "A", "mA", "uA", "nA", "F",
                            "uF", "nF", "pF", "mF", "H", "mH", "uH", "Hz", "kHz", "MHz", "GHz", "s", "ms", "us",
                            "ns", "W", "kW", "mW", "deg", "rad"}) {
-    const auto unit = intent_unit_word({intent_word(word)}, 0);
+    const auto unit = written_unit_at({intent_word(word)}, 0);
     ASSERT_TRUE(unit) << word;
-    EXPECT_TRUE(intent_unit_symbol(unit->text)) << word;
+    EXPECT_TRUE(written_unit_symbol(unit->text)) << word;
   }
 }
 

@@ -95,7 +95,7 @@ TEST_F(NarrationStop, TheTrackIsNormalisedIntoTheVideoAndDeleted) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : report->pairs()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames", "digest",
-                                            "file", "subtitles", "narration", "audio"}));
+                                            "title_cards", "file", "subtitles", "narration", "audio"}));
   EXPECT_EQ(json_write(*report->find("frames")), "59");  // 1.5 s and the pad
   EXPECT_EQ(json_write(*report->find("narration")),
             R"({"texts":1,"script":")" + (folder_ / "t.narration.txt").string() +
@@ -170,7 +170,8 @@ TEST_F(NarrationStop, AFramesFolderKeepsTheTrackAndPrintsTheMux) {
   std::vector<std::string> keys;
   for (const auto& [key, value] : report->pairs()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames", "digest",
-                                            "subtitles", "narration", "audio", "frames_folder", "frames_written",
+                                            "title_cards", "subtitles", "narration", "audio", "frames_folder",
+                                            "frames_written",
                                             "make_video", "note"}));
   const fs::path track = folder_ / "f.narration.wav";
   EXPECT_EQ(json_write(*report->find("audio")),

@@ -2,16 +2,23 @@
 // the topic sections of the model tree with the reveal of an opened capability.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
 #include "app_test_support.h"
 #include "data/model_index.h"
 #include "diagnostics/identity.h"
+#include "runner/registration.h"
 #include "search/capability_search.h"
 
 namespace telvar::desktop {
 namespace {
+
+std::string overview_text() {
+  return fmt::format("Overview · {} capabilities", model::model_get().procedures.size());
+}
 
 class PageNavigationFrames : public testing::HeadlessApp {
  protected:
@@ -83,7 +90,7 @@ TEST_F(PageNavigationFrames, EscapeEmptiesTheSearch) {
   key(k_escape, false);
   EXPECT_EQ(app.search_text, "");
   run_frame();
-  EXPECT_NE(entry("overview", "Overview · 99 capabilities"), nullptr);  // the tree is back
+  EXPECT_NE(entry("overview", overview_text()), nullptr);  // the tree is back
 }
 
 TEST_F(PageNavigationFrames, TreeRevealsTheOpenedCapability) {
@@ -97,7 +104,7 @@ TEST_F(PageNavigationFrames, TreeRevealsTheOpenedCapability) {
     }
   }
   EXPECT_EQ(topics, 14u);
-  const NavEntry* overview = entry("overview", "Overview · 99 capabilities");
+  const NavEntry* overview = entry("overview", overview_text());
   ASSERT_NE(overview, nullptr);
   EXPECT_EQ(overview->target, std::string(k_model_id));
 
@@ -130,7 +137,7 @@ TEST_F(PageNavigationFrames, TreeRevealsTheOpenedCapability) {
   ASSERT_NE(app.cap_page(), nullptr);
   EXPECT_EQ(app.cap_page()->key, third.caps.back().id);
   EXPECT_FALSE(app.open_capability);  // its row is in view: nothing to reveal
-  click(entry("overview", "Overview · 99 capabilities")->rect);
+  click(entry("overview", overview_text())->rect);
   EXPECT_EQ(app.cap_page(), nullptr);
   EXPECT_EQ(app.open_model, std::string(k_model_id));
   EXPECT_EQ(app.open_capability, std::string());

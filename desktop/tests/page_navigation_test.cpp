@@ -1,6 +1,7 @@
 // The reading area's texts and choices, the navigation's search keys and tree, the model page and the
 // top bar with its About window, on hand-built readings and on this program's model index.
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "app/top_bar.h"
 #include "compute/answer_view.h"
 #include "data/model_index.h"
+#include "runner/registration.h"
 
 namespace telvar::desktop {
 namespace {
@@ -130,7 +132,8 @@ TEST(PageNavigation, ModelTreeOfThisModel) {
   const std::vector<IndexModel>& index = data_model_index();
   ASSERT_EQ(index.size(), 1u);
   const IndexModel& model = index.front();
-  EXPECT_EQ(app_nav_overview_text(model), "Overview · 99 capabilities");
+  EXPECT_EQ(app_nav_overview_text(model),
+            fmt::format("Overview · {} capabilities", model::model_get().procedures.size()));
   ASSERT_GE(model.topics.size(), 2u);
   const std::string revealed = model.topics[1].caps.front().id;
   // Only the topic that holds the revealed capability opens; the others keep their state.
@@ -141,7 +144,8 @@ TEST(PageNavigation, ModelTreeOfThisModel) {
 }
 
 TEST(PageModel, CountsAndColumns) {
-  EXPECT_EQ(app_model_counts_line(data_model_index().front()), "99 capabilities in 14 topics · version 1.5.0");
+  EXPECT_EQ(app_model_counts_line(data_model_index().front()),
+            fmt::format("{} capabilities in 14 topics · version 1.5.0", model::model_get().procedures.size()));
   const std::pair<float, std::size_t> columns[] = {{100, 1}, {685.9f, 1}, {686, 2}, {1025, 2}, {1026, 3}, {4000, 3}};
   for (const auto& [width, n] : columns) EXPECT_EQ(app_model_page_columns(width), n) << width;
 }
@@ -155,7 +159,8 @@ TEST(PageAbout, TopBarAndAboutTexts) {
   EXPECT_EQ(app_top_bar_title_width(100), 60);
 
   const std::string counts = app_about_counts_line(data_model_index());
-  const std::string head = "99 capabilities in 14 topics (model version 1.5.0). ";
+  const std::string head =
+      fmt::format("{} capabilities in 14 topics (model version 1.5.0). ", model::model_get().procedures.size());
   EXPECT_EQ(counts.substr(0, head.size()), head);
   EXPECT_GT(counts.size(), head.size());  // and a sentence of its own
   IndexModel big;

@@ -45,6 +45,15 @@ TEST(PageAnswer, GroupedDigitsAndTimes) {
     EXPECT_EQ(app_answer_time_text(ms), std::string(number) + " ms on this computer") << ms;
 }
 
+// Units read as written for a person: powers raised, anything that is not a power kept as it is.
+TEST(PageAnswer, UnitsWithRaisedPowers) {
+  const std::pair<std::string_view, std::string_view> units[] = {
+      {"m^2", "m²"}, {"km^2", "km²"}, {"W m^-2 sr^-1 um^-1", "W m⁻² sr⁻¹ um⁻¹"}, {"m^10", "m¹⁰"},
+      {"m", "m"},     {"^", "^"},      {"m^", "m^"},       {"m^-", "m^-"}, {"m^x", "m^x"}, {"", ""},
+  };
+  for (const auto& [unit, shown] : units) EXPECT_EQ(app_answer_shown_unit(unit), shown) << unit;
+}
+
 TEST(PageAnswer, LongValuesAndFirstValueSizes) {
   const std::string v1500(1500, '7'), v1501 = "é" + std::string(1500, '7');
   EXPECT_EQ(app_answer_shown_value(v1500), v1500);

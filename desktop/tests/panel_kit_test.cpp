@@ -15,7 +15,7 @@ TEST(PanelKitLayout, ColoursOfChipsAndPrimaryButtons) {
   for (bool dark : {false, true}) {
     const Palette p = app_palette(dark);
     const ChipColours on = app_chip_colours(p, true), off = app_chip_colours(p, false);
-    EXPECT_EQ(on.text, p[PaletteColour::accent]);
+    EXPECT_EQ(on.text, dark ? rgba(0xf5, 0x7f, 0xab) : rgba(0xa0, 0x11, 0x48));
     EXPECT_EQ(on.fill, p[PaletteColour::accent_soft]);
     EXPECT_EQ(on.outline, (p[PaletteColour::accent] & 0xFFFFFFu) | 128u << 24);  // half opacity, rounded
     EXPECT_EQ(off.text, p[PaletteColour::text]);
@@ -47,6 +47,7 @@ TEST(PanelKitLayout, SectionHeadingsInCapitals) {
   EXPECT_EQ(app_section_heading_text("Holds when"), "HOLDS WHEN");
   EXPECT_EQ(app_section_heading_text("straße"), "STRASSE");  // full Unicode mapping
   EXPECT_EQ(app_section_heading_text("élan"), "ÉLAN");
+  EXPECT_EQ(app_section_heading_text("latitude φ, longitude λ; ω ᾳ"), "LATITUDE φ, LONGITUDE λ; ω ᾳ");
 }
 
 class PanelKit : public HeadlessUi {};

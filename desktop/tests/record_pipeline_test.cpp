@@ -123,7 +123,8 @@ TEST(RecordingReport, EmptyNameWritesNothingAndDigestRepeats) {
     ASSERT_TRUE(report);
     std::vector<std::string> names;
     for (const auto& pair : report->pairs()) names.push_back(pair.first);
-    EXPECT_EQ(names, (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames", "digest"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"frames", "fps", "seconds", "width", "height", "distinct_frames", "digest",
+                                              "title_cards"}));
     EXPECT_EQ(member(*report, "seconds"), "1.233");
     d = std::string(report->string_or("digest"));
   }

@@ -26,7 +26,7 @@ using testing::HeadlessApp;
 using testing::read_file;
 
 WindowPicture picture_of(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
-  return WindowPicture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade)};
+  return WindowPicture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade), {}};
 }
 
 ScriptStep step(Action action) { return {std::move(action), std::nullopt, true}; }
@@ -102,6 +102,8 @@ TEST_F(RecordingRun, StepsHoldTheirPictureAndVideoOnlyStepsMakeFrames) {
   EXPECT_EQ(lines[4], R"({"step":5,"action":"zoom 0,0,4,3 0s","ok":true,"video_seconds":3.6})");
   EXPECT_EQ(lines[5], R"({"step":6,"action":"highlight 0,0,2,2 0.5s","ok":true,"video_seconds":4.1})");
   EXPECT_TRUE(lines[7].starts_with(R"({"step":8,"action":"record stop","ok":true,"recording":{"frames":123,)")) << lines[7];
+  // The title card's second, and the half second it fades into the window.
+  EXPECT_NE(lines[7].find(R"("title_cards":[[2.567,4.067]])"), std::string::npos) << lines[7];
   EXPECT_EQ(lines[8], R"({"step":9,"action":"record stop","ok":false,"error":"nothing is being recorded"})");
 }
 
@@ -111,7 +113,7 @@ TEST_F(RecordingRun, TextIsTypedAFewWordsAPicture) {
   const auto lines = run({search});
   ASSERT_EQ(lines.size(), 4u);
   // The glide to the box and its click (32 frames), then four prefixes of 0.4 s.
-  EXPECT_EQ(lines[1], R"({"step":2,"action":"search a b c d","ok":true,"results":23,"video_seconds":2.667})");
+  EXPECT_EQ(lines[1], R"({"step":2,"action":"search a b c d","ok":true,"results":1,"video_seconds":2.667})");
   EXPECT_EQ(app_->search_text, "a b c d");
 }
 

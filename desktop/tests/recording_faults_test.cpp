@@ -724,6 +724,92 @@ TEST(HostileRecordFiles, SideFilesAreThoseOfTheRunThatTookTheName) {
   fs::remove_all(folder);
 }
 
+// Frames go into a folder of the run's own that takes the frames folder's name only when the run finishes:
+// a run that fails keeps its frames apart, a finished one replaces the older folder whole.
+TEST(ReliabilityFramesFolder, OnlyAFinishedRunTakesTheFramesFolder) {
+  const fs::path folder = testing::make_temp_folder("telvar-record-frames-");
+  const fs::path video = folder / "v.mp4", frames = folder / "v_frames";
+  // `pictures` different pictures, each held a tenth of a second; narrated when asked.
+  const auto record = [&](int pictures, std::optional<std::string> unfinished, bool narrated = false) {
+    auto recording = record_start(RecordStartSettings{video.string(), 30, 1.2f, true, true}, false, grey(1));
+    EXPECT_TRUE(recording) << recording.error();
+    if (narrated) {
+      add_narration(*recording);
+      recording->narration_cues.push_back(NarrationCue{0, 15, "Hello there."});
+    }
+    for (int i = 0; i < pictures; ++i) {
+      record_set_picture(*recording, grey(static_cast<std::uint8_t>(40 + i)));
+      EXPECT_TRUE(record_hold(*recording, 0.1f));
+    }
+    return record_stop(std::move(*recording), unfinished);
+  };
+  ASSERT_TRUE(record(3, std::nullopt));
+  const std::string older = names_in(frames), older_list = testing::read_file(frames / "frames.txt");
+  EXPECT_EQ(older, "f000001.png f000002.png f000003.png frames.txt");
+
+  // Failed at a step, narrated: the older folder and the side files beside the video stay as they were;
+  // the run's frames, list, side files and track are in its own folder, whose make_video writes the video
+  // there and whose mux command names that video.
+  testing::write_file(folder / "v.srt", "older");
+  auto failed = record(5, std::string("the run failed at step 4"), true);
+  ASSERT_TRUE(failed) << failed.error();
+  const fs::path kept(failed->string_or("frames_folder"));
+  EXPECT_TRUE(kept.filename().string().starts_with("v.") && kept.filename().string().ends_with(".partial_frames")) << kept;
+  EXPECT_EQ(names_in(kept), "f000001.png f000002.png f000003.png f000004.png f000005.png frames.txt v.narration.txt "
+                            "v.narration.wav v.srt v.vtt");
+  EXPECT_TRUE(failed->string_or("make_video").ends_with(" \"v.mp4\"")) << failed->string_or("make_video");
+  const Json* audio = failed->find("audio");
+  ASSERT_NE(audio, nullptr);
+  EXPECT_NE(audio->string_or("mux_command").find((kept / "v.mp4").string()), std::string::npos);
+  EXPECT_EQ(names_in(frames), older);
+  EXPECT_EQ(testing::read_file(frames / "frames.txt"), older_list);
+  EXPECT_EQ(testing::read_file(folder / "v.srt"), "older");
+  fs::remove_all(kept);
+
+  // Finished with fewer pictures: the folder holds exactly this run's, and the older side files go.
+  ASSERT_TRUE(record(1, std::nullopt));
+  EXPECT_EQ(names_in(frames), "f000001.png frames.txt");
+  EXPECT_EQ(names_in(folder), "v_frames");
+
+  // A file of the user's own in the older folder: the folder is kept under a name that says so.
+  testing::write_file(frames / "notes.txt", "mine");
+  auto finished = record(2, std::nullopt);
+  ASSERT_TRUE(finished) << finished.error();
+  EXPECT_EQ(names_in(frames), "f000001.png f000002.png frames.txt");
+  std::vector<fs::path> others;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path() != frames) others.push_back(entry.path());
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_TRUE(others[0].filename().string().ends_with(".older_frames")) << others[0];
+  EXPECT_EQ(names_in(others[0]), "notes.txt");
+  EXPECT_NE(finished->string_or("older_frames").find(others[0].string()), std::string::npos);
+  fs::remove_all(others[0]);
+
+  // A stop that fails takes away what its run made (a folder planted at the list's name stands for a full
+  // disk).
+  auto recording = record_start(RecordStartSettings{video.string(), 30, 1.2f, true, true}, false, grey(1));
+  ASSERT_TRUE(recording) << recording.error();
+  ASSERT_TRUE(record_hold(*recording, 0.1f));
+  const fs::path own = std::get<sink::Frames>(recording->sink).folder;
+  fs::create_directory(own / "frames.txt");
+  auto refused = record_stop(std::move(*recording));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with("could not write frames.txt")) << refused.error();
+  EXPECT_EQ(names_in(own), "frames.txt");  // only what was planted
+  fs::remove_all(own);
+  EXPECT_EQ(names_in(folder), "v_frames");
+  EXPECT_EQ(names_in(frames), "f000001.png f000002.png frames.txt");
+
+  // Anything but a folder at the frames folder's name is refused at the start and left alone.
+  fs::rename(frames, folder / "elsewhere");
+  fs::create_directory_symlink("elsewhere", frames);
+  auto linked = record_start(RecordStartSettings{video.string(), 30, 1.2f, true, true}, false, grey(1));
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error(), "the video's frames folder " + frames.string() + " is not a folder (it is a symbolic link)");
+  EXPECT_EQ(names_in(folder), "elsewhere v_frames");
+  fs::remove_all(folder);
+}
+
 // A stop that fails removes every work file its run made, its narration track among them.
 TEST(HostileRecordFiles, AFailedStopLeavesNoWorkFile) {
   platform::ignore_write_signals();

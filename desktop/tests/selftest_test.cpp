@@ -14,6 +14,7 @@
 #include "desktop_test_support.h"
 #include "platform/platform_env.h"
 #include "platform/platform_thread.h"
+#include "runner/registration.h"
 #include "selftest/selftest_run.h"
 
 namespace telvar::desktop {
@@ -452,15 +453,19 @@ TEST(SelftestProgram, EveryCapabilityPassesWithoutADisplay) {
   ASSERT_EQ(lines.size(), 6u) << run.out;
   EXPECT_EQ(lines[0], "TELVAR Orvalis 1.5.0 self-test: 1 models");
   EXPECT_EQ(lines[1], "model                       caps  solved  figures  explain        ms");
-  EXPECT_TRUE(lines[2].starts_with("orvalis                       99      99 ")) << lines[2];
-  EXPECT_EQ(lines[2].substr(49, 9), "       99") << lines[2];  // every capability explains its answer
-  EXPECT_EQ(lines[3], "ASK example_questions=99 read_as_own_capability=99 (100.0%) own_in_top6=99 (100.0%)");
-  EXPECT_EQ(lines[4],
-            "MATH formulas=99 typeset=99 (100.00%) shown_as_text=0 conditions=165 conditions_with_typeset_math=92 "
-            "failed=0");
-  EXPECT_TRUE(lines[5].starts_with("SUMMARY models=1 capabilities=99 solved=99 not_answered=0 crashed=0 figures="))
+  const std::size_t n = model::model_get().procedures.size();
+  EXPECT_TRUE(lines[2].starts_with(fmt::format("orvalis                     {:4}    {:4} ", n, n))) << lines[2];
+  EXPECT_EQ(lines[2].substr(49, 9), fmt::format("{:9}", n)) << lines[2];  // every capability explains its answer
+  EXPECT_EQ(lines[3],
+            fmt::format("ASK example_questions={0} read_as_own_capability={0} (100.0%) own_in_top6={0} (100.0%)", n));
+  EXPECT_TRUE(lines[4].starts_with(fmt::format("MATH formulas={0} typeset={0} (100.00%) shown_as_text=0 ", n)))
+      << lines[4];
+  EXPECT_TRUE(lines[4].ends_with(" failed=0")) << lines[4];
+  EXPECT_TRUE(lines[5].starts_with(
+      fmt::format("SUMMARY models=1 capabilities={0} solved={0} not_answered=0 crashed=0 figures=", n)))
       << lines[5];
-  EXPECT_NE(lines[5].find(" figures_not_drawn=0 explained=99 slowest="), std::string::npos) << lines[5];
+  EXPECT_NE(lines[5].find(fmt::format(" figures_not_drawn=0 explained={} slowest=", n)), std::string::npos)
+      << lines[5];
   EXPECT_TRUE(lines[5].ends_with(" => PASS")) << lines[5];
 }
 

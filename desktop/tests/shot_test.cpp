@@ -63,7 +63,7 @@ PngHeader png_header(const fs::path& path) {
 constexpr int k_png_rgba = 6;
 
 WindowPicture plain_picture(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
-  return {width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade)};
+  return {width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, shade), {}};
 }
 
 // --- Settling ---
@@ -230,7 +230,7 @@ TEST(ShotReport, FilesGoIntoTheOutputFolderUnlessAbsolute) {
 
 TEST(ShotPng, WritesEightBitRgbaAndSaysWhyItCannot) {
   const fs::path folder = testing::make_temp_folder("telvar-shot-");
-  WindowPicture picture{3, 2, {}};
+  WindowPicture picture{3, 2, {}, {}};
   for (std::uint8_t i = 0; i < 24; ++i) picture.rgba.push_back(static_cast<std::uint8_t>(i * 10));
   ASSERT_TRUE(action_write_png(folder / "p.png", 3, 2, picture.rgba));
   const PngHeader header = png_header(folder / "p.png");
@@ -368,7 +368,7 @@ TEST_F(ShotRunner, PicturesThatCannotBeSavedFailTheStep) {
   for (const auto& [shot, error] : cases) {
     start_script({shot});
     const bool empty = error == "the picture has no pixels";
-    const auto lines = run_to_the_end([&] { return empty ? WindowPicture{4, 3, {}} : plain_picture(4, 3, 1); });
+    const auto lines = run_to_the_end([&] { return empty ? WindowPicture{4, 3, {}, {}} : plain_picture(4, 3, 1); });
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], R"({"step":1,"action":")" + action_to_text(shot.action) + R"(","ok":false,"error":")" +
                             error + R"("})");

@@ -78,6 +78,12 @@ TEST(ThemeContrast, EveryTextReadsOnEachFillItIsDrawnOn) {
       EXPECT_GE(test::fig_contrast(test::fig_luminance(label), test::fig_luminance(shaded)), 4.5) << dark;
     }
     EXPECT_GE(ratio(over(on.label, on.fill), on.fill), 4.5) << dark;
+    // A selected chip's or tab's small label reads as the muted text does (6 : 1 and more), so that its
+    // smoothed strokes still measure above 4.5 : 1.
+    const ChipColours chip = app_chip_colours(p, true);
+    EXPECT_GE(ratio(over(chip.text, chip.fill), chip.fill), 6.0) << dark;
+    for (P fill : {P::bg, P::panel, P::card, P::raised, P::hover})
+      EXPECT_GE(ratio(over(p[P::muted], p[fill]), p[fill]), 6.0) << dark;
     // Hints in the text boxes, on a field at rest and on a hovered one.
     const ImGuiStyle style = [&] {
       ImGuiStyle s;

@@ -112,6 +112,23 @@ TEST(AskSearch, ScoreRounding) {
 
 platform::ChildOutput run_search(const std::string& request) { return test::run_engine_driver("search", request); }
 
+// Other forms of a word meet ("krige" and "kriging" share "krig"), and a word that some capability
+// holds with every other typed word narrows the list to those capabilities.
+TEST(TruthWindowSearch, FormsOfAWordAndEveryWordTyped) {
+  const auto keys_of = [](const char* text) {
+    auto parsed = json_parse(run_search(std::string(R"({"limit": 30, "text": ")") + text + "\"}").out);
+    return parsed ? keys(*parsed) : std::vector<std::string>{"(no JSON)"};
+  };
+  const std::vector<std::string> kriging{"orv_ordinary_kriging"};
+  for (const char* text : {"krige", "krige ", "kriged", "kriging", "kriging variance", "Kriging variance "})
+    EXPECT_EQ(keys_of(text), kriging) << text;
+  // One word alone still lists every capability that holds it.
+  EXPECT_GE(keys_of("variance ").size(), 5u);
+  // Two words both held by one capability put it first.
+  const std::vector<std::string> utm = keys_of("utm zone");
+  EXPECT_EQ(utm.front(), "orv_utm_zone");
+}
+
 TEST(AskSearchDriver, PrintsHits) {
   for (const char* request : {R"({"text": "", "limit": 5})", R"({"text": "the ", "limit": 5})",
                               R"({"text": "geodesic", "limit": 0})"}) {
@@ -127,7 +144,8 @@ TEST(AskSearchDriver, PrintsHits) {
       << hits.out;
   auto parsed = json_parse(hits.out);
   ASSERT_TRUE(parsed);
-  ASSERT_EQ(parsed->size(), 3u);
+  // Only the capabilities that hold all three words are listed.
+  ASSERT_EQ(parsed->size(), 2u);
   // The key bonus puts the named capability more than 10 ahead of the next.
   EXPECT_GT(parsed->items()[0].find("score")->as_double() - parsed->items()[1].find("score")->as_double(), 10.0);
 

@@ -181,7 +181,7 @@ TEST(EngineSolve, InputNamesAndOrderOfFailures) {
   EXPECT_EQ(needs.message, "t_area needs a, b (the a; the b). Example: a=2, b=3.");
   EXPECT_EQ(engine_answer_json_text(needs),
             R"({"outcome":"NEEDS_INPUT","message":"t_area needs a, b (the a; the b). Example: a=2, b=3.",)"
-            R"("value":null,"unit":null})");
+            R"("value":null,"unit":null,"example":"a=2, b=3"})");
   EXPECT_EQ(message_of("t_area", {txt("b", "1")}), "t_area needs a (the a). Example: a=2, b=3.");
 }
 

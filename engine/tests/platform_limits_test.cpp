@@ -26,6 +26,7 @@
 #include "platform/platform_init.h"
 #include "platform/platform_process.h"
 #include "platform/platform_signals.h"
+#include "platform/platform_thread.h"
 #include "test_timing.h"
 
 namespace {
@@ -77,6 +78,25 @@ std::string said_by_child(const std::function<std::string()>& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return said;
+}
+
+// --- Room for threads ---
+
+// Under an address-space limit just past what the process holds, no thread's stack fits: the check says
+// so (a library that would start one is left uncalled) instead of a thread start that fails.
+TEST(ReliabilityThreadRoom, ALimitAlreadyMetLeavesNoRoom) {
+  const std::string said = said_by_child([] {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const std::size_t held = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const bool before = pf::memory_room_for(2, 0);
+    struct rlimit limit {held + (std::size_t{1} << 20), held + (std::size_t{1} << 20)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+    return std::string(before ? "room" : "none") + (pf::memory_room_for(2, 0) ? " room" : " none") +
+           (pf::memory_room_for(0, 4096) ? " room" : " none");
+  });
+  EXPECT_EQ(said, "room none room");
 }
 
 // --- Bounded reads ---

@@ -30,7 +30,7 @@ const PyValue k_big = pow2(70);  // 1180591620717411303424
 
 PyKind kind_of(const PyResult& r) { return r ? r->kind() : PyKind::NoValue; }
 
-const char* k_memory = "Other(\"MemoryError\")";
+const char* k_memory = "Memory";
 const char* k_beyond = "Unsupported(\"an integer beyond 64 bits\")";
 
 // --- + - * ---

@@ -236,7 +236,7 @@ TEST(PyBuiltinsCombinations, RefusesHugeResultsBeforeBuilding) {
   // Few tuples but each holding almost every item: 17000 * 16999 items.
   std::vector<PyValue> many(17000, I(0));
   PyValue wide[] = {py_list_new(many), I(16999)};
-  EXPECT_EQ(show(py_combinations(wide)), "Other(\"MemoryError\")");
+  EXPECT_EQ(show(py_combinations(wide)), "Memory");
 }
 
 TEST(PyBuiltinsCombinations, CountsLargeResults) {

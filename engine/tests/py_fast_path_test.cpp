@@ -383,7 +383,7 @@ TEST(PyFastPathDict, ListAppendBorrowsAndTheByteBound) {
       if (r) ++n;
     }
     py_mem_set_limit(saved);
-    EXPECT_EQ(r.error(), py_other_error("MemoryError"));
+    EXPECT_EQ(r.error(), py_memory_error());
     const auto items = grown.items_read();
     EXPECT_EQ(items.size(), n);
     EXPECT_EQ(n, 128u);  // storage of 1, 2, 4, ... items: 256 would take 6144 bytes

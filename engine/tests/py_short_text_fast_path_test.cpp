@@ -149,7 +149,7 @@ TEST(PyShortTextFastPath, ReplaceMemoryErrorAtTheSameBound) {
   PyResult made = method(receiver, "replace", present);
   py_mem_set_limit(saved);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
+  EXPECT_EQ(failed.error(), py_memory_error());
   ASSERT_TRUE(absent);
   EXPECT_TRUE(absent->same_object(receiver));
   ASSERT_TRUE(made);
@@ -173,7 +173,7 @@ TEST(PyShortTextFastPath, JoinMemoryErrorAtTheSameBound) {
   const std::int64_t after_made = py_mem_live();
   py_mem_set_limit(saved);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
+  EXPECT_EQ(failed.error(), py_memory_error());
   EXPECT_EQ(after_failed, before);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->str_view(), "the quick brown fox jumps");
@@ -214,7 +214,7 @@ TEST(PyShortTextFastPath, ShortTextsJoinedAtEveryPieceLength) {
           PyResult made = py_add(a, b);
           py_mem_set_limit(saved);
           ASSERT_FALSE(failed);
-          EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
+          EXPECT_EQ(failed.error(), py_memory_error());
           ASSERT_TRUE(made);
           EXPECT_EQ(py_mem_live() - before, static_cast<std::int64_t>(needed));
           ASSERT_TRUE(made->is_str());

@@ -89,7 +89,7 @@ TEST(PySplitFastPath, MemoryErrorAtTheSameBound) {
     PyResult made = py_call_method(receiver, "split", {});
     py_mem_set_limit(saved);
     ASSERT_FALSE(failed) << text;
-    EXPECT_EQ(failed.error(), py_other_error("MemoryError"));
+    EXPECT_EQ(failed.error(), py_memory_error());
     ASSERT_TRUE(made) << text;
     EXPECT_EQ(made->items_read().size(), words);
   }

@@ -310,7 +310,7 @@ TEST(PyStrMethods, UnchangedResultsShareTheReceiver) {
 // --- Result sizes ---
 
 TEST(PyStrMethods, EnormousResultsFailBeforeAllocating) {
-  const std::string memory = "Other(\"MemoryError\")";
+  const std::string memory = "Memory";
   const std::int64_t limit = static_cast<std::int64_t>(k_str_max_chars);
   EXPECT_EQ(call("ab", "center", {I(limit + 1)}), memory);
   EXPECT_EQ(call("ab", "ljust", {I(INT64_MAX)}), memory);

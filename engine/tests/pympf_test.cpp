@@ -627,7 +627,7 @@ TEST_F(Mpf, ModuleDispatch) {
       {53, "linspace", {py_int(0), py_int(1), py_int(0)}, "[]"},
       {53, "linspace", {py_int(2), py_int(1), py_int(1)}, "[2.0]"},
       {53, "linspace", {py_int(0), py_int(1)}, "Type(\"linspace() missing an argument\")"},
-      {53, "linspace", {py_int(0), py_int(1), py_float(1e300)}, "Other(\"MemoryError\")"},
+      {53, "linspace", {py_int(0), py_int(1), py_float(1e300)}, "Memory"},
       {53, "mpc", {py_int(1), py_int(2)}, "(1+2j)"},
       {53, "mpc", {py_complex(0, 1), py_complex(0, 1)}, "(-1+1j)"},
       {53, "mpc", {py_int(1), py_float(-0.0)}, "(1-0j)"},

@@ -123,7 +123,7 @@ TEST(ReliabilityMemory, AppendsStopAtTheBoundAndDropsGiveTheBytesBack) {
     std::size_t n = 0;
     for (; n < 100000 && r; ++n) r = py_list_method(list, "append", std::span(&item, 1));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), py_other_error("MemoryError"));
+    EXPECT_EQ(r.error(), py_memory_error());
     EXPECT_LT(n, 1u << 16);  // 2^16 items take 1.5 MB of storage
     EXPECT_LE(py_mem_live(), std::int64_t{1} << 20);
 
@@ -412,8 +412,8 @@ TEST(HostileTexts, MessagesAndUncheckedFormsStopAtTheBound) {
   const std::string text = py_repr(*big);
   EXPECT_GT(text.size(), 900'000u);
   EXPECT_LE(py_mem_text_bytes(text.size()), std::size_t{1} << 20);
-  EXPECT_EQ(py_repr_quoted(*big).error(), py_other_error("MemoryError"));
-  EXPECT_EQ(py_key_error_of(*big), py_other_error("MemoryError"));
+  EXPECT_EQ(py_repr_quoted(*big).error(), py_memory_error());
+  EXPECT_EQ(py_key_error_of(*big), py_memory_error());
 }
 
 // --- Runs of the driver, measured ---

@@ -1337,5 +1337,131 @@ TEST(TruthFiguresLabels, SweepsNameTheNodeAndKeepTheDominantEntry) {
   EXPECT_TRUE(dominant);
 }
 
+
+// --- Inputs of a user's own size ---
+
+// A connected network of n nodes: a tree whose node i hangs from an earlier node, then `extra` chords,
+// weights 1 to 60, all from a fixed linear congruential sequence.
+std::string user_network(int n, int extra, unsigned seed) {
+  unsigned state = seed;
+  const auto next = [&](int below) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) % static_cast<unsigned>(below));
+  };
+  std::vector<std::array<int, 2>> ends;
+  std::string edges;
+  const auto add = [&](int a, int b) {
+    for (const auto& e : ends)
+      if ((e[0] == a && e[1] == b) || (e[0] == b && e[1] == a)) return;
+    ends.push_back({a, b});
+    edges += (edges.empty() ? "" : "; ") + std::to_string(a) + "-" + std::to_string(b) + " " +
+             std::to_string(1 + next(60));
+  };
+  for (int i = 1; i < n; ++i) add(next(i), i);
+  for (int k = 0; k < extra; ++k) {
+    const int a = next(n), b = next(n);
+    if (a != b) add(std::min(a, b), std::max(a, b));
+  }
+  return edges;
+}
+
+// n numbers from `low` upward, scattered by a fixed sequence, joined with ", ".
+std::string user_values(int n, int low, int spread, unsigned seed, int tenths = 0) {
+  std::string out;
+  unsigned state = seed;
+  for (int i = 0; i < n; ++i) {
+    state = state * 1103515245u + 12345u;
+    const int v = low * (tenths ? 10 : 1) + static_cast<int>((state >> 16) % static_cast<unsigned>(spread * (tenths ? 10 : 1)));
+    out += (i ? ", " : "") + (tenths ? num_format_sig(v / 10.0, 6) : std::to_string(v));
+  }
+  return out;
+}
+
+// An n x n grid of values: a slope with a ripple, or scattered values.
+std::string user_grid(int n, bool scattered) {
+  std::string out;
+  unsigned state = 5;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      state = state * 1103515245u + 12345u;
+      const int v = scattered ? 20 + static_cast<int>((state >> 16) % 80u) : 100 + 3 * (r + c) + (r * 7 + c * 3) % 5;
+      out += std::string(c ? " " : r ? "; " : "") + std::to_string(v);
+    }
+  return out;
+}
+
+std::string user_rook_chain(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) out += std::string(j ? " " : i ? "; " : "") + (std::abs(i - j) == 1 ? "1" : "0");
+  return out;
+}
+
+// Networks of 12 to 20 nodes, 9 x 9 grids and 30 scattered points, as a user types them.
+std::vector<std::string> user_sized_requests() {
+  const std::string x30 = user_values(30, 0, 100, 3, 1), y30 = user_values(30, 0, 100, 4, 1),
+                    z30 = user_values(30, 10, 70, 6, 1);
+  std::vector<std::string> requests;
+  for (const auto& [n, extra, seed] : {std::tuple{12, 4, 1u}, {15, 6, 7u}, {20, 8, 9u}}) {
+    const std::string edges = user_network(n, extra, seed);
+    requests.push_back(R"({"key":"orv_closest_facility","inputs":{"edges":")" + edges + R"(","facilities":"[0, 7]"}})");
+    requests.push_back(R"({"key":"orv_gravity_accessibility","inputs":{"edges":")" + edges + R"(","opportunities":"[)" +
+                       user_values(n, 10, 900, seed) + R"(]","beta":"1","impedance":"power"}})");
+    requests.push_back(R"({"key":"orv_two_step_floating_catchment","inputs":{"edges":")" + edges +
+                       R"(","population":"[)" + user_values(n, 100, 5000, seed) +
+                       R"(]","supply_nodes":"[1, 5, 9]","capacity":"[5, 8, 3]","threshold":"60"}})");
+  }
+  requests.push_back(R"({"key":"orv_bivariate_morans_i","inputs":{"x":")" + user_values(30, 1, 40, 12) + R"(","y":")" +
+                     user_values(30, 1, 40, 13) + R"(","W":")" + user_rook_chain(30) + R"("}})");
+  requests.push_back(R"({"key":"orv_knn_weights","inputs":{"x":")" + x30 + R"(","y":")" + y30 + R"(","k":"3"}})");
+  requests.push_back(R"({"key":"orv_ordinary_kriging","inputs":{"x":")" + x30 + R"(","y":")" + y30 + R"(","z":")" + z30 +
+                     R"(","px":"50","py":"50","model":"spherical","nugget":"0","sill":"300","range":"60"}})");
+  requests.push_back(R"({"key":"orv_empirical_semivariogram","inputs":{"x":")" + x30 + R"(","y":")" + y30 + R"(","z":")" +
+                     z30 + R"(","bin_edges":"0, 10, 20, 30, 40, 50, 60, 70"}})");
+  for (const bool scattered : {false, true}) {
+    const std::string dem = user_grid(9, scattered);
+    requests.push_back(R"({"key":"orv_d8_flow_direction","inputs":{"dem":")" + dem + R"(","cell_size":"10"}})");
+    requests.push_back(R"({"key":"orv_watershed_delineation","inputs":{"dem":")" + dem +
+                       R"(","cell_size":"10","row":"0","col":"0"}})");
+  }
+  return requests;
+}
+
+// On user-sized inputs no text overlaps another or runs off the canvas, and two numbers side by side keep
+// a space between them (so "33" and "29" never read as "3329").
+TEST(TruthLabelsUserSized, TextsKeepApart) {
+  for (const std::string& request : user_sized_requests())
+    for (const DrawnFigure& f : drawn_figures(request)) {
+      const Drawing& d = f.drawing;
+      for (std::size_t i = 0; i < d.texts.size(); ++i) {
+        const PlacedText& t = d.texts[i];
+        EXPECT_TRUE(inside(t.box, d)) << f.slug << ": \"" << t.text << "\" runs past the canvas";
+        for (std::size_t j = i + 1; j < d.texts.size(); ++j) {
+          const PlacedText& u = d.texts[j];
+          EXPECT_FALSE(overlap(t.box, u.box)) << f.slug << ": \"" << t.text << "\" overlaps \"" << u.text << "\"";
+          // On one baseline, a gap under a third of a digit reads as one number.
+          const bool same_row = std::fabs(t.box.bottom - u.box.bottom) < 3;
+          EXPECT_FALSE(same_row && !overlap(t.box, u.box) && gap(t.box, u.box) < 2.5)
+              << f.slug << ": \"" << t.text << "\" runs into \"" << u.text << "\"";
+        }
+      }
+    }
+}
+
+
+// A value's name above the plot is whole where the line fits the note ("…the nearest facility = 1.4",
+// not "Mean distance to the... = 1.4"), and still cut where it would not.
+TEST(TruthLabelsUserSized, NoteNamesWholeWhereTheyFit) {
+  bool seen = false;
+  for (const DrawnFigure& f : drawn_figures(R"({"key":"orv_closest_facility","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4","facilities":"[0, 3]"}})"))
+    for (const PlacedText& t : f.drawing.texts)
+      if (t.class_name == "kop-mt" && t.text.starts_with("Mean distance")) {
+        EXPECT_EQ(t.text, "Mean distance to the nearest facility = 1.4") << f.slug;
+        EXPECT_TRUE(inside(t.box, f.drawing)) << f.slug;
+        seen = true;
+      }
+  EXPECT_TRUE(seen);
+}
+
 }  // namespace
 }  // namespace telvar::model

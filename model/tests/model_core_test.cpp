@@ -107,7 +107,7 @@ TEST(ModelRangeInts, Ranges) {
   EXPECT_EQ(run([] { return orv_range_ints(3, 0); }), "[]");
   EXPECT_EQ(run([] { return orv_range_ints(5, -2, -3); }), "[5, 2, -1]");
   EXPECT_EQ(run([] { return orv_range_ints(0, 5, 0); }), "[]");
-  EXPECT_EQ(run([] { return orv_range_ints(0, INT64_MAX); }), "Other(\"MemoryError\")");
+  EXPECT_EQ(run([] { return orv_range_ints(0, INT64_MAX); }), "Memory");
 }
 
 // --- Rounding ---

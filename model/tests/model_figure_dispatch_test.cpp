@@ -1,4 +1,4 @@
-// The model's figure entry: the routing table covers the model's 99 capabilities once each, in byte
+// The model's figure entry: the routing table covers the model's capabilities once each, in byte
 // order; rows call their builders in order on one context and keep every figure they give; keys match
 // exactly.
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ std::vector<std::string> builder_names(const MfigRow& row) {
 
 TEST(ModelFigureDispatch, RoutesEveryCapabilityOnceInByteOrder) {
   const std::span<const MfigRow> table = mfig_routes();
-  ASSERT_EQ(table.size(), 99u);
+  ASSERT_EQ(table.size(), model_get().procedures.size());
   for (std::size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].id, table[i].id) << table[i].id;
   std::set<std::string> pack_keys, routed;
   for (const Capability& cap : model_get().procedures) pack_keys.insert(cap.key);

@@ -69,7 +69,7 @@ TEST(ModelFigureTerrain, D8CodesAndRasterLayout) {
   const struct {
     std::size_t rows, cols;
     double cell, x0;
-  } layouts[] = {{3, 3, 80, 140}, {4, 5, 75, 72.5}, {20, 20, 15, 110}};
+  } layouts[] = {{3, 3, 80, 140}, {4, 5, 75, 72.5}, {9, 9, 40, 80}, {20, 20, 22, 40}};
   for (const auto& l : layouts) {
     const FlowGridLayout got = mfig_flow_grid_layout(l.rows, l.cols);
     EXPECT_DOUBLE_EQ(got.cell, l.cell) << l.rows << " x " << l.cols;

@@ -82,7 +82,7 @@ TEST(NumbersPastRange, NoDocumentedFormAtTheEdgesOfTheRangeIsAnInternalError) {
       }
     }
   }
-  EXPECT_EQ(keys.size(), 99u);
+  EXPECT_EQ(keys.size(), model_get().procedures.size());
   EXPECT_GT(solves, 1000);
 }
 

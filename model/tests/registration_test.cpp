@@ -415,8 +415,8 @@ TEST(ModelRunAndCheck, ARefusedAllocationIsARefusalNotADefect) {
   const CoercedInputs inputs = {{"x", Coerced::number(1.0)}, {"items", Coerced::vector({2.0})}};
   PyResult thrown = run_guarded([]() -> V { throw std::bad_alloc(); });
   ASSERT_FALSE(thrown);
-  EXPECT_EQ(thrown.error(), py_other_error("MemoryError"));
-  for (PyResult first : {std::move(thrown), PyResult(py_other_error("MemoryError"))}) {
+  EXPECT_EQ(thrown.error(), py_memory_error());
+  for (PyResult first : {std::move(thrown), PyResult(py_memory_error())}) {
     const ProcedureResult result = orv_run_and_check(sum, std::move(first), inputs);
     ASSERT_TRUE(result.is_error());
     EXPECT_EQ(result.as_error().message, k_memory_refused_message);

@@ -10,8 +10,10 @@
 //
 // With --rows it writes the model's procedure table instead (procedure_table.h): the capabilities' inputs
 // from the data, each capability's compute and fixed texts from the procedure row in its file under DIR.
+// With --figure-routes it writes the model's figure routing table (figure_routes.h) from the routes the
+// builders' headers under DIR declare.
 //
-// usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR] [--strict]
+// usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR | --figure-routes DIR] [--strict]
 //
 // --- Forms ---
 // --- Checks of the counts ---
@@ -33,6 +35,7 @@
 #include "base/json.h"
 #include "solve/engine_start.h"
 #include "solve/pack.h"
+#include "figure_routes.h"
 #include "procedure_table.h"
 #include "sources.h"
 
@@ -561,7 +564,8 @@ PackLayout pack_layout(std::string_view text, const Json& pack, const fs::path& 
 struct Options {
   fs::path data;
   fs::path out;
-  fs::path rows;  // set: write the procedure table
+  fs::path rows;    // set: write the procedure table
+  fs::path routes;  // set: write the figure routing table
   bool strict = false;
 };
 
@@ -576,6 +580,8 @@ std::optional<Options> read_options(int argc, char** argv) {
       opt.out = argv[++i];
     } else if (std::strcmp(argv[i], "--rows") == 0 && i + 1 < argc) {
       opt.rows = argv[++i];
+    } else if (std::strcmp(argv[i], "--figure-routes") == 0 && i + 1 < argc) {
+      opt.routes = argv[++i];
     } else {
       return std::nullopt;
     }
@@ -603,6 +609,10 @@ int assemble_procedure_table(const Options& opt) {
 
 int assemble(const Options& opt) {
   if (!opt.rows.empty()) return assemble_procedure_table(opt);
+  if (!opt.routes.empty()) {
+    write_file(opt.out, figure_route_source(read_capabilities(opt.data / "capabilities"), read_figure_routes(opt.routes)));
+    return 0;
+  }
   const std::vector<CapabilityFile> caps = read_capabilities(opt.data / "capabilities");
 
   Json pack = read_json(opt.data / "pack.json");
@@ -687,9 +697,10 @@ int assemble(const Options& opt) {
 }  // namespace
 
 constexpr const char* k_usage =
-    "usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR] [--strict]\n"
+    "usage: telvar-assemble --data DIR --out FILE.cpp [--rows DIR | --figure-routes DIR] [--strict]\n"
     "Builds the embedded model pack, catalog and model index from the model data in DIR into FILE.cpp;\n"
-    "with --rows DIR, the procedure table from the capabilities' rows instead. --strict ends the run\n"
+    "with --rows DIR, the procedure table from the capabilities' rows instead; with --figure-routes DIR,\n"
+    "the figure routing table from the builders' routes. --strict ends the run\n"
     "(status 1) when the data is incomplete.\n";
 
 int main(int argc, char** argv) {

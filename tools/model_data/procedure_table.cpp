@@ -1,12 +1,10 @@
 #include "procedure_table.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <optional>
 
-// --- Reading the rows ---
-// --- Writing the table ---
+#include "declarations.h"
 
 namespace telvar::assemble {
 
@@ -16,70 +14,8 @@ namespace {
 
 constexpr std::string_view k_row_marker = "procedure_row<";
 
-// The text with every comment blanked out (new lines kept, so that offsets keep their line), and string
-// and character literals left as they are.
-std::string without_comments(std::string_view text) {
-  std::string out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (out[i] == '"' || out[i] == '\'') {
-      const char quote = out[i];
-      for (++i; i < out.size() && out[i] != quote; ++i)
-        if (out[i] == '\\') ++i;
-    } else if (out.compare(i, 2, "//") == 0) {
-      for (; i < out.size() && out[i] != '\n'; ++i) out[i] = ' ';
-    } else if (out.compare(i, 2, "/*") == 0) {
-      for (; i < out.size() && out.compare(i, 2, "*/") != 0; ++i)
-        if (out[i] != '\n') out[i] = ' ';
-      if (i < out.size()) out[i] = out[i + 1] = ' ';
-    }
-  }
-  return out;
-}
-
-// A reader of one row: `procedure_row<compute>("key", "text", ...)`, white space allowed between tokens.
-class RowReader {
- public:
-  RowReader(std::string_view text, std::size_t at) : text_(text), at_(at) {}
-
-  bool skip(std::string_view token) {
-    skip_space();
-    if (text_.substr(at_, token.size()) != token) return false;
-    at_ += token.size();
-    return true;
-  }
-
-  std::optional<std::string> identifier() {
-    skip_space();
-    const std::size_t start = at_;
-    while (at_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '_')) ++at_;
-    if (at_ == start || std::isdigit(static_cast<unsigned char>(text_[start]))) return std::nullopt;
-    return std::string(text_.substr(start, at_ - start));
-  }
-
-  // A plain string literal: printable ASCII without quotes or backslashes, as keys and texts are.
-  std::optional<std::string> literal() {
-    if (!skip("\"")) return std::nullopt;
-    const std::size_t start = at_;
-    while (at_ < text_.size() && text_[at_] != '"') {
-      const unsigned char c = static_cast<unsigned char>(text_[at_]);
-      if (c < 0x20 || c >= 0x7F || c == '\\') return std::nullopt;
-      ++at_;
-    }
-    if (at_ == text_.size()) return std::nullopt;
-    return std::string(text_.substr(start, at_++ - start));
-  }
-
- private:
-  void skip_space() {
-    while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
-  }
-
-  std::string_view text_;
-  std::size_t at_;
-};
-
 std::optional<DeclaredRow> read_row(std::string_view text, std::size_t at) {
-  RowReader in(text, at + k_row_marker.size());
+  DeclarationReader in(text, at + k_row_marker.size());
   DeclaredRow row;
   std::optional<std::string> compute = in.identifier();
   if (!compute || !in.skip(">") || !in.skip("(")) return std::nullopt;
@@ -125,7 +61,7 @@ std::vector<DeclaredRow> read_procedure_rows(const fs::path& folder) {
     if (entry.path().extension() != ".cpp") continue;
     const std::string text = without_comments(read_file(entry.path()));
     for (std::size_t at = text.find(k_row_marker); at != std::string::npos; at = text.find(k_row_marker, at + 1)) {
-      const std::size_t line = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+      const std::size_t line = line_of(text, at);
       std::optional<DeclaredRow> row = read_row(text, at);
       if (!row)
         throw DataFault{entry.path().string() + ":" + std::to_string(line) +

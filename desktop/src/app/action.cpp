@@ -234,10 +234,18 @@ struct Apply {
     return done();
   }
   Applied operator()(const act::Scroll& a) const {
-    if (!app.last_rects.scroll_offsets.contains(a.region))
-      return fail(fmt::format("the {} region is not on screen", a.region));
-    app.scroll_request = ScrollRequest{a.region, static_cast<std::uint8_t>(a.by.kind), a.by.points};
-    return done();
+    const auto& areas = app.last_rects.scroll_offsets;
+    std::string region = a.region;
+    // The home page is the model's list of topics, whose card is the "model" area.
+    if (region == "home" && std::holds_alternative<HomePage>(app.page)) region = "model";
+    Json result;
+    if (!areas.contains(region)) {
+      if (!areas.contains(k_page_scroll)) return fail(fmt::format("the {} region is not on screen", a.region));
+      result = Json::object({{"note", Json(fmt::format("the {} region is not on screen; the page scrolled", a.region))}});
+      region = k_page_scroll;
+    }
+    app.scroll_request = ScrollRequest{region, static_cast<std::uint8_t>(a.by.kind), a.by.points};
+    return result;
   }
   Applied operator()(const act::Resize& a) const {
     platform_window_resize(a.width, a.height);

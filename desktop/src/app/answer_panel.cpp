@@ -42,6 +42,26 @@ std::string app_answer_time_text(double elapsed_ms) {
   return fmt::format("{} on this computer", fmt::format("{} ms", number));
 }
 
+std::string app_answer_shown_unit(std::string_view unit) {
+  static constexpr std::array<std::string_view, 10> k_raised = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+  std::string out;
+  for (std::size_t i = 0; i < unit.size(); ++i) {
+    std::size_t digits = i + 1;
+    const bool minus = digits < unit.size() && unit[digits] == '-';
+    if (minus) ++digits;
+    std::size_t end = digits;
+    while (end < unit.size() && unit[end] >= '0' && unit[end] <= '9') ++end;
+    if (unit[i] != '^' || end == digits) {
+      out += unit[i];
+      continue;
+    }
+    if (minus) out += "⁻";
+    for (std::size_t d = digits; d < end; ++d) out += k_raised[static_cast<std::size_t>(unit[d] - '0')];
+    i = end - 1;
+  }
+  return out;
+}
+
 std::string app_answer_shown_value(std::string_view text) {
   constexpr std::size_t k_most_chars = 1500;
   if (unicode::utf8_count(text) <= k_most_chars) return std::string(text);
@@ -121,7 +141,7 @@ void value_block(const ValueView& v, float value_size, std::string_view unit_gap
   wrapped_in(shown, value_size, text, wrap_width, FontFamily::Bold);
   if (!v.unit.empty()) {
     ImGui::SameLine(0, 0);
-    app_label(std::string(unit_gap) + v.unit, FontFamily::Proportional, unit_size, muted);
+    app_label(std::string(unit_gap) + app_answer_shown_unit(v.unit), FontFamily::Proportional, unit_size, muted);
   }
   ImGui::EndGroup();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", v.raw.c_str());

@@ -26,6 +26,9 @@ std::string app_answer_time_text(double elapsed_ms);
 // A value text of more than 1500 characters cut to its first 1500, a blank and "…".
 std::string app_answer_shown_value(std::string_view text);
 
+// A unit as a reader writes it: powers raised ("m^2" is m², "s^-1" is s⁻¹); the rest as it is.
+std::string app_answer_shown_unit(std::string_view unit);
+
 // The first value in its tall layout from a rectangle 170 points high on, else compact.
 bool app_answer_tall(float rectangle_height);
 

@@ -151,6 +151,10 @@ struct ModelPage {
 using Page = std::variant<HomePage, ModelPage, std::unique_ptr<CapPage>>;
 
 // The scroll that the automation asked for: kind 0 by `amount` points, 1 to the top, 2 to the bottom.
+// The scroll area of the page as a whole, which no step names: a step naming a region that is not on
+// screen moves it.
+inline constexpr std::string_view k_page_scroll = "page";
+
 struct ScrollRequest {
   std::string region;
   std::uint8_t kind = 0;
@@ -183,6 +187,9 @@ struct App {
   ElementRects rects;
   ElementRects last_rects;
   std::optional<ScrollRequest> scroll_request;
+  // A scroll of the page taken this frame, which the figures' own scrolling list follows (its figures
+  // would stay below the fold of a small window otherwise).
+  std::optional<ScrollRequest> page_scrolled;
   bool automated = false;
   std::optional<Reading> reading;
   std::optional<NotReadBanner> not_read;

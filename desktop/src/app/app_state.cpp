@@ -92,7 +92,10 @@ void app_open_reading(App& app, std::string_view model_id, std::string_view cap_
     return is_input(field) && value_of(field) != nullptr;
   });
   const bool answered = read != nullptr && read->answered;
-  if (filled == 0 && !(same && answered) && kept.empty()) {
+  // Values the question wrote but the reading could not place: the worked example would answer a question
+  // nobody asked, so the inputs are emptied instead.
+  const bool own_values_lost = read != nullptr && !answered && !read->unplaced.empty();
+  if (filled == 0 && !(same && answered) && kept.empty() && !own_values_lost) {
     app_start_compute(app);
     return;
   }

@@ -320,6 +320,18 @@ void capability_page(App& app, const Palette& palette, CapPage& page, float x0, 
 // --- The panel ---
 
 void app_central_panel(App& app, const Palette& palette) {
+  // The page itself scrolls when the window is too small for its cards; a scroll step that names a
+  // region not on screen moves the page (see the Scroll action), so that what lies below the fold can
+  // be shown. The page is remembered as a scroll area only while it has somewhere to scroll.
+  app.page_scrolled.reset();
+  if (app.scroll_request && app.scroll_request->region == k_page_scroll) app.page_scrolled = app.scroll_request;
+  if (const std::optional<float> offset = app_scroll_area(app, k_page_scroll)) ImGui::SetScrollY(*offset);
+  struct RememberPage {
+    App& app;
+    ~RememberPage() {
+      if (ImGui::GetScrollMaxY() > 0) app_remember_scroll(app, k_page_scroll, ImGui::GetScrollY());
+    }
+  } remember_page{app};
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const ImVec2 room = ImGui::GetContentRegionAvail();
   const float x0 = start.x, x1 = start.x + room.x, bottom = start.y + room.y;

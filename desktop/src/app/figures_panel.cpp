@@ -66,7 +66,7 @@ std::string app_figure_position_text(std::size_t index, std::size_t count) {
 
 FigureDrawing app_figure_drawing(const App& app) {
   const float ppp = app.context != nullptr ? app_pixels_per_point(*app.context) : 1.0f;
-  return FigureDrawing{ppp, app.dark, app.compute_job, app.worker_tx, app.redraw};
+  return FigureDrawing{ppp, app.dark, app.compute_job, app.worker_tx, app.redraw, app.page_scrolled};
 }
 
 namespace {
@@ -136,7 +136,8 @@ float cell_needed(const FigureView& view, UiRect cell, bool titled) {
 
 // Contents `height` points high laid out in `area`: in place when they fit, else in a scrolling area of
 // their own. `draw` gets the rectangle to lay them out in.
-void scrolling(UiRect area, float height, const char* id, const std::function<void(UiRect)>& draw) {
+void scrolling(UiRect area, float height, const char* id, const std::function<void(UiRect)>& draw,
+               const std::optional<ScrollRequest>& scrolled) {
   if (height <= area.bottom - area.top + 0.5f) {
     draw(area);
     return;
@@ -145,6 +146,10 @@ void scrolling(UiRect area, float height, const char* id, const std::function<vo
   // A size of 0 would fill the rest of the window.
   ImGui::BeginChild(id, ImVec2(std::max(area.right - area.left, 1.0f), std::max(area.bottom - area.top, 1.0f)), false,
                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  if (scrolled) {
+    const float by = scrolled->kind == 0 ? ImGui::GetScrollY() + scrolled->amount : scrolled->kind == 1 ? 0.0f : 1e7f;
+    ImGui::SetScrollY(std::max(by, 0.0f));
+  }
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   draw(UiRect{at.x, at.y, at.x + width, at.y + height});
@@ -318,7 +323,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
       draw_chips(palette, page, chips, ImVec2(inner.left, inner.top), rects, events);
       const UiRect cell{inner.left, inner.top + chips.height + k_below_chips, inner.right, inner.bottom};
       figure_cell(palette, page.figures[shown], shown, cell, false, {}, drawing, rects, events);
-    });
+    }, drawing.scrolled);
     return;
   }
   float cell_height = arrangement.cell_height;
@@ -334,7 +339,7 @@ void app_figures_panel(const Palette& palette, UiRect rect, CapPage& page, const
       figure_cell(palette, page.figures[i], i, {left, top, left + arrangement.cell_width, top + cell_height}, true,
                   titles[i], drawing, rects, events);
     }
-  });
+  }, drawing.scrolled);
 }
 
 // --- Enlarged figure ---

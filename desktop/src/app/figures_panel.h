@@ -39,6 +39,7 @@ struct FigureDrawing {
   std::uint64_t job = 0;
   const WorkerSender& tx;
   const RedrawHandle& redraw;
+  std::optional<ScrollRequest> scrolled = std::nullopt;  // the page's scroll this frame, for the figures' list
 };
 // The App's: its window's pixels per point (1 without a GUI context), theme, compute job and workers.
 FigureDrawing app_figure_drawing(const App& app);

@@ -31,8 +31,12 @@ ImVec2 app_chip_size(ImVec2 text_size) {
 }
 
 ChipColours app_chip_colours(const Palette& p, bool selected) {
+  // The selected label is a deeper (light) or paler (dark) accent than the brand's: the plain accent
+  // reads at only 4.5 : 1 on the pink fill, and small text drawn smooth measures below that; this one
+  // reads at 6.4 : 1 or more, as the muted text does on every fill.
   if (selected)
-    return {p[PaletteColour::accent], p[PaletteColour::accent_soft], colour_faded(p[PaletteColour::accent], 0.5f)};
+    return {p.dark ? rgb_hex(0xf57fab) : rgb_hex(0xa01148), p[PaletteColour::accent_soft],
+            colour_faded(p[PaletteColour::accent], 0.5f)};
   return {p[PaletteColour::text], p[PaletteColour::raised], p[PaletteColour::border]};
 }
 
@@ -43,7 +47,23 @@ PrimaryColours app_primary_button_colours(const Palette& p, bool enabled) {
 
 Colour app_primary_button_shade(bool held) { return rgba(0, 0, 0, held ? 40 : 18); }
 
-std::string app_section_heading_text(std::string_view text) { return unicode::upper(text); }
+std::string app_section_heading_text(std::string_view text) { return app_capitals(text); }
+
+std::string app_capitals(std::string_view text) {
+  const auto greek = [](char32_t c) { return (c >= 0x370 && c <= 0x3FF) || (c >= 0x1F00 && c <= 0x1FFF); };
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0, run = 0;  // run: where the text not yet copied starts
+  while (pos < text.size()) {
+    const std::size_t at = pos;
+    const char32_t c = unicode::utf8_next(text, pos);
+    if (!greek(c)) continue;
+    out += unicode::upper(text.substr(run, at - run));
+    out.append(text.substr(at, pos - at));
+    run = pos;
+  }
+  return out + unicode::upper(text.substr(run));
+}
 
 ListRowLayout app_list_row_layout(ImVec2 top_left, float width) {
   ListRowLayout row;

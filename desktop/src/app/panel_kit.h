@@ -79,6 +79,9 @@ Colour app_primary_button_shade(bool held);
 
 // "Holds when" -> "HOLDS WHEN" (Unicode upper-casing).
 std::string app_section_heading_text(std::string_view text);
+// Text in capitals for headings and kickers: Greek letters keep their case, for they are symbols here
+// (φ is a latitude, Φ something else).
+std::string app_capitals(std::string_view text);
 
 struct ListRowLayout {
   ImVec2 min, max;              // the clickable area, the available width by 27 high

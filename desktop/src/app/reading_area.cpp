@@ -37,6 +37,8 @@ std::string app_reading_values_text(const ReadAs& reading, bool own_page) {
 
 bool app_reading_message_shown(const ReadAs& reading, bool own_page, const AnswerView* answer, bool own_values) {
   if (!own_page || reading.answered || reading.message.empty()) return false;
+  // Values the question wrote that went nowhere are named even beside an answer from the others.
+  if (!reading.unplaced.empty()) return true;
   if (answer != nullptr && answer->solved && own_values) return false;
   const bool shown_by_answer = answer != nullptr && !answer->solved &&
                                unicode::trim_white_space(answer->message) == unicode::trim_white_space(reading.message);

@@ -282,7 +282,7 @@ namespace {
 
 // The rows and columns of `cut` out of the picture.
 WindowPicture cut_out(const WindowPicture& picture, const PixelRect& cut) {
-  WindowPicture part{cut.width, cut.height, {}};
+  WindowPicture part{cut.width, cut.height, {}, {}};
   part.rgba.reserve(std::size_t{cut.width} * cut.height * 4);
   for (std::uint32_t row = cut.y; row < cut.y + cut.height; ++row) {
     const auto from = picture.rgba.begin() + static_cast<std::ptrdiff_t>((std::size_t{row} * picture.width + cut.x) * 4);
@@ -300,13 +300,17 @@ bool picture_has_pixels(const WindowPicture& picture) {
   return pixels != 0 && picture.rgba.size() == pixels * 4;
 }
 
+StepResult no_pixels(const WindowPicture& picture) {
+  return failed(picture.missing.empty() ? std::string("the picture has no pixels") : picture.missing);
+}
+
 struct UsePicture {
   StepRunner& runner;
   const App& app;
   const WindowPicture& picture;
 
   StepResult operator()(const runner::StartRecording& start) const {
-    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (!picture_has_pixels(picture)) return no_pixels(picture);
     RecordStartSettings settings{start.file, start.fps, start.hold, start.show_pointer, start.frames_mode};
     auto recording = record_start(settings, app.dark, record_picture_of(picture));
     if (!recording) return failed(recording.error());
@@ -319,7 +323,7 @@ struct UsePicture {
                          {"fps", Json(start.fps)}});
   }
   StepResult operator()(const runner::StepFrames& frames) const {
-    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (!picture_has_pixels(picture)) return no_pixels(picture);
     if (runner.recording) {
       record_set_picture(*runner.recording, record_picture_of(picture));
       action_note_page_heading(*runner.recording, app);
@@ -330,7 +334,7 @@ struct UsePicture {
   }
 
   StepResult operator()(const runner::SaveScreenshot& purpose) const {
-    if (!picture_has_pixels(picture)) return failed("the picture has no pixels");
+    if (!picture_has_pixels(picture)) return no_pixels(picture);
     if (app.enlarge_missed) return failed(*app.enlarge_missed);
     WindowPicture saved;
     const WindowPicture* shown = &picture;
@@ -543,6 +547,17 @@ struct CarryOut {
     action_report_step(runner, app, made ? StepResult(Json()) : failed(made.error()));
   }
   void operator()(const act::Resize& resize) const {
+    // The video keeps the size it started with: a window of another size would be stretched into it,
+    // round markers drawn as ovals.
+    const ImVec2 size = app.context != nullptr ? app.context->IO.DisplaySize : ImVec2(0, 0);
+    if (runner.recording && (std::fabs(size.x - resize.width) >= 1 || std::fabs(size.y - resize.height) >= 1)) {
+      action_report_step(runner, app,
+                         failed(fmt::format("the window keeps its size of {}x{} while a recording runs, as another "
+                                            "size would stretch the video; give the size with --size, or resize "
+                                            "before \"record start\" or after \"record stop\"",
+                                            std::lround(size.x), std::lround(size.y))));
+      return;
+    }
     StepResult applied = action_apply_ui(app, step.action);
     if (!applied) {
       action_report_step(runner, app, applied);

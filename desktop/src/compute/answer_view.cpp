@@ -165,10 +165,14 @@ std::optional<std::string> filled_explanation(const Explain& explain, const std:
 
 }  // namespace
 
-std::string compute_person_message(std::string_view message, std::string_view key, std::string_view title) {
+std::string compute_person_message(std::string_view message, std::string_view example, std::string_view key,
+                                   std::string_view title) {
   std::string out(message);
-  constexpr std::string_view k_example_call = " Example: solve(";
-  if (const std::size_t at = out.find(k_example_call); at != std::string::npos) out.erase(at);
+  // The call the engine quotes for a script: the page shows its inputs instead.
+  if (!example.empty()) {
+    const std::string quoted = " Example: " + std::string(example) + ".";
+    if (out.ends_with(quoted)) out.erase(out.size() - quoted.size());
+  }
   if (key.empty() || title.empty()) return out;
   const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
   for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at)) {
@@ -194,7 +198,8 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
   view.solved = view.outcome == "SOLVED";
   const CapData* cap = catalog ? catalog_cap(*catalog, spec.key) : nullptr;
   if (const std::string* message = answer.find_string("message"))
-    view.message = compute_person_message(*message, spec.key, cap ? std::string_view(cap->name) : std::string_view());
+    view.message = compute_person_message(*message, answer.string_or("example"), spec.key,
+                                          cap ? std::string_view(cap->name) : std::string_view());
   if (!view.solved) return view;
 
   const Explain* explain = catalog ? catalog_explain(*catalog, spec.key) : nullptr;

@@ -74,9 +74,10 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
                                const Json& explain_inputs);
 
 // An engine message as a person reads it: the capability named by its title instead of its key, and
-// without the example call ("Example: solve('orv_…', …).") that the engine's missing-input message
-// ends in. Any other text passes unchanged; an empty title keeps the key.
-std::string compute_person_message(std::string_view message, std::string_view key, std::string_view title);
+// without the example call that the engine's missing-input message ends in (" Example: {example}.",
+// the answer's "example"). Any other text passes unchanged; an empty title keeps the key.
+std::string compute_person_message(std::string_view message, std::string_view example, std::string_view key,
+                                   std::string_view title);
 
 // Computes the form once on this thread. Never fails: every failure is an outcome and message.
 AnswerView compute_answer(const ModelEntry& entry, const CapSpec& spec);

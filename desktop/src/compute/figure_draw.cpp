@@ -28,6 +28,7 @@
 #include "figures/entry.h"
 #include "figures/text_width.h"
 #include "solve/pack.h"
+#include "platform/platform_thread.h"
 #include "theme/figure_fonts.h"
 
 namespace telvar::desktop {
@@ -542,7 +543,10 @@ constexpr std::uint32_t k_max_side = 4096;
 
 // Text is laid out by pango through this thread's default font map; it is pointed at the font set's
 // embedded faces before every drawing, so no picture ever shows a font of the computer.
-void compute_use_svg_fonts(const SvgOptions& fonts) {
+bool compute_use_svg_fonts(const SvgOptions& fonts) {
+  // Two threads, and room for the layout and a figure's pixels beside them.
+  constexpr std::size_t k_layout_threads = 2, k_layout_room = std::size_t{64} << 20;
+  if (!platform::memory_room_for(k_layout_threads, k_layout_room)) return false;
   struct FontMaps {
     std::vector<std::pair<FcConfig*, PangoFontMap*>> maps;  // one per font set
     ~FontMaps() {
@@ -559,6 +563,7 @@ void compute_use_svg_fonts(const SvgOptions& fonts) {
     found = std::prev(own.maps.end());
   }
   pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(found->second));
+  return true;
 }
 
 namespace {
@@ -650,7 +655,7 @@ double room_of(std::string_view head, double width, double height) {
 constexpr double k_nudge_most = 24;
 
 std::string compute_fit_texts(std::string_view svg) {
-  compute_use_svg_fonts(data_figure_fonts_mono());
+  if (!compute_use_svg_fonts(data_figure_fonts_mono())) return std::string(svg);
   PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
   PangoLayout* layout = pango_layout_new(context);
   const std::string_view root = svg.substr(0, svg.find('>'));
@@ -787,7 +792,7 @@ std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark,
   if (least_text > 0 && scale > 0) guarded = compute_least_text_size(guarded, least_text / scale);
   guarded = compute_visible_underscores(compute_fit_texts(guarded));
   const SvgOptions& options = data_figure_fonts_mono();
-  compute_use_svg_fonts(options);
+  if (!compute_use_svg_fonts(options)) return std::nullopt;
 
   GError* error = nullptr;
   RsvgHandle* handle =
@@ -806,6 +811,12 @@ std::optional<FigureBitmap> compute_draw_figure(std::string_view svg, bool dark,
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(bitmap.width),
                                                         static_cast<int>(bitmap.height));
+  // A surface the system gave no memory for has no pixels to read.
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return std::nullopt;
+  }
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   const RsvgRectangle viewport{0, 0, size[0], size[1]};

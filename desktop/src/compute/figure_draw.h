@@ -80,7 +80,9 @@ std::string compute_least_text_size(std::string_view svg, double least);
 // --- Drawing ---
 
 // Points this thread's text layout at the embedded faces of `fonts` (one font map per set and thread).
-void compute_use_svg_fonts(const SvgOptions& fonts);
+// False, with nothing to be laid out, when the memory for the threads pango starts to match a new look of
+// a text is not there: glib ends the program when one of them cannot start.
+bool compute_use_svg_fonts(const SvgOptions& fonts);
 
 // Texts that the figure fonts lay out wider than their room on the canvas (at the sizes the document
 // gives them), cut at a word by fig_cut_at_word; a centred one first moves sideways when that is enough.

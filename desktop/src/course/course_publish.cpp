@@ -73,6 +73,21 @@ std::string lesson_thumbnail_kicker(const Json& lesson, std::uint32_t number, st
   return text_or(member_at(lesson, {"thumbnail", "kicker"}), fmt::format("Lesson {} of {}", number, count));
 }
 
+double lesson_thumbnail_moment(double wanted, double seconds, const Json& report) {
+  const double last = std::max(seconds - 0.1, 0.0);
+  double at = std::clamp(std::isfinite(wanted) ? wanted : 0.0, 0.0, last);
+  const Json* cards = report.find("title_cards");
+  if (cards == nullptr || !cards->is_array()) return at;
+  // Cards come in the order they were shown; one may follow another at once.
+  for (const Json& card : cards->items()) {
+    if (!card.is_array() || card.items().size() != 2 || !card.items()[0].is_number() || !card.items()[1].is_number())
+      continue;
+    const double from = card.items()[0].as_double(), to = card.items()[1].as_double();
+    if (at >= from && at < to) at = std::min(to, last);
+  }
+  return at;
+}
+
 std::string lesson_description_text(std::string_view description, std::string_view chapters, bool with_chapters,
                                     std::string_view footer) {
   std::string text(unicode::trim_white_space(description));
@@ -104,7 +119,7 @@ Result<Json, std::string> course_publish_lesson(const LessonRecorded& l) {
   // The frame 40 % into the video unless the lesson names one, never past the last tenth of a second.
   const Json* at = member_at(l.lesson, {"thumbnail", "at"});
   const double wanted = at != nullptr && at->is_number() ? at->as_double() : 0.4 * seconds;
-  const double at_seconds = std::clamp(wanted, 0.0, std::max(seconds - 0.1, 0.0));
+  const double at_seconds = lesson_thumbnail_moment(wanted, seconds, l.report);
   const std::string thumbnail_title = lesson_thumbnail_title(l.lesson, l.slug);
   const std::string kicker = lesson_thumbnail_kicker(l.lesson, l.number, l.count);
   const fs::path thumbnail = l.folder / (l.slug + ".thumbnail.png");

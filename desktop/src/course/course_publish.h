@@ -28,6 +28,11 @@ struct LessonRecorded {
 std::string lesson_thumbnail_title(const Json& lesson, std::string_view slug);
 std::string lesson_thumbnail_kicker(const Json& lesson, std::uint32_t number, std::uint32_t count);
 
+// The moment of the video the thumbnail is drawn over: `wanted` (the lesson's own, else 40 % in), moved
+// past any title card of the report's "title_cards" ([from, to] seconds) it falls in, so that the
+// thumbnail's text never lies over the card's; never past the last tenth of a second.
+double lesson_thumbnail_moment(double wanted, double seconds, const Json& report);
+
 // The lesson result, or the lesson's error text.
 Result<Json, std::string> course_publish_lesson(const LessonRecorded& lesson);
 

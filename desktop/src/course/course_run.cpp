@@ -20,6 +20,7 @@
 #include "diagnostics/identity.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_signals.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 
@@ -220,6 +221,13 @@ int course_run(const fs::path& course_path, const fs::path& out_folder, const st
   const std::vector<std::string> folders = course_lesson_folders(*lessons);
   if (auto fault = course_only_fault(folders, only)) {
     print_error(*fault);
+    return 2;
+  }
+  // Every lesson is recorded as a video and published with pictures taken from it: without ffmpeg a
+  // lesson would record its frames and then fail, its side files having replaced the older video's.
+  if (!lessons->items().empty() && !record_find_ffmpeg()) {
+    print_error("ffmpeg is needed for a course (its lessons are videos, with thumbnails and contact sheets taken from "
+                "them) and was not found: install it, or name it in TELVAR_FFMPEG");
     return 2;
   }
   std::error_code error;

@@ -10,6 +10,7 @@
 
 #include "action/action_readers.h"
 #include "app/action.h"
+#include "app/panel_kit.h"
 #include "base/unicode.h"
 #include "figures/document.h"
 #include "platform/platform_fs.h"
@@ -231,7 +232,7 @@ std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view
   svg += fmt::format(
       "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"32\" font-weight=\"700\" fill=\"#f0347a\" "
       "letter-spacing=\"1\">{}</text>",
-      number(layout.kicker_baseline), k_font, fig_xml_escape(unicode::upper(kicker)));
+      number(layout.kicker_baseline), k_font, fig_xml_escape(app_capitals(kicker)));
   for (std::size_t i = 0; i < layout.lines.size(); ++i)
     svg += fmt::format(
         "<text x=\"64\" y=\"{}\" font-family=\"{}\" font-size=\"{}\" font-weight=\"700\" fill=\"#ffffff\">{}</text>",

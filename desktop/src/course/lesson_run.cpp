@@ -295,7 +295,8 @@ Result<Json, std::string> course_run_lessons(const Json& course, const Json& les
   }
   auto published =
       course_publish_lesson(LessonRecorded{course, lesson, number, count, slug, folder, *reading.report, run_seconds});
-  if (published) return published;
+  // A lesson recorded as frames (ffmpeg went away during the course) gave no video its name.
+  if (published || reading.report->find("frames_folder") != nullptr) return published;
   // The new video has taken its name: an older run's pictures and metadata would describe another one.
   std::vector<std::string> removed;
   for (const char* suffix : {".thumbnail.png", ".contact.png", ".metadata.json"}) {

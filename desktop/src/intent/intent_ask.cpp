@@ -9,7 +9,7 @@
 
 #include "action/action_readers.h"
 #include "base/unicode.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
 #include "search/question_reading.h"
@@ -24,7 +24,7 @@ bool same_number(double a, double b) { return a == b || std::fabs(a - b) <= 1e-9
 bool written_in(const ReadValue& value, const std::vector<IntentWord>& words) {
   if (const std::optional<double> number = action_read_float64(unicode::trim_white_space(value.value))) {
     for (std::size_t i = 0; i < words.size(); ++i)
-      if (const std::optional<IntentNumber> read = intent_read_number(words, i); read && same_number(read->value, *number))
+      if (const std::optional<WrittenNumber> read = written_number_at(words, i); read && same_number(read->value, *number))
         return true;
     return false;
   }

@@ -15,7 +15,6 @@
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
 #include "intent/intent_set.h"
-#include "intent/intent_units.h"
 
 namespace telvar::desktop {
 namespace {
@@ -79,7 +78,7 @@ std::string integer_text(double value) {
 // The clause is words that name an input, then its value, and nothing more.
 bool names_then_value(const std::vector<IntentWord>& words, const IntentScreen& screen) {
   for (std::size_t at = 1; at < words.size(); ++at) {
-    const std::optional<IntentNumber> number = intent_read_number(words, at);
+    const std::optional<WrittenNumber> number = written_number_at(words, at);
     if (!number) continue;
     if (at + number->used != words.size()) return false;
     const std::vector<IntentWord> naming = intent_words_between(words, 0, at);
@@ -92,15 +91,15 @@ bool names_then_value(const std::vector<IntentWord>& words, const IntentScreen& 
 
 IntentMessage intent_divide_by_zero_message() { return {"dividing by zero is not a value"}; }
 
-std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount) {
+std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const WrittenNumber& amount) {
   if (!amount.unit) return amount.value;
   auto checked = intent_check_unit(input, *amount.unit);
   if (auto* message = std::get_if<IntentMessage>(&checked)) return std::move(*message);
   const std::string& unit = std::get<std::string>(checked);
-  const std::optional<Unit> given = intent_engine_unit(unit);
+  const std::optional<Unit> given = written_engine_unit(unit);
   if (!given) return IntentMessage{fmt::format("\"{}\" is not a unit for {}", unicode::echo_cut(unit), input.symbol)};
-  if (intent_in_plain_degrees(input) && intent_is_angle_unit(*given)) return amount.value * given->factor / k_intent_degree;
-  const std::optional<Unit> own = input.unit.empty() ? std::nullopt : intent_engine_unit(input.unit);
+  if (intent_in_plain_degrees(input) && written_is_angle_unit(*given)) return amount.value * given->factor / k_written_degree;
+  const std::optional<Unit> own = input.unit.empty() ? std::nullopt : written_engine_unit(input.unit);
   if (!own) return IntentMessage{fmt::format("{} has no unit to compare {} with", input.symbol, unit)};
   if (given->dimension != own->dimension) {
     return IntentMessage{fmt::format("{} is in {}; {} is another quantity", input.symbol, input.unit, unit)};
@@ -120,7 +119,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
   const bool multiply = intent_has_any_word(words, {"multiplied", "multiply", "times"});
   const bool divide = intent_has_any_word(words, {"divided", "divide"});
   const bool has_number = std::any_of(words.begin(), words.end(), [&](const IntentWord& w) {
-    return intent_read_number({w}, 0).has_value();
+    return written_number_at({w}, 0).has_value();
   });
   const bool move = has_number && intent_has_any_word(words, k_move_words);
   const bool back = move && intent_has_any_word(words, k_back_directions);
@@ -134,10 +133,10 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
   if (!intent_has_change_verb(words) && names_then_value(words, screen)) return IntentNotMine{};
 
   // The amount is the clause's last number; the words left over name the input.
-  std::optional<IntentNumber> amount;
+  std::optional<WrittenNumber> amount;
   std::vector<IntentWord> naming;
   for (std::size_t at = 0; at < words.size();) {
-    if (std::optional<IntentNumber> number = intent_read_number(words, at)) {
+    if (std::optional<WrittenNumber> number = written_number_at(words, at)) {
       at += number->used;
       amount = std::move(number);
       continue;
@@ -202,7 +201,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
     // "to 5 km" is the value; "to 20 km less" is still a change.
     const auto to_value = [&] {
       const std::size_t at = static_cast<std::size_t>(to - words.begin()) + 1;
-      const std::optional<IntentNumber> number = intent_read_number(words, at);
+      const std::optional<WrittenNumber> number = written_number_at(words, at);
       if (!number) return false;
       const std::size_t after = at + number->used;
       return after >= words.size() || (!intent_listed(words[after].lower, k_increase) &&
@@ -219,7 +218,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
   }
   const std::optional<std::string> unit =
       input->has_unit && !input->unit.empty() ? std::optional<std::string>(input->unit) : std::nullopt;
-  const std::string text = input->type == "integer" ? integer_text(value) : intent_format_number(value);
+  const std::string text = input->type == "integer" ? integer_text(value) : written_number_text(value);
   IntentActions answer;
   answer.actions.push_back(intent_set_action(input->symbol, text, unit));
   return answer;

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_screen.h"
 #include "intent/intent_words.h"
 
@@ -19,7 +19,7 @@ IntentAnswer intent_read_change(const std::vector<IntentWord>& words, const Inte
 // without one, "up 30 m" names the input u and "minus 5" is the value -5.
 bool intent_has_change_verb(const std::vector<IntentWord>& words);
 // The amount in the input's unit, or the message why it cannot be compared with it.
-std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const IntentNumber& amount);
+std::variant<double, IntentMessage> intent_convert_amount(const IntentField& input, const WrittenNumber& amount);
 IntentMessage intent_divide_by_zero_message();
 
 }  // namespace telvar::desktop

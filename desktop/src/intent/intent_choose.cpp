@@ -1,4 +1,5 @@
 #include "intent/intent_choose.h"
+#include "intent/intent_lexicon.h"
 
 #include <algorithm>
 #include <array>
@@ -50,9 +51,11 @@ IntentAnswer read_readings(const Words& words, const IntentScreen& screen) {
 
 std::span<const std::string_view> intent_search_phrases() { return k_search_phrases; }
 
-IntentAnswer intent_read_search(const Words& words) {
+IntentAnswer intent_read_search(const Words& words, std::string_view view) {
   const auto covered = intent_leading_phrase_words(words, k_search_phrases);
   if (!covered) return IntentNotMine{};
+  // On a capability page "where are the hot spots" asks about the page: answered from it, never a search.
+  if (view == "capability" && intent_is_question_opener(words[0].lower)) return IntentNotMine{};
   Words rest;
   for (std::size_t i = *covered; i < words.size(); ++i)
     if (words[i].lower != "?") rest.push_back(words[i]);

@@ -16,7 +16,7 @@ namespace telvar::desktop {
 
 // The search phrases, in their order.
 std::span<const std::string_view> intent_search_phrases();
-IntentAnswer intent_read_search(const std::vector<IntentWord>& words);
+IntentAnswer intent_read_search(const std::vector<IntentWord>& words, std::string_view view);
 IntentAnswer intent_read_choose(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // The entry the words name; `count` is what "last" and "bottom" name.
 std::optional<std::uint64_t> intent_read_ordinal(const std::vector<IntentWord>& words, std::uint64_t count);

@@ -13,7 +13,7 @@
 #include "intent/intent_inputs.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
@@ -60,13 +60,18 @@ IntentInputFound find_scalar(const IntentScreen& screen, const Words& words) {
 
 // --- Several values ---
 
-// The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude.
-std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair(const std::vector<IntentField>& fields) {
+// The inputs of a point: px and py, x0 and y0, x and y, or a latitude and its longitude. Of several
+// pairs, the one whose meanings share a word with the sentence ("start at ...": the start point's), else
+// the first.
+using FieldPair = std::pair<const IntentField*, const IntentField*>;
+
+std::vector<FieldPair> coordinate_pairs(const std::vector<IntentField>& fields) {
   const auto number_field = [&](const std::string& symbol) -> const IntentField* {
     for (const IntentField& f : fields)
       if (intent_is_scalar(f) && intent_word_key(f.symbol) == symbol) return &f;
     return nullptr;
   };
+  std::vector<FieldPair> pairs;
   for (const IntentField& f : fields) {
     if (!intent_is_scalar(f)) continue;
     const std::string s = intent_word_key(f.symbol);
@@ -75,34 +80,80 @@ std::optional<std::pair<const IntentField*, const IntentField*>> coordinate_pair
     else if (s.starts_with('x')) other = "y" + s.substr(1);
     else if (s.starts_with("lat")) other = "lon" + s.substr(3);
     if (other.empty()) continue;
-    if (const IntentField* second = number_field(other)) return std::pair{&f, second};
+    if (const IntentField* second = number_field(other)) pairs.emplace_back(&f, second);
   }
-  return std::nullopt;
+  return pairs;
 }
 
-std::optional<IntentNumber> number_of(std::string_view text) { return intent_read_number({intent_word(text)}, 0); }
+std::optional<FieldPair> coordinate_pair(const std::vector<IntentField>& fields, const Words& words) {
+  const std::vector<FieldPair> pairs = coordinate_pairs(fields);
+  if (pairs.empty()) return std::nullopt;
+  static constexpr std::string_view k_plain[] = {"latitu", "longit", "decima", "degree", "point", "coordi", "the", "of"};
+  std::vector<std::size_t> named;
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    for (const std::string& key : intent_text_keys(pairs[p].first->meaning)) {
+      if (std::find(std::begin(k_plain), std::end(k_plain), key) != std::end(k_plain)) continue;
+      if (intent_any_word_key(words, key)) {
+        named.push_back(p);
+        break;
+      }
+    }
+  }
+  const auto chosen = named.size() == 1 ? pairs[named.front()] : pairs.front();
+  // "end at ..." on a page whose only point is the start is not a value for it.
+  static constexpr std::array<std::array<std::string_view, 5>, 2> k_roles = {{
+      {"start", "origin", "begin", "source", "depart"},
+      {"end", "destin", "finish", "target", "arriva"},
+  }};
+  const std::vector<std::string> meaning = intent_text_keys(chosen.first->meaning);
+  for (const auto& role : k_roles) {
+    const bool said = std::any_of(role.begin(), role.end(), [&](std::string_view k) { return intent_any_word_key(words, k); });
+    const bool meant = std::any_of(role.begin(), role.end(), [&](std::string_view k) {
+      return std::find(meaning.begin(), meaning.end(), k) != meaning.end();
+    });
+    if (said && !meant) return std::nullopt;
+  }
+  return chosen;
+}
 
-// "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates.
+std::optional<WrittenNumber> number_of(std::string_view text) { return written_number_at({intent_word(text)}, 0); }
+
+// "interpolate at (5, 5)": the point's two numbers into the page's pair of coordinates; "from P to Q"
+// ("between P and Q"): two points into the page's first two pairs, in order.
 std::optional<IntentAnswer> point_answer(const Words& words, const IntentScreen& screen) {
-  std::optional<std::pair<std::string, std::string>> point;
+  std::vector<std::pair<std::string, std::string>> points;
+  std::vector<std::size_t> at;
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (auto found = intent_point_word(words[i].typed)) {
-      if (point) return std::nullopt;
-      point = std::move(found);
-    } else if (intent_read_number(words, i)) {
+      if (points.size() == 2) return std::nullopt;
+      points.push_back(std::move(*found));
+      at.push_back(i);
+    } else if (written_number_at(words, i)) {
       return std::nullopt;
     }
   }
-  if (!point) return std::nullopt;
-  const auto pair = coordinate_pair(screen.fields);
-  if (!pair) return std::nullopt;
+  if (points.empty()) return std::nullopt;
+  std::vector<FieldPair> targets;
+  if (points.size() == 1) {
+    const auto pair = coordinate_pair(screen.fields, words);
+    if (!pair) return std::nullopt;
+    targets.push_back(*pair);
+  } else {
+    const bool from = std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at[0]),
+                                  [](const IntentWord& w) { return intent_listed(w.lower, {"from", "between"}); });
+    const bool link = at[1] > at[0] + 1 && intent_listed(words[at[1] - 1].lower, {"to", "and"});
+    targets = coordinate_pairs(screen.fields);
+    if (!from || !link || targets.size() < 2) return std::nullopt;
+  }
   IntentActions actions;
-  for (const auto& [input, text] : {std::pair{pair->first, point->first}, std::pair{pair->second, point->second}}) {
-    const std::optional<IntentNumber> number = number_of(text);
-    if (!number) return std::nullopt;
-    IntentAnswer one = intent_set_answer(*input, *number);
-    if (std::holds_alternative<IntentMessage>(one)) return one;
-    for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+  for (std::size_t p = 0; p < points.size(); ++p) {
+    for (const auto& [input, text] : {std::pair{targets[p].first, points[p].first}, std::pair{targets[p].second, points[p].second}}) {
+      const std::optional<WrittenNumber> number = number_of(text);
+      if (!number) return std::nullopt;
+      IntentAnswer one = intent_set_answer(*input, *number);
+      if (std::holds_alternative<IntentMessage>(one)) return one;
+      for (Action& a : std::get<IntentActions>(one).actions) actions.actions.push_back(std::move(a));
+    }
   }
   return actions;
 }
@@ -157,6 +208,41 @@ const IntentField* hemisphere_input(const IntentScreen& screen, const Words& run
 
 }  // namespace
 
+IntentAnswer intent_read_quantity_by_kind(const Words& words, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || words.empty() || intent_bars_set(words[0].lower))
+    return IntentNotMine{};
+  std::optional<WrittenNumber> quantity;
+  Words others;
+  for (std::size_t at = 0; at < words.size();) {
+    if (std::optional<WrittenNumber> number = written_number_at(words, at)) {
+      if (quantity || !number->unit || *number->unit == "%") return IntentNotMine{};
+      at += number->used;
+      quantity = std::move(number);
+    } else {
+      others.push_back(words[at++]);
+    }
+  }
+  // The other words carry no name of an input (those are the set readers' to place), nor a direction
+  // ("go 200 km north"), which would be a second value dropped.
+  const bool direction = std::any_of(others.begin(), others.end(), [](const IntentWord& w) {
+    return intent_is_hemisphere(w.lower) || w.lower.find("north") != std::string::npos ||
+           w.lower.find("south") != std::string::npos || w.lower.find("east") != std::string::npos ||
+           w.lower.find("west") != std::string::npos;
+  });
+  if (!quantity || direction ||
+      (!others.empty() && !std::holds_alternative<IntentNoInput>(intent_find_input(screen.fields, others))))
+    return IntentNotMine{};
+  const IntentField* fits = nullptr;
+  for (const IntentField& f : screen.fields) {
+    if (!f.has_unit || !intent_is_scalar(f) || !std::holds_alternative<std::string>(intent_check_unit(f, *quantity->unit)))
+      continue;
+    if (fits) return IntentNotMine{};
+    fits = &f;
+  }
+  if (!fits) return IntentNotMine{};
+  return intent_set_answer(*fits, *quantity);
+}
+
 IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) {
   if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
   if (intent_bars_set(words[0].lower)) return IntentNotMine{};
@@ -165,18 +251,18 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   std::size_t k = 0;
   while (k < words.size() && intent_listed(words[k].lower, intent_set_verbs())) ++k;
   // Runs of words between the values: runs[i] before values[i], the last after the last value.
-  std::vector<IntentNumber> values;
+  std::vector<WrittenNumber> values;
   std::vector<Words> runs(1);
   for (std::size_t at = k; at < words.size();) {
     const bool hemisphere_unit = at + 1 < words.size() && intent_listed(words[at + 1].lower, {"n", "s", "e", "w"});
-    std::optional<IntentNumber> number = intent_read_number(words, at);
+    std::optional<WrittenNumber> number = written_number_at(words, at);
     // "52 degrees 12 minutes" where degrees and minutes are inputs: the unit word is the input's name.
     const bool unit_names = number && number->unit && number->used == 2 && at + 1 < words.size() &&
                             std::any_of(screen.fields.begin(), screen.fields.end(), [&](const IntentField& f) {
                               return intent_is_scalar(f) && intent_word(f.symbol).lower == words[at + 1].lower;
                             });
-    if (number && (hemisphere_unit || unit_names) && intent_is_numeral(words[at].lower)) number = number_of(words[at].typed);
-    if (!number && intent_is_numeral(words[at].lower)) return IntentNotMine{};
+    if (number && (hemisphere_unit || unit_names) && written_is_numeral(words[at].lower)) number = number_of(words[at].typed);
+    if (!number && written_is_numeral(words[at].lower)) return IntentNotMine{};
     if (!number) {
       runs.back().push_back(words[at++]);
       continue;
@@ -225,7 +311,7 @@ IntentAnswer intent_read_values(const Words& words, const IntentScreen& screen) 
   std::vector<const IntentField*> taken;
   for (std::size_t i = 0; i < m; ++i) {
     const Words& run = name_value ? runs[i] : runs[i + 1];
-    IntentNumber value = values[i];
+    WrittenNumber value = values[i];
     // "48.85N": a hemisphere after an angle names a latitude or longitude, unless the page has an input
     // of that name ("north 1.2 km" is the north coordinate).
     const bool angle = !value.unit || *value.unit == "deg";
@@ -289,6 +375,15 @@ IntentInputFound choice_named(const IntentScreen& screen, const Words& words) {
   IntentInputFound found = intent_find_input(screen.fields, words);
   if (std::holds_alternative<IntentNoInput>(found) && words.size() >= 2)
     found = intent_find_input(screen.fields, {words.back()});
+  // "raw weights" where the weights are a matrix and a choice: only a choice is chosen.
+  if (std::holds_alternative<IntentMessage>(found)) {
+    std::vector<IntentField> choices;
+    for (const IntentField& f : screen.fields)
+      if (f.type == "choice" || f.type == "boolean") choices.push_back(f);
+    if (const IntentInputFound again = intent_find_input(choices, words); std::holds_alternative<const IntentField*>(again))
+      for (const IntentField& f : screen.fields)
+        if (f.symbol == (*std::get<const IntentField*>(again)).symbol) return &f;
+  }
   return found;
 }
 
@@ -298,8 +393,78 @@ IntentAnswer choice_set(const IntentField& input, const std::string& value) {
 
 }  // namespace
 
-IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& screen) {
-  if (screen.view != "capability" || screen.fields.empty() || words.empty()) return IntentNotMine{};
+namespace {
+
+// Words that only stress a choice: "plain Gi", "just mercator".
+constexpr std::array<std::string_view, 6> k_stressing = {"plain", "just", "simple", "ordinary", "only", "the"};
+
+// "mercator not mollweide", "not mollweide mercator", "plain Gi, not Gi*": the choice left behind taken
+// out with its leaving word, when the rest names another choice of the same input.
+std::optional<IntentAnswer> choice_left_behind(const Words& words, const IntentScreen& screen) {
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    std::size_t leaving = 0;
+    if (words[at].lower == "not") leaving = 1;
+    else if (at + 1 < words.size() && intent_listed(words[at].lower, {"instead", "rather"}) &&
+             intent_listed(words[at + 1].lower, {"of", "than"}))
+      leaving = 2;
+    if (leaving == 0) continue;
+    for (std::size_t length = std::min<std::size_t>(3, words.size() - at - leaving); length >= 1; --length) {
+      const Words left = intent_words_between(words, at + leaving, at + leaving + length);
+      Words rest = intent_words_between(words, 0, at);
+      const Words after = intent_words_between(words, at + leaving + length, words.size());
+      rest.insert(rest.end(), after.begin(), after.end());
+      std::erase_if(rest, [](const IntentWord& w) { return intent_listed(w.lower, k_stressing); });
+      if (rest.empty()) continue;
+      for (const IntentField& f : screen.fields) {
+        if (f.type != "choice") continue;
+        const std::optional<std::string> dropped = intent_read_choice_value(f, left);
+        const std::optional<std::string> taken = intent_read_choice_value(f, rest);
+        if (dropped && taken && *dropped != *taken && clause_is_the_choice(rest, f, *taken)) return choice_set(f, *taken);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// "quadratic", "make it a linear fit": the order of a polynomial input by its name.
+std::optional<IntentAnswer> order_by_name(const Words& words, const IntentScreen& screen) {
+  constexpr std::pair<std::string_view, std::string_view> k_orders[] = {
+      {"linear", "1"}, {"first-order", "1"}, {"quadratic", "2"}, {"second-order", "2"}, {"cubic", "3"}, {"third-order", "3"}};
+  std::optional<std::string_view> order;
+  for (const IntentWord& w : words)
+    for (const auto& [name, value] : k_orders)
+      if (w.lower == name) {
+        if (order && *order != value) return std::nullopt;
+        order = value;
+      }
+  if (!order) return std::nullopt;
+  for (const IntentField& f : screen.fields) {
+    if (f.type != "integer") continue;
+    const std::vector<std::string> keys = intent_text_keys(f.meaning + " " + f.symbol);
+    if (std::find(keys.begin(), keys.end(), "order") == keys.end() && std::find(keys.begin(), keys.end(), "degree") == keys.end())
+      continue;
+    // Every other word sets, stresses, or names the input or the kind of fit.
+    for (const IntentWord& w : words) {
+      const bool named = std::find(keys.begin(), keys.end(), intent_word_key(w.lower)) != keys.end();
+      if (!named && !intent_listed(w.lower, intent_set_verbs()) &&
+          !intent_listed(w.lower, {"it", "a", "an", "the", "fit", "trend", "polynomial", "model", "one", "instead",
+                                   "linear", "first-order", "quadratic", "second-order", "cubic", "third-order"}) &&
+          !intent_listed(w.lower, k_stressing))
+        return std::nullopt;
+    }
+    return choice_set(f, std::string(*order));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+IntentAnswer intent_read_bare_choice(const Words& typed, const IntentScreen& screen) {
+  if (screen.view != "capability" || screen.fields.empty() || typed.empty()) return IntentNotMine{};
+  if (std::optional<IntentAnswer> left = choice_left_behind(typed, screen)) return *left;
+  if (std::optional<IntentAnswer> order = order_by_name(typed, screen)) return *order;
+  Words words = typed;
+  if (words.size() > 1 && intent_listed(words.front().lower, k_stressing)) words.erase(words.begin());
   const auto is_choice = [](const IntentField& f) { return f.type == "choice" || f.type == "boolean"; };
 
   // "Hemisphere: west", "model = exponential".
@@ -319,8 +484,10 @@ IntentAnswer intent_read_bare_choice(const Words& words, const IntentScreen& scr
   }
 
   // "don't standardize the weights", "no curvature": the choice that says none.
-  constexpr std::array<std::string_view, 11> k_negations = {"no",     "don't", "dont",    "do",      "not",    "without",
-                                                            "never",  "ignore", "skip",   "disable", "exclude"};
+  // "raw weights", "unstandardised weights": the input's values as they are, its none.
+  constexpr std::array<std::string_view, 16> k_negations = {
+      "no",     "don't",   "dont",  "do",  "not", "without",        "never",          "ignore",
+      "skip",   "disable", "exclude", "raw", "untransformed", "unstandardised", "unstandardized", "unweighted"};
   std::size_t n = 0;
   // "turn off the curvature", "use no curvature".
   const bool verb_then_no = words.size() > 2 && ((intent_listed(words[0].lower, {"turn", "switch"}) && words[1].lower == "off") ||
@@ -409,7 +576,7 @@ IntentAnswer intent_read_work_out(const Words& words, const IntentScreen& screen
   Words rest = intent_words_between(words, *covered, words.size());
   if (!rest.empty() && intent_listed(rest.front().lower, {"me", "us"})) rest.erase(rest.begin());
   if (rest.empty() ||
-      std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); }))
+      std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); }))
     return IntentNotMine{};
   // An answer that no longer matches the inputs is computed again; one on screen is read out.
   const bool stale = screen.answer_values.empty() && screen.answer_state.empty();
@@ -562,7 +729,7 @@ std::optional<Words> intent_mend_clause(const Words& words, const IntentScreen& 
       changed = true;
       continue;
     }
-    if (word.lower.size() < 3 || intent_read_number({word}, 0) ||
+    if (word.lower.size() < 3 || written_number_at({word}, 0) ||
         std::find(known.begin(), known.end(), word.lower) != known.end())
       continue;
     const std::optional<std::string> fix = intent_typo_of(word.lower, known);

@@ -15,6 +15,9 @@
 namespace telvar::desktop {
 
 // Several inputs given in one clause, by name and value or value and name; one Set per input.
+// "fly 350 km", "a 10 min isochrone": a quantity whose unit fits one input of the page, among words that
+// name no input, sets that input.
+IntentAnswer intent_read_quantity_by_kind(const std::vector<IntentWord>& words, const IntentScreen& screen);
 IntentAnswer intent_read_values(const std::vector<IntentWord>& words, const IntentScreen& screen);
 // A choice of the page named without a set verb, or its "none" after a "no" or "don't".
 IntentAnswer intent_read_bare_choice(const std::vector<IntentWord>& words, const IntentScreen& screen);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+
 #include "intent/intent_help.h"
 #include "intent/intent_lexicon.h"
 
@@ -30,6 +34,28 @@ constexpr std::string_view k_refused_words[] = {
     "share",  "print",  "tweet",   "delete",  "upload",  "e-mail",   "reboot",   "format",   "remove",
     "install", "publish", "restart", "download", "purchase", "shutdown", "password", "uninstall",
 };
+
+// Requests for files or drawings the window does not make: a verb of making or moving data with what it
+// would make ("export the results to excel", "draw a histogram of y", "load my DEM from dem.tif").
+constexpr std::string_view k_file_verbs[] = {"export", "save", "load", "import", "read", "write", "store", "open",
+                                             "convert", "output", "dump", "attach"};
+constexpr std::string_view k_drawing_verbs[] = {"draw", "plot", "make", "create", "generate", "produce",
+                                                "build", "render", "add", "give", "show", "sketch"};
+constexpr std::string_view k_file_kinds[] = {
+    "excel", "xlsx",  "xls",  "csv",      "pdf",    "json",  "txt",       "spreadsheet", "file", "files",
+    "docx",  "kml",  "geojson",  "shapefile", "shp", "tif",      "tiff",        "geotiff", "svg",
+    "disk", "database", "gpx"};
+constexpr std::string_view k_drawing_kinds[] = {"histogram", "histograms", "pie",      "scatterplot", "boxplot",
+                                                "box",       "heatmap",    "3d",       "animation",   "gif",
+                                                "video",     "report",     "dashboard"};
+
+// A file name whose kind is not a picture the window saves: "dem.tif", "results.csv".
+bool names_other_file(const IntentWord& word) {
+  const std::size_t dot = word.lower.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 >= word.lower.size() || word.lower.ends_with(".png")) return false;
+  const std::string_view extension = std::string_view(word.lower).substr(dot + 1);
+  return extension.size() <= 7 && std::all_of(extension.begin(), extension.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
 
 constexpr std::string_view k_help_phrases[] = {
     "help",           "commands",        "what can i do",      "show commands",      "list commands",
@@ -123,6 +149,28 @@ std::optional<std::string> intent_refuse(const std::vector<IntentWord>& words, c
              "computer. " +
              intent_help_text(screen);
   return std::nullopt;
+}
+
+IntentAnswer intent_read_cannot_do(const std::vector<IntentWord>& words) {
+  if (words.empty()) return IntentNotMine{};
+  const std::string& verb = words.front().lower;
+  const bool file_verb = intent_listed(verb, k_file_verbs);
+  const bool drawing_verb = intent_listed(verb, k_drawing_verbs);
+  if (!file_verb && !drawing_verb) return IntentNotMine{};
+  bool file = false;
+  bool drawing = false;
+  for (const IntentWord& word : words) {
+    file = file || intent_listed(word.lower, k_file_kinds) || names_other_file(word);
+    drawing = drawing || intent_listed(word.lower, k_drawing_kinds);
+  }
+  // "save the answer": the only thing the window saves is a picture.
+  if (verb == "save" || verb == "export") file = true;
+  if (!file && !drawing) return IntentNotMine{};
+  return IntentMessage{fmt::format(
+      "\"{}\" is more than the window does: it {}. Instead it can take a screenshot (\"take a screenshot of the "
+      "answer\"), copy the answer (\"copy\"), and give a script every value on screen (the `state` action).",
+      unicode::echo_cut(intent_join_typed(words)),
+      file ? "reads and writes no files but its screenshots" : "draws only the figures of the page")};
 }
 
 bool intent_is_help_phrase(std::string_view clause) { return intent_listed(clause, k_help_phrases); }

@@ -16,7 +16,7 @@
 #include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_inputs.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_open.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_sentence.h"
@@ -139,7 +139,7 @@ std::string value_example(const std::vector<Output>& outputs, const IntentScreen
     if (!meaning.starts_with("the ")) meaning = "the " + meaning;
     const std::string sentence = fmt::format("what is {}?", meaning);
     const Words words = intent_strip_filler(intent_sentence_words(sentence));
-    if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_read_number({w}, 0).has_value(); }))
+    if (std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_number_at({w}, 0).has_value(); }))
       continue;
     IntentAnswer answer;
     first_action(sentence, page, answer);

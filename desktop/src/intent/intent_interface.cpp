@@ -8,7 +8,7 @@
 #include <string>
 
 #include "action/action_readers.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 
 namespace telvar::desktop {
 namespace {
@@ -94,6 +94,73 @@ constexpr std::array<ScrollRegion, 6> k_scroll_regions = {{
     {"model", {"capabilities", "topics", "model"}},
 }};
 
+// A tab named by its noun among words that only move there: "back to the inputs", "explain it to me".
+struct TabNoun {
+  std::string_view word;
+  ActionTab tab;
+};
+constexpr std::array<TabNoun, 11> k_tab_nouns = {{{"explain", ActionTab::Explanation},
+                                                 {"explanation", ActionTab::Explanation},
+                                                 {"meaning", ActionTab::Explanation},
+                                                 {"inputs", ActionTab::Inputs},
+                                                 {"input", ActionTab::Inputs},
+                                                 {"form", ActionTab::Inputs},
+                                                 {"figures", ActionTab::Figures},
+                                                 {"plots", ActionTab::Figures},
+                                                 {"graphs", ActionTab::Figures},
+                                                 {"charts", ActionTab::Figures},
+                                                 {"pictures", ActionTab::Figures}}};
+constexpr std::array<std::string_view, 27> k_tab_moving_words = {
+    "go",  "back", "to",   "the",  "switch", "show", "me",  "open", "return", "take", "tab",  "over", "jump", "move",
+    "see", "view", "it",   "us",   "page",   "again", "part", "section", "let", "bring", "up", "flip", "this"};
+constexpr std::array<std::string_view, 12> k_tab_verbs = {"go",   "back", "switch", "show", "open",    "return",
+                                                          "take", "jump", "move",   "see",  "explain", "flip"};
+
+// Words that bring back the worked example: a word that names its values and a verb of going back,
+// among words that say nothing else ("put the original values back", "go back to the example").
+constexpr std::array<std::string_view, 7> k_example_words = {"original", "default", "defaults", "example",
+                                                             "initial",  "starting", "worked"};
+constexpr std::array<std::string_view, 12> k_back_verbs = {"back",   "restore", "revert", "reset", "return", "use",
+                                                           "reload", "put",     "bring",  "load",  "go",     "undo"};
+constexpr std::array<std::string_view, 16> k_reset_other_words = {"to",  "the",   "all",    "my",     "its",
+                                                                  "it",  "again", "values", "value",  "inputs",
+                                                                  "input", "numbers", "settings", "everything", "page",
+                                                                  "of"};
+
+bool reset_wording(const std::vector<IntentWord>& words) {
+  bool names_example = false;
+  bool goes_back = false;
+  for (const IntentWord& word : words) {
+    const bool example = intent_listed(word.lower, k_example_words);
+    const bool back = intent_listed(word.lower, k_back_verbs);
+    if (!example && !back && !intent_listed(word.lower, k_reset_other_words)) return false;
+    names_example = names_example || example;
+    goes_back = goes_back || back;
+  }
+  return names_example && goes_back;
+}
+
+std::optional<ActionTab> tab_by_noun(const std::vector<IntentWord>& words) {
+  std::optional<ActionTab> tab;
+  bool verb = false;
+  for (const IntentWord& word : words) {
+    const auto noun = std::find_if(k_tab_nouns.begin(), k_tab_nouns.end(),
+                                   [&](const TabNoun& row) { return row.word == word.lower; });
+    if (noun != k_tab_nouns.end()) {
+      if (tab && *tab != noun->tab) return std::nullopt;
+      tab = noun->tab;
+      verb = verb || noun->tab == ActionTab::Explanation;
+    } else if (intent_listed(word.lower, k_tab_moving_words)) {
+      verb = verb || intent_listed(word.lower, k_tab_verbs);
+    } else {
+      return std::nullopt;
+    }
+  }
+  // "values" alone names the inputs' values, not the tab: a verb of moving says it is the tab.
+  if (!verb) return std::nullopt;
+  return tab;
+}
+
 // Words after a waiting time that mean minutes; of them the unit words read only "min".
 bool is_minute_word(std::string_view word) {
   return word == "min" || word == "mins" || word == "minute" || word == "minutes";
@@ -121,11 +188,14 @@ IntentAnswer intent_read_tab(const std::vector<IntentWord>& words, const IntentS
     if (end > at + 1 && words[end - 1].lower == "tab") --end;
     if (end == at + 1) found = find(words[at].lower);
   }
-  if (found == k_tab_phrases.end()) return IntentNotMine{};
+  std::optional<ActionTab> tab;
+  if (found != k_tab_phrases.end()) tab = found->tab;
+  else tab = tab_by_noun(words);
+  if (!tab) return IntentNotMine{};
   if (screen.view != "capability") return IntentMessage{std::string(k_no_capability)};
   IntentActions answer;
-  answer.actions.push_back(act::Tab{found->tab});
-  if (found->tab == ActionTab::Explanation) answer.reply = screen.explanation_text;
+  answer.actions.push_back(act::Tab{*tab});
+  if (*tab == ActionTab::Explanation) answer.reply = screen.explanation_text;
   return answer;
 }
 
@@ -168,9 +238,9 @@ IntentAnswer intent_read_wait(const std::vector<IntentWord>& words) {
   if (words.size() == 1 || intent_find_phrase(words, "until done") || intent_find_phrase(words, "until it is done")) {
     return intent_one_action(act::WaitIdle{});
   }
-  std::optional<IntentNumber> number;
+  std::optional<WrittenNumber> number;
   std::size_t at = 0;
-  for (; at < words.size() && !number; ++at) number = intent_read_number(words, at);
+  for (; at < words.size() && !number; ++at) number = written_number_at(words, at);
   if (!number) return IntentNotMine{};
   const std::size_t after = at - 1 + number->used;
   double ms = 0;
@@ -196,7 +266,7 @@ IntentAnswer intent_compute_in(std::string_view view) {
 IntentAnswer intent_read_compute_reset(const std::vector<IntentWord>& words, std::string_view view) {
   const std::string text = intent_join_lower(words);
   const bool compute = intent_listed(text, k_compute_phrases);
-  const bool reset = intent_listed(text, k_reset_phrases);
+  const bool reset = intent_listed(text, k_reset_phrases) || reset_wording(words);
   // The window keeps no history of changes: "undo" is told so, not read as putting back every input.
   if (!reset && !words.empty() && words.front().lower == "undo")
     return IntentMessage{"the window keeps no history to undo: set the input again, or say \"reset\" to put back "

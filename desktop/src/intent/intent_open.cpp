@@ -1,5 +1,7 @@
 #include "intent/intent_open.h"
 
+#include "intent/intent_prepare.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -171,6 +173,9 @@ IntentAnswer intent_read_open(const Words& words, std::span<const std::string> s
                                "section", "topic"});
   });
   if (rest.empty()) return IntentNotMine{};
+  // A written point names no page: "start at 48°51'N 2°21'E" places a value.
+  if (std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return intent_point_word(w.typed).has_value(); }))
+    return IntentNotMine{};
   const std::string name = intent_join_typed(rest);
   const std::string key = name_form(name);
   for (const IndexModel& model : data_model_index()) {

@@ -13,7 +13,7 @@
 #include "intent/intent_figures.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_open.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
@@ -53,11 +53,11 @@ IntentAnswer show_figure(std::uint64_t number, IntentScreen& screen) {
 // "3 by 3", "4 x 5" before a grid word: the columns and rows inputs of the page, when it has them.
 std::optional<IntentAnswer> grid_size(const Words& rest, const IntentScreen& screen) {
   for (std::size_t at = 0; at + 2 < rest.size(); ++at) {
-    const std::optional<IntentNumber> columns = intent_read_number(rest, at);
+    const std::optional<WrittenNumber> columns = written_number_at(rest, at);
     if (!columns || columns->unit || at + columns->used >= rest.size() ||
         !intent_listed(rest[at + columns->used].lower, {"by", "x"}))
       continue;
-    const std::optional<IntentNumber> rows = intent_read_number(rest, at + columns->used + 1);
+    const std::optional<WrittenNumber> rows = written_number_at(rest, at + columns->used + 1);
     if (!rows || rows->unit) return std::nullopt;
     const IntentField* column_input = nullptr;
     const IntentField* row_input = nullptr;
@@ -79,7 +79,7 @@ std::optional<IntentAnswer> grid_size(const Words& rest, const IntentScreen& scr
 // "open 3 facilities", "use 5 neighbours": a number and the words of an input around it.
 std::optional<IntentAnswer> number_for_input(const Words& rest, const IntentScreen& screen) {
   for (std::size_t at = 0; at < rest.size(); ++at) {
-    const std::optional<IntentNumber> number = intent_read_number(rest, at);
+    const std::optional<WrittenNumber> number = written_number_at(rest, at);
     if (!number) continue;
     Words naming(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(at));
     naming.insert(naming.end(), rest.begin() + static_cast<std::ptrdiff_t>(at + number->used), rest.end());
@@ -186,7 +186,7 @@ IntentAnswer intent_read_zoom(const Words& words, const IntentScreen& screen) {
   if (in == out) return IntentNotMine{};
   double steps = 1;
   for (std::size_t at = 1; at < words.size(); ++at)
-    if (const std::optional<IntentNumber> number = intent_read_number(words, at); number && !number->unit) {
+    if (const std::optional<WrittenNumber> number = written_number_at(words, at); number && !number->unit) {
       steps = number->value;
       break;
     }
@@ -196,7 +196,7 @@ IntentAnswer intent_read_zoom(const Words& words, const IntentScreen& screen) {
                                      unicode::echo_cut(zoom->value))};
   }
   const double value = *current + (in ? steps : -steps);
-  return intent_one_action(intent_set_action(zoom->symbol, intent_format_number(value), std::nullopt));
+  return intent_one_action(intent_set_action(zoom->symbol, written_number_text(value), std::nullopt));
 }
 
 IntentAnswer intent_read_figure_question(const Words& words, IntentScreen& screen) {
@@ -270,7 +270,7 @@ IntentAnswer intent_read_page_use(const Words& words, IntentScreen& screen) {
     if (std::optional<IntentAnswer> grid = grid_size(rest, screen)) return std::move(*grid);
     if (std::optional<IntentAnswer> set = number_for_input(rest, screen)) return std::move(*set);
   }
-  if (!std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return intent_read_number({w}, 0).has_value(); })) {
+  if (!std::any_of(rest.begin(), rest.end(), [](const IntentWord& w) { return written_number_at({w}, 0).has_value(); })) {
     const auto found = intent_find_figure(rest, screen);
     // "open the rhumb line destination" opens that capability though a figure here is "Geodesic against
     // rhumb line to the destination".

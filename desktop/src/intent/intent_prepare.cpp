@@ -10,7 +10,7 @@
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_set.h"
 #include "solve/coerce.h"
 #include "solve/pack.h"
@@ -60,139 +60,55 @@ const IntentField* named_list_input(const IntentScreen& screen, const Words& wor
   return nullptr;
 }
 
-// A number read from the front of a text: its value and where it ends.
-std::optional<std::pair<double, std::size_t>> leading_number(std::string_view text, std::size_t from) {
-  std::size_t end = from;
-  if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
-  const std::size_t digits = end;
-  while (end < text.size() && (digit(text[end]) || text[end] == '.')) ++end;
-  if (end == digits || !intent_is_numeral(text.substr(from, end - from))) return std::nullopt;
-  const std::vector<IntentWord> word = {intent_word(text.substr(from, end - from))};
-  const std::optional<IntentNumber> number = intent_read_number(word, 0);
-  if (!number) return std::nullopt;
-  return std::pair{number->value, end};
-}
+// --- Angles and scales, read by the engine's reader of written values ---
 
-// --- Degrees, minutes and seconds ---
-
-bool degree_word(std::string_view w) { return intent_listed(w, {"deg", "degree", "degrees", "\u00b0"}); }
 bool minute_word(std::string_view w) {
   return intent_listed(w, {"minute", "minutes", "min", "mins", "arcminute", "arcminutes", "'", "\u2032"});
 }
-bool second_word(std::string_view w) {
-  return intent_listed(w, {"second", "seconds", "sec", "secs", "arcsecond", "arcseconds", "\"", "\u2033"});
-}
 
-// The angle with its minutes (and seconds) folded in, the sign of the degrees kept.
-std::string decimal_degrees(double degrees, double minutes, double seconds) {
-  const double magnitude = std::fabs(degrees) + minutes / 60 + seconds / 3600;
-  return intent_format_number(std::signbit(degrees) ? -magnitude : magnitude);
-}
-
-bool plain_numeral(const IntentWord& w) { return intent_is_numeral(w.lower); }
-
-// "52 degrees 12 minutes [30 seconds]" as "52.2083 degrees".
-Words fold_spoken_degrees(Words words) {
-  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
-    if (!plain_numeral(words[i]) || !degree_word(words[i + 1].lower) || !plain_numeral(words[i + 2]) ||
-        !minute_word(words[i + 3].lower))
+// An angle written with minutes or glued to its degree sign ("52°12'30", "48 51 24 N", "48 deg 51 min
+// 24 sec", "60°N") as its decimal degrees, "°" and the hemisphere as a word of its own, which the readers
+// after this one sign the value by; for a page whose inputs are the degrees and minutes (`parts`), each
+// number with the input's name. "45°" and "33 degrees south" are left: they read as a number and a unit.
+Words fold_angles(const Words& words, bool parts) {
+  Words out;
+  for (std::size_t i = 0; i < words.size();) {
+    const std::optional<WrittenAngle> angle = written_angle_at(words, i);
+    // Glued: a word of the angle holds more than a number, a degree word or a hemisphere ("60°N", "°S").
+    bool glued = false;
+    for (std::size_t k = i; angle && k < i + angle->used; ++k) {
+      const std::string& w = words[k].lower;
+      glued = glued || !(written_is_numeral(w) || written_hemisphere(w) ||
+                         intent_listed(w, {"\u00b0", "deg", "degree", "degrees"}));
+    }
+    if (!angle || (!angle->has_minutes && !glued)) {
+      out.push_back(words[i++]);
       continue;
-    // A numeral past the double range reads as no number and is left as it is.
-    const std::optional<IntentNumber> degrees = intent_read_number({words[i]}, 0);
-    const std::optional<IntentNumber> minutes = intent_read_number({words[i + 2]}, 0);
-    if (!degrees || !minutes) continue;
-    double seconds = 0;
-    std::size_t used = 4;
-    if (i + 5 < words.size() && plain_numeral(words[i + 4]) && second_word(words[i + 5].lower)) {
-      const std::optional<IntentNumber> read = intent_read_number({words[i + 4]}, 0);
-      if (!read) continue;
-      seconds = read->value;
-      used = 6;
     }
-    words[i] = intent_word(decimal_degrees(degrees->value, minutes->value, seconds));
-    words[i + 1] = intent_word("degrees");
-    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 2), words.begin() + static_cast<std::ptrdiff_t>(i + used));
-  }
-  return words;
-}
-
-// "52°12", "52°12'30", "60°N", "48.85°n": the glued forms, as the number, "°" and the hemisphere; or,
-// for a page whose inputs are the degrees and minutes (`parts`), as each number and its word.
-std::optional<Words> glued_degrees(const IntentWord& word, const IntentWord* next, bool parts) {
-  const std::string& t = word.lower;
-  const std::size_t sign = t.find("\u00b0");
-  if (sign == std::string::npos) return std::nullopt;
-  Words out;
-  std::size_t at = sign + 2;
-  if (sign == 0) {
-    // "°n" after its number, as the words cut "60°N".
-    const std::string rest = t.substr(2);
-    if (!intent_is_hemisphere(rest) || !next) return std::nullopt;
-    return Words{intent_word("\u00b0"), intent_word(word.typed.substr(2))};
-  }
-  const auto degrees = leading_number(t, 0);
-  if (!degrees || degrees->second != sign) return std::nullopt;
-  double minutes = 0, seconds = 0;
-  bool has_seconds = false;
-  if (const auto m = leading_number(t, at); m && t[at] != '-' && t[at] != '+') {
-    minutes = m->first;
-    at = m->second;
-    for (std::string_view mark : {"'", "\u2032"})
-      if (t.compare(at, mark.size(), mark) == 0) at += mark.size();
-    if (const auto s = leading_number(t, at); s && t[at] != '-' && t[at] != '+') {
-      seconds = s->first;
-      has_seconds = true;
-      at = s->second;
-      for (std::string_view mark : {"\"", "\u2033"})
-        if (t.compare(at, mark.size(), mark) == 0) at += mark.size();
-    }
-  }
-  const std::string rest = t.substr(at);
-  if (!rest.empty() && !intent_is_hemisphere(rest)) return std::nullopt;
-  if (at == sign + 2 && rest.empty()) return std::nullopt;  // "45°" is read as a number and its unit already
-  if (parts) {
-    for (const auto& [value, name] : {std::pair{degrees->first, "degrees"}, std::pair{minutes, "minutes"},
-                                      std::pair{seconds, "seconds"}}) {
-      if (name == std::string_view("seconds") && !has_seconds) break;
-      out.push_back(intent_word(intent_format_number(value)));
-      out.push_back(intent_word(name));
-    }
-  } else {
-    out.push_back(intent_word(decimal_degrees(degrees->first, minutes, seconds)));
-    out.push_back(intent_word("\u00b0"));
-  }
-  if (!rest.empty()) out.push_back(intent_word(word.typed.substr(word.typed.size() - rest.size())));
-  return out;
-}
-
-Words split_glued_degrees(const Words& words, bool parts) {
-  Words out;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    // "12′" and "30″" after a number of degrees: the number and its mark.
-    const std::string& t = words[i].lower;
-    bool marked = false;
-    for (std::string_view mark : {"\u2032", "\u2033"})
-      if (t.size() > mark.size() && t.ends_with(mark) && intent_is_numeral(t.substr(0, t.size() - mark.size()))) {
-        out.push_back(intent_word(t.substr(0, t.size() - mark.size())));
-        out.push_back(intent_word(mark));
-        marked = true;
+    if (parts) {
+      out.push_back(intent_word(written_number_text(angle->whole)));
+      out.push_back(intent_word("degrees"));
+      if (angle->has_minutes) {
+        out.push_back(intent_word(written_number_text(angle->minutes)));
+        out.push_back(intent_word("minutes"));
       }
-    if (marked) continue;
-    const IntentWord* next = i > 0 && plain_numeral(words[i - 1]) ? &words[i] : nullptr;
-    if (auto split = glued_degrees(words[i], next, parts)) {
-      out.insert(out.end(), split->begin(), split->end());
-      // The seconds' double quote, which the words set apart.
-      if (i + 1 < words.size() && words[i + 1].lower == "\"") ++i;
+      if (angle->has_seconds) {
+        out.push_back(intent_word(written_number_text(angle->seconds)));
+        out.push_back(intent_word("seconds"));
+      }
     } else {
-      out.push_back(words[i]);
+      const double magnitude = std::fabs(angle->whole) + angle->minutes / 60 + angle->seconds / 3600;
+      out.push_back(intent_word(written_number_text(std::signbit(angle->whole) ? -magnitude : magnitude)));
+      out.push_back(intent_word("\u00b0"));
     }
+    if (angle->hemisphere) out.push_back(intent_word(std::string(1, static_cast<char>(std::toupper(*angle->hemisphere)))));
+    i += angle->used;
   }
   return out;
 }
 
-// --- A representative fraction ---
-
-// "1/25000" or "1:25000" (or "1 : 25000") for an input that holds the scale's denominator.
+// A representative fraction ("1/25000", "1:25 000", "RF 1/10000") as its denominator, for an input that
+// holds the scale's denominator.
 Words scale_denominators(Words words, const IntentScreen& screen) {
   const bool denominator = std::any_of(screen.fields.begin(), screen.fields.end(), [](const IntentField& f) {
     const std::vector<std::string> keys = intent_text_keys(f.meaning);
@@ -203,14 +119,10 @@ Words scale_denominators(Words words, const IntentScreen& screen) {
     bool scale = denominator;
     for (std::size_t back = 1; back <= 4 && back <= i && !scale; ++back) scale = words[i - back].lower == "scale";
     if (!scale) continue;
-    const std::string& t = words[i].lower;
-    if ((t.starts_with("1/") || t.starts_with("1:")) && t.size() > 2 && intent_is_numeral(t.substr(2)) &&
-        digit(t[2])) {
-      words[i] = intent_word(words[i].typed.substr(2));
-    } else if (t == "1" && i + 2 < words.size() && words[i + 1].lower == ":" && intent_is_numeral(words[i + 2].lower)) {
-      words[i] = words[i + 2];
-      words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(i + 3));
-    }
+    const std::optional<WrittenScale> read = written_scale_at(words, i);
+    if (!read) continue;
+    words[i] = intent_word(written_number_text(read->denominator));
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1), words.begin() + static_cast<std::ptrdiff_t>(i + read->used));
   }
   return words;
 }
@@ -223,8 +135,8 @@ bool clause_start(const Words& words, std::size_t i) { return i == 0 || intent_l
 // box's forms ("[10", "20]", "0-1", "[[1").
 std::optional<std::string> list_item(const Words& words, std::size_t i) {
   const IntentWord& w = words[i];
-  if (intent_is_numeral(w.lower)) return w.typed;
-  if (const auto value = intent_number_word(w.lower)) return intent_format_number(*value);
+  if (written_is_numeral(w.lower)) return w.typed;
+  if (const auto value = written_number_word(w.lower)) return written_number_text(*value);
   if (!std::any_of(w.lower.begin(), w.lower.end(), digit)) return std::nullopt;
   const bool list_chars = std::all_of(w.lower.begin(), w.lower.end(), [](char c) {
     return digit(c) || c == '.' || c == '-' || c == '+' || c == '[' || c == ']' || c == 'e';
@@ -377,18 +289,93 @@ Words join_points(Words words) {
   for (std::size_t i = 0; i + 3 < words.size(); ++i) {
     const bool to_a_point = words[i].lower == "to" && i > 0 &&
                             intent_listed(words[i - 1].lower, {"location", "point", "position", "coordinates", "place"});
-    if ((words[i].lower != "at" && !to_a_point) || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
-        !plain_numeral(words[i + 3]) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
+    if ((words[i].lower != "at" && !to_a_point) || !written_is_numeral(words[i + 1].lower) || words[i + 2].lower != "," ||
+        !written_is_numeral(words[i + 3].lower) || (i + 4 < words.size() && !intent_listed(words[i + 4].lower, k_clause_ends)))
       continue;
     // "at 1, 2 and 3" is a list.
     if (i + 5 < words.size() && intent_listed(words[i + 4].lower, {",", "and"}) && list_item(words, i + 5)) continue;
     merge(words, i + 1, i + 4, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
   }
   for (std::size_t i = 0; i + 4 < words.size(); ++i) {
-    if (words[i].lower != "(" || !plain_numeral(words[i + 1]) || words[i + 2].lower != "," ||
-        !plain_numeral(words[i + 3]) || words[i + 4].lower != ")")
+    if (words[i].lower != "(" || !written_is_numeral(words[i + 1].lower) || words[i + 2].lower != "," ||
+        !written_is_numeral(words[i + 3].lower) || words[i + 4].lower != ")")
       continue;
     merge(words, i, i + 5, fmt::format("({}, {})", words[i + 1].typed, words[i + 3].typed));
+  }
+  return words;
+}
+
+// "40.7128 N 74.0060 W", "Oslo 59.91 N 10.75 E", "48.85 ° N, 2.35 ° E": a pair whose halves carry their
+// hemispheres is one point word, latitude first; a place name before it is only its label and goes.
+Words join_lettered_pairs(Words words) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::optional<WrittenPair> pair = written_pair_at(words, i);
+    if (!pair || !pair->lettered) continue;
+    merge(words, i, i + pair->used,
+          fmt::format("({}, {})", written_number_text(pair->lat), written_number_text(pair->lon)));
+  }
+  // "between P and Q" as "from P to Q", so that "and" cuts no clause between the two ends.
+  for (std::size_t i = 0; i + 3 < words.size(); ++i) {
+    if (words[i].lower == "between" && intent_point_word(words[i + 1].typed) && words[i + 2].lower == "and" &&
+        intent_point_word(words[i + 3].typed)) {
+      words[i] = intent_word("from");
+      words[i + 2] = intent_word("to");
+    }
+  }
+  return words;
+}
+
+// --- Two values for two inputs ---
+
+// The scalar inputs whose meanings hold every key of the name ("standard parallels": the first and the
+// second standard parallel), in the page's order.
+std::vector<const IntentField*> inputs_meaning(const IntentScreen& screen, const Words& name) {
+  std::vector<std::string> lower;
+  for (const IntentWord& w : name) lower.push_back(w.lower);
+  const std::vector<std::string> keys = intent_query_keys(intent_content_words(lower));
+  std::vector<const IntentField*> found;
+  if (keys.empty()) return found;
+  for (const IntentField& f : screen.fields) {
+    if (!intent_is_scalar(f)) continue;
+    const std::vector<std::string> own = intent_text_keys(f.meaning);
+    if (std::all_of(keys.begin(), keys.end(), [&](const std::string& k) { return std::find(own.begin(), own.end(), k) != own.end(); }))
+      found.push_back(&f);
+  }
+  return found;
+}
+
+// "standard parallels from 30 degrees south to 30 degrees north": a range after a name that fits two
+// inputs sets the first to its low end and the second to its high end.
+Words split_ranges(Words words, const IntentScreen& screen) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (!clause_start(words, i)) continue;
+    std::size_t k = i;
+    while (k < words.size() && intent_listed(words[k].lower, k_set_verbs)) ++k;
+    std::size_t r = k;
+    std::optional<WrittenRange> range;
+    while (r < words.size() && r < k + 6 && !intent_listed(words[r].lower, k_clause_ends) &&
+           !(range = written_range_at(words, r)))
+      ++r;
+    if (!range || r == k) continue;
+    const std::size_t end = r + range->used;
+    if (end < words.size() && !intent_listed(words[end].lower, k_clause_ends)) continue;
+    Words name;
+    for (std::size_t n = k; n < r; ++n)
+      if (!intent_listed(words[n].lower, {"to", "=", "is", "are", "the", "of"})) name.push_back(words[n]);
+    const std::vector<const IntentField*> two = inputs_meaning(screen, name);
+    if (two.size() != 2) continue;
+    Words rewritten;
+    for (const auto& [input, end_value] : {std::pair{two[0], &range->low}, std::pair{two[1], &range->high}}) {
+      if (!rewritten.empty()) rewritten.push_back(intent_word(","));
+      rewritten.push_back(intent_word("set"));
+      rewritten.push_back(intent_word(input->symbol));
+      rewritten.push_back(intent_word("to"));
+      rewritten.push_back(intent_word(end_value->text));
+      if (end_value->unit) rewritten.push_back(intent_word(*end_value->unit));
+    }
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i), words.begin() + static_cast<std::ptrdiff_t>(end));
+    words.insert(words.begin() + static_cast<std::ptrdiff_t>(i), rewritten.begin(), rewritten.end());
+    i += rewritten.size() - 1;
   }
   return words;
 }
@@ -405,7 +392,7 @@ Words share_value(Words words, const IntentScreen& screen) {
     std::size_t l = a + 1;
     while (l < words.size() && l < a + 6 && !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) ++l;
     if (l + 1 >= words.size() || !intent_listed(words[l].lower, {"to", "=", "at", "equal"})) continue;
-    const std::optional<IntentNumber> value = intent_read_number(words, l + 1);
+    const std::optional<WrittenNumber> value = written_number_at(words, l + 1);
     const std::size_t end = value ? l + 1 + value->used : l + 1;
     if (!value || (end < words.size() && !intent_listed(words[end].lower, k_clause_ends))) continue;
     const Words first = intent_words_between(words, i + 1, a), second = intent_words_between(words, a + 1, l);
@@ -467,7 +454,7 @@ std::optional<std::pair<std::string, std::string>> intent_point_word(std::string
   if (comma == std::string_view::npos) return std::nullopt;
   const std::string_view x = typed.substr(1, comma - 1);
   const std::string_view y = typed.substr(comma + 2, typed.size() - comma - 3);
-  if (!intent_is_numeral(x) || !intent_is_numeral(y)) return std::nullopt;
+  if (!written_is_numeral(x) || !written_is_numeral(y)) return std::nullopt;
   return std::pair{std::string(x), std::string(y)};
 }
 
@@ -475,11 +462,12 @@ std::vector<IntentWord> intent_prepare_words(std::vector<IntentWord> words, cons
   // A page whose inputs are the degrees and minutes themselves takes them one by one.
   const bool minutes_input = std::any_of(screen.fields.begin(), screen.fields.end(),
                                          [](const IntentField& f) { return minute_word(intent_word(f.symbol).lower); });
-  words = split_glued_degrees(words, minutes_input);
-  if (!minutes_input) words = fold_spoken_degrees(std::move(words));
+  words = split_ranges(std::move(words), screen);
+  words = fold_angles(words, minutes_input);
   words = scale_denominators(std::move(words), screen);
   words = join_lists(std::move(words), screen);
   words = join_lists_before_for(std::move(words), screen);
+  words = join_lettered_pairs(std::move(words));
   words = join_points(std::move(words));
   return share_value(std::move(words), screen);
 }

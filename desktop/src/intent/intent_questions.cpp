@@ -9,8 +9,7 @@
 #include "data/catalog.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
-#include "intent/intent_units.h"
+#include "ask/written_values.h"
 
 namespace telvar::desktop {
 namespace {
@@ -27,9 +26,10 @@ constexpr std::array<std::string_view, 19> k_opening_phrases = {
     "how high is", "tell me", "show me", "give me",  "read me",     "say",           "what does",
     "what value is", "what was", "how much", "what",  "value of"};
 
-constexpr std::array<std::string_view, 20> k_question_filler = {
+constexpr std::array<std::string_view, 23> k_question_filler = {
     "?",     "to",    "be",    "on",     "at",     "now",   "out",    "set",     "here",   "come",
-    "used",  "equal", "shown", "right",  "given",  "typed", "equals", "screen",  "entered", "currently"};
+    "used",  "equal", "shown", "right",  "given",  "typed", "equals", "screen",  "entered", "currently",
+    "located", "situated", "lie"};
 
 constexpr std::array<std::string_view, 4> k_where_subjects = {"open", "this", "this page", "where am i"};
 constexpr std::array<std::string_view, 3> k_theme_subjects = {"mode", "theme", "the theme"};
@@ -56,7 +56,8 @@ void strip_leading(std::string& subject, std::string_view prefix) {
 // --- Questions beyond "what is": "which ...", "how far ...", terse ones, a unit asked for ---
 
 // Openers tried after the ones above; "how far" and its like ask for a quantity by its kind.
-constexpr std::array<std::string_view, 20> k_more_openers = {
+constexpr std::array<std::string_view, 25> k_more_openers = {
+    "where is", "where's", "wheres", "where are", "where",
     "which is", "which are", "which", "how far is", "how far", "how long is", "how long", "how many",
     "how high", "how tall is", "how tall", "how wide is", "how wide", "how deep is", "how deep",
     "how close is", "how close", "how big", "how large", "how steep is"};
@@ -203,9 +204,12 @@ ValueFound find_value(const std::vector<IntentAnswerValue>& values, const std::v
   const IntentAnswerValue* best = nullptr;
   std::size_t best_count = 0;
   bool tie = false;
-  // By meaning alone: "what is h at the equator" is no question about the h on screen.
+  // By meaning and a symbol that is a word ("relief"); a symbol of one or two letters counts only when
+  // spelled above: "what is h at the equator" is no question about the h on screen.
   for (const IntentAnswerValue& v : values) {
-    const std::vector<std::string> own = intent_text_keys(v.meaning);
+    std::vector<std::string> own = intent_text_keys(v.meaning);
+    if (v.symbol.size() > 2)
+      for (std::string& key : intent_text_keys(v.symbol)) own.push_back(std::move(key));
     const auto count = static_cast<std::size_t>(
         std::count_if(keys.begin(), keys.end(), [&](const std::string& key) { return holds(own, key); }));
     if (count > best_count) {
@@ -232,8 +236,8 @@ std::optional<std::string> asked_unit(std::vector<IntentWord>& asked) {
     if (rest.size() == 1 && (word == "celsius" || word == "centigrade")) unit = "degC";
     else if (rest.size() == 1 && word == "fahrenheit") unit = "degF";
     else if (rest.size() == 1 && word == "kelvin") unit = "K";
-    else if (const auto read = intent_unit_word(rest, 0); read && read->used == rest.size()) unit = read->text;
-    else if (rest.size() == 1 && intent_engine_unit(rest.front().typed)) unit = rest.front().typed;
+    else if (const auto read = written_unit_at(rest, 0); read && read->used == rest.size()) unit = read->text;
+    else if (rest.size() == 1 && written_engine_unit(rest.front().typed)) unit = rest.front().typed;
     if (!unit) return std::nullopt;
     asked.resize(in);
     return unit;
@@ -246,8 +250,8 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
   // A value the page gives in plain degrees, as its meaning says, is an angle in degrees.
   const std::vector<std::string> meaning = intent_text_keys(value.meaning);
   const bool degrees = value.unit.empty() && std::find(meaning.begin(), meaning.end(), "degree") != meaning.end();
-  const std::optional<Unit> own = intent_engine_unit(degrees ? "deg" : value.unit);
-  const std::optional<Unit> wanted = intent_engine_unit(unit);
+  const std::optional<Unit> own = written_engine_unit(degrees ? "deg" : value.unit);
+  const std::optional<Unit> wanted = written_engine_unit(unit);
   std::string digits(unicode::trim_white_space(value.value));
   std::erase(digits, ',');  // "5,585,806": the page groups thousands
   const std::optional<double> number = action_read_float64(digits);
@@ -274,6 +278,35 @@ std::string value_in_unit(const IntentAnswerValue& value, const std::string& uni
 
 IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen, const IntentValueAsk& how);
 
+// "which tab am I on", "which figure is showing": the part of the page on view, from the record.
+std::optional<std::string> shown_part_reply(const std::vector<IntentWord>& words, const std::vector<IntentWord>& asked,
+                                            const IntentScreen& screen) {
+  if (screen.view != "capability" || !intent_listed(words[0].lower, {"which", "what", "what's", "whats"})) return std::nullopt;
+  const auto only = [&](std::initializer_list<std::string_view> nouns) {
+    bool named = false;
+    for (const IntentWord& w : asked) {
+      if (intent_listed(w.lower, nouns)) named = true;
+      else if (!intent_listed(w.lower, {"the", "i", "am", "we", "is", "are", "current", "currently", "open", "this",
+                                        "showing", "displayed", "visible", "selected", "in", "now", "one"}))
+        return false;
+    }
+    return named;
+  };
+  if (only({"tab"})) {
+    if (screen.tab.empty()) return "The page shows its inputs, figures and explanation side by side, with no tabs.";
+    return fmt::format("The {} tab.", screen.tab);
+  }
+  if (only({"figure", "plot", "graph", "chart", "picture", "diagram"})) {
+    const std::optional<std::uint64_t> number = screen.enlarged_figure ? screen.enlarged_figure : screen.current_figure;
+    if (screen.figure_titles.empty()) return "The page shows no figure now.";
+    if (!number || *number == 0 || *number > screen.figure_titles.size())
+      return fmt::format("The page shows all {} figures.", screen.figure_titles.size());
+    return fmt::format("Figure {} of {}: {}{}.", *number, screen.figure_titles.size(), screen.figure_titles[*number - 1],
+                       screen.enlarged_figure ? ", enlarged" : "");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const IntentScreen& screen) {
@@ -281,7 +314,7 @@ IntentAnswer intent_read_solve_for(const std::vector<IntentWord>& words, const I
   if (!covered || *covered >= words.size()) return IntentNotMine{};
   const std::vector<IntentWord> rest = intent_words_between(words, *covered, words.size());
   if (std::any_of(rest.begin(), rest.end(),
-                  [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); })) {
+                  [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); })) {
     return IntentNotMine{};
   }
   if (!screen.find_shown) return IntentNotMine{};
@@ -367,9 +400,10 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
   std::vector<IntentWord> asked = intent_question_words(intent_words_between(words, *covered, words.size()));
   if (asked.empty()) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
-                  [](const IntentWord& w) { return w.lower == "=" || intent_is_numeral(w.lower); })) {
+                  [](const IntentWord& w) { return w.lower == "=" || written_is_numeral(w.lower); })) {
     return IntentNotMine{};
   }
+  if (std::optional<std::string> shown = shown_part_reply(words, asked, screen)) return intent_reply(std::move(*shown));
   // "show me the area figure" asks for a figure, "show me the map" too.
   if (intent_has_any_word(asked, k_figure_nouns) ||
       (intent_listed(words[0].lower, {"show", "display"}) && intent_has_any_word(asked, {"map", "maps"})))
@@ -410,7 +444,8 @@ IntentAnswer intent_read_screen_question(const std::vector<IntentWord>& words, c
     const IntentInputFound found = intent_find_input(screen.fields, asked);
     if (const IntentField* const* input = std::get_if<const IntentField*>(&found)) return input_reply(**input);
   }
-  return intent_page_value_reply(asked, screen, {implied, unit, true});
+  const bool where = intent_listed(words[0].lower, {"where", "where's", "wheres"});
+  return intent_page_value_reply(asked, screen, {implied, unit, true, where, words[0].lower == "which"});
 }
 
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,
@@ -442,7 +477,34 @@ IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const
 
 namespace {
 
-IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen, const IntentValueAsk& how) {
+bool counts(const IntentAnswerValue& v) {
+  const std::string meaning = unicode::lower(v.meaning);
+  return meaning.starts_with("number of") || meaning.starts_with("count of") || v.symbol == "count";
+}
+
+bool places(const IntentAnswerValue& v) {
+  const std::vector<std::string> keys = intent_text_keys(v.meaning);
+  return std::any_of(keys.begin(), keys.end(), [](const std::string& key) {
+    return intent_listed(key, {"latitu", "longit", "eastin", "northi", "coordi", "positi", "locati", "x", "y"});
+  });
+}
+
+// The values a question may ask for, when any remain: "which" asks for members, not a count of them;
+// "where" asks for a place.
+std::vector<IntentAnswerValue> values_asked(const std::vector<IntentAnswerValue>& values, const IntentValueAsk& how) {
+  std::vector<IntentAnswerValue> kept;
+  for (const IntentAnswerValue& v : values)
+    if (!(how.members && counts(v)) && !(how.every && !places(v))) kept.push_back(v);
+  return kept.empty() ? values : kept;
+}
+
+IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScreen& page, const IntentValueAsk& how) {
+  IntentScreen narrowed;
+  if (how.members || how.every) {
+    narrowed = page;
+    narrowed.answer_values = values_asked(page.answer_values, how);
+  }
+  const IntentScreen& screen = how.members || how.every ? narrowed : page;
   const bool refused = screen.answer_state == "refused";
   // "how many vertices are kept": the number of kept vertices before the indices of the kept ones.
   ValueFound found;
@@ -455,6 +517,11 @@ IntentAnswer value_reply(const std::vector<IntentWord>& asked, const IntentScree
   for (std::string_view word : how.implied)
     if (!found.value && found.several.empty() && !word.empty())
       found = find_value(screen.answer_values, {intent_word(word)}, false);
+  if (!found.several.empty() && how.every) {
+    std::string reply;
+    for (const IntentAnswerValue* value : found.several) reply += (reply.empty() ? "" : " ") + intent_value_sentence(*value);
+    return intent_reply(std::move(reply));
+  }
   if (!found.several.empty()) return intent_reply(fmt::format("Which one: {}?", intent_value_list(found.several)));
   if (const IntentAnswerValue* value = found.value) {
     if (refused) return intent_reply(fmt::format("There is no {} now: {}", value->meaning, screen.answer_message));
@@ -490,7 +557,7 @@ IntentAnswer intent_read_terse_question(const std::vector<IntentWord>& words, co
   std::vector<IntentWord> asked = intent_question_words(words);
   if (asked.empty() || intent_has_any_word(asked, k_figure_nouns)) return IntentNotMine{};
   if (std::any_of(asked.begin(), asked.end(),
-                  [](const IntentWord& w) { return w.lower == "=" || intent_read_number({w}, 0).has_value(); }))
+                  [](const IntentWord& w) { return w.lower == "=" || written_number_at({w}, 0).has_value(); }))
     return IntentNotMine{};
   const std::optional<std::string> unit = asked_unit(asked);
   if (asked.empty() || intent_content_words(intent_lower_forms(asked)).size() > 6) return IntentNotMine{};

@@ -28,6 +28,10 @@ struct IntentValueAsk {
   std::span<const std::string_view> implied;
   std::optional<std::string> unit;
   bool loose = true;
+  // "where is the midpoint": a place, so every value the words name (its latitude and longitude).
+  bool every = false;
+  // "which nodes are reached": the members, not how many there are.
+  bool members = false;
 };
 // The reply for the value or input that asked words name on the page, or not mine.
 IntentAnswer intent_page_value_reply(const std::vector<IntentWord>& asked, const IntentScreen& screen,

@@ -112,6 +112,7 @@ IntentScreen intent_screen_from_snapshot(const Json& snapshot) {
   const Json& theme = at(snapshot, "window", "theme");
   screen.dark = !(theme.is_string() && theme.as_string() == "light");
   screen.tab_shown = at(snapshot, "capability", "tab").is_string();
+  screen.tab = intent_value_text(at(snapshot, "capability", "tab"));
   return screen;
 }
 

@@ -68,6 +68,7 @@ struct IntentScreen {
   std::vector<std::string> path_names;
   bool dark = true;
   bool tab_shown = false;
+  std::string tab;                                 // "inputs", "figures" or "explanation" when tabs show
   std::optional<std::string> last_set_input;       // the symbol of the last planned Set
 };
 

@@ -19,15 +19,15 @@
 #include "intent/intent_figures.h"
 #include "intent/intent_filler.h"
 #include "intent/intent_help.h"
+#include "intent/intent_inputs.h"
 #include "intent/intent_interface.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_open.h"
 #include "intent/intent_page_words.h"
 #include "intent/intent_prepare.h"
 #include "intent/intent_questions.h"
 #include "intent/intent_set.h"
-#include "intent/intent_units.h"
 #include "intent/intent_window.h"
 #include "search/capability_search.h"
 
@@ -104,7 +104,7 @@ std::optional<std::size_t> unit_split(std::string_view piece) {
     }
   }
   if (pos == piece.size()) return std::nullopt;
-  if (!intent_is_numeral(piece.substr(0, pos)) || !unit_tail(piece.substr(pos))) return std::nullopt;
+  if (!written_is_numeral(piece.substr(0, pos)) || !unit_tail(piece.substr(pos))) return std::nullopt;
   return pos;
 }
 
@@ -135,14 +135,14 @@ void add_piece(Words& words, std::string piece) {
 
 // A number with a unit other than "%" at the index.
 bool quantity_at(const Words& words, std::size_t index) {
-  const auto number = intent_read_number(words, index);
+  const auto number = written_number_at(words, index);
   return number && number->unit && *number->unit != "%";
 }
 
 std::size_t stated_quantities(const Words& words) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < words.size(); ++i)
-    if (quantity_at(words, i) && (i == 0 || !intent_read_number(words, i - 1))) ++count;
+    if (quantity_at(words, i) && (i == 0 || !written_number_at(words, i - 1))) ++count;
   return count;
 }
 
@@ -206,6 +206,8 @@ bool asks_yes_or_no(const Words& words) {
                             intent_listed(words[0].lower, {"is", "are", "does", "do", "did", "was", "were", "has", "have"}));
 }
 
+IntentAnswer intent_read_cannot_do_on(const Words& words, IntentScreen&) { return intent_read_cannot_do(words); }
+
 template <IntentAnswer (*Read)(const Words&, IntentScreen&)>
 IntentAnswer window(const Words& words, ClauseContext& context) {
   if (asks_yes_or_no(words)) return IntentNotMine{};
@@ -226,6 +228,25 @@ Words mend_leading_verb(Words words) {
   return words;
 }
 
+// Every content word of the clause is a word of the capability's title or key.
+bool names_page_wholly(const Words& words, std::string_view model, std::string_view capability) {
+  std::vector<std::string> query;
+  for (const IntentWord& word : words) query.push_back(word.lower);
+  query = intent_query_keys(intent_content_words(query));
+  if (query.empty()) return false;
+  for (const IndexModel& index : data_model_index())
+    if (index.id == model)
+      for (const IndexTopic& topic : index.topics)
+        for (const IndexCap& cap : topic.caps)
+          if (cap.id == capability) {
+            const std::vector<std::string> own = intent_text_keys(cap.title + " " + cap.id);
+            return std::all_of(query.begin(), query.end(), [&](const std::string& key) {
+              return std::find(own.begin(), own.end(), key) != own.end();
+            });
+          }
+  return false;
+}
+
 const std::vector<ClauseReader>& clause_readers() {
   static const std::vector<ClauseReader> readers = {
       [](const Words& words, ClauseContext& c) -> IntentAnswer {
@@ -243,6 +264,7 @@ const std::vector<ClauseReader>& clause_readers() {
       window<intent_read_screenshot>,
       window<intent_read_copy>,
       window<intent_read_close>,
+      window<intent_read_cannot_do_on>,
       [](const Words& words, ClauseContext& c) { return intent_read_compute_reset(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_tab(words, c.screen); },
       [](const Words& words, ClauseContext& c) {
@@ -256,6 +278,7 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) { return intent_read_set(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_values(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_bare_choice(words, c.screen); },
+      [](const Words& words, ClauseContext& c) { return intent_read_quantity_by_kind(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_nav(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_scroll(words, c.screen.view); },
       [](const Words& words, ClauseContext&) { return intent_read_resize(words); },
@@ -264,7 +287,7 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) { return intent_read_work_out(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_figure_question(words, c.screen); },
       [](const Words& words, ClauseContext& c) { return intent_read_where_values(words, c.screen); },
-      [](const Words& words, ClauseContext&) { return intent_read_search(words); },
+      [](const Words& words, ClauseContext& c) { return intent_read_search(words, c.screen.view); },
       [](const Words& words, ClauseContext& c) { return intent_read_page_use(words, c.screen); },
       [](const Words& words, ClauseContext& c) {
         return intent_read_open(words, c.later_symbols, c.screen.view == "capability");
@@ -273,6 +296,25 @@ const std::vector<ClauseReader>& clause_readers() {
       [](const Words& words, ClauseContext& c) {
         refresh_answer(c);
         return intent_read_terse_question(words, c.screen);
+      },
+      // Off a capability page a bare name opens its page ("hillshade", "clark evans ratio") when it names
+      // one page clearly; a list of close names stays for a verb to ask for.
+      [](const Words& words, ClauseContext& c) -> IntentAnswer {
+        if (c.screen.view == "capability" || words.empty() || words.size() > 8) return IntentNotMine{};
+        Words opened = words;
+        opened.insert(opened.begin(), intent_word("open"));
+        IntentAnswer answer = intent_read_open(opened, c.later_symbols, false);
+        const auto* actions = std::get_if<IntentActions>(&answer);
+        if (!actions || actions->actions.size() != 1) return IntentNotMine{};
+        // Without a verb the name must be the page's own words, never a near spelling: "the weather".
+        if (const auto* open = std::get_if<act::Open>(&actions->actions.front()))
+          return open->capability && names_page_wholly(words, open->model, *open->capability) ? answer : IntentNotMine{};
+        // "geohash": several pages of that name, listed as "open geohash" lists them.
+        if (const auto* search = std::get_if<act::Search>(&actions->actions.front())) {
+          const std::vector<SearchHit> hits = search_capabilities(search->query, 1);
+          if (!hits.empty() && names_page_wholly(words, hits.front().model_id, hits.front().key)) return answer;
+        }
+        return IntentNotMine{};
       },
   };
   return readers;
@@ -360,10 +402,10 @@ Words join_digit_groups(Words words) {
     return w.lower.size() >= least && w.lower.size() <= most && std::all_of(w.lower.begin(), w.lower.end(), ascii_digit);
   };
   for (std::size_t i = 0; i + 2 < words.size(); ++i) {
-    if (!digits(words[i], 1, 3) || (i > 0 && intent_read_number(words, i - 1))) continue;
+    if (!digits(words[i], 1, 3) || (i > 0 && written_number_at(words, i - 1))) continue;
     std::size_t end = i + 1;
     while (end < words.size() && digits(words[end], 3, 3)) ++end;
-    if (end == i + 1 || !intent_unit_word(words, end)) continue;
+    if (end == i + 1 || !written_unit_at(words, end)) continue;
     std::string joined;
     for (std::size_t k = i; k < end; ++k) joined += words[k].typed;
     words[i] = intent_word(joined);
@@ -383,13 +425,13 @@ Words fold_signed_numbers(Words words) {
   for (std::size_t i = 1; i + 1 < words.size(); ++i) {
     if (!intent_listed(words[i].lower, {"minus", "negative", "-"})) continue;
     const bool linked = intent_is_linking_word(words[i - 1].lower);
-    if (!linked && !((set_lead || no_change) && !intent_read_number(words, i - 1))) continue;
-    const std::optional<IntentNumber> number = intent_read_number(words, i + 1);
+    if (!linked && !((set_lead || no_change) && !written_number_at(words, i - 1))) continue;
+    const std::optional<WrittenNumber> number = written_number_at(words, i + 1);
     if (!number || number->text.starts_with('-')) continue;
     std::size_t unit_words = 0;
     if (number->unit)
       for (std::size_t u = 2; u >= 1 && unit_words == 0; --u)
-        if (const auto unit = intent_unit_word(words, i + 1 + number->used - u); unit && unit->used == u)
+        if (const auto unit = written_unit_at(words, i + 1 + number->used - u); unit && unit->used == u)
           unit_words = u;
     const std::size_t number_words = number->used - unit_words;
     words[i] = intent_word("-" + number->text);
@@ -397,6 +439,40 @@ Words fold_signed_numbers(Words words) {
                 words.begin() + static_cast<std::ptrdiff_t>(i + 1 + number_words));
   }
   return words;
+}
+
+// "take a screenshot and call it start.png": the clause names the picture just planned.
+bool name_the_shot(const Words& clause, act::Screenshot& shot) {
+  if (clause.empty() || !clause.back().lower.ends_with(".png") || clause.back().lower.size() < 5) return false;
+  for (std::size_t i = 0; i + 1 < clause.size(); ++i)
+    if (!intent_listed(clause[i].lower, {"call", "name", "save", "store", "it", "that", "this", "the", "picture", "file",
+                                         "as", "to", "in", "into", "called", "named", "under"}))
+      return false;
+  shot.file = clause.back().typed;
+  return true;
+}
+
+// "a screenshot of the answer and the inputs": a clause that names only another part of the window is a
+// second picture, in a file of its own.
+IntentAnswer another_shot(const Words& clause, const act::Screenshot& shot, IntentScreen& screen) {
+  if (!shot.region || clause.empty() || clause.size() > 4) return IntentNotMine{};
+  for (const IntentWord& word : clause)
+    if (intent_is_set_verb(word.lower) || intent_is_change_verb(word.lower) || intent_listed(word.lower, intent_window_verbs()) ||
+        written_number_at({word}, 0))
+      return IntentNotMine{};
+  Words asked = intent_sentence_words("screenshot of");
+  asked.insert(asked.end(), clause.begin(), clause.end());
+  IntentAnswer answer = intent_read_screenshot(asked, screen);
+  auto* actions = std::get_if<IntentActions>(&answer);
+  if (!actions || actions->actions.size() != 1) return IntentNotMine{};
+  auto* second = std::get_if<act::Screenshot>(&actions->actions.front());
+  if (!second || !second->region) return IntentNotMine{};
+  const std::string_view file = shot.file;
+  const std::size_t dot = file.rfind('.');
+  second->file = fmt::format("{}-{}{}", file.substr(0, dot), *second->region == "enlarged_figure" ? "enlarged" : *second->region,
+                             dot == std::string_view::npos ? "" : file.substr(dot));
+  std::replace(second->file.begin(), second->file.end(), ':', '-');
+  return answer;
 }
 
 void add_symbol_words(const Words& clause, std::vector<std::string>& symbols) {
@@ -408,7 +484,7 @@ void add_symbol_words(const Words& clause, std::vector<std::string>& symbols) {
     const bool digit = std::any_of(t.begin(), t.end(), ascii_digit);
     const auto capitals = std::count_if(t.begin(), t.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
     if (!digit && !(t.size() > 1 && capitals >= 2)) continue;
-    if (intent_unit_word({word}, 0)) continue;
+    if (written_unit_at({word}, 0)) continue;
     symbols.push_back(t);
   }
 }
@@ -420,10 +496,22 @@ std::vector<std::vector<IntentWord>> cut_clauses(const Words& words, const std::
     const std::string trigram = separator_trigram(words[i - 1], words[i], words[i + 1]);
     return names.contains(trigram) || (own_names && own_names->contains(trigram));
   };
+  // "mercator, not mollweide" and "not mollweide, mercator" are one choice: the comma stays.
+  const auto beside_a_negation = [&](std::size_t i, const Words& clause) {
+    if (words[i].lower != ",") return false;
+    // "set lat to 30, not 40" corrects a number, which the set reads on its own.
+    const auto names_word = [&](std::size_t at) { return at < words.size() && !written_number_at(words, at); };
+    const bool not_after = i + 1 < words.size() && words[i + 1].lower == "not" && names_word(i + 2);
+    const bool not_before =
+        !clause.empty() && clause.size() <= 3 && clause.front().lower == "not" && names_word(i + 1) &&
+        std::none_of(clause.begin(), clause.end(), [](const IntentWord& w) { return written_number_at({w}, 0).has_value(); });
+    return not_after || not_before;
+  };
   std::vector<Words> clauses(1);
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i].lower;
     const bool after_that = word == "after" && i + 1 < words.size() && words[i + 1].lower == "that";
+    if (beside_a_negation(i, clauses.back())) continue;
     if ((is_separator(word) && !inside_a_name(i)) || after_that) {
       if (!clauses.back().empty()) clauses.emplace_back();
       if (after_that) ++i;
@@ -514,6 +602,9 @@ void intent_apply_action(IntentScreen& screen, const Action& action) {
     if (screen.capability_open)
       if (const auto parts = intent_split_open(*screen.capability_open))
         intent_screen_open(screen, parts->first, parts->second);
+  } else if (const auto* tab = std::get_if<act::Tab>(&action)) {
+    static constexpr std::string_view k_tabs[] = {"inputs", "figures", "explanation"};
+    if (screen.tab_shown) screen.tab = k_tabs[static_cast<std::size_t>(tab->tab)];
   } else if (const auto* enlarge = std::get_if<act::Enlarge>(&action)) {
     if (const auto* number = std::get_if<std::uint64_t>(&enlarge->choice)) screen.enlarged_figure = *number;
   } else if (std::holds_alternative<act::CloseReading>(action)) {
@@ -575,7 +666,10 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       continue;
     }
     ClauseContext context{screen, std::span<const std::string>(symbols).subspan(symbols_from[i + 1]), answers_computed};
-    IntentAnswer answer = read_clause(clauses[i], context);
+    auto* shot = reading.actions.empty() ? nullptr : std::get_if<act::Screenshot>(&reading.actions.back());
+    if (shot && name_the_shot(clauses[i], *shot)) continue;
+    IntentAnswer answer = shot ? another_shot(clauses[i], *shot, screen) : IntentAnswer{IntentNotMine{}};
+    if (std::holds_alternative<IntentNotMine>(answer)) answer = read_clause(clauses[i], context);
     if (auto* message = std::get_if<IntentMessage>(&answer)) {
       if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
       return std::move(message->text);
@@ -593,7 +687,13 @@ Result<IntentReading, std::string> intent_read_sentence(std::string_view sentenc
       reading.actions.push_back(std::move(action));
     }
   }
-  if (!waiting.empty()) *reading.reply += fmt::format(" Once one is open, say \"{}\".", unicode::echo_cut(waiting));
+  // What waits for the choice is not done: the sentence fails, its plan shown, so no step reports it ok.
+  if (!waiting.empty()) {
+    *reading.reply += fmt::format(" Once one is open, say \"{}\".", unicode::echo_cut(waiting));
+    const std::string listed = reading.reply->substr(0, reading.reply->find(" The search shows them"));
+    reading.unread = fmt::format("Not carried out: \"{}\". It needs one page open. {} Open one of them, then say \"{}\".",
+                                 unicode::echo_cut(waiting), listed, unicode::echo_cut(waiting));
+  }
   if (!unread.empty() && !sets_first && !page_action) return fallback(words, trimmed, shown);
   if (!unread.empty()) {
     std::string named;

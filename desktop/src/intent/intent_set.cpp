@@ -9,9 +9,8 @@
 #include "base/unicode.h"
 #include "intent/intent_inputs.h"
 #include "intent/intent_lexicon.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_prepare.h"
-#include "intent/intent_units.h"
 
 namespace telvar::desktop {
 namespace {
@@ -83,16 +82,16 @@ bool intent_in_plain_degrees(const IntentField& input) {
 }
 
 std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& input, std::string_view unit) {
-  const std::optional<Unit> own = input.unit.empty() ? std::nullopt : intent_engine_unit(input.unit);
+  const std::optional<Unit> own = input.unit.empty() ? std::nullopt : written_engine_unit(input.unit);
   const std::string lower = unicode::lower(unit);
-  if (lower == "nm" && own && intent_engine_unit("m") && own->dimension == intent_engine_unit("m")->dimension)
+  if (lower == "nm" && own && written_engine_unit("m") && own->dimension == written_engine_unit("m")->dimension)
     return IntentMessage{fmt::format("{}: nanometres or nautical miles (nmi)?", unit)};
-  if (intent_engine_unit(unit)) return std::string(unit);
+  if (written_engine_unit(unit)) return std::string(unit);
   std::vector<std::string> readings;
   std::string capital = lower;
   if (!capital.empty()) capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
   for (const std::string& other : {lower, capital, unicode::upper(unit)})
-    if (other != unit && intent_engine_unit(other) &&
+    if (other != unit && written_engine_unit(other) &&
         std::find(readings.begin(), readings.end(), other) == readings.end())
       readings.push_back(other);
   if (readings.size() == 1) return readings.front();
@@ -100,7 +99,7 @@ std::variant<std::string, IntentMessage> intent_check_unit(const IntentField& in
 }
 
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
-                                                                    const IntentNumber& number) {
+                                                                    const WrittenNumber& number) {
   std::optional<std::string> unit = number.unit;
   std::string text = number.text;
   if (unit && *unit == "%") {
@@ -108,10 +107,10 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
                                      input.symbol)};
   }
   if (unit && (*unit == "k" || *unit == "M")) {
-    const std::optional<IntentUnitSymbol> own = intent_unit_symbol(input.unit);
+    const std::optional<WrittenUnitSymbol> own = written_unit_symbol(input.unit);
     if (!own) return IntentMessage{fmt::format("{} has no unit to put \"k\" in front of", input.symbol)};
     std::string prefixed = *unit + own->base;
-    if (!intent_unit_symbol(prefixed)) return IntentMessage{fmt::format("{} is not a unit", prefixed)};
+    if (!written_unit_symbol(prefixed)) return IntentMessage{fmt::format("{} is not a unit", prefixed)};
     unit = std::move(prefixed);
   }
   if (!unit) {
@@ -121,31 +120,31 @@ std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const Intent
   auto checked = intent_check_unit(input, *unit);
   if (auto* message = std::get_if<IntentMessage>(&checked)) return std::move(*message);
   unit = std::get<std::string>(std::move(checked));
-  const std::optional<Unit> given = intent_engine_unit(*unit);
+  const std::optional<Unit> given = written_engine_unit(*unit);
   // An input the pack keeps in plain degrees: "degrees" notes its unit, another angle is turned into degrees.
-  if (given && intent_in_plain_degrees(input) && intent_is_angle_unit(*given)) {
-    if (given->factor == k_intent_degree) return IntentValueUnit{text, std::nullopt};
-    return IntentValueUnit{intent_format_number(number.value * given->factor / k_intent_degree), std::nullopt};
+  if (given && intent_in_plain_degrees(input) && written_is_angle_unit(*given)) {
+    if (given->factor == k_written_degree) return IntentValueUnit{text, std::nullopt};
+    return IntentValueUnit{written_number_text(number.value * given->factor / k_written_degree), std::nullopt};
   }
   const bool takes_units =
       input.has_unit || (input.type != "number" && input.type != "integer" && !input.type.empty());
   if (!takes_units) {
     return IntentMessage{fmt::format("{} is a pure number: it takes no unit ({})", input.symbol, *unit)};
   }
-  const std::optional<Unit> own = intent_engine_unit(input.unit);
+  const std::optional<Unit> own = written_engine_unit(input.unit);
   if (given && own && given->dimension != own->dimension) {
     return IntentMessage{fmt::format("{} ({}) is in {}; {} {} is another quantity", input.symbol, input.meaning,
                                      input.unit, text, *unit)};
   }
   // A unit the engine has no symbol for goes in as its multiple of one it has.
-  if (const auto in_terms = intent_unit_in_terms_of(*unit)) {
-    text = intent_format_number(number.value * in_terms->factor);
+  if (const auto in_terms = written_unit_in_terms_of(*unit)) {
+    text = written_number_text(number.value * in_terms->factor);
     unit = std::string(in_terms->unit);
   }
   return IntentValueUnit{std::move(text), std::move(unit)};
 }
 
-IntentAnswer intent_set_answer(const IntentField& input, const IntentNumber& number) {
+IntentAnswer intent_set_answer(const IntentField& input, const WrittenNumber& number) {
   auto read = intent_read_value_unit(input, number);
   if (auto* message = std::get_if<IntentMessage>(&read)) return std::move(*message);
   const IntentValueUnit& value = std::get<IntentValueUnit>(read);
@@ -189,7 +188,7 @@ std::vector<ChoiceMention> choice_mentions(const IntentField& input, const std::
   std::vector<std::string> wanted_forms;
   for (const std::string* choice : longest_first) wanted_forms.push_back(squeezed(*choice));
   for (std::size_t at = 0; at < squeezed_words.size(); ++at) {
-    if (taken(at) || intent_read_number(words, at)) continue;
+    if (taken(at) || written_number_at(words, at)) continue;
     if (const auto fix = intent_typo_of(squeezed_words[at], wanted_forms))
       for (std::size_t c = 0; c < wanted_forms.size(); ++c)
         if (wanted_forms[c] == *fix) mentions.push_back({longest_first[c], at, at});
@@ -301,7 +300,7 @@ std::optional<Hemisphere> hemisphere_signed(const std::vector<IntentWord>& words
     if (!intent_is_hemisphere(words[h].lower)) continue;
     std::size_t at = h - 1;
     if (at > 0 && intent_listed(words[at].lower, {"deg", "degree", "degrees", "\u00b0"})) --at;
-    if (!intent_is_numeral(words[at].lower)) continue;
+    if (!written_is_numeral(words[at].lower)) continue;
     const char letter = words[h].lower.front();
     Hemisphere signed_words{words, letter == 'n' || letter == 's'};
     signed_words.words.erase(signed_words.words.begin() + static_cast<std::ptrdiff_t>(h));
@@ -386,9 +385,9 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
   const std::size_t m = static_cast<std::size_t>(for_at - words.begin());
   if (for_at != words.end() && k < m) {
     const std::vector<IntentWord> before = slice(0, m);
-    std::optional<IntentNumber> number;
+    std::optional<WrittenNumber> number;
     std::size_t at = k;
-    for (; at < m && !number; ++at) number = intent_read_number(before, at);
+    for (; at < m && !number; ++at) number = written_number_at(before, at);
     if (number && at - 1 + number->used == m) {
       const std::vector<IntentWord> naming = slice(m + 1, words.size());
       IntentInputFound found = intent_find_input(screen.fields, naming);
@@ -401,17 +400,36 @@ IntentAnswer read_set(const std::vector<IntentWord>& words, const IntentScreen& 
     }
   }
 
-  std::optional<IntentNumber> number;
+  std::optional<WrittenNumber> number;
   std::size_t c = k;
   for (; c < words.size(); ++c) {
-    if ((number = intent_read_number(words, c))) break;
+    if ((number = written_number_at(words, c))) break;
   }
   if (number) {
     std::vector<IntentWord> naming;
     for (std::size_t i = k; i < c; ++i) {
       if (!linking(words[i].lower) && !intent_listed(words[i].lower, k_dropped_extra)) naming.push_back(words[i]);
     }
-    for (std::size_t i = c + number->used; i < words.size(); ++i) {
+    // "set distance 5 parsecs": a word where the unit goes that names no unit is refused with the units the
+    // input takes, never dropped nor put in the unit box.
+    const std::size_t after = c + number->used;
+    if (!number->unit && after < words.size() && written_looks_like_unit(words[after]) &&
+        !intent_listed(words[after].lower, k_after_value) && (set_verb || naming.size() <= 3) &&
+        std::all_of(words.begin() + static_cast<std::ptrdiff_t>(after + 1), words.end(),
+                    [](const IntentWord& w) { return intent_listed(w.lower, k_after_value); }) &&
+        !std::holds_alternative<const IntentField*>(intent_find_input(screen.fields, {words[after]}))) {
+      IntentInputFound found = intent_find_input(screen.fields, naming);
+      // A pure number's trailing noun counts things ("open 3 facilities"); only a measured input refuses.
+      const IntentField* const* input = std::get_if<const IntentField*>(&found);
+      const bool measured = input && intent_is_scalar(**input) && ((*input)->has_unit || intent_in_plain_degrees(**input));
+      if (measured) {
+        std::string units = written_units_like(intent_in_plain_degrees(**input) ? "deg" : (*input)->unit);
+        if (units.empty()) units = (*input)->unit;
+        return IntentMessage{fmt::format("\"{}\" is not a unit the window knows: {} takes {}",
+                                         unicode::echo_cut(words[after].typed), (*input)->symbol, units)};
+      }
+    }
+    for (std::size_t i = after; i < words.size(); ++i) {
       if (!intent_listed(words[i].lower, k_after_value)) return IntentNotMine{};
     }
     if (naming.empty() || (naming.size() == 1 && intent_listed(naming[0].lower, k_pronouns))) {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_screen.h"
 #include "intent/intent_words.h"
 
@@ -28,7 +28,7 @@ IntentAnswer intent_read_set(const std::vector<IntentWord>& words, const IntentS
 bool intent_bars_set(std::string_view first);
 // The value text and unit that the input takes for a number, or the message why it takes none.
 std::variant<IntentValueUnit, IntentMessage> intent_read_value_unit(const IntentField& input,
-                                                                    const IntentNumber& number);
+                                                                    const WrittenNumber& number);
 // A unit as the engine writes it, read when the sentence is: the text itself when the engine reads it,
 // else its one reading in another case ("KM" is km); "nm" on a length, nanometres or nautical miles, and
 // a unit the engine cannot read give the message.
@@ -59,6 +59,6 @@ std::string intent_input_list(const std::vector<IntentField>& fields);
 // One short word that reads as a symbol: "R1", "C2", "VCC", "IB".
 bool intent_looks_like_symbol(const std::vector<IntentWord>& words);
 // The answer for a value and unit: the Set action of the input, or the message.
-IntentAnswer intent_set_answer(const IntentField& input, const IntentNumber& number);
+IntentAnswer intent_set_answer(const IntentField& input, const WrittenNumber& number);
 
 }  // namespace telvar::desktop

@@ -9,7 +9,7 @@
 
 #include "base/unicode.h"
 #include "intent/intent_figures.h"
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 #include "intent/intent_lexicon.h"
 
 namespace telvar::desktop {
@@ -124,7 +124,7 @@ IntentAnswer intent_read_theme(const Words& words, IntentScreen&) {
     for (std::size_t i = 0; i < words.size(); ++i)
       if (intent_listed(words[i].lower, dark ? k_dark_words : k_light_words))
         asked = asked || i + 1 == words.size() || intent_listed(words[i + 1].lower, k_theme_words);
-    const bool number = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return intent_is_numeral(w.lower); });
+    const bool number = std::any_of(words.begin(), words.end(), [](const IntentWord& w) { return written_is_numeral(w.lower); });
     if (!asked || number) return IntentNotMine{};
     return intent_one_action(act::Theme{(dark && !off) || (light && off) ? ActionTheme::Dark : ActionTheme::Light});
   }

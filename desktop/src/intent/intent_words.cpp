@@ -12,7 +12,7 @@ bool letter_or_digit(char32_t c) { return unicode::is_alphabetic(c) || unicode::
 
 }  // namespace
 
-IntentWord intent_word(std::string_view typed) { return {unicode::lower(typed), std::string(typed)}; }
+IntentWord intent_word(std::string_view typed) { return written_word(typed); }
 
 std::string intent_word_key(std::string_view text) {
   auto decoded = unicode::utf8_decode(text);
@@ -23,7 +23,13 @@ std::string intent_word_key(std::string_view text) {
   while (last > first && !letter_or_digit(chars[last - 1])) --last;
   std::string key = unicode::lower(unicode::utf8_encode(std::u32string_view(chars).substr(first, last - first)));
   if (key.size() > 3 && key.back() == 's' && key[key.size() - 2] != 's') key.pop_back();
-  return key.substr(0, unicode::utf8_offset(key, 6));
+  key = key.substr(0, unicode::utf8_offset(key, 6));
+  // Words of one sense share a key, so that "the start azimuth" names the initial azimuth.
+  static constexpr std::pair<std::string_view, std::string_view> k_same_sense[] = {
+      {"initia", "start"}, {"starti", "start"}, {"beginn", "start"}, {"final", "end"}, {"ending", "end"}};
+  for (const auto& [word, sense] : k_same_sense)
+    if (key == word) return std::string(sense);
+  return key;
 }
 
 bool intent_any_word_key(const std::vector<IntentWord>& words, std::string_view text) {

@@ -11,13 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "ask/written_values.h"
+
 namespace telvar::desktop {
 
-// One word of a sentence: `lower` is what every test compares, `typed` is what goes into an action.
-struct IntentWord {
-  std::string lower;
-  std::string typed;
-};
+// One word of a sentence, as the engine's reader of written values takes it.
+using IntentWord = WrittenWord;
 
 // A word from its typed form, with its full Unicode lower-casing.
 IntentWord intent_word(std::string_view typed);

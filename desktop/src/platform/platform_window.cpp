@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
+#include <fmt/format.h>
 
 #include "imgui.h"
 #include "imgui_impl_glfw.h"
@@ -202,7 +204,16 @@ WindowPicture read_gl_picture(int width, int height) {
   picture.width = static_cast<std::uint32_t>(std::max(width, 0));
   picture.height = static_cast<std::uint32_t>(std::max(height, 0));
   const std::size_t row = std::size_t{picture.width} * 4;
-  std::vector<std::uint8_t> bottom_up(row * picture.height);
+  // A large window's two copies are tens of megabytes: memory the system refuses fails the step that
+  // asked for the picture, not the window.
+  std::vector<std::uint8_t> bottom_up;
+  try {
+    bottom_up.resize(row * picture.height);
+    picture.rgba.reserve(bottom_up.size());
+  } catch (const std::bad_alloc&) {
+    picture.missing = window_picture_refused(picture.width, picture.height);
+    return picture;
+  }
   while (glGetError() != GL_NO_ERROR) {
   }
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -375,6 +386,13 @@ Result<std::monostate, std::string> run_gl(Renderer renderer, const WindowSpec& 
 }  // namespace telvar::desktop::detail
 
 namespace telvar::desktop {
+
+std::string window_picture_refused(std::uint32_t width, std::uint32_t height) {
+  const double megabytes = static_cast<double>(width) * height * 4 / (1 << 20);
+  return fmt::format("the system refused the memory for a picture of the window ({} x {} pixels, {:.0f} MB) "
+                     "(MemoryError)",
+                     width, height, megabytes);
+}
 
 bool platform_window_no_display() { return detail::no_display(); }
 

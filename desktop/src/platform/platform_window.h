@@ -44,7 +44,11 @@ struct WindowPicture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> rgba;
+  std::string missing;  // why there are no pixels, when that is known (the system refused their memory)
 };
+
+// The reason a picture of `width` x `height` pixels has none when the system refused their memory.
+std::string window_picture_refused(std::uint32_t width, std::uint32_t height);
 
 // Asks for a picture of the next frame the window draws. The renderer reads the frame back after
 // drawing it, and the picture arrives with a later frame (platform_window_frame_picture). Interface

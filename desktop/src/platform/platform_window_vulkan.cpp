@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -608,6 +609,12 @@ class PictureReader {
         !draw(draw_data, picture))
       return picture;
     void* mapped = nullptr;
+    try {
+      picture.rgba.reserve(static_cast<std::size_t>(bytes));
+    } catch (const std::bad_alloc&) {
+      picture.missing = window_picture_refused(picture.width, picture.height);
+      return picture;
+    }
     if (vkMapMemory(vk_.device, buffer_memory_, 0, bytes, 0, &mapped) != VK_SUCCESS) return picture;
     picture.rgba.resize(static_cast<std::size_t>(bytes));
     std::memcpy(picture.rgba.data(), mapped, picture.rgba.size());

@@ -79,6 +79,8 @@ class SideFileSet {
   Result<std::monostate, std::string> keep();
   // The names of the files written, kept or not.
   const std::vector<std::filesystem::path>& names() const { return names_; }
+  // Where the file last written stands until it is kept: readable under that name meanwhile.
+  const std::filesystem::path& last_staged() const { return staged_.back().temporary; }
 
  private:
   std::vector<platform::StagedFile> staged_;

@@ -25,7 +25,7 @@ constexpr const char* k_svg_open = "<svg xmlns=\"http://www.w3.org/2000/svg\" wi
 
 RsvgHandle* read_svg(std::string_view svg) {
   const SvgOptions& fonts = data_figure_fonts();
-  compute_use_svg_fonts(fonts);
+  if (!compute_use_svg_fonts(fonts)) return nullptr;
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (error != nullptr) g_error_free(error);
@@ -46,6 +46,12 @@ std::optional<RecordPicture> card_render(std::string_view svg, std::uint32_t wid
   picture.height = std::max<std::uint32_t>(height, 1);
   cairo_surface_t* surface =
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(picture.width), static_cast<int>(picture.height));
+  // A surface the system gave no memory for has no pixels to read.
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    return std::nullopt;
+  }
   cairo_t* cr = cairo_create(surface);
   gdouble doc_w = 0, doc_h = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &doc_w, &doc_h)) doc_w = picture.width, doc_h = picture.height;
@@ -313,6 +319,7 @@ Done record_title_card(Recording& r, std::string_view title, std::string_view su
   const std::uint64_t h = record_frame_hash(card->rgba);
   r.highlight.reset();
   r.click.reset();
+  const std::uint64_t first = r.frames;
   for (std::uint64_t k = 0; k < n; ++k) {
     const float opacity = k < c ? static_cast<float>(k + 1) / static_cast<float>(c) : 1.0f;
     std::string key = fmt::format("title:{}:{}:{}", h, static_cast<std::uint64_t>(opacity * 1000), black);
@@ -331,6 +338,7 @@ Done record_title_card(Recording& r, std::string_view title, std::string_view su
     if (auto written = record_write_frame(r, std::move(frame), std::move(key)); !written) return written;
   }
   r.fade = FadeImage{std::move(*card), r.frames};
+  r.title_cards.emplace_back(first, r.frames + record_fade_frames(r.fps));
   return std::monostate{};
 }
 

@@ -101,7 +101,7 @@ std::string frame_key(Recording& r, Overlays& shown) {
     }
   }
   if (r.fade) {
-    const std::uint64_t n = record_animation_frames(r.fps, 0.5f);
+    const std::uint64_t n = record_fade_frames(r.fps);
     if (f < r.fade->start_frame + n) {
       shown.fade = 1.0f - static_cast<float>(f - r.fade->start_frame + 1) / static_cast<float>(n + 1);
       key += fmt::format(":fade{:.4f}", *shown.fade);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -85,6 +86,8 @@ std::uint64_t record_frame_count(float fps, float seconds) {
 std::uint64_t record_animation_frames(std::uint32_t fps, float seconds) {
   return std::max<std::uint64_t>(1, record_frame_count(static_cast<float>(fps), std::max(seconds, 0.0f)));
 }
+
+std::uint64_t record_fade_frames(std::uint32_t fps) { return record_animation_frames(fps, 0.5f); }
 
 // --- Pipeline ---
 
@@ -258,10 +261,11 @@ std::filesystem::path record_frames_video(const std::filesystem::path& video) {
   return record_frames_folder(video).parent_path() / video_name(video).value_or("video.mp4");
 }
 
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames) {
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames,
+                                      bool inside) {
   // The list names its last picture once more so that it keeps its duration; ffmpeg's fps filter then
   // makes one frame too many at the very end, which the frame count cuts off.
-  const std::string file = "../" + video_name(video).value_or("video.mp4").string();
+  const std::string file = (inside ? "" : "../") + video_name(video).value_or("video.mp4").string();
   return fmt::format(
       "ffmpeg -y -f concat -safe 0 -i frames.txt -vf \"fps={},pad=ceil(iw/2)*2:ceil(ih/2)*2\" -frames:v {} -c:v libx264 "
       "-crf 18 -pix_fmt yuv420p -movflags +faststart {}",
@@ -326,6 +330,27 @@ RecordWorkFiles free_work_files(const std::filesystem::path& video) {
   return work;
 }
 
+// The folder a frames run writes into, made new under the run's own name after every name the run may
+// make in it and beside it was found to fit.
+Result<std::filesystem::path, std::string> new_frames_folder(std::string_view given, const std::filesystem::path& video) {
+  constexpr int k_most_tries = 64;
+  const std::filesystem::path name = record_frames_folder(video);
+  const std::string stem = video_name(video).value_or("video").stem().string();
+  const std::filesystem::path video_file = video_name(video).value_or("video.mp4");
+  for (int attempt = 0; attempt < k_most_tries; ++attempt) {
+    const std::filesystem::path work = name.parent_path() / fmt::format("{}.{}.partial_frames", stem, record_run_tag());
+    std::vector<std::filesystem::path> names = side_files_of(video);
+    names.insert(names.end(), {name, narration_track_path(video), work, work / "f000001.png", work / "frames.txt"});
+    for (const std::filesystem::path& side : side_and_track_files(work / video_file)) names.push_back(side);
+    if (auto long_name = names_too_long(given, names)) return *long_name;
+    std::error_code error;
+    if (std::filesystem::create_directory(work, error)) return work;
+    if (error && error != std::errc::file_exists)
+      return fmt::format("could not make {}: {}", unicode::echo_cut(work.string()), error.message());
+  }
+  return fmt::format("could not make a frames folder beside {}: every name tried is taken", unicode::echo_cut(name.string()));
+}
+
 }  // namespace
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture) {
@@ -380,15 +405,22 @@ Result<Recording, std::string> record_start(const RecordStartSettings& settings,
       recording.sink = std::move(pipe);
     } else {
       sink::Frames frames;
-      frames.folder = record_frames_folder(video);
-      std::vector<std::filesystem::path> names = side_files_of(video);
-      names.insert(names.end(), {frames.folder, frames.folder / "f000001.png", frames.folder / "frames.txt",
-                                 narration_track_path(video)});
-      if (auto problem = names_not_replaceable(settings.file, side_and_track_files(video))) return *problem;
-      if (auto long_name = names_too_long(settings.file, names)) return *long_name;
+      frames.name = record_frames_folder(video);
+      std::vector<std::filesystem::path> replaced = side_and_track_files(video);
+      replaced.push_back(frames.name);
+      if (auto problem = names_not_replaceable(settings.file, replaced)) return *problem;
+      // Only a folder trades places with the run's own at the stop: a link is never written through.
+      std::error_code status_error;
+      const std::filesystem::file_status at_name = std::filesystem::symlink_status(frames.name, status_error);
+      if (std::filesystem::exists(at_name) && !std::filesystem::is_directory(at_name))
+        return fmt::format("the video's frames folder {} is not a folder{}", unicode::echo_cut(frames.name.string()),
+                           std::filesystem::is_symlink(at_name) ? " (it is a symbolic link)" : "");
       std::error_code error;
-      std::filesystem::create_directories(frames.folder, error);
-      if (error) return fmt::format("could not make {}: {}", frames.folder.string(), error.message());
+      if (frames.name.has_parent_path()) std::filesystem::create_directories(frames.name.parent_path(), error);
+      if (error) return fmt::format("could not make {}: {}", frames.name.parent_path().string(), error.message());
+      auto work = new_frames_folder(settings.file, video);
+      if (!work) return std::move(work).error();
+      frames.folder = std::move(*work);
       frames.list = "ffconcat version 1.0\n";
       frames.file = settings.file;
       frames.ffmpeg_missing = !settings.frames_mode;
@@ -640,6 +672,28 @@ void remove_older_side_files(const std::filesystem::path& video, const std::vect
   }
 }
 
+// Removes from a frames folder of the video what a frames run writes there (its pictures, their list, and
+// the side files and track of a run that did not finish), then the folder when that left it empty. True
+// when the folder is gone; files of anyone else's stay, and the folder with them.
+bool remove_frames_files(const std::filesystem::path& folder, const std::filesystem::path& video_file) {
+  std::vector<std::string> known{"frames.txt"};
+  for (const std::filesystem::path& side : side_and_track_files(video_file)) known.push_back(side.string());
+  const auto frame_picture = [](const std::string& name) {
+    return name.size() == 11 && name[0] == 'f' && name.ends_with(".png") &&
+           std::all_of(name.begin() + 1, name.begin() + 7, [](char c) { return c >= '0' && c <= '9'; });
+  };
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(entry->symlink_status(ignored))) continue;
+    if (frame_picture(name) || std::find(known.begin(), known.end(), name) != known.end())
+      std::filesystem::remove(entry->path(), ignored);
+  }
+  std::error_code ignored;
+  return std::filesystem::remove(folder, ignored) || !std::filesystem::exists(std::filesystem::symlink_status(folder, ignored));
+}
+
 }  // namespace
 
 Result<Json, std::string> record_stop(Recording recording, std::optional<std::string> unfinished) {
@@ -682,6 +736,11 @@ Result<Json, std::string> record_stop(Recording recording, std::optional<std::st
   report.set("height", Json(recording.height));
   report.set("distinct_frames", Json(recording.distinct_frames));
   report.set("digest", Json(fmt::format("{:016x}", recording.digest)));
+  Json cards = Json::array();
+  for (const auto& [first, end] : recording.title_cards)
+    cards.push_back(Json::array({seconds_json(first, recording.fps),
+                                 seconds_json(std::min(end, recording.frames), recording.fps)}));
+  report.set("title_cards", std::move(cards));
 
   FrameSink taken = std::exchange(recording.sink, sink::Discard{});
   if (auto* pipe = std::get_if<sink::Ffmpeg>(&taken)) {
@@ -745,32 +804,38 @@ Result<Json, std::string> record_stop(Recording recording, std::optional<std::st
     remove_older_side_files(video, side_files.names());
   } else if (auto* frames = std::get_if<sink::Frames>(&taken)) {
     const std::filesystem::path video(frames->file);
-    if (recording.frames == 0) {
-      std::error_code ec;
-      std::filesystem::remove(frames->folder, ec);  // only when empty
-      return fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames->file));
-    }
-    // The side files and the track of a run that did not finish go into its frames folder: those beside
-    // the video stay as an older run left them.
-    const std::filesystem::path named =
-        unfinished ? frames->folder / video_name(video).value_or("video.mp4") : video;
-    SideFileSet side_files;  // they take their names once the frames list is written
-    if (auto written = record_write_side_files(named, side_file_source(recording), report, side_files); !written)
-      return written.error();
-    auto track = narrate_build_track(recording.narration_clips, recording.frames, recording.fps, named,
-                                     recording.narration.loudness);
-    if (!track) return track.error();
-    if (*track) {
+    const std::filesystem::path video_file = video_name(video).value_or("video.mp4");
+    std::optional<SideFileSet> side_files(std::in_place);  // they take their names once the frames have theirs
+    // A stop that fails leaves nothing of its run: the frames folder's name and the older files stay.
+    const auto failed = [&](std::string message) -> Result<Json, std::string> {
+      side_files.reset();
+      remove_frames_files(frames->folder, video_file);
+      return message;
+    };
+    if (recording.frames == 0)
+      return failed(fmt::format("no frame was recorded: {} is not written", unicode::echo_cut(frames->file)));
+    // The side files and the track of a run that did not finish go into its own folder: those beside the
+    // video stay as an older run left them.
+    const std::filesystem::path named = unfinished ? frames->folder / video_file : video;
+    if (auto written = record_write_side_files(named, side_file_source(recording), report, *side_files); !written)
+      return failed(written.error());
+    if (!recording.narration_clips.empty()) {
+      const std::filesystem::path track = narration_track_path(named);
+      const std::optional<float> target = recording.narration.loudness;
+      if (auto written = side_files->write(
+              track, narrate_track_bytes(recording.narration_clips, recording.frames, recording.fps, target));
+          !written)
+        return failed(written.error());
       // The command meets the loudness target as a recording does when ffmpeg is here to measure the track.
       const std::uint64_t samples = narrate_video_samples(recording.frames, recording.fps);
-      const std::optional<float> target = recording.narration.loudness;
       std::optional<MuxGain> found;
       if (target)
-        if (const auto ffmpeg = record_find_ffmpeg()) found = narrate_mux_gain(*ffmpeg, **track, samples, *target);
+        if (const auto ffmpeg = record_find_ffmpeg())
+          found = narrate_mux_gain(*ffmpeg, side_files->last_staged(), samples, *target);
       const std::optional<double> gain = found ? std::optional(found->gain) : std::nullopt;
-      Json audio = Json::object({{"track", Json((*track)->string())},
-                                 {"mux_command", Json(narrate_mux_command(record_frames_video(video), **track, samples,
-                                                                          target, gain))}});
+      const std::filesystem::path made = unfinished ? named : record_frames_video(video);
+      Json audio = Json::object(
+          {{"track", Json(track.string())}, {"mux_command", Json(narrate_mux_command(made, track, samples, target, gain))}});
       if (found) {
         if (auto note = narration_loudness_note(target, found->level)) audio.set("loudness_note", *note);
       } else if (target) {
@@ -785,23 +850,40 @@ Result<Json, std::string> record_stop(Recording recording, std::optional<std::st
       frames->list += fmt::format("duration {:.6f}\n", static_cast<double>(frames->pending->repeats) / recording.fps);
       frames->list += frames_list_entry(fmt::format("f{:06}.png", recording.png_files), recording.fps);
     }
-    const std::filesystem::path list = frames->folder / "frames.txt";
-    if (auto written = platform::write_file_replacing(list, frames->list); !written)
-      return fmt::format("could not write frames.txt: {}", written.error().message);
-    if (auto kept = side_files.keep(); !kept) return kept.error();
+    if (auto written = platform::write_file_replacing(frames->folder / "frames.txt", frames->list); !written)
+      return failed(fmt::format("could not write frames.txt: {}", written.error().message));
+    std::filesystem::path folder = frames->folder;
     if (unfinished) {
-      report.set("kept", Json(fmt::format("{}: its frames and side files are in {}, and those beside {} are left as "
-                                          "they were",
-                                          *unfinished, unicode::echo_cut(frames->folder.string()),
-                                          unicode::echo_cut(frames->file))));
+      if (auto kept = side_files->keep(); !kept) return failed(kept.error());
+      report.set("kept", Json(fmt::format("{}: its frames and side files are in {}, and {} and the files beside {} are "
+                                          "left as they were",
+                                          *unfinished, unicode::echo_cut(folder.string()),
+                                          unicode::echo_cut(frames->name.string()), unicode::echo_cut(frames->file))));
     } else {
-      std::vector<std::filesystem::path> written = side_files.names();
-      if (*track) written.push_back(**track);
-      remove_older_side_files(video, written);
+      auto took = platform::folder_take_name(frames->folder, frames->name);
+      if (!took)
+        return failed(fmt::format("could not give {} the name {}: {}", unicode::echo_cut(frames->folder.string()),
+                                  unicode::echo_cut(frames->name.string()), took.error().message));
+      folder = frames->name;
+      // The older frames folder now stands at the run's own name; one that holds files of its own is
+      // kept under a name that says what it is.
+      if (*took && !remove_frames_files(frames->folder, video_file)) {
+        std::string older = frames->folder.string();
+        older.replace(older.size() - std::string_view(".partial_frames").size(), std::string::npos, ".older_frames");
+        std::error_code ec;
+        std::filesystem::rename(frames->folder, older, ec);
+        report.set("older_frames", Json(fmt::format("the older {} held files of its own beside its frames: it is kept "
+                                                    "as {}",
+                                                    unicode::echo_cut(frames->name.string()),
+                                                    unicode::echo_cut(ec ? frames->folder.string() : older))));
+      }
+      if (auto kept = side_files->keep(); !kept) return kept.error();
+      remove_older_side_files(video, side_files->names());
     }
-    report.set("frames_folder", Json(frames->folder.string()));
+    report.set("frames_folder", Json(folder.string()));
     report.set("frames_written", Json(recording.png_files));
-    report.set("make_video", Json(record_make_video_command(recording.fps, frames->file, recording.frames)));
+    report.set("make_video",
+               Json(record_make_video_command(recording.fps, frames->file, recording.frames, unfinished.has_value())));
     report.set("note", Json(fmt::format("{}: the frames and frames.txt are written; run make_video in that folder",
                                         frames->ffmpeg_missing ? "ffmpeg was not found" : "frames were asked for")));
   }

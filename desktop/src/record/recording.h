@@ -126,7 +126,10 @@ struct PendingFrame {
 };
 struct Frames {
   std::optional<PendingFrame> pending;
+  // The frames go into a folder of the run's own, "{stem}.{tag}.partial_frames", which takes the name of
+  // the frames folder only when the run finishes.
   std::filesystem::path folder;
+  std::filesystem::path name;
   std::string list;
   std::string file;
   bool ffmpeg_missing = false;  // ffmpeg was looked for and not found (else the frames were asked for)
@@ -149,6 +152,8 @@ struct Recording {
   std::vector<NarrationCue> narration_cues;    // every narrate call, spoken or silent
   std::vector<CaptionCue> caption_cues;
   std::vector<ChapterEntry> chapters;
+  // The frames [first, end) where a title card covers the window, its fade into the window included.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> title_cards;
   NarrationSettings narration;  // the run's settings, copied in when the recording starts
   std::optional<CaptionBox> caption;
   std::optional<FadeImage> fade;
@@ -203,6 +208,8 @@ std::uint64_t record_fold_digest(std::uint64_t digest, std::uint64_t frame_hash)
 std::uint64_t record_frame_count(float fps, float seconds);
 // As record_frame_count, at least one frame: an animation that must show.
 std::uint64_t record_animation_frames(std::uint32_t fps, float seconds);
+// The frames in which a title card fades into the window after it: half a second.
+std::uint64_t record_fade_frames(std::uint32_t fps);
 
 // --- Pipeline ---
 
@@ -246,8 +253,9 @@ std::filesystem::path record_frames_folder(const std::filesystem::path& video);
 std::filesystem::path record_frames_video(const std::filesystem::path& video);
 
 // The command, run inside the frames folder, that turns its frames into the video beside the folder,
-// `frames` frames long.
-std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames);
+// `frames` frames long; with `inside`, into the video of that name in the folder itself.
+std::string record_make_video_command(std::uint32_t fps, const std::filesystem::path& video, std::uint64_t frames,
+                                      bool inside = false);
 
 Result<Recording, std::string> record_start(const RecordStartSettings& settings, bool dark, RecordPicture picture);
 void record_set_picture(Recording& recording, RecordPicture picture);

@@ -81,10 +81,16 @@ ReadAs read_as(const Json& reply, const std::string& key, std::string_view quest
   const Json* answer = reply.find("answer");
   reading.answered = reading.outcome != "AMBIGUOUS" && answer && !answer->is_null();
   reading.hit = search_hit_build(k_model_id, key, reply.string_or("name"), "", score);
-  reading.message = compute_person_message(reply.string_or("message"), key, reply.string_or("name"));
+  reading.message = compute_person_message(reply.string_or("message"),
+                                           answer && answer->is_object() ? answer->string_or("example") : "", key,
+                                           reply.string_or("name"));
   if (const Json* needs = reply.find("needs"); needs && needs->is_array()) {
     for (const Json& item : needs->items())
       if (item.is_string()) reading.needs.push_back(item.as_string());
+  }
+  if (const Json* unplaced = reply.find("unplaced"); unplaced && unplaced->is_array()) {
+    for (const Json& item : unplaced->items())
+      if (item.is_string()) reading.unplaced.push_back(item.as_string());
   }
   return reading;
 }

@@ -33,6 +33,7 @@ struct ReadAs {
   std::string outcome;
   std::string message;
   std::vector<std::string> needs;
+  std::vector<std::string> unplaced;  // values the question wrote that went on no input, as written
   std::optional<std::string> target;
   bool answered = false;  // an answer came back and the reading is not AMBIGUOUS
 };

@@ -14,6 +14,7 @@
 #include "ask/form_match.h"
 #include "ask/formula_reader.h"
 #include "ask/index.h"
+#include "ask/meant_values.h"
 #include "ask/ranking.h"
 #include "ask/reading.h"
 #include "ask/token.h"
@@ -200,9 +201,10 @@ Json ask_question(const Model& model, std::string_view question) {
   if (unicode::utf8_count(question) > k_ask_max_chars)
     return ask_status_result(Outcome::InvalidInput,
                              fmt::format("The question is longer than {} characters.", k_ask_max_chars));
-  const std::vector<AskToken> tokens = ask_tokenize(question);
+  std::vector<AskToken> tokens = ask_tokenize(question);
   if (tokens.size() >= k_ask_max_tokens)
     return ask_status_result(Outcome::InvalidInput, "The question is too long to read.");
+  ask_name_asked_quantity(tokens);
   if (tokens.empty()) return ask_status_result(Outcome::UnrecognizedFormat, k_no_words);
 
   // Documented questions first: a match settles the question.

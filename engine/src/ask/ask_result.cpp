@@ -72,7 +72,11 @@ Json reading_entries(const AskReading& reading, const AskTitle& title, std::stri
 std::string incomplete_message(const AskReading& reading, const AskTitle& title) {
   std::vector<std::string> notes;
   if (!reading.needs.empty()) notes.push_back("it needs: " + fmt::format("{}", fmt::join(reading.needs, ", ")));
-  if (reading.unread != 0) notes.push_back(fmt::format("{} stated value(s) could not be placed", reading.unread));
+  if (reading.unread != 0 && reading.unread_values.empty())
+    notes.push_back(fmt::format("{} stated value(s) could not be placed", reading.unread));
+  else if (reading.unread != 0)
+    notes.push_back(fmt::format("{} stated value(s) could not be placed: {}", reading.unread,
+                                fmt::join(reading.unread_values, ", ")));
   notes.insert(notes.end(), reading.doubts.begin(), reading.doubts.end());
   return fmt::format("This looks like {}, but the question could not be read completely ({}). "
                      "Check the inputs and solve it from the form.",
@@ -86,6 +90,9 @@ Json ask_decided_result(const Model& model, const AskReading& reading, std::stri
   Json out = reading_entries(reading, ask_capability_title(model, reading.key), tag, std::move(alternatives));
   out.set("outcome", Json(outcome_word(outcome)));
   if (!reading.complete()) out.set("needs", ask_json_string_array(reading.needs));
+  // Which written values went nowhere, so that no one reads an answer from values the question did not give.
+  if (!reading.complete() && !reading.unread_values.empty())
+    out.set("unplaced", ask_json_string_array(reading.unread_values));
   out.set("message", Json(message));
   return out;
 }

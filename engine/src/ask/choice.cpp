@@ -78,6 +78,8 @@ std::vector<std::size_t> ask_close_readings(const Model& model, std::span<const 
   for (std::size_t i = best_complete + 1; i < readings.size(); ++i) {
     const AskReading& r = readings[i];
     if (!r.complete()) continue;
+    // A reading named for what the question asks is not rivalled by one that gives it only on the side.
+    if (c.names_result && !r.names_result) continue;
     bool close = r.score * k_rival_factor >= c.score;
     if (!close && r.score * k_close_target_factor >= c.score) {
       if (r.target && c.target && *r.target == *c.target) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ask/meant_values.h"
 #include "ask/written_values.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
@@ -59,8 +60,11 @@ class ProcedureReader {
 
   AskReading read() && {
     read_written_symbols();
+    read_written_places();
+    place_meant_values();
     read_lists();
     place_lists();
+    place_located_numbers();
     place_numbers();
     place_choices();
     collect();
@@ -162,6 +166,269 @@ class ProcedureReader {
         break;
     }
     return std::nullopt;
+  }
+
+  // --- Coordinates, angles and scales written as people write them ---
+
+  // The tokens as the words the reader of written values takes, a sign glued to its number made one word;
+  // `first_token_[w]` is the first token of word w.
+  WrittenWords written_words() {
+    WrittenWords words;
+    first_token_.clear();
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+      const AskToken& token = tokens_[t];
+      const bool sign = (token.text == "-" || token.text == "+") && t + 1 < tokens_.size() &&
+                        tokens_[t + 1].kind == AskTokenKind::Number && !tokens_[t + 1].blank_before;
+      first_token_.push_back(t);
+      if (sign) {
+        words.push_back(written_word(token.text + tokens_[t + 1].text));
+        ++t;
+      } else {
+        words.push_back(written_word(token.text));
+      }
+    }
+    first_token_.push_back(tokens_.size());
+    return words;
+  }
+
+  void use_words(std::size_t from, std::size_t count) {
+    for (std::size_t t = first_token_[from]; t < first_token_[from + count]; ++t) used_[t] = true;
+  }
+
+  const InputSpec* unplaced_number(std::string_view symbol) const {
+    for (const InputSpec& input : capability_.inputs)
+      if (input.symbol == symbol && is_number_type(input.type) && !placed(input.symbol)) return &input;
+    return nullptr;
+  }
+
+  // The next unplaced latitude and longitude inputs, by their symbols ("lat"/"lon", "lat1"/"lon1", ...).
+  std::optional<std::pair<std::string, std::string>> next_coordinate_inputs() const {
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
+      const std::string lon = "lon" + input.symbol.substr(3);
+      if (unplaced_number(lon)) return std::pair{input.symbol, lon};
+    }
+    return std::nullopt;
+  }
+
+  void read_written_places() {
+    const WrittenWords words = written_words();
+    for (std::size_t w = 0; w < words.size(); ++w) {
+      if (used_[first_token_[w]]) continue;
+      if (const std::optional<WrittenPair> pair = written_pair_at(words, w)) {
+        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it.
+        const auto targets = next_coordinate_inputs();
+        if (!targets) continue;
+        ask_input_map_insert(placed_, targets->first, InputValue::real(pair->lat));
+        ask_input_map_insert(placed_, targets->second, InputValue::real(pair->lon));
+        use_words(w, pair->used);
+        w += pair->used - 1;
+        continue;
+      }
+      if (const std::optional<WrittenScale> scale = written_scale_at(words, w)) {
+        if (unplaced_number("scale")) {
+          ask_input_map_insert(placed_, "scale", InputValue::real(scale->denominator));
+          use_words(w, scale->used);
+          w += scale->used - 1;
+        }
+        continue;
+      }
+      const std::optional<WrittenAngle> angle = written_angle_at(words, w);
+      if (!angle || !(angle->has_minutes || angle->hemisphere)) continue;
+      // A capability that takes the parts of an angle takes each; else the angle in decimal degrees goes
+      // to its latitude or longitude, as the hemisphere says.
+      if (unplaced_number("degrees") && unplaced_number("minutes")) {
+        ask_input_map_insert(placed_, "degrees", InputValue::real(angle->whole));
+        ask_input_map_insert(placed_, "minutes", InputValue::real(angle->minutes));
+        if (unplaced_number("seconds")) ask_input_map_insert(placed_, "seconds", InputValue::real(angle->seconds));
+        if (angle->hemisphere)
+          for (const InputSpec& input : capability_.inputs)
+            if (input.symbol == "hemisphere" && !placed(input.symbol))
+              ask_input_map_insert(placed_, "hemisphere",
+                                   InputValue::text(std::string(1, static_cast<char>(std::toupper(*angle->hemisphere)))));
+        use_words(w, angle->used);
+        w += angle->used - 1;
+        continue;
+      }
+      if (!angle->hemisphere) continue;
+      const bool latitude = *angle->hemisphere == 'n' || *angle->hemisphere == 's';
+      const auto targets = next_coordinate_inputs();
+      const std::string symbol = targets ? (latitude ? targets->first : targets->second)
+                                 : unplaced_number(latitude ? "lat" : "lon") ? (latitude ? "lat" : "lon") : "";
+      if (symbol.empty()) continue;
+      ask_input_map_insert(placed_, symbol, InputValue::real(angle->degrees));
+      use_words(w, angle->used);
+      w += angle->used - 1;
+    }
+  }
+
+  // --- Values whose writing tells what they are ---
+
+  bool free_plain_number(const InputSpec& input) const {
+    return is_number_type(input.type) && !placed(input.symbol) && input_dimension(model_, input) == nullptr;
+  }
+  const InputSpec* input_named(std::string_view symbol) const {
+    for (const InputSpec& input : capability_.inputs)
+      if (input.symbol == symbol) return &input;
+    return nullptr;
+  }
+  void take(const AskMeantValue& value) {
+    for (std::size_t k = value.begin; k < value.end; ++k) used_[k] = true;
+  }
+  void put(const InputSpec& input, InputValue value) { ask_input_map_insert(placed_, input.symbol, std::move(value)); }
+
+  // A point goes on a latitude input and the longitude input of the same name ("lat1" with "lon1"), points
+  // in the order written; a lone latitude or longitude on the one input of its axis still free.
+  void place_meant_values() {
+    std::vector<AskMeantValue> meant = ask_meant_values(tokens_);
+    std::erase_if(meant, [&](const AskMeantValue& v) {
+      for (std::size_t k = v.begin; k < v.end; ++k)
+        if (used_[k]) return true;
+      return false;
+    });
+    if (meant.empty()) return;
+    std::vector<const InputSpec*> lats, lons, others;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!free_plain_number(input)) continue;
+      const std::string meaning = unicode::lower(input.meaning);
+      const bool lat = meaning.find("latitude") != std::string::npos;
+      const bool lon = meaning.find("longitude") != std::string::npos;
+      if (lat && !lon) lats.push_back(&input);
+      else if (lon && !lat) lons.push_back(&input);
+      else others.push_back(&input);
+    }
+    const auto of_kind = [&](AskMeantKind kind) {
+      std::vector<const AskMeantValue*> out;
+      for (const AskMeantValue& v : meant)
+        if (v.kind == kind) out.push_back(&v);
+      return out;
+    };
+    const auto still_free = [&](std::vector<const InputSpec*>& list) {
+      std::erase_if(list, [&](const InputSpec* input) { return placed(input->symbol); });
+    };
+
+    // Points.
+    std::vector<std::pair<const InputSpec*, const InputSpec*>> slots;
+    for (const InputSpec* lat : lats) {
+      if (!lat->symbol.starts_with("lat")) continue;
+      const InputSpec* lon = input_named("lon" + lat->symbol.substr(3));
+      if (lon != nullptr && std::find(lons.begin(), lons.end(), lon) != lons.end()) slots.emplace_back(lat, lon);
+    }
+    const std::vector<const AskMeantValue*> points = of_kind(AskMeantKind::Point);
+    if (!points.empty() && points.size() == slots.size()) {
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        put(*slots[i].first, InputValue::real(points[i]->first));
+        put(*slots[i].second, InputValue::real(points[i]->second));
+        take(*points[i]);
+      }
+    }
+    still_free(lats);
+    still_free(lons);
+
+    // Lone latitudes and longitudes, and a span of longitude on two longitude inputs from 0.
+    const auto place_axis = [&](AskMeantKind kind, std::vector<const InputSpec*>& inputs) {
+      const std::vector<const AskMeantValue*> values = of_kind(kind);
+      if (values.empty() || values.size() != inputs.size()) return;
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        put(*inputs[i], InputValue::real(values[i]->first));
+        take(*values[i]);
+      }
+      inputs.clear();
+    };
+    place_axis(AskMeantKind::Latitude, lats);
+    const std::vector<const AskMeantValue*> spans = of_kind(AskMeantKind::LongitudeSpan);
+    if (spans.size() == 1 && lons.size() == 2) {
+      put(*lons[0], InputValue::real(0.0));
+      put(*lons[1], InputValue::real(spans[0]->first));
+      take(*spans[0]);
+      lons.clear();
+    }
+    place_axis(AskMeantKind::Longitude, lons);
+
+    // A scale "1:25000" on the input of a scale's denominator.
+    const std::vector<const AskMeantValue*> scales = of_kind(AskMeantKind::Scale);
+    for (const InputSpec* input : others) {
+      const std::string meaning = unicode::lower(input->meaning);
+      if (scales.size() != 1 || meaning.find("scale") == std::string::npos ||
+          meaning.find("denominator") == std::string::npos)
+        continue;
+      put(*input, InputValue::real(scales[0]->first));
+      take(*scales[0]);
+      break;
+    }
+    place_angle_parts(meant, others);
+  }
+
+  // An angle in degrees, minutes and seconds on inputs of those parts and a hemisphere letter; a
+  // latitude or longitude in decimal degrees on an angle input beside a choice of the axis.
+  void place_angle_parts(const std::vector<AskMeantValue>& meant, const std::vector<const InputSpec*>& others) {
+    const InputSpec *degrees = nullptr, *minutes = nullptr, *seconds = nullptr, *decimal = nullptr;
+    for (const InputSpec* input : others) {
+      if (placed(input->symbol)) continue;
+      const std::string meaning = unicode::lower(input->meaning);
+      if (meaning.find("minutes") != std::string::npos) minutes = input;
+      else if (meaning.find("seconds") != std::string::npos) seconds = input;
+      else if (meaning.find("decimal degrees") != std::string::npos) decimal = input;
+      else if (meaning.find("degrees") != std::string::npos) degrees = input;
+    }
+    const InputSpec *hemisphere = nullptr, *axis = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (input.type != "choice" || placed(input.symbol)) continue;
+      const auto has = [&](std::string_view c) {
+        return std::find(input.choices.begin(), input.choices.end(), c) != input.choices.end();
+      };
+      if (has("N") && has("S")) hemisphere = &input;
+      if (has("latitude") && has("longitude")) axis = &input;
+    }
+    for (const AskMeantValue& v : meant) {
+      if (used_[v.begin]) continue;
+      const bool angle = v.kind == AskMeantKind::Angle || v.kind == AskMeantKind::Latitude ||
+                         v.kind == AskMeantKind::Longitude;
+      if (!angle) continue;
+      if (degrees && minutes && seconds && (v.sexagesimal || v.kind != AskMeantKind::Angle) &&
+          is_whole_int64(v.degrees) && is_whole_int64(v.minutes)) {
+        put(*degrees, InputValue::integer(static_cast<std::int64_t>(v.degrees)));
+        put(*minutes, InputValue::integer(static_cast<std::int64_t>(v.minutes)));
+        put(*seconds, InputValue::real(v.seconds));
+        if (hemisphere && v.hemisphere.size() == 1) put(*hemisphere, InputValue::text(v.hemisphere));
+        take(v);
+        return;
+      }
+      if (decimal && v.kind != AskMeantKind::Angle && !v.sexagesimal) {
+        put(*decimal, InputValue::real(v.first));
+        if (axis) put(*axis, InputValue::text(v.kind == AskMeantKind::Latitude ? "latitude" : "longitude"));
+        take(v);
+        return;
+      }
+    }
+  }
+
+  // A length said to lie on something ("5 cm on the map", "2 km on the ground") goes on the one input of
+  // its kind whose meaning names that thing.
+  void place_located_numbers() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+      if (tokens_[p].kind != AskTokenKind::Number || used_[p]) continue;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit) continue;
+      const std::string on = ask_located_on(tokens_, p + 1 + unit->token_count);
+      if (on.empty()) continue;
+      const InputSpec* found = nullptr;
+      int count = 0;
+      for (const InputSpec& input : capability_.inputs) {
+        const Dimension* dim = input_dimension(model_, input);
+        if (!is_number_type(input.type) || placed(input.symbol) || dim == nullptr ||
+            !ask_dims_equal(unit->unit.dimension, *dim))
+          continue;
+        const std::vector<std::string> words = ask_words_of_text(input.meaning);
+        if (std::find(words.begin(), words.end(), on) == words.end()) continue;
+        found = &input;
+        ++count;
+      }
+      if (count != 1) continue;
+      put(*found, InputValue::text(tokens_[p].text + " " + unit->unit_text));
+      for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
+    }
   }
 
   // --- Lists of numbers ---
@@ -288,6 +555,19 @@ class ProcedureReader {
     return true;
   }
 
+  // The one value with a unit left over and the one input still free of that unit's kind: "7.3 cm" when
+  // only the map distance is a length yet to be given.
+  bool alone_of_its_kind(const NumberValue& value, std::size_t r, const std::vector<const InputSpec*>& inputs) const {
+    const Dimension* dim = input_dimension(model_, *inputs[r]);
+    if (dim == nullptr || !value.unit || !ask_dims_equal(value.unit->unit.dimension, *dim)) return false;
+    for (std::size_t j = 0; j < inputs.size(); ++j) {
+      if (j == r || placed(inputs[j]->symbol)) continue;
+      const Dimension* other = input_dimension(model_, *inputs[j]);
+      if (other != nullptr && ask_dims_equal(*other, *dim)) return false;
+    }
+    return true;
+  }
+
   void place_numbers() {
     const std::size_t n = tokens_.size();
     std::vector<NumberValue> values;
@@ -322,7 +602,7 @@ class ProcedureReader {
         }
       bool silent = true;
       for (float score : rows[u]) silent = silent && score == 0.0f;
-      if (required == 1 && silent && takes_leftover(values[u], *inputs[r])) {
+      if (required == 1 && silent && (takes_leftover(values[u], *inputs[r]) || alone_of_its_kind(values[u], r, inputs))) {
         assignment.pairs.emplace_back(u, r);
         assignment.unplaced_values.clear();
       }
@@ -351,6 +631,16 @@ class ProcedureReader {
       ask_input_map_insert(placed_, input.symbol, std::move(placed_value));
     }
     reading_.unread += assignment.unplaced_values.size();
+    for (std::size_t v : assignment.unplaced_values) {
+      const std::size_t at = values[v].position;
+      const std::size_t span = values[v].percent ? 1 : values[v].unit ? values[v].unit->token_count : 0;
+      std::string text;
+      for (std::size_t k = at; k <= at + span && k < tokens_.size(); ++k) {
+        if (k > at && tokens_[k].blank_before) text += ' ';
+        text += tokens_[k].text;
+      }
+      reading_.unread_values.push_back(std::move(text));
+    }
   }
 
   // --- Choice words ---
@@ -386,7 +676,22 @@ class ProcedureReader {
 
   // --- Collecting ---
 
+  // A question that gives every value but the datum gives coordinates as GPS and web maps do: on WGS84.
+  void default_datum() {
+    const InputSpec* datum = nullptr;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.required || placed(input.symbol)) continue;
+      const bool is_datum = input.type == "choice" &&
+                            unicode::lower(input.meaning).find("ellipsoid") != std::string::npos &&
+                            std::find(input.choices.begin(), input.choices.end(), "WGS84") != input.choices.end();
+      if (!is_datum || datum != nullptr) return;
+      datum = &input;
+    }
+    if (datum != nullptr && reading_.unread == 0) ask_input_map_insert(placed_, datum->symbol, InputValue::text("WGS84"));
+  }
+
   void collect() {
+    default_datum();
     const float distinctive = ask_distinctive_weight(index_);
     for (const InputSpec& input : capability_.inputs) {
       if (std::optional<InputValue> value = ask_input_map_remove(placed_, input.symbol)) {
@@ -412,6 +717,7 @@ class ProcedureReader {
   const AskIndex& index_;
   const Capability& capability_;
   const std::vector<AskToken>& tokens_;
+  std::vector<std::size_t> first_token_;
   const AskQuestionWords& words_;
   std::optional<AskProcedureWords> own_storage_;
   const AskProcedureWords& own_;
@@ -435,6 +741,17 @@ AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens) {
   out.set.insert(out.normalised.begin(), out.normalised.end());
   out.asked = ask_asked_targets(tokens);
   out.asks = !ask_asked_words(tokens).empty();
+  // "convert X to Y" asks for Y: the words after its last "to".
+  if (!out.asked.empty() && (out.asked.front() == "convert" || out.asked.front() == "conversion")) {
+    std::size_t to = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (tokens[i].kind == AskTokenKind::Word && tokens[i].lower == "to") to = i;
+    std::vector<std::string> after;
+    for (std::size_t i = to + 1; i < tokens.size(); ++i)
+      if (tokens[i].kind == AskTokenKind::Word && !ask_is_stop_word(tokens[i].lower))
+        after.push_back(ask_normalize_word(tokens[i].lower));
+    if (!after.empty()) out.asked = std::move(after);
+  }
   return out;
 }
 

@@ -29,8 +29,10 @@ struct AskReading {
   std::vector<std::string> doubts;    // in the order they arose; may repeat
   std::optional<std::string> target;  // the asked output
   std::uint64_t unread = 0;           // stated values that went to no input
+  std::vector<std::string> unread_values;  // those of them that were single numbers, as written
   float score = 0.0f;                 // set by the caller from the ranking
   float own_score = 0.0f;             // agreement of the asked phrase with the target
+  bool names_result = false;          // the asked words all name what the capability gives (its title's end)
 
   bool complete() const { return needs.empty() && doubts.empty() && unread == 0; }
 };

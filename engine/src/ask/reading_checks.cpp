@@ -85,8 +85,42 @@ class WordChecks {
  private:
   void doubt(std::string text) { reading_.doubts.push_back(std::move(text)); }
 
+  // Converting is what a capability named "A to B" does.
+  bool converting(std::string_view word) const {
+    return (word == "convert" || word == "conversion") && capability_.name.find(" to ") != std::string::npos;
+  }
+
+  // The words of what the capability gives, from its title: after " to " in "A to B", else all of it.
+  AskWordSet result_words() const {
+    const std::string& name = capability_.name;
+    const std::size_t to = name.rfind(" to ");
+    AskWordSet set;
+    for (std::string& w : ask_words_of_text(to == std::string::npos ? name : name.substr(to + 4)))
+      ask_word_set_insert(set, ask_normalize_word(w));
+    return set;
+  }
+
   void check_asked_output() {
     reading_.target = ask_asked_output(capability_, own_.outputs, tokens_, words_.asked);
+    std::size_t named = 0;
+    const AskWordSet gives = result_words();
+    for (const std::string& w : words_.asked) {
+      if (ask_is_stop_word(w) || unicode::utf8_count(w) < 2) continue;
+      const bool input_symbol = std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                                            [&](const InputSpec& input) { return unicode::lower(input.symbol) == w; });
+      if (!gives.contains(w) || input_symbol) {
+        named = 0;
+        break;
+      }
+      ++named;
+    }
+    reading_.names_result = named > 0;
+    // A question asking for the thing the capability is named for asks for its main result.
+    if (reading_.names_result && !capability_.primary.empty() &&
+        (!reading_.target || *reading_.target == capability_.primary)) {
+      reading_.target = capability_.primary;
+      return;
+    }
     if (!reading_.target) {
       doubt("the question does not name a result this capability gives");
       return;
@@ -117,6 +151,13 @@ class WordChecks {
       const AskToken& token = tokens_[i];
       if (is_operator_sign(token)) return token.text;
       if (token.kind != AskTokenKind::Word) continue;
+      // "45 degrees south" writes a latitude: its compass word belongs to the value.
+      const bool compass = token.lower == "north" || token.lower == "south" || token.lower == "east" ||
+                           token.lower == "west";
+      if (compass && i > 0 &&
+          (tokens_[i - 1].kind == AskTokenKind::Number || tokens_[i - 1].lower == "degrees" ||
+           tokens_[i - 1].lower == "degree" || tokens_[i - 1].text == "\xC2\xB0"))
+        continue;
       const bool capitals = is_capitals_word(token);
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
@@ -134,7 +175,9 @@ class WordChecks {
   void check_unknown_words() {
     const std::optional<std::size_t> entry = ask_index_entry(index_, capability_.key);
     if (!entry) return;
-    if (std::optional<std::string> word = unknown_word(*entry))
+    std::optional<std::string> word = unknown_word(*entry);
+    if (word && converting(*word)) return;
+    if (word)
       doubt("the question asks about '" + *word + "', which this capability does not mention");
   }
 
@@ -212,7 +255,7 @@ class WordChecks {
     };
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
-      if (is_general_word(p)) continue;
+      if (is_general_word(p) || converting(p)) continue;
       if (unicode::utf8_count(p) < 3) {
         doubt("the asked quantity is written as the symbol '" + p + "'");
         return;

@@ -39,6 +39,41 @@ const std::string& snippet_source(const AskIndexEntry& entry, const AskWordSet& 
   return entry.method;
 }
 
+// A word without its ending ("krige", "kriging" and "kriged" all give "krig"), when at least four
+// letters stay; else the word itself.
+std::string word_stem(std::string_view word) {
+  static constexpr std::string_view k_endings[] = {"ings", "ing", "ions", "ion", "ers", "er", "ed", "es", "e", "s"};
+  for (std::string_view ending : k_endings)
+    if (word.size() >= ending.size() + 4 && word.ends_with(ending) && unicode::is_ascii(word))
+      return std::string(word.substr(0, word.size() - ending.size()));
+  return std::string(word);
+}
+
+// Words of the vocabulary that share the word's stem and are not matched already: another form of the
+// same word, weighed above a typo and below a typed prefix.
+void add_stem_matches(std::vector<AskWordMatch>& group, const std::vector<std::string>& vocabulary, const std::string& word) {
+  constexpr float k_stem_weight = 0.7f;
+  const std::string stem = word_stem(word);
+  for (const std::string& v : vocabulary) {
+    if (v == word || word_stem(v) != stem) continue;
+    const auto same = [&](const AskWordMatch& m) { return m.word == v; };
+    if (std::find_if(group.begin(), group.end(), same) == group.end()) group.push_back({v, k_stem_weight});
+  }
+}
+
+// The word groups an entry holds a word of.
+std::size_t groups_matched(const AskIndexEntry& entry, const std::vector<std::vector<AskWordMatch>>& groups) {
+  std::size_t count = 0;
+  for (const auto& group : groups) {
+    const bool any = std::any_of(group.begin(), group.end(), [&](const AskWordMatch& m) {
+      return std::any_of(entry.fields.begin(), entry.fields.end(),
+                         [&](const AskIndexField& f) { return f.words.contains(m.word); });
+    });
+    count += any ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace
 
 double ask_search_score(float score) { return std::round(static_cast<double>(score) * 1000.0) / 1000.0; }
@@ -66,6 +101,7 @@ std::string ask_search(const Model& model, std::string_view text, std::size_t li
     const bool being_typed = typing && i + 1 == words.size();
     if (!being_typed && ask_is_stop_word(word)) continue;
     groups.push_back(ask_expand_word(index.vocabulary_words, ask_normalize_word(word), being_typed));
+    add_stem_matches(groups.back(), index.vocabulary_words, ask_normalize_word(word));
     if (word.find('-') == std::string::npos) continue;
     std::size_t start = 0;
     while (start <= word.size()) {
@@ -104,6 +140,19 @@ std::string ask_search(const Model& model, std::string_view text, std::size_t li
     }
   }
   ask_sort_hits(index, hits);
+  // Entries that hold every typed word that some entry holds come first and alone: "kriging variance"
+  // lists the kriging page, not every page that speaks of a variance.
+  std::size_t most = 0;
+  std::vector<std::size_t> matched_groups;
+  matched_groups.reserve(hits.size());
+  for (const AskHit& hit : hits) {
+    matched_groups.push_back(groups_matched(index.entries[hit.index], groups));
+    most = std::max(most, matched_groups.back());
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < hits.size(); ++i)
+    if (matched_groups[i] == most) hits[kept++] = hits[i];
+  hits.resize(kept);
 
   AskWordSet matched;
   for (const auto& group : groups)

@@ -618,6 +618,7 @@ PyResult pyeval(std::string_view source) {
   if (!unicode::utf8_valid(source)) return py_other_error("SyntaxError: invalid syntax");
   auto ast = parse(source);
   if (!ast && ast.error().kind == "Unsupported") return py_unsupported(std::move(ast).error().message);
+  if (!ast && ast.error().kind == "MemoryError") return py_memory_error();
   if (!ast) return py_other_error(ast.error().message.empty() ? ast.error().kind
                                                              : ast.error().kind + ": " + ast.error().message);
   auto shared = std::make_shared<const Ast>(std::move(*ast));
@@ -635,6 +636,7 @@ std::string error_line(const PyError& error) {
     case PyErrorKind::Key: name = "KeyError"; break;
     case PyErrorKind::Index: name = "IndexError"; break;
     case PyErrorKind::Unsupported: name = "Unsupported"; break;
+    case PyErrorKind::Memory: name = "MemoryError"; break;
     case PyErrorKind::Other: return error.message;  // it begins with the exception's name
   }
   if (error.message.empty()) return name;

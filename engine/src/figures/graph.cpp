@@ -1,7 +1,7 @@
 // The network of an edge-list input, or of an output that lists edges: nodes on an ellipse or at the
 // coordinates a matrix input gives numbered nodes, edges as lines with their weights, nodes the answer
 // names filled, nodes the other inputs name ringed, and one number per node written under it, or beside
-// it where an edge passes under.
+// it where an edge passes under or another number lies.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -251,21 +251,74 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     lines.push_back({a.x, a.y, b.x, b.y});
     weighted = weighted || e.weight;
   }
-  // Each weight beside its edge, just clear of every edge and of the weights before, in the label text
-  // that the theme lightens on the dark card.
-  std::vector<std::array<double, 4>> written;
+  const bool small = n <= 16;
+  const double r = small ? 13 : 9;
+  // The discs (with their rings) and the node values are placed before the weights, each clear of the
+  // others, so that no number lies on another or on a disc.
+  std::vector<std::array<double, 4>> taken;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double reach = contains(ringed, nodes[k]) ? r + 5 : r;
+    taken.push_back({at[k].x - reach, at[k].y - reach, at[k].x + reach, at[k].y + reach});
+  }
+  struct Placed {
+    double x, y;
+    std::string_view anchor;
+  };
+  std::vector<Placed> value_places;
+  for (std::size_t k = 0; node_labels && k < n; ++k) {
+    // Under the node, else over it, right or left of it, then at its corners and a row farther out: the
+    // first place on the canvas that no edge crosses and no disc or value covers; else the first that no
+    // disc or value covers; else under it.
+    const Position p = at[k];
+    const double w = fig_text_width(node_labels->labels[k], k_value_font);
+    struct Side {
+      double x, y, left;
+      std::string_view anchor;
+    };
+    std::vector<Side> sides;
+    for (const double out : {0.0, 14.0, 28.0}) {
+      sides.push_back({p.x, p.y + r + 15 + out, p.x - w / 2, "middle"});
+      sides.push_back({p.x, p.y - r - 6 - out, p.x - w / 2, "middle"});
+      sides.push_back({p.x + r + 5 + out, p.y + 4.5, p.x + r + 5 + out, "start"});
+      sides.push_back({p.x - r - 5 - out, p.y + 4.5, p.x - r - 5 - out - w, "end"});
+      sides.push_back({p.x + r - 2 + out, p.y + r + 13 + out, p.x + r - 2 + out, "start"});
+      sides.push_back({p.x - r + 2 - out, p.y + r + 13 + out, p.x - r + 2 - out - w, "end"});
+      sides.push_back({p.x + r - 2 + out, p.y - r - 4 - out, p.x + r - 2 + out, "start"});
+      sides.push_back({p.x - r + 2 - out, p.y - r - 4 - out, p.x - r + 2 - out - w, "end"});
+    }
+    const auto box_of = [&](const Side& s) { return std::array<double, 4>{s.left, s.y - 10, s.left + w, s.y + 3}; };
+    const auto on_canvas = [&](const Side& s) { return s.left >= 2 && s.left + w <= k_canvas_width - 2 && s.y - 10 >= 24; };
+    const auto off_taken = [&](const Side& s) {
+      const auto b = box_of(s);
+      return std::none_of(taken.begin(), taken.end(),
+                          [&](const auto& o) { return b[0] < o[2] && o[0] < b[2] && b[1] < o[3] && o[1] < b[3]; });
+    };
+    const auto off_lines = [&](const Side& s) {
+      const auto b = box_of(s);
+      return std::none_of(lines.begin(), lines.end(), [&](const auto& l) { return fig_segment_crosses(l, b[0], b[1], b[2], b[3]); });
+    };
+    auto side = std::find_if(sides.begin(), sides.end(), [&](const Side& s) { return on_canvas(s) && off_taken(s) && off_lines(s); });
+    if (side == sides.end()) side = std::find_if(sides.begin(), sides.end(), [&](const Side& s) { return on_canvas(s) && off_taken(s); });
+    if (side == sides.end()) side = sides.begin();
+    // A value of the answer's six digits stays on the canvas whole.
+    const double shift = std::max(2 - side->left, 0.0) + std::min(k_canvas_width - 2 - (side->left + w), 0.0);
+    value_places.push_back({side->x + shift, side->y, side->anchor});
+    const auto b = box_of(*side);
+    taken.push_back({b[0] + shift - 4, b[1], b[2] + shift + 4, b[3]});
+  }
+  // Each weight beside its edge, just clear of every edge, disc, value and the weights before, in the
+  // label text that the theme lightens on the dark card.
   for (std::size_t i = 0; weighted && edges.size() <= k_weights_written_max && i < edges.size(); ++i) {
     if (!edges[i].weight) continue;
     const std::string weight = num_format_sig(*edges[i].weight, 4);
     const double hw = fig_text_width(weight, k_legend_font) / 2;
-    const auto [cx, cy] = figkit_beside_segment(lines[i], hw, 6.5, lines, written);
-    written.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
+    const auto [cx, cy] = figkit_beside_segment(lines[i], hw, 6.5, lines, taken);
+    // A space's width between two numbers side by side, so that "44" and "2" never read as "442".
+    taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
     fig_fragment(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {cx, cy + 3.4});
     fig_xml_escape_to(body, weight);
     body += "</text>";
   }
-  const bool small = n <= 16;
-  const double r = small ? 13 : 9;
   for (std::size_t k = 0; k < n; ++k) {
     const Position p = at[k];
     if (contains(ringed, nodes[k]))
@@ -278,28 +331,8 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     fig_xml_escape_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
     body += "</text>";
     if (node_labels) {
-      // Under the node, else over it, right or left of it: the first side no edge crosses.
-      const double w = fig_text_width(node_labels->labels[k], k_value_font);
-      struct Side {
-        double x, y, left;
-        std::string_view anchor;
-      };
-      const Side sides[] = {{p.x, p.y + r + 15, p.x - w / 2, "middle"},
-                            {p.x, p.y - r - 6, p.x - w / 2, "middle"},
-                            {p.x + r + 5, p.y + 4.5, p.x + r + 5, "start"},
-                            {p.x - r - 5, p.y + 4.5, p.x - r - 5 - w, "end"}};
-      const Side* side = &sides[0];
-      for (const Side& s : sides)
-        if (s.left >= 2 && s.left + w <= k_canvas_width - 2 &&
-            std::none_of(lines.begin(), lines.end(),
-                         [&](const auto& l) { return fig_segment_crosses(l, s.left, s.y - 10, s.left + w, s.y + 3); })) {
-          side = &s;
-          break;
-        }
-      // A value of the answer's six digits stays on the canvas whole.
-      const double shift = std::max(2 - side->left, 0.0) + std::min(k_canvas_width - 2 - (side->left + w), 0.0);
-      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {side->x + shift, side->y});
-      body += side->anchor;
+      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {value_places[k].x, value_places[k].y});
+      body += value_places[k].anchor;
       body += "\">";
       fig_xml_escape_to(body, node_labels->labels[k]);
       body += "</text>";

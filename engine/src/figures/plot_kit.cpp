@@ -200,17 +200,35 @@ std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment
   double nx = -dy / length, ny = dx / length;
   if (ny > 0 || (ny == 0 && nx < 0)) nx = -nx, ny = -ny;  // the upper side (pixel y grows downwards)
   const double away = hw * std::fabs(nx) + hh * std::fabs(ny) + 3;
-  for (const double t : {0.5, 0.38, 0.62, 0.28, 0.72})
-    for (const double side : {1.0, -1.0}) {
-      const double cx = segment[0] + t * dx + side * nx * away, cy = segment[1] + t * dy + side * ny * away;
-      const double left = cx - hw, top = cy - hh, right = cx + hw, bottom = cy + hh;
-      const bool free =
-          std::none_of(lines.begin(), lines.end(),
-                       [&](const auto& l) { return fig_segment_crosses(l, left, top, right, bottom); }) &&
-          std::none_of(taken.begin(), taken.end(),
-                       [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; });
-      if (free) return {cx, cy};
+  const auto off_lines = [&](double left, double top, double right, double bottom) {
+    return std::none_of(lines.begin(), lines.end(),
+                        [&](const auto& l) { return fig_segment_crosses(l, left, top, right, bottom); });
+  };
+  const auto off_taken = [&](double left, double top, double right, double bottom) {
+    return std::none_of(taken.begin(), taken.end(),
+                        [&](const auto& b) { return left < b[2] && b[0] < right && top < b[3] && b[1] < bottom; });
+  };
+  // Free of lines and texts first; on a crowded drawing a text may cross a line (both still read) but
+  // never lies on another text.
+  const auto free_at = [&](double cx, double cy, bool strict) {
+    const double left = cx - hw, top = cy - hh, right = cx + hw, bottom = cy + hh;
+    return off_taken(left, top, right, bottom) && (!strict || off_lines(left, top, right, bottom));
+  };
+  for (const bool strict : {true, false}) {
+    for (const double further : {0.0, 7.0, 14.0})
+      for (const double t : {0.5, 0.38, 0.62, 0.28, 0.72, 0.44, 0.56, 0.2, 0.8, 0.33, 0.67, 0.14, 0.86})
+        for (const double side : {1.0, -1.0}) {
+          const double cx = segment[0] + t * dx + side * nx * (away + further),
+                       cy = segment[1] + t * dy + side * ny * (away + further);
+          if (free_at(cx, cy, strict)) return {cx, cy};
+        }
+    // A short edge among many: beside its middle, a text's width to the left or right, or a row up or down.
+    for (const auto& [mx, my] : std::initializer_list<std::pair<double, double>>{
+             {-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -2}, {0, 2}}) {
+      const double cx = segment[0] + dx / 2 + mx * (2 * hw + 6), cy = segment[1] + dy / 2 + my * (2 * hh + 4);
+      if (free_at(cx, cy, strict)) return {cx, cy};
     }
+  }
   return {segment[0] + dx / 2 + nx * away, segment[1] + dy / 2 + ny * away};
 }
 

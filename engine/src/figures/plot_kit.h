@@ -95,8 +95,9 @@ bool fig_segment_crosses(const std::array<double, 4>& s, double left, double top
 
 // The centre of a text box (half width hw, half height hh) beside a segment, just clear of it: moved out
 // along the segment's normal from its middle, on the upper side first, then the lower, then from 0.38,
-// 0.62, 0.28 and 0.72 of the way along; the first whose box crosses none of the lines and overlaps none of
-// the boxes taken (left, top, right, bottom). The upper side of the middle when none is free.
+// 0.62, 0.28 and 0.72 of the way along and on to its ends, then a little farther out; the first whose
+// box crosses none of the lines and overlaps none of the boxes taken (left, top, right, bottom), else the
+// first that overlaps none of the boxes. The upper side of the middle when none is free.
 std::array<double, 2> figkit_beside_segment(const std::array<double, 4>& segment, double hw, double hh,
                                             std::span<const std::array<double, 4>> lines,
                                             std::span<const std::array<double, 4>> taken);

@@ -84,17 +84,29 @@ std::string fig_build_heatmap(std::span<const std::vector<double>> rows, std::sp
                    y + cell / 2 + 0.35 * fs, fs, num_format_sig(v, 3));
     }
   }
-  const std::size_t rs = std::max<std::size_t>((nr + 15) / 16, 1);
+  // Every rs-th row and cs-th column named: at most 16, and a name's height (its width for a column) and a
+  // gap apart, so that neighbouring names never run together ("11", "13" reading "1113").
+  const auto step_for = [&](std::size_t n, double reach) {
+    std::size_t step = std::max<std::size_t>((n + 15) / 16, 1);
+    while (step < n && cell * static_cast<double>(step) < reach) ++step;
+    return step;
+  };
+  const std::size_t rs = step_for(nr, 15);
   // A row's name runs left from the table to the canvas's edge. It is measured in its class's font: the
   // style sheet's size wins over the font-size attribute.
   for (std::size_t i = 0; i < row_labels.size(); i += rs)
     sized_text(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"end\"", x0 - 5,
                52 + (static_cast<double>(i) + 0.5) * cell + 4, ls,
                figkit_cut_to_width(row_labels[i], k_legend_font, x0 - 5 - 4));
-  const std::size_t cs = std::max<std::size_t>((nc + 15) / 16, 1);
-  // The characters that cs cells give room for at about 7.5 pixels each.
-  std::size_t room = static_cast<std::size_t>(cell * static_cast<double>(cs) / 7.5);
+  // The characters that the cells of a name give room for at about 7.5 pixels each, the widest name kept
+  // a space from the next.
+  const std::size_t cs0 = std::max<std::size_t>((nc + 15) / 16, 1);
+  std::size_t room = static_cast<std::size_t>(cell * static_cast<double>(cs0) / 7.5);
   room = room < 3 ? 2 : std::min<std::size_t>(room, 8);
+  double widest = 0;
+  for (std::size_t j = 0; j < column_labels.size(); j += cs0)
+    widest = std::max(widest, fig_text_width(fig_cut_text_head(column_labels[j], room), k_legend_font));
+  const std::size_t cs = step_for(nc, widest + 5);
   for (std::size_t j = 0; j < column_labels.size(); j += cs)
     sized_text(body, "<text class=\"kop-lt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\"",
                x0 + (static_cast<double>(j) + 0.5) * cell, 52 + R * cell + 15, ls,

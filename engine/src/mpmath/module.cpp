@@ -299,7 +299,7 @@ PyResult linspace_f64(std::span<const PyValue> args) {
   const std::uint64_t n = mp_count_of(*nv);
   // Rather than abort on allocation; the doubles are made before the list and live beside it.
   if (n > k_arith_max_items || !py_mem_fits(py_mem_items_bytes(n) + n * sizeof(double)))
-    return py_other_error("MemoryError");
+    return py_memory_error();
   if (n == 1) return py_list_from_f64s(std::span<const double>(&*a, 1));
   std::vector<double> out(n);
   const double step = (*b - *a) / static_cast<double>(n - 1);

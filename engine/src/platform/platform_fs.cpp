@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -276,6 +277,24 @@ Result<std::monostate> write_new_file(const fs::path& file, std::string_view byt
     return detail::os_error(detail::errno_text(error));
   }
   return std::monostate{};
+}
+
+Result<bool> folder_take_name(const fs::path& work, const fs::path& folder) {
+  // Another run may take or give up the name between the steps: a few rounds settle it.
+  constexpr int k_rounds = 8;
+  for (int round = 0; round < k_rounds; ++round) {
+    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) == 0) return false;
+    if (errno != EEXIST) return detail::os_error(detail::errno_text(errno));
+    struct stat found {};
+    if (::lstat(folder.c_str(), &found) != 0) {
+      if (errno == ENOENT) continue;
+      return detail::os_error(detail::errno_text(errno));
+    }
+    if (!S_ISDIR(found.st_mode)) return detail::os_error("it is not a folder");
+    if (::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != ENOENT) return detail::os_error(detail::errno_text(errno));
+  }
+  return detail::os_error("another run kept taking and giving up the name");
 }
 
 Result<int> open_file_for_writing(const fs::path& file) {

@@ -67,6 +67,12 @@ Result<std::monostate> create_new_file(const std::filesystem::path& file);
 // never written through anything planted. A write that fails removes the file it made.
 Result<std::monostate> write_new_file(const std::filesystem::path& file, std::string_view bytes);
 
+// Gives the folder `work` the name `folder`, where nothing is at that name or a folder is. A folder there
+// trades places with `work` in one step, so that the name never holds half of either: it is then at
+// `work`, and the result is true. A link, a file or anything else at the name is refused and left alone
+// ("it is not a folder").
+Result<bool> folder_take_name(const std::filesystem::path& work, const std::filesystem::path& folder);
+
 // "standard output" or "standard error" when `file` (links followed) is what this program's standard output
 // or error writes to, else nothing. Writing there would replace the program's own report lines, or the
 // log they are appended to, so the writers here refuse it ("it is this program's standard output").

@@ -1,6 +1,7 @@
 #include "platform_thread.h"
 
 #include <limits.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <memory>
@@ -65,6 +66,22 @@ void Thread::detach() {
   if (!joinable_) return;
   ::pthread_detach(handle_);
   joinable_ = false;
+}
+
+bool memory_room_for(std::size_t threads, std::size_t bytes) {
+  std::size_t stack = 0;
+  pthread_attr_t attr;
+  if (::pthread_getattr_default_np(&attr) == 0) {
+    ::pthread_attr_getstacksize(&attr, &stack);
+    ::pthread_attr_destroy(&attr);
+  }
+  constexpr std::size_t k_guard = 64 * 1024;  // a guard page and the thread's own records
+  const std::size_t total = threads * (stack_size_for(stack) + k_guard) + bytes;
+  if (total == 0) return true;
+  void* room = ::mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return false;
+  ::munmap(room, total);
+  return true;
 }
 
 Result<Thread> thread_start(std::string name, std::size_t stack_bytes, std::function<void()> body) {

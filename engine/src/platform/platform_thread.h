@@ -40,6 +40,12 @@ class Thread {
 // ends the program: bodies that can fail run under the worker guard.
 Result<Thread> thread_start(std::string name, std::size_t stack_bytes, std::function<void()> body);
 
+// Whether the system would give `threads` threads of its default stack size and `bytes` more at this
+// moment: the address space is reserved and given back at once. For calls into libraries that start
+// threads of their own and end the program when one cannot start: they are left uncalled when it would
+// not. Another thread may take the room in between; this only keeps the call from a limit already met.
+bool memory_room_for(std::size_t threads, std::size_t bytes);
+
 // Names the calling thread. The full name is kept for current_thread_name; the system copy, which
 // debuggers show, is cut to 15 bytes at a character boundary.
 void set_current_thread_name(std::string_view name);

@@ -69,7 +69,7 @@ namespace {
 using arith_detail::complex_div;
 using arith_detail::int_from_i128;
 
-PyError memory_error() { return py_other_error("MemoryError"); }
+PyError memory_error() { return py_memory_error(); }
 
 // Kinds that only the multi-precision or symbolic layer may take (before any rule of ours), through
 // the table of kind operations.

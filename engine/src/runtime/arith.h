@@ -27,7 +27,7 @@ namespace telvar {
 // --- Limits and small types ---
 
 // Results of more items or characters than this, or past the thread's byte bound (runtime/memory.h),
-// fail with Other "MemoryError" before anything is allocated (repetition, concatenation).
+// fail with a Memory error before anything is allocated (repetition, concatenation).
 inline constexpr std::size_t k_arith_max_items = std::size_t{1} << 28;
 
 // The real and imaginary part of a complex number.
@@ -131,7 +131,7 @@ PyResult py_truediv_rules(const PyValue& a, const PyValue& b);
 PyResult py_floordiv_rules(const PyValue& a, const PyValue& b);
 PyResult py_mod_rules(const PyValue& a, const PyValue& b);
 
-// Str + Str: the two texts in one new Str, or Other "MemoryError" past the bounds (the work unit
+// Str + Str: the two texts in one new Str, or a Memory error past the bounds (the work unit
 // already counted). Out of line, with the rules of +: the inline + stays small for numbers.
 PyResult py_str_concat(const PyStr& x, const PyStr& y);
 

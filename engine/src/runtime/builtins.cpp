@@ -174,10 +174,10 @@ Result<std::size_t, PyError> concat_run(PyValue& acc, std::span<const PyValue> i
   for (; end < items.size() && items[end].is_list(); ++end) {
     if (!py_work_tick()) return py_work_limit_error();
     count += items[end].items_read().size();
-    if (count > k_arith_max_items) return py_other_error("MemoryError");
+    if (count > k_arith_max_items) return py_memory_error();
   }
   if (end == from) return end;
-  if (!py_mem_fits(py_mem_items_bytes(count))) return py_other_error("MemoryError");
+  if (!py_mem_fits(py_mem_items_bytes(count))) return py_memory_error();
   std::vector<PyValue> sum;
   sum.reserve(count);
   const auto put = [&sum](const PyValue& list) {
@@ -524,8 +524,8 @@ PyResult py_combinations(std::span<const PyValue> args) {
   const std::uint64_t count = capped_binomial(n, r);
   if (count > k_max_combinations) return py_err_int_beyond_64_bits();
   // Tuples of many items each: refuse before allocating what cannot be held.
-  if (r != 0 && count > k_arith_max_items / r) return py_other_error("MemoryError");
-  if (!py_mem_fits(py_mem_items_bytes(count * (r + 1)))) return py_other_error("MemoryError");
+  if (r != 0 && count > k_arith_max_items / r) return py_memory_error();
+  if (!py_mem_fits(py_mem_items_bytes(count * (r + 1)))) return py_memory_error();
 
   out.reserve(count);
   std::vector<std::size_t> index(r);
@@ -643,7 +643,7 @@ PyResult py_iadd(const PyValue& target, const PyValue& operand) {
     auto items = target.items_write();
     if (extra->size() > k_arith_max_items - std::min(items.size(), k_arith_max_items) ||
         !py_items_reserve(target, extra->size()))
-      return py_other_error("MemoryError");
+      return py_memory_error();
     for (PyValue& item : *extra) items->push_back(std::move(item));
   }
   return target;

@@ -53,7 +53,7 @@ std::vector<PyValue> str_chars(const PyStr& s) {
 // The collected items are a copy: a long one must fit under the byte bound too (a text of 2^28
 // characters becomes 6 GB of items).
 Result<std::vector<PyValue>, PyError> py_iter(const PyValue& value) {
-  const auto memory_error = [] { return py_other_error("MemoryError"); };
+  const auto memory_error = [] { return py_memory_error(); };
   switch (value.kind()) {
     case PyKind::Str:
       if (!py_mem_fits(py_mem_items_bytes(value.as_str().char_count))) return memory_error();

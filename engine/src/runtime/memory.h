@@ -1,8 +1,8 @@
 // The per-thread byte bound of runtime values. Item bounds alone let one value take gigabytes (a list
 // of 2^28 items is 6 GB), so texts and containers also charge their bytes to the thread when they
 // are made and give them back when they are freed, and every place where a value grows (concatenation,
-// repetition, append, join, split, ...) asks py_mem_fits before it allocates and fails with Other
-// "MemoryError" when the bytes would pass the bound. A charge is one add on thread-local data.
+// repetition, append, join, split, ...) asks py_mem_fits before it allocates and fails with a Memory
+// error (MemoryError) when the bytes would pass the bound. A charge is one add on thread-local data.
 //
 // The bound is k_py_mem_limit_env bytes when that variable holds a whole number, else 1 GiB; it is
 // read once per process, and each thread counts its own values against it.
@@ -68,8 +68,8 @@ inline bool py_mem_try_charge_inline(std::size_t bytes) {
   return true;
 }
 
-// Whether `bytes` more fit under the bound. Callers check before they allocate and return Other
-// "MemoryError" on false, as with the item bounds.
+// Whether `bytes` more fit under the bound. Callers check before they allocate and return a Memory
+// error on false, as with the item bounds.
 inline bool py_mem_fits(std::size_t bytes) {
   if (py_mem_fits_inline(bytes)) [[likely]]
     return true;

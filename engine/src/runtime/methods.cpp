@@ -46,7 +46,7 @@ std::size_t find_item(std::span<const PyValue> items, const PyValue& x) {
   return n;
 }
 
-PyError memory_error() { return py_other_error("MemoryError"); }
+PyError memory_error() { return py_memory_error(); }
 
 PyResult list_push(const PyValue& list, std::span<const PyValue> args, bool front);
 

@@ -16,7 +16,7 @@
 namespace telvar {
 
 // Methods that would grow a container beyond this many items, or past the thread's byte bound
-// (runtime/memory.h), fail with Other "MemoryError" before anything is allocated.
+// (runtime/memory.h), fail with a Memory error before anything is allocated.
 inline constexpr std::size_t k_method_max_items = std::size_t{1} << 28;
 
 // --- Dispatch ---

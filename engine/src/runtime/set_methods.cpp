@@ -63,7 +63,7 @@ Result<std::vector<PyValue>, PyError> set_union(std::vector<PyValue> result,
   for (const auto& other : others) {
     for (const PyValue& x : other) {
       if (in_result.contains(result, x)) continue;
-      if (result.size() >= k_method_max_items) return py_other_error("MemoryError");
+      if (result.size() >= k_method_max_items) return py_memory_error();
       result.push_back(x);
     }
   }
@@ -101,7 +101,7 @@ PyResult py_set_method(const PyValue& set, std::string_view name, std::span<cons
       if (py_set_find(set, *x) < items.size()) return py_none();
     }
     auto items = set.items_write_appending();
-    if (items.size() >= k_method_max_items || !py_items_reserve(set, 1)) return py_other_error("MemoryError");
+    if (items.size() >= k_method_max_items || !py_items_reserve(set, 1)) return py_memory_error();
     items->push_back(std::move(*x));
     return py_none();
   }

@@ -63,7 +63,7 @@ struct Text {
   }
 };
 
-PyError memory_error() { return py_other_error("MemoryError"); }
+PyError memory_error() { return py_memory_error(); }
 
 // Whether a text of `bytes` bytes fits under the thread's byte bound.
 bool text_fits(std::size_t bytes) { return py_mem_fits(py_mem_text_bytes(bytes)); }

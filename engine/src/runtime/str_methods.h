@@ -15,7 +15,7 @@
 namespace telvar {
 
 // Results longer than this many characters, or past the thread's byte bound (runtime/memory.h), fail
-// with Other "MemoryError" before anything is allocated (huge widths, replacements, joins or splits).
+// with a Memory error before anything is allocated (huge widths, replacements, joins or splits).
 inline constexpr std::size_t k_str_max_chars = std::size_t{1} << 28;
 
 // The method `name` of the Str value `text` with positional `args` (extra ones are ignored). A

@@ -351,7 +351,7 @@ Result<std::string, PyError> checked_text(const PyValue& v) {
   const std::uint64_t cuts = t_text_cuts;
   std::string out;
   write(out, v);
-  if (t_text_cuts != cuts) return py_other_error("MemoryError");
+  if (t_text_cuts != cuts) return py_memory_error();
   if (!Placeholders && t_int_placeholders != placeholders) return digit_limit_error();
   return out;
 }

@@ -23,13 +23,13 @@ std::string py_repr(const PyValue& v);
 std::string py_str(const PyValue& v);
 // The texts as values (str(), repr(), the evaluator's line): a big integer past the digit limit
 // anywhere inside fails as in py_bigint_to_decimal, never a placeholder, and a text that would pass
-// the byte bound fails with Other "MemoryError".
+// the byte bound fails with a Memory error.
 Result<std::string, PyError> py_repr_checked(const PyValue& v);
 Result<std::string, PyError> py_str_checked(const PyValue& v);
 // The same as Str values.
 PyResult py_repr_value(const PyValue& v);
 PyResult py_str_value(const PyValue& v);
-// The repr a message quotes: the placeholder for a big integer, as py_repr, but Other "MemoryError"
+// The repr a message quotes: the placeholder for a big integer, as py_repr, but a Memory error
 // when the text would pass the byte bound.
 Result<std::string, PyError> py_repr_quoted(const PyValue& v);
 // KeyError quoting the key, or that MemoryError.

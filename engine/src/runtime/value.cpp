@@ -58,6 +58,7 @@ const char* py_error_kind_name(PyErrorKind kind) {
     case PyErrorKind::Key: return "Key";
     case PyErrorKind::Index: return "Index";
     case PyErrorKind::Unsupported: return "Unsupported";
+    case PyErrorKind::Memory: return "Memory";
     case PyErrorKind::Other: return "Other";
   }
   return "Other";
@@ -66,11 +67,14 @@ const char* py_error_kind_name(PyErrorKind kind) {
 namespace {
 
 bool error_has_message(PyErrorKind kind) {
-  return kind != PyErrorKind::ZeroDivision && kind != PyErrorKind::Overflow && kind != PyErrorKind::Index;
+  return kind != PyErrorKind::ZeroDivision && kind != PyErrorKind::Overflow && kind != PyErrorKind::Index &&
+         kind != PyErrorKind::Memory;
 }
 
+}  // namespace
+
 // A double-quoted literal; control characters (C0, DEL, C1) as \u{hex}.
-void append_quoted(std::string& out, std::string_view text) {
+void py_debug_quote(std::string& out, std::string_view text) {
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -96,19 +100,17 @@ void append_quoted(std::string& out, std::string_view text) {
   out += '"';
 }
 
-}  // namespace
-
 void py_error_debug_fmt(std::string& out, const PyError& error, bool alternate) {
   out += py_error_kind_name(error.kind);
   if (!error_has_message(error.kind)) return;
   if (alternate) {
     out += "(\n    ";
-    append_quoted(out, error.message);
+    py_debug_quote(out, error.message);
     out += ",\n)";
     return;
   }
   out += '(';
-  append_quoted(out, error.message);
+  py_debug_quote(out, error.message);
   out += ')';
 }
 

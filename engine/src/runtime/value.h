@@ -67,9 +67,9 @@ const char* py_type_name(PyKind kind);
 
 // --- Errors ---
 
-enum class PyErrorKind : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Other };
+enum class PyErrorKind : std::uint8_t { Value, ZeroDivision, Overflow, Type, Key, Index, Unsupported, Memory, Other };
 
-// ZeroDivision, Overflow and Index carry no message (it stays empty), but for fsum's Overflow
+// ZeroDivision, Overflow, Index and Memory (a bound on memory or work refused the value) carry no message (it stays empty), but for fsum's Overflow
 // "intermediate overflow in fsum", which CPython words.
 struct PyError {
   PyErrorKind kind;
@@ -86,6 +86,7 @@ inline PyError py_key_error(std::string message) { return {PyErrorKind::Key, std
 inline PyError py_index_error() { return {PyErrorKind::Index, {}}; }
 inline PyError py_unsupported(std::string message) { return {PyErrorKind::Unsupported, std::move(message)}; }
 inline PyError py_other_error(std::string message) { return {PyErrorKind::Other, std::move(message)}; }
+inline PyError py_memory_error() { return {PyErrorKind::Memory, {}}; }
 
 // Any other result of the runtime: the value, or the error behind one pointer allocated only when
 // an error happens (a result of a double is 16 bytes, not 48).
@@ -160,6 +161,8 @@ const char* py_error_kind_name(PyErrorKind kind);
 
 // The debug text of an error: Kind, or Kind("message") with the message quoted and escaped; the
 // alternate form puts the quoted message on its own line, indented by four spaces, followed by ",".
+// `text` between double quotes with the debug form's escapes, as an error's message is written.
+void py_debug_quote(std::string& out, std::string_view text);
 void py_error_debug_fmt(std::string& out, const PyError& error, bool alternate);
 std::string py_error_debug_fmt(const PyError& error, bool alternate = false);
 

@@ -75,6 +75,7 @@ Json engine_answer_json(const Answer& answer) {
   if (!answer.assumptions.empty()) engine_answer_write_assumptions(out, answer.assumptions);
   if (!answer.name.empty()) out.set("name", Json(answer.name));
   if (!answer.equation.empty()) out.set("equation", Json(answer.equation));
+  if (!answer.example.empty()) out.set("example", Json(answer.example));
   return out;
 }
 

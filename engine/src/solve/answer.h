@@ -60,14 +60,17 @@ struct Answer {
   std::vector<std::string> assumptions;
   std::string name;
   std::string equation;
+  // A NEEDS_INPUT answer: the call that would answer, which the message also quotes at its end
+  // (" Example: {example}.") for a reader of the text alone.
+  std::string example;
   std::vector<AnswerInput> inputs;  // kept in memory only, never written as JSON
 };
 
 // --- JSON form ---
 
 // The answer as one JSON object in its fixed key order: outcome, message, value and unit always (null
-// when absent), then solved_for, si, values, target, phrase, assumptions, name and equation, each left
-// out when absent or empty. `inputs` is never written.
+// when absent), then solved_for, si, values, target, phrase, assumptions, name, equation and example,
+// each left out when absent or empty. `inputs` is never written.
 Json engine_answer_json(const Answer& answer);
 // The same object as compact text.
 std::string engine_answer_json_text(const Answer& answer);

@@ -244,9 +244,13 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
     missing_symbols += spec.symbol;
     missing_meanings += spec.meaning;
   }
-  if (!missing_symbols.empty())
-    return engine_answer_new(Outcome::NeedsInput, fmt::format("{} needs {} ({}). Example: {}.", key, missing_symbols,
-                                                              missing_meanings, cap.structured_example));
+  if (!missing_symbols.empty()) {
+    Answer needs = engine_answer_new(Outcome::NeedsInput, fmt::format("{} needs {} ({}). Example: {}.", key,
+                                                                      missing_symbols, missing_meanings,
+                                                                      cap.structured_example));
+    needs.example = cap.structured_example;
+    return needs;
+  }
 
   std::vector<SiValue> si;
   si.reserve(number_order.size());

@@ -577,8 +577,10 @@ Answer needs_input_answer(const Relation& relation, const PackMap<Kind>& kinds, 
     if (!examples.empty()) examples += ", ";
     examples += fmt::format("{}='... {}'", s.name, kind_unit(kinds, s.kind));
   }
-  return engine_answer_new(Outcome::NeedsInput, fmt::format("{} needs {}. Example: solve({}, {}).", key, needed,
-                                                            py_str_repr(key), examples));
+  const std::string example = fmt::format("solve({}, {})", py_str_repr(key), examples);
+  Answer needs = engine_answer_new(Outcome::NeedsInput, fmt::format("{} needs {}. Example: {}.", key, needed, example));
+  needs.example = example;
+  return needs;
 }
 
 // The answer of a solver failure: the outcome word by kind and the relation's name before the sentence.

@@ -34,7 +34,9 @@ struct MfigRow {
   std::size_t count = 0;
 };
 
-// All 99 capability ids in byte order, each once; rows without builders get only the engine's figures.
+// Every capability of the pack in byte order of the ids, each once; rows without builders get only the
+// engine's figures. The build generates the table from the routes the builders' headers declare
+// (mfig_route.h).
 std::span<const MfigRow> mfig_routes();
 
 // The figures of the row for the context's key in `table` (sorted by id); none for an unknown key.

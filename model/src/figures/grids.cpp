@@ -63,6 +63,12 @@ void middle_value(FigCanvas& canvas, double x, double y, double cell, double cel
 
 }  // namespace
 
+std::string mfig_grid_value_text(double v, double cell_width) {
+  // The answer's digits where the cell holds them, else four.
+  std::string text = fig_answer_number_text(v);
+  return fig_class_text_width(text, "kop-lt") > cell_width - 1 - 10 ? mfig_num4(v) : text;
+}
+
 void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, const Grid& grid,
                          std::string_view label, bool corner_values, std::span<const std::array<double, 4>> keep_off,
                          double cell_width) {
@@ -92,10 +98,10 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
       // Too small to hold a number: under 26 px across, or under 26 high (18 for a cell wider than high,
       // room for its one line of 13 px text).
       if (cell_width < 26 || cell < (cell_width > cell ? 18 : 26)) continue;
-      // The answer's digits where the cell holds them, else four.
-      std::string text = fig_answer_number_text(v);
-      if (fig_class_text_width(text, corner_values ? "kop-lt" : "kop-bt") > w - (corner_values ? 10 : 8))
-        text = mfig_num4(v);
+      const std::string text = corner_values ? mfig_grid_value_text(v, cell_width) : [&] {
+        std::string t = fig_answer_number_text(v);
+        return fig_class_text_width(t, "kop-bt") > w - 8 ? mfig_num4(v) : t;
+      }();
       // kop-hv darkens the grey of the label classes: a value stays readable on the darkest cell.
       if (corner_values)
         figkit_text_in_bounds(canvas, x + 5, y + 15, "start", "kop-lt kop-hv", text);

@@ -48,6 +48,9 @@ void mfig_matrix_heatmap(FigCanvas& canvas, double x0, double y0, double cell, c
                          std::string_view label, bool corner_values,
                          std::span<const std::array<double, 4>> keep_off = {}, double cell_width = 0);
 
+// A value as mfig_matrix_heatmap writes it in the corner of a cell `cell_width` across.
+std::string mfig_grid_value_text(double v, double cell_width);
+
 // The width of a cell of mfig_matrix_heatmap that holds each value of `grid` in the answer's digits, bold
 // in its middle.
 double mfig_matrix_cell_width_for(const Grid& grid);

@@ -78,11 +78,14 @@ void mfig_network_edge_labels(NetworkLayout& layout) {
   // The node discs with room for a ring round them.
   std::vector<std::array<double, 4>> taken;
   for (const MfigPoint& d : layout.positions) taken.push_back({d.x - 15, d.y - 15, d.x + 15, d.y + 15});
+  // And the node labels of a figure that wrote them first.
+  for (const MfigBox& b : layout.node_labels) taken.push_back({b.left, b.top, b.right, b.bottom});
   for (const auto& [edge, label] : layout.pending_edge_labels) {
     const double hw = fig_text_width(label, k_bold_font) / 2;
     const auto [cx, cy] = figkit_beside_segment(layout.edge_lines[edge], hw, 6.5, layout.edge_lines, taken);
-    taken.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
-    layout.edge_labels.push_back({cx - hw, cy - 6.5, cx + hw, cy + 6.5});
+    // A space's width between two numbers side by side, so that "49" and "8" never read as "498".
+    taken.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
+    layout.edge_labels.push_back({cx - hw - 4, cy - 6.5, cx + hw + 4, cy + 6.5});
     figkit_text_in_bounds(layout, cx, cy + 3.4, "middle", "kop-bt", label);
   }
   layout.pending_edge_labels.clear();
@@ -117,11 +120,11 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
     MfigBox box;
   };
   // The text kept on the canvas: its left edge at 6 or more and its right edge at 514 or less; in y from
-  // the top of the capitals to just under the baseline.
+  // the top of the capitals to the foot of the descenders.
   const auto place = [&](std::string_view anchor, double tx, double y) {
     const double left = anchor == "start" ? tx : anchor == "end" ? tx - w : tx - w / 2;
     const double shift = left < 6 ? 6 - left : left + w > 514 ? 514 - (left + w) : 0.0;
-    return Placed{anchor, tx + shift, y, {left + shift, y - 9.5, left + shift + w, y + (second.empty() ? 1.5 : 16.5)}};
+    return Placed{anchor, tx + shift, y, {left + shift, y - 9.5, left + shift + w, y + (second.empty() ? 3 : 18)}};
   };
   std::vector<MfigBox> taken = layout.node_labels;
   taken.insert(taken.end(), layout.edge_labels.begin(), layout.edge_labels.end());
@@ -144,17 +147,37 @@ void mfig_network_node_marked(NetworkLayout& layout, std::size_t i, std::string_
   if (!overlaps_any(at.box, {&disc, 1}))
     for (int k = 0; k <= 4; ++k) places.push_back(place(outwards, p.x + (22 + 16.0 * k) * ux, ty + 16.0 * k * uy));
   const double lift = second.empty() ? 0 : 15;
-  for (double row = 0; row <= 60; row += 6)
+  for (double row = 0; row <= 96; row += 6)
     for (const double y : {p.y - 14 - 1.5 - row - lift, p.y + 14 + 9.5 + row})
       for (const auto& [anchor, x] : {std::pair<std::string_view, double>{"middle", p.x}, {"end", p.x + 10}, {"start", p.x - 10}})
+        places.push_back(place(anchor, x, y));
+  // Beside the disc a row or two up and down, the side away from the centre first.
+  for (double row = 0; row <= 32; row += 8)
+    for (const double y : {p.y + 4.5 - row, p.y + 4.5 + row})
+      for (const auto& [anchor, x] : ux >= 0 ? std::array<std::pair<std::string_view, double>, 2>{{{"start", p.x + 14}, {"end", p.x - 14}}}
+                                             : std::array<std::pair<std::string_view, double>, 2>{{{"end", p.x - 14}, {"start", p.x + 14}}})
         places.push_back(place(anchor, x, y));
   const Placed inward = place(outwards == "start" ? "end" : outwards == "end" ? "start" : "middle", p.x - 22 * ux, ty);
   for (int k = 0; k <= 24; ++k) places.push_back(place(inward.anchor, inward.x, ty + (k % 2 == 0 ? 4.0 : -4.0) * ((k + 1) / 2)));
   auto found = std::find_if(places.begin(), places.end(), free);
   if (found == places.end())
     found = std::find_if(places.begin(), places.end(), [&](const Placed& a) { return !overlaps_any(a.box, taken); });
-  if (found != places.end()) at = *found;
-  layout.node_labels.push_back(at.box);
+  if (found != places.end()) {
+    at = *found;
+  } else {
+    // Crowded all round: the place that covers the least of the discs and labels.
+    const auto covered = [&](const Placed& a) {
+      double area = 0;
+      for (const MfigBox& o : taken)
+        area += std::max(0.0, std::min(a.box.right, o.right) - std::max(a.box.left, o.left)) *
+                std::max(0.0, std::min(a.box.bottom, o.bottom) - std::max(a.box.top, o.top));
+      return area;
+    };
+    at = *std::min_element(places.begin(), places.end(),
+                           [&](const Placed& a, const Placed& b) { return covered(a) < covered(b); });
+  }
+  // A space's width on each side, so that a label beside another never reads as one with it.
+  layout.node_labels.push_back({at.box.left - 4, at.box.top, at.box.right + 4, at.box.bottom});
   figkit_text_in_bounds(layout, at.x, at.y, at.anchor, "kop-bt", first);
   if (!second.empty()) figkit_text_in_bounds(layout, at.x, at.y + 15, at.anchor, "kop-lt", second);
   // A label that had to go farther from its disc than its own height is tied to it by a leader.

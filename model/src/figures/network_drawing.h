@@ -69,7 +69,7 @@ void mfig_network_edge(NetworkLayout& layout, std::size_t a, std::size_t b, std:
 
 // The waiting edge labels, once every edge is drawn: each in bold label text (as the node labels, which
 // the theme lightens on the dark card) beside its edge, clear of every edge, of the node discs and their
-// rings and of the labels before (figkit_beside_segment).
+// rings, of node labels written before and of the labels before (figkit_beside_segment).
 void mfig_network_edge_labels(NetworkLayout& layout);
 
 // A node disc (ringed when asked) and its label outwards from the centre; a label with " (" goes on two

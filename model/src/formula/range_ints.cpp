@@ -10,7 +10,7 @@ namespace {
 // A list past the runtime's item or byte bound fails as the runtime's own containers do, before
 // allocating.
 void check_count(std::uint64_t n) {
-  if (n > k_arith_max_items || !py_mem_fits(py_mem_items_bytes(n))) raise(py_other_error("MemoryError"));
+  if (n > k_arith_max_items || !py_mem_fits(py_mem_items_bytes(n))) raise(py_memory_error());
 }
 }  // namespace
 

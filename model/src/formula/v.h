@@ -349,7 +349,7 @@ PyResult run_guarded(F&& body) {
     return std::move(e.error);
   } catch (const std::bad_alloc&) {
     // The system refused an allocation (an address-space limit below the runtime's own bound).
-    return py_other_error("MemoryError");
+    return py_memory_error();
   }
 }
 

@@ -14,9 +14,10 @@ namespace telvar::model {
 Model model_build(std::string_view pack_text, const PackPlaces& places) {
   Result<Model> loaded = pack_load(pack_text, places);
   if (!loaded) {
-    // The loader's message in the runtime's debug quoting: Other("...") without its kind.
-    const std::string quoted = py_error_debug_fmt(py_other_error(loaded.error().message));
-    throw Defect("the bundled model data is valid: " + quoted.substr(6, quoted.size() - 7));
+    // The loader's message in the runtime's debug quoting.
+    std::string quoted;
+    py_debug_quote(quoted, loaded.error().message);
+    throw Defect("the bundled model data is valid: " + quoted);
   }
   Model model = std::move(loaded).value();
   model.procedure_runner = model_run_procedure;

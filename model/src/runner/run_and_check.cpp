@@ -92,9 +92,7 @@ Result<std::optional<PyValue>, PyError> comparable_float(const PyValue& v) {
   PyResult f = py_float(v);
   if (f) return std::optional<PyValue>(std::move(*f));
   const PyError& e = f.error();
-  if (e.kind == PyErrorKind::Type || e.kind == PyErrorKind::Value ||
-      (e.kind == PyErrorKind::Other && e.message == "TypeError"))
-    return std::optional<PyValue>();
+  if (e.kind == PyErrorKind::Type || e.kind == PyErrorKind::Value) return std::optional<PyValue>();
   return std::move(f).error();
 }
 
@@ -366,7 +364,7 @@ ProcedureResult orv_run_and_check(const Procedure& procedure, PyResult first, co
   if (!first) {
     const PyError& error = first.error();
     if (error.kind == PyErrorKind::Value) return ProcedureResult::error(error.message);
-    if (error.kind == PyErrorKind::Other && error.message == "MemoryError")
+    if (error.kind == PyErrorKind::Memory)
       return ProcedureResult::error(std::string(k_memory_refused_message));
     if (failed_past_range(error, inputs)) return ProcedureResult::past_range({});
     if (ko_debug()) trace_error("internal error: ", error);

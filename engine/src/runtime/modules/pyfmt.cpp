@@ -478,7 +478,7 @@ std::optional<unsigned> general_precision(std::string_view spec) {
 // A formatted text as a Str: a width or precision near its bound makes megabytes, which the byte
 // bound may refuse.
 PyResult text_value(std::string_view text) {
-  if (!py_mem_fits(py_mem_text_bytes(text.size()))) return py_other_error("MemoryError");
+  if (!py_mem_fits(py_mem_text_bytes(text.size()))) return py_memory_error();
   return py_str_new(text);
 }
 

@@ -182,7 +182,7 @@ Result<bool, PyError> pyre_next_captures(const PyPattern& pattern, std::string_v
                                          PyreCaptures& out) {
   while (scan.next <= text.size()) {
     PyMatchSpan* record = out.append();
-    if (!record) return py_other_error("MemoryError");
+    if (!record) return py_memory_error();
     auto found = pyre_search(pattern.search, text, scan.next, false, record, out.width());
     if (!found || !*found) {
       out.drop_last();
@@ -229,7 +229,7 @@ Result<PyreCaptures, PyError> captures_from(const PyPattern& pattern, std::strin
   std::size_t at = start;
   for (;;) {
     PyMatchSpan* record = records.append();
-    if (!record) return py_other_error("MemoryError");
+    if (!record) return py_memory_error();
     auto found = pyre_search(pattern.search, text, at, false, record, records.width());
     if (!found || !*found) {
       records.drop_last();

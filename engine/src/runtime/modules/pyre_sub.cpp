@@ -42,7 +42,7 @@ std::optional<std::size_t> group_number(std::string_view name) {
   return n;
 }
 
-PyError memory_error() { return py_other_error("MemoryError"); }
+PyError memory_error() { return py_memory_error(); }
 
 // Appends the expansion of `tpl` for one match. The template's own characters take at most its size;
 // each group asks the byte bound for its text, so a template of many references stops at the bound.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "figures/document.h"
+#include "figures/mfig_route.h"
 
 namespace telvar {
 struct FigureContext;
@@ -34,15 +35,22 @@ std::optional<MgrsSquare> mfig_read_mgrs(std::string_view reference);
 
 // orv_utm_zone: the zone and band the model returns for the cells of 7 zones by 5 bands round the point.
 std::optional<Figure> mfig_utm_zones(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_utm_zones_route = figure_route<mfig_utm_zones>("mfig_utm_zones", 1, "orv_utm_zone");
 // orv_mgrs_encode: the square letters the model returns every 1° inside the point's grid zone.
 std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_mgrs_squares_route =
+    figure_route<mfig_mgrs_squares>("mfig_mgrs_squares", 1, "orv_mgrs_encode");
 
 // --- Tiles and cells ---
 
 // orv_web_map_tile: 18 x 18 cells round the point shaded by the tile the model puts them in.
 std::optional<Figure> mfig_web_tiles(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_web_tiles_route =
+    figure_route<mfig_web_tiles>("mfig_web_tiles", 1, "orv_web_map_tile");
 // orv_geohash_decode: the cells of the code's first one to five characters, in one or two panels.
 std::optional<Figure> mfig_geohash_cells(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_geohash_cells_route =
+    figure_route<mfig_geohash_cells>("mfig_geohash_cells", 1, "orv_geohash_decode");
 
 // --- Scales and fields ---
 
@@ -67,9 +75,19 @@ std::string mfig_input_axis_label(const FigureContext& ctx, std::string_view sym
 
 // The routes of the dispatcher: the builders above with each capability's fixed arguments.
 std::optional<Figure> mfig_dms_scale_split(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_dms_scale_split_route =
+    figure_route<mfig_dms_scale_split>("mfig_dms_scale", 1, "orv_decimal_to_dms");
 std::optional<Figure> mfig_dms_scale_join(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_dms_scale_join_route =
+    figure_route<mfig_dms_scale_join>("mfig_dms_scale", 1, "orv_dms_to_decimal");
 std::optional<Figure> mfig_meridian_arc_field(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_meridian_arc_field_route =
+    figure_route<mfig_meridian_arc_field>("mfig_arc_scale_field", 1, "orv_meridian_arc");
 std::optional<Figure> mfig_map_scale_from_distances_field(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_map_scale_from_distances_field_route =
+    figure_route<mfig_map_scale_from_distances_field>("mfig_arc_scale_field", 1, "orv_map_scale_from_distances");
 std::optional<Figure> mfig_map_scale_ground_distance_field(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_map_scale_ground_distance_field_route =
+    figure_route<mfig_map_scale_ground_distance_field>("mfig_arc_scale_field", 1, "orv_map_scale_ground_distance");
 
 }  // namespace telvar::model

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "figures/document.h"
+#include "figures/mfig_route.h"
 #include "figures/plot_frame.h"
 
 namespace telvar {
@@ -86,6 +87,15 @@ std::string mfig_scale_at_point_text(double k);
 // The graticule round the capability's point (kind "projection" for Mollweide, else "graticule"), within
 // at most 330 re-solves and never the context's last 40.
 std::optional<Figure> mfig_projection_graticule(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_projection_graticule_route =
+    figure_route<mfig_projection_graticule>("mfig_projection_graticule", 2,
+                 "orv_albers_equal_area_forward", "orv_albers_equal_area_inverse",
+                 "orv_azimuthal_equidistant_forward", "orv_cylindrical_equal_area_forward",
+                 "orv_equirectangular_forward", "orv_gnomonic_forward", "orv_lambert_azimuthal_equal_area_forward",
+                 "orv_lambert_conformal_conic_forward", "orv_lambert_conformal_conic_inverse",
+                 "orv_mercator_forward", "orv_mercator_inverse", "orv_mollweide_forward", "orv_orthographic_forward",
+                 "orv_polar_stereographic_forward", "orv_sinusoidal_forward", "orv_transverse_mercator_forward",
+                 "orv_utm_forward", "orv_utm_inverse", "orv_web_mercator_forward", "orv_web_mercator_inverse");
 
 // --- Compass ---
 
@@ -107,6 +117,8 @@ CompassRings mfig_compass_rings(double km);
 
 // The stated point and eleven more on its parallel seen from the projection centre (height 440).
 std::optional<Figure> mfig_azimuthal_compass(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_azimuthal_compass_route =
+    figure_route<mfig_azimuthal_compass>("mfig_azimuthal_compass", 1, "orv_azimuthal_equidistant_forward");
 
 // --- Tissot ellipses ---
 
@@ -115,5 +127,7 @@ double mfig_tissot_pixel_scale(double m);
 
 // The ellipses of every offered projection at 0°, 20°, 40° and 60° and at the stated latitude.
 std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx);
+inline constexpr MfigRouteDecl k_tissot_ellipses_route =
+    figure_route<mfig_tissot_ellipses>("mfig_tissot_ellipses", 1, "orv_tissot_indicatrix");
 
 }  // namespace telvar::model

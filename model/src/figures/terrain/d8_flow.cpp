@@ -43,7 +43,11 @@ double smaller(double a, double b) {
 }  // namespace
 
 FlowGridLayout mfig_flow_grid_layout(std::size_t rows, std::size_t cols) {
-  const double c = std::min(smaller(440.0 / static_cast<double>(cols), 300.0 / static_cast<double>(rows)), 80.0);
+  // 300 px of height, or more where cells would be too small for a value over its arrow (up to 40 px,
+  // as far as the width allows).
+  const double across = 440.0 / static_cast<double>(cols);
+  const double down = std::max(300.0 / static_cast<double>(rows), std::min(40.0, 440.0 / static_cast<double>(rows)));
+  const double c = std::min(smaller(across, down), 80.0);
   return {c, (520 - static_cast<double>(cols) * c) / 2};
 }
 
@@ -81,9 +85,17 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
     for (std::size_t k = 0; k < direction->front().size(); ++k) {
       const double cx = x0 + (static_cast<double>(k) + 0.5) * c, cy = 40 + (static_cast<double>(r) + 0.5) * c;
       if (const std::optional<D8Step> s = mfig_d8_step((*direction)[r][k])) {
-        // Set 0.08 c below the centre, clear of the value in the corner.
-        mfig_pixel_arrow(canvas.body, cx - 0.22 * s->dx * c, cy + 0.08 * c - 0.22 * s->dy * c, cx + 0.32 * s->dx * c,
-                         cy + 0.08 * c + 0.32 * s->dy * c, "kop-c");
+        // Set 0.08 c below the centre, clear of the value in the corner; in a cell too small for that,
+        // shorter and under the value's row.
+        std::array<double, 4> arrow{cx - 0.22 * s->dx * c, cy + 0.08 * c - 0.22 * s->dy * c, cx + 0.32 * s->dx * c,
+                                    cy + 0.08 * c + 0.32 * s->dy * c};
+        const double top = 40 + static_cast<double>(r) * c, left = x0 + static_cast<double>(k) * c;
+        const double value_right = left + 5 + fig_class_text_width(mfig_grid_value_text((*dem)[r][k], c), "kop-lt");
+        if (fig_segment_crosses(arrow, left + 3, top + 3, value_right + 2, top + 19)) {
+          const double mid = (top + 20 + top + c - 2) / 2, reach = std::max((top + c - 2 - (top + 20)) / 2 - 1, 3.0);
+          arrow = {cx - reach * s->dx, mid - reach * s->dy, cx + reach * s->dx, mid + reach * s->dy};
+        }
+        mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], "kop-c");
       } else {
         ++outlets;
         fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {cx, cy + 0.25 * c});

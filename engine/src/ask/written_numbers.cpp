@@ -1,17 +1,16 @@
-#include "intent/intent_numbers.h"
+#include "ask/written_values.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fmt/format.h>
 
-#include "intent/intent_units.h"
 
-namespace telvar::desktop {
+namespace telvar {
 
 namespace {
 
-constexpr IntentNumberWord k_number_words[] = {
+constexpr WrittenNumberWord k_number_words[] = {
     {"zero", 0},      {"one", 1},        {"two", 2},        {"three", 3},     {"four", 4},
     {"five", 5},      {"six", 6},        {"seven", 7},      {"eight", 8},     {"nine", 9},
     {"ten", 10},      {"eleven", 11},    {"twelve", 12},    {"thirteen", 13}, {"fourteen", 14},
@@ -37,7 +36,7 @@ void trim_fraction(std::string& text) {
 }
 
 // The number read from words, or nothing; `end` is one past the last word taken.
-std::optional<IntentNumber> read_number_words(const std::vector<IntentWord>& words, std::size_t start,
+std::optional<WrittenNumber> read_number_words(const std::vector<WrittenWord>& words, std::size_t start,
                                               std::size_t& end) {
   double total = 0;
   double group = 0;
@@ -50,12 +49,12 @@ std::optional<IntentNumber> read_number_words(const std::vector<IntentWord>& wor
   }
   const auto number = [](double value, std::size_t stop, std::size_t& end_out) {
     end_out = stop;
-    return IntentNumber{intent_format_number(value), std::nullopt, value, 1};
+    return WrittenNumber{written_number_text(value), std::nullopt, value, 1};
   };
   std::size_t taken = start;  // one past the last word taken
   for (; at < words.size(); ++at) {
     const std::string& w = words[at].lower;
-    if (auto value = intent_number_word(w)) {
+    if (auto value = written_number_word(w)) {
       group += *value;
       seen = true;
     } else if (multiplier(w) && (seen || group > 0)) {
@@ -67,14 +66,14 @@ std::optional<IntentNumber> read_number_words(const std::vector<IntentWord>& wor
       }
     } else if (w == "half") {
       if (at > 0 && (words[at - 1].lower == "one" || words[at - 1].lower == "a")) return number(0.5, at + 1, end);
-      if (at == start && at + 1 < words.size() && intent_is_article(words[at + 1].lower))
+      if (at == start && at + 1 < words.size() && written_is_article(words[at + 1].lower))
         return number(0.5, at + 2, end);
       break;
     } else if (w == "point" && seen) {
       std::string digits;
       std::size_t next = at + 1;
       for (; next < words.size(); ++next) {
-        const auto digit = intent_number_word(words[next].lower);
+        const auto digit = written_number_word(words[next].lower);
         if (!digit || *digit >= 10) break;
         digits += static_cast<char>('0' + static_cast<int>(*digit));
       }
@@ -91,7 +90,7 @@ std::optional<IntentNumber> read_number_words(const std::vector<IntentWord>& wor
 
 }  // namespace
 
-bool intent_is_numeral(std::string_view text) {
+bool written_is_numeral(std::string_view text) {
   if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
   if (text.empty() || !(ascii_digit(text.front()) || text.front() == '.') || text.back() == '.') return false;
   std::size_t at = 0;
@@ -112,21 +111,21 @@ bool intent_is_numeral(std::string_view text) {
   return at == text.size();
 }
 
-std::span<const IntentNumberWord> intent_number_words() { return k_number_words; }
+std::span<const WrittenNumberWord> written_number_words() { return k_number_words; }
 
-std::optional<double> intent_number_word(std::string_view word) {
-  for (const IntentNumberWord& row : k_number_words)
+std::optional<double> written_number_word(std::string_view word) {
+  for (const WrittenNumberWord& row : k_number_words)
     if (row.word == word) return row.value;
   return std::nullopt;
 }
 
-bool intent_is_article(std::string_view word) { return word == "a" || word == "an"; }
+bool written_is_article(std::string_view word) { return word == "a" || word == "an"; }
 
-std::optional<IntentNumber> intent_read_number(const std::vector<IntentWord>& words, std::size_t start) {
+std::optional<WrittenNumber> written_number_at(const std::vector<WrittenWord>& words, std::size_t start) {
   if (start >= words.size()) return std::nullopt;
-  std::optional<IntentNumber> number;
+  std::optional<WrittenNumber> number;
   std::size_t end = start + 1;
-  if (const IntentWord& word = words[start]; intent_is_numeral(word.lower)) {
+  if (const WrittenWord& word = words[start]; written_is_numeral(word.lower)) {
     std::string_view digits = word.lower;
     const bool negative = digits.front() == '-';
     if (digits.front() == '-' || digits.front() == '+') digits.remove_prefix(1);
@@ -134,20 +133,20 @@ std::optional<IntentNumber> intent_read_number(const std::vector<IntentWord>& wo
     if (!value) return std::nullopt;
     std::string_view text = word.typed;
     while (text.starts_with('+')) text.remove_prefix(1);
-    number = IntentNumber{std::string(text), std::nullopt, negative ? -*value : *value, 1};
+    number = WrittenNumber{std::string(text), std::nullopt, negative ? -*value : *value, 1};
   } else {
     number = read_number_words(words, start, end);
     if (!number) return std::nullopt;
     number->used = end - start;
   }
-  if (auto unit = intent_unit_word(words, end)) {
+  if (auto unit = written_unit_at(words, end)) {
     number->unit = unit->text;
     number->used += unit->used;
   }
   return number;
 }
 
-std::string intent_format_number(double x) {
+std::string written_number_text(double x) {
   if (x == 0 || !std::isfinite(x)) return "0";
   const double magnitude = std::fabs(x);
   // Twelve significant digits, the answer's own rounding: a small change to a coordinate in metres or
@@ -165,4 +164,4 @@ std::string intent_format_number(double x) {
   return fmt::format("{}e{}", mantissa, std::stoi(text.substr(e + 1)));
 }
 
-}  // namespace telvar::desktop
+}  // namespace telvar

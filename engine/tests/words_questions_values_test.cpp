@@ -1,0 +1,85 @@
+// Values whose way of writing tells what they are: each form read to its kind and numbers, and the
+// look-alikes that must not be read as one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ask/meant_values.h"
+#include "ask/token.h"
+
+using namespace telvar;
+
+namespace {
+
+struct MeantCase {
+  const char* text;
+  std::vector<AskMeantKind> kinds;
+  double first;   // of the first value
+  double second;  // of the first value (a point's longitude)
+};
+
+TEST(WordsQuestionsValues, FormsReadToTheirKindAndNumbers) {
+  using K = AskMeantKind;
+  const std::vector<MeantCase> cases = {
+      {"from 51.5074, -0.1278 to 48.8566, 2.3522", {K::Point, K::Point}, 51.5074, -0.1278},
+      {"New York, 40.7128 N 74.0060 W?", {K::Point}, 40.7128, -74.006},
+      {"74.0060 W, 40.7128 N", {K::Point}, 40.7128, -74.006},
+      {"33.8688 S and 151.2093 E", {K::Point}, -33.8688, 151.2093},
+      {"(51.5, -0.12)", {K::Point}, 51.5, -0.12},
+      {"Bergen, 60.39 5.32?", {K::Point}, 60.39, 5.32},
+      {"-22.9519 -43.2105", {K::Point}, -22.9519, -43.2105},
+      {"at 45 degrees north", {K::Latitude}, 45, 0},
+      {"48\xC2\xB0" "51'24\"N", {K::Latitude}, 48 + 51 / 60.0 + 24 / 3600.0, 0},
+      {"12\xC2\xB0" "30' S", {K::Latitude}, -12.5, 0},
+      {"10\xC2\xB0" "20'30\"", {K::Angle}, 10 + 20 / 60.0 + 30 / 3600.0, 0},
+      {"a 1:25000 map", {K::Scale}, 25000, 0},
+      {"1:50 000", {K::Scale}, 50000, 0},
+      {"1 : 25,000", {K::Scale}, 25000, 0},
+      {"RF 1/10000", {K::Scale}, 10000, 0},
+      {"one degree of longitude", {K::LongitudeSpan}, 1, 0},
+      {"2.5 degrees of longitude at 30 S", {K::LongitudeSpan, K::Latitude}, 2.5, 0},
+      // Not values of a meaning: a run of three numbers, a latitude out of range, a negative number
+      // with a hemisphere, a scale that does not start at 1, a lone number.
+      {"1, 2, 3", {}, 0, 0},
+      {"95.5, 10", {}, 0, 0},
+      {"-45 N", {}, 0, 0},
+      {"2:3", {}, 0, 0},
+      {"zoom 12", {}, 0, 0},
+      {"51.5 -0.12 50.1", {}, 0, 0},
+      {"at 52 10.5", {}, 0, 0},
+  };
+  for (const MeantCase& c : cases) {
+    const std::vector<AskMeantValue> read = ask_meant_values(ask_tokenize(c.text));
+    ASSERT_EQ(read.size(), c.kinds.size()) << c.text;
+    for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].kind, c.kinds[i]) << c.text;
+    if (read.empty()) continue;
+    EXPECT_NEAR(read[0].first, c.first, 1e-9) << c.text;
+    EXPECT_NEAR(read[0].second, c.second, 1e-9) << c.text;
+  }
+}
+
+TEST(WordsQuestionsValues, DegreesMinutesSecondsKeepTheirParts) {
+  const std::vector<AskMeantValue> read = ask_meant_values(ask_tokenize("33\xC2\xB0" "51\xE2\x80\xB2" "31\xE2\x80\xB3 S"));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_TRUE(read[0].sexagesimal);
+  EXPECT_EQ(read[0].degrees, 33);
+  EXPECT_EQ(read[0].minutes, 51);
+  EXPECT_EQ(read[0].seconds, 31);
+  EXPECT_EQ(read[0].hemisphere, "S");
+}
+
+TEST(WordsQuestionsValues, WhereALengthLiesAndWhatHowAsks) {
+  const std::vector<AskToken> tokens = ask_tokenize("4 cm on a 1:25000 map, 2 km on the ground, 3 m of it");
+  EXPECT_EQ(ask_located_on(tokens, 2), "map");
+  EXPECT_EQ(ask_located_on(tokens, 11), "ground");
+  EXPECT_EQ(ask_located_on(tokens, 16), "");
+
+  std::vector<AskToken> far = ask_tokenize("how far is it, how long is it, how long does it take");
+  ask_name_asked_quantity(far);
+  EXPECT_EQ(far[1].lower, "distance");
+  EXPECT_EQ(far[6].lower, "long");  // a time is asked later in the question: no length is named
+}
+
+}  // namespace
