@@ -369,13 +369,13 @@ std::optional<PyResult> zip_in_place(std::span<const PyValue> iterables) {
   }
   // The bound each column's copy would have been checked against.
   for (std::size_t c = 0; c < iterables.size(); ++c)
-    if (!py_mem_fits(py_mem_items_bytes(columns[c].size()))) return PyResult(py_other_error("MemoryError"));
-  std::vector<PyValue> out;
-  out.reserve(rows);
+    if (!py_mem_fits(py_mem_items_bytes(columns[c].size()))) return PyResult(py_memory_error());
+  // Made at its size and filled in place: an append per row was a call each.
+  std::vector<PyValue> out(rows);
   PyValue row[k_zip_in_place];
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < iterables.size(); ++c) row[c] = columns[c][r];
-    out.push_back(py_tuple_from_moved(row, iterables.size()));
+    out[r] = py_tuple_from_moved(row, iterables.size());
   }
   return PyResult(py_list_new(std::move(out)));
 }
@@ -444,10 +444,16 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
     }
     dict = py_dict_new(std::move(pairs));
   } else {
-    // A pair that is a Tuple is stored from its own items, without a copy of them.
-    const auto store = [&dict](const PyValue& element) -> std::optional<PyError> {
+    // A pair that is a Tuple is stored from its own items, without a copy of them; into a dict whose
+    // room was made for all, by the store of a dict being built.
+    bool room = false;
+    const auto store = [&dict, &room](const PyValue& element) -> std::optional<PyError> {
       if (element.is_tuple() && element.tuple_items().size() == 2) {
         const std::span<const PyValue> kv = element.tuple_items();
+        if (room) {
+          py_dict_store_new(dict, kv[0], kv[1]);
+          return std::nullopt;
+        }
         PyResult stored = py_setitem(dict, kv[0], kv[1]);
         if (!stored) return std::move(stored).error();
         return std::nullopt;
@@ -462,8 +468,9 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
     if (source.is_list() || source.is_tuple()) {
       // Read in place under a read borrow: the new dict is the only thing written.
       const auto elements = source.items_read();
-      if (!py_mem_fits(py_mem_items_bytes(elements.size()))) return py_other_error("MemoryError");
+      if (!py_mem_fits(py_mem_items_bytes(elements.size()))) return py_memory_error();
       dict = py_dict_new({});
+      room = py_dict_expect(dict, elements.size());
       for (const PyValue& element : elements)
         if (std::optional<PyError> failed = store(element)) return *std::move(failed);
     } else {
