@@ -387,7 +387,7 @@ TEST(PyFastPathDict, ListAppendBorrowsAndTheByteBound) {
     const auto items = grown.items_read();
     EXPECT_EQ(items.size(), n);
     EXPECT_EQ(n, 128u);  // storage of 1, 2, 4, ... items: 256 would take 6144 bytes
-    EXPECT_EQ(items->capacity(), n);
+    EXPECT_EQ(grown.payload<PyList>().items.capacity(), n);
     EXPECT_EQ(py_mem_live() - before, 24 * 128);
   }
   py_mem_set_limit(saved);

@@ -45,7 +45,7 @@ std::vector<std::string> texts() {
 // The bytes a split result holds under the bound: each text's block and the list's item storage.
 std::int64_t charged(const PyValue& list) {
   const auto items = list.items_read();
-  std::int64_t bytes = static_cast<std::int64_t>(py_mem_items_bytes(items->capacity()));
+  std::int64_t bytes = static_cast<std::int64_t>(py_mem_items_bytes(list.payload<PyList>().items.capacity()));
   for (const PyValue& item : items) bytes += static_cast<std::int64_t>(py_mem_text_bytes(item.str_view().size()));
   return bytes;
 }

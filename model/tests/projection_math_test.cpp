@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +64,7 @@ PyError fails(F&& body) {
 // The items of a tuple or list of Floats as doubles.
 std::vector<double> floats(const V& seq) {
   std::vector<double> out;
-  const auto read = [&](const std::vector<PyValue>& items) {
+  const auto read = [&](std::span<const PyValue> items) {
     for (const PyValue& v : items) {
       EXPECT_TRUE(v.is_float()) << py_type_name(v.kind());
       out.push_back(v.is_float() ? v.as_float() : NAN);

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,7 +146,7 @@ bool is_float_phase_kind(const PyValue& v) {
 //   t = s + x;  c += |x| <= |s| ? (s - t) + x : (x - t) + s;  s = t;   result s + c
 // Source: A. Neumaier, "Rundungsfehleranalyse einiger Verfahren zur Summation endlicher Summen",
 // ZAMM 54 (1974), 39-51. The correction is left out when it is zero or not finite.
-PyResult neumaier_sum(const PyValue& acc, const std::vector<PyValue>& items, std::size_t from) {
+PyResult neumaier_sum(const PyValue& acc, std::span<const PyValue> items, std::size_t from) {
   auto first = py_to_f64(acc);
   if (!first) return first.error();
   double s = *first, c = 0.0;
@@ -166,7 +167,7 @@ PyResult neumaier_sum(const PyValue& acc, const std::vector<PyValue>& items, std
 // Lists after a list put together in one allocation: adding them one at a time copies the sum so far
 // at every step, which grows with the square of the item count. The run ends before the first item of
 // another kind; each item counts one unit of work, as its + would. Gives the position after the run.
-Result<std::size_t, PyError> concat_run(PyValue& acc, const std::vector<PyValue>& items, std::size_t from) {
+Result<std::size_t, PyError> concat_run(PyValue& acc, std::span<const PyValue> items, std::size_t from) {
   std::size_t end = from;
   if (!acc.is_list()) return end;
   std::size_t count = acc.items_read().size();
@@ -339,7 +340,50 @@ PyResult py_map_list(const PyValue& function, const PyValue& iterable) {
   return py_list_new(std::move(out));
 }
 
+namespace {
+
+// Columns of a zip read in place rather than copied: up to this many Lists and Tuples.
+constexpr std::size_t k_zip_in_place = 8;
+
+// The items of a List or Tuple read in place, or nothing for another kind or a List being written to
+// (whose copy reports the conflict).
+std::optional<std::span<const PyValue>> items_in_place(const PyValue& v) {
+  if (v.is_tuple()) return v.tuple_items();
+  if (!v.is_list()) return std::nullopt;
+  const PyList& cell = v.payload<PyList>();
+  if (cell.borrow < 0) return std::nullopt;
+  return std::span<const PyValue>(cell.items);
+}
+
+// zip over Lists and Tuples: each row's items copied straight into its tuple (nothing else runs
+// meanwhile, so no column can change). Nothing where a column is of another kind.
+std::optional<PyResult> zip_in_place(std::span<const PyValue> iterables) {
+  if (iterables.empty() || iterables.size() > k_zip_in_place) return std::nullopt;
+  std::span<const PyValue> columns[k_zip_in_place];
+  std::size_t rows = SIZE_MAX;
+  for (std::size_t c = 0; c < iterables.size(); ++c) {
+    const auto items = items_in_place(iterables[c]);
+    if (!items) return std::nullopt;
+    columns[c] = *items;
+    rows = std::min(rows, items->size());
+  }
+  // The bound each column's copy would have been checked against.
+  for (std::size_t c = 0; c < iterables.size(); ++c)
+    if (!py_mem_fits(py_mem_items_bytes(columns[c].size()))) return PyResult(py_memory_error());
+  // Made at its size and filled in place: an append per row was a call each.
+  std::vector<PyValue> out(rows);
+  PyValue row[k_zip_in_place];
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < iterables.size(); ++c) row[c] = columns[c][r];
+    out[r] = py_tuple_from_moved(row, iterables.size());
+  }
+  return PyResult(py_list_new(std::move(out)));
+}
+
+}  // namespace
+
 PyResult py_zip(std::span<const PyValue> iterables) {
+  if (std::optional<PyResult> zipped = zip_in_place(iterables)) return *std::move(zipped);
   std::vector<std::vector<PyValue>> columns;
   columns.reserve(iterables.size());
   std::size_t rows = SIZE_MAX;
@@ -400,15 +444,41 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
     }
     dict = py_dict_new(std::move(pairs));
   } else {
-    auto elements = py_iter(source);
-    if (!elements) return elements.error();
-    dict = py_dict_new({});
-    for (const PyValue& element : *elements) {
+    // A pair that is a Tuple is stored from its own items, without a copy of them; into a dict whose
+    // room was made for all, by the store of a dict being built.
+    bool room = false;
+    const auto store = [&dict, &room](const PyValue& element) -> std::optional<PyError> {
+      if (element.is_tuple() && element.tuple_items().size() == 2) {
+        const std::span<const PyValue> kv = element.tuple_items();
+        if (room) {
+          py_dict_store_new(dict, kv[0], kv[1]);
+          return std::nullopt;
+        }
+        PyResult stored = py_setitem(dict, kv[0], kv[1]);
+        if (!stored) return std::move(stored).error();
+        return std::nullopt;
+      }
       auto kv = py_iter(element);
       if (!kv) return kv.error();
       if (kv->size() != 2) return py_value_error("dictionary update sequence element has the wrong length");
       PyResult stored = py_setitem(dict, (*kv)[0], std::move((*kv)[1]));
-      if (!stored) return stored.error();
+      if (!stored) return std::move(stored).error();
+      return std::nullopt;
+    };
+    if (source.is_list() || source.is_tuple()) {
+      // Read in place under a read borrow: the new dict is the only thing written.
+      const auto elements = source.items_read();
+      if (!py_mem_fits(py_mem_items_bytes(elements.size()))) return py_memory_error();
+      dict = py_dict_new({});
+      room = py_dict_expect(dict, elements.size());
+      for (const PyValue& element : elements)
+        if (std::optional<PyError> failed = store(element)) return *std::move(failed);
+    } else {
+      auto elements = py_iter(source);
+      if (!elements) return elements.error();
+      dict = py_dict_new({});
+      for (const PyValue& element : *elements)
+        if (std::optional<PyError> failed = store(element)) return *std::move(failed);
     }
   }
   for (const PyPair& kw : kwargs) {

@@ -133,18 +133,18 @@ PyResult py_heapq_call(std::string_view name, std::span<const PyValue> args);
 // the compiler otherwise keeps it as a call, which costs as much as the lookup.
 [[gnu::always_inline]] inline PyResult py_getitem(const PyValue& container, const PyValue& key) {
   if (key.is_int()) [[likely]] {
-    const std::vector<PyValue>* items;
+    std::span<const PyValue> items;
     if (container.is_list()) [[likely]] {
       const PyList& cell = container.payload<PyList>();
       if (cell.borrow < 0) [[unlikely]]
         return py_getitem_rules(container, key);
-      items = &cell.items;
+      items = cell.items;
     } else if (container.is_tuple()) {
-      items = &container.tuple_items();
+      items = container.tuple_items();
     } else {
       return py_getitem_rules(container, key);
     }
-    if (const PyValue* item = py_item_at(*items, key.as_int())) [[likely]]
+    if (const PyValue* item = py_item_at(items, key.as_int())) [[likely]]
       return *item;
   } else if (container.is_dict()) {
     // A Str key found through the index alone runs no other code: no borrow is needed while the

@@ -64,9 +64,11 @@ Result<std::vector<PyValue>, PyError> py_iter(const PyValue& value) {
       if (!py_mem_fits(py_mem_items_bytes(items.size()))) return memory_error();
       return std::vector<PyValue>(items.begin(), items.end());
     }
-    case PyKind::Tuple:
-      if (!py_mem_fits(py_mem_items_bytes(value.tuple_items().size()))) return memory_error();
-      return value.tuple_items();
+    case PyKind::Tuple: {
+      const std::span<const PyValue> items = value.tuple_items();
+      if (!py_mem_fits(py_mem_items_bytes(items.size()))) return memory_error();
+      return std::vector<PyValue>(items.begin(), items.end());
+    }
     case PyKind::Dict: {
       const auto pairs = value.dict_read();
       if (!py_mem_fits(py_mem_items_bytes(pairs.size()))) return memory_error();

@@ -25,19 +25,12 @@ constexpr std::uint64_t k_none_hash = 0x6e6f6e65ull;
 constexpr std::uint64_t k_nan_hash = 0x6e616e21ull;
 constexpr std::uint64_t k_tuple_seed = 0x7475706cull;
 
-// The finaliser of splitmix64: every input bit reaches every output bit.
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ull;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
+constexpr std::uint64_t mix(std::uint64_t x) { return py_hash_mix(x); }
 
 std::uint64_t double_hash(double d) {
-  if (std::isnan(d)) return k_nan_hash;  // a NaN equals nothing: any hash will do
-  if (d == 0.0) d = 0.0;                 // -0.0 == 0.0
-  return mix(std::bit_cast<std::uint64_t>(d));
+  std::uint64_t hash;
+  if (py_number_hash(d, hash)) return hash;
+  return k_nan_hash;  // a NaN equals nothing: any hash will do
 }
 
 // 32 bits, kept in the Str's header; 0 marks a hash not yet computed.
@@ -109,9 +102,15 @@ std::optional<std::uint64_t> py_key_hash_rules(const PyValue& key) { return key_
 
 // --- The index ---
 
-void PyKeyIndex::grow() {
+void PyKeyIndex::reserve(std::size_t keys) {
+  std::size_t size = slots_.empty() ? 32 : slots_.size();
+  while (size < 2 * keys) size *= 2;
+  if (size > slots_.size()) grow(size);
+}
+
+void PyKeyIndex::grow(std::size_t size) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 32 : 2 * old.size(), Slot{0, k_empty, &k_not_a_str});
+  slots_.assign(size, Slot{0, k_empty, &k_not_a_str});
   mask_ = slots_.size() - 1;
   used_ = 0;
   // Old slots go in by position so that equal hashes stay in position order along their chain.
@@ -134,33 +133,40 @@ void PyKeyIndex::extend(PyKeyView keys) {
   for (; covered_ < keys.size(); ++covered_) {
     const auto position = static_cast<std::uint32_t>(covered_);
     const PyValue& key = keys[covered_];
-    const auto hash = py_key_hash(key);
-    if (!hash) {
+    std::uint64_t hash;
+    if (!py_key_hash_to(key, hash)) {
       linear_.push_back(position);
       continue;
     }
-    if (2 * (used_ + 1) > slots_.size()) grow();
-    insert({fold(*hash), position, key.is_str() ? &key.as_str() : &k_not_a_str});
+    if (2 * (used_ + 1) > slots_.size()) grow(slots_.empty() ? 32 : 2 * slots_.size());
+    insert({fold(hash), position, key.is_str() ? &key.as_str() : &k_not_a_str});
   }
   str_ready_ = linear_.empty() && !slots_.empty() ? covered_ : SIZE_MAX;
 }
 
 std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
-  const auto hash = py_key_hash(key);
-  if (!hash) [[unlikely]]
+  std::uint64_t hash;
+  if (!py_key_hash_to(key, hash)) [[unlikely]]
     return linear_find(keys, key);  // an unindexed key may equal any key
+  catch_up(keys);
+  return find_hashed(keys, key, fold(hash));
+}
+
+void PyKeyIndex::catch_up(PyKeyView keys) {
   if (covered_ != keys.size()) [[unlikely]] {
     // Appends only: a key index never points past the keys it was built over.
     if (covered_ > keys.size()) *this = PyKeyIndex();
     extend(keys);
   }
+}
+
+std::size_t PyKeyIndex::find_hashed(PyKeyView keys, const PyValue& key, std::uint32_t folded) const {
   std::size_t best = keys.size();
   if (!slots_.empty()) [[likely]] {
     const Slot* slots = slots_.data();
     const std::size_t mask = mask_;
     // Equal hashes were inserted in position order along one chain, so the first equal key on it
     // is the first in the container.
-    const std::uint32_t folded = fold(*hash);
     for (std::size_t i = folded & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
       if (slots[i].hash == folded && py_eq(keys[slots[i].position], key)) {
         best = slots[i].position;
@@ -175,6 +181,24 @@ std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
     }
   }
   return best;
+}
+
+std::size_t PyKeyIndex::find_or_claim(PyKeyView keys, const PyValue& key) {
+  catch_up(keys);
+  std::uint64_t hash;
+  const bool hashed = py_key_hash_to(key, hash);
+  const std::size_t at = hashed ? find_hashed(keys, key, fold(hash)) : linear_find(keys, key);
+  if (at < keys.size()) return at;
+  const auto position = static_cast<std::uint32_t>(covered_);
+  if (hashed) {
+    if (2 * (used_ + 1) > slots_.size()) grow(slots_.empty() ? 32 : 2 * slots_.size());
+    insert({fold(hash), position, key.is_str() ? &key.as_str() : &k_not_a_str});
+  } else {
+    linear_.push_back(position);
+  }
+  ++covered_;
+  str_ready_ = linear_.empty() && !slots_.empty() ? covered_ : SIZE_MAX;
+  return at;
 }
 
 std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key) {
@@ -193,6 +217,13 @@ PyKeyIndex& index_of(PyKeyIndex*& slot) {
   return *slot;
 }
 
+// The index may have grown or been rebuilt: the dict's copy of its hot part follows.
+void follow_index(PyDict& cell, const PyKeyIndex& index) {
+  cell.str_slots = index.slots();
+  cell.str_mask = index.mask();
+  cell.str_ready_bytes = index.str_ready() == SIZE_MAX ? SIZE_MAX : index.str_ready() * sizeof(PyPair);
+}
+
 // The full search of a dict, through its index once the pairs are many.
 std::size_t dict_find_searched(const PyValue& dict, const PyValue& key) {
   auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
@@ -200,10 +231,7 @@ std::size_t dict_find_searched(const PyValue& dict, const PyValue& key) {
   if (keys.size() < k_key_index_min) return linear_find(keys, key);
   PyKeyIndex& index = index_of(cell.index);
   const std::size_t at = index.find(keys, key);
-  // The index may have grown or been rebuilt: the dict's copy of its hot part follows.
-  cell.str_slots = index.slots();
-  cell.str_mask = index.mask();
-  cell.str_ready_bytes = index.str_ready() == SIZE_MAX ? SIZE_MAX : index.str_ready() * sizeof(PyPair);
+  follow_index(cell, index);
   return at;
 }
 
@@ -245,6 +273,40 @@ std::size_t py_dict_find(const PyValue& dict, const PyValue& key) {
     return at == SIZE_MAX ? cell.pairs.size() : at;
   }
   return dict_find_searched(dict, key);
+}
+
+bool py_dict_expect(const PyValue& dict, std::size_t keys) {
+  auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
+  const std::size_t held = cell.pairs.size();
+  // Past the bound the pairs grow one by one instead, so the outcome is that of the stores.
+  if (keys > held && !py_pairs_reserve(dict, keys - held)) return false;
+  if (keys < k_key_index_min) return true;
+  PyKeyIndex& index = index_of(cell.index);
+  index.reserve(keys);
+  follow_index(cell, index);
+  return true;
+}
+
+void py_dict_store_new(const PyValue& dict, const PyValue& key, const PyValue& value) {
+  auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
+  std::vector<PyPair>& pairs = cell.pairs;
+  if (pairs.size() == pairs.capacity()) [[unlikely]] {
+    static_cast<void>(py_dict_setitem(dict, key, PyValue(value)));  // grows its room, charged
+    return;
+  }
+  const PyKeyView keys(pairs);
+  std::size_t at;
+  if (keys.size() < k_key_index_min) {
+    at = linear_find(keys, key);
+  } else {
+    PyKeyIndex& index = index_of(cell.index);
+    at = index.find_or_claim(keys, key);
+    follow_index(cell, index);
+  }
+  if (at < pairs.size())
+    pairs[at].second = value;
+  else
+    pairs.emplace_back(key, value);
 }
 
 std::size_t py_set_find(const PyValue& set, const PyValue& item) {

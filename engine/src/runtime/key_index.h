@@ -15,6 +15,7 @@
 // --- Inline fast paths ---
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,11 @@ class PyKeyIndex {
   // The first position whose key equals `key` (py_eq, the container's key first), or keys.size().
   // Keys appended since the last call are indexed first; keys before them must be unchanged.
   std::size_t find(PyKeyView keys, const PyValue& key);
+  // Room for `keys` keys in all without a rebuild on the way (a container about to take them).
+  void reserve(std::size_t keys);
+  // find, and where the key is absent it is indexed at position keys.size(): the caller appends it
+  // there before the next call.
+  std::size_t find_or_claim(PyKeyView keys, const PyValue& key);
 
   // The slots answer for a Str key alone (see py_dict_str_home_value) once they cover this many keys
   // and no key is left to the linear search; SIZE_MAX while they cannot.
@@ -93,8 +99,10 @@ class PyKeyIndex {
   static std::uint32_t fold(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32)); }
 
   void extend(PyKeyView keys);
+  void catch_up(PyKeyView keys);  // extend over keys appended since, or anew after a shrink
+  std::size_t find_hashed(PyKeyView keys, const PyValue& key, std::uint32_t folded) const;
   void insert(const Slot& slot);
-  void grow();
+  void grow(std::size_t size);  // to `size` slots, a power of two that holds every key
 
   std::vector<Slot> slots_;              // open addressing, a power of two, at most half full
   std::vector<std::uint32_t> linear_;    // positions of keys without a hash, ascending
@@ -114,6 +122,12 @@ std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key);
 // is absent; the caller holds a read borrow of the container. The container keeps its index.
 std::size_t py_dict_find(const PyValue& dict, const PyValue& key);
 std::size_t py_set_find(const PyValue& set, const PyValue& item);
+// Room in a Dict for `keys` keys in all (its pairs and its index), made once for a dict about to take
+// them; false (and no room made for the pairs) where it would pass the byte bound.
+bool py_dict_expect(const PyValue& dict, std::size_t keys);
+// dict[key] = value in a Dict being built, which nothing else holds (so no borrow is taken and no key
+// can read it): the key hashed once for both its search and its place in the index.
+void py_dict_store_new(const PyValue& dict, const PyValue& key, const PyValue& value);
 
 // The value paired with a short Str key in a Dict, found in its home slot (the one its hash names,
 // where most keys sit) of the index's slots kept in the dict; null otherwise (the key absent or further
@@ -181,13 +195,49 @@ inline constexpr std::size_t k_short_key_bytes = 16;
   return &const_cast<PyDict&>(cell).pairs[slot.position].second;
 }
 
-inline std::optional<std::uint64_t> py_key_hash(const PyValue& key) {
+// The finaliser of splitmix64: every input bit reaches every output bit.
+constexpr std::uint64_t py_hash_mix(std::uint64_t x) noexcept {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+// A number's hash through its double, in `out`; false for NaN (which equals nothing), left to the
+// rules' own.
+inline bool py_number_hash(double d, std::uint64_t& out) noexcept {
+  if (d != d) [[unlikely]]
+    return false;
+  if (d == 0.0) d = 0.0;  // -0.0 == 0.0
+  out = py_hash_mix(std::bit_cast<std::uint64_t>(d));
+  return true;
+}
+
+// py_key_hash into `out`, false for a kind left to the linear search. The index's loops use this
+// form: an optional handed back through memory stalled each of them on its own stores.
+inline bool py_key_hash_to(const PyValue& key, std::uint64_t& out) {
   if (key.is_str()) [[likely]] {
     const std::uint32_t kept = key.as_str().hash;
-    if (kept != 0) [[likely]]
-      return kept;
+    if (kept != 0) [[likely]] {
+      out = kept;
+      return true;
+    }
+  } else if (key.is_int()) {  // inline: the keys of a dict built from a range or zip are mostly these
+    if (py_number_hash(static_cast<double>(key.as_int()), out)) return true;
+  } else if (key.is_float()) {
+    if (py_number_hash(key.as_float(), out)) return true;
   }
-  return py_key_hash_rules(key);
+  const auto hash = py_key_hash_rules(key);
+  if (!hash) return false;
+  out = *hash;
+  return true;
+}
+
+inline std::optional<std::uint64_t> py_key_hash(const PyValue& key) {
+  std::uint64_t hash;
+  if (py_key_hash_to(key, hash)) return hash;
+  return std::nullopt;
 }
 
 }  // namespace telvar

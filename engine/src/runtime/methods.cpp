@@ -31,7 +31,7 @@ PyError no_such_method(std::string_view name) {
 
 // Linear searches with Python equality, the container's item first. The caller holds a borrow,
 // so the bounds are read once (the out-of-line equality would otherwise reload them per item).
-std::size_t find_item(const std::vector<PyValue>& items, const PyValue& x) {
+std::size_t find_item(std::span<const PyValue> items, const PyValue& x) {
   const PyValue* const p = items.data();
   const std::size_t n = items.size();
   if (x.is_int()) {
@@ -271,7 +271,8 @@ PyResult list_add(const PyValue& list, std::span<const PyValue> args) {
 }
 
 PyValue list_copy(const PyValue& list) {
-  std::vector<PyValue> copy = *list.items_read();
+  const auto items = list.items_read();
+  std::vector<PyValue> copy(items.begin(), items.end());
   return py_list_new(std::move(copy));
 }
 

@@ -39,8 +39,10 @@ inline constexpr std::size_t k_pool_max_bytes = 512;
 inline constexpr std::size_t k_pool_classes = k_pool_max_bytes / k_pool_granule;
 // The size class of a block of `bytes` bytes (bytes > 0): class c holds blocks of (c + 1) granules.
 constexpr std::size_t py_pool_class(std::size_t bytes) { return (bytes - 1) / k_pool_granule; }
-// Free blocks kept per size class: 64 of each class up to 128 bytes, then about 4 KiB of each larger
-// class, so a thread keeps under 140 KiB in all.
+// Free blocks kept per size class: 1024 of each class up to 64 bytes (the pairs of a zip of a thousand
+// items, short texts and small numbers come and go by the thousand), 64 of each class up to 128 bytes,
+// then about 4 KiB of each larger class, so a thread keeps under 300 KiB in all.
+inline constexpr std::uint32_t k_pool_max_free_small = 1024;
 inline constexpr std::uint32_t k_pool_max_free = 64;
 // Worked out once, and copied into a pool when it opens: a free reads its class's limit instead of
 // dividing.
@@ -48,7 +50,9 @@ inline constexpr auto k_pool_class_limits = [] {
   std::array<std::uint32_t, k_pool_classes> limits{};
   for (std::size_t cls = 0; cls < k_pool_classes; ++cls) {
     const std::size_t bytes = (cls + 1) * k_pool_granule;
-    limits[cls] = bytes <= 128 ? k_pool_max_free : static_cast<std::uint32_t>(4096 / bytes);
+    limits[cls] = bytes <= 64    ? k_pool_max_free_small
+                  : bytes <= 128 ? k_pool_max_free
+                                 : static_cast<std::uint32_t>(4096 / bytes);
   }
   return limits;
 }();

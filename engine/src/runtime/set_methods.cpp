@@ -111,7 +111,7 @@ PyResult py_set_method(const PyValue& set, std::string_view name, std::span<cons
     return py_none();
   }
 
-  std::vector<PyValue> snapshot = *set.items_read();
+  std::vector<PyValue> snapshot = py_items_copy(set);
 
   // Every other method collects all its arguments first, even one it does not read.
   std::vector<std::vector<PyValue>> others;

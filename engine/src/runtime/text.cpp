@@ -182,7 +182,7 @@ class PrintGuard {
   bool entered_;
 };
 
-void append_items(std::string& out, const std::vector<PyValue>& items) {
+void append_items(std::string& out, std::span<const PyValue> items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     // Every item but a text or a container is a few dozen bytes at most; those two ask for themselves.
     if (!py_text_room(out, 64)) return;

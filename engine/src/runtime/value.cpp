@@ -141,7 +141,17 @@ namespace {
     case PyHeapKind::Fraction: delete static_cast<PyFraction*>(heap); return;
     case PyHeapKind::Str: return;  // freed by py_heap_free
     case PyHeapKind::List: delete static_cast<PyList*>(heap); return;
-    case PyHeapKind::Tuple: delete static_cast<PyTuple*>(heap); return;
+    case PyHeapKind::Tuple: {
+      // The items go first, in order, as a container's do.
+      auto* t = static_cast<PyTuple*>(heap);
+      const std::size_t n = t->size;
+      PyValue* items = t->items();
+      for (std::size_t i = 0; i < n; ++i) items[i].~PyValue();
+      py_mem_refund(py_mem_items_bytes(n));
+      t->~PyTuple();
+      py_pool_free(t, py_tuple_block_bytes(n));
+      return;
+    }
     case PyHeapKind::Dict: delete static_cast<PyDict*>(heap); return;
     case PyHeapKind::Function: {
       auto* f = static_cast<PyFunction*>(heap);
@@ -296,9 +306,20 @@ PyValue py_list_new(std::vector<PyValue> items) {
 
 PyValue py_set_new(std::vector<PyValue> items) { return PyValue::adopt(PyKind::Set, new PyList(std::move(items))); }
 
-PyValue py_tuple_new(std::vector<PyValue> items) {
-  return PyValue::adopt(PyKind::Tuple, new PyTuple(std::move(items)));
+PyValue py_tuple_from_moved(PyValue* first, std::size_t n) {
+  py_mem_charge(py_mem_items_bytes(n));
+  auto* t = new (py_pool_alloc(py_tuple_block_bytes(n))) PyTuple(n);
+  PyValue* slot = t->items();
+  for (std::size_t i = 0; i < n; ++i) new (slot + i) PyValue(std::move(first[i]));
+  return PyValue::adopt(PyKind::Tuple, t);
 }
+
+std::vector<PyValue> py_items_copy(const PyValue& seq) {
+  const auto items = seq.items_read();
+  return {items.begin(), items.end()};
+}
+
+PyValue py_tuple_new(std::vector<PyValue> items) { return py_tuple_from_moved(items.data(), items.size()); }
 
 PyValue py_dict_new(std::vector<PyPair> pairs) { return PyValue::adopt(PyKind::Dict, new PyDict(std::move(pairs))); }
 

@@ -186,6 +186,7 @@ template <class T>
 class PyReadBorrow;
 template <class T>
 class PyWriteBorrow;
+class PyItemsRead;
 
 class PyValue {
  public:
@@ -317,7 +318,7 @@ class PyValue {
   const ExactRational& as_fraction() const noexcept;
   const PyStr& as_str() const noexcept;
   std::string_view str_view() const noexcept;
-  const std::vector<PyValue>& tuple_items() const noexcept;
+  std::span<const PyValue> tuple_items() const noexcept;
   const PyFunction& as_function() const noexcept;
   // The payload of the kinds whose types live in other headers (payloads.h, sym/sym.h).
   template <class T>
@@ -327,7 +328,7 @@ class PyValue {
   const PyHeap* heap() const noexcept { return is_shared() ? u_.h : nullptr; }
 
   // Items of a List or Set (a Tuple too, which needs no borrow), under a read borrow.
-  PyReadBorrow<std::vector<PyValue>> items_read() const;
+  PyItemsRead items_read() const;
   // Items of a List or Set under a write borrow (the cell is shared: const handle, mutable cell).
   // A Set's key index is dropped: the items may change in any way.
   PyWriteBorrow<std::vector<PyValue>> items_write() const;
@@ -615,20 +616,23 @@ struct PyList : PyMutableHeap {
   PyKeyIndex* index = nullptr;   // a Set's key index (key_index.h), built when first needed
 };
 
+// A Tuple's items follow its header in the same block, so that making one (a pair of a zip) is one
+// allocation, from the pool when small. Made by py_tuple_new / py_tuple_from_moved, freed by
+// py_heap_free.
 struct PyTuple : PyHeap {
-  TELVAR_PY_POOLED
-  explicit PyTuple(std::vector<PyValue> v) : PyHeap(PyHeapKind::Tuple), items(std::move(v)) {
-    py_mem_charge(py_mem_items_bytes(items.capacity()));
-  }
-  ~PyTuple() { py_mem_refund(py_mem_items_bytes(items.capacity())); }
-  const std::vector<PyValue> items;
+  explicit PyTuple(std::size_t n) noexcept : PyHeap(PyHeapKind::Tuple), size(n) {}
+  PyValue* items() noexcept { return reinterpret_cast<PyValue*>(this + 1); }
+  const PyValue* items() const noexcept { return reinterpret_cast<const PyValue*>(this + 1); }
+  const std::size_t size;
 };
+static_assert(sizeof(PyTuple) % alignof(PyValue) == 0);
+inline constexpr std::size_t py_tuple_block_bytes(std::size_t n) { return sizeof(PyTuple) + n * sizeof(PyValue); }
 
 // The item at a Python index (negative counts from the end) of a List's, Set's or Tuple's items; null
 // when the index is out of range. The usual case, an index from 0 to size - 1, is one multiply and
 // one compare against the items' bytes (no division by the item size); an index whose byte offset
 // does not fit (huge, or negative) takes the second test.
-inline PyValue* py_item_at(const std::vector<PyValue>& items, std::int64_t index) noexcept {
+inline PyValue* py_item_at(std::span<const PyValue> items, std::int64_t index) noexcept {
   auto* first = const_cast<PyValue*>(items.data());
   const auto bytes = static_cast<std::uint64_t>(reinterpret_cast<const char*>(first + items.size()) -
                                                 reinterpret_cast<const char*>(first));
@@ -727,6 +731,32 @@ class PyReadBorrow {
   const T* data_;
 };
 
+// The items of a List, Set or Tuple under a read borrow (none for a Tuple), as a span: a Tuple keeps
+// them in its own block, a List in its vector.
+class PyItemsRead {
+ public:
+  PyItemsRead(const PyMutableHeap* cell, std::span<const PyValue> items) : cell_(cell), items_(items) {
+    if (cell_) py_borrow_read(cell_);
+  }
+  ~PyItemsRead() {
+    if (cell_) py_unborrow_read(cell_);
+  }
+  PyItemsRead(const PyItemsRead&) = delete;
+  PyItemsRead& operator=(const PyItemsRead&) = delete;
+
+  std::span<const PyValue> operator*() const noexcept { return items_; }
+  const std::span<const PyValue>* operator->() const noexcept { return &items_; }
+  auto begin() const noexcept { return items_.begin(); }
+  auto end() const noexcept { return items_.end(); }
+  std::size_t size() const noexcept { return items_.size(); }
+  bool empty() const noexcept { return items_.empty(); }
+  const PyValue& operator[](std::size_t i) const noexcept { return items_[i]; }
+
+ private:
+  const PyMutableHeap* cell_;
+  std::span<const PyValue> items_;
+};
+
 template <class T>
 class PyWriteBorrow {
  public:
@@ -813,13 +843,14 @@ inline const ExactRational& PyValue::as_fraction() const noexcept {
 }
 inline const PyStr& PyValue::as_str() const noexcept { return *static_cast<const PyStr*>(u_.h); }
 inline std::string_view PyValue::str_view() const noexcept { return as_str().view(); }
-inline const std::vector<PyValue>& PyValue::tuple_items() const noexcept {
-  return static_cast<const PyTuple*>(u_.h)->items;
+inline std::span<const PyValue> PyValue::tuple_items() const noexcept {
+  const auto* t = static_cast<const PyTuple*>(u_.h);
+  return {t->items(), t->size};
 }
 inline const PyFunction& PyValue::as_function() const noexcept { return *static_cast<const PyFunction*>(u_.h); }
 
-inline PyReadBorrow<std::vector<PyValue>> PyValue::items_read() const {
-  if (tag_ == PyKind::Tuple) return {nullptr, static_cast<const PyTuple*>(u_.h)->items};
+inline PyItemsRead PyValue::items_read() const {
+  if (tag_ == PyKind::Tuple) return {nullptr, tuple_items()};
   const auto* cell = static_cast<const PyList*>(u_.h);
   return {cell, cell->items};
 }
@@ -973,6 +1004,10 @@ struct PyBytes16 {
 inline void py_copy_bytes(char* dst, const char* src, std::size_t n) noexcept { py_copy_bytes_inline(dst, src, n); }
 PyValue py_list_new(std::vector<PyValue> items);
 PyValue py_tuple_new(std::vector<PyValue> items);
+// A Tuple of the n values from `first` on, moved out of them.
+PyValue py_tuple_from_moved(PyValue* first, std::size_t n);
+// The items of a List, Set or Tuple, copied under a read borrow.
+std::vector<PyValue> py_items_copy(const PyValue& seq);
 // The caller guarantees that no two keys are equal (and, for a set, no two items).
 PyValue py_dict_new(std::vector<PyPair> pairs);
 PyValue py_set_new(std::vector<PyValue> items);

@@ -197,7 +197,7 @@ PyResult sym_integrate(const ExprRef& e, std::span<const PyValue> args) {
   ExprRef s = e;
   for (const PyValue& arg : args) {
     if (arg.is_tuple() && arg.tuple_items().size() == 3) {
-      const std::vector<PyValue>& bounds = arg.tuple_items();
+      const std::span<const PyValue> bounds = arg.tuple_items();
       auto name = sym_value_as_variable(bounds[0]);
       if (!name) return std::move(name).error();
       auto lo = sym_from_value(bounds[1]);

@@ -130,7 +130,7 @@ PyResult symbolic_path(const SymLambda& lambda, std::span<const std::uint64_t> o
   auto f = sym_make_function(d, lambda.names);
   if (!f) return f.error();
   if (x.is_list() || x.is_tuple()) {
-    const std::vector<PyValue> items = *x.items_read();
+    const std::vector<PyValue> items = py_items_copy(x);
     return py_call(*f, items);
   }
   return call1(*f, x);
@@ -150,7 +150,7 @@ PyResult sym_mpmath_diff(std::span<const PyValue> args, std::span<const std::pai
   const bool x_listed = x.is_list() || x.is_tuple();
   std::vector<double> point;
   if (x_listed) {
-    const std::vector<PyValue> items = *x.items_read();
+    const std::vector<PyValue> items = py_items_copy(x);
     auto p = sym_next_float(items);
     if (!p) return p.error();
     point = std::move(*p);
@@ -163,7 +163,7 @@ PyResult sym_mpmath_diff(std::span<const PyValue> args, std::span<const std::pai
 
   std::vector<std::uint64_t> orders;
   if (order && (order->is_list() || order->is_tuple())) {
-    const std::vector<PyValue> items = *order->items_read();
+    const std::vector<PyValue> items = py_items_copy(*order);
     auto o = sym_next_order(items);
     if (!o) return o.error();
     orders = std::move(*o);
@@ -194,7 +194,7 @@ PyResult sym_mpmath_diff(std::span<const PyValue> args, std::span<const std::pai
   if (orders[0] != 1) return higher_order();
   if (mp_prec_is_extended()) {
     if (!x_listed) return central_difference(args[0], x);
-    const std::vector<PyValue> items = *x.items_read();
+    const std::vector<PyValue> items = py_items_copy(x);
     return central_difference(args[0], items[0]);
   }
   auto d = diff_ridders(args[0], point[0]);

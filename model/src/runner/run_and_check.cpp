@@ -99,8 +99,8 @@ Result<std::optional<PyValue>, PyError> comparable_float(const PyValue& v) {
 PyResult sequence_residual(const PyValue& a, const PyValue& b) {
   if (!is_sequence(a) || !is_sequence(b)) return py_float(k_inf);
   // Handles on the items, so that no borrow is held while the items are compared.
-  const std::vector<PyValue> xs = *a.items_read();
-  const std::vector<PyValue> ys = *b.items_read();
+  const std::vector<PyValue> xs = py_items_copy(a);
+  const std::vector<PyValue> ys = py_items_copy(b);
   if (xs.size() != ys.size()) return py_float(k_inf);
   if (xs.empty()) return py_float(0.0);
   // The largest of the item residuals followed by 0.0, by the runtime's max.

@@ -52,7 +52,7 @@ V orv_maximal_covering_location_compute(const V& edges, const V& demand, const V
   std::vector<std::size_t> S(static_cast<std::size_t>(as_i64(p)));
   V best;
   for (const PyValue& set : sets.py().items_read()) {
-    const std::vector<PyValue>& positions = set.tuple_items();
+    const std::span<const PyValue> positions = set.tuple_items();
     for (std::size_t t = 0; t < S.size(); ++t) S[t] = static_cast<std::size_t>(positions[t].as_int());
     for (std::int64_t i = 0; i < nodes; ++i) {
       bool covered = false;

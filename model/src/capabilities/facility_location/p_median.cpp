@@ -66,7 +66,7 @@ V orv_p_median_compute(const V& edges, const V& demand, const V& candidates, con
   V best, second;
   V best_set;
   for (const PyValue& set : sets.py().items_read()) {
-    const std::vector<PyValue>& positions = set.tuple_items();
+    const std::span<const PyValue> positions = set.tuple_items();
     for (std::size_t t = 0; t < S.size(); ++t) S[t] = static_cast<std::size_t>(positions[t].as_int());
     for (std::int64_t i = 0; i < nodes; ++i) {
       V nearest = rows[S[0]][i];

@@ -1,0 +1,38 @@
+// dict() from a list of pairs builds its index once and hashes each key once; what it answers stays
+// CPython's: equal keys (1, 1.0, True; 0.0, -0.0, False; equal tuples) keep the first key and the
+// last value, in first-seen order, below and past the size where the index takes over, and pairs
+// that are not tuples mixed in. Expected texts are python3's (3.11) repr of the same lines.
+#include <gtest/gtest.h>
+
+#include "evaluator/pyeval.h"
+
+namespace telvar::pyeval {
+namespace {
+
+struct Case {
+  const char* source;
+  const char* expected;
+};
+
+const Case kBuildCases[] = {
+    {"dict(zip([1, 2.0, 3, 1.0, True, 2, 5, 6, 7, 8, 9, 1], 'abcdefghijkl'))",
+     "{1: 'l', 2.0: 'f', 3: 'c', 5: 'g', 6: 'h', 7: 'i', 8: 'j', 9: 'k'}"},
+    {"dict(zip(list('abcdefgabcdefgxyz'), list('0123456789ABCDEFG')))",
+     "{'a': '7', 'b': '8', 'c': '9', 'd': 'A', 'e': 'B', 'f': 'C', 'g': 'D', 'x': 'E', 'y': 'F', 'z': 'G'}"},
+    {"dict(zip(list('abcdefghij'), list('0123456789')))['h']", "'7'"},
+    {"dict([(0.0, 'a'), (-0.0, 'b'), (0, 'c'), (1, 1), (2, 2), (3, 3), (4, 4), (5, 5), (6, 6), (7, 7), (8, 8), "
+     "(False, 'f')])",
+     "{0.0: 'f', 1: 1, 2: 2, 3: 3, 4: 4, 5: 5, 6: 6, 7: 7, 8: 8}"},
+    {"dict([((1, 2), 'a'), ((1.0, 2.0), 'b'), ('x', 1), ('y', 2), ('z', 3), ('w', 4), ('v', 5), ('u', 6), ('t', 7), "
+     "('x', 8), (None, 9), (None, 10)])",
+     "{(1, 2): 'b', 'x': 8, 'y': 2, 'z': 3, 'w': 4, 'v': 5, 'u': 6, 't': 7, None: 10}"},
+    {"dict([('a', 1), ('b', 2), ('c', 3), ('d', 4), ('e', 5), ('f', 6), ('g', 7), ('h', 8), 'ij', ['a', 0]])",
+     "{'a': 0, 'b': 2, 'c': 3, 'd': 4, 'e': 5, 'f': 6, 'g': 7, 'h': 8, 'i': 'j'}"},
+};
+
+TEST(PerfDictBuild, PairsKeepFirstKeyLastValueAsCPython) {
+  for (const Case& c : kBuildCases) EXPECT_EQ(pyeval_line(c.source), c.expected) << c.source;
+}
+
+}  // namespace
+}  // namespace telvar::pyeval
