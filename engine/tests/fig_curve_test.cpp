@@ -91,7 +91,10 @@ TEST(FigCurve, FirstFigureOverTheInputThatMovesTheAnswerMost) {
   }
   const std::vector<Shown> echo =
       figures_of(R"({"key": "t_echo", "inputs": {"out": "{\"r\": 5, \"s\": 10}"}, "clock": false, "budget": 120})");
-  EXPECT_EQ(fig_count(echo[0].svg, "<path class=\"kop-c"), 2u);
+  // Two series over a whole-number input: each as its points, no slope between two whole steps.
+  EXPECT_EQ(fig_count(echo[0].svg, "<path class=\"kop-c"), 0u);
+  EXPECT_GT(fig_count(echo[0].svg, "<circle class=\"kop-d\""), 0u);
+  EXPECT_GT(fig_count(echo[0].svg, "<circle class=\"kop-d2\""), 0u);
   EXPECT_EQ(fig_count(echo[0].svg, ">Value (m)</text>"), 1u);
   // Bands without lines or a mark when the numbers are flat.
   const std::vector<Shown> flat =

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
@@ -781,9 +782,9 @@ TEST(TruthFiguresNumbers, KeysMarksAndCaptionsReadAsTheAnswer) {
        {"density: faint 4.34886e-05 to strong 0.0266591"},
        {"faint 4.349e-05"}},
       {moran_grid_request(), {"p = 2.20499e-13"}, {"p = 0 ", "p = 0."}},
-      // An area in the unit the answer writes, m^2.
+      // An area in the unit the answer card writes, m² (not the program's m^2).
       {R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":"78 72 69 71; 74 67 56 49; 69 53 44 37; 64 58 55 22","cell_size":"10","row":"3","col":"3"}})",
-       {"16 cells, 1,600 m^2"}, {"m²"}},
+       {"16 cells, 1,600 m²"}, {"m^2"}},
   };
   for (const auto& c : cases) {
     const std::vector<DrawnFigure> figures = drawn_figures(c.request);
@@ -1442,11 +1443,19 @@ std::vector<std::string> user_sized_requests() {
 }
 
 // On user-sized inputs no text overlaps another or runs off the canvas, and two numbers side by side keep
-// a space between them (so "33" and "29" never read as "3329").
+// a space between them (so "33" and "29" never read as "3329"); no marker ring lies over a text but its own
+// label, and no text shows a power in the program's caret form ("m^2").
 TEST(TruthLabelsUserSized, TextsKeepApart) {
   for (const std::string& request : user_sized_requests())
     for (const DrawnFigure& f : drawn_figures(request)) {
       const Drawing& d = f.drawing;
+      for (const std::string& text : {f.svg, f.caption})
+        for (std::size_t at = text.find('^'); at != std::string::npos; at = text.find('^', at + 1))
+          EXPECT_FALSE(at + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[at + 1])) || text[at + 1] == '-'))
+              << f.slug << ": " << text.substr(at > 20 ? at - 20 : 0, 40);
+      for (const auto& [ring, own] : d.marked)
+        for (std::size_t i = 0; i < d.texts.size(); ++i)
+          EXPECT_TRUE(i == own || !overlap(ring, d.texts[i].box)) << f.slug << ": the marker covers \"" << d.texts[i].text << "\"";
       for (std::size_t i = 0; i < d.texts.size(); ++i) {
         const PlacedText& t = d.texts[i];
         EXPECT_TRUE(inside(t.box, d)) << f.slug << ": \"" << t.text << "\" runs past the canvas";
@@ -1526,6 +1535,26 @@ TEST(TruthLabelsUserSized, EdgeWeightsNearestTheirOwnEdge) {
     }
   }
   EXPECT_GT(written, 100u);
+}
+
+// A count over a whole-number input (catchment cells as the outlet row of a 9 x 9 grid varies) ticks at
+// whole numbers on both axes and stands as points: no slope joins two rows, for no row lies between.
+TEST(TruthLabelsUserSized, CountsOverWholeNumbersTickWhole) {
+  std::size_t seen = 0;
+  for (const DrawnFigure& f : drawn_figures(R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":")" +
+                                            user_grid(9, false) + R"(","cell_size":"10","row":"0","col":"0"}})"))
+    if (f.svg.find("Outlet row") != std::string::npos) {
+      ++seen;
+      std::size_t ticks = 0;
+      for (const PlacedText& t : f.drawing.texts)
+        if (t.class_name == "kop-t") {
+          ++ticks;
+          EXPECT_EQ(t.text.find('.'), std::string::npos) << f.slug << ": tick " << t.text;
+        }
+      EXPECT_GE(ticks, 6u) << f.slug;
+      EXPECT_EQ(f.svg.find("<path class=\"kop-c"), std::string::npos) << f.slug;
+    }
+  EXPECT_EQ(seen, 1u);
 }
 
 // A value's name above the plot is whole where the line fits the note ("…the nearest facility = 1.4",

@@ -134,6 +134,28 @@ TEST(TruthAnswersVariogram, ANegativeNuggetIsNotCalledMeasurementError) {
   EXPECT_NE(cap->assumptions.back().find("negative nugget is not a valid variogram"), std::string::npos);
 }
 
+// The answer itself carries a note when its nugget comes out negative, and none when the fit is a valid
+// variogram (a nugget of zero or more).
+TEST(TruthLabelsAnswerNotes, NegativeNuggetNotedOnTheAnswer) {
+  struct Case {
+    const char* gamma;
+    bool negative;
+  };
+  for (const Case& c : {Case{"1.6, 2.9, 4.6, 5.6, 6.3, 6.8, 7, 7.05", true}, Case{"2.6, 3.4, 4.8, 5.7, 6.3, 6.8, 7, 7.05", false}}) {
+    const Result<Json> answer = solve_json(
+        "orv_variogram_model_fit",
+        parsed(std::string(R"({"h": "1, 2, 4, 6, 8, 12, 16, 20", "model": "exponential", "gamma": ")") + c.gamma + "\"}"));
+    ASSERT_TRUE(answer) << c.gamma;
+    EXPECT_EQ(answer_value(*answer, "nugget").as_double() < 0, c.negative) << c.gamma;
+    const Json* notes = answer->find("notes");
+    ASSERT_EQ(notes != nullptr, c.negative) << c.gamma;
+    if (notes) {
+      ASSERT_EQ(notes->size(), 1u);
+      EXPECT_NE(notes->items()[0].as_string().find("not a valid variogram"), std::string::npos);
+    }
+  }
+}
+
 // Written symbols that differ only in case fill different inputs: D and d of the gravity model.
 TEST(TruthAnswersAsk, SymbolsThatDifferOnlyInCaseAreDifferentInputs) {
   const Json read = ask_question(

@@ -292,6 +292,7 @@ Json answer_json(const CapPage& page) {
   entry.set("values", std::move(values));
   entry.set("method", Json(answer.headline));
   entry.set("assumptions", action_state_texts_json(answer.assumptions));
+  if (!answer.notes.empty()) entry.set("notes", action_state_texts_json(answer.notes));
   return entry;
 }
 

@@ -45,25 +45,7 @@ std::string app_answer_time_text(double elapsed_ms) {
   return fmt::format("{} on this computer", fmt::format("{} ms", number));
 }
 
-std::string app_answer_shown_unit(std::string_view unit) {
-  static constexpr std::array<std::string_view, 10> k_raised = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
-  std::string out;
-  for (std::size_t i = 0; i < unit.size(); ++i) {
-    std::size_t digits = i + 1;
-    const bool minus = digits < unit.size() && unit[digits] == '-';
-    if (minus) ++digits;
-    std::size_t end = digits;
-    while (end < unit.size() && unit[end] >= '0' && unit[end] <= '9') ++end;
-    if (unit[i] != '^' || end == digits) {
-      out += unit[i];
-      continue;
-    }
-    if (minus) out += "⁻";
-    for (std::size_t d = digits; d < end; ++d) out += k_raised[static_cast<std::size_t>(unit[d] - '0')];
-    i = end - 1;
-  }
-  return out;
-}
+std::string app_answer_shown_unit(std::string_view unit) { return unicode::raise_powers(unit); }
 
 std::string app_answer_shown_value(std::string_view text) {
   constexpr std::size_t k_most_chars = 1500;
@@ -114,6 +96,8 @@ float wrapped_height(std::string_view text, float size, float width) {
   return at.font->CalcTextSizeA(at.size, FLT_MAX, 0, lines.data(), lines.data() + lines.size()).y;
 }
 
+std::string note_line(std::string_view note) { return "Note: " + std::string(note); }
+
 std::string assumptions_line(const AnswerView& answer) {
   std::string line = "Assumes: ";
   for (std::size_t i = 0; i < answer.assumptions.size(); ++i) line += (i > 0 ? "; " : "") + answer.assumptions[i];
@@ -158,6 +142,7 @@ float app_answer_notes_extra(const AnswerView& answer, float card_width) {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
   float height = 0;
   if (!answer.headline.empty()) height += k_notes_gap + spacing + wrapped_height(answer.headline, k_small, width) + spacing;
+  for (const std::string& note : answer.notes) height += wrapped_height(note_line(note), k_small, width) + spacing;
   if (!answer.assumptions.empty()) height += wrapped_height(assumptions_line(answer), k_small, width) + spacing;
   return std::max(std::ceil(height - (answer.headline.empty() ? 0 : k_notes_counted)), 0.0f);
 }
@@ -310,6 +295,8 @@ bool app_answer_card(const Palette& palette, const PageRect& rect, const AnswerC
       if (auto seen = app_visible_part({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, app_visible_area()))
         elements.emplace_back("answer_method", *seen);
     }
+    // A note on this answer's own values reads before the page's standing conditions, in the text colour.
+    for (const std::string& note : answer->notes) wrapped_in(note_line(note), k_small, text, avail);
     if (!answer->assumptions.empty()) wrapped_in(assumptions_line(*answer), k_small, faint, avail);
   }
   if (scroll != nullptr) {

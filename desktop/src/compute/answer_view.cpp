@@ -213,6 +213,9 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
     for (const Json& item : assumptions->items())
       if (item.is_string()) view.assumptions.push_back(item.as_string());
   }
+  if (const Json* notes = answer.find("notes"); notes && notes->is_array())
+    for (const Json& item : notes->items())
+      if (item.is_string()) view.notes.push_back(item.as_string());
   if (explain) view.explanation = filled_explanation(*explain, values, explain_inputs);
 
   view.values.reserve(values.size());

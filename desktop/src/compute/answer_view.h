@@ -37,6 +37,7 @@ struct AnswerView {
   std::vector<ValueView> values;         // empty unless solved
   std::string headline;                  // "name: equation"
   std::vector<std::string> assumptions;
+  std::vector<std::string> notes;  // what this answer's own values call for
   std::optional<std::string> explanation;
   double elapsed_ms = 0.0;  // the engine's part only
   bool solved = false;

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <bit>
 #include <climits>
@@ -326,6 +327,26 @@ std::string echo_cut(std::string_view text) {
     if (chars++ == k_echo_max_chars) return std::string(text.substr(0, i)) + "\u2026";
   }
   return std::string(text);
+}
+
+std::string raise_powers(std::string_view text) {
+  static constexpr std::array<std::string_view, 10> k_raised = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t digits = i + 1;
+    const bool minus = digits < text.size() && text[digits] == '-';
+    if (minus) ++digits;
+    std::size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (text[i] != '^' || end == digits) {
+      out += text[i];
+      continue;
+    }
+    if (minus) out += "⁻";
+    for (std::size_t d = digits; d < end; ++d) out += k_raised[static_cast<std::size_t>(text[d] - '0')];
+    i = end - 1;
+  }
+  return out;
 }
 
 // --- Case mapping ---

@@ -71,6 +71,10 @@ inline constexpr std::size_t k_echo_max_chars = 200;
 // The text with everything past k_echo_max_chars characters replaced by "…"; never half a character.
 std::string echo_cut(std::string_view text);
 
+// A power written with the program's caret raised as a reader writes it: "m^2" is m², "s^-1" is s⁻¹,
+// "10^-3" is 10⁻³; a caret without digits after it stays.
+std::string raise_powers(std::string_view text);
+
 // --- Properties of one code point ---
 
 bool is_white_space(char32_t c);           // Unicode White_Space

@@ -335,6 +335,16 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
     if (discrete || equal) fig_range_widen(xa.low, xa.high, 0.06);
   }
 
+  // Counts (every value a whole number) and whole-number inputs tick at whole numbers only.
+  const auto all_whole = [](const auto& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v) && v == std::trunc(v); });
+  };
+  std::vector<double> xs;
+  for (const FigLineSeries& s : series)
+    for (const std::optional<FigPoint>& p : s.points)
+      if (p) xs.push_back(p->x);
+  xa.whole = discrete && !xs.empty() && all_whole(xs);
+  const bool whole_y = !ys.empty() && all_whole(ys);
   std::optional<FigAxis> ya;
   if (!ys.empty()) {
     double m = std::numeric_limits<double>::infinity(), big = -m;
@@ -364,6 +374,7 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
       fig_range_widen(low, high, 0.06);
       ya = fig_axis_up(low, high);
     }
+    ya->whole = whole_y;
   }
 
   std::string body;
@@ -383,7 +394,8 @@ std::string fig_line_chart(std::span<const FigLineSeries> series, std::span<cons
   figkit_clip_to_frame(body);
   for (std::size_t i = 0; i < series.size(); ++i) {
     const FigLineSeries& s = series[i];
-    const std::string d = fig_path_data(s.points, xa, *ya);
+    // A whole-number input has no values between its steps: its points stand alone, not joined by slopes.
+    const std::string d = xa.whole ? std::string() : fig_path_data(s.points, xa, *ya);
     if (!d.empty()) {
       body += "<path class=\"";
       body += k_line_colours.series(i);

@@ -258,9 +258,12 @@ std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::sp
     fig_push(sentence, hyphen_key, figures, kind, std::move(sketch));
   };
   auto curve_kind = [](const SweepInput& sweep) { return sweep.entry ? "sensitivity" : "curve"; };
+  // Powers as a reader writes them (m², not the program's m^2) in every text a figure shows.
   auto finish = [&] {
     std::vector<Figure> out = std::move(model_figures);
     for (Figure& f : figures) out.push_back(std::move(f));
+    for (Figure& f : out)
+      for (std::string* text : {&f.title, &f.caption, &f.svg}) *text = unicode::raise_powers(*text);
     return out;
   };
 

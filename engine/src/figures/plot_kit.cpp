@@ -117,7 +117,8 @@ std::vector<double> figkit_axis_ticks(const FigAxis& axis) {
   }
   const double p = std::pow(10.0, std::floor(std::log10(raw)));
   const double r = raw / p;
-  const double step = p * (r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10);
+  // A count has no half: a whole axis never ticks between two whole numbers.
+  const double step = std::max(p * (r < 1.5 ? 1 : r < 3 ? 2 : r < 7 ? 5 : 10), axis.whole ? 1.0 : 0.0);
   for (double t = std::ceil(axis.low / step) * step;
        std::isfinite(t) && t <= axis.high + 1e-9 * step && ticks.size() < 12; t += step)
     ticks.push_back(std::fabs(t) < 1e-9 * step ? 0.0 : t);

@@ -32,6 +32,7 @@ struct FigAxis {
   double from = 0.0;
   double to = 0.0;
   bool logarithmic = false;
+  bool whole = false;  // every value on it is a whole number (a count): ticks step by 1 at least
 };
 
 double fig_axis_map(const FigAxis& axis, double v);
@@ -61,8 +62,8 @@ constexpr FigAxis fig_axis_up(double low, double high, bool logarithmic = false)
   return {low, high, k_plot_frame.bottom, k_plot_frame.top, logarithmic};
 }
 
-// Steps of 1, 2 or 5 times a power of ten, about five of them, at most 12 ticks; powers of ten on a
-// logarithmic axis.
+// Steps of 1, 2 or 5 times a power of ten, about five of them, at most 12 ticks, never below 1 on a whole
+// axis; powers of ten on a logarithmic axis.
 std::vector<double> figkit_axis_ticks(const FigAxis& axis);
 
 // A tick's text: whole numbers from 10000 to below 1e9 in plain digits grouped by commas as the answer

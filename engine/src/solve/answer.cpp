@@ -73,6 +73,11 @@ Json engine_answer_json(const Answer& answer) {
   if (answer.target) out.set("target", Json(*answer.target));
   if (!answer.phrase.empty()) out.set("phrase", Json(answer.phrase));
   if (!answer.assumptions.empty()) engine_answer_write_assumptions(out, answer.assumptions);
+  if (!answer.notes.empty()) {
+    Json notes = Json::array();
+    for (const std::string& text : answer.notes) notes.push_back(Json(text));
+    out.set("notes", std::move(notes));
+  }
   if (!answer.name.empty()) out.set("name", Json(answer.name));
   if (!answer.equation.empty()) out.set("equation", Json(answer.equation));
   if (!answer.example.empty()) out.set("example", Json(answer.example));
@@ -174,6 +179,12 @@ Answer engine_finish_answer(const Capability& cap, std::vector<AnswerValue> outp
   answer.name = cap.name;
   answer.equation = cap.method;
   answer.assumptions = cap.assumptions;
+  for (const OutputSpec& spec : cap.outputs) {
+    if (spec.below_zero_note.empty()) continue;
+    for (const AnswerValue& entry : answer.values)
+      if (entry.name == spec.symbol && entry.value.is_number() && entry.value.as_double() < 0)
+        answer.notes.push_back(spec.below_zero_note);
+  }
 
   // Numeric inputs follow the SI list entry for entry; text inputs come after them, the declared ones in
   // declaration order and any others in byte order.

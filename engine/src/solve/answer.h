@@ -58,6 +58,7 @@ struct Answer {
   std::optional<std::string> target;
   std::string phrase;
   std::vector<std::string> assumptions;
+  std::vector<std::string> notes;  // what this answer's own values call for (a fitted variance below zero)
   std::string name;
   std::string equation;
   // A NEEDS_INPUT answer: the call that would answer, which the message also quotes at its end
@@ -69,7 +70,7 @@ struct Answer {
 // --- JSON form ---
 
 // The answer as one JSON object in its fixed key order: outcome, message, value and unit always (null
-// when absent), then solved_for, si, values, target, phrase, assumptions, name, equation and example,
+// when absent), then solved_for, si, values, target, phrase, assumptions, notes, name, equation and example,
 // each left out when absent or empty. `inputs` is never written.
 Json engine_answer_json(const Answer& answer);
 // The same object as compact text.

@@ -312,6 +312,7 @@ Result<OutputSpec> read_output(const Json& value) {
   out.symbol = pack_string(value, "symbol");
   out.kind = pack_string(value, "kind");
   out.meaning = pack_string(value, "meaning");
+  out.below_zero_note = pack_string(value, "below_zero_note");
   return out;
 }
 

@@ -72,6 +72,9 @@ struct OutputSpec {
   std::string kind;  // a quantity kind name, "number", or another word such as "text"
   std::string meaning;
   std::optional<ExprNode> expr;
+  // What an answer notes when this output comes out below zero (a variance that least squares drove
+  // negative); empty for none.
+  std::string below_zero_note;
 };
 
 // The value of `diff` must satisfy `op` against zero.

@@ -366,6 +366,7 @@ std::optional<std::string> mfig_kriging_panel(const SurfacePanel& panel) {
   const auto [lo, hi] = mfig_grid_shading(*frame, panel.x_centres, panel.y_centres, *panel.grid);
   mfig_frame_dots(*frame, mfig_points_from_xy(panel.xs, panel.ys), 3, "");
   const std::size_t labelled = std::min({panel.xs.size(), panel.ys.size(), panel.zs.size()});
+  if (panel.value) mfig_keep_marker(*frame, panel.px, panel.py);
   for (std::size_t i = 0; i < labelled; ++i)
     mfig_text_at(*frame, panel.xs[i], panel.ys[i], 0, -9, "middle", "kop-lt kop-hv",
                  "z = " + explain_given_number_text(panel.zs[i], 6));

@@ -226,6 +226,12 @@ void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view tex
   mfig_leader(frame, px, py, 6);
 }
 
+void mfig_keep_marker(PlotFrame& frame, double x, double y) {
+  if (!mfig_drawable(frame, x, y)) return;
+  const double px = mfig_px(frame, x), py = mfig_py(frame, y);
+  frame.marks.push_back({px - 7, py - 7, px + 7, py + 7});  // the ring of radius 6 and its stroke
+}
+
 std::optional<std::array<double, 4>> mfig_leader_to(double px, double py, double r, const std::array<double, 4>& box) {
   const auto [left, top, right, bottom] = box;
   const double nx = std::clamp(px, left, right), ny = std::clamp(py, top, bottom);

@@ -127,6 +127,9 @@ void mfig_append_text(std::string& out, std::string_view class_name, double x, d
 // A label over a shaded surface takes "kop-mt kop-hv", the text colour that holds on its cells.
 void mfig_frame_label(PlotFrame& frame, double x, double y, std::string_view text,
                       std::string_view class_name = "kop-mt");
+// Keeps the place of a marker (the ring of mfig_frame_label) at the data point, for the labels placed before
+// the marker itself is drawn: none of them lies under it.
+void mfig_keep_marker(PlotFrame& frame, double x, double y);
 // The segment from the edge of a mark of radius r at the pixel (px, py) to the nearest point of the box
 // (left, top, right, bottom), when the box lies farther from the mark than 0.9 of its own height (the gap
 // a reader still pairs with the mark); else none.

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,21 @@ constexpr double k_ray_factor = 3;  // rays reach three times the stated distanc
 // The point placed on the map at its continuous longitude, or a gap when the projection refuses it.
 MfigPoint placed_or_gap(FigureContext& ctx, double lat, double lon, double lon0, double turn_km) {
   return mfig_mercator_point_unwrapped(ctx, lat, lon, lon0, turn_km).value_or(MfigPoint{k_nan, k_nan});
+}
+
+// What the map leaves out of a geodesic: the points the projection refused, by their latitudes; only a
+// geodesic along a meridian passes the pole itself, and comes back half a turn round.
+std::string refused_text(std::span<const double> lats, double azimuth) {
+  if (lats.empty()) return " The geodesic leaves the map at its edge and comes back on the far side";
+  const auto [low, high] = std::minmax_element(lats.begin(), lats.end());
+  const std::string where = lats.size() == 1 ? "at latitude " + mfig_fmt_num(*low)
+                                             : "from latitude " + mfig_fmt_num(*low) + " to " + mfig_fmt_num(*high);
+  const bool meridian = std::fabs(std::sin(azimuth * std::numbers::pi / 180)) < 1e-12;
+  return " The Mercator projection refuses " + std::to_string(lats.size()) + " of the geodesic's points (" + where +
+         ", too near the pole to place)" +
+         (meridian ? ": the geodesic runs along its meridian over the pole, leaves the map at the edge and comes back "
+                     "half a turn round"
+                   : ": the path leaves the map at the edge and comes back on the far side");
 }
 
 }  // namespace
@@ -48,11 +65,13 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
   // the map's edge goes on beyond it.
   std::vector<MfigPoint> geodesic{*start}, rhumb_line{*start};
   double geodesic_lon = lon1, rhumb_lon = lon1;
+  std::vector<double> refused_lats;  // of the geodesic's points that the projection would not place
   for (int j = 1; j <= k_path_steps; ++j) {
     const double f = static_cast<double>(j) / k_path_steps;
     if (const auto d = mfig_geodesic_destination_point(ctx, lat1, lon1, azimuth, distance * f)) {
       geodesic_lon = mfig_continuous_lon_along(d->lon, geodesic_lon, azimuth);
       geodesic.push_back(placed_or_gap(ctx, d->lat, geodesic_lon, lon0, *turn_km));
+      if (std::isnan(geodesic.back().x)) refused_lats.push_back(d->lat);
     }
     if (const auto d = mfig_rhumb_destination_point(ctx, lat1, lon1, rhumb->angle, rhumb->distance * f)) {
       rhumb_lon = mfig_continuous_lon_along(d->lon, rhumb_lon, rhumb->angle);
@@ -109,8 +128,7 @@ std::optional<Figure> mfig_geodesic_vs_rhumb_destination(FigureContext& ctx) {
       mfig_km6(rhumb->distance) + " km. Each path is " + std::to_string(k_path_steps) +
       " destination points computed by the model and projected by its Mercator projection, on which the rhumb line "
       "is straight." +
-      (over_pole ? " The geodesic passes a pole, which the map cannot show: it leaves the map at the edge and comes "
-                   "back half a turn round" +
+      (over_pole ? refused_text(refused_lats, azimuth) +
                        (added_points > 0 ? ", with " + std::to_string(added_points) +
                                                " more points in its last step"
                                          : std::string()) +

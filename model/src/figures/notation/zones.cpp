@@ -35,6 +35,25 @@ std::pair<double, double> grid_band(double lat) {
   return {south, south + k_band_height};
 }
 
+// The longitudes a grid zone spans: 6° from zone · 6 − 186, but zone 32 of band V (56° to 64°) runs from
+// 3° to 12° (31V keeps 0° to 3°), and in band X (72° to 84°) zones 31, 33, 35 and 37 run 9° or 12° wide
+// where 32, 34 and 36 are not used.
+std::pair<double, double> grid_zone_span(std::uint32_t zone, double band_south) {
+  const double west = zone * k_zone_width - 186.0;
+  if (band_south == 56 && zone == 31) return {0, 3};
+  if (band_south == 56 && zone == 32) return {3, 12};
+  if (band_south == 72) {
+    switch (zone) {
+      case 31: return {0, 9};
+      case 33: return {9, 21};
+      case 35: return {21, 33};
+      case 37: return {33, 42};
+      default: break;
+    }
+  }
+  return {west, west + k_zone_width};
+}
+
 }  // namespace
 
 std::optional<MgrsSquare> mfig_read_mgrs(std::string_view reference) {
@@ -99,6 +118,7 @@ std::optional<Figure> mfig_utm_zones(FigureContext& ctx) {
     const MfigPoint line[] = {{min_x, y}, {max_x, y}};
     mfig_frame_line(*frame, line, 3, "");
   }
+  mfig_keep_marker(*frame, *lon, *lat);
   for (const CellLabel& l : labels) mfig_text_at(*frame, l.x, l.y, 0, 5, "middle", "kop-lt", l.text);
   const MfigPoint meridian[] = {{*central, min_y}, {*central, max_y}};
   mfig_frame_dashed_line(*frame, meridian, 1, "central meridian " + mfig_fmt_num(*central));
@@ -128,17 +148,18 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
   const std::optional<MgrsSquare> own = mfig_read_mgrs(*mgrs);
   if (!own) return std::nullopt;
 
-  const double w = own->zone * k_zone_width - 186;
   const auto [band0, band1] = grid_band(*lat);
+  const auto [w, east] = grid_zone_span(own->zone, band0);
+  const double central = own->zone * k_zone_width - 183.0;  // a widened zone keeps its meridian
   // Points 1° apart across and an eighth of the band up (1°, 1.5° in the tall band), in step with the
   // stated point, so that it is one of them and its square's letters are printed where it is marked.
   const double dy = (band1 - band0) / 8;
   const double x_first = *lon - std::floor(*lon - w), y_first = *lat - dy * std::floor((*lat - band0) / dy);
   std::vector<CellLabel> labels;
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < 12; ++i)
     for (int j = 0; j < 8; ++j) {
       const double x = x_first + i, y = y_first + j * dy;
-      if (!std::isfinite(x) || !std::isfinite(y) || x >= w + 6 || y >= band1) continue;
+      if (!std::isfinite(x) || !std::isfinite(y) || x >= east || y >= band1) continue;
       const NamedInput overrides[] = {{"lat", InputValue::real(y)}, {"lon", InputValue::real(x)}};
       const std::optional<Answer> cell = engine_resolve_with(ctx, overrides);
       if (!cell) continue;
@@ -148,22 +169,24 @@ std::optional<Figure> mfig_mgrs_squares(FigureContext& ctx) {
     }
   if (labels.size() < 8) return std::nullopt;
 
-  const double xs[] = {w, w + 6, *lon}, ys[] = {band0, band1, *lat};
+  const double xs[] = {w, east, *lon}, ys[] = {band0, band1, *lat};
   std::optional<PlotFrame> frame = mfig_linear_frame(xs, ys, false);
   if (!frame) return std::nullopt;
   // Each code's letters beside the dot of the point it was computed at.
   std::vector<MfigPoint> dots;
   for (const CellLabel& l : labels) dots.push_back({l.x, l.y});
   mfig_frame_dots(*frame, dots, 3, "");
+  mfig_keep_marker(*frame, *lon, *lat);
   for (const CellLabel& l : labels)
     mfig_text_at(*frame, l.x, l.y, 7, 5, "start", l.text == own->letters ? "kop-vt" : "kop-lt", l.text);
-  const MfigPoint meridian[] = {{w + 3, band0}, {w + 3, band1}};
+  const MfigPoint meridian[] = {{central, band0}, {central, band1}};
   mfig_frame_dashed_line(*frame, meridian, 3, "central meridian of zone " + std::to_string(own->zone));
   mfig_frame_label(*frame, *lon, *lat, "");
   const std::string body = mfig_frame_finish(std::move(*frame), "longitude [°]", "latitude [°]", *mgrs);
 
   const std::string caption =
-      "Inside the grid zone of the point (" + mfig_num6(w) + "° to " + mfig_num6(w + 6) + "° longitude, " +
+      "Inside the grid zone of the point (" + mfig_num6(w) + "° to " + mfig_num6(east) + "° longitude" +
+      (east - w != k_zone_width ? std::string(", a zone of special width") : std::string()) + ", " +
       mfig_num6(band0) + "° to " + mfig_num6(band1) +
       "° latitude): at points every 1° of longitude and " + mfig_num6(dy) +
       "° of latitude, in step with the stated point, the model's MGRS code, of which the two letters of the 100 km "
