@@ -434,7 +434,8 @@ TEST(ArchSweepBounds, BoundsFollowTheUnitTheValueIsTypedIn) {
   for (const auto& c : cases) {
     FigPlanState plan;
     plan.input_infos = {d};
-    plan.request_inputs = {{"d", InputValue::text(c.typed)}};
+    const std::vector<NamedInput> inputs = {{"d", InputValue::text(c.typed)}};
+    plan.request_inputs = inputs;
     const std::vector<SweepInput> got = fig_sweep_candidates(plan);
     ASSERT_EQ(got.size(), 1u) << c.typed;
     ASSERT_TRUE(got[0].minimum && got[0].maximum) << c.typed;
