@@ -244,12 +244,10 @@ class AutomationRunner : public HeadlessApp {
   void SetUp() override {
     HeadlessApp::SetUp();
     folder_ = testing::make_temp_folder("telvar-runner-");
-    app_exit_status.store(0);
   }
   void TearDown() override {
     HeadlessApp::TearDown();
     if (control_file_ != nullptr) std::fclose(control_file_);
-    app_exit_status.store(0);
   }
 
   StepRunner& runner() { return dynamic_cast<RunnerDriver&>(*app_->automation).runner; }
@@ -308,7 +306,7 @@ TEST_F(AutomationRunner, TheRunnersOwnKindsWithoutARecording) {
       R"({"done":true,"steps":8,"ok":true})",
   };
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(app_exit_status.load(), 0);
+  EXPECT_EQ(app_->automation->exit_status(), 0);
   // The state file is the snapshot, indented, with a line feed at its end.
   const std::string text = testing::read_file(state_file);
   ASSERT_TRUE(text.ends_with("}\n")) << text;
@@ -363,7 +361,7 @@ TEST_F(AutomationRunner, ARecordStopWithoutARecordingFailsTheScript) {
       R"({"done":true,"steps":2,"ok":false})",
   };
   EXPECT_EQ(lines, expected);
-  EXPECT_EQ(app_exit_status.load(), 1);
+  EXPECT_EQ(app_->automation->exit_status(), 1);
 }
 
 // The recording the script names starts before its first step, and nothing is put behind its steps.
@@ -429,7 +427,7 @@ TEST_F(HostileRefusedMemory, AStepWhoseMemoryIsRefusedFails) {
       R"({"done":true,"steps":2,"ok":false})",
   };
   EXPECT_EQ(run_to_the_end(), expected);
-  EXPECT_EQ(app_exit_status.load(), 1);
+  EXPECT_EQ(app_->automation->exit_status(), 1);
 
   start_control("do go home\nhome\n");
   runner().read_sentence = refuse;
@@ -477,7 +475,7 @@ TEST_F(HostileRefusedMemory, AFrameWhoseMemoryIsRefusedEndsCleanly) {
   const auto lines = testing::printed_lines(::testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], R"({"done":true,"steps":2,"ok":false,"error":"the window gave up"})");
-  EXPECT_EQ(app_exit_status.load(), 1);
+  EXPECT_EQ(app_->automation->exit_status(), 1);
 }
 
 TEST_F(AutomationRunner, AResizeReportsTheSizeTheWindowTook) {
@@ -522,7 +520,7 @@ TEST_F(AutomationRunner, ControlLinesEachGiveAStepWithTheWindowsState) {
     EXPECT_TRUE(lines[i].starts_with(heads[i].first)) << lines[i];
     EXPECT_NE(lines[i].find(R"("state":{"app":{)"), std::string::npos) << lines[i];
   }
-  EXPECT_EQ(app_exit_status.load(), 0);  // a control run writes no closing line and sets no status
+  EXPECT_EQ(app_->automation->exit_status(), 0);  // a control run writes no closing line and sets no status
 }
 
 TEST_F(AutomationRunner, TheEndOfControlInputEndsTheRunAfterTheStepUnderWay) {

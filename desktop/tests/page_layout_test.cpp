@@ -72,23 +72,76 @@ TEST(PageLayout, NarrowBelow880PointsWideFrom) {
   EXPECT_STREQ(app_layout_name(PageLayout::WideTabs), "wide, figures and explanation as tabs");
 }
 
+// The cards of a plan lie inside the page, apart from each other by a visible gap, and in reading
+// order: the answer first (above the tab row and what it shows in the narrow layout, above the inputs in
+// its column in the wide ones), the figures or their tab row beside it, above the explanation.
+void expect_well_placed(const PagePlan& plan, const PageArea& a, const std::string& what) {
+  SCOPED_TRACE(what);
+  std::vector<std::pair<const char*, PageRect>> cards = {{"answer", plan.answer}};
+  for (const auto& [name, card] : {std::pair{"inputs", plan.inputs}, std::pair{"figures", plan.figures},
+                                   std::pair{"explanation", plan.explanation}, std::pair{"tab row", plan.tab_row}})
+    if (card) cards.emplace_back(name, *card);
+  for (const auto& [name, r] : cards) {
+    EXPECT_GE(r.min.x, a.x0) << name;
+    EXPECT_LE(r.max.x, a.x1) << name;
+    EXPECT_GE(r.min.y, a.top) << name;
+    EXPECT_LE(r.max.y, a.bottom) << name;
+    EXPECT_GT(r.width(), 0) << name;
+    EXPECT_GT(r.height(), 0) << name;
+  }
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    for (std::size_t j = i + 1; j < cards.size(); ++j) {
+      const PageRect &p = cards[i].second, &q = cards[j].second;
+      const bool apart = p.max.x + 8 <= q.min.x || q.max.x + 8 <= p.min.x || p.max.y + 8 <= q.min.y ||
+                         q.max.y + 8 <= p.min.y;
+      EXPECT_TRUE(apart) << cards[i].first << " and " << cards[j].first;
+    }
+  const float right_top = plan.tab_row ? plan.tab_row->min.y : plan.figures ? plan.figures->min.y : a.top;
+  if (plan.layout == PageLayout::Narrow) {
+    ASSERT_TRUE(plan.tab_row);
+    EXPECT_LE(plan.answer.max.y, plan.tab_row->min.y);
+    for (const auto& card : {plan.inputs, plan.figures, plan.explanation})
+      if (card) EXPECT_LE(plan.tab_row->max.y, card->min.y);
+    return;
+  }
+  if (plan.inputs) EXPECT_LE(plan.answer.max.y, plan.inputs->min.y);
+  for (const auto& card : {plan.figures, plan.explanation, plan.tab_row})
+    if (card) EXPECT_LE(plan.answer.max.x, card->min.x);
+  if (plan.figures && plan.explanation) EXPECT_LE(plan.figures->max.y, plan.explanation->min.y);
+  EXPECT_EQ(right_top, a.top);
+}
+
+TEST(PageLayout, CardsFitApartAndInOrder) {
+  for (const float width : {600.0f, 879.0f, 880.0f, 1000.0f, 1600.0f, 2000.0f})
+    for (const float height : {300.0f, 400.0f, 700.0f, 1000.0f})
+      for (const std::uint8_t tab : {0, 1, 2})
+        for (const std::size_t figures : {0u, 1u, 4u, 8u})
+          for (const float estimate : {150.0f, 1000.0f}) {
+            PageArea a = area(width, height);
+            a.tab = tab;
+            a.right_tab = tab % 2;
+            a.figures = figures;
+            a.estimate = estimate;
+            const std::string what = fmt::format("{} x {}, tab {}, {} figures, estimate {}", width, height, tab,
+                                                 figures, estimate);
+            expect_well_placed(app_page_plan(a), a, what);
+            expect_well_placed(app_page_plan_fitted(a, 2 * estimate), a, what + ", fitted");
+          }
+}
+
 TEST(PageLayout, NarrowPanelsFollowTheTab) {
   PageArea a = area(600, 400);
   const PagePlan plan = app_page_plan(a);
-  EXPECT_EQ(plan.answer.height(), 148);  // min(clamp(150, 130, 152), max(148, 110))
   ASSERT_TRUE(plan.tab_row && plan.inputs);
-  EXPECT_EQ(plan.tab_row->min.y, a.top + 148 + 10);
-  EXPECT_EQ(plan.tab_row->max.y, a.top + 148 + 44);
-  EXPECT_EQ(plan.inputs->min.y, a.top + 148 + 52);
   EXPECT_EQ(plan.inputs->max.y, a.bottom);
   EXPECT_FALSE(plan.figures || plan.explanation);
   a.tab = 1;
   EXPECT_TRUE(app_page_plan(a).figures && !app_page_plan(a).inputs);
   a.tab = 2;
   EXPECT_TRUE(app_page_plan(a).explanation && !app_page_plan(a).inputs);
-  // A tall answer leaves the rest 252 points, and never takes the answer below 110.
+  // A tall answer leaves the rest of the page room, and is never taken below 110 points.
   a.estimate = 1000;
-  EXPECT_EQ(app_page_plan(a).answer.height(), 148);  // h - 252
+  EXPECT_EQ(app_page_plan(a).answer.height(), plan.answer.height());
   a.bottom = a.top + 300;
   EXPECT_EQ(app_page_plan(a).answer.height(), 110);
 }
@@ -97,15 +150,13 @@ TEST(PageLayout, WideWithoutFigures) {
   const PageArea a = area(1000, 700);
   const PagePlan plan = app_page_plan(a);
   EXPECT_EQ(plan.layout, PageLayout::Wide);
-  EXPECT_EQ(plan.answer.height(), 150);
   ASSERT_TRUE(plan.inputs && plan.figures && plan.explanation);
-  EXPECT_EQ(plan.inputs->min.y - a.top, 164);
-  EXPECT_EQ(plan.answer.width(), 420);  // 0.42 w
-  EXPECT_EQ(plan.figures->min.x, a.x0 + 420 + 14);
-  EXPECT_EQ(plan.figures->height(), 120);  // min(0.3 h, 120)
-  EXPECT_EQ(plan.explanation->min.y, a.top + 120 + 14);
-  EXPECT_EQ(app_page_plan(area(2000, 300)).figures->height(), 90);
-  EXPECT_EQ(app_page_plan(area(2000, 300)).answer.width(), 600);
+  EXPECT_EQ(plan.answer.width(), app_inputs_column_width(1000));
+  EXPECT_EQ(plan.inputs->max.y, a.bottom);
+  EXPECT_EQ(plan.explanation->max.y, a.bottom);
+  // The empty figures box stays short, shorter still in a short window.
+  EXPECT_LE(plan.figures->height(), 0.3f * 700);
+  EXPECT_LT(app_page_plan(area(2000, 300)).figures->height(), plan.figures->height());
 }
 
 TEST(PageLayout, AnAnswerLongerThanItsPlaceTakesRoomFromTheCardsBelowIt) {

@@ -269,11 +269,9 @@ class ShotRunner : public HeadlessApp {
   void SetUp() override {
     HeadlessApp::SetUp();
     folder_ = testing::make_temp_folder("telvar-shot-");
-    app_exit_status.store(0);
   }
   void TearDown() override {
     HeadlessApp::TearDown();
-    app_exit_status.store(0);
   }
 
   App& start_script(std::vector<ScriptStep> steps) {
@@ -313,7 +311,7 @@ class ShotRunner : public HeadlessApp {
 
 TEST_F(ShotRunner, TheSettledPageIsSavedAndTheRunEnds) {
   start_script({step(act::Open{"orvalis", "orv_geodetic_to_ecef"}), step(act::Screenshot{"pics/shot.png"})});
-  EXPECT_EQ(app_exit_status.load(), 1);  // until the run reaches its end
+  EXPECT_EQ(app_->automation->exit_status(), 1);  // until the run reaches its end
   // Pictures of earlier frames keep arriving; only the one asked for is saved.
   const auto lines = run_to_the_end([] { return plain_picture(4, 3, 200); }, plain_picture(2, 2, 9));
   const std::string file = (folder_ / "pics" / "shot.png").string();
@@ -323,7 +321,7 @@ TEST_F(ShotRunner, TheSettledPageIsSavedAndTheRunEnds) {
                           R"(","width":4,"height":3,"renderer":"glow"})");
   EXPECT_EQ(lines[2], R"({"done":true,"steps":2,"ok":true})");
   EXPECT_EQ(pictures_asked_, std::vector<bool>{true});
-  EXPECT_EQ(app_exit_status.load(), 0);
+  EXPECT_EQ(app_->automation->exit_status(), 0);
   EXPECT_EQ(read_png(file).rgba, plain_picture(4, 3, 200).rgba);
   // A finished run asks for no more frames.
   const int redraws = redraws_;
@@ -338,7 +336,7 @@ TEST_F(ShotRunner, AFailedStepEndsTheScriptWithStatusOne) {
   EXPECT_EQ(lines[0], R"x({"step":1,"action":"compute","ok":false,"error":"no capability is open (open one first)"})x");
   EXPECT_EQ(lines[1], R"({"done":true,"steps":1,"ok":false})");
   EXPECT_TRUE(pictures_asked_.empty());
-  EXPECT_EQ(app_exit_status.load(), 1);
+  EXPECT_EQ(app_->automation->exit_status(), 1);
   EXPECT_FALSE(fs::exists(folder_ / "never.png"));
 }
 
@@ -353,7 +351,7 @@ TEST_F(ShotRunner, StepsNotCarriedOutYetFail) {
     const auto lines = run_to_the_end([] { return plain_picture(4, 3, 200); });
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], line);
-    EXPECT_EQ(app_exit_status.load(), 1);
+    EXPECT_EQ(app_->automation->exit_status(), 1);
   }
 }
 
@@ -372,7 +370,7 @@ TEST_F(ShotRunner, PicturesThatCannotBeSavedFailTheStep) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], R"({"step":1,"action":")" + action_to_text(shot.action) + R"(","ok":false,"error":")" +
                             error + R"("})");
-    EXPECT_EQ(app_exit_status.load(), 1);
+    EXPECT_EQ(app_->automation->exit_status(), 1);
   }
 }
 

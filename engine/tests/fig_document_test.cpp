@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,9 +51,34 @@ TEST(FigNumberForms, FragmentPlaceholders) {
   EXPECT_EQ(fragment("{}|{:.0}", {7}), "<7.0|0");
 }
 
-TEST(FigFrame, StyleSheetHasItsFixedLength) {
-  EXPECT_EQ(fig_style_sheet().size(), 1534u);
-  EXPECT_EQ(fig_style_sheet().find_first_of(" \n"), std::string_view::npos);
+// The sheet goes into every figure as it stands: rules of one or more ".kop-…" selectors and
+// "property:value" declarations, no white space, each class opening its own rule once, and colours as
+// six or eight hex digits, so that no rule is lost to a stray brace and no class is styled twice.
+TEST(FigFrame, StyleSheetIsWellFormedRules) {
+  const std::string_view sheet = fig_style_sheet();
+  EXPECT_EQ(sheet.find_first_of(" \t\n"), std::string_view::npos);
+  const std::regex selector(R"(\.kop-[a-z0-9]+(,\.kop-[a-z0-9]+)*)");
+  const std::regex declaration(R"([a-z-]+:[^;:{}]+)");
+  const std::regex colour(R"(#([0-9a-f]{6}|[0-9a-f]{8}))");
+  std::set<std::string> own;
+  std::size_t rules = 0;
+  for (std::size_t at = 0; at < sheet.size(); ++rules) {
+    const std::size_t open = sheet.find('{', at), close = sheet.find('}', at);
+    ASSERT_TRUE(open != std::string_view::npos && close != std::string_view::npos && open < close) << at;
+    const std::string head(sheet.substr(at, open - at)), body(sheet.substr(open + 1, close - open - 1));
+    EXPECT_TRUE(std::regex_match(head, selector)) << head;
+    if (head.find(',') == std::string::npos) EXPECT_TRUE(own.insert(head).second) << head << " styled twice";
+    for (std::size_t from = 0; from <= body.size();) {
+      const std::size_t end = std::min(body.find(';', from), body.size());
+      const std::string decl = body.substr(from, end - from);
+      EXPECT_TRUE(std::regex_match(decl, declaration)) << head << " " << decl;
+      const std::size_t hash = decl.find('#');
+      if (hash != std::string::npos) EXPECT_TRUE(std::regex_match(decl.substr(hash), colour)) << head << " " << decl;
+      from = end + 1;
+    }
+    at = close + 1;
+  }
+  EXPECT_GE(rules, 30u);
 }
 
 TEST(FigFrame, DocumentEscapesTextAndPlacesClipIds) {

@@ -79,6 +79,8 @@ TEST(FigGraph, Network) {
       {R"({"key": "t_echo", "clock": false, "inputs": {"out": "{\"edges\": [[\"A\", \"B\"], [\"B\", 3]]}"}})",
        "The computed edges as a graph", "The 2 edges as given, drawn with the nodes on a circle.", {">3</text>"}},
       {R"({"key": "t_echo", "clock": false, "inputs": {"out": "{\"edges\": 4}"}})", "", "", {}},
+      // Only an output declared as edges is drawn as one, whatever another output's name says.
+      {R"({"key": "t_echo", "clock": false, "inputs": {"out": "{\"tree_edges\": [[\"A\", \"B\"]]}"}})", "", "", {}},
   };
   for (const Row& row : rows) {
     const std::vector<Figure> figures = toy_figures(row.request);

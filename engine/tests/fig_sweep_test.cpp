@@ -288,36 +288,43 @@ FigInputInfo info(std::string symbol, std::string type, std::string label = "") 
 }
 
 // Angles given in degrees keep to their range when nothing is declared: an azimuth of 300 is never swept
-// past 360.
+// past 360. What an input measures comes from its data's "angle", never from the words of its meaning.
 TEST(FigSweepInputs, AnglesInDegreesKeepToTheirRange) {
-  struct Row { const char* meaning; std::optional<std::pair<double, double>> range; };
+  struct Row { const char* word; std::optional<std::pair<double, double>> range; };
   const Row rows[] = {
-      {"initial azimuth, clockwise from north (decimal degrees)", std::pair{0.0, 360.0}},
-      {"latitude of the start point (decimal degrees)", std::pair{-90.0, 90.0}},
-      {"first standard parallel (decimal degrees)", std::pair{-90.0, 90.0}},
-      {"central meridian (decimal degrees)", std::pair{-180.0, 180.0}},
-      {"signed angle (decimal degrees)", std::pair{-360.0, 360.0}},
-      {"geodesic distance travelled", std::nullopt},
+      {"azimuth", std::pair{0.0, 360.0}},       {"latitude", std::pair{-90.0, 90.0}},
+      {"longitude", std::pair{-180.0, 180.0}},  {"signed", std::pair{-360.0, 360.0}},
   };
-  for (const Row& row : rows) EXPECT_EQ(fig_angle_range(row.meaning), row.range) << row.meaning;
+  for (const Row& row : rows) {
+    ASSERT_TRUE(pack_input_angle(row.word)) << row.word;
+    EXPECT_EQ(fig_angle_range(*pack_input_angle(row.word)), row.range) << row.word;
+  }
+  EXPECT_EQ(fig_angle_range(InputAngle::None), std::nullopt);
+  for (const char* word : {"", "Latitude", "degrees", "latitude "}) EXPECT_FALSE(pack_input_angle(word)) << word;
 
   Model model;
   Capability cap;
   cap.key = "orv_dest";
-  InputSpec azimuth, degrees;
+  InputSpec azimuth, degrees, worded;
   azimuth.symbol = "azimuth";
   azimuth.meaning = "initial azimuth (decimal degrees)";
+  azimuth.angle = InputAngle::Azimuth;
   degrees.symbol = "degrees";
   degrees.meaning = "whole degrees (>= 0)";
+  degrees.angle = InputAngle::Signed;
   degrees.min = InputBound{0, "0"};
   degrees.max = InputBound{180, "180"};
-  cap.inputs = {azimuth, degrees};
+  worded.symbol = "lat";
+  worded.meaning = "latitude (decimal degrees)";  // no angle in its data: its words give it no range
+  cap.inputs = {azimuth, degrees, worded};
   model.procedures.push_back(cap);
   const std::vector<FigInputInfo> infos = fig_plan_input_infos(model, "orv_dest");
-  ASSERT_EQ(infos.size(), 2u);
+  ASSERT_EQ(infos.size(), 3u);
   EXPECT_EQ(infos[0].minimum, 0.0);
   EXPECT_EQ(infos[0].maximum, 360.0);
-  EXPECT_EQ(infos[1].maximum, 180.0);  // declared bounds stay
+  EXPECT_EQ(infos[1].minimum, 0.0);  // declared bounds stay
+  EXPECT_EQ(infos[1].maximum, 180.0);
+  EXPECT_EQ(infos[2].minimum, std::nullopt);
   SweepInput sweep;
   sweep.value = 300;
   sweep.minimum = infos[0].minimum;
@@ -406,6 +413,36 @@ TEST(FigSweepInputs, CandidatesOfEachType) {
     for (int c = 0; c < 20; ++c) big += c ? " 1" : "1";
   }
   EXPECT_EQ(candidate_texts(infos, {{"M", InputValue::text(big)}}), V{});
+}
+
+// A declared bound is in the unit of the input's kind; a value typed in another unit is swept within the
+// same bound read in that unit, so a distance bounded at 15000000 m and typed in km stops at 15000 km.
+TEST(ArchSweepBounds, BoundsFollowTheUnitTheValueIsTypedIn) {
+  FigInputInfo d = info("d", "number", "distance");
+  d.unit = "m";
+  d.minimum = 1000;
+  d.maximum = 15000000;
+  const struct {
+    const char* typed;
+    std::optional<double> minimum, maximum;
+  } cases[] = {
+      {"14000 km", 1.0, 15000.0},
+      {"14000000", 1000.0, 15000000.0},
+      {"14000000 m", 1000.0, 15000000.0},
+      {"2 mi", 1000 / 1609.344, 15000000 / 1609.344},
+  };
+  for (const auto& c : cases) {
+    FigPlanState plan;
+    plan.input_infos = {d};
+    const std::vector<NamedInput> inputs = {{"d", InputValue::text(c.typed)}};
+    plan.request_inputs = inputs;
+    const std::vector<SweepInput> got = fig_sweep_candidates(plan);
+    ASSERT_EQ(got.size(), 1u) << c.typed;
+    ASSERT_TRUE(got[0].minimum && got[0].maximum) << c.typed;
+    EXPECT_NEAR(*got[0].minimum, *c.minimum, 1e-9 * *c.minimum) << c.typed;
+    EXPECT_NEAR(*got[0].maximum, *c.maximum, 1e-9 * *c.maximum) << c.typed;
+    EXPECT_LE(fig_sweep_range(got[0]).second, *c.maximum * (1 + 1e-12)) << c.typed;
+  }
 }
 
 // A number labelled as one coordinate of a location spans that coordinate of the request's data; other

@@ -3,7 +3,8 @@
 // tests add what their kinds need.
 //
 //   t_echo   outputs the members of the JSON object written in its text input "out", after "work" ticks of
-//            the work meter (length outputs r, s, t; a ratio q; undeclared names have no unit)
+//            the work meter (length outputs r, s, t; a ratio q; a list of edges "edges"; undeclared names have
+//            no unit)
 //   t_ratio  the same with outputs of the unit "1"
 //   t_pick   y = x times the factors of its choice and boolean inputs; the choice "broken" is refused
 //   t_rot    the letters of "text" moved "shift" places along the alphabet (default 13); shift 0 gives the
@@ -65,7 +66,8 @@ inline constexpr const char* k_toy_pack = R"pack({
    "outputs": [{"symbol": "r", "kind": "length", "meaning": "radius of the toy"},
                {"symbol": "s", "kind": "length", "meaning": "span"},
                {"symbol": "t", "kind": "length", "meaning": "total length"},
-               {"symbol": "q", "kind": "ratio", "meaning": "quotient"}]},
+               {"symbol": "q", "kind": "ratio", "meaning": "quotient"},
+               {"symbol": "edges", "kind": "number", "type": "edges"}]},
   {"key": "t_ratio", "name": "Ratio echo", "primary": "r", "native": true,
    "inputs": [{"symbol": "out", "kind": "number", "type": "text"}],
    "outputs": [{"symbol": "r", "kind": "ratio"}, {"symbol": "s", "kind": "ratio"}, {"symbol": "t", "kind": "ratio"}]},

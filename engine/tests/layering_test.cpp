@@ -36,6 +36,28 @@ const std::string_view k_desktop_rooms[] = {"platform", "diagnostics", "theme", 
                                              "action",   "intent",   "record",
                                              "automation", "course",  "launch",    "main.cpp"};
 
+// What each desktop room may include of the others (its own always), within the ranks above: a new reach
+// between rooms is added here on purpose instead of passing because it happens to point down.
+const std::map<std::string_view, std::vector<std::string_view>> k_desktop_may_include = {
+    {"platform", {}},
+    {"diagnostics", {"platform"}},
+    {"theme", {"platform", "diagnostics"}},
+    {"data", {"diagnostics"}},
+    {"typeset", {"platform", "theme", "data"}},
+    {"figures", {}},
+    {"compute", {"theme", "data", "figures"}},
+    {"search", {"diagnostics", "data", "compute"}},
+    {"selftest", {"diagnostics", "theme", "data", "typeset", "compute", "search"}},
+    {"app", {"platform", "diagnostics", "theme", "data", "typeset", "compute", "search"}},
+    {"action", {"data", "search", "app"}},
+    {"intent", {"diagnostics", "data", "compute", "search", "app", "action"}},
+    {"record", {"platform", "theme", "compute", "action"}},
+    {"automation", {"platform", "selftest", "app", "action", "intent", "record"}},
+    {"course", {"platform", "diagnostics", "app", "action", "record", "automation"}},
+    {"launch", {"platform", "diagnostics", "data", "app", "action", "record", "automation"}},
+    {"main.cpp", {"diagnostics", "launch"}},
+};
+
 // Where a file sits. A file may include its own rank or below; every include from or to a file outside
 // the known rooms is reported.
 struct Located {
@@ -83,6 +105,18 @@ std::optional<fs::path> resolve(const fs::path& tree, const fs::path& including,
 
 bool allowed(const Located& from, const Located& to) { return from.rank && to.rank && *to.rank <= *from.rank; }
 
+// For an include from one desktop room into another that its list leaves out, the report's reason.
+std::optional<std::string> unlisted(const Located& from, const Located& to) {
+  constexpr std::string_view k_desktop = "desktop/src/";
+  if (!from.room.starts_with(k_desktop) || !to.room.starts_with(k_desktop) || from.room == to.room) return std::nullopt;
+  const auto list = k_desktop_may_include.find(std::string_view(from.room).substr(k_desktop.size()));
+  const std::string_view target = std::string_view(to.room).substr(k_desktop.size());
+  if (list != k_desktop_may_include.end() &&
+      std::find(list->second.begin(), list->second.end(), target) != list->second.end())
+    return std::nullopt;
+  return "not among the rooms " + from.room + " may include";
+}
+
 // Every violation in the tree as "file:line: includes X (a header of room Y)".
 std::vector<std::string> violations_in(const fs::path& tree) {
   std::vector<std::string> found;
@@ -107,9 +141,14 @@ std::vector<std::string> violations_in(const fs::path& tree) {
         const auto target = resolve(tree, path, name);
         if (!target) continue;
         const auto to = locate(tree, *target);
-        if (!to || allowed(*from, *to)) continue;
-        found.push_back(fs::relative(path, tree).generic_string() + ":" + std::to_string(number) +
-                        ": includes \"" + name + "\", a header of " + to->room + " (above " + from->room + ")");
+        if (!to) continue;
+        const std::string where = fs::relative(path, tree).generic_string() + ":" + std::to_string(number) +
+                                  ": includes \"" + name + "\", a header of " + to->room;
+        if (!allowed(*from, *to)) {
+          found.push_back(where + " (above " + from->room + ")");
+        } else if (const std::optional<std::string> reason = unlisted(*from, *to)) {
+          found.push_back(where + " (" + *reason + ")");
+        }
       }
     }
   }
@@ -192,6 +231,55 @@ TEST(Layering, TheGuardCatchesAnUpwardInclude) {
       "engine/src/runtime/value.h:3: includes \"symbolic/sym.h\", a header of engine/src/symbolic "
       "(above engine/src/runtime)",
       "model/src/formula/v.h:4: includes \"launch/identity.h\", a header of desktop/src/launch (above model)",
+  };
+  EXPECT_EQ(found, expected);
+}
+
+// The desktop reaches the engine through its public headers: no header of the runtime's own layers, and
+// not the solve's input coercion, whose door is solve/engine.h.
+TEST(ArchLayering, TheDesktopReachesNoEngineInternals) {
+  const std::string_view internals[] = {"engine/src/runtime/", "engine/src/mpmath/", "engine/src/symbolic/",
+                                        "engine/src/evaluator/", "engine/src/solve/coerce.h"};
+  std::string report;
+  for (const auto& entry : fs::recursive_directory_iterator(k_source_root / "desktop/src")) {
+    const fs::path& path = entry.path();
+    if (!entry.is_regular_file() || (path.extension() != ".h" && path.extension() != ".cpp")) continue;
+    std::ifstream in(path);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      const auto open = line.find('"');
+      if (line.rfind("#include", 0) != 0 || open == std::string::npos) continue;
+      const std::string name = line.substr(open + 1, line.find('"', open + 1) - open - 1);
+      const auto target = resolve(k_source_root, path, name);
+      if (!target) continue;
+      const std::string rel = fs::relative(*target, fs::weakly_canonical(k_source_root)).generic_string();
+      for (const std::string_view internal : internals)
+        if (rel.starts_with(internal))
+          report += fs::relative(path, k_source_root).generic_string() + ":" + std::to_string(number) + ": " + name + "\n";
+    }
+  }
+  EXPECT_TRUE(report.empty()) << report;
+}
+
+// A desktop room reaching another that lies below it but off its list is caught (the recording reaching
+// the search), while the rooms its list names (the compute, the theme) pass.
+TEST(ArchLayering, ADesktopRoomIncludesOnlyTheRoomsItsListNames) {
+  const fs::path tree = fs::temp_directory_path() / ("telvar_rooms_" + std::to_string(::getpid()));
+  fs::remove_all(tree);
+  auto write = [&](const std::string& rel, const std::string& text) {
+    fs::create_directories((tree / rel).parent_path());
+    std::ofstream(tree / rel) << text;
+  };
+  write("desktop/src/theme/palette.h", "#pragma once\n");
+  write("desktop/src/compute/figure_draw.h", "#pragma once\n#include \"theme/palette.h\"\n");
+  write("desktop/src/search/search.h", "#pragma once\n");
+  write("desktop/src/record/record_cards.cpp",
+        "#include \"compute/figure_draw.h\"\n#include \"search/search.h\"\n#include \"theme/palette.h\"\n");
+  const auto found = violations_in(tree);
+  fs::remove_all(tree);
+  const std::vector<std::string> expected = {
+      "desktop/src/record/record_cards.cpp:2: includes \"search/search.h\", a header of desktop/src/search (not "
+      "among the rooms desktop/src/record may include)",
   };
   EXPECT_EQ(found, expected);
 }

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "solve/pack.h"
+
 namespace telvar::assemble {
 
 std::string read_file(const fs::path& path) {
@@ -44,7 +46,10 @@ std::vector<CapabilityFile> read_capabilities(const fs::path& folder) {
     if (cap.id.rfind("orv_", 0) != 0) throw DataFault{path.string() + ": the id \"" + cap.id + "\" must begin with orv_"};
     if (cap.id != path.stem().string())
       throw DataFault{path.string() + ": the id \"" + cap.id + "\" must equal the file name"};
-    require(cap.record, "inputs", JsonKind::Array, path);
+    for (const Json& input : require(cap.record, "inputs", JsonKind::Array, path).items())
+      if (const Json* angle = input.find("angle"); angle && !(angle->is_string() && pack_input_angle(angle->as_string())))
+        throw DataFault{path.string() + ": input \"" + std::string(input.string_or("symbol")) +
+                        "\" has \"angle\" other than latitude, longitude, azimuth or signed"};
     require(cap.record, "outputs", JsonKind::Array, path);
     if (const Json* forms = file.find("forms")) {
       if (!forms->is_array()) throw DataFault{path.string() + ": \"forms\" must be a list"};

@@ -10,11 +10,11 @@
 
 #include "app/line_breaks.h"
 #include "app/panel_kit.h"
+#include "base/num.h"
 #include "base/unicode.h"
 #include "compute/answer_view.h"
 #include "imgui_internal.h"
 #include "theme/fonts.h"
-#include "runtime/modules/pyfmt.h"
 #include "solve/outcome.h"
 
 namespace telvar::desktop {
@@ -35,7 +35,7 @@ std::string_view search_outcome_heading(std::string_view word) {
   return "Not computed";
 }
 
-std::string app_group_digits(std::uint64_t n) { return pyfmt_group_commas(fmt::format("{}", n)); }
+std::string app_group_digits(std::uint64_t n) { return num_group_commas(fmt::format("{}", n)); }
 
 std::string app_answer_time_text(double elapsed_ms) {
   std::string number;

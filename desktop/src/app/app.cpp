@@ -44,6 +44,18 @@ namespace {
 // other text gives its own default, dark.
 bool theme_is_dark(const std::optional<std::string>& theme) { return !(theme && *theme == "light"); }
 
+// The crash reporter's own test hook, set by TELVAR_CRASH_TEST (README, "Switches for developers"):
+// "panic" panics; "native" faults on purpose by a write to address 0 in this program's own code, since
+// the report names the module of the faulting instruction, which a raised signal would place in the C
+// library. Any other value, or none, does nothing.
+void crash_test_hook(const std::optional<std::string>& which) {
+  if (which == "panic") app_panic("crash test (TELVAR_CRASH_TEST=panic)");
+  if (which == "native") {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<App> app_new(ImGuiContext& context, const AppOptions& options, Renderer renderer, RedrawHandle redraw,
@@ -57,13 +69,7 @@ std::unique_ptr<App> app_new(ImGuiContext& context, const AppOptions& options, R
   app_apply_theme(context, dark);
   if (automation != nullptr) app_style_no_animation(context);
   log_line(fmt::format("window open (renderer {})", renderer_name(renderer)));
-  const auto crash_test = platform::env_get("TELVAR_CRASH_TEST");
-  if (crash_test == "panic") app_panic("crash test (TELVAR_CRASH_TEST=panic)");
-  if (crash_test == "native") {
-    // A write through a null pointer: the crash reporter's own test of a native fault.
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
-  }
+  crash_test_hook(platform::env_get("TELVAR_CRASH_TEST"));
 
   auto app = std::make_unique<App>();
   auto [tx, rx] = Channel<WorkerMsg>::make();

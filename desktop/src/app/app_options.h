@@ -27,6 +27,8 @@ struct AppDriver {
   // The window is closing before the run's end, for `reason`: a run ends here as its end would (a
   // recording is stopped and kept), failed.
   virtual void abandon(const std::string& reason) { (void)reason; }
+  // What the program exits with once the window has closed normally.
+  virtual int exit_status() const { return 0; }
 };
 
 }  // namespace telvar::desktop

@@ -73,6 +73,10 @@ void compute_worker(CapSpec spec, const ModelEntry* model, std::uint64_t job, bo
   std::vector<FigureImage> figures;
   const bool ran = app_panic_guard([&] {
     answer = compute_answer(*model, spec);
+    // The figures take the answer just solved from the engine's one-slot memo of this thread (keyed by the
+    // request's text) instead of solving it again. That coupling is sound because both calls run here, on
+    // one thread, one after the other: a figure request anywhere else misses the memo and solves afresh.
+    // The memo holds a whole answer, so it is not passed along by hand.
     if (answer.solved) figures = compute_figures(*model, answer.request, dark, 2.0f, planning);
   });
   if (!ran) {

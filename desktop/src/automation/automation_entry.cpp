@@ -6,8 +6,6 @@
 
 namespace telvar::desktop {
 
-std::atomic<std::int32_t> app_exit_status{0};
-
 int selftest_run() {
   // Line by line, so that a slow run shows how far it got.
   const auto print = [](const std::string& line) {

@@ -1,7 +1,6 @@
 // The doors from main into the automation, the self-test and the course runner.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -46,9 +45,6 @@ struct AutomationStart {
   bool automated = true;         // false for the screenshot-only mode
   std::FILE* control_input = nullptr;  // where a control run's lines come from; none: standard input
 };
-
-// The status main exits with after the window has closed normally; a script's run replaces it.
-extern std::atomic<std::int32_t> app_exit_status;
 
 // Runs the self-test without a window; gives the exit status.
 int selftest_run();

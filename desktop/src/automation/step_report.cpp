@@ -78,7 +78,8 @@ void action_report_step(StepRunner& runner, const App& app, const StepResult& re
 namespace {
 
 // `stopped`: why the run was cut short, put into the record stop line and the closing line.
-void finish_run(StepRunner& runner, std::optional<std::string> stopped) {
+// `signal`: the stop signal that ended the run, 0 for none.
+void finish_run(StepRunner& runner, std::optional<std::string> stopped, int signal = 0) {
   // A recording still running is stopped here; its line is no numbered step.
   int late_signal = 0;
   if (runner.recording) {
@@ -111,8 +112,9 @@ void finish_run(StepRunner& runner, std::optional<std::string> stopped) {
         Json::object({{"done", Json(true)}, {"steps", Json(runner.step_count)}, {"ok", Json(!runner.any_failed && !stopped)}});
     if (stopped) closing.set("error", Json(*stopped));
     print_line(closing);
-    app_exit_status.store(late_signal != 0 ? 128 + late_signal : runner.any_failed ? 1 : 0);
+    runner.exit_status = late_signal != 0 ? 128 + late_signal : runner.any_failed ? 1 : 0;
   }
+  if (signal != 0) runner.exit_status = 128 + signal;
   runner.state = runner::Finished{};
   platform_window_close();
 }
@@ -122,8 +124,7 @@ void finish_run(StepRunner& runner, std::optional<std::string> stopped) {
 void action_finish_script(StepRunner& runner) { finish_run(runner, std::nullopt); }
 
 void action_stop_by_signal(StepRunner& runner, int signal) {
-  finish_run(runner, platform::stop_signal_reason(signal));
-  app_exit_status.store(128 + signal);
+  finish_run(runner, platform::stop_signal_reason(signal), signal);
 }
 
 void action_abandon_run(StepRunner& runner, const std::string& reason) {

@@ -46,6 +46,7 @@ StepRunner action_runner_new(const AutomationStart& start, ControlReceiver contr
   StepRunner runner;
   runner.out_folder = start.out_folder;
   runner.script_mode = start.script.has_value();
+  runner.exit_status = runner.script_mode ? 1 : 0;
   if (!start.script) {
     runner.source = std::move(control);
     // No narration object: defaults, and the speech program is looked for. That cannot fail.
@@ -74,9 +75,7 @@ std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start, const
     return driver;
   };
   if (start.script) {
-    auto driver = watched(std::make_unique<RunnerDriver>(action_runner_new(start)));
-    app_exit_status.store(1);
-    return driver;
+    return watched(std::make_unique<RunnerDriver>(action_runner_new(start)));
   }
   auto [sender, receiver] = Channel<ControlMsg>::make();
   std::FILE* input = start.control_input != nullptr ? start.control_input : stdin;

@@ -163,6 +163,9 @@ struct StepRunner {
   std::optional<std::string> focused_text;  // the last set step whose input was brought into view on video
   bool any_failed = false;
   bool script_mode = true;             // false when the control stream gives the steps
+  // What the program exits with once the window closes: a script's run that never reaches its end fails,
+  // so 1 until its closing line; 128 plus the signal that stopped a run.
+  int exit_status = 0;
   bool silent_note_shown = false;      // the first narration that stays silent says why, once a run
 };
 
@@ -182,13 +185,13 @@ struct RunnerDriver final : AppDriver {
   explicit RunnerDriver(StepRunner start) : runner(std::move(start)) {}
   void frame(App& app) override { action_run_step(runner, app); }
   void abandon(const std::string& reason) override;
+  int exit_status() const override { return runner.exit_status; }
   StepRunner runner;
   // A window that waits on a worker sleeps until it is woken: a stop signal wakes it too.
   std::unique_ptr<platform::StopSignalWatch> signal_watch;
 };
 
-// The driver of a window that `start` drives. A script's run that never reaches its end fails: from
-// here on the exit status is 1 until the script's closing line sets it. A control run starts the
+// The driver of a window that `start` drives. A control run starts the
 // "control-input" thread, which reads `start.control_input` (standard input when none).
 std::unique_ptr<AppDriver> action_driver_new(const AutomationStart& start, const RedrawHandle& redraw);
 

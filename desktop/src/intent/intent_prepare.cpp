@@ -12,7 +12,7 @@
 #include "intent/intent_lexicon.h"
 #include "ask/written_values.h"
 #include "intent/intent_set.h"
-#include "solve/coerce.h"
+#include "solve/engine.h"
 #include "solve/pack.h"
 
 namespace telvar::desktop {
@@ -429,10 +429,10 @@ std::optional<std::string> intent_list_refusal(const IntentField& input, std::st
   spec.kind = "number";
   spec.meaning = input.meaning;
   spec.type = input.type;
-  const auto read = coerce_input(spec, InputValue::text(std::string(text)));
+  const std::optional<std::string> refused = engine_input_text_refusal(spec, text);
   // The model's nodes are numbered in digits: "a triangle" reads as an edge between two names, yet none.
   const bool numbered = input.type != "edges" || text.find_first_not_of("0123456789.,;-+e []()\u2013") == std::string_view::npos;
-  if (read && numbered) return std::nullopt;
+  if (!refused && numbered) return std::nullopt;
   std::string form;
   if (input.type == "vector") {
     form = fmt::format("{} is a list of numbers, written as its box takes it: \"8, 6, 6, 3\" or \"[8, 6, 6, 3]\"",
@@ -444,8 +444,8 @@ std::optional<std::string> intent_list_refusal(const IntentField& input, std::st
                        "1-2 3\"",
                        input.symbol);
   }
-  if (read || read.error().is_unreadable()) return form;
-  return fmt::format("{} ({})", form, read.error().message);
+  if (!refused || refused->empty()) return form;
+  return fmt::format("{} ({})", form, *refused);
 }
 
 std::optional<std::pair<std::string, std::string>> intent_point_word(std::string_view typed) {

@@ -590,7 +590,7 @@ int app_main(const Args& args) {
   const bool automated = plan.options.automation.has_value();
   const std::optional<std::pair<float, float>> size = plan.options.size;
   auto ran = app_run_window(std::move(plan.options));
-  if (ran) return app_exit_status.load();
+  if (ran) return *ran;
   const bool no_display = platform_window_no_display();
   const std::string reason = no_display ? std::string(k_no_display) : ran.error();
   log_line(fmt::format("the window could not open: {} ({})", reason, ran.error()));

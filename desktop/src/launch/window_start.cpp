@@ -27,7 +27,7 @@ std::vector<Renderer> app_renderers_to_try(const std::optional<std::string>& req
   return list;
 }
 
-Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
+Result<int, std::string> app_run_window(LaunchOptions options) {
   const std::vector<Renderer> list = app_renderers_to_try(options.renderer);
   std::string names;
   for (Renderer r : list) names += (names.empty() ? "" : ", ") + std::string(renderer_name(r));
@@ -60,8 +60,10 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
       platform_window_close();
     };
     // Workers may still run: their wake-ups end here, and their late messages are dropped.
+    int status = 0;
     hooks.closing = [&] {
       redraw.switch_off();
+      if (app && app->automation) status = app->automation->exit_status();
       app.reset();
     };
     auto ran = platform_window_run(renderer, spec, hooks);
@@ -69,12 +71,11 @@ Result<std::monostate, std::string> app_run_window(LaunchOptions options) {
       // Closed cleanly, without the frame it could not draw. A script's closing line says so too; a
       // control run's stream has no closing line, so standard error is where every run learns it.
       fmt::print(stderr, "{}: {}; the window was closed.\n", k_maker, k_window_memory_refused);
-      app_exit_status.store(1);
-      return std::monostate{};
+      return 1;
     }
     if (ran) {
       log_line(fmt::format("closed normally (renderer {})", renderer_name(renderer)));
-      return std::monostate{};
+      return status;
     }
     log_line(fmt::format("renderer {} did not start: {}", renderer_name(renderer), ran.error()));
     if (ran.error() == k_window_start_memory_refused) return ran.error();

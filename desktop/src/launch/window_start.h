@@ -27,8 +27,9 @@ std::unique_ptr<App> app_new_launched(ImGuiContext& context, const LaunchOptions
 // file allows; empties the renderer file when it avoids every default.
 std::vector<Renderer> app_renderers_to_try(const std::optional<std::string>& requested_name);
 
-// Opens the window and runs it until it closes: success when a window ran and closed normally, else
-// the error of the last renderer tried ("no renderer could start" when none was).
-Result<std::monostate, std::string> app_run_window(LaunchOptions options);
+// Opens the window and runs it until it closes: when a window ran and closed normally, the status the
+// program exits with (its driver's, or 1 when a frame's memory was refused); else the error of the last
+// renderer tried ("no renderer could start" when none was).
+Result<int, std::string> app_run_window(LaunchOptions options);
 
 }  // namespace telvar::desktop

@@ -1,4 +1,6 @@
 // Cards drawn from SVG by librsvg on cairo with the embedded figure fonts.
+#include "record/record_cards.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@
 #include "base/unicode.h"
 #include "compute/figure_draw.h"
 #include "figures/document.h"
-#include "record/record_cards.h"
 #include "record/record_compose.h"
 #include "theme/figure_fonts.h"
 

@@ -1,12 +1,12 @@
 // Frame composition: keys, the base frame, the overlays drawn with cairo, zoom and highlight.
+#include "record/record_compose.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include <cairo.h>
 #include <fmt/format.h>
-
-#include "record/record_compose.h"
 
 namespace telvar::desktop {
 

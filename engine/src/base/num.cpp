@@ -401,4 +401,19 @@ std::optional<double> coerce_parse_float(std::string_view text) {
   return with_sign(*x);
 }
 
+std::string num_group_commas(std::string_view text) {
+  const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  std::size_t end = start;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  std::string out;
+  out.reserve(text.size() + (end - start) / 3);
+  out.append(text.substr(0, start));
+  for (std::size_t i = start; i < end; ++i) {
+    if (i > start && (end - i) % 3 == 0) out.push_back(',');
+    out.push_back(text[i]);
+  }
+  out.append(text.substr(end));
+  return out;
+}
+
 }  // namespace telvar

@@ -23,6 +23,10 @@ std::string py_complex_part_text(double x);
 // %g with n significant digits (0 counts as 1), correctly rounded with ties to even: "nan", "inf", "-inf",
 // "0", "-0"; exponent form when the rounded decimal exponent is below -4 or not below n.
 std::string num_format_sig(double x, unsigned n);
+
+// A ',' before every group of three in the run of ASCII digits after an optional leading '-'; the rest of
+// the text as it stands ("-1234567.5" gives "-1,234,567.5").
+std::string num_group_commas(std::string_view text);
 // The same text written at `out`, which has room for k_num_sig_max_chars; its length returned.
 // Digits past a double's exact expansion (767) are zeros that the form drops, so a precision is
 // clamped to k_num_sig_exact_digits.

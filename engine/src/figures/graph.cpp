@@ -112,7 +112,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   }
   if (!input_mode) {
     for (const FigValue& v : plan.values) {
-      if (v.name.find("edge") == std::string::npos || !v.value.is_array()) continue;
+      if (!v.edges || !v.value.is_array()) continue;
       const std::vector<Json>& items = v.value.items();
       for (std::size_t i = 0; i < std::min(items.size(), k_edges_max); ++i) {
         const Json& e = items[i];

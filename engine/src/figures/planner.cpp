@@ -146,17 +146,15 @@ std::string fig_plan_headline(std::span<const FigValue> values, std::string_view
   return fig_cut_text(h, 64);
 }
 
-std::optional<std::pair<double, double>> fig_angle_range(std::string_view meaning) {
-  const std::string text = unicode::lower(meaning);
-  if (text.find("degrees") == std::string::npos) return std::nullopt;
-  auto says = [&](std::initializer_list<std::string_view> words) {
-    return std::any_of(words.begin(), words.end(),
-                       [&](std::string_view w) { return text.find(w) != std::string::npos; });
-  };
-  if (says({"latitude", "parallel"})) return std::pair{-90.0, 90.0};
-  if (says({"longitude", "meridian"})) return std::pair{-180.0, 180.0};
-  if (says({"azimuth", "bearing", "heading", "direction", "aspect"})) return std::pair{0.0, 360.0};
-  return std::pair{-360.0, 360.0};
+std::optional<std::pair<double, double>> fig_angle_range(InputAngle angle) {
+  switch (angle) {
+    case InputAngle::None: return std::nullopt;
+    case InputAngle::Latitude: return std::pair{-90.0, 90.0};
+    case InputAngle::Longitude: return std::pair{-180.0, 180.0};
+    case InputAngle::Azimuth: return std::pair{0.0, 360.0};
+    case InputAngle::Signed: return std::pair{-360.0, 360.0};
+  }
+  return std::nullopt;
 }
 
 std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_view key) {
@@ -167,7 +165,7 @@ std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_v
       FigInputInfo info;
       if (spec.min) info.minimum = spec.min->value;
       if (spec.max) info.maximum = spec.max->value;
-      if (const std::optional<std::pair<double, double>> angle = fig_angle_range(spec.meaning)) {
+      if (const std::optional<std::pair<double, double>> angle = fig_angle_range(spec.angle)) {
         if (!spec.min) info.minimum = angle->first;
         if (!spec.max) info.maximum = angle->second;
       }

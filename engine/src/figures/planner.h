@@ -39,9 +39,9 @@ std::optional<std::string> fig_plan_text_value(std::span<const FigValue> values)
 // One line stating the answer, at most 64 characters.
 std::string fig_plan_headline(std::span<const FigValue> values, std::string_view primary,
                               std::span<const FigValueRef> references);
-// The range of an angle input, read from a meaning that gives it in degrees: a latitude -90..90, a
-// longitude -180..180, an azimuth or bearing 0..360, any other angle -360..360; nothing for the rest.
-std::optional<std::pair<double, double>> fig_angle_range(std::string_view meaning);
+// The range of an angle input in degrees by what its data says it measures: a latitude -90..90, a
+// longitude -180..180, an azimuth 0..360, a signed angle -360..360; nothing for an input that is no angle.
+std::optional<std::pair<double, double>> fig_angle_range(InputAngle angle);
 // The capability's inputs as figures read them (an angle bounded as above unless declared otherwise); a
 // relation's variables; empty for an unknown key.
 std::vector<FigInputInfo> fig_plan_input_infos(const Model& model, std::string_view key);

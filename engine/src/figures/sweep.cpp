@@ -18,6 +18,7 @@
 #include "plot_kit.h"
 #include "runtime/text.h"
 #include "solve/coerce.h"
+#include "solve/units.h"
 #include "truth_reader.h"
 
 namespace telvar {
@@ -65,6 +66,17 @@ std::optional<std::vector<double>> coerced_vector(const FigInputInfo& info, cons
   return coerced->as_vector();
 }
 
+// A bound given in the unit of the input's kind, in the unit the value was typed in; unchanged when the
+// value has no unit of its own or either unit does not read.
+std::optional<double> bound_in_typed_unit(std::optional<double> bound, const FigInputInfo& info,
+                                          std::string_view typed_unit) {
+  if (!bound || typed_unit.empty() || typed_unit == info.unit) return bound;
+  const Result<Unit> kind_unit = units_parse(info.unit);
+  const Result<Unit> typed = units_parse(typed_unit);
+  if (!kind_unit || !typed || typed->factor == 0.0) return bound;
+  return (units_to_si(*bound, *kind_unit, false) - typed->offset) / typed->factor;
+}
+
 // A number or integer input as written ("100 km", "12"); nothing when it does not read.
 std::optional<SweepInput> whole_input_candidate(const FigInputInfo& info, const NamedInput& input) {
   const std::optional<std::string> t = fig_input_value_text(input.value);
@@ -83,6 +95,8 @@ std::optional<SweepInput> whole_input_candidate(const FigInputInfo& info, const 
     c.whole_number = true;
     return c;
   }
+  c.minimum = bound_in_typed_unit(info.minimum, info, typed_unit);
+  c.maximum = bound_in_typed_unit(info.maximum, info, typed_unit);
   c.unit = typed_unit.empty() ? info.unit : typed_unit;
   c.typed_unit = std::move(typed_unit);
   return c;

@@ -88,6 +88,7 @@ std::vector<FigValue> fig_answer_values(const Model& model, std::string_view key
         if (spec.symbol == av.name) {
           v.label = spec.meaning;
           v.identifier = fig_meaning_names_identifiers(spec.meaning);
+          v.edges = spec.type == "edges";
           break;
         }
       out.push_back(std::move(v));

@@ -30,6 +30,7 @@ struct FigValue {
   std::string unit;   // "1" and "" both mean no unit
   std::string label;  // the output's meaning; empty when undeclared
   bool identifier = false;  // its numbers name things (nodes, facilities), they measure nothing
+  bool edges = false;       // declared a list of [from, to] pairs: the edges of a network
 };
 
 // A whole value, or (with an index) one entry of an array value.

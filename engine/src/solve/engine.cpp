@@ -112,6 +112,13 @@ Result<double, Answer> read_plain_number(std::string_view name, const InputValue
 
 }  // namespace
 
+std::optional<std::string> engine_input_text_refusal(const InputSpec& spec, std::string_view text) {
+  const auto read = coerce_input(spec, InputValue::text(std::string(text)));
+  if (read) return std::nullopt;
+  if (read.error().is_unreadable()) return std::string();
+  return read.error().message;
+}
+
 Result<double, Answer> engine_read_number_input(const Model& model, const InputSpec& spec, std::string_view name,
                                                 const InputValue& value) {
   const auto kind_it = spec.kind == "number" ? model.kinds.end() : model.kinds.find(spec.kind);

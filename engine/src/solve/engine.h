@@ -43,6 +43,10 @@ Answer engine_solve_capability(const Model& model, const Capability& cap, std::s
 Result<double, Answer> engine_read_number_input(const Model& model, const InputSpec& spec, std::string_view name,
                                                 const InputValue& value);
 
+// Whether `text` reads as a value of the input as a solve would read it: nothing when it does, else the
+// reader's reason, empty when the text is not written in the input's form at all.
+std::optional<std::string> engine_input_text_refusal(const InputSpec& spec, std::string_view text);
+
 // --- Request text ---
 
 // The request object's named inputs ("inputs": an object of name: value, or a list of [name, value]

@@ -287,6 +287,18 @@ Result<std::vector<Relation>> read_relations(const Json& root) {
 
 // --- Procedures ---
 
+}  // namespace
+
+std::optional<InputAngle> pack_input_angle(std::string_view word) {
+  if (word == "latitude") return InputAngle::Latitude;
+  if (word == "longitude") return InputAngle::Longitude;
+  if (word == "azimuth") return InputAngle::Azimuth;
+  if (word == "signed") return InputAngle::Signed;
+  return std::nullopt;
+}
+
+namespace {
+
 InputSpec read_input(const Json& value) {
   InputSpec in;
   in.symbol = pack_string(value, "symbol");
@@ -297,6 +309,7 @@ InputSpec read_input(const Json& value) {
   in.choices = pack_string_list(value, "choices");
   in.min = read_bound(value, "min");
   in.max = read_bound(value, "max");
+  in.angle = pack_input_angle(value.string_or("angle")).value_or(InputAngle::None);
   in.min_length = read_length(value, "min_length");
   in.max_length = read_length(value, "max_length");
   return in;
@@ -313,6 +326,7 @@ Result<OutputSpec> read_output(const Json& value) {
   out.kind = pack_string(value, "kind");
   out.meaning = pack_string(value, "meaning");
   out.below_zero_note = pack_string(value, "below_zero_note");
+  out.type = pack_string(value, "type");
   return out;
 }
 

@@ -54,6 +54,13 @@ struct InputBound {
   std::string text;
 };
 
+// What an angle input in degrees measures, from its data's "angle" ("latitude", "longitude", "azimuth",
+// "signed"): the range it keeps to when no bound is declared.
+enum class InputAngle : std::uint8_t { None, Latitude, Longitude, Azimuth, Signed };
+
+// The angle named by a data word; nothing for another word.
+std::optional<InputAngle> pack_input_angle(std::string_view word);
+
 struct InputSpec {
   std::string symbol;
   std::string kind;  // a quantity kind name, or "number" for a plain number
@@ -63,6 +70,7 @@ struct InputSpec {
   std::vector<std::string> choices;
   std::optional<InputBound> min;
   std::optional<InputBound> max;
+  InputAngle angle = InputAngle::None;
   std::optional<std::uint64_t> min_length;
   std::optional<std::uint64_t> max_length;
 };
@@ -75,6 +83,7 @@ struct OutputSpec {
   // What an answer notes when this output comes out below zero (a variance that least squares drove
   // negative); empty for none.
   std::string below_zero_note;
+  std::string type = {};  // what the value holds when not a plain value: "edges" (a list of [from, to] pairs)
 };
 
 // The value of `diff` must satisfy `op` against zero.

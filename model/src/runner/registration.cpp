@@ -34,6 +34,13 @@ Model model_init() {
   return model_build(text, places);
 }
 
+double model_input_max(std::string_view key, std::string_view symbol) {
+  if (const Capability* cap = pack_capability(model_get(), key))
+    for (const InputSpec& spec : cap->inputs)
+      if (spec.symbol == symbol && spec.max) return spec.max->value;
+  throw Defect("the bundled model data bounds " + std::string(key) + "'s input " + std::string(symbol));
+}
+
 const Model& model_get() {
   // A build that throws leaves the cell empty, and the next call tries again.
   static const Model model = model_init();

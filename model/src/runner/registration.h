@@ -20,4 +20,9 @@ Model model_init();
 // inside it (so the pack text must outlive the model).
 Model model_build(std::string_view pack_text, const PackPlaces& places = {});
 
+// The largest value the embedded pack allows for input `symbol` of capability `key`, in the unit of the
+// input's kind: a compute refuses past the bound its data states, so the bound is written once. A key,
+// an input or a bound the pack lacks is a defect of the build.
+double model_input_max(std::string_view key, std::string_view symbol);
+
 }  // namespace telvar::model

@@ -150,20 +150,7 @@ std::string pyfmt_pad(const FormatSpec& spec, std::string_view sign, std::string
   return out;
 }
 
-std::string pyfmt_group_commas(std::string_view text) {
-  const std::size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
-  const std::size_t end = digit_run(text, start);
-  const std::size_t run = end - start;
-  std::string out;
-  out.reserve(text.size() + run / 3);
-  out.append(text.substr(0, start));
-  for (std::size_t i = start; i < end; ++i) {
-    if (i > start && (end - i) % 3 == 0) out.push_back(',');
-    out.push_back(text[i]);
-  }
-  out.append(text.substr(end));
-  return out;
-}
+std::string pyfmt_group_commas(std::string_view text) { return num_group_commas(text); }
 
 std::string pyfmt_fixed(double x, std::uint64_t precision, bool commas) {
   if (!std::isfinite(x)) return num_format_sig(x, 6);
