@@ -100,14 +100,24 @@ void expect_well_placed(const PagePlan& plan, const PageArea& a, const std::stri
   if (plan.layout == PageLayout::Narrow) {
     ASSERT_TRUE(plan.tab_row);
     EXPECT_LE(plan.answer.max.y, plan.tab_row->min.y);
-    for (const auto& card : {plan.inputs, plan.figures, plan.explanation})
-      if (card) EXPECT_LE(plan.tab_row->max.y, card->min.y);
+    for (const auto& card : {plan.inputs, plan.figures, plan.explanation}) {
+      if (card) {
+        EXPECT_LE(plan.tab_row->max.y, card->min.y);
+      }
+    }
     return;
   }
-  if (plan.inputs) EXPECT_LE(plan.answer.max.y, plan.inputs->min.y);
-  for (const auto& card : {plan.figures, plan.explanation, plan.tab_row})
-    if (card) EXPECT_LE(plan.answer.max.x, card->min.x);
-  if (plan.figures && plan.explanation) EXPECT_LE(plan.figures->max.y, plan.explanation->min.y);
+  if (plan.inputs) {
+    EXPECT_LE(plan.answer.max.y, plan.inputs->min.y);
+  }
+  for (const auto& card : {plan.figures, plan.explanation, plan.tab_row}) {
+    if (card) {
+      EXPECT_LE(plan.answer.max.x, card->min.x);
+    }
+  }
+  if (plan.figures && plan.explanation) {
+    EXPECT_LE(plan.figures->max.y, plan.explanation->min.y);
+  }
   EXPECT_EQ(right_top, a.top);
 }
 

@@ -36,12 +36,8 @@ class RecordingRun : public HeadlessApp {
   void SetUp() override {
     HeadlessApp::SetUp();
     folder_ = testing::make_temp_folder("telvar-record-");
-    app_exit_status.store(0);
   }
-  void TearDown() override {
-    HeadlessApp::TearDown();
-    app_exit_status.store(0);
-  }
+  void TearDown() override { HeadlessApp::TearDown(); }
 
   // Runs the steps with a recording of `video` in frames mode, every picture 8 × 6 of one shade;
   // gives the lines written.
@@ -84,7 +80,7 @@ TEST_F(RecordingRun, AWaitIsVideoTimeAndTheEndStopsTheRecording) {
   EXPECT_EQ(read_file(folder_ / "v_frames" / "frames.txt"),
             "ffconcat version 1.0\nfile 'f000001.png'\noption framerate 30\nduration 1.500000\nfile 'f000001.png'\n"
             "option framerate 30\n");
-  EXPECT_EQ(app_exit_status.load(), 0);
+  EXPECT_EQ(app_->automation->exit_status(), 0);
 }
 
 TEST_F(RecordingRun, StepsHoldTheirPictureAndVideoOnlyStepsMakeFrames) {

@@ -67,13 +67,17 @@ TEST(FigFrame, StyleSheetIsWellFormedRules) {
     ASSERT_TRUE(open != std::string_view::npos && close != std::string_view::npos && open < close) << at;
     const std::string head(sheet.substr(at, open - at)), body(sheet.substr(open + 1, close - open - 1));
     EXPECT_TRUE(std::regex_match(head, selector)) << head;
-    if (head.find(',') == std::string::npos) EXPECT_TRUE(own.insert(head).second) << head << " styled twice";
+    if (head.find(',') == std::string::npos) {
+      EXPECT_TRUE(own.insert(head).second) << head << " styled twice";
+    }
     for (std::size_t from = 0; from <= body.size();) {
       const std::size_t end = std::min(body.find(';', from), body.size());
       const std::string decl = body.substr(from, end - from);
       EXPECT_TRUE(std::regex_match(decl, declaration)) << head << " " << decl;
       const std::size_t hash = decl.find('#');
-      if (hash != std::string::npos) EXPECT_TRUE(std::regex_match(decl.substr(hash), colour)) << head << " " << decl;
+      if (hash != std::string::npos) {
+        EXPECT_TRUE(std::regex_match(decl.substr(hash), colour)) << head << " " << decl;
+      }
       from = end + 1;
     }
     at = close + 1;

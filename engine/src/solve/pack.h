@@ -82,7 +82,7 @@ struct OutputSpec {
   std::optional<ExprNode> expr;
   // What an answer notes when this output comes out below zero (a variance that least squares drove
   // negative); empty for none.
-  std::string below_zero_note;
+  std::string below_zero_note = {};
   std::string type = {};  // what the value holds when not a plain value: "edges" (a list of [from, to] pairs)
 };
 
