@@ -886,6 +886,10 @@ TEST(WordsSentences, FiguresByPlaceAndQuotedFileNames) {
       {"orv_geodesic_polygon_area", "screenshot the window as \"area shot.png\"", "screenshot \"area shot.png\""},
       {"orv_geodesic_polygon_area", "take a screenshot called \u201cmy answer.png\u201d", "screenshot \"my answer.png\""},
       {"orv_geodesic_polygon_area", "screenshot as \"area shot.txt\"", "message: a screenshot is a PNG file: name it with .png at the end, not \"area shot.txt\""},
+      // What is quoted is the name as typed: its punctuation and blanks neither change it nor cut the sentence.
+      {"orv_utm_zone", "screenshot the window as \"Bergen, 60.39 (UTM).png\"", "screenshot \"Bergen, 60.39 (UTM).png\""},
+      {"orv_utm_zone", "screenshot the window as \"a $(touch x).png\"", "screenshot \"a $(touch x).png\""},
+      {"orv_utm_zone", "take a screenshot and call it \u201cmy  shot.png\u201d", "screenshot \"my  shot.png\""},
   };
   expect_plans(cases);
 }

@@ -470,10 +470,49 @@ IntentScreen empty_screen(const IntentScreen& old, std::string view) {
   return fresh;
 }
 
-// The words of the normalised sentence; cutting stops once there are more than `most`.
+// The length of the opening quote at `at` ('"' or a left curly quote), 0 when there is none.
+std::size_t opening_quote(std::string_view text, std::size_t at) {
+  if (text.substr(at).starts_with("\"")) return 1;
+  if (text.substr(at).starts_with("\u201C")) return 3;
+  return 0;
+}
+
+// Where the quote opened at `from` closes: the next '"' or right curly quote, and its length.
+std::optional<std::pair<std::size_t, std::size_t>> closing_quote(std::string_view text, std::size_t from) {
+  const std::size_t straight = text.find('"', from), curly = text.find("\u201D", from);
+  if (straight == std::string_view::npos && curly == std::string_view::npos) return std::nullopt;
+  if (straight < curly) return std::pair{straight, std::size_t{1}};
+  return std::pair{curly, std::size_t{3}};
+}
+
+void add_normalised_words(Words& words, std::string_view sentence, std::size_t most);
+
+// The words of the sentence; cutting stops once there are more than `most`. A text in closed quotes is
+// one word as typed ("area shot.png", "Bergen, 60.39 (UTM).png"): what is quoted is a name, and neither
+// its blanks nor its punctuation may change it or cut the sentence there.
 Words sentence_words(std::string_view sentence, std::size_t most) {
-  const std::string text = normalise(sentence);
   Words words;
+  std::size_t piece = 0;
+  for (std::size_t at = 0; at < sentence.size() && words.size() <= most; ++at) {
+    const std::size_t open = opening_quote(sentence, at);
+    if (open == 0) continue;
+    const auto close = closing_quote(sentence, at + open);
+    if (!close) break;
+    add_normalised_words(words, sentence.substr(piece, at - piece), most);
+    words.push_back(intent_word("\""));
+    const std::string_view inner = sentence.substr(at + open, close->first - at - open);
+    if (!inner.empty()) words.push_back(intent_word(inner));
+    words.push_back(intent_word("\""));
+    piece = close->first + close->second;
+    at = piece - 1;
+  }
+  if (piece < sentence.size()) add_normalised_words(words, sentence.substr(piece), most);
+  return words;
+}
+
+// The words of one stretch of the sentence outside quotes, normalised, added to `words`.
+void add_normalised_words(Words& words, std::string_view sentence, std::size_t most) {
+  const std::string text = normalise(sentence);
   std::size_t piece_start = 0;
   for (std::size_t pos = 0; pos <= text.size() && words.size() <= most;) {
     std::size_t next = pos;
@@ -488,7 +527,6 @@ Words sentence_words(std::string_view sentence, std::size_t most) {
       pos = next;
     }
   }
-  return words;
 }
 
 bool is_separator(std::string_view lower) { return intent_is_clause_separator(lower); }
@@ -562,7 +600,11 @@ Words fold_signed_numbers(Words words) {
 }
 
 // "take a screenshot and call it start.png": the clause names the picture just planned.
-bool name_the_shot(const Words& clause, act::Screenshot& shot) {
+bool name_the_shot(const Words& said, act::Screenshot& shot) {
+  // A quoted name ("call it \"my shot.png\"") is one word between its quotes.
+  Words clause;
+  for (const IntentWord& word : said)
+    if (word.lower != "\"") clause.push_back(word);
   if (clause.empty() || !clause.back().lower.ends_with(".png") || clause.back().lower.size() < 5) return false;
   for (std::size_t i = 0; i + 1 < clause.size(); ++i)
     if (!intent_listed(clause[i].lower, {"call", "name", "save", "store", "it", "that", "this", "the", "picture", "file",
