@@ -42,7 +42,8 @@ std::string where_reply(const IntentScreen& screen) {
   return fmt::format("On screen: {}.", path.empty() ? "the home page" : path);
 }
 
-std::string unit_suffix(const std::string& unit) { return unit.empty() ? std::string() : " " + unit; }
+// A unit as the answer card writes it, its powers raised ("m²", not the program's "m^2").
+std::string unit_suffix(const std::string& unit) { return unit.empty() ? std::string() : " " + unicode::raise_powers(unit); }
 
 IntentAnswer input_reply(const IntentField& input) {
   return intent_reply(
