@@ -160,6 +160,11 @@ std::string not_understood(std::string_view sentence, const IntentScreen& screen
   return fmt::format("Not understood: \"{}\". {}", unicode::echo_cut(sentence), intent_help_text(screen));
 }
 
+// The refusal of a page whose changed values the model refuses.
+std::string no_answer_with(const IntentScreen& after) {
+  return fmt::format("There is no answer with these values: {}", after.answer_message);
+}
+
 // A question with values of its own on a capability page, as the model's question reader places them:
 // one the model answers is asked; otherwise, on the open page, the values are set and the asked value
 // is read from the answer the page will then show, never the one on screen; another page is asked only
@@ -196,8 +201,7 @@ std::optional<Result<IntentReading, std::string>> answer_with_own_values(std::st
   if (planned.actions.empty() || asked == after.answer_values.end())
     return fmt::format("\"{}\" changes the page and asks for a value the changed page does not show; set the values, "
                        "then ask", unicode::echo_cut(sentence));
-  if (after.answer_state == "refused")
-    return fmt::format("There is no answer with these values: {}", after.answer_message);
+  if (after.answer_state == "refused") return no_answer_with(after);
   planned.reply = intent_value_sentence(*asked);
   return planned;
 }
@@ -223,7 +227,7 @@ Result<IntentReading, std::string> answer_after(const std::vector<Action>& sets,
   if (!replied || !replied->reply || !replied->actions.empty())
     return fmt::format("\"{}\" changes a value and asks what the page does not show; set the value, then ask",
                        unicode::echo_cut(asked));
-  if (after.answer_state == "refused") return fmt::format("There is no answer with these values: {}", after.answer_message);
+  if (after.answer_state == "refused") return no_answer_with(after);
   return IntentReading{sets, replied->reply, std::nullopt};
 }
 
