@@ -123,6 +123,8 @@ TEST(NetworksClosestFacility, RefusalsInTheirOrder) {
       {"0-1 1; 1-2 1", {0, 0, 7}, nodes},
       {"0-1 1; 1-2 1", {0, 2}, tie},
       {"0-1 1; 2-3 1", {0}, unreached},
+      // Node 0 reaches 1 by 0.3 and 3 by 0.1 + 0.2, which float addition makes 0.30000000000000004.
+      {"0-1 0.3; 0-2 0.1; 2-3 0.2", {1, 3}, tie},
       // Node by node: node 1's tie comes before node 3, which no facility reaches.
       {"0-1 1; 1-2 1; 3-4 1", {0, 2}, tie},
       // Node 0 is out of reach of both, which also makes its two distances equal: the reach comes first.
@@ -210,6 +212,12 @@ TEST(NetworksShimbel, WorkedCases) {
       // Node 1's index is 1e-10 below node 0's: alike after rounding, yet node 1 is chosen.
       {"0-1 1e-10; 1-2 1000; 1-3 1000; 0-4 1000",
        "shimbel=[3000.0,3000.0,6000.0,6000.0,6000.0] total=24000.0 most_accessible=1.0"},
+      // networkx over exact fractions: nodes 12 and 15 tie at 239.74, though their float sums differ
+      // (239.73999999999998 and 239.74); the lower number wins.
+      {"12-9 11.42; 12-15 0.91; 12-6 15; 12-13 12.38; 9-4 10; 9-14 1.77; 15-17 8.12; 15-11 11; 15-7 7; 6-5 7.31; "
+       "6-14 9; 4-3 3.15; 17-1 9.84; 3-10 20; 5-7 3.56; 5-10 4; 5-11 12; 13-16 3; 13-8 3; 7-0 3.28; 0-2 13.05",
+       "shimbel=[321.03,510.86,529.83,481.37,458.81,285.92,331.56,275.11,436.3,328.67,333.92,381.22,239.74,388.3,"
+       "342.68,239.74,436.3,353.42] total=6674.78 most_accessible=12.0"},
       // networkx
       {k_net_a, "shimbel=[68.3,50.8,44.8,35.2,36.1,37.4,42.5,55.0,55.5] total=425.6 most_accessible=3.0"},
   };

@@ -158,4 +158,12 @@ V orv_all_pairs_distances(const V& network) {
   return rows;
 }
 
+bool orv_path_sums_tie(const V& a, const V& b, std::int64_t nodes) {
+  const V bound = V(2.0 * static_cast<double>(nodes) * std::numeric_limits<double>::epsilon());
+  const V larger = a < b ? b : a;
+  const V smaller = a < b ? a : b;
+  if (!isfinite(larger)) return !(smaller < larger);
+  return !(bound * larger < larger - smaller);
+}
+
 }  // namespace telvar::model

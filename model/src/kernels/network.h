@@ -42,4 +42,9 @@ V orv_shortest_paths_within(const V& network, const V& source, const V& cutoff);
 // The distance matrix: row i is orv_shortest_paths from node i.
 V orv_all_pairs_distances(const V& network);
 
+// Whether two sums of path lengths of an n-node network are equal to within what float addition can
+// make of equal decimals: each distance adds at most n - 1 edges, each addition off by half an ulp, so
+// two sums equal in the edges' decimals may differ by about n ulps (239.74 and 239.73999999999998).
+bool orv_path_sums_tie(const V& a, const V& b, std::int64_t nodes);
+
 }  // namespace telvar::model

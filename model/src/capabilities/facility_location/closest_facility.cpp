@@ -13,8 +13,8 @@ namespace telvar::model {
 
 // Each node i takes the facility f*(i) = arg min over f ∈ F of d(i, f), d the shortest-path distance: one
 // Dijkstra search from every facility, then the smallest of the facilities' distances at each node. A node
-// that two facilities reach at exactly the same distance has no unique nearest and is refused rather than
-// settled by the lower node number.
+// that two facilities reach at the same distance (equal in the edges' decimals, whatever the last bits of
+// the float sums) has no unique nearest and is refused rather than settled by the lower node number.
 
 V orv_closest_facility_compute(const V& edges, const V& facilities) {
   const V network = orv_parse_edges(edges, V());
@@ -43,7 +43,8 @@ V orv_closest_facility_compute(const V& edges, const V& facilities) {
     const V at_node = list_of();
     for (std::int64_t k = 0; k < count; ++k) at_node.method("append", D[V(k)][i]);
     const V ds = V::take(py_sorted(at_node.py(), false));
-    orv_require(count == 1 || ds[0] < ds[1], "two facilities are equally near a node: the nearest is not unique");
+    orv_require(count == 1 || !orv_path_sums_tie(ds[0], ds[1], nodes),
+                "two facilities are equally near a node: the nearest is not unique");
     nearest.method("append", float_of(F[j]));
     distance.method("append", best);
   }

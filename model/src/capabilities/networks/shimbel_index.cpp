@@ -1,7 +1,6 @@
 #include <cstdint>
 
 #include "capabilities/networks/networks.h"
-#include "formula/range_ints.h"
 #include "formula/rounding.h"
 #include "formula/validators.h"
 #include "kernels/network.h"
@@ -31,15 +30,14 @@ V orv_shimbel_index_compute(const V& edges) {
   const V S = list_of();
   for (std::int64_t i = 0; i < nodes; ++i) S.method("append", fsum(D[V(i)]));
 
-  // The smallest index wins, and between equal indices the lower node number.
-  const V key = make_function([S](std::span<const PyValue> args) {
-    const V i = arg(args, 0);
-    return tuple_of(S[i], i);
-  });
-  const V most = V::take(py_min_max_key(orv_range_ints(0, nodes).py(), key.py(), false));
+  // The smallest index wins, and between equal indices the lower node number; indices equal in the edges'
+  // decimals are equal whatever the last bits of their float sums.
+  std::int64_t most = 0;
+  for (std::int64_t i = 1; i < nodes; ++i)
+    if (S[V(i)] < S[V(most)] && !orv_path_sums_tie(S[V(i)], S[V(most)], nodes)) most = i;
   return dict_of({{"shimbel", orv_round12(S)},
                   {"total", orv_round12(fsum(S))},
-                  {"most_accessible", float_of(most)}});
+                  {"most_accessible", float_of(V(most))}});
 }
 
 [[maybe_unused]] constexpr ProcedureRow k_procedure_row = procedure_row<orv_shimbel_index_compute>("orv_shimbel_index");
