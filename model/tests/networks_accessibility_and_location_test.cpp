@@ -377,8 +377,9 @@ TEST(NetworksCovering, WorkedCases) {
       {{k_path6, {5, 1, 1, 1, 1, 7}, {0, 2, 3, 5}, 1, "covered=11.0 fraction=0.6875"}, 2},
       // A facility covers itself and both neighbours at exactly the coverage distance.
       {{k_path6, {1, 2, 4, 8, 16, 32}, {2}, 1, "covered=14.0 fraction=0.222222222222"}, 1},
-      // Node 2 lies at 0.1 + 0.2 = 0.30000000000000004, past the coverage 0.3.
-      {{"0-1 0.1; 1-2 0.2", {1, 2, 4}, {0}, 1, "covered=3.0 fraction=0.428571428571"}, 0.3},
+      // Node 2 lies at 0.1 + 0.2: 0.30000000000000004 in floats, 0.3 in the decimals typed, so covered.
+      {{"0-1 0.1; 1-2 0.2", {1, 2, 4}, {0}, 1, "covered=7.0 fraction=1.0"}, 0.3},
+      {{"0-1 0.1; 1-2 0.2", {1, 2, 4}, {0}, 1, "covered=3.0 fraction=0.428571428571"}, 0.29999999999},
       // Node 2 is named by no edge: only a facility there covers it.
       {{"0-1 1", {1, 2, 4}, {0, 2}, 1, "covered=4.0 fraction=0.571428571429"}, 5},
       {{k_four, {0, 0, 0, 0}, {0, 1}, 1, "covered=0.0 fraction=0.0"}, 1},

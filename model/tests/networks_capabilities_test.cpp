@@ -151,8 +151,9 @@ TEST(NetworksServiceArea, WorkedCases) {
       {k_five, 0, 6, "reachable=[0.0,1.0,2.0,3.0] count=4.0 farthest=6.0"},
       {"0-1 1; 1-2 1; 2-3 1; 3-4 1", 2, 1.5, "reachable=[1.0,2.0,3.0] count=3.0 farthest=1.0"},
       {k_five, 4.0, 1, "reachable=[4.0] count=1.0 farthest=0.0"},
-      // 0.1 + 0.2 is 0.30000000000000004, just past the cutoff 0.3.
-      {"0-1 0.1; 1-2 0.2", 0, 0.3, "reachable=[0.0,1.0] count=2.0 farthest=0.1"},
+      // 0.1 + 0.2 is 0.30000000000000004 in floats, but 0.3 in the decimals typed: within the cutoff 0.3.
+      {"0-1 0.1; 1-2 0.2", 0, 0.3, "reachable=[0.0,1.0,2.0] count=3.0 farthest=0.3"},
+      {"0-1 0.1; 1-2 0.2", 0, 0.29999999999, "reachable=[0.0,1.0] count=2.0 farthest=0.1"},
       {"0-1 0.1; 1-2 0.2", 0, 1, "reachable=[0.0,1.0,2.0] count=3.0 farthest=0.3"},
       // Node 2 is named by no edge and 3-4 is another component.
       {"0-1 1; 3-4 1", 0, 100, "reachable=[0.0,1.0] count=2.0 farthest=1.0"},
@@ -254,7 +255,7 @@ TEST(NetworksPathsSolve, AnswersAndMessages) {
       {R"({"key":"orv_service_area","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1; 3-4 4","source":0,"cutoff":6}})",
        R"(SOLVED [["reachable",[0.0,1.0,2.0,3.0],""],["count",4.0,""],["farthest",6.0,""]])"},
       {R"({"key":"orv_service_area","inputs":{"edges":"0-1 0.1; 1-2 0.2","source":0,"cutoff":0.3}})",
-       R"(SOLVED [["reachable",[0.0,1.0],""],["count",2.0,""],["farthest",0.1,""]])"},
+       R"(SOLVED [["reachable",[0.0,1.0,2.0],""],["count",3.0,""],["farthest",0.3,""]])"},
       {R"({"key":"orv_service_area","inputs":{"edges":[[0,1,2],[1,2,3]],"source":7,"cutoff":6}})",
        "INVALID_INPUT Network service area (isochrone) of a facility: the source must be a node of the network."},
       {R"({"key":"orv_shimbel_index","inputs":{"edges":"0-1 2; 1-2 3; 0-2 6; 2-3 1"}})",

@@ -118,6 +118,7 @@ V dijkstra(const V& network, const V& source, const V* cutoff) {
   setitem(dist, source, 0.0);
   const V heap = list_of(tuple_of(0.0, source));
   std::vector<PyValue> too_long;  // nodes an overflowing path reached
+  const std::int64_t nodes = as_i64(len(network));
   while (heap) {
     const auto [d, u] = unpack<2>(heappop(heap));
     if (dist[u] < d) continue;
@@ -126,7 +127,7 @@ V dijkstra(const V& network, const V& source, const V* cutoff) {
     for (std::int64_t k = 0; k < degree; ++k) {
       const auto [v, w] = unpack<2>(neighbours[V(k)]);
       const V nd = d + w;
-      if (cutoff ? !(nd <= *cutoff) : !isfinite(nd)) {
+      if (cutoff ? !(nd <= *cutoff || orv_path_sums_tie(nd, *cutoff, nodes)) : !isfinite(nd)) {
         if (!cutoff) too_long.push_back(v.py());
         continue;
       }

@@ -36,7 +36,9 @@ V orv_distinct_nodes(const V& values, const V& n, std::string_view not_nodes, st
 V orv_shortest_paths(const V& network, const V& source);
 
 // The same within a finite `cutoff`: a node farther than it (a path past the largest float included)
-// keeps +infinity, exact distances up to the cutoff as orv_shortest_paths gives them.
+// keeps +infinity, exact distances up to the cutoff as orv_shortest_paths gives them. A distance equal to
+// the cutoff in the edges' decimals is within it (0.1 + 0.2 against 0.3): test reach with isfinite, not
+// by comparing with the cutoff again.
 V orv_shortest_paths_within(const V& network, const V& source, const V& cutoff);
 
 // The distance matrix: row i is orv_shortest_paths from node i.

@@ -37,7 +37,7 @@ V orv_maximal_covering_location_compute(const V& edges, const V& demand, const V
   std::vector<std::vector<bool>> covers(static_cast<std::size_t>(m));
   for (std::int64_t c = 0; c < m; ++c) {
     const V dist = orv_shortest_paths_within(network, K[V(c)], coverage);
-    for (std::int64_t i = 0; i < nodes; ++i) covers[c].push_back(dist[V(i)] <= coverage);
+    for (std::int64_t i = 0; i < nodes; ++i) covers[c].push_back(isfinite(dist[V(i)]));
   }
 
   // One list reused from set to set holds each node's demand when covered, else 0.0, which leaves the

@@ -26,7 +26,7 @@ V orv_service_area_compute(const V& edges, const V& source, const V& cutoff) {
   const std::int64_t nodes = as_i64(n);
   for (std::int64_t i = 0; i < nodes; ++i) {
     const V d = dist[V(i)];
-    if (d <= cutoff) {
+    if (isfinite(d)) {
       reachable.method("append", float_of(V(i)));
       within.method("append", d);
     }

@@ -44,7 +44,7 @@ V orv_two_step_floating_catchment_compute(const V& edges, const V& population, c
   for (std::int64_t j = 0; j < count; ++j) {
     std::vector<double> in_reach;
     for (std::int64_t k = 0; k < nodes; ++k)
-      if (D[j][V(k)] <= d0) in_reach.push_back(to_f64(population[V(k)]) * scale);
+      if (isfinite(D[j][V(k)])) in_reach.push_back(to_f64(population[V(k)]) * scale);
     const double T = orv_fsum_floats(in_reach);
     R.method("append", 0.0 < T ? V(orv_scaled_quotient({to_f64(capacity[V(j)]), scale}, {T})) : V(0.0));
   }
@@ -53,7 +53,7 @@ V orv_two_step_floating_catchment_compute(const V& edges, const V& population, c
   for (std::int64_t i = 0; i < nodes; ++i) {
     const V reached = list_of();
     for (std::int64_t j = 0; j < count; ++j)
-      if (D[j][V(i)] <= d0) reached.method("append", R[V(j)]);
+      if (isfinite(D[j][V(i)])) reached.method("append", R[V(j)]);
     A.method("append", fsum(reached));
   }
   return dict_of({{"accessibility", orv_round12(A)}, {"ratios", orv_round12(R)}});
