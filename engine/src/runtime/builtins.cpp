@@ -488,6 +488,36 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
   return dict;
 }
 
+PyResult py_dict_zip(std::span<const PyValue> iterables) {
+  std::span<const PyValue> columns[2];
+  const auto in_place = [&](std::size_t c) {
+    const auto items = items_in_place(iterables[c]);
+    if (items) columns[c] = *items;
+    return items.has_value();
+  };
+  if (iterables.size() != 2 || !in_place(0) || !in_place(1)) {
+    PyResult pairs = py_zip(iterables);
+    if (!pairs) return pairs;
+    return py_dict_ctor(*pairs);
+  }
+  // The bounds zip and then dict() would have met.
+  for (const std::span<const PyValue> column : columns)
+    if (!py_mem_fits(py_mem_items_bytes(column.size()))) return py_memory_error();
+  const std::size_t rows = std::min(columns[0].size(), columns[1].size());
+  if (!py_mem_fits(py_mem_items_bytes(rows))) return py_memory_error();
+  PyValue dict = py_dict_new({});
+  const bool room = py_dict_expect(dict, rows);
+  if (room) {
+    py_dict_store_new_rows(dict, columns[0], columns[1]);
+    return dict;
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    PyResult stored = py_setitem(dict, columns[0][r], columns[1][r]);
+    if (!stored) return stored;
+  }
+  return dict;
+}
+
 // --- combinations ---
 
 namespace {
