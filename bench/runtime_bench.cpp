@@ -323,7 +323,8 @@ BENCHMARK(dict_get);
 BENCHMARK(dict_getitem);
 BENCHMARK(dict_setitem);
 
-// zip of 1000 Ints with 1000 Strs, as a list of pairs and as a dict (dict(zip(...))).
+// zip of 1000 Ints with 1000 Strs, as a list of pairs (list(zip(...)) is zip's own List) and as a dict
+// (dict(zip(...))).
 std::pair<PyValue, PyValue> zip_columns() {
   std::vector<PyValue> keys, values;
   for (int i = 0; i < 1000; ++i) {
@@ -346,14 +347,10 @@ void dict_zip_1000(benchmark::State& state) {
   MeterOn meter;
   const auto [a, b] = zip_columns();
   const PyValue columns[2] = {a, b};
-  const auto both = [&]() -> PyResult {
-    PyResult pairs = py_zip(columns);
-    if (!pairs) return pairs;
-    return py_dict_ctor(*pairs);
-  };
-  if (!works(state, both)) return;
+  // What the evaluator runs for dict(zip(a, b)).
+  if (!works(state, [&] { return py_dict_zip(columns); })) return;
   for (auto _ : state) {
-    PyResult r = both();
+    PyResult r = py_dict_zip(columns);
     benchmark::DoNotOptimize(r);
   }
 }

@@ -17,6 +17,7 @@
 #include <climits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,7 @@ class Evaluator {
   PyResult bound_value(std::string_view name);
   PyResult bound_value(const Binding& binding);
   Result<std::vector<PyValue>, PyError> eval_all(std::span<const int> kids, std::size_t first, std::size_t last);
+  std::optional<PyResult> of_zip(const Node& n, std::string_view callee);
   Result<std::optional<std::int64_t>, PyError> slice_bound(int index);
 
   // The steps of eval, one per node kind.
@@ -465,6 +467,22 @@ PyResult Evaluator::attribute(const Node& n) {
 
 // --- Calls ---
 
+// dict(zip(...)) and list(zip(...)) of the built-in zip: the dict is filled from the columns with no
+// pair made between, and the zip's fresh List is the list (list() would copy it). Nothing for any
+// other call.
+std::optional<PyResult> Evaluator::of_zip(const Node& n, std::string_view callee) {
+  if ((callee != "dict" && callee != "list") || n.kids().size() != 2 || !n.names().empty()) return std::nullopt;
+  const Node& inner = node(n.kids()[1]);
+  if (inner.kind != NodeKind::Call || !inner.names().empty()) return std::nullopt;
+  const Node& zip = node(inner.kids()[0]);
+  if (zip.kind != NodeKind::Name || zip.text() != "zip" || local(zip.text())) return std::nullopt;
+  const Binding* binding = bindings().find("zip");
+  if (!binding || !binding->call) return std::nullopt;
+  auto columns = eval_all(inner.kids(), 1, inner.kids().size());
+  if (!columns) return PyResult(std::move(columns).error());
+  return callee == "dict" ? py_dict_zip(*columns) : py_zip(*columns);
+}
+
 PyResult Evaluator::call(const Node& n) {
   const Node& callee = node(n.kids()[0]);
   const std::size_t positional_end = n.kids().size() - n.names().size();
@@ -494,6 +512,7 @@ PyResult Evaluator::call(const Node& n) {
     }
   }
   if (binding && binding->call) {
+    if (std::optional<PyResult> fused = of_zip(n, qualified)) return *std::move(fused);
     auto args = eval_all(n.kids(), 1, positional_end);
     if (!args) return std::move(args).error();
     std::vector<Keyword> keywords;

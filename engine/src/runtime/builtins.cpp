@@ -27,6 +27,7 @@
 #include "runtime/convert.h"
 #include "runtime/iter.h"
 #include "runtime/key_index.h"
+#include "runtime/pool.h"
 #include "runtime/text.h"
 #include "runtime/modules/pyre.h"
 #include "base/unicode.h"
@@ -370,12 +371,17 @@ std::optional<PyResult> zip_in_place(std::span<const PyValue> iterables) {
   // The bound each column's copy would have been checked against.
   for (std::size_t c = 0; c < iterables.size(); ++c)
     if (!py_mem_fits(py_mem_items_bytes(columns[c].size()))) return PyResult(py_memory_error());
-  // Made at its size and filled in place: an append per row was a call each.
-  std::vector<PyValue> out(rows);
-  PyValue row[k_zip_in_place];
+  // Each row's tuple made with its items copied straight into its block, and appended to a list made
+  // at its size: a row gathered first and moved in, and a list of None overwritten, cost a copy each.
+  const std::size_t n = iterables.size();
+  std::vector<PyValue> out;
+  out.reserve(rows);
   for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < iterables.size(); ++c) row[c] = columns[c][r];
-    out[r] = py_tuple_from_moved(row, iterables.size());
+    py_mem_charge(py_mem_items_bytes(n));
+    auto* t = new (py_pool_alloc(py_tuple_block_bytes(n))) PyTuple(n);
+    PyValue* slot = t->items();
+    for (std::size_t c = 0; c < n; ++c) new (slot + c) PyValue(columns[c][r]);
+    out.push_back(PyValue::adopt(PyKind::Tuple, t));
   }
   return PyResult(py_list_new(std::move(out)));
 }
@@ -484,6 +490,36 @@ PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs) {
   for (const PyPair& kw : kwargs) {
     PyResult stored = py_setitem(dict, kw.first, kw.second);
     if (!stored) return stored.error();
+  }
+  return dict;
+}
+
+PyResult py_dict_zip(std::span<const PyValue> iterables) {
+  std::span<const PyValue> columns[2];
+  const auto in_place = [&](std::size_t c) {
+    const auto items = items_in_place(iterables[c]);
+    if (items) columns[c] = *items;
+    return items.has_value();
+  };
+  if (iterables.size() != 2 || !in_place(0) || !in_place(1)) {
+    PyResult pairs = py_zip(iterables);
+    if (!pairs) return pairs;
+    return py_dict_ctor(*pairs);
+  }
+  // The bounds zip and then dict() would have met.
+  for (const std::span<const PyValue> column : columns)
+    if (!py_mem_fits(py_mem_items_bytes(column.size()))) return py_memory_error();
+  const std::size_t rows = std::min(columns[0].size(), columns[1].size());
+  if (!py_mem_fits(py_mem_items_bytes(rows))) return py_memory_error();
+  PyValue dict = py_dict_new({});
+  const bool room = py_dict_expect(dict, rows);
+  if (room) {
+    py_dict_store_new_rows(dict, columns[0], columns[1]);
+    return dict;
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    PyResult stored = py_setitem(dict, columns[0][r], columns[1][r]);
+    if (!stored) return stored;
   }
   return dict;
 }

@@ -100,6 +100,9 @@ PyResult py_enumerate(const PyValue& iterable, std::int64_t start = 0);
 // dict(source, **kwargs): a new Dict filled from a Dict's entries or from an iterable of
 // two-item iterables, then from the keyword pairs, in order.
 PyResult py_dict_ctor(const PyValue& source, std::span<const PyPair> kwargs = {});
+// dict(zip(*iterables)): the same Dict, or the same error, as py_dict_ctor of py_zip's List; two
+// Lists or Tuples go straight into the dict, with no pair made between.
+PyResult py_dict_zip(std::span<const PyValue> iterables);
 
 // itertools.combinations(iterable, r) as a List of r-Tuples in CPython's order; `args` holds the
 // iterable and r.

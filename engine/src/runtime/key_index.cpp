@@ -129,7 +129,7 @@ void PyKeyIndex::insert(const Slot& slot) {
   ++used_;
 }
 
-void PyKeyIndex::extend(PyKeyView keys) {
+void PyKeyIndex::extend(const PyKeyView& keys) {
   for (; covered_ < keys.size(); ++covered_) {
     const auto position = static_cast<std::uint32_t>(covered_);
     const PyValue& key = keys[covered_];
@@ -152,7 +152,7 @@ std::size_t PyKeyIndex::find(PyKeyView keys, const PyValue& key) {
   return find_hashed(keys, key, fold(hash));
 }
 
-void PyKeyIndex::catch_up(PyKeyView keys) {
+void PyKeyIndex::catch_up(const PyKeyView& keys) {
   if (covered_ != keys.size()) [[unlikely]] {
     // Appends only: a key index never points past the keys it was built over.
     if (covered_ > keys.size()) *this = PyKeyIndex();
@@ -160,19 +160,23 @@ void PyKeyIndex::catch_up(PyKeyView keys) {
   }
 }
 
-std::size_t PyKeyIndex::find_hashed(PyKeyView keys, const PyValue& key, std::uint32_t folded) const {
+[[gnu::always_inline]] inline std::size_t PyKeyIndex::probe(const PyKeyView& keys, const PyValue& key, std::uint32_t folded,
+                              std::size_t& end_of_chain) const {
   std::size_t best = keys.size();
+  end_of_chain = 0;
   if (!slots_.empty()) [[likely]] {
     const Slot* slots = slots_.data();
     const std::size_t mask = mask_;
     // Equal hashes were inserted in position order along one chain, so the first equal key on it
     // is the first in the container.
-    for (std::size_t i = folded & mask; slots[i].position != k_empty; i = (i + 1) & mask) {
+    std::size_t i = folded & mask;
+    for (; slots[i].position != k_empty; i = (i + 1) & mask) {
       if (slots[i].hash == folded && py_eq(keys[slots[i].position], key)) {
         best = slots[i].position;
         break;
       }
     }
+    end_of_chain = i;
   }
   if (!linear_.empty()) [[unlikely]] {
     for (const std::uint32_t position : linear_) {
@@ -183,23 +187,39 @@ std::size_t PyKeyIndex::find_hashed(PyKeyView keys, const PyValue& key, std::uin
   return best;
 }
 
-std::size_t PyKeyIndex::find_or_claim(PyKeyView keys, const PyValue& key) {
-  catch_up(keys);
-  std::uint64_t hash;
-  const bool hashed = py_key_hash_to(key, hash);
-  const std::size_t at = hashed ? find_hashed(keys, key, fold(hash)) : linear_find(keys, key);
-  if (at < keys.size()) return at;
+std::size_t PyKeyIndex::find_hashed(const PyKeyView& keys, const PyValue& key, std::uint32_t folded) const {
+  std::size_t end_of_chain;
+  return probe(keys, key, folded, end_of_chain);
+}
+
+[[gnu::always_inline]] inline std::size_t PyKeyIndex::claim(const PyKeyView& keys, const PyValue& key) {
+  if (covered_ != keys.size()) [[unlikely]]
+    catch_up(keys);
   const auto position = static_cast<std::uint32_t>(covered_);
-  if (hashed) {
-    if (2 * (used_ + 1) > slots_.size()) grow(slots_.empty() ? 32 : 2 * slots_.size());
-    insert({fold(hash), position, key.is_str() ? &key.as_str() : &k_not_a_str});
-  } else {
+  std::uint64_t hash;
+  if (!py_key_hash_to(key, hash)) [[unlikely]] {
+    const std::size_t at = linear_find(keys, key);
+    if (at < keys.size()) return at;
     linear_.push_back(position);
+    ++covered_;
+    str_ready_ = SIZE_MAX;
+    return at;
   }
+  // Room first, so that the free slot ending the key's chain is where it goes: one probe both
+  // searches and places.
+  if (2 * (used_ + 1) > slots_.size()) grow(slots_.empty() ? 32 : 2 * slots_.size());
+  const std::uint32_t folded = fold(hash);
+  std::size_t free_slot;
+  const std::size_t at = probe(keys, key, folded, free_slot);
+  if (at < keys.size()) return at;
+  slots_[free_slot] = {folded, position, key.is_str() ? &key.as_str() : &k_not_a_str};
+  ++used_;
   ++covered_;
-  str_ready_ = linear_.empty() && !slots_.empty() ? covered_ : SIZE_MAX;
+  str_ready_ = linear_.empty() ? covered_ : SIZE_MAX;
   return at;
 }
+
+std::size_t PyKeyIndex::find_or_claim(const PyKeyView& keys, const PyValue& key) { return claim(keys, key); }
 
 std::size_t py_key_find(PyKeyIndex& index, PyKeyView keys, const PyValue& key) {
   if (keys.size() < k_key_index_min) return linear_find(keys, key);
@@ -307,6 +327,28 @@ void py_dict_store_new(const PyValue& dict, const PyValue& key, const PyValue& v
     pairs[at].second = value;
   else
     pairs.emplace_back(key, value);
+}
+
+void py_dict_store_new_rows(const PyValue& dict, std::span<const PyValue> keys, std::span<const PyValue> values) {
+  auto& cell = const_cast<PyDict&>(dict.payload<PyDict>());
+  std::vector<PyPair>& pairs = cell.pairs;
+  const std::size_t rows = std::min(keys.size(), values.size());
+  std::size_t r = 0;
+  // The first few go by the plain store (a linear search, and the index made once the keys are many).
+  for (; r < rows && (pairs.size() < k_key_index_min || !cell.index); ++r) py_dict_store_new(dict, keys[r], values[r]);
+  if (r == rows) return;
+  // The rest in one loop with the index's claim inline: a call per key cost more than the claim.
+  PyKeyIndex& index = *cell.index;
+  for (; r < rows && pairs.size() < pairs.capacity(); ++r) {
+    const PyKeyView held(pairs);
+    const std::size_t at = index.claim(held, keys[r]);
+    if (at < pairs.size())
+      pairs[at].second = values[r];
+    else
+      pairs.emplace_back(keys[r], values[r]);
+  }
+  follow_index(cell, index);
+  for (; r < rows; ++r) py_dict_store_new(dict, keys[r], values[r]);
 }
 
 std::size_t py_set_find(const PyValue& set, const PyValue& item) {

@@ -86,7 +86,7 @@ class PyKeyIndex {
   void reserve(std::size_t keys);
   // find, and where the key is absent it is indexed at position keys.size(): the caller appends it
   // there before the next call.
-  std::size_t find_or_claim(PyKeyView keys, const PyValue& key);
+  std::size_t find_or_claim(const PyKeyView& keys, const PyValue& key);
 
   // The slots answer for a Str key alone (see py_dict_str_home_value) once they cover this many keys
   // and no key is left to the linear search; SIZE_MAX while they cannot.
@@ -98,9 +98,15 @@ class PyKeyIndex {
   using Slot = PyKeySlot;
   static std::uint32_t fold(std::uint64_t hash) { return static_cast<std::uint32_t>(hash ^ (hash >> 32)); }
 
-  void extend(PyKeyView keys);
-  void catch_up(PyKeyView keys);  // extend over keys appended since, or anew after a shrink
-  std::size_t find_hashed(PyKeyView keys, const PyValue& key, std::uint32_t folded) const;
+  void extend(const PyKeyView& keys);
+  void catch_up(const PyKeyView& keys);  // extend over keys appended since, or anew after a shrink
+  std::size_t find_hashed(const PyKeyView& keys, const PyValue& key, std::uint32_t folded) const;
+  // find_or_claim's body, inline in the loops of its own file.
+  std::size_t claim(const PyKeyView& keys, const PyValue& key);
+  friend void py_dict_store_new_rows(const PyValue& dict, std::span<const PyValue> keys,
+                                     std::span<const PyValue> values);
+  // find_hashed, with the free slot that ends the key's chain in `end_of_chain` (where the key would go).
+  std::size_t probe(const PyKeyView& keys, const PyValue& key, std::uint32_t folded, std::size_t& end_of_chain) const;
   void insert(const Slot& slot);
   void grow(std::size_t size);  // to `size` slots, a power of two that holds every key
 
@@ -128,6 +134,8 @@ bool py_dict_expect(const PyValue& dict, std::size_t keys);
 // dict[key] = value in a Dict being built, which nothing else holds (so no borrow is taken and no key
 // can read it): the key hashed once for both its search and its place in the index.
 void py_dict_store_new(const PyValue& dict, const PyValue& key, const PyValue& value);
+// py_dict_store_new of keys[r] with values[r] for each row r of the shorter span, in order.
+void py_dict_store_new_rows(const PyValue& dict, std::span<const PyValue> keys, std::span<const PyValue> values);
 
 // The value paired with a short Str key in a Dict, found in its home slot (the one its hash names,
 // where most keys sit) of the index's slots kept in the dict; null otherwise (the key absent or further

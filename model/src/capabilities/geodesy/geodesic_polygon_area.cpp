@@ -157,7 +157,7 @@ V orv_geodesic_polygon_area_compute(const V& lats, const V& lons, const V& ellip
                                 " are " + num_format_sig(to_f64(c), 3) +
                                 " degrees apart: consecutive vertices closer than 1e-7 degrees (about 1 cm) are "
                                 "too close to measure an edge between them"));
-    orv_require(orv_central_angle(lats[i], lons[i], lats[j], lons[j]) <= 90, "each edge must span at most 90 degrees");
+    orv_require(c <= 90, "each edge must span at most 90 degrees");
 
     const auto [length, term] = edge_parts(E, float_E, lats[i], lons[i], lats[j], lons[j], f, a2, q_c);
     lengths.method("append", length);
