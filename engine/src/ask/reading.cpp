@@ -59,12 +59,14 @@ class ProcedureReader {
 
   AskReading read() && {
     read_written_symbols();
+    place_edges();
     place_written_values();
     place_text_inputs();
     place_spaced_choices();
     read_lists();
     place_lists();
     place_located_numbers();
+    place_numbers_of_a_plural();
     place_numbers();
     place_choices();
     collect();
@@ -102,6 +104,30 @@ class ProcedureReader {
       if (placed(input->symbol)) doubt(input->symbol + " is given twice");
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[i + 2] = true;
+    }
+    read_symbols_before_numbers();
+  }
+
+  // "lat0 23, lon0 -96", "zone 33": an input's symbol of two or more letters right before a number names
+  // it, as with "="; a number that starts a scale ("scale 1:25000") or does not fit is left to the readers
+  // after, and casts no doubt.
+  void read_symbols_before_numbers() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      const AskToken& name = tokens_[i];
+      const AskToken& number = tokens_[i + 1];
+      if (used_[i] || used_[i + 1] || name.kind != AskTokenKind::Word || number.kind != AskTokenKind::Number ||
+          unicode::utf8_count(name.text) < 2 || ask_is_stop_word(name.lower))
+        continue;
+      if (i + 2 < n && (is_sign(tokens_[i + 2], ":") || is_sign(tokens_[i + 2], "/"))) continue;
+      const InputSpec* input = written_symbol(name);
+      if (input == nullptr || placed(input->symbol)) continue;
+      const std::size_t doubts = reading_.doubts.size();
+      std::optional<InputValue> value = written_value(*input, i + 1);
+      reading_.doubts.resize(doubts);
+      if (!value) continue;
+      ask_input_map_insert(placed_, input->symbol, std::move(*value));
+      used_[i] = used_[i + 1] = true;
     }
   }
 
@@ -435,7 +461,20 @@ class ProcedureReader {
   }
 
   // A text input takes the code written after its name ("geohash: dr5ru"), else the question's one code.
+  // A capability without one leaves a code of five characters or more unread: it is a value given.
   void place_text_inputs() {
+    if (std::none_of(capability_.inputs.begin(), capability_.inputs.end(),
+                     [](const InputSpec& input) { return input.type == "text"; })) {
+      for (std::size_t p = 0; p < tokens_.size(); ++p) {
+        if ((p > 0 && !tokens_[p].blank_before) || !code_at(p)) continue;
+        const auto [text, end] = glued_run(p);
+        if (text.size() < 5) continue;
+        for (std::size_t k = p; k < end; ++k) used_[k] = true;
+        ++reading_.unread;
+        reading_.unread_values.push_back(text);
+      }
+      return;
+    }
     for (const InputSpec& input : capability_.inputs) {
       if (input.type != "text" || placed(input.symbol)) continue;
       std::vector<std::size_t> codes;
@@ -506,6 +545,92 @@ class ProcedureReader {
     }
   }
 
+  // --- Networks written as edges ("0-1 4; 1-2 2", "0-1, 1-2 and 2-0") ---
+
+  bool whole_node(const AskToken& token) const {
+    return token.kind == AskTokenKind::Number && token.value >= 0 && is_whole_int64(token.value) &&
+           token.text.find_first_not_of("0123456789") == std::string::npos;
+  }
+
+  // An edge "3-4" at `p`, its weight after it when one is written: its text and where it ends.
+  std::optional<std::pair<std::string, std::size_t>> edge_at(std::size_t p) const {
+    const std::size_t n = tokens_.size();
+    if (p + 2 >= n || used_[p] || !whole_node(tokens_[p]) || !is_sign(tokens_[p + 1], "-") ||
+        tokens_[p + 1].blank_before || tokens_[p + 2].blank_before || !whole_node(tokens_[p + 2]))
+      return std::nullopt;
+    std::string text = tokens_[p].text + "-" + tokens_[p + 2].text;
+    std::size_t end = p + 3;
+    // A number after it is its weight unless it starts the next edge.
+    if (end < n && tokens_[end].kind == AskTokenKind::Number && tokens_[end].blank_before &&
+        !(end + 1 < n && is_sign(tokens_[end + 1], "-") && !tokens_[end + 1].blank_before)) {
+      text += " " + tokens_[end].text;
+      ++end;
+    }
+    return std::pair{std::move(text), end};
+  }
+
+  // Edges apart by commas, semicolons or "and", at least two of them, go on the one network input.
+  void place_edges() {
+    const InputSpec* network = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "edges" && !placed(input.symbol)) network = &input;
+    if (network == nullptr) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+      std::vector<std::string> edges;
+      std::size_t q = p, end = p;
+      while (const auto edge = edge_at(q)) {
+        edges.push_back(edge->first);
+        end = edge->second;
+        q = end;
+        if (q < n && (tokens_[q].text == "," || tokens_[q].text == ";")) ++q;
+        if (q < n && tokens_[q].lower == "and") ++q;
+      }
+      if (edges.size() < 2) continue;
+      std::string text;
+      for (const std::string& edge : edges) text += (text.empty() ? "" : "; ") + edge;
+      put(*network, InputValue::text(std::move(text)));
+      for (std::size_t k = p; k < end; ++k) used_[k] = true;
+      return;
+    }
+  }
+
+  // "standard parallels 29.5 and 45.5": two numbers after a word that two free inputs name ("first
+  // standard parallel", "second standard parallel") go on them in their order.
+  void place_numbers_of_a_plural() {
+    const std::size_t n = tokens_.size();
+    // A number bare or in degrees ("29.5°"): the tokens it spans, or 0.
+    const auto plain = [&](std::size_t p) -> std::size_t {
+      if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p]) return 0;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit) return 1;
+      return unit->unit_text == "\u00B0" || unit->unit_text == "deg" ? 1 + unit->token_count : 0;
+    };
+    for (std::size_t p = 1; p + 2 < n; ++p) {
+      const std::size_t first = plain(p);
+      if (first == 0 || tokens_[p - 1].kind != AskTokenKind::Word || p + first + 1 >= n) continue;
+      const std::string& joiner = tokens_[p + first].lower;
+      if (joiner != "and" && joiner != "," && joiner != "/") continue;
+      const std::size_t q = p + first + 1;
+      const std::size_t second = plain(q);
+      if (second == 0 || (q + second < n && tokens_[q + second].kind == AskTokenKind::Number)) continue;
+      const std::string word = ask_normalize_word(tokens_[p - 1].lower);
+      std::vector<const InputSpec*> named;
+      for (const InputSpec& input : capability_.inputs) {
+        if (!free_plain_number(input)) continue;
+        for (const std::string& w : ask_words_of_text(input.meaning))
+          if (ask_normalize_word(w) == word) {
+            named.push_back(&input);
+            break;
+          }
+      }
+      if (named.size() != 2) continue;
+      put(*named[0], InputValue::real(tokens_[p].value));
+      put(*named[1], InputValue::real(tokens_[q].value));
+      for (std::size_t k = p; k < q + second; ++k) used_[k] = true;
+    }
+  }
+
   // --- Lists of numbers ---
 
   void read_lists() {
@@ -535,6 +660,16 @@ class ProcedureReader {
     }
   }
 
+  // Two numbers make a list only where the words before them name a list input ("at nodes 1 and 4").
+  bool list_named_before(std::size_t p) const {
+    const std::vector<AskContextWord> context = ask_context_words(tokens_, p, 0);
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "vector" && !placed(input.symbol) &&
+          ask_context_score(context, own_.inputs[position(input)], index_.vocabulary) > 0.0f)
+        return true;
+    return false;
+  }
+
   // A run such as "2, 4 and 8" starting at `p`; returns where the walk goes on.
   std::size_t read_number_run(std::size_t p) {
     const std::size_t n = tokens_.size();
@@ -555,7 +690,7 @@ class ProcedureReader {
       run.push_back(q++);
       if (last) break;
     }
-    if (run.size() < 3) return p + 1;
+    if (run.size() < 2 || (run.size() == 2 && !list_named_before(p))) return p + 1;
     Json items = Json::array();
     for (std::size_t k : run) {
       items.push_back(Json(tokens_[k].value));
@@ -683,10 +818,16 @@ class ProcedureReader {
       }
     }
 
+    // Words of the capability's own name before a value name what is asked ("geodesic destination 250 km
+    // due north"), not the result the value would be.
+    AskWordSet name_words;
+    for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
     for (const auto& [v, j] : assignment.pairs) {
-      const float own = ask_context_score(values[v].context, *input_words[j], index_.vocabulary);
+      std::vector<AskContextWord> context = values[v].context;
+      std::erase_if(context, [&](const AskContextWord& w) { return name_words.contains(w.word); });
+      const float own = ask_context_score(context, *input_words[j], index_.vocabulary);
       for (const AskWordSet& words : own_.results)
-        if (ask_context_score(values[v].context, words, index_.vocabulary) > own) {
+        if (ask_context_score(context, words, index_.vocabulary) > own) {
           doubt("the words before " + tokens_[values[v].position].text + " describe a result, not " +
                 inputs[j]->symbol);
           break;

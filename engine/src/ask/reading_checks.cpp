@@ -55,8 +55,8 @@ bool unit_word(const AskToken& token) {
 }
 
 // The line a distance between two points is measured along when the question names no other: the
-// shortest one on the surface.
-constexpr std::array<std::string_view, 1> k_plain_line_words = {"geodesic"};
+// shortest one on the surface of the ellipsoid the coordinates are given on.
+constexpr std::array<std::string_view, 2> k_plain_line_words = {"geodesic", "ellipsoid"};
 
 bool is_general_word(std::string_view word) { return ask_is_stop_word(word) || ask_is_collection_word(word); }
 
@@ -119,6 +119,11 @@ class WordChecks {
     });
   }
 
+  bool is_text_input(std::string_view symbol) const {
+    return std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                       [&](const InputSpec& input) { return input.symbol == symbol && input.type == "text"; });
+  }
+
   bool opens_with_name_verb() const {
     const std::vector<std::string> name = ask_words_of_text(capability_.name);
     const auto first = std::find_if(tokens_.begin(), tokens_.end(),
@@ -153,7 +158,14 @@ class WordChecks {
     const bool only_values = std::all_of(words_.asked.begin(), words_.asked.end(), [&](const std::string& w) {
       return placed_text(w) || std::find(name.begin(), name.end(), w) != name.end();
     });
-    if (!reading_.target && only_values && !capability_.primary.empty() && opens_with_name_verb()) {
+    // "what point is geohash dr5ru": a code given as the question's only value asks what is read from it.
+    const bool only_code = !reading_.inputs.empty() && reading_.needs.empty() && reading_.unread == 0 &&
+                           std::all_of(reading_.inputs.begin(), reading_.inputs.end(), [&](const NamedInput& input) {
+                             return input.value.is_text() && placed_text(ask_normalize_word(
+                                                                 unicode::lower(input.value.as_text()))) &&
+                                    is_text_input(input.name);
+                           });
+    if (!reading_.target && !capability_.primary.empty() && (only_code || (only_values && opens_with_name_verb()))) {
       reading_.target = capability_.primary;
       return;
     }
