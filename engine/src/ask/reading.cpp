@@ -91,6 +91,8 @@ class ProcedureReader {
       if (name.kind != AskTokenKind::Word || !(is_sign(tokens_[i + 1], "=") || is_sign(tokens_[i + 1], ":"))) continue;
       const InputSpec* input = written_symbol(name);
       const AskToken& value_token = tokens_[i + 2];
+      // "map scale: 5 cm on the map ...": the capability's own result named before what is given.
+      if (input == nullptr && is_sign(tokens_[i + 1], ":") && names_output(name)) continue;
       if (input == nullptr) {
         if (index_.symbols.contains(name.lower) &&
             (value_token.kind == AskTokenKind::Number || value_token.kind == AskTokenKind::Group)) {
@@ -129,6 +131,11 @@ class ProcedureReader {
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = true;
     }
+  }
+
+  bool names_output(const AskToken& name) const {
+    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(),
+                       [&](const OutputSpec& output) { return unicode::lower(output.symbol) == name.lower; });
   }
 
   // The input a written symbol names: the one spelt as written, else the one equal to it ignoring case
@@ -744,7 +751,13 @@ class ProcedureReader {
     std::vector<AskContextWord> context;
   };
 
+  // "120°" or "120 degrees" on an input that measures an angle in decimal degrees.
+  static bool degrees_on_angle(const NumberValue& value, const InputSpec& input) {
+    return input.angle != InputAngle::None && value.unit && written_is_angle_unit(value.unit->unit);
+  }
+
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
+    if (degrees_on_angle(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
     const bool unit_fits = dim != nullptr ? value.unit && ask_dims_equal(value.unit->unit.dimension, *dim)
                                           : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
@@ -819,12 +832,15 @@ class ProcedureReader {
     }
 
     // Words of the capability's own name before a value name what is asked ("geodesic destination 250 km
-    // due north"), not the result the value would be.
+    // due north"), a compass word after it is a direction and a unit word is a value's unit: none names the
+    // result the value would be.
     AskWordSet name_words;
     for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
     for (const auto& [v, j] : assignment.pairs) {
       std::vector<AskContextWord> context = values[v].context;
-      std::erase_if(context, [&](const AskContextWord& w) { return name_words.contains(w.word); });
+      std::erase_if(context, [&](const AskContextWord& w) {
+        return name_words.contains(w.word) || written_compass_point(w.word) || written_engine_unit(w.word);
+      });
       const float own = ask_context_score(context, *input_words[j], index_.vocabulary);
       for (const AskWordSet& words : own_.results)
         if (ask_context_score(context, words, index_.vocabulary) > own) {
@@ -838,7 +854,9 @@ class ProcedureReader {
       const AskToken& token = tokens_[value.position];
       const InputSpec& input = *inputs[j];
       InputValue placed_value = InputValue::real(token.value);
-      if (input_dimension(model_, input) != nullptr)
+      if (degrees_on_angle(value, input))
+        placed_value = InputValue::real(token.value * value.unit->unit.factor / k_written_degree);
+      else if (input_dimension(model_, input) != nullptr)
         placed_value = InputValue::text(token.text + " " + value.unit->unit_text);
       else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
         placed_value = InputValue::real(token.value / 100.0);
