@@ -228,7 +228,7 @@ Json ask_question(const Model& model, std::string_view question) {
   for (const AskToken& t : trimmed) {
     if (t.kind != AskTokenKind::Word) continue;
     // "in km" names the unit the answer is wanted in, not what the question is about.
-    if (const std::optional<Unit> unit = written_engine_unit(t.text); unit && unit->dimension == length) continue;
+    if (const std::optional<Unit> unit = written_unit_word(t.text); unit && unit->dimension == length) continue;
     std::string lower = t.lower;
     std::erase(lower, '\'');
     std::string word = ask_normalize_word(lower);

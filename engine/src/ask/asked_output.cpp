@@ -118,6 +118,11 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskOutputWords>& outputs,
                                             const std::vector<AskToken>& tokens,
                                             const std::vector<std::string>& asked) {
+  // "conic y of 40N 100W": a one-letter output asked by its symbol.
+  for (const std::string& w : asked)
+    if (unicode::utf8_count(w) == 1)
+      for (const OutputSpec& output : capability.outputs)
+        if (unicode::lower(output.symbol) == w) return output.symbol;
   const std::string* target = nullptr;
   for (const std::string& w : asked)
     if (unicode::utf8_count(w) >= 2) target = &w;

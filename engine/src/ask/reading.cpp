@@ -837,9 +837,11 @@ class ProcedureReader {
     AskWordSet name_words;
     for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
     for (const auto& [v, j] : assignment.pairs) {
-      std::vector<AskContextWord> context = values[v].context;
+      // Only the words before it: those after it may name the next value ("from node 1 with cutoff 5").
+      const std::size_t at = values[v].position;
+      std::vector<AskContextWord> context = ask_context_words(tokens_, at, tokens_.size() - at - 1);
       std::erase_if(context, [&](const AskContextWord& w) {
-        return name_words.contains(w.word) || written_compass_point(w.word) || written_engine_unit(w.word);
+        return name_words.contains(w.word) || written_compass_point(w.word) || written_unit_word(w.word);
       });
       const float own = ask_context_score(context, *input_words[j], index_.vocabulary);
       for (const AskWordSet& words : own_.results)
