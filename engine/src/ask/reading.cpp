@@ -756,8 +756,17 @@ class ProcedureReader {
     return input.angle != InputAngle::None && value.unit && written_is_angle_unit(value.unit->unit);
   }
 
+  // "a 10 minute isochrone": a time on a plain number that may be a travel time, counted in the unit the
+  // question writes, as its network's weights are.
+  static bool time_as_written(const NumberValue& value, const InputSpec& input) {
+    if (!value.unit || !written_unit_word("s") || value.unit->unit.dimension != written_unit_word("s")->dimension)
+      return false;
+    const std::vector<std::string> words = ask_words_of_text(input.meaning);
+    return std::find(words.begin(), words.end(), "time") != words.end();
+  }
+
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
-    if (degrees_on_angle(value, input)) return true;
+    if (degrees_on_angle(value, input) || time_as_written(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
     const bool unit_fits = dim != nullptr ? value.unit && ask_dims_equal(value.unit->unit.dimension, *dim)
                                           : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
@@ -768,7 +777,8 @@ class ProcedureReader {
   // The leftover rule: one unexplained number goes to the one required input described only in general words.
   bool takes_leftover(const NumberValue& value, const InputSpec& input) const {
     if (input_dimension(model_, input) != nullptr) return false;
-    if (value.unit && !ask_dims_dimensionless(value.unit->unit.dimension)) return false;
+    if (value.unit && !ask_dims_dimensionless(value.unit->unit.dimension) && !time_as_written(value, input))
+      return false;
     if (input.type == "integer" && !is_whole_int64(tokens_[value.position].value)) return false;
     for (const std::string& word : own_.input_meanings[position(input)])
       if (!ask_is_collection_word(word) && unicode::utf8_count(word) != 1) return false;
@@ -779,8 +789,13 @@ class ProcedureReader {
   }
 
   // The one value with a unit left over and the one input still free of that unit's kind: "7.3 cm" when
-  // only the map distance is a length yet to be given.
+  // only the map distance is a length yet to be given, "10 minute" when only the cutoff may be a time.
   bool alone_of_its_kind(const NumberValue& value, std::size_t r, const std::vector<const InputSpec*>& inputs) const {
+    if (time_as_written(value, *inputs[r])) {
+      for (std::size_t j = 0; j < inputs.size(); ++j)
+        if (j != r && !placed(inputs[j]->symbol) && time_as_written(value, *inputs[j])) return false;
+      return true;
+    }
     const Dimension* dim = input_dimension(model_, *inputs[r]);
     if (dim == nullptr || !value.unit || !ask_dims_equal(value.unit->unit.dimension, *dim)) return false;
     for (std::size_t j = 0; j < inputs.size(); ++j) {
@@ -858,6 +873,8 @@ class ProcedureReader {
       InputValue placed_value = InputValue::real(token.value);
       if (degrees_on_angle(value, input))
         placed_value = InputValue::real(token.value * value.unit->unit.factor / k_written_degree);
+      else if (time_as_written(value, input))
+        placed_value = InputValue::real(token.value);
       else if (input_dimension(model_, input) != nullptr)
         placed_value = InputValue::text(token.text + " " + value.unit->unit_text);
       else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
