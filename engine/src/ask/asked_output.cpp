@@ -118,11 +118,16 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskOutputWords>& outputs,
                                             const std::vector<AskToken>& tokens,
                                             const std::vector<std::string>& asked) {
-  // "conic y of 40N 100W": a one-letter output asked by its symbol.
+  // "conic y of 40N 100W": the one one-letter output asked by its symbol ("x y" asks for neither alone).
+  const OutputSpec* lettered = nullptr;
+  std::size_t letters = 0;
   for (const std::string& w : asked)
-    if (unicode::utf8_count(w) == 1)
+    if (unicode::utf8_count(w) == 1) {
+      ++letters;
       for (const OutputSpec& output : capability.outputs)
-        if (unicode::lower(output.symbol) == w) return output.symbol;
+        if (unicode::lower(output.symbol) == w) lettered = &output;
+    }
+  if (letters == 1 && lettered != nullptr) return lettered->symbol;
   const std::string* target = nullptr;
   for (const std::string& w : asked)
     if (unicode::utf8_count(w) >= 2) target = &w;

@@ -846,9 +846,9 @@ class ProcedureReader {
       }
     }
 
-    // Words of the capability's own name before a value name what is asked ("geodesic destination 250 km
-    // due north"), a compass word after it is a direction and a unit word is a value's unit: none names the
-    // result the value would be.
+    // Words before a value that are all of the capability's own name name what is asked ("geodesic
+    // destination 250 km due north"); a compass word is a direction and a unit word a value's unit: none
+    // names the result the value would be.
     AskWordSet name_words;
     for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
     for (const auto& [v, j] : assignment.pairs) {
@@ -856,8 +856,10 @@ class ProcedureReader {
       const std::size_t at = values[v].position;
       std::vector<AskContextWord> context = ask_context_words(tokens_, at, tokens_.size() - at - 1);
       std::erase_if(context, [&](const AskContextWord& w) {
-        return name_words.contains(w.word) || written_compass_point(w.word) || written_unit_word(w.word);
+        return written_compass_point(w.word) || written_unit_word(w.word);
       });
+      if (std::all_of(context.begin(), context.end(), [&](const AskContextWord& w) { return name_words.contains(w.word); }))
+        context.clear();
       const float own = ask_context_score(context, *input_words[j], index_.vocabulary);
       for (const AskWordSet& words : own_.results)
         if (ask_context_score(context, words, index_.vocabulary) > own) {
