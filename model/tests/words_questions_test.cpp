@@ -106,6 +106,11 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        1e-6, "", "GeodSolve azimuth 90"},
       {"geodesic destination from -33.8688, 151.2093, azimuth 120\xC2\xB0, distance 1500 km",
        "orv_geodesic_destination", "lon2", 166.396626, 1e-6, "", "GeodSolve azimuth 120"},
+      // "how many km" asks a length; a point named "origin" and the height after each point.
+      {"perth -31.9505, 115.8605 to adelaide -34.9285, 138.6007 how many km", "orv_geodesic_midpoint", "distance",
+       2135434.056, 0.01, "", "GeodSolve -i"},
+      {"ENU east coordinate of 46.02, 7.76 at 1700 m from the origin 46.017, 7.75 at 1673 m", "orv_geodetic_to_enu",
+       "e", 774.560, 0.001, "", "pyproj EPSG:4979 to EPSG:4978, rotated to the origin's east"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {

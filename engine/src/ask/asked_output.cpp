@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ask/phrases.h"
+#include "ask/written_values.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
 
@@ -179,6 +180,12 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     AskToken& next = tokens[i + 1];
     std::string name;
     if (is_word(next, "far")) name = "distance";
+    // "how many km" asks for a length as "how far" does: the unit word is read as the length asked.
+    if ((is_word(next, "many") || is_word(next, "much")) && i + 2 < tokens.size() &&
+        tokens[i + 2].kind == AskTokenKind::Word)
+      if (const std::optional<Unit> unit = written_unit_word(tokens[i + 2].text);
+          unit && unit->dimension == written_engine_unit("m")->dimension)
+        tokens[i + 2].text = tokens[i + 2].lower = "distance";
     if (is_word(next, "long")) {
       // "how long does it take" asks for a time, not a length.
       bool time = false;

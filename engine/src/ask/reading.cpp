@@ -233,11 +233,40 @@ class ProcedureReader {
     return std::nullopt;
   }
 
+  // The latitude and longitude inputs that the words just before a point name, when they name one pair.
+  std::optional<std::pair<std::string, std::string>> named_coordinate_inputs(const WrittenValue& point) const {
+    std::vector<std::string> before;
+    for (std::size_t p = first_token_[point.begin]; p > 0 && before.size() < 3;) {
+      const AskToken& token = tokens_[--p];
+      if (token.kind != AskTokenKind::Word) break;
+      if (!ask_is_stop_word(token.lower)) before.push_back(ask_normalize_word(token.lower));
+    }
+    std::optional<std::pair<std::string, std::string>> found;
+    int count = 0;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
+      const std::string lon = "lon" + input.symbol.substr(3);
+      if (!unplaced_number(lon)) continue;
+      bool named = false;
+      for (const std::string& w : ask_words_of_text(input.meaning))
+        named = named || (w != "latitude" && std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end());
+      if (!named) continue;
+      found = std::pair{input.symbol, lon};
+      ++count;
+    }
+    return count == 1 ? found : std::nullopt;
+  }
+
   // One reading of the question's written values; each is placed by the inputs' symbols where they say
   // what it is, and what is left by the inputs' meanings.
   void place_written_values() {
     const WrittenWords words = written_words_of(tokens_, first_token_);
     std::vector<WrittenValue> values = written_values_in(words);
+    std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    // Points named by the words before them first, so that an unnamed one written earlier does not take
+    // their inputs.
+    for (const WrittenValue& value : values)
+      if (value.kind == WrittenValueKind::Point && named_coordinate_inputs(value) && place_by_symbol(value)) take(value);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     for (const WrittenValue& value : values)
       if (place_by_symbol(value)) take(value);
@@ -248,11 +277,13 @@ class ProcedureReader {
   bool place_by_symbol(const WrittenValue& value) {
     switch (value.kind) {
       case WrittenValueKind::Point: {
-        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it.
-        const auto targets = next_coordinate_inputs();
+        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it; a
+        // point named by the word before it ("origin at 46.0, 7.7") goes on the latitude that word names.
+        const auto targets = named_coordinate_inputs(value) ? named_coordinate_inputs(value) : next_coordinate_inputs();
         if (!targets) return false;
         put(targets->first, InputValue::real(value.first));
         put(targets->second, InputValue::real(value.second));
+        place_height_after(value, "h" + targets->first.substr(3));
         return true;
       }
       case WrittenValueKind::Scale:
@@ -288,6 +319,26 @@ class ProcedureReader {
     if (symbol.empty()) return false;
     put(symbol, InputValue::real(angle.degrees));
     return true;
+  }
+
+  // "47.37, 8.54 at 408 m": a length right after a point is the height of that point ("h0" with "lat0").
+  void place_height_after(const WrittenValue& point, const std::string& symbol) {
+    const InputSpec* height = input_named(symbol);
+    if (height == nullptr || placed(symbol) || !is_number_type(height->type)) return;
+    const Dimension* dim = input_dimension(model_, *height);
+    if (dim == nullptr) return;
+    std::size_t p = first_token_[point.begin + point.used];
+    for (std::size_t skipped = 0; p < tokens_.size() && skipped < 3; ++p, ++skipped) {
+      const std::string& w = tokens_[p].lower;
+      if (w != "," && w != "and" && w != "at" && w != "with" && w != "height" && w != "elevation" &&
+          w != "altitude" && w != "of")
+        break;
+    }
+    if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
+    const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+    if (!unit || !ask_dims_equal(unit->unit.dimension, *dim)) return;
+    put(*height, InputValue::text(tokens_[p].text + " " + unit->unit_text));
+    for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
   }
 
   bool free_plain_number(const InputSpec& input) const {

@@ -365,6 +365,9 @@ class WordChecks {
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
+      // "how many km": the unit the answer is wanted in, not a quantity.
+      if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
+        continue;
       if (unicode::utf8_count(p) < 3 && !is_output_symbol(p)) {
         doubt("the asked quantity is written as the symbol '" + p + "'");
         return;
