@@ -228,7 +228,9 @@ TEST(AskReading, Numbers) {
        "r_sphere | | needs radius | target - | unread 1 | own 0.0\n"
        "the question does not name a result this capability gives\n"
        "the question does not say 'sphere', which tells this capability from Scaled value"},
-      {"r_sphere", "surface area for radius 3",
+      // The input's symbol right before the number names it; words around it only weigh it.
+      {"r_sphere", "surface area for radius 3", "r_sphere | radius=float 3.0 | needs | target A | unread 0 | own 3.5"},
+      {"r_sphere", "surface area for the radius of 3",
        "r_sphere | radius=float 3.0 | needs | target A | unread 0 | own 3.5\n"
        "the words before 3 describe a result, not radius"},
       {"r_sphere", "What is 3 + 4?",

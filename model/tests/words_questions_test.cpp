@@ -80,6 +80,37 @@ TEST(WordsQuestions, AnsweredWithTheValueOfAnIndependentTool) {
        "lat2", -38.799397, 1e-6, "", "GeodSolve azimuth 225"},
       {"UTM northing of 45.5, 9.2, use grs 80", "orv_utm_forward", "northing", 5038515.956, 0.01, "",
        "GeoConvert -u (WGS84, within 0.1 mm of GRS80 here)"},
+      // Two labelled points from one to the other with no telling word or unit, or a unit written out.
+      {"how far is it from Santiago -33.4489, -70.6693 to Mendoza -32.8895, -68.8458?", "orv_geodesic_midpoint",
+       "distance", 181044.557, 0.01, "", "GeodSolve -i"},
+      {"how far from Nairobi -1.2921, 36.8219 to Kampala 0.3476, 32.5825 in kilometres", "orv_geodesic_midpoint",
+       "distance", 505528.110, 0.01, "", "GeodSolve -i"},
+      // A code given as the value asks what is read from it.
+      {"what point is geohash 9q8yy", "orv_geohash_decode", "lat_center", 37.77099609375, 1e-9, "",
+       "geohash bits, exact arithmetic"},
+      // Projection parameters by their meanings and symbols; a one-letter output asked by its symbol.
+      {"Lambert conformal conic y of 40N 100W with standard parallels 33 and 45, origin 23N 96W, GRS80",
+       "orv_lambert_conformal_conic_forward", "y", 1904595.046, 0.01, "", "pyproj +proj=lcc"},
+      {"albers equal area x of 40 N 80 W, standard parallels 29.5 and 45.5, lat0 23, lon0 -96, GRS80",
+       "orv_albers_equal_area_forward", "x", 1347574.627, 0.01, "", "pyproj +proj=aea"},
+      // Networks written as edges; the source after "from node", a time cutoff.
+      {"service area from node 1 with cutoff 5 on edges 0-1 3; 1-2 2; 2-3 2; 3-4 6; 0-4 1: how many nodes are "
+       "reached?",
+       "orv_service_area", "count", 5, 0, "", "networkx single_source_dijkstra_path_length"},
+      {"a 10 min isochrone from node 2 on edges 0-1 4, 1-2 3, 2-3 5, 3-0 2: how many nodes?", "orv_service_area",
+       "count", 4, 0, "", "networkx single_source_dijkstra_path_length"},
+      {"shimbel index total for the network 0-1 2; 1-2 2; 2-3 3; 3-0 4; 1-3 1", "orv_shimbel_index", "total", 30,
+       0, "", "networkx all-pairs Dijkstra, summed"},
+      // A destination asked with no output named answers the destination point; degrees on an azimuth.
+      {"geodesic destination 500 km due east of 10, 20 on WGS84", "orv_geodesic_destination", "lat2", 9.968778,
+       1e-6, "", "GeodSolve azimuth 90"},
+      {"geodesic destination from -33.8688, 151.2093, azimuth 120\xC2\xB0, distance 1500 km",
+       "orv_geodesic_destination", "lon2", 166.396626, 1e-6, "", "GeodSolve azimuth 120"},
+      // "how many km" asks a length; a point named "origin" and the height after each point.
+      {"perth -31.9505, 115.8605 to adelaide -34.9285, 138.6007 how many km", "orv_geodesic_midpoint", "distance",
+       2135434.056, 0.01, "", "GeodSolve -i"},
+      {"ENU east coordinate of 46.02, 7.76 at 1700 m from the origin 46.017, 7.75 at 1673 m", "orv_geodetic_to_enu",
+       "e", 774.560, 0.001, "", "pyproj EPSG:4979 to EPSG:4978, rotated to the origin's east"},
   };
   const Model& model = model::model_get();
   for (const WordsCase& c : cases) {
@@ -112,6 +143,15 @@ TEST(WordsQuestions, ValuesThatGoNowhereAreNamedAndNothingIsAnswered) {
   // stay a doubt rather than an answer from some other point.
   const Json one = ask_question(model, "how far is it from 51.5074, -0.1278?");
   EXPECT_EQ(one.find("answer"), nullptr) << json_write(one);
+
+  // A network question that gives no network names it as missing rather than answering the worked
+  // example's network.
+  const Json network = ask_question(model, "service area from node 3 with cutoff 10");
+  EXPECT_EQ(network.string_or("outcome"), "NEEDS_INPUT");
+  EXPECT_EQ(network.find("answer"), nullptr);
+  const Json* needs = network.find("needs");
+  ASSERT_NE(needs, nullptr);
+  EXPECT_EQ(json_write(*needs), R"(["edges"])");
 }
 
 }  // namespace

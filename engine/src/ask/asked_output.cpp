@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ask/phrases.h"
+#include "ask/written_values.h"
 #include "base/unicode.h"
 #include "solve/pack.h"
 
@@ -118,6 +119,16 @@ std::optional<std::string> ask_asked_output(const Capability& capability, const 
 std::optional<std::string> ask_asked_output(const Capability& capability, const std::vector<AskOutputWords>& outputs,
                                             const std::vector<AskToken>& tokens,
                                             const std::vector<std::string>& asked) {
+  // "conic y of 40N 100W": the one one-letter output asked by its symbol ("x y" asks for neither alone).
+  const OutputSpec* lettered = nullptr;
+  std::size_t letters = 0;
+  for (const std::string& w : asked)
+    if (unicode::utf8_count(w) == 1) {
+      ++letters;
+      for (const OutputSpec& output : capability.outputs)
+        if (unicode::lower(output.symbol) == w) lettered = &output;
+    }
+  if (letters == 1 && lettered != nullptr) return lettered->symbol;
   const std::string* target = nullptr;
   for (const std::string& w : asked)
     if (unicode::utf8_count(w) >= 2) target = &w;
@@ -169,6 +180,12 @@ void ask_name_asked_quantity(std::vector<AskToken>& tokens) {
     AskToken& next = tokens[i + 1];
     std::string name;
     if (is_word(next, "far")) name = "distance";
+    // "how many km" asks for a length as "how far" does: the unit word is read as the length asked.
+    if ((is_word(next, "many") || is_word(next, "much")) && i + 2 < tokens.size() &&
+        tokens[i + 2].kind == AskTokenKind::Word)
+      if (const std::optional<Unit> unit = written_unit_word(tokens[i + 2].text);
+          unit && unit->dimension == written_engine_unit("m")->dimension)
+        tokens[i + 2].text = tokens[i + 2].lower = "distance";
     if (is_word(next, "long")) {
       // "how long does it take" asks for a time, not a length.
       bool time = false;

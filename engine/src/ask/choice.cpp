@@ -128,14 +128,23 @@ Json ask_choose_reading(const Model& model, const AskIndex& index, const std::ve
     return out;
   }
 
-  // Nothing complete: the best reading says what it misses.
+  // Nothing complete: the best reading says what it misses. One close behind it that places every value
+  // and misses no input reads more of the question than one that leaves values over or inputs empty.
   const AskReading& b = readings.front();
   const auto c_at = std::find_if(readings.begin(), readings.end(), [](const AskReading& r) { return r.complete(); });
   if (c_at == readings.end()) {
+    const auto all_placed = [](const AskReading& r) { return r.needs.empty() && r.unread == 0; };
+    const AskReading* shown = &b;
+    if (!all_placed(b))
+      for (const AskReading& r : readings)
+        if (all_placed(r) && r.score * k_preference_factor > b.score) {
+          shown = &r;
+          break;
+        }
     std::vector<std::string> keys;
-    for (std::size_t i = 1; i < readings.size() && keys.size() < k_max_alternatives; ++i)
-      if (readings[i].key != b.key) keys.push_back(readings[i].key);
-    return ask_answer_build(model, b, "reader", ask_alternatives_json(model, keys));
+    for (std::size_t i = 0; i < readings.size() && keys.size() < k_max_alternatives; ++i)
+      if (readings[i].key != shown->key) keys.push_back(readings[i].key);
+    return ask_answer_build(model, *shown, "reader", ask_alternatives_json(model, keys));
   }
 
   // Complete readings too close to tell apart: ambiguous, decided before anything is solved.

@@ -59,12 +59,14 @@ class ProcedureReader {
 
   AskReading read() && {
     read_written_symbols();
+    place_edges();
     place_written_values();
     place_text_inputs();
     place_spaced_choices();
     read_lists();
     place_lists();
     place_located_numbers();
+    place_numbers_of_a_plural();
     place_numbers();
     place_choices();
     collect();
@@ -89,6 +91,8 @@ class ProcedureReader {
       if (name.kind != AskTokenKind::Word || !(is_sign(tokens_[i + 1], "=") || is_sign(tokens_[i + 1], ":"))) continue;
       const InputSpec* input = written_symbol(name);
       const AskToken& value_token = tokens_[i + 2];
+      // "map scale: 5 cm on the map ...": the capability's own result named before what is given.
+      if (input == nullptr && is_sign(tokens_[i + 1], ":") && names_output(name)) continue;
       if (input == nullptr) {
         if (index_.symbols.contains(name.lower) &&
             (value_token.kind == AskTokenKind::Number || value_token.kind == AskTokenKind::Group)) {
@@ -103,6 +107,35 @@ class ProcedureReader {
       ask_input_map_insert(placed_, input->symbol, std::move(*value));
       used_[i] = used_[i + 1] = used_[i + 2] = true;
     }
+    read_symbols_before_numbers();
+  }
+
+  // "lat0 23, lon0 -96", "zone 33": an input's symbol of two or more letters right before a number names
+  // it, as with "="; a number that starts a scale ("scale 1:25000") or does not fit is left to the readers
+  // after, and casts no doubt.
+  void read_symbols_before_numbers() {
+    const std::size_t n = tokens_.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      const AskToken& name = tokens_[i];
+      const AskToken& number = tokens_[i + 1];
+      if (used_[i] || used_[i + 1] || name.kind != AskTokenKind::Word || number.kind != AskTokenKind::Number ||
+          unicode::utf8_count(name.text) < 2 || ask_is_stop_word(name.lower))
+        continue;
+      if (i + 2 < n && (is_sign(tokens_[i + 2], ":") || is_sign(tokens_[i + 2], "/"))) continue;
+      const InputSpec* input = written_symbol(name);
+      if (input == nullptr || placed(input->symbol)) continue;
+      const std::size_t doubts = reading_.doubts.size();
+      std::optional<InputValue> value = written_value(*input, i + 1);
+      reading_.doubts.resize(doubts);
+      if (!value) continue;
+      ask_input_map_insert(placed_, input->symbol, std::move(*value));
+      used_[i] = used_[i + 1] = true;
+    }
+  }
+
+  bool names_output(const AskToken& name) const {
+    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(),
+                       [&](const OutputSpec& output) { return unicode::lower(output.symbol) == name.lower; });
   }
 
   // The input a written symbol names: the one spelt as written, else the one equal to it ignoring case
@@ -200,11 +233,40 @@ class ProcedureReader {
     return std::nullopt;
   }
 
+  // The latitude and longitude inputs that the words just before a point name, when they name one pair.
+  std::optional<std::pair<std::string, std::string>> named_coordinate_inputs(const WrittenValue& point) const {
+    std::vector<std::string> before;
+    for (std::size_t p = first_token_[point.begin]; p > 0 && before.size() < 3;) {
+      const AskToken& token = tokens_[--p];
+      if (token.kind != AskTokenKind::Word) break;
+      if (!ask_is_stop_word(token.lower)) before.push_back(ask_normalize_word(token.lower));
+    }
+    std::optional<std::pair<std::string, std::string>> found;
+    int count = 0;
+    for (const InputSpec& input : capability_.inputs) {
+      if (!input.symbol.starts_with("lat") || placed(input.symbol) || !is_number_type(input.type)) continue;
+      const std::string lon = "lon" + input.symbol.substr(3);
+      if (!unplaced_number(lon)) continue;
+      bool named = false;
+      for (const std::string& w : ask_words_of_text(input.meaning))
+        named = named || (w != "latitude" && std::find(before.begin(), before.end(), ask_normalize_word(w)) != before.end());
+      if (!named) continue;
+      found = std::pair{input.symbol, lon};
+      ++count;
+    }
+    return count == 1 ? found : std::nullopt;
+  }
+
   // One reading of the question's written values; each is placed by the inputs' symbols where they say
   // what it is, and what is left by the inputs' meanings.
   void place_written_values() {
     const WrittenWords words = written_words_of(tokens_, first_token_);
     std::vector<WrittenValue> values = written_values_in(words);
+    std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
+    // Points named by the words before them first, so that an unnamed one written earlier does not take
+    // their inputs.
+    for (const WrittenValue& value : values)
+      if (value.kind == WrittenValueKind::Point && named_coordinate_inputs(value) && place_by_symbol(value)) take(value);
     std::erase_if(values, [&](const WrittenValue& v) { return taken(v); });
     for (const WrittenValue& value : values)
       if (place_by_symbol(value)) take(value);
@@ -215,11 +277,13 @@ class ProcedureReader {
   bool place_by_symbol(const WrittenValue& value) {
     switch (value.kind) {
       case WrittenValueKind::Point: {
-        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it.
-        const auto targets = next_coordinate_inputs();
+        // "51.5, -0.12" is a pair only where the capability has a latitude and longitude to take it; a
+        // point named by the word before it ("origin at 46.0, 7.7") goes on the latitude that word names.
+        const auto targets = named_coordinate_inputs(value) ? named_coordinate_inputs(value) : next_coordinate_inputs();
         if (!targets) return false;
         put(targets->first, InputValue::real(value.first));
         put(targets->second, InputValue::real(value.second));
+        place_height_after(value, "h" + targets->first.substr(3));
         return true;
       }
       case WrittenValueKind::Scale:
@@ -255,6 +319,26 @@ class ProcedureReader {
     if (symbol.empty()) return false;
     put(symbol, InputValue::real(angle.degrees));
     return true;
+  }
+
+  // "47.37, 8.54 at 408 m": a length right after a point is the height of that point ("h0" with "lat0").
+  void place_height_after(const WrittenValue& point, const std::string& symbol) {
+    const InputSpec* height = input_named(symbol);
+    if (height == nullptr || placed(symbol) || !is_number_type(height->type)) return;
+    const Dimension* dim = input_dimension(model_, *height);
+    if (dim == nullptr) return;
+    std::size_t p = first_token_[point.begin + point.used];
+    for (std::size_t skipped = 0; p < tokens_.size() && skipped < 3; ++p, ++skipped) {
+      const std::string& w = tokens_[p].lower;
+      if (w != "," && w != "and" && w != "at" && w != "with" && w != "height" && w != "elevation" &&
+          w != "altitude" && w != "of")
+        break;
+    }
+    if (p >= tokens_.size() || tokens_[p].kind != AskTokenKind::Number || used_[p]) return;
+    const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+    if (!unit || !ask_dims_equal(unit->unit.dimension, *dim)) return;
+    put(*height, InputValue::text(tokens_[p].text + " " + unit->unit_text));
+    for (std::size_t k = p; k <= p + unit->token_count; ++k) used_[k] = true;
   }
 
   bool free_plain_number(const InputSpec& input) const {
@@ -435,7 +519,20 @@ class ProcedureReader {
   }
 
   // A text input takes the code written after its name ("geohash: dr5ru"), else the question's one code.
+  // A capability without one leaves a code of five characters or more unread: it is a value given.
   void place_text_inputs() {
+    if (std::none_of(capability_.inputs.begin(), capability_.inputs.end(),
+                     [](const InputSpec& input) { return input.type == "text"; })) {
+      for (std::size_t p = 0; p < tokens_.size(); ++p) {
+        if ((p > 0 && !tokens_[p].blank_before) || !code_at(p)) continue;
+        const auto [text, end] = glued_run(p);
+        if (text.size() < 5) continue;
+        for (std::size_t k = p; k < end; ++k) used_[k] = true;
+        ++reading_.unread;
+        reading_.unread_values.push_back(text);
+      }
+      return;
+    }
     for (const InputSpec& input : capability_.inputs) {
       if (input.type != "text" || placed(input.symbol)) continue;
       std::vector<std::size_t> codes;
@@ -506,6 +603,92 @@ class ProcedureReader {
     }
   }
 
+  // --- Networks written as edges ("0-1 4; 1-2 2", "0-1, 1-2 and 2-0") ---
+
+  bool whole_node(const AskToken& token) const {
+    return token.kind == AskTokenKind::Number && token.value >= 0 && is_whole_int64(token.value) &&
+           token.text.find_first_not_of("0123456789") == std::string::npos;
+  }
+
+  // An edge "3-4" at `p`, its weight after it when one is written: its text and where it ends.
+  std::optional<std::pair<std::string, std::size_t>> edge_at(std::size_t p) const {
+    const std::size_t n = tokens_.size();
+    if (p + 2 >= n || used_[p] || !whole_node(tokens_[p]) || !is_sign(tokens_[p + 1], "-") ||
+        tokens_[p + 1].blank_before || tokens_[p + 2].blank_before || !whole_node(tokens_[p + 2]))
+      return std::nullopt;
+    std::string text = tokens_[p].text + "-" + tokens_[p + 2].text;
+    std::size_t end = p + 3;
+    // A number after it is its weight unless it starts the next edge.
+    if (end < n && tokens_[end].kind == AskTokenKind::Number && tokens_[end].blank_before &&
+        !(end + 1 < n && is_sign(tokens_[end + 1], "-") && !tokens_[end + 1].blank_before)) {
+      text += " " + tokens_[end].text;
+      ++end;
+    }
+    return std::pair{std::move(text), end};
+  }
+
+  // Edges apart by commas, semicolons or "and", at least two of them, go on the one network input.
+  void place_edges() {
+    const InputSpec* network = nullptr;
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "edges" && !placed(input.symbol)) network = &input;
+    if (network == nullptr) return;
+    const std::size_t n = tokens_.size();
+    for (std::size_t p = 0; p < n; ++p) {
+      std::vector<std::string> edges;
+      std::size_t q = p, end = p;
+      while (const auto edge = edge_at(q)) {
+        edges.push_back(edge->first);
+        end = edge->second;
+        q = end;
+        if (q < n && (tokens_[q].text == "," || tokens_[q].text == ";")) ++q;
+        if (q < n && tokens_[q].lower == "and") ++q;
+      }
+      if (edges.size() < 2) continue;
+      std::string text;
+      for (const std::string& edge : edges) text += (text.empty() ? "" : "; ") + edge;
+      put(*network, InputValue::text(std::move(text)));
+      for (std::size_t k = p; k < end; ++k) used_[k] = true;
+      return;
+    }
+  }
+
+  // "standard parallels 29.5 and 45.5": two numbers after a word that two free inputs name ("first
+  // standard parallel", "second standard parallel") go on them in their order.
+  void place_numbers_of_a_plural() {
+    const std::size_t n = tokens_.size();
+    // A number bare or in degrees ("29.5°"): the tokens it spans, or 0.
+    const auto plain = [&](std::size_t p) -> std::size_t {
+      if (p >= n || tokens_[p].kind != AskTokenKind::Number || used_[p]) return 0;
+      const std::optional<AskUnitReading> unit = ask_read_unit_after(tokens_, p);
+      if (!unit) return 1;
+      return unit->unit_text == "\u00B0" || unit->unit_text == "deg" ? 1 + unit->token_count : 0;
+    };
+    for (std::size_t p = 1; p + 2 < n; ++p) {
+      const std::size_t first = plain(p);
+      if (first == 0 || tokens_[p - 1].kind != AskTokenKind::Word || p + first + 1 >= n) continue;
+      const std::string& joiner = tokens_[p + first].lower;
+      if (joiner != "and" && joiner != "," && joiner != "/") continue;
+      const std::size_t q = p + first + 1;
+      const std::size_t second = plain(q);
+      if (second == 0 || (q + second < n && tokens_[q + second].kind == AskTokenKind::Number)) continue;
+      const std::string word = ask_normalize_word(tokens_[p - 1].lower);
+      std::vector<const InputSpec*> named;
+      for (const InputSpec& input : capability_.inputs) {
+        if (!free_plain_number(input)) continue;
+        for (const std::string& w : ask_words_of_text(input.meaning))
+          if (ask_normalize_word(w) == word) {
+            named.push_back(&input);
+            break;
+          }
+      }
+      if (named.size() != 2) continue;
+      put(*named[0], InputValue::real(tokens_[p].value));
+      put(*named[1], InputValue::real(tokens_[q].value));
+      for (std::size_t k = p; k < q + second; ++k) used_[k] = true;
+    }
+  }
+
   // --- Lists of numbers ---
 
   void read_lists() {
@@ -535,6 +718,16 @@ class ProcedureReader {
     }
   }
 
+  // Two numbers make a list only where the words before them name a list input ("at nodes 1 and 4").
+  bool list_named_before(std::size_t p) const {
+    const std::vector<AskContextWord> context = ask_context_words(tokens_, p, 0);
+    for (const InputSpec& input : capability_.inputs)
+      if (input.type == "vector" && !placed(input.symbol) &&
+          ask_context_score(context, own_.inputs[position(input)], index_.vocabulary) > 0.0f)
+        return true;
+    return false;
+  }
+
   // A run such as "2, 4 and 8" starting at `p`; returns where the walk goes on.
   std::size_t read_number_run(std::size_t p) {
     const std::size_t n = tokens_.size();
@@ -555,7 +748,7 @@ class ProcedureReader {
       run.push_back(q++);
       if (last) break;
     }
-    if (run.size() < 3) return p + 1;
+    if (run.size() < 2 || (run.size() == 2 && !list_named_before(p))) return p + 1;
     Json items = Json::array();
     for (std::size_t k : run) {
       items.push_back(Json(tokens_[k].value));
@@ -609,7 +802,22 @@ class ProcedureReader {
     std::vector<AskContextWord> context;
   };
 
+  // "120°" or "120 degrees" on an input that measures an angle in decimal degrees.
+  static bool degrees_on_angle(const NumberValue& value, const InputSpec& input) {
+    return input.angle != InputAngle::None && value.unit && written_is_angle_unit(value.unit->unit);
+  }
+
+  // "a 10 minute isochrone": a time on a plain number that may be a travel time, counted in the unit the
+  // question writes, as its network's weights are.
+  static bool time_as_written(const NumberValue& value, const InputSpec& input) {
+    if (!value.unit || !written_unit_word("s") || value.unit->unit.dimension != written_unit_word("s")->dimension)
+      return false;
+    const std::vector<std::string> words = ask_words_of_text(input.meaning);
+    return std::find(words.begin(), words.end(), "time") != words.end();
+  }
+
   bool number_fits(const NumberValue& value, const InputSpec& input) const {
+    if (degrees_on_angle(value, input) || time_as_written(value, input)) return true;
     const Dimension* dim = input_dimension(model_, input);
     const bool unit_fits = dim != nullptr ? value.unit && ask_dims_equal(value.unit->unit.dimension, *dim)
                                           : !value.unit || ask_dims_dimensionless(value.unit->unit.dimension);
@@ -620,7 +828,8 @@ class ProcedureReader {
   // The leftover rule: one unexplained number goes to the one required input described only in general words.
   bool takes_leftover(const NumberValue& value, const InputSpec& input) const {
     if (input_dimension(model_, input) != nullptr) return false;
-    if (value.unit && !ask_dims_dimensionless(value.unit->unit.dimension)) return false;
+    if (value.unit && !ask_dims_dimensionless(value.unit->unit.dimension) && !time_as_written(value, input))
+      return false;
     if (input.type == "integer" && !is_whole_int64(tokens_[value.position].value)) return false;
     for (const std::string& word : own_.input_meanings[position(input)])
       if (!ask_is_collection_word(word) && unicode::utf8_count(word) != 1) return false;
@@ -631,8 +840,13 @@ class ProcedureReader {
   }
 
   // The one value with a unit left over and the one input still free of that unit's kind: "7.3 cm" when
-  // only the map distance is a length yet to be given.
+  // only the map distance is a length yet to be given, "10 minute" when only the cutoff may be a time.
   bool alone_of_its_kind(const NumberValue& value, std::size_t r, const std::vector<const InputSpec*>& inputs) const {
+    if (time_as_written(value, *inputs[r])) {
+      for (std::size_t j = 0; j < inputs.size(); ++j)
+        if (j != r && !placed(inputs[j]->symbol) && time_as_written(value, *inputs[j])) return false;
+      return true;
+    }
     const Dimension* dim = input_dimension(model_, *inputs[r]);
     if (dim == nullptr || !value.unit || !ask_dims_equal(value.unit->unit.dimension, *dim)) return false;
     for (std::size_t j = 0; j < inputs.size(); ++j) {
@@ -683,10 +897,23 @@ class ProcedureReader {
       }
     }
 
+    // Words before a value that are all of the capability's own name name what is asked ("geodesic
+    // destination 250 km due north"); a compass word is a direction and a unit word a value's unit: none
+    // names the result the value would be.
+    AskWordSet name_words;
+    for (const AskWordPiece& piece : own_.name_pieces) ask_word_set_insert(name_words, piece.word);
     for (const auto& [v, j] : assignment.pairs) {
-      const float own = ask_context_score(values[v].context, *input_words[j], index_.vocabulary);
+      // Only the words before it: those after it may name the next value ("from node 1 with cutoff 5").
+      const std::size_t at = values[v].position;
+      std::vector<AskContextWord> context = ask_context_words(tokens_, at, tokens_.size() - at - 1);
+      std::erase_if(context, [&](const AskContextWord& w) {
+        return written_compass_point(w.word) || written_unit_word(w.word);
+      });
+      if (std::all_of(context.begin(), context.end(), [&](const AskContextWord& w) { return name_words.contains(w.word); }))
+        context.clear();
+      const float own = ask_context_score(context, *input_words[j], index_.vocabulary);
       for (const AskWordSet& words : own_.results)
-        if (ask_context_score(values[v].context, words, index_.vocabulary) > own) {
+        if (ask_context_score(context, words, index_.vocabulary) > own) {
           doubt("the words before " + tokens_[values[v].position].text + " describe a result, not " +
                 inputs[j]->symbol);
           break;
@@ -697,7 +924,11 @@ class ProcedureReader {
       const AskToken& token = tokens_[value.position];
       const InputSpec& input = *inputs[j];
       InputValue placed_value = InputValue::real(token.value);
-      if (input_dimension(model_, input) != nullptr)
+      if (degrees_on_angle(value, input))
+        placed_value = InputValue::real(token.value * value.unit->unit.factor / k_written_degree);
+      else if (time_as_written(value, input))
+        placed_value = InputValue::real(token.value);
+      else if (input_dimension(model_, input) != nullptr)
         placed_value = InputValue::text(token.text + " " + value.unit->unit_text);
       else if (value.percent && unicode::lower(input.meaning).find("percent") == std::string::npos)
         placed_value = InputValue::real(token.value / 100.0);

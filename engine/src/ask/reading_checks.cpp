@@ -50,13 +50,13 @@ bool has_letter(std::string_view text) {
 // A word that is a unit of a quantity with a dimension ("km", "hectares"), not a pure number's.
 bool unit_word(const AskToken& token) {
   if (token.kind != AskTokenKind::Word) return false;
-  const std::optional<Unit> unit = written_engine_unit(token.text);
+  const std::optional<Unit> unit = written_unit_word(token.text);
   return unit && !ask_dims_dimensionless(unit->dimension);
 }
 
 // The line a distance between two points is measured along when the question names no other: the
-// shortest one on the surface.
-constexpr std::array<std::string_view, 1> k_plain_line_words = {"geodesic"};
+// shortest one on the surface of the ellipsoid the coordinates are given on.
+constexpr std::array<std::string_view, 2> k_plain_line_words = {"geodesic", "ellipsoid"};
 
 bool is_general_word(std::string_view word) { return ask_is_stop_word(word) || ask_is_collection_word(word); }
 
@@ -119,6 +119,22 @@ class WordChecks {
     });
   }
 
+  bool primary_is_latitude() const {
+    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(), [&](const OutputSpec& output) {
+      return output.symbol == capability_.primary && unicode::lower(output.meaning).starts_with("latitude");
+    });
+  }
+
+  bool is_output_symbol(std::string_view word) const {
+    return std::any_of(capability_.outputs.begin(), capability_.outputs.end(),
+                       [&](const OutputSpec& output) { return unicode::lower(output.symbol) == word; });
+  }
+
+  bool is_text_input(std::string_view symbol) const {
+    return std::any_of(capability_.inputs.begin(), capability_.inputs.end(),
+                       [&](const InputSpec& input) { return input.symbol == symbol && input.type == "text"; });
+  }
+
   bool opens_with_name_verb() const {
     const std::vector<std::string> name = ask_words_of_text(capability_.name);
     const auto first = std::find_if(tokens_.begin(), tokens_.end(),
@@ -153,7 +169,20 @@ class WordChecks {
     const bool only_values = std::all_of(words_.asked.begin(), words_.asked.end(), [&](const std::string& w) {
       return placed_text(w) || std::find(name.begin(), name.end(), w) != name.end();
     });
-    if (!reading_.target && only_values && !capability_.primary.empty() && opens_with_name_verb()) {
+    // "what point is geohash dr5ru": a code given as the question's only value asks what is read from it.
+    const bool only_code = !reading_.inputs.empty() && reading_.needs.empty() && reading_.unread == 0 &&
+                           std::all_of(reading_.inputs.begin(), reading_.inputs.end(), [&](const NamedInput& input) {
+                             return input.value.is_text() && placed_text(ask_normalize_word(
+                                                                 unicode::lower(input.value.as_text()))) &&
+                                    is_text_input(input.name);
+                           });
+    if (!reading_.target && !capability_.primary.empty() && (only_code || (only_values && opens_with_name_verb()))) {
+      reading_.target = capability_.primary;
+      return;
+    }
+    // "where am I after 800 km?": a place asked of a capability whose result is a point.
+    const bool where = std::any_of(tokens_.begin(), tokens_.end(), [](const AskToken& t) { return t.lower == "where"; });
+    if (!reading_.target && where && !capability_.primary.empty() && primary_is_latitude()) {
       reading_.target = capability_.primary;
       return;
     }
@@ -205,7 +234,7 @@ class WordChecks {
       for (std::string& p : normalised_pieces(token.lower)) {
         if (ask_is_stop_word(p) || unicode::utf8_count(p) < 2) continue;
         if (capitals || is_operation_word(p)) {
-          if (!known(p)) return p;
+          if (!known(p) && !is_output_symbol(p)) return p;
           continue;
         }
         const auto weight = index_.vocabulary.find(p);
@@ -245,6 +274,8 @@ class WordChecks {
           for (const std::string& w : ask_words_of_text(spec.meaning)) ask_word_set_insert(plain, ask_normalize_word(w));
     }
     const std::vector<AskWordPiece>& own = own_.name_pieces;
+    AskWordSet own_words;
+    for (const AskWordPiece& piece : own) ask_word_set_insert(own_words, piece.word);
     // A length asked plainly is measured along the plain line; its word need not be said.
     bool plain_length = false;
     if (reading_.target)
@@ -280,12 +311,19 @@ class WordChecks {
         if (a.source.has_value() != b.source.has_value()) return !a.source.has_value();
         return a.source.has_value() && *a.source < *b.source;
       });
-      const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
-        if (plain_length && std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece.word) !=
-                                k_plain_line_words.end())
-          return true;
+      const auto piece_said = [&](const AskWordPiece& piece) {
         if (piece.source) return plain.contains(piece.word) || hyphenated.contains(*piece.source);
         return question_.contains(piece.word) || plain.contains(piece.word);
+      };
+      // A question that names neither line ("go 1000 km north-east from ...") goes along the plain one.
+      bool other_said = false;
+      for (const AskWordPiece& piece : ask_procedure_words_of(index_, *other, their_storage).name_pieces)
+        other_said = other_said || (!own_words.contains(piece.word) && !both_give(piece.word) && piece_said(piece));
+      const bool said = std::any_of(telling.begin(), telling.end(), [&](const AskWordPiece& piece) {
+        if ((plain_length || !other_said) &&
+            std::find(k_plain_line_words.begin(), k_plain_line_words.end(), piece.word) != k_plain_line_words.end())
+          return true;
+        return piece_said(piece);
       });
       if (said) continue;
       doubt("the question does not say '" + telling[0].word + "', which tells this capability from " + other->name);
@@ -327,7 +365,10 @@ class WordChecks {
     for (const std::string& head : phrase_.head) {
       const std::string p = ask_normalize_word(head);
       if (is_general_word(p) || converting(p) || placed_text(p)) continue;
-      if (unicode::utf8_count(p) < 3) {
+      // "how many km": the unit the answer is wanted in, not a quantity.
+      if (const std::optional<Unit> unit = written_unit_word(head); unit && !ask_dims_dimensionless(unit->dimension))
+        continue;
+      if (unicode::utf8_count(p) < 3 && !is_output_symbol(p)) {
         doubt("the asked quantity is written as the symbol '" + p + "'");
         return;
       }

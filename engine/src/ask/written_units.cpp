@@ -336,6 +336,13 @@ std::optional<Unit> written_engine_unit(std::string_view text) {
   return *unit;
 }
 
+std::optional<Unit> written_unit_word(std::string_view typed) {
+  if (const std::optional<WrittenUnit> written = written_unit_at({written_word(typed)}, 0);
+      written && written->used == 1)
+    if (std::optional<Unit> unit = written_engine_unit(written->text)) return unit;
+  return written_engine_unit(typed);
+}
+
 bool written_is_angle_unit(const Unit& unit) {
   Dimension angle;
   angle[BaseDim::Rad] = Ratio{1, 1};

@@ -114,6 +114,8 @@ struct WrittenUnitInTermsOf {
   double factor;
 };
 std::optional<WrittenUnitInTermsOf> written_unit_in_terms_of(std::string_view text);
+// One word as a unit, written out ("kilometres") or as the engine's text ("km"); nothing for another word.
+std::optional<Unit> written_unit_word(std::string_view typed);
 // True for a unit of angle alone (deg, rad, arcmin, ...).
 bool written_is_angle_unit(const Unit& unit);
 // One degree in the engine's angle unit.
