@@ -211,7 +211,8 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
   const std::string* equation = answer.find_string("equation");
   // The method and the conditions come from the data, written for a program: the card writes their
   // mathematics as a reader reads it.
-  const std::vector<std::string> names = data_page_names(spec, cap);
+  std::vector<std::string> names = data_page_names(spec, nullptr);
+  for (const AnswerValue& value : values) names.push_back(value.name);
   if (name) view.headline = *name;
   if (equation && !equation->empty() && (!name || *equation != *name))
     view.headline += ": " + data_reader_math(*equation, names);
