@@ -1710,5 +1710,39 @@ TEST(TruthLabelsUserSized, NoteNamesWholeWhereTheyFit) {
   EXPECT_TRUE(seen);
 }
 
+// The network drawing fills exactly the nodes the answer names in a list of nodes, though the model
+// writes them as numbers with a point ("4.0"), and no node for a measure (the farthest distance): a
+// service area on user networks of 12 and 30 nodes.
+TEST(TruthFiguresLabels, FilledNodesAreTheNodesTheAnswerNames) {
+  for (const auto& [n, seed] : {std::pair{12, 3u}, std::pair{30, 7u}}) {
+    const std::string edges = user_network(n, n / 2, seed);
+    const NamedInput inputs[] = {{"edges", InputValue::text(edges)}, {"source", InputValue::integer(0)},
+                                 {"cutoff", InputValue::integer(60)}};
+    const Answer a = engine_solve(model_get(), "orv_service_area", inputs, std::nullopt);
+    const std::optional<std::vector<double>> reachable = figkit_value_numbers(a.values, "reachable");
+    ASSERT_TRUE(reachable) << a.message;
+    std::vector<std::string> named;
+    for (const double r : *reachable) named.push_back(std::to_string(static_cast<int>(r)));
+    std::sort(named.begin(), named.end());
+    const std::vector<DrawnFigure> figures = drawn_figures(R"({"key":"orv_service_area","clock":false,"inputs":{"edges":")" +
+                                                           edges + R"(","source":0,"cutoff":60}})");
+    const auto drawing = std::find_if(figures.begin(), figures.end(),
+                                      [](const DrawnFigure& f) { return f.svg.find("class=\"kop-nt\"") != std::string::npos; });
+    ASSERT_NE(drawing, figures.end());
+    std::vector<std::string> filled;
+    const std::string_view svg = drawing->svg;
+    for (std::size_t at = svg.find("<circle class=\"kop-d\""); at != std::string_view::npos;
+         at = svg.find("<circle class=\"kop-d\"", at + 1)) {
+      const std::size_t text = svg.find("<text class=\"kop-nt\"", at);
+      if (text == std::string_view::npos || text != svg.find('>', at) + 1) continue;
+      const std::size_t from = svg.find('>', text) + 1;
+      filled.emplace_back(svg.substr(from, svg.find('<', from) - from));
+    }
+    std::sort(filled.begin(), filled.end());
+    EXPECT_EQ(filled, named) << n << " nodes: " << edges;
+    EXPECT_GE(named.size(), 3u);
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model

@@ -68,6 +68,17 @@ std::optional<std::string> name_text(const Json& value) {
   return whole_number_text(value);
 }
 
+// The node an answer's entry names: as name_text, and for a value declared to name things (its nodes,
+// its facilities) also a number whose value is whole, as the model writes its node lists ("1.0"). A
+// measure (a distance of 15.0) names no node.
+std::optional<std::string> node_text(const Json& value, bool identifier) {
+  if (std::optional<std::string> text = name_text(value)) return text;
+  if (!identifier || !value.is_number()) return std::nullopt;
+  const double x = value.as_double();
+  if (!(std::fabs(x) < 9.0e15) || x != std::floor(x)) return std::nullopt;
+  return py_int_to_decimal(static_cast<std::int64_t>(x));
+}
+
 // Decimal digits after at most one "+", within 64 bits unsigned.
 std::optional<std::uint64_t> node_number(std::string_view name) {
   if (!name.empty() && name.front() == '+') name.remove_prefix(1);
@@ -185,7 +196,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       std::vector<std::optional<std::string>> texts;
       bool all_named = true, all_nodes = true;
       for (const Json& item : items) {
-        texts.push_back(name_text(item));
+        texts.push_back(node_text(item, v.identifier));
         all_named = all_named && texts.back();
         all_nodes = all_nodes && texts.back() && contains(nodes, *texts.back());
       }
