@@ -1744,5 +1744,40 @@ TEST(TruthFiguresLabels, FilledNodesAreTheNodesTheAnswerNames) {
   }
 }
 
+// On a crowded ring (30 nodes) every node's value is written, beside its node or in the list under the
+// ring by node number, and no value is struck through by an edge.
+TEST(TruthFiguresLabels, CrowdedRingWritesEveryValueClearOfTheEdges) {
+  for (const unsigned seed : {5u, 9u}) {
+    const std::string edges = user_network(30, 15, seed);
+    std::string opportunities;
+    for (int i = 0; i < 30; ++i) opportunities += (i ? ", " : "") + std::to_string(10 + (i * 37) % 190);
+    const NamedInput inputs[] = {{"edges", InputValue::text(edges)}, {"opportunities", InputValue::text(opportunities)},
+                                 {"beta", InputValue::integer(1)}, {"impedance", InputValue::text("power")}};
+    const Answer a = engine_solve(model_get(), "orv_gravity_accessibility", inputs, std::nullopt);
+    const std::optional<std::vector<double>> values = figkit_value_numbers(a.values, "accessibility");
+    ASSERT_TRUE(values && values->size() == 30) << a.message;
+    const std::vector<DrawnFigure> figures =
+        drawn_figures(R"({"key":"orv_gravity_accessibility","clock":false,"inputs":{"edges":")" + edges +
+                      R"(","opportunities":")" + opportunities + R"(","beta":1,"impedance":"power"}})");
+    const auto ring = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) {
+      return f.svg.find("class=\"kop-nt\"") != std::string::npos;
+    });
+    ASSERT_NE(ring, figures.end());
+    std::size_t written = 0;
+    for (std::size_t k = 0; k < 30; ++k) {
+      const std::string six = num_format_sig((*values)[k], 6), listed = std::to_string(k) + ": " + six;
+      written += std::any_of(ring->drawing.texts.begin(), ring->drawing.texts.end(),
+                             [&](const PlacedText& t) { return t.text == six || t.text == listed; });
+    }
+    EXPECT_EQ(written, 30u) << ring->caption;
+    for (const PlacedText& t : ring->drawing.texts) {
+      if (t.class_name != "kop-vt") continue;
+      for (const Segment& line : ring->drawing.lines) {
+        EXPECT_FALSE(crosses(line, t.box)) << "\"" << t.text << "\" struck by an edge";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace telvar::model
