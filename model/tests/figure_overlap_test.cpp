@@ -1062,35 +1062,49 @@ TEST(TruthFiguresPositions, TileEdgesWhereTheTilesEnd) {
   }
 }
 
+// The square the MGRS answer names at a point, and the two-letter text the figure writes nearest its
+// marker; the caption never gives the northern band 88°.
+void expect_mgrs_marker_in_its_square(double lat, double lon) {
+  const std::string request = R"({"key":"orv_mgrs_encode","clock":false,"inputs":{"lat":)" + num_format_sig(lat, 17) +
+                              R"(,"lon":)" + num_format_sig(lon, 17) + "}}";
+  const NamedInput inputs[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
+  const Answer a = engine_solve(model_get(), "orv_mgrs_encode", inputs, std::nullopt);
+  std::string mgrs(a.values.empty() ? "" : a.values.front().value.string_or(""));
+  for (const AnswerValue& v : a.values)
+    if (v.name == "mgrs" && v.value.is_string()) mgrs = v.value.as_string();
+  std::size_t digits = 0;
+  while (digits < mgrs.size() && std::isdigit(static_cast<unsigned char>(mgrs[digits]))) ++digits;
+  ASSERT_GE(mgrs.size(), digits + 3) << mgrs;
+  const std::string square = mgrs.substr(digits + 1, 2);
+  const std::vector<DrawnFigure> figures = drawn_figures(request);
+  const DrawnFigure* f = figure_ending(figures, "-zones");
+  ASSERT_TRUE(f) << request;
+  const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
+  ASSERT_TRUE(xs && ys) << request;
+  const Box marker{xs->px(lon) - 6, ys->px(lat) - 6, xs->px(lon) + 6, ys->px(lat) + 6};
+  const PlacedText* nearest = nullptr;
+  for (const PlacedText& t : f->drawing.texts)
+    if (t.text.size() == 2 && (!nearest || gap(t.box, marker) < gap(nearest->box, marker))) nearest = &t;
+  ASSERT_TRUE(nearest) << request;
+  EXPECT_EQ(nearest->text, square) << request << " answers " << mgrs;
+  EXPECT_EQ(f->caption.find("88°"), std::string::npos) << f->caption;
+}
+
 // The MGRS figure prints beside the marker the square the answer names, inside the grid zone's true band
 // (the northernmost runs to 84°, not 88°).
 TEST(TruthFiguresMarkers, MgrsMarkerInItsSquare) {
   for (const auto& [lat, lon] : {std::pair{83.9, -30.5}, std::pair{50.0, 10.0}, std::pair{-79.7, 100.3},
-                                 std::pair{71.9, 20.6}}) {
-    const std::string request = R"({"key":"orv_mgrs_encode","clock":false,"inputs":{"lat":)" + num_format_sig(lat, 17) +
-                                R"(,"lon":)" + num_format_sig(lon, 17) + "}}";
-    const NamedInput inputs[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
-    const Answer a = engine_solve(model_get(), "orv_mgrs_encode", inputs, std::nullopt);
-    std::string mgrs(a.values.empty() ? "" : a.values.front().value.string_or(""));
-    for (const AnswerValue& v : a.values)
-      if (v.name == "mgrs" && v.value.is_string()) mgrs = v.value.as_string();
-    std::size_t digits = 0;
-    while (digits < mgrs.size() && std::isdigit(static_cast<unsigned char>(mgrs[digits]))) ++digits;
-    ASSERT_GE(mgrs.size(), digits + 3) << mgrs;
-    const std::string square = mgrs.substr(digits + 1, 2);
-    const std::vector<DrawnFigure> figures = drawn_figures(request);
-    const DrawnFigure* f = figure_ending(figures, "-zones");
-    ASSERT_TRUE(f) << request;
-    const auto xs = axis_map(f->svg, true), ys = axis_map(f->svg, false);
-    ASSERT_TRUE(xs && ys) << request;
-    const Box marker{xs->px(lon) - 6, ys->px(lat) - 6, xs->px(lon) + 6, ys->px(lat) + 6};
-    const PlacedText* nearest = nullptr;
-    for (const PlacedText& t : f->drawing.texts)
-      if (t.text.size() == 2 && (!nearest || gap(t.box, marker) < gap(nearest->box, marker))) nearest = &t;
-    ASSERT_TRUE(nearest) << request;
-    EXPECT_EQ(nearest->text, square) << request;
-    EXPECT_EQ(f->caption.find("88°"), std::string::npos) << f->caption;
-  }
+                                 std::pair{71.9, 20.6}})
+    expect_mgrs_marker_in_its_square(lat, lon);
+}
+
+// The same across the zones widened and left out by the grid's exceptions: 32V (56° to 64° N, 3° to 12° E)
+// and 31X to 37X (72° to 84° N), on both sides of their edges.
+TEST(TruthFiguresMarkers, MgrsMarkerInItsSquareInTheWidenedZones) {
+  for (const double lat : {56.2, 60.0, 63.9})
+    for (const double lon : {2.9, 3.1, 5.5, 6.1, 11.9, 12.1}) expect_mgrs_marker_in_its_square(lat, lon);
+  for (const double lat : {72.1, 78.0, 83.9})
+    for (const double lon : {0.5, 8.9, 9.1, 20.9, 21.1, 32.9, 33.1, 41.9, 42.1}) expect_mgrs_marker_in_its_square(lat, lon);
 }
 
 // Among many hidden sight lines the one visible line is drawn after them all (on top), so that it shows.
@@ -1231,16 +1245,25 @@ TEST(TruthFiguresRoutes, GeodesicOverThePoleEndsAtTheMarker) {
   EXPECT_LT(std::hypot(route.back().x2 - gx, route.back().y2 - gy), 0.5);
 }
 
+// 30 samples spread over 100 x 100 with a trend in x, as the texts of a request (z raised by `lift`).
+struct Samples {
+  std::string x, y, z;
+};
+Samples thirty_samples(double lift) {
+  Samples s;
+  for (int i = 0; i < 30; ++i) {
+    const double a = (i * 37 % 100) + 0.5, b = (i * 53 % 100) + 0.25;
+    s.x += (i ? ", " : "") + num_format_sig(a, 6);
+    s.y += (i ? ", " : "") + num_format_sig(b, 6);
+    s.z += (i ? ", " : "") + num_format_sig(50 + 0.3 * a + (i * 7 % 11) + lift, 6);
+  }
+  return s;
+}
+
 // Each semivariogram bar carries its own pair count: read back through the axis, every count lies over its
 // own bin and names that bin's count (30 samples in 8 bins of 10).
 TEST(TruthFiguresLabels, PairCountsInTheirOwnBars) {
-  std::string x, y, z;
-  for (int i = 0; i < 30; ++i) {
-    const double a = (i * 37 % 100) + 0.5, b = (i * 53 % 100) + 0.25;
-    x += (i ? ", " : "") + num_format_sig(a, 6);
-    y += (i ? ", " : "") + num_format_sig(b, 6);
-    z += (i ? ", " : "") + num_format_sig(50 + 0.3 * a + (i * 7 % 11), 6);
-  }
+  const auto [x, y, z] = thirty_samples(0);
   const std::string request = R"({"key":"orv_empirical_semivariogram","clock":false,"inputs":{"x":")" + x + R"(","y":")" +
                               y + R"(","z":")" + z + R"(","bin_edges":"0, 10, 20, 30, 40, 50, 60, 70, 80"}})";
   const std::vector<DrawnFigure> figures = drawn_figures(request);
@@ -1278,6 +1301,122 @@ TEST(TruthFiguresLabels, PairCountsInTheirOwnBars) {
   EXPECT_GE(placed, 6u);
 }
 
+
+// The Mercator map of a geodesic over a pole says which of its points the projection refused: every
+// latitude it names is one the model's Mercator projection refuses, and a path that stays on the map
+// names none.
+TEST(TruthFiguresRoutes, MercatorCaptionNamesTheRefusedLatitudes) {
+  struct Case {
+    double lat1, lon1, azimuth, km;
+  };
+  const Case cases[] = {{85, 0, 0, 1000},   {-77.85, 166.67, 180, 1500}, {88, 10, 30, 800},
+                        {-89, 0, 90, 500}, {86, 120, 0, 900},      {52.2, 0.12, 45, 100}};
+  std::size_t named = 0;
+  for (const Case& c : cases) {
+    const std::string request = R"({"key":"orv_geodesic_destination","clock":false,"inputs":{"lat1":)" +
+                                num_format_sig(c.lat1, 17) + R"(,"lon1":)" + num_format_sig(c.lon1, 17) +
+                                R"(,"azimuth":)" + num_format_sig(c.azimuth, 17) + R"(,"distance":")" +
+                                num_format_sig(c.km, 17) + R"( km","ellipsoid":"WGS84"}})";
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-map");
+    ASSERT_TRUE(f) << request;
+    const std::size_t at = f->caption.find("projection refuses ");
+    if (at == std::string::npos) continue;
+    const std::size_t open = f->caption.find('(', at), close = f->caption.find(',', open);
+    ASSERT_NE(close, std::string::npos) << f->caption;
+    // "(at latitude A" or "(from latitude A to B"
+    std::vector<double> lats;
+    std::string_view part = std::string_view(f->caption).substr(open + 1, close - open - 1);
+    for (std::size_t word = part.find_first_of("-0123456789"); word != std::string_view::npos;
+         word = part.find_first_of("-0123456789", word)) {
+      const std::size_t end = part.find(' ', word);
+      lats.push_back(number(part.substr(word, end == std::string_view::npos ? part.npos : end - word)));
+      word = end;
+    }
+    ASSERT_FALSE(lats.empty()) << f->caption;
+    for (const double lat : lats) {
+      const NamedInput inputs[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(c.lon1)}};
+      const Answer a = engine_solve(model_get(), "orv_mercator_forward", inputs, std::nullopt);
+      EXPECT_NE(a.outcome, Outcome::Solved) << lat << " named as refused in: " << f->caption;
+      ++named;
+    }
+    EXPECT_GE(std::fabs(c.lat1), 60) << "a path far from the poles names refused points: " << f->caption;
+  }
+  EXPECT_GE(named, 2u);
+}
+
+// Texts of panels side by side (the watershed panels' outlets and sizes, on 9 x 9 grids of small and
+// large cells) keep apart by at least three blanks' width, and stay on the canvas.
+TEST(TruthFiguresLabels, PanelTextsDoNotRunIntoTheirNeighbours) {
+  std::string dem = "[";
+  for (int r = 0; r < 9; ++r) {
+    dem += r ? ", [" : "[";
+    for (int c = 0; c < 9; ++c) dem += (c ? ", " : "") + std::to_string(100 - 3 * r - 2 * c + (r * 7 + c * 3) % 5);
+    dem += "]";
+  }
+  dem += "]";
+  const double blank = fig_text_width(" ", k_value_font);
+  for (const char* cell : {"1 m", "30 m", "2.5 km"}) {
+    const std::string request = R"({"key":"orv_watershed_delineation","clock":false,"inputs":{"dem":")" + dem +
+                                R"(","cell_size":")" + cell + R"(","row":8,"col":8}})";
+    const std::vector<DrawnFigure> figures = drawn_figures(request);
+    const DrawnFigure* f = figure_ending(figures, "-mask");
+    ASSERT_TRUE(f) << request;
+    const std::vector<PlacedText>& texts = f->drawing.texts;
+    std::size_t beside = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_TRUE(texts[i].box.left >= 0 && texts[i].box.right <= f->drawing.width) << texts[i].text;
+      for (std::size_t j = i + 1; j < texts.size(); ++j) {
+        const Box& a = texts[i].box;
+        const Box& b = texts[j].box;
+        if (a.bottom <= b.top || b.bottom <= a.top) continue;  // not on one line
+        ++beside;
+        EXPECT_GE(std::max(b.left - a.right, a.left - b.right), 3 * blank)
+            << cell << ": \"" << texts[i].text << "\" and \"" << texts[j].text << "\"";
+      }
+    }
+    EXPECT_GE(beside, 3u) << cell;
+  }
+}
+
+// Each semivariogram bar shows the semivariance the answer gives, with the answer's six digits, over its
+// own bin, however narrow the bins (30 samples in 8 and in 16 bins).
+TEST(TruthFiguresNumbers, SemivarianceBarsWriteTheAnswersDigits) {
+  const auto [x, y, z] = thirty_samples(0.123);
+  for (const int bins : {8, 16}) {
+    const double first = bins == 8 ? 0 : 20;  // bins that each hold a pair
+    const auto edge = [&](int k) { return first + k * 80.0 / bins; };
+    std::string edges;
+    for (int k = 0; k <= bins; ++k) edges += (k ? ", " : "") + num_format_sig(edge(k), 6);
+    const std::string inputs = R"("x":")" + x + R"(","y":")" + y + R"(","z":")" + z + R"(","bin_edges":")" + edges + "\"";
+    const NamedInput named[] = {{"x", InputValue::text(x)}, {"y", InputValue::text(y)}, {"z", InputValue::text(z)},
+                                {"bin_edges", InputValue::text(edges)}};
+    const Answer a = engine_solve(model_get(), "orv_empirical_semivariogram", named, std::nullopt);
+    const std::optional<std::vector<double>> gamma = figkit_value_numbers(a.values, "gamma");
+    ASSERT_TRUE(gamma && gamma->size() == static_cast<std::size_t>(bins)) << a.message;
+    const std::vector<DrawnFigure> figures =
+        drawn_figures(R"({"key":"orv_empirical_semivariogram","clock":false,"inputs":{)" + inputs + "}}");
+    const DrawnFigure* f = figure_ending(figures, "-variogram");
+    ASSERT_TRUE(f);
+    const std::string_view bars = std::string_view(f->svg).substr(f->svg.rfind("<g transform=\"translate(0,"));
+    const auto xs = axis_map(bars, true);
+    ASSERT_TRUE(xs);
+    for (int k = 0; k < bins; ++k) {
+      const std::string six = num_format_sig((*gamma)[static_cast<std::size_t>(k)], 6);
+      const double left = xs->px(edge(k)), right = xs->px(edge(k + 1));
+      const bool shown = std::any_of(f->drawing.texts.begin(), f->drawing.texts.end(), [&](const PlacedText& t) {
+        const double middle = (t.box.left + t.box.right) / 2;
+        return t.text == six && middle > left && middle < right;
+      });
+      EXPECT_TRUE(shown) << bins << " bins: " << six << " over the bin " << k;
+    }
+    for (const PlacedText& t : f->drawing.texts)
+      for (const double g : *gamma)
+        for (int digits = 2; digits < 6; ++digits)
+          if (t.text.find('.') != std::string::npos && t.text != num_format_sig(g, 6) && t.text == num_format_sig(g, digits))
+            ADD_FAILURE() << "\"" << t.text << "\" is " << num_format_sig(g, 6) << " shortened";
+  }
+}
 
 // The curve of a sweep, as the segments of its first series.
 std::vector<Segment> curve_segments(const DrawnFigure& f) {
@@ -1569,6 +1708,75 @@ TEST(TruthLabelsUserSized, NoteNamesWholeWhereTheyFit) {
         seen = true;
       }
   EXPECT_TRUE(seen);
+}
+
+// The network drawing fills exactly the nodes the answer names in a list of nodes, though the model
+// writes them as numbers with a point ("4.0"), and no node for a measure (the farthest distance): a
+// service area on user networks of 12 and 30 nodes.
+TEST(TruthFiguresLabels, FilledNodesAreTheNodesTheAnswerNames) {
+  for (const auto& [n, seed] : {std::pair{12, 3u}, std::pair{30, 7u}}) {
+    const std::string edges = user_network(n, n / 2, seed);
+    const NamedInput inputs[] = {{"edges", InputValue::text(edges)}, {"source", InputValue::integer(0)},
+                                 {"cutoff", InputValue::integer(60)}};
+    const Answer a = engine_solve(model_get(), "orv_service_area", inputs, std::nullopt);
+    const std::optional<std::vector<double>> reachable = figkit_value_numbers(a.values, "reachable");
+    ASSERT_TRUE(reachable) << a.message;
+    std::vector<std::string> named;
+    for (const double r : *reachable) named.push_back(std::to_string(static_cast<int>(r)));
+    std::sort(named.begin(), named.end());
+    const std::vector<DrawnFigure> figures = drawn_figures(R"({"key":"orv_service_area","clock":false,"inputs":{"edges":")" +
+                                                           edges + R"(","source":0,"cutoff":60}})");
+    const auto drawing = std::find_if(figures.begin(), figures.end(),
+                                      [](const DrawnFigure& f) { return f.svg.find("class=\"kop-nt\"") != std::string::npos; });
+    ASSERT_NE(drawing, figures.end());
+    std::vector<std::string> filled;
+    const std::string_view svg = drawing->svg;
+    for (std::size_t at = svg.find("<circle class=\"kop-d\""); at != std::string_view::npos;
+         at = svg.find("<circle class=\"kop-d\"", at + 1)) {
+      const std::size_t text = svg.find("<text class=\"kop-nt\"", at);
+      if (text == std::string_view::npos || text != svg.find('>', at) + 1) continue;
+      const std::size_t from = svg.find('>', text) + 1;
+      filled.emplace_back(svg.substr(from, svg.find('<', from) - from));
+    }
+    std::sort(filled.begin(), filled.end());
+    EXPECT_EQ(filled, named) << n << " nodes: " << edges;
+    EXPECT_GE(named.size(), 3u);
+  }
+}
+
+// On a crowded ring (30 nodes) every node's value is written, beside its node or in the list under the
+// ring by node number, and no value is struck through by an edge.
+TEST(TruthFiguresLabels, CrowdedRingWritesEveryValueClearOfTheEdges) {
+  for (const unsigned seed : {5u, 9u}) {
+    const std::string edges = user_network(30, 15, seed);
+    std::string opportunities;
+    for (int i = 0; i < 30; ++i) opportunities += (i ? ", " : "") + std::to_string(10 + (i * 37) % 190);
+    const NamedInput inputs[] = {{"edges", InputValue::text(edges)}, {"opportunities", InputValue::text(opportunities)},
+                                 {"beta", InputValue::integer(1)}, {"impedance", InputValue::text("power")}};
+    const Answer a = engine_solve(model_get(), "orv_gravity_accessibility", inputs, std::nullopt);
+    const std::optional<std::vector<double>> values = figkit_value_numbers(a.values, "accessibility");
+    ASSERT_TRUE(values && values->size() == 30) << a.message;
+    const std::vector<DrawnFigure> figures =
+        drawn_figures(R"({"key":"orv_gravity_accessibility","clock":false,"inputs":{"edges":")" + edges +
+                      R"(","opportunities":")" + opportunities + R"(","beta":1,"impedance":"power"}})");
+    const auto ring = std::find_if(figures.begin(), figures.end(), [](const DrawnFigure& f) {
+      return f.svg.find("class=\"kop-nt\"") != std::string::npos;
+    });
+    ASSERT_NE(ring, figures.end());
+    std::size_t written = 0;
+    for (std::size_t k = 0; k < 30; ++k) {
+      const std::string six = num_format_sig((*values)[k], 6), listed = std::to_string(k) + ": " + six;
+      written += std::any_of(ring->drawing.texts.begin(), ring->drawing.texts.end(),
+                             [&](const PlacedText& t) { return t.text == six || t.text == listed; });
+    }
+    EXPECT_EQ(written, 30u) << ring->caption;
+    for (const PlacedText& t : ring->drawing.texts) {
+      if (t.class_name != "kop-vt") continue;
+      for (const Segment& line : ring->drawing.lines) {
+        EXPECT_FALSE(crosses(line, t.box)) << "\"" << t.text << "\" struck by an edge";
+      }
+    }
+  }
 }
 
 }  // namespace

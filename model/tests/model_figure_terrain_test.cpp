@@ -192,7 +192,7 @@ TEST(ModelFigureTerrain, WatershedsOfThreeOutlets) {
   const std::optional<Figure> f = mfig_watershed_delineation(s.ctx);
   ASSERT_TRUE(drawn(f, "orv-watershed-delineation-mask"));
   EXPECT_EQ(s.ctx.solves, 4u);
-  EXPECT_EQ(height_of(*f), "247");                                    // 4 c + 100 with c = 36.67
+  EXPECT_EQ(height_of(*f), "263");  // 4 c + 100 with c = 36.67, and a line for "1,600 m²" under "16 cells,"
   EXPECT_TRUE(has(*f, R"(<rect class="kop-hp" x="20.0" y="40.0")"));  // panel 0 at x 20
   EXPECT_TRUE(has(*f, R"(x="186.7" y="40.0")"));
   EXPECT_TRUE(has(*f, R"(x="353.3" y="40.0")"));

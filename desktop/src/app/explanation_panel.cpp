@@ -4,6 +4,7 @@
 
 #include "app/line_breaks.h"
 #include "data/catalog.h"
+#include "data/reader_math.h"
 #include "imgui_internal.h"
 #include "theme/fonts.h"
 #include "typeset/formula_view.h"
@@ -18,12 +19,13 @@ ExplanationContent app_explanation_content(const CapPage& page) {
   const CapData* cap = page.cap_data;
   if (cap == nullptr) return content;
   content.formula = !cap->eq.empty() || cap->math.has_value();
-  content.purpose = cap->purpose;
+  const std::vector<std::string> names = data_page_names(page.spec, cap);
+  content.purpose = data_reader_math(cap->purpose, names);
   content.conditions.reserve(cap->conditions.size());
   for (std::size_t i = 0; i < cap->conditions.size(); ++i) {
     const Json* math = i < cap->cond_math.size() && cap->cond_math[i] ? &*cap->cond_math[i] : nullptr;
     if (math != nullptr && math_validate_tree(*math)) math = nullptr;
-    content.conditions.push_back({&cap->conditions[i], math});
+    content.conditions.push_back({&cap->conditions[i], math, data_reader_math(condition_text(cap->conditions[i]), names)});
   }
   return content;
 }
@@ -83,7 +85,7 @@ void app_explanation_panel(App& app, const Palette& palette, UiRect rect, const 
   if (!content.conditions.empty()) {
     app_section_heading(palette[PaletteColour::faint], "Holds when");
     for (const ExplanationContent::Condition& condition : content.conditions)
-      math_condition_line(*condition.text, condition.math, text, palette[PaletteColour::accent]);
+      math_condition_line(Json(condition.shown), condition.math, text, palette[PaletteColour::accent]);
   }
   app_remember_scroll(app, "explanation", ImGui::GetScrollY());
   ImGui::EndChild();

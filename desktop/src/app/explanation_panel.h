@@ -17,6 +17,7 @@ struct ExplanationContent {
   struct Condition {
     const Json* text = nullptr;
     const Json* math = nullptr;  // validated; none when the condition is shown as text
+    std::string shown;           // the text as the reader reads it, for a condition without math
   };
   std::optional<std::string> meaning;  // the filled explanation of a solved answer
   bool formula = false;                // the "Formula" section

@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cctype>
 #include <cmath>
+#include <span>
 
 #include "base/num.h"
 #include "base/unicode.h"
 #include "data/catalog.h"
+#include "data/reader_math.h"
 #include "solve/engine.h"
 #include "solve/explain.h"
 
@@ -151,14 +153,14 @@ std::string value_meaning(const std::string& name, const CapSpec& spec, const Ca
 }
 
 std::optional<std::string> filled_explanation(const Explain& explain, const std::vector<AnswerValue>& values,
-                                              const Json& explain_inputs) {
+                                              const Json& explain_inputs, std::span<const std::string> names) {
   Json outputs = Json::object();
   for (const AnswerValue& value : values)
     outputs.set(value.name, Json::object({{"value", value.value}, {"unit", Json(value.unit)}}));
   const Json view = Json::object({{"inputs", explain_inputs}, {"outputs", std::move(outputs)}});
   for (const std::optional<std::string>* text : {&explain.standard, &explain.short_}) {
     if (!*text || (*text)->empty()) continue;
-    if (std::optional<std::string> filled = explain_fill(**text, view)) return filled;
+    if (std::optional<std::string> filled = explain_fill(data_reader_math(**text, names), view)) return filled;
   }
   return std::nullopt;
 }
@@ -207,16 +209,21 @@ AnswerView compute_answer_read(std::string_view answer_text, const CapSpec& spec
 
   const std::string* name = answer.find_string("name");
   const std::string* equation = answer.find_string("equation");
+  // The method and the conditions come from the data, written for a program: the card writes their
+  // mathematics as a reader reads it.
+  std::vector<std::string> names = data_page_names(spec, nullptr);
+  for (const AnswerValue& value : values) names.push_back(value.name);
   if (name) view.headline = *name;
-  if (equation && !equation->empty() && (!name || *equation != *name)) view.headline += ": " + *equation;
+  if (equation && !equation->empty() && (!name || *equation != *name))
+    view.headline += ": " + data_reader_math(*equation, names);
   if (const Json* assumptions = answer.find("assumptions"); assumptions && assumptions->is_array()) {
     for (const Json& item : assumptions->items())
-      if (item.is_string()) view.assumptions.push_back(item.as_string());
+      if (item.is_string()) view.assumptions.push_back(data_reader_math(item.as_string(), names));
   }
   if (const Json* notes = answer.find("notes"); notes && notes->is_array())
     for (const Json& item : notes->items())
       if (item.is_string()) view.notes.push_back(item.as_string());
-  if (explain) view.explanation = filled_explanation(*explain, values, explain_inputs);
+  if (explain) view.explanation = filled_explanation(*explain, values, explain_inputs, names);
 
   view.values.reserve(values.size());
   for (const AnswerValue& value : values) {

@@ -92,6 +92,8 @@ constexpr ImWchar k_ranges[] = {
     0x02B0, 0x02FF,  // modifier letters
     0x0300, 0x036F,  // combining marks (accents)
     0x0370, 0x03FF,  // Greek
+    0x1D43, 0x1D6A,  // raised and lowered small letters (the powers and indices of written formulas)
+    0x1D9C, 0x1DBF,
     0x2000, 0x206F,  // general punctuation
     0x2070, 0x209F,  // superscripts and subscripts
     0x20A0, 0x20BF,  // currency
@@ -107,6 +109,7 @@ constexpr ImWchar k_ranges[] = {
     0x2715, 0x2715,  // the close cross
     0x27C0, 0x27EF,  // mathematical brackets
     0x2A00, 0x2AFF,  // supplemental operators
+    0x2C7C, 0x2C7C,  // a lowered j
     0xFFFD, 0xFFFD,  // replacement character
     0,
 };

@@ -68,6 +68,17 @@ std::optional<std::string> name_text(const Json& value) {
   return whole_number_text(value);
 }
 
+// The node an answer's entry names: as name_text, and for a value declared to name things (its nodes,
+// its facilities) also a number whose value is whole, as the model writes its node lists ("1.0"). A
+// measure (a distance of 15.0) names no node.
+std::optional<std::string> node_text(const Json& value, bool identifier) {
+  if (std::optional<std::string> text = name_text(value)) return text;
+  if (!identifier || !value.is_number()) return std::nullopt;
+  const double x = value.as_double();
+  if (!(std::fabs(x) < 9.0e15) || x != std::floor(x)) return std::nullopt;
+  return py_int_to_decimal(static_cast<std::int64_t>(x));
+}
+
 // Decimal digits after at most one "+", within 64 bits unsigned.
 std::optional<std::uint64_t> node_number(std::string_view name) {
   if (!name.empty() && name.front() == '+') name.remove_prefix(1);
@@ -185,7 +196,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
       std::vector<std::optional<std::string>> texts;
       bool all_named = true, all_nodes = true;
       for (const Json& item : items) {
-        texts.push_back(name_text(item));
+        texts.push_back(node_text(item, v.identifier));
         all_named = all_named && texts.back();
         all_nodes = all_nodes && texts.back() && contains(nodes, *texts.back());
       }
@@ -266,6 +277,8 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   };
   std::vector<Placed> value_places;
   std::size_t values_left_off = 0;
+  const bool crowded_ring = !coords && n > 16;
+  std::vector<std::size_t> listed;  // nodes whose value is written in the list under the ring
   for (std::size_t k = 0; node_labels && k < n; ++k) {
     // Under the node, else over it, right or left of it, then at its corners and a row farther out: the
     // first place on the canvas that no edge crosses and no disc or value covers; else the first that no
@@ -328,6 +341,12 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     };
     auto side = std::find_if(sides.begin(), sides.end(),
                              [&](const Side& s) { return on_canvas(s) && owned(s) && off_taken(s) && off_lines(s); });
+    // On a crowded ring a value crossed by an edge reads as struck out: it goes to the list under the ring.
+    if (side == sides.end() && crowded_ring) {
+      value_places.push_back({0, 0, {}});
+      listed.push_back(k);
+      continue;
+    }
     if (side == sides.end())
       side = std::find_if(sides.begin(), sides.end(), [&](const Side& s) { return on_canvas(s) && owned(s) && off_taken(s); });
     if (side == sides.end()) {
@@ -340,6 +359,33 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     value_places.push_back({side->x + shift, side->y, side->anchor});
     const auto b = box_of(*side);
     taken.push_back({b[0] + shift - 4, b[1], b[2] + shift + 4, b[3]});
+  }
+  // The list under the ring: "node: value" in rows below everything placed, by node number, as many as
+  // the canvas holds; the others left off.
+  std::string list_body;
+  std::size_t values_listed = 0;
+  if (!listed.empty()) {
+    double lowest = 0;
+    for (const auto& b : taken) lowest = std::max(lowest, b[3]);
+    double x = 8, y = lowest + 16;
+    for (const std::size_t k : listed) {
+      const std::string entry = nodes[k] + ": " + node_labels->labels[k];
+      const double w = fig_text_width(entry, k_value_font);
+      if (x + w > k_canvas_width - 8) {
+        x = 8;
+        y += 16;
+      }
+      if (y + 3 > 338) {
+        ++values_left_off;
+        continue;
+      }
+      fig_fragment(list_body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y});
+      fig_xml_escape_to(list_body, entry);
+      list_body += "</text>";
+      taken.push_back({x - 4, y - 10, x + w + 4, y + 3});
+      x += w + 24;  // three blanks and more between entries, so that no two read as one
+      ++values_listed;
+    }
   }
   // Each weight beside its edge, just clear of every edge, disc, value and the weights before, in the
   // label text that the theme lightens on the dark card.
@@ -374,6 +420,7 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     }
   }
 
+  body += list_body;
   FigSketch sketch;
   sketch.title = input_mode ? "The network of " + source + " (" + std::to_string(n) + " nodes, " +
                                   std::to_string(edges.size()) + " edges)"
@@ -390,6 +437,9 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
   if (!ringed.empty()) sketch.caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
   if (node_labels && values_left_off < n)
     sketch.caption += " Beside each node: its " + node_labels->name +
+                      (values_listed ? " (listed under the ring by node number at " + std::to_string(values_listed) +
+                                           " nodes, where every place beside them lay on an edge)"
+                                     : std::string()) +
                       (values_left_off ? " (left off at " + std::to_string(values_left_off) +
                                              " nodes, where no place beside them was free)"
                                        : std::string()) +

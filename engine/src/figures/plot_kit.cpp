@@ -356,6 +356,43 @@ void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_vi
   body += "</text>";
 }
 
+std::size_t figkit_centred_lines(FigCanvas& canvas, double x, double y, double room, std::string_view class_name,
+                                 std::string_view text) {
+  // The pieces that may end a line: after each comma, else after each blank.
+  const auto pieces = [](std::string_view t, std::string_view mark) {
+    std::vector<std::string_view> out;
+    for (std::size_t start = 0; start < t.size();) {
+      const std::size_t at = t.find(mark, start);
+      const std::size_t end = at == std::string_view::npos ? t.size() : at + mark.size();
+      out.push_back(t.substr(start, end - start));
+      start = end;
+    }
+    return out;
+  };
+  const auto trimmed = [](std::string_view t) {
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    return t;
+  };
+  std::vector<std::string_view> parts = pieces(text, ", ");
+  if (parts.size() < 2) parts = pieces(text, " ");
+  std::vector<std::string> lines;
+  std::string line;
+  for (const std::string_view part : parts) {
+    const std::string joined = line + std::string(part);
+    if (!line.empty() && fig_class_text_width(trimmed(joined), class_name) > room) {
+      lines.emplace_back(trimmed(line));
+      line = std::string(part);
+    } else {
+      line = joined;
+    }
+  }
+  if (!trimmed(line).empty()) lines.emplace_back(trimmed(line));
+  for (std::size_t k = 0; k < lines.size(); ++k)
+    figkit_text_in_bounds(canvas, x, y + 16 * static_cast<double>(k), "middle", class_name, lines[k]);
+  return lines.size();
+}
+
 std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool geometric) {
   std::vector<double> out;
   out.reserve(n);

@@ -150,6 +150,12 @@ struct FigCanvas {
 void figkit_text_in_bounds(FigCanvas& canvas, double x, double y, std::string_view anchor,
                            std::string_view class_name, std::string_view text);
 
+// A centred text kept within `room` pixels round x, so that texts of panels side by side never run into
+// one line: whole when it fits, else broken after its commas (then at blanks) into lines 16 pixels
+// apart, a part wider than the room alone on its line. Returns the number of lines written.
+std::size_t figkit_centred_lines(FigCanvas& canvas, double x, double y, double room, std::string_view class_name,
+                                 std::string_view text);
+
 // n values from a to b, evenly or (when asked and both are positive) geometrically spaced.
 std::vector<double> figkit_sample_range(double a, double b, std::size_t n, bool geometric);
 

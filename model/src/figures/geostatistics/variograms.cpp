@@ -32,13 +32,24 @@ std::optional<std::string> samples_panel(const PointSet& points, std::span<const
   if (!frame) return std::nullopt;
   mfig_frame_dots(*frame, mfig_points_from_xy(points.x, points.y), 2, "samples");
   for (std::size_t i = 0; i < points.x.size(); ++i)
-    mfig_text_at(*frame, points.x[i], points.y[i], 0, -9, "middle", "kop-lt", "z = " + mfig_num4(z[i]));
+    mfig_text_at(*frame, points.x[i], points.y[i], 0, -9, "middle", "kop-lt", "z = " + mfig_num6(z[i]));
   return mfig_frame_finish(std::move(*frame), "x", "y", "");
 }
 
-// One bar per lag bin with its semivariance on top and its pair count inside: each text within its own
-// bar's width (the value to four digits where six do not fit, the count without its word), so that no
-// text reads as a neighbour's. A count with no room in its bar is left to the caption.
+// A value turned to read upwards from (x, y), its glyphs centred on x.
+void turned_text(std::string& out, std::string_view class_name, FigFont font, double x, double y, std::string_view text) {
+  out += "<text class=\"";
+  out += class_name;
+  fig_fragment(out, "\" transform=\"translate({},{}) rotate(-90)\" text-anchor=\"start\">", {x + 0.35 * font.size, y});
+  fig_xml_escape_to(out, text);
+  out += "</text>";
+}
+
+// One bar per lag bin with its semivariance and its pair count, each text within its own bar's width so
+// that no text reads as a neighbour's. The semivariance is written as the answer writes it (six digits):
+// across the bar's top where it fits, else turned upwards above the bar where the frame has room, else
+// turned inside the bar below its count; the count inside the bar, without its word where narrow. A text
+// with no room is left to the caption.
 std::optional<std::string> bars_panel(std::span<const double> edges, std::span<const double> gamma,
                                       std::span<const double> counts) {
   std::optional<PlotFrame> frame = mfig_linear_frame(edges, mfig_finite_with_extra(gamma, 0.0), true);
@@ -52,15 +63,25 @@ std::optional<std::string> bars_panel(std::span<const double> edges, std::span<c
     const double left = mfig_px(*frame, edges[j]), right = mfig_px(*frame, edges[j + 1]);
     const double room = std::fabs(right - left) - 4, middle = (left + right) / 2;
     const double top = mfig_py(*frame, gamma[j]), ground = mfig_py(*frame, 0);
-    std::string value = mfig_num6(gamma[j]);
-    if (fig_text_width(value, k_value_font) > room) value = mfig_num4(gamma[j]);
-    if (fig_text_width(value, k_value_font) <= room)
-      mfig_append_text(frame->overlay, "kop-vt", middle, std::clamp(top - 8, 56.0, 274.0), "middle", value);
+    const double high = std::min(top, ground), low = std::max(top, ground);
     std::string count = mfig_num6(counts[j]) + " pairs";
     if (fig_text_width(count, count_font) > room) count = mfig_num6(counts[j]);
-    if (fig_text_width(count, count_font) > room || std::fabs(ground - top) < count_font.size + 8) continue;
+    const bool count_fits = fig_text_width(count, count_font) <= room && low - high >= count_font.size + 8;
+    const double count_foot = high + count_font.size + 4;
+
+    const std::string value = mfig_num6(gamma[j]);
+    const double value_width = fig_text_width(value, k_value_font);
+    if (value_width <= room) {
+      mfig_append_text(frame->overlay, "kop-vt", middle, std::clamp(top - 8, 56.0, 274.0), "middle", value);
+    } else if (room + 4 >= k_value_font.size + 2) {
+      if (high - k_plot_frame.top >= value_width + 8)
+        turned_text(frame->overlay, "kop-vt", k_value_font, middle, high - 4, value);
+      else if (low - 4 - value_width >= (count_fits ? count_foot : high) + 6)
+        turned_text(frame->overlay, "kop-lt", k_value_font, middle, low - 4, value);
+    }
+    if (!count_fits) continue;
     bare_counts = bare_counts || !count.ends_with(" pairs");
-    mfig_append_text(frame->overlay, "kop-lt", middle, std::min(top, ground) + count_font.size + 4, "middle", count);
+    mfig_append_text(frame->overlay, "kop-lt", middle, count_foot, "middle", count);
   }
   return mfig_frame_finish(std::move(*frame), "lag distance h", "semivariance γ(h)",
                            bare_counts ? "in each bar: its pairs" : "");
