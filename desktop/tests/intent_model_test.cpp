@@ -281,10 +281,9 @@ TEST(IntentModelPages, AskOnlyWithValuesOfItsOwn) {
       {"orv_geodesic_destination", "what is the destination of lat1 = 10 lon1 = 20 azimuth 30 distance 100 km?",
        "set lat1 10.0; set lon1 20.0; set azimuth 30.0; set distance 100 km; set ellipsoid WGS84 | "
        "Latitude of the destination (degrees) lat2 is 10.7826."},
+      // Read as another page, the meridian arc, with both its values written: asked there.
       {"orv_geodesic_destination", "what is the distance when lat1 is 52 deg and lat2 is 48 deg?",
-       "message: The page has no answer to \"what is the distance when lat1 is 52 deg and lat2 is 48 deg?\": it shows "
-       "latitude of the destination (degrees) (lat2), longitude of the destination (degrees) (lon2), forward azimuth at "
-       "the destination (degrees clockwise from north) (azimuth2)."},
+       "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?"},
       {"orv_utm_zone", "how old is the moon?", "message: The page has no answer to \"how old is the moon?\": it shows UTM zone..."},
       {"orv_utm_zone", "the moon is made of cheese", "message: Not understood: \"the moon is made of cheese\". ..."},
       // Read as another page with a value of its own, but no question: the page stays.

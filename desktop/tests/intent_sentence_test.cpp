@@ -96,12 +96,14 @@ TEST(IntentSentence, PlansWholeOrNothing) {
       {"version and help", " | This is TELVAR . " + help},
   };
   for (const Case& c : on_page) EXPECT_EQ(reading_text(c.sentence, page), c.expected) << c.sentence;
-  // A question no reader takes goes to the model where no capability is open; on a capability page the
-  // model reads neither as one with values of its own, so the page says what it shows instead.
+  // A question no reader takes goes to the model where no capability is open; on a capability page a
+  // question the model reads with no values of its own gets what the page shows instead, and one it reads
+  // with its values written (the meridian arc between two latitudes) is asked.
   const std::string shows = ": it shows collector current (IC), collector current gain (ICG), base current (IB).";
-  for (const char* question :
-       {"what is the distance when lat1 is 52 deg and lat2 is 48 deg?", "what is the widget and frobnicate it"})
-    EXPECT_EQ(reading_text(question, page), fmt::format("message: The page has no answer to \"{}\"{}", question, shows));
+  const char* const widget = "what is the widget and frobnicate it";
+  EXPECT_EQ(reading_text(widget, page), fmt::format("message: The page has no answer to \"{}\"{}", widget, shows));
+  EXPECT_EQ(reading_text("what is the distance when lat1 is 52 deg and lat2 is 48 deg?", page),
+            "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?");
   // Off a capability page only a question some model reads is asked.
   EXPECT_EQ(reading_text("what is the distance when lat1 is 52 deg and lat2 is 48 deg?", home),
             "ask what is the distance when lat1 is 52 deg and lat2 is 48 deg?");

@@ -145,7 +145,7 @@ TEST(AskReading, ValuesAfterSymbols) {
        "the question asks about 'count', which this capability does not mention\n"
        "the asked 'count' is not a word of this capability"},
       {"r_count", "count = 3, p = 5 %, f = 2 m",
-       "r_count | count=float 3.0 p=float 0.05 | needs | target cells | unread 1 | own 1.5\n"
+       "r_count | count=int 3 p=float 0.05 | needs | target cells | unread 1 | own 1.5\n"
        "f is a pure number, but a unit is written after it\n"
        "the result is the 'cell' one, which the question does not say\n"
        "the asked quantity is the input count"},

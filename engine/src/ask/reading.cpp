@@ -187,6 +187,9 @@ class ProcedureReader {
           used_[at + 1] = true;
           return InputValue::real(token.value / 100.0);
         }
+        // A whole number for a whole-number input is written as one ("zoom 3", not 3.0).
+        if (input.type == "integer" && is_whole_int64(token.value))
+          return InputValue::integer(static_cast<std::int64_t>(token.value));
         return InputValue::real(token.value);
       }
       case AskTokenKind::Group: {
