@@ -17,7 +17,7 @@
 #include "automation/step_runner.h"
 #include "compute/answer_view.h"
 #include "imgui_internal.h"
-#include "platform/window_services.h"
+#include "window/window_services.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"
 #include "theme/palette.h"

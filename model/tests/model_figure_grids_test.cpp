@@ -12,7 +12,7 @@
 #include "fig_contrast.h"
 #include "fig_render.h"
 #include "figures/document.h"
-#include "figures/grids.h"
+#include "drawings/grids.h"
 #include "figures/plot_kit.h"
 #include "runner/registration.h"
 #include "solve/figure_context.h"

@@ -18,7 +18,7 @@
 #include "figures/text_width.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "platform/frame_memo.h"
+#include "window/frame_memo.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 

@@ -18,7 +18,7 @@
 #include "app/action.h"
 #include "app/page_geometry.h"
 #include "imgui.h"
-#include "platform/window_services.h"
+#include "window/window_services.h"
 #include "theme/fonts.h"
 #include "theme/palette.h"
 
@@ -213,7 +213,7 @@ class RedrawHandle {
   std::shared_ptr<Link> link_;
 };
 
-// A texture of the window's renderer (platform/window_services.h); `rgba` holds width x height x 4 bytes,
+// A texture of the window's renderer (window/window_services.h); `rgba` holds width x height x 4 bytes,
 // rows top to bottom, and anything else is a panic.
 UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                 std::uint32_t height);

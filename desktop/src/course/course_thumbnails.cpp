@@ -15,7 +15,7 @@
 #include "figures/document.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
-#include "platform/png_file.h"
+#include "window/png_file.h"
 #include "record/narration_speech.h"
 #include "record/narration_track.h"
 #include "record/record_cards.h"
