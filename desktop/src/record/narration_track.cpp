@@ -222,7 +222,7 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   if (!child) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", child.error().message));
   auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
   if (!ran) {
-    if (ran.error().kind == "TimeoutError") return ffmpeg_error(ran.error().message);
+    if (ran.error().kind == platform::k_timeout_kind) return ffmpeg_error(ran.error().message);
     return ffmpeg_error(fmt::format("could not start ffmpeg: {}", ran.error().message));
   }
   const std::string* err = &ran->err;
