@@ -7,6 +7,7 @@
 #include "base/num.h"
 #include "figures/document.h"
 #include "figures/plot_kit.h"
+#include "figures/style.h"
 #include "figures/text_width.h"
 #include "figures/values.h"
 #include "frame_marks.h"
@@ -200,15 +201,18 @@ void mfig_plot_shape(PlotFrame& frame, std::span<const MfigPoint> points, std::s
   mfig_legend_add(frame, label, slot);
 }
 
-void mfig_pixel_arrow(std::string& body, double x1, double y1, double x2, double y2, std::string_view line_class) {
+void mfig_pixel_arrow(std::string& body, double x1, double y1, double x2, double y2, MfigArrowRole role) {
+  const bool answer = role == MfigArrowRole::answer;
   const double dx = x2 - x1, dy = y2 - y1;
   const double length = std::max(std::sqrt(dx * dx + dy * dy), 1e-9);  // a zero arrow collapses to its tip
   const double ux = dx / length, uy = dy / length;
   const double bx = x2 - 7 * ux, by = y2 - 7 * uy;
   body += "<path class=\"";
-  body += line_class;
+  body += answer ? k_line_colours.series(0) : k_line_colours.muted();
   fig_fragment(body, "\" d=\"M{},{} L{},{}\"/>", {x1, y1, bx, by});
-  body += line_class == "kop-c" ? "<path class=\"kop-d\"" : "<path class=\"kop-d4\"";
+  body += "<path class=\"";
+  body += answer ? k_dot_colours.series(0) : k_dot_colours.muted();
+  body += "\"";
   fig_fragment(body, " d=\"M{},{} L{},{} L{},{} Z\"/>",
                {x2, y2, bx - 4 * uy, by + 4 * ux, bx + 4 * uy, by - 4 * ux});
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -85,9 +86,12 @@ void mfig_heat_cells(PlotFrame& frame, double x0, double y0, double x1, double y
 // A filled closed shape and its outline through the drawable points (at least 3), with a legend entry.
 void mfig_plot_shape(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot, std::string_view label);
 
-// A line from (x1, y1) to the base of a 7 px head whose tip is (x2, y2); the head is kop-d for a kop-c
-// line, kop-d4 for any other.
-void mfig_pixel_arrow(std::string& body, double x1, double y1, double x2, double y2, std::string_view line_class);
+// What an arrow shows: the answer's own direction (the first series' colour), or the directions around it
+// (the muted grey).
+enum class MfigArrowRole : std::uint8_t { answer, around };
+
+// A line from (x1, y1) to the base of a 7 px head whose tip is (x2, y2), line and head in the role's colour.
+void mfig_pixel_arrow(std::string& body, double x1, double y1, double x2, double y2, MfigArrowRole role);
 
 // A JSON array of rows for a re-solve, values that are not finite as null.
 InputValue mfig_matrix_to_json(const Grid& grid);

@@ -16,7 +16,7 @@ namespace telvar::model {
 
 namespace {
 
-constexpr double k_width = 520;
+constexpr double k_width = k_canvas_width;
 constexpr double k_height = 300;
 constexpr double k_outline_px = 120;  // the larger extent of the outline
 constexpr double k_outline_centre_y = 130;
@@ -131,7 +131,7 @@ std::optional<Figure> mfig_polygon_area_latitudes(FigureContext& ctx) {
                       mfig_measure6(shape.perimeter / 1000) + " km");
     }
   }
-  figkit_text_in_bounds(canvas, 504, 292, "end", "kop-lt", "the same shape in degrees; bars: the area");
+  figkit_text_in_bounds(canvas, k_plot_frame.right, 292, "end", "kop-lt", "the same shape in degrees; bars: the area");
 
   const std::string caption =
       "The stated polygon (latitudes " + mfig_number_list_text(*lats) + ", longitudes " + mfig_number_list_text(*lons) +

@@ -18,7 +18,7 @@ namespace telvar::model {
 
 namespace {
 
-constexpr double k_width = 520;
+constexpr double k_width = k_canvas_width;
 constexpr double k_height = 440;
 constexpr double k_centre_x = 250;
 constexpr double k_centre_y = 232;

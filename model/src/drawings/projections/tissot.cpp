@@ -134,7 +134,7 @@ std::optional<Figure> mfig_tissot_ellipses(FigureContext& ctx) {
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
                         name + " at " + point + ": h = " + mfig_measure6(*h) + ", k = " + mfig_measure6(*k) +
                             ", areal scale " + mfig_num6(*areal));
-  figkit_text_in_bounds(canvas, 504, height - 8, "end", "kop-lt", "dashed: scale 1; across k, up h");
+  figkit_text_in_bounds(canvas, k_plot_frame.right, height - 8, "end", "kop-lt", "dashed: scale 1; across k, up h");
 
   if (!ringed) return std::nullopt;
   const std::string caption =

@@ -95,7 +95,7 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
           const double mid = (top + 20 + top + c - 2) / 2, reach = std::max((top + c - 2 - (top + 20)) / 2 - 1, 3.0);
           arrow = {cx - reach * s->dx, mid - reach * s->dy, cx + reach * s->dx, mid + reach * s->dy};
         }
-        mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], "kop-c");
+        mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], MfigArrowRole::answer);
       } else {
         ++outlets;
         fig_fragment(canvas.body, "<circle class=\"kop-m\" cx=\"{}\" cy=\"{}\" r=\"6\"/>", {cx, cy + 0.25 * c});
@@ -104,7 +104,7 @@ std::optional<Figure> mfig_d8_flow_direction(FigureContext& ctx) {
   }
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt", "flow direction (steepest descent), north at the top");
   if (outlets > 0)
-    figkit_text_in_bounds(canvas, 504, canvas.height - 12, "end", "kop-vt",
+    figkit_text_in_bounds(canvas, k_plot_frame.right, canvas.height - 12, "end", "kop-vt",
                           "outlet (code 0): " + std::to_string(outlets));
 
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");

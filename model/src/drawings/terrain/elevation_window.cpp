@@ -32,10 +32,10 @@ std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
   const bool downhill = *slope > 1e-9;
   mfig_matrix_heatmap(canvas, 140, 50, 80, *window, "", false,
                       downhill ? std::span(&arrow, 1) : std::span<const std::array<double, 4>>());
-  if (downhill) mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], "kop-c");
+  if (downhill) mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], MfigArrowRole::answer);
   figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
                         "slope " + mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %)");
-  figkit_text_in_bounds(canvas, 504, 22, "end", "kop-vt", "aspect " + mfig_fmt_num(*aspect) + " (downslope)");
+  figkit_text_in_bounds(canvas, k_plot_frame.right, 22, "end", "kop-vt", "aspect " + mfig_fmt_num(*aspect) + " (downslope)");
   const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
   if (!cell_size) return std::nullopt;
   figkit_text_in_bounds(canvas, 260, 312, "middle", "kop-lt",

@@ -102,7 +102,7 @@ std::optional<Figure> mfig_watershed_delineation(FigureContext& ctx) {
         if (const std::optional<D8Step> s = mfig_d8_step((*direction)[r][q])) {
           const double cx = x + c / 2, cy = y + c / 2;
           mfig_pixel_arrow(canvas.body, cx - 0.25 * s->dx * c, cy - 0.25 * s->dy * c, cx + 0.3 * s->dx * c,
-                           cy + 0.3 * s->dy * c, "kop-c4");
+                           cy + 0.3 * s->dy * c, MfigArrowRole::around);
         }
       }
     }
