@@ -387,10 +387,10 @@ TEST(PageFigures, Texts) {
   EXPECT_EQ(toa[1], "Top-of-atmosphere… at-sensor…");
   EXPECT_EQ(app_figure_position_text(1, 3), "2 of 3");
   EXPECT_EQ(app_figure_position_text(7, 8), "8 of 8");
-  EXPECT_EQ(app_figures_empty_line(true, true, true), "Drawing the figures");
-  EXPECT_EQ(app_figures_empty_line(false, false, false), "The figures appear with the answer.");
-  EXPECT_EQ(app_figures_empty_line(false, true, true), "No figure is drawn for these inputs.");
-  EXPECT_EQ(app_figures_empty_line(false, true, false), "No figure: these inputs were not computed.");
+  EXPECT_EQ(app_figures_empty_line({.computing = true, .has_answer = true, .solved = true}), "Drawing the figures");
+  EXPECT_EQ(app_figures_empty_line({}), "The figures appear with the answer.");
+  EXPECT_EQ(app_figures_empty_line({.has_answer = true, .solved = true}), "No figure is drawn for these inputs.");
+  EXPECT_EQ(app_figures_empty_line({.has_answer = true}), "No figure: these inputs were not computed.");
 }
 
 // --- The page in the App's frames, at the sizes a person uses ---

@@ -52,7 +52,9 @@ float app_outline_button_height();
 inline constexpr std::string_view k_close_cross = "\xE2\x9C\x95";
 bool app_close_cross(Colour colour);
 UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled);
-UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);
+// How a list row reads: plain, the row of the page shown (filled, with a bar), or a link in the accent colour.
+enum class ListRowLook : std::uint8_t { plain, selected, accent };
+UiResponse ui_list_row(const Palette& palette, std::string_view text, ListRowLook look);
 // Paints the text cut at a word to `max_width`; whether it was cut.
 bool ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
                           bool bold);
