@@ -19,7 +19,7 @@
 
 #include "base/json.h"
 #include "figures/entry.h"
-#include "figures/geostatistics/geostatistics_figures.h"
+#include "drawings/geostatistics/geostatistics_figures.h"
 #include "solve/figure_context.h"
 #include "runner/registration.h"
 #include "solve/coerce.h"

@@ -16,7 +16,7 @@
 #include "automation/regions.h"
 #include "automation/step_report.h"
 #include "automation/step_runner.h"
-#include "platform/platform_window_internal.h"
+#include "window/platform_window_internal.h"
 
 namespace telvar::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "figures/clamp_number.h"
+#include "figure_clamp/clamp_number.h"
 
 #include <gtest/gtest.h>
 

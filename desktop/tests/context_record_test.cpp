@@ -1,4 +1,4 @@
-#include "platform/context_record.h"
+#include "window/context_record.h"
 
 #include <gtest/gtest.h>
 

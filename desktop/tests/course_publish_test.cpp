@@ -209,6 +209,15 @@ class CoursePictures : public ::testing::Test {
   static fs::path video() { return *folder_ / "v.mp4"; }
   static const fs::path& folder() { return *folder_; }
 
+  // The lesson's two pictures, as a lesson's publishing makes them: the thumbnail at `at`, the sheet over
+  // `duration`, both written into the folder under the names given.
+  static CourseDone pictures(const std::string& ffmpeg, const fs::path& from, double at, double duration,
+                             const std::string& thumbnail, const std::string& sheet) {
+    return course_lesson_pictures(ffmpeg, from,
+                                  LessonPictures{at, duration, "Geodesic destination", "Lesson 2 of 5", *folder_,
+                                                 *folder_ / thumbnail, *folder_ / sheet});
+  }
+
   // The frame at `seconds`, grabbed on its own at that size by a seek in the video.
   static RecordPicture frame(double seconds, std::uint32_t width, std::uint32_t height) {
     const fs::path file = *folder_ / "reference.png";
@@ -243,9 +252,10 @@ bool shows_colour(const RecordPicture& p, std::uint32_t x0, std::uint32_t y0, st
 
 TEST_F(CoursePictures, ThumbnailIsTheFrameUnderTheCard) {
   const fs::path out = folder() / "t.thumbnail.png";
-  auto made = course_thumbnail("ffmpeg", video(), 9.6, "Geodesic destination", "Lesson 2 of 5", folder(), out);
+  auto made = pictures("ffmpeg", video(), 9.6, 24, "t.thumbnail.png", "t.contact.png");
   ASSERT_TRUE(made) << made.error();
-  EXPECT_FALSE(fs::exists(folder() / "thumb-frame.png"));
+  for (const auto& entry : fs::directory_iterator(folder()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("thumb-frame")) << entry.path();
   auto thumbnail = picture_read_file(out);
   ASSERT_TRUE(thumbnail) << thumbnail.error();
   ASSERT_EQ(thumbnail->width, 1280u);
@@ -269,10 +279,11 @@ TEST_F(CoursePictures, ThumbnailIsTheFrameUnderTheCard) {
 }
 
 TEST_F(CoursePictures, ContactSheetHoldsTwentyFourLabelledFrames) {
-  const fs::path out = folder() / "t.contact.png";
-  auto made = course_contact_sheet("ffmpeg", video(), 24, folder(), out);
+  const fs::path out = folder() / "s.contact.png";
+  auto made = pictures("ffmpeg", video(), 9.6, 24, "s.thumbnail.png", "s.contact.png");
   ASSERT_TRUE(made) << made.error();
-  for (int k = 0; k < 24; ++k) EXPECT_FALSE(fs::exists(folder() / fmt::format("sheet{:02}.png", k))) << k;
+  for (const auto& entry : fs::directory_iterator(folder()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("sheet")) << entry.path();
   auto sheet = picture_read_file(out);
   ASSERT_TRUE(sheet) << sheet.error();
   ASSERT_EQ(sheet->width, 2360u);
@@ -297,15 +308,16 @@ TEST_F(CoursePictures, ContactSheetHoldsTwentyFourLabelledFrames) {
 
 TEST_F(CoursePictures, AFailingGrabEndsThePicture) {
   // A frame past the end: ffmpeg writes nothing and still succeeds.
-  const std::string late = course_thumbnail("ffmpeg", video(), 100, "T", "K", folder(), folder() / "late.png").error();
+  const std::string late = pictures("ffmpeg", video(), 100, 24, "late.png", "late-sheet.png").error();
   EXPECT_TRUE(late.starts_with("could not read " + (folder() / "thumb-frame.").string())) << late;
   EXPECT_FALSE(fs::exists(folder() / "late.png"));
+  EXPECT_FALSE(fs::exists(folder() / "late-sheet.png"));
   // An ffmpeg that fails after writing some of the frames leaves no sheet and none of the frames.
   const fs::path fake = folder() / "fake-ffmpeg";
   write_file(fake, "#!/bin/sh\nffmpeg \"$@\"\necho 'seek failed' >&2; echo 'no frame at 6.5' >&2; exit 1\n");
   fs::permissions(fake, fs::perms::owner_all);
-  EXPECT_EQ(course_contact_sheet(fake.string(), video(), 24, folder(), folder() / "s.png").error(),
-            "ffmpeg failed: no frame at 6.5");
+  EXPECT_EQ(pictures(fake.string(), video(), 9.6, 24, "f.png", "s.png").error(), "ffmpeg failed: no frame at 6.5");
+  EXPECT_FALSE(fs::exists(folder() / "f.png"));
   EXPECT_FALSE(fs::exists(folder() / "s.png"));
   for (const auto& entry : fs::directory_iterator(folder()))
     EXPECT_FALSE(entry.path().filename().string().starts_with("sheet") ||
@@ -318,7 +330,7 @@ TEST_F(CoursePictures, AFailingGrabEndsThePicture) {
 TEST_F(CoursePictures, AShortVideoShowsItsLastFrameLate) {
   const fs::path short_video = folder() / "short.mp4";
   make_video(short_video, 1);
-  EXPECT_TRUE(course_contact_sheet("ffmpeg", short_video, 1, folder(), folder() / "short.png"));
+  EXPECT_TRUE(pictures("ffmpeg", short_video, 0.5, 1, "short-thumbnail.png", "short.png"));
   auto sheet = picture_read_file(folder() / "short.png");
   ASSERT_TRUE(sheet) << sheet.error();
   EXPECT_EQ(sheet->width, 2360u);

@@ -520,7 +520,7 @@ TEST(FigureFonts, EmbeddedFacesHoldEveryCharacterTheFiguresWrite) {
   (void)testing::test_local_app_data();
   const std::filesystem::path root = telvar::test::k_source_dir;
   std::set<char32_t> wanted = literal_characters(root / "engine/src/figures");
-  const std::set<char32_t> model = literal_characters(root / "model/src/figures");
+  const std::set<char32_t> model = literal_characters(root / "model/src/drawings");
   wanted.insert(model.begin(), model.end());
   for (char32_t c = 0x20; c < 0x7F; ++c) wanted.insert(c);
   // What the window writes into figure text itself, and what a figure of this model names.

@@ -11,7 +11,7 @@
 #include "app/panel_kit.h"
 #include "app_test_support.h"
 #include "data/catalog.h"
-#include "platform/frame_memo.h"
+#include "window/frame_memo.h"
 #include "theme/palette.h"
 #include "typeset/formula_view.h"
 

@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 
 #include "desktop_test_support.h"
-#include "platform/data_folder.h"
+#include "window/data_folder.h"
 #include "platform/platform_thread.h"
-#include "platform/renderer.h"
+#include "window/renderer.h"
 
 namespace telvar::desktop {
 namespace {

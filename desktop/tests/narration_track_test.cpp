@@ -15,6 +15,7 @@
 #include "desktop_test_support.h"
 #include "record/narration_speech.h"
 #include "record/narration_track.h"
+#include "record/recording.h"
 
 namespace telvar::desktop {
 namespace {
@@ -65,11 +66,6 @@ TEST(NarrationTrack, OverlapsAddAndClampAndOtherRatesAreInterpolated) {
 TEST(NarrationTrack, FileNamesAndTheWrittenWav) {
   EXPECT_EQ(narration_track_path("out/tour.mp4"), fs::path("out/tour.narration.wav"));
   EXPECT_EQ(narration_track_path("tour"), fs::path("tour.narration.wav"));
-  EXPECT_EQ(narration_mux_path("out/tour.mp4"), fs::path("out/tour.mux.mp4"));
-  EXPECT_EQ(narration_mux_path("out/tour.mkv"), fs::path("out/tour.mux.mkv"));
-  EXPECT_EQ(narration_mux_path("tour.MOV"), fs::path("tour.mux.MOV"));
-  EXPECT_EQ(narration_mux_path("tour"), fs::path("tour.mux.mp4"));
-  EXPECT_EQ(narration_mux_path(".mp4"), fs::path(".mp4.mux.mp4"));
 
   const fs::path folder = testing::make_temp_folder("telvar-narration-track-");
   const fs::path video = folder / "tour.mp4";
@@ -184,13 +180,14 @@ class NarrationMux : public ::testing::Test {
                                                                        const fs::path& track,
                                                                        std::optional<float> target,
                                                                        std::uint64_t samples) {
-    const fs::path audio = narration_audio_path(video);
-    auto level = narrate_encode_audio(ffmpeg, track, audio, samples, target);
+    const RecordWorkFiles work = record_work_files(video, k_tag);
+    auto level = narrate_encode_audio(ffmpeg, track, work.audio, samples, target);
     if (!level) return level;
-    if (auto muxed = narrate_mux_audio(ffmpeg, video, audio, narration_mux_path(video)); !muxed) return muxed.error();
-    fs::remove(audio);
+    if (auto muxed = narrate_mux_audio(ffmpeg, video, work.audio, work.mux); !muxed) return muxed.error();
+    fs::remove(work.audio);
     return level;
   }
+  static constexpr std::string_view k_tag = "0000ab01";
   fs::path folder_;
 };
 
@@ -207,8 +204,8 @@ TEST_F(NarrationMux, LoudnessOffIsOneSoundAndOneMuxPass) {
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
   EXPECT_NE(log.find(" -af aresample=48000,atrim=end_sample=48000 "), std::string::npos) << log;
   EXPECT_EQ(file_bytes(folder_ / "v.mp4"), "muxed\n");
-  EXPECT_FALSE(fs::exists(folder_ / "v.mux.mp4"));
-  EXPECT_FALSE(fs::exists(folder_ / "v.narration.m4a"));
+  EXPECT_FALSE(fs::exists(record_work_files(folder_ / "v.mp4", k_tag).mux));
+  EXPECT_FALSE(fs::exists(record_work_files(folder_ / "v.mp4", k_tag).audio));
   auto failing = encode_and_mux("false", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
   EXPECT_EQ(failing.error(), "ffmpeg failed (exit code: 1): ");
   auto missing = encode_and_mux(folder_ / "none", folder_ / "v.mp4", folder_ / "t.wav", -16.0f, 1);
@@ -249,7 +246,7 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
                                                "-of", "csv=p=0", "-o", "/dev/stderr", video.string()});
   ASSERT_TRUE(streams.ok()) << streams.error().message;
   EXPECT_EQ(*streams, "h264\naac,48000\n");
-  EXPECT_FALSE(fs::exists(narration_mux_path(video)));
+  EXPECT_FALSE(fs::exists(record_work_files(video, k_tag).mux));
 
   // Each video stays in the container its name asks for once its narration is in.
   const fs::path matroska = folder_ / "tour.mkv";
@@ -266,7 +263,7 @@ TEST_F(NarrationMux, EspeakAndFfmpegMakeANormalisedVideo) {
     ASSERT_TRUE(probed.ok()) << probed.error().message;
     EXPECT_EQ(*probed, fmt::format("h264\naac\n{}\n", format)) << file;
   }
-  EXPECT_FALSE(fs::exists(narration_mux_path(matroska)));
+  EXPECT_FALSE(fs::exists(record_work_files(matroska, k_tag).mux));
 }
 
 

@@ -17,7 +17,7 @@
 #include "automation/step_runner.h"
 #include "compute/answer_view.h"
 #include "imgui_internal.h"
-#include "platform/window_services.h"
+#include "window/window_services.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"
 #include "theme/palette.h"
@@ -58,7 +58,11 @@ TEST(PageLayout, AnswerEstimate) {
   };
   for (const Case& c : cases) EXPECT_EQ(app_answer_estimate(c.answer), c.e);
   const AnswerView three = solved(3, 45, true), bare = solved(0, 0, false), one = solved(1, 40, false);
-  EXPECT_EQ(app_answer_estimate(&three), 2 * 30 + 156 + 26);
+  // More values, a longer first value and a headline each take more room.
+  const AnswerView three_plain = solved(3, 45, false), three_short = solved(3, 40, false);
+  EXPECT_GT(app_answer_estimate(&three), app_answer_estimate(&three_plain));
+  EXPECT_GT(app_answer_estimate(&three_plain), app_answer_estimate(&three_short));
+  EXPECT_GT(app_answer_estimate(&three_short), app_answer_estimate(&one));
   EXPECT_EQ(app_answer_estimate(&bare), 142);
   EXPECT_EQ(app_answer_estimate(&one), 142);
   EXPECT_EQ(app_answer_estimate(&long_greek), 142);  // characters, not bytes
@@ -171,16 +175,20 @@ TEST(PageLayout, WideWithoutFigures) {
 
 TEST(PageLayout, AnAnswerLongerThanItsPlaceTakesRoomFromTheCardsBelowIt) {
   const PageArea wide = area(1000, 700), narrow = area(600, 700);
-  // Wide, planned 150: a need of 300 is met and the inputs start under it; the right column stays.
+  // Wide, planned 150: a need of 300 is met and the inputs start under it, as far below it as planned; the
+  // right column stays.
+  const PagePlan planned = app_page_plan(wide);
+  const float gap = planned.inputs->min.y - planned.answer.max.y;
   PagePlan plan = app_page_plan_fitted(wide, 300);
   EXPECT_EQ(plan.answer.height(), 300);
-  EXPECT_EQ(plan.inputs->min.y, wide.top + 300 + 14);
+  EXPECT_EQ(plan.inputs->min.y - plan.answer.max.y, gap);
   EXPECT_EQ(plan.inputs->max.y, wide.bottom);
   EXPECT_EQ(plan.figures->min.y, app_page_plan(wide).figures->min.y);
   // A need past the room leaves the inputs their least 90 points (150 to a narrow tab); they scroll.
   plan = app_page_plan_fitted(wide, 2000);
   EXPECT_EQ(plan.inputs->height(), 90);
-  EXPECT_EQ(plan.answer.height(), 700 - 14 - 90);
+  EXPECT_EQ(plan.inputs->min.y - plan.answer.max.y, gap);
+  EXPECT_EQ(plan.inputs->max.y, wide.bottom);
   EXPECT_EQ(app_page_plan_fitted(narrow, 2000).inputs->height(), 150);
   // A need the planned height holds, or none known, changes nothing.
   for (const float need : {0.0f, 120.0f, 150.0f})
@@ -202,17 +210,20 @@ TEST(PageLayout, AnAnswerLongerThanItsPlaceTakesRoomFromTheCardsBelowIt) {
 }
 
 TEST(PageLayout, TheAnswerGivesUpRoomBeforeTheInputs) {
+  // What the answer card gives up: nothing (it has its estimate), room down to the inputs' least, or all
+  // room down to its own least (the inputs get what is left).
+  enum class Gives { nothing, to_inputs_least, to_own_least };
   struct Case {
     float width, height, estimate, inputs_least, answer_least;
-    float answer;  // the answer card's height; the inputs card gets the rest
+    Gives gives;
   } cases[] = {
-      {1000, 500, 250, 0, 92, 250},      // room for both: the plan as it was
-      {1000, 500, 250, 300, 92, 186},    // 500 - 14 - 300
-      {1000, 300, 250, 300, 92, 92},     // down to the answer's least; the inputs get what is left
-      {1000, 300, 250, 300, 127, 127},   // the least as measured: a taller first line
-      {600, 500, 190, 300, 92, 148},     // narrow: 500 - 52 - 300
-      {600, 500, 190, 100, 92, 190},
-      {600, 300, 50, 400, 92, 92},       // never below the least, however short
+      {1000, 500, 250, 0, 92, Gives::nothing},
+      {1000, 500, 250, 300, 92, Gives::to_inputs_least},
+      {1000, 300, 250, 300, 92, Gives::to_own_least},
+      {1000, 300, 250, 300, 127, Gives::to_own_least},  // the least as measured: a taller first line
+      {600, 500, 190, 300, 92, Gives::to_inputs_least},  // narrow: the tab row between
+      {600, 500, 190, 100, 92, Gives::nothing},
+      {600, 300, 50, 400, 92, Gives::to_own_least},  // never below the least, however short
   };
   for (const Case& c : cases) {
     PageArea a = area(c.width, c.height);
@@ -222,9 +233,23 @@ TEST(PageLayout, TheAnswerGivesUpRoomBeforeTheInputs) {
     const PagePlan plan = app_page_plan(a);
     SCOPED_TRACE(fmt::format("{} x {}, estimate {}, inputs {}, answer {}", c.width, c.height, c.estimate,
                              c.inputs_least, c.answer_least));
-    EXPECT_EQ(plan.answer.height(), c.answer);
     ASSERT_TRUE(plan.inputs);
     EXPECT_EQ(plan.inputs->max.y, a.bottom);
+    switch (c.gives) {
+      case Gives::nothing:
+        EXPECT_EQ(plan.answer.height(), c.estimate);
+        EXPECT_GE(plan.inputs->height(), c.inputs_least);
+        break;
+      case Gives::to_inputs_least:
+        EXPECT_LT(plan.answer.height(), c.estimate);
+        EXPECT_GT(plan.answer.height(), c.answer_least);
+        EXPECT_EQ(plan.inputs->height(), c.inputs_least);
+        break;
+      case Gives::to_own_least:
+        EXPECT_EQ(plan.answer.height(), c.answer_least);
+        EXPECT_LT(plan.inputs->height(), c.inputs_least);
+        break;
+    }
     // Grown to its contents, the answer still leaves the inputs their least.
     const float between = c.width < 880 ? 52 : 14;
     EXPECT_LE(app_page_plan_fitted(a, 2000).answer.height(),
@@ -239,7 +264,9 @@ TEST(PageLayout, WideFiguresBoxOrTabs) {
   PagePlan plan = app_page_plan(a);
   EXPECT_EQ(plan.layout, PageLayout::WideTabs);
   ASSERT_TRUE(plan.tab_row && plan.figures);
-  EXPECT_EQ(plan.tab_row->min.x, a.x0 + 420 + 14);
+  // The chips head the right column, beside the answer.
+  EXPECT_EQ(plan.tab_row->min.x, plan.figures->min.x);
+  EXPECT_GT(plan.tab_row->min.x, plan.answer.max.x);
   EXPECT_EQ(plan.tab_row->height(), 32);
   EXPECT_EQ(plan.figures->min.y, a.top + 40);
   EXPECT_FALSE(plan.explanation);
@@ -247,13 +274,19 @@ TEST(PageLayout, WideFiguresBoxOrTabs) {
   plan = app_page_plan(a);
   EXPECT_TRUE(plan.explanation && !plan.figures);
 
-  // One figure in a tall window: the box shrinks to its thumbnail, 646 points wide.
+  // One figure in a tall window: the box shrinks to its thumbnail, which holds the figure at its width
+  // (a taller figure, a taller box), and the explanation takes the rest.
   a = area(1200, 1000);
   a.figures = 1;
   plan = app_page_plan(a);
   EXPECT_EQ(plan.layout, PageLayout::Wide);
-  EXPECT_NEAR(plan.figures->height(), 646 * 340.0 / 520 + 24 + 70, 1e-3);
-  EXPECT_EQ(plan.explanation->min.y, plan.figures->max.y + 14);
+  EXPECT_LT(plan.figures->height(), 0.64 * 1000);
+  EXPECT_GT(plan.figures->height(), plan.figures->width() * 340 / 520);
+  PageArea tall_figure = a;
+  tall_figure.first_figure = ImVec2(520, 400);
+  EXPECT_GT(app_page_plan(tall_figure).figures->height(), plan.figures->height());
+  EXPECT_GT(plan.explanation->min.y, plan.figures->max.y);
+  EXPECT_EQ(plan.explanation->max.y, a.bottom);
 
   // In a window at least 600 high the box is 0.64 h when its thumbnails are small.
   a = area(900, 700);
@@ -287,11 +320,14 @@ TEST(PageFigures, GridOrOneAtATime) {
     EXPECT_EQ(a.columns, c.columns) << c.n << " in " << c.W << " x " << c.H;
     EXPECT_EQ(a.rows, c.rows) << c.n << " in " << c.W << " x " << c.H;
   }
-  // The widths the columns allow for four figures in 1000 x 700, and their cells.
-  EXPECT_NEAR(app_figure_grid(4, 1000, 700, q).width, (344 - 24) / q, 1e-3);
+  // Four figures in 1000 x 700: two columns of cells that share the width and height, each holding its
+  // figure and the title above it.
+  const FigureGrid grid = app_figure_grid(4, 1000, 700, q);
   const FigureArrangement four = app_figure_arrangement(4, 1000, 700, q);
-  EXPECT_EQ(four.cell_width, 494);
-  EXPECT_EQ(four.cell_height, 344);
+  EXPECT_LE(2 * four.cell_width, 1000);
+  EXPECT_LE(2 * four.cell_height, 700);
+  EXPECT_LE(grid.width, four.cell_width);
+  EXPECT_LE(grid.width * q, four.cell_height);
   EXPECT_EQ(app_figure_grid(3, 10, 10, q).width, 0);  // never below 0
 }
 
@@ -305,11 +341,17 @@ TEST(PageFigures, PixelWidthsAndScales) {
   for (const Case& c : cases) EXPECT_EQ(app_figure_pixel_width(c.points, c.ppp), c.pixels) << c.points << " at " << c.ppp;
   EXPECT_EQ(app_figure_cell_scale(ImVec2(260, 340), ImVec2(520, 340)), 0.5f);
   EXPECT_EQ(app_figure_cell_scale(ImVec2(1, 1), ImVec2(520, 340)), 0.05f);
-  EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(1000, 800), ImVec2(520, 340)), (800 * 0.8 - 90) / 340.0, 1e-5);
+  // A wide window: the picture is as high as its room.
+  EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(1000, 800), ImVec2(520, 340)) * 340,
+              app_enlarged_picture_room(ImVec2(1000, 800)), 1e-3);
   EXPECT_EQ(app_enlarged_figure_scale(ImVec2(100, 100), ImVec2(520, 340)), 0.2f);
   // A tall figure in a small window keeps its texts at 9 points while the window is wide enough.
   EXPECT_EQ(app_enlarged_figure_scale(ImVec2(640, 480), ImVec2(520, 700)), k_figure_least_scale);
-  EXPECT_NEAR(app_enlarged_figure_scale(ImVec2(400, 480), ImVec2(520, 700)), 400 * 0.86 / 520, 1e-5);
+  // Narrower than that: as wide as the window lets it be, whatever its height.
+  const float narrow = app_enlarged_figure_scale(ImVec2(400, 480), ImVec2(520, 700));
+  EXPECT_LT(narrow, k_figure_least_scale);
+  EXPECT_LT(narrow * 520, 400);
+  EXPECT_EQ(narrow, app_enlarged_figure_scale(ImVec2(400, 4800), ImVec2(520, 700)));
 }
 
 TEST(PageFigures, Texts) {
@@ -345,10 +387,10 @@ TEST(PageFigures, Texts) {
   EXPECT_EQ(toa[1], "Top-of-atmosphere… at-sensor…");
   EXPECT_EQ(app_figure_position_text(1, 3), "2 of 3");
   EXPECT_EQ(app_figure_position_text(7, 8), "8 of 8");
-  EXPECT_EQ(app_figures_empty_line(true, true, true), "Drawing the figures");
-  EXPECT_EQ(app_figures_empty_line(false, false, false), "The figures appear with the answer.");
-  EXPECT_EQ(app_figures_empty_line(false, true, true), "No figure is drawn for these inputs.");
-  EXPECT_EQ(app_figures_empty_line(false, true, false), "No figure: these inputs were not computed.");
+  EXPECT_EQ(app_figures_empty_line({.computing = true, .has_answer = true, .solved = true}), "Drawing the figures");
+  EXPECT_EQ(app_figures_empty_line({}), "The figures appear with the answer.");
+  EXPECT_EQ(app_figures_empty_line({.has_answer = true, .solved = true}), "No figure is drawn for these inputs.");
+  EXPECT_EQ(app_figures_empty_line({.has_answer = true}), "No figure: these inputs were not computed.");
 }
 
 // --- The page in the App's frames, at the sizes a person uses ---

@@ -158,7 +158,7 @@ TEST_F(PanelKit, ListRowClicksAndElides) {
   UiResponse r;
   bool clicked = false;
   auto draw = [&] {
-    r = ui_list_row(p, "Geodesic destination", true, false);
+    r = ui_list_row(p, "Geodesic destination", ListRowLook::selected);
     clicked = clicked || r.clicked;
   };
   frame(draw);

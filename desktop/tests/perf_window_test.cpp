@@ -13,7 +13,7 @@
 #include "app_test_support.h"
 #include "automation/step_runner.h"
 #include "platform/platform_signals.h"
-#include "platform/platform_window_internal.h"
+#include "window/platform_window_internal.h"
 
 namespace telvar::desktop {
 namespace {

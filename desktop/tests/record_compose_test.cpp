@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "figures/document.h"
-#include "platform/png_file.h"
+#include "window/png_file.h"
 #include "record/narration_speech.h"
 #include "record/record_cards.h"
 #include "record/record_compose.h"

@@ -14,7 +14,7 @@
 #include "automation/step_runner.h"
 #include "platform/platform_env.h"
 #include "platform/platform_process.h"
-#include "platform/platform_window_internal.h"
+#include "window/platform_window_internal.h"
 #include "record/narration_track.h"
 #include "record/recording.h"
 

@@ -1,4 +1,4 @@
-#include "platform/renderer.h"
+#include "window/renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app_test_support.h"
-#include "platform/png_file.h"
+#include "window/png_file.h"
 #include "automation/step_report.h"
 #include "automation/step_runner.h"
-#include "platform/platform_window_internal.h"
+#include "window/platform_window_internal.h"
 
 namespace telvar::desktop {
 namespace {

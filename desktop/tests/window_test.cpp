@@ -7,7 +7,7 @@
 #include <span>
 
 #include "desktop_test_support.h"
-#include "platform/window_icon.h"
+#include "window/window_icon.h"
 
 // Last: Xlib's macros (None, Status, Bool...) would reach every header after it.
 #include <X11/Xatom.h>

@@ -31,30 +31,30 @@ const std::vector<std::vector<std::string_view>> k_engine_ranks = {
 const int k_model_rank = static_cast<int>(k_engine_ranks.size());
 
 // The desktop's rooms from the bottom up, each a rank of its own above the model; main.cpp is on top.
-const std::string_view k_desktop_rooms[] = {"platform", "diagnostics", "theme",  "data",     "typeset",
-                                             "figures",  "compute",     "search", "selftest", "app",
+const std::string_view k_desktop_rooms[] = {"window",   "diagnostics", "theme",  "data",     "typeset",
+                                             "figure_clamp", "compute",     "search", "selftest", "app",
                                              "action",   "intent",   "record",
                                              "automation", "course",  "launch",    "main.cpp"};
 
 // What each desktop room may include of the others (its own always), within the ranks above: a new reach
 // between rooms is added here on purpose instead of passing because it happens to point down.
 const std::map<std::string_view, std::vector<std::string_view>> k_desktop_may_include = {
-    {"platform", {}},
-    {"diagnostics", {"platform"}},
-    {"theme", {"platform", "diagnostics"}},
+    {"window", {}},
+    {"diagnostics", {"window"}},
+    {"theme", {"window", "diagnostics"}},
     {"data", {"diagnostics"}},
-    {"typeset", {"platform", "theme", "data"}},
-    {"figures", {}},
-    {"compute", {"theme", "data", "figures"}},
+    {"typeset", {"window", "theme", "data"}},
+    {"figure_clamp", {}},
+    {"compute", {"theme", "data", "figure_clamp"}},
     {"search", {"diagnostics", "data", "compute"}},
     {"selftest", {"diagnostics", "theme", "data", "typeset", "compute", "search"}},
-    {"app", {"platform", "diagnostics", "theme", "data", "typeset", "compute", "search"}},
+    {"app", {"window", "diagnostics", "theme", "data", "typeset", "compute", "search"}},
     {"action", {"data", "search", "app"}},
     {"intent", {"diagnostics", "data", "compute", "search", "app", "action"}},
-    {"record", {"platform", "theme", "compute", "action"}},
-    {"automation", {"platform", "selftest", "app", "action", "intent", "record"}},
-    {"course", {"platform", "diagnostics", "app", "action", "record", "automation"}},
-    {"launch", {"platform", "diagnostics", "data", "app", "action", "record", "automation"}},
+    {"record", {"window", "theme", "compute", "action"}},
+    {"automation", {"window", "selftest", "app", "action", "intent", "record"}},
+    {"course", {"window", "diagnostics", "app", "action", "record", "automation"}},
+    {"launch", {"window", "diagnostics", "data", "app", "action", "record", "automation"}},
     {"main.cpp", {"diagnostics", "launch"}},
 };
 
@@ -178,7 +178,7 @@ TEST(Layering, EveryDesktopFileSitsInARoom) {
   }
 }
 
-// The engine and the model both have a figures/ folder, and a model file sees both include roots (its
+// A model file sees both the engine's and the model's include roots (its
 // own first, the compiler's order) while this guard looks in the engine's first. One header path in two
 // roots would then be judged by the other file, and a model include could silently change its meaning
 // when the engine gains a header of the same name.
@@ -195,9 +195,9 @@ TEST(Layering, NoHeaderPathLiesInTwoIncludeRoots) {
 }
 
 // The guard itself, on a small tree of its own: a runtime file that names a pipeline header and one that
-// names a symbolic header, a model file that names a window header, and a desktop platform file that
+// names a symbolic header, a model file that names a window header, and a desktop window file that
 // names a header of the app are caught with their file and line; the downward includes (a pipeline
-// sibling, the desktop's start-up reaching the app, a panel reaching the theme and the platform) pass.
+// sibling, the desktop's start-up reaching the app, a panel reaching the theme and the window) pass.
 TEST(Layering, TheGuardCatchesAnUpwardInclude) {
   const fs::path tree = fs::temp_directory_path() / ("telvar_layering_" + std::to_string(::getpid()));
   fs::remove_all(tree);
@@ -214,18 +214,18 @@ TEST(Layering, TheGuardCatchesAnUpwardInclude) {
   write("model/src/formula/v.h", "#pragma once\n#include \"solve/engine.h\"\n\n#include \"launch/identity.h\"\n");
   write("desktop/src/launch/identity.h", "#pragma once\n#include \"formula/v.h\"\n#include \"app/panel_kit.h\"\n");
   write("desktop/src/theme/palette.h", "#pragma once\n");
-  write("desktop/src/platform/platform_window.h", "#pragma once\n#include \"base/json.h\"\n");
+  write("desktop/src/window/platform_window.h", "#pragma once\n#include \"base/json.h\"\n");
   write("desktop/src/app/panel_kit.h",
-        "#pragma once\n#include \"platform/platform_window.h\"\n#include \"theme/palette.h\"\n");
-  write("desktop/src/platform/platform_window.cpp",
+        "#pragma once\n#include \"window/platform_window.h\"\n#include \"theme/palette.h\"\n");
+  write("desktop/src/window/platform_window.cpp",
         "#include \"platform_window.h\"\n\n#include \"app/panel_kit.h\"\n");
   write("desktop/src/main.cpp", "#include \"launch/identity.h\"\n");
   auto found = violations_in(tree);
   fs::remove_all(tree);
   std::sort(found.begin(), found.end());
   const std::vector<std::string> expected = {
-      "desktop/src/platform/platform_window.cpp:3: includes \"app/panel_kit.h\", a header of desktop/src/app "
-      "(above desktop/src/platform)",
+      "desktop/src/window/platform_window.cpp:3: includes \"app/panel_kit.h\", a header of desktop/src/app "
+      "(above desktop/src/window)",
       "engine/src/runtime/value.h:2: includes \"solve/engine.h\", a header of engine/src/solve "
       "(above engine/src/runtime)",
       "engine/src/runtime/value.h:3: includes \"symbolic/sym.h\", a header of engine/src/symbolic "

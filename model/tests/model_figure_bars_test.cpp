@@ -7,10 +7,10 @@
 
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
-#include "figures/grids.h"
-#include "figures/remote_sensing/remote_sensing_figures.h"
-#include "figures/urban/urban_figures.h"
+#include "drawings/dispatch.h"
+#include "drawings/grids.h"
+#include "drawings/remote_sensing/remote_sensing_figures.h"
+#include "drawings/urban/urban_figures.h"
 
 namespace telvar::model {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "figures/dispatch.h"
+#include "drawings/dispatch.h"
 #include "runner/registration.h"
 #include "solve/answer.h"
 #include "solve/engine.h"

@@ -9,9 +9,9 @@
 
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
-#include "figures/geodesy/geodesy_figures.h"
-#include "figures/points.h"
+#include "drawings/dispatch.h"
+#include "drawings/geodesy/geodesy_figures.h"
+#include "drawings/points.h"
 
 namespace telvar::model {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "figures/fits.h"
+#include "drawings/fits.h"
 
 namespace telvar::model {
 namespace {

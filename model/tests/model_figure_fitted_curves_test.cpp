@@ -11,11 +11,11 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
-#include "figures/fits.h"
-#include "figures/geostatistics/geostatistics_figures.h"
-#include "figures/inline_fits.h"
-#include "figures/urban/urban_figures.h"
+#include "drawings/dispatch.h"
+#include "drawings/fits.h"
+#include "drawings/geostatistics/geostatistics_figures.h"
+#include "drawings/inline_fits.h"
+#include "drawings/urban/urban_figures.h"
 
 namespace telvar::model {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "fig_render.h"
 #include "figures/document.h"
-#include "figures/plot_frame.h"
+#include "drawings/plot_frame.h"
 
 namespace telvar::model {
 namespace {

@@ -14,9 +14,9 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
+#include "drawings/dispatch.h"
 #include "figures/entry.h"
-#include "figures/geodesy/geodesy_figures.h"
+#include "drawings/geodesy/geodesy_figures.h"
 
 namespace telvar::model {
 namespace {

@@ -12,7 +12,7 @@
 #include "fig_contrast.h"
 #include "fig_render.h"
 #include "figures/document.h"
-#include "figures/grids.h"
+#include "drawings/grids.h"
 #include "figures/plot_kit.h"
 #include "runner/registration.h"
 #include "solve/figure_context.h"
@@ -104,11 +104,11 @@ TEST(ModelFigureGrids, HeatCellValuesContrastWithTheirFill) {
 
 TEST(ModelFigureGrids, ArrowsAndShapes) {
   std::string body;
-  mfig_pixel_arrow(body, 0, 0, 20, 0, "kop-c");
+  mfig_pixel_arrow(body, 0, 0, 20, 0, MfigArrowRole::answer);
   EXPECT_EQ(body, R"(<path class="kop-c" d="M0.0,0.0 L13.0,0.0"/><path class="kop-d" d="M20.0,0.0 L13.0,4.0 L13.0,-4.0 Z"/>)");
   body.clear();
-  mfig_pixel_arrow(body, 5, 5, 5, 5, "kop-c2");  // no length: collapsed onto the tip, no division by zero
-  EXPECT_EQ(body, R"(<path class="kop-c2" d="M5.0,5.0 L5.0,5.0"/><path class="kop-d4" d="M5.0,5.0 L5.0,5.0 L5.0,5.0 Z"/>)");
+  mfig_pixel_arrow(body, 5, 5, 5, 5, MfigArrowRole::around);  // no length: collapsed onto the tip, no division by zero
+  EXPECT_EQ(body, R"(<path class="kop-c4" d="M5.0,5.0 L5.0,5.0"/><path class="kop-d4" d="M5.0,5.0 L5.0,5.0 L5.0,5.0 Z"/>)");
 
   PlotFrame f = mfig_frame_over(0, 10, 0, 10);
   mfig_plot_shape(f, std::vector<MfigPoint>{{0, 0}, {10, 0}, {k_nan, 1}}, 0, "two only");

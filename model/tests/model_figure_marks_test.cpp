@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fig_render.h"
-#include "figures/frame_marks.h"
+#include "drawings/frame_marks.h"
 #include "runner/registration.h"
 #include "solve/figure_context.h"
 

@@ -14,12 +14,12 @@
 #include "base/unicode.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
+#include "drawings/dispatch.h"
 #include "figures/document.h"
-#include "figures/network_drawing.h"
+#include "drawings/network_drawing.h"
 #include "figures/planner.h"
-#include "figures/networks/network_figures.h"
-#include "figures/spatial_statistics/spatial_statistics_figures.h"
+#include "drawings/networks/network_figures.h"
+#include "drawings/spatial_statistics/spatial_statistics_figures.h"
 
 namespace telvar::model {
 namespace {

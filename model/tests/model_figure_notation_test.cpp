@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fig_render.h"
-#include "figures/dispatch.h"
-#include "figures/grids.h"
-#include "figures/notation/notation_figures.h"
+#include "drawings/dispatch.h"
+#include "drawings/grids.h"
+#include "drawings/notation/notation_figures.h"
 #include "model_figure_support.h"
 
 namespace telvar::model {

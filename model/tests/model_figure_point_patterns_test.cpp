@@ -10,9 +10,9 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
-#include "figures/point_marks.h"
-#include "figures/point_patterns/point_pattern_figures.h"
+#include "drawings/dispatch.h"
+#include "drawings/point_marks.h"
+#include "drawings/point_patterns/point_pattern_figures.h"
 
 namespace telvar::model {
 namespace {

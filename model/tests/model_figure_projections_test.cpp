@@ -11,7 +11,7 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figures/entry.h"
-#include "figures/projections/projection_figures.h"
+#include "drawings/projections/projection_figures.h"
 #include "model_figure_support.h"
 
 namespace telvar::model {

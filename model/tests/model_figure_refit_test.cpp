@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "figures/fits.h"
-#include "figures/network_lists.h"
+#include "drawings/fits.h"
+#include "drawings/network_lists.h"
 
 namespace telvar::model {
 namespace {

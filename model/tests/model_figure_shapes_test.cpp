@@ -8,7 +8,7 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/vector/vector_figures.h"
+#include "drawings/vector/vector_figures.h"
 
 namespace telvar::model {
 namespace {

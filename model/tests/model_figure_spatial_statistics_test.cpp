@@ -10,9 +10,9 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
-#include "figures/lag_scatter.h"
-#include "figures/spatial_statistics/spatial_statistics_figures.h"
+#include "drawings/dispatch.h"
+#include "drawings/lag_scatter.h"
+#include "drawings/spatial_statistics/spatial_statistics_figures.h"
 #include "runner/runner.h"
 #include "solve/procedure_result.h"
 

@@ -13,9 +13,9 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/geostatistics/geostatistics_figures.h"
-#include "figures/grids.h"
-#include "figures/point_patterns/point_pattern_figures.h"
+#include "drawings/geostatistics/geostatistics_figures.h"
+#include "drawings/grids.h"
+#include "drawings/point_patterns/point_pattern_figures.h"
 
 namespace telvar::model {
 namespace {

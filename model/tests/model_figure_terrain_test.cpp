@@ -11,9 +11,9 @@
 #include "base/json.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
-#include "figures/grids.h"
-#include "figures/terrain/terrain_figures.h"
+#include "drawings/dispatch.h"
+#include "drawings/grids.h"
+#include "drawings/terrain/terrain_figures.h"
 
 namespace telvar::model {
 namespace {

@@ -16,7 +16,7 @@
 #include "base/num.h"
 #include "fig_render.h"
 #include "figure_context_support.h"
-#include "figures/dispatch.h"
+#include "drawings/dispatch.h"
 #include "figures/planner.h"
 #include "figures/values.h"
 #include "runner/model_data.h"

@@ -16,8 +16,8 @@
 #include "capabilities/geostatistics/kriging.h"
 #include "capabilities/urban/urban_indices.h"
 #include "figure_context_support.h"
-#include "figures/geostatistics/geostatistics_figures.h"
-#include "figures/grids.h"
+#include "drawings/geostatistics/geostatistics_figures.h"
+#include "drawings/grids.h"
 #include "kernels/statistics.h"
 #include "projections_support.h"
 

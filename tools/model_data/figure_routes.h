@@ -1,5 +1,5 @@
 // The model's figure routing table as a C++ source, generated from the declarations that the builders'
-// headers under model/src/figures make beside each builder:
+// headers under model/src/drawings make beside each builder:
 //
 //   inline constexpr MfigRouteDecl k_hillshade_route =
 //       figure_route<mfig_hillshade>("mfig_hillshade", 1, "orv_hillshade");

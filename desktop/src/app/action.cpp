@@ -12,7 +12,7 @@
 #include "app/navigation_panel.h"
 #include "base/unicode.h"
 #include "data/capability_spec.h"
-#include "platform/platform_window.h"
+#include "window/platform_window.h"
 #include "search/capability_search.h"
 #include "theme/theme.h"
 

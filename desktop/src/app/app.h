@@ -33,7 +33,7 @@
 #include "compute/figure_draw.h"
 #include "data/capability_spec.h"
 #include "diagnostics/identity.h"
-#include "platform/renderer.h"
+#include "window/renderer.h"
 #include "search/question_reading.h"
 
 namespace telvar::desktop {

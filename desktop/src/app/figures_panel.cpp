@@ -51,10 +51,10 @@ std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_vi
       chip_start_and_end);
 }
 
-std::string_view app_figures_empty_line(bool computing, bool has_answer, bool solved) {
-  if (computing) return "Drawing the figures";
-  if (!has_answer) return "The figures appear with the answer.";
-  if (solved) return "No figure is drawn for these inputs.";
+std::string_view app_figures_empty_line(FiguresAbsence absence) {
+  if (absence.computing) return "Drawing the figures";
+  if (!absence.has_answer) return "The figures appear with the answer.";
+  if (absence.solved) return "No figure is drawn for these inputs.";
   return "No figure: these inputs were not computed.";
 }
 
@@ -111,9 +111,9 @@ void empty_line(const Palette& p, ImVec2 at, const CapPage& page) {
     app_spinner(7, faint);
     ImGui::SameLine(0, 8);
   }
-  const bool solved = page.answer && page.answer->solved;
-  app_label(app_figures_empty_line(page.computing, page.answer.has_value(), solved), FontFamily::Proportional, 13,
-            faint);
+  const FiguresAbsence absence{
+      .computing = page.computing, .has_answer = page.answer.has_value(), .solved = page.answer && page.answer->solved};
+  app_label(app_figures_empty_line(absence), FontFamily::Proportional, 13, faint);
 }
 
 // The picture's scale in a cell's picture area: its largest text (15 units) no larger than half as much

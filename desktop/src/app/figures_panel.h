@@ -25,8 +25,14 @@ std::string app_figure_chip_title(std::string_view title);
 // those repeat.
 std::vector<std::string> app_figure_chip_titles(const std::vector<std::string_view>& titles);
 
+// Where a page without figures is: computing, without an answer yet, or with one, solved or not.
+struct FiguresAbsence {
+  bool computing = false;
+  bool has_answer = false;
+  bool solved = false;
+};
 // The line of a panel without figures.
-std::string_view app_figures_empty_line(bool computing, bool has_answer, bool solved);
+std::string_view app_figures_empty_line(FiguresAbsence absence);
 
 // "2 of 3" for the second of three (index from 0).
 std::string app_figure_position_text(std::size_t index, std::size_t count);

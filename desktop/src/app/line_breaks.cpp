@@ -8,8 +8,8 @@
 #include <cfloat>
 
 #include "imgui_internal.h"
-#include "platform/context_record.h"
-#include "platform/frame_memo.h"
+#include "window/context_record.h"
+#include "window/frame_memo.h"
 
 namespace telvar::desktop {
 

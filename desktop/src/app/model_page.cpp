@@ -94,7 +94,7 @@ std::optional<std::string> app_model_page(const Palette& palette, std::string_vi
       ImGui::Dummy(ImVec2(0, 2));
       for (const IndexCap& cap : topic.caps) {
         ImGui::PushItemWidth(width - 2 * k_topic_x);
-        const UiResponse row = ui_list_row(palette, cap.title, false, false);
+        const UiResponse row = ui_list_row(palette, cap.title, ListRowLook::plain);
         ImGui::PopItemWidth();
         record(elements, "capability:" + cap.id, {row.min, row.max});
         if (row.clicked) clicked = cap.id;

@@ -169,7 +169,7 @@ std::optional<act::Open> model_tree(App& app, const Palette& p) {
   std::optional<act::Open> noted;
 
   const std::string overview = app_nav_overview_text(*model);
-  if (ui_list_row(p, overview, false, true).clicked) noted = act::Open{model->id, std::nullopt};
+  if (ui_list_row(p, overview, ListRowLook::accent).clicked) noted = act::Open{model->id, std::nullopt};
   nav_entry(app, overview, "overview", model->id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false, 2);
 
   for (const IndexTopic& topic : model->topics) {
@@ -187,7 +187,7 @@ std::optional<act::Open> model_tree(App& app, const Palette& p) {
     if (open) {
       for (const IndexCap& cap : topic.caps) {
         const bool selected = current_model == model->id && current_cap == cap.id;
-        const UiResponse row = ui_list_row(p, cap.title, selected, false);
+        const UiResponse row = ui_list_row(p, cap.title, selected ? ListRowLook::selected : ListRowLook::plain);
         if (row.clicked) noted = act::Open{model->id, cap.id};
         nav_entry(app, cap.title, "capability", fmt::format("{}/{}", model->id, cap.id), row.min, row.max, selected,
                   2);

@@ -18,7 +18,7 @@
 #include "figures/text_width.h"
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "platform/frame_memo.h"
+#include "window/frame_memo.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
@@ -346,7 +346,8 @@ UiResponse app_primary_button(const Palette& palette, std::string_view label, Im
   return r;
 }
 
-UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent) {
+UiResponse ui_list_row(const Palette& palette, std::string_view text, ListRowLook look) {
+  const bool selected = look == ListRowLook::selected;
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ListRowLayout row = app_list_row_layout(top_left, width);
@@ -359,7 +360,7 @@ UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selec
     if (selected) draw.AddRectFilled(row.min, row.max, palette[PaletteColour::accent_soft], 7.0f);
     else if (r.hovered) draw.AddRectFilled(row.min, row.max, palette[PaletteColour::hover], 7.0f);
     if (selected) draw.AddRectFilled(row.bar_min, row.bar_max, palette[PaletteColour::accent], 2.0f);
-    const Colour colour = selected || accent ? palette[PaletteColour::accent] : palette[PaletteColour::text];
+    const Colour colour = look != ListRowLook::plain ? palette[PaletteColour::accent] : palette[PaletteColour::text];
     // A name cut at a word shows whole where the pointer rests on it.
     if (ui_paint_elided_text(row.text_position, text, k_list_row_text_size, colour, row.text_max_width, false) &&
         r.hovered)

@@ -18,7 +18,7 @@
 #include "app/action.h"
 #include "app/page_geometry.h"
 #include "imgui.h"
-#include "platform/window_services.h"
+#include "window/window_services.h"
 #include "theme/fonts.h"
 #include "theme/palette.h"
 
@@ -52,7 +52,9 @@ float app_outline_button_height();
 inline constexpr std::string_view k_close_cross = "\xE2\x9C\x95";
 bool app_close_cross(Colour colour);
 UiResponse app_primary_button(const Palette& palette, std::string_view label, ImVec2 min_size, bool enabled);
-UiResponse ui_list_row(const Palette& palette, std::string_view text, bool selected, bool accent);
+// How a list row reads: plain, the row of the page shown (filled, with a bar), or a link in the accent colour.
+enum class ListRowLook : std::uint8_t { plain, selected, accent };
+UiResponse ui_list_row(const Palette& palette, std::string_view text, ListRowLook look);
 // Paints the text cut at a word to `max_width`; whether it was cut.
 bool ui_paint_elided_text(ImVec2 position, std::string_view text, float size, Colour colour, float max_width,
                           bool bold);
@@ -213,7 +215,7 @@ class RedrawHandle {
   std::shared_ptr<Link> link_;
 };
 
-// A texture of the window's renderer (platform/window_services.h); `rgba` holds width x height x 4 bytes,
+// A texture of the window's renderer (window/window_services.h); `rgba` holds width x height x 4 bytes,
 // rows top to bottom, and anything else is a panic.
 UiTexture app_texture_from_rgba(std::string name, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                                 std::uint32_t height);

@@ -9,7 +9,7 @@
 #include "app/navigation_panel.h"
 #include "app/panel_kit.h"
 #include "diagnostics/identity.h"
-#include "platform/data_folder.h"
+#include "window/data_folder.h"
 #include "theme/fonts.h"
 
 namespace telvar::desktop {

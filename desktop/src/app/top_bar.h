@@ -9,7 +9,7 @@
 
 #include "app/page_geometry.h"
 #include "data/model_index.h"
-#include "platform/renderer.h"
+#include "window/renderer.h"
 #include "theme/palette.h"
 
 namespace telvar::desktop {

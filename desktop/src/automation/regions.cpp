@@ -18,7 +18,7 @@
 #include "app/action_names.h"
 #include "app/app.h"
 #include "base/unicode.h"
-#include "platform/window_services.h"
+#include "window/window_services.h"
 
 namespace telvar::desktop {
 

@@ -17,7 +17,7 @@
 #include "app/app.h"
 #include "base/unicode.h"
 #include "platform/platform_signals.h"
-#include "platform/platform_window.h"
+#include "window/platform_window.h"
 
 namespace telvar::desktop {
 

@@ -23,7 +23,7 @@
 #include "base/unicode.h"
 #include "data/capability_spec.h"
 #include "figures/budget.h"
-#include "figures/clamp_number.h"
+#include "figure_clamp/clamp_number.h"
 #include "figures/document.h"
 #include "figures/entry.h"
 #include "figures/text_width.h"

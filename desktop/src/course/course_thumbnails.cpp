@@ -15,7 +15,7 @@
 #include "figures/document.h"
 #include "platform/platform_fs.h"
 #include "platform/platform_process.h"
-#include "platform/png_file.h"
+#include "window/png_file.h"
 #include "record/narration_speech.h"
 #include "record/narration_track.h"
 #include "record/record_cards.h"
@@ -174,7 +174,7 @@ CourseDone course_run_ffmpeg(const std::string& ffmpeg, const std::vector<std::s
   if (!child) return record_ffmpeg_start_error(ffmpeg, platform::process_spawn_reason(child.error().message, ffmpeg));
   auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
   if (!ran) {
-    if (ran.error().kind == "TimeoutError") return ran.error().message;
+    if (ran.error().kind == platform::k_timeout_kind) return ran.error().message;
     return fmt::format("could not start ffmpeg: {}", ran.error().message);
   }
   // ffmpeg may still exit 0 when only its last write failed.
@@ -255,13 +255,6 @@ CourseDone course_thumbnail_over(RecordPicture frame, std::string_view title, st
   return picture_write_png(frame, out);
 }
 
-CourseDone course_thumbnail(const std::string& ffmpeg, const fs::path& video, double at, std::string_view title,
-                            std::string_view kicker, const fs::path& work, const fs::path& out) {
-  auto frame = course_grab_frames(ffmpeg, video, {thumbnail_grab(at, work, record_run_tag())});
-  if (!frame) return frame.error();
-  return course_thumbnail_over(std::move(frame->front()), title, kicker, out);
-}
-
 // --- Contact sheet ---
 
 std::array<double, k_sheet_frames> course_sheet_times(double duration) {
@@ -304,14 +297,6 @@ CourseDone course_contact_sheet_of(const std::vector<RecordPicture>& frames,
   if (!drawn) return "the labels could not be drawn: " + drawn.error();
   draw_over(sheet, *drawn, 0, 0);
   return picture_write_png(sheet, out);
-}
-
-CourseDone course_contact_sheet(const std::string& ffmpeg, const fs::path& video, double duration,
-                                const fs::path& work, const fs::path& out) {
-  const std::array<double, k_sheet_frames> times = course_sheet_times(duration);
-  auto frames = course_grab_frames(ffmpeg, video, sheet_grabs(times, work, record_run_tag()));
-  if (!frames) return frames.error();
-  return course_contact_sheet_of(*frames, times, out);
 }
 
 // --- Both pictures ---

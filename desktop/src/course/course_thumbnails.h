@@ -88,10 +88,6 @@ std::optional<std::string> course_thumbnail_text_fault(std::string_view title, s
 // The 1280 × 720 card drawn over the frame: shade, kicker (upper-cased), title lines, bar, maker's word.
 std::string course_thumbnail_svg(const ThumbnailLayout& layout, std::string_view kicker);
 
-// The frame at `at` with the card over it, written as `out`; the frame file passes through `work`.
-CourseDone course_thumbnail(const std::string& ffmpeg, const std::filesystem::path& video, double at,
-                            std::string_view title, std::string_view kicker, const std::filesystem::path& work,
-                            const std::filesystem::path& out);
 // The card drawn over a grabbed 1280 × 720 frame, written as `out`.
 CourseDone course_thumbnail_over(RecordPicture frame, std::string_view title, std::string_view kicker,
                                  const std::filesystem::path& out);
@@ -104,10 +100,8 @@ std::array<double, k_sheet_frames> course_sheet_times(double duration);
 // "m:ss.t": minutes not wrapped into hours, tenths cut.
 std::string course_sheet_label(double seconds);
 
-// The 24 frames in 6 columns and 4 rows on #0b0b10, each labelled with its time, written as `out`.
-CourseDone course_contact_sheet(const std::string& ffmpeg, const std::filesystem::path& video, double duration,
-                                const std::filesystem::path& work, const std::filesystem::path& out);
-// The sheet of 24 grabbed 384 × 216 frames taken at `times`.
+// The sheet of 24 grabbed 384 × 216 frames taken at `times`, in 6 columns and 4 rows on #0b0b10, each
+// labelled with its time, written as `out`.
 CourseDone course_contact_sheet_of(const std::vector<RecordPicture>& frames,
                                    const std::array<double, k_sheet_frames>& times, const std::filesystem::path& out);
 

@@ -160,14 +160,14 @@ void lesson_read_output(platform::Child& child, std::FILE* log, LessonReading& r
   for (;;) {
     auto raw = child.read_stdout_line(platform::deadline_in(quiet_seconds));
     if (!raw) {
-      if (raw.error().kind == "StopSignal") {
+      if (raw.error().kind == platform::k_stop_signal_kind) {
         reading.stopped = raw.error().message;
         child.watch_stop_signal(false);
         child.terminate();  // the child stops its recording as its end would, and says so
         continue;
       }
       // Past its deadline it was killed; any other read error ends the reading without a word.
-      if (raw.error().kind == "TimeoutError") reading.ended = raw.error().message;
+      if (raw.error().kind == platform::k_timeout_kind) reading.ended = raw.error().message;
       return;
     }
     if (!*raw) return;

@@ -22,11 +22,11 @@
 
 #include "base/result.h"
 #include "diagnostics/identity.h"
-#include "platform/data_folder.h"
+#include "window/data_folder.h"
 #include "platform/platform_clock.h"
-#include "platform/platform_crash.h"
+#include "window/platform_crash.h"
 #include "platform/platform_thread.h"
-#include "platform/renderer.h"
+#include "window/renderer.h"
 
 namespace telvar::desktop {
 

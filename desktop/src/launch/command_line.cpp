@@ -28,9 +28,9 @@
 #include "launch/window_start.h"
 #include "platform/platform_env.h"
 #include "platform/platform_fs.h"
-#include "platform/platform_window.h"
+#include "window/platform_window.h"
 #include "record/narration_side_files.h"
-#include "platform/renderer.h"
+#include "window/renderer.h"
 
 namespace telvar::desktop {
 

@@ -7,7 +7,7 @@
 #include "diagnostics/identity.h"
 #include "diagnostics/log.h"
 #include "platform/platform_env.h"
-#include "platform/platform_window.h"
+#include "window/platform_window.h"
 
 namespace telvar::desktop {
 

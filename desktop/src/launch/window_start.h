@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 #include "launch/command_line.h"
-#include "platform/renderer.h"
+#include "window/renderer.h"
 
 struct ImGuiContext;
 

@@ -117,15 +117,6 @@ std::string narration_wav_bytes(const WavSound& sound) {
 
 fs::path narration_track_path(const fs::path& video) { return record_side_file_path(video, "narration.wav"); }
 
-fs::path narration_mux_path(const fs::path& video) {
-  fs::path mux = video;
-  const std::string name = video.filename().string();
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return mux += ".mux.mp4";
-  // The extension stays: ffmpeg picks the container by it, and the mux file becomes the video.
-  return mux.replace_extension("mux" + name.substr(dot));
-}
-
 std::string narrate_track_bytes(const std::vector<NarrationClip>& clips, std::uint64_t frames, std::uint32_t fps,
                                 std::optional<float> loudness) {
   const std::uint64_t three_seconds = loudness && !clips.empty() ? 3ULL * clips.front().sample_rate : 0;
@@ -171,7 +162,6 @@ std::uint64_t narrate_video_samples(std::uint64_t frames, std::uint32_t fps) {
   return std::max<std::uint64_t>(1, saturated(std::round(static_cast<double>(frames) * k_sound_rate / f)));
 }
 
-fs::path narration_audio_path(const fs::path& video) { return record_side_file_path(video, "narration.m4a"); }
 
 std::vector<std::string> narrate_encode_args(const fs::path& track, const std::string& filter, const fs::path& audio) {
   return {"-y",   "-hide_banner", "-loglevel", "error", "-i",       track.string(), "-af",   filter,
@@ -222,7 +212,7 @@ Result<std::string, Error> narrate_run_ffmpeg(const fs::path& ffmpeg, const std:
   if (!child) return ffmpeg_error(fmt::format("could not start ffmpeg: {}", child.error().message));
   auto ran = child->communicate(std::string(), platform::deadline_in(deadline_seconds));
   if (!ran) {
-    if (ran.error().kind == "TimeoutError") return ffmpeg_error(ran.error().message);
+    if (ran.error().kind == platform::k_timeout_kind) return ffmpeg_error(ran.error().message);
     return ffmpeg_error(fmt::format("could not start ffmpeg: {}", ran.error().message));
   }
   const std::string* err = &ran->err;

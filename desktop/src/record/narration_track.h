@@ -23,7 +23,6 @@ WavSound narration_track_samples(const std::vector<NarrationClip>& clips, std::u
 std::string narration_wav_bytes(const WavSound& sound);
 
 std::filesystem::path narration_track_path(const std::filesystem::path& video);
-std::filesystem::path narration_mux_path(const std::filesystem::path& video);
 
 // The track's WAV bytes, a video `frames` long; with a loudness target a track shorter than 3 s is padded
 // with silence, as ffmpeg's loudnorm makes shorter input nearly silent.
@@ -42,9 +41,6 @@ std::optional<double> narrate_loudnorm_value(const Json& object, std::string_vie
 // The video's length in samples of its 48 kHz sound: where the sound is cut, so that the narrated file
 // is exactly as long as its video (a track padded for the measurement would otherwise lengthen it).
 std::uint64_t narrate_video_samples(std::uint64_t frames, std::uint32_t fps);
-
-// The sound made from the track, beside the video until the mux takes it: "{stem}.narration.m4a".
-std::filesystem::path narration_audio_path(const std::filesystem::path& video);
 
 // A sound's level as loudnorm measures it: integrated loudness (LUFS) and true peak (dBTP).
 struct SoundLevel {

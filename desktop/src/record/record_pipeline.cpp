@@ -23,7 +23,7 @@
 #include "platform/platform_fs.h"
 #include "platform/platform_thread.h"
 #include "platform/platform_signals.h"
-#include "platform/png_file.h"
+#include "window/png_file.h"
 #include "base/unicode.h"
 #include "record/narration_side_files.h"
 #include "record/narration_speech.h"

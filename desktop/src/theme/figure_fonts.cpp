@@ -17,7 +17,7 @@
 #include <fmt/format.h>
 
 #include "diagnostics/log.h"
-#include "platform/data_folder.h"
+#include "window/data_folder.h"
 #include "platform/platform_fs.h"
 
 namespace telvar::desktop {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "imgui.h"
-#include "platform/context_record.h"
+#include "window/context_record.h"
 
 namespace telvar::desktop {
 

@@ -4,8 +4,8 @@
 #include <iterator>
 
 #include "imgui.h"
-#include "platform/context_record.h"
-#include "platform/frame_memo.h"
+#include "window/context_record.h"
+#include "window/frame_memo.h"
 #include "theme/fonts.h"
 #include "typeset/layout.h"
 #include "typeset/validate.h"

@@ -9,36 +9,36 @@ namespace telvar {
 
 // --- Word tables ---
 
-const std::array<std::string_view, 14> ASK_QUESTION_WORDS = {"how",      "what",     "find",      "give",     "which",
+const std::array<std::string_view, 14> k_ask_question_words = {"how",      "what",     "find",      "give",     "which",
                                                              "state",    "obtain",   "compute",   "express",  "predict",
                                                              "estimate", "evaluate", "calculate", "determine"};
 
-const std::array<std::string_view, 50> ASK_LEAD_WORDS = {
+const std::array<std::string_view, 50> k_ask_lead_words = {
     "verify",   "check",  "show", "prove", "decide", "test",  "confirm", "is",    "are",     "does",
     "do",       "can",    "will", "would", "should", "could", "if",      "given", "suppose", "assume",
     "consider", "let",    "use",  "using", "with",   "for",   "in",      "a",     "an",      "there",
     "we",       "i",      "you",  "they",  "it",     "here",  "this",    "that",  "these",   "those",
     "imagine",  "assess", "tell", "say",   "on",     "at",    "after",   "when",  "two",     "three"};
 
-const std::array<std::string_view, 29> ASK_HEAD_FILLERS = {
+const std::array<std::string_view, 29> k_ask_head_fillers = {
     "a",        "is",        "an",        "be",          "are",          "was",    "the",    "its",
     "new",      "were",      "this",      "that",        "will",         "much",   "many",   "their",
     "these",    "would",     "value",     "exact",       "total",        "values", "needed", "required",
     "expected", "resulting", "numerical", "approximate", "corresponding"};
 
-const std::array<std::string_view, 55> ASK_CONNECTIVES = {
+const std::array<std::string_view, 55> k_ask_connectives = {
     "given",  "with", "when",   "if",     "where",  "using", "that",   "which", "whose",  "assuming", "for",
     "from",   "of",   "in",     "at",     "to",     "by",    "on",     "after", "before", "under",    "between",
     "while",  "as",   "than",   "and",    "or",     "is",    "are",    "was",   "were",   "be",       "will",
     "does",   "do",   "would",  "should", "can",    "could", "must",   "has",   "have",   "had",      "about",
     "around", "over", "across", "among",  "within", "per",   "versus", "vs",    "into",   "onto",     "through"};
 
-const std::array<std::string_view, 5> ASK_LINK_WORDS = {"of", "in", "for", "about", "around"};
+const std::array<std::string_view, 5> k_ask_link_words = {"of", "in", "for", "about", "around"};
 
-const std::array<std::string_view, 10> ASK_QUALIFIER_SKIPS = {"a",   "an",   "of",   "the",   "its",
+const std::array<std::string_view, 10> k_ask_qualifier_skips = {"a",   "an",   "of",   "the",   "its",
                                                               "for", "this", "each", "these", "their"};
 
-const std::array<std::string_view, 26> ASK_COLLECTION_WORDS = {
+const std::array<std::string_view, 26> k_ask_collection_words = {
     "set",    "data",   "list",    "item",    "value",     "given",      "score",       "point",      "these",
     "those",  "above",  "below",   "entry",   "group",     "sample",     "number",      "series",     "result",
     "figure", "record", "dataset", "reading", "following", "collection", "observation", "measurement"};
@@ -54,14 +54,14 @@ bool is_word(const AskToken& token) { return token.kind == AskTokenKind::Word; }
 
 }  // namespace
 
-bool ask_is_question_word(std::string_view word) { return in_table(ASK_QUESTION_WORDS, word); }
+bool ask_is_question_word(std::string_view word) { return in_table(k_ask_question_words, word); }
 
 std::string ask_without_apostrophes(std::string_view word) {
   std::string out{word};
   std::erase(out, '\'');
   return out;
 }
-bool ask_is_collection_word(std::string_view word) { return in_table(ASK_COLLECTION_WORDS, word); }
+bool ask_is_collection_word(std::string_view word) { return in_table(k_ask_collection_words, word); }
 
 // --- The asked clause and its phrase ---
 
@@ -92,21 +92,21 @@ AskPhraseWords ask_phrase_words(const std::vector<AskToken>& tokens, std::size_t
       if (token.kind == AskTokenKind::Sign && (token.text == "'" || token.text == "%")) continue;
       if (!is_word(token)) break;
       std::string w = ask_without_apostrophes(token.lower);
-      if (in_table(ASK_HEAD_FILLERS, w)) continue;
+      if (in_table(k_ask_head_fillers, w)) continue;
       phrase.head.push_back(std::move(w));
       continue;
     }
     if (!is_word(token)) break;
     std::string w = ask_without_apostrophes(token.lower);
-    if (in_table(ASK_CONNECTIVES, w)) break;
+    if (in_table(k_ask_connectives, w)) break;
     phrase.head.push_back(std::move(w));
   }
-  if (p >= stop || !in_table(ASK_LINK_WORDS, tokens[p].lower)) return phrase;
+  if (p >= stop || !in_table(k_ask_link_words, tokens[p].lower)) return phrase;
   for (std::size_t q = p + 1; q < stop && phrase.qualifier.size() < 6; ++q) {
     if (!is_word(tokens[q])) break;
     std::string w = ask_without_apostrophes(tokens[q].lower);
-    if (in_table(ASK_QUALIFIER_SKIPS, w)) continue;
-    if (in_table(ASK_CONNECTIVES, w)) break;
+    if (in_table(k_ask_qualifier_skips, w)) continue;
+    if (in_table(k_ask_connectives, w)) break;
     phrase.qualifier.push_back(std::move(w));
   }
   return phrase;
@@ -116,7 +116,7 @@ std::vector<std::string> ask_asked_words(const std::vector<AskToken>& tokens) {
   const auto [start, end] = ask_question_start(tokens);
   if (start < tokens.size() && is_word(tokens[start]) && ask_is_question_word(tokens[start].lower))
     return ask_phrase_words(tokens, start + 1, end).head;
-  if (tokens.empty() || !is_word(tokens[0]) || in_table(ASK_LEAD_WORDS, tokens[0].lower)) return {};
+  if (tokens.empty() || !is_word(tokens[0]) || in_table(k_ask_lead_words, tokens[0].lower)) return {};
   return ask_phrase_words(tokens, 0, end).head;
 }
 

@@ -19,14 +19,14 @@ namespace telvar {
 
 struct InputSpec;
 
-extern const std::array<std::string_view, 14> ASK_QUESTION_WORDS;
-extern const std::array<std::string_view, 50> ASK_LEAD_WORDS;
-extern const std::array<std::string_view, 29> ASK_HEAD_FILLERS;
-extern const std::array<std::string_view, 55> ASK_CONNECTIVES;
-extern const std::array<std::string_view, 5> ASK_LINK_WORDS;
-extern const std::array<std::string_view, 10> ASK_QUALIFIER_SKIPS;
+extern const std::array<std::string_view, 14> k_ask_question_words;
+extern const std::array<std::string_view, 50> k_ask_lead_words;
+extern const std::array<std::string_view, 29> k_ask_head_fillers;
+extern const std::array<std::string_view, 55> k_ask_connectives;
+extern const std::array<std::string_view, 5> k_ask_link_words;
+extern const std::array<std::string_view, 10> k_ask_qualifier_skips;
 // Words that name data in general rather than a particular quantity.
-extern const std::array<std::string_view, 26> ASK_COLLECTION_WORDS;
+extern const std::array<std::string_view, 26> k_ask_collection_words;
 
 bool ask_is_question_word(std::string_view word);
 std::string ask_without_apostrophes(std::string_view word);

@@ -50,7 +50,7 @@ struct AskQuestionWords {
 
 AskQuestionWords ask_question_words_read(const std::vector<AskToken>& tokens);
 
-extern const std::array<std::string_view, 30> ASK_OPERATION_WORDS;
+extern const std::array<std::string_view, 30> k_ask_operation_words;
 
 // The weight from which a word counts as telling a few capabilities apart: ln(1 + N/15) in floats.
 float ask_distinctive_weight(const AskIndex& index);

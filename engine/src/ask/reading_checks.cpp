@@ -10,7 +10,7 @@
 
 namespace telvar {
 
-const std::array<std::string_view, 30> ASK_OPERATION_WORDS = {
+const std::array<std::string_view, 30> k_ask_operation_words = {
     "divided", "divide",     "ratio",    "times",       "plus",       "minus",    "multiplied", "multiply",
     "product", "squared",    "square",   "root",        "twice",      "double",   "triple",     "half",
     "adding",  "add",        "subtract", "subtracting", "difference", "quotient", "reciprocal", "inverse",
@@ -25,7 +25,7 @@ bool ask_capability_has_word(const std::vector<AskIndexEntry>& entries, std::siz
 namespace {
 
 bool is_operation_word(std::string_view word) {
-  return std::find(ASK_OPERATION_WORDS.begin(), ASK_OPERATION_WORDS.end(), word) != ASK_OPERATION_WORDS.end();
+  return std::find(k_ask_operation_words.begin(), k_ask_operation_words.end(), word) != k_ask_operation_words.end();
 }
 
 bool is_operator_sign(const AskToken& token) {

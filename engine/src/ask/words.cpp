@@ -6,7 +6,7 @@
 
 namespace telvar {
 
-const std::array<std::string_view, 110> ASK_STOP_WORDS = {
+const std::array<std::string_view, 110> k_ask_stop_words = {
     "a", "an", "the", "of", "in", "on", "at", "to", "for", "and", "or", "is", "are", "was", "were", "be",
     "been", "by", "with", "from", "as", "that", "this", "these", "those", "it", "its", "what", "which",
     "who", "whom", "find", "compute", "calculate", "determine", "given", "give", "using", "use", "how",
@@ -37,7 +37,7 @@ constexpr std::array<std::array<std::string_view, 2>, 19> k_courtesy = {{
 }  // namespace
 
 bool ask_is_stop_word(std::string_view word) {
-  return std::find(ASK_STOP_WORDS.begin(), ASK_STOP_WORDS.end(), word) != ASK_STOP_WORDS.end();
+  return std::find(k_ask_stop_words.begin(), k_ask_stop_words.end(), word) != k_ask_stop_words.end();
 }
 
 std::string ask_normalize_word(std::string_view word) {

@@ -14,7 +14,7 @@
 
 namespace telvar {
 
-extern const std::array<std::string_view, 110> ASK_STOP_WORDS;
+extern const std::array<std::string_view, 110> k_ask_stop_words;
 
 bool ask_is_stop_word(std::string_view word);
 

@@ -636,10 +636,7 @@ PyResult Evaluator::eval(int index) {
 PyResult pyeval(std::string_view source) {
   if (!unicode::utf8_valid(source)) return py_other_error("SyntaxError: invalid syntax");
   auto ast = parse(source);
-  if (!ast && ast.error().kind == "Unsupported") return py_unsupported(std::move(ast).error().message);
-  if (!ast && ast.error().kind == "MemoryError") return py_memory_error();
-  if (!ast) return py_other_error(ast.error().message.empty() ? ast.error().kind
-                                                             : ast.error().kind + ": " + ast.error().message);
+  if (!ast) return std::move(ast).error();
   auto shared = std::make_shared<const Ast>(std::move(*ast));
   const int root = shared->root;
   return Evaluator(std::move(shared), nullptr).eval(root);

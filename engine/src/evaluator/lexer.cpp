@@ -15,8 +15,6 @@
 
 namespace telvar::pyeval {
 
-Error syntax_error() { return Error{"SyntaxError", "invalid syntax"}; }
-
 namespace {
 
 // Python refuses decimal integer literals longer than its integer text limit.

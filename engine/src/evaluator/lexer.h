@@ -103,6 +103,4 @@ struct TokenReader {
 // false for a syntax error.
 bool next_token(TokenReader& reader, Token& out);
 
-Error syntax_error();
-
 }  // namespace telvar::pyeval

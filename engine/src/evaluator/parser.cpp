@@ -1027,18 +1027,18 @@ void dump(const Ast& ast, int index, std::string& out) {
 
 }  // namespace
 
-Result<Ast> parse(std::string_view source) {
+Result<Ast, PyError> parse(std::string_view source) {
   TokenReader reader(source);
   ParseScratch scratch;
   Ast tree;
   try {
     Parser(reader, scratch, tree).run();
   } catch (const SyntaxFault&) {
-    return syntax_error();
+    return py_other_error("SyntaxError: invalid syntax");
   } catch (const MemoryFault&) {
-    return Error{"MemoryError", ""};
+    return py_memory_error();
   }
-  if (!reader.outside.empty()) return Error{"Unsupported", std::string(reader.outside)};
+  if (!reader.outside.empty()) return py_unsupported(std::string(reader.outside));
   return tree;
 }
 

@@ -32,6 +32,21 @@ constexpr std::size_t k_nodes_max = 32;
 constexpr double k_node_name_room = 58;
 constexpr std::size_t k_weights_written_max = 30;
 constexpr std::size_t k_label_list_max = 64;
+// Without coordinates the nodes stand evenly on an ellipse in the canvas's middle, the first at the top:
+// a little above the canvas's half height, so that the values written under the lowest nodes stay on
+// the canvas, and flatter than wide, as the canvas is.
+constexpr double k_ring_centre_x = 300;
+constexpr double k_ring_centre_y = 165;
+constexpr double k_ring_radius_x = 136.25;
+constexpr double k_ring_radius_y = 109;
+// Up to this many nodes the discs are large enough for a name of four characters; more get smaller ones.
+constexpr std::size_t k_large_discs_max = 16;
+constexpr double k_large_disc_radius = 13;
+constexpr double k_small_disc_radius = 9;
+// A ringed node's ring stands this far outside its disc.
+constexpr double k_ring_gap = 5;
+// The lowest baseline room of the list under a crowded ring, above the canvas's caption band.
+constexpr double k_list_bottom = 338;
 
 struct FigGraphEdge {
   std::string u, v;
@@ -107,21 +122,26 @@ std::vector<std::string> split_pieces(std::string_view text) {
   return pieces;
 }
 
-}  // namespace
+// --- Reading ---
 
-std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
+// The edges to draw: those of the first edge-list input, else those an output lists.
+struct GraphEdges {
   std::vector<FigGraphEdge> edges;
-  std::string source;
-  bool input_mode = false;
+  std::string source;       // the input or output they come from
+  bool from_input = false;
+};
+
+std::optional<GraphEdges> read_edges(const FigPlanState& plan) {
+  GraphEdges read;
   for (const NamedInput& input : plan.request_inputs) {
-    const std::optional<Coerced> read = fig_read_input(plan, input, "edges");
-    if (!read || read->kind() != CoercedKind::Edges) continue;
-    source = input.name;
-    for (const CoercedEdge& e : read->as_edges()) edges.push_back({e.from, e.to, e.weight});
-    input_mode = !edges.empty();
+    const std::optional<Coerced> coerced = fig_read_input(plan, input, "edges");
+    if (!coerced || coerced->kind() != CoercedKind::Edges) continue;
+    read.source = input.name;
+    for (const CoercedEdge& e : coerced->as_edges()) read.edges.push_back({e.from, e.to, e.weight});
+    read.from_input = !read.edges.empty();
     break;
   }
-  if (!input_mode) {
+  if (!read.from_input) {
     for (const FigValue& v : plan.values) {
       if (!v.edges || !v.value.is_array()) continue;
       const std::vector<Json>& items = v.value.items();
@@ -129,21 +149,108 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
         const Json& e = items[i];
         if (!e.is_array() || e.size() < 2) return std::nullopt;
         auto end_name = [](const Json& j) { return j.is_string() ? j.as_string() : json_write(j); };
-        edges.push_back({end_name(e.items()[0]), end_name(e.items()[1]), std::nullopt});
+        read.edges.push_back({end_name(e.items()[0]), end_name(e.items()[1]), std::nullopt});
       }
-      source = v.name;
+      read.source = v.name;
     }
   }
-  if (edges.empty() || edges.size() > k_edges_max) return std::nullopt;
+  if (read.edges.empty() || read.edges.size() > k_edges_max) return std::nullopt;
+  return read;
+}
 
+// The nodes in the order the edges first name them.
+std::vector<std::string> node_names(const std::vector<FigGraphEdge>& edges) {
   std::vector<std::string> nodes;
   for (const FigGraphEdge& e : edges)
     for (const std::string* end : {&e.u, &e.v})
       if (!contains(nodes, *end)) nodes.push_back(*end);
-  if (nodes.size() > k_nodes_max) return std::nullopt;
-  const std::size_t n = nodes.size();
+  return nodes;
+}
 
-  // Coordinates from the last matrix input that places every node.
+// What the answer says of the nodes: those it names, filled, and one number per node.
+struct AnswerMarks {
+  std::vector<std::string> filled;
+  std::optional<FigNodeLabels> node_labels;
+};
+
+AnswerMarks answer_marks(const FigPlanState& plan, const std::vector<std::string>& nodes) {
+  const std::size_t n = nodes.size();
+  AnswerMarks marks;
+  for (const FigValue& v : plan.values) {
+    if (v.value.is_array()) {
+      const std::vector<Json>& items = v.value.items();
+      if (items.empty() || items.size() > k_label_list_max) continue;
+      std::vector<std::optional<std::string>> texts;
+      bool all_named = true, all_nodes = true;
+      for (const Json& item : items) {
+        texts.push_back(node_text(item, v.identifier));
+        all_named = all_named && texts.back();
+        all_nodes = all_nodes && texts.back() && contains(nodes, *texts.back());
+      }
+      if (items.size() == n && !marks.node_labels && !all_nodes) {
+        if (const std::optional<std::vector<double>> numbers = fig_values_as_numbers(items)) {
+          marks.node_labels = FigNodeLabels{v.name, {}};
+          for (double x : *numbers) marks.node_labels->labels.push_back(fig_answer_number_text(x));
+          continue;
+        }
+      }
+      if (all_named && all_nodes && items.size() < n)
+        for (const std::optional<std::string>& t : texts)
+          if (!contains(marks.filled, *t)) marks.filled.push_back(*t);
+      continue;
+    }
+    const std::optional<std::string> text = v.value.is_string() ? std::optional(v.value.as_string())
+                                                                  : whole_number_text(v.value);
+    if (!text || !contains(nodes, *text)) continue;
+    for (const char* word : {"best", "most", "node", "nearest", "farthest"})
+      if (v.name.find(word) != std::string::npos) {
+        marks.filled.push_back(*text);
+        break;
+      }
+  }
+  return marks;
+}
+
+// Nodes the other inputs name: only an input whose meaning (its symbol when it has none) names nodes,
+// facilities, a source or a target; a count or a distance that happens to equal a node's number is none.
+std::vector<std::string> ringed_nodes(const FigPlanState& plan, const std::vector<std::string>& nodes,
+                                      std::string_view source) {
+  std::vector<std::string> ringed;
+  for (const NamedInput& input : plan.request_inputs) {
+    if (input.name == source) continue;
+    const FigInputInfo* info = fig_find_input_info(plan, input.name);
+    if (!info || !fig_meaning_names_nodes(info->label.empty() ? info->symbol : info->label)) continue;
+    const std::string text = fig_input_value_text(input.value).value_or("");
+    std::vector<std::string> pieces;
+    if (info->type == "text" || info->type == "integer" || info->type == "vector") {
+      pieces = split_pieces(text);
+      if (pieces.empty()) continue;
+    } else if (info->type == "number") {
+      pieces.emplace_back(unicode::trim_white_space(text));
+    } else {
+      continue;
+    }
+    if (pieces.size() >= nodes.size()) continue;
+    bool named = true;
+    for (const std::string& p : pieces) named = named && contains(nodes, p);
+    if (!named) continue;
+    for (const std::string& p : pieces)
+      if (!contains(ringed, p)) ringed.push_back(p);
+  }
+  return ringed;
+}
+
+// --- Laying out ---
+
+// Where the nodes stand: at the coordinates of the last matrix input that places every numbered node
+// (on axes of equal scale), else evenly on the ring.
+struct NodePlaces {
+  std::vector<Position> at;
+  bool from_coordinates = false;
+};
+
+NodePlaces node_places(const FigPlanState& plan, const std::vector<std::string>& nodes) {
+  const std::size_t n = nodes.size();
   std::optional<Coerced::Matrix> coords;
   std::vector<std::uint64_t> rows_of(n);
   for (const NamedInput& input : plan.request_inputs) {
@@ -163,136 +270,66 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     rows_of = std::move(rows);
   }
 
-  std::vector<Position> at(n);
+  NodePlaces places{std::vector<Position>(n), coords.has_value()};
   if (!coords) {
     for (std::size_t i = 0; i < n; ++i) {
       const double t = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n) - std::numbers::pi / 2;
-      at[i] = {300 + 136.25 * std::cos(t), 165 + 109 * std::sin(t)};
+      places.at[i] = {k_ring_centre_x + k_ring_radius_x * std::cos(t), k_ring_centre_y + k_ring_radius_y * std::sin(t)};
     }
-  } else {
-    double x_min = NAN, x_max = NAN, y_min = NAN, y_max = NAN;
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::vector<double>& row = (*coords)[rows_of[k]];
-      x_min = std::fmin(x_min, row[0]);
-      x_max = std::fmax(x_max, row[0]);
-      y_min = std::fmin(y_min, row[1]);
-      y_max = std::fmax(y_max, row[1]);
-    }
-    const FigPlaneRanges r = fig_equal_scale_ranges(x_min, x_max, y_min, y_max);
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::vector<double>& row = (*coords)[rows_of[k]];
-      at[k] = {fig_axis_map(fig_axis_across(r.x_low, r.x_high), row[0]),
-               fig_axis_map(fig_axis_up(r.y_low, r.y_high), row[1])};
-    }
+    return places;
   }
-
-  // Nodes the answer names, and one number per node.
-  std::vector<std::string> filled;
-  std::optional<FigNodeLabels> node_labels;
-  for (const FigValue& v : plan.values) {
-    if (v.value.is_array()) {
-      const std::vector<Json>& items = v.value.items();
-      if (items.empty() || items.size() > k_label_list_max) continue;
-      std::vector<std::optional<std::string>> texts;
-      bool all_named = true, all_nodes = true;
-      for (const Json& item : items) {
-        texts.push_back(node_text(item, v.identifier));
-        all_named = all_named && texts.back();
-        all_nodes = all_nodes && texts.back() && contains(nodes, *texts.back());
-      }
-      if (items.size() == n && !node_labels && !all_nodes) {
-        if (const std::optional<std::vector<double>> numbers = fig_values_as_numbers(items)) {
-          node_labels = FigNodeLabels{v.name, {}};
-          for (double x : *numbers) node_labels->labels.push_back(fig_answer_number_text(x));
-          continue;
-        }
-      }
-      if (all_named && all_nodes && items.size() < n)
-        for (const std::optional<std::string>& t : texts)
-          if (!contains(filled, *t)) filled.push_back(*t);
-      continue;
-    }
-    const std::optional<std::string> text = v.value.is_string() ? std::optional(v.value.as_string())
-                                                                  : whole_number_text(v.value);
-    if (!text || !contains(nodes, *text)) continue;
-    for (const char* word : {"best", "most", "node", "nearest", "farthest"})
-      if (v.name.find(word) != std::string::npos) {
-        filled.push_back(*text);
-        break;
-      }
-  }
-
-  // Nodes the other inputs name: only an input whose meaning (its symbol when it has none) names nodes,
-  // facilities, a source or a target; a count or a distance that happens to equal a node's number is none.
-  std::vector<std::string> ringed;
-  for (const NamedInput& input : plan.request_inputs) {
-    if (input.name == source) continue;
-    const FigInputInfo* info = fig_find_input_info(plan, input.name);
-    if (!info || !fig_meaning_names_nodes(info->label.empty() ? info->symbol : info->label)) continue;
-    const std::string text = fig_input_value_text(input.value).value_or("");
-    std::vector<std::string> pieces;
-    if (info->type == "text" || info->type == "integer" || info->type == "vector") {
-      pieces = split_pieces(text);
-      if (pieces.empty()) continue;
-    } else if (info->type == "number") {
-      pieces.emplace_back(unicode::trim_white_space(text));
-    } else {
-      continue;
-    }
-    if (pieces.size() >= n) continue;
-    bool named = true;
-    for (const std::string& p : pieces) named = named && contains(nodes, p);
-    if (!named) continue;
-    for (const std::string& p : pieces)
-      if (!contains(ringed, p)) ringed.push_back(p);
-  }
-
-  std::string body;
-  figkit_top_note(body, plan.headline);
-  bool weighted = false;
-  auto index_of = [&](const std::string& name) {
-    for (std::size_t k = 0; k < n; ++k)
-      if (nodes[k] == name) return k;
-    return std::size_t{0};
-  };
-  std::vector<std::array<double, 4>> lines;
-  for (const FigGraphEdge& e : edges) {
-    const Position a = at[index_of(e.u)], b = at[index_of(e.v)];
-    fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y});
-    lines.push_back({a.x, a.y, b.x, b.y});
-    weighted = weighted || e.weight;
-  }
-  const bool small = n <= 16;
-  const double r = small ? 13 : 9;
-  // The discs (with their rings) and the node values are placed before the weights, each clear of the
-  // others, so that no number lies on another or on a disc.
-  std::vector<std::array<double, 4>> taken;
+  double x_min = NAN, x_max = NAN, y_min = NAN, y_max = NAN;
   for (std::size_t k = 0; k < n; ++k) {
-    const double reach = contains(ringed, nodes[k]) ? r + 5 : r;
-    taken.push_back({at[k].x - reach, at[k].y - reach, at[k].x + reach, at[k].y + reach});
+    const std::vector<double>& row = (*coords)[rows_of[k]];
+    x_min = std::fmin(x_min, row[0]);
+    x_max = std::fmax(x_max, row[0]);
+    y_min = std::fmin(y_min, row[1]);
+    y_max = std::fmax(y_max, row[1]);
   }
-  struct Placed {
-    double x, y;
-    std::string_view anchor;
-  };
-  std::vector<Placed> value_places;
-  std::size_t values_left_off = 0;
-  const bool crowded_ring = !coords && n > 16;
-  std::vector<std::size_t> listed;  // nodes whose value is written in the list under the ring
-  for (std::size_t k = 0; node_labels && k < n; ++k) {
+  const FigPlaneRanges r = fig_equal_scale_ranges(x_min, x_max, y_min, y_max);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::vector<double>& row = (*coords)[rows_of[k]];
+    places.at[k] = {fig_axis_map(fig_axis_across(r.x_low, r.x_high), row[0]),
+                    fig_axis_map(fig_axis_up(r.y_low, r.y_high), row[1])};
+  }
+  return places;
+}
+
+// Where a node's value is written; an empty anchor when it is left off.
+struct Placed {
+  double x, y;
+  std::string_view anchor;
+};
+
+struct ValuePlaces {
+  std::vector<Placed> places;
+  std::size_t left_off = 0;
+  std::vector<std::size_t> listed;  // nodes whose value goes to the list under a crowded ring
+  std::size_t listed_written = 0;
+};
+
+// The nodes' values, each at the first free place beside its node. `taken` holds the discs and gains each
+// value placed.
+ValuePlaces place_node_values(const FigNodeLabels& labels, const NodePlaces& nodes, double r,
+                              const std::vector<std::array<double, 4>>& lines,
+                              std::vector<std::array<double, 4>>& taken) {
+  const std::vector<Position>& at = nodes.at;
+  const std::size_t n = at.size();
+  ValuePlaces placed;
+  for (std::size_t k = 0; k < n; ++k) {
     // Under the node, else over it, right or left of it, then at its corners and a row farther out: the
     // first place on the canvas that no edge crosses and no disc or value covers; else the first that no
     // disc or value covers; else under it.
     const Position p = at[k];
-    const double w = fig_text_width(node_labels->labels[k], k_value_font);
+    const double w = fig_text_width(labels.labels[k], k_value_font);
     struct Side {
       double x, y, left;
       std::string_view anchor;
     };
     std::vector<Side> sides;
     // Outwards along the ring's radius first: a crowded ring has room there and nowhere else.
-    if (!coords) {
-      const double dx = p.x - 300, dy = p.y - 165, length = std::max(std::hypot(dx, dy), 1e-9);
+    if (!nodes.from_coordinates) {
+      const double dx = p.x - k_ring_centre_x, dy = p.y - k_ring_centre_y, length = std::max(std::hypot(dx, dy), 1e-9);
       const double ux = dx / length, uy = dy / length;
       const double ox = p.x + (r + 5) * ux, oy = p.y + (r + 5) * uy + 4.5 + (uy > 0.3 ? 6 : uy < -0.3 ? -6 : 0);
       // Kept whole on the canvas: pulled in, it goes a row over (or under) its disc.
@@ -342,54 +379,64 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     auto side = std::find_if(sides.begin(), sides.end(),
                              [&](const Side& s) { return on_canvas(s) && owned(s) && off_taken(s) && off_lines(s); });
     // On a crowded ring a value crossed by an edge reads as struck out: it goes to the list under the ring.
-    if (side == sides.end() && crowded_ring) {
-      value_places.push_back({0, 0, {}});
-      listed.push_back(k);
+    if (side == sides.end() && !nodes.from_coordinates && n > k_large_discs_max) {
+      placed.places.push_back({0, 0, {}});
+      placed.listed.push_back(k);
       continue;
     }
     if (side == sides.end())
       side = std::find_if(sides.begin(), sides.end(), [&](const Side& s) { return on_canvas(s) && owned(s) && off_taken(s); });
     if (side == sides.end()) {
-      value_places.push_back({0, 0, {}});  // left off: no place reads as this node's
-      ++values_left_off;
+      placed.places.push_back({0, 0, {}});  // left off: no place reads as this node's
+      ++placed.left_off;
       continue;
     }
     // A value of the answer's six digits stays on the canvas whole.
     const double shift = std::max(2 - side->left, 0.0) + std::min(k_canvas_width - 2 - (side->left + w), 0.0);
-    value_places.push_back({side->x + shift, side->y, side->anchor});
+    placed.places.push_back({side->x + shift, side->y, side->anchor});
     const auto b = box_of(*side);
     taken.push_back({b[0] + shift - 4, b[1], b[2] + shift + 4, b[3]});
   }
-  // The list under the ring: "node: value" in rows below everything placed, by node number, as many as
-  // the canvas holds; the others left off.
-  std::string list_body;
-  std::size_t values_listed = 0;
-  if (!listed.empty()) {
-    double lowest = 0;
-    for (const auto& b : taken) lowest = std::max(lowest, b[3]);
-    double x = 8, y = lowest + 16;
-    for (const std::size_t k : listed) {
-      const std::string entry = nodes[k] + ": " + node_labels->labels[k];
-      const double w = fig_text_width(entry, k_value_font);
-      if (x + w > k_canvas_width - 8) {
-        x = 8;
-        y += 16;
-      }
-      if (y + 3 > 338) {
-        ++values_left_off;
-        continue;
-      }
-      fig_fragment(list_body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y});
-      fig_xml_escape_to(list_body, entry);
-      list_body += "</text>";
-      taken.push_back({x - 4, y - 10, x + w + 4, y + 3});
-      x += w + 24;  // three blanks and more between entries, so that no two read as one
-      ++values_listed;
+  return placed;
+}
+
+// The list under the ring: "node: value" in rows below everything placed, by node number, as many as the
+// canvas holds; the others left off.
+std::string list_values_under_ring(const FigNodeLabels& labels, const std::vector<std::string>& nodes,
+                                   ValuePlaces& values, std::vector<std::array<double, 4>>& taken) {
+  std::string body;
+  if (values.listed.empty()) return body;
+  double lowest = 0;
+  for (const auto& b : taken) lowest = std::max(lowest, b[3]);
+  double x = 8, y = lowest + 16;
+  for (const std::size_t k : values.listed) {
+    const std::string entry = nodes[k] + ": " + labels.labels[k];
+    const double w = fig_text_width(entry, k_value_font);
+    if (x + w > k_canvas_width - 8) {
+      x = 8;
+      y += 16;
     }
+    if (y + 3 > k_list_bottom) {
+      ++values.left_off;
+      continue;
+    }
+    fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"start\">", {x, y});
+    fig_xml_escape_to(body, entry);
+    body += "</text>";
+    taken.push_back({x - 4, y - 10, x + w + 4, y + 3});
+    x += w + 24;  // three blanks and more between entries, so that no two read as one
+    ++values.listed_written;
   }
-  // Each weight beside its edge, just clear of every edge, disc, value and the weights before, in the
-  // label text that the theme lightens on the dark card.
-  for (std::size_t i = 0; weighted && edges.size() <= k_weights_written_max && i < edges.size(); ++i) {
+  return body;
+}
+
+// --- Drawing ---
+
+// Each weight beside its edge, just clear of every edge, disc, value and the weights before, in the label
+// text that the theme lightens on the dark card.
+void draw_weights(std::string& body, const std::vector<FigGraphEdge>& edges,
+                  const std::vector<std::array<double, 4>>& lines, std::vector<std::array<double, 4>>& taken) {
+  for (std::size_t i = 0; i < edges.size(); ++i) {
     if (!edges[i].weight) continue;
     const std::string weight = num_format_sig(*edges[i].weight, 4);
     const double hw = fig_text_width(weight, k_legend_font) / 2;
@@ -400,52 +447,108 @@ std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
     fig_xml_escape_to(body, weight);
     body += "</text>";
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const Position p = at[k];
+}
+
+// Each node's ring, disc, name and value.
+void draw_nodes(std::string& body, const std::vector<std::string>& nodes, const NodePlaces& places, double r,
+                const AnswerMarks& marks, const std::vector<std::string>& ringed, const ValuePlaces& values) {
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const Position p = places.at[k];
     if (contains(ringed, nodes[k]))
-      fig_fragment(body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + 5});
+      fig_fragment(body, "<circle class=\"kop-k\" cx=\"{}\" cy=\"{}\" r=\"{}\"/>", {p.x, p.y, r + k_ring_gap});
     body += "<circle class=\"";
-    body += contains(filled, nodes[k]) ? k_dot_colours.series(0) : k_dot_colours.muted();
-    fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"", {p.x, p.y});
-    body += small ? "13" : "9";
-    fig_fragment(body, "\"/><text class=\"kop-nt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
+    body += contains(marks.filled, nodes[k]) ? k_dot_colours.series(0) : k_dot_colours.muted();
+    fig_fragment(body, "\" cx=\"{}\" cy=\"{}\" r=\"{:.0}\"/>", {p.x, p.y, r});
+    fig_fragment(body, "<text class=\"kop-nt\" x=\"{}\" y=\"{}\" text-anchor=\"middle\">", {p.x, p.y + 4.5});
     fig_xml_escape_to(body, figkit_cut_to_width(nodes[k], k_bold_font, k_node_name_room));
     body += "</text>";
-    if (node_labels && !value_places[k].anchor.empty()) {
-      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {value_places[k].x, value_places[k].y});
-      body += value_places[k].anchor;
+    if (marks.node_labels && !values.places[k].anchor.empty()) {
+      const Placed& at = values.places[k];
+      fig_fragment(body, "<text class=\"kop-vt\" x=\"{}\" y=\"{}\" text-anchor=\"", {at.x, at.y});
+      body += at.anchor;
       body += "\">";
-      fig_xml_escape_to(body, node_labels->labels[k]);
+      fig_xml_escape_to(body, marks.node_labels->labels[k]);
       body += "</text>";
     }
   }
+}
 
-  body += list_body;
-  FigSketch sketch;
-  sketch.title = input_mode ? "The network of " + source + " (" + std::to_string(n) + " nodes, " +
-                                  std::to_string(edges.size()) + " edges)"
-                            : "The computed " + source + " as a graph";
-  sketch.body = std::move(body);
+std::string graph_caption(const GraphEdges& read, bool weighted, bool weights_written, const NodePlaces& places,
+                          const AnswerMarks& marks, const std::vector<std::string>& ringed, const ValuePlaces& values) {
+  const std::size_t n = places.at.size();
+  std::string caption = "The " + std::to_string(read.edges.size()) + " edges as given" +
+                        (weights_written ? " (weights written on them)"
+                         : weighted      ? " (their weights left off: too many to read)"
+                                         : "") +
+                        ", drawn " +
+                        (places.from_coordinates ? "at the given coordinates" : "with the nodes on a circle") + ".";
+  if (!marks.filled.empty()) caption += " Filled: nodes named by the answer (" + fig_join(marks.filled, ", ") + ").";
+  if (!ringed.empty()) caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
+  if (marks.node_labels && values.left_off < n)
+    caption += " Beside each node: its " + marks.node_labels->name +
+               (values.listed_written ? " (listed under the ring by node number at " +
+                                            std::to_string(values.listed_written) +
+                                            " nodes, where every place beside them lay on an edge)"
+                                      : std::string()) +
+               (values.left_off ? " (left off at " + std::to_string(values.left_off) +
+                                      " nodes, where no place beside them was free)"
+                                : std::string()) +
+               ".";
+  else if (marks.node_labels)
+    caption += " The nodes are too close for their " + marks.node_labels->name + " to be written beside them.";
+  return caption;
+}
+
+}  // namespace
+
+std::optional<FigSketch> fig_build_graph(const FigPlanState& plan) {
+  const std::optional<GraphEdges> read = read_edges(plan);
+  if (!read) return std::nullopt;
+  const std::vector<FigGraphEdge>& edges = read->edges;
+  const std::vector<std::string> nodes = node_names(edges);
+  if (nodes.size() > k_nodes_max) return std::nullopt;
+  const std::size_t n = nodes.size();
+  const NodePlaces places = node_places(plan, nodes);
+  const AnswerMarks marks = answer_marks(plan, nodes);
+  const std::vector<std::string> ringed = ringed_nodes(plan, nodes, read->source);
+
+  std::string body;
+  figkit_top_note(body, plan.headline);
+  bool weighted = false;
+  auto index_of = [&](const std::string& name) {
+    for (std::size_t k = 0; k < n; ++k)
+      if (nodes[k] == name) return k;
+    return std::size_t{0};
+  };
+  std::vector<std::array<double, 4>> lines;
+  for (const FigGraphEdge& e : edges) {
+    const Position a = places.at[index_of(e.u)], b = places.at[index_of(e.v)];
+    fig_fragment(body, "<line class=\"kop-k\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>", {a.x, a.y, b.x, b.y});
+    lines.push_back({a.x, a.y, b.x, b.y});
+    weighted = weighted || e.weight;
+  }
+  const double r = n <= k_large_discs_max ? k_large_disc_radius : k_small_disc_radius;
+  // The discs (with their rings) and the node values are placed before the weights, each clear of the
+  // others, so that no number lies on another or on a disc.
+  std::vector<std::array<double, 4>> taken;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double reach = contains(ringed, nodes[k]) ? r + k_ring_gap : r;
+    taken.push_back({places.at[k].x - reach, places.at[k].y - reach, places.at[k].x + reach, places.at[k].y + reach});
+  }
+  ValuePlaces values =
+      marks.node_labels ? place_node_values(*marks.node_labels, places, r, lines, taken) : ValuePlaces{};
+  const std::string list_body = marks.node_labels ? list_values_under_ring(*marks.node_labels, nodes, values, taken) : "";
   const bool weights_written = weighted && edges.size() <= k_weights_written_max;
-  sketch.caption = "The " + std::to_string(edges.size()) + " edges as given" +
-                   (weights_written ? " (weights written on them)"
-                    : weighted      ? " (their weights left off: too many to read)"
-                                    : "") +
-                   ", drawn " +
-                   (coords ? "at the given coordinates" : "with the nodes on a circle") + ".";
-  if (!filled.empty()) sketch.caption += " Filled: nodes named by the answer (" + fig_join(filled, ", ") + ").";
-  if (!ringed.empty()) sketch.caption += " Ringed: nodes named in the inputs (" + fig_join(ringed, ", ") + ").";
-  if (node_labels && values_left_off < n)
-    sketch.caption += " Beside each node: its " + node_labels->name +
-                      (values_listed ? " (listed under the ring by node number at " + std::to_string(values_listed) +
-                                           " nodes, where every place beside them lay on an edge)"
-                                     : std::string()) +
-                      (values_left_off ? " (left off at " + std::to_string(values_left_off) +
-                                             " nodes, where no place beside them was free)"
-                                       : std::string()) +
-                      ".";
-  else if (node_labels)
-    sketch.caption += " The nodes are too close for their " + node_labels->name + " to be written beside them.";
+  if (weights_written) draw_weights(body, edges, lines, taken);
+  draw_nodes(body, nodes, places, r, marks, ringed, values);
+  body += list_body;
+
+  FigSketch sketch;
+  sketch.title = read->from_input ? "The network of " + read->source + " (" + std::to_string(n) + " nodes, " +
+                                        std::to_string(edges.size()) + " edges)"
+                                  : "The computed " + read->source + " as a graph";
+  sketch.body = std::move(body);
+  sketch.caption = graph_caption(*read, weighted, weights_written, places, marks, ringed, values);
   return sketch;
 }
 

@@ -25,6 +25,18 @@ namespace {
 // Outputs of the primary's unit join its reference while within this factor of it.
 constexpr double k_reference_ratio_max = 30.0;
 
+// The points of the first curve out of the `left` solves the budget still allows: two fifths of them, so
+// that the figures after it keep the rest; at least 9 (fewer when fewer are left), for a curve of fewer
+// points shows no shape; at most 41, past which the canvas shows no smoother a curve.
+constexpr std::uint64_t k_first_curve_share_of_five = 2;
+constexpr std::uint64_t k_first_curve_least = 9;
+constexpr std::uint64_t k_first_curve_most = 41;
+
+std::uint64_t first_curve_points(std::uint64_t left) {
+  const std::uint64_t share = left * k_first_curve_share_of_five / 5;
+  return std::min(std::max(share, std::min(left, k_first_curve_least)), k_first_curve_most);
+}
+
 bool numeric(const FigValue& v) { return fig_json_finite(v.value).has_value(); }
 // A number that measures something: what figures may draw as a height or follow along a curve.
 bool measured(const FigValue& v) { return !v.identifier && numeric(v); }
@@ -272,10 +284,8 @@ std::vector<Figure> fig_plan(const Model& model, const std::string& key, std::sp
   if (!fig_budget_open(budget)) {
     sweeps.clear();
   } else if (!sweeps.empty()) {
-    const std::uint64_t n = fig_budget_remaining(budget);
-    const std::uint64_t count =
-        std::min<std::uint64_t>(std::max<std::uint64_t>(n * 2 / 5, std::min<std::uint64_t>(n, 9)), 41);
-    std::optional<FigSketch> curve = fig_build_curve(budget, plan, sweeps.front(), count);
+    std::optional<FigSketch> curve =
+        fig_build_curve(budget, plan, sweeps.front(), first_curve_points(fig_budget_remaining(budget)));
     first_curve = curve.has_value();
     push(curve_kind(sweeps.front()), std::move(curve));
   }

@@ -693,13 +693,13 @@ void Child::drain_outputs() {
 Error Child::timed_out(const Deadline& deadline) {
   kill();
   wait();
-  return Error{"TimeoutError", fmt::format("{} ran past its deadline of {:g} s and was ended", program_, deadline.seconds)};
+  return Error{std::string(k_timeout_kind), fmt::format("{} ran past its deadline of {:g} s and was ended", program_, deadline.seconds)};
 }
 
 namespace {
 
 Error stopped_by_signal() {
-  return Error{"StopSignal", stop_signal_reason(stop_signal())};
+  return Error{std::string(k_stop_signal_kind), stop_signal_reason(stop_signal())};
 }
 
 bool never(const Child&, std::string_view) { return false; }

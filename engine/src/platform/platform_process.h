@@ -18,6 +18,10 @@
 
 namespace telvar::platform {
 
+// The kinds of a wait's error that callers tell apart: the deadline passed, a stop signal came.
+inline constexpr std::string_view k_timeout_kind = "TimeoutError";
+inline constexpr std::string_view k_stop_signal_kind = "StopSignal";
+
 // Where one of the child's standard streams goes.
 enum class StreamMode {
   Pipe,     // a pipe to this program (read or written through the Child)

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "figures/dispatch.h"
+#include "drawings/dispatch.h"
 #include "model_data.h"
 #include "solve/engine_start.h"
 #include "solve/procedure_result.h"

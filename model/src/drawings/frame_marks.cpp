@@ -1,0 +1,212 @@
+#include "frame_marks.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "figures/document.h"
+#include "figures/plot_kit.h"
+#include "drawings/polar_room.h"
+#include "figures/text_width.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+void mfig_reference_line(PlotFrame& frame, double y, std::string_view label, bool at_start) {
+  if (!std::isfinite(y) || y < frame.y.low || y > frame.y.high) return;
+  const double py = mfig_py(frame, y);
+  fig_fragment(frame.body, "<path class=\"kop-c4\" stroke-dasharray=\"5 4\" d=\"M{:.0},{} L{:.0},{}\"/>",
+               {k_plot_frame.left, py, k_plot_frame.right, py});
+  if (label.empty()) return;
+  const double ly = py - 5 < 56 ? py + 15 : py - 5;  // below the line when it runs into the legend row
+  mfig_append_text(frame.overlay, "kop-lt", at_start ? 100 : 500, ly, at_start ? "start" : "end", label);
+}
+
+void mfig_line_with_dots(PlotFrame& frame, std::span<const MfigPoint> points, std::size_t slot,
+                         std::string_view label) {
+  mfig_frame_line(frame, points, slot, label);
+  if (points.size() <= 60) mfig_frame_dots(frame, points, slot, "");
+}
+
+std::vector<std::string> mfig_pair_texts(std::span<const MfigPoint> pairs) {
+  std::vector<std::string> texts;
+  texts.reserve(pairs.size());
+  for (const MfigPoint& p : pairs) texts.push_back("p = " + mfig_num6(p.x) + ": " + mfig_num6(p.y));
+  return texts;
+}
+
+std::optional<double> mfig_answer_number(const FigureContext& ctx, std::string_view name) {
+  if (const std::optional<double> v = engine_si_find(ctx.answer->si, name)) return v;
+  const std::optional<Coerced> stated = engine_ctx_input(ctx, name);
+  if (!stated) return std::nullopt;
+  if (stated->kind() == CoercedKind::Integer) return static_cast<double>(stated->as_integer());
+  if (stated->kind() == CoercedKind::Number && std::isfinite(stated->as_number())) return stated->as_number();
+  return std::nullopt;
+}
+
+bool mfig_text_at(PlotFrame& frame, double x, double y, double dx, double dy, std::string_view anchor,
+                  std::string_view class_name, std::string_view text) {
+  if (text.empty() || !mfig_drawable(frame, x, y)) return false;
+  const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
+  const double px = mfig_px(frame, x) + dx, py = mfig_py(frame, y) + dy;
+  // Where asked, unless that runs off the plot, onto a drawn line or another text while the other side,
+  // the other height or both are free.
+  const std::string_view mirrored = anchor == "start" ? "end" : anchor == "end" ? "start" : anchor;
+  const double other_y = py + (dy < 0 ? 20 : -20);
+  // A text centred over or under its point may also stand beside it; last, the asked place (and the
+  // other height) moved by its own width or height.
+  const bool centred = anchor == "middle" && dx == 0;
+  const double w = fig_text_width(text, font), h = font.size;
+  const MfigPlace places[] = {{px, py, anchor},
+                              {px - 2 * dx, py, mirrored},
+                              {px, other_y, anchor},
+                              {px - 2 * dx, other_y, mirrored},
+                              {centred ? px + 8 : px, centred ? py : other_y, centred ? "start" : anchor},
+                              {centred ? px - 8 : px, centred ? py : other_y, centred ? "end" : anchor},
+                              {px + w + 10, py, anchor},
+                              {px - w - 10, py, anchor},
+                              {px, py - h - 6, anchor},
+                              {px, py + h + 6, anchor},
+                              {px + w + 10, other_y, anchor},
+                              {px - w - 10, other_y, anchor}};
+  // Off the lines and texts, else at least off the texts; else where asked, kept on the canvas.
+  std::optional<MfigPlace> free = mfig_free_place(frame, places, text, font);
+  if (!free) free = mfig_free_place(frame, places, text, font, false);
+  if (!free) {
+    const double left = anchor == "end" ? px - w : anchor == "middle" ? px - w / 2 : px;
+    const double shift = left < 4 ? 4 - left : left + w > 516 ? 516 - left - w : 0.0;
+    const MfigPlace asked{px + shift, std::clamp(py, 54.0, 292.0), anchor};
+    // Where asked only when no other text lies there; else farther out with a leader, or not at all: two
+    // texts never print over each other.
+    const std::array<double, 4> box = mfig_text_box(asked, text, font);
+    // Nor on a kept mark: a text over another point reads as that point's.
+    const auto on = [&](const auto& b) { return box[0] < b[2] && b[0] < box[2] && box[1] < b[3] && b[1] < box[3]; };
+    const bool covered = std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), on) ||
+                         std::any_of(frame.marks.begin(), frame.marks.end(), on);
+    if (covered) return mfig_text_near(frame, x, y, 4, class_name, text);
+    free = asked;
+  }
+  mfig_append_text(frame.overlay, class_name, free->x, free->y, free->anchor, text);
+  mfig_keep_text_box(frame, *free, text, font);
+  mfig_leader(frame, px - dx, py - dy, 4);
+  return true;
+}
+
+namespace {
+
+std::vector<std::array<double, 2>> drawn_points(const PlotFrame& frame, std::span<const MfigPoint> path) {
+  std::vector<std::array<double, 2>> out;
+  for (const MfigPoint& p : path)
+    if (mfig_drawable(frame, p.x, p.y)) out.push_back({mfig_px(frame, p.x), mfig_py(frame, p.y)});
+  return out;
+}
+
+// The largest distance from a point of `from` to the nearest segment of `to`.
+double farthest_from(const std::vector<std::array<double, 2>>& from, const std::vector<std::array<double, 2>>& to) {
+  double farthest = 0;
+  for (const auto& [px, py] : from) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k + 1 < to.size(); ++k) {
+      const auto [ax, ay] = to[k];
+      const auto [bx, by] = to[k + 1];
+      const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+      const double t = length > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0, 1.0) : 0.0;
+      nearest = std::min(nearest, std::hypot(px - (ax + t * dx), py - (ay + t * dy)));
+    }
+    farthest = std::max(farthest, nearest);
+  }
+  return farthest;
+}
+
+}  // namespace
+
+std::optional<double> mfig_paths_apart_px(const PlotFrame& frame, std::span<const MfigPoint> a,
+                                          std::span<const MfigPoint> b) {
+  const auto pa = drawn_points(frame, a), pb = drawn_points(frame, b);
+  if (pa.size() < 2 || pb.size() < 2) return std::nullopt;
+  return std::max(farthest_from(pa, pb), farthest_from(pb, pa));
+}
+
+std::string mfig_unnumbered_note(std::span<const std::size_t> numbers, std::string_view what) {
+  if (numbers.empty()) return {};
+  std::string list;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[k]);
+  return " " + std::string(what) + " " + list + (numbers.size() == 1 ? " is" : " are") +
+         " not numbered in the picture: no room by their dots.";
+}
+
+bool mfig_text_near(PlotFrame& frame, double x, double y, double r, std::string_view class_name,
+                    std::string_view text) {
+  if (text.empty() || !mfig_drawable(frame, x, y)) return false;
+  const FigFont font = fig_class_font(class_name).value_or(k_plain_font);
+  const double px = mfig_px(frame, x), py = mfig_py(frame, y), w = fig_text_width(text, font);
+  const auto own = [&](const std::array<double, 4>& b) { return b[0] <= px && px <= b[2] && b[1] <= py && py <= b[3]; };
+  // 2 px of air round the text, that a dashed stroke beside it does not read as touching it.
+  const auto near = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+    return a[0] - 2 < b[2] && b[0] < a[2] + 2 && a[1] - 2 < b[3] && b[1] < a[3] + 2;
+  };
+  // Only the strokes within reach of a place can touch it: a crowded figure has thousands.
+  constexpr double k_reach = 120;
+  const std::array<double, 4> room{px - k_reach - w - 4, py - k_reach - font.size - 4, px + k_reach + w + 4,
+                                   py + k_reach + font.size + 4};
+  std::vector<std::array<double, 4>> strokes;
+  for (const auto& s : frame.strokes)
+    if (std::max(s[0], s[2]) >= room[0] && std::min(s[0], s[2]) <= room[2] && std::max(s[1], s[3]) >= room[1] &&
+        std::min(s[1], s[3]) <= room[3])
+      strokes.push_back(s);
+  for (const auto& [tx, ty] : mfig_places_round(px, py, r, w, font.size, k_reach)) {
+    const MfigPlace place{tx, ty, "middle"};
+    const std::array<double, 4> box{tx - w / 2, ty - 0.76 * font.size, tx + w / 2, ty + 0.24 * font.size};
+    if (box[0] < k_plot_frame.left || box[2] > k_plot_frame.right || box[1] < k_plot_frame.top ||
+        box[3] > k_plot_frame.bottom ||
+        std::any_of(frame.marks.begin(), frame.marks.end(), [&](const auto& b) { return near(box, b); }) ||
+        std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), [&](const auto& b) { return near(box, b); }) ||
+        std::any_of(strokes.begin(), strokes.end(),
+                    [&](const auto& s) { return fig_segment_crosses(s, box[0] - 2, box[1] - 2, box[2] + 2, box[3] + 2); }))
+      continue;
+    const std::optional<std::array<double, 4>> leader = mfig_leader_to(px, py, r, box);
+    const auto crossed = [&](const std::array<double, 4>& b) {
+      return !own(b) && fig_segment_crosses(*leader, b[0], b[1], b[2], b[3]);
+    };
+    // A leader over another text, mark or leader would pair the text with the wrong point.
+    if (leader && (std::any_of(frame.text_boxes.begin(), frame.text_boxes.end(), crossed) ||
+                   std::any_of(frame.marks.begin(), frame.marks.end(), crossed) ||
+                   std::any_of(frame.leaders.begin(), frame.leaders.end(),
+                               [&](const auto& s) { return mfig_segments_cross(*leader, s); })))
+      continue;
+    mfig_append_text(frame.overlay, class_name, tx, ty, "middle", text);
+    mfig_keep_text_box(frame, place, text, font);
+    if (leader) {
+      fig_fragment(frame.overlay, "<line class=\"kop-ld\" x1=\"{}\" y1=\"{}\" x2=\"{}\" y2=\"{}\"/>",
+                   {(*leader)[0], (*leader)[1], (*leader)[2], (*leader)[3]});
+      frame.strokes.push_back(*leader);
+      frame.leaders.push_back(*leader);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool mfig_equal_ascii_case(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::optional<std::string> mfig_input_text(std::span<const AnswerValue> values, std::string_view name) {
+  const auto found = std::find_if(values.begin(), values.end(), [&](const AnswerValue& v) { return v.name == name; });
+  if (found == values.end()) return std::nullopt;
+  const Json& v = found->value;
+  if (v.is_bool()) return std::string(v.as_bool() ? "yes" : "no");
+  if (v.is_string()) return v.as_string();
+  if (v.is_number()) {
+    const std::optional<double> x = fig_json_finite(v);
+    if (x) return mfig_num6(*x);
+  }
+  return std::nullopt;
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,76 @@
+// The detour figure: the stated network at its stated coordinates on an equal-aspect map, the straight
+// line from origin to destination dashed over it, and the returned distances and ratio in the key, the
+// note and the caption. No path is searched here.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "drawings/frame_marks.h"
+#include "drawings/network_drawing.h"
+#include "drawings/point_marks.h"
+#include "drawings/points.h"
+#include "network_figures.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+std::optional<Figure> mfig_detour_index(FigureContext& ctx) {
+  const std::optional<Coerced::Matrix> coords = engine_ctx_input_matrix(ctx, "coords");
+  if (!coords) return std::nullopt;
+  for (const std::vector<double>& row : *coords)
+    if (row.size() != 2) return std::nullopt;
+  const auto edges = mfig_parse_edges(ctx);
+  const auto origin_value = mfig_answer_number(ctx, "origin");
+  const auto destination_value = mfig_answer_number(ctx, "destination");
+  if (!edges || !origin_value || !destination_value) return std::nullopt;
+  const std::size_t n = coords->size();
+  const std::size_t o = mfig_node_number(*origin_value);
+  const std::size_t d = mfig_node_number(*destination_value);
+  if (o >= n || d >= n) return std::nullopt;
+  for (const MfigEdge& e : *edges)
+    if (e.a >= n || e.b >= n) return std::nullopt;
+  const auto network = engine_answer_number(*ctx.answer, "network_distance");
+  const auto straight = engine_answer_number(*ctx.answer, "euclidean_distance");
+  const auto detour = engine_answer_number(*ctx.answer, "detour_index");
+  if (!network || !straight || !detour) return std::nullopt;
+
+  const std::vector<double> xs = mfig_first_column(*coords);
+  const std::vector<double> ys = mfig_second_column(*coords);
+  std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
+  if (!frame) return std::nullopt;
+  const std::string network_label = "network, path " + mfig_num6(*network);
+  for (const MfigEdge& e : *edges) {
+    const MfigPoint link[] = {{xs[e.a], ys[e.a]}, {xs[e.b], ys[e.b]}};
+    mfig_frame_line(*frame, link, 2, network_label);
+  }
+  const MfigPoint line[] = {{xs[o], ys[o]}, {xs[d], ys[d]}};
+  mfig_frame_dashed_line(*frame, line, 0, "straight line " + mfig_num6(*straight));
+  mfig_frame_dots(*frame, mfig_points_from_xy(xs, ys), 3, "");
+  // Every node kept clear of the names, so that no name stands on another node; the origin and the
+  // destination named first, the others then where room is left (the caption lists any left unnamed).
+  for (std::size_t i = 0; i < n; ++i)
+    if (mfig_drawable(*frame, xs[i], ys[i])) {
+      const double px = mfig_px(*frame, xs[i]), py = mfig_py(*frame, ys[i]);
+      frame->marks.push_back({px - 4, py - 4, px + 4, py + 4});
+    }
+  std::vector<std::size_t> order{o};
+  if (d != o) order.push_back(d);
+  for (std::size_t i = 0; i < n; ++i)
+    if (i != o && i != d) order.push_back(i);
+  std::vector<std::size_t> unnamed;
+  for (const std::size_t i : order) {
+    const std::string role = i == o ? " origin" : i == d ? " destination" : "";
+    if (!mfig_text_at(*frame, xs[i], ys[i], 0, -10, "middle", "kop-lt", std::to_string(i) + role))
+      unnamed.push_back(i);
+  }
+  std::sort(unnamed.begin(), unnamed.end());
+  const std::string body = mfig_frame_finish(std::move(*frame), "x", "y", "detour index " + mfig_num6(*detour));
+  const std::string caption = "Nodes at the stated coordinates joined by the edges given: from node " +
+                              std::to_string(o) + " to node " + std::to_string(d) +
+                              " the model returns a network distance " + mfig_num6(*network) +
+                              " against a straight-line distance " + mfig_num6(*straight) + ", a detour index of " +
+                              mfig_num6(*detour) + "." + mfig_unnumbered_note(unnamed, "Nodes");
+  return figkit_model_figure(ctx, "map", "Network path against the straight line", caption, body, 340);
+}
+
+}  // namespace telvar::model

@@ -1,0 +1,293 @@
+// The projection graticule: parallels and meridians of the plan's extent, every node projected by a
+// re-solve of the plan's forward procedure, on an equal-aspect kilometre map with the capability's own
+// point marked. The number of re-solves is fixed before the first one runs: the sampling is coarsened
+// until its estimate fits the budget, which leaves the context 40 solves for the figures after it.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "base/json.h"
+#include "base/num.h"
+#include "base/unicode.h"
+#include "drawings/frame_marks.h"
+#include "drawings/grids.h"
+#include "figures/plot_kit.h"
+#include "drawings/points.h"
+#include "drawings/projections/projection_figures.h"
+#include "solve/answer.h"
+#include "solve/figure_context.h"
+
+namespace telvar::model {
+
+namespace {
+
+constexpr std::uint64_t k_graticule_solves_max = 330;
+constexpr std::uint64_t k_solves_kept_for_later = 40;
+
+// Whole number nearest to v, halves away from zero.
+double nearest(double v) { return std::round(v); }
+
+bool on_grid(double v, double origin, double step) {
+  const double t = (v - origin) / step;
+  return std::fabs(t - nearest(t)) < 1e-6;
+}
+
+// The sampled rows and columns and which of them lie on a drawn line.
+struct Sampling {
+  std::vector<double> rows, columns;
+  std::vector<bool> parallel, meridian;
+  std::uint64_t estimate = 0;
+};
+
+Sampling sample(const GraticulePlan& plan, double lat_spacing, double lon_spacing, double origin, bool wide) {
+  Sampling s;
+  s.rows = mfig_sample_values(plan.lat_lo, plan.lat_hi, lat_spacing, 0);
+  s.columns = mfig_sample_values(plan.lon_lo, plan.lon_hi, lon_spacing, origin);
+  std::uint64_t p = 0, q = 0;
+  for (const double lat : s.rows) {
+    s.parallel.push_back(on_grid(lat, 0, plan.lat_step));
+    p += s.parallel.back();
+  }
+  for (const double lon : s.columns) {
+    s.meridian.push_back(on_grid(lon, origin, plan.lon_step) ||
+                         (wide && (std::fabs(lon - plan.lon_lo) < 1e-9 || std::fabs(lon - plan.lon_hi) < 1e-9)));
+    q += s.meridian.back();
+  }
+  const std::uint64_t r = s.rows.size(), c = s.columns.size(), m = plan.marked_parallels.size();
+  s.estimate = (p + m) * c + (r - p) * q;
+  return s;
+}
+
+bool outside_circle(const PlanRegion& region, double lat, double lon) {
+  if (region.kind != PlanRegion::Kind::Circle) return false;
+  constexpr double rad = 3.14159265358979323846 / 180;
+  const double cos_c = std::sin(lat * rad) * std::sin(region.lat0 * rad) +
+                       std::cos(lat * rad) * std::cos(region.lat0 * rad) * std::cos((lon - region.lon0) * rad);
+  return std::acos(std::clamp(cos_c, -1.0, 1.0)) / rad > region.radius;
+}
+
+// One node: a re-solve of the plan's procedure at (lat, lon); its point in kilometres when valid.
+GraticuleNode project(FigureContext& ctx, const GraticulePlan& plan, double lat, double lon) {
+  const NamedOverride overrides[] = {{"lat", InputValue::real(lat)}, {"lon", InputValue::real(lon)}};
+  const std::optional<Answer> answer =
+      engine_resolve_inputs(ctx, plan.procedure, mfig_rerun_inputs(ctx, plan.parameters, overrides));
+  if (!answer) return {};
+  if (plan.region.kind == PlanRegion::Kind::Zone) {
+    const auto zone = engine_answer_number(*answer, "zone");
+    const auto hemisphere = mfig_input_text(answer->values, "hemisphere");
+    if (!zone || *zone != plan.region.zone || !hemisphere ||
+        !mfig_equal_ascii_case(*hemisphere, unicode::trim_white_space(plan.region.hemisphere)))
+      return {};
+  }
+  const auto x = engine_answer_number(*answer, plan.x_output);
+  const auto y = engine_answer_number(*answer, plan.y_output);
+  if (!x || !y) return {};
+  return {true, *x / 1000, *y / 1000};
+}
+
+// The sentence after the marked point of a forward projection: its scale factors; nothing when one the
+// table asks for is missing.
+std::optional<std::string> scale_note(std::string_view id, const Answer& answer) {
+  const auto k = engine_answer_number(answer, "k");
+  if (id == "orv_utm_forward" || id == "orv_transverse_mercator_forward" ||
+      id == "orv_lambert_conformal_conic_forward") {
+    const auto gamma = engine_answer_number(answer, "gamma");
+    if (!k || !gamma) return std::nullopt;
+    return " Scale factor k = " + mfig_num6(*k) + ", convergence γ = " + mfig_fmt_num(*gamma) + ".";
+  }
+  if (id == "orv_albers_equal_area_forward") {
+    const auto h = engine_answer_number(answer, "h");
+    if (!k || !h) return std::nullopt;
+    return " Scale factors at the point: k = " + mfig_num6(*k) + " along the parallel, h = " + mfig_num6(*h) +
+           " along the meridian.";
+  }
+  if (id == "orv_mercator_forward" || id == "orv_polar_stereographic_forward")
+    return k ? mfig_scale_at_point_text(*k) : std::string();
+  return std::string();
+}
+
+}  // namespace
+
+std::vector<MfigPoint> mfig_break_polyline(std::span<const GraticuleNode> nodes, double jump) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<MfigPoint> points;
+  const GraticuleNode* previous = nullptr;
+  for (const GraticuleNode& node : nodes) {
+    if (!node.valid) {
+      points.push_back({nan, nan});
+    } else {
+      if (previous && previous->valid && std::hypot(node.x - previous->x, node.y - previous->y) > jump)
+        points.push_back({nan, nan});
+      points.push_back({node.x, node.y});
+    }
+    previous = &node;
+  }
+  return points;
+}
+
+std::vector<std::string> mfig_parameter_texts(const FigureContext& ctx, std::span<const std::string_view> names) {
+  std::vector<std::string> texts;
+  for (const std::string_view name : names) {
+    const auto input =
+        std::find_if(ctx.inputs.begin(), ctx.inputs.end(), [&](const NamedInput& in) { return in.name == name; });
+    if (input == ctx.inputs.end()) continue;
+    const InputValue& v = input->value;
+    std::string value = v.is_int()     ? std::to_string(v.as_int())
+                        : v.is_float() ? mfig_num6(v.as_float())
+                        : v.is_text()  ? v.as_text()
+                                       : json_write(v.as_json());
+    texts.push_back(std::string(name) + " = " + value);
+  }
+  return texts;
+}
+
+std::string mfig_scale_at_point_text(double k) { return " Scale factor at the point k = " + mfig_num6(k) + "."; }
+
+std::optional<Figure> mfig_projection_graticule(FigureContext& ctx) {
+  std::optional<GraticulePlan> found = mfig_graticule_plan(ctx);
+  if (!found) return std::nullopt;
+  GraticulePlan& plan = *found;
+  const bool inverse = ctx.key.ends_with("_inverse");
+
+  // The budget, fixed before the first solve.
+  const std::uint64_t left = ctx.limit > ctx.solves ? ctx.limit - ctx.solves : 0;
+  const std::uint64_t budget =
+      std::min(left > k_solves_kept_for_later ? left - k_solves_kept_for_later : 0, k_graticule_solves_max);
+  const bool wide = plan.lon_hi - plan.lon_lo > 359;
+  const double origin = wide ? (plan.lon_lo + plan.lon_hi) / 2 : 0;
+  double lat_spacing = plan.lat_step / 2, lon_spacing = plan.lon_step / 2;
+  Sampling s = sample(plan, lat_spacing, lon_spacing, origin, wide);
+  while (s.estimate > budget) {
+    // The lines are sampled more coarsely first, down to one sample per step; then the grid gets coarser.
+    if (plan.lat_step > lat_spacing && plan.lon_step > lon_spacing) {
+      lat_spacing *= 2;
+      lon_spacing *= 2;
+    } else {
+      plan.lat_step *= 2;
+      plan.lon_step *= 2;
+      lat_spacing = plan.lat_step / 2;
+      lon_spacing = plan.lon_step / 2;
+    }
+    if (plan.lat_step > 90) return std::nullopt;
+    s = sample(plan, lat_spacing, lon_spacing, origin, wide);
+  }
+
+  // Nodes on a line, rows south to north, columns west to east; the others stay invalid, unsolved.
+  const std::size_t rows = s.rows.size(), columns = s.columns.size();
+  std::vector<GraticuleNode> nodes(rows * columns);
+  std::size_t points = 0;
+  auto visit = [&](double lat, double lon) {
+    if (outside_circle(plan.region, lat, lon)) return GraticuleNode{};
+    const GraticuleNode node = project(ctx, plan, lat, lon);
+    points += node.valid;
+    return node;
+  };
+  std::vector<double> xs, ys;
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < columns; ++c) {
+      if (!s.parallel[r] && !s.meridian[c]) continue;
+      GraticuleNode& node = nodes[r * columns + c];
+      node = visit(s.rows[r], s.columns[c]);
+      if (node.valid) {
+        xs.push_back(node.x);
+        ys.push_back(node.y);
+      }
+    }
+  if (points < 8) return std::nullopt;
+
+  // The marked point: the forward's returned x and y, or the inverse's stated x and y.
+  const Answer& answer = *ctx.answer;
+  std::optional<double> mx, my, lat, lon;
+  if (inverse) {
+    const bool utm = ctx.key == "orv_utm_inverse";
+    mx = engine_si_find(answer.si, utm ? "easting" : "x");
+    my = engine_si_find(answer.si, utm ? "northing" : "y");
+    lat = engine_answer_number(answer, "lat");
+    lon = engine_answer_number(answer, "lon");
+  } else {
+    mx = engine_answer_number(answer, plan.x_output);
+    my = engine_answer_number(answer, plan.y_output);
+    lat = engine_si_find(answer.si, "lat");
+    lon = engine_si_find(answer.si, "lon");
+  }
+  if (!mx || !my || !lat || !lon) return std::nullopt;
+  const double px = *mx / 1000, py = *my / 1000;
+  xs.push_back(px);
+  ys.push_back(py);
+  std::optional<PlotFrame> frame = mfig_map_frame(xs, ys);
+  if (!frame) return std::nullopt;
+  const auto x_range = mfig_finite_range(xs), y_range = mfig_finite_range(ys);
+  const double jump = 0.3 * std::max(x_range->second - x_range->first, y_range->second - y_range->first);
+
+  std::size_t parallels = 0, meridians = 0, dashed = 0;
+  std::vector<GraticuleNode> line;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (!s.parallel[r]) continue;
+    line.assign(nodes.begin() + static_cast<std::ptrdiff_t>(r * columns),
+                nodes.begin() + static_cast<std::ptrdiff_t>((r + 1) * columns));
+    mfig_frame_line(*frame, mfig_break_polyline(line, jump), std::fabs(s.rows[r]) < 1e-9 ? 2 : 3, "");
+    ++parallels;
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (!s.meridian[c]) continue;
+    line.clear();
+    for (std::size_t r = 0; r < rows; ++r) line.push_back(nodes[r * columns + c]);
+    mfig_frame_line(*frame, mfig_break_polyline(line, jump), 3, "");
+    ++meridians;
+  }
+  // Marked parallels are solved afresh, even where they meet grid nodes.
+  const std::string_view dashed_label = plan.marked_parallels.size() < 2 ? "standard parallel" : "standard parallels";
+  for (const double marked : plan.marked_parallels) {
+    line.clear();
+    std::size_t valid = 0;
+    for (const double column : s.columns) {
+      line.push_back(visit(marked, column));
+      valid += line.back().valid;
+    }
+    if (valid < 2) continue;
+    mfig_frame_dashed_line(*frame, mfig_break_polyline(line, jump), 1, dashed_label);
+    ++dashed;
+  }
+  if (parallels + meridians < 3) return std::nullopt;
+
+  std::optional<std::string> note;
+  if (!inverse) {
+    note = scale_note(ctx.key, answer);
+    if (!note) return std::nullopt;
+  }
+
+  mfig_legend_add(*frame, "graticule, " + mfig_num6(plan.lat_step) + "° × " + mfig_num6(plan.lon_step) + "°", 3);
+  if (plan.lat_lo < 0 && 0 < plan.lat_hi &&
+      std::any_of(s.rows.begin(), s.rows.end(), [](double r) { return std::fabs(r) < 1e-9; }))
+    mfig_legend_add(*frame, "equator", 2);
+  const std::string label = mfig_fmt_num(*lat) + ", " + mfig_fmt_num(*lon);
+  mfig_frame_label(*frame, px, py, label);
+  const std::string body = mfig_frame_finish(std::move(*frame), plan.x_label, plan.y_label, "");
+
+  const std::vector<std::string> parameters = mfig_parameter_texts(ctx, plan.parameters);
+  std::string region_note;
+  if (plan.region.kind == PlanRegion::Kind::Circle && plan.region.radius < 170)
+    region_note = " (points more than " + mfig_num6(plan.region.radius) + "° from the centre left out)";
+  else if (plan.region.kind == PlanRegion::Kind::Zone)
+    region_note = " (points outside the zone left out)";
+  std::string marked;
+  if (inverse)
+    marked = "Marked: the stated point x = " + mfig_measure6(*mx) + " m, y = " + mfig_measure6(*my) +
+             " m, at the returned latitude " + mfig_fmt_num(*lat) + " and longitude " + mfig_fmt_num(*lon) +
+             ", where it falls among the lines.";
+  else
+    marked = "Marked: latitude " + mfig_fmt_num(*lat) + ", longitude " + mfig_fmt_num(*lon) + " → " +
+             std::string(plan.x_output) + " = " + mfig_measure6(*mx) + " m, " + std::string(plan.y_output) + " = " +
+             mfig_measure6(*my) + " m." + *note;
+  const std::string caption = plan.title + ": parallels every " + mfig_num6(plan.lat_step) + "° and meridians every " +
+                              mfig_num6(plan.lon_step) + "°" +
+                              (dashed > 0 ? ", with the standard parallels dashed" : "") +
+                              ", each point projected by the model's forward projection" +
+                              (parameters.empty() ? std::string() : " with " + fig_join(parameters, ", ")) + " (" +
+                              std::to_string(points) + " points)" + region_note + ". " + marked;
+  const std::string_view kind = ctx.key == "orv_mollweide_forward" ? "projection" : "graticule";
+  return figkit_model_figure(ctx, kind, plan.title, caption, body, 340);
+}
+
+}  // namespace telvar::model

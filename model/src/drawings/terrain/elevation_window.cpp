@@ -1,0 +1,80 @@
+// The elevation window of the slope and the curvature and ruggedness capabilities as a shaded grid, with
+// the downslope arrow or the list of every number the model returns. Nothing is re-solved.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "drawings/grids.h"
+#include "figures/plot_kit.h"
+#include "solve/figure_context.h"
+#include "terrain_figures.h"
+
+namespace telvar::model {
+
+std::optional<Figure> mfig_slope_aspect_horn(FigureContext& ctx) {
+  const std::optional<Grid> window = engine_ctx_input_matrix(ctx, "window");
+  if (!window || window->size() != 3) return std::nullopt;
+  for (const std::vector<double>& row : *window)
+    if (row.size() != 3) return std::nullopt;
+  const std::optional<double> slope = engine_answer_number(*ctx.answer, "slope_deg");
+  const std::optional<double> percent = engine_answer_number(*ctx.answer, "slope_percent");
+  const std::optional<double> aspect = engine_answer_number(*ctx.answer, "aspect_deg");
+  if (!slope || !percent || !aspect) return std::nullopt;
+
+  FigCanvas canvas{"", 520, 330};
+  // The downslope arrow through the centre cell, centred at (260, 170); the values it would strike make
+  // way for it.
+  const double a = *aspect * 0.017453292519943295;
+  const std::array<double, 4> arrow{260 - 20 * std::sin(a), 170 + 20 * std::cos(a), 260 + 105 * std::sin(a),
+                                    170 - 105 * std::cos(a)};
+  const bool downhill = *slope > 1e-9;
+  mfig_matrix_heatmap(canvas, 140, 50, 80, *window, "", false,
+                      downhill ? std::span(&arrow, 1) : std::span<const std::array<double, 4>>());
+  if (downhill) mfig_pixel_arrow(canvas.body, arrow[0], arrow[1], arrow[2], arrow[3], MfigArrowRole::answer);
+  figkit_text_in_bounds(canvas, 16, 22, "start", "kop-bt",
+                        "slope " + mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %)");
+  figkit_text_in_bounds(canvas, k_plot_frame.right, 22, "end", "kop-vt", "aspect " + mfig_fmt_num(*aspect) + " (downslope)");
+  const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size");
+  if (!cell_size) return std::nullopt;
+  figkit_text_in_bounds(canvas, 260, 312, "middle", "kop-lt",
+                        "cell size " + mfig_measure4(*cell_size) + " m, north at the top");
+  const std::string caption =
+      "The 3 × 3 elevation window (cell size " + mfig_measure6(*cell_size) +
+      " m, north at the top; values as given) and the slope and aspect the model returns for its centre: slope " +
+      mfig_fmt_num(*slope) + " (" + mfig_num6(*percent) + " %), aspect " + mfig_fmt_num(*aspect) +
+      " clockwise from north, drawn as an arrow pointing downslope.";
+  return figkit_model_figure(ctx, "window", "Slope and aspect of an elevation window", caption, canvas.body, 330);
+}
+
+std::optional<Figure> mfig_terrain_window(FigureContext& ctx) {
+  const std::optional<Grid> window = engine_ctx_input_matrix(ctx, "window");
+  if (!window || window->size() > 12 || window->front().size() > 12) return std::nullopt;
+  for (const std::vector<double>& row : *window)
+    if (row.size() != window->front().size()) return std::nullopt;
+  const std::vector<NamedNumber> outputs = mfig_numeric_outputs(ctx.answer->values);
+
+  const double rows = static_cast<double>(window->size()), cols = static_cast<double>(window->front().size());
+  const double c = std::min({300 / cols, 240 / rows, 80.0});
+  const double height = std::max(static_cast<double>(outputs.size()) * 26 + 60, rows * c + 90);
+  FigCanvas canvas{"", 520, height};
+  mfig_matrix_heatmap(canvas, 40, 60, c, *window, "window (input)", false);
+  figkit_text_in_bounds(canvas, cols * c + 70, 64, "start", "kop-bt", "returned");
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    figkit_text_in_bounds(canvas, cols * c + 70, 90 + 24 * static_cast<double>(i), "start", "kop-vt",
+                          outputs[i].name + " = " + mfig_measure6(outputs[i].value));
+
+  const std::string_view title =
+      ctx.key == "orv_terrain_curvature" ? "Terrain curvature of a window" : "Terrain ruggedness of a window";
+  std::string cell_sentence;
+  if (const std::optional<double> cell_size = engine_si_find(ctx.answer->si, "cell_size"))
+    cell_sentence = " Cell size " + mfig_measure6(*cell_size) + " m.";
+  const std::string caption =
+      "The elevation window as a heat map (rows and columns as given; each cell shaded by its value) and what the "
+      "model returns for it: " +
+      mfig_named_numbers_text(outputs, 6) + "." + cell_sentence;
+  return figkit_model_figure(ctx, "matrix", title, caption, canvas.body, height);
+}
+
+}  // namespace telvar::model
