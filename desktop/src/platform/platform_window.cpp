@@ -416,7 +416,14 @@ bool run_frame_guarded(const WindowHooks& hooks, const std::function<void()>& fr
     return true;
   } catch (const std::bad_alloc&) {
   }
-  ImGui::ErrorCheckEndFrameRecover(nullptr);
+  // Ended, so that the closing and the GUI's teardown find no frame half made; its end may be refused too.
+  if (ImGuiContext* context = ImGui::GetCurrentContext(); context != nullptr && context->WithinFrameScope) {
+    try {
+      ImGui::ErrorCheckEndFrameRecover(nullptr);
+      ImGui::EndFrame();
+    } catch (const std::bad_alloc&) {
+    }
+  }
   if (hooks.memory_refused) hooks.memory_refused();
   return false;
 }
